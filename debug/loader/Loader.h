@@ -1,0 +1,8 @@
+// The loader library: debug tables, target access, program readers.
+// Everything outside debug/loader includes only this header.
+#pragma once
+
+#include "common/DebugRecords.h"
+#include "debug/loader/ContentBlock.h"
+#include "debug/loader/ReaderUtils.h"
+#include "debug/loader/TargetAccess.h"

@@ -1,0 +1,28 @@
+// Movable memory blocks: what the chip database, the register database and
+// the line fix-up library hand to their callers. A block is allocated zeroed,
+// locked to get at its bytes, unlocked, and freed by whoever received it,
+// possibly in another library. The handle is the address of a small header
+// in front of the bytes, so no table and no process-wide state is needed and
+// a block may cross library boundaries freely.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+using HGLOBAL = void*;
+
+// A new zero-filled block of `size` bytes, or null when memory is short.
+HGLOBAL GlobalAlloc(std::size_t size);
+// The block's bytes and one more lock, or null for a handle that is no block.
+void* GlobalLock(HGLOBAL block);
+// One lock less; true while the block stays locked.
+bool GlobalUnlock(HGLOBAL block);
+// Frees the block; null on success, the handle itself when it is no block.
+HGLOBAL GlobalFree(HGLOBAL block);
+// Size of the block in bytes, 0 for a handle that is no block.
+std::size_t GlobalSize(HGLOBAL block);
+// Number of locks now held on the block.
+unsigned GlobalLockCount(HGLOBAL block);
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+// Our own operating-system layer: the pieces of the Windows platform that the
+// libraries rely on, built on POSIX. All outsiders include this header.
+#pragma once
+
+#include "platform/MovableMemory.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
