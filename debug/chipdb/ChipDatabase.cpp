@@ -123,6 +123,31 @@ void* CopyToBlock(const void* data, std::size_t size) {
   return block;
 }
 
+// Hands `record` out in a new movable block; 0 when it cannot be made.
+template <typename Built>
+int HandOut(const Built& record, void** block, unsigned short& size) {
+  void* made = CopyToBlock(&record, sizeof record);
+  if (made == nullptr) return 0;
+  *block = made;
+  size = sizeof record;
+  return 1;
+}
+
+// The first index from 1 (while `exists` holds) whose record at base + index
+// starts with the 16-bit `id`.
+template <typename Exists>
+int FindIndexById(const platform::StringTable& table, Exists exists, uint32_t base, int buffer, unsigned id,
+                  unsigned short& index) {
+  for (unsigned i = 1; exists(table, i); ++i) {
+    Record d = LoadRecord(table, base + i, buffer);
+    if (d.present && d.Value(0, 2) == id) {
+      index = static_cast<unsigned short>(i);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int ChipDatabase::QueryGroups(unsigned char probeId, unsigned short& mask) const {
@@ -203,12 +228,7 @@ bool ChipDatabase::BuildChipInfo(unsigned short chipIndex, ChipInfo& info) const
 int ChipDatabase::FillChipInfo(unsigned short chipIndex, void** block, unsigned short& size) const {
   if (block == nullptr) return 0;
   ChipInfo info;
-  if (!BuildChipInfo(chipIndex, info)) return 0;
-  void* made = CopyToBlock(&info, sizeof info);
-  if (made == nullptr) return 0;
-  *block = made;
-  size = sizeof info;
-  return 1;
+  return BuildChipInfo(chipIndex, info) ? HandOut(info, block, size) : 0;
 }
 
 int ChipDatabase::FillChipName(unsigned short chipIndex, char* buffer) const {
@@ -260,34 +280,15 @@ bool ChipDatabase::BuildProbeInfo(unsigned short probeIndex, ProbeInfo& info) co
 int ChipDatabase::FillProbeInfo(unsigned short probeIndex, void** block, unsigned short& size) const {
   if (block == nullptr) return 0;
   ProbeInfo info;
-  if (!BuildProbeInfo(probeIndex, info)) return 0;
-  void* made = CopyToBlock(&info, sizeof info);
-  if (made == nullptr) return 0;
-  *block = made;
-  size = sizeof info;
-  return 1;
+  return BuildProbeInfo(probeIndex, info) ? HandOut(info, block, size) : 0;
 }
 
 int ChipDatabase::ReturnChipIndex(unsigned short chipType, unsigned short& index) const {
-  for (unsigned chip = 1; ChipExists(table_, chip); ++chip) {
-    Record d = LoadRecord(table_, kChipDescriptorBase + chip, kDescriptorBuffer);
-    if (d.present && d.Value(0, 2) == chipType) {
-      index = static_cast<unsigned short>(chip);
-      return 1;
-    }
-  }
-  return 0;
+  return FindIndexById(table_, ChipExists, kChipDescriptorBase, kDescriptorBuffer, chipType, index);
 }
 
 int ChipDatabase::ReturnProbeIndex(unsigned short probeId, unsigned short& index) const {
-  for (unsigned probe = 1; ProbeExists(table_, probe); ++probe) {
-    Record d = LoadRecord(table_, kProbeDescriptorBase + probe, kRecordBuffer);
-    if (d.present && d.Value(0, 2) == probeId) {
-      index = static_cast<unsigned short>(probe);
-      return 1;
-    }
-  }
-  return 0;
+  return FindIndexById(table_, ProbeExists, kProbeDescriptorBase, kRecordBuffer, probeId, index);
 }
 
 }  // namespace ledgerly

@@ -52,6 +52,18 @@ std::vector<uint16_t> TakeIndexes(void* block, unsigned short size) {
   return indexes;
 }
 
+// Copies the record out of a movable block handed over unlocked, and frees it.
+template <typename Record>
+Record TakeRecord(void* block) {
+  Record record{};
+  EXPECT_EQ(platform::GlobalSize(block), sizeof record);
+  EXPECT_EQ(platform::GlobalLockCount(block), 0u) << "handed over unlocked";
+  std::memcpy(&record, platform::GlobalLock(block), sizeof record);
+  platform::GlobalUnlock(block);
+  EXPECT_EQ(platform::GlobalFree(block), nullptr);
+  return record;
+}
+
 struct FilterCase {
   unsigned short group;
   unsigned char probe;
@@ -106,12 +118,7 @@ TEST(FillChipInfo, SetsEveryDescriptorFieldAndTheOptionalRecords) {
   unsigned short size = 0;
   ASSERT_EQ(db.FillChipInfo(1, &block, size), 1);
   EXPECT_EQ(size, 100);
-  ASSERT_EQ(platform::GlobalSize(block), 100u);
-  EXPECT_EQ(platform::GlobalLockCount(block), 0u) << "handed over unlocked";
-  ChipInfo info;
-  std::memcpy(&info, platform::GlobalLock(block), sizeof info);
-  platform::GlobalUnlock(block);
-  platform::GlobalFree(block);
+  ChipInfo info = TakeRecord<ChipInfo>(block);
 
   EXPECT_STREQ(info.name, "C515C");
   EXPECT_EQ(info.chipType, 0x00AE);
@@ -296,10 +303,7 @@ TEST(FillProbeInfo, IdRecordsAndSignExtension) {
   unsigned short size = 0;
   ASSERT_EQ(db.FillProbeInfo(1, &block, size), 1);
   EXPECT_EQ(size, 52);
-  ProbeInfo info;
-  std::memcpy(&info, platform::GlobalLock(block), sizeof info);
-  platform::GlobalUnlock(block);
-  platform::GlobalFree(block);
+  ProbeInfo info = TakeRecord<ProbeInfo>(block);
   EXPECT_STREQ(info.name, "P51");
   EXPECT_EQ(info.probeId, 1);
   const uint8_t kind1[3] = {0x21, 0x2D, 0x37};

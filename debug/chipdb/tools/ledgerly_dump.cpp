@@ -4,6 +4,7 @@
 //   probe ID NAME index=INDEX chips=COUNT
 //   group NUMBER NAME
 // Group and probe names are joined with commas; "-" stands for none.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -24,6 +25,29 @@ std::vector<unsigned char> TakeBlock(void* block) {
   }
   platform::GlobalFree(block);
   return bytes;
+}
+
+// The record that `fill` hands out for `index`; false when it refuses.
+template <typename Record>
+bool Fetch(int (*fill)(unsigned short, void**, unsigned short&), unsigned short index, Record& record) {
+  void* block = nullptr;
+  unsigned short size = 0;
+  if (!fill(index, &block, size)) return false;
+  std::vector<unsigned char> bytes = TakeBlock(block);
+  std::memset(&record, 0, sizeof record);
+  std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+  return true;
+}
+
+// The chip indexes of QueryChipIndex(group, probe); empty when it fails.
+std::vector<unsigned> ChipList(unsigned short group, unsigned char probe) {
+  void* block = nullptr;
+  unsigned short size = 0;
+  std::vector<unsigned> indexes;
+  if (!QueryChipIndex(group, probe, &block, size)) return indexes;
+  std::vector<unsigned char> list = TakeBlock(block);
+  for (std::size_t i = 0; i + 1 < list.size(); i += 2) indexes.push_back(list[i] | (list[i + 1] << 8));
+  return indexes;
 }
 
 std::string Join(const std::vector<std::string>& items) {
@@ -51,39 +75,22 @@ int main() {
   std::vector<ProbeLine> probes;
   std::map<unsigned, std::vector<std::string>> probesOfChip;
   for (unsigned short p = 1;; ++p) {
-    void* block = nullptr;
-    unsigned short size = 0;
-    if (!FillProbeInfo(p, &block, size)) break;
     ProbeInfo info;
-    std::vector<unsigned char> bytes = TakeBlock(block);
-    std::memcpy(&info, bytes.data(), sizeof info);
+    if (!Fetch(FillProbeInfo, p, info)) break;
     std::string name(info.name, strnlen(info.name, sizeof info.name));
-    std::size_t count = 0;
-    if (QueryChipIndex(0, info.probeId, &block, size)) {
-      std::vector<unsigned char> list = TakeBlock(block);
-      count = list.size() / 2;
-      for (std::size_t i = 0; i < count; ++i) probesOfChip[list[2 * i] | (list[2 * i + 1] << 8)].push_back(name);
-    }
-    probes.push_back({info.probeId, p, name, count});
+    std::vector<unsigned> chips = ChipList(0, info.probeId);
+    for (unsigned chip : chips) probesOfChip[chip].push_back(name);
+    probes.push_back({info.probeId, p, name, chips.size()});
   }
 
   // A chip's groups: the groups whose chip list holds it.
   std::map<unsigned, std::vector<std::string>> groupsOfChip;
-  for (unsigned short g = 1; g <= groups.size(); ++g) {
-    void* block = nullptr;
-    unsigned short size = 0;
-    if (!QueryChipIndex(g, ledgerly::kAnyProbe, &block, size)) continue;
-    std::vector<unsigned char> list = TakeBlock(block);
-    for (std::size_t i = 0; i + 1 < list.size(); i += 2) groupsOfChip[list[i] | (list[i + 1] << 8)].push_back(groups[g - 1]);
-  }
+  for (unsigned short g = 1; g <= groups.size(); ++g)
+    for (unsigned chip : ChipList(g, ledgerly::kAnyProbe)) groupsOfChip[chip].push_back(groups[g - 1]);
 
   for (unsigned short i = 1;; ++i) {
-    void* block = nullptr;
-    unsigned short size = 0;
-    if (!FillChipInfo(i, &block, size)) break;
     ChipInfo chip;
-    std::vector<unsigned char> bytes = TakeBlock(block);
-    std::memcpy(&chip, bytes.data(), sizeof chip);
+    if (!Fetch(FillChipInfo, i, chip)) break;
     char name[16];
     FillChipName(i, name);
     std::printf("chip %u %s 0x%04X 0x%04X 0x%04X %u %s %s\n", i, name, chip.chipType, chip.value3to5,
