@@ -191,7 +191,7 @@ TEST(BuiltInTable, SizesTheChipDialogShows) {
       {21, 0x3F, 0x7FF, false, 1},   // 83C751: 64 bytes, 2 KB, one timer
       {174, 0x8FF, 0xFFFF, false, 3},// C515C: 256 + 2 KB XRAM, 64 KB ROM
       {107, 0xFF, 0, true, 3},       // DS80C320
-      {183, 0x4FF, 0xFFFF, false, 3},// TS8xC51RD2: 256 + 1 KB XRAM
+      {183, 0x3FF, 0xFFFF, false, 3},// TS8xC51RD2: 256 + 768 bytes XRAM
   };
   for (const Sizes& s : sizes) {
     unsigned short index = 0;
