@@ -261,7 +261,7 @@ bool ChipDatabase::BuildProbeInfo(unsigned short probeIndex, ProbeInfo& info) co
   // it never spills into the probe id and the kind records.
   CopyName(info.name, sizeof info.name, name);
 
-  Record d = LoadRecord(table_, kProbeDescriptorBase + probeIndex, kRecordBuffer);
+  Record d = LoadRecord(table_, kProbeDescriptorBase + probeIndex, kDescriptorBuffer);
   if (!d.present) return true;
   info.probeId = static_cast<uint8_t>(d.Byte(0));
   return WalkRecords(table_, d, 2, kProbeRecordLengthBase,
@@ -288,7 +288,7 @@ int ChipDatabase::ReturnChipIndex(unsigned short chipType, unsigned short& index
 }
 
 int ChipDatabase::ReturnProbeIndex(unsigned short probeId, unsigned short& index) const {
-  return FindIndexById(table_, ProbeExists, kProbeDescriptorBase, kRecordBuffer, probeId, index);
+  return FindIndexById(table_, ProbeExists, kProbeDescriptorBase, kDescriptorBuffer, probeId, index);
 }
 
 }  // namespace ledgerly

@@ -172,7 +172,11 @@ bool COMDriver::WriteBlock(const unsigned char* data, uint32_t count, uint32_t& 
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (n == 0) {
+      lastError_ = "the port accepted no bytes";
+      return false;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
       lastError_ = errno == EIO ? kHangUp : SystemError("writing to the port");
       return false;
     }

@@ -328,7 +328,7 @@ bool TranslateTableSource(const std::string& text, const std::string& sourceName
       std::string descriptor(2, '\0');
       Put(descriptor, 0, probe.index, 2);  // a probe's id is its index
       Emit(out, kProbeDescriptorBase + probe.index, descriptor + RecordBytes(probe.records, probe.line),
-           kRecordBuffer, probe.line, false);
+           kDescriptorBuffer, probe.line, false);
     }
 
     CheckContiguous(source.chips, "chip");
