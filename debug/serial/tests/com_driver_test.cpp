@@ -126,8 +126,10 @@ TEST_F(PtyTest, KeepsTheParityLetterThatWasSet) {
     // parity, so only the stop bits can be seen on the line here.
     EXPECT_EQ(line.stopBits, c.stopBits);
   }
-  EXPECT_FALSE(driver.InitCOMPort(7, 9600, 'x', 8, 1));
+  EXPECT_FALSE(driver.InitCOMPort(7, 4800, 'x', 8, 1));
   EXPECT_FALSE(driver.Connected()) << "a format the line refuses closes the port";
+  EXPECT_EQ(driver.GetPortBaudrate(), 4800) << "an opened port is remembered even when its set-up fails";
+  EXPECT_NE(driver.LastError().find("parity"), std::string::npos) << driver.LastError();
   EXPECT_FALSE(driver.InitCOMPort(7, 9600, 'n', 9, 1));
   EXPECT_FALSE(driver.InitCOMPort(7, 9600, 'n', 8, 3));
 }
@@ -163,6 +165,22 @@ TEST_F(PtyTest, Writes130BytesIn64ByteBlocksWithATraceLineEach) {
     expected += '\n';
   }
   EXPECT_EQ(ReadFile(tracePath_), expected);
+}
+
+TEST_F(PtyTest, AWriteFirstDiscardsStaleInput) {
+  COMDriver driver(tracePath_);
+  ASSERT_TRUE(driver.InitCOMPort(7, 9600, 'n', 8, 1));
+  WriteMaster({0xEE, 0xEE, 0xEE});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  unsigned char order = 0x80;
+  ASSERT_TRUE(driver.WriteCOMPort(&order, 1, 0));
+  EXPECT_EQ(ReadMaster(1), std::vector<unsigned char>{0x80});
+  WriteMaster({0x42});
+  unsigned char answer[2] = {};
+  uint32_t got = 0;
+  EXPECT_FALSE(driver.ReadCOMPort(answer, 2, 200, &got));
+  EXPECT_EQ(got, 1u) << "only the answer after the write is read";
+  EXPECT_EQ(answer[0], 0x42);
 }
 
 TEST_F(PtyTest, ShortReadReturnsFalseWithWhatArrivedAfterItsTimeOut) {
