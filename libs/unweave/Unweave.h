@@ -115,6 +115,8 @@ class TAsmClass {
   virtual ERRORCODE ReadCodeBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer);
   virtual ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer);
 
+  // On the sdcc-built fixture program a lead-in of 4 instructions already
+  // gives every boundary exactly (2 missed some); 8 leaves a margin.
   static constexpr int kExtraInstructions = 8;
 
  private:
