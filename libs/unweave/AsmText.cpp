@@ -18,11 +18,18 @@ constexpr std::size_t kTextLimit = 254;  // callers pass buffers of 255 bytes
 // Hexadecimal in the assembler's form: a leading 0 when the first digit is a
 // letter, then the H suffix ("0FFH", "12H", "0ABCDH").
 std::string Hex(uint32_t value, int digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
-  std::string text = buffer;
-  if (text[0] >= 'A') text.insert(0, "0");
-  return text + "H";
+  char digitsText[16], text[20];
+  std::snprintf(digitsText, sizeof digitsText, "%0*X", digits, value);
+  std::snprintf(text, sizeof text, "%s%sH", digitsText[0] >= 'A' ? "0" : "", digitsText);
+  return text;
+}
+
+// prefix + text, appended rather than inserted (GCC 12 warns falsely about
+// the insertion that operator+(const char*, std::string&&) does).
+std::string Prefixed(const char* prefix, const std::string& text) {
+  std::string out = prefix;
+  out += text;
+  return out;
 }
 
 void CopyOut(const std::string& text, char* out) {
@@ -33,7 +40,10 @@ void CopyOut(const std::string& text, char* out) {
 
 std::string DataBytes(const uint8_t* bytes, int count) {
   std::string text = "DB ";
-  for (int i = 0; i < count; ++i) text += (i ? "," : "") + Hex(bytes[i], 2);
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ",";
+    text += Hex(bytes[i], 2);
+  }
   return text;
 }
 
@@ -77,7 +87,7 @@ std::string TAsmClass::CodeText(uint32_t target, bool mixed, std::string& commen
     char module[kNameLength] = {};
     if (FindLineNumbered(target, line, module, sizeof module - 1) == 1) {
       module[sizeof module - 1] = '\0';
-      comment = " ; #" + std::string(module) + "#" + std::to_string(line.line.line);
+      comment = Prefixed(" ; #", module) + "#" + std::to_string(line.line.line);
     }
   }
   return Hex(target & 0xFFFFu, 4);
@@ -96,13 +106,13 @@ std::string TAsmClass::OperandText(const unweave::Instruction& in, int index, bo
     case Operand::AtDPTR: return "@DPTR";
     case Operand::AtA_DPTR: return "@A+DPTR";
     case Operand::AtA_PC: return "@A+PC";
-    case Operand::Rn: return "R" + std::to_string(i8051::RegisterOf(in.opcode(), kind));
-    case Operand::AtRi: return "@R" + std::to_string(i8051::RegisterOf(in.opcode(), kind));
+    case Operand::Rn: return Prefixed("R", std::to_string(i8051::RegisterOf(in.opcode(), kind)));
+    case Operand::AtRi: return Prefixed("@R", std::to_string(i8051::RegisterOf(in.opcode(), kind)));
     case Operand::Direct: return DirectText(byte, mixed);
-    case Operand::Immediate: return "#" + Hex(byte, 2);
-    case Operand::Immediate16: return "#" + Hex((uint32_t{in.bytes[offset]} << 8) | in.bytes[offset + 1], 4);
+    case Operand::Immediate: return Prefixed("#", Hex(byte, 2));
+    case Operand::Immediate16: return Prefixed("#", Hex((uint32_t{in.bytes[offset]} << 8) | in.bytes[offset + 1], 4));
     case Operand::Bit: return BitText(byte, mixed);
-    case Operand::NotBit: return "/" + BitText(byte, mixed);
+    case Operand::NotBit: return Prefixed("/", BitText(byte, mixed));
     case Operand::Rel:
     case Operand::Addr11:
     case Operand::Addr16: {
@@ -130,8 +140,10 @@ int TAsmClass::AsmCommand(uint32_t position, unsigned char* code, char* text, in
   }
   std::string line = in.info->mnemonic;
   std::string comment;
-  for (int i = 0; i < 3 && in.info->operand[i] != Operand::None; ++i)
-    line += (i ? "," : " ") + OperandText(in, i, mixed != 0, comment);
+  for (int i = 0; i < 3 && in.info->operand[i] != Operand::None; ++i) {
+    line += i ? "," : " ";
+    line += OperandText(in, i, mixed != 0, comment);
+  }
   CopyOut(line + comment, text);
   return in.length;
 }
