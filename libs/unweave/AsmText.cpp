@@ -1,8 +1,8 @@
 // Instruction texts of TAsmClass: the mnemonic, one blank and the operands in
 // written order, each formed by its operand kind. Registers and bits get the
-// host's register names; with the mixed flag, code and data addresses get the
-// host's symbols, and a code destination without one the source line that
-// begins there, as a trailing comment. Texts are built in a std::string and
+// host's register names, code and data addresses the host's symbols; with
+// the mixed flag, a code destination without a symbol gets the source line
+// that begins there, as a trailing comment. Texts are built in a std::string and
 // copied out cut to kTextLimit characters.
 #include <cstdio>
 #include <cstring>
@@ -59,29 +59,29 @@ bool TAsmClass::SymbolAt(LOCATE space, uint32_t address, std::string& name) {
   return true;
 }
 
-std::string TAsmClass::DirectText(uint8_t address, bool mixed) {
+std::string TAsmClass::DirectText(uint8_t address) {
   char name[kNameLength] = {};
   if (address >= 0x80 && RetFindRegister(address, name, sizeof name) == 1 && name[0] != '\0') return name;
   std::string symbol;
-  if (mixed && address < 0x80 && SymbolAt(LOC_DATA, address, symbol)) return symbol;
+  if (address < 0x80 && SymbolAt(LOC_DATA, address, symbol)) return symbol;
   return Hex(address, 2);
 }
 
-std::string TAsmClass::BitText(uint8_t bit, bool mixed) {
+std::string TAsmClass::BitText(uint8_t bit) {
   char name[kNameLength] = {};
   if (bit >= 0x80) {
     if (RetFindBitRegister(bit, name, sizeof name) == 1 && name[0] != '\0') return name;
     return Hex(bit & 0xF8u, 2) + "." + std::to_string(bit & 7u);
   }
   std::string symbol;
-  if (mixed && SymbolAt(LOC_BIT, bit, symbol)) return symbol;
+  if (SymbolAt(LOC_BIT, bit, symbol)) return symbol;
   return Hex(0x20u + bit / 8u, 2) + "." + std::to_string(bit & 7u);  // bit-addressable RAM 20H-2FH
 }
 
 std::string TAsmClass::CodeText(uint32_t target, bool mixed, std::string& comment) {
   std::string symbol;
+  if (SymbolAt(LOC_CODE, target, symbol)) return symbol;
   if (mixed) {
-    if (SymbolAt(LOC_CODE, target, symbol)) return symbol;
     Info_Union line;
     std::memset(&line, 0, sizeof line);
     char module[kNameLength] = {};
@@ -108,11 +108,11 @@ std::string TAsmClass::OperandText(const unweave::Instruction& in, int index, bo
     case Operand::AtA_PC: return "@A+PC";
     case Operand::Rn: return Prefixed("R", std::to_string(i8051::RegisterOf(in.opcode(), kind)));
     case Operand::AtRi: return Prefixed("@R", std::to_string(i8051::RegisterOf(in.opcode(), kind)));
-    case Operand::Direct: return DirectText(byte, mixed);
+    case Operand::Direct: return DirectText(byte);
     case Operand::Immediate: return Prefixed("#", Hex(byte, 2));
     case Operand::Immediate16: return Prefixed("#", Hex((uint32_t{in.bytes[offset]} << 8) | in.bytes[offset + 1], 4));
-    case Operand::Bit: return BitText(byte, mixed);
-    case Operand::NotBit: return Prefixed("/", BitText(byte, mixed));
+    case Operand::Bit: return BitText(byte);
+    case Operand::NotBit: return Prefixed("/", BitText(byte));
     case Operand::Rel:
     case Operand::Addr11:
     case Operand::Addr16: {

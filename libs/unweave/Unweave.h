@@ -14,11 +14,12 @@
 // Instruction texts use the usual assembler syntax: upper-case mnemonic, one
 // blank, operands separated by commas, numbers in hexadecimal with an H
 // suffix ("MOV A,#0FFH", "LJMP 1234H", "SETB P1.0", "SJMP 0105H" with the
-// destination of a relative jump). With the mixed flag set, code and data
-// addresses that the host knows a symbol for are shown by the symbol's name,
-// and a code destination without a symbol that begins a source line gets the
-// line as a comment ("SJMP 0105H ; #MAIN#31"). The reserved opcode 0xA5 and a
-// buffer that ends inside an instruction are shown as data ("DB 0A5H").
+// destination of a relative jump). Code, data and bit addresses that the
+// host knows a symbol for are shown by the symbol's name ("LCALL main"). With
+// the mixed flag set, a code destination without a symbol that begins a
+// source line also gets the line as a comment ("SJMP 0105H ; #MAIN#31"). The
+// reserved opcode 0xA5 and a buffer that ends inside an instruction are shown
+// as data ("DB 0A5H").
 #pragma once
 
 #include <cstdint>
@@ -122,8 +123,8 @@ class TAsmClass {
  private:
   bool ReadByte(LOCATE space, uint32_t address, uint8_t& value);
   std::string OperandText(const unweave::Instruction& in, int index, bool mixed, std::string& comment);
-  std::string DirectText(uint8_t address, bool mixed);
-  std::string BitText(uint8_t bit, bool mixed);
+  std::string DirectText(uint8_t address);
+  std::string BitText(uint8_t bit);
   std::string CodeText(uint32_t target, bool mixed, std::string& comment);
   bool SymbolAt(LOCATE space, uint32_t address, std::string& name);
   bool withTimer2_ = true;  // the chip has the 8052's timer 2 registers

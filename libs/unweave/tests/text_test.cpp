@@ -89,24 +89,26 @@ TEST(AsmText, BankedAddressesKeepTheirBank) {
   EXPECT_EQ(target, 0x03'4004u);
 }
 
-TEST(AsmText, MixedFormUsesTheHostsSymbolsAndLines) {
+TEST(AsmText, HostSymbolsAlwaysAndSourceLinesInTheMixedForm) {
   TestHost host;
   host.symbols[{LOC_CODE, 0x0123}] = "main";
   host.symbols[{LOC_DATA, 0x30}] = "counter";
   host.symbols[{LOC_BIT, 0x05}] = "flag";
   host.lines[0x0200] = {"MAIN", 31};
+  host.lines[0x0123] = {"MAIN", 20};
   struct Case {
     std::vector<unsigned char> code;
     uint32_t address;
     const char* mixed;
     const char* plain;
   } cases[] = {
-      {{0x12, 0x01, 0x23}, 0, "LCALL main", "LCALL 0123H"},
-      {{0xE5, 0x30}, 0, "MOV A,counter", "MOV A,30H"},
-      {{0x85, 0x90, 0x30}, 0, "MOV counter,P1", "MOV 30H,P1"},
-      {{0xD2, 0x05}, 0, "SETB flag", "SETB 20H.5"},
+      {{0x12, 0x01, 0x23}, 0, "LCALL main", "LCALL main"},  // a symbol wins over the line
+      {{0xE5, 0x30}, 0, "MOV A,counter", "MOV A,counter"},
+      {{0x85, 0x90, 0x30}, 0, "MOV counter,P1", "MOV counter,P1"},
+      {{0xD2, 0x05}, 0, "SETB flag", "SETB flag"},
       {{0x80, 0xFE}, 0x0200, "SJMP 0200H ; #MAIN#31", "SJMP 0200H"},
-      {{0x75, 0x30, 0x30}, 0, "MOV counter,#30H", "MOV 30H,#30H"},  // an immediate is never a symbol
+      {{0x75, 0x30, 0x30}, 0, "MOV counter,#30H", "MOV counter,#30H"},  // an immediate is never a symbol
+      {{0xE5, 0x31}, 0, "MOV A,31H", "MOV A,31H"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(host, c.code, c.address, 1), c.mixed);
