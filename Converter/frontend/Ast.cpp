@@ -179,10 +179,7 @@ void CpppAst::reserveSons(int32_t count, bool growableFlag) {
     if (count >= 1) sons_ = new CpppAst*[static_cast<uint32_t>(count)]();
     return;
   }
-  if (sonCapacity_ < count) {
-    growable = true;
-    growSons(count);
-  }
+  if (sonCapacity_ < count) resizeSons(count);  // exactly to count, without a report
   growable = growableFlag;
 }
 
@@ -196,7 +193,10 @@ void CpppAst::growSons(int32_t wanted) {
   }
   int64_t capacity = sonCapacity_ == 0 ? 4 : 2 * static_cast<int64_t>(sonCapacity_);
   while (capacity < wanted) capacity *= 2;
-  if (capacity > INT32_MAX) capacity = INT32_MAX;
+  resizeSons(static_cast<int32_t>(capacity > INT32_MAX ? INT32_MAX : capacity));
+}
+
+void CpppAst::resizeSons(int32_t capacity) {
   auto* grown = new CpppAst*[static_cast<uint32_t>(capacity)]();
   for (int32_t i = 0; i < sonCount_; ++i) {
     CpppAst* s = sons_[i];
@@ -205,7 +205,7 @@ void CpppAst::growSons(int32_t wanted) {
   }
   delete[] sons_;
   sons_ = grown;
-  sonCapacity_ = static_cast<int32_t>(capacity);
+  sonCapacity_ = capacity;
 }
 
 void CpppAst::copyShape(CpppAst* fresh) {

@@ -214,6 +214,7 @@ class CpppAst : public CpppTracked {
 
  private:
   void relink(int32_t index);  // points son index's back-link at its slot
+  void resizeSons(int32_t capacity);  // moves the sons to an array of that size
 
   CpppAst** sons_ = nullptr;
   int32_t sonCount_ = 0;
