@@ -47,6 +47,20 @@ class CpppAstSonIter;
 class CpppAst;
 extern CpppAst* EMPTY;
 
+// The one-word handle of a node; equal to a plain pointer exactly when it
+// holds that pointer.
+class CpppAstPtr {
+ public:
+  CpppAstPtr(CpppAst* node = nullptr) : node_(node) {}
+  CpppAst* get() const { return node_; }
+  CpppAst* operator->() const { return node_; }
+  bool operator==(const CpppAst* node) const { return node_ == node; }
+  bool operator!=(const CpppAst* node) const { return node_ != node; }
+
+ private:
+  CpppAst* node_;
+};
+
 class CpppAst : public CpppTracked {
  public:
   CpppAst();

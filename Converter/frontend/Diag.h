@@ -14,7 +14,7 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
+#include <sstream>
 #include <string>
 
 #include "Converter/frontend/Position.h"
@@ -65,7 +65,12 @@ class CpppDiagSink {
 
   CpppDiagSink& operator<<(const std::string& text) { return appendText(text); }
   CpppDiagSink& operator<<(const char* text) { return appendText(text ? text : ""); }
-  CpppDiagSink& operator<<(int32_t value) { return appendText(std::to_string(value)); }
+  template <class T>
+  CpppDiagSink& operator<<(const T& value) {  // numbers and anything a stream writes
+    std::ostringstream text;
+    text << value;
+    return appendText(text.str());
+  }
   CpppDiagSink& operator<<(Manipulator manipulator) { return manipulator(*this); }
 
   CpppDiag* diag() const { return diag_; }

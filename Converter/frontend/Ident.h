@@ -96,6 +96,8 @@ class CpppIdent {
   CpppIdentEntry* entry() const { return entry_; }
   bool operator==(const CpppIdent& other) const { return entry_ == other.entry_; }
   bool operator!=(const CpppIdent& other) const { return entry_ != other.entry_; }
+  bool operator==(const CpppIdentEntry* entry) const { return entry_ == entry; }
+  bool operator!=(const CpppIdentEntry* entry) const { return entry_ != entry; }
 
  private:
   CpppIdentEntry* entry_ = nullptr;

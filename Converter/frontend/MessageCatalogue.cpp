@@ -81,6 +81,8 @@ CpppMessage formatMessageArgs(int32_t number, std::initializer_list<CpppMessageA
 }
 
 CpppDiagSink& reportMessage(CpppDiagSink& sink, const CpppMessage& message) {
-  sink.setCode("T" + std::to_string(message.number), message.number);
+  std::string code = "T";
+  code += std::to_string(message.number);
+  sink.setCode(code, message.number);
   return sink.appendText(message.text);
 }

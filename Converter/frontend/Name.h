@@ -45,6 +45,9 @@ class CpppName {
   const char* text() const;
   bool empty() const { return record_ == nullptr; }
   CpppNameRec* record() const { return record_; }
+  // A handle equals a plain pointer exactly when it holds that record.
+  bool operator==(const CpppNameRec* record) const { return record_ == record; }
+  bool operator!=(const CpppNameRec* record) const { return record_ != record; }
 
   friend CpppName operator+(const CpppName& a, const CpppName& b);
   CpppName& operator+=(const CpppName& b);

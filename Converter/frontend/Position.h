@@ -37,6 +37,8 @@ class CpppPosition {
   static bool isAfter(const CpppPosition& a, const CpppPosition& b);
   void nextLine();
   bool operator==(const CpppPosition& other) const;
+  bool operator==(const CpppPositionRec* record) const { return rec_ == record; }
+  bool operator!=(const CpppPositionRec* record) const { return rec_ != record; }
 
   // The most recently made record (the translation's current position), or
   // the empty position.

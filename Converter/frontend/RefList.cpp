@@ -148,6 +148,13 @@ void CpppRefList::clear() {
   if (old) old->release();
 }
 
+CpppRefListIter CpppRefList::iterateFromSecond() {
+  CpppRefListIter it;
+  it.start(*this);
+  it.next();
+  return it;
+}
+
 CpppAst* CpppRefList::headValue() const {
   return head ? static_cast<CpppRefListNodeItem*>(head)->value : nullptr;
 }

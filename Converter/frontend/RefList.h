@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CpppAst;
+class CpppRefListIter;
 
 class CpppRefListItem {
  public:
@@ -67,6 +68,10 @@ class CpppRefList {
   intptr_t applyAt(int32_t n, void* argument);
   void deepCopy(const CpppRefList& other);
   void clear();
+
+  // An iterator standing on the second element (past the end when there is
+  // none).
+  CpppRefListIter iterateFromSecond();
 
   // The value of the head element (null when empty) and its removal.
   CpppAst* headValue() const;

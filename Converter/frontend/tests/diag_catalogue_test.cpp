@@ -158,8 +158,8 @@ TEST_F(Diagnostics, CatalogueWarningAtAPosition) {
   sink.atPosition(CpppPosition("a.c", 3)).setSeverity(2);
   reportMessage(sink, formatMessage(108, "p")) << endMessage;
   EXPECT_EQ(take(), "a.c:3: warning T108 : 'p': mspace on parameter ignored\n");
-  sink.atPosition(CpppPosition("a.c", 4)).setSeverity(3) << "plain text" << endMessage;
-  EXPECT_EQ(take(), "a.c:4: error  : plain text\n");  // no code text: two blanks before the colon
+  sink.atPosition(CpppPosition("a.c", 4)).setSeverity(3) << "plain text " << 42 << ' ' << 2.5 << endMessage;
+  EXPECT_EQ(take(), "a.c:4: error  : plain text 42 2.5\n");  // no code text: two blanks before the colon
   ASSERT_EQ(cpppState().messages.size(), 2u);
   const MessageRecord& w = cpppState().messages[0];
   EXPECT_EQ(w.kind, 0);

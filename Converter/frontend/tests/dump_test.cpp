@@ -116,6 +116,32 @@ TEST_F(Dump, HtmlDumpOfAHandBuiltTree) {
   holder.releaseTree();
 }
 
+namespace {
+// Stands in for an object information of the declaration stage, which the
+// text dump annotates with its son count and position.
+struct ObjectLike : CpppAst {
+  ObjectLike() {
+    kindName = "Object_Variable";
+    reserveSons(9, false);
+    makePermanent();
+  }
+  CpppObjectInfo* asObjectInfo() override { return reinterpret_cast<CpppObjectInfo*>(this); }
+};
+}  // namespace
+
+TEST_F(Dump, ObjectInformationsShowTheirSonCountAndPosition) {
+  cpppState().tokenPosition = CpppPosition("o.c", 11);
+  auto* object = new ObjectLike;
+  object->addSon(CpppSpec::storageStatic);
+  CpppParser holder;
+  holder.root = new CpppAst_ExprStmt(object);
+  EXPECT_EQ(text(holder), "  " + hex(holder.root->serial, 8) + " ExprStmt\n" + "  " + hex(object->serial, 8) +
+                              "   Object_Variable\t### 1 o.c:11:\n" + "  " + hex(CpppSpec::storageStatic->serial, 8) +
+                              "     StorageSpec static\n");
+  holder.releaseTree();
+  delete object;
+}
+
 TEST_F(Dump, ClearingStopsAtUnmarkedNodes) {
   auto* leaf = new CpppAst_Integer(1);
   auto* mid = new CpppAst_ExprList(leaf);

@@ -206,6 +206,13 @@ TEST_F(NodeKinds, ExpressionTypesAndCopies) {
   auto* copy = static_cast<CpppAst_Expr*>(e->copyTree());
   EXPECT_EQ(copy->typeHandle, t);
   EXPECT_EQ(e->stripCasts(), e->son(1));  // a cast answers its operand
+  std::ostringstream verbose;
+  cpppState().verbose = true;
+  cpppState().verboseOut = &verbose;
+  e->setPosition(CpppPosition("e.c", 6));
+  EXPECT_EQ(e->semExprResolve(*reinterpret_cast<CpppResolveRequest*>(&verbose)), e);
+  EXPECT_EQ(verbose.str(), "SEMERR: semExprResolve called for Cast at e.c:6:\n");
+  cpppState().verbose = false;
   e->semClearType();
   EXPECT_EQ(e->typeHandle, nullptr);
   EXPECT_EQ(e->semClassObject(), CpppSpec::emptyExpr);

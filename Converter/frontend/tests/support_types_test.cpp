@@ -319,6 +319,35 @@ TEST_F(SupportTypes, AppendAllAndHead) {
   EXPECT_EQ(none.headValue(), nullptr);
 }
 
+TEST_F(SupportTypes, IteratingFromTheSecondElement) {
+  CpppRefList list;
+  list.append(word(1));
+  list.append(word(2));
+  CpppRefListIter it = list.iterateFromSecond();
+  ASSERT_TRUE(it.valid());
+  EXPECT_EQ(it.current(), word(2));
+  CpppRefList one;
+  one.append(word(1));
+  EXPECT_FALSE(one.iterateFromSecond().valid());
+}
+
+TEST_F(SupportTypes, HandlesCompareWithPlainPointers) {
+  CpppName n("a");
+  EXPECT_TRUE(n == n.record());
+  EXPECT_TRUE(n != nullptr);
+  CpppPosition p("f.c", 2);
+  EXPECT_TRUE(p == p.record());
+  CpppIdent id("a");
+  EXPECT_TRUE(id == id.entry());
+  auto* node = new CpppAst;
+  CpppAstPtr handle(node);
+  EXPECT_TRUE(handle == node);
+  EXPECT_EQ(handle.get(), node);
+  EXPECT_EQ(handle->kindName, node->kindName);
+  EXPECT_TRUE(handle != EMPTY);
+  delete node;
+}
+
 TEST_F(SupportTypes, ElementReleaseAtZeroIsAnInternalError) {
   CpppRefListNodeItem item(word(1));
   EXPECT_THROW(item.release(), CppComp::InternalError);
