@@ -740,4 +740,5 @@ CPPP_PRAGMA_NODE(OTPragma)
 class CpppAst_ERROR : public CpppAst {
   CPPP_NODE_KIND
   CpppAst_ERROR() { initKind(); }
+  void cOutputNode(CpppCWriter&) override {}  // writes nothing, reports nothing
 };

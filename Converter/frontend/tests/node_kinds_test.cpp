@@ -260,6 +260,22 @@ TEST_F(NodeKinds, PrintKindAndName) {
   delete declarator;
 }
 
+TEST_F(NodeKinds, ErrorNodesWriteNoOutputAndReportNothing) {
+  std::ostringstream verbose;
+  cpppState().verbose = true;
+  cpppState().verboseOut = &verbose;
+  alignas(16) char writer[64];
+  auto* err = new CpppAst_ERROR;
+  err->cOutputNode(*reinterpret_cast<CpppCWriter*>(writer));
+  EXPECT_EQ(verbose.str(), "");
+  auto* plain = new CpppAst_ExprStmt;
+  plain->cOutputNode(*reinterpret_cast<CpppCWriter*>(writer));  // a kind without output of its own
+  EXPECT_EQ(verbose.str(), "OUTERR: Call CpppAstInfo::cOutputNode\n");
+  cpppState().verbose = false;
+  delete err;
+  delete plain;
+}
+
 TEST_F(NodeKinds, LinkageDeclarations) {
   const char* reported = nullptr;
   static const char** sink;
