@@ -458,17 +458,7 @@ CpppScope* CpppAst::semScopeOf(CpppScope* scope) { return scope; }
 // ---------------------------------------------------------------- tree walker
 
 CpppRefListItem* CpppWalkerItem::clone(CpppRefListItem*& tailOut, int32_t& countOut) const {
-  CpppRefListItem* successor = next ? next->clone(tailOut, countOut) : nullptr;
-  auto* copy = new CpppWalkerItem(iterator);
-  if (successor) {
-    copy->next = successor;
-    successor->addRef();
-    ++countOut;
-  } else {
-    tailOut = copy;
-    countOut = 1;
-  }
-  return copy;
+  return cloneChainInto(new CpppWalkerItem(iterator), tailOut, countOut);
 }
 
 CpppTreeWalker::~CpppTreeWalker() {

@@ -16,9 +16,9 @@ void CpppRefListItem::release() {
   if (--refCount == 0) delete this;
 }
 
-CpppRefListItem* CpppRefListNodeItem::clone(CpppRefListItem*& tailOut, int32_t& countOut) const {
+CpppRefListItem* CpppRefListItem::cloneChainInto(CpppRefListItem* copy, CpppRefListItem*& tailOut,
+                                                 int32_t& countOut) const {
   CpppRefListItem* successor = next ? next->clone(tailOut, countOut) : nullptr;
-  auto* copy = new CpppRefListNodeItem(value);
   if (successor) {
     copy->next = successor;
     successor->addRef();
@@ -28,6 +28,10 @@ CpppRefListItem* CpppRefListNodeItem::clone(CpppRefListItem*& tailOut, int32_t& 
     countOut = 1;
   }
   return copy;
+}
+
+CpppRefListItem* CpppRefListNodeItem::clone(CpppRefListItem*& tailOut, int32_t& countOut) const {
+  return cloneChainInto(new CpppRefListNodeItem(value), tailOut, countOut);
 }
 
 intptr_t CpppRefListNodeItem::apply(void* argument) {

@@ -37,6 +37,11 @@ class CpppRefListItem {
 
   int32_t refCount = 0;
   CpppRefListItem* next = nullptr;  // counted
+
+ protected:
+  // The common body of clone: copies the successor chain, then links the
+  // given copy of this element in front of it.
+  CpppRefListItem* cloneChainInto(CpppRefListItem* copy, CpppRefListItem*& tail, int32_t& count) const;
 };
 
 class CpppRefListNodeItem : public CpppRefListItem {

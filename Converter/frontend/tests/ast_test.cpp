@@ -455,6 +455,20 @@ TEST_F(Ast, WalkerDoesNotEnterANodeThatIsBeingWalked) {
   delete top;
 }
 
+TEST_F(Ast, WalkerStacksCopyLikeOtherLists) {
+  CpppAstSonIter a, b;
+  CpppRefList stack;
+  stack.insertAfter(stack.tail, new CpppWalkerItem(&a));
+  stack.insertAfter(stack.tail, new CpppWalkerItem(&b));
+  CpppRefList copy;
+  copy.deepCopy(stack);
+  ASSERT_EQ(copy.count, 2);
+  EXPECT_NE(copy.head, stack.head);
+  EXPECT_EQ(static_cast<CpppWalkerItem*>(copy.head)->iterator, &a);
+  EXPECT_EQ(static_cast<CpppWalkerItem*>(copy.tail)->iterator, &b);
+  EXPECT_TRUE(copy.find(&b) == copy.tail);
+}
+
 // ---------------------------------------------------------------- large trees
 
 TEST_F(Ast, SixtyFourKSonsAndRepeatedTeardown) {

@@ -159,6 +159,26 @@ TEST_F(HashIdent, SameSpellingSameEntryCaseMatters) {
   EXPECT_NE(a.entry()->spelling.record(), a.entry()->outputName.record());  // two records, equal text
 }
 
+namespace {
+
+// Checks "code word code word ..." against the identifier table: each word
+// carries that code as keyword (or pragma) code and no code of the other kind.
+int expectCodes(const char* table, bool pragma) {
+  std::istringstream in(table);
+  int code, n = 0;
+  std::string word;
+  while (in >> code >> word) {
+    CpppIdent id(word.c_str());
+    EXPECT_EQ(pragma ? id.pragmaCode() : id.keywordCode(), code) << word;
+    EXPECT_EQ(pragma ? id.keywordCode() : id.pragmaCode(), -1) << word;
+    EXPECT_EQ(pragma ? id.isPragmaWord() : id.isKeyword(), true) << word;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 TEST_F(HashIdent, EveryReservedWordHasItsCode) {
   const char* table =
       "257 asm 258 auto 259 break 260 case 261 catch 262 char 264 const 265 continue 266 default "
@@ -170,17 +190,7 @@ TEST_F(HashIdent, EveryReservedWordHasItsCode) {
       "312 throw 313 __task_ 314 using 316 interrupt 317 try 318 typedef 320 unsigned 321 virtual "
       "322 void 323 volatile 324 while 325 explicit 349 sizeof 382 if 383 else 385 class 386 struct "
       "387 union";
-  std::istringstream in(table);
-  int code, n = 0;
-  std::string word;
-  while (in >> code >> word) {
-    CpppIdent id(word.c_str());
-    EXPECT_EQ(id.keywordCode(), code) << word;
-    EXPECT_TRUE(id.isKeyword()) << word;
-    EXPECT_FALSE(id.isPragmaWord()) << word;
-    ++n;
-  }
-  EXPECT_EQ(n, 71);
+  EXPECT_EQ(expectCodes(table, false), 71);
 }
 
 TEST_F(HashIdent, EveryPragmaWordHasItsCode) {
@@ -189,16 +199,7 @@ TEST_F(HashIdent, EveryPragmaWordHasItsCode) {
       "407 LISTINCLUDE 408 MAXARGS 409 NOAM 410 NOEXTEND 411 OJ 412 NOOJ 413 OT 414 OR 415 PL 416 PW "
       "417 PARM51 418 PARM251 419 PR 420 NOPR 421 REGFILE 422 ROM 423 SAVE 424 RESTORE 425 SMALL "
       "426 SYMBOLS 427 WARNINGLEVEL 428 REGPARMS 429 NOREGPARMS";
-  std::istringstream in(table);
-  int code, n = 0;
-  std::string word;
-  while (in >> code >> word) {
-    CpppIdent id(word.c_str());
-    EXPECT_EQ(id.pragmaCode(), code) << word;
-    EXPECT_EQ(id.keywordCode(), -1) << word;
-    ++n;
-  }
-  EXPECT_EQ(n, 33);
+  EXPECT_EQ(expectCodes(table, true), 33);
 }
 
 TEST_F(HashIdent, WordsThatAreNotReserved) {
