@@ -6,12 +6,15 @@
 // parts were deleted elsewhere is never deleted twice; the clean-up at
 // unload deletes everything still registered, each object once.
 //
-// The set is a hash set of addresses; the clean-up walks a snapshot in
-// address order, so that its order does not depend on the hash layout.
+// The set is an open-addressing table of addresses (linear probing, at most
+// half full, erasure by backward shift), because every node made and deleted
+// goes through it: against a node-based hash set it saves one allocation per
+// object (measured in bench/frontend_bench.cpp). The clean-up walks a snapshot
+// in address order, so that its order does not depend on the table layout.
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 class CpppTracked {
@@ -30,7 +33,7 @@ class CpppRegistry {
   void insert(const CpppTracked* object);
   void erase(const CpppTracked* object);
   bool find(const CpppTracked* object) const;
-  std::size_t size() const { return objects_.size(); }
+  std::size_t size() const { return count_; }
 
   // Deletes every object still registered, each once, in address order, then
   // destroys the registry. A later tracked object makes a fresh registry.
@@ -40,6 +43,11 @@ class CpppRegistry {
   static bool isLive(const CpppTracked* object);
 
  private:
-  CpppRegistry() = default;
-  std::unordered_set<const CpppTracked*> objects_;
+  CpppRegistry();
+  std::size_t home(const CpppTracked* object) const;
+  void grow();
+
+  std::vector<const CpppTracked*> slots_;  // a power of two; null is a free slot
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
 };

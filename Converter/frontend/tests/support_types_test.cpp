@@ -469,6 +469,24 @@ TEST_F(SupportTypes, RegistryCleanupDeletesEachObjectOnce) {
   EXPECT_NE(EMPTY, nullptr);
 }
 
+TEST_F(SupportTypes, RegistryKeepsEveryEntryFindableThroughGrowthAndErasure) {
+  // Addresses that are never dereferenced: 64-byte aligned, as heap objects.
+  CpppRegistry& r = CpppRegistry::instance();
+  std::size_t before = r.size();
+  auto fake = [](std::size_t i) { return reinterpret_cast<const CpppTracked*>(0x7f0000000000ull + i * 64); };
+  const std::size_t n = 30000;
+  for (std::size_t i = 0; i < n; ++i) r.insert(fake(i));
+  r.insert(fake(5));  // at most once
+  EXPECT_EQ(r.size(), before + n);
+  for (std::size_t i = 0; i < n; i += 3) r.erase(fake(i));
+  r.erase(fake(0));  // absent: nothing
+  for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(r.find(fake(i)), i % 3 != 0) << i;
+  for (std::size_t i = 0; i < n; ++i)
+    if (i % 3 != 0) r.erase(fake(i));
+  EXPECT_EQ(r.size(), before);
+  for (std::size_t i = 0; i < n; i += 101) EXPECT_FALSE(r.find(fake(i)));
+}
+
 TEST_F(SupportTypes, RegistryEraseAndFind) {
   CpppRegistry& r = CpppRegistry::instance();
   auto* node = new CpppAst;
