@@ -465,6 +465,19 @@ CpppTreeWalker::~CpppTreeWalker() {
   while (topIndex >= 0) pop();
 }
 
+void CpppTreeWalker::start(CpppAst* root) {
+  while (topIndex >= 0) pop();
+  auto* it = new CpppAstSonIter;
+  it->node = root;  // not started: the first advance steps onto son 0
+  push(it);
+  next();
+}
+
+void CpppTreeWalker::next() {
+  do advance();
+  while (kindFilter && topIndex >= 0 && std::strcmp(currentNode()->kindName, kindFilter) != 0);
+}
+
 void CpppTreeWalker::push(CpppAstSonIter* iterator) {
   stack.insertAfter(stack.tail, new CpppWalkerItem(iterator));
   ++topIndex;

@@ -281,6 +281,12 @@ class CpppTreeWalker {
   CpppTreeWalker& operator=(const CpppTreeWalker&) = delete;
   virtual ~CpppTreeWalker();
 
+  // Walks the tree below root: start stands on the first node, next moves on;
+  // with a kind filter both skip to the next node of that kind name.
+  virtual void start(CpppAst* root);
+  virtual bool more() const { return !empty(); }
+  virtual void next();
+
   void push(CpppAstSonIter* iterator);
   void pushNew(CpppAstSonIter* iterator) { push(iterator); }
   CpppAstSonIter* top() const;

@@ -156,6 +156,7 @@ class CpppAst_QualName : public CpppAst_Name {
   CpppAst* getSimpleName() override { return son(1)->getSimpleName(); }
   CpppAst* getRefObject() override { return son(1)->getRefObject(); }
   void setRefObject(CpppAst* object) override { son(1)->setRefObject(object); }
+  bool isLvalue() override { return son(1)->isLvalue(); }
   bool isQualified() override { return true; }
 
   CpppTypeInfo* qualifierType = nullptr;
@@ -173,6 +174,7 @@ class CpppAst_RootQualName : public CpppAst_Name {
   CpppAst* getSimpleName() override { return son(0)->getSimpleName(); }
   CpppAst* getRefObject() override { return son(0)->getRefObject(); }
   void setRefObject(CpppAst* object) override { son(0)->setRefObject(object); }
+  bool isLvalue() override { return son(0)->isLvalue(); }
 };
 
 // ============================================================ operator expressions

@@ -8,7 +8,11 @@
 CpppRefListItem::~CpppRefListItem() {
   CpppRefListItem* successor = next;
   next = nullptr;
-  if (successor) successor->release();
+  if (successor) successor->releaseFromDestructor();
+}
+
+void CpppRefListItem::releaseFromDestructor() noexcept {
+  if (refCount > 0 && --refCount == 0) delete this;
 }
 
 void CpppRefListItem::release() {
@@ -55,7 +59,7 @@ CpppRefList& CpppRefList::operator=(const CpppRefList& other) {
 }
 
 CpppRefList::~CpppRefList() {
-  if (head) head->release();
+  if (head) head->releaseFromDestructor();
 }
 
 CpppRefListItem* CpppRefList::at(int32_t n) const {

@@ -34,6 +34,9 @@ class CpppRefListItem {
   // Drops one count; deletes the element at 0. Releasing an element whose
   // count is 0 is an internal fault (CppComp::InternalError).
   void release();
+  // The same for destructors, which must not throw: an element already at
+  // count 0 is left alone.
+  void releaseFromDestructor() noexcept;
 
   int32_t refCount = 0;
   CpppRefListItem* next = nullptr;  // counted

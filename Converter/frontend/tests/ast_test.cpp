@@ -441,6 +441,23 @@ TEST_F(Ast, WalkerVisitsInPreOrder) {
   delete tree;
 }
 
+TEST_F(Ast, WalkerWithAKindFilterStopsOnlyAtThatKind) {
+  auto* tree = new CpppAst_ExprList(new CpppAst_Integer(1),
+                                    new CpppAst_ExprList(new CpppAst_Integer(2), new CpppAst_String("s")),
+                                    new CpppAst_Integer(3));
+  CpppTreeWalker walker;
+  walker.filter = acceptAll;
+  walker.kindFilter = "Integer";
+  std::vector<int32_t> values;
+  for (walker.start(tree); walker.more(); walker.next())
+    values.push_back(static_cast<CpppAst_Integer*>(walker.currentNode())->value);
+  EXPECT_EQ(values, (std::vector<int32_t>{1, 2, 3}));
+  walker.kindFilter = "Float";
+  walker.start(tree);
+  EXPECT_FALSE(walker.more());
+  delete tree;
+}
+
 TEST_F(Ast, WalkerDoesNotEnterANodeThatIsBeingWalked) {
   // A cycle: the son holds its own ancestor. The walk must end.
   auto* top = new CpppAst_ExprList;
