@@ -203,13 +203,13 @@ void CpppRefListIter::next() {
       state = currentItem ? kInside : kPastEnd;
       break;
     case kInside:
-      previous = previous->next;
+      previous = previous ? previous->next : nullptr;
       currentItem = previous ? previous->next : nullptr;
       state = currentItem ? kInside : kPastEnd;
       break;
-    case kTakenOut:
-      currentItem = previous ? previous->next : nullptr;
-      state = currentItem ? kInside : kPastEnd;
+    case kTakenOut:  // the element after previous (the head when the head was taken out)
+      currentItem = previous ? previous->next : (cell ? *cell : nullptr);
+      state = currentItem ? (previous ? kInside : kAtHead) : kPastEnd;
       break;
     default:  // idle and past the end stay
       break;
@@ -228,7 +228,8 @@ CpppAst* CpppRefListIter::current() const {
   bool on = state == kAtHead || state == kInside || state == kTakenOut;
   // After the user took the current element out it may be gone: the element
   // now standing in its place is the one after previous.
-  CpppRefListItem* item = state == kTakenOut ? (previous ? previous->next : nullptr) : currentItem;
+  CpppRefListItem* item =
+      state == kTakenOut ? (previous ? previous->next : (cell ? *cell : nullptr)) : currentItem;
   if (!on || !item) throw CppComp::InternalError("INTERR: list iterator asked for an element while not on one");
   return static_cast<CpppRefListNodeItem*>(item)->value;
 }

@@ -419,6 +419,21 @@ TEST_F(SupportTypes, IteratorGoesOnAfterTheCurrentElementIsTakenOut) {
   expectConsistent(list);
 }
 
+TEST_F(SupportTypes, IteratorGoesOnAfterTheHeadIsTakenOut) {
+  CpppRefList list;
+  for (intptr_t i = 1; i <= 3; ++i) list.append(word(i));
+  CpppRefListIter it;
+  it.start(list);
+  list.removeHead();
+  it.state = CpppRefListIter::kTakenOut;
+  EXPECT_EQ(it.current(), word(2));  // the new head stands in its place
+  it.next();
+  EXPECT_EQ(it.state, CpppRefListIter::kAtHead);
+  EXPECT_EQ(it.current(), word(2));
+  it.next();
+  EXPECT_EQ(it.current(), word(3));
+}
+
 TEST_F(SupportTypes, IteratorOverAnOwnedCopyOutlivesTheList) {
   auto* list = new CpppRefList;
   list->append(word(1));
