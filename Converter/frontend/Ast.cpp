@@ -1,0 +1,543 @@
+// The node base: son rules, positions, the base bodies of the 64 virtual
+// operations, copying, the son iterator and the tree walker; see Ast.h.
+//
+// Back-links are kept current: every operation that places a son in the son
+// array (prepend, set, the shifts of remove, growth) points the son's
+// back-link at its slot, and a son that leaves the array (removal, clearing,
+// a parent that dies while the son survives) gets its private cell back, so
+// no back-link ever points into a freed or reused slot.
+#include "Converter/frontend/Ast.h"
+
+#include <cstring>
+#include <new>
+#include <ostream>
+
+#include "Converter/frontend/Library.h"
+#include "Converter/frontend/Specifiers.h"
+
+CpppAst::CpppAst() {
+  CpppFrontendState& state = cpppState();
+  serial = state.nextSerial++;
+  beginPos = endPos = state.tokenPosition;
+  backLink = &ownCells_[0];
+  place2 = &ownCells_[1];
+  place3 = &ownCells_[2];
+  ownCells_[0] = ownCells_[1] = ownCells_[2] = this;
+}
+
+CpppAst::~CpppAst() { baseDestructor(); }
+
+void CpppAst::baseDestructor() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (sons_) {
+    for (int32_t i = 0; i < sonCount_; ++i) {
+      CpppAst* s = sons_[i];
+      if (!CpppRegistry::isLive(s)) continue;
+      if (s->shared || s->permanent) {
+        if (s->backLink == &sons_[i]) s->backLink = &s->ownCells_[0];
+        continue;
+      }
+      delete s;
+    }
+    delete[] sons_;
+    sons_ = nullptr;
+    sonCount_ = sonCapacity_ = 0;
+  }
+  std::string().swap(code);
+}
+
+void CpppAst::verboseReport(const char* text) {
+  if (std::ostream* out = cpppVerbose()) *out << text << kindName << '\n';
+}
+
+// ---------------------------------------------------------------- sons
+
+CpppAst* CpppAst::son(int32_t index) {
+  if (index >= 0 && index < sonCount_) return sons_[index];
+  if (std::ostream* out = cpppVerbose())
+    *out << "SEMERR: attempt to access son " << index << " of " << kindName << '\n';
+  return EMPTY;
+}
+
+CpppTypeInfo* CpppAst::firstSonType() { return son(0)->asTypeInfo(); }
+
+CpppAst_ClassDef* CpppAst::firstSonClassDef() { return son(0)->asClassDef(); }
+
+CpppScope* CpppAst::thirdSonScope() { return sonCount_ > 2 ? sons_[2]->asScope() : nullptr; }
+
+void CpppAst::iterateSons(CpppAstSonIter& iterator) { iterator.start(this); }
+
+static bool isEmptyNode(const CpppAst* node) { return node == nullptr || node == EMPTY; }
+
+CpppAst* CpppAst::addSon(CpppAst* node) {
+  if (error) {
+    deleteNode(node);
+    return this;
+  }
+  if (isEmptyNode(node)) {
+    verboseReport("SEMERR: Adding Empty tree node to ");
+    return this;
+  }
+  if (node->error && !node->permanent) {
+    markError();
+    deleteNode(node);
+    return this;
+  }
+  if (sonCount_ >= sonCapacity_) growSons(sonCount_ + 1);
+  sons_[sonCount_++] = node;
+  if (!node->permanent) extendPositionFrom(node);
+  return this;
+}
+
+CpppAst* CpppAst::addSon2(CpppAst* a, CpppAst* b) { return addSon(a)->addSon(b); }
+
+CpppAst* CpppAst::addSon3(CpppAst* a, CpppAst* b, CpppAst* c) { return addSon2(a, b)->addSon(c); }
+
+CpppAst* CpppAst::addSon4(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d) {
+  return addSon3(a, b, c)->addSon(d);
+}
+
+CpppAst* CpppAst::addSon5(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d, CpppAst* e) {
+  return addSon4(a, b, c, d)->addSon(e);
+}
+
+CpppAst* CpppAst::prependSon(CpppAst* node) {
+  if (isEmptyNode(node)) return this;
+  if (error) {
+    deleteNode(node);
+    return this;
+  }
+  if (node->error) {
+    markError();
+    deleteNode(node);
+    return this;
+  }
+  if (sonCount_ >= sonCapacity_) growSons(sonCount_ + 1);
+  for (int32_t i = sonCount_; i > 0; --i) {
+    sons_[i] = sons_[i - 1];
+    relink(i);
+  }
+  sons_[0] = node;
+  node->backLink = &sons_[0];
+  ++sonCount_;
+  if (!node->permanent) extendPositionFrom(node);
+  return this;
+}
+
+void CpppAst::setSon(int32_t index, CpppAst* node) {
+  if (isEmptyNode(node)) {
+    if (std::ostream* out = cpppVerbose())
+      *out << "SEMERR: Replacing tree " << son(index)->kindName << " with EMPTY for " << kindName << '\n';
+    return;
+  }
+  if (index < 0 || index >= sonCount_) {  // never write past the sons in use
+    son(index);  // the verbose out-of-range report
+    return;
+  }
+  CpppAst* old = sons_[index];
+  if (old != node && CpppRegistry::isLive(old) && old->backLink == &sons_[index])
+    old->backLink = &old->ownCells_[0];
+  sons_[index] = node;
+  node->backLink = &sons_[index];
+}
+
+void CpppAst::removeSon(CpppAst* node) {
+  for (int32_t i = 0; i < sonCount_; ++i) {
+    if (sons_[i] == node) {
+      removeSonAt(i);
+      return;
+    }
+  }
+}
+
+void CpppAst::removeSonAt(int32_t index) {
+  if (index < 0 || index >= sonCount_) return;
+  CpppAst* removed = sons_[index];
+  if (CpppRegistry::isLive(removed) && removed->backLink == &sons_[index])
+    removed->backLink = &removed->ownCells_[0];
+  for (int32_t i = index; i + 1 < sonCount_; ++i) {
+    sons_[i] = sons_[i + 1];
+    relink(i);
+  }
+  sons_[--sonCount_] = nullptr;
+}
+
+void CpppAst::clearSons() {
+  for (int32_t i = 0; i < sonCount_; ++i) {
+    CpppAst* s = sons_[i];
+    if (CpppRegistry::isLive(s) && s->backLink == &sons_[i]) s->backLink = &s->ownCells_[0];
+    sons_[i] = nullptr;
+  }
+  sonCount_ = 0;
+}
+
+void CpppAst::reserveSons(int32_t count, bool growableFlag) {
+  if (!sons_) {
+    sonCapacity_ = count > 0 ? count : 0;
+    growable = growableFlag;
+    if (count >= 1) sons_ = new CpppAst*[static_cast<uint32_t>(count)]();
+    return;
+  }
+  if (sonCapacity_ < count) resizeSons(count);  // exactly to count, without a report
+  growable = growableFlag;
+}
+
+void CpppAst::growSons(int32_t wanted) {
+  if (!growable) {
+    if (std::ostream* out = cpppVerbose()) {
+      *out << "ASTERR: attempt to add " << sonCount_ + 1 << " sons to " << kindName << " at ";
+      beginPos.print(*out);
+      *out << '\n';
+    }
+  }
+  int64_t capacity = sonCapacity_ == 0 ? 4 : 2 * static_cast<int64_t>(sonCapacity_);
+  while (capacity < wanted) capacity *= 2;
+  resizeSons(static_cast<int32_t>(capacity > INT32_MAX ? INT32_MAX : capacity));
+}
+
+void CpppAst::resizeSons(int32_t capacity) {
+  auto* grown = new CpppAst*[static_cast<uint32_t>(capacity)]();
+  for (int32_t i = 0; i < sonCount_; ++i) {
+    CpppAst* s = sons_[i];
+    grown[i] = s;
+    if (CpppRegistry::isLive(s) && s->backLink == &sons_[i]) s->backLink = &grown[i];
+  }
+  delete[] sons_;
+  sons_ = grown;
+  sonCapacity_ = capacity;
+}
+
+void CpppAst::copyShape(CpppAst* fresh) {
+  if (!isEmptyNode(fresh)) fresh->reserveSons(sonCapacity_, growable);
+}
+
+void CpppAst::sonArraySlotFix(int32_t index) {
+  if (index >= 0 && index < sonCount_) relink(index);
+}
+
+void CpppAst::relink(int32_t index) {
+  CpppAst* s = sons_[index];
+  if (CpppRegistry::isLive(s)) s->backLink = &sons_[index];
+}
+
+void CpppAst::markError() {
+  for (int32_t i = 0; i < sonCount_; ++i) {
+    CpppAst* s = sons_[i];
+    if (isEmptyNode(s) || !CpppRegistry::isLive(s) || s->shared || s->permanent) continue;
+    deleteNode(s);
+  }
+  clearSons();
+  error = true;
+}
+
+void CpppAst::deleteNode(CpppAst* node) {
+  if (!node || !CpppRegistry::isLive(node)) return;
+  if (node->shared || node->permanent) return;
+  delete node;
+}
+
+// ---------------------------------------------------------------- positions
+
+void CpppAst::setPosition(const CpppPosition& position) {
+  if (!position.empty()) beginPos = endPos = position;
+}
+
+void CpppAst::setPositionFrom(CpppAst* node) {
+  if (isEmptyNode(node) || (node->beginPos.empty() && node->endPos.empty())) return;
+  beginPos = endPos = CpppPosition();
+  extendPositionFrom(node);
+}
+
+void CpppAst::extendPosition(const CpppPosition& position) {
+  if (beginPos.empty() || position.isBefore(beginPos)) beginPos = position;
+  if (endPos.isBefore(position)) endPos = position;
+}
+
+void CpppAst::extendPositionFrom(CpppAst* node) {
+  if (isEmptyNode(node)) return;
+  if (beginPos.empty()) {
+    beginPos = node->beginPos;
+    endPos = node->endPos;
+    return;
+  }
+  if (!node->beginPos.empty() && node->beginPos.isBefore(beginPos)) beginPos = node->beginPos;
+  if (endPos.isBefore(node->endPos)) endPos = node->endPos;
+}
+
+CpppAst* CpppAst::derivationToAccess(CpppAst* derivation) {
+  if (derivation == CpppSpec::accessPublic) return CpppSpec::protectPublic;
+  if (derivation == CpppSpec::accessProtected) return CpppSpec::protectProtected;
+  if (derivation == CpppSpec::accessPrivate) return CpppSpec::protectPrivate;
+  return CpppSpec::accessPublic;
+}
+
+// ---------------------------------------------------------------- base operations
+
+CpppAst* CpppAst::newNode() { return EMPTY; }
+
+void CpppAst::cOutputNode(CpppCWriter&) {
+  if (outputComplained) return;
+  outputComplained = true;
+  if (std::ostream* out = cpppVerbose()) *out << "OUTERR: Call CpppAstInfo::cOutputNode" << '\n';
+}
+
+void CpppAst::collectBrowseInfo(CpppBrowseCollector& collector) {
+  for (int32_t i = 0; i < sonCount_; ++i) sons_[i]->collectBrowseInfo(collector);
+}
+
+const std::string& CpppAst::codeString() const { return code; }
+
+void CpppAst::setCodeString(const std::string& text) { code = text; }
+
+bool CpppAst::qualProtection(CpppAst*) {
+  if (std::ostream* out = cpppVerbose()) *out << "ERROR: call to qualProtection of CpppAst";
+  return false;
+}
+
+CpppAst* CpppAst::getRefObject() { return nullptr; }
+
+void CpppAst::setRefObject(CpppAst*) { verboseReport("INTERR: setRefObject called for "); }
+
+CpppTypeInfo* CpppAst::getFunctionType() {
+  verboseReport("SEMERR: getFunctionType called for ");
+  return cpppState().hooks.undefinedType;
+}
+
+void CpppAst::semWrapTemporaries(CpppSemContext& context) {
+  if (auto wrap = cpppState().hooks.wrapTemporaries) wrap(this, context);
+}
+
+bool CpppAst::isCall() { return false; }
+bool CpppAst::isQualified() { return false; }
+CpppAst* CpppAst::stripCasts() { return this; }
+void CpppAst::printKind(std::ostream& out) { out << kindName; }
+void CpppAst::printName(std::ostream&) {}
+CpppAst* CpppAst::getSimpleName() { return nullptr; }
+CpppAst_Specifier* CpppAst::asSpecifier() { return nullptr; }
+CpppTypeInfo* CpppAst::asTypeInfo() { return nullptr; }
+CpppScope* CpppAst::asScope() { return nullptr; }
+CpppObjectInfo* CpppAst::asObjectInfo() { return nullptr; }
+CpppTypeList* CpppAst::asTypeList() { return nullptr; }
+CpppAst_FctDeclHead* CpppAst::asFctDeclHead() { return nullptr; }
+CpppAst_FctDecl* CpppAst::asFctDecl() { return nullptr; }
+CpppAst_ClassDef* CpppAst::asClassDef() { return nullptr; }
+CpppIdent CpppAst::getIdentifier() { return CpppIdent(); }
+void CpppAst::semPreAction(CpppSemContext&) {}
+void CpppAst::semPostAction(CpppSemContext&) {}
+
+void CpppAst::semCollectDeclSpec(CpppDeclInfo& record) {
+  if (auto collect = cpppState().hooks.collectDeclSpec) collect(this, record);
+}
+
+void CpppAst::semFixDeclSpec(CpppDeclInfo&) { verboseReport("SEMERR: semFixDeclSpec called for "); }
+
+bool CpppAst::isFctDecl() {
+  verboseReport("SEMERR: isFctDecl called for ");
+  return false;
+}
+
+CpppObjectInfo* CpppAst::semDefine(CpppDeclInfo&) {
+  verboseReport("SEMERR: semDefine called for ");
+  return nullptr;
+}
+
+CpppTypeInfo* CpppAst::semTypeId(CpppScope*, bool) {
+  verboseReport("SEMERR: semTypeId called for ");
+  return cpppState().hooks.undefinedType;
+}
+
+void CpppAst::semLookupName(CpppSemContext&) {}
+CpppScope* CpppAst::semNameScope(CpppScope* contextScope) { return contextScope; }
+
+CpppScope* CpppAst::semArgScope(CpppSemContext&) {
+  verboseReport("SEMERR: semArgScope called for ");
+  return nullptr;
+}
+
+bool CpppAst::isClassOrFriendSpec() { return false; }
+void CpppAst::markClassDefinition() {}
+CpppAst* CpppAst::makePrototypeDecl() { return EMPTY; }
+CpppObjectInfo* CpppAst::getFctObject() { return nullptr; }
+
+CpppAst* CpppAst::copyTree() {
+  if (permanent) return this;
+  CpppAst* copy = newNode();
+  if (isEmptyNode(copy)) return this;
+  return copyTreeInto(copy);
+}
+
+CpppAst* CpppAst::copyTreeInto(CpppAst* copy) {
+  copy->extendPositionFrom(this);
+  copy->semanticWord = semanticWord;
+  for (int32_t i = 0; i < sonCount_; ++i) {
+    CpppAst* s = sons_[i];
+    CpppAst* c = s->copyTree();
+    // A son that cannot be copied is now held by two parents: neither may
+    // delete it, or the other would keep a dangling son.
+    if (c == s && !s->permanent) s->setShared();
+    copy->addSon(c);
+  }
+  return copy;
+}
+
+CpppTypeInfo* CpppAst::semExprType() {
+  verboseReport("SEMERR: semExprType called for ");
+  return cpppState().hooks.undefinedType;
+}
+
+CpppAst* CpppAst::semExprResolve(CpppResolveRequest&) {
+  verboseReport("SEMERR: semExprResolve called for ");
+  return this;
+}
+
+void CpppAst::semSetType(CpppTypeInfo*) { verboseReport("SEMERR: semSetType called for "); }
+void CpppAst::semClearType() { verboseReport("SEMERR: semClearType called for "); }
+
+CpppAst* CpppAst::semClassObject() {
+  verboseReport("SEMERR: semClassObject called for ");
+  return EMPTY;
+}
+
+CpppScope* CpppAst::semQualScope() { return nullptr; }
+
+CpppTypeInfo* CpppAst::semNewType(CpppAst*& resultNode) {
+  resultNode = EMPTY;
+  if (std::ostream* out = cpppVerbose()) {
+    *out << "SEMERR: semNewType called for " << kindName << " at ";
+    beginPos.print(*out);
+    *out << '\n';
+  }
+  return cpppState().hooks.undefinedType;
+}
+
+CpppAst* CpppAst::semResultObject() { return EMPTY; }
+
+bool CpppAst::getIntConstant(int32_t& value) {
+  value = 0;
+  return false;
+}
+
+bool CpppAst::getFloatConstant(double& value) {
+  value = 0.0;
+  return false;
+}
+
+int CpppAst::accessFromNamingClass(CpppScope*, CpppScope*, CpppTypeInfo*) {
+  verboseReport("SEMERR: accessFromNamingClass called for ");
+  return 2;
+}
+
+int CpppAst::accessibleThroughABaseClass(CpppScope*, CpppScope*, CpppTypeInfo*) {
+  verboseReport("SEMERR: accessibleThroughABaseClass called for ");
+  return 2;
+}
+
+void CpppAst::markNotAccessible() { verboseReport("SEMERR: markNotAccessible called for "); }
+bool CpppAst::semCheckCast(CpppTypeInfo*) { return true; }
+
+bool CpppAst::isConstant() {
+  int32_t i;
+  double d;
+  return getIntConstant(i) || getFloatConstant(d) || semConstValue(i);
+}
+
+bool CpppAst::semConstValue(int32_t& value) {
+  value = -1;
+  return false;
+}
+
+bool CpppAst::isSizeof() { return false; }
+void CpppAst::semMainFunction(CpppSemContext&) {}
+bool CpppAst::isLvalue() { return false; }
+bool CpppAst::isTestExpr() { return false; }
+bool CpppAst::isStatement() { return false; }
+CpppAst* CpppAst::castOperand() { return this; }
+CpppScope* CpppAst::semScopeOf(CpppScope* scope) { return scope; }
+
+// ---------------------------------------------------------------- tree walker
+
+CpppRefListItem* CpppWalkerItem::clone(CpppRefListItem*& tailOut, int32_t& countOut) const {
+  return cloneChainInto(new CpppWalkerItem(iterator), tailOut, countOut);
+}
+
+CpppTreeWalker::~CpppTreeWalker() {
+  while (topIndex >= 0) pop();
+}
+
+void CpppTreeWalker::start(CpppAst* root) {
+  while (topIndex >= 0) pop();
+  auto* it = new CpppAstSonIter;
+  it->node = root;  // not started: the first advance steps onto son 0
+  push(it);
+  next();
+}
+
+void CpppTreeWalker::next() {
+  do advance();
+  while (kindFilter && topIndex >= 0 && std::strcmp(currentNode()->kindName, kindFilter) != 0);
+}
+
+void CpppTreeWalker::push(CpppAstSonIter* iterator) {
+  stack.insertAfter(stack.tail, new CpppWalkerItem(iterator));
+  ++topIndex;
+}
+
+CpppAstSonIter* CpppTreeWalker::top() const {
+  if (topIndex < 0) return nullptr;
+  auto* item = static_cast<CpppWalkerItem*>(stack.at(topIndex));
+  return item ? item->iterator : nullptr;
+}
+
+CpppAstSonIter* CpppTreeWalker::pop() {
+  if (topIndex < 0) return nullptr;
+  delete top();
+  stack.removeAt(topIndex);
+  --topIndex;
+  return top();
+}
+
+bool CpppTreeWalker::isOnStack(CpppAst* node) const {
+  // Every level is compared, so no node that is being walked is entered again.
+  for (CpppRefListItem* e = stack.head; e; e = e->next)
+    if (static_cast<CpppWalkerItem*>(e)->iterator->node == node) return true;
+  return false;
+}
+
+void CpppTreeWalker::advance() {
+  while (topIndex >= 0) {
+    CpppAstSonIter* it = top();
+    if (it->index < 0) {
+      it->next();
+      return;
+    }
+    if (!it->more()) {
+      while (topIndex >= 0) {
+        CpppAstSonIter* t = top();
+        t->next();
+        if (t->more()) return;
+        pop();
+      }
+      return;
+    }
+    CpppAst* current = it->current();
+    if (filter && filter(current) && current->sonCount() >= 1 && !isOnStack(current)) {
+      auto* inner = new CpppAstSonIter;
+      inner->start(current);
+      push(inner);
+      return;
+    }
+    it->next();
+    if (it->more()) return;
+  }
+}
+
+CpppAst* CpppTreeWalker::currentNode() const {
+  CpppAstSonIter* it = top();
+  return it && it->more() ? it->current() : EMPTY;
+}
+
+CpppAst* CpppTreeWalker::currentParent() const {
+  CpppAstSonIter* it = top();
+  return it && it->node ? it->node : EMPTY;
+}

@@ -1,0 +1,306 @@
+// CpppAst: the base of every object of the translator's tree (syntax nodes,
+// and in the later stages the type, object-information and scope nodes). A
+// node has a kind name (a static text that checks compare), an array of
+// sons, a begin and end position, the flags that decide who may delete it,
+// and one table of 64 virtual operations whose base bodies are the defaults
+// every stage builds on. Bases that should never run write a verbose report
+// ("SEMERR: ...", "OUTERR: ...") and answer an empty or undefined result.
+//
+// Ownership: a node owns its sons unless a son is permanent or shared;
+// deletion asks the live-object registry first, so a son deleted elsewhere
+// is never deleted again. An erroneous son (a syntax error) turns its parent
+// erroneous when added: the parent loses its sons and stands as "ERROR".
+//
+// EMPTY is the null node: a permanent sentinel of kind "EMPTY" answered for
+// absent sons and by every operation that has nothing to answer. No son slot
+// ever holds it.
+//
+// Son counts and capacities are 32-bit, so a 64 K-entry initializer list of
+// a code table fits.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "Converter/frontend/Ident.h"
+#include "Converter/frontend/Position.h"
+#include "Converter/frontend/RefList.h"
+#include "Converter/frontend/Tracked.h"
+
+// Classes of the later stages that the operations name.
+class CpppTypeInfo;
+class CpppScope;
+class CpppObjectInfo;
+class CpppTypeList;
+class CpppDeclInfo;
+class CpppSemContext;
+class CpppResolveRequest;
+class CpppCWriter;
+class CpppBrowseCollector;
+class CpppAst_Specifier;
+class CpppAst_FctDeclHead;
+class CpppAst_FctDecl;
+class CpppAst_ClassDef;
+class CpppAstSonIter;
+
+class CpppAst;
+extern CpppAst* EMPTY;
+
+// The one-word handle of a node; equal to a plain pointer exactly when it
+// holds that pointer.
+class CpppAstPtr {
+ public:
+  CpppAstPtr(CpppAst* node = nullptr) : node_(node) {}
+  CpppAst* get() const { return node_; }
+  CpppAst* operator->() const { return node_; }
+  bool operator==(const CpppAst* node) const { return node_ == node; }
+  bool operator!=(const CpppAst* node) const { return node_ != node; }
+
+ private:
+  CpppAst* node_;
+};
+
+class CpppAst : public CpppTracked {
+ public:
+  CpppAst();
+  ~CpppAst() override;
+  // The destructor body, for derived destructors that must free their sons
+  // before their own members go.
+  void baseDestructor();
+
+  // --- virtual operations, in slot order (slot 0 is the destructor) ---
+  virtual CpppAst* newNode();                                   // 1
+  virtual void cOutputNode(CpppCWriter& writer);                // 2
+  virtual void collectBrowseInfo(CpppBrowseCollector& collector);  // 3
+  virtual const std::string& codeString() const;                // 4
+  virtual void setCodeString(const std::string& text);          // 5
+  virtual bool qualProtection(CpppAst* protection);             // 6
+  virtual CpppAst* getRefObject();                              // 7
+  virtual void setRefObject(CpppAst* object);                   // 8
+  virtual CpppTypeInfo* getFunctionType();                      // 9
+  virtual void semWrapTemporaries(CpppSemContext& context);     // 10
+  virtual bool isCall();                                        // 11
+  virtual bool isQualified();                                   // 12
+  virtual CpppAst* stripCasts();                                // 13
+  virtual void printKind(std::ostream& out);                    // 14
+  virtual void printName(std::ostream& out);                    // 15
+  virtual CpppAst* getSimpleName();                             // 16
+  virtual CpppAst_Specifier* asSpecifier();                     // 17
+  virtual CpppTypeInfo* asTypeInfo();                           // 18
+  virtual CpppScope* asScope();                                 // 19
+  virtual CpppObjectInfo* asObjectInfo();                       // 20
+  virtual CpppTypeList* asTypeList();                           // 21
+  virtual CpppAst_FctDeclHead* asFctDeclHead();                 // 22
+  virtual CpppAst_FctDecl* asFctDecl();                         // 23
+  virtual CpppAst_ClassDef* asClassDef();                       // 24
+  virtual CpppIdent getIdentifier();                            // 25
+  virtual void semPreAction(CpppSemContext& context);           // 26
+  virtual void semPostAction(CpppSemContext& context);          // 27
+  virtual void semCollectDeclSpec(CpppDeclInfo& record);        // 28
+  virtual void semFixDeclSpec(CpppDeclInfo& record);            // 29
+  virtual bool isFctDecl();                                     // 30
+  virtual CpppObjectInfo* semDefine(CpppDeclInfo& record);      // 31
+  virtual CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false);  // 32
+  virtual void semLookupName(CpppSemContext& context);          // 33
+  virtual CpppScope* semNameScope(CpppScope* contextScope);     // 34
+  virtual CpppScope* semArgScope(CpppSemContext& context);      // 35
+  virtual bool isClassOrFriendSpec();                           // 36
+  virtual void markClassDefinition();                           // 37
+  virtual CpppAst* makePrototypeDecl();                         // 38
+  virtual CpppObjectInfo* getFctObject();                       // 39
+  virtual CpppAst* copyTree();                                  // 40
+  virtual CpppTypeInfo* semExprType();                          // 41
+  virtual CpppAst* semExprResolve(CpppResolveRequest& request);  // 42
+  virtual void semSetType(CpppTypeInfo* type);                  // 43
+  virtual void semClearType();                                  // 44
+  virtual CpppAst* semClassObject();                            // 45
+  virtual CpppScope* semQualScope();                            // 46
+  virtual CpppTypeInfo* semNewType(CpppAst*& resultNode);       // 47
+  virtual CpppAst* semResultObject();                           // 48
+  virtual bool getIntConstant(int32_t& value);                  // 49
+  virtual bool getFloatConstant(double& value);                 // 50
+  virtual int accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass);  // 51
+  virtual int accessibleThroughABaseClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass);  // 52
+  virtual void markNotAccessible();                             // 53
+  virtual bool semCheckCast(CpppTypeInfo* target);              // 54
+  virtual bool isConstant();                                    // 55
+  virtual bool semConstValue(int32_t& value);                   // 56
+  virtual bool isSizeof();                                      // 57
+  virtual void semMainFunction(CpppSemContext& context);        // 58
+  virtual bool isLvalue();                                      // 59
+  virtual bool isTestExpr();                                    // 60
+  virtual bool isStatement();                                   // 61
+  virtual CpppAst* castOperand();                               // 62
+  virtual CpppScope* semScopeOf(CpppScope* scope);              // 63
+
+  // --- son access ---
+  CpppAst* son(int32_t index);
+  CpppAst* firstSon() { return son(0); }
+  CpppAst* secondSon() { return son(1); }
+  CpppAst* thirdSon() { return son(2); }
+  CpppTypeInfo* firstSonType();
+  CpppAst_ClassDef* firstSonClassDef();
+  CpppScope* thirdSonScope();
+  void iterateSons(CpppAstSonIter& iterator);
+  int32_t sonCount() const { return sonCount_; }
+  int32_t sonCapacity() const { return sonCapacity_; }
+
+  // --- son changes ---
+  CpppAst* addSon(CpppAst* node);
+  CpppAst* addSon2(CpppAst* a, CpppAst* b);
+  CpppAst* addSon3(CpppAst* a, CpppAst* b, CpppAst* c);
+  CpppAst* addSon4(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d);
+  CpppAst* addSon5(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d, CpppAst* e);
+  CpppAst* prependSon(CpppAst* node);
+  void setSon(int32_t index, CpppAst* node);
+  void removeSon(CpppAst* node);
+  void removeSonAt(int32_t index);
+  void clearSons();
+  void reserveSons(int32_t count, bool growable);
+  void growSons(int32_t wanted);
+  void copyShape(CpppAst* fresh);
+  void sonArraySlotFix(int32_t index);
+  void markError();
+
+  static void deleteNode(CpppAst* node);
+
+  // --- flags ---
+  void makePermanent() { permanent = shared = true; }
+  void setShared() { shared = true; }
+  void clearShared() { shared = false; }
+  void skipSemantics() { skipSem = true; }
+  void markSemError() { semError = true; }
+  bool isGrowable() const { return growable; }
+
+  // --- positions ---
+  const CpppPosition& beginPosition() const { return beginPos; }
+  const CpppPosition& endPosition() const { return endPos; }
+  void setPosition(const CpppPosition& position);
+  void setPositionFrom(CpppAst* node);
+  void extendPosition(const CpppPosition& position);
+  void extendPositionFrom(CpppAst* node);
+
+  // The member-access singleton named like a derivation singleton; any other
+  // node gives the AccessSpec "public" singleton.
+  static CpppAst* derivationToAccess(CpppAst* derivation);
+
+  // Writes "<text><kind name>" and a newline to the verbose stream when the
+  // verbose switch is on.
+  void verboseReport(const char* text);
+
+  // --- base data, in the order of the node record ---
+  const char* kindName = "*NOT SET YET*";
+  CpppPosition beginPos;
+  CpppPosition endPos;
+  bool error = false;          // syntax error: sons lost, prints as ERROR
+  bool permanent = false;      // never deleted by a parent or deleteNode
+  bool shared = false;         // referenced from several places
+  bool htmlDumped = false;     // set by the HTML dump
+  uint8_t processedMark = 0;   // parser and semantic passes
+  bool skipSem = false;        // the semantic walk passes over this subtree
+  int32_t semanticWord = 0;    // carried over by copies
+  int32_t dumpMark = 0;        // pass of the last text dump that listed the node
+  intptr_t firstSpecifier[3] = {0, 0, 0};  // first specifier of a category seen
+  bool semError = false;       // a semantic error was reported here
+  bool semFlag = false;        // expression passes
+  CpppAst** backLink;          // the cell that currently holds this node
+  CpppAst** place2;            // a second recorded place
+  CpppAst** place3;            // a third recorded place
+  bool place2Set = false;
+  bool place3Set = false;
+  uint8_t explicitAllowed = 0; // explicit constructors may be used
+  uint8_t calleeMark = 0;      // callee of a call
+  uint8_t addressTaken = 0;    // operand of an address-of expression
+  uint8_t constAccess = 0;     // member access through a const object
+  uint8_t inheritedMark = 0;   // copied to a generated node that takes this place
+  int32_t semWords[2] = {0, 0};
+  bool outputComplained = false;  // the base cOutputNode has reported once
+  bool outputFlag = true;         // C output and declaration passes
+  uint8_t marker = 0;             // member-function type maker (message 405)
+  std::string code;               // codeString
+  uint32_t serial;                // creation number, printed by stable dumps
+
+ protected:
+  // Copies the base part of this node into a fresh copy: positions, the
+  // semantic word, then the copies of the sons.
+  CpppAst* copyTreeInto(CpppAst* copy);
+
+ private:
+  void relink(int32_t index);  // points son index's back-link at its slot
+  void resizeSons(int32_t capacity);  // moves the sons to an array of that size
+
+  CpppAst** sons_ = nullptr;
+  int32_t sonCount_ = 0;
+  int32_t sonCapacity_ = 0;
+  bool growable = true;
+  CpppAst* ownCells_[3] = {nullptr, nullptr, nullptr};
+  bool destroyed_ = false;
+};
+
+// Son iterator: walks the sons of one node; `more` reads the son count again
+// on every test, so sons added during the walk are visited.
+class CpppAstSonIter {
+ public:
+  virtual ~CpppAstSonIter() = default;
+  virtual void start(CpppAst* n) {
+    node = n;
+    index = 0;
+  }
+  virtual bool more() const { return node && index < node->sonCount(); }
+  virtual void next() { ++index; }
+  virtual CpppAst* current() const { return node ? node->son(index) : EMPTY; }
+  virtual CpppAst* currentCell() const { return node; }
+
+  CpppAst* node = nullptr;
+  int32_t index = -1;
+};
+
+// List element of the walker's stack: holds a son iterator (not owned).
+class CpppWalkerItem : public CpppRefListItem {
+ public:
+  explicit CpppWalkerItem(CpppAstSonIter* it) : iterator(it) {}
+  bool match(const void* key) const override { return key == iterator; }
+  CpppRefListItem* clone(CpppRefListItem*& tail, int32_t& count) const override;
+  intptr_t apply(void* argument) override {
+    iterator = static_cast<CpppAstSonIter*>(argument);
+    return 1;
+  }
+  CpppAstSonIter* iterator;
+};
+
+// Depth-first pre-order walker over a tree; every advance ends standing on a
+// node. The filter decides whether to descend into a node; a node that is
+// already being walked by an iterator of the stack is not entered again.
+class CpppTreeWalker {
+ public:
+  using Filter = bool (*)(CpppAst* node);
+
+  CpppTreeWalker() = default;
+  CpppTreeWalker(const CpppTreeWalker&) = delete;
+  CpppTreeWalker& operator=(const CpppTreeWalker&) = delete;
+  virtual ~CpppTreeWalker();
+
+  // Walks the tree below root: start stands on the first node, next moves on;
+  // with a kind filter both skip to the next node of that kind name.
+  virtual void start(CpppAst* root);
+  virtual bool more() const { return !empty(); }
+  virtual void next();
+
+  void push(CpppAstSonIter* iterator);
+  void pushNew(CpppAstSonIter* iterator) { push(iterator); }
+  CpppAstSonIter* top() const;
+  CpppAstSonIter* pop();
+  bool isOnStack(CpppAst* node) const;
+  void advance();
+  bool empty() const { return topIndex < 0; }
+  // The node the top iterator stands on, and its parent (EMPTY when none).
+  CpppAst* currentNode() const;
+  CpppAst* currentParent() const;
+
+  intptr_t userWords[2] = {0, 0};
+  const char* kindFilter = nullptr;
+  CpppRefList stack;
+  int32_t topIndex = -1;
+  Filter filter = nullptr;
+};

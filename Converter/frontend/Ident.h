@@ -1,0 +1,104 @@
+// The identifier table and identifier handles. Every spelling the translator
+// meets has one registered CpppIdentEntry, found through CpppIdentTable by
+// its text, so two CpppIdent handles name the same identifier exactly when
+// they hold the same entry. An entry carries the token code of a reserved
+// word, the code of a pragma word, the name written into the C output, the
+// per-identifier scope bindings of the semantic stage and a generated flag.
+// rebind() makes a private entry that is not in the table, so renaming one
+// name node for the output leaves every other use of the spelling alone.
+#pragma once
+
+#include <cstdint>
+
+#include "Converter/frontend/HashTable.h"
+#include "Converter/frontend/Name.h"
+#include "Converter/frontend/Tracked.h"
+
+class CpppScopeBindings;  // the scope stage's per-identifier binding table
+
+// How the scope stage makes and destroys its binding tables. Until it
+// installs these, CpppIdent::symbolData answers null.
+struct CpppScopeBindingHooks {
+  CpppScopeBindings* (*make)() = nullptr;
+  void (*destroy)(CpppScopeBindings*) = nullptr;
+};
+void setScopeBindingHooks(const CpppScopeBindingHooks& hooks);
+
+class CpppIdentEntry : public CpppTracked {
+ public:
+  CpppIdentEntry(const char* text, int32_t keyword, int32_t pragma);
+  ~CpppIdentEntry() override;
+
+  CpppName spelling;      // the text looked up
+  CpppName outputName;    // the text written into the C output
+  int32_t keywordCode;    // token code of a reserved word, -1 otherwise
+  int32_t pragmaCode;     // code of a pragma word, -1 otherwise
+  CpppScopeBindings* symbolData = nullptr;  // owned; made on first request
+  uint8_t generated = 0;  // 1 for names the translator made
+
+ private:
+  friend class CpppIdent;
+  CpppIdentEntry() : keywordCode(-1), pragmaCode(-1) {}  // a private entry
+};
+
+struct CpppIdentKey : CpppHashRecord {
+  uint32_t hash() const override { return stringHash(text); }
+  bool used = false;
+  bool hasValue = false;
+  const char* text = nullptr;   // the characters of the entry's spelling record
+  CpppIdentEntry* entry = nullptr;
+};
+
+class CpppIdentTable : public CpppSlotTable<CpppIdentKey> {
+ public:
+  explicit CpppIdentTable(int32_t expected) : CpppSlotTable<CpppIdentKey>(expected) {}
+
+  bool find(const char* text, CpppIdentEntry*& entry) const;
+  int32_t insert(const char* text, CpppIdentEntry* entry);
+
+  // The library's table (made at load with room for 4096 entries).
+  static CpppIdentTable& global();
+  static void destroyGlobal();
+
+ protected:
+  bool matches(int32_t index, const CpppHashRecord& key) const override;
+};
+
+class CpppIdent {
+ public:
+  CpppIdent() = default;
+  explicit CpppIdent(const char* text) { assign(text); }
+  explicit CpppIdent(CpppIdentEntry* entry) : entry_(entry) {}
+
+  void assign(const char* text);
+  void setConcat(const char* a, const char* b);
+
+  const char* text() const;        // "*NONE*" for the empty handle
+  const char* outputText() const;  // "*NONE*" for the empty handle
+  const CpppName* outputName() const { return entry_ ? &entry_->outputName : nullptr; }
+  void setOutputName(const char* text);
+  void rebind(const CpppName& name);
+
+  bool isKeyword() const { return entry_ && entry_->keywordCode >= 0; }
+  int32_t keywordCode() const { return entry_ ? entry_->keywordCode : -1; }
+  bool isPragmaWord() const { return entry_ && entry_->pragmaCode >= 0; }
+  int32_t pragmaCode() const { return entry_ ? entry_->pragmaCode : -1; }
+  bool isGenerated() const { return entry_ && entry_->generated; }
+  void setGenerated(bool flag) {
+    if (entry_) entry_->generated = flag ? 1 : 0;
+  }
+  CpppScopeBindings* symbolData() const;
+
+  static CpppIdent makeKeyword(const char* text, int32_t code);
+  static CpppIdent makePragmaWord(const char* text, int32_t code);
+
+  bool empty() const { return entry_ == nullptr; }
+  CpppIdentEntry* entry() const { return entry_; }
+  bool operator==(const CpppIdent& other) const { return entry_ == other.entry_; }
+  bool operator!=(const CpppIdent& other) const { return entry_ != other.entry_; }
+  bool operator==(const CpppIdentEntry* entry) const { return entry_ == entry; }
+  bool operator!=(const CpppIdentEntry* entry) const { return entry_ != entry; }
+
+ private:
+  CpppIdentEntry* entry_ = nullptr;
+};

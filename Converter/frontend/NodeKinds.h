@@ -1,0 +1,45 @@
+// The declarative side of the node kinds: the macro that declares each
+// concrete class's initKind and newNode (their bodies are generated from
+// NodeKinds.def), a macro for the many kinds that add no data of their own,
+// and the table of all kinds (class, kind name, son reservation, permanence,
+// and a maker of an empty node) that tests and tools walk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Converter/frontend/Ast.h"
+
+// Inside the body of every concrete node class.
+#define CPPP_NODE_KIND \
+ public:               \
+  void initKind();     \
+  CpppAst* newNode() override;
+
+// A concrete kind without data of its own. The constructor with sons adds
+// them in order after the kind initialisation.
+#define CPPP_PLAIN_NODE(Name, Base)                                  \
+  class CpppAst_##Name : public Base {                               \
+    CPPP_NODE_KIND                                                   \
+    CpppAst_##Name() { initKind(); }                                 \
+    template <class... More>                                         \
+    explicit CpppAst_##Name(CpppAst* first, More*... more) : CpppAst_##Name() { \
+      addSon(first);                                                 \
+      (addSon(more), ...);                                           \
+    }                                                                \
+  };
+
+struct CpppKindInfo {
+  const char* className;  // "CpppAst_" + this
+  const char* kindName;
+  int32_t sons;           // son slots reserved by initKind
+  bool growable;
+  bool permanent;
+  CpppAst* (*make)();     // a new empty node of the class
+};
+
+extern const CpppKindInfo cpppKindTable[];
+extern const std::size_t cpppKindCount;
+
+// The entry of a class name ("SimpleName", "JoinedName", ...), or null.
+const CpppKindInfo* cpppFindKindClass(const char* className);

@@ -1,0 +1,746 @@
+// The concrete node classes of the syntax tree, one per kind of
+// NodeKinds.def, grouped by family. Each comment gives the sons a kind takes
+// at construction (in the order the constructor takes them) and what the
+// later stages add. The behaviour of the phase operations (semantic actions,
+// C output) is added by the stages that own them; this file holds the data,
+// the construction protocol, the copy rules and the printing of the nodes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Converter/frontend/NodeKinds.h"
+
+class CpppMatch;  // conversion ranking record of the expression stage
+
+// ============================================================ families
+
+class CpppAst_Expr : public CpppAst {
+ public:
+  CpppAst_Expr() = default;
+  void setType(CpppTypeInfo* type) { typeHandle = type; }
+  CpppAst* copyTree() override;
+  CpppTypeInfo* semExprType() override;
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  void semSetType(CpppTypeInfo* type) override;
+  void semClearType() override;
+  CpppAst* semClassObject() override;
+
+  CpppTypeInfo* typeHandle = nullptr;  // the expression's type
+};
+
+class CpppAst_OperExpr : public CpppAst_Expr {
+ public:
+  CpppAst_OperExpr() = default;
+  // Slot 64: proposes an operator function for the operands; the base finds
+  // none (match kind 10, no match).
+  virtual CpppAst* proposeOperator(CpppMatch& match, CpppResolveRequest& request);
+
+  uint8_t operFlags[5] = {1, 0, 0, 0, 0};  // [2] operatorFixed, [3] initAssign, [4] no "^" folding
+};
+
+class CpppAst_Name : public CpppAst_Expr {
+ public:
+  CpppAst_Name() = default;
+  void semFixDeclSpec(CpppDeclInfo& record) override;
+  bool isFctDecl() override;
+  intptr_t nameWord = 0;
+};
+
+class CpppAst_Stmt : public CpppAst {
+ public:
+  CpppAst_Stmt() = default;
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  bool isStatement() override { return true; }
+};
+
+class CpppAst_Declarator : public CpppAst {
+ public:
+  CpppAst_Declarator() = default;
+  CpppAst* getSimpleName() override { return son(0)->getSimpleName(); }
+  CpppIdent getIdentifier() override { return son(0)->getIdentifier(); }
+};
+
+class CpppAst_FctDeclBase : public CpppAst {
+ public:
+  CpppAst_FctDeclBase() = default;
+};
+
+// ============================================================ names
+
+// No sons at construction; son 0 the referenced object after resolution,
+// son 1 a second object reference after copyTree.
+class CpppAst_SimpleName : public CpppAst_Name {
+  CPPP_NODE_KIND
+  CpppAst_SimpleName() { initKind(); }
+  explicit CpppAst_SimpleName(const CpppIdent& ident) : CpppAst_SimpleName() { identifier = ident; }
+  // A name already bound to an object and a type (sons: object, type).
+  CpppAst_SimpleName(const CpppIdent& ident, CpppAst* object, CpppAst* type);
+
+  void printKind(std::ostream& out) override;
+  void printName(std::ostream& out) override;
+  CpppIdent getIdentifier() override { return identifier; }
+  CpppAst* getSimpleName() override { return this; }
+  CpppAst* getRefObject() override { return refObject; }
+  void setRefObject(CpppAst* object) override;
+  CpppAst* copyTree() override;
+
+  CpppIdent identifier;
+  void* declScope = nullptr;         // parse-time context recorded by lookups
+  CpppAst* refObject = nullptr;      // the referenced object
+  CpppAst* secondRef = nullptr;      // a second object reference
+  uint8_t nameFlag = 0;
+  CpppName outputName;               // the name's own output text
+  uint8_t viaBaseStruct = 0;         // written as "_base_struct."
+  uint8_t viaThis = 0;               // written as "(this->"
+  uint8_t viaThisDeref = 0;          // written as "*(this->"
+};
+
+// The operator's spelling as identifier ("operator=", ...); permanent.
+class CpppAst_OperatorName : public CpppAst_SimpleName {
+  CPPP_NODE_KIND
+  explicit CpppAst_OperatorName(const CpppIdent& ident = CpppIdent()) : CpppAst_SimpleName(ident) { initKind(); }
+};
+
+// Son 0 the converted-to type syntax.
+class CpppAst_ConversionName : public CpppAst_SimpleName {
+  CPPP_NODE_KIND
+  CpppAst_ConversionName() { initKind(); }
+  explicit CpppAst_ConversionName(CpppAst* type) : CpppAst_ConversionName() { addSon(type); }
+};
+
+// Son 0 the class name.
+class CpppAst_ConstructorName : public CpppAst_SimpleName {
+  CPPP_NODE_KIND
+  CpppAst_ConstructorName() { initKind(); }
+  explicit CpppAst_ConstructorName(CpppAst* cls) : CpppAst_ConstructorName() { addSon(cls); }
+};
+
+// Son 0 the class name.
+class CpppAst_DestructorName : public CpppAst_SimpleName {
+  CPPP_NODE_KIND
+  CpppAst_DestructorName() { initKind(); }
+  explicit CpppAst_DestructorName(CpppAst* cls) : CpppAst_DestructorName() { addSon(cls); }
+};
+
+// A name made up for an unnamed entity: "_4private_" and a running number.
+class CpppAst_PrivateName : public CpppAst_SimpleName {
+  CPPP_NODE_KIND
+  CpppAst_PrivateName() {
+    initKind();
+    takePrivateIdentifier();
+  }
+  explicit CpppAst_PrivateName(CpppAst* object) : CpppAst_PrivateName() { setRefObject(object); }
+
+ private:
+  void takePrivateIdentifier();  // "_4private_" and the next number, generated
+};
+
+// A SimpleName whose identifier joins two texts.
+class CpppAst_JoinedName : public CpppAst_SimpleName {
+  CPPP_NODE_KIND
+  explicit CpppAst_JoinedName(const char* a = "", const char* b = "") {
+    initKind();
+    identifier.setConcat(a, b);
+  }
+};
+
+// Son 0 the qualifier, son 1 the qualified name; forwards to son 1.
+class CpppAst_QualName : public CpppAst_Name {
+  CPPP_NODE_KIND
+  CpppAst_QualName() { initKind(); }
+  CpppAst_QualName(CpppAst* qualifier, CpppAst* name) : CpppAst_QualName() { addSon2(qualifier, name); }
+  void printName(std::ostream& out) override;
+  CpppIdent getIdentifier() override { return son(1)->getIdentifier(); }
+  CpppAst* getSimpleName() override { return son(1)->getSimpleName(); }
+  CpppAst* getRefObject() override { return son(1)->getRefObject(); }
+  void setRefObject(CpppAst* object) override { son(1)->setRefObject(object); }
+  bool isLvalue() override { return son(1)->isLvalue(); }
+  bool isQualified() override { return true; }
+
+  CpppTypeInfo* qualifierType = nullptr;
+  int32_t baseLevels = 0;  // "_base_struct." written that many times
+  uint8_t qualFlag = 0;
+};
+
+// Son 0 the name after a leading "::".
+class CpppAst_RootQualName : public CpppAst_Name {
+  CPPP_NODE_KIND
+  CpppAst_RootQualName() { initKind(); }
+  explicit CpppAst_RootQualName(CpppAst* name) : CpppAst_RootQualName() { addSon(name); }
+  void printName(std::ostream& out) override;
+  CpppIdent getIdentifier() override { return son(0)->getIdentifier(); }
+  CpppAst* getSimpleName() override { return son(0)->getSimpleName(); }
+  CpppAst* getRefObject() override { return son(0)->getRefObject(); }
+  void setRefObject(CpppAst* object) override { son(0)->setRefObject(object); }
+  bool isLvalue() override { return son(0)->isLvalue(); }
+};
+
+// ============================================================ operator expressions
+
+CPPP_PLAIN_NODE(UnaryExpr, CpppAst_OperExpr)     // operator, operand
+CPPP_PLAIN_NODE(AddrExpr, CpppAst_UnaryExpr)     // operator "&", operand
+
+// Operator, object pointer expression, member name; slot 65 gives the type
+// of the member access from the object type.
+class CpppAst_MemPtrExpr : public CpppAst_UnaryExpr {
+  CPPP_NODE_KIND
+  CpppAst_MemPtrExpr() { initKind(); }
+  CpppAst_MemPtrExpr(CpppAst* op, CpppAst* object, CpppAst* member) : CpppAst_MemPtrExpr() {
+    addSon3(op, object, member);
+  }
+  virtual CpppTypeInfo* memberAccessType(CpppTypeInfo* objectType);
+};
+
+#define CPPP_MEMPTR_NODE(Name, Base)                                         \
+  class CpppAst_##Name : public Base {                                       \
+    CPPP_NODE_KIND                                                           \
+    CpppAst_##Name() { initKind(); }                                         \
+    CpppAst_##Name(CpppAst* op, CpppAst* object, CpppAst* member) : Base(op, object, member) { \
+      initKind();                                                            \
+    }                                                                        \
+  };
+CPPP_MEMPTR_NODE(MemRefExpr, CpppAst_MemPtrExpr)        // operator, object, member
+CPPP_MEMPTR_NODE(PtrMemPtrExpr, CpppAst_MemPtrExpr)     // operator, object pointer, "->*" operand
+CPPP_MEMPTR_NODE(PtrMemRefExpr, CpppAst_PtrMemPtrExpr)  // operator, object, ".*" operand
+#undef CPPP_MEMPTR_NODE
+
+// Operator, left operand, right operand.
+class CpppAst_BinaryExpr : public CpppAst_OperExpr {
+  CPPP_NODE_KIND
+  CpppAst_BinaryExpr() { initKind(); }
+  CpppAst_BinaryExpr(CpppAst* op, CpppAst* left, CpppAst* right) : CpppAst_BinaryExpr() {
+    addSon3(op, left, right);
+  }
+};
+
+// A binary expression whose operator is built in; slot 65 gives its result
+// type (the expression stage supplies it per kind).
+class CpppAst_BuiltinBinaryExpr : public CpppAst_BinaryExpr {
+ public:
+  CpppAst_BuiltinBinaryExpr() = default;
+  CpppAst_BuiltinBinaryExpr(CpppAst* op, CpppAst* left, CpppAst* right) : CpppAst_BinaryExpr(op, left, right) {}
+  virtual CpppTypeInfo* builtinBinaryType();
+};
+
+#define CPPP_BUILTIN_BINARY_NODE(Name)                                       \
+  class CpppAst_##Name : public CpppAst_BuiltinBinaryExpr {                  \
+    CPPP_NODE_KIND                                                           \
+    CpppAst_##Name() { initKind(); }                                         \
+    CpppAst_##Name(CpppAst* op, CpppAst* left, CpppAst* right)               \
+        : CpppAst_BuiltinBinaryExpr(op, left, right) {                       \
+      initKind();                                                            \
+    }                                                                        \
+  };
+CPPP_BUILTIN_BINARY_NODE(CommaExpr)
+CPPP_BUILTIN_BINARY_NODE(BoolExpr)
+CPPP_BUILTIN_BINARY_NODE(IndexExpr)
+#undef CPPP_BUILTIN_BINARY_NODE
+
+// Operator "()", callee, argument list; the call lowering adds more sons.
+class CpppAst_CallExpr : public CpppAst_OperExpr {
+  CPPP_NODE_KIND
+  CpppAst_CallExpr();
+  CpppAst_CallExpr(CpppAst* op, CpppAst* callee, CpppAst* arguments) : CpppAst_CallExpr() {
+    addSon3(op, callee, arguments);
+  }
+  ~CpppAst_CallExpr() override;
+  bool isCall() override { return true; }
+
+  CpppAst* elementCount;            // an Integer 1 at construction; owned
+  uint8_t arrayConstruct = 0;       // "_ClassArrayInit_"
+  uint8_t arrayDestruct = 0;        // "_ClassArrayDest_"
+  uint8_t arrayCopy = 0;            // "_ClassArrayCopy_"
+  uint8_t constructAsExpr = 0;      // "_opconstr_"
+  uint8_t callFlag = 0;
+  uint8_t virtualDispatch = 1;      // may go through the virtual table
+};
+
+// Call operator, the type, the argument list.
+class CpppAst_ConstructExpr : public CpppAst_CallExpr {
+  CPPP_NODE_KIND
+  CpppAst_ConstructExpr() { initKind(); }
+  CpppAst_ConstructExpr(CpppAst* op, CpppAst* type, CpppAst* arguments) : CpppAst_ConstructExpr() {
+    addSon3(op, type, arguments);
+  }
+};
+
+// ============================================================ other expressions
+
+// Operator, condition, value when true, value when false.
+class CpppAst_IfThenExpr : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_IfThenExpr() { initKind(); }
+  CpppAst_IfThenExpr(CpppAst* op, CpppAst* cond, CpppAst* yes, CpppAst* no) : CpppAst_IfThenExpr() {
+    addSon4(op, cond, yes, no);
+  }
+  CpppAst* resultTemporary = nullptr;
+};
+
+// Target type, operand.
+class CpppAst_Cast : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_Cast() { initKind(); }
+  CpppAst_Cast(CpppAst* type, CpppAst* operand) : CpppAst_Cast() { addSon2(type, operand); }
+  CpppAst* stripCasts() override { return son(1)->stripCasts(); }
+  intptr_t implicitCast = 0;
+};
+
+// Target type, operand; made for implicit conversions.
+class CpppAst_BuiltinCast : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_BuiltinCast() { initKind(); }
+  CpppAst_BuiltinCast(CpppAst* type, CpppAst* operand) : CpppAst_BuiltinCast() { addSon2(type, operand); }
+  intptr_t implicitCast = 0;
+};
+
+CPPP_PLAIN_NODE(Sizeof, CpppAst_Expr)        // operand; its type after resolution
+CPPP_PLAIN_NODE(SizeofType, CpppAst_Sizeof)  // type-id syntax; the type
+CPPP_PLAIN_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
+CPPP_PLAIN_NODE(New, CpppAst_Expr)           // operator name, NewType, placement, initializer
+
+// Operator name, pointer expression.
+class CpppAst_Delete : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_Delete() { initKind(); }
+  CpppAst_Delete(CpppAst* op, CpppAst* pointer) : CpppAst_Delete() { addSon2(op, pointer); }
+  intptr_t arrayFlag = 0;
+};
+
+class CpppAst_DeleteArray : public CpppAst_Delete {
+  CPPP_NODE_KIND
+  CpppAst_DeleteArray() {
+    initKind();
+    arrayFlag = 1;
+  }
+  CpppAst_DeleteArray(CpppAst* op, CpppAst* pointer) : CpppAst_DeleteArray() { addSon2(op, pointer); }
+};
+
+CPPP_PLAIN_NODE(ExprList, CpppAst_Expr)   // the expressions in order
+CPPP_PLAIN_NODE(SetIniter, CpppAst_Expr)  // the brace initializer's ExprList
+
+// Literals. Their constructors from source text belong to the expression
+// stage; here they are made from their values. Son 0 is the literal's type.
+class CpppAst_Integer : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_Integer() { initKind(); }
+  explicit CpppAst_Integer(int32_t v) : CpppAst_Integer() { value = v; }
+  void printKind(std::ostream& out) override;
+  bool getIntConstant(int32_t& v) override {
+    v = value;
+    return true;
+  }
+  int32_t value = 0;
+};
+
+class CpppAst_Boolean : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_Boolean() { initKind(); }
+  explicit CpppAst_Boolean(const char* text) : CpppAst_Boolean() {
+    spelling = text ? text : "";
+    value = spelling == "true" ? 1 : 0;
+  }
+  void printKind(std::ostream& out) override;
+  std::string spelling;
+  int32_t value = 0;
+};
+
+class CpppAst_Float : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_Float() { initKind(); }
+  explicit CpppAst_Float(double v) : CpppAst_Float() { value = v; }
+  void printKind(std::ostream& out) override;
+  intptr_t floatWord = 0;
+  double value = 0.0;
+};
+
+class CpppAst_Character : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_Character() { initKind(); }
+  explicit CpppAst_Character(int32_t v) : CpppAst_Character() { value = v; }
+  void printKind(std::ostream& out) override;
+  int32_t value = 0;
+};
+
+// The decoded text and its wideness; newNode answers EMPTY.
+class CpppAst_String : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_String() { initKind(); }
+  explicit CpppAst_String(std::string decoded, bool isWide = false) : CpppAst_String() {
+    text = std::move(decoded);
+    wide = isWide ? 1 : 0;
+  }
+  void printKind(std::ostream& out) override;
+  intptr_t wide = 0;
+  std::string text;
+};
+
+// The permanent singleton standing for an omitted expression.
+class CpppAst_EmptyExpr : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CpppAst_EmptyExpr() { initKind(); }
+};
+
+// ============================================================ statements
+
+CPPP_PLAIN_NODE(ExprStmt, CpppAst_Stmt)   // the expression
+CPPP_PLAIN_NODE(BlockStmt, CpppAst_Stmt)  // a statement list written as a block
+CPPP_PLAIN_NODE(CmpdStmt, CpppAst_Stmt)   // statement list; block scope added later
+
+// The statements in order.
+class CpppAst_StmtList : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CpppAst_StmtList() { initKind(); }
+  template <class... More>
+  explicit CpppAst_StmtList(CpppAst* first, More*... more) : CpppAst_StmtList() {
+    addSon(first);
+    (addSon(more), ...);
+  }
+  CpppRefList savedBlockDestructions;
+  CpppRefList savedLiveDestructions;
+  CpppRefList savedLeadingStatements;
+};
+
+// The body's statement list; the destructor calls are added later.
+class CpppAst_FctBody : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CpppAst_FctBody() { initKind(); }
+  explicit CpppAst_FctBody(CpppAst* statements) : CpppAst_FctBody() { addSon(statements); }
+  CpppRefList savedDeclarations;
+  CpppRefList openingDestructions;
+};
+
+// The permanent singleton standing for a missing function body.
+class CpppAst_EmptyFunction : public CpppAst_FctBody {
+  CPPP_NODE_KIND
+  CpppAst_EmptyFunction() { initKind(); }
+};
+
+CPPP_PLAIN_NODE(IfStmt, CpppAst_Stmt)  // TestExpr, statement
+
+// Condition, then-statement, else-statement.
+class CpppAst_IfElseStmt : public CpppAst_IfStmt {
+  CPPP_NODE_KIND
+  CpppAst_IfElseStmt() { initKind(); }
+  CpppAst_IfElseStmt(CpppAst* cond, CpppAst* yes, CpppAst* no) : CpppAst_IfElseStmt() { addSon3(cond, yes, no); }
+  intptr_t elseWord = 0;
+};
+
+// SwitchExpr, body.
+class CpppAst_SwitchStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CpppAst_SwitchStmt() { initKind(); }
+  CpppAst_SwitchStmt(CpppAst* expr, CpppAst* body) : CpppAst_SwitchStmt() { addSon2(expr, body); }
+  intptr_t switchWord = 0;
+  intptr_t switchWord2 = 0;
+  CpppRefList caseLabels;
+};
+
+CPPP_PLAIN_NODE(WhileStmt, CpppAst_Stmt)     // TestExpr, body
+CPPP_PLAIN_NODE(DoStmt, CpppAst_Stmt)        // body, condition
+CPPP_PLAIN_NODE(ForStmt, CpppAst_Stmt)       // init statement, TestExpr, step, body
+CPPP_PLAIN_NODE(BreakStmt, CpppAst_Stmt)
+CPPP_PLAIN_NODE(ContinueStmt, CpppAst_Stmt)
+
+// The returned expression (EmptyExpr when none).
+class CpppAst_ReturnStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CpppAst_ReturnStmt();
+  explicit CpppAst_ReturnStmt(CpppAst* value) : CpppAst_ReturnStmt() { addSon(value); }
+  CpppAst* extraNode;  // set by the lowering of returns
+  uint8_t plainReturn = 0;
+  uint8_t returnFlag = 0;
+};
+
+CPPP_PLAIN_NODE(GotoStmt, CpppAst_Stmt)     // label name
+CPPP_PLAIN_NODE(LabelStmt, CpppAst_Stmt)    // label name, statement
+CPPP_PLAIN_NODE(CaseStmt, CpppAst_Stmt)     // case constant, statement
+CPPP_PLAIN_NODE(DefaultStmt, CpppAst_Stmt)  // statement
+
+// The declaration (ObjDecl).
+class CpppAst_DeclStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CpppAst_DeclStmt() { initKind(); }
+  explicit CpppAst_DeclStmt(CpppAst* declaration) : CpppAst_DeclStmt() { addSon(declaration); }
+  CpppRefList savedDeclarations;
+};
+
+// The condition expression or EmptyExpr.
+class CpppAst_TestExpr : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_TestExpr() { initKind(); }
+  explicit CpppAst_TestExpr(CpppAst* cond) : CpppAst_TestExpr() { addSon(cond); }
+  bool isTestExpr() override { return true; }
+};
+
+CPPP_PLAIN_NODE(SwitchExpr, CpppAst)  // the controlling expression
+
+// ============================================================ program level
+
+// The top-level declaration list.
+class CpppAst_Program : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_Program();
+  explicit CpppAst_Program(CpppAst* declarations) : CpppAst_Program() { addSon(declarations); }
+  ~CpppAst_Program() override;
+  CpppAst* mainDefinition;                  // the user's main, EMPTY when none
+  CpppAst* generatedDeclarations = nullptr; // a DeclList made on first use; owned
+  uint8_t hasMain = 0;
+};
+
+// Collects the module's initialisation statements in a StmtList it owns.
+class CpppAst_GlobalInit : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_GlobalInit();
+  ~CpppAst_GlobalInit() override;
+  CpppAst_StmtList* statements;  // owned (a registered node of its own)
+  uint8_t mainSeen = 0;
+  CpppAst* mainReference = nullptr;
+};
+
+class CpppAst_GlobalDestr : public CpppAst_GlobalInit {
+  CPPP_NODE_KIND
+  CpppAst_GlobalDestr() { initKind(); }
+};
+
+// ============================================================ declarations
+
+// The declarations in order.
+class CpppAst_DeclList : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_DeclList() { initKind(); }
+  template <class... More>
+  explicit CpppAst_DeclList(CpppAst* first, More*... more) : CpppAst_DeclList() {
+    addSon(first);
+    (addSon(more), ...);
+  }
+  CpppRefList declarations;
+};
+
+CPPP_PLAIN_NODE(ArgDeclList, CpppAst_DeclList)  // ArgDecl nodes
+CPPP_PLAIN_NODE(AsmDeclList, CpppAst_DeclList)  // AsmDecl nodes
+CPPP_PLAIN_NODE(MembList, CpppAst_DeclList)     // member declarations
+
+CPPP_PLAIN_NODE(ObjDecl, CpppAst)            // DeclSpecList, DeclaratorList
+CPPP_PLAIN_NODE(ArgDecl, CpppAst_ObjDecl)    // DeclSpecList, declarator
+
+// Head (FctDeclHead), constructor initializer list, body; the scopes are
+// added later.
+class CpppAst_FctDecl : public CpppAst_FctDeclBase {
+  CPPP_NODE_KIND
+  CpppAst_FctDecl() { initKind(); }
+  CpppAst_FctDecl(CpppAst* head, CpppAst* inits, CpppAst* body) : CpppAst_FctDecl() { addSon3(head, inits, body); }
+  CpppAst_FctDecl* asFctDecl() override { return this; }
+  CpppScope* previousScope = nullptr;
+  CpppRefList functionEntries;
+  CpppTypeInfo* savedReturnType = nullptr;
+  uint8_t fctFlags[4] = {0, 0, 0, 0};  // generated definition, main definition, ...
+};
+
+// DeclSpecList, function declarator.
+class CpppAst_FctDeclHead : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_FctDeclHead() { initKind(); }
+  CpppAst_FctDeclHead(CpppAst* specifiers, CpppAst* declarator) : CpppAst_FctDeclHead() {
+    addSon2(specifiers, declarator);
+  }
+  CpppAst_FctDeclHead* asFctDeclHead() override { return this; }
+};
+
+// The linkage singleton for "C" or "C++", the declaration it applies to.
+class CpppAst_LinkageDecl : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_LinkageDecl() { initKind(); }
+  // A text other than "C" and "C++" reports "Illegal linkage type", marks
+  // the node erroneous and takes "C++".
+  CpppAst_LinkageDecl(const char* linkage, CpppAst* declaration);
+};
+
+CPPP_PLAIN_NODE(AsmDecl, CpppAst)         // the assembler text
+CPPP_PLAIN_NODE(PragmaCLine, CpppAst)     // one line passed to the C file
+CPPP_PLAIN_NODE(PragmaCLines, CpppAst)    // PragmaCLine nodes
+CPPP_PLAIN_NODE(DeclSpecList, CpppAst)    // the declaration specifiers in order
+CPPP_PLAIN_NODE(DeclaratorList, CpppAst)  // the declarators of one declaration
+CPPP_PLAIN_NODE(CtorInitList, CpppAst)    // CtorInit nodes
+
+// Member or base name, argument list.
+class CpppAst_CtorInit : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_CtorInit() { initKind(); }
+  CpppAst_CtorInit(CpppAst* name, CpppAst* arguments) : CpppAst_CtorInit() { addSon2(name, arguments); }
+  uint8_t used = 0;
+};
+
+// ============================================================ classes and enumerations
+
+// The class name; the class type is added when the specifier is collected.
+class CpppAst_ClassSpec : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_ClassSpec() { initKind(); }
+  explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
+  CpppAst* refObject = EMPTY;
+  intptr_t specWord = 0;
+  uint8_t specFlags[2] = {0, 0};
+};
+
+#define CPPP_CLASS_SPEC_NODE(Name, Base)                                      \
+  class CpppAst_##Name : public Base {                                        \
+    CPPP_NODE_KIND                                                            \
+    CpppAst_##Name() { initKind(); }                                          \
+    explicit CpppAst_##Name(CpppAst* name) : CpppAst_##Name() { addSon(name); } \
+  };
+CPPP_CLASS_SPEC_NODE(ClassDefSpec, CpppAst_ClassSpec)
+CPPP_CLASS_SPEC_NODE(UnionSpec, CpppAst_ClassSpec)
+CPPP_CLASS_SPEC_NODE(UnionDefSpec, CpppAst_ClassDefSpec)
+#undef CPPP_CLASS_SPEC_NODE
+
+// Head (ClassDefSpec), BaseSpecList, MembList.
+class CpppAst_ClassDef : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_ClassDef() { initKind(); }
+  CpppAst_ClassDef(CpppAst* head, CpppAst* bases, CpppAst* members) : CpppAst_ClassDef() {
+    addSon3(head, bases, members);
+  }
+  CpppAst_ClassDef* asClassDef() override { return this; }
+  void markClassDefinition() override { definitionInDeclaration = 1; }
+
+  CpppScope* declaringScope = nullptr;
+  CpppRefList memberList;            // enclosing class's member destructor calls
+  CpppName outputName;
+  uint8_t definitionInDeclaration = 0;
+  uint8_t anonymousUnion = 0;
+  CpppAst* anonymousHolder = nullptr;
+};
+
+#define CPPP_CLASS_DEF_NODE(Name)                                             \
+  class CpppAst_##Name : public CpppAst_ClassDef {                            \
+    CPPP_NODE_KIND                                                            \
+    CpppAst_##Name() { initKind(); }                                          \
+    CpppAst_##Name(CpppAst* head, CpppAst* bases, CpppAst* members) : CpppAst_##Name() { \
+      addSon3(head, bases, members);                                          \
+    }                                                                         \
+  };
+CPPP_CLASS_DEF_NODE(StructDef)
+CPPP_CLASS_DEF_NODE(UnionDef)
+#undef CPPP_CLASS_DEF_NODE
+
+// The class definition, the ClassFcts list; the member scope added later.
+class CpppAst_ClassBody : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_ClassBody() { initKind(); }
+  CpppAst_ClassBody(CpppAst* definition, CpppAst* functions) : CpppAst_ClassBody() {
+    addSon2(definition, functions);
+  }
+  CpppScope* savedScope = nullptr;
+};
+
+CPPP_PLAIN_NODE(ClassFcts, CpppAst)     // function definitions moved out of a class body
+CPPP_PLAIN_NODE(BaseSpecList, CpppAst)  // BaseSpec nodes
+
+// Base class name, access singleton, derivation singleton; the base type is
+// added when the base is recorded.
+class CpppAst_BaseSpec : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_BaseSpec();
+  CpppAst_BaseSpec(CpppAst* name, CpppAst* access, CpppAst* derivation);
+  CpppAst* access = nullptr;     // kept equal to son 1
+  CpppTypeInfo* baseType;        // the undefined type at construction
+  uint8_t isVirtual = 0;         // son 2 is the AccessSpec "virtual"
+};
+
+CPPP_PLAIN_NODE(FriendClassList, CpppAst)
+CPPP_PLAIN_NODE(FriendOfClassList, CpppAst)
+
+// The friend class's name.
+class CpppAst_FriendClass : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_FriendClass() { initKind(); }
+  explicit CpppAst_FriendClass(CpppAst* name) : CpppAst_FriendClass() { addSon(name); }
+  CpppTypeInfo* friendType = nullptr;
+};
+
+CPPP_PLAIN_NODE(EnumSpec, CpppAst)    // enumeration name; its type added later
+CPPP_PLAIN_NODE(EnumDef, CpppAst)     // name, EnumList; the new type added later
+CPPP_PLAIN_NODE(EnumList, CpppAst)    // Enumerator nodes
+CPPP_PLAIN_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
+CPPP_PLAIN_NODE(NamedType, CpppAst)   // DeclSpecList, abstract declarator
+CPPP_PLAIN_NODE(NewType, CpppAst)     // DeclSpecList, declarator of the allocated type
+
+// ============================================================ declarators
+
+// Declarator, initializer (ExprList, SetIniter or EmptyExpr), `_at_` address
+// (EmptyExpr when none).
+class CpppAst_InitDeclarator : public CpppAst_Declarator {
+  CPPP_NODE_KIND
+  CpppAst_InitDeclarator() { initKind(); }
+  CpppAst_InitDeclarator(CpppAst* declarator, CpppAst* initializer, CpppAst* address);
+  CpppRefList briefStatements;   // statement list of the brace-list lowering
+  uint8_t defaultFill = 0;
+  uint8_t moduleInit = 1;
+  uint8_t bitAddress = 0;
+  uint8_t hasAddress = 0;        // son 2 is not EmptyExpr
+};
+
+CPPP_PLAIN_NODE(ArrayDeclarator, CpppAst_Declarator)          // declarator, element count
+CPPP_PLAIN_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
+CPPP_PLAIN_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
+CPPP_PLAIN_NODE(FctDeclarator, CpppAst_Declarator)            // declarator, ArgDeclList, qualifiers
+CPPP_PLAIN_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
+CPPP_PLAIN_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers
+CPPP_PLAIN_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
+CPPP_PLAIN_NODE(PureDeclarator, CpppAst_Declarator)           // declarator of "= 0"
+CPPP_PLAIN_NODE(BitDeclarator, CpppAst_Declarator)            // declarator, width
+
+// ============================================================ specifiers and pragmas
+
+CPPP_PLAIN_NODE(TaskSpec, CpppAst)          // task number
+CPPP_PLAIN_NODE(RegisterBankSpec, CpppAst)  // register bank number
+CPPP_PLAIN_NODE(InterruptSpec, CpppAst)     // interrupt number
+
+// The pragma word as identifier; arguments as sons.
+class CpppAst_Pragma : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_Pragma() { initKind(); }
+  template <class... Args>
+  explicit CpppAst_Pragma(const CpppIdent& word, Args*... args) : CpppAst_Pragma() {
+    pragmaWord = word;
+    (addSon(args), ...);
+  }
+  void printKind(std::ostream& out) override;
+  CpppIdent pragmaWord;
+  uint8_t pragmaFlags[2] = {0, 0};
+};
+
+#define CPPP_PRAGMA_NODE(Name)                                                \
+  class CpppAst_##Name : public CpppAst_Pragma {                              \
+    CPPP_NODE_KIND                                                            \
+    CpppAst_##Name() { initKind(); }                                          \
+    template <class... Args>                                                  \
+    explicit CpppAst_##Name(const CpppIdent& word, Args*... args) : CpppAst_##Name() { \
+      pragmaWord = word;                                                      \
+      (addSon(args), ...);                                                    \
+    }                                                                         \
+  };
+CPPP_PRAGMA_NODE(UnknownPragma)
+CPPP_PRAGMA_NODE(IllegalPragmaC)
+CPPP_PRAGMA_NODE(PragmaCNotBegun)
+CPPP_PRAGMA_NODE(FFPragma)
+CPPP_PRAGMA_NODE(IVPragma)
+CPPP_PRAGMA_NODE(MAXARGSPragma)
+CPPP_PRAGMA_NODE(FilePragma)
+CPPP_PRAGMA_NODE(PLPragma)
+CPPP_PRAGMA_NODE(PWPragma)
+CPPP_PRAGMA_NODE(ROMPragma)
+CPPP_PRAGMA_NODE(WARNINGLEVELPragma)
+CPPP_PRAGMA_NODE(OTPragma)
+#undef CPPP_PRAGMA_NODE
+
+// ============================================================ errors
+
+// Stands in the tree for a part that failed to parse; permanent.
+class CpppAst_ERROR : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_ERROR() { initKind(); }
+  void cOutputNode(CpppCWriter&) override {}  // writes nothing, reports nothing
+};

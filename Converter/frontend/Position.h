@@ -1,0 +1,51 @@
+// CpppPosition: a one-word handle of a shared (file, line) record. Records
+// are registered tracked objects that are never freed one by one; the
+// registry clean-up deletes them at unload. set() reuses the most recently
+// made record when file and line are equal, so the tokens of one line share
+// one record; the most recent record also tells where the translation stands
+// (messages without a position print it).
+//
+// The file text is not copied: whoever makes a position keeps the text alive
+// for as long as the position may be used.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "Converter/frontend/Tracked.h"
+
+class CpppPositionRec : public CpppTracked {
+ public:
+  CpppPositionRec(const char* f, int32_t l) : file(f), line(l) {}
+  const char* file;  // not owned
+  int32_t line;
+};
+
+class CpppPosition {
+ public:
+  CpppPosition() = default;
+  CpppPosition(const char* file, int32_t line) { set(file, line); }
+
+  void set(const char* file, int32_t line);
+  bool empty() const { return rec_ == nullptr; }
+  int32_t line() const { return rec_ ? rec_->line : 0; }
+  const char* file() const { return rec_ ? rec_->file : nullptr; }
+  CpppPositionRec* record() const { return rec_; }
+
+  void print(std::ostream& out) const;
+  bool isBefore(const CpppPosition& other) const;
+  static bool isAfter(const CpppPosition& a, const CpppPosition& b);
+  void nextLine();
+  bool operator==(const CpppPosition& other) const;
+  bool operator==(const CpppPositionRec* record) const { return rec_ == record; }
+  bool operator!=(const CpppPositionRec* record) const { return rec_ != record; }
+
+  // The most recently made record (the translation's current position), or
+  // the empty position.
+  static CpppPosition mostRecent();
+  // Forgets the most recent record (library reset).
+  static void resetCache();
+
+ private:
+  CpppPositionRec* rec_ = nullptr;
+};

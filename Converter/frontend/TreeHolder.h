@@ -1,0 +1,35 @@
+// CpppParser as the tree holder of a translation unit: it owns the root of
+// the tree, releases it, tells whether it is usable, and writes the two
+// inspection dumps. The text dump lists one line per node, indented by
+// depth; a subtree reached a second time within one dump shows a "* "
+// marker instead of its sons (each dump has its own pass number, so no
+// clearing is needed between text dumps). The HTML dump writes one section
+// per node, headed by its anchor and listing links to its sons; a flag per
+// node keeps a shared subtree to one section until clearDumpMarks.
+//
+// Nodes are identified by their address, or, with the library's stable-id
+// switch on, by their creation number, so that dumps can be compared.
+#pragma once
+
+#include <iosfwd>
+
+class CpppAst;
+
+class CpppParser {
+ public:
+  void dumpText(std::ostream& out);
+  void dumpHtml(std::ostream& out);
+  void clearDumpMarks();
+  void releaseTree();
+  bool hasErrors() const { return hasErrors(this); }
+  // True when there is no holder or no root, or the root carries the error
+  // or the semantic-error flag.
+  static bool hasErrors(const CpppParser* holder);
+
+  CpppAst* root = nullptr;
+};
+
+// The dumps of any subtree (the holder's dumps apply them to the root).
+void dumpTreeText(std::ostream& out, CpppAst* node, int depth, int pass);
+void dumpTreeHtml(std::ostream& out, CpppAst* node);
+void clearTreeDumpMarks(CpppAst* node);

@@ -1,0 +1,518 @@
+// The node base: son rules (capacity and growth, error propagation,
+// ownership of permanent and shared sons), back-links, positions, copyTree,
+// the base operations' verbose reports, the tree walker, and building and
+// tearing down large trees.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Converter/frontend/tests/FrontendFixture.h"
+
+using Ast = FrontendTest;
+
+namespace {
+
+CpppAst* fixedNode(int32_t sons) {
+  auto* n = new CpppAst;
+  n->kindName = "Fixed";
+  n->reserveSons(sons, false);
+  return n;
+}
+
+// Stand-in arguments for operations whose argument types belong to later
+// stages; the base bodies never look at them.
+alignas(16) char opaque[256];
+template <class T>
+T& stageArg() {
+  return *reinterpret_cast<T*>(opaque);
+}
+
+}  // namespace
+
+TEST_F(Ast, ConstructionDefaults) {
+  cpppState().tokenPosition = CpppPosition("t.c", 12);
+  CpppAst n;
+  EXPECT_STREQ(n.kindName, "*NOT SET YET*");
+  EXPECT_EQ(n.sonCount(), 0);
+  EXPECT_EQ(n.sonCapacity(), 0);
+  EXPECT_TRUE(n.isGrowable());
+  EXPECT_TRUE(n.outputFlag);
+  EXPECT_FALSE(n.error || n.permanent || n.shared || n.semError || n.skipSem);
+  EXPECT_EQ(n.beginPosition().line(), 12);
+  EXPECT_EQ(n.endPos.record(), n.beginPos.record());
+  EXPECT_EQ(*n.backLink, &n);  // a private cell
+}
+
+TEST_F(Ast, FixedNodeGrowsWithAReport) {
+  captureVerbose();
+  cpppState().tokenPosition = CpppPosition("g.c", 4);
+  CpppAst* n = fixedNode(2);
+  n->addSon(new CpppAst_ExprList)->addSon(new CpppAst_ExprList);
+  EXPECT_EQ(verbose.str(), "");
+  EXPECT_EQ(n->sonCapacity(), 2);
+  n->addSon(new CpppAst_ExprList);
+  EXPECT_EQ(verbose.str(), "ASTERR: attempt to add 3 sons to Fixed at g.c:4:\n");
+  EXPECT_EQ(n->sonCapacity(), 4);
+  EXPECT_EQ(n->sonCount(), 3);
+  CpppAst::deleteNode(n);
+  EXPECT_EQ(liveSinceStart(), 1);  // the position record
+}
+
+TEST_F(Ast, GrowthDoublesFromFour) {
+  auto* list = new CpppAst_ExprList;
+  std::vector<int32_t> capacities;
+  for (int i = 0; i < 17; ++i) {
+    list->addSon(new CpppAst_ExprList);
+    capacities.push_back(list->sonCapacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int32_t>{4, 4, 4, 4, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16, 32}));
+  CpppAst::deleteNode(list);
+}
+
+TEST_F(Ast, ReserveOnlyEnlarges) {
+  auto* n = new CpppAst;
+  n->reserveSons(3, false);
+  EXPECT_EQ(n->sonCapacity(), 3);
+  EXPECT_FALSE(n->isGrowable());
+  n->reserveSons(2, true);
+  EXPECT_EQ(n->sonCapacity(), 3);
+  EXPECT_TRUE(n->isGrowable());
+  captureVerbose();
+  n->reserveSons(12, false);  // growth on behalf of reserve: no report
+  EXPECT_EQ(verbose.str(), "");
+  EXPECT_EQ(n->sonCapacity(), 12);
+  EXPECT_FALSE(n->isGrowable());
+  delete n;
+}
+
+TEST_F(Ast, SonOutOfRangeAnswersEmpty) {
+  captureVerbose();
+  auto* n = new CpppAst_BinaryExpr(CpppSpec::emptyExpr, new CpppAst_ExprList, new CpppAst_ExprList);
+  EXPECT_EQ(n->son(3), EMPTY);
+  EXPECT_EQ(n->son(-1), EMPTY);
+  EXPECT_EQ(verbose.str(),
+            "SEMERR: attempt to access son 3 of BinaryExpr\nSEMERR: attempt to access son -1 of BinaryExpr\n");
+  EXPECT_EQ(n->firstSon(), CpppSpec::emptyExpr);
+  EXPECT_STREQ(n->thirdSon()->kindName, "ExprList");
+  delete n;
+}
+
+TEST_F(Ast, ErrorRulesOfAddSon) {
+  struct Case {
+    const char* what;
+    bool parentErroneous;
+    bool sonErroneous;
+    bool sonPermanent;
+    bool expectAdded;
+    bool expectParentError;
+  } cases[] = {
+      {"plain son", false, false, false, true, false},
+      {"erroneous son", false, true, false, false, true},
+      {"erroneous permanent son", false, true, true, true, false},
+      {"son of an erroneous parent", true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    auto* parent = new CpppAst_ExprList;
+    auto* earlier = new CpppAst_ExprList;
+    auto* sharedEarlier = new CpppAst_ExprList;
+    sharedEarlier->setShared();
+    parent->addSon2(earlier, sharedEarlier);
+    parent->addSon(CpppSpec::memXdata);
+    if (c.parentErroneous) parent->markError();
+    CpppAst* son = new CpppAst_ExprList;
+    if (c.sonPermanent) son->makePermanent();
+    if (c.sonErroneous) son->error = true;
+
+    parent->addSon(son);
+    EXPECT_EQ(parent->error, c.expectParentError) << c.what;
+    bool added = parent->sonCount() > 0 && parent->son(parent->sonCount() - 1) == son;
+    EXPECT_EQ(added, c.expectAdded) << c.what;
+    EXPECT_EQ(CpppRegistry::isLive(son), c.expectAdded || c.sonPermanent) << c.what;
+    if (c.expectParentError) {
+      EXPECT_EQ(parent->sonCount(), 0) << c.what;
+      EXPECT_FALSE(CpppRegistry::isLive(earlier)) << c.what;  // owned sons went
+      EXPECT_TRUE(CpppRegistry::isLive(sharedEarlier)) << c.what;
+      EXPECT_TRUE(CpppRegistry::isLive(CpppSpec::memXdata)) << c.what;
+    }
+    CpppAst::deleteNode(parent);
+    if (c.sonPermanent && !added) delete son;
+    sharedEarlier->clearShared();
+    CpppAst::deleteNode(sharedEarlier);
+  }
+}
+
+TEST_F(Ast, AddingAndReplacingWithEmptyIsRefused) {
+  captureVerbose();
+  auto* n = new CpppAst_ExprList;
+  n->addSon(EMPTY);
+  n->addSon(nullptr);
+  EXPECT_EQ(n->sonCount(), 0);
+  auto* a = new CpppAst_Integer(1);
+  n->addSon(a);
+  n->setSon(0, EMPTY);
+  EXPECT_EQ(n->son(0), a);
+  n->prependSon(EMPTY);  // silently ignored
+  EXPECT_EQ(n->sonCount(), 1);
+  EXPECT_EQ(verbose.str(),
+            "SEMERR: Adding Empty tree node to ExprList\n"
+            "SEMERR: Adding Empty tree node to ExprList\n"
+            "SEMERR: Replacing tree Integer with EMPTY for ExprList\n");
+  delete n;
+}
+
+TEST_F(Ast, PrependRemoveAndSetKeepBackLinksCurrent) {
+  auto* n = new CpppAst_ExprList;
+  auto *a = new CpppAst_Integer(1), *b = new CpppAst_Integer(2), *c = new CpppAst_Integer(3);
+  n->addSon2(b, c);
+  n->prependSon(a);
+  ASSERT_EQ(n->sonCount(), 3);
+  EXPECT_EQ(n->son(0), a);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(*n->son(i)->backLink, n->son(i));
+
+  n->removeSonAt(0);
+  EXPECT_EQ(n->sonCount(), 2);
+  EXPECT_EQ(n->son(0), b);
+  EXPECT_EQ(n->son(1), c);
+  EXPECT_EQ(*b->backLink, b);
+  EXPECT_EQ(*c->backLink, c);
+  EXPECT_EQ(*a->backLink, a);  // the removed son has its own cell back
+
+  // Replacing through a back-link puts the replacement into the parent.
+  *c->backLink = a;
+  EXPECT_EQ(n->son(1), a);
+  EXPECT_EQ(*c->backLink, a);
+  n->setSon(1, a);  // records the new son's place
+  EXPECT_EQ(a->backLink, c->backLink);
+  delete c;
+  n->removeSon(b);
+  EXPECT_EQ(n->sonCount(), 1);
+  n->removeSon(b);  // absent: nothing
+  EXPECT_EQ(n->sonCount(), 1);
+  n->setSon(5, b);  // out of range: refused, nothing written
+  EXPECT_EQ(n->sonCount(), 1);
+  delete b;
+  delete n;
+}
+
+TEST_F(Ast, BackLinksFollowTheSonsWhenTheArrayGrows) {
+  auto* n = new CpppAst_ExprList;
+  auto* first = new CpppAst_Integer(1);
+  n->addSon(first);
+  n->sonArraySlotFix(0);
+  CpppAst** before = first->backLink;
+  for (int i = 0; i < 40; ++i) n->addSon(new CpppAst_Integer(i));
+  EXPECT_NE(first->backLink, before);  // the old array is gone
+  auto* replacement = new CpppAst_Integer(99);
+  *first->backLink = replacement;  // writes into the live array (ASan would catch the old one)
+  EXPECT_EQ(n->son(0), replacement);
+  delete first;
+  delete n;
+}
+
+TEST_F(Ast, SharedSonsOutliveTheirParent) {
+  auto* parent = new CpppAst_ExprList;
+  auto* shared = new CpppAst_ExprList;
+  shared->setShared();
+  parent->addSon(shared);
+  parent->sonArraySlotFix(0);
+  CpppAst::deleteNode(parent);
+  EXPECT_TRUE(CpppRegistry::isLive(shared));
+  EXPECT_EQ(*shared->backLink, shared);  // no link into the freed array
+  CpppAst::deleteNode(shared);           // shared: refused
+  EXPECT_TRUE(CpppRegistry::isLive(shared));
+  shared->clearShared();
+  CpppAst::deleteNode(shared);
+  EXPECT_FALSE(CpppRegistry::isLive(shared));
+  CpppAst::deleteNode(shared);  // no longer registered: nothing
+}
+
+TEST_F(Ast, MarkErrorKeepsSharedAndPermanentSons) {
+  auto* n = new CpppAst_ExprList;
+  auto* owned = new CpppAst_Integer(1);
+  auto* shared = new CpppAst_Integer(2);
+  shared->setShared();
+  n->addSon3(owned, shared, CpppSpec::specConst);
+  n->markError();
+  EXPECT_TRUE(n->error);
+  EXPECT_EQ(n->sonCount(), 0);
+  EXPECT_FALSE(CpppRegistry::isLive(owned));
+  EXPECT_TRUE(CpppRegistry::isLive(shared));
+  EXPECT_TRUE(CpppRegistry::isLive(CpppSpec::specConst));
+  delete n;
+  delete shared;
+}
+
+TEST_F(Ast, PositionsWidenOverSons) {
+  CpppPosition p3("w.c", 3), p5("w.c", 5), p9("w.c", 9), other("x.c", 1);
+  auto make = [](const CpppPosition& p) {
+    auto* n = new CpppAst_Integer(0);
+    n->setPosition(p);
+    return n;
+  };
+  auto* n = new CpppAst_ExprList;
+  n->setPosition(p5);
+  n->addSon(make(p9));
+  n->addSon(make(p3));
+  EXPECT_EQ(n->beginPosition().line(), 3);
+  EXPECT_EQ(n->endPosition().line(), 9);
+  n->addSon(make(other));  // another file: no change
+  EXPECT_EQ(n->beginPosition().line(), 3);
+  EXPECT_EQ(n->endPosition().line(), 9);
+  CpppSpec::specConst->setPosition(CpppPosition("w.c", 1));
+  n->addSon(CpppSpec::specConst);  // permanent: does not widen
+  EXPECT_EQ(n->beginPosition().line(), 3);
+
+  auto* m = new CpppAst_ExprList;
+  m->setPosition(CpppPosition());  // empty: ignored
+  m->setPositionFrom(n);
+  EXPECT_EQ(m->beginPosition().line(), 3);
+  EXPECT_EQ(m->endPosition().line(), 9);
+  m->setPositionFrom(EMPTY);
+  EXPECT_EQ(m->beginPosition().line(), 3);
+  m->extendPosition(CpppPosition("w.c", 20));
+  EXPECT_EQ(m->endPosition().line(), 20);
+  delete n;
+  delete m;
+}
+
+TEST_F(Ast, CopyTreeCopiesOwnedNodesAndSharesPermanentOnes) {
+  CpppIdent x("x");
+  auto* decl = new CpppAst_ObjDecl(new CpppAst_DeclSpecList(CpppSpec::memXdata, CpppSpec::specConst),
+                                   new CpppAst_DeclaratorList(new CpppAst_InitDeclarator(
+                                       new CpppAst_SimpleName(x), new CpppAst_ExprList, CpppSpec::emptyExpr)));
+  decl->semanticWord = 42;
+  long before = liveSinceStart();
+  CpppAst* copy = decl->copyTree();
+  EXPECT_EQ(liveSinceStart() - before, 6);  // ObjDecl, two lists, declarator, name, ExprList
+  EXPECT_NE(copy, decl);
+  EXPECT_STREQ(copy->kindName, "ObjDecl");
+  EXPECT_EQ(copy->semanticWord, 42);
+  EXPECT_EQ(copy->son(0)->son(0), CpppSpec::memXdata);
+  EXPECT_EQ(copy->son(0)->son(1), CpppSpec::specConst);
+  CpppAst* name = copy->son(1)->son(0)->son(0);
+  EXPECT_NE(name, decl->son(1)->son(0)->son(0));
+  EXPECT_EQ(name->getIdentifier(), x);
+  EXPECT_EQ(copy->son(1)->son(0)->son(2), CpppSpec::emptyExpr);
+  CpppAst::deleteNode(decl);
+  CpppAst::deleteNode(copy);
+  EXPECT_EQ(liveSinceStart(), 1);  // the identifier entry of x stays
+  EXPECT_TRUE(CpppRegistry::isLive(CpppSpec::memXdata));
+}
+
+TEST_F(Ast, CopyTreeSharesASonThatCannotBeCopied) {
+  auto* str = new CpppAst_String("text");
+  auto* stmt = new CpppAst_ExprStmt(str);
+  CpppAst* copy = stmt->copyTree();
+  EXPECT_EQ(copy->son(0), str);
+  EXPECT_TRUE(str->shared);  // held by two parents: neither deletes it
+  CpppAst::deleteNode(stmt);
+  EXPECT_TRUE(CpppRegistry::isLive(str));
+  EXPECT_EQ(copy->son(0)->kindName, std::string("String"));
+  CpppAst::deleteNode(copy);
+  str->clearShared();
+  CpppAst::deleteNode(str);
+  EXPECT_EQ(CpppSpec::specInline->copyTree(), CpppSpec::specInline);
+}
+
+TEST_F(Ast, BaseOperationReports) {
+  captureVerbose();
+  auto* n = new CpppAst_ExprStmt;
+  n->setPosition(CpppPosition("r.c", 8));
+  CpppAst* out = nullptr;
+  struct Case {
+    const char* expected;
+    std::function<void()> call;
+  } cases[] = {
+      {"OUTERR: Call CpppAstInfo::cOutputNode\n", [&] { n->cOutputNode(stageArg<CpppCWriter>()); }},
+      {"", [&] { n->cOutputNode(stageArg<CpppCWriter>()); }},  // only the first time
+      {"ERROR: call to qualProtection of CpppAst", [&] { EXPECT_FALSE(n->qualProtection(nullptr)); }},
+      {"INTERR: setRefObject called for ExprStmt\n", [&] { n->setRefObject(nullptr); }},
+      {"SEMERR: getFunctionType called for ExprStmt\n", [&] { n->getFunctionType(); }},
+      {"SEMERR: semFixDeclSpec called for ExprStmt\n", [&] { n->semFixDeclSpec(stageArg<CpppDeclInfo>()); }},
+      {"SEMERR: isFctDecl called for ExprStmt\n", [&] { EXPECT_FALSE(n->isFctDecl()); }},
+      {"SEMERR: semDefine called for ExprStmt\n", [&] { EXPECT_EQ(n->semDefine(stageArg<CpppDeclInfo>()), nullptr); }},
+      {"SEMERR: semTypeId called for ExprStmt\n", [&] { n->semTypeId(nullptr); }},
+      {"SEMERR: semArgScope called for ExprStmt\n", [&] { n->semArgScope(stageArg<CpppSemContext>()); }},
+      {"SEMERR: semExprType called for ExprStmt\n", [&] { n->semExprType(); }},
+      {"SEMERR: semExprResolve called for ExprStmt\n", [&] { EXPECT_EQ(n->semExprResolve(stageArg<CpppResolveRequest>()), n); }},
+      {"SEMERR: semSetType called for ExprStmt\n", [&] { n->semSetType(nullptr); }},
+      {"SEMERR: semClearType called for ExprStmt\n", [&] { n->semClearType(); }},
+      {"SEMERR: semClassObject called for ExprStmt\n", [&] { EXPECT_EQ(n->semClassObject(), EMPTY); }},
+      {"SEMERR: semNewType called for ExprStmt at r.c:8:\n", [&] { n->semNewType(out); EXPECT_EQ(out, EMPTY); }},
+      {"SEMERR: accessFromNamingClass called for ExprStmt\n", [&] { EXPECT_EQ(n->accessFromNamingClass(nullptr, nullptr, nullptr), 2); }},
+      {"SEMERR: accessibleThroughABaseClass called for ExprStmt\n", [&] { EXPECT_EQ(n->accessibleThroughABaseClass(nullptr, nullptr, nullptr), 2); }},
+      {"SEMERR: markNotAccessible called for ExprStmt\n", [&] { n->markNotAccessible(); }},
+      {"", [&] {
+         int32_t i = 5;
+         double d = 5;
+         EXPECT_FALSE(n->getIntConstant(i));
+         EXPECT_EQ(i, 0);
+         EXPECT_FALSE(n->getFloatConstant(d));
+         EXPECT_EQ(d, 0.0);
+         EXPECT_FALSE(n->semConstValue(i));
+         EXPECT_EQ(i, -1);
+         EXPECT_FALSE(n->isConstant());
+         EXPECT_EQ(n->stripCasts(), n);
+         EXPECT_EQ(n->castOperand(), n);
+         EXPECT_EQ(n->makePrototypeDecl(), EMPTY);
+         EXPECT_EQ(n->semResultObject(), EMPTY);
+         EXPECT_TRUE(n->semCheckCast(nullptr));
+         EXPECT_TRUE(n->isStatement());
+         EXPECT_FALSE(n->isCall());
+         EXPECT_EQ(n->semScopeOf(reinterpret_cast<CpppScope*>(8)), reinterpret_cast<CpppScope*>(8));
+         EXPECT_EQ(n->semNameScope(reinterpret_cast<CpppScope*>(16)), reinterpret_cast<CpppScope*>(16));
+       }},
+  };
+  for (const Case& c : cases) {
+    verbose.str("");
+    c.call();
+    EXPECT_EQ(verbose.str(), c.expected);
+  }
+  cpppState().verbose = false;
+  verbose.str("");
+  n->semTypeId(nullptr);
+  EXPECT_EQ(verbose.str(), "");  // silent without the verbose switch
+  delete n;
+}
+
+TEST_F(Ast, UndefinedTypeComesFromTheTypeStage) {
+  auto* n = new CpppAst_ExprStmt;
+  EXPECT_EQ(n->semTypeId(nullptr), nullptr);  // no type stage: the null type counts as undefined
+  auto* undefined = reinterpret_cast<CpppTypeInfo*>(new CpppAst_ERROR);
+  cpppState().hooks.undefinedType = undefined;
+  EXPECT_EQ(n->semTypeId(nullptr), undefined);
+  EXPECT_EQ(n->getFunctionType(), undefined);
+  CpppAst* out;
+  EXPECT_EQ(n->semNewType(out), undefined);
+  cpppState().hooks.undefinedType = nullptr;
+  delete n;
+}
+
+TEST_F(Ast, DerivationToAccess) {
+  using namespace CpppSpec;
+  struct Case {
+    CpppAst* derivation;
+    CpppAst* access;
+  } cases[] = {{accessPublic, protectPublic},       {accessProtected, protectProtected},
+               {accessPrivate, protectPrivate},     {accessVirtual, accessPublic},
+               {accessImplicit, accessPublic},      {specConst, accessPublic}};
+  for (const Case& c : cases) EXPECT_EQ(CpppAst::derivationToAccess(c.derivation), c.access);
+}
+
+// ---------------------------------------------------------------- tree walker
+
+namespace {
+
+bool acceptAll(CpppAst*) { return true; }
+bool skipLists(CpppAst* n) { return std::string(n->kindName) != "DeclSpecList"; }
+
+std::vector<std::string> walk(CpppAst* root, CpppTreeWalker::Filter filter) {
+  CpppTreeWalker walker;
+  walker.filter = filter;
+  auto* it = new CpppAstSonIter;
+  walker.push(it);
+  it->node = root;  // not started: the first advance steps onto son 0
+  std::vector<std::string> seen;
+  for (int guard = 0; guard < 100; ++guard) {
+    walker.advance();
+    if (walker.empty()) break;
+    std::ostringstream text;
+    walker.currentNode()->printKind(text);
+    seen.push_back(text.str());
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST_F(Ast, WalkerVisitsInPreOrder) {
+  auto* tree = new CpppAst_ObjDecl(
+      new CpppAst_DeclSpecList(CpppSpec::specConst, CpppSpec::memCode),
+      new CpppAst_DeclaratorList(new CpppAst_InitDeclarator(new CpppAst_SimpleName(CpppIdent("v")),
+                                                            new CpppAst_ExprList(new CpppAst_Integer(7)),
+                                                            CpppSpec::emptyExpr)));
+  EXPECT_EQ(walk(tree, acceptAll),
+            (std::vector<std::string>{"DeclSpecList", "KeyDeclSpec const", "MemoryTypeSpec code", "DeclaratorList",
+                                      "InitDeclarator", "SimpleName v", "ExprList", "Integer 7", "EmptyExpr"}));
+  EXPECT_EQ(walk(tree, skipLists),
+            (std::vector<std::string>{"DeclSpecList", "DeclaratorList", "InitDeclarator", "SimpleName v",
+                                      "ExprList", "Integer 7", "EmptyExpr"}));
+  EXPECT_EQ(walk(tree, nullptr), (std::vector<std::string>{"DeclSpecList", "DeclaratorList"}));
+  delete tree;
+}
+
+TEST_F(Ast, WalkerWithAKindFilterStopsOnlyAtThatKind) {
+  auto* tree = new CpppAst_ExprList(new CpppAst_Integer(1),
+                                    new CpppAst_ExprList(new CpppAst_Integer(2), new CpppAst_String("s")),
+                                    new CpppAst_Integer(3));
+  CpppTreeWalker walker;
+  walker.filter = acceptAll;
+  walker.kindFilter = "Integer";
+  std::vector<int32_t> values;
+  for (walker.start(tree); walker.more(); walker.next())
+    values.push_back(static_cast<CpppAst_Integer*>(walker.currentNode())->value);
+  EXPECT_EQ(values, (std::vector<int32_t>{1, 2, 3}));
+  walker.kindFilter = "Float";
+  walker.start(tree);
+  EXPECT_FALSE(walker.more());
+  delete tree;
+}
+
+TEST_F(Ast, WalkerDoesNotEnterANodeThatIsBeingWalked) {
+  // A cycle: the son holds its own ancestor. The walk must end.
+  auto* top = new CpppAst_ExprList;
+  auto* middle = new CpppAst_ExprList(new CpppAst_Integer(1));
+  top->addSon(middle);
+  top->setShared();
+  middle->addSon(top);
+  std::vector<std::string> seen = walk(top, acceptAll);
+  EXPECT_EQ(seen, (std::vector<std::string>{"ExprList", "Integer 1", "ExprList"}));
+  middle->removeSon(top);
+  top->clearShared();
+  delete top;
+}
+
+TEST_F(Ast, WalkerStacksCopyLikeOtherLists) {
+  CpppAstSonIter a, b;
+  CpppRefList stack;
+  stack.insertAfter(stack.tail, new CpppWalkerItem(&a));
+  stack.insertAfter(stack.tail, new CpppWalkerItem(&b));
+  CpppRefList copy;
+  copy.deepCopy(stack);
+  ASSERT_EQ(copy.count, 2);
+  EXPECT_NE(copy.head, stack.head);
+  EXPECT_EQ(static_cast<CpppWalkerItem*>(copy.head)->iterator, &a);
+  EXPECT_EQ(static_cast<CpppWalkerItem*>(copy.tail)->iterator, &b);
+  EXPECT_TRUE(copy.find(&b) == copy.tail);
+}
+
+// ---------------------------------------------------------------- large trees
+
+TEST_F(Ast, SixtyFourKSonsAndRepeatedTeardown) {
+  auto* table = new CpppAst_ExprList;
+  for (int32_t i = 0; i < 70000; ++i) table->addSon(new CpppAst_Integer(i));
+  EXPECT_EQ(table->sonCount(), 70000);
+  EXPECT_EQ(table->sonCapacity(), 131072);
+  EXPECT_EQ(static_cast<CpppAst_Integer*>(table->son(69999))->value, 69999);
+  CpppAst::deleteNode(table);
+  EXPECT_EQ(liveSinceStart(), 0);
+
+  for (int round = 0; round < 20; ++round) {
+    auto* program = new CpppAst_Program(new CpppAst_DeclList);
+    CpppAst* list = program->son(0);
+    for (int d = 0; d < 200; ++d) {
+      auto* call = new CpppAst_CallExpr(CpppSpec::emptyExpr, new CpppAst_SimpleName(CpppIdent("f")),
+                                        new CpppAst_ExprList(new CpppAst_Integer(d), new CpppAst_String("s")));
+      auto* body = new CpppAst_FctBody(new CpppAst_StmtList(new CpppAst_ExprStmt(call), new CpppAst_ReturnStmt(CpppSpec::emptyExpr)));
+      auto* fct = new CpppAst_FctDecl(new CpppAst_FctDeclHead(new CpppAst_DeclSpecList(CpppSpec::specInline),
+                                                              new CpppAst_SimpleName(CpppIdent("g"))),
+                                      new CpppAst_CtorInitList, body);
+      list->addSon(fct);
+      if (d % 7 == 0) list->addSon(fct->copyTree());
+    }
+    CpppAst::deleteNode(program);
+    // What stays: the entries of f and g, and the 29 string literals that a
+    // copy shares with its original (marked shared, so neither deletes them).
+    EXPECT_EQ(liveSinceStart(), 2 + 29 * (round + 1)) << "round " << round;
+  }
+}

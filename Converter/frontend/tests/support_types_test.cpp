@@ -1,0 +1,514 @@
+// Names, positions, shared lists with their iterator states, and the
+// registry teardown.
+#include <map>
+#include <vector>
+
+#include "Converter/frontend/tests/FrontendFixture.h"
+
+using SupportTypes = FrontendTest;
+
+// ---------------------------------------------------------------- CpppName
+
+TEST_F(SupportTypes, NameCopiesCountAndTheLastReleaseFrees) {
+  CpppName a("main");
+  CpppNameRec* rec = a.record();
+  EXPECT_EQ(rec->count, 1);
+  {
+    CpppName b(a);
+    EXPECT_EQ(b.record(), rec);
+    EXPECT_EQ(rec->count, 2);
+    CpppName c;
+    c = b;
+    EXPECT_EQ(rec->count, 3);
+    c = b;  // the same record again: no change
+    EXPECT_EQ(rec->count, 3);
+  }
+  EXPECT_EQ(rec->count, 1);
+  a.release();  // frees the record; ASan reports a double free or a leak
+  EXPECT_TRUE(a.empty());
+  EXPECT_STREQ(a.text(), "");
+}
+
+TEST_F(SupportTypes, PermanentRecordIsNeverCountedOrFreed) {
+  CpppNameRec rec("int");
+  rec.count = CpppNameRec::kPermanent;
+  for (int i = 0; i < 5; ++i) {
+    CpppName h;
+    h = &rec;
+    CpppName copy(h);
+    EXPECT_EQ(rec.count, CpppNameRec::kPermanent);
+  }
+  EXPECT_EQ(rec.release(), CpppNameRec::kPermanent);
+  EXPECT_STREQ(rec.text, "int");
+}
+
+TEST_F(SupportTypes, FreshRecordBecomesOneWhenFirstHeld) {
+  auto* rec = new CpppNameRec("x");
+  EXPECT_EQ(rec->count, CpppNameRec::kFresh);
+  CpppName h;
+  h = rec;
+  EXPECT_EQ(rec->count, 1);
+}
+
+TEST_F(SupportTypes, NameRecordReleaseBelowOneIsAnInternalError) {
+  CpppNameRec rec("x");
+  rec.count = 0;
+  EXPECT_THROW(rec.release(), CppComp::InternalError);
+  rec.count = 1;
+  EXPECT_EQ(rec.release(), 0);
+}
+
+TEST_F(SupportTypes, NameJoining) {
+  CpppName empty;
+  CpppName abc("abc");
+  CpppName def("def");
+  CpppName nullText(static_cast<const char*>(nullptr));
+
+  CpppName r1 = empty + abc;  // only b has text: b's very record
+  EXPECT_EQ(r1.record(), abc.record());
+  CpppName r2 = abc + empty;  // only a has text: a's record
+  EXPECT_EQ(r2.record(), abc.record());
+  CpppName r3 = abc + def;  // both: a new record
+  EXPECT_NE(r3.record(), abc.record());
+  EXPECT_STREQ(r3.text(), "abcdef");
+  CpppName r4 = empty + empty;
+  EXPECT_TRUE(r4.empty());
+  CpppName r5 = abc + nullText;  // a null text counts as no text
+  EXPECT_EQ(r5.record(), abc.record());
+
+  CpppName grow("x");
+  grow += def;
+  EXPECT_STREQ(grow.text(), "xdef");
+  EXPECT_EQ(def.record()->count, 1);  // joining did not keep def's record
+}
+
+TEST_F(SupportTypes, NameCompare) {
+  struct Case {
+    const char* held;  // null: empty handle
+    const char* arg;
+    int expected;
+  } cases[] = {
+      {"abc", "abc", 0}, {"abc", "abd", -1}, {"abd", "abc", 1},   {nullptr, "", 0},
+      {nullptr, nullptr, 0}, {"", nullptr, 0}, {"a", nullptr, 1}, {"\xE9", "z", 1},  // unsigned bytes
+  };
+  for (const Case& c : cases) {
+    CpppName n = c.held ? CpppName(c.held) : CpppName();
+    EXPECT_EQ(n.compare(c.arg), c.expected) << (c.held ? c.held : "(empty)");
+  }
+}
+
+// ---------------------------------------------------------------- CpppPosition
+
+TEST_F(SupportTypes, PositionSetAdjustsLinesAndReusesTheLastRecord) {
+  struct Case {
+    int32_t line;
+    int32_t stored;
+  } cases[] = {{0, 1}, {-1, 0}, {5, 5}, {123456, 123456}};
+  for (const Case& c : cases) {
+    CpppPosition p("a.c", c.line);
+    EXPECT_EQ(p.line(), c.stored) << c.line;
+    EXPECT_STREQ(p.file(), "a.c");
+  }
+  CpppPosition a("b.c", 5), b("b.c", 5);
+  EXPECT_EQ(a.record(), b.record());
+  CpppPosition c("b.c", 6), d("b.c", 5);  // not the most recent any more: a new record
+  EXPECT_NE(d.record(), a.record());
+  EXPECT_TRUE(d == a);                    // but equal by file and line
+  CpppPosition none(nullptr, 3);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.line(), 0);
+  EXPECT_EQ(none.file(), nullptr);
+}
+
+TEST_F(SupportTypes, PositionPrint) {
+  struct Case {
+    const char* file;
+    int32_t line;
+    const char* text;
+  } cases[] = {{"a.c", 3, "a.c:3:"}, {"a.c", -1, "a.c:"}, {nullptr, 3, ""}, {"x.cpp", 0, "x.cpp:1:"}};
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    CpppPosition(c.file, c.line).print(out);
+    EXPECT_EQ(out.str(), c.text);
+  }
+}
+
+TEST_F(SupportTypes, PositionOrderAndEquality) {
+  CpppPosition empty;
+  CpppPosition a3("a.c", 3), a7("a.c", 7), b3("b.c", 3);
+  CpppPosition a3again = a3;
+  struct Case {
+    const CpppPosition& x;
+    const CpppPosition& y;
+    bool before, after, equal;
+  } cases[] = {
+      {empty, a3, true, true, false},   {a3, empty, false, false, false}, {a3, a7, true, false, false},
+      {a7, a3, false, true, false},     {a3, b3, false, false, false},    {a3, a3again, false, false, true},
+      {empty, empty, true, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.x.isBefore(c.y), c.before);
+    EXPECT_EQ(CpppPosition::isAfter(c.x, c.y), c.after);
+    EXPECT_EQ(c.x == c.y, c.equal);
+  }
+}
+
+TEST_F(SupportTypes, PositionNextLineAndMostRecent) {
+  CpppPosition p("a.c", 9);
+  p.nextLine();
+  EXPECT_EQ(p.line(), 10);
+  EXPECT_STREQ(p.file(), "a.c");
+  EXPECT_EQ(CpppPosition::mostRecent().record(), p.record());
+  CpppPosition empty;
+  empty.nextLine();
+  EXPECT_TRUE(empty.empty());
+}
+
+// ---------------------------------------------------------------- CpppRefList
+
+namespace {
+
+CpppAst* word(intptr_t n) { return reinterpret_cast<CpppAst*>(n); }
+
+std::vector<intptr_t> values(const CpppRefList& list) {
+  std::vector<intptr_t> out;
+  for (CpppRefListItem* e = list.head; e; e = e->next)
+    out.push_back(reinterpret_cast<intptr_t>(static_cast<CpppRefListNodeItem*>(e)->value));
+  return out;
+}
+
+void expectConsistent(const CpppRefList& list) {
+  if (list.count == 0) {
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_EQ(list.tail, nullptr);
+    return;
+  }
+  CpppRefListItem* e = list.head;
+  for (int i = 1; i < list.count; ++i) e = e->next;
+  EXPECT_EQ(e, list.tail);
+  EXPECT_EQ(list.tail->next, nullptr);
+}
+
+}  // namespace
+
+TEST_F(SupportTypes, ListAppendFindAtRemove) {
+  CpppRefList list;
+  for (intptr_t i = 1; i <= 4; ++i) list.append(word(i));
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1, 2, 3, 4}));
+  EXPECT_EQ(list.count, 4);
+  expectConsistent(list);
+
+  CpppRefListItem* before = nullptr;
+  EXPECT_EQ(list.find(word(3), &before), list.at(2));
+  EXPECT_EQ(before, list.at(1));
+  EXPECT_EQ(list.find(word(1), &before), list.head);
+  EXPECT_EQ(before, nullptr);
+  EXPECT_EQ(list.find(word(9), &before), nullptr);
+  EXPECT_EQ(before, list.tail);  // nothing matched: the last element
+  EXPECT_EQ(list.at(4), nullptr);
+  EXPECT_EQ(list.at(-1), nullptr);
+
+  list.remove(word(9));  // absent: nothing
+  EXPECT_EQ(list.count, 4);
+  list.remove(word(2));
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1, 3, 4}));
+  list.removeAt(2);  // the tail
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1, 3}));
+  expectConsistent(list);
+  list.removeAt(5);  // no such element
+  EXPECT_EQ(list.count, 2);
+  list.removeAt(0);
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{3}));
+  expectConsistent(list);
+}
+
+TEST_F(SupportTypes, ListRemoveAfterMovesTheTailBackAndEmptiesCleanly) {
+  CpppRefList list;
+  list.append(word(1));
+  list.append(word(2));
+  list.append(word(3));
+  list.removeAfter(list.at(1));  // the tail's predecessor
+  EXPECT_EQ(list.tail, list.at(1));
+  EXPECT_EQ(list.count, 2);
+  expectConsistent(list);
+
+  CpppRefList one;
+  one.append(word(7));
+  one.removeAfter(nullptr);
+  EXPECT_EQ(one.head, nullptr);
+  EXPECT_EQ(one.tail, nullptr);
+  EXPECT_EQ(one.count, 0);
+  one.removeAfter(nullptr);  // nothing to remove
+  EXPECT_EQ(one.count, 0);
+}
+
+TEST_F(SupportTypes, ListInsertAfter) {
+  CpppRefList list;
+  EXPECT_EQ(list.insertAfter(nullptr, nullptr), nullptr);
+  EXPECT_EQ(list.count, 0);
+  list.insertAfter(nullptr, new CpppRefListNodeItem(word(2)));  // into an empty list
+  list.insertAfter(nullptr, new CpppRefListNodeItem(word(1)));  // at the head
+  list.insertAfter(list.tail, new CpppRefListNodeItem(word(4)));
+  list.insertAfter(list.at(1), new CpppRefListNodeItem(word(3)));
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1, 2, 3, 4}));
+  for (CpppRefListItem* e = list.head; e; e = e->next) EXPECT_EQ(e->refCount, 1);
+  expectConsistent(list);
+}
+
+TEST_F(SupportTypes, SharedChainsSurviveTheirSharers) {
+  auto* list = new CpppRefList;
+  list->append(word(1));
+  list->append(word(2));
+  CpppRefList other(*list);
+  EXPECT_EQ(other.head, list->head);
+  EXPECT_EQ(list->head->refCount, 2);
+  list->clear();
+  EXPECT_EQ(list->count, 0);
+  EXPECT_EQ(values(other), (std::vector<intptr_t>{1, 2}));
+  delete list;
+
+  CpppRefList third;
+  third.append(word(9));
+  third = other;  // releases the old chain, shares other's
+  EXPECT_EQ(values(third), (std::vector<intptr_t>{1, 2}));
+  EXPECT_EQ(third.count, 2);
+  third = third;  // self-assignment keeps the chain
+  EXPECT_EQ(values(third), (std::vector<intptr_t>{1, 2}));
+}
+
+TEST_F(SupportTypes, DeepCopyMakesAPrivateChain) {
+  CpppRefList source;
+  for (intptr_t i = 1; i <= 3; ++i) source.append(word(i));
+  CpppRefList copy;
+  copy.append(word(99));
+  copy.deepCopy(source);
+  EXPECT_EQ(values(copy), (std::vector<intptr_t>{1, 2, 3}));
+  EXPECT_EQ(copy.count, 3);
+  expectConsistent(copy);
+  EXPECT_NE(copy.head, source.head);
+  copy.applyAt(1, word(20));
+  EXPECT_EQ(values(source), (std::vector<intptr_t>{1, 2, 3}));
+  EXPECT_EQ(values(copy), (std::vector<intptr_t>{1, 20, 3}));
+  EXPECT_EQ(copy.applyAt(7, word(1)), 0);
+
+  CpppRefList shared(source);
+  shared.deepCopy(shared);  // copying the chain it shares
+  EXPECT_EQ(values(shared), (std::vector<intptr_t>{1, 2, 3}));
+  EXPECT_NE(shared.head, source.head);
+  CpppRefList empty;
+  copy.deepCopy(empty);
+  EXPECT_EQ(copy.count, 0);
+  EXPECT_EQ(copy.head, nullptr);
+}
+
+TEST_F(SupportTypes, AppendAllAndHead) {
+  CpppRefList a, b;
+  a.append(word(1));
+  b.append(word(2));
+  b.append(word(3));
+  a.appendAll(b);
+  EXPECT_EQ(values(a), (std::vector<intptr_t>{1, 2, 3}));
+  CpppRefList self(b);
+  self.appendAll(self);
+  EXPECT_EQ(self.count, 4);
+  expectConsistent(self);
+  EXPECT_EQ(a.headValue(), word(1));
+  a.removeHead();
+  EXPECT_EQ(a.headValue(), word(2));
+  CpppRefList none;
+  EXPECT_EQ(none.headValue(), nullptr);
+}
+
+TEST_F(SupportTypes, IteratingFromTheSecondElement) {
+  CpppRefList list;
+  list.append(word(1));
+  list.append(word(2));
+  CpppRefListIter it = list.iterateFromSecond();
+  ASSERT_TRUE(it.valid());
+  EXPECT_EQ(it.current(), word(2));
+  CpppRefList one;
+  one.append(word(1));
+  EXPECT_FALSE(one.iterateFromSecond().valid());
+}
+
+TEST_F(SupportTypes, HandlesCompareWithPlainPointers) {
+  CpppName n("a");
+  EXPECT_TRUE(n == n.record());
+  EXPECT_TRUE(n != nullptr);
+  CpppPosition p("f.c", 2);
+  EXPECT_TRUE(p == p.record());
+  CpppIdent id("a");
+  EXPECT_TRUE(id == id.entry());
+  auto* node = new CpppAst;
+  CpppAstPtr handle(node);
+  EXPECT_TRUE(handle == node);
+  EXPECT_EQ(handle.get(), node);
+  EXPECT_EQ(handle->kindName, node->kindName);
+  EXPECT_TRUE(handle != EMPTY);
+  delete node;
+}
+
+TEST_F(SupportTypes, ElementReleaseAtZeroIsAnInternalError) {
+  CpppRefListNodeItem item(word(1));
+  EXPECT_THROW(item.release(), CppComp::InternalError);
+}
+
+// ---------------------------------------------------------------- iterator states
+
+TEST_F(SupportTypes, IteratorStates) {
+  CpppRefList list;
+  for (intptr_t i = 1; i <= 3; ++i) list.append(word(i));
+
+  CpppRefListIter idle;
+  EXPECT_EQ(idle.state, CpppRefListIter::kIdle);
+  EXPECT_FALSE(idle.valid());
+  idle.next();
+  EXPECT_EQ(idle.state, CpppRefListIter::kIdle);
+  EXPECT_THROW(idle.current(), CppComp::InternalError);
+
+  CpppRefListIter it;
+  it.start(list);
+  EXPECT_EQ(it.state, CpppRefListIter::kAtHead);
+  EXPECT_TRUE(it.valid());
+  EXPECT_EQ(it.current(), word(1));
+  it.next();
+  EXPECT_EQ(it.state, CpppRefListIter::kInside);
+  EXPECT_EQ(it.current(), word(2));
+  EXPECT_EQ(it.previous, list.head);
+  it.next();
+  EXPECT_EQ(it.current(), word(3));
+  it.next();
+  EXPECT_EQ(it.state, CpppRefListIter::kPastEnd);
+  EXPECT_FALSE(it.valid());
+  EXPECT_THROW(it.current(), CppComp::InternalError);
+  it.next();
+  EXPECT_EQ(it.state, CpppRefListIter::kPastEnd);
+
+  it.state = CpppRefListIter::kRestart;  // restart: valid() steps to the head
+  EXPECT_TRUE(it.valid());
+  EXPECT_EQ(it.state, CpppRefListIter::kAtHead);
+  EXPECT_EQ(it.current(), word(1));
+
+  CpppRefList empty;
+  CpppRefListIter none;
+  none.start(empty);
+  EXPECT_EQ(none.state, CpppRefListIter::kPastEnd);
+  EXPECT_FALSE(none.valid());
+  none.state = CpppRefListIter::kRestart;
+  EXPECT_FALSE(none.valid());
+}
+
+TEST_F(SupportTypes, IteratorGoesOnAfterTheCurrentElementIsTakenOut) {
+  CpppRefList list;
+  for (intptr_t i = 1; i <= 5; ++i) list.append(word(i));
+  // Remove the even values while walking.
+  CpppRefListIter it;
+  std::vector<intptr_t> seen;
+  for (it.start(list); it.valid(); it.next()) {
+    intptr_t v = reinterpret_cast<intptr_t>(it.current());
+    seen.push_back(v);
+    if (v % 2 == 0) {
+      list.removeAfter(it.previous);
+      it.state = CpppRefListIter::kTakenOut;
+      EXPECT_TRUE(it.valid());
+      EXPECT_EQ(it.current(), word(v + 1));  // the element now in its place
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<intptr_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1, 3, 5}));
+  expectConsistent(list);
+}
+
+TEST_F(SupportTypes, IteratorGoesOnAfterTheHeadIsTakenOut) {
+  CpppRefList list;
+  for (intptr_t i = 1; i <= 3; ++i) list.append(word(i));
+  CpppRefListIter it;
+  it.start(list);
+  list.removeHead();
+  it.state = CpppRefListIter::kTakenOut;
+  EXPECT_EQ(it.current(), word(2));  // the new head stands in its place
+  it.next();
+  EXPECT_EQ(it.state, CpppRefListIter::kAtHead);
+  EXPECT_EQ(it.current(), word(2));
+  it.next();
+  EXPECT_EQ(it.current(), word(3));
+}
+
+TEST_F(SupportTypes, IteratorOverAnOwnedCopyOutlivesTheList) {
+  auto* list = new CpppRefList;
+  list->append(word(1));
+  list->append(word(2));
+  CpppRefListIter it;
+  it.startCopy(*list);
+  delete list;  // the iterator's copy keeps the chain alive
+  std::vector<intptr_t> seen;
+  for (; it.valid(); it.next()) seen.push_back(reinterpret_cast<intptr_t>(it.current()));
+  EXPECT_EQ(seen, (std::vector<intptr_t>{1, 2}));
+  it.start(static_cast<CpppRefListItem**>(nullptr));  // no cell: idle
+  EXPECT_EQ(it.state, CpppRefListIter::kIdle);
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+
+std::map<int, int>* destroyed = nullptr;
+
+struct CountedNode : CpppAst {
+  explicit CountedNode(int tag) : tag(tag) { reserveSons(2, true); }
+  ~CountedNode() override { ++(*destroyed)[tag]; }
+  int tag;
+};
+
+}  // namespace
+
+TEST_F(SupportTypes, RegistryCleanupDeletesEachObjectOnce) {
+  std::map<int, int> counts;
+  destroyed = &counts;
+  auto* parent = new CountedNode(1);
+  auto* son = new CountedNode(2);
+  auto* grandson = new CountedNode(3);
+  parent->addSon(son);
+  son->addSon(grandson);
+  auto* shared = new CountedNode(4);
+  shared->setShared();
+  parent->addSon(shared);
+  new CountedNode(5);  // an orphan nobody holds
+  EXPECT_TRUE(CpppRegistry::isLive(grandson));
+
+  CpppLibrary::unload();  // the registry clean-up of library unload
+  EXPECT_EQ(counts, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+  EXPECT_FALSE(CpppRegistry::isLive(parent));
+  destroyed = nullptr;
+  CpppLibrary::load();
+  EXPECT_NE(EMPTY, nullptr);
+}
+
+TEST_F(SupportTypes, RegistryKeepsEveryEntryFindableThroughGrowthAndErasure) {
+  // Addresses that are never dereferenced: 64-byte aligned, as heap objects.
+  CpppRegistry& r = CpppRegistry::instance();
+  std::size_t before = r.size();
+  auto fake = [](std::size_t i) { return reinterpret_cast<const CpppTracked*>(0x7f0000000000ull + i * 64); };
+  const std::size_t n = 30000;
+  for (std::size_t i = 0; i < n; ++i) r.insert(fake(i));
+  r.insert(fake(5));  // at most once
+  EXPECT_EQ(r.size(), before + n);
+  for (std::size_t i = 0; i < n; i += 3) r.erase(fake(i));
+  r.erase(fake(0));  // absent: nothing
+  for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(r.find(fake(i)), i % 3 != 0) << i;
+  for (std::size_t i = 0; i < n; ++i)
+    if (i % 3 != 0) r.erase(fake(i));
+  EXPECT_EQ(r.size(), before);
+  for (std::size_t i = 0; i < n; i += 101) EXPECT_FALSE(r.find(fake(i)));
+}
+
+TEST_F(SupportTypes, RegistryEraseAndFind) {
+  CpppRegistry& r = CpppRegistry::instance();
+  auto* node = new CpppAst;
+  EXPECT_TRUE(r.find(node));
+  std::size_t before = r.size();
+  delete node;
+  EXPECT_EQ(r.size(), before - 1);
+  EXPECT_FALSE(CpppRegistry::isLive(node));
+  EXPECT_FALSE(CpppRegistry::isLive(nullptr));
+}
