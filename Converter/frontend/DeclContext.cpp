@@ -1,0 +1,216 @@
+// Declaration contexts, bindings and the pair table. Contexts and bindings
+// live in arenas owned by this module (dropped by reset at the start of a
+// parse); the pair table is a hash map of (context, identifier) to the head
+// of the binding chain visible in that context.
+#include "Converter/frontend/DeclContext.h"
+
+#include <iostream>
+#include <unordered_map>
+
+#include "Converter/frontend/Nodes.h"
+
+namespace CpppDecl {
+
+namespace {
+
+struct PairKey {
+  const CpppDeclContext* context;
+  const CpppIdentEntry* ident;
+  bool operator==(const PairKey& other) const { return context == other.context && ident == other.ident; }
+};
+
+struct PairHash {
+  std::size_t operator()(const PairKey& key) const {
+    auto a = reinterpret_cast<std::uintptr_t>(key.context);
+    auto b = reinterpret_cast<std::uintptr_t>(key.ident);
+    std::uintptr_t h = a ^ (b * 0x9E3779B97F4A7C15ull);
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+struct State {
+  std::vector<std::unique_ptr<CpppDeclContext>> contexts;
+  std::vector<std::unique_ptr<CpppDeclBinding>> bindings;
+  std::unordered_map<PairKey, CpppDeclBinding*, PairHash> pairs;
+  CpppDeclContext* current = nullptr;
+  std::vector<CpppDeclContext*> stack;  // contexts entered through a qualified name
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+CpppAst_SimpleName* simpleNameOf(CpppAst* node) {
+  if (!node) return nullptr;
+  CpppAst* name = node->getSimpleName();
+  if (!name || name == EMPTY) return nullptr;
+  return dynamic_cast<CpppAst_SimpleName*>(name);
+}
+
+CpppDeclBinding* lookupInParent(CpppDeclContext* context, CpppIdentEntry* ident) {
+  if (!context->parent) return nullptr;
+  return lookup(context->parent, ident, false, true);
+}
+
+CpppDeclBinding* lookupInBases(CpppDeclContext* context, CpppIdentEntry* ident) {
+  CpppDeclBinding* result = nullptr;
+  for (CpppAst* base : context->bases) {
+    CpppAst_SimpleName* name = simpleNameOf(base);
+    CpppDeclBinding* found =
+        name ? lookup(context->parent ? context->parent : context, name->identifier.entry(), true, true) : nullptr;
+    if (name) name->declScope = context->parent;
+    if (!found || !found->classContext) return nullptr;
+    result = lookup(found->classContext, ident, false, false);
+  }
+  return result;
+}
+
+void declare(CpppDeclContext* context, CpppIdentEntry* ident, int32_t kind) {
+  State& s = state();
+  PairKey key{context, ident};
+  auto slot = s.pairs.find(key);
+  if (slot == s.pairs.end()) slot = s.pairs.emplace(key, lookupInParent(context, ident)).first;
+  CpppDeclBinding* head = slot->second;
+  if (head && (head->kind == 2 || head->kind == 5) && head->classContext == context) return;
+  s.bindings.push_back(std::make_unique<CpppDeclBinding>());
+  CpppDeclBinding* binding = s.bindings.back().get();
+  binding->kind = kind;
+  binding->declaringContext = context;
+  if (kind == 2 || kind == 3) {
+    // Before the first binding of this context, else at the end of the chain.
+    CpppDeclBinding** link = &slot->second;
+    while (*link && (*link)->declaringContext != context) link = &(*link)->next;
+    binding->next = *link;
+    *link = binding;
+  } else {
+    binding->next = head;
+    slot->second = binding;
+  }
+}
+
+void declareNode(CpppAst* node, int32_t kind) {
+  CpppAst_SimpleName* name = simpleNameOf(node);
+  if (!name || !state().current) return;
+  auto* context = static_cast<CpppDeclContext*>(name->declScope);
+  if (!context) context = state().current;
+  if (!name->identifier.entry()) return;
+  declare(context, name->identifier.entry(), kind);
+}
+
+}  // namespace
+
+void reset() {
+  State& s = state();
+  s.pairs.clear();
+  s.stack.clear();
+  s.current = nullptr;
+  s.bindings.clear();
+  s.contexts.clear();
+}
+
+void enterNewContext(int32_t kind) {
+  State& s = state();
+  s.contexts.push_back(std::make_unique<CpppDeclContext>());
+  CpppDeclContext* context = s.contexts.back().get();
+  context->kind = kind;
+  context->parent = s.current;
+  if (s.current) s.current->children.push_back(context);
+  s.current = context;
+}
+
+void enterNameContext(CpppAst* declarator) {
+  CpppAst_SimpleName* name = simpleNameOf(declarator);
+  if (!name || !name->declScope) return;
+  State& s = state();
+  s.stack.push_back(s.current);
+  s.current = static_cast<CpppDeclContext*>(name->declScope);
+  s.stack.push_back(s.current);
+}
+
+void leaveContext() {
+  State& s = state();
+  if (!s.current) return;
+  if (!s.stack.empty() && s.stack.back() == s.current->parent) {
+    s.stack.pop_back();
+    s.current = s.stack.back();
+    s.stack.pop_back();
+    return;
+  }
+  s.current = s.current->parent;
+}
+
+void setTypedefFlag(bool flag) {
+  if (state().current) state().current->typedefFlag = flag;
+}
+
+CpppDeclContext* currentContext() { return state().current; }
+
+CpppDeclContext* fileScopeContext() {
+  CpppDeclContext* context = state().current;
+  while (context && context->kind != 1 && context->kind != 2 && context->parent) context = context->parent;
+  return context;
+}
+
+std::size_t contextDepth() {
+  std::size_t depth = 0;
+  for (CpppDeclContext* c = state().current; c; c = c->parent) ++depth;
+  return depth;
+}
+
+void declareClassName(CpppAst* node) {
+  CpppDeclContext* current = state().current;
+  declareNode(node, current && current->templateFlag ? 5 : 2);
+}
+
+void declareEnumName(CpppAst* node) { declareNode(node, 3); }
+
+void declareOrdinaryName(CpppAst* node) { declareNode(node, 4); }
+
+void declareDeclaratorName(CpppAst* node) {
+  CpppDeclContext* current = state().current;
+  if (!current) return;
+  declareNode(node, current->typedefFlag ? 1 : current->templateFlag ? 6 : 4);
+}
+
+void setClassBases(CpppAst* classHead) {
+  if (!classHead) return;
+  CpppDeclBinding* binding = lookupName(classHead->son(0)->son(0), true, true);
+  CpppDeclContext* current = state().current;
+  if (!binding || !current) return;
+  binding->classContext = current;
+  CpppAst* baseList = classHead->son(1);
+  current->bases.clear();
+  for (int32_t i = 0; i < baseList->sonCount(); ++i) current->bases.push_back(baseList->son(i)->son(0));
+}
+
+CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward) {
+  CpppAst_SimpleName* name = simpleNameOf(node);
+  if (!name) return nullptr;
+  if (std::string(name->kindName) == "DestructorName") std::cout << "~ destructor\n";
+  name->declScope = state().current;
+  if (!state().current || !name->identifier.entry()) return nullptr;
+  return lookup(state().current, name->identifier.entry(), classesOnly, searchOutward);
+}
+
+CpppDeclBinding* lookup(CpppDeclContext* context, CpppIdentEntry* ident, bool classesOnly, bool searchOutward) {
+  State& s = state();
+  CpppDeclBinding* result = nullptr;
+  auto slot = s.pairs.find(PairKey{context, ident});
+  if (slot != s.pairs.end()) {
+    result = slot->second;
+  } else {
+    if (context->kind == 5) {
+      result = lookupInBases(context, ident);
+      if (!result && searchOutward) result = lookupInParent(context, ident);
+    } else {
+      result = lookupInParent(context, ident);
+    }
+    if (context->kind == 4 || context->kind == 5) s.pairs.emplace(PairKey{context, ident}, result);
+  }
+  if (classesOnly)
+    while (result && result->kind != 2 && result->kind != 5) result = result->next;
+  return result;
+}
+
+}  // namespace CpppDecl

@@ -1,0 +1,66 @@
+// The parser's light symbol table: declaration contexts (file scope, class
+// bodies, blocks, parameter clauses) with bindings of names to kinds
+// (typedef name, class name, enumeration name, other name), so that the
+// token buffer can tell type names from other names while parsing.
+//
+// Lookups go through a pair table keyed by (context, identifier) that holds
+// the head of the binding chain visible there; class and block contexts
+// cache their answers in it. Each lookup records the current context in the
+// name node, which the actions later use to declare the name there.
+//
+// Everything here belongs to one parse: reset() (called at the start of
+// every parse) drops every context, binding and pair entry, so one file's
+// names never leak into the next file's parse.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CpppAst;
+class CpppIdentEntry;
+
+class CpppDeclContext {
+ public:
+  int32_t kind = 0;                 // 1 outermost, 2 file scope, 3 block, 4 function body, 5 class body, 6 parameters
+  CpppDeclContext* parent = nullptr;
+  std::vector<CpppDeclContext*> children;
+  std::vector<CpppAst*> bases;      // base-class name nodes of a class context
+  bool typedefFlag = false;         // a typedef declaration is being parsed
+  bool templateFlag = false;        // never set by this front end
+};
+
+struct CpppDeclBinding {
+  int32_t kind = 0;                 // 1 typedef, 2 class, 3 enum, 4 other, 5/6 under the template flag
+  CpppDeclBinding* next = nullptr;  // next binding of the same identifier
+  CpppDeclContext* declaringContext = nullptr;
+  CpppDeclContext* classContext = nullptr;  // a class name's body context
+};
+
+namespace CpppDecl {
+
+void reset();  // empties everything; no current context
+
+// Contexts.
+void enterNewContext(int32_t kind);
+void enterNameContext(CpppAst* declarator);
+void leaveContext();
+void setTypedefFlag(bool flag);
+CpppDeclContext* currentContext();
+CpppDeclContext* fileScopeContext();
+std::size_t contextDepth();  // contexts from the current one outward
+
+// Declarations: each declares the simple name of the node in the context
+// recorded in it.
+void declareClassName(CpppAst* node);
+void declareEnumName(CpppAst* node);
+void declareOrdinaryName(CpppAst* node);
+void declareDeclaratorName(CpppAst* node);
+void setClassBases(CpppAst* classHead);
+
+// Lookup from the current context (recorded in the name node).
+CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward = true);
+// Lookup of an identifier entry in a given context.
+CpppDeclBinding* lookup(CpppDeclContext* context, CpppIdentEntry* ident, bool classesOnly, bool searchOutward);
+
+}  // namespace CpppDecl

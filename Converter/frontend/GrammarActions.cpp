@@ -1,0 +1,221 @@
+// Bodies of the grammar actions' helpers. Lists are built by appending to
+// the list node of the first element; the declaration contexts follow the
+// constructs as the rules reduce (a name is declared as soon as its
+// declarator is reduced, before the next declarator is read).
+#include "Converter/frontend/GrammarActions.h"
+
+#include "Converter/frontend/ParserEngine.h"
+
+CpppNestingHooks cpppNestingHooks;
+
+namespace pa {
+
+CpppAst* append(CpppAst* list, CpppAst* element) {
+  if (list) list->addSon(element);
+  return list;
+}
+
+CpppAst* prepend(CpppAst* list, CpppAst* element) {
+  if (list) list->prependSon(element);
+  return list;
+}
+
+CpppAst* at(CpppAst* node, const CpppPosition& position) {
+  if (node && !node->permanent && !position.empty()) node->extendPosition(position);
+  return node;
+}
+
+CpppAst* errorNode() { return make<CpppAst_ERROR>(); }
+
+CpppAst* privateName() { return make<CpppAst_PrivateName>(); }
+
+CpppAst* processed(CpppAst* node) {
+  if (node) node->processedMark = 1;
+  return node;
+}
+
+CpppAst* op(const char* spelling) { return CpppParserNodes::operatorName(spelling); }
+
+CpppAst* prim(const char* keyword) { return CpppParserNodes::primitiveType(keyword); }
+
+CpppAst* program(CpppAst* declarations) {
+  CpppAst* root = make<CpppAst_Program>(declarations);
+  CpppEngine::setRoot(root);
+  return root;
+}
+
+CpppAst* objDecl(CpppAst* specifiers, CpppAst* declarators) {
+  CpppAst* node = make<CpppAst_ObjDecl>(specifiers, declarators);
+  CpppDecl::setTypedefFlag(false);
+  return node;
+}
+
+CpppAst* typedefSpecifier() {
+  CpppDecl::setTypedefFlag(true);
+  return CpppSpec::specTypedef;
+}
+
+void declareEnumName(CpppAst* name) { CpppDecl::declareEnumName(name); }
+
+CpppAst* enumerator(CpppAst* identifier, CpppAst* value) {
+  CpppDecl::declareOrdinaryName(identifier);
+  return make<CpppAst_Enumerator>(identifier, value);
+}
+
+CpppAst* linkage(CpppAst* linkageText, CpppAst* declarations) {
+  auto* text = dynamic_cast<CpppAst_String*>(linkageText);
+  return new (std::nothrow) CpppAst_LinkageDecl(text ? text->text.c_str() : "", declarations);
+}
+
+CpppAst* asmLine(CpppAst* text, const CpppPosition& asmKeyword) {
+  CpppParserNodes::usesAsm = true;
+  return at(CpppParserNodes::makeAsmDecl(text), asmKeyword);
+}
+
+CpppAst* asmBlock(CpppAst* lines, const CpppPosition& asmKeyword) {
+  CpppParserNodes::usesAsm = true;
+  return at(lines, asmKeyword);
+}
+
+CpppAst* asmText(CpppAst* text) { return CpppParserNodes::makeAsmDecl(text); }
+
+CpppAst* declared(CpppAst* list, CpppAst* declarator) {
+  CpppDecl::declareDeclaratorName(declarator);
+  return list;
+}
+
+CpppAst* assignInitializer(CpppAst* expression) {
+  CpppAst* list = make<CpppAst_ExprList>(expression);
+  if (list && expression && expression->processedMark) list->processedMark = 1;
+  return list;
+}
+
+void enterDeclaratorScope(CpppAst* declarator) { CpppDecl::enterNameContext(declarator); }
+
+void pushContext(int kind) { CpppDecl::enterNewContext(kind); }
+
+void popContext() { CpppDecl::leaveContext(); }
+
+void functionDeclaratorEnd(CpppAst* declarator) {
+  CpppDecl::declareDeclaratorName(declarator);
+  CpppDecl::setTypedefFlag(false);
+  CpppDecl::enterNameContext(declarator);
+}
+
+CpppAst* appendEllipsis(CpppAst* parameters) {
+  CpppAst* specifiers = make<CpppAst_DeclSpecList>(prim("..."));
+  CpppAst* declarator = make<CpppAst_InitDeclarator>(privateName(), make<CpppAst_ExprList>(), CpppSpec::emptyExpr);
+  return append(parameters, make<CpppAst_ArgDecl>(specifiers, declarator));
+}
+
+CpppAst* parameterDeclared(CpppAst* list, CpppAst* parameter) {
+  if (parameter) CpppDecl::declareDeclaratorName(parameter->son(1));
+  CpppDecl::setTypedefFlag(false);
+  return list;
+}
+
+CpppAst* parameter(CpppAst* specifiers, CpppAst* declarator, CpppAst* defaultValue) {
+  CpppAst* defaults = defaultValue ? make<CpppAst_ExprList>(defaultValue) : make<CpppAst_ExprList>();
+  return make<CpppAst_ArgDecl>(specifiers, make<CpppAst_InitDeclarator>(declarator, defaults, CpppSpec::emptyExpr));
+}
+
+CpppAst* functionDefinition(CpppAst* specifiers, CpppAst* declarator, CpppAst* inits, CpppAst* body) {
+  CpppAst* node = make<CpppAst_FctDecl>(make<CpppAst_FctDeclHead>(specifiers, declarator), inits, body);
+  CpppDecl::leaveContext();
+  return node;
+}
+
+void functionBodyStart(const CpppPosition& openBrace) {
+  if (cpppNestingHooks.incNestLevel) cpppNestingHooks.incNestLevel(openBrace);
+  CpppDecl::enterNewContext(4);
+}
+
+CpppAst* functionBody(CpppAst* statements, const CpppPosition& openBrace, const CpppPosition& closeBrace) {
+  CpppDecl::leaveContext();
+  CpppAst* body = at(at(make<CpppAst_FctBody>(statements), openBrace), closeBrace);
+  if (cpppNestingHooks.decNestLevel) cpppNestingHooks.decNestLevel(closeBrace);
+  return body;
+}
+
+CpppAst* classHeadNode(CpppAst* spec, CpppAst* definition, CpppAst* bases, const CpppPosition& key) {
+  if (definition) definition->addSon2(spec, bases);
+  return at(definition, key);
+}
+
+void classBodyStart(CpppAst* classHead) {
+  CpppAst* name = classHead ? classHead->son(0)->son(0) : nullptr;
+  CpppDecl::enterNameContext(name);
+  CpppDecl::enterNewContext(5);
+  CpppDecl::setClassBases(classHead);
+}
+
+CpppAst* classBody(CpppAst* definition, CpppAst* members) {
+  if (definition) definition->addSon(members);
+  CpppAst* body = make<CpppAst_ClassBody>(definition, make<CpppAst_ClassFcts>());
+  CpppDecl::leaveContext();
+  return body;
+}
+
+void blockStart() {
+  if (cpppNestingHooks.enterNesting) cpppNestingHooks.enterNesting();
+  CpppDecl::enterNewContext(3);
+}
+
+CpppAst* compound(CpppAst* statements) {
+  CpppDecl::leaveContext();
+  CpppAst* node = make<CpppAst_CmpdStmt>(statements);
+  if (cpppNestingHooks.leaveNesting) cpppNestingHooks.leaveNesting();
+  return node;
+}
+
+static CpppAst* wrapBranch(CpppAst* statement) {
+  return make<CpppAst_CmpdStmt>(make<CpppAst_StmtList>(statement));
+}
+
+CpppAst* ifStmt(CpppAst* condition, CpppAst* then, const CpppPosition& ifKeyword) {
+  return at(make<CpppAst_IfStmt>(make<CpppAst_TestExpr>(condition), wrapBranch(then)), ifKeyword);
+}
+
+CpppAst* ifElseStmt(CpppAst* condition, CpppAst* then, CpppAst* otherwise, const CpppPosition& ifKeyword,
+                    const CpppPosition& elseKeyword) {
+  auto* node = new (std::nothrow)
+      CpppAst_IfElseStmt(make<CpppAst_TestExpr>(condition), wrapBranch(then), wrapBranch(otherwise));
+  if (node) node->elseWord = reinterpret_cast<intptr_t>(elseKeyword.record());
+  return at(node, ifKeyword);
+}
+
+CpppAst* binary(const char* spelling, CpppAst* left, CpppAst* right) {
+  return make<CpppAst_BinaryExpr>(op(spelling), left, right);
+}
+
+CpppAst* unary(const char* spelling, CpppAst* operand) { return make<CpppAst_UnaryExpr>(op(spelling), operand); }
+
+CpppAst* postfix(const char* spelling, CpppAst* operand) {
+  return make<CpppAst_BinaryExpr>(op(spelling), operand, CpppParserNodes::makeIntegerLiteral("0"));
+}
+
+CpppAst* newExpression(CpppAst* keyword, CpppAst* type, CpppAst* placement, CpppAst* initializer) {
+  CpppAst* node = make<CpppAst_New>(keyword, type, placement, initializer);
+  if (node && initializer && initializer->processedMark) node->processedMark = 1;
+  return node;
+}
+
+CpppAst* rootedKeyword(const char* spelling) {
+  CpppParserNodes::usesNewDelete = true;
+  return make<CpppAst_RootQualName>(op(spelling));
+}
+
+CpppAst* plainKeyword(const char* spelling) {
+  CpppParserNodes::usesNewDelete = true;
+  return op(spelling);
+}
+
+CpppAst* thisName() { return make<CpppAst_SimpleName>(CpppIdent("this")); }
+
+CpppAst* unknownPragma(CpppAst* word, CpppAst* text, const CpppPosition& position) {
+  CpppIdent name = word ? word->getIdentifier() : CpppIdent("unknown");
+  if (text) return at(make<CpppAst_UnknownPragma>(name, word, text), position);
+  return at(make<CpppAst_UnknownPragma>(name, word), position);
+}
+
+}  // namespace pa

@@ -1,0 +1,80 @@
+// CpppLookahead: a small recursive-descent recogniser of declarations that
+// reads ahead in the token buffer where EC++ text can be read both as a
+// declaration and as an expression. Edits (marker insertions and re-codes)
+// are logged by level, not applied: a failed alternative rejects its level
+// and costs nothing in the buffer; commit applies the accepted edits, the
+// highest offset first so that the offsets still to apply stay valid.
+//
+// Every recogniser returns the offset just after what it recognised, or -1.
+// Recursion is bounded (kDepthLimit): a nesting deeper than that fails the
+// recognition, and the parser then reports it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Converter/frontend/ParseValue.h"
+
+class CpppTokenBuffer;
+
+struct CpppLookaheadEdit {
+  int32_t offset;
+  int32_t code;
+  int32_t level;  // -1 rejected, -2 applied
+  bool insert;    // insert a token with the code before the offset, else re-code
+};
+
+class CpppLookahead {
+ public:
+  static constexpr int kDepthLimit = 200;
+
+  explicit CpppLookahead(CpppTokenBuffer& buffer) : buffer_(buffer) {}
+
+  // Edit log.
+  int newLevel() { return ++level_; }
+  void recordInsert(int32_t offset, int32_t code) { edits_.push_back({offset, code, level_, true}); }
+  void recordRetag(int32_t offset, int32_t code) { edits_.push_back({offset, code, level_, false}); }
+  void accept(int level);
+  void reject(int level);
+  void commit();
+
+  // Recognisers used by the driver.
+  int32_t scanDeclaration(int32_t at, bool ctorInitAllowed, bool specifiersRequired, bool bitFieldsAllowed);
+  int32_t paramDecl(int32_t at);
+  int32_t typeId(int32_t at);
+  int32_t typeInParens(int32_t at);
+
+  int32_t peek(int32_t offset);
+  CpppParseValue peekValue(int32_t offset);
+
+ private:
+  int32_t declSpecifiers(int32_t at, int32_t& lastName);
+  int32_t typeSpecifiers(int32_t at);
+  int32_t skipTypeName(int32_t at);
+  int32_t classSpecifier(int32_t at);
+  int32_t declarator(int32_t at);
+  int32_t skipPtrOperators(int32_t at);
+  int32_t declaratorId(int32_t at);
+  int32_t operatorSymbol(int32_t at);
+  int32_t conversionType(int32_t at);
+  int32_t declaratorSuffixes(int32_t at);
+  int32_t paramList(int32_t at);
+  int32_t abstractDeclarator(int32_t at);
+  int32_t initializer(int32_t at);
+  int32_t skipInitializer(int32_t at, bool parenthesised);
+  int32_t skipSpecArgs(int32_t at);
+  int32_t bitField(int32_t at);
+  int32_t ctorInitializer(int32_t at);
+  int32_t declaratorList(int32_t at, bool bitFieldsAllowed);
+
+  bool enter() { return ++depth_ <= kDepthLimit; }
+  void leave() { --depth_; }
+
+  CpppTokenBuffer& buffer_;
+  std::vector<CpppLookaheadEdit> edits_;
+  int level_ = 0;
+  int32_t cachedOffset_ = -1;
+  int32_t cachedCode_ = 0;
+  int32_t cachedCount_ = -1;  // buffer count when cached (an insertion moves tokens)
+  int depth_ = 0;
+};

@@ -1,0 +1,222 @@
+// The lookahead driver: one observe call per delivered token, a switch on
+// its code. Each lookahead gets its own recogniser, committed only when it
+// recognised what the place calls for.
+#include "Converter/frontend/LookaheadDriver.h"
+
+#include "Converter/frontend/Lookahead.h"
+#include "Converter/frontend/TokenBuffer.h"
+#include "Converter/frontend/TokenCodes.h"
+
+using namespace CpppTok;
+
+void CpppLookaheadDriver::reset() {
+  construct_ = FileScope;
+  saved_.clear();
+  nextConstruct_ = Block;
+  parenDepth_ = 0;
+}
+
+int32_t CpppLookaheadDriver::peek(int32_t offset) { return buffer_.classify(offset); }
+
+void CpppLookaheadDriver::pushConstruct(int32_t next) {
+  saved_.push_back(construct_);
+  construct_ = next;
+  nextConstruct_ = Block;
+}
+
+void CpppLookaheadDriver::observe(int32_t a, int32_t code) {
+  int32_t b = a + 1, c = a + 2;
+  switch (code) {
+    case '(':
+      ++parenDepth_;
+      startParenthesis(b);
+      break;
+    case ')':
+      if (parenDepth_ > 0) --parenDepth_;
+      if (parenDepth_ == 0 && construct_ == Block) buffer_.setRestart();
+      break;
+    case ';':
+      buffer_.setRestart();
+      nextConstruct_ = Block;
+      break;
+    case '{':
+      pushConstruct(nextConstruct_);
+      buffer_.setRestart();
+      break;
+    case '}': {
+      int32_t left = construct_;
+      if (!saved_.empty()) {
+        construct_ = saved_.back();
+        saved_.pop_back();
+      } else {
+        construct_ = FileScope;
+      }
+      nextConstruct_ = Block;
+      if (left != ClassBody) buffer_.setRestart();
+      break;
+    }
+    case Case: {
+      int32_t k = findCaseColon(a);
+      if (k > 0) startDeclaration(k + 1);
+      break;
+    }
+    case Catch:
+      if (peek(b) == '(') startHandler(c);
+      break;
+    case Default:
+    case Private:
+    case Protected:
+    case Public:
+      if (peek(b) == ':') startDeclaration(c);
+      break;
+    case Enum:
+      if ((peek(b) == OtherName && peek(c) == '{') || peek(b) == '{') nextConstruct_ = EnumBody;
+      break;
+    case For:
+      if (peek(b) == '(') startDeclaration(c);
+      break;
+    case New:
+      checkNewParens(b);
+      break;
+    case Template:
+      if (peek(b) == '<') {
+        pushConstruct(TemplateParams);
+        startTemplateParams(c);
+      }
+      break;
+    case TemplateName:
+      if (peek(b) == '<') {
+        pushConstruct(TemplateArgs);
+        startTemplateArgs(c);
+      }
+      break;
+    case ExternLinkage:
+      if (peek(c) == '{')
+        nextConstruct_ = LinkageBlock;
+      else
+        startDeclaration(c);
+      break;
+    case TemplateClose:
+      if (construct_ == TemplateParams || construct_ == TemplateArgs) {
+        startDeclaration(b);
+        construct_ = saved_.empty() ? FileScope : saved_.back();
+        if (!saved_.empty()) saved_.pop_back();
+        nextConstruct_ = Block;
+      }
+      break;
+    case ClassDefMarker:
+      nextConstruct_ = ClassBody;
+      break;
+    case AsmLine:
+    case Else:
+    case PragmaStart:
+    case PragmaEnd:
+    case PragmaCStart:
+    case PragmaCEnd:
+      buffer_.setRestart();
+      break;
+    default:
+      break;
+  }
+}
+
+void CpppLookaheadDriver::startDeclaration(int32_t a) {
+  if (construct_ == EnumBody) return;
+  CpppLookahead lookahead(buffer_);
+  int32_t stop = -1;
+  switch (construct_) {
+    case Block:
+      while (lookahead.peek(a) == OtherName && lookahead.peek(a + 1) == ':') a += 2;
+      stop = lookahead.scanDeclaration(a, false, true, false);
+      break;
+    case ClassBody:
+      stop = lookahead.scanDeclaration(a, true, false, true);
+      break;
+    default:
+      stop = lookahead.scanDeclaration(a, true, false, false);
+      break;
+  }
+  if (stop < 0) return;
+  int32_t code = lookahead.peek(stop);
+  if (code == ';' || (code == '{' && construct_ != Block)) {
+    lookahead.commit();
+    if (code == '{') buffer_.insert(a, FunctionDefMarker);
+  }
+}
+
+void CpppLookaheadDriver::startHandler(int32_t a) {
+  CpppLookahead lookahead(buffer_);
+  int32_t end = lookahead.paramDecl(a);
+  if (end >= 0 && lookahead.peek(end) == ')') lookahead.commit();
+}
+
+void CpppLookaheadDriver::startTemplateParams(int32_t a) {
+  for (;;) {
+    CpppLookahead lookahead(buffer_);
+    int32_t end = lookahead.paramDecl(a);
+    if (end < 0) return;
+    int32_t code = lookahead.peek(end);
+    if (code != ')' && code != ',' && code != '>' && code != TemplateClose) return;
+    int32_t before = buffer_.count();
+    lookahead.commit();
+    if (code != ',') return;
+    a = end + (buffer_.count() - before) + 1;
+  }
+}
+
+void CpppLookaheadDriver::startParenthesis(int32_t a) {
+  CpppLookahead lookahead(buffer_);
+  int32_t end = lookahead.typeId(a);
+  if (end >= 0 && lookahead.peek(end) == ')') lookahead.commit();
+}
+
+void CpppLookaheadDriver::startTemplateArgs(int32_t a) {
+  CpppLookahead lookahead(buffer_);
+  for (;;) {
+    int level = lookahead.newLevel();
+    int32_t end = lookahead.typeId(a);
+    int32_t code = end >= 0 ? lookahead.peek(end) : -1;
+    if (code == ',' || code == '>' || code == TemplateClose) {
+      lookahead.accept(level);
+    } else {
+      lookahead.reject(level);
+      int nested = 0, parens = 0;
+      for (end = a;; ++end) {
+        code = lookahead.peek(end);
+        if (code <= 0 || code == ';' || code == '{' || code == '}') return;
+        if (code == TemplateName && lookahead.peek(end + 1) == '<') ++nested;
+        if (code == '(') ++parens;
+        if (code == ')' && --parens < 0) return;
+        if (nested == 0 && parens == 0 && (code == ',' || code == '>' || code == TemplateClose)) break;
+        if ((code == '>' || code == TemplateClose) && nested > 0 && parens == 0) --nested;
+      }
+    }
+    if (code == ',') {
+      a = end + 1;
+      continue;
+    }
+    lookahead.commit();
+    return;
+  }
+}
+
+void CpppLookaheadDriver::checkNewParens(int32_t a) {
+  if (peek(a) != '(') return;
+  CpppLookahead lookahead(buffer_);
+  if (lookahead.typeInParens(a + 1) < 0) buffer_.insert(a, NewParenMarker);
+}
+
+int32_t CpppLookaheadDriver::findCaseColon(int32_t a) {
+  int depth = 0, pending = 0;
+  for (int32_t k = a + 1;; ++k) {
+    int32_t code = peek(k);
+    if (code <= 0 || code == ';' || code == '{') return -1;
+    if (code == '(') ++depth;
+    if (code == ')' && --depth < 0) return -1;
+    if (depth == 0 && code == '?') ++pending;
+    if (depth == 0 && code == ':') {
+      if (pending == 0) return k;
+      --pending;
+    }
+  }
+}

@@ -1,0 +1,109 @@
+// The parse sequence around the engine: the token buffer is made on first
+// use and reset by every begin; contexts 1 (outermost) and 2 (file scope)
+// are entered by begin and left by end.
+#include "Converter/frontend/Parser.h"
+
+#include <memory>
+
+#include "Converter/frontend/DeclContext.h"
+#include "Converter/frontend/Library.h"
+#include "Converter/frontend/ParserEngine.h"
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/frontend/Scanner.h"
+#include "Converter/frontend/TokenBuffer.h"
+
+namespace CpppFrontParser {
+
+namespace {
+
+constexpr uint32_t kParseSerialBase = 0x10000;
+
+struct Session {
+  std::unique_ptr<CpppTokenBuffer> buffer;
+  CpppDiagSink sink;
+  bool open = false;
+};
+
+Session& session() {
+  static Session s;
+  return s;
+}
+
+void prepare(CpppDiagSink sink) {
+  Session& s = session();
+  s.sink = sink;
+  s.sink.setPhase(1);
+  // Nodes of every parse are numbered from the same base, so a file's
+  // stable dump is the same whatever was parsed before it.
+  cpppState().nextSerial = kParseSerialBase;
+  CpppParserNodes::makeOperatorNames();
+  CpppParserNodes::resetPrimitiveTypes();
+  tokenBuffer().reset();
+  CpppEngine::clearRoot();
+  cpppState().privateNameCounter = 0;
+  cpppState().tokenPosition = CpppPosition();
+  cpppState().hooks.reportSyntaxError = &CpppEngine::reportSyntaxError;
+  CpppDecl::reset();
+  CpppDecl::enterNewContext(1);
+  CpppDecl::enterNewContext(2);
+  s.open = true;
+}
+
+}  // namespace
+
+CpppTokenBuffer& tokenBuffer() {
+  Session& s = session();
+  if (!s.buffer) s.buffer = std::make_unique<CpppTokenBuffer>();
+  return *s.buffer;
+}
+
+bool begin(CpppDiagSink sink, const char* fileName, int descriptor) {
+  prepare(sink);
+  if (CpppScanner::openInput(fileName, descriptor)) return true;
+  CpppDiagSink report = session().sink;
+  report.setSeverity(3);
+  report << "Cannot read the source file '" << (fileName ? fileName : "") << "'" << endMessage;
+  cpppState().translationError = true;
+  session().open = false;
+  return false;
+}
+
+void beginText(CpppDiagSink sink, const std::string& text, const char* fileName) {
+  prepare(sink);
+  CpppScanner::openText(text, fileName);
+}
+
+int parse() {
+  Session& s = session();
+  if (!s.open) return 1;
+  return CpppEngine::run(tokenBuffer(), s.sink);
+}
+
+void end() {
+  CpppDecl::leaveContext();
+  CpppDecl::leaveContext();
+  cpppState().hooks.reportSyntaxError = nullptr;
+  session().open = false;
+}
+
+static int finish(CpppParser& holder) {
+  int result = parse();
+  end();
+  if (result == 0) holder.root = CpppEngine::root();
+  return result;
+}
+
+int parseFile(CpppParser& holder, CpppDiagSink sink, const char* fileName, int descriptor) {
+  if (!begin(sink, fileName, descriptor)) {
+    end();
+    return 1;
+  }
+  return finish(holder);
+}
+
+int parseText(CpppParser& holder, CpppDiagSink sink, const std::string& text, const char* fileName) {
+  beginText(sink, text, fileName);
+  return finish(holder);
+}
+
+}  // namespace CpppFrontParser

@@ -1,0 +1,99 @@
+// Operator-name nodes, primitive type stand-ins, the asm-in-header check
+// and the two usage flags. Operator names are made afresh by every parse
+// (permanent nodes: trees that use them never delete them); the lookup by
+// spelling is a linear scan of 48 short texts, done once per operator node
+// an action places.
+#include "Converter/frontend/ParserNodes.h"
+
+#include <cstring>
+#include <new>
+#include <ostream>
+
+#include "Converter/frontend/Library.h"
+
+namespace CpppParserNodes {
+
+const char* const kOperatorSpellings[48] = {
+    "+",  "-",  "*",   "/",   "%",  "^",   "&",   "|",        "~",   "!",      "<<",           ">>",
+    "=",  "+=", "-=",  "*=",  "/=", "%=",  "^=",  "&=",       "|=",  "<<=",    ">>=",          "<",
+    ">",  "==", "!=",  "<=",  ">=", "&&",  "||",  "++",       "--",  "->*",    ".*",           "->",
+    ",",  "[]", "()",  "new", "new_array", "delete", "delete_array", "?:", "construct", ".", "convert", "error"};
+
+bool usesNewDelete = false;
+bool usesAsm = false;
+std::ostream* consoleStream = nullptr;
+CpppAst* (*primitiveTypeHook)(const char* keyword) = nullptr;
+
+namespace {
+
+CpppAst* operatorNodes[48] = {};
+
+// The stand-in primitive types, made on first use after each reset.
+const char* const kPrimitiveKeywords[] = {"sfr16", "sfr", "sbit", "bit", "void", "double",
+                                          "float", "bool", "int", "char", "..."};
+constexpr int kPrimitiveCount = sizeof(kPrimitiveKeywords) / sizeof(kPrimitiveKeywords[0]);
+CpppAst* primitiveNodes[kPrimitiveCount] = {};
+
+bool isHeaderFile(const char* file) {
+  if (!file) return false;
+  const char* dot = std::strrchr(file, '.');
+  return dot && std::strcmp(dot + 1, "h") == 0;
+}
+
+}  // namespace
+
+void makeOperatorNames() {
+  for (int i = 0; i < 48; ++i) {
+    CpppIdent ident;
+    ident.setConcat("operator", kOperatorSpellings[i]);
+    auto* node = new (std::nothrow) CpppAst_OperatorName(ident);
+    if (node) node->makePermanent();
+    operatorNodes[i] = node;
+  }
+}
+
+CpppAst* operatorName(const char* spelling) {
+  for (int i = 0; i < 48; ++i)
+    if (std::strcmp(kOperatorSpellings[i], spelling) == 0) return operatorNodes[i];
+  return nullptr;
+}
+
+void resetPrimitiveTypes() {
+  for (CpppAst*& node : primitiveNodes) node = nullptr;
+}
+
+CpppAst* primitiveType(const char* keyword) {
+  if (primitiveTypeHook)
+    if (CpppAst* node = primitiveTypeHook(keyword)) return node;
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    if (std::strcmp(kPrimitiveKeywords[i], keyword) != 0) continue;
+    if (!primitiveNodes[i] || !CpppRegistry::isLive(primitiveNodes[i])) {
+      primitiveNodes[i] = new (std::nothrow) CpppAst_PrimType(kPrimitiveKeywords[i]);
+      if (primitiveNodes[i]) primitiveNodes[i]->makePermanent();
+    }
+    return primitiveNodes[i];
+  }
+  return nullptr;
+}
+
+CpppAst* makeTextNode(const std::string& text) {
+  auto* node = new (std::nothrow) CpppAst_String(text);
+  if (node) node->setPosition(cpppState().tokenPosition);
+  return node;
+}
+
+CpppAst* makeAsmDecl(CpppAst* text) {
+  auto* node = new (std::nothrow) CpppAst_AsmDecl(text);
+  if (!node) return nullptr;
+  const CpppPosition& where = node->beginPosition();
+  if (isHeaderFile(where.file())) {
+    if (consoleStream)
+      *consoleStream << where.file() << ":" << where.line()
+                     << ": error T422 : 'asm' keyword is not allowed in include files\n";
+    node->markSemError();
+    cpppState().translationError = true;
+  }
+  return node;
+}
+
+}  // namespace CpppParserNodes

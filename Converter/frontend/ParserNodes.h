@@ -1,0 +1,54 @@
+// The layer the grammar actions build with: the 48 permanent operator-name
+// nodes made before every parse, the primitive type nodes the type keywords
+// stand for, private names, the literal and text nodes of the scanner, the
+// two usage flags for the C writer, and the check that refuses asm in
+// header files.
+//
+// The primitive type nodes ("int", "char", ... and "...") belong to the type
+// stage; until it supplies them through primitiveTypeHook, permanent
+// PrimType nodes made here per parse stand in for them.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "Converter/frontend/Nodes.h"
+#include "Converter/frontend/Specifiers.h"
+
+namespace CpppParserNodes {
+
+// The spellings of the operator-name nodes, in the order they are made.
+extern const char* const kOperatorSpellings[48];
+
+// Builds a new set of operator-name nodes (identifier "operator" + spelling,
+// permanent); the newest set answers operatorName. A failed allocation
+// leaves that spelling's pointer null.
+void makeOperatorNames();
+CpppAst* operatorName(const char* spelling);  // null for an unknown spelling
+
+// The primitive type node of a type keyword ("int", "void", "sfr16", ...,
+// and "..." for the ellipsis parameter).
+CpppAst* primitiveType(const char* keyword);
+extern CpppAst* (*primitiveTypeHook)(const char* keyword);
+void resetPrimitiveTypes();  // the stand-ins are made again on next use
+
+// Literal nodes from their source text (decoded as the scanner's literal
+// rules say); text nodes hold a raw text.
+CpppAst* makeIntegerLiteral(const std::string& text);
+CpppAst* makeFloatLiteral(const std::string& text);
+CpppAst* makeCharacterLiteral(const std::string& text);   // with quotes, optional L
+CpppAst* makeStringLiteral(const std::string& text);      // with quotes, optional L
+CpppAst* makeBooleanLiteral(const std::string& text);
+CpppAst* makeTextNode(const std::string& text);           // raw, no decoding
+
+// An "AsmDecl" over a text node; in a file whose extension is exactly "h"
+// it writes the T422 line to the console stream and marks the node.
+CpppAst* makeAsmDecl(CpppAst* text);
+extern std::ostream* consoleStream;  // the translator's console (null: none)
+
+// Raised by the actions, never lowered by the parser.
+extern bool usesNewDelete;
+extern bool usesAsm;
+
+}  // namespace CpppParserNodes

@@ -1,0 +1,743 @@
+// A hand-written longest-match scanner over the whole input held in memory.
+// Start modes follow the text: code, line marker, directive skip, the three
+// assembler modes (after "asm": start, block, one line), the three pragma
+// modes (word, arguments, rest of line) and the "#pragma C" block. Rules
+// that only hold at the start of a line (line markers, directives, pragma
+// lines) are tried there first; among rules that match the same length the
+// earlier one wins (so "true" is a literal, not a name).
+//
+// Identifiers that begin with "_" get one more "_" in front before the
+// lookup, which keeps them apart from generated names and maps the source
+// words _at_ and _task_ onto the reserved "__at_" and "__task_".
+#include "Converter/frontend/Scanner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <unordered_set>
+
+#include "Converter/frontend/Ident.h"
+#include "Converter/frontend/Library.h"
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/frontend/TokenCodes.h"
+
+namespace CpppScanner {
+
+std::ostream* echoStream = nullptr;
+bool keepDoubledBackslashes = false;
+
+namespace {
+
+enum class Mode { Code, AsmStart, AsmBlock, AsmLine, PragmaWord, PragmaArgs, PragmaRest, CBlock };
+
+struct State {
+  std::string input;
+  std::size_t at = 0;
+  Mode mode = Mode::Code;
+  int32_t line = 0;
+  const char* file = "";      // cached copy, never freed
+  std::string text;           // the last token's text
+  std::size_t textAt = 0;     // where it starts in the input
+  CpppParseValue pending;
+  std::string error;
+  bool ended = false;
+};
+
+State& scanner() {
+  static State s;
+  return s;
+}
+
+// File names live as long as the library: positions point at them.
+const char* cachedName(const std::string& name) {
+  static std::unordered_set<std::string> names;
+  return names.insert(name).first->c_str();
+}
+
+bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class Lexer {
+ public:
+  explicit Lexer(State& s) : s_(s), in_(s.input) {}
+
+  int next();
+
+ private:
+  char peek(std::size_t k = 0) const { return s_.at + k < in_.size() ? in_[s_.at + k] : '\0'; }
+  bool atEnd(std::size_t k = 0) const { return s_.at + k >= in_.size(); }
+  bool atLineStart() const { return s_.at == 0 || in_[s_.at - 1] == '\n'; }
+
+  void positionValue() { s_.pending.pos = currentPosition(); s_.pending.node = nullptr; }
+  void nodeValue(CpppAst* node) {
+    if (node) node->setPosition(currentPosition());
+    s_.pending.node = node;
+    s_.pending.pos = CpppPosition();
+  }
+  // Takes n characters as the token text; false when over the limit.
+  bool take(std::size_t n) {
+    s_.text.assign(in_, s_.at, n);
+    s_.textAt = s_.at;
+    s_.at += n;
+    if (n > kTokenLimit) {
+      s_.error = "Token buffer overflow";
+      return false;
+    }
+    return true;
+  }
+  int overflow() {
+    s_.ended = true;
+    return -2;
+  }
+
+  std::size_t matchPragmaLine(std::size_t& afterWord, std::string& word) const;
+  bool lineStartRules(int& code);
+  void lineMarker();
+  void skipDirective();
+  int codeToken();
+  int number(std::size_t& length) const;
+  std::size_t quoted(std::size_t from, char quote, int& continuations) const;
+  int identifier(std::size_t length);
+  int operatorLength() const;
+  int asmStart();
+  int asmBlock();
+  int asmLine();
+  int pragmaWord();
+  int pragmaArgs();
+  int pragmaRest();
+  int cBlock();
+
+  State& s_;
+  const std::string& in_;
+};
+
+// At a line start: optional blanks, "#", optional blanks, "pragma", one or
+// more blanks, then a word. Returns the length up to the word (0 when this
+// is no pragma line); word and afterWord give the word and where it ends.
+std::size_t Lexer::matchPragmaLine(std::size_t& afterWord, std::string& word) const {
+  std::size_t k = s_.at;
+  while (k < in_.size() && isBlank(in_[k])) ++k;
+  if (k >= in_.size() || in_[k] != '#') return 0;
+  ++k;
+  while (k < in_.size() && isBlank(in_[k])) ++k;
+  if (in_.compare(k, 6, "pragma") != 0) return 0;
+  k += 6;
+  std::size_t blanks = k;
+  while (k < in_.size() && isBlank(in_[k])) ++k;
+  if (k == blanks) return 0;
+  std::size_t start = k;
+  while (k < in_.size() && isIdentChar(in_[k])) ++k;
+  word = in_.substr(start, k - start);
+  afterWord = k;
+  return start - s_.at;
+}
+
+// The rules that hold only at a line start; true when one applied (code
+// set to the token, or -1 when the text was consumed without a token).
+bool Lexer::lineStartRules(int& code) {
+  std::size_t afterWord = 0;
+  std::string word;
+  std::size_t toWord = matchPragmaLine(afterWord, word);
+  if (toWord > 0) {
+    std::string w = upper(word);
+    if (w == "C" || w == "END_C") {
+      std::size_t k = afterWord;
+      while (k < in_.size() && isBlank(in_[k])) ++k;
+      if (k >= in_.size() || in_[k] == '\n') {
+        take(k - s_.at);
+        if (!atEnd()) ++s_.at;
+        ++s_.line;
+        positionValue();
+        if (w == "C") {
+          s_.mode = Mode::CBlock;
+          code = CpppTok::PragmaCStart;
+        } else {
+          code = CpppTok::PragmaCEnd;
+        }
+        return true;
+      }
+    }
+    take(toWord);
+    positionValue();
+    s_.mode = Mode::PragmaWord;
+    code = CpppTok::PragmaStart;
+    return true;
+  }
+  std::size_t k = s_.at;
+  while (k < in_.size() && isBlank(in_[k])) ++k;
+  if (k >= in_.size() || in_[k] != '#') return false;
+  ++k;
+  while (k < in_.size() && isBlank(in_[k])) ++k;
+  bool marker = k < in_.size() && isDigit(in_[k]);
+  if (!marker && in_.compare(k, 4, "line") == 0 && k + 4 < in_.size() && isBlank(in_[k + 4])) {
+    k += 4;
+    while (k < in_.size() && isBlank(in_[k])) ++k;
+    marker = true;
+  }
+  s_.at = k;
+  if (marker)
+    lineMarker();
+  else
+    skipDirective();
+  code = -1;
+  return true;
+}
+
+// Digits, blanks, a quoted name, optional flags: the current line becomes
+// the number minus one (the marker's own newline raises it) and the file the
+// name. The rest of the line is skipped.
+void Lexer::lineMarker() {
+  std::size_t k = s_.at;
+  int64_t number = 0;
+  bool digits = false;
+  while (k < in_.size() && isDigit(in_[k])) {
+    number = number * 10 + (in_[k] - '0');
+    if (number > INT32_MAX) number = INT32_MAX;
+    digits = true;
+    ++k;
+  }
+  if (digits) {
+    std::size_t j = k;
+    while (j < in_.size() && isBlank(in_[j])) ++j;
+    s_.line = static_cast<int32_t>(number) - 1;
+    if (j < in_.size() && in_[j] == '"' && s_.line >= 0) {
+      std::size_t end = j + 1;
+      std::string name;
+      while (end < in_.size() && in_[end] != '"' && in_[end] != '\n') {
+        if (in_[end] == '\\' && end + 1 < in_.size() && in_[end + 1] == '\\' && !keepDoubledBackslashes) ++end;
+        name += in_[end++];
+      }
+      if (name.size() > kFileNameLimit) name.resize(kFileNameLimit);
+      s_.file = cachedName(name);
+      k = end;
+    }
+  }
+  s_.at = k;
+  skipDirective();
+}
+
+// To the end of the line, over backslash-newline continuations.
+void Lexer::skipDirective() {
+  while (!atEnd()) {
+    char c = peek();
+    if (c == '\\' && peek(1) == '\n') {
+      s_.at += 2;
+      ++s_.line;
+      continue;
+    }
+    ++s_.at;
+    if (c == '\n') {
+      ++s_.line;
+      return;
+    }
+  }
+}
+
+// The length of the operator at the cursor (0: none).
+int Lexer::operatorLength() const {
+  static const char* const kOperators[] = {"<<=", ">>=", "->*", "...", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "||",
+                                           "&&",  "==",  "!=",  "<=",  ">=", "<<", ">>", ".*", "++", "--", "->", "::"};
+  for (const char* op : kOperators) {
+    std::size_t n = std::strlen(op);
+    if (in_.compare(s_.at, n, op) == 0) return static_cast<int>(n);
+  }
+  return 0;
+}
+
+// An integer or floating literal at the cursor: its token code and length
+// (length 0 when no number starts here).
+int Lexer::number(std::size_t& length) const {
+  std::size_t k = s_.at;
+  length = 0;
+  if (!isDigit(peek())) return 0;
+  // Integer: decimal digits, or 0x and hex digits; then at most one U and one L.
+  std::size_t i = k;
+  if (in_[i] == '0' && i + 2 < in_.size() + 1 && (peek(1) == 'x' || peek(1) == 'X') && isHex(peek(2))) {
+    i += 2;
+    while (i < in_.size() && isHex(in_[i])) ++i;
+  } else {
+    while (i < in_.size() && isDigit(in_[i])) ++i;
+  }
+  std::size_t digitsEnd = i;
+  bool u = false, l = false;
+  for (int n = 0; n < 2 && i < in_.size(); ++n) {
+    char c = in_[i];
+    if (!u && (c == 'u' || c == 'U')) {
+      u = true;
+      ++i;
+    } else if (!l && (c == 'l' || c == 'L')) {
+      l = true;
+      ++i;
+    }
+  }
+  std::size_t integerLength = i - k;
+  // Floating: digits "." digits*, or digits with an exponent; both may take
+  // an exponent and then one of f F l L.
+  bool hex = digitsEnd - k > 1 && (in_[k + 1] == 'x' || in_[k + 1] == 'X');
+  std::size_t floatLength = 0;
+  if (!hex) {
+    std::size_t f = k;
+    while (f < in_.size() && isDigit(in_[f])) ++f;
+    bool point = false, exponent = false;
+    if (f < in_.size() && in_[f] == '.') {
+      point = true;
+      ++f;
+      while (f < in_.size() && isDigit(in_[f])) ++f;
+    }
+    if (f < in_.size() && (in_[f] == 'e' || in_[f] == 'E')) {
+      std::size_t e = f + 1;
+      if (e < in_.size() && (in_[e] == '+' || in_[e] == '-')) ++e;
+      if (e < in_.size() && isDigit(in_[e])) {
+        while (e < in_.size() && isDigit(in_[e])) ++e;
+        f = e;
+        exponent = true;
+      }
+    }
+    if (point || exponent) {
+      if (f < in_.size() && std::strchr("fFlL", in_[f]) && in_[f] != '\0') ++f;
+      floatLength = f - k;
+    }
+  }
+  if (floatLength > integerLength) {
+    length = floatLength;
+    return CpppTok::FloatLit;
+  }
+  length = integerLength;
+  if (integerLength == 1 && in_[k] == '0') return CpppTok::Zero;
+  return CpppTok::Integer;
+}
+
+// The end (one past the closing quote) of a quoted literal whose opening
+// quote is at from; 0 when it is not closed on its line. Backslash-newline
+// continuations are counted.
+std::size_t Lexer::quoted(std::size_t from, char quote, int& continuations) const {
+  continuations = 0;
+  std::size_t k = from + 1;
+  while (k < in_.size()) {
+    char c = in_[k];
+    if (c == quote) return k + 1;
+    if (c == '\n') return 0;
+    if (c == '\\' && k + 1 < in_.size()) {
+      if (in_[k + 1] == '\n') {
+        if (quote == '\'') return 0;
+        ++continuations;
+      }
+      k += 2;
+      continue;
+    }
+    ++k;
+  }
+  return 0;
+}
+
+int Lexer::identifier(std::size_t length) {
+  if (!take(length)) return overflow();
+  const std::string& text = s_.text;
+  if (text == "true" || text == "false") {
+    nodeValue(CpppParserNodes::makeBooleanLiteral(text));
+    return CpppTok::Boolean;
+  }
+  CpppIdent ident(text[0] == '_' ? ("_" + text).c_str() : text.c_str());
+  if (ident.isKeyword()) {
+    positionValue();
+    if (ident.keywordCode() == CpppTok::Asm) s_.mode = Mode::AsmStart;
+    return ident.keywordCode();
+  }
+  ident.setOutputName(text.c_str());
+  nodeValue(new (std::nothrow) CpppAst_SimpleName(ident));
+  return CpppTok::Identifier;
+}
+
+int Lexer::codeToken() {
+  for (;;) {
+    if (atEnd()) return 0;
+    if (atLineStart()) {
+      int code = 0;
+      if (lineStartRules(code)) {
+        if (code >= 0) return code;
+        continue;
+      }
+    }
+    char c = peek();
+    if (c == ' ' || c == '\t' || c == '\f') {
+      ++s_.at;
+      continue;
+    }
+    if (c == '\n') {
+      ++s_.at;
+      ++s_.line;
+      continue;
+    }
+    if (c == '/' && peek(1) == '*') {
+      s_.at += 2;
+      while (!atEnd() && !(peek() == '*' && peek(1) == '/')) {
+        if (peek() == '\n') ++s_.line;
+        ++s_.at;
+      }
+      if (!atEnd()) s_.at += 2;
+      continue;
+    }
+    if (c == '/' && peek(1) == '/') {
+      while (!atEnd() && peek() != '\n') ++s_.at;
+      continue;
+    }
+    std::size_t numberLength = 0;
+    int numberCode = number(numberLength);
+    if (numberCode) {
+      if (!take(numberLength)) return overflow();
+      if (numberCode == CpppTok::FloatLit)
+        nodeValue(CpppParserNodes::makeFloatLiteral(s_.text));
+      else
+        nodeValue(CpppParserNodes::makeIntegerLiteral(s_.text));
+      return numberCode;
+    }
+    std::size_t quote = (c == 'L' && (peek(1) == '\'' || peek(1) == '"')) ? s_.at + 1 : s_.at;
+    if (in_[quote] == '\'' || in_[quote] == '"') {
+      int continuations = 0;
+      std::size_t end = quoted(quote, in_[quote], continuations);
+      if (end) {
+        if (!take(end - s_.at)) return overflow();
+        s_.line += continuations;
+        if (in_[quote] == '\'') {
+          nodeValue(CpppParserNodes::makeCharacterLiteral(s_.text));
+          return CpppTok::Character;
+        }
+        std::string joined;
+        for (std::size_t k = 0; k < s_.text.size(); ++k) {
+          if (s_.text[k] == '\\' && k + 1 < s_.text.size() && s_.text[k + 1] == '\n') {
+            ++k;
+            continue;
+          }
+          joined += s_.text[k];
+        }
+        nodeValue(CpppParserNodes::makeStringLiteral(joined));
+        return CpppTok::String;
+      }
+    }
+    if (isIdentStart(c)) {
+      std::size_t k = s_.at + 1;
+      while (k < in_.size() && isIdentChar(in_[k])) ++k;
+      return identifier(k - s_.at);
+    }
+    if (int n = operatorLength()) {
+      take(static_cast<std::size_t>(n));
+      positionValue();
+      static const std::pair<const char*, int> kCodes[] = {
+          {"*=", 327}, {"/=", 328}, {"%=", 329}, {"+=", 330}, {"-=", 331}, {"<<=", 332}, {">>=", 333},
+          {"&=", 334}, {"^=", 335}, {"|=", 336}, {"||", 337}, {"&&", 338}, {"==", 339},  {"!=", 340},
+          {"<=", 341}, {">=", 342}, {"<<", 343}, {">>", 344}, {".*", 345}, {"->*", 346}, {"++", 347},
+          {"--", 348}, {"->", 352}, {"::", 353}, {"...", 354}};
+      for (const auto& [spelling, code] : kCodes)
+        if (s_.text == spelling) return code;
+    }
+    unsigned char byte = static_cast<unsigned char>(c);
+    take(1);
+    if (byte >= 128 || byte == 0) {
+      if (echoStream) *echoStream << c;
+      continue;
+    }
+    positionValue();
+    return byte;
+  }
+}
+
+int Lexer::asmStart() {
+  while (!atEnd() && isBlank(peek())) ++s_.at;
+  if (atEnd()) return 0;
+  if (peek() == '{') {
+    take(1);
+    s_.pending = CpppParseValue();
+    s_.mode = Mode::AsmBlock;
+    return '{';
+  }
+  if (peek() == '\n') {
+    take(1);
+    ++s_.line;
+    s_.pending = CpppParseValue();
+    s_.mode = Mode::Code;
+    return '\n';
+  }
+  s_.mode = Mode::AsmLine;
+  return asmLine();
+}
+
+int Lexer::asmBlock() {
+  for (;;) {
+    if (atEnd()) return 0;
+    char c = peek();
+    if (c == '\n') {
+      ++s_.at;
+      ++s_.line;
+      continue;
+    }
+    if (c == '}') {
+      take(1);
+      s_.pending = CpppParseValue();
+      s_.mode = Mode::Code;
+      return '}';
+    }
+    std::size_t k = s_.at;
+    while (k < in_.size() && in_[k] != '\n' && in_[k] != '}') ++k;
+    bool blankRun = true;
+    for (std::size_t j = s_.at; j < k; ++j) blankRun = blankRun && isBlank(in_[j]);
+    if (blankRun && atLineStart()) {
+      s_.at = k;
+      continue;
+    }
+    if (!take(k - s_.at)) return overflow();
+    nodeValue(CpppParserNodes::makeTextNode(s_.text));
+    return CpppTok::AsmBlock;
+  }
+}
+
+int Lexer::asmLine() {
+  for (;;) {
+    if (atEnd()) return 0;
+    char c = peek();
+    if (c == '\n') {
+      ++s_.at;
+      ++s_.line;
+      s_.mode = Mode::Code;
+      return codeToken();
+    }
+    if (c == '}') {
+      ++s_.at;
+      if (echoStream) *echoStream << c;
+      continue;
+    }
+    std::size_t k = s_.at;
+    while (k < in_.size() && in_[k] != '\n' && in_[k] != '}') ++k;
+    if (!take(k - s_.at)) return overflow();
+    nodeValue(CpppParserNodes::makeTextNode(s_.text));
+    return CpppTok::AsmLine;
+  }
+}
+
+int Lexer::pragmaWord() {
+  for (;;) {
+    if (atEnd()) return 0;
+    char c = peek();
+    if (c == '\n') {
+      take(1);
+      ++s_.line;
+      positionValue();
+      s_.mode = Mode::Code;
+      return CpppTok::PragmaEnd;
+    }
+    if (isIdentStart(c)) {
+      std::size_t k = s_.at + 1;
+      while (k < in_.size() && isIdentChar(in_[k])) ++k;
+      if (!take(k - s_.at)) return overflow();
+      CpppIdent written(s_.text.c_str());
+      CpppIdent upperCased(upper(s_.text).c_str());
+      if (upperCased.isPragmaWord()) {
+        positionValue();
+        s_.mode = Mode::PragmaArgs;
+        return upperCased.pragmaCode();
+      }
+      nodeValue(new (std::nothrow) CpppAst_SimpleName(written));
+      s_.mode = Mode::PragmaRest;
+      return CpppTok::UnknownPragma;
+    }
+    ++s_.at;
+    if (echoStream) *echoStream << c;
+  }
+}
+
+int Lexer::pragmaArgs() {
+  for (;;) {
+    if (atEnd()) return 0;
+    char c = peek();
+    if (isBlank(c)) {
+      ++s_.at;
+      continue;
+    }
+    if (c == '\n') {
+      take(1);
+      ++s_.line;
+      positionValue();
+      s_.mode = Mode::Code;
+      return CpppTok::PragmaEnd;
+    }
+    std::size_t numberLength = 0;
+    int numberCode = number(numberLength);
+    if (numberCode == CpppTok::Integer || numberCode == CpppTok::Zero) {
+      if (!take(numberLength)) return overflow();
+      nodeValue(CpppParserNodes::makeIntegerLiteral(s_.text));
+      return CpppTok::Integer;
+    }
+    if (c == '"') {
+      int continuations = 0;
+      std::size_t end = quoted(s_.at, '"', continuations);
+      if (end) {
+        if (!take(end - s_.at)) return overflow();
+        s_.line += continuations;
+        nodeValue(CpppParserNodes::makeStringLiteral(s_.text));
+        return CpppTok::String;
+      }
+    }
+    static const std::pair<const char*, int> kWords[] = {{"COMPACT", CpppTok::PragmaModel},
+                                                         {"SMALL", CpppTok::PragmaModel},
+                                                         {"LARGE", CpppTok::PragmaModel},
+                                                         {"SPEED", CpppTok::PragmaEmphasis},
+                                                         {"SIZE", CpppTok::PragmaEmphasis}};
+    for (const auto& [word, code] : kWords) {
+      std::size_t n = std::strlen(word);
+      if (upper(in_.substr(s_.at, n)) != word) continue;
+      bool whole = s_.at + n >= in_.size() || !isIdentChar(in_[s_.at + n]);
+      if (code == CpppTok::PragmaModel && !whole) continue;
+      take(n);
+      nodeValue(CpppParserNodes::makeStringLiteral("\"" + s_.text + "\""));
+      return code;
+    }
+    take(1);
+    positionValue();
+    return static_cast<unsigned char>(c);
+  }
+}
+
+int Lexer::pragmaRest() {
+  if (atEnd()) return 0;
+  if (peek() == '\n') {
+    take(1);
+    ++s_.line;
+    positionValue();
+    s_.mode = Mode::Code;
+    return CpppTok::PragmaEnd;
+  }
+  std::size_t k = s_.at;
+  while (k < in_.size() && in_[k] != '\n') ++k;
+  if (!take(k - s_.at)) return overflow();
+  nodeValue(CpppParserNodes::makeTextNode(s_.text));
+  return CpppTok::Verbatim;
+}
+
+int Lexer::cBlock() {
+  if (atEnd()) return 0;
+  std::size_t afterWord = 0;
+  std::string word;
+  if (matchPragmaLine(afterWord, word) > 0 && upper(word) == "END_C") {
+    std::size_t k = afterWord;
+    while (k < in_.size() && isBlank(in_[k])) ++k;
+    if (k >= in_.size() || in_[k] == '\n') {
+      take(k - s_.at);
+      if (!atEnd()) ++s_.at;
+      ++s_.line;
+      positionValue();
+      s_.mode = Mode::Code;
+      return CpppTok::PragmaCEnd;
+    }
+  }
+  std::size_t k = s_.at;
+  while (k < in_.size() && in_[k] != '\n') ++k;
+  if (!take(k - s_.at)) return overflow();
+  if (!atEnd()) ++s_.at;
+  nodeValue(CpppParserNodes::makeTextNode(s_.text));
+  ++s_.line;
+  return CpppTok::Verbatim;
+}
+
+int Lexer::next() {
+  if (s_.ended) return s_.error.empty() ? 0 : -2;
+  int code = 0;
+  switch (s_.mode) {
+    case Mode::Code: code = codeToken(); break;
+    case Mode::AsmStart: code = asmStart(); break;
+    case Mode::AsmBlock: code = asmBlock(); break;
+    case Mode::AsmLine: code = asmLine(); break;
+    case Mode::PragmaWord: code = pragmaWord(); break;
+    case Mode::PragmaArgs: code = pragmaArgs(); break;
+    case Mode::PragmaRest: code = pragmaRest(); break;
+    case Mode::CBlock: code = cBlock(); break;
+  }
+  if (code == 0) {
+    s_.ended = true;
+    s_.text.clear();
+    s_.textAt = s_.input.size();
+    s_.pending = CpppParseValue();
+  }
+  return code;
+}
+
+void resetState(State& s) {
+  s.at = 0;
+  s.mode = Mode::Code;
+  s.line = 0;
+  s.text.clear();
+  s.pending = CpppParseValue();
+  s.error.clear();
+  s.ended = false;
+}
+
+}  // namespace
+
+bool openInput(const char* fileName, int descriptor) {
+  State& s = scanner();
+  resetState(s);
+  s.input.clear();
+  s.file = cachedName(fileName ? fileName : "");
+  int fd = descriptor >= 0 ? descriptor : ::open(fileName ? fileName : "", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    s.input.append(chunk, static_cast<std::size_t>(n));
+  }
+  if (descriptor < 0) ::close(fd);
+  return ok;
+}
+
+void openText(const std::string& text, const char* fileName) {
+  State& s = scanner();
+  resetState(s);
+  s.input = text;
+  s.file = cachedName(fileName ? fileName : "");
+}
+
+int next() {
+  Lexer lexer(scanner());
+  return lexer.next();
+}
+
+CpppParseValue takeValue() {
+  CpppParseValue value = scanner().pending;
+  scanner().pending = CpppParseValue();
+  return value;
+}
+
+void clearValue() { scanner().pending = CpppParseValue(); }
+
+const std::string& lastText() { return scanner().text; }
+
+std::size_t lastTextOffset() { return scanner().textAt; }
+
+std::string inputText(std::size_t offset, std::size_t length) {
+  const std::string& in = scanner().input;
+  return offset < in.size() ? in.substr(offset, length) : std::string();
+}
+
+CpppPosition currentPosition() { return CpppPosition(scanner().file, scanner().line); }
+
+int32_t currentLine() { return scanner().line; }
+
+const char* currentFile() { return scanner().file; }
+
+const std::string& errorText() { return scanner().error; }
+
+}  // namespace CpppScanner

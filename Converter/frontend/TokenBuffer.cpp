@@ -1,0 +1,203 @@
+// Token records, delivery and reopen. Records are plain values in one
+// vector, reused from index 0 whenever every buffered token has been
+// delivered; insertion and removal move the later records as a block.
+//
+// Delivery of one token: refill when drained, reopen after a boundary token,
+// run the declaration lookahead when a restart was asked for, classify the
+// token and let the lookahead driver observe it, then hand it over.
+#include "Converter/frontend/TokenBuffer.h"
+
+#include <algorithm>
+
+#include "Converter/frontend/Library.h"
+#include "Converter/frontend/LookaheadDriver.h"
+#include "Converter/frontend/Scanner.h"
+#include "Converter/frontend/TokenCodes.h"
+
+namespace {
+
+// Codes that reopen re-codes or stops at.
+bool isRecodable(int32_t code) {
+  return code == CpppTok::Enum || (code >= 355 && code <= 358) || code == 361 || (code >= 364 && code <= 367) ||
+         code == CpppTok::OtherName || code == CpppTok::Identifier;
+}
+
+}  // namespace
+
+CpppTokenBuffer::CpppTokenBuffer() : driver_(std::make_unique<CpppLookaheadDriver>(*this)) {}
+
+CpppTokenBuffer::~CpppTokenBuffer() = default;
+
+void CpppTokenBuffer::reset() {
+  read_ = 0;
+  count_ = 0;
+  recodable_.clear();
+  recodableStart_ = 0;
+  boundary_ = false;
+  restart_ = true;
+  delivered_ = false;
+  fault_.clear();
+  driver_->reset();
+  CpppScanner::clearValue();
+}
+
+int32_t CpppTokenBuffer::fill() {
+  int32_t code = CpppScanner::next();
+  if (static_cast<std::size_t>(count_) >= records_.size())
+    records_.resize(std::max<std::size_t>(16, records_.size() * 2));
+  CpppToken& token = records_[static_cast<std::size_t>(count_)];
+  token.code = code;
+  token.value = CpppScanner::takeValue();
+  token.position = CpppScanner::currentPosition();
+  token.classified = false;
+  token.indexed = false;
+  token.textAt = static_cast<uint32_t>(CpppScanner::lastTextOffset());
+  token.textLength = static_cast<uint32_t>(CpppScanner::lastText().size());
+  ++count_;
+  noteCode(count_ - 1);
+  return code;
+}
+
+void CpppTokenBuffer::noteCode(int32_t index) {
+  CpppToken& token = records_[static_cast<std::size_t>(index)];
+  if (token.indexed || !isRecodable(token.code)) return;
+  token.indexed = true;
+  auto at = std::lower_bound(recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_), recodable_.end(), index);
+  recodable_.insert(at, index);
+}
+
+CpppToken* CpppTokenBuffer::record(int32_t offset) {
+  int32_t index = read_ + offset;
+  if (index < 0) {
+    if (fault_.empty()) fault_ = "negative token record index";
+    return nullptr;
+  }
+  while (index >= count_) {
+    if (fill() == -2 && fault_.empty()) fault_ = CpppScanner::errorText();
+  }
+  return &records_[static_cast<std::size_t>(index)];
+}
+
+int32_t CpppTokenBuffer::peek(int32_t offset, CpppParseValue* value) {
+  if (read_ + offset < 0) return -1;
+  CpppToken* token = record(offset);
+  if (!token) return -1;
+  if (value) *value = token->value;
+  return token->code;
+}
+
+void CpppTokenBuffer::retag(int32_t offset, int32_t code) {
+  if (CpppToken* token = record(offset)) {
+    token->code = code;
+    noteCode(read_ + offset);
+  }
+}
+
+void CpppTokenBuffer::replace(int32_t offset, int32_t code, const CpppParseValue& value) {
+  if (CpppToken* token = record(offset)) {
+    token->code = code;
+    token->value = value;
+    noteCode(read_ + offset);
+  }
+}
+
+int32_t CpppTokenBuffer::insert(int32_t offset, int32_t code) {
+  CpppToken* token = record(offset);
+  if (!token) return count_;
+  int32_t index = read_ + offset;
+  CpppToken copy = *token;
+  copy.code = code;
+  copy.indexed = false;
+  if (static_cast<std::size_t>(count_) >= records_.size()) records_.resize(records_.size() * 2);
+  records_.insert(records_.begin() + index, copy);
+  records_.pop_back();
+  ++count_;
+  for (std::size_t k = recodableStart_; k < recodable_.size(); ++k)
+    if (recodable_[k] >= index) ++recodable_[k];
+  noteCode(index);
+  return count_;
+}
+
+void CpppTokenBuffer::remove(int32_t offset) {
+  int32_t index = read_ + offset;
+  if (index < 0 || index >= count_) return;
+  records_.erase(records_.begin() + index);
+  records_.emplace_back();
+  --count_;
+  auto write = recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_);
+  for (auto it = write; it != recodable_.end(); ++it) {
+    if (*it == index) continue;
+    *write++ = *it > index ? *it - 1 : *it;
+  }
+  recodable_.erase(write, recodable_.end());
+}
+
+void CpppTokenBuffer::reopen() {
+  while (recodableStart_ < recodable_.size() && recodable_[recodableStart_] < read_) ++recodableStart_;
+  std::size_t k = recodableStart_;
+  while (k < recodable_.size()) {
+    int32_t index = recodable_[k];
+    CpppToken& token = records_[static_cast<std::size_t>(index)];
+    int32_t code = token.code;
+    if (code == CpppTok::Identifier) break;
+    if (code == CpppTok::Enum) {
+      token.classified = false;
+    } else if ((code >= 355 && code <= 358) || code == CpppTok::OtherName) {
+      token.code = CpppTok::Identifier;
+      token.classified = false;
+    } else if (code == 361) {
+      token.code = CpppTok::Scope;
+      token.classified = false;
+    } else if (code >= 364 && code <= 367) {
+      remove(index - read_);
+      continue;  // the entry at k is now the next record's
+    }
+    ++k;
+  }
+}
+
+int CpppTokenBuffer::next(CpppParseValue& value) {
+  if (read_ >= count_) {
+    read_ = 0;
+    count_ = 0;
+    recodable_.clear();
+    recodableStart_ = 0;
+    fill();
+  }
+  if (boundary_) {
+    reopen();
+    boundary_ = false;
+  }
+  if (restart_) {
+    classify(0);
+    driver_->startDeclaration(0);
+    restart_ = false;
+  }
+  classify(0);
+  driver_->observe(0, peek(0));
+  if (!fault_.empty()) return -2;
+  CpppToken& token = records_[static_cast<std::size_t>(read_)];
+  ++read_;
+  value = token.value;
+  int32_t code = token.code;
+  boundary_ = code == ',' || code == ';' || code == '{' || code == '}';
+  lastPosition_ = token.position;
+  lastTextAt_ = token.textAt;
+  lastTextLength_ = token.textLength;
+  delivered_ = true;
+  cpppState().tokenPosition = token.position;
+  if (tap) tap(token, spelling());
+  return code;
+}
+
+// The text of the token last delivered (the parser's current token).
+std::string CpppTokenBuffer::spelling() {
+  if (!delivered_) return CpppScanner::lastText();
+  return CpppScanner::inputText(lastTextAt_, lastTextLength_);
+}
+
+CpppPosition CpppTokenBuffer::position() { return tokenPosition(); }
+
+CpppPosition CpppTokenBuffer::tokenPosition() const {
+  return delivered_ ? lastPosition_ : CpppScanner::currentPosition();
+}

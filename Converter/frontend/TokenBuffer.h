@@ -1,0 +1,98 @@
+// The token buffer between the scanner and the parser. It scans ahead as
+// far as anybody looks, lets the name classification and the lookahead
+// re-code tokens and insert marker tokens, and hands the parser one token
+// at a time. Offsets are counted from the read index: offset 0 is the
+// token the parser gets next.
+//
+// After a ",", ";", "{" or "}" is delivered, tokens scanned ahead are
+// classified again (reopen), since the declaration just finished may have
+// made a name a type name. To keep that linear on long initializer lists,
+// the buffer keeps an ascending index of the records whose code reopen may
+// change; reopen walks that index instead of every record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Converter/frontend/ParseValue.h"
+#include "Converter/frontend/ParserEngine.h"
+
+class CpppLookaheadDriver;
+
+struct CpppToken {
+  int32_t code = 0;         // token code
+  CpppParseValue value;     // node, or the token's position
+  CpppPosition position;    // source position when the token was scanned
+  bool classified = false;  // classified once until reopen clears it
+  bool indexed = false;     // listed in the re-code index
+  uint32_t textAt = 0;      // the token's text in the scanner's input
+  uint32_t textLength = 0;
+};
+
+class CpppTokenBuffer : public CpppTokenSource {
+ public:
+  CpppTokenBuffer();
+  ~CpppTokenBuffer() override;
+
+  // Empties the buffer and the lookahead driver's state (start of a parse).
+  void reset();
+
+  // The parser's token source.
+  int next(CpppParseValue& value) override;
+  std::string spelling() override;
+  CpppPosition position() override;
+
+  // Editing, at offsets from the read index.
+  int32_t peek(int32_t offset, CpppParseValue* value = nullptr);
+  void retag(int32_t offset, int32_t code);
+  void replace(int32_t offset, int32_t code, const CpppParseValue& value);
+  int32_t insert(int32_t offset, int32_t code);
+  void remove(int32_t offset);
+  void reopen();
+
+  // Name classification.
+  int32_t classify(int32_t offset);
+  int32_t classifyName(int32_t offset);
+  int32_t classifyTemplateArgs(int32_t offset);
+  void classifyExtern(int32_t offset);
+  void classifyOperatorNew(int32_t offset);
+  void classifyClassHead(int32_t offset);
+  void classifyEnumHead(int32_t offset);
+  int32_t skipQualifiedName(int32_t offset);
+
+  // Called with every token as it is delivered (tools and tests).
+  std::function<void(const CpppToken& token, const std::string& spelling)> tap;
+
+  void setRestart() { restart_ = true; }
+  CpppLookaheadDriver& driver() { return *driver_; }
+  int32_t count() const { return count_; }
+  int32_t readIndex() const { return read_; }
+  // The last delivered token's position (or the scanner's, before any).
+  CpppPosition tokenPosition() const;
+
+  // Set when an internal fault (a record index below 0) was met; the next
+  // delivery then asks the parser to abandon the parse.
+  const std::string& fault() const { return fault_; }
+
+ private:
+  CpppToken* record(int32_t offset);  // fills from the scanner as needed; null on a fault
+  int32_t fill();
+  void noteCode(int32_t index);       // lists a record whose code reopen may change
+
+  std::vector<CpppToken> records_;
+  int32_t read_ = 0;
+  int32_t count_ = 0;
+  std::vector<int32_t> recodable_;    // ascending record indices
+  std::size_t recodableStart_ = 0;    // first entry not below the read index
+  std::unique_ptr<CpppLookaheadDriver> driver_;
+  bool boundary_ = false;
+  bool restart_ = true;
+  bool delivered_ = false;
+  CpppPosition lastPosition_;
+  uint32_t lastTextAt_ = 0;
+  uint32_t lastTextLength_ = 0;
+  std::string fault_;
+};
