@@ -5,11 +5,14 @@
    marker tokens before the parser sees them, so the grammar only checks the
    shapes the markers announce.
 
-   Conflicts: the 400 of binary_expression are settled by the eleven
-   precedence levels below; "else" shifts; after the type of a new expression
-   written without parentheses "*" and "&" end the expression (NEW_TYPE_END);
-   a default argument meeting "," ends the argument (DEFAULT_ARG_END), so that
-   "void f(int a = 1, int b);" parses. Every action value is a
+   Conflicts (409 shift/reduce): the 400 of binary_expression are settled by
+   the eleven precedence levels below; after the type of a new expression
+   written without parentheses "*" ends the expression (NEW_TYPE_END, three
+   states); a default argument meeting "," ends the argument (DEFAULT_ARG_END,
+   two states), so that "void f(int a = 1, int b);" parses; the four left to
+   the default shift are "else" (it attaches to the nearest "if"), "[" after
+   "operator new" and "operator delete", and ")" after "(void". Unreachable
+   states are kept, so the automaton is the whole LALR(1) one. Every action value is a
    CpppParseValue: .node for tree nodes, .pos for keyword positions. */
 
 %code top {
@@ -70,6 +73,7 @@
 %precedence NEW_TYPE_END
 
 %expect 4
+%define lr.keep-unreachable-state true
 %start translation_unit
 
 %%

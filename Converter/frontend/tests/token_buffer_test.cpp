@@ -1,0 +1,175 @@
+// The token buffer's editing and delivery protocol, and the declaration
+// contexts' lookup rules, exercised directly (no parser).
+#include <gtest/gtest.h>
+
+#include "Converter/frontend/DeclContext.h"
+#include "Converter/frontend/Scanner.h"
+#include "Converter/frontend/TokenCodes.h"
+#include "Converter/frontend/tests/ParseFixture.h"
+
+namespace {
+
+class TokenBufferTest : public ParserTest {
+ protected:
+  void open(const std::string& text) {
+    CpppDecl::reset();
+    CpppDecl::enterNewContext(1);
+    CpppDecl::enterNewContext(2);
+    CpppScanner::openText(text, "buffer.c");
+    buffer.reset();
+  }
+  CpppTokenBuffer buffer;
+  CpppParseValue value;
+};
+
+TEST_F(TokenBufferTest, PeekingBeyondTheEndYieldsEndOfInputRecords) {
+  open("x");
+  EXPECT_EQ(buffer.peek(0), CpppTok::Identifier);
+  EXPECT_EQ(buffer.peek(5), 0);
+  EXPECT_EQ(buffer.count(), 6);
+  EXPECT_EQ(buffer.peek(-1), -1);
+}
+
+TEST_F(TokenBufferTest, AnInsertedMarkerIsDeliveredNextWithTheFollowingTokensValue) {
+  open("int\nx;");
+  EXPECT_EQ(buffer.next(value), CpppTok::Int);
+  CpppParseValue original;
+  ASSERT_EQ(buffer.peek(1, &original), CpppTok::OtherName);  // "x" after the marker the lookahead put there
+  buffer.insert(0, CpppTok::QualMemberMarker);
+  EXPECT_EQ(buffer.next(value), CpppTok::QualMemberMarker);
+  EXPECT_EQ(value.node, original.node);  // a marker carries the value of the token it precedes
+  EXPECT_EQ(buffer.tokenPosition().line(), 1);
+}
+
+TEST_F(TokenBufferTest, ADrainedBufferStartsAgainAtIndexZero) {
+  open("a ; b ; c ;");
+  int delivered = 0;
+  int highest = 0;
+  while (buffer.next(value) > 0) {
+    ++delivered;
+    highest = std::max(highest, buffer.count());
+  }
+  EXPECT_EQ(delivered, 9);  // each name gets its declarator marker
+  EXPECT_LE(highest, 4);  // never more than the lookahead's window
+}
+
+TEST_F(TokenBufferTest, ReopenUndoesClassificationAfterABoundaryToken) {
+  open("x y");
+  EXPECT_EQ(buffer.classify(0), CpppTok::OtherName);
+  EXPECT_EQ(buffer.classify(1), CpppTok::OtherName);
+  buffer.reopen();
+  EXPECT_EQ(buffer.peek(0), CpppTok::Identifier);
+  EXPECT_EQ(buffer.peek(1), CpppTok::Identifier);
+}
+
+TEST_F(TokenBufferTest, ReopenRemovesQualifiedNameMarkersAndRestoresTheScope) {
+  open("class A; A :: f");
+  CpppParseValue name;
+  buffer.peek(1, &name);
+  CpppDecl::declareClassName(name.node);
+  // Deliver "class", "A" and ";"; then the qualified name is classified.
+  for (int i = 0; i < 3; ++i) buffer.next(value);
+  EXPECT_EQ(buffer.classify(0), CpppTok::QualMemberMarker);
+  EXPECT_EQ(buffer.peek(2), CpppTok::ClassScope);
+  buffer.reopen();
+  EXPECT_EQ(buffer.peek(0), CpppTok::Identifier);
+  EXPECT_EQ(buffer.peek(1), CpppTok::Scope);
+}
+
+// ---------------------------------------------------------------- contexts
+
+class DeclContextTest : public ParserTest {
+ protected:
+  void SetUp() override {
+    ParserTest::SetUp();
+    CpppDecl::reset();
+    CpppDecl::enterNewContext(1);
+    CpppDecl::enterNewContext(2);
+  }
+  CpppAst* name(const char* text) { return new CpppAst_SimpleName(CpppIdent(text)); }
+  int kindOf(const char* text, bool classesOnly = false) {
+    CpppDeclBinding* binding = CpppDecl::lookupName(name(text), classesOnly);
+    return binding ? binding->kind : 0;
+  }
+};
+
+TEST_F(DeclContextTest, AClassDeclaredAtFileScopeIsFoundFromABlock) {
+  CpppAst* a = name("A");
+  CpppDecl::lookupName(a, false);
+  CpppDecl::declareClassName(a);
+  CpppDecl::enterNewContext(4);
+  CpppDecl::enterNewContext(3);
+  EXPECT_EQ(kindOf("A"), 2);
+}
+
+TEST_F(DeclContextTest, ATypedefHidesAnOuterObject) {
+  CpppAst* x = name("x");
+  CpppDecl::lookupName(x, false);
+  CpppDecl::declareOrdinaryName(x);
+  CpppDecl::enterNewContext(3);
+  CpppDecl::setTypedefFlag(true);
+  CpppAst* inner = name("x");
+  CpppDecl::lookupName(inner, false);
+  CpppDecl::declareDeclaratorName(inner);
+  EXPECT_EQ(kindOf("x"), 1);
+  CpppDecl::leaveContext();
+  EXPECT_EQ(kindOf("x"), 4);
+}
+
+TEST_F(DeclContextTest, AClassNameGoesInFrontOfAnObjectOfTheSameContext) {
+  CpppAst* object = name("x");
+  CpppDecl::lookupName(object, false);
+  CpppDecl::declareOrdinaryName(object);
+  CpppAst* cls = name("x");
+  CpppDecl::lookupName(cls, false);
+  CpppDecl::declareClassName(cls);
+  EXPECT_EQ(kindOf("x"), 2);
+  EXPECT_EQ(kindOf("x", true), 2);
+}
+
+TEST_F(DeclContextTest, AnInnerClassNameGoesBehindOuterBindings) {
+  CpppAst* object = name("y");
+  CpppDecl::lookupName(object, false);
+  CpppDecl::declareOrdinaryName(object);
+  CpppDecl::enterNewContext(3);
+  CpppAst* cls = name("y");
+  CpppDecl::lookupName(cls, false);
+  CpppDecl::declareClassName(cls);
+  EXPECT_EQ(kindOf("y"), 4);        // the outer object still answers
+  EXPECT_EQ(kindOf("y", true), 2);  // a class lookup finds the class
+}
+
+TEST_F(DeclContextTest, AMemberOfABaseIsFoundThroughTheDerivedClass) {
+  // class B { int m; };
+  CpppAst* b = name("B");
+  CpppDecl::lookupName(b, false);
+  CpppDecl::declareClassName(b);
+  CpppDecl::enterNewContext(5);
+  CpppDeclContext* bodyOfB = CpppDecl::currentContext();
+  CpppDecl::lookup(bodyOfB->parent, b->getIdentifier().entry(), true, true)->classContext = bodyOfB;
+  CpppAst* m = name("m");
+  CpppDecl::lookupName(m, false);
+  CpppDecl::declareOrdinaryName(m);
+  CpppDecl::leaveContext();
+  // class D : B { ... m ... };
+  CpppDecl::enterNewContext(5);
+  CpppDecl::currentContext()->bases.push_back(name("B"));
+  EXPECT_EQ(kindOf("m"), 4);
+  EXPECT_EQ(kindOf("n"), 0);
+}
+
+TEST_F(DeclContextTest, LeavingAMemberBodyEnteredByItsQualifiedNameReturnsToTheOuterContext) {
+  CpppDeclContext* file = CpppDecl::currentContext();
+  CpppDecl::enterNewContext(5);
+  CpppDeclContext* classBody = CpppDecl::currentContext();
+  CpppDecl::leaveContext();
+  auto* member = new CpppAst_SimpleName(CpppIdent("f"));
+  member->declScope = classBody;
+  CpppDecl::enterNameContext(member);
+  EXPECT_EQ(CpppDecl::currentContext(), classBody);
+  CpppDecl::enterNewContext(4);
+  CpppDecl::leaveContext();
+  EXPECT_EQ(CpppDecl::currentContext(), file);
+}
+
+}  // namespace
