@@ -1,0 +1,172 @@
+// The scanner: token codes by start mode, literal values, line markers and
+// positions, and the token-length limit.
+#include <gtest/gtest.h>
+
+#include "Converter/frontend/Scanner.h"
+#include "Converter/frontend/TokenCodes.h"
+#include "Converter/frontend/tests/ParseFixture.h"
+
+namespace {
+
+struct ScanCase {
+  const char* name;
+  const char* source;
+  const char* codes;  // every code up to and including end of input
+};
+
+const ScanCase kScans[] = {
+    {"AtKeyword", "_at_", "273 0"},
+    {"TaskKeyword", "_task_", "313 0"},
+    {"ZeroAlone", "0", "376 0"},
+    {"DoubleZeroIsInteger", "00", "374 0"},
+    {"ZeroWithSuffix", "0L", "374 0"},
+    {"HexZeroIsInteger", "0x0", "374 0"},
+    {"PointFiveIsDotThenInteger", ".5", "46 374 0"},
+    {"OnePointIsFloat", "1.", "377 0"},
+    {"ExponentIsFloat", "1e5f", "377 0"},
+    {"SuffixesEitherOrder", "10ul 10LU", "374 374 0"},
+    {"Booleans", "true false", "375 375 0"},
+    {"CharacterAndWide", "'a' L'b' ''", "381 381 381 0"},
+    {"StringWithEscapes", "\"a\\\"b\"", "378 0"},
+    {"WideString", "L\"ab\"", "378 0"},
+    {"LoneQuoteIsACharacterToken", "\" x", "34 384 0"},
+    {"Operators", "<<= >>= ->* ... :: -> .* ++ -- && ||", "332 333 346 354 353 352 345 347 348 338 337 0"},
+    {"OtherAsciiCharacters", "@ ` \\", "64 96 92 0"},
+    {"HighBytesAreDropped", "a \xA0 b", "384 384 0"},
+    {"CommentsAreSkipped", "a /* x \n y */ b // c\n d", "384 384 384 0"},
+    {"DefineLineIsSkipped", "#define X 1 \\\n 2\nx", "384 0"},
+    {"PragmaSmallLowerCase", "#pragma small\n", "393 425 394 0"},
+    {"PragmaArguments", "#pragma OT(6, speed)\n", "393 413 40 374 44 391 41 394 0"},
+    {"PragmaRomArgument", "#pragma ROM(Compact)\n", "393 422 40 390 41 394 0"},
+    {"PragmaUnknownWithRest", "#pragma asm stuff\n", "393 392 389 394 0"},
+    {"PragmaUnknownAlone", "#pragma foo\n", "393 392 394 0"},
+    {"PragmaCBlock", "#pragma C\nint x;\n\n#pragma END_C\nx", "395 389 389 396 384 0"},
+    {"PragmaEndCOutsideABlock", "#pragma end_c\n", "396 0"},
+    {"AsmOneLine", "asm mov a,#1\nx", "257 380 384 0"},
+    {"AsmBlock", "asm {\n  mov a,#1\n  \n  nop }\nx", "257 123 379 379 125 384 0"},
+    {"AsmAloneOnItsLine", "asm\nx", "257 10 384 0"},
+    {"CarriageReturnIsAToken", "a\r\n", "384 13 0"},
+};
+
+class ScannerCodes : public FrontendTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScannerCodes, Scans) {
+  CpppScanner::openText(GetParam().source, "scan.c");
+  std::string codes;
+  for (int i = 0; i < 64; ++i) {
+    int code = CpppScanner::next();
+    CpppScanner::clearValue();
+    codes += (codes.empty() ? "" : " ") + std::to_string(code);
+    if (code <= 0) break;
+  }
+  EXPECT_EQ(codes, GetParam().codes) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScannerCodes, ::testing::ValuesIn(kScans),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ScannerTest : public FrontendTest {
+ protected:
+  CpppAst* scanOne(const std::string& text, int expectedCode) {
+    CpppScanner::openText(text, "scan.c");
+    EXPECT_EQ(CpppScanner::next(), expectedCode) << text;
+    return CpppScanner::takeValue().node;
+  }
+  int32_t integerValue(const std::string& text) {
+    auto* node = dynamic_cast<CpppAst_Integer*>(scanOne(text, text == "0" ? CpppTok::Zero : CpppTok::Integer));
+    return node ? node->value : -12345;
+  }
+  int32_t characterValue(const std::string& text) {
+    auto* node = dynamic_cast<CpppAst_Character*>(scanOne(text, CpppTok::Character));
+    return node ? node->value : -12345;
+  }
+};
+
+TEST_F(ScannerTest, AnUnderscoreNameGetsOneMoreUnderscoreAndKeepsItsOutputName) {
+  auto* name = dynamic_cast<CpppAst_SimpleName*>(scanOne("_x", CpppTok::Identifier));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->identifier.text(), "__x");
+  EXPECT_STREQ(name->identifier.outputText(), "_x");
+}
+
+TEST_F(ScannerTest, IntegerValues) {
+  struct {
+    const char* text;
+    int32_t value;
+  } cases[] = {{"0", 0}, {"00", 0}, {"017", 15}, {"0x1F", 31}, {"2147483648", INT32_MIN},
+               {"0x80000000", INT32_MIN}, {"4294967297", 1}, {"10UL", 10}};
+  for (const auto& c : cases) EXPECT_EQ(integerValue(c.text), c.value) << c.text;
+}
+
+TEST_F(ScannerTest, AnIllegalOctalDigitMarksTheLiteral) {
+  testing::internal::CaptureStdout();
+  auto* node = scanOne("09", CpppTok::Integer);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Illegal octal digit\n");
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(node->semError);
+}
+
+TEST_F(ScannerTest, CharacterValues) {
+  EXPECT_EQ(characterValue("'ab'"), 0x6162);
+  EXPECT_EQ(characterValue("'\\x41'"), 65);
+  EXPECT_EQ(characterValue("'\\101'"), 65);
+  EXPECT_EQ(characterValue("'\\8'"), '8');
+  EXPECT_EQ(characterValue("'\\n'"), 10);
+  EXPECT_EQ(characterValue("'\xE9'"), -23);
+}
+
+TEST_F(ScannerTest, StringsAreDecodedAndContinuationsCounted) {
+  auto* node = dynamic_cast<CpppAst_String*>(scanOne("\"a\\tb\\\nc\"", CpppTok::String));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->text, "a\tbc");
+  EXPECT_EQ(CpppScanner::currentLine(), 1);
+  auto* wide = dynamic_cast<CpppAst_String*>(scanOne("L\"ab\"", CpppTok::String));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->wide, 1);
+}
+
+TEST_F(ScannerTest, FloatValues) {
+  auto* node = dynamic_cast<CpppAst_Float*>(scanOne("2.5e1", CpppTok::FloatLit));
+  ASSERT_NE(node, nullptr);
+  EXPECT_DOUBLE_EQ(node->value, 25.0);
+}
+
+TEST_F(ScannerTest, LineMarkersChangeFileAndLineOfLaterPositions) {
+  CpppScanner::openText("a\n# 7 \"other.c\" 1\nb\n#line 20 \"C:\\\\dir\\\\x.c\"\nc", "main.c");
+  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_STREQ(CpppScanner::currentFile(), "main.c");
+  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_STREQ(CpppScanner::currentFile(), "other.c");
+  EXPECT_EQ(CpppScanner::currentLine(), 7);
+  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_STREQ(CpppScanner::currentFile(), "C:\\dir\\x.c");
+  EXPECT_EQ(CpppScanner::currentLine(), 20);
+}
+
+TEST_F(ScannerTest, ALongFileNameInAMarkerIsCut) {
+  std::string name(1500, 'n');
+  CpppScanner::openText("# 3 \"" + name + "\"\nx", "main.c");
+  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_EQ(std::string(CpppScanner::currentFile()).size(), CpppScanner::kFileNameLimit);
+}
+
+TEST_F(ScannerTest, ATokenOverTheLimitAbandonsWithAMessage) {
+  CpppScanner::openText(std::string(2047, 'x') + " " + std::string(2048, 'y'), "long.c");
+  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::next(), -2);
+  EXPECT_EQ(CpppScanner::errorText(), "Token buffer overflow");
+  EXPECT_EQ(CpppScanner::next(), -2);
+}
+
+TEST_F(ScannerTest, EndOfInputRepeats) {
+  CpppScanner::openText("x", "end.c");
+  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::next(), 0);
+  EXPECT_EQ(CpppScanner::next(), 0);
+}
+
+TEST_F(ScannerTest, AnUnreadableFileIsRefused) {
+  EXPECT_FALSE(CpppScanner::openInput("/nonexistent/dir/x.c", -1));
+}
+
+}  // namespace
