@@ -1,0 +1,156 @@
+// The parse tables and the engine: the automaton bison generated from the
+// grammar (its conflicts and how each is settled), and the engine's
+// behaviour on token streams fed directly (acceptance, the stack limit,
+// abandonment, and error recovery's single message).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "Converter/frontend/ParserEngine.h"
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/frontend/ParserTables.h"
+#include "Converter/frontend/TokenCodes.h"
+#include "Converter/frontend/tests/ParseFixture.h"
+
+namespace {
+
+std::string readReport() {
+  std::ifstream in(GRAMMAR_REPORT);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(GrammarAutomaton, HasTheRulesAndNonterminalsOfTheGrammar) {
+  EXPECT_EQ(CpppTables::kRuleCount, 487 + 1);         // and the augmented start rule
+  EXPECT_EQ(CpppTables::kNonterminalCount, 145 + 1);  // and the augmented start symbol
+}
+
+TEST(GrammarAutomaton, SettlesItsShiftReduceConflictsAsTheGrammarDecides) {
+  std::string report = readReport();
+  ASSERT_FALSE(report.empty()) << GRAMMAR_REPORT;
+  EXPECT_EQ(report.find("reduce/reduce"), std::string::npos);
+
+  const std::string binaryOperators[] = {"OROR", "ANDAND", "'|'", "'^'", "'&'", "EQ", "NE", "'<'", "'>'", "LE",
+                                         "GE",   "SHL",    "SHR", "'+'", "'-'", "'*'", "'/'", "'%'", "DOTSTAR",
+                                         "ARROWSTAR"};
+  std::regex resolved(R"(Conflict between rule (\d+) and token (\S+) resolved as (shift|reduce) \(([^)]*)\))");
+  int byLevels = 0, newTypeEnd = 0, defaultArgument = 0, other = 0;
+  for (std::sregex_iterator it(report.begin(), report.end(), resolved), end; it != end; ++it) {
+    std::string token = (*it)[2], why = (*it)[4];
+    if (why.find("NEW_TYPE_END") != std::string::npos) {
+      EXPECT_EQ(token, "'*'");
+      EXPECT_EQ((*it)[3], "reduce");
+      ++newTypeEnd;
+    } else if (why.find("DEFAULT_ARG_END") != std::string::npos) {
+      EXPECT_EQ(token, "','");
+      EXPECT_EQ((*it)[3], "reduce");
+      ++defaultArgument;
+    } else if (std::find(std::begin(binaryOperators), std::end(binaryOperators), token) != std::end(binaryOperators)) {
+      ++byLevels;
+    } else {
+      ++other;
+    }
+  }
+  EXPECT_EQ(byLevels, 400);
+  EXPECT_EQ(newTypeEnd, 3);
+  EXPECT_EQ(defaultArgument, 2);
+  EXPECT_EQ(other, 0);
+
+  // The four left to the default shift: "else", "[" after "operator new" and
+  // "operator delete", ")" after "(void".
+  std::regex unresolved(R"(\n    (\S+)\s+\[reduce using rule \d+ \(([a-z_]+)\)\])");
+  std::multimap<std::string, std::string> shifts;
+  for (std::sregex_iterator it(report.begin(), report.end(), unresolved), end; it != end; ++it)
+    shifts.emplace((*it)[1], (*it)[2]);
+  std::multimap<std::string, std::string> expected = {{"ELSE", "selection_statement"},
+                                                      {"'['", "operator_symbol"},
+                                                      {"'['", "operator_symbol"},
+                                                      {"')'", "simple_type_specifier"}};
+  EXPECT_EQ(shifts, expected);
+  EXPECT_EQ(byLevels + newTypeEnd + defaultArgument + static_cast<int>(shifts.size()), 409);
+}
+
+// A token source over a list of codes; names get name nodes.
+class ListSource : public CpppTokenSource {
+ public:
+  explicit ListSource(std::vector<int> codes) : codes_(std::move(codes)) {}
+  int next(CpppParseValue& value) override {
+    value = CpppParseValue();
+    if (at_ >= codes_.size()) return 0;
+    int code = codes_[at_++];
+    if (code == CpppTok::OtherName) value.node = new CpppAst_SimpleName(CpppIdent("n"));
+    if (code == CpppTok::Integer) value.node = new CpppAst_Integer(1);
+    spelling_ = code < 256 ? std::string(1, static_cast<char>(code)) : std::to_string(code);
+    return code;
+  }
+  std::string spelling() override { return spelling_; }
+  CpppPosition position() override { return CpppPosition("list.c", 1); }
+
+ private:
+  std::vector<int> codes_;
+  std::size_t at_ = 0;
+  std::string spelling_;
+};
+
+class EngineTest : public ParserTest {
+ protected:
+  void SetUp() override {
+    ParserTest::SetUp();
+    CpppParserNodes::makeOperatorNames();
+    CpppEngine::clearRoot();
+    diag = std::make_unique<CpppDiag>(messages);  // tracked: made after the library reload
+  }
+  int run(std::vector<int> codes) {
+    ListSource source(std::move(codes));
+    return CpppEngine::run(source, CpppDiagSink(diag.get()));
+  }
+  std::ostringstream messages;
+  std::unique_ptr<CpppDiag> diag;
+};
+
+TEST_F(EngineTest, AnEmptyInputIsAProgramWithNoDeclarations) {
+  EXPECT_EQ(run({}), 0);
+  ASSERT_NE(CpppEngine::root(), nullptr);
+  EXPECT_STREQ(CpppEngine::root()->kindName, "Program");
+  EXPECT_STREQ(CpppEngine::root()->son(0)->kindName, "DeclList");
+  EXPECT_EQ(CpppEngine::root()->son(0)->sonCount(), 0);
+  EXPECT_EQ(messages.str(), "");
+}
+
+TEST_F(EngineTest, MoreThanOneHundredFiftyStatesOverflowTheStack) {
+  std::vector<int> codes = {CpppTok::Int, CpppTok::DeclaratorMarker, CpppTok::OtherName, '='};
+  codes.insert(codes.end(), 200, '(');
+  EXPECT_EQ(run(codes), 1);
+  EXPECT_EQ(messages.str(), "list.c:1: error  : Parser stack overflow near token `('\n");
+  EXPECT_EQ(CpppEngine::root(), nullptr);
+}
+
+TEST_F(EngineTest, AnAbortFromTheSourceEndsTheParseWithoutAMessage) {
+  EXPECT_EQ(run({CpppTok::Int, -2}), 1);
+  EXPECT_EQ(messages.str(), "");
+}
+
+TEST_F(EngineTest, ErrorsBeforeThreeShiftsGiveOneMessage) {
+  EXPECT_EQ(run({')', ')', ']', ';'}), 0);
+  EXPECT_EQ(countOf(messages.str(), "Syntax error"), 1);
+  EXPECT_EQ(CpppEngine::errorCount(), 1);
+}
+
+TEST_F(EngineTest, AnErrorAfterThreeShiftsIsReportedAgain) {
+  EXPECT_EQ(run({')', ';', ';', ';', ')', ';'}), 0);
+  EXPECT_EQ(countOf(messages.str(), "Syntax error"), 2);
+}
+
+TEST_F(EngineTest, EndOfInputInsideABlockAbandonsTheParse) {
+  EXPECT_EQ(run({CpppTok::FunctionDefMarker, CpppTok::Void, CpppTok::DeclaratorMarker, CpppTok::OtherName, '(', ')',
+                 '{'}),
+            1);
+  EXPECT_EQ(countOf(messages.str(), "Syntax error near token"), 1);
+  EXPECT_EQ(CpppEngine::root(), nullptr);
+}
+
+}  // namespace
