@@ -647,9 +647,9 @@ member_specification
   ;
 
 member_item
-  : PUBLIC ':'                        { $$.node = CpppSpec::protectPublic; }
-  | PROTECTED ':'                     { $$.node = CpppSpec::protectProtected; }
-  | PRIVATE ':'                       { $$.node = CpppSpec::protectPrivate; }
+  : PUBLIC ':'                        { $$.node = pa::accessLabel(CpppSpec::protectPublic); }
+  | PROTECTED ':'                     { $$.node = pa::accessLabel(CpppSpec::protectProtected); }
+  | PRIVATE ':'                       { $$.node = pa::accessLabel(CpppSpec::protectPrivate); }
   | member_declaration
   ;
 

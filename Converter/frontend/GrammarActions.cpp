@@ -137,6 +137,11 @@ CpppAst* functionBody(CpppAst* statements, const CpppPosition& openBrace, const 
   return body;
 }
 
+CpppAst* accessLabel(CpppAst* protection) {
+  if (protection) protection->setShared();
+  return protection;
+}
+
 CpppAst* classHeadNode(CpppAst* spec, CpppAst* definition, CpppAst* bases, const CpppPosition& key) {
   if (definition) definition->addSon2(spec, bases);
   return at(definition, key);

@@ -73,6 +73,9 @@ CpppAst* parameter(CpppAst* specifiers, CpppAst* declarator, CpppAst* defaultVal
 CpppAst* functionDefinition(CpppAst* specifiers, CpppAst* declarator, CpppAst* inits, CpppAst* body);
 void functionBodyStart(const CpppPosition& openBrace);
 CpppAst* functionBody(CpppAst* statements, const CpppPosition& openBrace, const CpppPosition& closeBrace);
+// member_item: an access label; the member list holds the singleton
+// without owning it
+CpppAst* accessLabel(CpppAst* protection);
 // class_head, class_body_start, class_specifier
 CpppAst* classHeadNode(CpppAst* spec, CpppAst* definition, CpppAst* bases, const CpppPosition& key);
 template <class Spec, class Def>

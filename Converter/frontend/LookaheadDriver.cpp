@@ -200,10 +200,17 @@ void CpppLookaheadDriver::startTemplateArgs(int32_t a) {
   }
 }
 
+// A "(" after "new" opens a placement list unless a type follows in it:
+// declaration specifiers ending at ")", or a type-id with an abstract
+// declarator ending at ")" (new (int *) allocates a pointer; its marker is
+// committed when the "(" itself is delivered).
 void CpppLookaheadDriver::checkNewParens(int32_t a) {
   if (peek(a) != '(') return;
   CpppLookahead lookahead(buffer_);
-  if (lookahead.typeInParens(a + 1) < 0) buffer_.insert(a, NewParenMarker);
+  if (lookahead.typeInParens(a + 1) >= 0) return;
+  int32_t end = lookahead.typeId(a + 1);
+  if (end >= 0 && lookahead.peek(end) == ')') return;
+  buffer_.insert(a, NewParenMarker);
 }
 
 int32_t CpppLookaheadDriver::findCaseColon(int32_t a) {

@@ -76,7 +76,19 @@ void beginText(CpppDiagSink sink, const std::string& text, const char* fileName)
 int parse() {
   Session& s = session();
   if (!s.open) return 1;
-  return CpppEngine::run(tokenBuffer(), s.sink);
+  int result = CpppEngine::run(tokenBuffer(), s.sink);
+  // An internal fault (a token over the scanner's limit, a record index
+  // below 0) abandoned the parse: it is a diagnostic, not the end.
+  const std::string& fault = tokenBuffer().fault();
+  if (!fault.empty()) {
+    CpppDiagSink report = s.sink;
+    report.setSeverity(3);
+    report.atPosition(CpppScanner::currentPosition());
+    report << fault << endMessage;
+    cpppState().translationError = true;
+    result = 1;
+  }
+  return result;
 }
 
 void end() {

@@ -1,0 +1,132 @@
+// Syntax errors and faults: one message per broken construct with an ERROR
+// node in its place, the keywords EC++ leaves out, the end of input inside
+// a construct, the stack limit, deep nesting, an over-long token, and the
+// checks the node constructors make (asm in headers, linkage texts).
+#include <gtest/gtest.h>
+
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/frontend/tests/ParseFixture.h"
+
+namespace {
+
+TEST_F(ParserTest, ASyntaxErrorInAMemberGivesOneMessageAndOneErrorNode) {
+  ParseOutcome outcome = parseSource("# 1 \"test.c\"\nclass A {\n  int a;\n  int = 3 + ;\n  int b;\n};\nint after;\n");
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.messages, "test.c:3: error  : Syntax error near token `='\n");
+  EXPECT_EQ(countOf(outcome.dump, " ERROR"), 1) << outcome.dump;
+  EXPECT_NE(outcome.dump.find("SimpleName a"), std::string::npos);
+  EXPECT_NE(outcome.dump.find("SimpleName b"), std::string::npos);
+  EXPECT_NE(outcome.dump.find("SimpleName after"), std::string::npos);
+}
+
+struct KeywordCase {
+  const char* keyword;
+  const char* source;
+};
+
+class LeftOutKeyword : public ParserTest, public ::testing::WithParamInterface<KeywordCase> {};
+
+TEST_P(LeftOutKeyword, IsASyntaxErrorAndParsingGoesOn) {
+  ParseOutcome outcome = parseSource(std::string(GetParam().source) + "\nint later;\n");
+  // The first message is at the keyword (a handler's parameter list may
+  // bring a second one once three tokens have been shifted).
+  std::string first = std::string("test.c:1: error  : Syntax error near token `") + GetParam().keyword + "'\n";
+  EXPECT_EQ(outcome.messages.substr(0, first.size()), first);
+  EXPECT_NE(outcome.dump.find("SimpleName later"), std::string::npos) << outcome.dump;
+}
+
+const KeywordCase kLeftOut[] = {{"template", "template <class T> class X;"},
+                                {"try", "void f() { try { } }"},
+                                {"throw", "void f() { throw 1; }"},
+                                {"catch", "catch (int e) { }"}};
+
+INSTANTIATE_TEST_SUITE_P(Keywords, LeftOutKeyword, ::testing::ValuesIn(kLeftOut),
+                         [](const auto& info) { return std::string(info.param.keyword); });
+
+TEST_F(ParserTest, EndOfInputInsideAFunctionAbandonsTheParse) {
+  ParseOutcome outcome = parseSource("int f() {\n  if (1) {\n");
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(countOf(outcome.messages, "Syntax error"), 1);
+  EXPECT_EQ(outcome.root, nullptr);
+}
+
+TEST_F(ParserTest, TooDeepANestingHitsTheStackLimit) {
+  std::string source = "int x = " + std::string(200, '(') + "1" + std::string(200, ')') + ";";
+  ParseOutcome outcome = parseSource(source);
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.messages, "test.c:1: error  : Parser stack overflow near token `('\n");
+  EXPECT_EQ(outcome.root, nullptr);
+}
+
+TEST_F(ParserTest, VeryDeepParenthesesGiveAMessageNotACrash) {
+  std::string source = "void f() { g" + std::string(100000, '(') + std::string(100000, ')') + "; }";
+  ParseOutcome outcome = parseSource(source);
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(countOf(outcome.messages, "Parser stack overflow"), 1);
+}
+
+TEST_F(ParserTest, ATokenOverTheScannerLimitIsADiagnostic) {
+  ParseOutcome outcome = parseSource("int " + std::string(3000, 'v') + ";");
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.messages, "test.c:1: error  : Token buffer overflow\n");
+  EXPECT_TRUE(cpppState().translationError);
+}
+
+TEST_F(ParserTest, AsmIsRefusedInHeaderFilesOnly) {
+  std::ostringstream console;
+  CpppParserNodes::consoleStream = &console;
+  ParseOutcome header = parseSource("# 4 \"board.h\"\nasm nop\n", "main.c");
+  EXPECT_EQ(console.str(), "board.h:4: error T422 : 'asm' keyword is not allowed in include files\n");
+  EXPECT_TRUE(CpppParser::hasErrors(nullptr) || cpppState().translationError);
+  console.str("");
+  cpppState().translationError = false;
+  parseSource("# 4 \"board.hpp\"\nasm nop\n# 9 \"noext\"\nasm { nop }\n", "main.c");
+  EXPECT_EQ(console.str(), "");
+  EXPECT_FALSE(cpppState().translationError);
+  CpppParserNodes::consoleStream = nullptr;
+}
+
+TEST_F(ParserTest, AnUnknownLinkageTextIsReported) {
+  ParseOutcome outcome = parseSource("extern \"Pascal\" int f();");
+  EXPECT_NE(outcome.messages.find("Illegal linkage type near token"), std::string::npos) << outcome.messages;
+}
+
+TEST_F(ParserTest, NewDeleteAndAsmRaiseTheUsageFlags) {
+  CpppParserNodes::usesNewDelete = CpppParserNodes::usesAsm = false;
+  parseSource("void f() { }");
+  EXPECT_FALSE(CpppParserNodes::usesNewDelete);
+  parseSource("void f(char *p) { ::delete p; }");
+  EXPECT_TRUE(CpppParserNodes::usesNewDelete);
+  parseSource("asm nop\n");
+  EXPECT_TRUE(CpppParserNodes::usesAsm);
+}
+
+TEST_F(ParserTest, OperatorNamesArePermanentAndSpelledAfterOperator) {
+  ParseOutcome outcome = parseSource("int a; void f() { a = a + 1; }");
+  CpppAst* plus = CpppParserNodes::operatorName("+");
+  ASSERT_NE(plus, nullptr);
+  EXPECT_STREQ(plus->getIdentifier().text(), "operator+");
+  EXPECT_STREQ(CpppParserNodes::operatorName("new_array")->getIdentifier().text(), "operatornew_array");
+  CpppAst::deleteNode(outcome.root);
+  EXPECT_TRUE(CpppRegistry::isLive(plus));
+}
+
+TEST_F(ParserTest, AccessLabelsSurviveTheDeletionOfTheirClass) {
+  ParseOutcome outcome = parseSource("class A { public: int a; private: int b; };");
+  ASSERT_NE(outcome.root, nullptr);
+  CpppAst::deleteNode(outcome.root);
+  EXPECT_TRUE(CpppRegistry::isLive(CpppSpec::protectPublic));
+  EXPECT_TRUE(CpppRegistry::isLive(CpppSpec::protectPrivate));
+}
+
+TEST_F(ParserTest, ALongConstantTableParses) {
+  std::string source = "code const unsigned char table[] = {";
+  for (int i = 0; i < 50000; ++i) source += std::to_string(i % 256) + ",";
+  source += "};";
+  ParseOutcome outcome = parseSource(source);
+  ASSERT_EQ(outcome.result, 0) << outcome.messages;
+  EXPECT_EQ(outcome.messages, "");
+  EXPECT_EQ(countOf(outcome.dump, "Integer"), 50000);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Golden text dumps (stable ids) of EC++ sources, one source per construct
+// family in tests/golden: NAME.ecpp is the preprocessed source, NAME.dump
+// the expected dump followed by the diagnostic lines. Setting
+// NORVANE_UPDATE_GOLDEN=1 rewrites the dump files instead of comparing.
+// The same sources parsed one after the other in one library give the same
+// dumps as each one alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "Converter/frontend/tests/ParseFixture.h"
+
+namespace {
+
+const char* const kGoldenSources[] = {"declarations", "classes",   "constructors", "operators",
+                                      "statements",   "expressions", "newdelete",  "extensions8051",
+                                      "pragmas",      "linkage"};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The golden folder: from the source tree when CTest gives it, else from
+// the folder of this library (CTest's working directory).
+std::string goldenPath(const std::string& name, const char* extension) {
+  const char* root = std::getenv("NORVANE_SOURCE_DIR");
+  std::string folder = root ? std::string(root) + "/Converter/frontend/tests/golden/" : "tests/golden/";
+  return folder + name + extension;
+}
+
+std::string dumpOf(const std::string& name) {
+  ParseOutcome outcome = parseSource(readFile(goldenPath(name, ".ecpp")), (name + ".ecpp").c_str());
+  return outcome.dump + outcome.messages;
+}
+
+class TreeDumpTest : public ParserTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TreeDumpTest, MatchesTheGoldenDump) {
+  std::string name = GetParam();
+  std::string source = readFile(goldenPath(name, ".ecpp"));
+  ASSERT_FALSE(source.empty()) << goldenPath(name, ".ecpp");
+  std::string dump = dumpOf(name);
+  if (std::getenv("NORVANE_UPDATE_GOLDEN")) {
+    std::ofstream(goldenPath(name, ".dump"), std::ios::binary) << dump;
+    return;
+  }
+  std::string golden = readFile(goldenPath(name, ".dump"));
+  ASSERT_FALSE(golden.empty()) << goldenPath(name, ".dump");
+  EXPECT_EQ(dump, golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, TreeDumpTest, ::testing::ValuesIn(kGoldenSources),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(ParserTest, SeveralSourcesInOneProcessGiveTheDumpsOfEachAlone) {
+  // A file that ends inside a class body and a function comes first.
+  parseSource("class Open { int f() { if (1) {", "unbalanced.c");
+  for (const char* name : kGoldenSources) {
+    std::string golden = readFile(goldenPath(name, ".dump"));
+    ASSERT_FALSE(golden.empty()) << goldenPath(name, ".dump");
+    EXPECT_EQ(dumpOf(name), golden) << name;
+  }
+}
+
+}  // namespace
