@@ -109,8 +109,9 @@ int32_t CpppTokenBuffer::insert(int32_t offset, int32_t code) {
   copy.code = code;
   copy.indexed = false;
   if (static_cast<std::size_t>(count_) >= records_.size()) records_.resize(records_.size() * 2);
-  records_.insert(records_.begin() + index, copy);
-  records_.pop_back();
+  // The later records move up by one as a block.
+  std::move_backward(records_.begin() + index, records_.begin() + count_, records_.begin() + count_ + 1);
+  records_[static_cast<std::size_t>(index)] = copy;
   ++count_;
   for (std::size_t k = recodableStart_; k < recodable_.size(); ++k)
     if (recodable_[k] >= index) ++recodable_[k];
@@ -121,8 +122,7 @@ int32_t CpppTokenBuffer::insert(int32_t offset, int32_t code) {
 void CpppTokenBuffer::remove(int32_t offset) {
   int32_t index = read_ + offset;
   if (index < 0 || index >= count_) return;
-  records_.erase(records_.begin() + index);
-  records_.emplace_back();
+  std::move(records_.begin() + index + 1, records_.begin() + count_, records_.begin() + index);
   --count_;
   auto write = recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_);
   for (auto it = write; it != recodable_.end(); ++it) {

@@ -1,0 +1,95 @@
+// The parser on generated EC++ sources: scanner, token buffer with name
+// classification and declaration lookahead, the LALR(1) engine and the
+// grammar actions together. Figures: tokens per second and tree nodes per
+// second; the time per token must stay flat from 1k to 1M tokens and on a
+// 100k-entry constant table (reopen after each "," stays linear).
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "Converter/frontend/Frontend.h"
+#include "Converter/frontend/Parser.h"
+#include "Converter/frontend/Scanner.h"
+
+namespace {
+
+// About 60 tokens: a typedef, a variable, a class with members and a
+// function with statements and expressions of several levels.
+std::string unit(int i) {
+  std::string n = std::to_string(i);
+  return "typedef unsigned char byte" + n + ";\n"
+         "xdata byte" + n + " buffer" + n + "[16];\n"
+         "class C" + n + " { public: int v; int get() { return v; } };\n"
+         "int f" + n + "(int a, char *p) {\n"
+         "  int x = a * 2 + p[1];\n"
+         "  if (x > 3) x--; else x = x << 1;\n"
+         "  while (a) { a = a - 1; x += a; }\n"
+         "  return x ? x : -1;\n"
+         "}\n";
+}
+
+int countTokens(const std::string& text) {
+  CpppScanner::openText(text, "count.c");
+  int tokens = 0;
+  while (CpppScanner::next() > 0) {
+    CpppScanner::takeValue();
+    ++tokens;
+  }
+  return tokens;
+}
+
+void runParse(benchmark::State& state, const std::string& source) {
+  const int tokens = countTokens(source);
+  std::ostringstream messages;
+  {
+    // One untimed parse first: on this machine the first touch of fresh heap
+    // pages costs microseconds per page (measured: about 5 us per 280-byte
+    // allocation of never-used memory, against 0.1 us reused), which would
+    // otherwise dominate the single iterations of the large sources.
+    CpppDiag diag(messages);
+    CpppParser holder;
+    CpppFrontParser::parseText(holder, CpppDiagSink(&diag), source, "bench.c");
+    CpppAst::deleteNode(holder.root);
+  }
+  double nodes = 0;
+  for (auto _ : state) {
+    CpppDiag diag(messages);
+    CpppParser holder;
+    std::size_t before = CpppRegistry::instance().size();
+    int result = CpppFrontParser::parseText(holder, CpppDiagSink(&diag), source, "bench.c");
+    nodes += static_cast<double>(CpppRegistry::instance().size() - before);
+    if (result != 0 || !holder.root) state.SkipWithError("the generated source did not parse");
+    state.PauseTiming();
+    CpppAst::deleteNode(holder.root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * tokens);
+  state.counters["tokens"] = tokens;
+  state.counters["nodes_per_s"] = benchmark::Counter(nodes, benchmark::Counter::kIsRate);
+  // Tokens per nanosecond, inverted: nanoseconds per token.
+  state.counters["ns_per_token"] =
+      benchmark::Counter(static_cast<double>(tokens) * static_cast<double>(state.iterations()) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Sources of about state.range(0) tokens.
+void BM_ParseGeneratedSource(benchmark::State& state) {
+  const long wanted = state.range(0);
+  std::string source;
+  int units = static_cast<int>(std::max<long>(1, wanted / 110));
+  for (int i = 0; i < units; ++i) source += unit(i);
+  runParse(state, source);
+}
+BENCHMARK(BM_ParseGeneratedSource)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A file-scope code table of state.range(0) constants.
+void BM_ParseConstantTable(benchmark::State& state) {
+  std::string source = "code const unsigned char table[] = {\n";
+  for (long i = 0; i < state.range(0); ++i) source += "0x" + std::to_string(10 + i % 89) + (i % 16 == 15 ? ",\n" : ", ");
+  source += "};\n";
+  runParse(state, source);
+}
+BENCHMARK(BM_ParseConstantTable)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
