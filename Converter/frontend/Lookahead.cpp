@@ -142,11 +142,8 @@ int32_t CpppLookahead::declSpecifiers(int32_t at, int32_t& lastName) {
         return at;
       }
       lastName = at;
-      while (peek(at) != EnumName) {
-        if (peek(at) <= 0) return -1;
-        ++at;
-      }
-      ++at;
+      at = passToEnumName(at);
+      if (at < 0) return -1;
       typeSeen = true;
     } else {
       return at;
@@ -172,11 +169,8 @@ int32_t CpppLookahead::typeSpecifiers(int32_t at) {
       ++at;
       typeSeen = true;
     } else if (c == QualEnumMarker && !typeSeen) {
-      while (peek(at) != EnumName) {
-        if (peek(at) <= 0) return -1;
-        ++at;
-      }
-      ++at;
+      at = passToEnumName(at);
+      if (at < 0) return -1;
       typeSeen = true;
     } else if (isSimpleTypeKeyword(c)) {
       ++at;
@@ -187,6 +181,16 @@ int32_t CpppLookahead::typeSpecifiers(int32_t at) {
       return typeSeen ? at : -1;
     }
   }
+}
+
+// A qualified enumeration name after its 364 marker: the offset after the
+// enumeration name, or -1.
+int32_t CpppLookahead::passToEnumName(int32_t at) {
+  while (peek(at) != EnumName) {
+    if (peek(at) <= 0) return -1;
+    ++at;
+  }
+  return at + 1;
 }
 
 int32_t CpppLookahead::skipTypeName(int32_t at) {
@@ -288,11 +292,7 @@ int32_t CpppLookahead::declaratorId(int32_t at) {
   }
   if (c == ConstructorName || c == OtherName) return at + 1;
   if (c == QualEnumMarker) {
-    while (peek(at) != EnumName) {
-      if (peek(at) <= 0) return -1;
-      ++at;
-    }
-    return at + 1;
+    return passToEnumName(at);
   }
   at = skipTypeName(at);
   if (at >= 0 && peek(at) == ClassScope) {
@@ -331,11 +331,8 @@ int32_t CpppLookahead::conversionType(int32_t at) {
     } else if (isSimpleTypeKeyword(c) || c == Const || c == Volatile || c == EnumName) {
       ++at;
     } else if (c == QualEnumMarker) {
-      while (peek(at) != EnumName) {
-        if (peek(at) <= 0) return -1;
-        ++at;
-      }
-      ++at;
+      at = passToEnumName(at);
+      if (at < 0) return -1;
     } else if (c == QualTypeMarker || c == TypeName || c == TemplateName) {
       int32_t end = skipTypeName(at);
       if (end < 0) break;
@@ -345,20 +342,7 @@ int32_t CpppLookahead::conversionType(int32_t at) {
     }
   }
   if (at == start) return -1;
-  for (;;) {
-    int32_t c = peek(at);
-    if (c == '&' || c == '*' || c == Const || c == Volatile) {
-      ++at;
-    } else if (c == MemberPointerMarker) {
-      while (peek(at) != '*') {
-        if (peek(at) <= 0) return -1;
-        ++at;
-      }
-      ++at;
-    } else {
-      return at;
-    }
-  }
+  return skipPtrOperators(at);
 }
 
 int32_t CpppLookahead::declaratorSuffixes(int32_t at) {

@@ -51,6 +51,7 @@ class CpppLookahead {
   int32_t declSpecifiers(int32_t at, int32_t& lastName);
   int32_t typeSpecifiers(int32_t at);
   int32_t skipTypeName(int32_t at);
+  int32_t passToEnumName(int32_t at);
   int32_t classSpecifier(int32_t at);
   int32_t declarator(int32_t at);
   int32_t skipPtrOperators(int32_t at);

@@ -111,6 +111,44 @@ class Lexer {
   std::size_t quoted(std::size_t from, char quote, int& continuations) const;
   int identifier(std::size_t length);
   int operatorLength() const;
+  // When only blanks follow from `from` to the end of the line, takes the
+  // line with its newline as one token (a "#pragma C" or "END_C" line).
+  bool takeLineEndingAfter(std::size_t from) {
+    std::size_t k = from;
+    while (k < in_.size() && isBlank(in_[k])) ++k;
+    if (k < in_.size() && in_[k] != '\n') return false;
+    take(k - s_.at);
+    if (!atEnd()) ++s_.at;
+    ++s_.line;
+    positionValue();
+    return true;
+  }
+  // The end of the assembler text run at the cursor (a newline or "}").
+  std::size_t runEnd() const {
+    std::size_t k = s_.at;
+    while (k < in_.size() && in_[k] != '\n' && in_[k] != '}') ++k;
+    return k;
+  }
+  // The end of the identifier that starts at the cursor.
+  std::size_t identifierEnd() const {
+    std::size_t k = s_.at + 1;
+    while (k < in_.size() && isIdentChar(in_[k])) ++k;
+    return k;
+  }
+  // The newline that ends a pragma line.
+  int pragmaLineEnd() {
+    take(1);
+    ++s_.line;
+    positionValue();
+    s_.mode = Mode::Code;
+    return CpppTok::PragmaEnd;
+  }
+  // A raw text token from the cursor to end.
+  int textToken(std::size_t end, int code) {
+    if (!take(end - s_.at)) return overflow();
+    nodeValue(CpppParserNodes::makeTextNode(s_.text));
+    return code;
+  }
   int asmStart();
   int asmBlock();
   int asmLine();
@@ -152,22 +190,10 @@ bool Lexer::lineStartRules(int& code) {
   std::size_t toWord = matchPragmaLine(afterWord, word);
   if (toWord > 0) {
     std::string w = upper(word);
-    if (w == "C" || w == "END_C") {
-      std::size_t k = afterWord;
-      while (k < in_.size() && isBlank(in_[k])) ++k;
-      if (k >= in_.size() || in_[k] == '\n') {
-        take(k - s_.at);
-        if (!atEnd()) ++s_.at;
-        ++s_.line;
-        positionValue();
-        if (w == "C") {
-          s_.mode = Mode::CBlock;
-          code = CpppTok::PragmaCStart;
-        } else {
-          code = CpppTok::PragmaCEnd;
-        }
-        return true;
-      }
+    if ((w == "C" || w == "END_C") && takeLineEndingAfter(afterWord)) {
+      if (w == "C") s_.mode = Mode::CBlock;
+      code = w == "C" ? CpppTok::PragmaCStart : CpppTok::PragmaCEnd;
+      return true;
     }
     take(toWord);
     positionValue();
@@ -426,11 +452,7 @@ int Lexer::codeToken() {
         return CpppTok::String;
       }
     }
-    if (isIdentStart(c)) {
-      std::size_t k = s_.at + 1;
-      while (k < in_.size() && isIdentChar(in_[k])) ++k;
-      return identifier(k - s_.at);
-    }
+    if (isIdentStart(c)) return identifier(identifierEnd() - s_.at);
     if (int n = operatorLength()) {
       take(static_cast<std::size_t>(n));
       positionValue();
@@ -488,17 +510,14 @@ int Lexer::asmBlock() {
       s_.mode = Mode::Code;
       return '}';
     }
-    std::size_t k = s_.at;
-    while (k < in_.size() && in_[k] != '\n' && in_[k] != '}') ++k;
+    std::size_t k = runEnd();
     bool blankRun = true;
     for (std::size_t j = s_.at; j < k; ++j) blankRun = blankRun && isBlank(in_[j]);
     if (blankRun && atLineStart()) {
       s_.at = k;
       continue;
     }
-    if (!take(k - s_.at)) return overflow();
-    nodeValue(CpppParserNodes::makeTextNode(s_.text));
-    return CpppTok::AsmBlock;
+    return textToken(k, CpppTok::AsmBlock);
   }
 }
 
@@ -517,11 +536,7 @@ int Lexer::asmLine() {
       if (echoStream) *echoStream << c;
       continue;
     }
-    std::size_t k = s_.at;
-    while (k < in_.size() && in_[k] != '\n' && in_[k] != '}') ++k;
-    if (!take(k - s_.at)) return overflow();
-    nodeValue(CpppParserNodes::makeTextNode(s_.text));
-    return CpppTok::AsmLine;
+    return textToken(runEnd(), CpppTok::AsmLine);
   }
 }
 
@@ -529,17 +544,9 @@ int Lexer::pragmaWord() {
   for (;;) {
     if (atEnd()) return 0;
     char c = peek();
-    if (c == '\n') {
-      take(1);
-      ++s_.line;
-      positionValue();
-      s_.mode = Mode::Code;
-      return CpppTok::PragmaEnd;
-    }
+    if (c == '\n') return pragmaLineEnd();
     if (isIdentStart(c)) {
-      std::size_t k = s_.at + 1;
-      while (k < in_.size() && isIdentChar(in_[k])) ++k;
-      if (!take(k - s_.at)) return overflow();
+      if (!take(identifierEnd() - s_.at)) return overflow();
       CpppIdent written(s_.text.c_str());
       CpppIdent upperCased(upper(s_.text).c_str());
       if (upperCased.isPragmaWord()) {
@@ -564,13 +571,7 @@ int Lexer::pragmaArgs() {
       ++s_.at;
       continue;
     }
-    if (c == '\n') {
-      take(1);
-      ++s_.line;
-      positionValue();
-      s_.mode = Mode::Code;
-      return CpppTok::PragmaEnd;
-    }
+    if (c == '\n') return pragmaLineEnd();
     std::size_t numberLength = 0;
     int numberCode = number(numberLength);
     if (numberCode == CpppTok::Integer || numberCode == CpppTok::Zero) {
@@ -611,34 +612,20 @@ int Lexer::pragmaArgs() {
 int Lexer::pragmaRest() {
   if (atEnd()) return 0;
   if (peek() == '\n') {
-    take(1);
-    ++s_.line;
-    positionValue();
-    s_.mode = Mode::Code;
-    return CpppTok::PragmaEnd;
+    return pragmaLineEnd();
   }
   std::size_t k = s_.at;
   while (k < in_.size() && in_[k] != '\n') ++k;
-  if (!take(k - s_.at)) return overflow();
-  nodeValue(CpppParserNodes::makeTextNode(s_.text));
-  return CpppTok::Verbatim;
+  return textToken(k, CpppTok::Verbatim);
 }
 
 int Lexer::cBlock() {
   if (atEnd()) return 0;
   std::size_t afterWord = 0;
   std::string word;
-  if (matchPragmaLine(afterWord, word) > 0 && upper(word) == "END_C") {
-    std::size_t k = afterWord;
-    while (k < in_.size() && isBlank(in_[k])) ++k;
-    if (k >= in_.size() || in_[k] == '\n') {
-      take(k - s_.at);
-      if (!atEnd()) ++s_.at;
-      ++s_.line;
-      positionValue();
-      s_.mode = Mode::Code;
-      return CpppTok::PragmaCEnd;
-    }
+  if (matchPragmaLine(afterWord, word) > 0 && upper(word) == "END_C" && takeLineEndingAfter(afterWord)) {
+    s_.mode = Mode::Code;
+    return CpppTok::PragmaCEnd;
   }
   std::size_t k = s_.at;
   while (k < in_.size() && in_[k] != '\n') ++k;
