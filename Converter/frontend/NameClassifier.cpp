@@ -156,8 +156,15 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
   return peek(offset);
 }
 
+// Nested lists recurse through classify; a nesting deeper than
+// kTemplateDepthLimit is left unclassified (the parser then reports it).
 int32_t CpppTokenBuffer::classifyTemplateArgs(int32_t offset) {
-  if (peek(offset + 1) != '<') return -1;
+  if (peek(offset + 1) != '<' || templateDepth_ >= kTemplateDepthLimit) return -1;
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(templateDepth_);
   int nested = 0;
   int parens = 0;
   for (int32_t at = offset + 2;; ++at) {

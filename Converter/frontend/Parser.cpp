@@ -4,8 +4,10 @@
 #include "Converter/frontend/Parser.h"
 
 #include <memory>
+#include <new>
 
 #include "Converter/frontend/DeclContext.h"
+#include "Converter/frontend/Fault.h"
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/ParserEngine.h"
 #include "Converter/frontend/ParserNodes.h"
@@ -76,7 +78,23 @@ void beginText(CpppDiagSink sink, const std::string& text, const char* fileName)
 int parse() {
   Session& s = session();
   if (!s.open) return 1;
-  int result = CpppEngine::run(tokenBuffer(), s.sink);
+  int result = 1;
+  std::string internal;
+  try {
+    result = CpppEngine::run(tokenBuffer(), s.sink);
+  } catch (const CppComp::InternalError& fault) {
+    internal = std::string("Internal error: ") + fault.what();
+  } catch (const std::bad_alloc&) {
+    internal = "Internal error: out of memory";
+  }
+  if (!internal.empty()) {
+    CpppDiagSink report = s.sink;
+    report.setSeverity(3);
+    report.atPosition(CpppScanner::currentPosition());
+    report << internal << endMessage;
+    cpppState().translationError = true;
+    return 1;
+  }
   // An internal fault (a token over the scanner's limit, a record index
   // below 0) abandoned the parse: it is a diagnostic, not the end.
   const std::string& fault = tokenBuffer().fault();

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -88,7 +89,9 @@ class Lexer {
   }
   // Takes n characters as the token text; false when over the limit.
   bool take(std::size_t n) {
-    s_.text.assign(in_, s_.at, n);
+    n = std::min(n, in_.size() - s_.at);
+    s_.text.resize(n);
+    std::copy_n(in_.data() + s_.at, n, s_.text.data());
     s_.textAt = s_.at;
     s_.at += n;
     if (n > kTokenLimit) {

@@ -95,4 +95,6 @@ class CpppTokenBuffer : public CpppTokenSource {
   uint32_t lastTextAt_ = 0;
   uint32_t lastTextLength_ = 0;
   std::string fault_;
+  static constexpr int kTemplateDepthLimit = 200;
+  int templateDepth_ = 0;  // nesting of classifyTemplateArgs
 };

@@ -173,3 +173,17 @@ TEST_F(DeclContextTest, LeavingAMemberBodyEnteredByItsQualifiedNameReturnsToTheO
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TokenBufferTest, ANegativeRecordIndexIsAFaultThatAbandonsDelivery) {
+  open("int x;");
+  buffer.retag(-3, CpppTok::Int);
+  EXPECT_EQ(buffer.fault(), "negative token record index");
+  EXPECT_EQ(buffer.next(value), -2);
+  open("int x;");
+  EXPECT_EQ(buffer.fault(), "");
+  EXPECT_EQ(buffer.next(value), CpppTok::Int);
+}
+
+}  // namespace
