@@ -130,3 +130,20 @@ TEST_F(ParserTest, ALongConstantTableParses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParserTest, EachDeclaratorIsDeclaredBeforeTheNextIsRead) {
+  // T is a type by the time "sizeof(T)" is read, so the operand is a type.
+  ParseOutcome outcome = parseSource("typedef int T, A[sizeof(T)];");
+  EXPECT_EQ(outcome.messages, "");
+  EXPECT_NE(outcome.dump.find("SizeofType"), std::string::npos) << outcome.dump;
+}
+
+TEST_F(ParserTest, AnUnfinishedArrayAtTheEndIsNotRecognised) {
+  ParseOutcome outcome = parseSource("int a [");
+  EXPECT_EQ(codeLine(outcome), "291 373 91 0");  // no declarator marker
+  EXPECT_EQ(countOf(outcome.messages, "Syntax error"), 1);
+}
+
+}  // namespace
