@@ -15,7 +15,7 @@ namespace {
 
 const char* const kGoldenSources[] = {"declarations", "classes",   "constructors", "operators",
                                       "statements",   "expressions", "newdelete",  "extensions8051",
-                                      "pragmas",      "linkage"};
+                                      "pragmas",      "linkage",     "recovery"};
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
