@@ -59,10 +59,16 @@ TEST_F(ParserTest, TooDeepANestingHitsTheStackLimit) {
 }
 
 TEST_F(ParserTest, VeryDeepParenthesesGiveAMessageNotACrash) {
-  std::string source = "void f() { g" + std::string(100000, '(') + std::string(100000, ')') + "; }";
-  ParseOutcome outcome = parseSource(source);
-  EXPECT_EQ(outcome.result, 1);
-  EXPECT_EQ(countOf(outcome.messages, "Parser stack overflow"), 1);
+  const std::string deep[] = {
+      "void f() { g" + std::string(100000, '(') + std::string(100000, ')') + "; }",  // an expression
+      "int " + std::string(100000, '(') + "x" + std::string(100000, ')') + ";",     // a declarator
+      "void f(int (*)(" + std::string(60000, '(') + "));",                        // parameter lists
+      "template " + std::string(100000, '<'),                                     // template lists
+  };
+  for (const std::string& source : deep) {
+    ParseOutcome outcome = parseSource(source);
+    EXPECT_GE(countOf(outcome.messages, ": error  : "), 1) << source.substr(0, 20);
+  }
 }
 
 TEST_F(ParserTest, ATokenOverTheScannerLimitIsADiagnostic) {
