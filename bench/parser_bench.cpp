@@ -14,7 +14,7 @@
 
 namespace {
 
-// About 60 tokens: a typedef, a variable, a class with members and a
+// 95 tokens: a typedef, a variable, a class with members and a
 // function with statements and expressions of several levels.
 std::string unit(int i) {
   std::string n = std::to_string(i);
@@ -77,7 +77,7 @@ void runParse(benchmark::State& state, const std::string& source) {
 void BM_ParseGeneratedSource(benchmark::State& state) {
   const long wanted = state.range(0);
   std::string source;
-  int units = static_cast<int>(std::max<long>(1, wanted / 110));
+  int units = static_cast<int>((wanted + 94) / 95);
   for (int i = 0; i < units; ++i) source += unit(i);
   runParse(state, source);
 }
