@@ -46,6 +46,11 @@ struct State {
   CpppParseValue pending;
   std::string error;
   bool ended = false;
+  // The position record of the current line, made once per line (opening an
+  // input drops it, so a record of an earlier parse is never reused).
+  CpppPosition linePosition;
+  const char* linePositionFile = nullptr;
+  int32_t linePositionLine = -1;
 };
 
 State& scanner() {
@@ -662,6 +667,9 @@ int Lexer::next() {
 }
 
 void resetState(State& s) {
+  s.linePosition = CpppPosition();
+  s.linePositionFile = nullptr;
+  s.linePositionLine = -1;
   s.at = 0;
   s.mode = Mode::Code;
   s.line = 0;
@@ -722,7 +730,15 @@ std::string inputText(std::size_t offset, std::size_t length) {
   return offset < in.size() ? in.substr(offset, length) : std::string();
 }
 
-CpppPosition currentPosition() { return CpppPosition(scanner().file, scanner().line); }
+CpppPosition currentPosition() {
+  State& s = scanner();
+  if (s.linePositionFile != s.file || s.linePositionLine != s.line || s.linePosition.empty()) {
+    s.linePosition = CpppPosition(s.file, s.line);
+    s.linePositionFile = s.file;
+    s.linePositionLine = s.line;
+  }
+  return s.linePosition;
+}
 
 int32_t currentLine() { return scanner().line; }
 
