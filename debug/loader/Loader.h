@@ -6,3 +6,4 @@
 #include "debug/loader/ContentBlock.h"
 #include "debug/loader/ReaderUtils.h"
 #include "debug/loader/TargetAccess.h"
+#include "debug/loader/TableHolder.h"
