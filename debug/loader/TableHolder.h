@@ -60,8 +60,18 @@ class TLoader {
   ~TLoader();
 
   // Program loading (ProgramLoader.cpp).
+  // The owner window is not used. UBROF, IEEE-695 and 2500AD files have no
+  // reader here yet and give 4, as an unknown format does.
   ERRORCODE LoadPGM(const char* path, void* owner, VENDORFORMAT vendor, int symbolsOnly, LANGSTATE language);
   void FixupSymbolTable();
+
+  // The vendor registry.
+  static int GetVendorIndex(VENDORFORMAT vendor);
+  static VENDORFORMAT SetIndxVend(int index);
+  // The display name, at most 255 characters and a NUL, into the buffer.
+  static void GetVendorString(VENDORFORMAT vendor, char* buffer);
+  // A movable block of 1024 bytes with the file filters of the open dialog.
+  static void* GetFiltersArray();
 
   // Bank queries.
   unsigned char GetUserBankCount() const { return holder.bankInfo.userBankCount; }
