@@ -28,11 +28,7 @@ void TLineElement::Return_line_info(Info_Union& info) const {
 }
 
 TLineTable::~TLineTable() {
-  for (TLineElement* entry = head_line_address; entry != nullptr;) {
-    TLineElement* next = entry->nextAddress;
-    delete entry;
-    entry = next;
-  }
+  // The entries go with the pool.
   head_line_address = nullptr;
   head_module = nullptr;
 }
@@ -99,7 +95,7 @@ void TLineTable::PlaceInGroup(TLineElement* entry, TLineElement*& head, TLineEle
 }
 
 ERRORCODE TLineTable::Add_New_Element(const LineInfo& info) {
-  TLineElement* entry = new (std::nothrow) TLineElement;
+  TLineElement* entry = pool_.New();
   if (entry == nullptr) return EC_NOMEMORY;
   entry->blockId = info.blockId;
   entry->moduleId = info.moduleId;
@@ -313,7 +309,7 @@ ERRORCODE TLineTable::ExcludeLine(TLineElement* entry) {
   if (groupTail_ == entry) groupTail_ = nullptr;
   if (insertCursor_ == entry) insertCursor_ = entry->prevAddress != nullptr ? entry->prevAddress : head_line_address;
   if (lineCursor_ == entry) lineCursor_ = nullptr;
-  delete entry;
+  *entry = TLineElement{};  // unlinked; its memory goes with the pool
   return EC_OK;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/DebugRecords.h"
+#include "debug/loader/ElementPool.h"
 
 class TTableHolder;
 
@@ -81,6 +82,7 @@ class TLineTable {
   TLineElement* insertCursor_ = nullptr;
   TLineElement* lineCursor_ = nullptr;
   TTableHolder* holder_ = nullptr;
+  ElementPool<TLineElement> pool_;
   std::vector<TLineElement*> byAddress_;
   bool indexValid_ = false;
 };

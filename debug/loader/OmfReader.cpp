@@ -114,8 +114,7 @@ uint32_t TOmfFormat::BankAddress(uint8_t segment, uint16_t offset) const {
 }
 
 TTypeElement* TOmfFormat::Predefined(TYPE code) const {
-  TTypeTable* types = loader_->holder.typeTable;
-  return types != nullptr ? types->Pred_type_pointer(code) : nullptr;
+  return code >= 0 && code < T_FIRST_CONSTRUCTED ? predefined_[code] : nullptr;
 }
 
 TTypeElement* TOmfFormat::PredefinedOfSpace(LOCATE space) const {
@@ -144,7 +143,11 @@ ERRORCODE TOmfFormat::Load(VENDORFORMAT vendor) {
   if (!stream_.IsOpen()) return EC_NOFILE;  // a missing or unreadable file is no empty program
   if (holder.fileTable->Abs_file(path_.c_str()) != EC_OK) return EC_NOMEMORY;
   holder.symbolTable->SetVendor(vendor);
-  if (holder.typeTable != nullptr) holder.typeTable->SetLoadingOwner(&holder);
+  if (holder.typeTable != nullptr) {
+    holder.typeTable->SetLoadingOwner(&holder);
+    for (int code = 0; code < T_FIRST_CONSTRUCTED; ++code)
+      predefined_[code] = holder.typeTable->Pred_type_pointer(static_cast<TYPE>(code));
+  }
 
   ERRORCODE result = EC_OK;
   bool overlapped = false;
@@ -161,7 +164,7 @@ ERRORCODE TOmfFormat::Load(VENDORFORMAT vendor) {
       break;
     }
     try {
-      record.assign(length + 1, 0);
+      if (record.size() < length + 1) record.resize(length + 1);
     } catch (const std::bad_alloc&) {
       return EC_NOMEMORY;
     }
@@ -340,9 +343,11 @@ ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
       if (!UsageSpace(usage, space)) space = (info == 9 || info == 10 || info == 11) ? static_cast<LOCATE>(15) : LOC_DATA;
       type = typeIndex == 0 ? PredefinedOfSpace(space) : ResolveTypeIndex(typeIndex);
     }
-    ElementInfo entry{};
+    ElementInfo entry;  // every field the table reads is set: zeroing 300 bytes a symbol showed in the profile
     entry.entryKind = EK_SYMBOL;
-    std::memcpy(entry.symbol.name, name.data(), std::min(name.size(), sizeof entry.symbol.name - 1));
+    std::size_t nameLength = std::min(name.size(), sizeof entry.symbol.name - 1);
+    std::memcpy(entry.symbol.name, name.data(), nameLength);
+    entry.symbol.name[nameLength] = '\0';
     entry.symbol.scope = scope;
     entry.symbol.symbolClass = symbolClass;
     entry.symbol.space = space;

@@ -71,4 +71,5 @@ class TOmfFormat {
   std::vector<PendingMember> pendingMembers_;
   TYPE pendingKind_ = T_STRUCT;
   std::string pendingTag_;
+  TTypeElement* predefined_[T_FIRST_CONSTRUCTED] = {};  // by code, looked up once per load
 };

@@ -44,14 +44,26 @@ TSymbolElement* TSymbolTable::FindModuleNameAddress(const TModuleElement* scope)
     for (const TModuleElement* outer = scope; outer != nullptr; outer = outer->parent)
       for (TSymbolElement* symbol = outer->symbols; symbol != nullptr; symbol = symbol->next)
         if (symbol->space == LOC_CODE && symbol->name == wanted) return symbol;
-    if (root_ != nullptr)
+    if (globalCodeNames_ != nullptr) {
+      auto found = globalCodeNames_->find(wanted);
+      if (found != globalCodeNames_->end()) return found->second;
+    } else if (root_ != nullptr) {
       for (TSymbolElement* symbol = root_->symbols; symbol != nullptr; symbol = symbol->next)
         if (symbol->space == LOC_CODE && symbol->name == wanted) return symbol;
+    }
   }
   return nullptr;
 }
 
 void TSymbolTable::DefStartAddr() {
+  // Every scope looks its name up in the global list: a hash of that list's
+  // code symbols (the first of each name) spares a walk of thousands of
+  // symbols per scope.
+  std::unordered_map<std::string, TSymbolElement*> globalCode;
+  if (root_ != nullptr)
+    for (TSymbolElement* symbol = root_->symbols; symbol != nullptr; symbol = symbol->next)
+      if (symbol->space == LOC_CODE) globalCode.try_emplace(symbol->name, symbol);
+  globalCodeNames_ = &globalCode;
   auto below = [this](auto& self, TModuleElement* scope) -> void {
     for (; scope != nullptr; scope = scope->next) {
       if (const TSymbolElement* symbol = FindModuleNameAddress(scope)) {
@@ -73,6 +85,7 @@ void TSymbolTable::DefStartAddr() {
       top->start = top->lines != nullptr ? top->lines->address : kNoAddress;
     }
   }
+  globalCodeNames_ = nullptr;
 }
 
 void TSymbolTable::PLMLanguageSupport(TLineTable& lineTable) {

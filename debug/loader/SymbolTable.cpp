@@ -66,14 +66,8 @@ bool TSymbolElement::operator==(const TSymbolElement& other) const {
          symbolClass == other.symbolClass && type == other.type && name == other.name;
 }
 
-TModuleElement::~TModuleElement() {
-  for (TSymbolElement* symbol = symbols; symbol != nullptr;) {
-    TSymbolElement* next = symbol->next;
-    delete symbol;
-    symbol = next;
-  }
-  TFrameElement::Flush(frames);
-}
+// The symbols belong to the table's pool.
+TModuleElement::~TModuleElement() { TFrameElement::Flush(frames); }
 
 TModuleElement& TModuleElement::operator=(const ElementInfo& info) {
   scopeId = info.scope.scopeId;
@@ -107,6 +101,18 @@ int TModuleElement::IsLibraryModule() const {
   return language != LT_PLM && lines == nullptr && child == nullptr && symbols == nullptr ? 1 : 0;
 }
 
+const std::map<uint64_t, std::pair<TSymbolElement*, TSymbolElement*>>& TModuleElement::Index() const {
+  if (!indexBuilt) {
+    symbolIndex.clear();
+    for (TSymbolElement* symbol = symbols; symbol != nullptr; symbol = symbol->next) {
+      auto [slot, added] = symbolIndex.try_emplace(SymbolKey(symbol->space, symbol->address), symbol, symbol);
+      if (!added) slot->second.second = symbol;
+    }
+    indexBuilt = true;
+  }
+  return symbolIndex;
+}
+
 // ---- Building ----
 
 TSymbolTable::~TSymbolTable() {
@@ -117,19 +123,20 @@ TSymbolTable::~TSymbolTable() {
 }
 
 ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, const SymbolInfo& info) {
-  TSymbolElement* symbol = new (std::nothrow) TSymbolElement;
+  TSymbolElement* symbol = symbolPool_.New();
   if (symbol == nullptr) return EC_NOMEMORY;
   *symbol = info;
   // The symbol the new one follows: the last one of the greatest key not
   // above its own (space first, then address).
   uint64_t key = SymbolKey(symbol->space, symbol->address);
-  auto after = scope.symbolIndex.upper_bound(key);
-  TSymbolElement* previous = nullptr;
-  if (after != scope.symbolIndex.begin()) previous = std::prev(after)->second.second;
-  if (previous != nullptr && *previous == *symbol) {
-    delete symbol;  // an exact copy of the symbol it would follow
-    return EC_OK;
+  TSymbolElement* tail = scope.lastSymbol;
+  TSymbolElement* previous = tail;
+  if (tail != nullptr && SymbolKey(tail->space, tail->address) > key) {
+    const auto& index = scope.Index();
+    auto after = index.upper_bound(key);
+    previous = after != index.begin() ? std::prev(after)->second.second : nullptr;
   }
+  if (previous != nullptr && *previous == *symbol) return EC_OK;  // an exact copy of the one it would follow
   if (previous == nullptr) {
     symbol->next = scope.symbols;
     scope.symbols = symbol;
@@ -137,8 +144,11 @@ ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, const SymbolInfo& in
     symbol->next = previous->next;
     previous->next = symbol;
   }
-  auto [slot, added] = scope.symbolIndex.try_emplace(key, symbol, symbol);
-  if (!added) slot->second.second = symbol;
+  if (previous == tail) scope.lastSymbol = symbol;
+  if (scope.indexBuilt) {
+    auto [slot, added] = scope.symbolIndex.try_emplace(key, symbol, symbol);
+    if (!added) slot->second.second = symbol;
+  }
   if (holder_ != nullptr) holder_->IncSymbolNumber();
   return EC_OK;
 }
@@ -406,15 +416,17 @@ TSymbolElement* TSymbolTable::Find_symbolLoc(const char* name, int, int searchIn
 
 TSymbolElement* TSymbolTable::FindSymbolAddr(unsigned short address, LOCATE space, int searchInner) {
   return SearchScopes(searchInner, [&](const TModuleElement& scope, bool) -> TSymbolElement* {
-    auto found = scope.symbolIndex.find(SymbolKey(space, address));
-    return found != scope.symbolIndex.end() ? found->second.first : nullptr;
+    const auto& index = scope.Index();
+    auto found = index.find(SymbolKey(space, address));
+    return found != index.end() ? found->second.first : nullptr;
   });
 }
 
 TSymbolElement* TSymbolTable::FindNearestSymbolAddr(unsigned short address, LOCATE space, int searchInner) {
   return SearchScopes(searchInner, [&](const TModuleElement& scope, bool) -> TSymbolElement* {
-    auto first = scope.symbolIndex.lower_bound(SymbolKey(space, 0));
-    if (first == scope.symbolIndex.end() || (first->first >> 32) != static_cast<uint32_t>(space)) return nullptr;
+    const auto& index = scope.Index();
+    auto first = index.lower_bound(SymbolKey(space, 0));
+    if (first == index.end() || (first->first >> 32) != static_cast<uint32_t>(space)) return nullptr;
     // The run of the space, in list order, up to the address.
     for (TSymbolElement* symbol = first->second.first; symbol != nullptr && symbol->space == space;
          symbol = symbol->next) {

@@ -7,8 +7,11 @@
 // address is not above its own. Beside each list a small ordered index from
 // (space, address) to the first and last symbol of that key finds the place
 // of a new symbol without walking the list: a load of 5000 symbols would
-// otherwise be quadratic. The lists, their order and every cursor effect are
-// the same with or without the index.
+// otherwise be quadratic. A symbol that belongs at the end of its list (the
+// usual case, readers meet symbols in address order) is appended without
+// the index; the index is built when a lookup or an out-of-order insertion
+// first needs it. The lists, their order and every cursor effect are the
+// same with or without the index.
 //
 // Lookups leave their result under a cursor (symbol cursor, search cursor,
 // line cursor); the Return_*_find members copy it into an Info_Union.
@@ -17,9 +20,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "common/DebugRecords.h"
+#include "debug/loader/ElementPool.h"
 
 class TLineElement;
 class TFrameElement;
@@ -61,8 +66,13 @@ class TModuleElement {
   TFrameElement* frames = nullptr;   // the scope's own code ranges
   TFileElement* file = nullptr;      // source file
 
-  // (space << 32 | address) -> first and last symbol of that key in `symbols`.
-  std::map<uint64_t, std::pair<TSymbolElement*, TSymbolElement*>> symbolIndex;
+  TSymbolElement* lastSymbol = nullptr;  // the end of `symbols`
+  // (space << 32 | address) -> first and last symbol of that key in
+  // `symbols`; built at the first lookup or out-of-order insertion, kept
+  // up to date from then on.
+  mutable std::map<uint64_t, std::pair<TSymbolElement*, TSymbolElement*>> symbolIndex;
+  mutable bool indexBuilt = false;
+  const std::map<uint64_t, std::pair<TSymbolElement*, TSymbolElement*>>& Index() const;
 
   TModuleElement() = default;
   TModuleElement(const TModuleElement&) = delete;
@@ -189,4 +199,7 @@ class TSymbolTable {
   TModuleElement* root_ = nullptr;
   TModuleElement* receiving_ = nullptr;
   TTableHolder* holder_ = nullptr;        // counts what is added; may be null
+  ElementPool<TSymbolElement> symbolPool_;  // every symbol of the table
+  // The global scope's code symbols by name, while DefStartAddr runs.
+  const std::unordered_map<std::string, TSymbolElement*>* globalCodeNames_ = nullptr;
 };
