@@ -40,6 +40,17 @@ LOCATE PointerSpace(uint8_t code) {
 constexpr TYPE kIndexTypes[] = {T_UNTYPED, T_BIT, T_CHAR, T_UCHAR, T_INT, T_UINT, T_LONG,
                                 T_ULONG, T_FLOAT_HOST, T_DOUBLE_HOST, T_CODELABEL, T_VOID, T_FLOAT};
 
+// The entry of a new scope without a range.
+ElementInfo ScopeElement(int32_t entryKind, uint16_t id, int32_t kind, const std::string& name) {
+  ElementInfo info{};
+  info.entryKind = entryKind;
+  info.scope.scopeId = id;
+  info.scope.scopeKind = kind;
+  info.scope.start = info.scope.end = kNoAddress;
+  std::memcpy(info.scope.name, name.data(), std::min(name.size(), sizeof info.scope.name - 1));
+  return info;
+}
+
 }  // namespace
 
 class TOmfFormat::Payload {
@@ -203,20 +214,11 @@ ERRORCODE TOmfFormat::ModuleHeader(Payload& in) {
   uint8_t translator = *in.Here();
   if (translator == 0xAD) return EC_BADFORMAT;  // a 2500AD file
   TTableHolder& holder = loader_->holder;
-  ElementInfo info{};
-  info.entryKind = EK_GLOBAL_SCOPE;
-  info.scope.scopeId = moduleId_;
-  info.scope.scopeKind = SK_GLOBAL;
-  info.scope.start = info.scope.end = kNoAddress;
-  std::memcpy(info.scope.name, name.data(), std::min(name.size(), sizeof info.scope.name - 1));
-  ERRORCODE result = holder.symbolTable->Add_New_Element(info);
+  ERRORCODE result = holder.symbolTable->Add_New_Element(ScopeElement(EK_GLOBAL_SCOPE, moduleId_, SK_GLOBAL, name));
   if (result == EC_OK) holder.symbolTable->Current_module_file(holder.fileTable->FilePointer(0));
   if (vendor_ != VF_METALINK) return result;
   currentScopeId_ = nextScopeId_++;
-  info.entryKind = EK_NEW_SCOPE;
-  info.scope.scopeId = currentScopeId_;
-  info.scope.scopeKind = SK_MODULE;
-  return holder.symbolTable->Add_New_Element(info);
+  return holder.symbolTable->Add_New_Element(ScopeElement(EK_NEW_SCOPE, currentScopeId_, SK_MODULE, name));
 }
 
 ERRORCODE TOmfFormat::ModuleEnd(Payload& in) {
@@ -247,13 +249,7 @@ ERRORCODE TOmfFormat::ScopeDefinition(Payload& in) {
     if (kind == SK_PROCEDURE) inProcedure_ = 1;
     if (inProcedure_ != 0 && doNesting_ == 1) return EC_OK;  // the outermost DO block merges into the procedure
     currentScopeId_ = nextScopeId_++;
-    ElementInfo info{};
-    info.entryKind = EK_NEW_SCOPE;
-    info.scope.scopeId = currentScopeId_;
-    info.scope.scopeKind = kind;
-    info.scope.start = info.scope.end = kNoAddress;
-    std::memcpy(info.scope.name, name.data(), std::min(name.size(), sizeof info.scope.name - 1));
-    return holder.symbolTable->Add_New_Element(info);
+    return holder.symbolTable->Add_New_Element(ScopeElement(EK_NEW_SCOPE, currentScopeId_, kind, name));
   }
   if (blockType > 5) return EC_OK;
   BLOCKTYPE ended = static_cast<BLOCKTYPE>(blockType - 2);

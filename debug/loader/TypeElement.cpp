@@ -51,6 +51,32 @@ void WriteOrdered(unsigned char* bytes, uint32_t value, unsigned size, bool host
 
 uint32_t FieldMask(unsigned width) { return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1; }
 
+// How the value of a predefined code is held.
+enum class ValueKind { None, Byte, Word, Dword, Floating };
+
+ValueKind KindOf(TYPE code) {
+  switch (code) {
+    case T_CHAR:
+    case T_UCHAR:
+    case T_BYTE: return ValueKind::Byte;
+    case T_SHORT:
+    case T_USHORT:
+    case T_INT:
+    case T_UINT:
+    case T_WORD: return ValueKind::Word;
+    case T_LONG:
+    case T_ULONG:
+    case T_DWORD: return ValueKind::Dword;
+    case T_FLOAT_HOST:
+    case T_FLOAT:
+    case T_DOUBLE_HOST:
+    case T_DOUBLE:
+    case T_LDOUBLE_HOST:
+    case T_LDOUBLE: return ValueKind::Floating;
+    default: return ValueKind::None;
+  }
+}
+
 }  // namespace
 
 void FreeTypeChains(TYPE code, TypePayload& payload) {
@@ -296,32 +322,18 @@ ERRORCODE TTypeElement::SimpleValue(const unsigned char* bytes, ValueUnion* valu
   if (value == nullptr || bytes == nullptr) return EC_NOVALUE;
   const TypePayload& p = payload;
   bool hostOrder = IsPredefined() && p.predefined.hostOrder != 0;
-  switch (code) {
-    case T_CHAR:
-    case T_UCHAR:
-    case T_BYTE:
+  ValueKind kind = (code == T_CONST || code == T_EQU) ? ValueKind::Word : KindOf(code);
+  switch (kind) {
+    case ValueKind::Byte:
       value->value = bytes[0];
       return EC_OK;
-    case T_SHORT:
-    case T_USHORT:
-    case T_INT:
-    case T_UINT:
-    case T_WORD:
-    case T_CONST:
-    case T_EQU:
+    case ValueKind::Word:
       value->value = ReadOrdered(bytes, 2, hostOrder);
       return EC_OK;
-    case T_LONG:
-    case T_ULONG:
-    case T_DWORD:
+    case ValueKind::Dword:
       value->value = ReadOrdered(bytes, 4, hostOrder);
       return EC_OK;
-    case T_FLOAT_HOST:
-    case T_FLOAT:
-    case T_DOUBLE_HOST:
-    case T_DOUBLE:
-    case T_LDOUBLE_HOST:
-    case T_LDOUBLE: {
+    case ValueKind::Floating: {
       unsigned size = p.predefined.size == 4 ? 4 : 8;
       unsigned char ordered[8] = {};
       for (unsigned i = 0; i < size; ++i) ordered[i] = hostOrder ? bytes[i] : bytes[size - 1 - i];
@@ -329,6 +341,10 @@ ERRORCODE TTypeElement::SimpleValue(const unsigned char* bytes, ValueUnion* valu
       else std::memcpy(&value->d, ordered, 8);
       return EC_OK;
     }
+    case ValueKind::None:
+      break;
+  }
+  switch (code) {
     case T_BITFIELD: {
       const TTypeElement* base = p.bitField.base.type;
       if (base == nullptr || base->code == T_BITFIELD) return EC_NOVALUE;
@@ -362,19 +378,10 @@ ERRORCODE TTypeElement::PointerValue(const unsigned char* bytes, ValueUnion* val
 }
 
 uint32_t TTypeElement::Reverse(const unsigned char* bytes) const {
-  switch (code) {
-    case T_SHORT:
-    case T_USHORT:
-    case T_INT:
-    case T_UINT:
-    case T_WORD:
-      return ReadBigEndian(bytes, 2);
-    case T_LONG:
-    case T_ULONG:
-    case T_DWORD:
-      return ReadBigEndian(bytes, 4);
-    default:
-      return bytes[0];
+  switch (KindOf(code)) {
+    case ValueKind::Word: return ReadBigEndian(bytes, 2);
+    case ValueKind::Dword: return ReadBigEndian(bytes, 4);
+    default: return bytes[0];
   }
 }
 
@@ -418,31 +425,17 @@ ERRORCODE TTypeElement::Buffer2Value(const char* text, unsigned char* bytes, EXP
                                      LANGSTATE language) const {
   if (text == nullptr || bytes == nullptr) return EC_FAIL;
   bool hostOrder = IsPredefined() && payload.predefined.hostOrder != 0;
-  switch (code) {
-    case T_BIT:
-    case T_CHAR:
-    case T_UCHAR:
-    case T_BYTE:
+  switch (code == T_BIT ? ValueKind::Byte : KindOf(code)) {
+    case ValueKind::Byte:
       bytes[0] = static_cast<unsigned char>(ParseInputNumber(text, format, language, false));
       return EC_OK;
-    case T_SHORT:
-    case T_USHORT:
-    case T_INT:
-    case T_UINT:
-    case T_WORD:
+    case ValueKind::Word:
       WriteOrdered(bytes, ParseInputNumber(text, format, language, false) & 0xFFFF, 2, hostOrder);
       return EC_OK;
-    case T_LONG:
-    case T_ULONG:
-    case T_DWORD:
+    case ValueKind::Dword:
       WriteOrdered(bytes, ParseInputNumber(text, format, language, true), 4, hostOrder);
       return EC_OK;
-    case T_FLOAT_HOST:
-    case T_FLOAT:
-    case T_DOUBLE_HOST:
-    case T_DOUBLE:
-    case T_LDOUBLE_HOST:
-    case T_LDOUBLE: {
+    case ValueKind::Floating: {
       // Single precision in 4 bytes, also for the 8-byte IAR types.
       float number = std::strtof(text, nullptr);
       unsigned char host[4];
@@ -450,10 +443,19 @@ ERRORCODE TTypeElement::Buffer2Value(const char* text, unsigned char* bytes, EXP
       for (unsigned i = 0; i < 4; ++i) bytes[i] = hostOrder ? host[i] : host[3 - i];
       return EC_OK;
     }
+    case ValueKind::None:
+      break;
+  }
+  switch (code) {
     case T_SPACED:
     case T_ALIAS: {
+      // Through qualifiers and aliases to the base, a bounded number of steps.
       const TTypeElement* base = Base();
-      if (base == nullptr || base->code == T_SPACED || base->code == T_ALIAS) return base == nullptr ? EC_OK : EC_FAIL;
+      for (int depth = 0; base != nullptr && (base->code == T_SPACED || base->code == T_ALIAS); ++depth) {
+        if (depth == kMaxTypeDepth) return EC_FAIL;
+        base = base->Base();
+      }
+      if (base == nullptr) return EC_OK;
       return base->Buffer2Value(text, bytes, format, language);
     }
     default:
