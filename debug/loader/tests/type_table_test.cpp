@@ -539,3 +539,63 @@ TEST(TypeRecords, ReturnTypeInfoCopiesCodeAndId) {
 }
 
 }  // namespace
+
+namespace {
+
+// OMF-251 forms: parameter and member lists come from type lists by id.
+TEST(TypePasses, Omf251ListsBecomeParametersAndMembers) {
+  TTypeTable table(nullptr, VF_OMF251, LS_C);
+  uint16_t uchar = table.Pred_type_pointer(T_UCHAR)->typeId;
+  uint16_t uint = table.Pred_type_pointer(T_UINT)->typeId;
+  TypeInfo list;
+  list.code = T_TYPELIST;
+  list.typeId = 300;
+  list.payload.typeList.count = 2;
+  list.payload.typeList.ids = new uint16_t[2]{uchar, uint};
+  ASSERT_EQ(table.Add_New_Element(list), EC_OK);
+  EXPECT_EQ(list.payload.typeList.ids, nullptr);  // taken over by the element
+  TypeInfo function;
+  function.code = T_FUNCTION;
+  function.typeId = 301;
+  function.payload.function.result.id = uint;
+  function.payload.function.parameterListId = 300;
+  ASSERT_EQ(table.Add_New_Element(function), EC_OK);
+  TypeInfo structure;
+  structure.code = T_STRUCT;
+  structure.typeId = 302;
+  std::strcpy(structure.payload.structure.tag, "pair");
+  structure.payload.structure.memberListId = 300;
+  ASSERT_EQ(table.Add_New_Element(structure), EC_OK);
+  table.FixupTypeTable251();
+  TTypeElement* f = table.FindTypeIndex(301);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->payload.function.result.type, table.Pred_type_pointer(T_UINT));
+  ASSERT_NE(f->payload.function.parameters, nullptr);
+  EXPECT_EQ(f->payload.function.parameters->type.type, table.Pred_type_pointer(T_UCHAR));
+  ASSERT_NE(f->payload.function.parameters->next, nullptr);
+  EXPECT_EQ(f->payload.function.parameters->next->next, nullptr);
+  TTypeElement* s = table.FindTypeIndex(302);
+  EXPECT_EQ(s->payload.structure.memberCount, 2);
+  EXPECT_EQ(s->payload.structure.members->next->type.type, table.Pred_type_pointer(T_UINT));
+  EXPECT_GE(table.NextUserId(), 303);  // the next id follows the ids met
+}
+
+TEST(TypedInput, QualifierChainsEndInsteadOfLooping) {
+  TTypeTable table(nullptr, VF_KEIL, LS_C);
+  TypeInfo spaced;
+  spaced.code = T_SPACED;
+  spaced.payload.spaced = SpacedForm{LOC_XDATA, {table.Pred_type_pointer(T_UINT), 7}};
+  ERRORCODE result = EC_FAIL;
+  TTypeElement* inner = table.Add_New_Element_And_Get_Id(spaced, result);
+  TypeInfo alias;
+  alias.code = T_ALIAS;
+  alias.payload.alias.base = {inner, inner->typeId};
+  TTypeElement* outer = table.Add_New_Element_And_Get_Id(alias, result);
+  unsigned char bytes[2] = {};
+  EXPECT_EQ(outer->Buffer2Value("0x1234", bytes, EF_HEX, LS_C), EC_OK);
+  EXPECT_EQ(bytes[0], 0x12);
+  inner->payload.spaced.base = {outer, outer->typeId};  // a cycle, as a broken file could make
+  EXPECT_EQ(outer->Buffer2Value("0x1234", bytes, EF_HEX, LS_C), EC_FAIL);
+}
+
+}  // namespace
