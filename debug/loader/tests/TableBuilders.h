@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #include "debug/loader/Loader.h"
 
@@ -38,4 +39,12 @@ inline ElementInfo SymbolEntry(const char* name, uint32_t scope, LOCATE space, u
 
 inline LineInfo Line(uint16_t module, uint16_t block, uint32_t address, uint32_t line) {
   return LineInfo{block, module, address, line};
+}
+
+// "s" and 12 give "s12". (Built by appending: GCC 12 warns falsely on
+// "literal" + std::to_string(n) once it is inlined.)
+inline std::string Numbered(const char* prefix, int n) {
+  std::string name = prefix;
+  name += std::to_string(n);
+  return name;
 }

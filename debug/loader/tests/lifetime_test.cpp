@@ -29,7 +29,7 @@ void FillProgram(TLoader& loader, int symbols, int lines) {
   ASSERT_EQ(h.symbolTable->Add_New_Element(NewScope(1, SK_MODULE, "M")), EC_OK);
   for (int i = 0; i < symbols; ++i)
     ASSERT_EQ(h.symbolTable->Add_New_Element(
-                  SymbolEntry(("s" + std::to_string(i)).c_str(), i % 2, LOC_XDATA, static_cast<uint32_t>(i * 3))),
+                  SymbolEntry(Numbered("s", i).c_str(), i % 2, LOC_XDATA, static_cast<uint32_t>(i * 3))),
               EC_OK);
   for (int i = 0; i < lines; ++i)
     ASSERT_EQ(h.lineTable->Add_New_Element(Line(1, 1, static_cast<uint32_t>(i * 2), static_cast<uint32_t>(i))), EC_OK);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "debug/loader/tests/LoadSession.h"
+#include "debug/loader/tests/TableBuilders.h"
 
 namespace {
 
@@ -140,14 +141,14 @@ TEST_F(OmfRecords, PublicLocalAndSegmentSymbolsBySpace) {
   omf.ModuleHeader("S");
   std::vector<OmfBuilder::Symbol> symbols;
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    symbols.push_back({"p" + std::to_string(i), cases[i].info, static_cast<uint16_t>(0x10 + i)});
+    symbols.push_back({Numbered("p", static_cast<int>(i)), cases[i].info, static_cast<uint16_t>(0x10 + i)});
   omf.Symbols(1, symbols).Scope(0, "S").Symbols(0, {{"loc", 0x02, 0x30}}).Symbols(2, {{"?SEG", 0x00, 0x40}});
   omf.Scope(3, "S").ModuleEnd("S");
   ASSERT_EQ(Load(WriteOmf(omf)), EC_OK);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     Symbols().Restart();
-    TSymbolElement* symbol = Symbols().Find_symbol(("p" + std::to_string(i)).c_str(), 1, 0);
+    TSymbolElement* symbol = Symbols().Find_symbol(Numbered("p", static_cast<int>(i)).c_str(), 1, 0);
     ASSERT_NE(symbol, nullptr);
     EXPECT_EQ(symbol->space, cases[i].space);
     ASSERT_NE(symbol->type, nullptr);
