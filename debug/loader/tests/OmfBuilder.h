@@ -17,7 +17,7 @@ class OmfPayload {
   OmfPayload& Word(uint16_t value) { return Byte(static_cast<uint8_t>(value)).Byte(static_cast<uint8_t>(value >> 8)); }
   OmfPayload& Name(const std::string& name) {
     Byte(static_cast<uint8_t>(name.size()));
-    bytes.insert(bytes.end(), name.begin(), name.end());
+    for (char c : name) bytes.push_back(static_cast<uint8_t>(c));  // (a range insert draws a false GCC 12 warning)
     return *this;
   }
   // Indexes that do not fit a byte, and the escape byte itself, go as 0x1F
