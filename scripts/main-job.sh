@@ -5,9 +5,9 @@ set -euo pipefail
 build=$1
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-if [ -x "$build/bin/omf-dump" ]; then
-  echo "== Debug tables of the bundled sample program (samples/blinky) =="
-  exec "$build/bin/omf-dump" "$top/samples/blinky/blinky.omf"
+if [ -x "$build/bin/loaddump" ]; then
+  echo "== Debug tables of the sample program samples/blinky/blinky.omf, loaded by loaddump =="
+  exec "$build/bin/loaddump" "$top/samples/blinky/blinky.omf"
 fi
 
 echo "Norvane 8051 development environment: Release build in $build"

@@ -6,3 +6,8 @@
 #include "debug/loader/ContentBlock.h"
 #include "debug/loader/ReaderUtils.h"
 #include "debug/loader/TargetAccess.h"
+#include "debug/loader/ExportedQueries.h"
+#include "debug/loader/HexFormat.h"
+#include "debug/loader/ObjFileStream.h"
+#include "debug/loader/OmfReader.h"
+#include "debug/loader/TableHolder.h"
