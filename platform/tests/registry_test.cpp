@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+
+// "w<writer>_<index>", built without operator+ on temporaries, which GCC 12
+// flags with a false -Wrestrict warning in optimised builds.
+std::string ValueName(int writer, int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "w%d_%d", writer, index);
+  return name;
+}
 
 class RegistryTest : public ::testing::Test {
  protected:
@@ -88,7 +97,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
     if (pid == 0) {
       bool ok = true;
       for (int i = 0; i < kValuesEach; ++i)
-        ok &= RegistryWrite("Software\\Norvane\\Test", "w" + std::to_string(w) + "_" + std::to_string(i),
+        ok &= RegistryWrite("Software\\Norvane\\Test", ValueName(w, i),
                             std::to_string(w * 1000 + i));
       _exit(ok ? 0 : 1);
     }
@@ -100,7 +109,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   }
   for (int w = 0; w < kWriters; ++w)
     for (int i = 0; i < kValuesEach; ++i)
-      EXPECT_EQ(RegistryRead("Software\\Norvane\\Test", "w" + std::to_string(w) + "_" + std::to_string(i))
+      EXPECT_EQ(RegistryRead("Software\\Norvane\\Test", ValueName(w, i))
                     .value_or("missing"),
                 std::to_string(w * 1000 + i));
   for (const auto& entry : fs::directory_iterator(fs::path(file_).parent_path()))
