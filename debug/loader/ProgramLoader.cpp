@@ -8,6 +8,7 @@
 #include "debug/loader/HexFormat.h"
 #include "debug/loader/OmfReader.h"
 #include "debug/loader/TableHolder.h"
+#include "debug/loader/UbrofReader.h"
 #include "platform/Platform.h"
 
 const platform::StringTable& VendorStrings();
@@ -48,6 +49,12 @@ ERRORCODE TLoader::LoadPGM(const char* path, void*, VENDORFORMAT vendor, int sym
     std::unique_ptr<TOmfFormat> reader(new (std::nothrow) TOmfFormat(this, path, symbolsOnly));
     if (reader == nullptr) return EC_NOMEMORY;
     result = reader->Load(vendor);
+    reader->Close();
+  } else if (vendor == VF_IAR || vendor == VF_IAR_BANKED) {
+    std::unique_ptr<TUbrofFormat> reader(vendor == VF_IAR ? new (std::nothrow) TUbrofFormat(this, path, symbolsOnly)
+                                                          : new (std::nothrow) TUbrofBankedFormat(this, path, symbolsOnly));
+    if (reader == nullptr) return EC_NOMEMORY;
+    result = reader->Load();
     reader->Close();
   } else if (vendor == VF_INTELHEX) {
     result = EC_OK;
