@@ -6,6 +6,7 @@
 #include <new>
 
 #include "debug/loader/HexFormat.h"
+#include "debug/loader/Ieee695Reader.h"
 #include "debug/loader/OmfReader.h"
 #include "debug/loader/TableHolder.h"
 #include "debug/loader/UbrofReader.h"
@@ -55,6 +56,11 @@ ERRORCODE TLoader::LoadPGM(const char* path, void*, VENDORFORMAT vendor, int sym
                                                           : new (std::nothrow) TUbrofBankedFormat(this, path, symbolsOnly));
     if (reader == nullptr) return EC_NOMEMORY;
     result = reader->Load();
+    reader->Close();
+  } else if (vendor == VF_BSO_IEEE) {
+    std::unique_ptr<TIeeeFormat> reader(new (std::nothrow) TIeeeFormat(this, path, symbolsOnly));
+    if (reader == nullptr) return EC_NOMEMORY;
+    result = reader->Load(vendor);
     reader->Close();
   } else if (vendor == VF_INTELHEX) {
     result = EC_OK;

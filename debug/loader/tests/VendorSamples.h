@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "debug/loader/tests/IeeeBuilder.h"
 #include "debug/loader/tests/UbrofBuilder.h"
 
 namespace samples {
@@ -60,5 +61,43 @@ inline UbrofBuilder UbrofProgram(uint32_t base = 0x0000) {
 
 // The same program linked into code bank 1 (0x18000 and up).
 inline UbrofBuilder UbrofBankedProgram() { return UbrofProgram(0x18000); }
+
+// An IEEE-695 program: code, data and xdata sections, two publics, a source
+// module with a type block (a struct, a pointer defined before its target,
+// an array and a function), a function with a stack local, a register, a
+// static and two lines, a nested block, and the code of the data part.
+inline IeeeFile IeeeProgram() {
+  IeeeFile f;
+  f.parts[0].Byte(0xF1).Byte(0xCE).Number(0).Number(0).Number(39).Number(2);  // case sensitive
+  f.parts[2].Section(1, "CODE", 1, 0x0000, 0x100).Section(2, "DATA", 0, 0x30, 0x20).Section(3, "XDATA", 2, 0x0000);
+  f.parts[3].Public(1, "main", 0, IeeeRecords::SectionPlus(1, 0));
+  f.parts[3].Public(2, "counter", 16, IeeeRecords::SectionPlus(2, 4));
+  f.parts[3].Public(3, "buffer", 3, IeeeRecords::SectionPlus(3, 0x100));
+  IeeeRecords& d = f.parts[4];
+  d.SourceBlock("C:\\work\\main.c");
+  d.TypeBlock();
+  d.NN(1, "point").Struct(256, 1, 4, {{"x", 16, 0}, {"y", 16, 2}});
+  d.NN(2, "").TY(257, 2, 'P', {259});  // a pointer to the later "node"
+  d.NN(3, "").TY(258, 3, 'Z', {3, 15});  // unsigned char [16]
+  d.NN(4, "node").Struct(259, 4, 3, {{"value", 16, 0}, {"flag", 3, 2}});
+  d.NN(5, "").TY(260, 5, 'X', {0, 16, 2, 16, 257});  // int (int, node*)
+  d.BE();
+  d.FileBlock("main.c");
+  d.BE();
+  d.FunctionBlock("main", 260, 0x0000);
+  d.Variable(6, "i", 16, 1, {2});
+  d.Variable(7, "r", 3, 2, {10});
+  d.Variable(8, "origin", 256, 3, {}, IeeeRecords::SectionPlus(2, 8));
+  d.Variable(9, "", 0, 7, {10, 0}, IeeeRecords::SectionPlus(1, 0));
+  d.Variable(10, "", 0, 7, {11, 0}, IeeeRecords::SectionPlus(1, 6));
+  d.Variable(11, "link", 257, 19, {0, 0}, IeeeRecords::SectionPlus(2, 0x0C));
+  d.FunctionBlock("", 0, 0x0006, 6);
+  d.Variable(12, "j", 16, 1, {4});
+  d.FunctionEnd(0x0009);
+  d.FunctionEnd(0x000F);
+  d.BE();
+  f.parts[5].At(1, 0x0000).LD(Code(0x10, 16)).At(1, 0x0040).LD(Code(0x40, 3));
+  return f;
+}
 
 }  // namespace samples
