@@ -857,11 +857,19 @@ ERRORCODE TIeeeFormat::TypeRecord() {
 void TIeeeFormat::ResolveForward() {
   for (UserType& entry : userTypes_) {
     if (!entry.unresolved) continue;
-    uint16_t missing = entry.type != nullptr ? entry.type->ReturnUndefIndex() : entry.raw;
-    UserType* found = missing != 0 ? FindUserType(missing) : nullptr;
-    if (found == nullptr || found->type == nullptr) continue;
-    if (entry.type != nullptr) entry.type->FixupType(found->type);
-    else entry.type = found->type;
+    if (entry.type == nullptr) {
+      UserType* found = entry.raw != 0 ? FindUserType(entry.raw) : nullptr;
+      if (found == nullptr || found->type == nullptr) continue;
+      entry.type = found->type;
+    } else {
+      // Each fix-up fills one missing reference, so this ends.
+      while (uint16_t missing = entry.type->ReturnUndefIndex()) {
+        UserType* found = FindUserType(missing);
+        if (found == nullptr || found->type == nullptr) break;
+        entry.type->FixupType(found->type);
+      }
+      if (entry.type->ReturnUndefIndex() != 0) continue;
+    }
     entry.unresolved = false;
   }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "debug/loader/Ad2500Reader.h"
 #include "debug/loader/HexFormat.h"
 #include "debug/loader/Ieee695Reader.h"
 #include "debug/loader/OmfReader.h"
@@ -59,6 +60,11 @@ ERRORCODE TLoader::LoadPGM(const char* path, void*, VENDORFORMAT vendor, int sym
     reader->Close();
   } else if (vendor == VF_BSO_IEEE) {
     std::unique_ptr<TIeeeFormat> reader(new (std::nothrow) TIeeeFormat(this, path, symbolsOnly));
+    if (reader == nullptr) return EC_NOMEMORY;
+    result = reader->Load(vendor);
+    reader->Close();
+  } else if (vendor == VF_2500AD) {
+    std::unique_ptr<TAd2500Format> reader(new (std::nothrow) TAd2500Format(this, path, symbolsOnly));
     if (reader == nullptr) return EC_NOMEMORY;
     result = reader->Load(vendor);
     reader->Close();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "debug/loader/tests/Ad2500Builder.h"
 #include "debug/loader/tests/IeeeBuilder.h"
 #include "debug/loader/tests/UbrofBuilder.h"
 
@@ -98,6 +99,42 @@ inline IeeeFile IeeeProgram() {
   d.BE();
   f.parts[5].At(1, 0x0000).LD(Code(0x10, 16)).At(1, 0x0040).LD(Code(0x40, 3));
   return f;
+}
+
+// The type definitions of the 2500AD sample, numbered from 32: a struct
+// "point", an xdata pointer to it, a generic pointer to index 40 before 40
+// exists, the members and tag of "node", an array, and "node" itself.
+inline OmfPayload Ad2500Types() {
+  OmfPayload t;
+  t.Byte(0x20).Word(2).Word(0).Byte(4).Name("x").Word(2).Byte(4).Name("y");  // 32
+  t.Byte(0x24).Byte(0).Name("point");                                        // 33
+  t.Byte(0x25).Word(4).Word(0);                                              // 34
+  t.Byte(0x27).Byte(34).Byte(2).Byte(2);                                     // 35
+  t.Byte(0x21).Byte(40);                                                     // 36
+  t.Byte(0x20).Word(2).Word(0).Byte(4).Name("value").Word(2).Byte(36).Name("next");  // 37
+  t.Byte(0x24).Byte(0).Name("node");                                         // 38
+  t.Byte(0x22).Byte(1).Word(4).Byte(3);                                      // 39
+  t.Byte(0x25).Word(5).Word(0);                                              // 40
+  return t;
+}
+
+// A 2500AD program: a module with its source, the types above, publics
+// that use them, a procedure whose outermost DO block merges into it, an
+// inner DO block, lines, and code at 0 and at 0x1234 (in segment 0x11, which
+// this format does not bank).
+inline Ad2500Builder Ad2500Program() {
+  Ad2500Builder a;
+  a.Header("PROG").Block(3, "main").Source("main.c").Types(Ad2500Types());
+  a.Items(3, {{"origin", 0x02, 0x30, 34}, {"cursor", 0x02, 0x34, 35}, {"head", 0x02, 0x36, 36},
+              {"buf", 0x01, 0x0100, 39}, {"main", 0x20, 0x0000, 0}, {"R5", 0x0A, 0x05, 0}});
+  a.Items(3, {{"P1", 0x42, 0x90}, {"isr", 0x28, 0x0040}}, false);
+  a.Block(2, "main").Block(4, "").Items(1, {{"i", 0x02, 0x08, 4}});
+  a.LineNumbers({{0x0000, 10}, {0x0006, 11}});
+  a.Block(4, "inner").Items(1, {{"j", 0x02, 0x09, 2}}).LineNumbers({{0x000A, 12}});
+  a.Block(1).Block(1).Block(5);
+  a.Code(0, 0x0000, Code(0x10, 16)).Code(0x11, 0x1234, Code(0x80, 0x10));
+  a.Block(0).End("PROG");
+  return a;
 }
 
 }  // namespace samples
