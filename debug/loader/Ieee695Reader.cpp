@@ -9,8 +9,10 @@
 // parts are not read. Between records the reader skips bytes up to the next
 // record code, as the format's readers do.
 //
-// Values are 32-bit. A number longer than four bytes, a part offset beyond
-// the file, a full section list, an expression the value stack cannot
+// A file whose trailer part does not begin with the module end record (ME),
+// or whose part offsets lie beyond its end, was cut short: 4.
+//
+// Values are 32-bit. A number longer than four bytes, a full section list, an expression the value stack cannot
 // evaluate (too deep, an operator short of operands, a division by zero),
 // debug blocks nested deeper than the block stack and a block end with no
 // block open each end the load with a result code. Content overlaps are
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr uint8_t kMB = 0xE0, kAS = 0xE2, kSB = 0xE5, kST = 0xE6, kSA = 0xE7, kNI = 0xE8, kLD = 0xED;
+constexpr uint8_t kMB = 0xE0, kME = 0xE1, kAS = 0xE2, kSB = 0xE5, kST = 0xE6, kSA = 0xE7, kNI = 0xE8, kLD = 0xED;
 constexpr uint8_t kNN = 0xF0, kAT = 0xF1, kTY = 0xF2, kBB = 0xF8, kBE = 0xF9;
 constexpr uint8_t kLetterI = 0xC9, kLetterL = 0xCC, kLetterM = 0xCD, kLetterN = 0xCE, kLetterP = 0xD0,
                   kLetterS = 0xD3, kLetterW = 0xD7;
@@ -292,7 +294,7 @@ ERRORCODE TIeeeFormat::Load(VENDORFORMAT vendor) {
   if (holder.typeTable != nullptr) holder.typeTable->SetLoadingOwner(&holder);
   if (ERRORCODE result = Header(); result != EC_OK) return result;
   for (uint32_t offset : parts_)
-    if (offset > stream_.fileSize) return EC_INCONSISTENT;  // a part beyond the end of the file
+    if (offset > stream_.fileSize) return EC_BADFORMAT;  // a part beyond the end: the file was cut
 
   static constexpr int kOrder[] = {0, 2, 3, 4, 5};
   for (int part : kOrder) {
@@ -301,6 +303,10 @@ ERRORCODE TIeeeFormat::Load(VENDORFORMAT vendor) {
     if (end == 0 && part != 0) continue;  // nothing above it says where it ends
     ERRORCODE result = ReadPart(part, parts_[part], end, end == 0);
     if (result != EC_OK) return result;
+  }
+  // The trailer part holds the module end; without it the file was cut.
+  if (parts_[6] != 0) {
+    if (!in_.Seek(parts_[6]) || Peek() != kME) return EC_BADFORMAT;
   }
   return overlapped_ ? EC_OVERLAP : EC_OK;
 }
@@ -332,13 +338,17 @@ ERRORCODE TIeeeFormat::Header() {
 
   // Up to seven part offsets; the first record of another form ends them.
   for (int i = 0; i < 7; ++i) {
+    if (Peek() < 0) return EC_BADFORMAT;  // the file ends inside its header
     if (Peek() != kAS) break;
     in_.Byte();
+    if (Peek() < 0) return EC_BADFORMAT;
     if (Peek() != kLetterW) break;
     in_.Byte();
     uint32_t part, offset;
-    if (Number(part) != EC_OK || part > 6) break;
-    if (Number(offset) != EC_OK) break;
+    ERRORCODE r = Number(part);
+    if (r == EC_OK && part <= 6) r = Number(offset);
+    if (r == EC_BADFORMAT) return r;  // cut inside the record
+    if (r != EC_OK || part > 6) break;
     parts_[part] = offset;
   }
   return in_.Ok() ? EC_OK : EC_BADFORMAT;

@@ -304,7 +304,7 @@ TEST_F(Ieee, MalformedFiles) {
     std::vector<uint8_t> bytes;
     ERRORCODE result;
   } raw[] = {{"no module header", noMb, EC_BADFORMAT},
-             {"a part beyond the end of the file", beyond, EC_INCONSISTENT},
+             {"a part beyond the end of the file", beyond, EC_BADFORMAT},
              {"an empty file", {}, EC_BADFORMAT},
              {"only the header", std::vector<uint8_t>(good.begin(), good.begin() + 12), EC_BADFORMAT}};
   for (const Bytes& c : raw) {
