@@ -156,6 +156,31 @@ TEST_F(Ubrof, TypeIndexesStillResolveOnASecondLoadInTheSameProcess) {
   EXPECT_EQ(TypeText(Public("origin")), "Struct point");
 }
 
+TEST_F(Ubrof, UserTypeIdsStartAgainOnceNoProgramHoldsTypes) {
+  ASSERT_EQ(LoadUbrof(samples::UbrofProgram()), EC_OK);
+  EXPECT_EQ(types->NextUserId(), kFirstUserTypeId + 4);
+  NewLoader();
+  EXPECT_EQ(types->NextUserId(), kFirstUserTypeId);
+}
+
+// Found by the fuzzer: once the 16-bit user ids ran out, new types took ids
+// below 100, passed for predefined ones, outlived their program and were
+// read after it was freed by the next load.
+TEST_F(Ubrof, MoreUserTypesThanIdsEndTheLoadWith2) {
+  UbrofBuilder many;
+  many.GlobalScope();
+  for (int i = 0; i < 0x10000 - kFirstUserTypeId + 10; ++i) many.Pointer(15, 1);
+  many.ModuleBegin("m").ModuleEnd().End();
+  EXPECT_EQ(LoadUbrof(many), EC_NOMEMORY);
+  for (TTypeElement* type = types->First(); type != nullptr; type = type->next)
+    if (type->typeId < kFirstUserTypeId) {
+      ASSERT_TRUE(type->IsPredefined()) << type->typeId;
+    }
+  NewLoader();
+  ASSERT_EQ(LoadUbrof(samples::UbrofProgram()), EC_OK);
+  EXPECT_EQ(TypeText(Public("cursor")), "Struct point* ");
+}
+
 TEST_F(Ubrof, UserTypesOfEveryForm) {
   UbrofBuilder u;
   u.GlobalScope()
