@@ -17,6 +17,7 @@
 #include "debug/loader/RecordCursor.h"
 #include "debug/loader/TableHolder.h"
 #include "debug/loader/TargetAccess.h"
+#include "debug/loader/VendorCommon.h"
 
 namespace {
 
@@ -42,11 +43,10 @@ LOCATE PointerSpace(uint8_t code) {
 constexpr TYPE kIndexTypes[] = {T_UNTYPED, T_BIT, T_CHAR, T_UCHAR, T_INT, T_UINT, T_LONG,
                                 T_ULONG, T_FLOAT_HOST, T_DOUBLE_HOST, T_CODELABEL, T_VOID, T_FLOAT};
 
-void CopyName(char* to, std::size_t room, const std::string& name) {
-  std::memcpy(to, name.data(), std::min(name.size(), room - 1));
-}
-
 }  // namespace
+
+using vendor_reader::CopyName;
+using vendor_reader::ScopeEntry;
 
 TAd2500Format::TAd2500Format(TLoader* loader, const char* path, int symbolsOnly)
     : loader_(loader), path_(path != nullptr ? path : ""), symbolsOnly_(symbolsOnly) {
@@ -61,10 +61,7 @@ void TAd2500Format::Close() {
   stream_.Close();
 }
 
-TTypeElement* TAd2500Format::Predefined(TYPE code) const {
-  TTypeTable* types = loader_->holder.typeTable;
-  return types != nullptr ? types->Pred_type_pointer(code) : nullptr;
-}
+TTypeElement* TAd2500Format::Predefined(TYPE code) const { return vendor_reader::Predefined(loader_->holder, code); }
 
 TTypeElement* TAd2500Format::PredefinedOfSpace(LOCATE space) const {
   switch (space) {
@@ -102,14 +99,8 @@ TypeRef TAd2500Format::Reference(uint8_t index) {
 
 ERRORCODE TAd2500Format::Load(VENDORFORMAT vendor) {
   vendor_ = vendor;
-  TTableHolder& holder = loader_->holder;
-  if (holder.symbolTable == nullptr || holder.lineTable == nullptr || holder.fileTable == nullptr ||
-      holder.frameTable == nullptr)
-    return EC_NOMEMORY;
-  if (!stream_.IsOpen()) return EC_NOFILE;  // a missing or unreadable file is no empty program
-  if (holder.fileTable->Abs_file(path_.c_str()) != EC_OK) return EC_NOMEMORY;
-  holder.symbolTable->SetVendor(vendor);
-  if (holder.typeTable != nullptr) holder.typeTable->SetLoadingOwner(&holder);
+  if (ERRORCODE result = vendor_reader::BeginLoad(loader_->holder, stream_, path_, vendor); result != EC_OK)
+    return result;
   std::vector<unsigned char> payload;
   try {
     payload.resize(kPayloadRoom);
@@ -169,15 +160,10 @@ ERRORCODE TAd2500Format::Load(VENDORFORMAT vendor) {
 ERRORCODE TAd2500Format::ModuleHeader(TRecordCursor& in) {
   std::string name = in.Name();
   if (!in.Ok() || in.Left() < 2) return EC_BADFORMAT;
-  if (*in.Here() != 0xAD) return EC_BADFORMAT;  // not a file of the 2500AD tools
+  if (in.ByteAt(in.Size() - 2) != 0xAD) return EC_BADFORMAT;  // not a file of the 2500AD tools
   TTableHolder& holder = loader_->holder;
-  ElementInfo info{};
-  info.entryKind = EK_GLOBAL_SCOPE;
-  info.scope.scopeId = moduleId_;
-  info.scope.scopeKind = SK_GLOBAL;
-  info.scope.start = info.scope.end = kNoAddress;
-  CopyName(info.scope.name, sizeof info.scope.name, name);
-  ERRORCODE result = holder.symbolTable->Add_New_Element(info);
+  ERRORCODE result =
+      holder.symbolTable->Add_New_Element(ScopeEntry(EK_GLOBAL_SCOPE, moduleId_, SK_GLOBAL, LT_NOTSET, name));
   if (result == EC_OK) holder.symbolTable->Current_module_file(holder.fileTable->FilePointer(0));
   return result;
 }
@@ -213,13 +199,7 @@ ERRORCODE TAd2500Format::ScopeDefinition(TRecordCursor& in) {
     if (kind == SK_PROCEDURE) inProcedure_ = 1;
     if (inProcedure_ != 0 && doNesting_ == 1 && kind == SK_BLOCK) return EC_OK;  // merged into the procedure
     currentScopeId_ = nextScopeId_++;
-    ElementInfo info{};
-    info.entryKind = EK_NEW_SCOPE;
-    info.scope.scopeId = currentScopeId_;
-    info.scope.scopeKind = kind;
-    info.scope.start = info.scope.end = kNoAddress;
-    CopyName(info.scope.name, sizeof info.scope.name, name);
-    return holder.symbolTable->Add_New_Element(info);
+    return holder.symbolTable->Add_New_Element(ScopeEntry(EK_NEW_SCOPE, currentScopeId_, kind, LT_NOTSET, name));
   }
   if (ended == BT_PROCEDURE) inProcedure_ = 0;
   if (ended == BT_BLOCK) {
@@ -301,14 +281,7 @@ ERRORCODE TAd2500Format::DebugItems(TRecordCursor& in, bool extended) {
       type = typeIndex != 0 ? ResolveTypeIndex(typeIndex) : PredefinedOfSpace(space);
       unresolved_ = false;  // a symbol is no type entry
     }
-    ElementInfo entry{};
-    entry.entryKind = EK_SYMBOL;
-    CopyName(entry.symbol.name, sizeof entry.symbol.name, name);
-    entry.symbol.scope = scope;
-    entry.symbol.symbolClass = symbolClass;
-    entry.symbol.space = space;
-    entry.symbol.address = address;
-    entry.symbol.type = type;
+    ElementInfo entry = vendor_reader::SymbolEntry(name, scope, symbolClass, space, address, type);
     if (ERRORCODE result = holder.symbolTable->Add_New_Element(entry); result != EC_OK) return result;
   }
   return EC_OK;

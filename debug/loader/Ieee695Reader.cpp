@@ -28,6 +28,7 @@
 #include "debug/loader/ReaderUtils.h"
 #include "debug/loader/TableHolder.h"
 #include "debug/loader/TargetAccess.h"
+#include "debug/loader/VendorCommon.h"
 
 namespace {
 
@@ -59,11 +60,10 @@ constexpr TYPE kIndexTypes[] = {T_UNTYPED, T_VOID,  T_CHAR,  T_UCHAR, T_SHORT, T
                                 T_BYTE,    T_CODELABEL, T_INT, T_UINT, T_UINT, T_CHAR,      T_LONG,
                                 T_SHORT,   T_USHORT, T_SHORT, T_SHORT};
 
-void CopyName(char* to, std::size_t room, const std::string& name) {
-  std::memcpy(to, name.data(), std::min(name.size(), room - 1));
-}
-
 }  // namespace
+
+using vendor_reader::CopyName;
+using vendor_reader::ScopeEntry;
 
 // ---- The value stack and the section list ----
 
@@ -240,10 +240,7 @@ ERRORCODE TIeeeFormat::AddressExpression(Expression& result) {
   return ExpressionItems(result);
 }
 
-TTypeElement* TIeeeFormat::Predefined(TYPE code) const {
-  TTypeTable* types = loader_->holder.typeTable;
-  return types != nullptr ? types->Pred_type_pointer(code) : nullptr;
-}
+TTypeElement* TIeeeFormat::Predefined(TYPE code) const { return vendor_reader::Predefined(loader_->holder, code); }
 
 TIeeeFormat::UserType* TIeeeFormat::FindUserType(uint32_t index) {
   for (UserType& entry : userTypes_)
@@ -272,26 +269,13 @@ TTypeElement* TIeeeFormat::SymbolType(uint32_t index) {
 
 ERRORCODE TIeeeFormat::AddSymbol(const std::string& name, bool local, LOCATE space, uint32_t address,
                                  TTypeElement* type) {
-  ElementInfo entry{};
-  entry.entryKind = EK_SYMBOL;
-  CopyName(entry.symbol.name, sizeof entry.symbol.name, name);
-  entry.symbol.scope = local ? currentScopeId_ : 0;
-  entry.symbol.symbolClass = local ? 1 : 0;
-  entry.symbol.space = space;
-  entry.symbol.address = address;
-  entry.symbol.type = type;
-  return loader_->holder.symbolTable->Add_New_Element(entry);
+  return loader_->holder.symbolTable->Add_New_Element(
+      vendor_reader::SymbolEntry(name, local ? currentScopeId_ : 0, local ? 1 : 0, space, address, type));
 }
 
 ERRORCODE TIeeeFormat::Load(VENDORFORMAT vendor) {
-  TTableHolder& holder = loader_->holder;
-  if (holder.symbolTable == nullptr || holder.lineTable == nullptr || holder.fileTable == nullptr ||
-      holder.frameTable == nullptr)
-    return EC_NOMEMORY;
-  if (!stream_.IsOpen()) return EC_NOFILE;  // a missing or unreadable file is no empty program
-  if (holder.fileTable->Abs_file(path_.c_str()) != EC_OK) return EC_NOMEMORY;
-  holder.symbolTable->SetVendor(vendor);
-  if (holder.typeTable != nullptr) holder.typeTable->SetLoadingOwner(&holder);
+  if (ERRORCODE result = vendor_reader::BeginLoad(loader_->holder, stream_, path_, vendor); result != EC_OK)
+    return result;
   if (ERRORCODE result = Header(); result != EC_OK) return result;
   for (uint32_t offset : parts_)
     if (offset > stream_.fileSize) return EC_BADFORMAT;  // a part beyond the end: the file was cut
@@ -318,13 +302,7 @@ ERRORCODE TIeeeFormat::Header() {
   if (ERRORCODE r = Name(processor); r != EC_OK) return r;
   if (ERRORCODE r = Name(module); r != EC_OK) return r;
   TTableHolder& holder = loader_->holder;
-  ElementInfo info{};
-  info.entryKind = EK_GLOBAL_SCOPE;
-  info.scope.scopeKind = SK_GLOBAL;
-  info.scope.language = LT_C;
-  info.scope.start = info.scope.end = kNoAddress;
-  CopyName(info.scope.name, sizeof info.scope.name, module);
-  ERRORCODE result = holder.symbolTable->Add_New_Element(info);
+  ERRORCODE result = holder.symbolTable->Add_New_Element(ScopeEntry(EK_GLOBAL_SCOPE, 0, SK_GLOBAL, LT_C, module));
   if (result != EC_OK) return result;
   holder.symbolTable->Current_module_file(holder.fileTable->FilePointer(0));
 
@@ -514,14 +492,7 @@ ERRORCODE TIeeeFormat::BlockBegin() {
       if (ERRORCODE r = SkipNumbers(1); r != EC_OK) return r;
       if (ERRORCODE r = Name(name); r != EC_OK) return r;
       moduleId_ = nextScopeId_++;
-      ElementInfo info{};
-      info.entryKind = EK_NEW_SCOPE;
-      info.scope.scopeId = moduleId_;
-      info.scope.scopeKind = SK_MODULE;
-      info.scope.language = LT_C;
-      info.scope.start = info.scope.end = kNoAddress;
-      CopyName(info.scope.name, sizeof info.scope.name, name);
-      return symbols.Add_New_Element(info);
+      return symbols.Add_New_Element(ScopeEntry(EK_NEW_SCOPE, moduleId_, SK_MODULE, LT_C, name));
     }
     case 4:
     case 6: {
@@ -538,15 +509,8 @@ ERRORCODE TIeeeFormat::BlockBegin() {
         if (type == nullptr) type = Predefined(T_CODELABEL);
         if (ERRORCODE r = AddSymbol(name, false, LOC_CODE, address, type); r != EC_OK) return r;
       }
-      ElementInfo info{};
-      info.entryKind = EK_NEW_SCOPE;
-      info.scope.scopeId = currentScopeId_;
-      info.scope.scopeKind = name.empty() ? SK_BLOCK : SK_PROCEDURE;
-      info.scope.language = language;
-      info.scope.start = address;
-      info.scope.end = kNoAddress;
-      CopyName(info.scope.name, sizeof info.scope.name, name);
-      return symbols.Add_New_Element(info);
+      int32_t kind = name.empty() ? SK_BLOCK : SK_PROCEDURE;
+      return symbols.Add_New_Element(ScopeEntry(EK_NEW_SCOPE, currentScopeId_, kind, language, name, address));
     }
     case 5: {
       if (ERRORCODE r = SkipNumbers(1); r != EC_OK) return r;
@@ -567,14 +531,9 @@ ERRORCODE TIeeeFormat::BlockBegin() {
       const char* currentName = current != nullptr ? current->name.c_str() : "";
       if (::strcasecmp(source, currentName) != 0) {
         moduleId_ = nextScopeId_++;
-        ElementInfo info{};
-        info.entryKind = EK_NEW_SCOPE;
-        info.scope.scopeId = moduleId_;
-        info.scope.scopeKind = SK_MODULE;
-        info.scope.language = LT_ASM;
-        info.scope.start = info.scope.end = kNoAddress;
-        CopyName(info.scope.name, sizeof info.scope.name, source);
-        if (ERRORCODE r = symbols.Add_New_Element(info); r != EC_OK) return r;
+        if (ERRORCODE r = symbols.Add_New_Element(ScopeEntry(EK_NEW_SCOPE, moduleId_, SK_MODULE, LT_ASM, source));
+            r != EC_OK)
+          return r;
         sourceModule_ = true;
       }
       std::string tool;

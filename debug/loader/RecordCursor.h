@@ -11,6 +11,15 @@ class TRecordCursor {
  public:
   TRecordCursor(const unsigned char* bytes, uint32_t size) : bytes_(bytes), size_(size) {}
   bool Ok() const { return ok_; }
+  uint32_t Size() const { return size_; }
+  // The byte at an offset of the payload; 0 (and a failure) beyond it.
+  uint8_t ByteAt(uint32_t offset) {
+    if (offset >= size_) {
+      ok_ = false;
+      return 0;
+    }
+    return bytes_[offset];
+  }
   bool AtEnd() const { return at_ >= size_; }
   uint32_t Left() const { return at_ < size_ ? size_ - at_ : 0; }
   uint8_t Byte() {

@@ -24,6 +24,7 @@
 #include "debug/loader/ReaderUtils.h"
 #include "debug/loader/TableHolder.h"
 #include "debug/loader/TargetAccess.h"
+#include "debug/loader/VendorCommon.h"
 #include "libs/vaultcell/Vaultcell.h"
 
 namespace {
@@ -59,11 +60,11 @@ LANGUAGETYPE ModuleLanguage(uint8_t nibble) {
   }
 }
 
-void CopyName(char* to, std::size_t room, const std::string& name) {
-  std::memcpy(to, name.data(), std::min(name.size(), room - 1));
-}
-
 }  // namespace
+
+using vendor_reader::CopyName;
+using vendor_reader::ScopeEntry;
+using vendor_reader::SymbolEntry;
 
 TUbrofFormat::TUbrofFormat(TLoader* loader, const char* path, int symbolsOnly)
     : TUbrofFormat(loader, path, symbolsOnly, false) {}
@@ -126,17 +127,9 @@ TypeRef TUbrofFormat::Reference(uint16_t index) const {
 
 ERRORCODE TUbrofFormat::Load() {
   TTableHolder& holder = loader_->holder;
-  if (holder.symbolTable == nullptr || holder.lineTable == nullptr || holder.fileTable == nullptr ||
-      holder.frameTable == nullptr)
-    return EC_NOMEMORY;
-  if (!stream_.IsOpen()) return EC_NOFILE;  // a missing or unreadable file is no empty program
   block_.Init(128);
-  if (holder.fileTable->Abs_file(path_.c_str()) != EC_OK) return EC_NOMEMORY;
-  holder.symbolTable->SetVendor(VF_IAR);
-  if (holder.typeTable != nullptr) {
-    holder.typeTable->SetLoadingOwner(&holder);
-    firstUserId_ = holder.typeTable->NextUserId();
-  }
+  if (ERRORCODE result = vendor_reader::BeginLoad(holder, stream_, path_, VF_IAR); result != EC_OK) return result;
+  if (holder.typeTable != nullptr) firstUserId_ = holder.typeTable->NextUserId();
   if (banked_)
     if (ERRORCODE result = BankSetUp(); result != EC_OK) return result;
 
@@ -246,26 +239,14 @@ ERRORCODE TUbrofFormat::ModuleBegin(uint8_t tag) {
   if (!in_.Ok()) return EC_BADFORMAT;
   moduleSeen_ = true;
   moduleId_ = currentScopeId_ = nextScopeId_++;
-  ElementInfo info{};
-  info.entryKind = EK_NEW_SCOPE;
-  info.scope.scopeId = currentScopeId_;
-  info.scope.scopeKind = SK_MODULE;
-  info.scope.language = tag == 0x00 ? LT_ASM : ModuleLanguage(h[2] >> 4);
-  info.scope.start = info.scope.end = kNoAddress;
-  CopyName(info.scope.name, sizeof info.scope.name, name);
-  return loader_->holder.symbolTable->Add_New_Element(info);
+  LANGUAGETYPE language = tag == 0x00 ? LT_ASM : ModuleLanguage(h[2] >> 4);
+  return loader_->holder.symbolTable->Add_New_Element(ScopeEntry(EK_NEW_SCOPE, currentScopeId_, SK_MODULE, language, name));
 }
 
 ERRORCODE TUbrofFormat::GlobalScope(uint32_t skipped) {
   if (!in_.Skip(skipped)) return EC_BADFORMAT;
   TTableHolder& holder = loader_->holder;
-  ElementInfo info{};
-  info.entryKind = EK_GLOBAL_SCOPE;
-  info.scope.scopeId = 0;
-  info.scope.scopeKind = SK_GLOBAL;
-  info.scope.language = LT_C;
-  info.scope.start = info.scope.end = kNoAddress;
-  ERRORCODE result = holder.symbolTable->Add_New_Element(info);
+  ERRORCODE result = holder.symbolTable->Add_New_Element(ScopeEntry(EK_GLOBAL_SCOPE, 0, SK_GLOBAL, LT_C, ""));
   if (result == EC_OK) holder.symbolTable->Current_module_file(holder.fileTable->FilePointer(0));
   return result;
 }
@@ -285,23 +266,13 @@ ERRORCODE TUbrofFormat::BlockBegin(uint8_t tag) {
   bool procedure = tag == 0x50 || tag == 0xA7;
   bool extended = tag == 0xA7 || tag == 0xA8;
   TSymbolTable& symbols = *loader_->holder.symbolTable;
-  ElementInfo info{};
-  info.entryKind = EK_NEW_SCOPE;
-  info.scope.start = info.scope.end = kNoAddress;
+  std::string name;
   if (procedure) {
-    std::string name = in_.Text(in_.Byte());
+    name = in_.Text(in_.Byte());
     in_.Skip(8);
     if (!in_.Ok()) return EC_BADFORMAT;
-    CopyName(info.scope.name, sizeof info.scope.name, name);
-    info.scope.language = symbols.GetLanguageType();
-    info.scope.scopeKind = SK_PROCEDURE;
-    inProcedure_ = 1;
-  } else {
-    info.scope.scopeKind = SK_BLOCK;
   }
-  currentScopeId_ = nextScopeId_++;
-  info.scope.scopeId = currentScopeId_;
-  if (ERRORCODE result = symbols.Add_New_Element(info); result != EC_OK) return result;
+  if (ERRORCODE result = OpenScope(procedure, name); result != EC_OK) return result;
 
   uint16_t count = in_.Word();
   for (uint16_t i = 0; i < count && in_.Ok(); ++i) {
@@ -335,16 +306,11 @@ ERRORCODE TUbrofFormat::BlockBegin(uint8_t tag) {
     }
     if (type == nullptr && loader_->holder.typeTable != nullptr)
       type = loader_->holder.typeTable->Pred_type_pointer(T_BYTE);
-    ElementInfo symbol{};
-    symbol.entryKind = EK_SYMBOL;
-    CopyName(symbol.symbol.name, sizeof symbol.symbol.name, name);
-    symbol.symbol.scope = currentScopeId_;
-    symbol.symbol.symbolClass = 1;
-    symbol.symbol.space = space;
     uint32_t value = ReadBigEndian(e + 3, 4);
-    symbol.symbol.address = space == LOC_CODE ? CodeAddress(value) : value;
-    symbol.symbol.type = type;
-    if (ERRORCODE result = symbols.Add_New_Element(symbol); result != EC_OK) return result;
+    uint32_t address = space == LOC_CODE ? CodeAddress(value) : value;
+    if (ERRORCODE result = symbols.Add_New_Element(SymbolEntry(name, currentScopeId_, 1, space, address, type));
+        result != EC_OK)
+      return result;
   }
   return in_.Ok() ? EC_OK : EC_BADFORMAT;
 }
@@ -361,21 +327,19 @@ ERRORCODE TUbrofFormat::BlockEnd() {
 ERRORCODE TUbrofFormat::NamedBlock() {
   uint32_t nameIndex = in_.Long();
   if (!in_.Ok()) return EC_BADFORMAT;
+  bool named = nameIndex < names_.size();
+  return OpenScope(named, named ? names_[nameIndex] : std::string());
+}
+
+// A procedure (with its name, in the language of the scope around it) or
+// a block without a name, as the new current scope.
+ERRORCODE TUbrofFormat::OpenScope(bool procedure, const std::string& name) {
   TSymbolTable& symbols = *loader_->holder.symbolTable;
-  ElementInfo info{};
-  info.entryKind = EK_NEW_SCOPE;
-  info.scope.start = info.scope.end = kNoAddress;
-  if (nameIndex < names_.size()) {
-    info.scope.scopeKind = SK_PROCEDURE;
-    info.scope.language = symbols.GetLanguageType();
-    CopyName(info.scope.name, sizeof info.scope.name, names_[nameIndex]);
-    inProcedure_ = 1;
-  } else {
-    info.scope.scopeKind = SK_BLOCK;
-  }
+  LANGUAGETYPE language = procedure ? symbols.GetLanguageType() : LT_NOTSET;
+  if (procedure) inProcedure_ = 1;
   currentScopeId_ = nextScopeId_++;
-  info.scope.scopeId = currentScopeId_;
-  return symbols.Add_New_Element(info);
+  return symbols.Add_New_Element(
+      ScopeEntry(EK_NEW_SCOPE, currentScopeId_, procedure ? SK_PROCEDURE : SK_BLOCK, language, name));
 }
 
 // One symbol of tags 0x4C, 0xA6 and 0xCE by its kind byte.
@@ -424,15 +388,9 @@ ERRORCODE TUbrofFormat::AddSymbol(int kind, uint8_t segmentType, uint32_t value,
   if (type == nullptr && loader_->holder.typeTable != nullptr)
     type = loader_->holder.typeTable->Pred_type_pointer(T_BYTE);
   if (space == LOC_NONE && type != nullptr) space = type->TypeLocate();
-  ElementInfo entry{};
-  entry.entryKind = EK_SYMBOL;
-  CopyName(entry.symbol.name, sizeof entry.symbol.name, name);
-  entry.symbol.scope = local ? currentScopeId_ : 0;
-  entry.symbol.symbolClass = local ? 1 : 0;
-  entry.symbol.space = space;
-  if (hasAddress) entry.symbol.address = space == LOC_CODE ? CodeAddress(value) : value;
-  entry.symbol.type = type;
-  return loader_->holder.symbolTable->Add_New_Element(entry);
+  uint32_t address = !hasAddress ? 0 : space == LOC_CODE ? CodeAddress(value) : value;
+  return loader_->holder.symbolTable->Add_New_Element(
+      SymbolEntry(name, local ? currentScopeId_ : 0, local ? 1 : 0, space, address, type));
 }
 
 ERRORCODE TUbrofFormat::Symbol(uint8_t tag) {
@@ -586,13 +544,7 @@ ERRORCODE TUbrofFormat::BankSetUp() {
     bank.switchSpace = LOC_XDATA;
     bank.switchAddress = bank.registerAddress;
   }
-  // A mask of 0 has no lowest set bit: the shift is 0.
-  bank.maskShift = 0;
-  for (uint8_t shift = 0; shift < 8; ++shift)
-    if ((bank.selectMask >> shift) & 1) {
-      bank.maskShift = shift;
-      break;
-    }
+  bank.maskShift = vendor_reader::MaskShift(bank.selectMask);
   SetUserBankInfo(bank);
   for (BankEntry& entry : bank.banks) entry = BankEntry{0, 0};
   return holder.ValidateBankInfo();

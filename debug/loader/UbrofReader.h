@@ -40,6 +40,7 @@ class TUbrofFormat {
   ERRORCODE BlockBegin(uint8_t tag);
   ERRORCODE BlockEnd();
   ERRORCODE NamedBlock();
+  ERRORCODE OpenScope(bool procedure, const std::string& name);
   ERRORCODE Symbol(uint8_t tag);
   ERRORCODE NamedSymbol();
   ERRORCODE SourceFile();
