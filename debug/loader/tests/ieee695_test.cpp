@@ -253,6 +253,69 @@ TEST_F(Ieee, ModuleBlocksAndSkippedBlocks) {
   EXPECT_EQ(ScopeById(2)->name, "g");
 }
 
+TEST_F(Ieee, SectionsExpressionsAndExternals) {
+  IeeeFile f;
+  f.parts[0].Byte(0xF1).Byte(0xCE).Number(0).Number(0).Number(38).Number(3);  // a valid format attribute
+  f.parts[0].Byte(0xF1).Byte(0xCE).Number(0).Number(0).Number(39).Number(1);  // not case sensitive
+  f.parts[2].Section(1, "CODE", 1, 0x1000).Section(2, "XD", 2, 0x2000);
+  f.parts[2].Byte(0xE6).Number(3).Name("CHILD").Number(2);  // takes the space of section 2
+  f.parts[2].Byte(0xE2).Byte(0xCC).Number(3).Number(0x3000);
+  f.parts[2].Byte(0xE7).Number(3).Number(1);  // alignment: skipped
+  auto expression = [](std::initializer_list<uint8_t> items) { return std::vector<uint8_t>(items); };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> items;
+    LOCATE space;
+    uint32_t address;
+  } cases[] = {
+      {"sum", expression({0xCC, 1, 0x10, 0xA5}), LOC_CODE, 0x1010},
+      {"difference", expression({0xCC, 1, 0x10, 0xA6}), LOC_CODE, 0x0FF0},
+      {"product", expression({0x20, 0x04, 0xA8}), LOC_NONE, 0x80},
+      {"quotient", expression({0x81, 0x90, 0x04, 0xA7}), LOC_NONE, 0x24},
+      {"negation", expression({0x10, 0xA3, 0xCC, 2, 0xA5}), LOC_XDATA, 0x1FF0},
+      {"other operator adds", expression({0x05, 0x06, 0xB0}), LOC_NONE, 0x0B},
+      {"child section", expression({0xCC, 3}), LOC_XDATA, 0x3000},
+      {"a long number", expression({0x84, 0x12, 0x34, 0x56, 0x78}), LOC_NONE, 0x12345678},
+  };
+  uint32_t index = 1;
+  for (const Case& c : cases) f.parts[3].Public(index++, c.name, 0, c.items);
+  // Attribute 19 with a type index skips one number first; a value record of its own is skipped.
+  f.parts[3].Byte(0xE8).Number(index).Name("nineteen");
+  f.parts[3].Byte(0xF1).Byte(0xC9).Number(index).Number(16).Number(19).Number(7);
+  f.parts[3].Byte(0xE2).Byte(0xC9).Number(index).Raw({0xCC, 2, 0x02, 0xA5});
+  f.parts[3].Byte(0xE2).Byte(0xC9).Number(index).Raw({0x81, 0xFF});  // ASI: skipped
+  ++index;
+  f.parts[3].Byte(0xE8).Number(index).Name("other attribute");
+  f.parts[3].Byte(0xF1).Byte(0xC9).Number(index).Number(0).Number(5).Number(9);
+  ASSERT_EQ(LoadIeee(f), EC_OK);
+  EXPECT_EQ(Symbols().IsLangSens(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSymbolElement* symbol = Public(c.name);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->space, c.space);
+    EXPECT_EQ(symbol->address, c.address);
+  }
+  TSymbolElement* nineteen = Public("nineteen");
+  ASSERT_NE(nineteen, nullptr);
+  EXPECT_EQ(nineteen->address, 0x2002u);
+  EXPECT_EQ(TypeText(nineteen), "int");
+  EXPECT_EQ(Public("other attribute"), nullptr);
+
+  NewLoader();
+  IeeeFile bad = f;
+  bad.parts[0] = IeeeRecords().Byte(0xF1).Byte(0xCE).Number(0).Number(0).Number(38).Number(2);
+  EXPECT_EQ(LoadIeee(bad), EC_BADFORMAT);
+  NewLoader();
+  bad = f;
+  bad.parts[2] = IeeeRecords().Byte(0xE7).Number(1).Number(1);  // no ST where a section should start
+  EXPECT_EQ(LoadIeee(bad), EC_BADFORMAT);
+  NewLoader();
+  bad = f;
+  bad.parts[3] = IeeeRecords().Byte(0xE8).Number(1).Name("x").Byte(0xF1).Byte(0xC9).Number(2);
+  EXPECT_EQ(LoadIeee(bad), EC_INCONSISTENT);  // an attribute of another name index
+}
+
 TEST_F(Ieee, MalformedFiles) {
   auto debug = [](std::initializer_list<uint8_t> bytes) {
     IeeeRecords d;

@@ -235,6 +235,56 @@ TEST_F(Ubrof, UserTypesOfEveryForm) {
   EXPECT_EQ(Public("xi")->type->payload.spaced.space, LOC_XDATA);
 }
 
+// The long forms of scopes and symbols, the elements the reader skips, and
+// the type codes of the later compilers.
+TEST_F(Ubrof, ExtendedElementsAndTypeCodes) {
+  UbrofBuilder u;
+  u.Byte(0xA5).Zeros(6);  // global scope, long form
+  u.DeclareName("rec").DeclareName("field").Byte(0xCD).Zeros(4).Byte(2).Zeros(6).Byte(0xCD).Zeros(4).Byte(3).Zeros(8);
+  u.Byte(0x4E).Byte(2).Raw({1, 2}).Word(3).Raw({1, 2, 3});  // skipped elements
+  u.Byte(0x52).Byte(9).Byte(0x53).Word(9).Byte(0x54).Word(9).Byte(1).Byte(9).Byte(0xB9).Word(0).Word(1).Zeros(7);
+  u.Byte(0x4A).Word(0).Byte(52).Long(0).Zeros(3).Byte(2);                     // 100: union "rec"
+  u.Long(2).Zeros(2).Word(1).Long(0).Long(1).Word(6).Zeros(4);                //      member "field" int
+  u.Byte(0x4A).Word(0).Byte(50).Word(100).Zeros(4);                          // 101: pointer to it
+  u.Byte(0x4A).Word(0).Byte(41).Word(6).Zeros(6).Word(5);                    // 102: int [5]
+  u.Byte(0x4A).Word(0).Byte(36).Byte(3 << 4).Zeros(3).Word(6);                // 103: xdata int
+  u.Byte(0x4A).Word(0).Byte(42).Byte(18).Word(6).Zeros(4).Byte(2).Raw({7, 7});  // 104: idata int, 2 bytes skipped
+  u.Byte(0x4A).Word(0).Byte(43).Byte(5).Word(6).Zeros(4).Byte(0);             // 105: no space of the table
+  u.Byte(0x4A).Word(0).Byte(35).Word(6).Zeros(5).Byte(1).Word(102);           // 106: int (int [5])
+  u.Byte(0x4A).Word(0).Byte(44).Zeros(2).Name("e").Long(1).Name("A").Zeros(4);  // no type
+  u.Byte(0x4A).Word(0).Byte(49).Zeros(6);
+  u.Byte(0x4A).Word(0).Byte(51).Zeros(6).Long(2).Zeros(16);
+  u.ModuleBegin("m", 2);
+  u.Byte(0xA6).Byte(2).Byte(0).Byte(2).Long(0x30).Name("r").Word(100).Word(1).Zeros(13).Byte(1).Byte(0);
+  u.Byte(0xA6).Byte(2).Byte(0).Byte(2).Long(0x33).Name("rp").Word(101).Word(0).Byte(0);
+  u.Symbol(2, 3, 0x100, "arr", 102).Symbol(2, 3, 0x110, "xi", 103).Symbol(2, 4, 0x40, "ii", 104);
+  u.Symbol(2, 0x0D, 0x41, "ns", 105).Symbol(2, 1, 0x200, "fn", 106);
+  u.Byte(0xA7).Name("proc").Zeros(8).Word(1).Byte(4).Byte(0).Byte(2).Long(0x20).Name("loc").Word(6).Word(1).Zeros(13);
+  u.Byte(0xA8).Word(1).Byte(9).Byte(0).Byte(0).Long(0x99).Name("k").Word(0).Word(0);
+  u.BlockEnd().BlockEnd().ModuleEnd().End();
+  ASSERT_EQ(LoadUbrof(u), EC_OK);
+  EXPECT_EQ(ScopeById(1)->language, LT_PLM);
+  EXPECT_EQ(TypeText(Public("r")), "Union rec");
+  ASSERT_NE(Public("r")->type->payload.structure.members, nullptr);
+  EXPECT_STREQ(Public("r")->type->payload.structure.members->name, "field");
+  EXPECT_EQ(TypeText(Public("rp")), "Union rec* ");
+  EXPECT_EQ(TypeText(Public("arr")), "int [5]  ");
+  EXPECT_EQ(Public("xi")->type->payload.spaced.space, LOC_XDATA);
+  EXPECT_EQ(Public("ii")->type->payload.spaced.space, LOC_IDATA);
+  EXPECT_EQ(Public("ns")->type->payload.spaced.space, LOC_NONE);
+  EXPECT_EQ(TypeText(Public("fn")), "int () ");
+  TModuleElement* proc = ScopeById(2);
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(proc->name, "proc");
+  EXPECT_EQ(proc->language, LT_PLM);  // from the module around it
+  ASSERT_NE(Anywhere("loc"), nullptr);
+  EXPECT_EQ(Anywhere("loc")->scope, 2u);
+  TSymbolElement* k = Anywhere("k");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->scope, 3u);
+  EXPECT_EQ(k->space, LOC_NONE);  // a constant of a block has no space
+}
+
 TEST_F(Ubrof, ResizedPredefinedType) {
   UbrofBuilder u;
   u.GlobalScope().Byte(0x4F).Byte(6).Byte(4).ModuleBegin("m").ModuleEnd().End();  // int of 4 bytes
@@ -387,6 +437,15 @@ TEST_F(Ubrof, BankedContentAndSymbolsMoveUpOneBank) {
   EXPECT_EQ(bank.banks[2].switchAddress, 0x28000u);
   EXPECT_EQ(bank.banks[1].present, 0);
   EXPECT_EQ(controls.word[7], 2);
+
+  // The banked area start comes down to the lowest banked code address.
+  NewLoader();
+  loader->holder.bankInfo.areaStart = 0x8000;
+  UbrofBuilder low;
+  low.GlobalScope().ModuleBegin("m").Address(0x14000).Content({1}).Address(0x19000).Content({2}).ModuleEnd().End();
+  ASSERT_EQ(LoadUbrof(low, VF_IAR_BANKED, 1), EC_OK);
+  EXPECT_EQ(loader->holder.bankInfo.areaStart, 0x4000u);
+  EXPECT_EQ(loader->holder.bankInfo.banks[2].switchAddress, 0x24000u);
 
   // Mode 0: the switch address becomes the bank register address.
   NewLoader();
