@@ -102,16 +102,18 @@ bool TSectionList::Append(const Section& section) {
   if (sections_.size() >= kCapacity) return false;
   try {
     sections_.push_back(section);
+    byIndex_.emplace(section.index, sections_.size() - 1);
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
 }
 
+// A file may hold 16380 sections and every address expression looks one
+// up, so the lookup goes through a hash of the indexes.
 const TSectionList::Section* TSectionList::Find(uint16_t index) const {
-  for (const Section& section : sections_)
-    if (section.index == index) return &section;
-  return nullptr;
+  auto found = byIndex_.find(index);
+  return found != byIndex_.end() ? &sections_[found->second] : nullptr;
 }
 
 uint32_t TSectionList::Base(uint16_t index) const {

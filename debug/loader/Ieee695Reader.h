@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/DebugRecords.h"
@@ -46,11 +47,15 @@ class TSectionList {
   bool Append(const Section& section);
   uint32_t Base(uint16_t index) const;
   LOCATE Space(uint16_t index) const;
-  void Clear() { sections_.clear(); }
+  void Clear() {
+    sections_.clear();
+    byIndex_.clear();
+  }
 
  private:
   const Section* Find(uint16_t index) const;
   std::vector<Section> sections_;
+  std::unordered_map<uint16_t, std::size_t> byIndex_;  // section index -> its first record
 };
 
 class TIeeeFormat {
