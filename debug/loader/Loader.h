@@ -10,4 +10,7 @@
 #include "debug/loader/HexFormat.h"
 #include "debug/loader/ObjFileStream.h"
 #include "debug/loader/OmfReader.h"
+#include "debug/loader/UbrofReader.h"
+#include "debug/loader/Ieee695Reader.h"
+#include "debug/loader/Ad2500Reader.h"
 #include "debug/loader/TableHolder.h"

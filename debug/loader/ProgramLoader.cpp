@@ -5,9 +5,12 @@
 #include <memory>
 #include <new>
 
+#include "debug/loader/Ad2500Reader.h"
 #include "debug/loader/HexFormat.h"
+#include "debug/loader/Ieee695Reader.h"
 #include "debug/loader/OmfReader.h"
 #include "debug/loader/TableHolder.h"
+#include "debug/loader/UbrofReader.h"
 #include "platform/Platform.h"
 
 const platform::StringTable& VendorStrings();
@@ -46,6 +49,22 @@ ERRORCODE TLoader::LoadPGM(const char* path, void*, VENDORFORMAT vendor, int sym
   ERRORCODE result;
   if (ReadsOmf(vendor)) {
     std::unique_ptr<TOmfFormat> reader(new (std::nothrow) TOmfFormat(this, path, symbolsOnly));
+    if (reader == nullptr) return EC_NOMEMORY;
+    result = reader->Load(vendor);
+    reader->Close();
+  } else if (vendor == VF_IAR || vendor == VF_IAR_BANKED) {
+    std::unique_ptr<TUbrofFormat> reader(vendor == VF_IAR ? new (std::nothrow) TUbrofFormat(this, path, symbolsOnly)
+                                                          : new (std::nothrow) TUbrofBankedFormat(this, path, symbolsOnly));
+    if (reader == nullptr) return EC_NOMEMORY;
+    result = reader->Load();
+    reader->Close();
+  } else if (vendor == VF_BSO_IEEE) {
+    std::unique_ptr<TIeeeFormat> reader(new (std::nothrow) TIeeeFormat(this, path, symbolsOnly));
+    if (reader == nullptr) return EC_NOMEMORY;
+    result = reader->Load(vendor);
+    reader->Close();
+  } else if (vendor == VF_2500AD) {
+    std::unique_ptr<TAd2500Format> reader(new (std::nothrow) TAd2500Format(this, path, symbolsOnly));
     if (reader == nullptr) return EC_NOMEMORY;
     result = reader->Load(vendor);
     reader->Close();

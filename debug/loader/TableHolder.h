@@ -60,8 +60,7 @@ class TLoader {
   ~TLoader();
 
   // Program loading (ProgramLoader.cpp).
-  // The owner window is not used. UBROF, IEEE-695 and 2500AD files have no
-  // reader here yet and give 4, as an unknown format does.
+  // The owner window is not used. A format without a reader gives 4.
   ERRORCODE LoadPGM(const char* path, void* owner, VENDORFORMAT vendor, int symbolsOnly, LANGSTATE language);
   void FixupSymbolTable();
 

@@ -241,6 +241,7 @@ void TTypeTable::FreeUserDefTypes() {
   else first_ = nullptr;
   last_ = lastPredefined;
   firstUser_ = nullptr;
+  nextUserId_ = kFirstUserTypeId;
 }
 
 void TTypeTable::FreeUserDefTypes(const void* owner) {
@@ -258,11 +259,17 @@ void TTypeTable::FreeUserDefTypes(const void* owner) {
     last_ = element;
     link = &element->next;
   }
+  // With no program's types left the ids start again, so that loading one
+  // program after another never runs the 16-bit ids out.
+  if (firstUser_ == nullptr) nextUserId_ = kFirstUserTypeId;
 }
 
 // ---- Adding user types ----
 
 ERRORCODE TTypeTable::Add_New_Element(TypeInfo& info) {
+  // Every user id is taken: a wrapped id would pass for a predefined type
+  // and outlive the types it refers to.
+  if (info.typeId == 0 && nextUserId_ < kFirstUserTypeId) return EC_NOMEMORY;
   TTypeElement* element = new (std::nothrow) TTypeElement(info);
   if (element == nullptr) return EC_NOMEMORY;
   ForgetChains(info);
