@@ -1,0 +1,90 @@
+// The chip variant predicates and the module-wide state of the simulator
+// library: the registered chip record, the instance handle and the step
+// counts the prescalers share.
+//
+// Every per-derivative fact the predicates answer lives in one constexpr
+// table indexed by the chip type code (ChipTraits), built at compile time
+// from lists of codes; a code outside the table, or no registered record,
+// reads as a plain 8051 with no peripherals beyond timer 0. The step looks
+// the traits up once and passes them on, so no predicate is looked up twice
+// in a step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/ChipRecords.h"
+
+// Interrupt source list of a chip family.
+enum class InterruptFamily : uint8_t {
+  Default,    // 80C51: six sources, two levels
+  I8052,      // 8052: six sources, four levels with IPH 0xB7
+  I8052TwoLevel,  // 8052 without IPH (codes 151, 152)
+  C451,       // 80C451: five sources, one level
+  C751,       // 8xC751
+  C750,       // 8xC750
+  Pca,        // 8xC51FA and relatives: seven sources with the PCA
+  C575,       // 8xC575
+  C752,       // 8xC752
+  C524,       // 87C524
+  C550,       // 87C550 group
+  C453,       // 8xC453
+  C66x,       // 89C66x
+  C552,       // 80C552 family
+  C562,       // 8xC562
+  C366,       // 8xC366
+  Dallas,     // DS80C320 family
+  C515,       // 80C515 family
+  C504,       // 8xC504 family
+  C517,       // 80C517 family
+  C508,       // 8xC508
+};
+
+struct ChipTraits {
+  uint8_t captureCompareUnit;  // 80C552-style capture/compare unit with PWM outputs
+  uint8_t pwmKind;             // 0, 1, 2
+  uint8_t compareTimerKind;    // 0, 3, 4, 5, 6
+  uint8_t watchdogKind;        // 0 to 7
+  uint8_t pca;                 // programmable counter array
+  uint8_t adcKind;             // 0 to 5
+  InterruptFamily interrupts;
+};
+
+// Module-wide state, one copy for the process.
+struct GlimmerModuleState {
+  const ChipInfo* chip = nullptr;  // registered by Set_SIM_Ref; the caller keeps it alive
+  void* instance = nullptr;        // returned by GetSimDLLInstance; never filled
+  uint8_t timer2Prescale = 0;      // steps counted for the timer 2 and compare timer prescalers
+  uint8_t pwmPrescale = 0;         // steps counted for the PWM and second compare timer prescalers
+};
+
+extern GlimmerModuleState gGlimmer;
+
+// Clears the module-wide state (no chip registered); for tests.
+void ResetGlimmerModuleState();
+
+void Set_SIM_Ref(const ChipInfo* chip);
+void* GetSimDLLInstance();
+
+inline constexpr unsigned kChipTraitsTableSize = 256;
+extern const std::array<ChipTraits, kChipTraitsTableSize> kChipTraitsTable;
+extern const ChipTraits kNoChipTraits;
+
+// Traits of a chip type code.
+inline const ChipTraits& TraitsOfChipType(uint16_t chipType) {
+  return chipType < kChipTraitsTableSize ? kChipTraitsTable[chipType] : kNoChipTraits;
+}
+// Traits of the registered chip (all zero when none is registered).
+inline const ChipTraits& CurrentChipTraits() {
+  return gGlimmer.chip != nullptr ? TraitsOfChipType(gGlimmer.chip->chipType) : kNoChipTraits;
+}
+// Number of timers of the registered chip (2 when none is registered).
+unsigned RegisteredTimerCount();
+
+int HasCaptureCompareUnit();
+int PwmKind();
+int CompareTimerKind();
+int WatchdogKind();
+int HasTimer2();
+int HasPca();
+int AdcKind();

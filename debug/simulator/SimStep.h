@@ -1,0 +1,42 @@
+// TSimStep: the four instruction families joined into one executor, with
+// the peripheral models as members. MakeSimStep performs one simulation
+// step: fetch, power-down, interrupt entry, idle, the side effects of
+// writes to certain SFRs, execution, and the peripheral tail that advances
+// every model by the instruction's machine cycles.
+#pragma once
+
+#include <cstdint>
+
+#include "debug/simulator/ChipPredicates.h"
+#include "debug/simulator/SimAsm.h"
+
+class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, public TSimAsmJump {
+ public:
+  TSimStep();
+
+  // Machine cycles of the instruction whose opcode is code[0]; 0 in the base.
+  virtual unsigned char GetOpCycle(unsigned char* code);
+
+  // One step at `pc`; returns RetPC() afterwards.
+  uint32_t MakeSimStep(uint32_t pc);
+
+  // Parity flag from A and the register bank from PSW; first in the tail.
+  void UpdateCycle();
+
+  uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
+
+ private:
+  // Executes the decoded instruction and returns the next PC.
+  uint32_t Execute(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2);
+  // The SFR a direct write of this instruction reaches (0 when none).
+  static uint8_t PredictedWriteAddress(uint8_t opcode, uint8_t op1, uint8_t op2);
+  // The value the predicted write stores (read on demand: the serial and
+  // watchdog effects are the only ones that need it).
+  uint8_t PredictedWriteValue(uint8_t opcode, uint8_t op1, uint8_t op2);
+  // Effects of the predicted write before the instruction runs; true when
+  // the instruction itself is to be skipped.
+  bool ApplyWriteEffects(uint8_t address, uint8_t opcode, uint8_t op1, uint8_t op2);
+  // Marks the port row of an SFR write in portRowChanged.
+  void MarkPortRow(uint8_t address, const ChipTraits& chip);
+  void Peripherals(uint8_t opcode, const ChipTraits& chip);
+};
