@@ -25,7 +25,7 @@ class TSimAsmCalc : public virtual TMemoryAcc {
 
  private:
   // ADD, ADDC and SUBB share the operand fetch and the flag writes.
-  uint32_t AddWithCarry(uint32_t next, uint8_t opcode, uint8_t op1, bool useCarry);
+  uint32_t Arithmetic(uint32_t next, uint8_t opcode, uint8_t op1, bool useCarry, bool subtract);
 };
 
 // Data transfer: MOV, MOVC, MOVX, PUSH, POP, XCH, XCHD.

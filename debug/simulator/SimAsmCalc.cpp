@@ -37,11 +37,11 @@ void WriteArithFlags(TMemoryAcc& m, const Flags& f) {
 
 }  // namespace
 
-uint32_t TSimAsmCalc::AddWithCarry(uint32_t next, uint8_t opcode, uint8_t op1, bool useCarry) {
+uint32_t TSimAsmCalc::Arithmetic(uint32_t next, uint8_t opcode, uint8_t op1, bool useCarry, bool subtract) {
   const unsigned carry = useCarry ? CarryOf(*this) : 0u;
   const uint8_t a = ReadA(*this);
   const uint8_t b = ReadSourceOperand(*this, opcode, op1);
-  const Flags f = Add8(a, b, carry);
+  const Flags f = subtract ? Sub8(a, b, carry) : Add8(a, b, carry);
   WriteA(*this, f.result);
   WriteArithFlags(*this, f);
   return next;
@@ -49,23 +49,17 @@ uint32_t TSimAsmCalc::AddWithCarry(uint32_t next, uint8_t opcode, uint8_t op1, b
 
 // ADD A,#data 24 / A,direct 25 / A,@Ri 0010 011i / A,Rn 0010 1rrr
 uint32_t TSimAsmCalc::DoAdd(uint32_t next, uint8_t opcode, uint8_t op1) {
-  return AddWithCarry(next, opcode, op1, false);
+  return Arithmetic(next, opcode, op1, false, false);
 }
 
 // ADDC A,#data 34 / A,direct 35 / A,@Ri 0011 011i / A,Rn 0011 1rrr
 uint32_t TSimAsmCalc::DoAddC(uint32_t next, uint8_t opcode, uint8_t op1) {
-  return AddWithCarry(next, opcode, op1, true);
+  return Arithmetic(next, opcode, op1, true, false);
 }
 
 // SUBB A,#data 94 / A,direct 95 / A,@Ri 1001 011i / A,Rn 1001 1rrr
 uint32_t TSimAsmCalc::DoSubb(uint32_t next, uint8_t opcode, uint8_t op1) {
-  const unsigned borrow = CarryOf(*this);
-  const uint8_t a = ReadA(*this);
-  const uint8_t b = ReadSourceOperand(*this, opcode, op1);
-  const Flags f = Sub8(a, b, borrow);
-  WriteA(*this, f.result);
-  WriteArithFlags(*this, f);
-  return next;
+  return Arithmetic(next, opcode, op1, true, true);
 }
 
 namespace {

@@ -41,25 +41,6 @@ uint8_t* FlatHost::ByteAt(LOCATE space, uint32_t address) {
 }
 
 ERRORCODE FlatHost::HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
-  // Single bytes of the spaces the core uses most, without the general loop.
-  if (length == 1) {
-    switch (space) {
-      case LOC_SFR:
-        if (address - 0x80u >= 0x80u) return EC_NOACCESS;
-        *buffer = sfr_[address - 0x80u];
-        return EC_OK;
-      case LOC_DEFDATA:
-        if (address > 0xFFu) return EC_NOACCESS;
-        *buffer = data_[address];
-        return EC_OK;
-      case LOC_DATA:
-        if (address > 0xFFu) return EC_NOACCESS;
-        *buffer = address < 0x80u ? data_[address] : sfr_[address - 0x80u];
-        return EC_OK;
-      default:
-        break;
-    }
-  }
   if (length <= 0) return EC_FAIL;
   if (space == LOC_BIT || space == LOC_SFRBIT) {
     uint8_t* byte;
@@ -68,11 +49,7 @@ ERRORCODE FlatHost::HereReadBlock(LOCATE space, uint32_t address, int32_t length
     *buffer = (*byte & mask) != 0;
     return EC_OK;
   }
-  if (space == LOC_CODE) {  // the fetch: up to three bytes, wrapping at 64 KB
-    for (int32_t i = 0; i < length; ++i) buffer[i] = code_[(address + i) & 0xFFFFu];
-    return EC_OK;
-  }
-  for (int32_t i = 0; i < length; ++i) {
+  for (int32_t i = 0; i < length; ++i) {  // code and external data wrap at 64 KB in ByteAt
     const uint8_t* byte = ByteAt(space, address + i);
     if (byte == nullptr) return EC_NOACCESS;
     buffer[i] = *byte;
@@ -81,20 +58,6 @@ ERRORCODE FlatHost::HereReadBlock(LOCATE space, uint32_t address, int32_t length
 }
 
 ERRORCODE FlatHost::HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
-  if (length == 1) {
-    switch (space) {
-      case LOC_SFR:
-        if (address - 0x80u >= 0x80u) return EC_NOACCESS;
-        sfr_[address - 0x80u] = *buffer;
-        return EC_OK;
-      case LOC_DEFDATA:
-        if (address > 0xFFu) return EC_NOACCESS;
-        data_[address] = *buffer;
-        return EC_OK;
-      default:
-        break;
-    }
-  }
   if (length <= 0) return EC_FAIL;
   if (space == LOC_BIT || space == LOC_SFRBIT) {
     uint8_t* byte;
