@@ -75,10 +75,13 @@ constexpr Table BuildTraits() {
   ForCodes(t, {{71, 71}, {102, 102}, {114, 114}}, family(F::C550));
   ForCodes(t, {{117, 119}}, family(F::C453));
   ForCodes(t, {{163, 166}}, family(F::C66x));
-  ForCodes(t, {{14, 15}, {72, 72}, {153, 155}, {160, 162}, {43, 46}, {73, 75}, {81, 84}}, family(F::C552));
+  ForCodes(t, {{14, 15}, {72, 72}, {153, 155}, {45, 46}, {74, 75}, {81, 84}}, family(F::C552));
+  ForCodes(t, {{43, 44}, {73, 73}}, family(F::C552Ext));
+  ForCodes(t, {{160, 162}}, family(F::C552Four));
   ForCodes(t, {{16, 17}}, family(F::C562));
   ForCodes(t, {{127, 128}}, family(F::C366));
-  ForCodes(t, {{107, 109}, {123, 124}}, family(F::Dallas));
+  ForCodes(t, {{108, 109}, {123, 124}}, family(F::Dallas));
+  ForCodes(t, {{107, 107}}, family(F::Dallas320));
   ForCodes(t, {{33, 35}, {169, 173}}, family(F::C515));
   ForCodes(t, {{63, 64}, {125, 125}}, family(F::C504));
   ForCodes(t, {{37, 37}, {39, 40}}, family(F::C517));
@@ -92,7 +95,6 @@ constexpr Table BuildTraits() {
 constexpr std::array<ChipTraits, kChipTraitsTableSize> kChipTraitsTable = BuildTraits();
 constexpr ChipTraits kNoChipTraits{};
 
-unsigned RegisteredTimerCount() { return gGlimmer.chip != nullptr ? gGlimmer.chip->timerCount : 2; }
 
 int HasCaptureCompareUnit() { return CurrentChipTraits().captureCompareUnit; }
 int PwmKind() { return CurrentChipTraits().pwmKind; }

@@ -30,10 +30,13 @@ enum class InterruptFamily : uint8_t {
   C550,       // 87C550 group
   C453,       // 8xC453
   C66x,       // 89C66x
-  C552,       // 80C552 family
+  C552,       // 80C552 family, two levels
+  C552Ext,    // 80CE558, 83CE558, 89CE558: INT1 also from 0xF9.5
+  C552Four,   // 80C591 family: four levels
   C562,       // 8xC562
   C366,       // 8xC366
-  Dallas,     // DS80C320 family
+  Dallas,     // DS87C520 family: thirteen sources
+  Dallas320,  // DS80C320: twelve sources
   C515,       // 80C515 family
   C504,       // 8xC504 family
   C517,       // 80C517 family
@@ -79,7 +82,7 @@ inline const ChipTraits& CurrentChipTraits() {
   return gGlimmer.chip != nullptr ? TraitsOfChipType(gGlimmer.chip->chipType) : kNoChipTraits;
 }
 // Number of timers of the registered chip (2 when none is registered).
-unsigned RegisteredTimerCount();
+inline unsigned RegisteredTimerCount() { return gGlimmer.chip != nullptr ? gGlimmer.chip->timerCount : 2; }
 
 int HasCaptureCompareUnit();
 int PwmKind();

@@ -37,7 +37,9 @@ TMemoryAcc::TMemoryAcc()
       ccLowShadow{},
       ccHighShadow{},
       sfrDeCopy(0),
-      sfrDfCopy(0) {
+      sfrDfCopy(0),
+      i2cTimerRequest(0),
+      pwmRequest(0) {
   std::memset(portPins, 0xFF, sizeof portPins);
   for (int32_t& level : lastPinLevel) level = 1;
 }

@@ -126,6 +126,10 @@ class TMemoryAcc {
   uint8_t ccLowShadow[5], ccHighShadow[5];  // shadows of the five capture/compare registers
   uint8_t sfrDeCopy, sfrDfCopy;             // SFR 0xDE and 0xDF taken when 0xDE is written
 
+  // --- interrupt requests raised by models, not by SFR flags ---
+  int32_t i2cTimerRequest;   // the 8xC751/752 I2C timer request (no model raises it)
+  int32_t pwmRequest;        // the 8xC752 PWM request
+
   // --- pins and edge latches ---
   uint8_t portPins[8];       // pin images P0..P7, all ones at construction; a host drives them
   int32_t lastPinLevel[35];  // level of each monitored input in the previous step; 1 at construction

@@ -66,3 +66,23 @@ inline uint32_t StackSpace(TMemoryAcc& m) {
 }
 
 }  // namespace sim
+
+namespace sim {
+
+// Indexes of lastPinLevel, one per monitored input.
+enum PinLatch : unsigned {
+  kLatchInt0 = 0,      // INT0 pin
+  kLatchInt1 = 1,      // INT1 pin
+  kLatchT0 = 2,        // timer 0 counter input P3.4
+  kLatchT1 = 3,        // timer 1 counter input P3.5
+  kLatchT2 = 4,        // timer 2 counter input P1.0 (P1.7 on the compare-timer variants)
+  kLatchT2ex = 5,      // T2EX P1.1
+  kLatchReload = 6,    // external reload input P1.5 of the compare-timer variants
+  kLatchCapture = 7,   // P1.4 (80C515) or P5.4 (8xC508) setting 0xC1
+  kLatchP57 = 8,       // 8xC508 P5.7 setting 0xFC
+  kLatchP36 = 9,       // 8xC504 P3.6 setting 0x9A.6
+  kLatchDallas = 10,   // Dallas P1.4-P1.7: latches 10 to 13
+  kLatchC9 = 14,       // 8xC366 SFR bit 0xC9.0 setting 0xC0.5
+};
+
+}  // namespace sim

@@ -67,7 +67,7 @@ inline unsigned ParityOf(uint8_t value) {
 
 }  // namespace
 
-TSimStep::TSimStep() : cycleCount(0) {}
+TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0) {}
 
 unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
 
@@ -169,7 +169,27 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
   const bool entryPowerDown = (pcon & 0x02u) != 0;
   const bool entryIdle = (pcon & 0x01u) != 0;
 
+  uint32_t priorityLow, priorityHigh;
+  const uint32_t mask = PollInterrupt(priorityLow, priorityHigh);
+  if (mask != 0) {
+    // A request ends idle; external interrupt 0 or 1 (positions 0 and 2) ends power-down.
+    uint8_t woken = static_cast<uint8_t>(pcon & ~0x01u);
+    if (mask & 0x05u) woken = static_cast<uint8_t>(woken & ~0x02u);
+    if (woken != pcon) WriteRByteMem(kPCON, woken);
+  }
   if (entryPowerDown) return RetPC();
+
+  if (interruptHold == 0 && mask != 0) {
+    for (int level = 3; level >= 0; --level) {
+      if (levelInService[level] != 0) break;  // an equal or higher level is being served
+      if (level == 0 || levelRequest[level] != 0) {
+        ++levelInService[level];
+        ServiceInterrupt(pc, mask, priorityLow, priorityHigh);
+        Peripherals(opcode, chip);
+        return RetPC();
+      }
+    }
+  }
   if (entryIdle) {
     Peripherals(opcode, chip);
     return RetPC();
@@ -201,6 +221,49 @@ void TSimStep::Peripherals(uint8_t opcode, const ChipTraits&) {
   UpdateCycle();
   const unsigned char cycles = GetOpCycle(&opcode);
   cycleCount += cycles;
+  UpdateTimers(cycles);
+  UpdateExtInt();
+  if (txBusy || txDone) UpdateTransmitter(cycles);
+}
+
+// The transmitter counts the baud clock of the mode since SBUF was written:
+// mode 1 and 3 timer 1 overflows (16 or 32 a bit with SMOD 1 or 0) or timer
+// 2 overflows (16 a bit) with TCLK; modes 0 and 2 machine cycles (one a bit,
+// and 32/12 or 64/12 a bit). Ten bits in modes 1, eleven in 2 and 3, eight
+// in 0; then TI is set.
+void TSimStep::UpdateTransmitter(uint8_t cycles) {
+  if (txBusy) {
+    const uint8_t scon = ReadRByteMem(kSCON);
+    const unsigned mode = scon >> 6;
+    const bool smod = (ReadRByteMem(kPCON) & 0x80u) != 0;
+    unsigned frame = 0;
+    if (mode == 0) {
+      txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
+      frame = 8;
+    } else if (mode == 2) {
+      txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
+      frame = smod ? (11 * 32 + 11) / 12 : (11 * 64 + 11) / 12;
+    } else {
+      const unsigned bits = mode == 1 ? 10 : 11;
+      if (ReadRByteMem(kT2CON) & 0x10u) {  // TCLK: timer 2 is the baud clock
+        if (timer2Overflowed) txBitTimes = static_cast<uint16_t>(txBitTimes + 1);
+        timer2Overflowed = 0;
+        frame = bits * 16;
+      } else {
+        if (timer1Overflowed) txBitTimes = static_cast<uint16_t>(txBitTimes + 1);
+        timer1Overflowed = 0;
+        frame = bits * (smod ? 16 : 32);
+      }
+    }
+    if (txBitTimes >= frame) {
+      txDone = 1;
+      txBusy = 0;
+    }
+  }
+  if (txDone) {
+    WriteRBitMem(kBitTI, 1);
+    txDone = 0;
+  }
 }
 
 uint32_t TSimStep::Execute(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2) {

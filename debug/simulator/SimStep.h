@@ -23,6 +23,21 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Parity flag from A and the register bank from PSW; first in the tail.
   void UpdateCycle();
 
+  // Interrupt controller: the poll at the start of a step, the entry, and
+  // the sampling of the external interrupt inputs after it.
+  uint32_t PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh);
+  void ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
+  void UpdateExtInt();
+  static int ReadPortBit(uint8_t value, uint8_t bit) { return (value >> bit) & 1; }
+
+  // Timers and counters 0 to 2, advanced by the step's machine cycles.
+  void UpdateTimers(uint8_t cycles);
+  void EnableClock(uint8_t index, int32_t gate, int32_t counter, uint8_t ticks);
+  void ClockTimer(uint8_t index, uint8_t ticks);
+
+  uint32_t lastEntryVector;  // vector of the last interrupt entry (for traces)
+  uint32_t entryCount;       // interrupt entries since construction
+
   uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
 
  private:
@@ -39,4 +54,6 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Marks the port row of an SFR write in portRowChanged.
   void MarkPortRow(uint8_t address, const ChipTraits& chip);
   void Peripherals(uint8_t opcode, const ChipTraits& chip);
+  // The serial transmitter of the peripheral tail.
+  void UpdateTransmitter(uint8_t cycles);
 };

@@ -48,6 +48,7 @@ class FlatHost : public TSimProtocol {
   int32_t dataSize = 256;  // answer of HereSizeMem for the data space
 
  private:
+  uint8_t* FastByte(LOCATE space, uint32_t address);
   uint8_t* ByteAt(LOCATE space, uint32_t address);
   bool BitAt(uint32_t bit, uint8_t*& byte, uint8_t& mask);
 

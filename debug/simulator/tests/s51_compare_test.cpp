@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "debug/simulator/tests/FlatHost.h"
@@ -78,6 +80,17 @@ void ExpectSameFinalState(const Program& program, const S51Final& s51) {
     EXPECT_EQ(host->XData(static_cast<uint16_t>(a)), s51.xram.at(a)) << "xram 0x" << std::hex << a;
 }
 
+// Runs s51 live to the halt address and reads the final state.
+std::optional<S51Final> LiveFinalState(const std::string& name, uint32_t halt) {
+  std::ostringstream breakCommand;
+  breakCommand << "break 0x" << std::hex << halt;
+  const auto output = RunS51(S51Commands(FixtureDir() + "/" + name + ".ihx",
+                                         {breakCommand.str(), "run", "dump iram 0 0x7f 16", "dump sfr 0x80 0xff 16",
+                                          "dump xram 0 0x3ff 16"}));
+  if (!output) return std::nullopt;
+  return ParseS51Final(*output);
+}
+
 TEST(S51Compare, FixtureListNamesEveryProgram) {
   const std::vector<Program> programs = Programs();
   ASSERT_EQ(programs.size(), 4u);
@@ -121,16 +134,106 @@ TEST(S51Compare, FinalStateMatchesLiveS51) {
   if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
   for (const Program& program : Programs()) {
     SCOPED_TRACE(program.name);
-    std::ostringstream breakCommand;
-    breakCommand << "break 0x" << std::hex << program.halt;
-    const auto output = RunS51(S51Commands(FixtureDir() + "/" + program.name + ".ihx",
-                                           {breakCommand.str(), "run", "dump iram 0 0x7f 16", "dump sfr 0x80 0xff 16",
-                                            "dump xram 0 0x3ff 16"}));
-    ASSERT_TRUE(output.has_value());
-    const auto s51 = ParseS51Final(*output);
-    ASSERT_TRUE(s51.has_value()) << *output;
+    const auto s51 = LiveFinalState(program.name, program.halt);
+    ASSERT_TRUE(s51.has_value());
     ExpectSameFinalState(program, *s51);
   }
+}
+
+// The interrupt-driven fixtures: a timer 0 tick counter and a polled mode 1
+// UART send loop with timer 1 as the baud clock. They agree with s51 on the
+// number of timer interrupts and of bytes sent; the cycle counts and the
+// polls of TI differ on purpose (interrupt latency: the entry takes the
+// cycles of the interrupted opcode here; a mode 1 frame here ends after 320
+// timer 1 overflows with SMOD 0, s51 sets TI somewhat earlier).
+struct InterruptProgram {
+  std::string name;
+  uint32_t halt;
+  std::map<std::string, uint8_t> vars;
+};
+
+std::vector<InterruptProgram> InterruptPrograms() {
+  std::vector<InterruptProgram> programs;
+  std::ifstream in(FixtureDir() + "/interrupt_programs.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    InterruptProgram p;
+    std::string halt, var;
+    fields >> p.name >> halt;
+    p.halt = static_cast<uint32_t>(std::stoul(halt, nullptr, 16));
+    while (fields >> var) {
+      const size_t eq = var.find('=');
+      p.vars[var.substr(0, eq)] = static_cast<uint8_t>(std::stoul(var.substr(eq + 1), nullptr, 16));
+    }
+    programs.push_back(p);
+  }
+  return programs;
+}
+
+std::unique_ptr<FlatHost> RunToHalt(const std::string& name, uint32_t halt) {
+  auto host = Loaded(name);
+  host->breakAddress = halt;
+  host->BeginGo();
+  ERRORCODE error = EC_OK;
+  for (unsigned long steps = 0; host->IsGoSim(error) && steps < 5000000; ++steps) host->SimGo();
+  EXPECT_EQ(error, EC_OK);
+  EXPECT_EQ(host->pc, halt) << name << " did not reach its halt";
+  return host;
+}
+
+void ExpectInterruptProgramAgrees(const InterruptProgram& p, const S51Final& s51) {
+  ChipScope chip;
+  auto host = RunToHalt(p.name, p.halt);
+  EXPECT_EQ(s51.stop.pc, p.halt);
+  if (p.name == "ticks") {
+    const uint8_t ticks = p.vars.at("ticks"), loops = p.vars.at("loops");
+    EXPECT_EQ(host->Data(ticks), s51.iram.at(ticks)) << "timer 0 interrupts";
+    EXPECT_GT(host->Data(ticks), 150) << "about one interrupt per 200 cycles";
+    EXPECT_EQ(host->Data(loops) | host->Data(loops + 1) << 8, 2000);
+    EXPECT_EQ(s51.iram.at(loops) | s51.iram.at(loops + 1) << 8, 2000);
+  } else {
+    const uint8_t sent = p.vars.at("sent"), polls = p.vars.at("polls");
+    EXPECT_EQ(host->Data(sent), 6);
+    EXPECT_EQ(s51.iram.at(sent), 6);
+    for (uint8_t i = 0; i < 6; ++i) {
+      const int ours = host->Data(polls + 2 * i) | host->Data(polls + 2 * i + 1) << 8;
+      const int theirs = s51.iram.at(polls + 2 * i) | s51.iram.at(polls + 2 * i + 1) << 8;
+      EXPECT_NEAR(ours, theirs, theirs / 10 + 1) << "byte " << +i;
+    }
+  }
+}
+
+TEST(S51Compare, InterruptProgramsAgreeWithGoldenS51Output) {
+  const std::vector<InterruptProgram> programs = InterruptPrograms();
+  ASSERT_EQ(programs.size(), 2u);
+  for (const InterruptProgram& p : programs) {
+    SCOPED_TRACE(p.name);
+    const auto s51 = ParseS51Final(ReadTextFile(FixtureDir() + "/golden/" + p.name + ".final.txt"));
+    ASSERT_TRUE(s51.has_value());
+    ExpectInterruptProgramAgrees(p, *s51);
+  }
+}
+
+TEST(S51Compare, InterruptProgramsAgreeWithLiveS51) {
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  for (const InterruptProgram& p : InterruptPrograms()) {
+    SCOPED_TRACE(p.name);
+    const auto s51 = LiveFinalState(p.name, p.halt);
+    ASSERT_TRUE(s51.has_value());
+    ExpectInterruptProgramAgrees(p, *s51);
+  }
+}
+
+TEST(S51Compare, UartTakesTheSamePollsForEveryByte) {
+  // The frame time (320 timer 1 overflows) does not depend on the byte.
+  ChipScope chip;
+  const InterruptProgram p = InterruptPrograms().at(1);
+  ASSERT_EQ(p.name, "uart");
+  auto host = RunToHalt(p.name, p.halt);
+  const uint8_t polls = p.vars.at("polls");
+  const int first = host->Data(polls) | host->Data(polls + 1) << 8;
+  EXPECT_GT(first, 0);
+  for (uint8_t i = 1; i < 6; ++i) EXPECT_EQ(host->Data(polls + 2 * i) | host->Data(polls + 2 * i + 1) << 8, first);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST_F(StepTest, ParityFlagFollowsA) {
 }
 
 TEST_F(StepTest, WriteToSbufStartsTheTransmitterWithoutWritingSbuf) {
+  host->Sfr(0x98) = 0x40;    // mode 1: the frame takes timer 1 overflows
   Step({0x75, 0x99, 0x41});  // MOV SBUF,#0x41
   EXPECT_EQ(host->Sfr(0x99), 0);
   EXPECT_EQ(host->txBusy, 1);

@@ -98,6 +98,20 @@ TEST(TraceTool, BrokenHexFilesAreReported) {
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
 }
 
+TEST(TraceTool, ShowsInterruptEntries) {
+  const Result r = RunTool({"--chip", "4", "--steps", "3000", FixtureDir() + "/ticks.ihx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t entries = 0;
+  for (const std::string& line : LinesOf(r.out))
+    if (line.find("  interrupt 000B cycles=") != std::string::npos) ++entries;
+  EXPECT_GE(entries, 2u);
+  // The 8xC751 (one timer) has no timer 1 and counts timer 0 in 16 bits:
+  // the same program sees no entry in as many steps.
+  const Result c751 = RunTool({"--chip", "21", "--steps", "3000", FixtureDir() + "/ticks.ihx"});
+  ASSERT_EQ(c751.status, 0) << c751.err;
+  EXPECT_EQ(c751.out.find("interrupt 000B"), std::string::npos);
+}
+
 TEST(TraceTool, UnknownOpcodeStopsTheRun) {
   const std::string path = testing::TempDir() + "glimmer_trace_a5.ihx";
   std::ofstream(path, std::ios::binary) << ":0200000000A559\n:00000001FF\n";

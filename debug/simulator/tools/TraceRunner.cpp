@@ -221,9 +221,16 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
     if (instructions >= options.steps) break;
     const uint32_t pc = host->pc;
     const uint32_t before = host->cycleCount;
+    const uint32_t entries = host->entryCount;
     host->SimGo();
     ++instructions;
-    if (!options.quiet) PrintStep(*host, pc, out, host->cycleCount - before);
+    if (options.quiet) continue;
+    if (host->entryCount != entries) {
+      out << Hex(pc & 0xFFFFu, 4) << "  interrupt " << Hex(host->lastEntryVector, 4) << " cycles="
+          << host->cycleCount - before << "\n";
+    } else {
+      PrintStep(*host, pc, out, host->cycleCount - before);
+    }
   }
   Set_SIM_Ref(nullptr);
 
