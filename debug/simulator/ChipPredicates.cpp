@@ -51,6 +51,13 @@ constexpr Table BuildTraits() {
            [](ChipTraits& c) { c.watchdogKind = 5; });
   ForCodes(t, {{14, 17}, {43, 46}, {72, 75}, {81, 84}, {153, 155}}, [](ChipTraits& c) { c.watchdogKind = 6; });
   ForCodes(t, {{176, 183}}, [](ChipTraits& c) { c.watchdogKind = 7; });
+  // Watchdog start rules: SWDT in IEN1 (0xB8, or 0xA9 on the 8xC504); EWT in WDCON 0xD8.
+  auto start = [](WatchdogStart rule, uint8_t sfr, uint8_t bit) {
+    return [=](ChipTraits& c) { c.watchdogStart = rule; c.watchdogStartSfr = sfr; c.watchdogStartBit = bit; };
+  };
+  ForCodes(t, {{33, 35}, {37, 37}, {39, 40}, {120, 121}}, start(WatchdogStart::StartBit, 0xB8, 6));
+  ForCodes(t, {{63, 64}}, start(WatchdogStart::StartBit, 0xA9, 6));
+  ForCodes(t, {{107, 109}, {123, 125}}, start(WatchdogStart::EnableBit, 0xD8, 1));
 
   ForCodes(t, {{27, 27}, {50, 52}, {54, 56}, {76, 78}, {136, 148}, {163, 166}, {181, 183}},
            [](ChipTraits& c) { c.pca = 1; });

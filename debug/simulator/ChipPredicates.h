@@ -43,6 +43,13 @@ enum class InterruptFamily : uint8_t {
   C508,       // 8xC508
 };
 
+// What starts a chip's watchdog.
+enum class WatchdogStart : uint8_t {
+  FirstRefresh,  // the first 0x1E, 0xE1 sequence written to 0xA6
+  StartBit,      // a start bit (SWDT); once set the watchdog runs until a reset
+  EnableBit,     // an enable bit (EWT); the watchdog runs while it is set
+};
+
 struct ChipTraits {
   uint8_t captureCompareUnit;  // 80C552-style capture/compare unit with PWM outputs
   uint8_t pwmKind;             // 0, 1, 2
@@ -51,6 +58,8 @@ struct ChipTraits {
   uint8_t pca;                 // programmable counter array
   uint8_t adcKind;             // 0 to 5
   InterruptFamily interrupts;
+  WatchdogStart watchdogStart;
+  uint8_t watchdogStartSfr, watchdogStartBit;  // the bit of StartBit and EnableBit
 };
 
 // Module-wide state, one copy for the process.

@@ -118,6 +118,20 @@ class TMemoryAcc {
   // --- watchdog ---
   int32_t wdtArmed;          // 0x1E has been written to SFR 0xA6
   int32_t wdtResetRequest;   // 0xE1 followed the 0x1E: restart the watchdog in this step
+  uint16_t wdtCount;         // the watchdog count
+  uint16_t wdtPrescale;      // cycles towards the next increment of wdtCount (kinds 2, 3, 6, 7)
+  int32_t wdtHold;           // 1: the 80C552-family watchdog (kind 6) does nothing
+  int32_t wdtRunning;        // the chip's own start rule has started the watchdog; a reset stops it
+
+  // --- A/D converter ---
+  int32_t adcIdle;           // 1: no conversion running; 0: converting
+  uint16_t adcResult;        // result bits found so far, 10-bit value
+  uint8_t adcCycles;         // machine cycles since the start of the conversion
+  uint8_t adcBits;           // index (1 to 10) of the last result bit determined
+  float analogInput[8];      // voltages of the channels; a host sets them
+  float adcRefHigh;          // upper reference voltage
+  float adcRefLow;           // lower reference voltage
+  float adcTrial;            // trial voltage of the last comparison
 
   // --- PCA and compare latches ---
   int32_t pcaCompareMode;    // 1 after a write to a PCA capture high byte, 0 after a low byte

@@ -71,6 +71,7 @@ void TSimProtocol::SimReset() {
   portShadow[0] = ReadRByteMem(0x90);
   portShadow[1] = ReadRByteMem(0xE8);
   portShadow[2] = ReadRByteMem(0xF8);
+  wdtRunning = 0;  // a chip reset stops the watchdog; its count stays
   pc = 0;
   bankBase = 0;
   interruptHold = 0;

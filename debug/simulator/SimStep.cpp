@@ -207,23 +207,39 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
   uint32_t newPc;
   const uint8_t writeAddress = PredictedWriteAddress(opcode, op1, op2);
   if (writeAddress >= 0x80 && ApplyWriteEffects(writeAddress, opcode, op1, op2)) {
-    newPc = next;  // SBUF and 0xA6: the instruction itself does not run
+    // SBUF and 0xA6: the written value goes to the transmitter or the
+    // watchdog, not into the SFR; the rest of the instruction (the stack
+    // pointer of POP, A of XCH, the branch of DJNZ) still takes place.
+    const uint8_t kept = ReadRByteMem(writeAddress);
+    newPc = Execute(pc, next, opcode, op1, op2);
+    WriteRByteMem(writeAddress, kept);
   } else {
     newPc = Execute(pc, next, opcode, op1, op2);
     if (writeAddress >= 0x80) MarkPortRow(writeAddress, chip);
+    // MOV SBUF,@Ri writes SBUF and starts the transmitter as well.
+    if ((opcode == 0x86 || opcode == 0x87) && op1 == kSBUF) {
+      txBitTimes = 0;
+      txBusy = 1;
+      txData = ReadRByteMem(kSBUF);
+    }
   }
   SetPC(newPc);
   Peripherals(opcode, chip);
   return RetPC();
 }
 
-void TSimStep::Peripherals(uint8_t opcode, const ChipTraits&) {
+void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
   UpdateCycle();
   const unsigned char cycles = GetOpCycle(&opcode);
   cycleCount += cycles;
+  if (chip.watchdogKind != 0) {
+    if (wdtResetRequest) ResetWatchdog();
+    UpdateWatchdog(cycles, chip.watchdogKind);
+  }
   UpdateTimers(cycles);
   UpdateExtInt();
   if (txBusy || txDone) UpdateTransmitter(cycles);
+  if (chip.adcKind != 0) PerformADC(cycles, chip.adcKind);
 }
 
 // The transmitter counts the baud clock of the mode since SBUF was written:

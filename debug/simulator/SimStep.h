@@ -35,6 +35,13 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   void EnableClock(uint8_t index, int32_t gate, int32_t counter, uint8_t ticks);
   void ClockTimer(uint8_t index, uint8_t ticks);
 
+  // Watchdog: the restart and the count of the registered chip's kind.
+  void ResetWatchdog();
+  void UpdateWatchdog(uint8_t cycles, int kind);
+
+  // A/D converter of the registered chip's kind.
+  void PerformADC(uint8_t cycles, int kind);
+
   uint32_t lastEntryVector;  // vector of the last interrupt entry (for traces)
   uint32_t entryCount;       // interrupt entries since construction
 
@@ -49,11 +56,13 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // watchdog effects are the only ones that need it).
   uint8_t PredictedWriteValue(uint8_t opcode, uint8_t op1, uint8_t op2);
   // Effects of the predicted write before the instruction runs; true when
-  // the instruction itself is to be skipped.
+  // the written SFR must keep its value (SBUF, 0xA6).
   bool ApplyWriteEffects(uint8_t address, uint8_t opcode, uint8_t op1, uint8_t op2);
   // Marks the port row of an SFR write in portRowChanged.
   void MarkPortRow(uint8_t address, const ChipTraits& chip);
   void Peripherals(uint8_t opcode, const ChipTraits& chip);
+  bool WatchdogStarted(const ChipTraits& chip);
+  void WatchdogExpired(bool clearCount);
   // The serial transmitter of the peripheral tail.
   void UpdateTransmitter(uint8_t cycles);
 };

@@ -68,6 +68,36 @@ TEST_F(StepTest, WriteToSbufStartsTheTransmitterWithoutWritingSbuf) {
   EXPECT_EQ(host->pc, 3u);
 }
 
+TEST_F(StepTest, WritesToSbufStillCompleteTheirInstruction) {
+  host->Sfr(0x98) = 0x40;
+  host->Sfr(0x99) = 0x5A;  // what a program reads back from SBUF
+  Sp() = 0x30;
+  host->Data(0x30) = 0x41;
+  Step({0xD0, 0x99});  // POP SBUF
+  EXPECT_EQ(Sp(), 0x2F) << "POP SBUF moves the stack pointer";
+  EXPECT_EQ(host->txData, 0x41);
+  EXPECT_EQ(host->Sfr(0x99), 0x5A);
+  A() = 0x33;
+  Step({0xC5, 0x99});  // XCH A,SBUF
+  EXPECT_EQ(A(), 0x5A);
+  EXPECT_EQ(host->txData, 0x33);
+  const uint32_t at = host->pc;
+  Step({0xD5, 0x99, 0x10});  // DJNZ SBUF,+16
+  EXPECT_EQ(host->pc, at + 3 + 0x10) << "the branch is taken";
+}
+
+TEST_F(StepTest, MovSbufFromAtRiWritesSbufAndSetsTi) {
+  host->Sfr(0x98) = 0x00;  // mode 0: eight cycles a frame
+  host->Data(0x00) = 0x40;  // R0
+  host->Data(0x40) = 0x77;
+  host->Poke(0, {0x86, 0x99, 0x80, 0xFE});  // MOV SBUF,@R0; SJMP $
+  host->SimStep();
+  EXPECT_EQ(host->Sfr(0x99), 0x77);
+  EXPECT_EQ(host->txData, 0x77);
+  for (int i = 0; i < 5 && !(host->Sfr(0x98) & 0x02); ++i) host->SimStep();
+  EXPECT_EQ(host->Sfr(0x98) & 0x02, 0x02);
+}
+
 TEST_F(StepTest, WatchdogRestartNeeds1EThenE1) {
   Step({0x75, 0xA6, 0xE1});
   EXPECT_EQ(host->wdtResetRequest, 0) << "E1 alone does nothing";
