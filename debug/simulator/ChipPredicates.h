@@ -68,6 +68,8 @@ struct GlimmerModuleState {
   void* instance = nullptr;        // returned by GetSimDLLInstance; never filled
   uint8_t timer2Prescale = 0;      // steps counted for the timer 2 and compare timer prescalers
   uint8_t pwmPrescale = 0;         // steps counted for the PWM and second compare timer prescalers
+  uint8_t unitPrescale = 0;        // steps of the capture/compare unit's divide-by-two clock
+  int32_t captureCompareMatched[9] = {};  // match latches: unit channels 0-3, PCA modules 0-4
 };
 
 extern GlimmerModuleState gGlimmer;

@@ -34,6 +34,8 @@ TMemoryAcc::TMemoryAcc()
       wdtPrescale(0),
       wdtHold(1),
       wdtRunning(0),
+      pcaLowCarry(0),
+      pwmToggle{},
       adcIdle(1),
       adcResult(0),
       adcCycles(0),

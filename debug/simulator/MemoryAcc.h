@@ -123,6 +123,10 @@ class TMemoryAcc {
   int32_t wdtHold;           // 1: the 80C552-family watchdog (kind 6) does nothing
   int32_t wdtRunning;        // the chip's own start rule has started the watchdog; a reset stops it
 
+  // --- PCA and capture/compare unit ---
+  int32_t pcaLowCarry;       // CL carried into CH in this step; consumed by the PWM modules
+  int32_t pwmToggle[2];      // output states of the toggling outputs P4.6 and P4.7
+
   // --- A/D converter ---
   int32_t adcIdle;           // 1: no conversion running; 0: converting
   uint16_t adcResult;        // result bits found so far, 10-bit value

@@ -83,6 +83,11 @@ enum PinLatch : unsigned {
   kLatchP36 = 9,       // 8xC504 P3.6 setting 0x9A.6
   kLatchDallas = 10,   // Dallas P1.4-P1.7: latches 10 to 13
   kLatchC9 = 14,       // 8xC366 SFR bit 0xC9.0 setting 0xC0.5
+  kLatchUnitCount = 15,   // capture/compare unit count input P1.4
+  kLatchUnitReset = 16,   // capture/compare unit reset input P1.5
+  kLatchUnitCapture = 17, // capture inputs P1.0-P1.3: latches 17 to 20
+  kLatchPcaCount = 21,    // PCA count input ECI P1.2
+  kLatchPcaModule = 22,   // PCA module pins CEX0-CEX4 P1.3-P1.7: latches 22 to 26
 };
 
 }  // namespace sim

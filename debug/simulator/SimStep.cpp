@@ -239,6 +239,7 @@ void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
   UpdateTimers(cycles);
   UpdateExtInt();
   if (txBusy || txDone) UpdateTransmitter(cycles);
+  if (chip.pca || chip.captureCompareUnit) UpdatePCA(cycles);
   if (chip.adcKind != 0) PerformADC(cycles, chip.adcKind);
 }
 

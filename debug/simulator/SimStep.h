@@ -39,6 +39,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   void ResetWatchdog();
   void UpdateWatchdog(uint8_t cycles, int kind);
 
+  // PCA or capture/compare unit: the counter, then captures and compares.
+  void UpdatePCA(uint8_t cycles);
+  int ClockPCACounter(uint8_t cycles);
+
   // A/D converter of the registered chip's kind.
   void PerformADC(uint8_t cycles, int kind);
 
