@@ -70,6 +70,12 @@ struct GlimmerModuleState {
   uint8_t pwmPrescale = 0;         // steps counted for the PWM and second compare timer prescalers
   uint8_t unitPrescale = 0;        // steps of the capture/compare unit's divide-by-two clock
   int32_t captureCompareMatched[9] = {};  // match latches: unit channels 0-3, PCA modules 0-4
+  int32_t compareMatched[5] = {};  // match latches of the timer 2 compare channels 0-4
+  int32_t cmMatched[8] = {};       // match latches of the concurrent compare registers CM0-CM7
+  int32_t comSetMatched = 0;       // 80C517 set compare
+  int32_t comClrMatched = 0;       // 80C517 clear compare
+  int32_t pwmPeriodMatched = 0;    // 8xC752 PWM period
+  uint8_t compareTimerPrescale = 0;  // steps counted for the 80C517 compare timer's divided clocks
 };
 
 extern GlimmerModuleState gGlimmer;

@@ -127,6 +127,11 @@ class TMemoryAcc {
   int32_t pcaLowCarry;       // CL carried into CH in this step; consumed by the PWM modules
   int32_t pwmToggle[2];      // output states of the toggling outputs P4.6 and P4.7
 
+  // --- compare timer and PWM counter ---
+  uint8_t compareTimerLow, compareTimerHigh;  // count of the 80C517 compare timer
+  uint8_t pwmCounter;        // count of the PWM unit
+  int32_t pwmOutput[2];      // PWM0 and PWM1 of the 80C552 family
+
   // --- A/D converter ---
   int32_t adcIdle;           // 1: no conversion running; 0: converting
   uint16_t adcResult;        // result bits found so far, 10-bit value

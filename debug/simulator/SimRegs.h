@@ -88,6 +88,7 @@ enum PinLatch : unsigned {
   kLatchUnitCapture = 17, // capture inputs P1.0-P1.3: latches 17 to 20
   kLatchPcaCount = 21,    // PCA count input ECI P1.2
   kLatchPcaModule = 22,   // PCA module pins CEX0-CEX4 P1.3-P1.7: latches 22 to 26
+  kLatchCompareCapture = 27,  // timer 2 channel pins P1.0-P1.4 (P5 on kind 5): latches 27 to 31
 };
 
 }  // namespace sim

@@ -215,7 +215,10 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
     WriteRByteMem(writeAddress, kept);
   } else {
     newPc = Execute(pc, next, opcode, op1, op2);
-    if (writeAddress >= 0x80) MarkPortRow(writeAddress, chip);
+    if (writeAddress >= 0x80) {
+      ApplyLatchRules(writeAddress);
+      MarkPortRow(writeAddress, chip);
+    }
     // MOV SBUF,@Ri writes SBUF and starts the transmitter as well.
     if ((opcode == 0x86 || opcode == 0x87) && op1 == kSBUF) {
       txBitTimes = 0;

@@ -39,6 +39,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   void ResetWatchdog();
   void UpdateWatchdog(uint8_t cycles, int kind);
 
+  // Exchanges a port or compare register with its shadow latch and, with
+  // `transfer`, writes the shadow to it.
+  void Port_compare(int transfer, int shadowed, int bypass, unsigned char sfr, unsigned char& shadow);
+
   // PCA or capture/compare unit: the counter, then captures and compares.
   void UpdatePCA(uint8_t cycles);
   int ClockPCACounter(uint8_t cycles);
@@ -65,6 +69,14 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Marks the port row of an SFR write in portRowChanged.
   void MarkPortRow(uint8_t address, const ChipTraits& chip);
   void Peripherals(uint8_t opcode, const ChipTraits& chip);
+  // Compare units clocked with their timers, and the step's latch rules.
+  void EvaluateTimer2Channels(const ChipTraits& chip);
+  void EvaluateConcurrentCompare(bool byCompareTimer);
+  void EvaluateSetClearCompare();
+  void ClockCompareTimer(uint8_t ticks);
+  void ClockPwm(const ChipTraits& chip);
+  void ClockPwmPrescaler(const ChipTraits& chip, uint8_t cycles);
+  void ApplyLatchRules(uint8_t writeAddress);
   bool WatchdogStarted(const ChipTraits& chip);
   void WatchdogExpired(bool clearCount);
   // The serial transmitter of the peripheral tail.

@@ -7,8 +7,9 @@
 // overflow per step (the excess ticks of an overflowing step are dropped).
 // TMOD is read only when timer 0 or timer 1 runs: a timer that is off
 // changes nothing, so the common idle case costs a single TCON read.
-// The compare timers 3 and 4 and the PWM counter of the derivatives are not
-// clocked here.
+// The 80C517 compare timer (counter 3) and the PWM counter (counter 5) are
+// scheduled here and counted in Compare.cpp; the two compare timers of the
+// 8xC504 and 8xC508 (counters 3 and 4 of kinds 5 and 6) are not modelled.
 #include "debug/simulator/SimRegs.h"
 #include "debug/simulator/SimStep.h"
 
@@ -32,7 +33,10 @@ void TSimStep::UpdateTimers(uint8_t cycles) {
       counter0 = (tcon >> 2) & 1;
     }
     if (tr0) EnableClock(0, gate0, counter0, cycles);
+    ClockPwmPrescaler(chip, cycles);
     if (tr1) EnableClock(1, (tmod >> 7) & 1, (tmod >> 6) & 1, cycles);
+  } else {
+    ClockPwmPrescaler(chip, cycles);
   }
   if (timers <= 2) return;
 
@@ -99,7 +103,33 @@ void TSimStep::UpdateTimers(uint8_t cycles) {
       }
     }
   }
+  if (kind == 4) {
+    // The 80C517 compare timer, clock select CTCON bits 2-0: s 0 six ticks a
+    // cycle, s 1 three, s 2-7 three in every 2nd, 4th, ... 64th step. It
+    // counts in steps of its own (timer 2 in timer function keeps its own).
+    const unsigned select = ReadRByteMem(0xE1) & 7u;
+    bool runs = true;
+    uint8_t compareTicks = static_cast<uint8_t>(cycles * (select == 0 ? 6 : 3));
+    if (select >= 2) runs = ++gGlimmer.compareTimerPrescale >= (1u << (select - 1));
+    if (runs && sfrDeWritten) {
+      gGlimmer.compareTimerPrescale = 0;
+      EnableClock(3, 0, 0, compareTicks);
+    }
+  }
   if (run) EnableClock(2, gated, counting, ticks);
+}
+
+void TSimStep::ClockPwmPrescaler(const ChipTraits& chip, uint8_t cycles) {
+  if (chip.pwmKind == 0) return;
+  // The prescaler comparison matches only for a prescaler of 0 (once in 256
+  // steps): the PWM counter is approximate.
+  const unsigned prescaler = ReadRByteMem(chip.pwmKind == 1 ? 0x8F : 0xFE);
+  if (gGlimmer.pwmPrescale == (prescaler + 1) * 255u) {
+    gGlimmer.pwmPrescale = 0;
+    EnableClock(5, 0, 0, static_cast<uint8_t>(cycles * 6));
+  } else {
+    ++gGlimmer.pwmPrescale;
+  }
 }
 
 void TSimStep::EnableClock(uint8_t index, int32_t gate, int32_t counter, uint8_t ticks) {
@@ -207,7 +237,15 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     if (overflowHigh) WriteRBitMem(0x8F, 1);
     return;
   }
-  if (index != 2) return;  // compare timers 3, 4 and the PWM counter: not modelled here
+  if (index == 3) {
+    if (chip.compareTimerKind == 4) ClockCompareTimer(ticks);
+    return;  // the first timer of kinds 5 and 6 is not modelled
+  }
+  if (index == 5) {
+    ClockPwm(chip);
+    return;
+  }
+  if (index != 2) return;  // the second timer of kinds 5 and 6 is not modelled
 
   uint8_t low = ReadRByteMem(kTL2), high = ReadRByteMem(kTH2);
   if (chip.compareTimerKind != 0 && chip.compareTimerKind != 6) {
@@ -224,6 +262,11 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     }
     WriteRByteMem(kTL2, low);
     WriteRByteMem(kTH2, high);
+    EvaluateTimer2Channels(chip);
+    if (chip.compareTimerKind == 4) {
+      EvaluateConcurrentCompare(false);
+      EvaluateSetClearCompare();
+    }
     return;
   }
 

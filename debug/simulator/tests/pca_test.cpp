@@ -162,3 +162,27 @@ TEST_F(UnitChip, ToggleOutputsAlternateAtChannel2Matches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PcaCompare, MatchReadsNoStraySfrAndNeverResets) {
+  ChipInfo chip = MakeChip(136, 3);  // 80C51RA+
+  Set_SIM_Ref(&chip);
+  for (int32_t& m : gGlimmer.captureCompareMatched) m = 0;
+  RecordingFlatHost host;
+  host.SimReset();
+  host.Data(0x40) = 0xFF;  // a nonzero byte at 0x40
+  host.Sfr(0xD8) = 0x40;   // CR
+  host.Sfr(0xDE) = 0x48;   // module 4 compare at 0x0002
+  host.Sfr(0xEE) = 0x02;
+  host.Poke(0x0100, {0x80, 0xFE});
+  host.pc = 0x0100;
+  host.calls.clear();
+  for (int i = 0; i < 5; ++i) host.SimStep();
+  EXPECT_EQ(host.Sfr(0xD8) & 0x10, 0x10) << "CCF4";
+  EXPECT_EQ(host.pc, 0x0100u) << "no reset";
+  for (const HostCall& c : host.calls) EXPECT_FALSE(c.kind == HostCall::Read && c.address == 0x40);
+  ResetGlimmerModuleState();
+}
+
+}  // namespace
