@@ -76,6 +76,9 @@ struct GlimmerModuleState {
   int32_t comClrMatched = 0;       // 80C517 clear compare
   int32_t pwmPeriodMatched = 0;    // 8xC752 PWM period
   uint8_t compareTimerPrescale = 0;  // steps counted for the 80C517 compare timer's divided clocks
+  uint8_t periodCount = 0;         // 8xC504/508 second timer: periods (up) or bottoms (up and down)
+  int32_t countDown = 0;           // the second timer counts down
+  int32_t trapLatched = 0;         // the outputs are trapped
 };
 
 extern GlimmerModuleState gGlimmer;

@@ -38,6 +38,8 @@ TMemoryAcc::TMemoryAcc()
       pwmToggle{},
       compareTimerLow(0),
       compareTimerHigh(0),
+      secondTimerLow(0),
+      secondTimerHigh(0),
       pwmCounter(0),
       pwmOutput{},
       adcIdle(1),

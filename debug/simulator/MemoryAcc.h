@@ -128,7 +128,8 @@ class TMemoryAcc {
   int32_t pwmToggle[2];      // output states of the toggling outputs P4.6 and P4.7
 
   // --- compare timer and PWM counter ---
-  uint8_t compareTimerLow, compareTimerHigh;  // count of the 80C517 compare timer
+  uint8_t compareTimerLow, compareTimerHigh;  // count of the 80C517 compare timer, or the 8xC504/508 first timer
+  uint8_t secondTimerLow, secondTimerHigh;    // count of the 8xC504/508 second timer
   uint8_t pwmCounter;        // count of the PWM unit
   int32_t pwmOutput[2];      // PWM0 and PWM1 of the 80C552 family
 

@@ -89,6 +89,9 @@ enum PinLatch : unsigned {
   kLatchPcaCount = 21,    // PCA count input ECI P1.2
   kLatchPcaModule = 22,   // PCA module pins CEX0-CEX4 P1.3-P1.7: latches 22 to 26
   kLatchCompareCapture = 27,  // timer 2 channel pins P1.0-P1.4 (P5 on kind 5): latches 27 to 31
+  // The 8xC504/508 unit shares the latches of the 80C552 unit (no chip has both).
+  kLatchTrap = kLatchUnitCount,          // trap input P1.1
+  kLatchChannelCapture = kLatchUnitCapture,  // capture inputs P1.2, P1.4, P1.6: latches 17 to 19
 };
 
 }  // namespace sim

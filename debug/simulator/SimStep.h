@@ -76,6 +76,15 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   void ClockCompareTimer(uint8_t ticks);
   void ClockPwm(const ChipTraits& chip);
   void ClockPwmPrescaler(const ChipTraits& chip, uint8_t cycles);
+  // The 8xC504/508 capture/compare unit.
+  void ScheduleUnitTimers(uint8_t kind, uint8_t cycles);
+  void ClockUnitFirstTimer(uint8_t kind, uint8_t ticks);
+  void ClockUnitSecondTimer(uint8_t kind, uint8_t ticks);
+  // Block commutation output of one channel: the pattern pairs (a, b) of the
+  // first output and (c, d) of the second; `timerDriven` selects the test of
+  // the timer-driven sources.
+  void BlkComTable(uint8_t levels, unsigned& pattern, unsigned channel, unsigned a, unsigned b, unsigned c,
+                   unsigned d, int timerDriven, bool modulated, bool invertModulation);
   void ApplyLatchRules(uint8_t writeAddress);
   bool WatchdogStarted(const ChipTraits& chip);
   void WatchdogExpired(bool clearCount);

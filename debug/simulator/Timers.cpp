@@ -8,8 +8,8 @@
 // TMOD is read only when timer 0 or timer 1 runs: a timer that is off
 // changes nothing, so the common idle case costs a single TCON read.
 // The 80C517 compare timer (counter 3) and the PWM counter (counter 5) are
-// scheduled here and counted in Compare.cpp; the two compare timers of the
-// 8xC504 and 8xC508 (counters 3 and 4 of kinds 5 and 6) are not modelled.
+// scheduled here and counted in Compare.cpp; the two timers of the 8xC504
+// and 8xC508 unit (counters 3 and 4 of kinds 5 and 6) in CaptureCompare504.cpp.
 #include "debug/simulator/SimRegs.h"
 #include "debug/simulator/SimStep.h"
 
@@ -116,7 +116,45 @@ void TSimStep::UpdateTimers(uint8_t cycles) {
       EnableClock(3, 0, 0, compareTicks);
     }
   }
+  if (kind == 5 || kind == 6) ScheduleUnitTimers(kind, cycles);
   if (run) EnableClock(2, gated, counting, ticks);
+}
+
+// The two timers of the 8xC504/508 unit: control registers 0xC1 (kind 6)
+// or 0xF1 (kind 5) and 0xE1, bits 4-3 the mode and bits 2-0 the clock s:
+// s 0-3 give 24, 12, 6 or 3 ticks a cycle in every step, s 4-7 three ticks
+// in the step in which the timer's step count reaches 2, 4, 8 or 16.
+void TSimStep::ScheduleUnitTimers(uint8_t kind, uint8_t cycles) {
+  auto clocked = [cycles](uint8_t control, uint8_t& stepCount, uint8_t& ticks) {
+    const unsigned s = control & 7u;
+    static constexpr uint8_t kFactor[4] = {24, 12, 6, 3};
+    if (s < 4) {
+      ticks = static_cast<uint8_t>(cycles * kFactor[s]);
+      stepCount = 0;
+      return true;
+    }
+    ticks = static_cast<uint8_t>(cycles * 3);
+    if (++stepCount < (1u << (s - 3))) return false;
+    stepCount = 0;
+    return true;
+  };
+  uint8_t ticks = 0;
+  const uint8_t first = ReadRByteMem(kind == 6 ? 0xC1 : 0xF1);
+  const unsigned firstMode = (first >> 3) & 3u;
+  if (firstMode == 1 || firstMode == 3) {
+    if (clocked(first, gGlimmer.timer2Prescale, ticks)) EnableClock(3, 0, 0, ticks);
+  } else if (firstMode == 2) {
+    WriteRBitMem(0x90, 0);
+    portRowChanged[1] = 1;
+    compareTimerLow = compareTimerHigh = 0;
+  }
+  const uint8_t second = ReadRByteMem(0xE1);
+  const unsigned secondMode = (second >> 3) & 3u;
+  if (secondMode == 2) {
+    secondTimerLow = secondTimerHigh = 0;
+  } else if (secondMode != 0) {
+    if (clocked(second, gGlimmer.pwmPrescale, ticks)) EnableClock(4, 0, 0, ticks);
+  }
 }
 
 void TSimStep::ClockPwmPrescaler(const ChipTraits& chip, uint8_t cycles) {
@@ -239,13 +277,18 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
   }
   if (index == 3) {
     if (chip.compareTimerKind == 4) ClockCompareTimer(ticks);
-    return;  // the first timer of kinds 5 and 6 is not modelled
+    if (chip.compareTimerKind == 5 || chip.compareTimerKind == 6) ClockUnitFirstTimer(chip.compareTimerKind, ticks);
+    return;
+  }
+  if (index == 4) {
+    if (chip.compareTimerKind == 5 || chip.compareTimerKind == 6) ClockUnitSecondTimer(chip.compareTimerKind, ticks);
+    return;
   }
   if (index == 5) {
     ClockPwm(chip);
     return;
   }
-  if (index != 2) return;  // the second timer of kinds 5 and 6 is not modelled
+  if (index != 2) return;
 
   uint8_t low = ReadRByteMem(kTL2), high = ReadRByteMem(kTH2);
   if (chip.compareTimerKind != 0 && chip.compareTimerKind != 6) {
