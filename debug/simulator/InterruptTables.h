@@ -200,21 +200,15 @@ constexpr Family Make552(Request int1, Levels levels) {
 constexpr Family k552 = Make552(kIE1, Levels::SameBit);
 constexpr Family k552Ext = Make552(Either(kTCON, 3, 0xF9, 5), Levels::SameBit);
 constexpr Family k552Four = Make552(kIE1, Levels::SameBitFour);
-constexpr Family k562 = WithLevels({14, {
-    kDefault0,
-    S(R(0xC5, 4), IE(6), 0x2B),
-    kDefault1,
-    S(R(0xC8, 0), B(0xE8, 0), 0x33),
-    S(R(0xC8, 4), B(0xE8, 4), 0x5B),
-    kDefault2,
-    S(R(0xC8, 1), B(0xE8, 1), 0x3B),
-    S(R(0xC8, 5), B(0xE8, 5), 0x63),
-    kDefault3,
-    S(R(0xC8, 2), B(0xE8, 2), 0x43),
-    S(R(0xC8, 6), B(0xE8, 6), 0x6B),
-    S(kSerial, IE(4), 0x23),
-    S(R(0xC8, 3), B(0xE8, 3), 0x4B),
-    S(Special(Test::T2Of552), B(0xE8, 7), 0x73)}}, Levels::SameBit);
+// The 8xC562: the 80C552 list without the SIO1 source (position 1), its
+// converter source vectoring to 0x2B.
+constexpr Family k562 = [] {
+  Family f = k552;
+  for (unsigned n = 1; n + 1 < f.count; ++n) f.source[n] = f.source[n + 1];
+  --f.count;
+  f.source[1].vector = 0x2B;
+  return f;
+}();
 constexpr Family k366 = WithLevels({12, {
     kDefault0,
     S(R(0xD8, 3), IE(5), 0x53),
