@@ -224,6 +224,7 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     const uint8_t lowAddr = index == 0 ? kTL0 : kTL1, highAddr = index == 0 ? kTH0 : kTH1;
     const uint8_t tfBit = index == 0 ? 0x8D : 0x8F;
     uint8_t low = ReadRByteMem(lowAddr), high = ReadRByteMem(highAddr);
+    const uint8_t highBefore = high;
     const unsigned mode = oneTimer ? 2u : (ReadRByteMem(kTMOD) >> (index == 0 ? 0 : 4)) & 3u;
     bool overflow = false, overflowHigh = false;
     switch (mode) {
@@ -266,7 +267,7 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
         break;
     }
     WriteRByteMem(lowAddr, low);
-    WriteRByteMem(highAddr, high);
+    if (high != highBefore) WriteRByteMem(highAddr, high);  // TH is written only when it changed
     if (overflow) {
       WriteRBitMem(tfBit, 1);
       if (index == 0) timer0Overflowed = 1;
