@@ -14,6 +14,6 @@ echo
 
 steps=200000
 echo "== samples/blinky/blinky.ihx run on the simulator for $steps instructions (glimmer-trace) =="
-echo "   xdata 0000 holds 'state' (phase, count), data 0008 'ticks', sfr 0090 is P1 (bit 0 blinks)"
+echo "   xdata 0001 holds 'state' (phase, then count low byte first), data 0008 'ticks', sfr 0090 is P1 (bit 0 blinks)"
 "$build/bin/glimmer-trace" --quiet --steps "$steps" \
-  --dump xdata:0x0:0x3 --dump data:0x8:0x1 --dump sfr:0x90:0x1 "$sample/blinky.ihx"
+  --dump xdata:0x1:0x3 --dump data:0x8:0x1 --dump sfr:0x90:0x1 "$sample/blinky.ihx"
