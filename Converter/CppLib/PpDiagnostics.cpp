@@ -54,11 +54,11 @@ void addRecord(int kind, std::string_view file, int line, std::string_view text)
   if (!rec) return;  // records are a courtesy; never end a run for one
   rec->kind = kind;
   size_t fn = std::min(file.size(), sizeof rec->file - 1);
-  std::memcpy(rec->file, file.data(), fn);
+  if (fn) std::memcpy(rec->file, file.data(), fn);
   rec->line = line;
   rec->column = 10;
   size_t tn = std::min(text.size(), sizeof rec->text - 1);
-  std::memcpy(rec->text, text.data(), tn);
+  if (tn) std::memcpy(rec->text, text.data(), tn);
   rec->next = nullptr;
   S->diagTail->next = rec;
   S->diagTail = rec;
