@@ -314,6 +314,10 @@ MacroDefinition* createDefinition(const char* p, const char* limit, bool predefi
           pp_pedwarn("invalid character in macro parameter name");
         while (p < limit && idChar[static_cast<unsigned char>(*p)]) p++;
         param.assign(start, p);
+        if (param.empty()) {
+          pp_error("badly punctuated parameter list in `#define'");
+          return nullptr;
+        }
         if (limit - p >= 3 && std::memcmp(p, "...", 3) == 0) {
           rest = true;
           p += 3;

@@ -319,8 +319,8 @@ std::string stringifyArg(const std::string& raw) {
       continue;
     }
     if (c == '\n' && i + 1 < n && raw[i + 1] == ' ') {
-      i++;
-      c = ' ';
+      i++;  // a token separator only: the spelling has no blank there
+      continue;
     }
     if (!inConst) {
       if (anySpace[static_cast<unsigned char>(c)]) {
@@ -378,7 +378,15 @@ std::string pasteArg(const std::string& raw, bool trimFront, bool trimBack) {
         break;
       }
     }
-  return raw.substr(b, e - b);
+  std::string out = raw.substr(b, e - b);
+  if (trimFront) {
+    // The pasted token is a new token: a no-expansion mark behind the
+    // argument's first name no longer applies.
+    size_t id = 0;
+    while (id < out.size() && idChar[static_cast<unsigned char>(out[id])]) id++;
+    if (id > 0 && out.compare(id, 2, "\n-") == 0) out.erase(id, 2);
+  }
+  return out;
 }
 
 void checkArgCount(const MacroNode* node, const MacroDefinition& d, size_t given) {
