@@ -184,7 +184,7 @@ TEST(Macros, CallAcrossLinesKeepsOutputInStep) {
   Result r = runText(sc, "#define f(x, y) x+y\nf(1, /* a\n comment */\n 2) tail\nlast\n");
   // The expansion stands on the call's first line, "last" on its own line 5.
   EXPECT_EQ(r.out.substr(0, 13), "# 1 \"x.c\"\n\n1+");
-  EXPECT_EQ(r.out.substr(r.out.size() - 15), "2 tail\n\n\nlast\n");
+  EXPECT_EQ(r.out.substr(r.out.size() - 14), "2 tail\n\n\nlast\n");
 }
 
 TEST(Macros, DefinitionErrors) {
