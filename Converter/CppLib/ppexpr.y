@@ -362,7 +362,7 @@ static int ppexpr_lex(PPEXPR_STYPE* lvalp, pp::ExprState& st) {
   const char*& p = st.pos;
   while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f') p++;
   char c = *p;
-  if (c == '\n' || c == '\0') return 0;
+  if (c == '\n') return 0;  // the text always ends in a newline; a NUL is no end
   static const struct {
     char a, b;
     int token;
@@ -390,7 +390,7 @@ static int ppexpr_lex(PPEXPR_STYPE* lvalp, pp::ExprState& st) {
     p++;
     return '#';
   }
-  if (std::strchr("!%&()*+,-./:<=>?[]^{|}~@", c)) {
+  if (c != '\0' && std::strchr("!%&()*+,-./:<=>?[]^{|}~@", c)) {
     p++;
     return static_cast<unsigned char>(c);
   }
@@ -516,7 +516,7 @@ int32_t pp_parse_expression(const char* text, bool warnUndefined) {
     return 0;
   }
   while (*st.pos == ' ' || *st.pos == '\t' || *st.pos == '\r') st.pos++;
-  if (*st.pos != '\n' && *st.pos != '\0') pp_error("Junk after end of expression.");
+  if (*st.pos != '\n') pp_error("Junk after end of expression.");
   return st.result.value;
 }
 

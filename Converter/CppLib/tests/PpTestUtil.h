@@ -82,7 +82,7 @@ inline Result run(const Scratch& sc, std::vector<std::string> args,
   r.status = pp_main(static_cast<int>(all.size()), argv.data(), &head);
   r.err = sc.strip(testing::internal::GetCapturedStderr());
   for (ErrMsgChain* e = head.next; e; e = e->next)
-    r.records.push_back({e->kind, sc.strip(e->file), e->line, e->column, e->text});
+    r.records.push_back({e->kind, sc.strip(e->file), e->line, e->column, sc.strip(e->text)});
   freeErrMsgChain(head.next);
   if (!outputName.empty()) r.out = sc.strip(sc.read(outputName));
   return r;
