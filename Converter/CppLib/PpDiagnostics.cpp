@@ -77,7 +77,7 @@ void printContainingFiles(std::string& out) {
     if (!lv.hasFname) continue;
     out += first ? "In file included from " : ",\n                 from ";
     out += lv.nominal;
-    out += ":" + std::to_string(lv.lineno);
+    out += cat({":", std::to_string(lv.lineno)});
     first = false;
   }
   if (!first) out += ":\n";
@@ -105,7 +105,7 @@ void report(Sev sev, int line, const std::string& msg, bool context = true) {
     if (line == 0 && sev == Sev::Warning)
       out += ": ";
     else
-      out += ":" + std::to_string(recLine) + ": ";
+      out += cat({":", std::to_string(recLine), ": "});
   }
   if (sev == Sev::Warning) out += "warning: ";
   out += msg;
@@ -199,7 +199,7 @@ void pp_pedwarn_with_file_and_line(const char* file, size_t fileLen, int line, c
   std::string out;
   if (file) {
     out.append(file, fileLen);
-    out += ":" + std::to_string(line) + ": ";
+    out += cat({":", std::to_string(line), ": "});
   }
   if (!asError) out += "warning: ";
   out += msg;
@@ -213,8 +213,8 @@ void pp_error_from_errno(const char* name, int err) {
   std::string out;
   printContainingFiles(out);
   const InputLevel* lv = positionLevel();
-  if (lv) out += lv->nominal + ":" + std::to_string(lv->lineno) + ": ";
-  std::string msg = std::string(name) + ": " + systemErrorText(err);
+  if (lv) out += cat({lv->nominal, ":", std::to_string(lv->lineno), ": "});
+  std::string msg = cat({name, ": ", systemErrorText(err)});
   out += msg;
   out += '\n';
   writeAll(2, out);
@@ -223,8 +223,8 @@ void pp_error_from_errno(const char* name, int err) {
 
 void pp_perror_with_name(const char* name, int err) {
   countError();
-  std::string msg = std::string(name) + ": " + systemErrorText(err);
-  writeAll(2, S->progname + ": " + msg + "\n");
+  std::string msg = cat({name, ": ", systemErrorText(err)});
+  writeAll(2, cat({S->progname, ": ", msg, "\n"}));
   const InputLevel* lv = positionLevel();
   addRecord(1, lv ? std::string_view(lv->nominal) : std::string_view(name), lv ? lv->lineno : 0,
             msg);
@@ -233,7 +233,7 @@ void pp_perror_with_name(const char* name, int err) {
 void pp_fatal(const char* fmt, ...) {
   PP_FORMAT(msg);
   while (!msg.empty() && msg.back() == '\n') msg.pop_back();
-  writeAll(2, S->progname + ": " + msg + "\n");
+  writeAll(2, cat({S->progname, ": ", msg, "\n"}));
   const InputLevel* lv = positionLevel();
   addRecord(1, lv ? std::string_view(lv->nominal) : std::string_view(), lv ? lv->lineno : 0, msg);
   exitRun(33);

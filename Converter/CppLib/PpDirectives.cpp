@@ -191,8 +191,8 @@ void conditionalSkip(InputLevel* ip, bool taken, const std::string* guard, Outpu
 }
 
 void matchesLine(const IfStackEntry* e, const InputLevel* ip) {
-  std::string text = " (matches line " + std::to_string(e->lineno);
-  if (e->file != ip->nominal) text += ", file " + e->file;
+  std::string text = cat({" (matches line ", std::to_string(e->lineno)});
+  if (e->file != ip->nominal) text += cat({", file ", e->file});
   text += ")\n";
   diagWrite(text);
 }
@@ -842,7 +842,7 @@ bool pp_handle_directive(InputLevel* ip, OutputBuffer& op) {
       while (n < e && isHs(*n)) n++;
       const char* ne = n;
       while (ne < e && isId(*ne)) ne++;
-      std::string shortLine = " " + std::string(n, ne);
+      std::string shortLine = cat({" ", std::string_view(n, ne - n)});
       pp_pass_through(op, *kt, shortLine.data(), shortLine.data() + shortLine.size());
     } else {
       pp_pass_through(op, *kt, line.data(), line.data() + line.size());

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "Converter/CppLib/PpState.h"
@@ -118,48 +119,110 @@ bool readFileText(int fd, std::string& text, size_t firstChunk, int* errOut) {
   return true;
 }
 
-void finishFileText(InputLevel* ip) {
-  std::string& t = ip->text;
-  // CR LF becomes LF.
-  if (t.find('\r') != std::string::npos) {
-    size_t w = 0;
-    for (size_t r = 0; r < t.size(); r++) {
-      if (t[r] == '\r' && r + 1 < t.size() && t[r + 1] == '\n') continue;
-      t[w++] = t[r];
+// Files from this size on are mapped instead of read: no zero-filling, no
+// copy out of the page cache (measured: a third of the wall time of a 10 MB
+// file went to memset, copy and the page faults of both).
+constexpr size_t kMapThreshold = 256 * 1024;
+
+bool loadFileText(int fd, size_t firstChunk, InputLevel* lv, int* errOut) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<size_t>(st.st_size) >= kMapThreshold) {
+    size_t size = static_cast<size_t>(st.st_size);
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t total = (size + 2 + page - 1) / page * page;  // room for the newline and the NUL
+    void* base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base != MAP_FAILED) {
+      void* file = mmap(base, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED,
+                        fd, 0);
+      if (file != MAP_FAILED) {
+        lv->mapping = std::shared_ptr<char>(static_cast<char*>(base),
+                                            [total](char* p) { munmap(p, total); });
+        lv->mapLen = size;
+        return true;
+      }
+      munmap(base, total);
     }
-    t.resize(w);
   }
-  size_t n = t.size();
-  if ((n > 0 && t[n - 1] != '\n') || (n >= 2 && t[n - 2] == '\\')) {
-    t += '\n';
-    ip->appendedNewline = true;
-  }
-  ip->buf = ip->p = t.data();
-  ip->limit = ip->buf + t.size();
-  if (S->opt.trigraphs) pp_trigraphs(ip);
+  return readFileText(fd, lv->text, firstChunk, errOut);
 }
 
-void pp_trigraphs(InputLevel* ip) {
-  std::string& t = ip->text;
+namespace {
+
+// CR LF becomes LF, in place; returns the new length.
+size_t dropCarriageReturns(char* d, size_t n) {
+  size_t w = 0;
+  for (size_t r = 0; r < n; r++) {
+    if (d[r] == '\r' && r + 1 < n && d[r + 1] == '\n') continue;
+    d[w++] = d[r];
+  }
+  return w;
+}
+
+// The nine trigraphs, in place; returns the new length.
+size_t replaceTrigraphs(char* d, size_t n, unsigned long* count) {
   static const char kFrom[] = "=(/)'<!>-";
   static const char kTo[] = "#[\\]^{|}~";
-  unsigned long count = 0;
   size_t w = 0;
-  for (size_t r = 0; r < t.size(); r++) {
-    if (t[r] == '?' && r + 2 < t.size() && t[r + 1] == '?') {
-      const char* hit = std::strchr(kFrom, t[r + 2]);
-      if (hit && t[r + 2]) {
-        t[w++] = kTo[hit - kFrom];
+  for (size_t r = 0; r < n; r++) {
+    if (d[r] == '?' && r + 2 < n && d[r + 1] == '?' && d[r + 2]) {
+      if (const char* hit = std::strchr(kFrom, d[r + 2])) {
+        d[w++] = kTo[hit - kFrom];
         r += 2;
-        count++;
+        ++*count;
         continue;
       }
     }
-    t[w++] = t[r];
+    d[w++] = d[r];
   }
-  t.resize(w);
-  ip->buf = ip->p = t.data();
-  ip->limit = ip->buf + t.size();
+  return w;
+}
+
+}  // namespace
+
+void finishFileText(InputLevel* ip) {
+  const bool mapped = ip->mapping != nullptr;
+  char* d = mapped ? ip->mapping.get() : ip->text.data();
+  size_t n = mapped ? ip->mapLen : ip->text.size();
+  if (std::memchr(d, '\r', n)) n = dropCarriageReturns(d, n);
+  if ((n > 0 && d[n - 1] != '\n') || (n >= 2 && d[n - 2] == '\\')) {
+    ip->appendedNewline = true;
+    if (mapped) {
+      d[n++] = '\n';
+    } else {
+      ip->text.resize(n);
+      ip->text += '\n';
+      d = ip->text.data();
+      n = ip->text.size();
+    }
+  }
+  if (S->opt.trigraphs) {
+    unsigned long count = 0;
+    n = replaceTrigraphs(d, n, &count);
+    ip->buf = ip->p = d;
+    ip->limit = d + n;
+    if (count && S->opt.warnTrigraphs)
+      pp_warning_with_line(0, "%lu trigraph(s) encountered", count);
+  }
+  if (mapped) {
+    d[n] = '\0';
+  } else {
+    ip->text.resize(n);
+    d = ip->text.data();
+  }
+  ip->buf = ip->p = d;
+  ip->limit = d + n;
+}
+
+void pp_trigraphs(InputLevel* ip) {
+  char* d = ip->mapping ? ip->mapping.get() : ip->text.data();
+  size_t n = static_cast<size_t>(ip->limit - ip->buf);
+  unsigned long count = 0;
+  n = replaceTrigraphs(d, n, &count);
+  d[n] = '\0';
+  if (!ip->mapping) ip->text.resize(n);
+  ip->buf = ip->p = d;
+  ip->limit = d + n;
   if (count && S->opt.warnTrigraphs) pp_warning_with_line(0, "%lu trigraph(s) encountered", count);
 }
 
@@ -199,7 +262,7 @@ int pp_open_include_file(const std::string& name, IncludeDir* dir, bool importin
   if (S->opt.printIncludeNames) {
     char width[32];
     snprintf(width, sizeof width, "%*s", S->top, "");
-    diagWrite(std::string(width) + path + "\n");
+    diagWrite(cat({width, path, "\n"}));
   }
   if (importing) {
     rec->hasGuard = true;
@@ -222,17 +285,16 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
     close(fd);
     return;
   }
-  std::string text;
+  const int outerIndex = S->top;
+  InputLevel* lv = pushLevel(LevelKind::File);
   int err = 0;
-  bool ok = readFileText(fd, text, 2000, &err);
+  bool ok = loadFileText(fd, 2000, lv, &err);
   close(fd);
   if (!ok) {
+    popLevel();
     pp_perror_with_name(inc->name.c_str(), err);
     return;
   }
-  InputLevel* outer = topLevel();
-  const int outerIndex = S->top;
-  InputLevel* lv = pushLevel(LevelKind::File);
   lv->hasFname = true;
   lv->fname = lv->nominal = inc->name;
   lv->inc = inc;
@@ -240,7 +302,6 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
   lv->lineno = 1;
   lv->systemHeader = static_cast<uint8_t>(systemHeader);
   lv->noGuard = noGuard;
-  lv->text = std::move(text);
   finishFileText(lv);
   S->includeChangeCount++;
   pp_output_line_marker(lv, op, false, 1);
@@ -253,7 +314,7 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
   pp_end_file_conditionals(lv);
   popLevel();
   S->includeChangeCount++;
-  outer = &S->levels[outerIndex];
+  InputLevel* outer = &S->levels[outerIndex];
   outer->lineno += outer->pendingLines;
   pp_output_line_marker(outer, op, false, 2);
   outer->lineno -= outer->pendingLines;

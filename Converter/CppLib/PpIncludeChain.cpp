@@ -205,14 +205,14 @@ void listIncludeChain() {
     if (d->name.empty())
       out += " .\n";
     else if (d->name == "/" || d->name == "//")
-      out += " " + d->name + "\n";
+      out += cat({" ", d->name, "\n"});
     else
-      out += " " + d->name.substr(0, d->name.size() - 1) + "\n";
+      out += cat({" ", std::string_view(d->name).substr(0, d->name.size() - 1), "\n"});
   }
   out += "End of search list.\n";
   out += "The following default directories have been omitted from the search path:\n";
   for (const DefaultIncludeEntry& e : S->defaultIncludes)
-    if (!e.included) out += " " + e.name + "\n";
+    if (!e.included) out += cat({" ", e.name, "\n"});
   out += "End of omitted list.\n";
   diagWrite(out);
 }

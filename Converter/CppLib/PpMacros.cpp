@@ -511,7 +511,7 @@ void pp_define_option(const char* text) {
   }
   if (S->opt.debugOutput && S->outbuf) {
     static const DirectiveEntry defineEntry = {6, "define", pp_do_define, DirKind::Define};
-    std::string shown = " " + line;
+    std::string shown = cat({" ", line});
     pp_output_line_marker(lv, *S->outbuf, false, 0);
     pp_pass_through(*S->outbuf, defineEntry, shown.data(), shown.data() + shown.size());
   }
@@ -607,13 +607,13 @@ void pp_init_builtins() {
   if (S->opt.debugOutput) {
     OutputBuffer& op = *S->outbuf;
     std::string quoted;
-    listBuiltin(op, " __BASE_FILE__ \"" + S->baseFile + "\"");
-    listBuiltin(op, std::string(" __VERSION__ \"") + kVersion + "\"");
+    listBuiltin(op, cat({" __BASE_FILE__ \"", S->baseFile, "\""}));
+    listBuiltin(op, cat({" __VERSION__ \"", kVersion, "\""}));
     listBuiltin(op, " __SIZE_TYPE__ long unsigned int");
     listBuiltin(op, " __PTRDIFF_TYPE__ long int");
-    listBuiltin(op, " __WCHAR_TYPE__ " + S->wcharType);
-    listBuiltin(op, " __DATE__ \"" + dateText() + "\"");
-    listBuiltin(op, " __TIME__ \"" + timeText() + "\"");
+    listBuiltin(op, cat({" __WCHAR_TYPE__ ", S->wcharType}));
+    listBuiltin(op, cat({" __DATE__ \"", dateText(), "\""}));
+    listBuiltin(op, cat({" __TIME__ \"", timeText(), "\""}));
     if (!S->opt.traditional) listBuiltin(op, " __STDC__ 1");
     if (S->opt.objc) listBuiltin(op, " __OBJC__ 1");
   }
@@ -652,13 +652,13 @@ void pp_special_symbol(MacroNode* node, OutputBuffer& op) {
       break;
     }
     case NodeKind::Date:
-      text = "\"" + dateText() + "\"";
+      text = cat({"\"", dateText(), "\""});
       break;
     case NodeKind::Time:
-      text = "\"" + timeText() + "\"";
+      text = cat({"\"", timeText(), "\""});
       break;
     case NodeKind::Version:
-      text = std::string("\"") + kVersion + "\"";
+      text = cat({"\"", kVersion, "\""});
       break;
     case NodeKind::SizeType:
       text = "long unsigned int";
@@ -740,14 +740,14 @@ void pp_pcp_note(MacroNode* node, std::string_view name) {
   if (!S->pcpFile) return;
   std::string line;
   if (!node) {
-    line = "#undef " + std::string(name) + "\n";
+    line = cat({"#undef ", name, "\n"});
   } else if (node->kind == NodeKind::Macro) {
     if (node->defn->predefined)
       pp_dump_macro(line, node);
     else
-      line = "#undef " + std::string(name) + "\n";
+      line = cat({"#undef ", name, "\n"});
   } else if (node->kind == NodeKind::Const) {
-    line = "#define " + node->name + " " + node->value + "\n";
+    line = cat({"#define ", node->name, " ", node->value, "\n"});
   } else {
     pp_error("Predefined macro `%s' used inside `#if' during precompilation", node->name.c_str());
     return;

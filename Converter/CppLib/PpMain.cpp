@@ -140,15 +140,15 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
     close(fd);
     pp_fatal("Input file `%s' is a directory", o.inFname.c_str());
   }
-  std::string text;
+  main = &S->levels[0];
   int err = 0;
-  bool ok = readFileText(fd, text, 20, &err);
+  bool ok = loadFileText(fd, 20, main, &err);
   close(fd);
   if (!ok) pp_pfatal_with_name(o.inFname.c_str(), err);
-  main = &S->levels[0];
   main->lineno = 1;
-  main->text = std::move(text);
   finishFileText(main);
+  // One growth of the output buffer for the whole main text.
+  S->outbuf->reserve(static_cast<size_t>(main->limit - main->buf));
   // 19: the output file
   if (o.hasOutFname && !o.outFname.empty()) {
     S->outFile = fopen(o.outFname.c_str(), "w");

@@ -115,7 +115,7 @@ void appendSide(IncludeDir*& head, IncludeDir*& tail, IncludeDir* d) {
 }  // namespace
 
 void printHelp() {
-  std::string out = "Usage: " + S->progname + " [switches] input output\nSwitches:\n";
+  std::string out = cat({"Usage: ", S->progname, " [switches] input output\nSwitches:\n"});
   char line[256];
   for (const HelpLine& h : kHelp) {
     snprintf(line, sizeof line, "  %-26s%s\n", h.option, h.text);
@@ -287,7 +287,7 @@ void readOptions(int argc, char** argv, PendingOptions& pend) {
         }
         break;
       case 'f':
-        if (!std::strcmp(a, "fleading-underscore")) o.userLabelPrefix = "_";
+        if (!std::strcmp(a, "fleading-underscore")) o.userLabelPrefix.assign(1, '_');
         else if (!std::strcmp(a, "fno-leading-underscore")) o.userLabelPrefix.clear();
         break;
       case 'g':
@@ -400,7 +400,7 @@ void readOptions(int argc, char** argv, PendingOptions& pend) {
         break;
       case 'v':
         if (a[1]) pp_fatal("Invalid option `%s'", arg);
-        diagWrite(std::string("EC++ CPP version ") + kVersion + "\n");
+        diagWrite(cat({"EC++ CPP version ", kVersion, "\n"}));
         o.verbose = true;
         break;
       case 'w':

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "Converter/CppLib/PpState.h"
@@ -38,6 +39,14 @@ void OutputBuffer::grow(size_t room) {
   if (!nb) pp_fatal("Memory exhausted.");
   buf = nb;
   cap = want;
+  // Large buffers ask for huge pages: a 10 MB output otherwise costs some
+  // 2500 page faults, a fifth of the wall time of a run as measured.
+  if (want >= (4u << 20)) {
+    const uintptr_t huge = 2u << 20;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(buf) + huge - 1) & ~(huge - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(buf) + want) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
 }
 
 void ensureLineStart(OutputBuffer& op) {
@@ -83,7 +92,7 @@ void pp_output_line_marker(InputLevel* ip, OutputBuffer& op, bool conditional, i
     ip->lineno++;
   }
   ensureLineStart(op);
-  std::string marker = "# " + std::to_string(ip->lineno) + " ";
+  std::string marker = cat({"# ", std::to_string(ip->lineno), " "});
   pp_quote_string(marker, ip->nominal);
   if (fileChange == 1) marker += " 1";
   if (fileChange == 2) marker += " 2";

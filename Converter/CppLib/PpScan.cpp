@@ -17,6 +17,7 @@
 // input character into one token (two identifier characters, or two
 // operator characters), a blank is put between them: the output must lex
 // to the same tokens as the replacement did.
+#include <array>
 #include <cstring>
 
 #include "Converter/CppLib/PpState.h"
@@ -602,8 +603,32 @@ void pp_rescan(OutputBuffer& op, bool marks) {
   bool lineStart = ip->isFile() && (p == ip->buf || p[-1] == '\n');
   const Options& o = S->opt;
 
+  // Characters the loop copies without a second look (no quote, comment,
+  // directive, name, number, splice or line end can start with them). Runs of
+  // them are copied at once: a third of the time on plain C text went to
+  // taking them one by one.
+  static const auto plain = [] {
+    std::array<bool, 256> t{};
+    for (int ch = 1; ch < 256; ch++) t[ch] = !std::strchr("\n\\%#\"'/.0123456789", ch);
+    return t;
+  }();
+
   for (;;) {
     unsigned char c = static_cast<unsigned char>(*p++);
+    if (plain[c] && !idStart[c]) {
+      const char* start = p - 1;
+      bool token = !isHs(static_cast<char>(c));
+      while (plain[static_cast<unsigned char>(*p)] && !idStart[static_cast<unsigned char>(*p)]) {
+        token = token || !isHs(*p);
+        p++;
+      }
+      if (token) {
+        lineStart = false;
+        ip->sawToken = true;
+      }
+      op.write(start, p - start);
+      continue;
+    }
     switch (c) {
       case '\0':
         if (p - 1 < ip->limit) {

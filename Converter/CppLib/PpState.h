@@ -10,7 +10,9 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,7 +60,7 @@ struct OutputBuffer {
   }
   void write(const char* p, size_t n) {
     reserve(n);
-    for (size_t i = 0; i < n; i++) buf[len + i] = p[i];
+    if (n) std::memcpy(buf + len, p, n);
     len += n;
   }
   void write(std::string_view s) { write(s.data(), s.size()); }
@@ -181,6 +183,8 @@ struct InputLevel {
   IncludeDir* dir = nullptr;   // where the file was found (#include_next)
   int lineno = 0;
   std::string text;            // owned text, ends in a NUL
+  std::shared_ptr<char> mapping;  // a large file mapped privately instead (unmapped with the level)
+  size_t mapLen = 0;           // file bytes in the mapping
   const char* buf = nullptr;   // start of the text
   const char* limit = nullptr; // end of the text (points at the final NUL)
   const char* p = nullptr;     // read position
@@ -334,6 +338,16 @@ struct RunState {
 
 extern RunState* S;
 
+// Joins texts (used instead of chains of operator+ on strings).
+inline std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  size_t n = 0;
+  for (std::string_view p : parts) n += p.size();
+  out.reserve(n);
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
 // ---- entry (PpMain.cpp) ----
 [[noreturn]] void exitRun(int status);  // unwinds to the entry with `status`
 void* ppAlloc(size_t n);             // malloc that ends the run on exhaustion
@@ -442,6 +456,7 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
                           IncludeDir* dir, bool noGuard);
 void pp_trigraphs(InputLevel* ip);
 bool readFileText(int fd, std::string& text, size_t firstChunk, int* errOut);
+bool loadFileText(int fd, size_t firstChunk, InputLevel* lv, int* errOut);
 void finishFileText(InputLevel* ip);
 void pp_remap_name(std::string& name, IncludeDir* dir);
 

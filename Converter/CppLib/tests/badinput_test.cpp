@@ -74,6 +74,21 @@ TEST(BadInput, AMegabyteLine) {
   EXPECT_EQ(r.out.find("word"), std::string::npos);
 }
 
+// Files from 256 KB on are mapped: a page-aligned size without a final
+// newline still gets one, and CR LF still becomes LF.
+TEST(BadInput, LargeMappedFilesAreFinishedLikeReadOnes) {
+  Scratch sc;
+  std::string text;
+  while (text.size() < 262144 - 16) text += "x = 1;\r\n";
+  text += std::string(262144 - text.size() - 1, ' ') + "y";
+  ASSERT_EQ(text.size(), 262144u);
+  Result r = runText(sc, text, {"-pedantic"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: file does not end in newline"), std::string::npos);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "y\n");
+}
+
 TEST(BadInput, NulAndHighBytesPassThrough) {
   Scratch sc;
   static const char kText[] = "a\0b \xE9t\xC3\xA9 \"\xFF\" '\x80'\n";

@@ -45,7 +45,7 @@ int runProgram(std::vector<std::string> args, std::string* out) {
 // Joins continued rule lines (the scratch folder's long path makes them
 // wrap) so that rules can be compared as text.
 std::string unfold(std::string s) {
-  for (size_t at; (at = s.find(" \\\n ")) != std::string::npos;) s.replace(at, 4, " ");
+  for (size_t at; (at = s.find(" \\\n ")) != std::string::npos;) s.erase(at + 1, 3);
   return s;
 }
 
