@@ -340,6 +340,21 @@ TEST(Macros, DefinitionsPassedToTheOutput) {
       << r.out;
 }
 
+TEST(Macros, PrecompilationNotesRecordWhatConditionsUsed) {
+  Scratch sc;
+  std::string notes = sc.path("notes.txt");
+  Result r = runText(sc,
+                     "#define A 1\n#if defined A && B && __STDC__\n#endif\n#ifdef C\n#endif\n"
+                     "#if __LINE__\n#endif\nA B\n",
+                     {"-DB=2", "-pcp", notes});
+  EXPECT_EQ(sc.read("notes.txt"),
+            "#undef A\n#define B 2\n#define __STDC__ 1\n#undef C\n");
+  EXPECT_EQ(r.err, "x.c:6: Predefined macro `__LINE__' used inside `#if' during precompilation\n");
+  // Definitions pass to the output and nothing outside conditions expands.
+  EXPECT_NE(r.out.find("#define A 1\n"), std::string::npos);
+  EXPECT_NE(r.out.find("A B\n"), std::string::npos);
+}
+
 TEST(Macros, TraditionalModeSubstitutesInsideStrings) {
   Scratch sc;
   Result r = runText(sc, "#define q(x) \"x\"\n#define c(a,b) a/**/b\nq(hi) c(x,y)\n",
