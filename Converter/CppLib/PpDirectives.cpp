@@ -241,19 +241,27 @@ void doIfdef(const char* buf, const char* limit, OutputBuffer& op, const Directi
   conditionalSkip(ip, taken, guard ? &name : nullptr, op);
 }
 
-void doElif(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
-  InputLevel* ip = topLevel();
+// The entry that an #else or #elif continues, or null (reported) when no
+// conditional of this file is open.
+IfStackEntry* continueConditional(InputLevel* ip, const char* name) {
   if (S->ifStack == ip->ifStackAtEntry) {
-    pp_error("`#elif' not within a conditional");
-    return;
+    pp_error("`#%s' not within a conditional", name);
+    return nullptr;
   }
   IfStackEntry* e = S->ifStack;
+  e->hasControlMacro = false;  // a later group makes the file no guarded header
   if (e->kind != IfKind::If && e->kind != IfKind::Elif) {
-    pp_error("`#elif' after `#else'");
+    pp_error("`#%s' after `#else'", name);
     matchesLine(e, ip);
   }
+  return e;
+}
+
+void doElif(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
+  InputLevel* ip = topLevel();
+  IfStackEntry* e = continueConditional(ip, "elif");
+  if (!e) return;
   e->kind = IfKind::Elif;
-  e->hasControlMacro = false;  // an #elif group makes the file no guarded header
   if (e->ifSucceeded) {
     pp_skip_if_group(ip, true, op);
     return;
@@ -269,16 +277,8 @@ void doElse(const char* buf, const char* limit, OutputBuffer& op, const Directiv
   InputLevel* ip = topLevel();
   if (S->opt.pedantic && hasTextAfter(buf, limit))
     pp_pedwarn("text following `#else' violates ANSI standard");
-  if (S->ifStack == ip->ifStackAtEntry) {
-    pp_error("`#else' not within a conditional");
-    return;
-  }
-  IfStackEntry* e = S->ifStack;
-  e->hasControlMacro = false;
-  if (e->kind != IfKind::If && e->kind != IfKind::Elif) {
-    pp_error("`#else' after `#else'");
-    matchesLine(e, ip);
-  }
+  IfStackEntry* e = continueConditional(ip, "else");
+  if (!e) return;
   e->kind = IfKind::Else;
   if (e->ifSucceeded)
     pp_skip_if_group(ip, true, op);

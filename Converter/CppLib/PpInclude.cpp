@@ -136,6 +136,7 @@ bool loadFileText(int fd, size_t firstChunk, InputLevel* lv, int* errOut) {
       void* file = mmap(base, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED,
                         fd, 0);
       if (file != MAP_FAILED) {
+        madvise(file, size, MADV_POPULATE_READ);  // one call instead of a fault per 16 pages
         lv->mapping = std::shared_ptr<char>(static_cast<char*>(base),
                                             [total](char* p) { munmap(p, total); });
         lv->mapLen = size;

@@ -26,27 +26,58 @@ OutputBuffer::OutputBuffer(size_t capacity) {
   cap = capacity ? capacity : 1;
 }
 
-OutputBuffer::~OutputBuffer() { std::free(buf); }
+OutputBuffer::~OutputBuffer() {
+  if (mappedBytes)
+    munmap(buf, mappedBytes);
+  else
+    std::free(buf);
+}
 
 // Grows when the free room is not larger than the room needed: to twice the
 // capacity, or to the used size plus 1.5 times the room when that is larger.
+// From 256 KB on the buffer lives in its own mapping, rounded up to whole
+// pages: growing it moves page tables (mremap) instead of copying, it asks
+// for huge pages, and its new part is populated in one call. Page faults are
+// dear on this machine: a 10 MB output cost some 2500 faults, a fifth of a
+// run's wall time, and reallocations copied the text a few times over.
 void OutputBuffer::grow(size_t room) {
   if (cap - len > room) return;
   size_t want = cap * 2;
   size_t alt = len + room + room / 2 + 1;
   if (alt > want) want = alt;
-  char* nb = static_cast<char*>(std::realloc(buf, want));
-  if (!nb) pp_fatal("Memory exhausted.");
-  buf = nb;
-  cap = want;
-  // Large buffers ask for huge pages: a 10 MB output otherwise costs some
-  // 2500 page faults, a fifth of the wall time of a run as measured.
-  if (want >= (4u << 20)) {
-    const uintptr_t huge = 2u << 20;
-    uintptr_t from = (reinterpret_cast<uintptr_t>(buf) + huge - 1) & ~(huge - 1);
-    uintptr_t to = (reinterpret_cast<uintptr_t>(buf) + want) & ~(huge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  constexpr size_t kMapFrom = 256u << 10;
+  if (want < kMapFrom) {
+    char* nb = static_cast<char*>(std::realloc(buf, want));
+    if (!nb) pp_fatal("Memory exhausted.");
+    buf = nb;
+    cap = want;
+    return;
   }
+  const size_t page = 4096;
+  const uintptr_t huge = 2u << 20;
+  size_t bytes = (want + page - 1) & ~(page - 1);
+  void* nb;
+  if (mappedBytes) {
+    nb = mremap(buf, mappedBytes, bytes, MREMAP_MAYMOVE);
+  } else {
+    nb = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  }
+  if (nb == MAP_FAILED) pp_fatal("Memory exhausted.");
+  uintptr_t start = reinterpret_cast<uintptr_t>(nb);
+  uintptr_t from = (start + huge - 1) & ~(huge - 1);
+  uintptr_t to = (start + bytes) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  size_t oldBytes = mappedBytes ? mappedBytes : 0;
+  if (!mappedBytes) {
+    if (len) std::memcpy(nb, buf, len);
+    std::free(buf);
+  }
+  from = start + oldBytes;
+  if (bytes > oldBytes)
+    madvise(reinterpret_cast<void*>(from), bytes - oldBytes, MADV_POPULATE_WRITE);
+  buf = static_cast<char*>(nb);
+  mappedBytes = bytes;
+  cap = bytes;
 }
 
 void ensureLineStart(OutputBuffer& op) {

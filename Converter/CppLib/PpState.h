@@ -44,6 +44,7 @@ struct OutputBuffer {
   size_t len = 0;       // write position
   size_t cap = 0;       // capacity
   int lineno = 0;       // line of the input the text has reached
+  size_t mappedBytes = 0;  // size of the buffer's own mapping, 0 while on the heap
 
   OutputBuffer() = default;
   explicit OutputBuffer(size_t capacity);

@@ -88,6 +88,13 @@ inline Result run(const Scratch& sc, std::vector<std::string> args,
   return r;
 }
 
+// Writes `text` as x.c and runs the preprocessor on it after `opts`.
+inline Result runText(Scratch& sc, const std::string& text, std::vector<std::string> opts = {}) {
+  sc.write("x.c", text);
+  opts.push_back(sc.path("x.c"));
+  return run(sc, opts);
+}
+
 // Splits preprocessed text into tokens, dropping line markers and white
 // space, so that outputs can be compared as the compiler will see them.
 inline std::vector<std::string> tokens(const std::string& text) {

@@ -7,12 +7,6 @@ using namespace pptest;
 
 namespace {
 
-Result runText(Scratch& sc, const std::string& text, std::vector<std::string> opts = {}) {
-  sc.write("x.c", text);
-  opts.push_back(sc.path("x.c"));
-  return run(sc, opts);
-}
-
 TEST(BadInput, UnterminatedConstructsAtEndOfFile) {
   struct Case {
     std::string text;
