@@ -26,10 +26,41 @@ namespace pp {
 
 // ---- input stack ----
 
+// Levels are cleared field by field rather than replaced by a fresh record:
+// the strings keep their room for the next level at that depth (building
+// and destroying whole records took a fifth of the time of macro-heavy
+// input). Room beyond 64 KB is given back at once.
+static void clearLevel(InputLevel& lv) {
+  auto release = [](std::string& s) {
+    if (s.capacity() > (64u << 10))
+      std::string().swap(s);
+    else
+      s.clear();
+  };
+  lv.kind = LevelKind::Temp;
+  lv.hasFname = false;
+  release(lv.fname);
+  release(lv.nominal);
+  lv.inc = nullptr;
+  lv.dir = nullptr;
+  lv.lineno = 0;
+  release(lv.text);
+  lv.mapping.reset();
+  lv.mapLen = 0;
+  lv.buf = lv.limit = lv.p = nullptr;
+  lv.macro = nullptr;
+  lv.ifStackAtEntry = nullptr;
+  lv.systemHeader = 0;
+  lv.sawToken = false;
+  lv.noGuard = false;
+  lv.appendedNewline = false;
+  lv.pendingLines = 0;
+}
+
 InputLevel* pushLevel(LevelKind kind) {
   if (S->top + 1 >= kMaxLevels) pp_internal_error("pp", __LINE__);
   InputLevel& lv = S->levels[++S->top];
-  lv = InputLevel{};
+  clearLevel(lv);
   lv.kind = kind;
   lv.ifStackAtEntry = S->ifStack;
   return &lv;
@@ -38,7 +69,7 @@ InputLevel* pushLevel(LevelKind kind) {
 void popLevel() {
   InputLevel& lv = S->levels[S->top];
   if (lv.macro && lv.macro->kind == NodeKind::DisabledMacro) lv.macro->kind = NodeKind::Macro;
-  lv = InputLevel{};
+  clearLevel(lv);
   S->top--;
 }
 
@@ -207,6 +238,12 @@ const char* copyArgConstant(const char* p, InputLevel* ip, std::string& out) {
 // Collects the arguments of a call (`pp_macro_arg`), starting after the '('.
 // Returns false when the input ends first.
 bool collectArgs(const MacroDefinition& d, int base, std::vector<std::string>& args) {
+  // Characters that need a look of their own; runs of others are appended at once.
+  static const auto argSpecial = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char ch : std::string_view("\0\"'/\\\n(),", 9)) t[ch] = true;
+    return t;
+  }();
   InputLevel* ip = topLevel();
   const char* p = ip->p;
   std::string cur;
@@ -224,6 +261,12 @@ bool collectArgs(const MacroDefinition& d, int base, std::vector<std::string>& a
       return false;
     }
     char c = *p;
+    if (!argSpecial[static_cast<unsigned char>(c)]) {
+      const char* start = p;
+      while (!argSpecial[static_cast<unsigned char>(*p)]) p++;
+      cur.append(start, p - start);
+      continue;
+    }
     bool restArg = d.rest && static_cast<int>(args.size()) >= d.nargs - 1;
     switch (c) {
       case '"':
