@@ -3,44 +3,9 @@
 // environment variables; rules are checked by running the real make.
 #include "Converter/CppLib/tests/PpTestUtil.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace pptest;
 
-extern char** environ;
-
 namespace {
-
-// Runs a program with an argument vector; returns its exit status and
-// standard output.
-int runProgram(std::vector<std::string> args, std::string* out) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return -1;
-  }
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Joins continued rule lines (the scratch folder's long path makes them
 // wrap) so that rules can be compared as text.

@@ -197,6 +197,22 @@ TEST(RunModes, AThousandRunsLeaveNothingBehind) {
   EXPECT_LT(after1000, after10 + 512 * 1024) << after10 << " -> " << after1000;
 }
 
+// The separate-process mode: ecpp writes the same bytes to its standard
+// output and exits with the run status.
+TEST(RunModes, SeparateProcessGivesTheSameBytesAndStatus) {
+  Scratch sc;
+  writeSources(sc);
+  Result inproc = run(sc, {"-DEXTRA=1", sc.path("big.c")});
+  std::string out;
+  int status = runProgram({ECPP_PATH, "-w", "-DEXTRA=1", sc.path("big.c")}, &out);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(sc.strip(out), inproc.out);
+  sc.write("bad.c", "#error stop\n");
+  out.clear();
+  EXPECT_EQ(runProgram({ECPP_PATH, sc.path("bad.c")}, &out), 33);
+  EXPECT_EQ(runProgram({ECPP_PATH, "-P", "--nope"}, &out), 2);
+}
+
 TEST(RunModes, StatusIsMinusOneAfterReset) {
   Scratch sc;
   sc.write("x.c", "x\n");
