@@ -63,18 +63,16 @@ void OutputBuffer::grow(size_t room) {
     nb = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   }
   if (nb == MAP_FAILED) pp_fatal("Memory exhausted.");
-  uintptr_t start = reinterpret_cast<uintptr_t>(nb);
-  uintptr_t from = (start + huge - 1) & ~(huge - 1);
-  uintptr_t to = (start + bytes) & ~(huge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  size_t oldBytes = mappedBytes ? mappedBytes : 0;
+  // The advice covers the whole mapping: advice on a part would split it
+  // into mappings of different kinds, which mremap refuses (EFAULT).
+  if (bytes >= 2 * huge) madvise(nb, bytes, MADV_HUGEPAGE);
+  size_t oldBytes = mappedBytes;
   if (!mappedBytes) {
     if (len) std::memcpy(nb, buf, len);
     std::free(buf);
   }
-  from = start + oldBytes;
   if (bytes > oldBytes)
-    madvise(reinterpret_cast<void*>(from), bytes - oldBytes, MADV_POPULATE_WRITE);
+    madvise(static_cast<char*>(nb) + oldBytes, bytes - oldBytes, MADV_POPULATE_WRITE);
   buf = static_cast<char*>(nb);
   mappedBytes = bytes;
   cap = bytes;

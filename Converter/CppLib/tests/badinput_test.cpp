@@ -83,6 +83,18 @@ TEST(BadInput, LargeMappedFilesAreFinishedLikeReadOnes) {
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "y\n");
 }
 
+// A small source whose output grows far past its own size: the buffer moves
+// from the heap to its own mapping and is grown there again and again.
+TEST(BadInput, OutputGrowsFarBeyondTheSource) {
+  Scratch sc;
+  std::string text = "#define K \"" + std::string(1000, 'k') + "\"\n#define L K K K K K K K K K K\n";
+  for (int i = 0; i < 2000; i++) text += "L\n";
+  Result r = runText(sc, text);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(r.out.size(), 20000000u);
+  EXPECT_EQ(r.out.substr(r.out.size() - 6), "kkkk\"\n");
+}
+
 TEST(BadInput, NulAndHighBytesPassThrough) {
   Scratch sc;
   static const char kText[] = "a\0b \xE9t\xC3\xA9 \"\xFF\" '\x80'\n";
