@@ -117,7 +117,10 @@ void endMacroLevel(OutputBuffer& op, bool marks) {
 // "*/" or the level's end. Counts newlines into *newlines.
 const char* skipBlockComment(const char* p, const InputLevel* ip, int* newlines, bool* closed) {
   *closed = false;
+  const bool warnNested = S->opt.warnComments;
   for (;;) {
+    // Plain comment text is passed over a run at a time.
+    while (*p != '*' && *p != '\n' && *p != '\0' && (*p != '/' || !warnNested)) p++;
     char c = *p;
     if (atLevelEnd(ip, p)) return p;
     if (c == '\n') {

@@ -66,6 +66,21 @@ TEST(Include, DuplicateAndMissingDirectoriesAreDropped) {
       << r.err;
 }
 
+TEST(Include, FolderListsSplitAtSemicolonsAndColons) {
+  Scratch sc;
+  sc.write("p/one.h", "one\n");
+  sc.write("q/two.h", "two\n");
+  sc.write("r/three.h", "three\n");
+  sc.write("x.c", "#include <one.h>\n#include <two.h>\n#include <three.h>\n");
+  setenv("CPATH", (sc.path("p") + ";" + sc.path("q") + ":" + sc.path("r")).c_str(), 1);
+  Result r = run(sc, {sc.path("x.c")});
+  Result without = run(sc, {"-nostdinc", sc.path("x.c")});
+  unsetenv("CPATH");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(tokenText(r.out), "one two three");
+  EXPECT_EQ(without.status, 33);
+}
+
 TEST(Include, IncludeNextContinuesAfterTheFoundEntry) {
   Scratch sc;
   sc.write("one/h.h", "one\n#include_next <h.h>\n");
