@@ -485,6 +485,18 @@ bool readAnswer(const char*& p, const char* limit, TokenList& out) {
   }
 }
 
+// The checked name of #assert and #unassert; p moves past it and the blanks
+// after it.
+std::string readAssertionName(const char*& p, const char* limit) {
+  while (p < limit && isHs(*p)) p++;
+  int len = pp_check_macro_name(p, true);
+  if (p + len > limit) len = static_cast<int>(limit - p);
+  std::string name(p, len);
+  p += len;
+  while (p < limit && isHs(*p)) p++;
+  return name;
+}
+
 AssertionNode* findAssertion(std::string_view name) {
   int h = pp_hash(name.data(), static_cast<int>(name.size()), kAssertBuckets);
   for (AssertionNode* a = S->assertTable[h]; a; a = a->next)
@@ -545,12 +557,8 @@ void pp_do_undef(const char* buf, const char* limit, OutputBuffer&, const Direct
 void pp_do_assert(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
   if (S->opt.pedantic && S->doneInitializing && !inSystemHeader())
     pp_pedwarn("ANSI C does not allow `#assert'");
-  while (buf < limit && isHs(*buf)) buf++;
-  int len = pp_check_macro_name(buf, true);
-  if (buf + len > limit) len = static_cast<int>(limit - buf);
-  std::string name(buf, len);
-  const char* p = buf + len;
-  while (p < limit && isHs(*p)) p++;
+  const char* p = buf;
+  std::string name = readAssertionName(p, limit);
   if (p >= limit || *p != '(') {
     pp_error("missing token-sequence in `#assert'");
     return;
@@ -577,12 +585,8 @@ void pp_do_assert(const char* buf, const char* limit, OutputBuffer&, const Direc
 
 void pp_do_unassert(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
   if (S->opt.pedantic && !inSystemHeader()) pp_pedwarn("ANSI C does not allow `#unassert'");
-  while (buf < limit && isHs(*buf)) buf++;
-  int len = pp_check_macro_name(buf, true);
-  if (buf + len > limit) len = static_cast<int>(limit - buf);
-  std::string name(buf, len);
-  const char* p = buf + len;
-  while (p < limit && isHs(*p)) p++;
+  const char* p = buf;
+  std::string name = readAssertionName(p, limit);
   AssertionNode* a = findAssertion(name);
   if (p < limit && *p == '(') {
     TokenList answer;
