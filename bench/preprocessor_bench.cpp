@@ -2,7 +2,9 @@
 // inputs (macro-heavy, include-heavy, one large plain file), both run as
 // child processes with their output sent to /dev/null, timed on the wall
 // clock. A third line per input runs the library in-process (pp_run). At
-// the end the MB/s figures and the ecpp/mcpp ratio are printed per input.
+// the end the MB/s figures (best repetition; "best" rows of the table, whose
+// time column is the slowest and meaningless) and the ecpp/mcpp ratio are
+// printed per input.
 //
 // Run: build/bench/preprocessor_bench (mcpp must be on PATH for its lines).
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,10 +170,19 @@ void BM_InProcess(benchmark::State& state, size_t index) {
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> rates;
+  std::map<std::string, bool> fromBest;
+  // Keeps the "best" aggregate (the fastest repetition) where there is one,
+  // else the single run's figure.
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.counters.count("bytes_per_second"))
-        rates[r.run_name.function_name] = r.counters.at("bytes_per_second");
+    for (const Run& r : runs) {
+      if (r.error_occurred || !r.counters.count("bytes_per_second")) continue;
+      const std::string& name = r.run_name.function_name;
+      bool best = r.run_type == Run::RT_Aggregate && r.aggregate_name == "best";
+      if (best || (r.run_type != Run::RT_Aggregate && !fromBest[name])) {
+        rates[name] = r.counters.at("bytes_per_second");
+        fromBest[name] = fromBest[name] || best;
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -181,11 +193,22 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/ppbench-XXXXXX";
   g_dir = mkdtemp(tmpl);
   g_inputs = {makeMacroHeavy(), makeIncludeHeavy(), makeLargeFile()};
+  // The machine is shared, so each figure is the best of several
+  // repetitions; ecpp and mcpp alternate per input. mcpp needs minutes for
+  // the macro-heavy input and runs it once.
+  auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
   for (size_t i = 0; i < g_inputs.size(); i++) {
     const std::string& n = g_inputs[i].name;
-    benchmark::RegisterBenchmark(("ecpp/" + n).c_str(), BM_Ecpp, i)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("mcpp/" + n).c_str(), BM_Mcpp, i)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("inprocess/" + n).c_str(), BM_InProcess, i)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+    bool slowPeer = n == "macro-heavy";
+    benchmark::RegisterBenchmark(("ecpp/" + n).c_str(), BM_Ecpp, i)
+        ->UseRealTime()->MinTime(0.3)->Repetitions(5)->ComputeStatistics("best", best)
+        ->Unit(benchmark::kMillisecond);
+    auto* peer = benchmark::RegisterBenchmark(("mcpp/" + n).c_str(), BM_Mcpp, i);
+    peer->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    if (!slowPeer) peer->Repetitions(5)->ComputeStatistics("best", best);
+    benchmark::RegisterBenchmark(("inprocess/" + n).c_str(), BM_InProcess, i)
+        ->UseRealTime()->MinTime(0.3)->Repetitions(5)->ComputeStatistics("best", best)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;
