@@ -36,10 +36,11 @@ OutputBuffer::~OutputBuffer() {
 // Grows when the free room is not larger than the room needed: to twice the
 // capacity, or to the used size plus 1.5 times the room when that is larger.
 // From 256 KB on the buffer lives in its own mapping, rounded up to whole
-// pages: growing it moves page tables (mremap) instead of copying, it asks
-// for huge pages, and its new part is populated in one call. Page faults are
-// dear on this machine: a 10 MB output cost some 2500 faults, a fifth of a
-// run's wall time, and reallocations copied the text a few times over.
+// pages: growing it moves page tables (mremap) instead of copying, and its
+// new part is populated in one call. Page faults are dear on this machine: a
+// 10 MB output cost some 2500 faults, a fifth of a run's wall time, and
+// reallocations copied the text a few times over. (Huge-page advice was
+// tried as well and measured no gain.)
 void OutputBuffer::grow(size_t room) {
   if (cap - len > room) return;
   size_t want = cap * 2;
@@ -54,7 +55,6 @@ void OutputBuffer::grow(size_t room) {
     return;
   }
   const size_t page = 4096;
-  const uintptr_t huge = 2u << 20;
   size_t bytes = (want + page - 1) & ~(page - 1);
   void* nb;
   if (mappedBytes) {
@@ -63,9 +63,6 @@ void OutputBuffer::grow(size_t room) {
     nb = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   }
   if (nb == MAP_FAILED) pp_fatal("Memory exhausted.");
-  // The advice covers the whole mapping: advice on a part would split it
-  // into mappings of different kinds, which mremap refuses (EFAULT).
-  if (bytes >= 2 * huge) madvise(nb, bytes, MADV_HUGEPAGE);
   size_t oldBytes = mappedBytes;
   if (!mappedBytes) {
     if (len) std::memcpy(nb, buf, len);
