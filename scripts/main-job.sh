@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
-# The main job of ./run: the newest end-to-end path on a bundled sample.
-# Each tool below is started when the build has it, newest first.
+# The main job of ./run: the newest end-to-end path on the bundled sample
+# program samples/blinky (made by sdcc; see samples/blinky/README.md):
+# load its absolute file and print the debug tables the debugger builds,
+# then run its HEX image on the instruction-set simulator.
 set -euo pipefail
 build=$1
 top=$(cd "$(dirname "$0")/.." && pwd)
+sample=$top/samples/blinky
 
-if [ -x "$build/bin/omf-dump" ]; then
-  echo "== Debug tables of the bundled sample program (samples/blinky) =="
-  exec "$build/bin/omf-dump" "$top/samples/blinky/blinky.omf"
-fi
+echo "== Debug tables of samples/blinky/blinky.omf (loaddump) =="
+"$build/bin/loaddump" "$sample/blinky.omf"
+echo
 
-echo "Norvane 8051 development environment: Release build in $build"
-echo
-echo "Built libraries:"
-for lib in "$build"/lib/*.so; do
-  [ -e "$lib" ] || continue
-  printf '  %-20s %8d bytes\n' "$(basename "$lib")" "$(stat -c %s "$lib")"
-done
-echo
-echo "No end-to-end tool is built yet; ./test runs the test suite."
+steps=200000
+echo "== samples/blinky/blinky.ihx run on the simulator for $steps instructions (glimmer-trace) =="
+echo "   xdata 0001 holds 'state' (phase, then count low byte first), data 0008 'ticks', sfr 0090 is P1 (bit 0 blinks)"
+"$build/bin/glimmer-trace" --quiet --steps "$steps" \
+  --dump xdata:0x1:0x3 --dump data:0x8:0x1 --dump sfr:0x90:0x1 "$sample/blinky.ihx"

@@ -30,8 +30,9 @@ const char* FileNameOf(const char* path);
 
 // "<letter>:0x1234" in C, "<letter>:01234h" otherwise, using the registered
 // access object's space letter and language. `text` holds at least 16 bytes.
-int PrintAddress(uint32_t address, LOCATE space, char* text);
-int PrintAddressG(uint32_t address, LOCATE space, char* text);
+// Exported with C names (the query functions of the library).
+extern "C" int PrintAddress(uint32_t address, LOCATE space, char* text);
+extern "C" int PrintAddressG(uint32_t address, LOCATE space, char* text);
 
 // True when the pattern occurs in the data; false for an empty pattern.
 bool FindPattern(const char* data, unsigned length, const char* pattern, unsigned patternLength);

@@ -1,0 +1,137 @@
+// The output file and the make-style dependency list: rule heads, continued
+// lines, quoting for make, -M/-MM/-MD/-MMD/-MG/-MT/-MS and the dependency
+// environment variables; rules are checked by running the real make.
+#include "Converter/CppLib/tests/PpTestUtil.h"
+
+using namespace pptest;
+
+namespace {
+
+// Joins continued rule lines (the scratch folder's long path makes them
+// wrap) so that rules can be compared as text.
+std::string unfold(std::string s) {
+  for (size_t at; (at = s.find(" \\\n ")) != std::string::npos;) s.erase(at + 1, 3);
+  return s;
+}
+
+TEST(Dependencies, RuleForAllFilesOnStandardOutput) {
+  Scratch sc;
+  sc.write("sys/s.h", "s\n");
+  sc.write("a.h", "#include <s.h>\n");
+  sc.write("x.cpp", "#include \"a.h\"\n#include \"a.h\"\n");
+  testing::internal::CaptureStdout();
+  Result r = run(sc, {"-M", "-isystem", sc.path("sys"), sc.path("x.cpp")}, "");
+  std::string deps = unfold(sc.strip(testing::internal::GetCapturedStdout()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(deps, "x.o: x.cpp a.h sys/s.h\n");
+  testing::internal::CaptureStdout();
+  r = run(sc, {"-MM", "-isystem", sc.path("sys"), sc.path("x.cpp")}, "");
+  deps = unfold(sc.strip(testing::internal::GetCapturedStdout()));
+  EXPECT_EQ(deps, "x.o: x.cpp a.h\n");
+}
+
+TEST(Dependencies, LongRulesAreContinuedAndMakeAcceptsThem) {
+  Scratch sc;
+  std::string text;
+  for (int i = 0; i < 12; i++) {
+    std::string name = "header_number_" + std::to_string(i) + ".h";
+    sc.write(name, "\n");
+    text += "#include \"" + name + "\"\n";
+  }
+  sc.write("my file.h", "\n");
+  sc.write("cost$.h", "\n");
+  text += "#include \"my file.h\"\n#include \"cost$.h\"\n";
+  sc.write("x.c", text);
+  std::string depsFile = sc.path("x.d");
+  Result r = run(sc, {"-MD", depsFile, "-MT", "extra", "-MS", ".rel", sc.path("x.c")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string deps = sc.read("x.d");
+  EXPECT_EQ(deps.rfind("x.rel extra: ", 0), 0u) << deps;
+  EXPECT_NE(deps.find(" \\\n "), std::string::npos);
+  EXPECT_NE(deps.find("my\\ file.h"), std::string::npos);
+  EXPECT_NE(deps.find("cost$$.h"), std::string::npos);
+  for (size_t pos = 0, end; (end = deps.find('\n', pos)) != std::string::npos; pos = end + 1)
+    EXPECT_LE(end - pos, 72u) << deps;
+  // -MD keeps the normal output.
+  EXPECT_NE(r.out.find("# 1 \"x.c\""), std::string::npos);
+
+  sc.write("Makefile", "include x.d\nx.rel:\n\t@echo $^\n");
+  std::string out;
+  int status = runProgram({"make", "-s", "-C", sc.dir(), "-f", "Makefile", "x.rel"}, &out);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("x.c "), std::string::npos) << out;
+  EXPECT_NE(out.find("header_number_11.h"), std::string::npos) << out;
+  EXPECT_NE(out.find("cost$.h"), std::string::npos) << out;
+}
+
+TEST(Dependencies, MissingHeadersWithMG) {
+  Scratch sc;
+  sc.write("x.c", "#include \"gen.h\"\n#include <sys_gen.h>\n");
+  testing::internal::CaptureStdout();
+  Result r = run(sc, {"-M", "-MG", "-I" + sc.path("inc"), sc.path("x.c")}, "");
+  std::string deps = unfold(sc.strip(testing::internal::GetCapturedStdout()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(deps, "x.o: x.c gen.h sys_gen.h\n");
+  // Without -MG a missing user header is an error and no rule is written.
+  testing::internal::CaptureStdout();
+  r = run(sc, {"-M", sc.path("x.c")}, "");
+  deps = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.status, 33);
+  EXPECT_EQ(deps, "");
+  // With -MM a missing system header is only a warning.
+  sc.write("y.c", "#include <sys_gen.h>\n");
+  testing::internal::CaptureStdout();
+  r = run(sc, {"-MM", "-nostdinc", sc.path("y.c")}, "");
+  deps = unfold(sc.strip(testing::internal::GetCapturedStdout()));
+  EXPECT_EQ(r.err, "y.c:1: warning: No include path in which to find sys_gen.h\n");
+  EXPECT_EQ(deps, "y.o: y.c\n");
+}
+
+TEST(Dependencies, ErrorsWriteNoDependencyFile) {
+  Scratch sc;
+  sc.write("x.c", "#error broken\n");
+  Result r = run(sc, {"-MD", sc.path("x.d"), sc.path("x.c")});
+  EXPECT_EQ(r.status, 33);
+  EXPECT_FALSE(std::filesystem::exists(sc.path("x.d")));
+}
+
+TEST(Dependencies, FromTheEnvironment) {
+  Scratch sc;
+  sc.write("sys/s.h", "\n");
+  sc.write("x.c", "#include <s.h>\n");
+  sc.write("d.d", "old\n");
+  setenv("DEPENDENCIES_OUTPUT", (sc.path("d.d") + " target.o").c_str(), 1);
+  Result r = run(sc, {"-isystem", sc.path("sys"), sc.path("x.c")});
+  unsetenv("DEPENDENCIES_OUTPUT");
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Appended, user files only, with the given target.
+  EXPECT_EQ(sc.strip(sc.read("d.d")), "old\ntarget.o:\n");
+  setenv("SUNPRO_DEPENDENCIES", sc.path("e.d").c_str(), 1);
+  r = run(sc, {"-isystem", sc.path("sys"), sc.path("x.c")});
+  unsetenv("SUNPRO_DEPENDENCIES");
+  EXPECT_EQ(unfold(sc.strip(sc.read("e.d"))), "x.o: x.c sys/s.h\n");
+}
+
+TEST(Output, QuotedNamesInMarkers) {
+  Scratch sc;
+  sc.write("x.c", "#line 1 \"C:\\src\\x.c\"\n#line 2 \"t\\\"ab\\x01\"\n");
+  Result r = run(sc, {sc.path("x.c")});
+  EXPECT_NE(r.out.find("# 1 \"C:\\\\src\\\\x.c\"\n"), std::string::npos) << r.out;
+}
+
+TEST(Output, NamedOutputFileAndStandardOutput) {
+  Scratch sc;
+  sc.write("x.c", "hello\n");
+  testing::internal::CaptureStdout();
+  Result r = run(sc, {sc.path("x.c")}, "");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sc.strip(out), "# 1 \"x.c\"\nhello\n");
+  r = run(sc, {"-o", sc.path("o.i"), sc.path("x.c")}, "");
+  EXPECT_EQ(sc.strip(sc.read("o.i")), "# 1 \"x.c\"\nhello\n");
+  r = run(sc, {sc.path("x.c")}, "no/such/dir/out.i");
+  EXPECT_EQ(r.status, 33);
+  EXPECT_EQ(r.err, "ecpp: no/such/dir/out.i: No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Intel HEX files: the program load of vendor 8, a load into any space with
+// the bytes gathered into blocks, a fill of a host buffer, and the writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/DebugRecords.h"
+#include "debug/loader/ObjFileStream.h"
+
+class TLoader;
+
+class THexFormat {
+ public:
+  THexFormat() = default;
+  THexFormat(TLoader* loader, const char* path) : loader_(loader), path_(path != nullptr ? path : "") {}
+
+  ERRORCODE LoadHexFile();
+  ERRORCODE LoadHexDump(const char* path, LOCATE space, void* owner);
+  ERRORCODE FillHexFileMem(const char* path, unsigned char* memory, unsigned short size);
+  // 1 when the file was written, 0 when it could not be.
+  int SaveHexDump(const char* path, const unsigned char* bytes, uint32_t startAddress, unsigned short count);
+
+  // The checksum byte of a run of hexadecimal text (pairs of digits).
+  static unsigned char CalcChecksum(const char* text, unsigned short length);
+
+ private:
+  struct Record {
+    uint16_t count;
+    uint16_t address;
+    uint8_t type;
+    unsigned char data[255];
+  };
+  // The next record; 0, or 4 when the input runs out or is no HEX text.
+  ERRORCODE ReadRecord(TObjFileStream& stream, Record& record);
+
+  TLoader* loader_ = nullptr;
+  std::string path_;
+};

@@ -1,0 +1,52 @@
+// The input stream of every object-file reader: a binary file with its size
+// taken when it is opened and a position the stream counts itself, so the
+// end test needs no platform call. Reads are served from a 64 KB buffer:
+// the HEX readers take one character at a time, and a locked stdio call per
+// character cost them more than the rest of the load (measured with
+// bench/loader_load_bench).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class TObjFileStream {
+ public:
+  TObjFileStream() = default;
+  TObjFileStream(const TObjFileStream&) = delete;
+  TObjFileStream& operator=(const TObjFileStream&) = delete;
+  ~TObjFileStream() { Close(); }
+
+  // Each operation answers whether the stream is still good.
+  bool Open(const char* path);
+  bool Read(void* buffer, uint32_t count);
+  bool Eof() const { return position >= fileSize; }
+  bool Seek(uint32_t offset);
+  bool Skip(uint32_t count);
+  uint32_t Tell() const { return position; }
+  bool Unget(unsigned char byte);
+  bool Close();
+  // One character, or -1 at the end or on a read error.
+  int Get() {
+    if (next_ < filled_) {
+      ++position;
+      return buffer_[next_++];
+    }
+    return GetSlow();
+  }
+  bool Good() const { return !failed_; }
+  bool IsOpen() const { return file_ != nullptr; }
+
+  uint32_t fileSize = 0;
+  uint32_t position = 0;
+
+ private:
+  bool Refill();
+  int GetSlow();
+
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  std::vector<unsigned char> buffer_;
+  std::size_t next_ = 0;    // next unread byte of the buffer
+  std::size_t filled_ = 0;  // bytes in the buffer
+};

@@ -1,0 +1,227 @@
+// Intel HEX: the program load, the load into a space in blocks, the fill of
+// a host buffer and the writer, with files made and read back by objcopy.
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+
+#include "debug/loader/tests/LoadSession.h"
+#include "debug/loader/tests/RunProgram.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A data record with its checksum.
+std::string DataRecord(uint16_t address, const std::vector<uint8_t>& data, uint8_t type = 0) {
+  char head[16];
+  std::snprintf(head, sizeof head, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
+  std::string text = head;
+  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+  for (uint8_t byte : data) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", byte);
+    text += hex;
+    sum += byte;
+  }
+  char check[3];
+  std::snprintf(check, sizeof check, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+  return text + check + "\r\n";
+}
+
+const std::string kEnd = ":00000001FF\r\n";
+
+// Blocks as the sink received them.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& Blocks() {
+  static std::vector<std::pair<uint32_t, std::vector<uint8_t>>> blocks;
+  return blocks;
+}
+ERRORCODE RecordingSink(LOCATE, uint32_t address, int32_t length, unsigned char* bytes) {
+  Blocks().emplace_back(address, std::vector<uint8_t>(bytes, bytes + length));
+  return EC_OK;
+}
+
+class Hex : public LoadSession {
+ protected:
+  void SetUp() override {
+    LoadSession::SetUp();
+    Blocks().clear();
+  }
+  ERRORCODE LoadHex(const std::string& text) {
+    THexFormat hex(loader.get(), WriteText(text, "prog.hex").c_str());
+    return hex.LoadHexFile();
+  }
+};
+
+struct HexFileCase {
+  const char* name;
+  std::string text;
+  ERRORCODE result;
+};
+
+TEST_F(Hex, LoadHexFileLimitsAndErrors) {
+  std::vector<uint8_t> sixteen(16, 0x11), seventeen(17, 0x22);
+  std::string wrongChecksum = DataRecord(0x0100, {1, 2, 3});
+  wrongChecksum[wrongChecksum.size() - 3] = wrongChecksum[wrongChecksum.size() - 3] == '0' ? '1' : '0';
+  std::string badDigit = DataRecord(0x0100, {0xAB, 0xCD});
+  badDigit[10] = 'G';
+  std::string badHeader = DataRecord(0x0100, {0xAB});
+  badHeader[3] = 'Z';
+  const HexFileCase cases[] = {
+      {"16 bytes at 0xFFF0", DataRecord(0xFFF0, sixteen) + kEnd, EC_OK},
+      {"17 bytes at 0xFFF0", DataRecord(0xFFF0, seventeen) + kEnd, EC_HEXRANGE},
+      {"a segment base of 0x10000", DataRecord(0, {0x10, 0x00}, 2) + DataRecord(0, {1}) + kEnd, EC_HEXRANGE},
+      {"a linear base of 0x10000", DataRecord(0, {0x00, 0x01}, 4) + DataRecord(0, {1}) + kEnd, EC_HEXRANGE},
+      {"a segment base that stays below 64 KB", DataRecord(0, {0x0F, 0x00}, 2) + DataRecord(0, {1}) + kEnd, EC_OK},
+      {"record type 3", DataRecord(0, {0, 0, 0, 0}, 3) + kEnd, EC_BADFORMAT},
+      {"a wrong checksum does not stop the load", wrongChecksum + kEnd, EC_OK},
+      {"no end record", DataRecord(0x0100, {1, 2}), EC_BADFORMAT},
+      {"a non-hex data digit", badDigit + kEnd, EC_BADFORMAT},
+      {"a non-hex header digit", badHeader + kEnd, EC_BADFORMAT},
+      {"cut inside a record", DataRecord(0x0100, {1, 2, 3}).substr(0, 12), EC_BADFORMAT},
+      {"LF line ends", ":0100000042BD\n:00000001FF\n", EC_OK},
+      {"an empty file", "", EC_BADFORMAT},
+      {"a short extended record", DataRecord(0, {0x10}, 2) + kEnd, EC_BADFORMAT},
+  };
+  for (const HexFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadHex(c.text), c.result);
+  }
+  TheCodeImage().Clear();
+  ASSERT_EQ(LoadHex(DataRecord(0xFFF0, sixteen) + kEnd), EC_OK);
+  EXPECT_EQ(TheCodeImage().bytes[0xFFFF], 0x11);
+  EXPECT_EQ(TheCodeImage().bytes[0xFFEF], 0xFF);
+}
+
+TEST_F(Hex, EveryReaderSaysAMissingFileCannotBeOpened) {
+  std::string missing = Temp("missing.hex");
+  THexFormat hex(loader.get(), missing.c_str());
+  EXPECT_EQ(hex.LoadHexFile(), EC_NOFILE);
+  EXPECT_EQ(hex.LoadHexDump(missing.c_str(), LOC_CODE, nullptr), EC_NOFILE);
+  unsigned char memory[16];
+  EXPECT_EQ(hex.FillHexFileMem(missing.c_str(), memory, sizeof memory), EC_NOFILE);
+  EXPECT_EQ(Load(missing, VF_INTELHEX), EC_NOFILE);
+}
+
+TEST_F(Hex, ProgramLoadResults) {
+  std::string path = WriteText(DataRecord(0, {1, 2, 3}) + DataRecord(0, {4, 5}) + kEnd, "overlap.hex");
+  EXPECT_EQ(Load(path, VF_INTELHEX), EC_HEXLOADED);  // overlapping records too
+  EXPECT_EQ(TheCodeImage().bytes[0], 4);
+  NewLoader();
+  TheCodeImage().Clear();
+  EXPECT_EQ(Load(Temp("missing.hex"), VF_INTELHEX, 1), EC_HEXLOADED);  // symbols only: nothing is read
+  EXPECT_EQ(TheCodeImage().delivered, 0u);
+}
+
+TEST_F(Hex, LoadHexDumpGathersBlocksAndSplitsLongRecords) {
+  InitCallBackSymbolFunc(RecordingSink);
+  std::vector<uint8_t> a(16, 0xA0), b(16, 0xB0), c(16, 0xC0);
+  std::string text = DataRecord(0x0000, a) + DataRecord(0x0010, b) + DataRecord(0x0100, c) + kEnd;
+  THexFormat hex;
+  ASSERT_EQ(hex.LoadHexDump(WriteText(text, "dump.hex").c_str(), LOC_XDATA, nullptr), EC_OK);
+  ASSERT_EQ(Blocks().size(), 2u);
+  EXPECT_EQ(Blocks()[0].first, 0x0000u);
+  EXPECT_EQ(Blocks()[0].second.size(), 32u);
+  EXPECT_EQ(Blocks()[1].first, 0x0100u);
+  EXPECT_EQ(Blocks()[1].second.size(), 16u);
+
+  Blocks().clear();
+  std::vector<uint8_t> big(200);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i);
+  ASSERT_EQ(hex.LoadHexDump(WriteText(DataRecord(0x2000, big) + kEnd, "big.hex").c_str(), LOC_CODE, nullptr), EC_OK);
+  std::vector<uint8_t> joined;
+  uint32_t expected = 0x2000;
+  for (auto& [address, bytes] : Blocks()) {
+    EXPECT_EQ(address, expected);
+    EXPECT_LE(bytes.size(), 128u);
+    expected += static_cast<uint32_t>(bytes.size());
+    joined.insert(joined.end(), bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(joined, big);  // nothing of a record longer than a block is lost
+
+  Blocks().clear();
+  std::string other = DataRecord(0, {0x00, 0x02}, 4) + DataRecord(0x0010, {7}) + DataRecord(0, {1}, 3) + kEnd;
+  ASSERT_EQ(hex.LoadHexDump(WriteText(other, "linear.hex").c_str(), LOC_CODE, nullptr), EC_OK);
+  ASSERT_EQ(Blocks().size(), 1u);
+  EXPECT_EQ(Blocks()[0].first, 0x20010u);
+  Blocks().clear();
+  EXPECT_EQ(hex.LoadHexDump(WriteText(DataRecord(0, {1, 2}), "cut.hex").c_str(), LOC_CODE, nullptr), EC_BADFORMAT);
+  EXPECT_TRUE(Blocks().empty());  // the gathered block is dropped on a read failure
+}
+
+TEST_F(Hex, FillHexFileMemStaysInsideTheBuffer) {
+  THexFormat hex;
+  std::vector<uint8_t> sixteen(16, 0x5A);
+  std::vector<unsigned char> memory(0x100 + 8, 0xEE);  // 8 guard bytes past the declared size
+  EXPECT_EQ(hex.FillHexFileMem(WriteText(DataRecord(0xF0, sixteen) + kEnd, "f0.hex").c_str(), memory.data(), 0x100), EC_OK);
+  EXPECT_EQ(memory[0xFF], 0x5A);
+  EXPECT_EQ(memory[0x100], 0xEE);
+  EXPECT_EQ(hex.FillHexFileMem(WriteText(DataRecord(0xF1, sixteen) + kEnd, "f1.hex").c_str(), memory.data(), 0x100),
+            EC_HEXBUFFER);
+  EXPECT_EQ(memory[0x100], 0xEE);
+  // Banked data is refused, not written over low addresses.
+  std::fill(memory.begin(), memory.end(), 0xEE);
+  std::string banked = DataRecord(0, {0x10, 0x00}, 2) + DataRecord(0x0000, {1, 2, 3}) + kEnd;
+  EXPECT_EQ(hex.FillHexFileMem(WriteText(banked, "banked.hex").c_str(), memory.data(), 0x100), EC_HEXBUFFER);
+  EXPECT_EQ(memory[0], 0xEE);
+  std::string typed = DataRecord(0, {0, 0, 0, 0}, 3) + DataRecord(0x10, {9}) + kEnd;
+  EXPECT_EQ(hex.FillHexFileMem(WriteText(typed, "typed.hex").c_str(), memory.data(), 0x100), EC_OK);  // type 3 passed over
+  EXPECT_EQ(memory[0x10], 9);
+}
+
+TEST_F(Hex, SaveHexDumpRecordsAndExtendedAddresses) {
+  THexFormat hex;
+  std::vector<unsigned char> bytes(20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(0x80 + i);
+  std::string path = Temp("saved.hex");
+  ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0x20000 - 8, 20), 1);
+  std::vector<uint8_t> first(bytes.begin(), bytes.begin() + 16), rest(bytes.begin() + 16, bytes.end());
+  EXPECT_EQ(ReadAll(path), ":020000021000EC\r\n" + DataRecord(0xFFF8, first) + ":020000022000DC\r\n" +
+                               DataRecord(0x0008, rest) + kEnd);
+  ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0, 20), 1);
+  EXPECT_EQ(ReadAll(path), DataRecord(0, first) + DataRecord(0x10, rest) + kEnd);
+  ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0, 0), 1);
+  EXPECT_EQ(ReadAll(path), kEnd);
+  EXPECT_EQ(hex.SaveHexDump((::testing::TempDir() + "/no/such/folder/x.hex").c_str(), bytes.data(), 0, 20), 0);
+  EXPECT_EQ(THexFormat::CalcChecksum("020000021000", 12), 0xEC);
+  EXPECT_EQ(THexFormat::CalcChecksum("00000001", 8), 0xFF);
+}
+
+TEST_F(Hex, SavedFilesReadBackByObjcopy) {
+  std::vector<unsigned char> bytes(1000);
+  std::mt19937 random(7);
+  for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+  std::string path = Temp("objcopy.hex");
+  THexFormat hex;
+  ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0, static_cast<unsigned short>(bytes.size())), 1);
+  std::string binary = Temp("objcopy.bin");
+  ASSERT_EQ(RunProgram({"objcopy", "-I", "ihex", "-O", "binary", path, binary}), 0);
+  std::string back = ReadAll(binary);
+  EXPECT_EQ(back, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(Hex, AFileAbove64KBMadeByObjcopyLoadsIntoItsSpace) {
+  std::vector<unsigned char> bytes(0x18000);
+  std::mt19937 random(11);
+  for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+  std::string binary = Temp("big.bin");
+  std::ofstream(binary, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  std::string path = Temp("big.hex");
+  ASSERT_EQ(RunProgram({"objcopy", "-I", "binary", "-O", "ihex", binary, path}), 0);
+  InitCallBackSymbolFunc(RecordingSink);
+  THexFormat hex(loader.get(), path.c_str());
+  ASSERT_EQ(hex.LoadHexDump(path.c_str(), LOC_CODE, nullptr), EC_OK);
+  std::vector<unsigned char> image(bytes.size(), 0);
+  for (auto& [address, block] : Blocks()) {
+    ASSERT_LE(address + block.size(), image.size());
+    std::copy(block.begin(), block.end(), image.begin() + address);
+  }
+  EXPECT_TRUE(image == bytes);
+  EXPECT_EQ(hex.LoadHexFile(), EC_HEXRANGE);  // the program load keeps to 64 KB
+}
+
+}  // namespace

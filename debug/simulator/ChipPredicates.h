@@ -1,0 +1,113 @@
+// The chip variant predicates and the module-wide state of the simulator
+// library: the registered chip record, the instance handle and the step
+// counts the prescalers share.
+//
+// Every per-derivative fact the predicates answer lives in one constexpr
+// table indexed by the chip type code (ChipTraits), built at compile time
+// from lists of codes; a code outside the table, or no registered record,
+// reads as a plain 8051 with no peripherals beyond timer 0. The step looks
+// the traits up once and passes them on, so no predicate is looked up twice
+// in a step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/ChipRecords.h"
+
+// Interrupt source list of a chip family.
+enum class InterruptFamily : uint8_t {
+  Default,    // 80C51: six sources, two levels
+  I8052,      // 8052: six sources, four levels with IPH 0xB7
+  I8052TwoLevel,  // 8052 without IPH (codes 151, 152)
+  C451,       // 80C451: five sources, one level
+  C751,       // 8xC751
+  C750,       // 8xC750
+  Pca,        // 8xC51FA and relatives: seven sources with the PCA
+  C575,       // 8xC575
+  C752,       // 8xC752
+  C524,       // 87C524
+  C550,       // 87C550 group
+  C453,       // 8xC453
+  C66x,       // 89C66x
+  C552,       // 80C552 family, two levels
+  C552Ext,    // 80CE558, 83CE558, 89CE558: INT1 also from 0xF9.5
+  C552Four,   // 80C591 family: four levels
+  C562,       // 8xC562
+  C366,       // 8xC366
+  Dallas,     // DS87C520 family: thirteen sources
+  Dallas320,  // DS80C320: twelve sources
+  C515,       // 80C515 family
+  C504,       // 8xC504 family
+  C517,       // 80C517 family
+  C508,       // 8xC508
+};
+
+// What starts a chip's watchdog.
+enum class WatchdogStart : uint8_t {
+  FirstRefresh,  // the first 0x1E, 0xE1 sequence written to 0xA6
+  StartBit,      // a start bit (SWDT); once set the watchdog runs until a reset
+  EnableBit,     // an enable bit (EWT); the watchdog runs while it is set
+};
+
+struct ChipTraits {
+  uint8_t captureCompareUnit;  // 80C552-style capture/compare unit with PWM outputs
+  uint8_t pwmKind;             // 0, 1, 2
+  uint8_t compareTimerKind;    // 0, 3, 4, 5, 6
+  uint8_t watchdogKind;        // 0 to 7
+  uint8_t pca;                 // programmable counter array
+  uint8_t adcKind;             // 0 to 5
+  InterruptFamily interrupts;
+  WatchdogStart watchdogStart;
+  uint8_t watchdogStartSfr, watchdogStartBit;  // the bit of StartBit and EnableBit
+};
+
+// Module-wide state, one copy for the process.
+struct GlimmerModuleState {
+  const ChipInfo* chip = nullptr;  // registered by Set_SIM_Ref; the caller keeps it alive
+  void* instance = nullptr;        // returned by GetSimDLLInstance; never filled
+  uint8_t timer2Prescale = 0;      // steps counted for the timer 2 and compare timer prescalers
+  uint8_t pwmPrescale = 0;         // steps counted for the PWM and second compare timer prescalers
+  uint8_t unitPrescale = 0;        // steps of the capture/compare unit's divide-by-two clock
+  int32_t captureCompareMatched[9] = {};  // match latches: unit channels 0-3, PCA modules 0-4
+  int32_t compareMatched[5] = {};  // match latches of the timer 2 compare channels 0-4
+  int32_t cmMatched[8] = {};       // match latches of the concurrent compare registers CM0-CM7
+  int32_t comSetMatched = 0;       // 80C517 set compare
+  int32_t comClrMatched = 0;       // 80C517 clear compare
+  int32_t pwmPeriodMatched = 0;    // 8xC752 PWM period
+  uint8_t compareTimerPrescale = 0;  // steps counted for the 80C517 compare timer's divided clocks
+  uint8_t periodCount = 0;         // 8xC504/508 second timer: periods (up) or bottoms (up and down)
+  int32_t countDown = 0;           // the second timer counts down
+  int32_t trapLatched = 0;         // the outputs are trapped
+};
+
+extern GlimmerModuleState gGlimmer;
+
+// Clears the module-wide state (no chip registered); for tests.
+void ResetGlimmerModuleState();
+
+void Set_SIM_Ref(const ChipInfo* chip);
+void* GetSimDLLInstance();
+
+inline constexpr unsigned kChipTraitsTableSize = 256;
+extern const std::array<ChipTraits, kChipTraitsTableSize> kChipTraitsTable;
+extern const ChipTraits kNoChipTraits;
+
+// Traits of a chip type code.
+inline const ChipTraits& TraitsOfChipType(uint16_t chipType) {
+  return chipType < kChipTraitsTableSize ? kChipTraitsTable[chipType] : kNoChipTraits;
+}
+// Traits of the registered chip (all zero when none is registered).
+inline const ChipTraits& CurrentChipTraits() {
+  return gGlimmer.chip != nullptr ? TraitsOfChipType(gGlimmer.chip->chipType) : kNoChipTraits;
+}
+// Number of timers of the registered chip (2 when none is registered).
+inline unsigned RegisteredTimerCount() { return gGlimmer.chip != nullptr ? gGlimmer.chip->timerCount : 2; }
+
+int HasCaptureCompareUnit();
+int PwmKind();
+int CompareTimerKind();
+int WatchdogKind();
+int HasTimer2();
+int HasPca();
+int AdcKind();

@@ -1,0 +1,160 @@
+// TMemoryAcc: the root of the simulator's class tree and its only road to
+// target memory. It owns no memory: every byte of data, SFR, bit, external
+// data and code space goes through the host's HereReadBlock/HereWriteBlock.
+// It also holds the state that the instruction families, the step and the
+// peripheral models share.
+//
+// Every accessor follows one rule: once an access has failed, the error is
+// latched in `accessError` and every later access is skipped (a skipped read
+// yields the low byte of its address; a skipped code block read yields
+// zeros) until BeginGo or HaltSim clears the latch. The accessors are inline
+// because they sit on the simulator's hottest path; each is one virtual host
+// call of length 1.
+#pragma once
+
+#include <cstdint>
+
+#include "common/DebugRecords.h"
+#include "debug/simulator/SimTypes.h"
+
+class TMemoryAcc {
+ public:
+  TMemoryAcc();
+  TMemoryAcc(const TMemoryAcc&) = default;
+  TMemoryAcc& operator=(const TMemoryAcc&) = default;
+  virtual ~TMemoryAcc();
+
+  // Host callbacks; the base behaviour refuses or answers "nothing".
+  virtual ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer);
+  virtual ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer);
+  virtual int HereInstExist(unsigned char* code);
+  virtual uint32_t RetPC();
+  virtual void SetPC(uint32_t pc);
+  virtual uint32_t HereNewAddress(uint32_t address, unsigned char opcode);
+  virtual int32_t HereSizeMem(LOCATE space);
+  virtual ERRORCODE SetExecutionControl(unsigned char code, int value);
+  virtual void SimReset();
+  virtual ERRORCODE HereGetResetValue(uint32_t sfrAddress, uint32_t& value);
+  virtual EMUMODE SimGetEMUMode();
+
+  // Internal RAM reached indirectly (space 4): @Ri targets, R0-R7, stack.
+  uint8_t ReadByteMem(uint8_t address) { return ReadOne(LOC_DEFDATA, address); }
+  void WriteByteMem(uint8_t address, uint8_t value) { WriteOne(LOC_DEFDATA, address, value); }
+  // SFR by address (space 10).
+  uint8_t ReadRByteMem(uint8_t address) { return ReadOne(LOC_SFR, address); }
+  uint8_t ReadArrayRByteMem(uint8_t address) { return ReadOne(LOC_SFR, address); }
+  void WriteRByteMem(uint8_t address, uint8_t value) { WriteOne(LOC_SFR, address, value); }
+  void WriteArrayRByteMem(uint8_t address, uint8_t value) { WriteOne(LOC_SFR, address, value); }
+  // Direct operands (space 2 to read; 4 or 10 to write).
+  uint8_t ReadDirectByteMem(uint8_t address) { return ReadOne(LOC_DATA, address); }
+  void WriteDirectByteMem(uint8_t address, uint8_t value) {
+    WriteOne(address < 0x80 ? LOC_DEFDATA : LOC_SFR, address, value);
+  }
+  // Bits: space 3 for bit operands, space 11 for the flags the families set.
+  int ReadDirectBitMem(uint8_t bit) { return ReadOne(LOC_BIT, bit) != 0 ? 1 : 0; }
+  int ReadArrayDirectBitMem(uint8_t bit) { return ReadDirectBitMem(bit); }
+  void WriteDirectBitMem(uint8_t bit, int value) { WriteOne(LOC_BIT, bit, static_cast<uint8_t>(value)); }
+  void WriteRBitMem(uint8_t bit, uint8_t value) { WriteOne(LOC_SFRBIT, bit, value); }
+  // External data (space 7) with the full 32-bit address.
+  uint8_t ReadXData(uint32_t address) { return ReadOne(LOC_XDATA, address); }
+  uint8_t ReadPData(uint32_t address) { return ReadOne(LOC_XDATA, address); }
+  void WriteXData(uint32_t address, uint8_t value) { WriteOne(LOC_XDATA, address, value); }
+  void WritePData(uint32_t address, uint8_t value) { WriteOne(LOC_XDATA, address, value); }
+  // Code (space 13).
+  uint8_t ReadCode(uint32_t address) { return ReadOne(LOC_CODE, address); }
+  void ReadCodeBlock(uint32_t address, uint16_t length, uint8_t* buffer);
+
+  uint8_t RegBank() const { return bankBase; }
+
+  // 1 when the instruction families must use the second data pointer
+  // (DPH 0x85 / DPL 0x84): the registered chip has one, this object's host
+  // runs in simulator mode and bit 0 of AUXR1 is set. `auxr1` is the AUXR1
+  // byte the caller read, or null to read SFR 0x86 here. The cheap tests
+  // come first so that chips without a second pointer never read 0x86.
+  int IsSecondDptrSelected(const unsigned char* auxr1);
+
+ protected:
+  uint8_t ReadOne(LOCATE space, uint32_t address) {
+    if (accessError != EC_OK) return static_cast<uint8_t>(address);
+    uint8_t byte = 0;
+    accessError = HereReadBlock(space, address, 1, &byte);
+    return byte;
+  }
+  void WriteOne(LOCATE space, uint32_t address, uint8_t value) {
+    if (accessError != EC_OK) return;
+    accessError = HereWriteBlock(space, address, 1, &value);
+  }
+
+ public:
+  // --- simulator core ---
+  ERRORCODE accessError;     // first failed host access since BeginGo/HaltSim; 0 when none
+  uint8_t bankBase;          // data address of R0: PSW bits 3-4 times 8
+  int32_t goRunning;         // a Go run is active
+  int32_t portRowChanged[10];  // per port P0..P5: the program or a peripheral changed its SFR row
+  int32_t interruptHold;     // 1 after RETI: one instruction runs before the next entry
+  int32_t levelInService[4];   // per priority level 0..3: an interrupt of that level is served
+  uint8_t levelRequest[4];     // per level: enabled, requesting sources found by the last poll
+
+  // --- program writes that the compare units consume ---
+  int32_t compareLowWritten[5];  // low byte at 0xCA, 0xC2, 0xC4, 0xC6, 0xCE written
+  int32_t sfrDeWritten;          // SFR 0xDE written
+  int32_t channelTransfer[8];    // per compare channel: transfer the port shadow this step
+  int32_t channelShadowed[8];    // per channel: program writes to its port go to the shadow
+  int32_t compareShadowCopy;     // 1: a write to a compare register is copied into its shadow
+  int32_t channelBypass[5];      // per channel 0-4: the port shadow is not used
+  int32_t p4ChannelBypass[8];    // the same for the channels on port P4
+
+  // --- serial transmitter ---
+  uint16_t txBitTimes;       // baud-clock events since the last write to SBUF
+  int32_t txDone;            // the transmission has ended; the step sets TI
+  int32_t txBusy;            // a transmission is in progress
+  uint8_t txData;            // the byte being transmitted
+
+  // --- timer overflow events consumed by other models ---
+  int32_t timer0Overflowed;  // timer 0 (TL0 in mode 3) overflowed; PCA clock select 10
+  int32_t timer1Overflowed;  // timer 1 overflowed in mode 2: a baud clock of the transmitter
+  int32_t timer2Overflowed;  // timer 2 overflowed as baud generator or clock output
+
+  // --- watchdog ---
+  int32_t wdtArmed;          // 0x1E has been written to SFR 0xA6
+  int32_t wdtResetRequest;   // 0xE1 followed the 0x1E: restart the watchdog in this step
+  uint16_t wdtCount;         // the watchdog count
+  uint16_t wdtPrescale;      // cycles towards the next increment of wdtCount (kinds 2, 3, 6, 7)
+  int32_t wdtHold;           // 1: the 80C552-family watchdog (kind 6) does nothing
+  int32_t wdtRunning;        // the chip's own start rule has started the watchdog; a reset stops it
+
+  // --- PCA and capture/compare unit ---
+  int32_t pcaLowCarry;       // CL carried into CH in this step; consumed by the PWM modules
+  int32_t pwmToggle[2];      // output states of the toggling outputs P4.6 and P4.7
+
+  // --- compare timer and PWM counter ---
+  uint8_t compareTimerLow, compareTimerHigh;  // count of the 80C517 compare timer, or the 8xC504/508 first timer
+  uint8_t secondTimerLow, secondTimerHigh;    // count of the 8xC504/508 second timer
+  uint8_t pwmCounter;        // count of the PWM unit
+  int32_t pwmOutput[2];      // PWM0 and PWM1 of the 80C552 family
+
+  // --- A/D converter ---
+  int32_t adcIdle;           // 1: no conversion running; 0: converting
+  uint16_t adcResult;        // result bits found so far, 10-bit value
+  uint8_t adcCycles;         // machine cycles since the start of the conversion
+  uint8_t adcBits;           // index (1 to 10) of the last result bit determined
+  float analogInput[8];      // voltages of the channels; a host sets them
+  float adcRefHigh;          // upper reference voltage
+  float adcRefLow;           // lower reference voltage
+  float adcTrial;            // trial voltage of the last comparison
+
+  // --- PCA and compare latches ---
+  int32_t pcaCompareMode;    // 1 after a write to a PCA capture high byte, 0 after a low byte
+  uint8_t portShadow[3];     // port latches while a compare unit drives P1, P4, P5
+  uint8_t cmLowShadow[8], cmHighShadow[8];  // shadows of the eight compare registers
+  uint8_t ccLowShadow[5], ccHighShadow[5];  // shadows of the five capture/compare registers
+  uint8_t sfrDeCopy, sfrDfCopy;             // SFR 0xDE and 0xDF taken when 0xDE is written
+
+  // --- interrupt requests raised by models, not by SFR flags ---
+  int32_t i2cTimerRequest;   // the 8xC751/752 I2C timer request (no model raises it)
+  int32_t pwmRequest;        // the 8xC752 PWM request
+
+  // --- pins and edge latches ---
+  uint8_t portPins[8];       // pin images P0..P7, all ones at construction; a host drives them
+  int32_t lastPinLevel[35];  // level of each monitored input in the previous step; 1 at construction
+};

@@ -1,0 +1,370 @@
+// The instruction step: fetch at the PC, the power-down, interrupt-entry
+// and idle decisions, the predicted direct write and its SFR side effects,
+// the dispatch of the opcode to its family member, and the peripheral tail.
+//
+// Speed: the step is the simulator's inner loop, and every access is a
+// virtual host call, so the step avoids calls that cannot change a result:
+// the value of the predicted write is read only when the write reaches the
+// serial buffer or the watchdog register (the only effects that use it), an
+// SFR write to internal RAM skips every SFR rule at once, PCON is written
+// only when an interrupt request actually changes it, and the parity flag
+// only when it differs. The chip traits are looked up once per step. The
+// benchmark counts the host calls that remain: 15 per instruction on the
+// CPU-bound fixture, trace and breakpoint slots included.
+#include "debug/simulator/SimStep.h"
+
+#include "debug/simulator/SimRegs.h"
+
+using namespace sim;
+
+namespace {
+
+// What a predicted write to an SFR address sets off.
+enum SfrEffect : uint8_t {
+  kNoEffect = 0,
+  kSerialBuffer = 1,   // SBUF: starts a transmission; the instruction is skipped
+  kWatchdogReset = 2,  // 0xA6: the restart sequence; the instruction is skipped
+  kCompareLow = 3,     // 0xCA, 0xC2, 0xC4, 0xC6, 0xCE: compare/reload low byte written
+  kPcaLow = 4,         // 0xEA-0xEE: a PCA capture low byte
+  kPcaHigh = 5,        // 0xFA-0xFE: a PCA capture high byte
+};
+
+constexpr int CompareLowIndex(uint8_t address) {
+  switch (address) {
+    case 0xCA: return 0;
+    case 0xC2: return 1;
+    case 0xC4: return 2;
+    case 0xC6: return 3;
+    case 0xCE: return 4;
+    default: return -1;
+  }
+}
+
+constexpr SfrEffect EffectOf(uint8_t address) {
+  if (address == kSBUF) return kSerialBuffer;
+  if (address == kWDTRST) return kWatchdogReset;
+  if (CompareLowIndex(address) >= 0) return kCompareLow;
+  if (address >= 0xEA && address <= 0xEE) return kPcaLow;
+  if (address >= 0xFA && address <= 0xFE) return kPcaHigh;
+  return kNoEffect;
+}
+
+struct EffectTable {
+  SfrEffect effect[256];
+};
+
+constexpr EffectTable BuildEffects() {
+  EffectTable t{};
+  for (unsigned a = 0; a < 256; ++a) t.effect[a] = EffectOf(static_cast<uint8_t>(a));
+  return t;
+}
+
+constexpr EffectTable kEffects = BuildEffects();
+
+inline unsigned ParityOf(uint8_t value) {
+  return static_cast<unsigned>(__builtin_parity(value));
+}
+
+}  // namespace
+
+TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0) {}
+
+unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
+
+void TSimStep::UpdateCycle() {
+  const uint8_t a = ReadRByteMem(kACC);
+  const uint8_t psw = ReadRByteMem(kPSW);
+  const unsigned parity = ParityOf(a);
+  if ((psw & 1u) != parity) WriteRBitMem(kBitP, static_cast<uint8_t>(parity));
+  bankBase = static_cast<uint8_t>(psw & 0x18u);
+}
+
+uint8_t TSimStep::PredictedWriteAddress(uint8_t opcode, uint8_t op1, uint8_t op2) {
+  switch (opcode) {
+    case 0x05: case 0x15: case 0xD5:                       // INC, DEC, DJNZ direct
+    case 0x42: case 0x52: case 0x62: case 0xC5: case 0xF5:  // ORL/ANL/XRL direct,A; XCH; MOV direct,A
+    case 0x43: case 0x53: case 0x63: case 0x75:             // ORL/ANL/XRL direct,#data; MOV direct,#data
+    case 0x88: case 0x89: case 0x8A: case 0x8B:
+    case 0x8C: case 0x8D: case 0x8E: case 0x8F:             // MOV direct,Rn
+    case 0xD0:                                              // POP direct
+      return op1;
+    case 0x85:                                              // MOV direct,direct: destination second
+      return op2;
+    default:
+      return 0;
+  }
+}
+
+uint8_t TSimStep::PredictedWriteValue(uint8_t opcode, uint8_t op1, uint8_t op2) {
+  switch (opcode) {
+    case 0x05: return static_cast<uint8_t>(ReadDirectByteMem(op1) + 1);
+    case 0x15: case 0xD5: return static_cast<uint8_t>(ReadDirectByteMem(op1) - 1);
+    case 0x43: case 0x53: case 0x63: case 0x75: return op2;
+    case 0x85: return ReadDirectByteMem(op1);
+    case 0xD0: return ReadByteMem(ReadRByteMem(kSP));
+    case 0x42: case 0x52: case 0x62: case 0xC5: case 0xF5: return ReadA(*this);
+    default: return ReadByteMem(RegisterAddress(*this, opcode));  // MOV direct,Rn
+  }
+}
+
+bool TSimStep::ApplyWriteEffects(uint8_t address, uint8_t opcode, uint8_t op1, uint8_t op2) {
+  switch (kEffects.effect[address]) {
+    case kSerialBuffer:
+      txBitTimes = 0;
+      txBusy = 1;
+      txData = PredictedWriteValue(opcode, op1, op2);
+      return true;
+    case kWatchdogReset: {
+      const uint8_t value = PredictedWriteValue(opcode, op1, op2);
+      if (value == 0x1E) {
+        wdtArmed = 1;
+      } else if (value == 0xE1 && wdtArmed == 1) {
+        wdtResetRequest = 1;
+        wdtArmed = 0;
+      }
+      return true;
+    }
+    case kCompareLow: compareLowWritten[CompareLowIndex(address)] = 1; return false;
+    case kPcaLow: pcaCompareMode = 0; return false;
+    case kPcaHigh: pcaCompareMode = 1; return false;
+    case kNoEffect: return false;
+  }
+  return false;
+}
+
+void TSimStep::MarkPortRow(uint8_t address, const ChipTraits& chip) {
+  switch (address & 0xF8u) {
+    case 0x80: portRowChanged[0] = 1; break;
+    case 0x90: portRowChanged[1] = 1; break;
+    case 0xA0: if (address != 0xA5) portRowChanged[2] = 1; break;
+    case 0xB0: portRowChanged[3] = 1; break;
+    case 0xC0: portRowChanged[4] = 1; break;
+    case 0xE8:
+      if (chip.compareTimerKind != 0) {
+        portRowChanged[4] = 1;
+      } else if (gGlimmer.chip != nullptr && gGlimmer.chip->chipType >= 181 && gGlimmer.chip->chipType <= 183) {
+        portRowChanged[5] = 1;
+      }
+      break;
+    case 0xF8: if (chip.compareTimerKind != 0) portRowChanged[5] = 1; break;
+    default: break;
+  }
+}
+
+uint32_t TSimStep::MakeSimStep(uint32_t pc) {
+  // Without a registered chip the step is refused: nothing runs and a Go
+  // run stops with a failure the host sees through IsGoSim.
+  if (gGlimmer.chip == nullptr) {
+    goRunning = 0;
+    if (accessError == EC_OK) accessError = EC_FAIL;
+    return RetPC();
+  }
+  const ChipTraits& chip = CurrentChipTraits();
+
+  uint8_t code[3];
+  ReadCodeBlock(pc, 3, code);
+  const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
+
+  const uint8_t pcon = ReadRByteMem(kPCON);
+  const bool entryPowerDown = (pcon & 0x02u) != 0;
+  const bool entryIdle = (pcon & 0x01u) != 0;
+
+  uint32_t priorityLow, priorityHigh;
+  const uint32_t mask = PollInterrupt(priorityLow, priorityHigh);
+  if (mask != 0) {
+    // A request ends idle; external interrupt 0 or 1 (positions 0 and 2) ends power-down.
+    uint8_t woken = static_cast<uint8_t>(pcon & ~0x01u);
+    if (mask & 0x05u) woken = static_cast<uint8_t>(woken & ~0x02u);
+    if (woken != pcon) WriteRByteMem(kPCON, woken);
+  }
+  if (entryPowerDown) return RetPC();
+
+  if (interruptHold == 0 && mask != 0) {
+    for (int level = 3; level >= 0; --level) {
+      if (levelInService[level] != 0) break;  // an equal or higher level is being served
+      if (level == 0 || levelRequest[level] != 0) {
+        ++levelInService[level];
+        ServiceInterrupt(pc, mask, priorityLow, priorityHigh);
+        Peripherals(opcode, chip);
+        return RetPC();
+      }
+    }
+  }
+  if (entryIdle) {
+    Peripherals(opcode, chip);
+    return RetPC();
+  }
+  if (interruptHold == 1) interruptHold = 0;
+
+  if (HereInstExist(code) == 0) {
+    goRunning = 0;
+    SetPC(HereNewAddress(pc, opcode));
+    Peripherals(opcode, chip);
+    return RetPC();
+  }
+  const uint32_t next = HereNewAddress(pc, opcode);
+
+  uint32_t newPc;
+  const uint8_t writeAddress = PredictedWriteAddress(opcode, op1, op2);
+  if (writeAddress >= 0x80 && ApplyWriteEffects(writeAddress, opcode, op1, op2)) {
+    // SBUF and 0xA6: the written value goes to the transmitter or the
+    // watchdog, not into the SFR; the rest of the instruction (the stack
+    // pointer of POP, A of XCH, the branch of DJNZ) still takes place.
+    const uint8_t kept = ReadRByteMem(writeAddress);
+    newPc = Execute(pc, next, opcode, op1, op2);
+    WriteRByteMem(writeAddress, kept);
+  } else {
+    newPc = Execute(pc, next, opcode, op1, op2);
+    if (writeAddress >= 0x80) {
+      ApplyLatchRules(writeAddress);
+      MarkPortRow(writeAddress, chip);
+    }
+    // MOV SBUF,@Ri writes SBUF and starts the transmitter as well.
+    if ((opcode == 0x86 || opcode == 0x87) && op1 == kSBUF) {
+      txBitTimes = 0;
+      txBusy = 1;
+      txData = ReadRByteMem(kSBUF);
+    }
+  }
+  SetPC(newPc);
+  Peripherals(opcode, chip);
+  return RetPC();
+}
+
+void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
+  UpdateCycle();
+  const unsigned char cycles = GetOpCycle(&opcode);
+  cycleCount += cycles;
+  if (chip.watchdogKind != 0) {
+    if (wdtResetRequest) ResetWatchdog();
+    UpdateWatchdog(cycles, chip.watchdogKind);
+  }
+  UpdateTimers(cycles);
+  UpdateExtInt();
+  if (txBusy || txDone) UpdateTransmitter(cycles);
+  if (chip.pca || chip.captureCompareUnit) UpdatePCA(cycles);
+  if (chip.adcKind != 0) PerformADC(cycles, chip.adcKind);
+}
+
+// The transmitter counts the baud clock of the mode since SBUF was written:
+// mode 1 and 3 timer 1 overflows (16 or 32 a bit with SMOD 1 or 0) or timer
+// 2 overflows (16 a bit) with TCLK; modes 0 and 2 machine cycles (one a bit,
+// and 32/12 or 64/12 a bit). Ten bits in modes 1, eleven in 2 and 3, eight
+// in 0; then TI is set.
+void TSimStep::UpdateTransmitter(uint8_t cycles) {
+  if (txBusy) {
+    const uint8_t scon = ReadRByteMem(kSCON);
+    const unsigned mode = scon >> 6;
+    const bool smod = (ReadRByteMem(kPCON) & 0x80u) != 0;
+    unsigned frame = 0;
+    if (mode == 0) {
+      txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
+      frame = 8;
+    } else if (mode == 2) {
+      txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
+      frame = smod ? (11 * 32 + 11) / 12 : (11 * 64 + 11) / 12;
+    } else {
+      const unsigned bits = mode == 1 ? 10 : 11;
+      if (ReadRByteMem(kT2CON) & 0x10u) {  // TCLK: timer 2 is the baud clock
+        if (timer2Overflowed) txBitTimes = static_cast<uint16_t>(txBitTimes + 1);
+        timer2Overflowed = 0;
+        frame = bits * 16;
+      } else {
+        if (timer1Overflowed) txBitTimes = static_cast<uint16_t>(txBitTimes + 1);
+        timer1Overflowed = 0;
+        frame = bits * (smod ? 16 : 32);
+      }
+    }
+    if (txBitTimes >= frame) {
+      txDone = 1;
+      txBusy = 0;
+    }
+  }
+  if (txDone) {
+    WriteRBitMem(kBitTI, 1);
+    txDone = 0;
+  }
+}
+
+uint32_t TSimStep::Execute(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2) {
+  switch (opcode) {
+    // clang-format off
+    case 0x00: return next;                                   // NOP
+    case 0x01: case 0x21: case 0x41: case 0x61:
+    case 0x81: case 0xA1: case 0xC1: case 0xE1: return DoAjmp(next, opcode, op1);
+    case 0x11: case 0x31: case 0x51: case 0x71:
+    case 0x91: case 0xB1: case 0xD1: case 0xF1:
+    case 0x12: return DoCall(next, opcode, op1, op2);
+    case 0x02: return DoLjmp(next, op1, op2);
+    case 0x03: return DoRr(next);
+    case 0x04 ... 0x0F: return DoInc(next, opcode, op1);
+    case 0x10: return DoJbc(next, op1, op2);
+    case 0x13: return DoRrc(next);
+    case 0x14 ... 0x1F: return DoDec(next, opcode, op1);
+    case 0x20: return DoJb(next, op1, op2);
+    case 0x22: case 0x32: return DoRet(next, opcode);
+    case 0x23: return DoRl(next);
+    case 0x24 ... 0x2F: return DoAdd(next, opcode, op1);
+    case 0x30: return DoJnb(next, op1, op2);
+    case 0x33: return DoRlc(next);
+    case 0x34 ... 0x3F: return DoAddC(next, opcode, op1);
+    case 0x40: return DoJc(next, op1);
+    case 0x42: case 0x43: return DoOrl2(next, opcode, op1, op2);
+    case 0x44 ... 0x4F: return DoOrl1(next, opcode, op1);
+    case 0x50: return DoJnc(next, op1);
+    case 0x52: case 0x53: return DoAnl2(next, opcode, op1, op2);
+    case 0x54 ... 0x5F: return DoAnl1(next, opcode, op1);
+    case 0x60: return DoJz(next, op1);
+    case 0x62: case 0x63: return DoXrl2(next, opcode, op1, op2);
+    case 0x64 ... 0x6F: return DoXrl1(next, opcode, op1);
+    case 0x70: return DoJnz(next, op1);
+    case 0x72: return DoOrlC(next, op1);
+    case 0x73: return DoJmp(next);
+    case 0x74: return DoMov2(next, opcode, op1);
+    case 0x75: return DoMov7(next, opcode, op1, op2);
+    case 0x76: case 0x77: return DoMov1(next, opcode, op1);
+    case 0x78 ... 0x7F: return DoMov5(next, opcode, op1);
+    case 0x80: return DoSjmp(next, op1);
+    case 0x82: return DoAnlC(next, op1);
+    case 0x83: return DoMovC(next, opcode);
+    case 0x84: return DoDiv(next);
+    case 0x85 ... 0x8F: return DoMov7(next, opcode, op1, op2);
+    case 0x90: return DoMov4(next, op1, op2);
+    case 0x92: return DoMov6(next, op1);
+    case 0x93: return DoMovC(next, opcode);
+    case 0x94 ... 0x9F: return DoSubb(next, opcode, op1);
+    case 0xA0: return DoOrlNC(next, op1);
+    case 0xA2: return DoMov3(next, op1);
+    case 0xA3: return DoIncD(next);
+    case 0xA4: return DoMul(next);
+    case 0xA5: return pc;                                    // reserved: the step repeats it
+    case 0xA6: case 0xA7: return DoMov1(next, opcode, op1);
+    case 0xA8 ... 0xAF: return DoMov5(next, opcode, op1);
+    case 0xB0: return DoAnlNC(next, op1);
+    case 0xB2: return DoCplB(next, op1);
+    case 0xB3: return DoCplC(next);
+    case 0xB4 ... 0xBF: return DoCjne(next, opcode, op1, op2);
+    case 0xC0: return DoPush(next, op1);
+    case 0xC2: return DoClrB(next, op1);
+    case 0xC3: return DoClrC(next);
+    case 0xC4: return DoSwap(next);
+    case 0xC5 ... 0xCF: return DoXch(next, opcode, op1);
+    case 0xD0: return DoPop(next, op1);
+    case 0xD2: return DoSetB(next, op1);
+    case 0xD3: return DoSetBC(next);
+    case 0xD4: return DoDa(next);
+    case 0xD5: return DoDjnz(next, opcode, op1, op2);
+    case 0xD6: case 0xD7: return DoXchD(next, opcode);
+    case 0xD8 ... 0xDF: return DoDjnz(next, opcode, op1, op2);
+    case 0xE0: case 0xE2: case 0xE3: return DoMovX2(next, opcode);
+    case 0xE4: return DoClr(next);
+    case 0xE5 ... 0xEF: return DoMov2(next, opcode, op1);
+    case 0xF0: case 0xF2: case 0xF3: return DoMovX1(next, opcode);
+    case 0xF4: return DoCpl(next);
+    case 0xF5: return DoMov7(next, opcode, op1, op2);
+    case 0xF6: case 0xF7: return DoMov1(next, opcode, op1);
+    case 0xF8 ... 0xFF: return DoMov5(next, opcode, op1);
+    // clang-format on
+  }
+  return next;
+}

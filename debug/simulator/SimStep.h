@@ -1,0 +1,93 @@
+// TSimStep: the four instruction families joined into one executor, with
+// the peripheral models as members. MakeSimStep performs one simulation
+// step: fetch, power-down, interrupt entry, idle, the side effects of
+// writes to certain SFRs, execution, and the peripheral tail that advances
+// every model by the instruction's machine cycles.
+#pragma once
+
+#include <cstdint>
+
+#include "debug/simulator/ChipPredicates.h"
+#include "debug/simulator/SimAsm.h"
+
+class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, public TSimAsmJump {
+ public:
+  TSimStep();
+
+  // Machine cycles of the instruction whose opcode is code[0]; 0 in the base.
+  virtual unsigned char GetOpCycle(unsigned char* code);
+
+  // One step at `pc`; returns RetPC() afterwards.
+  uint32_t MakeSimStep(uint32_t pc);
+
+  // Parity flag from A and the register bank from PSW; first in the tail.
+  void UpdateCycle();
+
+  // Interrupt controller: the poll at the start of a step, the entry, and
+  // the sampling of the external interrupt inputs after it.
+  uint32_t PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh);
+  void ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
+  void UpdateExtInt();
+  static int ReadPortBit(uint8_t value, uint8_t bit) { return (value >> bit) & 1; }
+
+  // Timers and counters 0 to 2, advanced by the step's machine cycles.
+  void UpdateTimers(uint8_t cycles);
+  void EnableClock(uint8_t index, int32_t gate, int32_t counter, uint8_t ticks);
+  void ClockTimer(uint8_t index, uint8_t ticks);
+
+  // Watchdog: the restart and the count of the registered chip's kind.
+  void ResetWatchdog();
+  void UpdateWatchdog(uint8_t cycles, int kind);
+
+  // Exchanges a port or compare register with its shadow latch and, with
+  // `transfer`, writes the shadow to it.
+  void Port_compare(int transfer, int shadowed, int bypass, unsigned char sfr, unsigned char& shadow);
+
+  // PCA or capture/compare unit: the counter, then captures and compares.
+  void UpdatePCA(uint8_t cycles);
+  int ClockPCACounter(uint8_t cycles);
+
+  // A/D converter of the registered chip's kind.
+  void PerformADC(uint8_t cycles, int kind);
+
+  uint32_t lastEntryVector;  // vector of the last interrupt entry (for traces)
+  uint32_t entryCount;       // interrupt entries since construction
+
+  uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
+
+ private:
+  // Executes the decoded instruction and returns the next PC.
+  uint32_t Execute(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2);
+  // The SFR a direct write of this instruction reaches (0 when none).
+  static uint8_t PredictedWriteAddress(uint8_t opcode, uint8_t op1, uint8_t op2);
+  // The value the predicted write stores (read on demand: the serial and
+  // watchdog effects are the only ones that need it).
+  uint8_t PredictedWriteValue(uint8_t opcode, uint8_t op1, uint8_t op2);
+  // Effects of the predicted write before the instruction runs; true when
+  // the written SFR must keep its value (SBUF, 0xA6).
+  bool ApplyWriteEffects(uint8_t address, uint8_t opcode, uint8_t op1, uint8_t op2);
+  // Marks the port row of an SFR write in portRowChanged.
+  void MarkPortRow(uint8_t address, const ChipTraits& chip);
+  void Peripherals(uint8_t opcode, const ChipTraits& chip);
+  // Compare units clocked with their timers, and the step's latch rules.
+  void EvaluateTimer2Channels(const ChipTraits& chip);
+  void EvaluateConcurrentCompare(bool byCompareTimer);
+  void EvaluateSetClearCompare();
+  void ClockCompareTimer(uint8_t ticks);
+  void ClockPwm(const ChipTraits& chip);
+  void ClockPwmPrescaler(const ChipTraits& chip, uint8_t cycles);
+  // The 8xC504/508 capture/compare unit.
+  void ScheduleUnitTimers(uint8_t kind, uint8_t cycles);
+  void ClockUnitFirstTimer(uint8_t kind, uint8_t ticks);
+  void ClockUnitSecondTimer(uint8_t kind, uint8_t ticks);
+  // Block commutation output of one channel: the pattern pairs (a, b) of the
+  // first output and (c, d) of the second; `timerDriven` selects the test of
+  // the timer-driven sources.
+  void BlkComTable(uint8_t levels, unsigned& pattern, unsigned channel, unsigned a, unsigned b, unsigned c,
+                   unsigned d, int timerDriven, bool modulated, bool invertModulation);
+  void ApplyLatchRules(uint8_t writeAddress);
+  bool WatchdogStarted(const ChipTraits& chip);
+  void WatchdogExpired(bool clearCount);
+  // The serial transmitter of the peripheral tail.
+  void UpdateTransmitter(uint8_t cycles);
+};

@@ -1,0 +1,323 @@
+// The flat test host over plain arrays; see FlatHost.h.
+#include "debug/simulator/tests/FlatHost.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "common/Opcodes8051.h"
+
+FlatHost::FlatHost() : data_{}, sfr_{}, xdata_(0x10000, 0), code_(0x10000, 0) {}
+
+void FlatHost::Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) code_[address++] = b;
+}
+
+bool FlatHost::BitAt(uint32_t bit, uint8_t*& byte, uint8_t& mask) {
+  if (bit > 0xFF) return false;
+  mask = static_cast<uint8_t>(1u << (bit & 7u));
+  byte = bit < 0x80 ? &data_[0x20 + (bit >> 3)] : &sfr_[(bit & 0xF8u) - 0x80];
+  return true;
+}
+
+uint8_t* FlatHost::ByteAt(LOCATE space, uint32_t address) {
+  switch (space) {
+    case LOC_DATA:
+      if (address > 0xFF) return nullptr;
+      return address < 0x80 ? &data_[address] : &sfr_[address - 0x80];
+    case LOC_DEFDATA:
+    case LOC_IDATA:
+      return address <= 0xFF ? &data_[address] : nullptr;
+    case LOC_SFR:
+      return address >= 0x80 && address <= 0xFF ? &sfr_[address - 0x80] : nullptr;
+    case LOC_XDATA:
+    case LOC_PDATA:
+      return &xdata_[address & 0xFFFFu];
+    case LOC_CODE:
+      return &code_[address & 0xFFFFu];
+    default:
+      return nullptr;
+  }
+}
+
+// The single bytes of data and SFR space that most accesses are, before
+// anything else is tested (about a third of the core's speed on the
+// benchmark rests on this path).
+inline uint8_t* FlatHost::FastByte(LOCATE space, uint32_t address) {
+  switch (space) {
+    case LOC_SFR: return address - 0x80u < 0x80u ? &sfr_[address - 0x80u] : nullptr;
+    case LOC_DEFDATA: return address <= 0xFFu ? &data_[address] : nullptr;
+    case LOC_DATA: return address < 0x80u ? &data_[address] : address <= 0xFFu ? &sfr_[address - 0x80u] : nullptr;
+    default: return nullptr;
+  }
+}
+
+ERRORCODE FlatHost::HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
+  if (length == 1) {
+    if (const uint8_t* byte = FastByte(space, address)) {
+      *buffer = *byte;
+      return EC_OK;
+    }
+  }
+  if (length <= 0) return EC_FAIL;
+  if (space == LOC_BIT || space == LOC_SFRBIT) {
+    uint8_t* byte;
+    uint8_t mask;
+    if (length != 1 || !BitAt(address, byte, mask)) return EC_NOACCESS;
+    *buffer = (*byte & mask) != 0;
+    return EC_OK;
+  }
+  for (int32_t i = 0; i < length; ++i) {  // code and external data wrap at 64 KB in ByteAt
+    const uint8_t* byte = ByteAt(space, address + i);
+    if (byte == nullptr) return EC_NOACCESS;
+    buffer[i] = *byte;
+  }
+  return EC_OK;
+}
+
+ERRORCODE FlatHost::HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
+  if (length == 1) {
+    if (uint8_t* byte = FastByte(space, address)) {
+      *byte = *buffer;
+      return EC_OK;
+    }
+  }
+  if (length <= 0) return EC_FAIL;
+  if (space == LOC_BIT || space == LOC_SFRBIT) {
+    uint8_t* byte;
+    uint8_t mask;
+    if (length != 1 || !BitAt(address, byte, mask)) return EC_NOACCESS;
+    *byte = *buffer != 0 ? static_cast<uint8_t>(*byte | mask) : static_cast<uint8_t>(*byte & ~mask);
+    return EC_OK;
+  }
+  for (int32_t i = 0; i < length; ++i) {
+    uint8_t* byte = ByteAt(space, address + i);
+    if (byte == nullptr) return EC_NOACCESS;
+    *byte = buffer[i];
+  }
+  return EC_OK;
+}
+
+int FlatHost::HereInstExist(unsigned char* code) { return i8051::kOpcodes[code[0]].exists ? 1 : 0; }
+
+uint32_t FlatHost::HereNewAddress(uint32_t address, unsigned char opcode) {
+  return (address + i8051::kOpcodes[opcode].length) & 0xFFFFu;
+}
+
+int32_t FlatHost::HereSizeMem(LOCATE space) {
+  switch (space) {
+    case LOC_DEFDATA: return dataSize;
+    case LOC_XDATA: case LOC_CODE: return 0x10000;
+    case LOC_SFR: return 0x80;
+    default: return -1;
+  }
+}
+
+ERRORCODE FlatHost::SetExecutionControl(unsigned char code, int value) {
+  executionControls.emplace_back(code, value);
+  return EC_OK;
+}
+
+ERRORCODE FlatHost::HereGetResetValue(uint32_t sfrAddress, uint32_t& value) {
+  switch (sfrAddress) {
+    case 0x81: value = 0x07; break;                               // SP
+    case 0x80: case 0x90: case 0xA0: case 0xB0: value = 0xFF; break;  // P0-P3
+    default: value = 0; break;
+  }
+  return EC_OK;
+}
+
+unsigned char FlatHost::GetOpCycle(unsigned char* code) { return i8051::kOpcodes[code[0]].cycles; }
+
+int FlatHost::IsBPSim(uint32_t pc, uint32_t) { return breakAddress && *breakAddress == pc ? 1 : 0; }
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool FlatHost::LoadIntelHex(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return LoadIntelHexText(text.str(), error);
+}
+
+bool FlatHost::LoadIntelHexText(const std::string& text, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  unsigned lineNumber = 0;
+  uint32_t upper = 0;  // extended segment or linear base
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (line.empty()) continue;
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    if (line[0] != ':' || line.size() < 11 || (line.size() - 1) % 2 != 0) {
+      error = where + "not an Intel HEX record";
+      return false;
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = 1; i + 1 < line.size(); i += 2) {
+      const int high = HexDigit(line[i]), low = HexDigit(line[i + 1]);
+      if (high < 0 || low < 0) {
+        error = where + "bad hexadecimal digit";
+        return false;
+      }
+      bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+    }
+    const unsigned count = bytes[0];
+    if (bytes.size() != count + 5u) {
+      error = where + "record length does not match its byte count";
+      return false;
+    }
+    uint8_t sum = 0;
+    for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
+    if (sum != 0) {
+      error = where + "checksum error";
+      return false;
+    }
+    const uint32_t offset = static_cast<uint32_t>(bytes[1] << 8 | bytes[2]);
+    switch (bytes[3]) {
+      case 0x00:
+        for (unsigned i = 0; i < count; ++i) {
+          const uint32_t address = upper + offset + i;
+          if (address > 0xFFFF) {
+            error = where + "address beyond 0xFFFF";
+            return false;
+          }
+          code_[address] = bytes[4 + i];
+        }
+        break;
+      case 0x01:
+        return true;
+      case 0x02:
+        if (count != 2) { error = where + "bad segment record"; return false; }
+        upper = static_cast<uint32_t>(bytes[4] << 8 | bytes[5]) << 4;
+        break;
+      case 0x04:
+        if (count != 2) { error = where + "bad linear address record"; return false; }
+        upper = static_cast<uint32_t>(bytes[4] << 8 | bytes[5]) << 16;
+        break;
+      case 0x03:
+      case 0x05:
+        break;  // start addresses: the simulator starts at the reset vector
+      default:
+        error = where + "unknown record type";
+        return false;
+    }
+  }
+  error = "missing end-of-file record";
+  return false;
+}
+
+// --- RecordingFlatHost ---
+
+ERRORCODE RecordingFlatHost::HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
+  ERRORCODE result = failSpace && failSpace->first == space ? failSpace->second
+                                                            : FlatHost::HereReadBlock(space, address, length, buffer);
+  calls.push_back({HostCall::Read, space, address, length, result == EC_OK ? buffer[0] : uint8_t(0)});
+  return result;
+}
+
+ERRORCODE RecordingFlatHost::HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
+  calls.push_back({HostCall::Write, space, address, length, buffer[0]});
+  if (failSpace && failSpace->first == space) return failSpace->second;
+  return FlatHost::HereWriteBlock(space, address, length, buffer);
+}
+
+int RecordingFlatHost::HereInstExist(unsigned char* code) {
+  calls.push_back({HostCall::InstExist, LOC_NONE, code[0], 0, 0});
+  return FlatHost::HereInstExist(code);
+}
+
+uint32_t RecordingFlatHost::HereNewAddress(uint32_t address, unsigned char opcode) {
+  calls.push_back({HostCall::NewAddress, LOC_NONE, address, 0, opcode});
+  return FlatHost::HereNewAddress(address, opcode);
+}
+
+int32_t RecordingFlatHost::HereSizeMem(LOCATE space) {
+  calls.push_back({HostCall::SizeMem, space, 0, 0, 0});
+  return FlatHost::HereSizeMem(space);
+}
+
+void RecordingFlatHost::SetPC(uint32_t value) {
+  calls.push_back({HostCall::SetPc, LOC_NONE, value, 0, 0});
+  FlatHost::SetPC(value);
+}
+
+unsigned char RecordingFlatHost::GetOpCycle(unsigned char* code) {
+  calls.push_back({HostCall::OpCycle, LOC_NONE, code[0], 0, 0});
+  return FlatHost::GetOpCycle(code);
+}
+
+ERRORCODE RecordingFlatHost::SetExecutionControl(unsigned char code, int value) {
+  calls.push_back({HostCall::ExecControl, LOC_NONE, code, value, 0});
+  return FlatHost::SetExecutionControl(code, value);
+}
+
+// --- CountingFlatHost ---
+
+ERRORCODE CountingFlatHost::HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
+  ++hostCalls;
+  return FlatHost::HereReadBlock(space, address, length, buffer);
+}
+ERRORCODE CountingFlatHost::HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
+  ++hostCalls;
+  return FlatHost::HereWriteBlock(space, address, length, buffer);
+}
+int CountingFlatHost::HereInstExist(unsigned char* code) {
+  ++hostCalls;
+  return FlatHost::HereInstExist(code);
+}
+uint32_t CountingFlatHost::HereNewAddress(uint32_t address, unsigned char opcode) {
+  ++hostCalls;
+  return FlatHost::HereNewAddress(address, opcode);
+}
+int32_t CountingFlatHost::HereSizeMem(LOCATE space) {
+  ++hostCalls;
+  return FlatHost::HereSizeMem(space);
+}
+void CountingFlatHost::SetPC(uint32_t value) {
+  ++hostCalls;
+  FlatHost::SetPC(value);
+}
+uint32_t CountingFlatHost::RetPC() {
+  ++hostCalls;
+  return FlatHost::RetPC();
+}
+unsigned char CountingFlatHost::GetOpCycle(unsigned char* code) {
+  ++hostCalls;
+  return FlatHost::GetOpCycle(code);
+}
+int CountingFlatHost::IsBPSim(uint32_t pc, uint32_t prevPc) {
+  ++hostCalls;
+  return FlatHost::IsBPSim(pc, prevPc);
+}
+void CountingFlatHost::NewTracePointSim(unsigned char* point) {
+  ++hostCalls;
+  FlatHost::NewTracePointSim(point);
+}
+void CountingFlatHost::SetSimCurrentBank() {
+  ++hostCalls;
+  FlatHost::SetSimCurrentBank();
+}
+
+ChipInfo MakeChip(uint16_t chipType, uint8_t timerCount, uint16_t featureFlags) {
+  ChipInfo chip{};
+  std::memcpy(chip.name, "TEST", 4);
+  chip.chipType = chipType;
+  chip.timerCount = timerCount;
+  chip.featureFlags = featureFlags;
+  return chip;
+}

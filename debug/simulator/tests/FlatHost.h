@@ -1,0 +1,106 @@
+// The flat test host: a simulator host over plain arrays, for tests, the
+// benchmark and glimmer-trace. It holds 256 bytes of internal data, the 128
+// SFRs, 64 KB of external data and 64 KB of code, maps bit addresses of
+// spaces 3 and 11 onto the bit-addressable bytes, takes instruction lengths
+// and machine cycles from the shared opcode table, and resets SP to 07 and
+// P0-P3 to FF (every other SFR to 0). Code and external data addresses wrap
+// at 64 KB, as on a 16-bit address bus; any other out-of-range access is
+// refused with error 24.
+//
+// RecordingFlatHost logs every host call (for the access tables of the
+// tests); CountingFlatHost only counts them (for the benchmark).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "debug/simulator/Glimmer.h"
+
+class FlatHost : public TSimProtocol {
+ public:
+  FlatHost();
+
+  ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override;
+  ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override;
+  int HereInstExist(unsigned char* code) override;
+  uint32_t HereNewAddress(uint32_t address, unsigned char opcode) override;
+  int32_t HereSizeMem(LOCATE space) override;
+  ERRORCODE SetExecutionControl(unsigned char code, int value) override;
+  ERRORCODE HereGetResetValue(uint32_t sfrAddress, uint32_t& value) override;
+  unsigned char GetOpCycle(unsigned char* code) override;
+  int IsBPSim(uint32_t pc, uint32_t prevPc) override;
+
+  // Loads an Intel HEX file into code space; false with a message on error.
+  bool LoadIntelHex(const std::string& path, std::string& error);
+  bool LoadIntelHexText(const std::string& text, std::string& error);
+
+  // Direct views for tests and tools (no host call, no latch).
+  uint8_t& Data(uint8_t address) { return data_[address]; }
+  uint8_t& Sfr(uint8_t address) { return sfr_[address & 0x7Fu]; }
+  uint8_t& XData(uint16_t address) { return xdata_[address]; }
+  uint8_t& Code(uint16_t address) { return code_[address]; }
+  void Poke(uint16_t address, std::initializer_list<uint8_t> bytes);
+
+  std::optional<uint32_t> breakAddress;  // IsBPSim answers 1 when the PC reaches it
+  std::vector<std::pair<unsigned char, int>> executionControls;  // SetExecutionControl calls
+  int32_t dataSize = 256;  // answer of HereSizeMem for the data space
+
+ private:
+  uint8_t* FastByte(LOCATE space, uint32_t address);
+  uint8_t* ByteAt(LOCATE space, uint32_t address);
+  bool BitAt(uint32_t bit, uint8_t*& byte, uint8_t& mask);
+
+  uint8_t data_[256];
+  uint8_t sfr_[128];
+  std::vector<uint8_t> xdata_;
+  std::vector<uint8_t> code_;
+};
+
+// One host call as RecordingFlatHost saw it.
+struct HostCall {
+  enum Kind : uint8_t { Read, Write, InstExist, NewAddress, SizeMem, SetPc, OpCycle, ExecControl };
+  Kind kind;
+  LOCATE space;
+  uint32_t address;
+  int32_t length;
+  uint8_t value;  // byte written, or first byte read
+  bool operator==(const HostCall&) const = default;
+};
+
+class RecordingFlatHost : public FlatHost {
+ public:
+  ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override;
+  ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override;
+  int HereInstExist(unsigned char* code) override;
+  uint32_t HereNewAddress(uint32_t address, unsigned char opcode) override;
+  int32_t HereSizeMem(LOCATE space) override;
+  void SetPC(uint32_t value) override;
+  unsigned char GetOpCycle(unsigned char* code) override;
+  ERRORCODE SetExecutionControl(unsigned char code, int value) override;
+
+  std::vector<HostCall> calls;
+  // When set, every access to this space fails with this code.
+  std::optional<std::pair<LOCATE, ERRORCODE>> failSpace;
+};
+
+class CountingFlatHost : public FlatHost {
+ public:
+  ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override;
+  ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override;
+  int HereInstExist(unsigned char* code) override;
+  uint32_t HereNewAddress(uint32_t address, unsigned char opcode) override;
+  int32_t HereSizeMem(LOCATE space) override;
+  void SetPC(uint32_t value) override;
+  uint32_t RetPC() override;
+  unsigned char GetOpCycle(unsigned char* code) override;
+  int IsBPSim(uint32_t pc, uint32_t prevPc) override;
+  void NewTracePointSim(unsigned char* point) override;
+  void SetSimCurrentBank() override;
+
+  uint64_t hostCalls = 0;
+};
+
+// A chip record for tests: the given chip type code and timer count.
+ChipInfo MakeChip(uint16_t chipType, uint8_t timerCount = 2, uint16_t featureFlags = 0);

@@ -1,0 +1,239 @@
+// The sdcc-built fixture programs on the flat host against s51: the final
+// registers, internal RAM, the standard SFRs, the first KB of external RAM
+// and the machine cycles (s51 ticks / 12) at the halt address, and the
+// state after each of the first steps. The golden s51 outputs are committed
+// (see fixtures/README.md); the live comparison runs when s51 is installed.
+//
+// Where this simulator and s51 differ on purpose, the fixtures stay clear of
+// it and the behaviour is checked against this simulator's own rules in
+// instructions_test.cpp and step_test.cpp:
+// - MOVX @Ri: the register is the whole external address (s51 adds P2);
+// - PUSH SP pushes the value SP had before;
+// - the instruction that starts a timer is not timed by it;
+// - MOVC and relative jumps do not wrap at 64 KB in the core (the flat host
+//   wraps code addresses);
+// - writes to SBUF and 0xA6 start the transmitter and the watchdog sequence;
+// - interrupt latency, idle and power-down follow the step's own rules.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "debug/simulator/tests/FlatHost.h"
+#include "debug/simulator/tests/S51Output.h"
+
+namespace {
+
+struct Program {
+  std::string name;
+  uint32_t halt;
+};
+
+std::vector<Program> Programs() {
+  std::vector<Program> programs;
+  std::ifstream in(FixtureDir() + "/programs.txt");
+  std::string name, halt;
+  while (in >> name >> halt) programs.push_back({name, static_cast<uint32_t>(std::stoul(halt, nullptr, 16))});
+  return programs;
+}
+
+class ChipScope {
+ public:
+  ChipScope() : chip_(MakeChip(4)) { Set_SIM_Ref(&chip_); }
+  ~ChipScope() { ResetGlimmerModuleState(); }
+
+ private:
+  ChipInfo chip_;
+};
+
+std::unique_ptr<FlatHost> Loaded(const std::string& name) {
+  auto host = std::make_unique<FlatHost>();
+  std::string error;
+  EXPECT_TRUE(host->LoadIntelHex(FixtureDir() + "/" + name + ".ihx", error)) << error;
+  host->SimReset();
+  return host;
+}
+
+const uint8_t kStandardSfrs[] = {0x80, 0x81, 0x82, 0x83, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
+                                 0x8D, 0x90, 0x98, 0xA0, 0xA8, 0xB0, 0xB8, 0xD0, 0xE0, 0xF0};
+
+void ExpectSameFinalState(const Program& program, const S51Final& s51) {
+  ChipScope chip;
+  auto host = Loaded(program.name);
+  host->breakAddress = program.halt;
+  host->BeginGo();
+  ERRORCODE error = EC_OK;
+  unsigned long steps = 0;
+  while (host->IsGoSim(error) && steps < 5000000) {
+    host->SimGo();
+    ++steps;
+  }
+  ASSERT_EQ(error, EC_OK);
+  ASSERT_EQ(host->pc, program.halt) << "did not reach the halt address";
+  EXPECT_EQ(s51.stop.pc, program.halt);
+  EXPECT_EQ(host->cycleCount, s51.ticks / 12) << "machine cycles";
+  for (uint32_t a = 0; a < 0x80; ++a) EXPECT_EQ(host->Data(static_cast<uint8_t>(a)), s51.iram.at(a)) << "iram " << a;
+  for (uint8_t sfr : kStandardSfrs) EXPECT_EQ(host->Sfr(sfr), s51.sfr.at(sfr)) << "sfr 0x" << std::hex << +sfr;
+  for (uint32_t a = 0; a < 0x400; ++a)
+    EXPECT_EQ(host->XData(static_cast<uint16_t>(a)), s51.xram.at(a)) << "xram 0x" << std::hex << a;
+}
+
+// Runs s51 live to the halt address and reads the final state.
+std::optional<S51Final> LiveFinalState(const std::string& name, uint32_t halt) {
+  std::ostringstream breakCommand;
+  breakCommand << "break 0x" << std::hex << halt;
+  const auto output = RunS51(S51Commands(FixtureDir() + "/" + name + ".ihx",
+                                         {breakCommand.str(), "run", "dump iram 0 0x7f 16", "dump sfr 0x80 0xff 16",
+                                          "dump xram 0 0x3ff 16"}));
+  if (!output) return std::nullopt;
+  return ParseS51Final(*output);
+}
+
+TEST(S51Compare, FixtureListNamesEveryProgram) {
+  const std::vector<Program> programs = Programs();
+  ASSERT_EQ(programs.size(), 4u);
+  for (const Program& p : programs) EXPECT_NE(p.halt, 0u) << p.name;
+}
+
+TEST(S51Compare, FinalStateMatchesGoldenS51Output) {
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    const auto s51 = ParseS51Final(ReadTextFile(FixtureDir() + "/golden/" + program.name + ".final.txt"));
+    ASSERT_TRUE(s51.has_value()) << "golden output unreadable";
+    ExpectSameFinalState(program, *s51);
+  }
+}
+
+TEST(S51Compare, EveryStepMatchesGoldenS51Trace) {
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    const std::vector<S51Stop> stops = ParseS51Stops(ReadTextFile(FixtureDir() + "/golden/" + program.name + ".steps.txt"));
+    ASSERT_GE(stops.size(), 100u);
+    ChipScope chip;
+    auto host = Loaded(program.name);
+    for (size_t i = 0; i < stops.size(); ++i) {
+      const uint32_t before = host->cycleCount;
+      host->SimStep();
+      const S51Stop& s = stops[i];
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      ASSERT_EQ(host->pc, s.pc);
+      ASSERT_EQ(host->cycleCount - before, s.ticks / 12);
+      ASSERT_EQ(host->Sfr(0xE0), s.a);
+      ASSERT_EQ(host->Sfr(0xF0), s.b);
+      ASSERT_EQ(host->Sfr(0xD0), s.psw);
+      ASSERT_EQ(host->Sfr(0x81), s.sp);
+      ASSERT_EQ(host->Sfr(0x83) << 8 | host->Sfr(0x82), s.dptr);
+      for (unsigned r = 0; r < 8; ++r) ASSERT_EQ(host->Data(static_cast<uint8_t>((s.psw & 0x18) + r)), s.r[r]) << "R" << r;
+    }
+  }
+}
+
+TEST(S51Compare, FinalStateMatchesLiveS51) {
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  for (const Program& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    const auto s51 = LiveFinalState(program.name, program.halt);
+    ASSERT_TRUE(s51.has_value());
+    ExpectSameFinalState(program, *s51);
+  }
+}
+
+// The interrupt-driven fixtures: a timer 0 tick counter and a polled mode 1
+// UART send loop with timer 1 as the baud clock. They agree with s51 on the
+// number of timer interrupts and of bytes sent; the cycle counts and the
+// polls of TI differ on purpose (interrupt latency: the entry takes the
+// cycles of the interrupted opcode here; a mode 1 frame here ends after 320
+// timer 1 overflows with SMOD 0, s51 sets TI somewhat earlier).
+struct InterruptProgram {
+  std::string name;
+  uint32_t halt;
+  std::map<std::string, uint8_t> vars;
+};
+
+std::vector<InterruptProgram> InterruptPrograms() {
+  std::vector<InterruptProgram> programs;
+  std::ifstream in(FixtureDir() + "/interrupt_programs.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    InterruptProgram p;
+    std::string halt, var;
+    fields >> p.name >> halt;
+    p.halt = static_cast<uint32_t>(std::stoul(halt, nullptr, 16));
+    while (fields >> var) {
+      const size_t eq = var.find('=');
+      p.vars[var.substr(0, eq)] = static_cast<uint8_t>(std::stoul(var.substr(eq + 1), nullptr, 16));
+    }
+    programs.push_back(p);
+  }
+  return programs;
+}
+
+std::unique_ptr<FlatHost> RunToHalt(const std::string& name, uint32_t halt) {
+  auto host = Loaded(name);
+  host->breakAddress = halt;
+  host->BeginGo();
+  ERRORCODE error = EC_OK;
+  for (unsigned long steps = 0; host->IsGoSim(error) && steps < 5000000; ++steps) host->SimGo();
+  EXPECT_EQ(error, EC_OK);
+  EXPECT_EQ(host->pc, halt) << name << " did not reach its halt";
+  return host;
+}
+
+void ExpectInterruptProgramAgrees(const InterruptProgram& p, const S51Final& s51) {
+  ChipScope chip;
+  auto host = RunToHalt(p.name, p.halt);
+  EXPECT_EQ(s51.stop.pc, p.halt);
+  if (p.name == "ticks") {
+    const uint8_t ticks = p.vars.at("ticks"), loops = p.vars.at("loops");
+    EXPECT_EQ(host->Data(ticks), s51.iram.at(ticks)) << "timer 0 interrupts";
+    EXPECT_GT(host->Data(ticks), 150) << "about one interrupt per 200 cycles";
+    EXPECT_EQ(host->Data(loops) | host->Data(loops + 1) << 8, 2000);
+    EXPECT_EQ(s51.iram.at(loops) | s51.iram.at(loops + 1) << 8, 2000);
+  } else {
+    const uint8_t sent = p.vars.at("sent"), polls = p.vars.at("polls");
+    EXPECT_EQ(host->Data(sent), 6);
+    EXPECT_EQ(s51.iram.at(sent), 6);
+    for (uint8_t i = 0; i < 6; ++i) {
+      const int ours = host->Data(polls + 2 * i) | host->Data(polls + 2 * i + 1) << 8;
+      const int theirs = s51.iram.at(polls + 2 * i) | s51.iram.at(polls + 2 * i + 1) << 8;
+      EXPECT_NEAR(ours, theirs, theirs / 10 + 1) << "byte " << +i;
+    }
+  }
+}
+
+TEST(S51Compare, InterruptProgramsAgreeWithGoldenS51Output) {
+  const std::vector<InterruptProgram> programs = InterruptPrograms();
+  ASSERT_EQ(programs.size(), 2u);
+  for (const InterruptProgram& p : programs) {
+    SCOPED_TRACE(p.name);
+    const auto s51 = ParseS51Final(ReadTextFile(FixtureDir() + "/golden/" + p.name + ".final.txt"));
+    ASSERT_TRUE(s51.has_value());
+    ExpectInterruptProgramAgrees(p, *s51);
+  }
+}
+
+TEST(S51Compare, InterruptProgramsAgreeWithLiveS51) {
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  for (const InterruptProgram& p : InterruptPrograms()) {
+    SCOPED_TRACE(p.name);
+    const auto s51 = LiveFinalState(p.name, p.halt);
+    ASSERT_TRUE(s51.has_value());
+    ExpectInterruptProgramAgrees(p, *s51);
+  }
+}
+
+TEST(S51Compare, UartTakesTheSamePollsForEveryByte) {
+  // The frame time (320 timer 1 overflows) does not depend on the byte.
+  ChipScope chip;
+  const InterruptProgram p = InterruptPrograms().at(1);
+  ASSERT_EQ(p.name, "uart");
+  auto host = RunToHalt(p.name, p.halt);
+  const uint8_t polls = p.vars.at("polls");
+  const int first = host->Data(polls) | host->Data(polls + 1) << 8;
+  EXPECT_GT(first, 0);
+  for (uint8_t i = 1; i < 6; ++i) EXPECT_EQ(host->Data(polls + 2 * i) | host->Data(polls + 2 * i + 1) << 8, first);
+}
+
+}  // namespace

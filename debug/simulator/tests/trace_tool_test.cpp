@@ -1,0 +1,125 @@
+// glimmer-trace: its output on a fixture program and its answers to bad
+// command lines and broken HEX files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "debug/simulator/tests/S51Output.h"
+#include "debug/simulator/tools/TraceRunner.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result RunTool(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunGlimmerTrace(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(TraceTool, RunsToTheUntilAddressAndPrintsTheFinalState) {
+  const Result r = RunTool({"--until", "0xDE", "--dump", "data:0x30:0x20", "--dump", "xdata:0x120:4",
+                        FixtureDir() + "/bcd.ihx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = LinesOf(r.out);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "0000  02 00 48  A=00 B=00 PSW=00 SP=07 DPTR=0000 R=00 00 00 00 00 00 00 00 cycles=2");
+  const size_t steps = lines.size() - 6;
+  EXPECT_EQ(lines[steps], "A=23 B=00 PSW=05 SP=60 DPTR=0124 PC=00DE");
+  EXPECT_EQ(lines[steps + 1], "data 0030: 70 57 04 67 45 09 92 19 C1 01 00 00 44 00 01 80");
+  EXPECT_EQ(lines[steps + 2], "data 0040: F6 A7 70 55 03 C0 77 81 28 0A 23 06 05 00 00 00");
+  EXPECT_EQ(lines[steps + 3], "xdata 0120: 00 00 00 66");
+  EXPECT_EQ(lines[steps + 4], "instructions " + std::to_string(steps));
+  EXPECT_EQ(lines[steps + 5], "cycles 234");
+}
+
+TEST(TraceTool, QuietPrintsOnlyTheSummary) {
+  const Result r = RunTool({"--quiet", "--steps", "3", FixtureDir() + "/bcd.ihx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "A=00 B=00 PSW=00 SP=60 DPTR=0000 PC=004D\ninstructions 3\ncycles 5\n");
+}
+
+TEST(TraceTool, BadCommandLinesAreRefusedWithAMessage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--steps"},
+      {"--steps", "ten", "x.ihx"},
+      {"--until", "0x10000", "x.ihx"},
+      {"--dump", "stack:0:1", "x.ihx"},
+      {"--dump", "data:0xF0:0x20", "x.ihx"},
+      {"--dump", "data:0", "x.ihx"},
+      {"--frobnicate", "x.ihx"},
+      {"a.ihx", "b.ihx"},
+  };
+  for (const auto& args : cases) {
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("glimmer-trace: "), std::string::npos);
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(TraceTool, BrokenHexFilesAreReported) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {":03000000020048B3\n", "missing end-of-file record"},
+      {":03000000020048B4\n:00000001FF\n", "checksum error"},
+      {":03000000020048\n", "record length"},
+      {"hello\n", "not an Intel HEX record"},
+      {":0100000G02FF\n", "bad hexadecimal digit"},
+      {":02FFFF000102FD\n:00000001FF\n", "beyond 0xFFFF"},
+  };
+  const std::string path = testing::TempDir() + "glimmer_trace_broken.ihx";
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    const Result r = RunTool({path});
+    EXPECT_EQ(r.status, 2) << c.text;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  std::remove(path.c_str());
+  const Result missing = RunTool({"/nonexistent/file.ihx"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+}
+
+TEST(TraceTool, ShowsInterruptEntries) {
+  const Result r = RunTool({"--chip", "4", "--steps", "3000", FixtureDir() + "/ticks.ihx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t entries = 0;
+  for (const std::string& line : LinesOf(r.out))
+    if (line.find("  interrupt 000B cycles=") != std::string::npos) ++entries;
+  EXPECT_GE(entries, 2u);
+  // The 8xC751 (one timer) has no timer 1 and counts timer 0 in 16 bits:
+  // the same program sees no entry in as many steps.
+  const Result c751 = RunTool({"--chip", "21", "--steps", "3000", FixtureDir() + "/ticks.ihx"});
+  ASSERT_EQ(c751.status, 0) << c751.err;
+  EXPECT_EQ(c751.out.find("interrupt 000B"), std::string::npos);
+}
+
+TEST(TraceTool, UnknownOpcodeStopsTheRun) {
+  const std::string path = testing::TempDir() + "glimmer_trace_a5.ihx";
+  std::ofstream(path, std::ios::binary) << ":0200000000A559\n:00000001FF\n";
+  const Result r = RunTool({"--quiet", path});
+  std::remove(path.c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("unknown opcode A5"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("instructions 2\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// glimmer-trace's work: option parsing, the run on the flat host through
+// the Go protocol, and the output. Numbers on the command line are decimal
+// or hexadecimal with 0x; everything printed is hexadecimal except the
+// counts.
+#include "debug/simulator/tools/TraceRunner.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "common/Opcodes8051.h"
+#include "debug/simulator/tests/FlatHost.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: glimmer-trace [--chip CODE] [--timers N] [--steps N] [--until ADDR] [--quiet]\n"
+    "                     [--dump SPACE:START:LENGTH]... FILE.ihx\n"
+    "       SPACE is one of data, idata, sfr, xdata, code\n";
+
+constexpr unsigned long kDefaultSteps = 1000000;
+
+struct Dump {
+  std::string space;
+  unsigned long start;
+  unsigned long length;
+};
+
+struct Options {
+  uint16_t chip = 4;  // 80C51
+  std::optional<unsigned> timers;
+  unsigned long steps = kDefaultSteps;
+  bool stepsGiven = false;
+  std::optional<uint32_t> until;
+  bool quiet = false;
+  std::vector<Dump> dumps;
+  std::string file;
+};
+
+bool ParseNumber(const std::string& text, unsigned long& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoul(text.c_str(), &end, 0);
+  return errno == 0 && end != nullptr && *end == '\0' && text[0] != '-';
+}
+
+std::string Hex(unsigned long value, int width) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%0*lX", width, value);
+  return buffer;
+}
+
+// Where a dump space lies, and its size.
+struct DumpSpace {
+  LOCATE locate;
+  unsigned long first, end;
+};
+
+std::optional<DumpSpace> DumpSpaceOf(const std::string& name) {
+  if (name == "data") return DumpSpace{LOC_DATA, 0, 0x100};
+  if (name == "idata") return DumpSpace{LOC_IDATA, 0, 0x100};
+  if (name == "sfr") return DumpSpace{LOC_SFR, 0x80, 0x100};
+  if (name == "xdata") return DumpSpace{LOC_XDATA, 0, 0x10000};
+  if (name == "code") return DumpSpace{LOC_CODE, 0, 0x10000};
+  return std::nullopt;
+}
+
+bool ParseDump(const std::string& text, Dump& dump, std::string& error) {
+  const size_t first = text.find(':');
+  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second == std::string::npos) {
+    error = "--dump expects SPACE:START:LENGTH, got '" + text + "'";
+    return false;
+  }
+  dump.space = text.substr(0, first);
+  const auto space = DumpSpaceOf(dump.space);
+  if (!space) {
+    error = "unknown dump space '" + dump.space + "' (data, idata, sfr, xdata, code)";
+    return false;
+  }
+  if (!ParseNumber(text.substr(first + 1, second - first - 1), dump.start) ||
+      !ParseNumber(text.substr(second + 1), dump.length)) {
+    error = "bad number in --dump '" + text + "'";
+    return false;
+  }
+  if (dump.start < space->first || dump.start >= space->end || dump.length > space->end - dump.start) {
+    error = "--dump '" + text + "' lies outside the " + dump.space + " space";
+    return false;
+  }
+  return true;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    unsigned long number = 0;
+    if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--chip" || arg == "--timers" || arg == "--steps" || arg == "--until") {
+      if (!value(text)) return false;
+      if (!ParseNumber(text, number)) {
+        error = "bad number for " + arg + ": '" + text + "'";
+        return false;
+      }
+      if (arg == "--chip") {
+        if (number > 0xFFFF) { error = "chip type code out of range"; return false; }
+        options.chip = static_cast<uint16_t>(number);
+      } else if (arg == "--timers") {
+        if (number < 1 || number > 3) { error = "--timers expects 1, 2 or 3"; return false; }
+        options.timers = static_cast<unsigned>(number);
+      } else if (arg == "--steps") {
+        options.steps = number;
+        options.stepsGiven = true;
+      } else {
+        if (number > 0xFFFF) { error = "--until address beyond 0xFFFF"; return false; }
+        options.until = static_cast<uint32_t>(number);
+      }
+    } else if (arg == "--dump") {
+      Dump dump;
+      if (!value(text) || !ParseDump(text, dump, error)) return false;
+      options.dumps.push_back(dump);
+    } else if (!arg.empty() && arg[0] == '-') {
+      error = "unknown option " + arg;
+      return false;
+    } else if (options.file.empty()) {
+      options.file = arg;
+    } else {
+      error = "more than one file given";
+      return false;
+    }
+  }
+  if (options.file.empty()) {
+    error = "no HEX file given";
+    return false;
+  }
+  return true;
+}
+
+// Timer count of a chip family when --timers is not given.
+unsigned DefaultTimers(uint16_t chip) {
+  using F = InterruptFamily;
+  switch (TraitsOfChipType(chip).interrupts) {
+    case F::C751: case F::C752: case F::C750: return 1;
+    case F::Default: case F::C451: case F::C453: case F::C550: case F::C366: return 2;
+    default: return 3;
+  }
+}
+
+void PrintRegisters(FlatHost& host, std::ostream& out) {
+  out << "A=" << Hex(host.Sfr(0xE0), 2) << " B=" << Hex(host.Sfr(0xF0), 2) << " PSW=" << Hex(host.Sfr(0xD0), 2)
+      << " SP=" << Hex(host.Sfr(0x81), 2) << " DPTR=" << Hex(host.Sfr(0x83) << 8 | host.Sfr(0x82), 4);
+}
+
+void PrintStep(FlatHost& host, uint32_t pc, std::ostream& out, unsigned cycles) {
+  const uint8_t opcode = host.Code(static_cast<uint16_t>(pc));
+  const unsigned length = i8051::kOpcodes[opcode].length;
+  std::string bytes;
+  for (unsigned i = 0; i < 3; ++i)
+    bytes += i < length ? Hex(host.Code(static_cast<uint16_t>(pc + i)), 2) + " " : std::string("   ");
+  out << Hex(pc & 0xFFFFu, 4) << "  " << bytes << " ";
+  PrintRegisters(host, out);
+  out << " R=";
+  const uint8_t bank = host.Sfr(0xD0) & 0x18u;
+  for (unsigned r = 0; r < 8; ++r) out << (r ? " " : "") << Hex(host.Data(static_cast<uint8_t>(bank + r)), 2);
+  out << " cycles=" << cycles << "\n";
+}
+
+void PrintDump(FlatHost& host, const Dump& dump, std::ostream& out) {
+  const DumpSpace space = *DumpSpaceOf(dump.space);
+  for (unsigned long line = 0; line < dump.length; line += 16) {
+    out << dump.space << " " << Hex(dump.start + line, 4) << ":";
+    for (unsigned long i = line; i < dump.length && i < line + 16; ++i) {
+      uint8_t byte = 0;
+      host.HereReadBlock(space.locate, static_cast<uint32_t>(dump.start + i), 1, &byte);
+      out << " " << Hex(byte, 2);
+    }
+    out << "\n";
+  }
+}
+
+}  // namespace
+
+int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) {
+    err << "glimmer-trace: " << error << "\n" << kUsage;
+    return 2;
+  }
+  auto host = std::make_unique<FlatHost>();
+  if (!host->LoadIntelHex(options.file, error)) {
+    err << "glimmer-trace: " << options.file << ": " << error << "\n";
+    return 2;
+  }
+  const ChipInfo chip = MakeChip(options.chip, static_cast<uint8_t>(options.timers.value_or(DefaultTimers(options.chip))));
+  Set_SIM_Ref(&chip);
+  host->SimReset();
+  host->breakAddress = options.until;
+
+  unsigned long instructions = 0;
+  ERRORCODE runError = EC_OK;
+  bool rejected = false;
+  host->BeginGo();
+  while (true) {
+    if (!host->IsGoSim(runError)) {
+      rejected = runError == EC_OK && !(options.until && host->pc == *options.until);
+      break;
+    }
+    if (instructions >= options.steps) break;
+    const uint32_t pc = host->pc;
+    const uint32_t before = host->cycleCount;
+    const uint32_t entries = host->entryCount;
+    host->SimGo();
+    ++instructions;
+    if (options.quiet) continue;
+    if (host->entryCount != entries) {
+      out << Hex(pc & 0xFFFFu, 4) << "  interrupt " << Hex(host->lastEntryVector, 4) << " cycles="
+          << host->cycleCount - before << "\n";
+    } else {
+      PrintStep(*host, pc, out, host->cycleCount - before);
+    }
+  }
+  Set_SIM_Ref(nullptr);
+
+  PrintRegisters(*host, out);
+  out << " PC=" << Hex(host->pc & 0xFFFFu, 4) << "\n";
+  for (const Dump& dump : options.dumps) PrintDump(*host, dump, out);
+  out << "instructions " << instructions << "\n";
+  out << "cycles " << host->cycleCount << "\n";
+  if (runError != EC_OK) {
+    err << "glimmer-trace: stopped after PC=" << Hex(host->prevPc & 0xFFFFu, 4) << ": memory access error "
+        << runError << "\n";
+    return 1;
+  }
+  if (rejected) {
+    err << "glimmer-trace: stopped at PC=" << Hex(host->prevPc & 0xFFFFu, 4) << ": unknown opcode "
+        << Hex(host->Code(static_cast<uint16_t>(host->prevPc)), 2) << "\n";
+    return 1;
+  }
+  return 0;
+}
