@@ -254,16 +254,21 @@ struct OrderPattern {
   uint32_t addressRange;  // addresses below it
   bool rising;            // addresses mostly rise, as a reader meets them
   int lookupEvery;        // 0: no lookups while inserting
+  std::size_t spaces;     // how many of the spaces below are used
 };
 
 TEST(SymbolInsertion, OrderEqualsAPlainSortedInsertion) {
   const OrderPattern patterns[] = {
-      {"random keys, many ties", 1, 3000, 64, false, 0},
-      {"random keys, few ties", 2, 3000, 0x10000, false, 0},
-      {"rising addresses in interleaved spaces", 3, 3000, 0x10000, true, 0},
-      {"random keys with lookups while inserting", 4, 3000, 256, false, 7},
-      {"rising addresses with lookups while inserting", 5, 3000, 0x10000, true, 13},
-      {"a few symbols", 6, 12, 8, false, 3},
+      {"random keys, many ties", 1, 3000, 64, false, 0, 10},
+      {"random keys, few ties", 2, 3000, 0x10000, false, 0, 10},
+      {"rising addresses in interleaved spaces", 3, 3000, 0x10000, true, 0, 10},
+      {"random keys with lookups while inserting", 4, 3000, 256, false, 7, 10},
+      {"rising addresses with lookups while inserting", 5, 3000, 0x10000, true, 13, 10},
+      {"a few symbols", 6, 12, 8, false, 3, 10},
+      {"few spaces, random keys", 7, 3000, 128, false, 0, 4},
+      {"few spaces, rising addresses", 8, 3000, 0x10000, true, 0, 3},
+      {"few spaces, rising addresses with lookups", 9, 3000, 0x10000, true, 11, 5},
+      {"one space, falling addresses", 10, 500, 0x10000, false, 0, 1},
   };
   const LOCATE spaces[] = {LOC_DATA, LOC_CODE, LOC_XDATA, LOC_BIT, LOC_IDATA, static_cast<LOCATE>(15), LOC_CODE2,
                            LOC_NUMBER, LOC_SFR, LOC_PDATA};
@@ -280,7 +285,7 @@ TEST(SymbolInsertion, OrderEqualsAPlainSortedInsertion) {
       if (!made.empty() && random() % 8 == 0) {
         symbol = made[random() % made.size()];  // a copy of an earlier one
       } else {
-        std::size_t space = random() % (sizeof spaces / sizeof spaces[0]);
+        std::size_t space = random() % pattern.spaces;
         uint32_t address = pattern.rising && random() % 16 != 0 ? rising[space] += random() % 4
                                                                 : static_cast<uint32_t>(random() % pattern.addressRange);
         symbol = {Numbered("s", static_cast<int>(random() % 50)), spaces[space], address,
