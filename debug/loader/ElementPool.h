@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 constexpr std::size_t kPoolChunkBytes = 64 * 1024;
@@ -41,33 +42,38 @@ class ElementPool {
   ~ElementPool() {
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
       if constexpr (!std::is_trivially_destructible_v<T>) {
-        std::size_t count = i + 1 == chunks_.size() ? used_ : kChunk;
         T* elements = static_cast<T*>(chunks_[i]);
-        for (std::size_t j = 0; j < count; ++j) elements[j].~T();
+        T* end = i + 1 == chunks_.size() ? next_ : elements + kChunk;
+        for (T* element = elements; element != end; ++element) element->~T();
       }
       GiveBackPoolChunk(chunks_[i]);
     }
   }
 
-  // A default-constructed element, or null when memory is short.
-  T* New() {
-    if (used_ == kChunk || chunks_.empty()) {
-      void* chunk = TakePoolChunk();
-      if (chunk == nullptr) return nullptr;
-      try {
-        chunks_.push_back(chunk);
-      } catch (const std::bad_alloc&) {
-        GiveBackPoolChunk(chunk);
-        return nullptr;
-      }
-      used_ = 0;
-    }
-    T* element = new (static_cast<T*>(chunks_.back()) + used_) T();
-    ++used_;
-    return element;
+  // A new element made from the arguments (default-constructed without),
+  // or null when memory is short.
+  template <class... Args>
+  T* New(Args&&... args) {
+    if (next_ == end_ && !NextChunk()) return nullptr;
+    return new (next_++) T{std::forward<Args>(args)...};
   }
 
  private:
+  bool NextChunk() {
+    void* chunk = TakePoolChunk();
+    if (chunk == nullptr) return false;
+    try {
+      chunks_.push_back(chunk);
+    } catch (const std::bad_alloc&) {
+      GiveBackPoolChunk(chunk);
+      return false;
+    }
+    next_ = static_cast<T*>(chunk);
+    end_ = next_ + kChunk;
+    return true;
+  }
+
   std::vector<void*> chunks_;
-  std::size_t used_ = 0;  // elements made in the last chunk
+  T* next_ = nullptr;  // the next free element of the last chunk
+  T* end_ = nullptr;   // the end of the last chunk
 };

@@ -302,13 +302,23 @@ ERRORCODE TOmfFormat::LineNumbers(Payload& in) {
     if (current != nullptr && current->scopeKind == SK_BLOCK) block = current;
     line.blockId = symbols.FunctionScope();
   }
-  // Entries of 5 bytes: segment, offset, line number.
+  // Entries of 5 bytes (segment, offset, line number), handed to the table
+  // in batches.
+  constexpr std::size_t kBatch = 256;
+  LineInfo batch[kBatch];
   while (in.Left() >= 5) {
-    const unsigned char* entry = in.Take(5);
-    line.address = BankAddress(entry[0], static_cast<uint16_t>(entry[1] | entry[2] << 8));
-    line.line = static_cast<uint16_t>(entry[3] | entry[4] << 8);
-    if (block != nullptr) symbols.SetBlockRange(block, line);
-    if (ERRORCODE result = lines.Add_New_Element(line); result != EC_OK) return result;
+    std::size_t count = std::min<std::size_t>(kBatch, in.Left() / 5);
+    const unsigned char* entry = in.Take(static_cast<uint32_t>(count * 5));
+    for (std::size_t i = 0; i < count; ++i, entry += 5) {
+      batch[i] = line;
+      batch[i].address = BankAddress(entry[0], static_cast<uint16_t>(entry[1] | entry[2] << 8));
+      batch[i].line = static_cast<uint16_t>(entry[3] | entry[4] << 8);
+    }
+    std::size_t added = 0;
+    ERRORCODE result = lines.AddLines(batch, count, added);
+    if (block != nullptr)
+      for (std::size_t i = 0; i < added; ++i) symbols.SetBlockRange(block, batch[i]);
+    if (result != EC_OK) return result;
   }
   return in.AtEnd() ? EC_OK : EC_BADFORMAT;  // a part of an entry is left
 }
