@@ -169,29 +169,26 @@ ERRORCODE TOmfFormat::Load(VENDORFORMAT vendor) {
 
   ERRORCODE result = EC_OK;
   bool overlapped = false;
-  std::vector<unsigned char> record;
   while (!stream_.Eof() && result == EC_OK && !moduleEnded_) {
-    unsigned char header[3];
-    if (!stream_.Read(header, 3)) {
+    const unsigned char* header = stream_.View(3);
+    if (header == nullptr) {
       result = EC_BADFORMAT;
       break;
     }
+    uint8_t type = header[0];
     uint32_t length = header[1] | header[2] << 8;
     if (length < 3 || length > stream_.fileSize - std::min(stream_.fileSize, stream_.position)) {
       result = EC_BADFORMAT;  // too short for any record, or longer than the rest of the file
       break;
     }
-    try {
-      if (record.size() < length + 1) record.resize(length + 1);
-    } catch (const std::bad_alloc&) {
-      return EC_NOMEMORY;
-    }
-    if (!stream_.Read(record.data(), length)) {
+    // The record stays in the stream's buffer while it is read.
+    const unsigned char* record = stream_.View(length);
+    if (record == nullptr) {
       result = EC_BADFORMAT;
       break;
     }
-    Payload in(record.data(), length - 1);
-    switch (header[0]) {
+    Payload in(record, length - 1);
+    switch (type) {
       case 0x02: result = ModuleHeader(in); break;
       case 0x04: result = ModuleEnd(in); break;
       case 0x06:

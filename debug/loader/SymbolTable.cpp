@@ -120,52 +120,52 @@ TSymbolTable::~TSymbolTable() {
   FreeProcList();
 }
 
-// The symbol a new one of this space and address follows, when the last
-// symbols of the spaces tell it: the last of its space when that one's
-// address is not above, or the last of the nearest lower space (null: the
-// head) when the space has none yet.
-bool TSymbolTable::PlaceBySpace(const TModuleElement& scope, uint32_t space, uint32_t address,
-                                TSymbolElement*& previous) {
-  if (!scope.spacesTracked) return false;
+// The place of the space among the scope's tracked spaces: the first slot
+// whose space is not below it.
+int TSymbolTable::SpaceSlot(const TModuleElement& scope, uint32_t space) {
   int at = 0;
   while (at < scope.spaceCount && scope.spaceLasts[at].space < space) ++at;
-  if (at < scope.spaceCount && scope.spaceLasts[at].space == space) {
-    if (scope.spaceLasts[at].last->address > address) return false;
-    previous = scope.spaceLasts[at].last;
-    return true;
-  }
-  previous = at > 0 ? scope.spaceLasts[at - 1].last : nullptr;
-  return true;
-}
-
-void TSymbolTable::NoteLastOfSpace(TModuleElement& scope, TSymbolElement* symbol) {
-  if (!scope.spacesTracked) return;
-  if (symbol->next != nullptr && symbol->next->space == symbol->space) return;  // not the last of its space
-  uint32_t space = static_cast<uint32_t>(symbol->space);
-  int at = 0;
-  while (at < scope.spaceCount && scope.spaceLasts[at].space < space) ++at;
-  if (at < scope.spaceCount && scope.spaceLasts[at].space == space) {
-    scope.spaceLasts[at].last = symbol;
-    return;
-  }
-  if (scope.spaceCount == TModuleElement::kTrackedSpaces) {
-    scope.spacesTracked = false;  // more spaces than tracked: the index places symbols from now on
-    return;
-  }
-  for (int k = scope.spaceCount; k > at; --k) scope.spaceLasts[k] = scope.spaceLasts[k - 1];
-  scope.spaceLasts[at] = {space, symbol};
-  ++scope.spaceCount;
+  return at;
 }
 
 ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElement* symbol) {
   // The symbol the new one follows: the last one of the greatest key not
-  // above its own (space first, then address).
-  uint64_t key = SymbolKey(symbol->space, symbol->address);
+  // above its own (space first, then address). Readers meet the symbols of
+  // a space in address order, so it is nearly always the end of the list or
+  // the last symbol of the space; the index answers otherwise.
+  const uint32_t space = static_cast<uint32_t>(symbol->space);
+  const uint64_t key = SymbolKey(symbol->space, symbol->address);
   TSymbolElement* tail = scope.lastSymbol;
   TSymbolElement* previous = tail;
   SymbolKeyRun* sameKey = nullptr;  // the index's run of this key, when it was searched and has one
-  if (tail != nullptr && SymbolKey(tail->space, tail->address) > key &&
-      !PlaceBySpace(scope, static_cast<uint32_t>(symbol->space), symbol->address, previous)) {
+  enum { kKeepSpaces, kSetLastOfSpace, kAddSpace } spaceNote = kKeepSpaces;
+  int at = 0;  // the slot of the space for the note
+  bool placed = tail == nullptr || SymbolKey(tail->space, tail->address) <= key;
+  if (placed) {
+    // At the end: its space is the greatest of the list, the last slot's or a new one.
+    if (scope.spacesTracked) {
+      at = scope.spaceCount;
+      spaceNote = kAddSpace;
+      if (at > 0 && scope.spaceLasts[at - 1].space == space) {
+        --at;
+        spaceNote = kSetLastOfSpace;
+      }
+    }
+  } else if (scope.spacesTracked) {
+    at = SpaceSlot(scope, space);
+    if (at == scope.spaceCount || scope.spaceLasts[at].space != space) {
+      previous = at > 0 ? scope.spaceLasts[at - 1].last : nullptr;  // the first of its space
+      spaceNote = kAddSpace;
+      placed = true;
+    } else if (scope.spaceLasts[at].last->address <= symbol->address) {
+      previous = scope.spaceLasts[at].last;
+      spaceNote = kSetLastOfSpace;
+      placed = true;
+    }
+  }
+  if (!placed) {
+    // Before the last symbol of its space (or the spaces are untracked): the
+    // index. The last symbols of the spaces stay what they are.
     SymbolKeyRun* before;
     try {
       scope.Index();
@@ -186,7 +186,17 @@ ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElement* symb
     previous->next = symbol;
   }
   if (previous == tail) scope.lastSymbol = symbol;
-  NoteLastOfSpace(scope, symbol);
+  if (spaceNote == kSetLastOfSpace) {
+    scope.spaceLasts[at].last = symbol;
+  } else if (spaceNote == kAddSpace) {
+    if (scope.spaceCount == TModuleElement::kTrackedSpaces) {
+      scope.spacesTracked = false;  // more spaces than tracked: the index places symbols from now on
+    } else {
+      for (int k = scope.spaceCount; k > at; --k) scope.spaceLasts[k] = scope.spaceLasts[k - 1];
+      scope.spaceLasts[at] = {space, symbol};
+      ++scope.spaceCount;
+    }
+  }
   if (sameKey != nullptr) {
     sameKey->last = symbol;  // one search for the place and the index
   } else if (scope.indexBuilt) {

@@ -190,8 +190,7 @@ class TSymbolTable {
  private:
   TModuleElement* ScopeForSymbols(uint32_t scopeWord) const;
   ERRORCODE InsertSymbol(TModuleElement& scope, TSymbolElement* symbol);
-  static bool PlaceBySpace(const TModuleElement& scope, uint32_t space, uint32_t address, TSymbolElement*& previous);
-  static void NoteLastOfSpace(TModuleElement& scope, TSymbolElement* symbol);
+  static int SpaceSlot(const TModuleElement& scope, uint32_t space);
   TSymbolElement* FindInList(const TModuleElement& scope, const char* name, bool caseSensitive, bool retry,
                              bool matchSpace, LOCATE space) const;
   TSymbolElement* FindInSubtree(const TModuleElement* first, const char* name, bool caseSensitive, bool retry,
