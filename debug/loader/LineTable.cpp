@@ -103,7 +103,7 @@ ERRORCODE TLineTable::AddLines(const LineInfo* lines, std::size_t count, std::si
     // address and line, so each goes at the end of the address order and of
     // the current group, where AddAnywhere would place it too. A run of
     // them is linked here with the ends kept at hand: a line took 98
-    // instructions through AddAnywhere and N here (callgrind, synthetic OMF).
+    // instructions through AddAnywhere and 42 here (callgrind, synthetic OMF).
     TLineElement* last = insertCursor_;
     const LineInfo* line = &lines[i];
     if (last != nullptr && last->nextAddress == nullptr && groupTail_ != nullptr &&

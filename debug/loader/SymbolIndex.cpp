@@ -15,6 +15,7 @@ auto LowerBound(Runs& runs, uint64_t key) {
 void TSymbolIndex::Clear() {
   blocks_.clear();
   firstKeys_.clear();
+  fingerValid_ = false;
 }
 
 std::size_t TSymbolIndex::BlockOf(uint64_t key) const {
@@ -35,6 +36,31 @@ const SymbolKeyRun* TSymbolIndex::Floor(uint64_t key) const {
   return &*(after - 1);  // the block's first key is not above the key
 }
 
+SymbolKeyRun* TSymbolIndex::FloorForInsertion(uint64_t key) {
+  if (fingerValid_) {
+    std::vector<SymbolKeyRun>& block = blocks_[fingerBlock_];
+    // The finger's run or one of the next few, when the run after it is above the key.
+    for (std::size_t run = fingerRun_, stop = std::min(block.size(), fingerRun_ + 4); run < stop; ++run) {
+      if (block[run].key > key) break;
+      bool nextAbove = run + 1 < block.size() ? block[run + 1].key > key
+                                              : fingerBlock_ + 1 == blocks_.size() || firstKeys_[fingerBlock_ + 1] > key;
+      if (nextAbove) {
+        fingerRun_ = run;
+        return &block[run];
+      }
+    }
+  }
+  const SymbolKeyRun* found = Floor(key);
+  if (found == nullptr) {
+    fingerValid_ = false;
+    return nullptr;
+  }
+  fingerBlock_ = BlockOf(key);
+  fingerRun_ = static_cast<std::size_t>(found - blocks_[fingerBlock_].data());
+  fingerValid_ = true;
+  return const_cast<SymbolKeyRun*>(found);
+}
+
 const SymbolKeyRun* TSymbolIndex::Ceiling(uint64_t key) const {
   if (blocks_.empty()) return nullptr;
   std::size_t b = BlockOf(key);
@@ -45,6 +71,7 @@ const SymbolKeyRun* TSymbolIndex::Ceiling(uint64_t key) const {
 
 void TSymbolIndex::Add(uint64_t key, TSymbolElement* symbol) {
   if (blocks_.empty()) {
+    fingerValid_ = false;
     firstKeys_.reserve(8);
     firstKeys_.push_back(key);
     blocks_.emplace_back();
@@ -61,10 +88,12 @@ void TSymbolIndex::Add(uint64_t key, TSymbolElement* symbol) {
     at->last = symbol;
     return;
   }
+  if (b == fingerBlock_ && static_cast<std::size_t>(at - block.begin()) <= fingerRun_) fingerValid_ = false;  // runs move
   block.insert(at, {key, symbol, symbol});
   firstKeys_[b] = block.front().key;
   if (block.size() <= kBlock) return;
   // Split a full block in halves.
+  fingerValid_ = false;
   std::vector<SymbolKeyRun> upper;
   upper.reserve(kBlock + 1);
   upper.assign(block.begin() + kBlock / 2, block.end());

@@ -7,8 +7,8 @@
 // of an OMF load of 5000 symbols (callgrind).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 class TSymbolElement;
@@ -27,7 +27,10 @@ class TSymbolIndex {
   // least key not below it; null when there is none.
   const SymbolKeyRun* Find(uint64_t key) const;
   const SymbolKeyRun* Floor(uint64_t key) const;
-  SymbolKeyRun* Floor(uint64_t key) { return const_cast<SymbolKeyRun*>(std::as_const(*this).Floor(key)); }
+  // As Floor, for an insertion: it first looks just after the run the last
+  // such search found, where the next key of a reader that meets known keys
+  // in rising order lies (a full search cost 133 instructions, callgrind).
+  SymbolKeyRun* FloorForInsertion(uint64_t key);
   const SymbolKeyRun* Ceiling(uint64_t key) const;
   // The symbol becomes the last of its key, and the first of a new key.
   // Throws std::bad_alloc when memory is short (the index is then unchanged
@@ -40,4 +43,8 @@ class TSymbolIndex {
 
   std::vector<std::vector<SymbolKeyRun>> blocks_;
   std::vector<uint64_t> firstKeys_;  // first key of each block
+  // Where FloorForInsertion found its run; forgotten when runs move.
+  std::size_t fingerBlock_ = 0;
+  std::size_t fingerRun_ = 0;
+  bool fingerValid_ = false;
 };

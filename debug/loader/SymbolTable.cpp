@@ -128,7 +128,7 @@ int TSymbolTable::SpaceSlot(const TModuleElement& scope, uint32_t space) {
   return at;
 }
 
-ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElement* symbol) {
+inline ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElement* symbol) {
   // The symbol the new one follows: the last one of the greatest key not
   // above its own (space first, then address). Readers meet the symbols of
   // a space in address order, so it is nearly always the end of the list or
@@ -169,7 +169,7 @@ ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElement* symb
     SymbolKeyRun* before;
     try {
       scope.Index();
-      before = scope.symbolIndex.Floor(key);
+      before = scope.symbolIndex.FloorForInsertion(key);
     } catch (const std::bad_alloc&) {
       scope.indexBuilt = false;
       return EC_NOMEMORY;
@@ -223,17 +223,11 @@ ERRORCODE TSymbolTable::AddSymbol(std::string_view name, uint32_t scopeWord, uin
                                   uint32_t address, TTypeElement* type) {
   TModuleElement* scope = ScopeForSymbols(scopeWord);
   if (scope == nullptr) return EC_INCONSISTENT;  // no scope at all to receive it
-  TSymbolElement* symbol = symbolPool_.New();
-  if (symbol == nullptr) return EC_NOMEMORY;
   name = name.substr(0, std::min<std::size_t>(name.size(), sizeof(SymbolInfo::name) - 1));
   if (const void* end = std::memchr(name.data(), '\0', name.size()))
     name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - name.data()));
-  symbol->name.assign(name.data(), name.size());
-  symbol->symbolClass = symbolClass;
-  symbol->space = space;
-  symbol->type = type;
-  symbol->scope = scopeWord;
-  symbol->address = address;
+  TSymbolElement* symbol = symbolPool_.New(std::string(name), symbolClass, space, type, scopeWord, address);
+  if (symbol == nullptr) return EC_NOMEMORY;
   return InsertSymbol(*scope, symbol);
 }
 
