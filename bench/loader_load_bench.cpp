@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,19 @@ ERRORCODE CopySink(LOCATE, uint32_t address, int32_t length, unsigned char* byte
   return EC_OK;
 }
 
-std::string TempPath(const char* name) { return "/tmp/loader_bench_" + std::to_string(::getpid()) + "_" + name; }
+// The synthetic files are made once, outside every timed loop, and removed
+// when the program ends.
+struct TempFile {
+  std::string path;
+  explicit TempFile(const char* name) : path("/tmp/loader_bench_" + std::to_string(::getpid()) + "_" + name) {}
+  ~TempFile() { std::remove(path.c_str()); }
+};
 
 // 50 modules of 2 procedures each; 100 symbols and 400 lines per module;
 // the code of each module in records of up to 1 KB.
 const std::string& SyntheticOmf() {
-  static const std::string path = [] {
+  static const TempFile file("synthetic.omf");
+  static const std::string& path = [] {
     OmfBuilder omf;
     omf.ModuleHeader("SYNTH");
     const int modules = 50;
@@ -58,34 +66,36 @@ const std::string& SyntheticOmf() {
       omf.Scope(3, name);
     }
     omf.ModuleEnd("SYNTH");
-    std::string file = TempPath("synthetic.omf");
-    omf.Write(file);
-    return file;
+    omf.Write(file.path);
+    return std::cref(file.path);
   }();
   return path;
 }
 
 const std::string& SyntheticHex() {
-  static const std::string path = [] {
+  static const TempFile file("synthetic.hex");
+  static const std::string& path = [] {
     std::vector<unsigned char> bytes(0xFFFF);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
-    std::string file = TempPath("synthetic.hex");
-    THexFormat().SaveHexDump(file.c_str(), bytes.data(), 0, static_cast<unsigned short>(bytes.size()));
-    return file;
+    THexFormat().SaveHexDump(file.path.c_str(), bytes.data(), 0, static_cast<unsigned short>(bytes.size()));
+    return std::cref(file.path);
   }();
   return path;
 }
 
+// Counters are set after the timed loop: a counter map update per iteration
+// is no part of a read or a load.
 void ReadIntoMemory(benchmark::State& state, const std::string& path) {
   std::vector<char> buffer(1 << 20);
+  size_t total = 0;
   for (auto _ : state) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    size_t total = 0;
+    total = 0;
     for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) total += n;
     std::fclose(file);
     benchmark::DoNotOptimize(total);
-    state.counters["bytes"] = static_cast<double>(total);
   }
+  state.counters["bytes"] = static_cast<double>(total);
 }
 
 void BM_ReadOmfFile(benchmark::State& state) { ReadIntoMemory(state, SyntheticOmf()); }
@@ -94,13 +104,16 @@ BENCHMARK(BM_ReadOmfFile)->Unit(benchmark::kMicrosecond);
 void BM_LoadOmf(benchmark::State& state) {
   InitCallBackSymbolFunc(CopySink);
   TTypeTable types(nullptr, VF_KEIL, LS_C);
+  int32_t symbols = 0, lines = 0;
   for (auto _ : state) {
     TLoader loader(&types);
     ERRORCODE result = loader.LoadPGM(SyntheticOmf().c_str(), nullptr, VF_KEIL, 0, LS_C);
     if (result != EC_OK) state.SkipWithError("the synthetic file did not load");
-    state.counters["symbols"] = loader.holder.RetSymbolNumber();
-    state.counters["lines"] = loader.holder.RetLineNumber();
+    symbols = loader.holder.RetSymbolNumber();
+    lines = loader.holder.RetLineNumber();
   }
+  state.counters["symbols"] = symbols;
+  state.counters["lines"] = lines;
 }
 BENCHMARK(BM_LoadOmf)->Unit(benchmark::kMicrosecond);
 

@@ -3,48 +3,77 @@
 // allocation each made malloc and free the largest cost of a load (measured
 // with bench/loader_load_bench). Elements are never freed one by one: an
 // element taken out of its table stays in the pool until the table goes.
+//
+// Every pool takes chunks of the same size from one process-wide cache, and
+// a table that goes gives its chunks back to it. The next program's tables
+// so write into memory that is already mapped: in a loop that loads one OMF
+// file of 20000 lines again and again, malloc gave the chunks back to the
+// system at every unload, and the next load took 26 page faults and 2.1 ms
+// instead of none and 0.7 ms. The cache keeps at most kMaxCachedChunks
+// chunks; ReleaseCachedPoolChunks frees them all.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
-template <class T, std::size_t kChunk = 1024>
+constexpr std::size_t kPoolChunkBytes = 64 * 1024;
+constexpr std::size_t kMaxCachedChunks = 256;  // 16 MB
+
+// A chunk of kPoolChunkBytes (from the cache when it holds one), or null.
+void* TakePoolChunk();
+// Keeps the chunk for the next table, or frees it when the cache is full.
+void GiveBackPoolChunk(void* chunk);
+// Frees every cached chunk (tests, and a host that wants the memory back).
+void ReleaseCachedPoolChunks();
+std::size_t CachedPoolChunkCount();
+
+template <class T>
 class ElementPool {
+  static_assert(alignof(T) <= alignof(std::max_align_t), "chunks have the alignment of malloc");
+  static constexpr std::size_t kChunk = kPoolChunkBytes / sizeof(T);  // elements a chunk holds
+
  public:
   ElementPool() = default;
   ElementPool(const ElementPool&) = delete;
   ElementPool& operator=(const ElementPool&) = delete;
   ~ElementPool() {
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
-      std::size_t count = i + 1 == chunks_.size() ? used_ : kChunk;
-      T* elements = reinterpret_cast<T*>(chunks_[i].get());
-      for (std::size_t j = 0; j < count; ++j) elements[j].~T();
+      if constexpr (!std::is_trivially_destructible_v<T>) {
+        T* elements = static_cast<T*>(chunks_[i]);
+        T* end = i + 1 == chunks_.size() ? next_ : elements + kChunk;
+        for (T* element = elements; element != end; ++element) element->~T();
+      }
+      GiveBackPoolChunk(chunks_[i]);
     }
   }
 
-  // A default-constructed element, or null when memory is short.
-  T* New() {
-    if (chunks_.empty() || used_ == kChunk) {
-      std::unique_ptr<Slot[]> chunk(new (std::nothrow) Slot[kChunk]);
-      if (chunk == nullptr) return nullptr;
-      try {
-        chunks_.push_back(std::move(chunk));
-      } catch (const std::bad_alloc&) {
-        return nullptr;
-      }
-      used_ = 0;
-    }
-    T* element = new (&chunks_.back()[used_]) T();
-    ++used_;
-    return element;
+  // A new element made from the arguments (default-constructed without),
+  // or null when memory is short.
+  template <class... Args>
+  T* New(Args&&... args) {
+    if (next_ == end_ && !NextChunk()) return nullptr;
+    return new (next_++) T{std::forward<Args>(args)...};
   }
 
  private:
-  struct Slot {
-    alignas(T) unsigned char bytes[sizeof(T)];
-  };
-  std::vector<std::unique_ptr<Slot[]>> chunks_;
-  std::size_t used_ = 0;  // elements made in the last chunk
+  bool NextChunk() {
+    void* chunk = TakePoolChunk();
+    if (chunk == nullptr) return false;
+    try {
+      chunks_.push_back(chunk);
+    } catch (const std::bad_alloc&) {
+      GiveBackPoolChunk(chunk);
+      return false;
+    }
+    next_ = static_cast<T*>(chunk);
+    end_ = next_ + kChunk;
+    return true;
+  }
+
+  std::vector<void*> chunks_;
+  T* next_ = nullptr;  // the next free element of the last chunk
+  T* end_ = nullptr;   // the end of the last chunk
 };

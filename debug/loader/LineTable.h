@@ -10,6 +10,7 @@
 // costs tens of microseconds, the jump well under one).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +48,13 @@ class TLineTable {
   TLineTable& operator=(const TLineTable&) = delete;
   ~TLineTable();
 
-  ERRORCODE Add_New_Element(const LineInfo& info);
+  ERRORCODE Add_New_Element(const LineInfo& info) {
+    std::size_t added;
+    return AddLines(&info, 1, added);
+  }
+  // Adds the lines in the order given, as Add_New_Element would one by one;
+  // `added` tells how many were taken before a failure.
+  ERRORCODE AddLines(const LineInfo* lines, std::size_t count, std::size_t& added);
   TLineElement* Line_belong_block(unsigned short moduleId, unsigned short blockId) const;
   void Restart();
 
@@ -70,9 +77,10 @@ class TLineTable {
   TLineElement* head_line_address = nullptr;
   TLineElement* head_module = nullptr;
 
-  void AttachHolder(TTableHolder* holder) { holder_ = holder; }
+  void AttachHolder(TTableHolder* holder);
 
  private:
+  ERRORCODE AddAnywhere(const LineInfo& info);
   void PlaceInGroup(TLineElement* entry, TLineElement*& head, TLineElement*& tail, ERRORCODE& result);
   const std::vector<TLineElement*>& ByAddress();
   void Changed() { indexValid_ = false; }
@@ -81,7 +89,7 @@ class TLineTable {
   TLineElement* groupHead_ = nullptr;
   TLineElement* insertCursor_ = nullptr;
   TLineElement* lineCursor_ = nullptr;
-  TTableHolder* holder_ = nullptr;
+  int32_t* lineCount_ = nullptr;  // the holder's line count; null without a holder
   ElementPool<TLineElement> pool_;
   std::vector<TLineElement*> byAddress_;
   bool indexValid_ = false;

@@ -3,12 +3,15 @@
 // end test needs no platform call. Reads are served from a 64 KB buffer:
 // the HEX readers take one character at a time, and a locked stdio call per
 // character cost them more than the rest of the load (measured with
-// bench/loader_load_bench).
+// bench/loader_load_bench). View hands out bytes inside the buffer, so a
+// reader of whole records copies nothing; copying each OMF record out of the
+// buffer cost as much as reading the file (about 12 µs for 235 KB).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 class TObjFileStream {
  public:
@@ -20,6 +23,9 @@ class TObjFileStream {
   // Each operation answers whether the stream is still good.
   bool Open(const char* path);
   bool Read(void* buffer, uint32_t count);
+  // The next `count` bytes in place, valid until the next operation on the
+  // stream; null (and the stream failed) when the file has fewer left.
+  const unsigned char* View(uint32_t count);
   bool Eof() const { return position >= fileSize; }
   bool Seek(uint32_t offset);
   bool Skip(uint32_t count);
@@ -42,11 +48,15 @@ class TObjFileStream {
 
  private:
   bool Refill();
+  bool FillFor(std::size_t count);
+  bool Grow(std::size_t capacity);
   int GetSlow();
 
   std::FILE* file_ = nullptr;
   bool failed_ = false;
-  std::vector<unsigned char> buffer_;
+  // Allocated without zeroing: every byte is read before it is used.
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t next_ = 0;    // next unread byte of the buffer
   std::size_t filled_ = 0;  // bytes in the buffer
 };

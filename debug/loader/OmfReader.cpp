@@ -83,17 +83,24 @@ class TOmfFormat::Payload {
     return static_cast<uint16_t>(high << 8 | Byte());
   }
   // A name: a length byte and that many characters; 255 keeps only 254.
-  std::string Name() {
+  std::string_view NameView() {
     uint8_t length = Byte();
     if (!ok_ || Left() < length) {
       ok_ = false;
       return {};
     }
-    std::string name(reinterpret_cast<const char*>(bytes_ + at_), length == 255 ? 254 : length);
+    std::string_view name(reinterpret_cast<const char*>(bytes_ + at_), length == 255 ? 254 : length);
     at_ += length;
     return name;
   }
+  std::string Name() { return std::string(NameView()); }
   const unsigned char* Here() const { return bytes_ + std::min(at_, size_); }
+  // The next `count` bytes, which the caller made sure are left.
+  const unsigned char* Take(uint32_t count) {
+    const unsigned char* here = bytes_ + at_;
+    at_ += count;
+    return here;
+  }
   void Skip(uint32_t count) { Seek(at_ + count); }
 
  private:
@@ -162,29 +169,26 @@ ERRORCODE TOmfFormat::Load(VENDORFORMAT vendor) {
 
   ERRORCODE result = EC_OK;
   bool overlapped = false;
-  std::vector<unsigned char> record;
   while (!stream_.Eof() && result == EC_OK && !moduleEnded_) {
-    unsigned char header[3];
-    if (!stream_.Read(header, 3)) {
+    const unsigned char* header = stream_.View(3);
+    if (header == nullptr) {
       result = EC_BADFORMAT;
       break;
     }
+    uint8_t type = header[0];
     uint32_t length = header[1] | header[2] << 8;
     if (length < 3 || length > stream_.fileSize - std::min(stream_.fileSize, stream_.position)) {
       result = EC_BADFORMAT;  // too short for any record, or longer than the rest of the file
       break;
     }
-    try {
-      if (record.size() < length + 1) record.resize(length + 1);
-    } catch (const std::bad_alloc&) {
-      return EC_NOMEMORY;
-    }
-    if (!stream_.Read(record.data(), length)) {
+    // The record stays in the stream's buffer while it is read.
+    const unsigned char* record = stream_.View(length);
+    if (record == nullptr) {
       result = EC_BADFORMAT;
       break;
     }
-    Payload in(record.data(), length - 1);
-    switch (header[0]) {
+    Payload in(record, length - 1);
+    switch (type) {
       case 0x02: result = ModuleHeader(in); break;
       case 0x04: result = ModuleEnd(in); break;
       case 0x06:
@@ -282,24 +286,38 @@ ERRORCODE TOmfFormat::Content(Payload& in) {
 ERRORCODE TOmfFormat::LineNumbers(Payload& in) {
   TTableHolder& holder = loader_->holder;
   TSymbolTable& symbols = *holder.symbolTable;
-  while (!in.AtEnd()) {
-    uint8_t segment = in.Byte();
-    uint16_t offset = in.Word();
-    uint16_t number = in.Word();
-    if (!in.Ok()) return EC_BADFORMAT;
-    LineInfo line{};
-    line.moduleId = moduleId_;
-    line.address = BankAddress(segment, offset);
-    line.line = number;
-    line.blockId = vendor_ == VF_BSO_OMF ? moduleId_ : currentScopeId_;
-    if (vendor_ == VF_KEIL) {
-      TModuleElement* current = symbols.Current_module_ptr();
-      if (current != nullptr && current->scopeKind == SK_BLOCK) symbols.SetBlockRange(current, line);
-      line.blockId = symbols.FunctionScope();
-    }
-    if (ERRORCODE result = holder.lineTable->Add_New_Element(line); result != EC_OK) return result;
+  TLineTable& lines = *holder.lineTable;
+  // Adding lines changes no scope: the block and the function scope are
+  // found once per record, not once per line (a walk up the scope tree per
+  // line was a tenth of a synthetic load's instructions, callgrind).
+  LineInfo line{};
+  line.moduleId = moduleId_;
+  line.blockId = vendor_ == VF_BSO_OMF ? moduleId_ : currentScopeId_;
+  TModuleElement* block = nullptr;
+  if (vendor_ == VF_KEIL) {
+    TModuleElement* current = symbols.Current_module_ptr();
+    if (current != nullptr && current->scopeKind == SK_BLOCK) block = current;
+    line.blockId = symbols.FunctionScope();
   }
-  return EC_OK;
+  // Entries of 5 bytes (segment, offset, line number), handed to the table
+  // in batches.
+  constexpr std::size_t kBatch = 256;
+  LineInfo batch[kBatch];
+  while (in.Left() >= 5) {
+    std::size_t count = std::min<std::size_t>(kBatch, in.Left() / 5);
+    const unsigned char* entry = in.Take(static_cast<uint32_t>(count * 5));
+    for (std::size_t i = 0; i < count; ++i, entry += 5) {
+      batch[i] = line;
+      batch[i].address = BankAddress(entry[0], static_cast<uint16_t>(entry[1] | entry[2] << 8));
+      batch[i].line = static_cast<uint16_t>(entry[3] | entry[4] << 8);
+    }
+    std::size_t added = 0;
+    ERRORCODE result = lines.AddLines(batch, count, added);
+    if (block != nullptr)
+      for (std::size_t i = 0; i < added; ++i) symbols.SetBlockRange(block, batch[i]);
+    if (result != EC_OK) return result;
+  }
+  return in.AtEnd() ? EC_OK : EC_BADFORMAT;  // a part of an entry is left
 }
 
 ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
@@ -322,7 +340,7 @@ ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
     uint8_t info = in.Byte();
     uint16_t offset = in.Word();
     uint16_t typeIndex = extended ? in.TypeIndex() : (in.Byte(), 0);
-    std::string name = in.Name();
+    std::string_view name = in.NameView();
     if (!in.Ok()) return EC_BADFORMAT;
     unsigned usage = info & 0x0F;
     LOCATE space = LOC_CODE;
@@ -339,17 +357,9 @@ ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
       if (!UsageSpace(usage, space)) space = (info == 9 || info == 10 || info == 11) ? static_cast<LOCATE>(15) : LOC_DATA;
       type = typeIndex == 0 ? PredefinedOfSpace(space) : ResolveTypeIndex(typeIndex);
     }
-    ElementInfo entry;  // every field the table reads is set: zeroing 300 bytes a symbol showed in the profile
-    entry.entryKind = EK_SYMBOL;
-    std::size_t nameLength = std::min(name.size(), sizeof entry.symbol.name - 1);
-    std::memcpy(entry.symbol.name, name.data(), nameLength);
-    entry.symbol.name[nameLength] = '\0';
-    entry.symbol.scope = scope;
-    entry.symbol.symbolClass = symbolClass;
-    entry.symbol.space = space;
-    entry.symbol.address = BankAddress(segment, offset);
-    entry.symbol.type = type;
-    if (ERRORCODE result = symbols.Add_New_Element(entry); result != EC_OK) return result;
+    if (ERRORCODE result = symbols.AddSymbol(name, scope, symbolClass, space, BankAddress(segment, offset), type);
+        result != EC_OK)
+      return result;
   }
   if (extended) ReleaseTypeLists();
   return EC_OK;

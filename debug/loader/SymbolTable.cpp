@@ -101,13 +101,11 @@ int TModuleElement::IsLibraryModule() const {
   return language != LT_PLM && lines == nullptr && child == nullptr && symbols == nullptr ? 1 : 0;
 }
 
-const std::map<uint64_t, std::pair<TSymbolElement*, TSymbolElement*>>& TModuleElement::Index() const {
+const TSymbolIndex& TModuleElement::Index() const {
   if (!indexBuilt) {
-    symbolIndex.clear();
-    for (TSymbolElement* symbol = symbols; symbol != nullptr; symbol = symbol->next) {
-      auto [slot, added] = symbolIndex.try_emplace(SymbolKey(symbol->space, symbol->address), symbol, symbol);
-      if (!added) slot->second.second = symbol;
-    }
+    symbolIndex.Clear();
+    for (TSymbolElement* symbol = symbols; symbol != nullptr; symbol = symbol->next)
+      symbolIndex.Add(SymbolKey(symbol->space, symbol->address), symbol);
     indexBuilt = true;
   }
   return symbolIndex;
@@ -122,19 +120,62 @@ TSymbolTable::~TSymbolTable() {
   FreeProcList();
 }
 
-ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, const SymbolInfo& info) {
-  TSymbolElement* symbol = symbolPool_.New();
-  if (symbol == nullptr) return EC_NOMEMORY;
-  *symbol = info;
+// The place of the space among the scope's tracked spaces: the first slot
+// whose space is not below it.
+int TSymbolTable::SpaceSlot(const TModuleElement& scope, uint32_t space) {
+  int at = 0;
+  while (at < scope.spaceCount && scope.spaceLasts[at].space < space) ++at;
+  return at;
+}
+
+inline ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElement* symbol) {
   // The symbol the new one follows: the last one of the greatest key not
-  // above its own (space first, then address).
-  uint64_t key = SymbolKey(symbol->space, symbol->address);
+  // above its own (space first, then address). Readers meet the symbols of
+  // a space in address order, so it is nearly always the end of the list or
+  // the last symbol of the space; the index answers otherwise.
+  const uint32_t space = static_cast<uint32_t>(symbol->space);
+  const uint64_t key = SymbolKey(symbol->space, symbol->address);
   TSymbolElement* tail = scope.lastSymbol;
   TSymbolElement* previous = tail;
-  if (tail != nullptr && SymbolKey(tail->space, tail->address) > key) {
-    const auto& index = scope.Index();
-    auto after = index.upper_bound(key);
-    previous = after != index.begin() ? std::prev(after)->second.second : nullptr;
+  SymbolKeyRun* sameKey = nullptr;  // the index's run of this key, when it was searched and has one
+  enum { kKeepSpaces, kSetLastOfSpace, kAddSpace } spaceNote = kKeepSpaces;
+  int at = 0;  // the slot of the space for the note
+  bool placed = tail == nullptr || SymbolKey(tail->space, tail->address) <= key;
+  if (placed) {
+    // At the end: its space is the greatest of the list, the last slot's or a new one.
+    if (scope.spacesTracked) {
+      at = scope.spaceCount;
+      spaceNote = kAddSpace;
+      if (at > 0 && scope.spaceLasts[at - 1].space == space) {
+        --at;
+        spaceNote = kSetLastOfSpace;
+      }
+    }
+  } else if (scope.spacesTracked) {
+    at = SpaceSlot(scope, space);
+    if (at == scope.spaceCount || scope.spaceLasts[at].space != space) {
+      previous = at > 0 ? scope.spaceLasts[at - 1].last : nullptr;  // the first of its space
+      spaceNote = kAddSpace;
+      placed = true;
+    } else if (scope.spaceLasts[at].last->address <= symbol->address) {
+      previous = scope.spaceLasts[at].last;
+      spaceNote = kSetLastOfSpace;
+      placed = true;
+    }
+  }
+  if (!placed) {
+    // Before the last symbol of its space (or the spaces are untracked): the
+    // index. The last symbols of the spaces stay what they are.
+    SymbolKeyRun* before;
+    try {
+      scope.Index();
+      before = scope.symbolIndex.FloorForInsertion(key);
+    } catch (const std::bad_alloc&) {
+      scope.indexBuilt = false;
+      return EC_NOMEMORY;
+    }
+    previous = before != nullptr ? before->last : nullptr;
+    if (before != nullptr && before->key == key) sameKey = before;
   }
   if (previous != nullptr && *previous == *symbol) return EC_OK;  // an exact copy of the one it would follow
   if (previous == nullptr) {
@@ -145,21 +186,60 @@ ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, const SymbolInfo& in
     previous->next = symbol;
   }
   if (previous == tail) scope.lastSymbol = symbol;
-  if (scope.indexBuilt) {
-    auto [slot, added] = scope.symbolIndex.try_emplace(key, symbol, symbol);
-    if (!added) slot->second.second = symbol;
+  if (spaceNote == kSetLastOfSpace) {
+    scope.spaceLasts[at].last = symbol;
+  } else if (spaceNote == kAddSpace) {
+    if (scope.spaceCount == TModuleElement::kTrackedSpaces) {
+      scope.spacesTracked = false;  // more spaces than tracked: the index places symbols from now on
+    } else {
+      for (int k = scope.spaceCount; k > at; --k) scope.spaceLasts[k] = scope.spaceLasts[k - 1];
+      scope.spaceLasts[at] = {space, symbol};
+      ++scope.spaceCount;
+    }
+  }
+  if (sameKey != nullptr) {
+    sameKey->last = symbol;  // one search for the place and the index
+  } else if (scope.indexBuilt) {
+    try {
+      scope.symbolIndex.Add(key, symbol);
+    } catch (const std::bad_alloc&) {
+      scope.indexBuilt = false;  // built again from the list when next needed
+    }
   }
   if (holder_ != nullptr) holder_->IncSymbolNumber();
   return EC_OK;
 }
 
+// The list a symbol of this scope word goes to: the receiving scope's, or the
+// global scope's for a scope word whose low 16 bits are 0; null when there
+// is no scope at all.
+TModuleElement* TSymbolTable::ScopeForSymbols(uint32_t scopeWord) const {
+  TModuleElement* scope = (scopeWord & 0xFFFF) != 0 ? receiving_ : root_;
+  if (scope == nullptr) scope = receiving_ != nullptr ? receiving_ : root_;
+  return scope;
+}
+
+ERRORCODE TSymbolTable::AddSymbol(std::string_view name, uint32_t scopeWord, uint32_t symbolClass, LOCATE space,
+                                  uint32_t address, TTypeElement* type) {
+  TModuleElement* scope = ScopeForSymbols(scopeWord);
+  if (scope == nullptr) return EC_INCONSISTENT;  // no scope at all to receive it
+  name = name.substr(0, std::min<std::size_t>(name.size(), sizeof(SymbolInfo::name) - 1));
+  if (const void* end = std::memchr(name.data(), '\0', name.size()))
+    name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - name.data()));
+  TSymbolElement* symbol = symbolPool_.New(std::string(name), symbolClass, space, type, scopeWord, address);
+  if (symbol == nullptr) return EC_NOMEMORY;
+  return InsertSymbol(*scope, symbol);
+}
+
 ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {
   switch (info.entryKind) {
     case EK_SYMBOL: {
-      TModuleElement* scope = (info.symbol.scope & 0xFFFF) != 0 ? receiving_ : root_;
-      if (scope == nullptr) scope = receiving_ != nullptr ? receiving_ : root_;
+      TModuleElement* scope = ScopeForSymbols(info.symbol.scope);
       if (scope == nullptr) return EC_INCONSISTENT;  // no scope at all to receive it
-      return InsertSymbol(*scope, info.symbol);
+      TSymbolElement* symbol = symbolPool_.New();
+      if (symbol == nullptr) return EC_NOMEMORY;
+      *symbol = info.symbol;
+      return InsertSymbol(*scope, symbol);
     }
     case EK_NEW_SCOPE: {
       TModuleElement* scope = new (std::nothrow) TModuleElement;
@@ -416,19 +496,17 @@ TSymbolElement* TSymbolTable::Find_symbolLoc(const char* name, int, int searchIn
 
 TSymbolElement* TSymbolTable::FindSymbolAddr(unsigned short address, LOCATE space, int searchInner) {
   return SearchScopes(searchInner, [&](const TModuleElement& scope, bool) -> TSymbolElement* {
-    const auto& index = scope.Index();
-    auto found = index.find(SymbolKey(space, address));
-    return found != index.end() ? found->second.first : nullptr;
+    const SymbolKeyRun* found = scope.Index().Find(SymbolKey(space, address));
+    return found != nullptr ? found->first : nullptr;
   });
 }
 
 TSymbolElement* TSymbolTable::FindNearestSymbolAddr(unsigned short address, LOCATE space, int searchInner) {
   return SearchScopes(searchInner, [&](const TModuleElement& scope, bool) -> TSymbolElement* {
-    const auto& index = scope.Index();
-    auto first = index.lower_bound(SymbolKey(space, 0));
-    if (first == index.end() || (first->first >> 32) != static_cast<uint32_t>(space)) return nullptr;
+    const SymbolKeyRun* first = scope.Index().Ceiling(SymbolKey(space, 0));
+    if (first == nullptr || (first->key >> 32) != static_cast<uint32_t>(space)) return nullptr;
     // The run of the space, in list order, up to the address.
-    for (TSymbolElement* symbol = first->second.first; symbol != nullptr && symbol->space == space;
+    for (TSymbolElement* symbol = first->first; symbol != nullptr && symbol->space == space;
          symbol = symbol->next) {
       if (symbol->address > address) break;
       if (symbol->type == nullptr) continue;

@@ -4,27 +4,27 @@
 // chain (global scope first); procedures and blocks hang below their module.
 // Each scope keeps its symbols in a singly linked list sorted by memory space
 // and then by address, a new symbol following every symbol of its space whose
-// address is not above its own. Beside each list a small ordered index from
-// (space, address) to the first and last symbol of that key finds the place
-// of a new symbol without walking the list: a load of 5000 symbols would
-// otherwise be quadratic. A symbol that belongs at the end of its list (the
-// usual case, readers meet symbols in address order) is appended without
-// the index; the index is built when a lookup or an out-of-order insertion
-// first needs it. The lists, their order and every cursor effect are the
-// same with or without the index.
+// address is not above its own. The place of a new symbol is found without
+// walking the list (a load of 5000 symbols would otherwise be quadratic):
+// at the end of the list, or after the last symbol of its space, when its
+// address is not below that one's (the usual cases: readers meet the symbols
+// of each space in address order); otherwise through an ordered index from
+// (space, address) to the first and last symbol of that key. The index is
+// built when a lookup or such an insertion first needs it. The lists, their
+// order and every cursor effect are the same with or without the index.
 //
 // Lookups leave their result under a cursor (symbol cursor, search cursor,
 // line cursor); the Return_*_find members copy it into an Info_Union.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <utility>
 
 #include "common/DebugRecords.h"
 #include "debug/loader/ElementPool.h"
+#include "debug/loader/SymbolIndex.h"
 
 class TLineElement;
 class TFrameElement;
@@ -67,12 +67,21 @@ class TModuleElement {
   TFileElement* file = nullptr;      // source file
 
   TSymbolElement* lastSymbol = nullptr;  // the end of `symbols`
-  // (space << 32 | address) -> first and last symbol of that key in
-  // `symbols`; built at the first lookup or out-of-order insertion, kept
-  // up to date from then on.
-  mutable std::map<uint64_t, std::pair<TSymbolElement*, TSymbolElement*>> symbolIndex;
+  // The last symbol of each space in `symbols`, ascending by space, while
+  // the list holds at most kTrackedSpaces spaces.
+  static constexpr int kTrackedSpaces = 8;
+  struct SpaceLast {
+    uint32_t space;
+    TSymbolElement* last;
+  };
+  SpaceLast spaceLasts[kTrackedSpaces] = {};
+  uint8_t spaceCount = 0;
+  bool spacesTracked = true;
+  // Built at the first lookup or the first insertion that needs it, kept up
+  // to date from then on.
+  mutable TSymbolIndex symbolIndex;
   mutable bool indexBuilt = false;
-  const std::map<uint64_t, std::pair<TSymbolElement*, TSymbolElement*>>& Index() const;
+  const TSymbolIndex& Index() const;
 
   TModuleElement() = default;
   TModuleElement(const TModuleElement&) = delete;
@@ -100,6 +109,11 @@ class TSymbolTable {
 
   // Building.
   ERRORCODE Add_New_Element(const ElementInfo& info);
+  // The same as an EK_SYMBOL entry with these fields, the name given apart:
+  // it ends at its first NUL, and at most 255 characters are kept. Readers
+  // call it to skip filling a 300-byte entry per symbol.
+  ERRORCODE AddSymbol(std::string_view name, uint32_t scope, uint32_t symbolClass, LOCATE space, uint32_t address,
+                      TTypeElement* type);
   unsigned short End_of_level(TLineElement* lines, BLOCKTYPE blockType);
   unsigned short Current_module() const { return current_ != nullptr ? current_->scopeId : 0; }
   TModuleElement* Current_module_ptr() const { return current_; }
@@ -174,7 +188,9 @@ class TSymbolTable {
   void AttachHolder(TTableHolder* holder) { holder_ = holder; }
 
  private:
-  ERRORCODE InsertSymbol(TModuleElement& scope, const SymbolInfo& info);
+  TModuleElement* ScopeForSymbols(uint32_t scopeWord) const;
+  ERRORCODE InsertSymbol(TModuleElement& scope, TSymbolElement* symbol);
+  static int SpaceSlot(const TModuleElement& scope, uint32_t space);
   TSymbolElement* FindInList(const TModuleElement& scope, const char* name, bool caseSensitive, bool retry,
                              bool matchSpace, LOCATE space) const;
   TSymbolElement* FindInSubtree(const TModuleElement* first, const char* name, bool caseSensitive, bool retry,

@@ -1,6 +1,7 @@
 // Base answers of the target-access interface, its guarded forwards, and the
 // library-wide registrations of a debug session. The registrations are the
-// loader's only process-wide values besides the tables' own; they live here.
+// loader's only process-wide values besides the tables' own and the cache of
+// element chunks (ElementPool.cpp); they live here.
 #include "debug/loader/TargetAccess.h"
 
 ERRORCODE TBufferClass::ReadBlock(LOCATE, uint32_t, int32_t, unsigned char*, short) { return EC_FAIL; }

@@ -120,4 +120,35 @@ TEST(Lifetime, RepeatedBuildAndDestroy) {
   EXPECT_EQ(types.FirstUser(), nullptr);
 }
 
+// The element chunks of a table that goes are kept for the next one, which
+// takes them back instead of new memory; releasing the cache frees them.
+TEST(Lifetime, ElementChunksOfAnUnloadedProgramServeTheNext) {
+  ReleaseCachedPoolChunks();
+  TTypeTable types(nullptr, VF_KEIL, LS_C);
+  const int lines = 3 * static_cast<int>(kPoolChunkBytes / sizeof(TLineElement));
+  {
+    TLoader loader(&types);
+    FillProgram(loader, 10, lines);
+  }
+  std::size_t kept = CachedPoolChunkCount();
+  EXPECT_GE(kept, 4u);  // three chunks of lines, one of symbols at least
+  {
+    TLoader loader(&types);
+    FillProgram(loader, 10, lines);
+    EXPECT_EQ(CachedPoolChunkCount(), 0u);
+    // Elements in reused chunks start out unlinked: both orders are whole.
+    int count = 0;
+    for (TLineElement* entry = loader.holder.lineTable->head_line_address; entry != nullptr; entry = entry->nextAddress)
+      ++count;
+    EXPECT_EQ(count, lines);
+    count = 0;
+    for (TLineElement* entry = loader.holder.lineTable->head_module; entry != nullptr; entry = entry->nextInGroup)
+      ++count;
+    EXPECT_EQ(count, lines);
+  }
+  EXPECT_EQ(CachedPoolChunkCount(), kept);
+  ReleaseCachedPoolChunks();
+  EXPECT_EQ(CachedPoolChunkCount(), 0u);
+}
+
 }  // namespace

@@ -58,4 +58,68 @@ TEST_F(Stream, FilesThatCannotBeOpened) {
   EXPECT_FALSE(closed.Read(buffer, 1));
 }
 
+// Views in place: inside the buffer, across its end (the unread bytes move
+// to the front), longer than the buffer, mixed with reads and single
+// characters, and past the end of the file.
+TEST_F(Stream, ViewsGiveTheFileBytesInPlace) {
+  std::string data(200000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  std::string path = WriteText(data, "view.bin");
+  TObjFileStream stream;
+  ASSERT_TRUE(stream.Open(path.c_str()));
+  struct Step {
+    char how;        // 'v' view, 'r' read, 'g' one character
+    uint32_t count;
+  } steps[] = {{'v', 3}, {'v', 50000}, {'v', 20000}, {'r', 10}, {'g', 1}, {'v', 90000}, {'v', 1}, {'g', 1}, {'v', 39984}};
+  std::size_t at = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(at);
+    if (step.how == 'v') {
+      const unsigned char* bytes = stream.View(step.count);
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), step.count), data.substr(at, step.count));
+    } else if (step.how == 'r') {
+      std::string got(step.count, '\0');
+      ASSERT_TRUE(stream.Read(got.data(), step.count));
+      EXPECT_EQ(got, data.substr(at, step.count));
+    } else {
+      EXPECT_EQ(stream.Get(), static_cast<unsigned char>(data[at]));
+    }
+    at += step.count;
+    EXPECT_EQ(stream.Tell(), at);
+  }
+  ASSERT_EQ(at, data.size());
+  EXPECT_TRUE(stream.Eof());
+  EXPECT_TRUE(stream.Good());
+  EXPECT_EQ(stream.View(1), nullptr);  // nothing left
+  EXPECT_FALSE(stream.Good());
+
+  TObjFileStream shortFile;
+  ASSERT_TRUE(shortFile.Open(WriteText("abcde", "short.bin").c_str()));
+  ASSERT_NE(shortFile.View(2), nullptr);
+  EXPECT_EQ(shortFile.View(4), nullptr);  // only 3 left
+  EXPECT_FALSE(shortFile.Good());
+  TObjFileStream closed;
+  EXPECT_EQ(closed.View(1), nullptr);
+}
+
+// A byte put back with nothing buffered before it while the buffer is full.
+TEST_F(Stream, UngetInFrontOfAFullBuffer) {
+  std::string data(100000, 'x');
+  std::string path = WriteText(data, "full.bin");
+  TObjFileStream stream;
+  ASSERT_TRUE(stream.Open(path.c_str()));
+  ASSERT_TRUE(stream.Seek(0));
+  ASSERT_EQ(stream.Get(), 'x');  // fills the whole buffer
+  ASSERT_TRUE(stream.Seek(1));
+  ASSERT_EQ(stream.Get(), 'x');
+  ASSERT_TRUE(stream.Unget('a'));
+  ASSERT_TRUE(stream.Unget('b'));  // in front of all that is buffered
+  EXPECT_EQ(stream.Get(), 'b');
+  EXPECT_EQ(stream.Get(), 'a');
+  std::string rest(data.size() - 2, '\0');
+  ASSERT_TRUE(stream.Read(rest.data(), static_cast<uint32_t>(rest.size())));
+  EXPECT_EQ(rest, data.substr(2));
+}
+
 }  // namespace

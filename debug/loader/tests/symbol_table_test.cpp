@@ -2,6 +2,8 @@
 // lookups by name, address and id, and the end of a scope level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,94 @@ TEST(SymbolInsertion, ScopeWordZeroGoesToTheGlobalList) {
   Info_Union info{};
   ASSERT_EQ(table.Return_symbol_find(info), EC_OK);  // the receiving list's first symbol
   EXPECT_STREQ(info.symbol.name, "loc");
+}
+
+// The list order against a plain model (walk the list, insert after the
+// last key not above, drop an exact copy of the one it would follow), for
+// symbols in any order: rising addresses, falling ones, many equal keys,
+// spaces out of order and repeated copies. Lookups between insertions make
+// the table use its address index while the list still grows.
+struct ModelSymbol {
+  std::string name;
+  LOCATE space;
+  uint32_t address;
+  uint32_t symbolClass;
+  bool operator==(const ModelSymbol&) const = default;
+};
+
+struct OrderPattern {
+  const char* what;
+  unsigned seed;
+  int count;
+  uint32_t addressRange;  // addresses below it
+  bool rising;            // addresses mostly rise, as a reader meets them
+  int lookupEvery;        // 0: no lookups while inserting
+  std::size_t spaces;     // how many of the spaces below are used
+};
+
+TEST(SymbolInsertion, OrderEqualsAPlainSortedInsertion) {
+  const OrderPattern patterns[] = {
+      {"random keys, many ties", 1, 3000, 64, false, 0, 10},
+      {"random keys, few ties", 2, 3000, 0x10000, false, 0, 10},
+      {"rising addresses in interleaved spaces", 3, 3000, 0x10000, true, 0, 10},
+      {"random keys with lookups while inserting", 4, 3000, 256, false, 7, 10},
+      {"rising addresses with lookups while inserting", 5, 3000, 0x10000, true, 13, 10},
+      {"a few symbols", 6, 12, 8, false, 3, 10},
+      {"few spaces, random keys", 7, 3000, 128, false, 0, 4},
+      {"few spaces, rising addresses", 8, 3000, 0x10000, true, 0, 3},
+      {"few spaces, rising addresses with lookups", 9, 3000, 0x10000, true, 11, 5},
+      {"one space, falling addresses", 10, 500, 0x10000, false, 0, 1},
+  };
+  const LOCATE spaces[] = {LOC_DATA, LOC_CODE, LOC_XDATA, LOC_BIT, LOC_IDATA, static_cast<LOCATE>(15), LOC_CODE2,
+                           LOC_NUMBER, LOC_SFR, LOC_PDATA};
+  for (const OrderPattern& pattern : patterns) {
+    SCOPED_TRACE(pattern.what);
+    std::mt19937 random(pattern.seed);
+    TSymbolTable table;
+    ASSERT_EQ(table.Add_New_Element(GlobalScope()), EC_OK);
+    std::vector<ModelSymbol> model;
+    std::vector<ModelSymbol> made;
+    uint32_t rising[sizeof spaces / sizeof spaces[0]] = {};
+    for (int i = 0; i < pattern.count; ++i) {
+      ModelSymbol symbol;
+      if (!made.empty() && random() % 8 == 0) {
+        symbol = made[random() % made.size()];  // a copy of an earlier one
+      } else {
+        std::size_t space = random() % pattern.spaces;
+        uint32_t address = pattern.rising && random() % 16 != 0 ? rising[space] += random() % 4
+                                                                : static_cast<uint32_t>(random() % pattern.addressRange);
+        symbol = {Numbered("s", static_cast<int>(random() % 50)), spaces[space], address,
+                  static_cast<uint32_t>(random() % 2)};
+        made.push_back(symbol);
+      }
+      auto key = [](const ModelSymbol& m) { return std::make_pair(static_cast<uint32_t>(m.space), m.address); };
+      auto at = std::upper_bound(model.begin(), model.end(), symbol,
+                                 [&](const ModelSymbol& a, const ModelSymbol& b) { return key(a) < key(b); });
+      if (at == model.begin() || !(*(at - 1) == symbol)) model.insert(at, symbol);
+      ASSERT_EQ(table.Add_New_Element(SymbolEntry(symbol.name.c_str(), 0, symbol.space, symbol.address, nullptr,
+                                                  symbol.symbolClass)),
+                EC_OK);
+      if (pattern.lookupEvery != 0 && i % pattern.lookupEvery == 0) {
+        table.Restart();
+        TSymbolElement* found = table.FindSymbolAddr(static_cast<unsigned short>(symbol.address), symbol.space, 0);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->address, symbol.address);
+      }
+    }
+    std::vector<ModelSymbol> listed;
+    for (const TSymbolElement* s = table.Root()->symbols; s != nullptr; s = s->next)
+      listed.push_back({s->name, s->space, s->address, s->symbolClass});
+    ASSERT_EQ(listed, model);
+    // An address lookup finds the first symbol of its key in list order.
+    table.Restart();
+    for (std::size_t k = 0; k < model.size(); ++k) {
+      if (k > 0 && model[k - 1].space == model[k].space && model[k - 1].address == model[k].address) continue;
+      if (model[k].address > 0xFFFF) continue;
+      TSymbolElement* found = table.FindSymbolAddr(static_cast<unsigned short>(model[k].address), model[k].space, 0);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ((ModelSymbol{found->name, found->space, found->address, found->symbolClass}), model[k]);
+    }
+  }
 }
 
 // Module M (1) with procedure p (2); symbols placed as a reader would.
