@@ -136,13 +136,14 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) pp_pfatal_with_name(o.inFname.c_str(), errno);
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) st.st_mode = 0;
+  if (S_ISDIR(st.st_mode)) {
     close(fd);
     pp_fatal("Input file `%s' is a directory", o.inFname.c_str());
   }
   main = &S->levels[0];
   int err = 0;
-  bool ok = loadFileText(fd, 20, main, &err);
+  bool ok = loadFileText(fd, st.st_mode ? &st : nullptr, 20, main, &err);
   close(fd);
   if (!ok) pp_pfatal_with_name(o.inFname.c_str(), err);
   main->lineno = 1;

@@ -456,8 +456,10 @@ int pp_open_include_file(const std::string& name, IncludeDir* dir, bool importin
 void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int systemHeader,
                           IncludeDir* dir, bool noGuard);
 void pp_trigraphs(InputLevel* ip);
-bool readFileText(int fd, std::string& text, size_t firstChunk, int* errOut);
-bool loadFileText(int fd, size_t firstChunk, InputLevel* lv, int* errOut);
+bool readFileText(int fd, const struct stat* known, std::string& text, size_t firstChunk,
+                  int* errOut);
+bool loadFileText(int fd, const struct stat* known, size_t firstChunk, InputLevel* lv,
+                  int* errOut);
 void finishFileText(InputLevel* ip);
 void pp_remap_name(std::string& name, IncludeDir* dir);
 
