@@ -30,6 +30,7 @@ unsigned char idChar[256];
 unsigned char idStart[256];
 unsigned char horSpace[256];
 unsigned char anySpace[256];
+unsigned char runClass[256];
 
 namespace {
 
@@ -195,6 +196,18 @@ void initCharClasses(bool dollarsInIdents) {
     idStart[c] = letter || c == '_' || dollar;
     horSpace[c] = c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
     anySpace[c] = horSpace[c] || c == '\n';
+    if (idStart[c])
+      runClass[c] = kRunName;
+    else if (digit)
+      runClass[c] = kRunDigit;
+    else if (c == '.')
+      runClass[c] = kRunDot;
+    else if (c == '\n')
+      runClass[c] = kRunNewline;
+    else if (c == 0 || std::strchr("\\%#\"'/", c))
+      runClass[c] = kRunStop;
+    else
+      runClass[c] = horSpace[c] ? kRunBlank : kRunToken;
   }
 }
 

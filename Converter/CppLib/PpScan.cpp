@@ -700,9 +700,15 @@ void pp_rescan(OutputBuffer& op, bool marks) {
       int lines = 0;
       const bool inFile = ip->isFile();
       const bool lookUp = !S->pcpFile || S->inIfCondition;
+      // One class look-up per character (1 MB plain file under callgrind:
+      // 20.8 M instructions with separate tests, 18.8 M).
       for (;;) {
         unsigned char x = static_cast<unsigned char>(*q);
-        if (idStart[x]) {
+        unsigned char k = runClass[x];
+        if (k <= kRunToken) {
+          if (k == kRunToken) ls = false, token = true;
+          q++;
+        } else if (k == kRunName) {
           const char* r = q + 1;
           uint32_t h = x;
           while (isId(*r)) h = 4 * h + static_cast<unsigned char>(*r++);
@@ -712,13 +718,10 @@ void pp_rescan(OutputBuffer& op, bool marks) {
             break;
           ls = false, token = true;
           q = r;
-        } else if (plainChar[x]) {
-          if (!isHs(static_cast<char>(x))) ls = false, token = true;
-          q++;
-        } else if (isNumberStart(q)) {
+        } else if (k == kRunDigit || (k == kRunDot && q[1] >= '0' && q[1] <= '9')) {
           q = numberEnd(q + 1, o);
           ls = false, token = true;
-        } else if (x == '\n' && inFile && op.lineno == ip->lineno) {
+        } else if (k == kRunNewline && inFile && op.lineno == ip->lineno) {
           lines++;
           ls = true;
           q++;

@@ -36,6 +36,17 @@ extern unsigned char idChar[256];     // letters, digits, '_', '$' (unless -$)
 extern unsigned char idStart[256];    // letters, '_', '$'
 extern unsigned char horSpace[256];   // blank, tab, vertical tab, form feed, CR
 extern unsigned char anySpace[256];   // horizontal space and newline
+// How the scanner's copy loop treats a character (one look-up per character).
+enum RunClass : unsigned char {
+  kRunBlank,    // horizontal space
+  kRunToken,    // a character that starts nothing the scanner must look at
+  kRunName,     // first character of a name
+  kRunDigit,    // first character of a number
+  kRunDot,      // '.', a number when a digit follows
+  kRunNewline,  // '\n'
+  kRunStop,     // anything else: quote, comment, directive, splice, NUL
+};
+extern unsigned char runClass[256];
 void initCharClasses(bool dollarsInIdents);
 
 // ---- output buffer ----
