@@ -118,9 +118,19 @@ void endMacroLevel(OutputBuffer& op, bool marks) {
 const char* skipBlockComment(const char* p, const InputLevel* ip, int* newlines, bool* closed) {
   *closed = false;
   const bool warnNested = S->opt.warnComments;
+  // Characters that end a run of plain comment text, with and without the
+  // warning about "/*" inside a comment (include-heavy input under callgrind:
+  // 8.9 M instructions in this function with four tests per character, 6.3 M).
+  static const auto stops = [] {
+    std::array<std::array<bool, 256>, 2> t{};
+    for (int w = 0; w < 2; w++) t[w]['*'] = t[w]['\n'] = t[w]['\0'] = true;
+    t[1]['/'] = true;
+    return t;
+  }();
+  const std::array<bool, 256>& stop = stops[warnNested ? 1 : 0];
   for (;;) {
     // Plain comment text is passed over a run at a time.
-    while (*p != '*' && *p != '\n' && *p != '\0' && (*p != '/' || !warnNested)) p++;
+    while (!stop[static_cast<unsigned char>(*p)]) p++;
     char c = *p;
     if (atLevelEnd(ip, p)) return p;
     if (c == '\n') {
