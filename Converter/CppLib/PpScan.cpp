@@ -619,21 +619,6 @@ const char* copyConstant(InputLevel* ip, const char* p, char quote, OutputBuffer
   }
 }
 
-// Characters the loop copies without a second look (no quote, comment,
-// directive, name, number, splice or line end can start with them). Runs of
-// them are copied at once: a third of the time on plain C text went to
-// taking them one by one.
-// Names are told apart by `idStart`, which the options change.
-const auto plainChar = [] {
-  std::array<bool, 256> t{};
-  for (int ch = 1; ch < 256; ch++) t[ch] = !std::strchr("\n\\%#\"'/.0123456789", ch);
-  return t;
-}();
-
-inline bool isNumberStart(const char* p) {
-  return (*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9');
-}
-
 // Returns the end of the preprocessing number whose first character is
 // just before p.
 const char* numberEnd(const char* p, const Options& o) {
@@ -698,7 +683,7 @@ void pp_rescan(OutputBuffer& op, bool marks) {
 
   for (;;) {
     unsigned char c = static_cast<unsigned char>(*p++);
-    if (plainChar[c] || isNumberStart(p - 1) || (c == '\n' && ip->isFile())) {
+    if (runClass[c] != kRunStop) {
       // A run of text that passes unchanged (ordinary characters, names
       // that are no macro, numbers, line ends of a file in step with the
       // output) is copied with one write. 10 MB plain file, best of 30 runs of

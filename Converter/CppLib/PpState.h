@@ -37,6 +37,9 @@ extern unsigned char idStart[256];    // letters, '_', '$'
 extern unsigned char horSpace[256];   // blank, tab, vertical tab, form feed, CR
 extern unsigned char anySpace[256];   // horizontal space and newline
 // How the scanner's copy loop treats a character (one look-up per character).
+// Runs of characters that start no quote, comment, directive or splice are
+// copied at once: a third of the time on plain C text went to taking them
+// one by one. Set with the other classes, since options change `idStart`.
 enum RunClass : unsigned char {
   kRunBlank,    // horizontal space
   kRunToken,    // a character that starts nothing the scanner must look at
