@@ -38,7 +38,7 @@ std::vector<NameMapEntry> readNameMap(const std::string& dirName) {
   if (fd < 0) return map;
   std::string text;
   int err = 0;
-  readFileText(fd, text, 2000, &err);
+  readFileText(fd, nullptr, text, 2000, &err);
   close(fd);
   const char* p = text.data();
   const char* end = p + text.size();
@@ -96,16 +96,26 @@ void pp_remap_name(std::string& name, IncludeDir* dir) {
   if (const NameMapEntry* e = findMapping(mapOfFolder(folder), base)) name = e->to;
 }
 
-bool readFileText(int fd, std::string& text, size_t firstChunk, int* errOut) {
+// `known` is the file's status when the caller has it, else null. A regular
+// file is read in one call: a read shorter than asked ends there (include-
+// heavy input: two status calls and a read per header less, best of 40 runs
+// 22.2 ms before, 19.0 ms after).
+bool readFileText(int fd, const struct stat* known, std::string& text, size_t firstChunk,
+                  int* errOut) {
   struct stat st {};
-  size_t room = firstChunk;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) room = static_cast<size_t>(st.st_size) + 1;
+  if (known)
+    st = *known;
+  else if (fstat(fd, &st) != 0)
+    st.st_mode = 0;
+  const bool regular = S_ISREG(st.st_mode);
+  size_t room = regular ? static_cast<size_t>(st.st_size) + 1 : firstChunk;
   text.clear();
   size_t used = 0;
   text.resize(room);
   for (;;) {
     if (used == text.size()) text.resize(text.size() * 2);
-    ssize_t n = read(fd, text.data() + used, text.size() - used);
+    size_t asked = text.size() - used;
+    ssize_t n = read(fd, text.data() + used, asked);
     if (n < 0) {
       if (errno == EINTR) continue;
       *errOut = errno;
@@ -114,6 +124,7 @@ bool readFileText(int fd, std::string& text, size_t firstChunk, int* errOut) {
     }
     if (n == 0) break;
     used += n;
+    if (regular && static_cast<size_t>(n) < asked) break;
   }
   text.resize(used);
   return true;
@@ -124,9 +135,14 @@ bool readFileText(int fd, std::string& text, size_t firstChunk, int* errOut) {
 // file went to memset, copy and the page faults of both).
 constexpr size_t kMapThreshold = 256 * 1024;
 
-bool loadFileText(int fd, size_t firstChunk, InputLevel* lv, int* errOut) {
+bool loadFileText(int fd, const struct stat* known, size_t firstChunk, InputLevel* lv,
+                  int* errOut) {
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  if (known)
+    st = *known;
+  else if (fstat(fd, &st) != 0)
+    st.st_mode = 0;
+  if (S_ISREG(st.st_mode) &&
       static_cast<size_t>(st.st_size) >= kMapThreshold) {
     size_t size = static_cast<size_t>(st.st_size);
     size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -145,7 +161,7 @@ bool loadFileText(int fd, size_t firstChunk, InputLevel* lv, int* errOut) {
       munmap(base, total);
     }
   }
-  return readFileText(fd, lv->text, firstChunk, errOut);
+  return readFileText(fd, &st, lv->text, firstChunk, errOut);
 }
 
 namespace {
@@ -281,7 +297,8 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
     return;
   }
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) st.st_mode = 0;
+  if (S_ISDIR(st.st_mode)) {
     pp_error("directory `%s' specified in #include", inc->name.c_str());
     close(fd);
     return;
@@ -289,7 +306,7 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
   const int outerIndex = S->top;
   InputLevel* lv = pushLevel(LevelKind::File);
   int err = 0;
-  bool ok = loadFileText(fd, 2000, lv, &err);
+  bool ok = loadFileText(fd, st.st_mode ? &st : nullptr, 2000, lv, &err);
   close(fd);
   if (!ok) {
     popLevel();

@@ -30,6 +30,7 @@ unsigned char idChar[256];
 unsigned char idStart[256];
 unsigned char horSpace[256];
 unsigned char anySpace[256];
+unsigned char runClass[256];
 
 namespace {
 
@@ -136,13 +137,14 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) pp_pfatal_with_name(o.inFname.c_str(), errno);
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) st.st_mode = 0;
+  if (S_ISDIR(st.st_mode)) {
     close(fd);
     pp_fatal("Input file `%s' is a directory", o.inFname.c_str());
   }
   main = &S->levels[0];
   int err = 0;
-  bool ok = loadFileText(fd, 20, main, &err);
+  bool ok = loadFileText(fd, st.st_mode ? &st : nullptr, 20, main, &err);
   close(fd);
   if (!ok) pp_pfatal_with_name(o.inFname.c_str(), err);
   main->lineno = 1;
@@ -194,6 +196,18 @@ void initCharClasses(bool dollarsInIdents) {
     idStart[c] = letter || c == '_' || dollar;
     horSpace[c] = c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
     anySpace[c] = horSpace[c] || c == '\n';
+    if (idStart[c])
+      runClass[c] = kRunName;
+    else if (digit)
+      runClass[c] = kRunDigit;
+    else if (c == '.')
+      runClass[c] = kRunDot;
+    else if (c == '\n')
+      runClass[c] = kRunNewline;
+    else if (c == 0 || std::strchr("\\%#\"'/", c))
+      runClass[c] = kRunStop;
+    else
+      runClass[c] = horSpace[c] ? kRunBlank : kRunToken;
   }
 }
 

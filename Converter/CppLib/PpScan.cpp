@@ -118,9 +118,19 @@ void endMacroLevel(OutputBuffer& op, bool marks) {
 const char* skipBlockComment(const char* p, const InputLevel* ip, int* newlines, bool* closed) {
   *closed = false;
   const bool warnNested = S->opt.warnComments;
+  // Characters that end a run of plain comment text, with and without the
+  // warning about "/*" inside a comment (include-heavy input under callgrind:
+  // 8.9 M instructions in this function with four tests per character, 6.3 M).
+  static const auto stops = [] {
+    std::array<std::array<bool, 256>, 2> t{};
+    for (int w = 0; w < 2; w++) t[w]['*'] = t[w]['\n'] = t[w]['\0'] = true;
+    t[1]['/'] = true;
+    return t;
+  }();
+  const std::array<bool, 256>& stop = stops[warnNested ? 1 : 0];
   for (;;) {
     // Plain comment text is passed over a run at a time.
-    while (*p != '*' && *p != '\n' && *p != '\0' && (*p != '/' || !warnNested)) p++;
+    while (!stop[static_cast<unsigned char>(*p)]) p++;
     char c = *p;
     if (atLevelEnd(ip, p)) return p;
     if (c == '\n') {
@@ -609,6 +619,28 @@ const char* copyConstant(InputLevel* ip, const char* p, char quote, OutputBuffer
   }
 }
 
+// Returns the end of the preprocessing number whose first character is
+// just before p.
+const char* numberEnd(const char* p, const Options& o) {
+  for (;;) {
+    char x = *p;
+    if (!isId(x) && x != '.') return p;
+    p++;
+    if ((x == 'e' || x == 'E' || ((x == 'p' || x == 'P') && !o.c89)) && (*p == '+' || *p == '-')) {
+      p++;
+      if (o.traditional) return p;
+    }
+  }
+}
+
+// Whether the name from `name` to `end` with hash `h` is in the macro table;
+// most names fall in an empty bucket and cost no call (10 MB plain file,
+// best of 40 runs on a loaded machine: 46.9 ms before, 45.3 ms after).
+inline bool isMacro(const char* name, const char* end, uint32_t h) {
+  int bucket = static_cast<int>((h & 0x7fffffff) % kMacroBuckets);
+  return S->macroTable[bucket] && pp_lookup(name, static_cast<int>(end - name), bucket);
+}
+
 void lintPragma(const char* text, const char* end, InputLevel* ip, OutputBuffer& op) {
   const char* p = text;
   while (p < end && isHs(*p)) p++;
@@ -649,31 +681,58 @@ void pp_rescan(OutputBuffer& op, bool marks) {
   bool lineStart = ip->isFile() && (p == ip->buf || p[-1] == '\n');
   const Options& o = S->opt;
 
-  // Characters the loop copies without a second look (no quote, comment,
-  // directive, name, number, splice or line end can start with them). Runs of
-  // them are copied at once: a third of the time on plain C text went to
-  // taking them one by one.
-  static const auto plain = [] {
-    std::array<bool, 256> t{};
-    for (int ch = 1; ch < 256; ch++) t[ch] = !std::strchr("\n\\%#\"'/.0123456789", ch);
-    return t;
-  }();
-
   for (;;) {
     unsigned char c = static_cast<unsigned char>(*p++);
-    if (plain[c] && !idStart[c]) {
+    if (runClass[c] != kRunStop) {
+      // A run of text that passes unchanged (ordinary characters, names
+      // that are no macro, numbers, line ends of a file in step with the
+      // output) is copied with one write. 10 MB plain file, best of 30 runs of
+      // ecpp: 46.0 ms when names and numbers were written one by one, 35.7 ms.
       const char* start = p - 1;
-      bool token = !isHs(static_cast<char>(c));
-      while (plain[static_cast<unsigned char>(*p)] && !idStart[static_cast<unsigned char>(*p)]) {
-        token = token || !isHs(*p);
-        p++;
+      const char* q = start;
+      bool ls = lineStart;
+      bool token = false;
+      int lines = 0;
+      const bool inFile = ip->isFile();
+      const bool lookUp = !S->pcpFile || S->inIfCondition;
+      // One class look-up per character (1 MB plain file under callgrind:
+      // 20.8 M instructions with separate tests, 18.8 M).
+      for (;;) {
+        unsigned char x = static_cast<unsigned char>(*q);
+        unsigned char k = runClass[x];
+        if (k <= kRunToken) {
+          if (k == kRunToken) ls = false, token = true;
+          q++;
+        } else if (k == kRunName) {
+          const char* r = q + 1;
+          uint32_t h = x;
+          while (isId(*r)) h = 4 * h + static_cast<unsigned char>(*r++);
+          if ((r[0] == '\\' && r[1] == '\n') || (!inFile && r[0] == '\n' && r[1] == '-') ||
+              (o.pedantic && std::memchr(q, '$', r - q)) ||
+              (lookUp && isMacro(q, r, h)))
+            break;
+          ls = false, token = true;
+          q = r;
+        } else if (k == kRunDigit || (k == kRunDot && q[1] >= '0' && q[1] <= '9')) {
+          q = numberEnd(q + 1, o);
+          ls = false, token = true;
+        } else if (k == kRunNewline && inFile && op.lineno == ip->lineno) {
+          lines++;
+          ls = true;
+          q++;
+        } else {
+          break;
+        }
       }
-      if (token) {
-        lineStart = false;
-        ip->sawToken = true;
+      if (q > start) {
+        if (token) ip->sawToken = true;
+        lineStart = ls;
+        op.lineno += lines;
+        ip->lineno += lines;
+        op.write(start, q - start);
+        p = q;
+        continue;
       }
-      op.write(start, p - start);
-      continue;
     }
     switch (c) {
       case '\0':
@@ -809,31 +868,6 @@ void pp_rescan(OutputBuffer& op, bool marks) {
           continue;
         }
         break;
-      }
-
-      case '.':
-        if (!(*p >= '0' && *p <= '9')) break;
-        [[fallthrough]];
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9': {
-        lineStart = false;
-        ip->sawToken = true;
-        const char* start = p - 1;
-        for (;;) {
-          char x = *p;
-          if (isId(x) || x == '.') {
-            p++;
-            if ((x == 'e' || x == 'E' || ((x == 'p' || x == 'P') && !o.c89)) &&
-                (*p == '+' || *p == '-')) {
-              p++;
-              if (o.traditional) break;
-            }
-          } else {
-            break;
-          }
-        }
-        op.write(start, p - start);
-        continue;
       }
 
       default:

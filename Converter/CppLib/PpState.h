@@ -36,6 +36,20 @@ extern unsigned char idChar[256];     // letters, digits, '_', '$' (unless -$)
 extern unsigned char idStart[256];    // letters, '_', '$'
 extern unsigned char horSpace[256];   // blank, tab, vertical tab, form feed, CR
 extern unsigned char anySpace[256];   // horizontal space and newline
+// How the scanner's copy loop treats a character (one look-up per character).
+// Runs of characters that start no quote, comment, directive or splice are
+// copied at once: a third of the time on plain C text went to taking them
+// one by one. Set with the other classes, since options change `idStart`.
+enum RunClass : unsigned char {
+  kRunBlank,    // horizontal space
+  kRunToken,    // a character that starts nothing the scanner must look at
+  kRunName,     // first character of a name
+  kRunDigit,    // first character of a number
+  kRunDot,      // '.', a number when a digit follows
+  kRunNewline,  // '\n'
+  kRunStop,     // anything else: quote, comment, directive, splice, NUL
+};
+extern unsigned char runClass[256];
 void initCharClasses(bool dollarsInIdents);
 
 // ---- output buffer ----
@@ -456,8 +470,10 @@ int pp_open_include_file(const std::string& name, IncludeDir* dir, bool importin
 void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int systemHeader,
                           IncludeDir* dir, bool noGuard);
 void pp_trigraphs(InputLevel* ip);
-bool readFileText(int fd, std::string& text, size_t firstChunk, int* errOut);
-bool loadFileText(int fd, size_t firstChunk, InputLevel* lv, int* errOut);
+bool readFileText(int fd, const struct stat* known, std::string& text, size_t firstChunk,
+                  int* errOut);
+bool loadFileText(int fd, const struct stat* known, size_t firstChunk, InputLevel* lv,
+                  int* errOut);
 void finishFileText(InputLevel* ip);
 void pp_remap_name(std::string& name, IncludeDir* dir);
 
