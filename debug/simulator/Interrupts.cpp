@@ -146,17 +146,8 @@ void TSimStep::UpdateExtInt() {
   const ChipTraits& chip = CurrentChipTraits();
   using F = InterruptFamily;
   // INT0 and INT1 pins.
-  uint8_t port = portPins[3], bit0 = 2, bit1 = 3;
-  if (chip.interrupts == F::C752) {
-    port = portPins[1];
-    bit0 = 5;
-    bit1 = 6;
-  } else if (chip.interrupts == F::C366) {
-    port = portPins[1];
-    bit0 = 3;
-    bit1 = 1;
-  }
-  const int pin0 = ReadPortBit(port, bit0), pin1 = ReadPortBit(port, bit1);
+  const uint8_t port = portPins[chip.intPort];
+  const int pin0 = ReadPortBit(port, chip.int0Bit), pin1 = ReadPortBit(port, chip.int1Bit);
   if (chip.interrupts == F::C366) {
     const Edge e0 = Sample(lastPinLevel[kLatchInt0], pin0);
     const Edge e1 = Sample(lastPinLevel[kLatchInt1], pin1);
@@ -171,6 +162,7 @@ void TSimStep::UpdateExtInt() {
     if ((tcon & 0x01u) ? e0.falling : pin0 == 0) WriteRBitMem(0x89, 1);
     if ((tcon & 0x04u) ? e1.falling : pin1 == 0) WriteRBitMem(0x8B, 1);
   }
+  if (!chip.extraInputs) return;
 
   // Further inputs of some families; each sets its bit in the current flag register.
   auto setBit = [this](uint8_t sfr, uint8_t bit) {
