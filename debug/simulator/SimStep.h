@@ -26,6 +26,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Interrupt controller: the poll at the start of a step, the entry, and
   // the sampling of the external interrupt inputs after it.
   uint32_t PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh);
+  // The poll's rows, once EA is found set.
+  uint32_t PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& priorityHigh);
   void ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
   void UpdateExtInt();
   static int ReadPortBit(uint8_t value, uint8_t bit) { return (value >> bit) & 1; }
