@@ -147,6 +147,17 @@ Edge Sample(int32_t& latch, int pin) {
 
 void TSimStep::UpdateExtInt() {
   const ChipTraits& chip = CurrentChipTraits();
+  // With both INT pins and their latches high and no further inputs, there is
+  // nothing to sample: the common case stays a few instructions, without the
+  // frame the sampling below needs.
+  const uint8_t port = portPins[chip.intPort];
+  if (!chip.extraInputs && ReadPortBit(port, chip.int0Bit) && ReadPortBit(port, chip.int1Bit) &&
+      lastPinLevel[kLatchInt0] == 1 && lastPinLevel[kLatchInt1] == 1)
+    return;
+  SampleExtInt(chip);
+}
+
+void TSimStep::SampleExtInt(const ChipTraits& chip) {
   using F = InterruptFamily;
   // INT0 and INT1 pins.
   const uint8_t port = portPins[chip.intPort];

@@ -67,7 +67,7 @@ inline unsigned ParityOf(uint8_t value) {
 
 }  // namespace
 
-TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0) {}
+TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0), stepTmod(-1) {}
 
 unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
 
