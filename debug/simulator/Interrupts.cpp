@@ -9,6 +9,8 @@
 // vector as LCALL does. External inputs are sampled from the pin images;
 // with both INT pins high and their latches high nothing can be set, so
 // TCON is not read.
+#include <cstring>
+
 #include "debug/simulator/InterruptTables.h"
 #include "debug/simulator/SimRegs.h"
 #include "debug/simulator/SimStep.h"
@@ -98,7 +100,7 @@ uint32_t TSimStep::PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& prio
     const PolledSource& s = family.source[n];
     if (Requested(s, family, sfr, *this) && sfr.BitSet(s.enable)) mask |= 1u << n;
   }
-  levelRequest[0] = levelRequest[1] = levelRequest[2] = levelRequest[3] = 0;
+  std::memset(levelRequest, 0, sizeof levelRequest);  // one store; byte stores reload the base offset
   if (mask == 0) return 0;
   for (uint32_t n = 0; n < family.count; ++n) {
     if (sfr.BitSet(family.source[n].low)) priorityLow |= 1u << n;

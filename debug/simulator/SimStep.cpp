@@ -71,13 +71,16 @@ TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0), stepTmo
 
 unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
 
-void TSimStep::UpdateCycle() {
+// The peripheral tail runs this inline, without a call and a frame of its own.
+inline void TSimStep::ParityAndBank() {
   const uint8_t a = ReadRByteMem(kACC);
   const uint8_t psw = ReadRByteMem(kPSW);
   const unsigned parity = ParityOf(a);
   if ((psw & 1u) != parity) WriteRBitMem(kBitP, static_cast<uint8_t>(parity));
   bankBase = static_cast<uint8_t>(psw & 0x18u);
 }
+
+void TSimStep::UpdateCycle() { ParityAndBank(); }
 
 uint8_t TSimStep::PredictedWriteAddress(uint8_t opcode, uint8_t op1, uint8_t op2) {
   switch (opcode) {
@@ -232,7 +235,7 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
 }
 
 void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
-  UpdateCycle();
+  ParityAndBank();  // UpdateCycle
   const unsigned char cycles = GetOpCycle(&opcode);
   cycleCount += cycles;
   if (chip.watchdogKind != 0) {

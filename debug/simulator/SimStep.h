@@ -61,6 +61,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   int32_t stepTmod;     // TMOD as UpdateTimers read it for timers 0 and 1; -1 outside that
 
  private:
+  // The work of UpdateCycle.
+  void ParityAndBank();
   // Executes the decoded instruction and returns the next PC.
   uint32_t Execute(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2);
   // The SFR a direct write of this instruction reaches (0 when none).
