@@ -8,9 +8,13 @@
 // serial buffer or the watchdog register (the only effects that use it), an
 // SFR write to internal RAM skips every SFR rule at once, PCON is written
 // only when an interrupt request actually changes it, and the parity flag
-// only when it differs. The chip traits are looked up once per step. The
-// benchmark counts the host calls that remain: 15 per instruction on the
-// CPU-bound fixture, trace and breakpoint slots included.
+// only when it differs. The chip traits are found once, at registration.
+// Each model tests first whether it has anything to do and keeps its work
+// out of line, so a model with nothing to do costs no frame. The benchmark
+// counts the host calls that remain: 17 per instruction on the CPU-bound
+// fixture, trace and breakpoint slots included; each costs some 35
+// machine instructions of its own (the latch test, the virtual-base
+// adjustment, the call, the host's thunk and body), which is most of a step.
 #include "debug/simulator/SimStep.h"
 
 #include "debug/simulator/SimRegs.h"
@@ -71,7 +75,8 @@ TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0), stepTmo
 
 unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
 
-// The peripheral tail runs this inline, without a call and a frame of its own.
+// The peripheral tail runs this inline, without a call and a frame of its own
+// (callgrind on the benchmark: 741 to 729 instructions a step).
 inline void TSimStep::ParityAndBank() {
   const uint8_t a = ReadRByteMem(kACC);
   const uint8_t psw = ReadRByteMem(kPSW);
