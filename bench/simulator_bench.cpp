@@ -117,7 +117,7 @@ void BM_S51(benchmark::State& state) {
 }
 BENCHMARK(BM_S51)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The ratio, from one timed run of each.
+// The ratio, from the fastest of three timed runs of each.
 void BM_RatioToS51(benchmark::State& state) {
   if (!S51Available()) {
     state.SkipWithError("s51 is not installed");
@@ -141,9 +141,13 @@ void BM_RatioToS51(benchmark::State& state) {
     uint64_t instructions = 0, timerInstructions = 0;
     const double bare = best(kBare, instructions);
     const double timer = best(kTimer0, timerInstructions);
-    const auto start = std::chrono::steady_clock::now();
-    RunS51(commands);
-    const double s51 = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The fastest of three s51 runs too, so that a loaded machine slows both sides alike.
+    double s51 = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      RunS51(commands);
+      s51 = std::min(s51, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     state.counters["glimmer_Minstr/s"] = static_cast<double>(instructions) / bare / 1e6;
     state.counters["glimmer_timer0_Minstr/s"] = static_cast<double>(timerInstructions) / timer / 1e6;
     state.counters["s51_Minstr/s"] = static_cast<double>(instructions) / s51 / 1e6;

@@ -9,7 +9,11 @@ GlimmerModuleState gGlimmer;
 
 void ResetGlimmerModuleState() { gGlimmer = GlimmerModuleState{}; }
 
-void Set_SIM_Ref(const ChipInfo* chip) { gGlimmer.chip = chip; }
+void Set_SIM_Ref(const ChipInfo* chip) {
+  gGlimmer.chip = chip;
+  gGlimmer.traits = chip != nullptr ? &TraitsOfChipType(chip->chipType) : &kNoChipTraits;
+  gGlimmer.timerCount = chip != nullptr ? chip->timerCount : 2;
+}
 
 void* GetSimDLLInstance() { return gGlimmer.instance; }
 
@@ -23,6 +27,31 @@ struct CodeRange {
 };
 
 using Table = std::array<ChipTraits, kTableSize>;
+
+// The external-interrupt pins of a family and whether it samples more inputs.
+constexpr void DeriveInputs(ChipTraits& c) {
+  using F = InterruptFamily;
+  c.intPort = 3;
+  c.int0Bit = 2;
+  c.int1Bit = 3;
+  if (c.interrupts == F::C752) {
+    c.intPort = 1;
+    c.int0Bit = 5;
+    c.int1Bit = 6;
+  } else if (c.interrupts == F::C366) {
+    c.intPort = 1;
+    c.int0Bit = 3;
+    c.int1Bit = 1;
+  }
+  switch (c.interrupts) {
+    case F::C515: case F::C508: case F::C504: case F::Dallas: case F::Dallas320: case F::C366:
+      c.extraInputs = 1;
+      break;
+    default:
+      c.extraInputs = 0;
+      break;
+  }
+}
 
 template <typename Setter>
 constexpr void ForCodes(Table& table, std::initializer_list<CodeRange> ranges, Setter set) {
@@ -94,13 +123,18 @@ constexpr Table BuildTraits() {
   ForCodes(t, {{37, 37}, {39, 40}}, family(F::C517));
   ForCodes(t, {{120, 121}}, family(F::C508));
   // clang-format on
+  for (ChipTraits& c : t) DeriveInputs(c);
   return t;
 }
 
 }  // namespace
 
 constexpr std::array<ChipTraits, kChipTraitsTableSize> kChipTraitsTable = BuildTraits();
-constexpr ChipTraits kNoChipTraits{};
+constexpr ChipTraits kNoChipTraits = [] {
+  ChipTraits c{};
+  DeriveInputs(c);
+  return c;
+}();
 
 
 int HasCaptureCompareUnit() { return CurrentChipTraits().captureCompareUnit; }

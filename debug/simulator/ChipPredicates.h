@@ -5,9 +5,11 @@
 // Every per-derivative fact the predicates answer lives in one constexpr
 // table indexed by the chip type code (ChipTraits), built at compile time
 // from lists of codes; a code outside the table, or no registered record,
-// reads as a plain 8051 with no peripherals beyond timer 0. The step looks
-// the traits up once and passes them on, so no predicate is looked up twice
-// in a step.
+// reads as a plain 8051 with no peripherals beyond timer 0. Set_SIM_Ref
+// looks the record's traits and timer count up once, so the step and the
+// peripheral models read them without a test or a look-up (callgrind on the
+// benchmark: 869 to 843 instructions a step); a record changed after its
+// registration takes effect when it is registered again.
 #pragma once
 
 #include <array>
@@ -60,11 +62,21 @@ struct ChipTraits {
   InterruptFamily interrupts;
   WatchdogStart watchdogStart;
   uint8_t watchdogStartSfr, watchdogStartBit;  // the bit of StartBit and EnableBit
+  // Derived from the interrupt family for the external-interrupt sampling.
+  uint8_t intPort;             // port of the INT0 and INT1 pins: 3, or 1 (8xC752, 8xC366)
+  uint8_t int0Bit, int1Bit;    // their bit numbers
+  uint8_t extraInputs;         // the family samples further inputs after INT0 and INT1
 };
+
+inline constexpr unsigned kChipTraitsTableSize = 256;
+extern const std::array<ChipTraits, kChipTraitsTableSize> kChipTraitsTable;
+extern const ChipTraits kNoChipTraits;
 
 // Module-wide state, one copy for the process.
 struct GlimmerModuleState {
   const ChipInfo* chip = nullptr;  // registered by Set_SIM_Ref; the caller keeps it alive
+  const ChipTraits* traits = &kNoChipTraits;  // the registered chip's traits, found by Set_SIM_Ref
+  uint8_t timerCount = 2;          // the registered record's number of timers (2 when none)
   void* instance = nullptr;        // returned by GetSimDLLInstance; never filled
   uint8_t timer2Prescale = 0;      // steps counted for the timer 2 and compare timer prescalers
   uint8_t pwmPrescale = 0;         // steps counted for the PWM and second compare timer prescalers
@@ -89,20 +101,14 @@ void ResetGlimmerModuleState();
 void Set_SIM_Ref(const ChipInfo* chip);
 void* GetSimDLLInstance();
 
-inline constexpr unsigned kChipTraitsTableSize = 256;
-extern const std::array<ChipTraits, kChipTraitsTableSize> kChipTraitsTable;
-extern const ChipTraits kNoChipTraits;
-
 // Traits of a chip type code.
 inline const ChipTraits& TraitsOfChipType(uint16_t chipType) {
   return chipType < kChipTraitsTableSize ? kChipTraitsTable[chipType] : kNoChipTraits;
 }
-// Traits of the registered chip (all zero when none is registered).
-inline const ChipTraits& CurrentChipTraits() {
-  return gGlimmer.chip != nullptr ? TraitsOfChipType(gGlimmer.chip->chipType) : kNoChipTraits;
-}
+// Traits of the registered chip (those of a plain 8051 when none is registered).
+inline const ChipTraits& CurrentChipTraits() { return *gGlimmer.traits; }
 // Number of timers of the registered chip (2 when none is registered).
-inline unsigned RegisteredTimerCount() { return gGlimmer.chip != nullptr ? gGlimmer.chip->timerCount : 2; }
+inline unsigned RegisteredTimerCount() { return gGlimmer.timerCount; }
 
 int HasCaptureCompareUnit();
 int PwmKind();

@@ -247,7 +247,29 @@ void TSimStep::ClockPwm(const ChipTraits& chip) {
   }
 }
 
+namespace {
+
+// The SFR addresses a latch rule treats: the compare registers of both
+// tables, the rows of P1, P4 and P5, and 0xDE.
+struct LatchAddresses {
+  bool treated[256];
+};
+
+constexpr LatchAddresses BuildLatchAddresses() {
+  LatchAddresses t{};
+  for (uint8_t low : kCcLow) t.treated[low] = t.treated[low + 1] = true;
+  for (uint8_t low : kCmLow) t.treated[low] = t.treated[low + 1] = true;
+  for (unsigned a = 0; a < 8; ++a) t.treated[0x90 + a] = t.treated[0xE8 + a] = t.treated[0xF8 + a] = true;
+  t.treated[0xDE] = true;
+  return t;
+}
+
+constexpr LatchAddresses kLatchAddresses = BuildLatchAddresses();
+
+}  // namespace
+
 void TSimStep::ApplyLatchRules(uint8_t writeAddress) {
+  if (!kLatchAddresses.treated[writeAddress]) return;  // most SFR writes: no rule to look through
   // Compare registers: the five capture/compare registers, then CM0-CM7.
   auto shadowRegister = [&](uint8_t address, uint8_t& shadow) {
     if (compareShadowCopy == 0) {

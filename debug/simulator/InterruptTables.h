@@ -334,4 +334,82 @@ constexpr const Family& FamilyOf(InterruptFamily family) {
   return kDefaultFamily;
 }
 
+// The rows as the poll reads them: every SFR a family names has a slot in
+// the poll's cache, and each row names slots instead of addresses, so the
+// cache needs no address arithmetic. Slot 0 is IE, which the poll has read
+// before it looks at the rows.
+inline constexpr unsigned kMaxPollSfrs = 32;
+inline constexpr uint8_t kNoSlot = 0xFF;
+
+struct SlotBit {
+  uint8_t slot;  // kNoSlot: no bit
+  uint8_t mask;
+};
+
+struct PolledSource {
+  Test test;
+  uint8_t slotA, maskA, slotB, maskB;
+  SlotBit enable, low, high;
+};
+
+struct PolledFamily {
+  uint8_t count;
+  uint8_t sfrCount;
+  uint8_t sfr[kMaxPollSfrs];  // the SFR of each slot
+  uint8_t pcaSlot[6];         // CCON 0xD8, CCAPM0-CCAPM3 0xDA-0xDD, CMOD 0xD9 of the PCA request
+  uint8_t t2Slot[2];          // 0xEA and TM2IR 0xC8 of the 80C552 timer 2 request
+  PolledSource source[kMaxSources];
+};
+
+constexpr uint8_t SlotOf(PolledFamily& p, uint8_t sfr) {
+  for (uint8_t i = 0; i < p.sfrCount; ++i)
+    if (p.sfr[i] == sfr) return i;
+  p.sfr[p.sfrCount] = sfr;  // more than kMaxPollSfrs SFRs do not compile
+  return p.sfrCount++;
+}
+
+constexpr SlotBit SlotBitOf(PolledFamily& p, const Bit& b) {
+  if (b.sfr == 0) return {kNoSlot, 0};
+  return {SlotOf(p, b.sfr), static_cast<uint8_t>(1u << b.bit)};
+}
+
+constexpr PolledFamily Polled(const Family& f) {
+  PolledFamily p{};
+  p.count = f.count;
+  SlotOf(p, kIE);
+  for (unsigned n = 0; n < f.count; ++n) {
+    const Source& s = f.source[n];
+    PolledSource& q = p.source[n];
+    q.test = s.request.test;
+    q.maskA = s.request.maskA;
+    q.maskB = s.request.maskB;
+    q.slotA = s.request.sfrA != 0 ? SlotOf(p, s.request.sfrA) : kNoSlot;
+    q.slotB = s.request.sfrB != 0 ? SlotOf(p, s.request.sfrB) : kNoSlot;
+    q.enable = SlotBitOf(p, s.enable);
+    q.low = SlotBitOf(p, s.low);
+    q.high = SlotBitOf(p, s.high);
+    if (s.request.test == Test::Pca) {
+      constexpr uint8_t kPcaSfrs[6] = {0xD8, 0xDA, 0xDB, 0xDC, 0xDD, 0xD9};
+      for (unsigned i = 0; i < 6; ++i) p.pcaSlot[i] = SlotOf(p, kPcaSfrs[i]);
+    }
+    if (s.request.test == Test::T2Of552) {
+      p.t2Slot[0] = SlotOf(p, 0xEA);
+      p.t2Slot[1] = SlotOf(p, 0xC8);
+    }
+  }
+  return p;
+}
+
+inline constexpr unsigned kFamilyCount = static_cast<unsigned>(InterruptFamily::C508) + 1;
+
+inline constexpr std::array<PolledFamily, kFamilyCount> kPolledFamilies = [] {
+  std::array<PolledFamily, kFamilyCount> t{};
+  for (unsigned i = 0; i < kFamilyCount; ++i) t[i] = Polled(FamilyOf(static_cast<InterruptFamily>(i)));
+  return t;
+}();
+
+constexpr const PolledFamily& PolledFamilyOf(InterruptFamily family) {
+  return kPolledFamilies[static_cast<unsigned>(family)];
+}
+
 }  // namespace sim::irq

@@ -2,13 +2,15 @@
 //
 // The poll interprets the chip family's rows of InterruptTables.h. It reads
 // IE first and stops there when EA is clear (the common case costs one host
-// call); otherwise each SFR a row names is read once per poll through a
-// small cache. The entry picks, from the highest level with a request, the
+// call); otherwise each SFR a row names is read once per poll, at its first
+// use, through a small cache indexed by the slots of the polled rows. The entry picks, from the highest level with a request, the
 // lowest polling position, clears the row's flag (a bit write where the SFR
 // is bit-addressable, else a read-modify-write of the byte) and calls the
 // vector as LCALL does. External inputs are sampled from the pin images;
 // with both INT pins high and their latches high nothing can be set, so
 // TCON is not read.
+#include <cstring>
+
 #include "debug/simulator/InterruptTables.h"
 #include "debug/simulator/SimRegs.h"
 #include "debug/simulator/SimStep.h"
@@ -18,50 +20,49 @@ using namespace sim::irq;
 
 namespace {
 
-// SFRs read once per poll.
+// SFRs read once per poll, each at its first use, in the slots of the
+// family's polled rows (slots instead of a bit set over SFR addresses took
+// the timer-0 benchmark from 1566 to 1492 instructions a step in callgrind).
 class SfrCache {
  public:
-  // Starts with IE, which the poll has read already.
-  SfrCache(TMemoryAcc& memory, uint8_t ie) : memory_(memory) {
-    value_[kIE & 0x7Fu] = ie;
-    valid_[(kIE & 0x7Fu) >> 6] = 1ull << (kIE & 63u);
+  // Starts with IE (slot 0), which the poll has read already.
+  SfrCache(TMemoryAcc& memory, const PolledFamily& family, uint8_t ie) : memory_(memory), family_(family) {
+    value_[0] = ie;
   }
-  uint8_t operator()(uint8_t address) {
-    const unsigned index = address & 0x7Fu;
-    const uint64_t bit = 1ull << (index & 63u);
-    uint64_t& valid = valid_[index >> 6];
-    if ((valid & bit) == 0) {
-      value_[index] = memory_.ReadRByteMem(address);
-      valid |= bit;
+  uint8_t operator()(uint8_t slot) {
+    if ((valid_ >> slot & 1u) == 0) {
+      value_[slot] = memory_.ReadRByteMem(family_.sfr[slot]);
+      valid_ |= 1u << slot;
     }
-    return value_[index];
+    return value_[slot];
   }
-  bool BitSet(const Bit& b) { return b.sfr != 0 && ((*this)(b.sfr) >> b.bit & 1u) != 0; }
+  bool BitSet(SlotBit b) { return b.slot != kNoSlot && ((*this)(b.slot) & b.mask) != 0; }
 
  private:
   TMemoryAcc& memory_;
-  uint64_t valid_[2] = {0, 0};
-  uint8_t value_[128];
+  const PolledFamily& family_;
+  uint32_t valid_ = 1;
+  uint8_t value_[kMaxPollSfrs];
 };
 
-bool Requested(const Request& r, SfrCache& sfr, const TMemoryAcc& state) {
+bool Requested(const PolledSource& r, const PolledFamily& family, SfrCache& sfr, const TMemoryAcc& state) {
   switch (r.test) {
-    case Test::Any: return (sfr(r.sfrA) & r.maskA) != 0;
-    case Test::Either: return (sfr(r.sfrA) & r.maskA) != 0 || (sfr(r.sfrB) & r.maskB) != 0;
-    case Test::Both: return (sfr(r.sfrA) & r.maskA) != 0 && (sfr(r.sfrB) & r.maskB) != 0;
-    case Test::All: return (sfr(r.sfrA) & r.maskA) == r.maskA;
-    case Test::AllOrAny: return (sfr(r.sfrA) & r.maskA) == r.maskA || (sfr(r.sfrB) & r.maskB) != 0;
+    case Test::Any: return (sfr(r.slotA) & r.maskA) != 0;
+    case Test::Either: return (sfr(r.slotA) & r.maskA) != 0 || (sfr(r.slotB) & r.maskB) != 0;
+    case Test::Both: return (sfr(r.slotA) & r.maskA) != 0 && (sfr(r.slotB) & r.maskB) != 0;
+    case Test::All: return (sfr(r.slotA) & r.maskA) == r.maskA;
+    case Test::AllOrAny: return (sfr(r.slotA) & r.maskA) == r.maskA || (sfr(r.slotB) & r.maskB) != 0;
     case Test::I2cTimer: return state.i2cTimerRequest != 0;
     case Test::Pwm: return state.pwmRequest != 0;
     case Test::Pca: {
-      const uint8_t ccon = sfr(0xD8);
+      const uint8_t ccon = sfr(family.pcaSlot[0]);
       for (uint8_t n = 0; n < 4; ++n)
-        if ((ccon >> n & 1u) && (sfr(static_cast<uint8_t>(0xDA + n)) & 1u)) return true;
-      return (ccon & 0x80u) && (sfr(0xD9) & 1u);
+        if ((ccon >> n & 1u) && (sfr(family.pcaSlot[1 + n]) & 1u)) return true;
+      return (ccon & 0x80u) && (sfr(family.pcaSlot[5]) & 1u);
     }
     case Test::T2Of552: {
-      const uint8_t t2ie = sfr(0xEA);
-      return ((sfr(0xC8) & 0x80u) && (t2ie & 0x80u)) || (t2ie & 0x50u) == 0x50u;
+      const uint8_t t2ie = sfr(family.t2Slot[0]);
+      return ((sfr(family.t2Slot[1]) & 0x80u) && (t2ie & 0x80u)) || (t2ie & 0x50u) == 0x50u;
     }
   }
   return false;
@@ -88,14 +89,18 @@ uint32_t TSimStep::PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh) 
   priorityHigh = 0;
   const uint8_t ie = ReadRByteMem(kIE);
   if ((ie & 0x80u) == 0) return 0;  // EA clear: levelRequest stays as it was
-  SfrCache sfr(*this, ie);
-  const Family& family = FamilyOf(CurrentChipTraits().interrupts);
+  return PollSources(ie, priorityLow, priorityHigh);
+}
+
+uint32_t TSimStep::PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& priorityHigh) {
+  const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
+  SfrCache sfr(*this, family, ie);
   uint32_t mask = 0;
   for (uint32_t n = 0; n < family.count; ++n) {
-    const Source& s = family.source[n];
-    if (Requested(s.request, sfr, *this) && sfr.BitSet(s.enable)) mask |= 1u << n;
+    const PolledSource& s = family.source[n];
+    if (Requested(s, family, sfr, *this) && sfr.BitSet(s.enable)) mask |= 1u << n;
   }
-  for (uint8_t& count : levelRequest) count = 0;
+  std::memset(levelRequest, 0, sizeof levelRequest);  // one store; byte stores reload the base offset
   if (mask == 0) return 0;
   for (uint32_t n = 0; n < family.count; ++n) {
     if (sfr.BitSet(family.source[n].low)) priorityLow |= 1u << n;
@@ -144,19 +149,21 @@ Edge Sample(int32_t& latch, int pin) {
 
 void TSimStep::UpdateExtInt() {
   const ChipTraits& chip = CurrentChipTraits();
+  // With both INT pins and their latches high and no further inputs, there is
+  // nothing to sample: the common case stays a few instructions, without the
+  // frame the sampling below needs.
+  const uint8_t port = portPins[chip.intPort];
+  if (!chip.extraInputs && ReadPortBit(port, chip.int0Bit) && ReadPortBit(port, chip.int1Bit) &&
+      lastPinLevel[kLatchInt0] == 1 && lastPinLevel[kLatchInt1] == 1)
+    return;
+  SampleExtInt(chip);
+}
+
+void TSimStep::SampleExtInt(const ChipTraits& chip) {
   using F = InterruptFamily;
   // INT0 and INT1 pins.
-  uint8_t port = portPins[3], bit0 = 2, bit1 = 3;
-  if (chip.interrupts == F::C752) {
-    port = portPins[1];
-    bit0 = 5;
-    bit1 = 6;
-  } else if (chip.interrupts == F::C366) {
-    port = portPins[1];
-    bit0 = 3;
-    bit1 = 1;
-  }
-  const int pin0 = ReadPortBit(port, bit0), pin1 = ReadPortBit(port, bit1);
+  const uint8_t port = portPins[chip.intPort];
+  const int pin0 = ReadPortBit(port, chip.int0Bit), pin1 = ReadPortBit(port, chip.int1Bit);
   if (chip.interrupts == F::C366) {
     const Edge e0 = Sample(lastPinLevel[kLatchInt0], pin0);
     const Edge e1 = Sample(lastPinLevel[kLatchInt1], pin1);
@@ -171,6 +178,7 @@ void TSimStep::UpdateExtInt() {
     if ((tcon & 0x01u) ? e0.falling : pin0 == 0) WriteRBitMem(0x89, 1);
     if ((tcon & 0x04u) ? e1.falling : pin1 == 0) WriteRBitMem(0x8B, 1);
   }
+  if (!chip.extraInputs) return;
 
   // Further inputs of some families; each sets its bit in the current flag register.
   auto setBit = [this](uint8_t sfr, uint8_t bit) {

@@ -8,9 +8,13 @@
 // serial buffer or the watchdog register (the only effects that use it), an
 // SFR write to internal RAM skips every SFR rule at once, PCON is written
 // only when an interrupt request actually changes it, and the parity flag
-// only when it differs. The chip traits are looked up once per step. The
-// benchmark counts the host calls that remain: 15 per instruction on the
-// CPU-bound fixture, trace and breakpoint slots included.
+// only when it differs. The chip traits are found once, at registration.
+// Each model tests first whether it has anything to do and keeps its work
+// out of line, so a model with nothing to do costs no frame. The benchmark
+// counts the host calls that remain: 17 per instruction on the CPU-bound
+// fixture, trace and breakpoint slots included; each costs some 35
+// machine instructions of its own (the latch test, the virtual-base
+// adjustment, the call, the host's thunk and body), which is most of a step.
 #include "debug/simulator/SimStep.h"
 
 #include "debug/simulator/SimRegs.h"
@@ -67,17 +71,21 @@ inline unsigned ParityOf(uint8_t value) {
 
 }  // namespace
 
-TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0) {}
+TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0), stepTmod(-1) {}
 
 unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
 
-void TSimStep::UpdateCycle() {
+// The peripheral tail runs this inline, without a call and a frame of its own
+// (callgrind on the benchmark: 741 to 729 instructions a step).
+inline void TSimStep::ParityAndBank() {
   const uint8_t a = ReadRByteMem(kACC);
   const uint8_t psw = ReadRByteMem(kPSW);
   const unsigned parity = ParityOf(a);
   if ((psw & 1u) != parity) WriteRBitMem(kBitP, static_cast<uint8_t>(parity));
   bankBase = static_cast<uint8_t>(psw & 0x18u);
 }
+
+void TSimStep::UpdateCycle() { ParityAndBank(); }
 
 uint8_t TSimStep::PredictedWriteAddress(uint8_t opcode, uint8_t op1, uint8_t op2) {
   switch (opcode) {
@@ -232,7 +240,7 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
 }
 
 void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
-  UpdateCycle();
+  ParityAndBank();  // UpdateCycle
   const unsigned char cycles = GetOpCycle(&opcode);
   cycleCount += cycles;
   if (chip.watchdogKind != 0) {

@@ -26,12 +26,16 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Interrupt controller: the poll at the start of a step, the entry, and
   // the sampling of the external interrupt inputs after it.
   uint32_t PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh);
+  // The poll's rows, once EA is found set.
+  uint32_t PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& priorityHigh);
   void ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
   void UpdateExtInt();
+  void SampleExtInt(const ChipTraits& chip);
   static int ReadPortBit(uint8_t value, uint8_t bit) { return (value >> bit) & 1; }
 
   // Timers and counters 0 to 2, advanced by the step's machine cycles.
   void UpdateTimers(uint8_t cycles);
+  void ScheduleTimers(const ChipTraits& chip, unsigned timers, uint8_t tcon, uint8_t cycles);
   void EnableClock(uint8_t index, int32_t gate, int32_t counter, uint8_t ticks);
   void ClockTimer(uint8_t index, uint8_t ticks);
 
@@ -54,8 +58,11 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t entryCount;       // interrupt entries since construction
 
   uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
+  int32_t stepTmod;     // TMOD as UpdateTimers read it for timers 0 and 1; -1 outside that
 
  private:
+  // The work of UpdateCycle.
+  void ParityAndBank();
   // Executes the decoded instruction and returns the next PC.
   uint32_t Execute(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2);
   // The SFR a direct write of this instruction reaches (0 when none).

@@ -5,8 +5,9 @@
 //
 // A step adds all its ticks at once, so a counter passes at most one
 // overflow per step (the excess ticks of an overflowing step are dropped).
-// TMOD is read only when timer 0 or timer 1 runs: a timer that is off
-// changes nothing, so the common idle case costs a single TCON read.
+// TMOD is read only when timer 0 or timer 1 runs, and once in a step: a
+// timer that is off changes nothing, so the common idle case costs a single
+// TCON read.
 // The 80C517 compare timer (counter 3) and the PWM counter (counter 5) are
 // scheduled here and counted in Compare.cpp; the two timers of the 8xC504
 // and 8xC508 unit (counters 3 and 4 of kinds 5 and 6) in CaptureCompare504.cpp.
@@ -19,6 +20,15 @@ void TSimStep::UpdateTimers(uint8_t cycles) {
   const ChipTraits& chip = CurrentChipTraits();
   const unsigned timers = RegisteredTimerCount();
   const uint8_t tcon = ReadRByteMem(kTCON);
+  // Timers 0 and 1 off on a chip without PWM unit or timer 2: nothing runs.
+  // Returning here, before the frame the counting needs, keeps the common
+  // case to the TCON read (with the same split of the external inputs and
+  // the latch-rule table, callgrind: 815 to 741 instructions a step).
+  if ((tcon & (timers > 1 ? 0x50u : 0x10u)) == 0 && chip.pwmKind == 0 && timers <= 2) return;
+  ScheduleTimers(chip, timers, tcon, cycles);
+}
+
+void TSimStep::ScheduleTimers(const ChipTraits& chip, unsigned timers, uint8_t tcon, uint8_t cycles) {
   const bool tr0 = (tcon & 0x10u) != 0;
   const bool tr1 = timers > 1 && (tcon & 0x40u) != 0;
   if (tr0 || tr1) {
@@ -26,6 +36,7 @@ void TSimStep::UpdateTimers(uint8_t cycles) {
     uint8_t tmod = 0;
     if (timers > 1) {
       tmod = ReadRByteMem(kTMOD);
+      stepTmod = tmod;
       gate0 = (tmod >> 3) & 1;
       counter0 = (tmod >> 2) & 1;
     } else {  // one timer: its controls are in TCON
@@ -35,6 +46,7 @@ void TSimStep::UpdateTimers(uint8_t cycles) {
     if (tr0) EnableClock(0, gate0, counter0, cycles);
     ClockPwmPrescaler(chip, cycles);
     if (tr1) EnableClock(1, (tmod >> 7) & 1, (tmod >> 6) & 1, cycles);
+    stepTmod = -1;
   } else {
     ClockPwmPrescaler(chip, cycles);
   }
@@ -225,7 +237,9 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     const uint8_t tfBit = index == 0 ? 0x8D : 0x8F;
     uint8_t low = ReadRByteMem(lowAddr), high = ReadRByteMem(highAddr);
     const uint8_t highBefore = high;
-    const unsigned mode = oneTimer ? 2u : (ReadRByteMem(kTMOD) >> (index == 0 ? 0 : 4)) & 3u;
+    // TMOD as this step read it (no write lies between), else read here.
+    const uint8_t tmod = oneTimer ? 0 : stepTmod >= 0 ? static_cast<uint8_t>(stepTmod) : ReadRByteMem(kTMOD);
+    const unsigned mode = oneTimer ? 2u : (tmod >> (index == 0 ? 0 : 4)) & 3u;
     bool overflow = false, overflowHigh = false;
     switch (mode) {
       case 0: {  // 13 bits: five of TL, eight of TH

@@ -37,8 +37,8 @@ class FlatHost : public TSimProtocol {
   bool LoadIntelHexText(const std::string& text, std::string& error);
 
   // Direct views for tests and tools (no host call, no latch).
-  uint8_t& Data(uint8_t address) { return data_[address]; }
-  uint8_t& Sfr(uint8_t address) { return sfr_[address & 0x7Fu]; }
+  uint8_t& Data(uint8_t address) { return internal_[address]; }
+  uint8_t& Sfr(uint8_t address) { return internal_[0x100u + (address & 0x7Fu)]; }
   uint8_t& XData(uint16_t address) { return xdata_[address]; }
   uint8_t& Code(uint16_t address) { return code_[address]; }
   void Poke(uint16_t address, std::initializer_list<uint8_t> bytes);
@@ -48,12 +48,9 @@ class FlatHost : public TSimProtocol {
   int32_t dataSize = 256;  // answer of HereSizeMem for the data space
 
  private:
-  uint8_t* FastByte(LOCATE space, uint32_t address);
-  uint8_t* ByteAt(LOCATE space, uint32_t address);
-  bool BitAt(uint32_t bit, uint8_t*& byte, uint8_t& mask);
+  static int32_t InternalOffset(LOCATE space, uint32_t address);
 
-  uint8_t data_[256];
-  uint8_t sfr_[128];
+  uint8_t internal_[0x180];  // 0x000-0x0FF internal data, 0x100-0x17F the SFRs 0x80-0xFF
   std::vector<uint8_t> xdata_;
   std::vector<uint8_t> code_;
 };
