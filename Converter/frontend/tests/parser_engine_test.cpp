@@ -1,7 +1,8 @@
 // The parse tables and the engine: the automaton bison generated from the
-// grammar (its conflicts and how each is settled), and the engine's
-// behaviour on token streams fed directly (acceptance, the stack limit,
-// abandonment, and error recovery's single message).
+// grammar (its conflicts and how each is settled, its states and table sizes
+// in the engine's encoding), and the engine's behaviour on token streams fed
+// directly (acceptance, the stack limit, abandonment, and error recovery's
+// single message).
 #include <gtest/gtest.h>
 
 #include <algorithm>
