@@ -246,6 +246,8 @@ NORVANE_EXPORT unsigned ImpConv2PhAddr(unsigned bank, unsigned address) {
 }
 
 NORVANE_EXPORT int ImpRetPointToSpace() { return 0; }
-NORVANE_EXPORT int RetTypeWithAttr() __attribute__((alias("ImpRetPointToSpace")));
+// The older export name of the same query; a forward rather than a symbol
+// alias, which GCC rejects once it infers the target cannot throw.
+NORVANE_EXPORT int RetTypeWithAttr() { return ImpRetPointToSpace(); }
 
 }  // extern "C"
