@@ -16,29 +16,14 @@
 #include "debug/loader/TargetAccess.h"
 #include "libs/vaultcell/Vaultcell.h"
 
+#include "debug/loader/OmfCodes.h"
+
 namespace {
 
-constexpr uint16_t kFirstTypeIndex = 32;
-
-// Space of a symbol's usage code.
-bool UsageSpace(unsigned usage, LOCATE& space) {
-  static constexpr LOCATE kSpaces[] = {LOC_CODE, LOC_XDATA, LOC_DATA, LOC_IDATA, LOC_BIT, LOC_NUMBER};
-  if (usage > 5) return false;
-  space = kSpaces[usage];
-  return true;
-}
-
-// Space of a pointer's space code; codes 6 to 23 have none in this format
-// and are taken as generic.
-LOCATE PointerSpace(uint8_t code) {
-  static constexpr LOCATE kSpaces[] = {LOC_NONE, LOC_IDATA, LOC_XDATA, LOC_PDATA, LOC_DEFDATA, LOC_CODE};
-  if (code <= 5) return kSpaces[code];
-  return code >= 24 ? LOC_CODE : LOC_NONE;
-}
-
-// The predefined type of a type index below 13.
-constexpr TYPE kIndexTypes[] = {T_UNTYPED, T_BIT, T_CHAR, T_UCHAR, T_INT, T_UINT, T_LONG,
-                                T_ULONG, T_FLOAT_HOST, T_DOUBLE_HOST, T_CODELABEL, T_VOID, T_FLOAT};
+using omf::kFirstTypeIndex;
+using omf::kIndexTypes;
+using omf::PointerSpace;
+using omf::UsageSpace;
 
 // The entry of a new scope without a range.
 ElementInfo ScopeElement(int32_t entryKind, uint16_t id, int32_t kind, const std::string& name) {
