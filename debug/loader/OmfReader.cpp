@@ -17,6 +17,7 @@
 #include "libs/vaultcell/Vaultcell.h"
 
 #include "debug/loader/OmfCodes.h"
+#include "debug/loader/RecordCursor.h"
 
 namespace {
 
@@ -38,61 +39,10 @@ ElementInfo ScopeElement(int32_t entryKind, uint16_t id, int32_t kind, const std
 
 }  // namespace
 
-class TOmfFormat::Payload {
+// The OMF reader's bounds-checked reads over the current record.
+class TOmfFormat::Payload : public TRecordCursor {
  public:
-  Payload(const unsigned char* bytes, uint32_t size) : bytes_(bytes), size_(size) {}
-  bool Ok() const { return ok_; }
-  bool AtEnd() const { return at_ >= size_; }
-  uint32_t Left() const { return at_ < size_ ? size_ - at_ : 0; }
-  uint32_t At() const { return at_; }
-  void Seek(uint32_t at) {
-    if (at > size_) ok_ = false;
-    else at_ = at;
-  }
-  uint8_t Byte() {
-    if (at_ >= size_) {
-      ok_ = false;
-      return 0;
-    }
-    return bytes_[at_++];
-  }
-  uint16_t Word() {
-    uint8_t low = Byte();
-    return static_cast<uint16_t>(low | Byte() << 8);
-  }
-  // A type index: one byte, or the escape 0x1F and 16 bits high byte first.
-  uint16_t TypeIndex() {
-    uint8_t first = Byte();
-    if (first != 0x1F) return first;
-    uint8_t high = Byte();
-    return static_cast<uint16_t>(high << 8 | Byte());
-  }
-  // A name: a length byte and that many characters; 255 keeps only 254.
-  std::string_view NameView() {
-    uint8_t length = Byte();
-    if (!ok_ || Left() < length) {
-      ok_ = false;
-      return {};
-    }
-    std::string_view name(reinterpret_cast<const char*>(bytes_ + at_), length == 255 ? 254 : length);
-    at_ += length;
-    return name;
-  }
-  std::string Name() { return std::string(NameView()); }
-  const unsigned char* Here() const { return bytes_ + std::min(at_, size_); }
-  // The next `count` bytes, which the caller made sure are left.
-  const unsigned char* Take(uint32_t count) {
-    const unsigned char* here = bytes_ + at_;
-    at_ += count;
-    return here;
-  }
-  void Skip(uint32_t count) { Seek(at_ + count); }
-
- private:
-  const unsigned char* bytes_;
-  uint32_t size_;
-  uint32_t at_ = 0;
-  bool ok_ = true;
+  using TRecordCursor::TRecordCursor;
 };
 
 TOmfFormat::TOmfFormat(TLoader* loader, const char* path, int symbolsOnly)

@@ -1,11 +1,12 @@
 // Checked reads over the payload of one record in memory (little-endian
-// words, OMF-style names). A read past the end of the payload sets the
+// words, OMF-style names and type indexes), shared by the OMF-frame readers. A read past the end of the payload sets the
 // failure flag and gives 0 instead of touching the bytes beyond it.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TRecordCursor {
  public:
@@ -21,6 +22,11 @@ class TRecordCursor {
     return bytes_[offset];
   }
   bool AtEnd() const { return at_ >= size_; }
+  uint32_t At() const { return at_; }
+  void Seek(uint32_t at) {
+    if (at > size_) ok_ = false;
+    else at_ = at;
+  }
   uint32_t Left() const { return at_ < size_ ? size_ - at_ : 0; }
   uint8_t Byte() {
     if (at_ >= size_) {
@@ -33,16 +39,30 @@ class TRecordCursor {
     uint8_t low = Byte();
     return static_cast<uint16_t>(low | Byte() << 8);
   }
+  // An OMF type index: one byte, or the escape 0x1F and 16 bits high byte first.
+  uint16_t TypeIndex() {
+    uint8_t first = Byte();
+    if (first != 0x1F) return first;
+    uint8_t high = Byte();
+    return static_cast<uint16_t>(high << 8 | Byte());
+  }
   // A length byte and that many characters; a length of 255 keeps 254.
-  std::string Name() {
+  std::string_view NameView() {
     uint8_t length = Byte();
     if (!ok_ || Left() < length) {
       ok_ = false;
       return {};
     }
-    std::string name(reinterpret_cast<const char*>(bytes_ + at_), length == 255 ? 254 : length);
+    std::string_view name(reinterpret_cast<const char*>(bytes_ + at_), length == 255 ? 254 : length);
     at_ += length;
     return name;
+  }
+  std::string Name() { return std::string(NameView()); }
+  // The next `count` bytes, which the caller made sure are left.
+  const unsigned char* Take(uint32_t count) {
+    const unsigned char* here = bytes_ + at_;
+    at_ += count;
+    return here;
   }
   void Skip(uint32_t count) {
     if (count > Left()) ok_ = false;
