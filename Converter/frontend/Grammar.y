@@ -198,13 +198,13 @@ type_name
 qualified_type_name
   : QUALIFIED_TYPE_START class_name NESTED_SCOPE nested_type_name
                                       { $$.node = pa::make<CpppAst_QualName>($2.node, $4.node); }
-  | type_name
+  | type_name                         { $$ = $1; /* a single name stands alone */ }
   ;
 
 nested_type_name
   : class_name NESTED_SCOPE nested_type_name
                                       { $$.node = pa::make<CpppAst_QualName>($1.node, $3.node); }
-  | type_name
+  | type_name                         { $$ = $1; /* a single name stands alone */ }
   ;
 
 class_type_name
@@ -215,19 +215,19 @@ class_type_name
 qualified_class_name
   : QUALIFIED_CLASS_START class_name NESTED_SCOPE nested_class_name
                                       { $$.node = pa::make<CpppAst_QualName>($2.node, $4.node); }
-  | class_name
+  | class_name                        { $$ = $1; /* a single name stands alone */ }
   ;
 
 nested_class_name
   : class_name NESTED_SCOPE nested_class_name
                                       { $$.node = pa::make<CpppAst_QualName>($1.node, $3.node); }
-  | class_name
+  | class_name                        { $$ = $1; /* a single name stands alone */ }
   ;
 
 nested_name_specifier
   : nested_name_specifier class_name NESTED_SCOPE
                                       { $$.node = pa::make<CpppAst_QualName>($1.node, $2.node); }
-  | class_name NESTED_SCOPE
+  | class_name NESTED_SCOPE           { $$ = $1; /* the first class name stands alone */ }
   ;
 
 member_pointer_prefix

@@ -1,9 +1,12 @@
-// The automaton. Both stacks are fixed arrays of 151 entries (entry 0 is
-// never popped; at most 150 states are held); the tables are bison's comb
-// vectors. A state whose pact entry is the default marker reduces without
-// reading a token; any other state reads one, shifts when the table says
-// so, and otherwise takes its default reduction, or reports a syntax error
-// when it has none.
+// The automaton over the packed tables (ParserTables.h). Both stacks are
+// fixed arrays of 151 entries: entry 0 holds a copy of the start state and is
+// never popped, so a parse holds at most 150 states. Each step looks at the
+// top state: a reduce-only state reduces its rule at once; a full state
+// reads a lookahead when it shifts anything, walks its descending shift list
+// and shifts on a match; otherwise a state with a default reduction reduces
+// (its default rule, or the rule its exception pairs give for the
+// lookahead), and a state without one has a syntax error. The forced-error
+// rule 1 is a syntax error too; reducing rule 0 accepts.
 //
 // Error recovery counts down from 3 after an error: each shift lowers the
 // count; a further error with the count at 1 or 2 unwinds the stacks to a
@@ -19,6 +22,8 @@
 namespace CpppEngine {
 
 namespace {
+
+using namespace CpppTables;
 
 struct EngineState {
   int states[kStackLimit + 1] = {};
@@ -41,7 +46,7 @@ EngineState& engine() {
 
 // Reads a lookahead when none is there; false when the source asks to
 // abandon the parse.
-bool ensureLookahead(EngineState& e) {
+inline bool ensureLookahead(EngineState& e) {
   if (e.lookahead != -1) return true;
   int code = e.source->next(e.lookaheadValue);
   if (code == -2) return false;
@@ -49,37 +54,32 @@ bool ensureLookahead(EngineState& e) {
   return true;
 }
 
-// The shift target of state on the terminal, or -1.
-int shiftTarget(int state, int terminal) {
-  int base = CpppTables::pact(state);
-  if (base == CpppTables::kPactNinf) return -1;
-  int index = base + terminal;
-  if (index < 0 || index > CpppTables::kLastIndex || CpppTables::check(index) != terminal) return -1;
-  int action = CpppTables::table(index);
-  return action > 0 ? action : -1;
+// The target of the full state on the terminal, or -1 when it does not
+// shift it. The list ends with a negative entry, which no terminal passes.
+inline int shiftTarget(int state, int terminal) {
+  const int16_t* list = &shiftTable[shiftIndex[state]];
+  int k = 0;
+  while (terminal < list[k]) ++k;
+  return list[k] == terminal ? ~list[-1 - k] : -1;
 }
 
-// The reduction the table gives for the terminal in state (> 0), or 0.
-int tableReduction(int state, int terminal) {
-  int base = CpppTables::pact(state);
-  if (base == CpppTables::kPactNinf) return 0;
-  int index = base + terminal;
-  if (index < 0 || index > CpppTables::kLastIndex || CpppTables::check(index) != terminal) return 0;
-  int action = CpppTables::table(index);
-  return action < 0 && action != CpppTables::kTableNinf ? -action : 0;
+// The rule the exception pairs at position ~entry give for the lookahead.
+inline int exceptionRule(int entry, int terminal) {
+  const int16_t* pair = &reductionExceptions[~entry];
+  while (pair[0] != terminal && pair[0] >= 0) pair += 2;
+  return pair[1];
 }
 
-int gotoState(int rule, int below) {
-  int nonterminal = CpppTables::ruleLhs(rule) - CpppTables::kTokenCount;
-  int index = CpppTables::pgoto(nonterminal) + below;
-  if (index >= 0 && index <= CpppTables::kLastIndex && CpppTables::check(index) == below)
-    return CpppTables::table(index);
-  return CpppTables::defgoto(nonterminal);
+inline int gotoTarget(int rule, int from) {
+  const int16_t* list = &gotoTable[gotoIndex[rule]];
+  int k = 1;
+  while (from < list[k]) ++k;
+  return list[k] == from ? ~list[-k] : ~list[0];
 }
 
 // Pushes a state with ruleValue; false on overflow (reported).
-bool push(EngineState& e, int state) {
-  if (e.top + 1 > kStackLimit - 1) {
+inline bool push(EngineState& e, int state) {
+  if (e.top + 1 > kStackLimit) {
     reportSyntaxError("Parser stack overflow");
     return false;
   }
@@ -100,47 +100,54 @@ int run(CpppTokenSource& source, CpppDiagSink sink) {
   e.lookahead = -1;
   e.lookaheadValue = CpppParseValue();
   e.ruleValue = CpppParseValue();
-  e.top = 0;
-  e.states[0] = 0;
+  e.states[0] = kStartState;
   e.values[0] = CpppParseValue();
+  e.top = 1;
+  e.states[1] = kStartState;
+  e.values[1] = e.ruleValue;
 
   for (;;) {
     int state = e.states[e.top];
-    if (state == CpppTables::kFinalState) return 0;
-    int rule = 0;
-    bool error = false;
-    if (CpppTables::pact(state) == CpppTables::kPactNinf) {
-      rule = CpppTables::defact(state);
-      error = rule == 0;
+    int rule;
+    if (state >= kFullStateCount) {
+      rule = state - kReduceOnlyOffset;
     } else {
-      if (!ensureLookahead(e)) return 1;
-      int terminal = CpppTables::translateCode(e.lookahead);
-      int target = shiftTarget(state, terminal);
-      if (target > 0) {
-        e.ruleValue = e.lookaheadValue;
-        e.lookahead = -1;
-        if (e.recoveryCountdown > 0) --e.recoveryCountdown;
-        if (!push(e, target)) return 1;
-        continue;
+      if (shiftTable[shiftIndex[state]] >= 0) {
+        if (!ensureLookahead(e)) return 1;
+        int target = shiftTarget(state, e.lookahead);
+        if (target >= 0) {
+          e.ruleValue = e.lookaheadValue;
+          e.lookahead = -1;
+          if (e.recoveryCountdown > 0) --e.recoveryCountdown;
+          if (!push(e, target)) return 1;
+          continue;
+        }
       }
-      rule = tableReduction(state, terminal);
-      if (rule == 0) rule = CpppTables::defact(state);
-      error = rule == 0;
+      if (state >= kDefaultStateCount) {
+        rule = kErrorRule;
+      } else {
+        rule = defaultReduction[state];
+        if (rule < 0) {
+          if (!ensureLookahead(e)) return 1;
+          rule = exceptionRule(rule, e.lookahead);
+        }
+      }
     }
 
-    if (!error) {
-      int length = CpppTables::ruleLength(rule);
+    if (rule == kAcceptRule) return 0;
+    if (rule != kErrorRule) {
+      int length = ruleLength[rule];
       CpppParseValue* valueTop = &e.values[e.top];
       e.ruleValue = length > 0 ? valueTop[1 - length] : CpppParseValue();
-      CpppTables::runGrammarAction(rule, valueTop, e.ruleValue);
+      if (rule >= kFirstActionRule && rule < kFirstActionlessRule) runGrammarAction(rule, valueTop, e.ruleValue);
       e.top -= length;
-      if (!push(e, gotoState(rule, e.states[e.top]))) return 1;
+      if (!push(e, gotoTarget(rule, e.states[e.top]))) return 1;
       continue;
     }
 
     // A syntax error.
     if (e.recoveryCountdown == 3) {
-      if (e.lookahead == 0) return 1;
+      if (!ensureLookahead(e) || e.lookahead == 0) return 1;
       e.lookahead = -1;
       continue;
     }
@@ -150,12 +157,13 @@ int run(CpppTokenSource& source, CpppDiagSink sink) {
     }
     e.recoveryCountdown = 3;
     for (;;) {
-      int target = shiftTarget(e.states[e.top], CpppTables::kErrorSymbol);
-      if (target > 0) {
+      if (e.top == 0) return 1;
+      int top = e.states[e.top];
+      int target = top < kFullStateCount ? shiftTarget(top, kErrorToken) : -1;
+      if (target >= 0) {
         if (!push(e, target)) return 1;
         break;
       }
-      if (e.top == 0) return 1;
       --e.top;
     }
   }

@@ -1,6 +1,7 @@
 // The parse tables and the engine: the automaton bison generated from the
-// grammar (its conflicts and how each is settled, its states and table sizes
-// in the engine's encoding), and the engine's behaviour on token streams fed
+// grammar (its conflicts and how each is settled), the packed tables the
+// engine runs on (their sizes, state and rule numbering, and that every list
+// in them is well formed), and the engine's behaviour on token streams fed
 // directly (acceptance, the stack limit, abandonment, and error recovery's
 // single message).
 #include <gtest/gtest.h>
@@ -26,11 +27,6 @@ std::string readReport() {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-TEST(GrammarAutomaton, HasTheRulesAndNonterminalsOfTheGrammar) {
-  EXPECT_EQ(CpppTables::kRuleCount, 487 + 1);         // and the augmented start rule
-  EXPECT_EQ(CpppTables::kNonterminalCount, 145 + 1);  // and the augmented start symbol
 }
 
 TEST(GrammarAutomaton, SettlesItsShiftReduceConflictsAsTheGrammarDecides) {
@@ -78,108 +74,87 @@ TEST(GrammarAutomaton, SettlesItsShiftReduceConflictsAsTheGrammarDecides) {
   EXPECT_EQ(byLevels + newTypeEnd + defaultArgument + static_cast<int>(shifts.size()), 409);
 }
 
-// The automaton in the engine's encoding, counted from bison's report. A
-// state that shifts nothing and reduces one rule only is reduce-only: all
-// such states of one rule become a single state number, unless several of
-// them exist and they need gotos of their own (the empty
-// cv_qualifier_seq_opt after "*", "&" and member-pointer prefixes), in which
-// case they stay full states with a default reduction. Every other state is
-// full. Full states with the same shift list share it in the shift table
-// (terminals plus targets: two entries per shift); per nonterminal the goto
-// table holds the default target plus a (from, target) pair for each state
-// whose target differs from the most common one.
-struct AutomatonFigures {
-  int fullStates = 0;
-  int defaultReductionStates = 0;
-  int reduceOnlyRules = 0;
-  int shiftTableEntries = 0;
-  int gotoTableEntries = 0;
-};
+using namespace CpppTables;
 
-struct ReportState {
-  std::vector<std::pair<std::string, int>> shifts;
-  std::vector<std::pair<std::string, int>> gotos;
-  std::set<int> reducedRules;
-};
+TEST(GrammarAutomaton, PackedTablesHaveTheSizesOfThisGrammar) {
+  EXPECT_EQ(kRuleCount, 487 + 5);  // the grammar's rules and five of the engine's
+  EXPECT_EQ(kFullStateCount, 404);
+  EXPECT_EQ(kDefaultStateCount, 124);
+  EXPECT_EQ(kStateCount - kFullStateCount, 411);  // reduce-only states, one per rule
+  EXPECT_EQ(kStartState, 741);
+  EXPECT_EQ(kShiftTableSize, 4076);
+  EXPECT_EQ(kGotoTableSize, 752);
+  // Bison's default reductions: its 51 explicit reductions and the accepting
+  // end of input as pairs, plus one closing pair per state that has any.
+  EXPECT_EQ(kReductionExceptionsSize, 2 * (51 + 1 + 25));
+}
 
-std::vector<ReportState> readStates(const std::string& report) {
-  std::vector<ReportState> states;
-  static const std::regex header(R"(^State (\d+)$)");
-  static const std::regex shift(R"(^    (\S+) +shift, and go to state (\d+)$)");
-  static const std::regex jump(R"(^    (\S+) +go to state (\d+)$)");
-  static const std::regex reduce(R"(^    \S+ +reduce using rule (\d+) )");
-  static const std::regex accept(R"(^    \S+ +accept$)");
-  std::istringstream lines(report);
-  std::string line;
-  std::smatch m;
-  while (std::getline(lines, line)) {
-    if (std::regex_match(line, m, header)) {
-      EXPECT_EQ(std::stoul(m[1]), states.size());
-      states.emplace_back();
-    } else if (states.empty()) {
-      continue;
-    } else if (std::regex_match(line, m, shift)) {
-      states.back().shifts.emplace_back(m[1], std::stoi(m[2]));
-    } else if (std::regex_match(line, m, jump)) {
-      states.back().gotos.emplace_back(m[1], std::stoi(m[2]));
-    } else if (std::regex_search(line, m, reduce)) {
-      states.back().reducedRules.insert(std::stoi(m[1]));
-    } else if (std::regex_match(line, accept)) {
-      states.back().reducedRules.insert(0);
+TEST(GrammarAutomaton, RulesAreNumberedByActionAndReduceOnlyState) {
+  EXPECT_EQ(ruleLength[kAcceptRule], 1);
+  EXPECT_EQ(ruleLength[kErrorRule], 0);
+  EXPECT_EQ(ruleLength[kRuleCount - 2], 2);  // translation_unit, end of input
+  EXPECT_EQ(kFirstActionlessRule, 400);
+  // The reduce-only states stand for one range of rules, across the border
+  // between rules with and without actions.
+  int firstRule = kFullStateCount - kReduceOnlyOffset, lastRule = kStateCount - 1 - kReduceOnlyOffset;
+  EXPECT_EQ(firstRule, 62);
+  EXPECT_EQ(lastRule, 472);
+  EXPECT_LT(firstRule, kFirstActionlessRule);
+  EXPECT_GT(lastRule, kFirstActionlessRule);
+  // The start state reduces the empty declaration list, the last rule with
+  // an action: its goto on declaration_seq leaves from the start state.
+  int startRule = kStartState - kReduceOnlyOffset;
+  EXPECT_EQ(startRule, kFirstActionlessRule - 1);
+  EXPECT_EQ(ruleLength[startRule], 0);
+}
+
+// Every list ends with a negative entry before the table does, lists are
+// descending, and every state and rule they name exists.
+TEST(GrammarAutomaton, EveryPackedListIsWellFormed) {
+  for (int s = 0; s < kFullStateCount; ++s) {
+    int p = shiftIndex[s];
+    ASSERT_GE(p, 0);
+    int k = 0;
+    for (; p + k < kShiftTableSize && shiftTable[p + k] >= 0; ++k) {
+      ASSERT_GE(p - 1 - k, 0) << "state " << s;
+      int target = ~shiftTable[p - 1 - k];
+      EXPECT_TRUE(target >= 0 && target < kStateCount) << "state " << s;
+      if (k > 0) {
+        EXPECT_LT(shiftTable[p + k], shiftTable[p + k - 1]) << "state " << s;
+      }
+    }
+    ASSERT_LT(p + k, kShiftTableSize) << "state " << s << ": shift list runs off the table";
+    if (s >= kDefaultStateCount) {
+      EXPECT_GT(k, 0) << "state " << s << " neither shifts nor reduces";
     }
   }
-  return states;
-}
-
-AutomatonFigures countFigures(const std::vector<ReportState>& states) {
-  auto reducesOneRuleOnly = [](const ReportState& s) { return s.shifts.empty() && s.reducedRules.size() == 1; };
-  std::map<int, std::vector<int>> reduceOnlyByRule;
-  for (size_t i = 0; i < states.size(); ++i)
-    if (reducesOneRuleOnly(states[i])) reduceOnlyByRule[*states[i].reducedRules.begin()].push_back(i);
-  // number: the state's own number, or -1 - rule for a merged reduce-only state
-  std::vector<int> number(states.size());
-  for (size_t i = 0; i < states.size(); ++i) number[i] = i;
-  AutomatonFigures figures;
-  for (const auto& [rule, members] : reduceOnlyByRule) {
-    bool ownGotos = members.size() > 1 && std::any_of(members.begin(), members.end(), [&](int s) {
-                      return !states[s].gotos.empty();
-                    });
-    if (ownGotos) continue;
-    ++figures.reduceOnlyRules;
-    for (int s : members) number[s] = -1 - rule;
+  for (int s = 0; s < kDefaultStateCount; ++s) {
+    int d = defaultReduction[s];
+    if (d >= 0) {
+      EXPECT_LT(d, kRuleCount - 2) << "state " << s;
+      continue;
+    }
+    int q = ~d;
+    for (; q + 1 < kReductionExceptionsSize && reductionExceptions[q] >= 0; q += 2)
+      EXPECT_LT(reductionExceptions[q + 1], kRuleCount - 2) << "state " << s;
+    ASSERT_LT(q + 1, kReductionExceptionsSize) << "state " << s << ": exception list runs off the table";
+    EXPECT_LT(reductionExceptions[q + 1], kRuleCount - 2) << "state " << s;
   }
-  std::set<std::vector<std::pair<std::string, int>>> shiftLists;
-  std::map<std::string, std::map<int, int>> gotoTargets;  // nonterminal -> from -> target
-  for (size_t i = 0; i < states.size(); ++i) {
-    for (const auto& [symbol, target] : states[i].gotos) gotoTargets[symbol][number[i]] = number[target];
-    if (number[i] < 0) continue;
-    ++figures.fullStates;
-    if (!states[i].reducedRules.empty()) ++figures.defaultReductionStates;
-    std::vector<std::pair<std::string, int>> list;
-    for (const auto& [symbol, target] : states[i].shifts) list.emplace_back(symbol, number[target]);
-    std::sort(list.begin(), list.end());
-    shiftLists.insert(list);
+  for (int r = kFirstActionRule; r < kRuleCount - 2; ++r) {
+    int g = gotoIndex[r];
+    ASSERT_TRUE(g >= 0 && g < kGotoTableSize) << "rule " << r;
+    EXPECT_LT(~gotoTable[g], kStateCount) << "rule " << r;
+    int k = 1;
+    for (; g + k < kGotoTableSize && gotoTable[g + k] >= 0; ++k) {
+      ASSERT_GE(g - k, 0) << "rule " << r;
+      int target = ~gotoTable[g - k];
+      EXPECT_TRUE(target >= 0 && target < kStateCount) << "rule " << r;
+      if (k > 1) {
+        EXPECT_LT(gotoTable[g + k], gotoTable[g + k - 1]) << "rule " << r;
+      }
+    }
+    ASSERT_LT(g + k, kGotoTableSize) << "rule " << r << ": goto list runs off the table";
   }
-  for (const auto& list : shiftLists) figures.shiftTableEntries += 2 * list.size();
-  for (const auto& [symbol, targets] : gotoTargets) {
-    std::map<int, int> uses;
-    int mostCommon = 0;
-    for (const auto& [from, target] : targets) mostCommon = std::max(mostCommon, ++uses[target]);
-    figures.gotoTableEntries += 1 + 2 * (static_cast<int>(targets.size()) - mostCommon);
-  }
-  return figures;
-}
-
-TEST(GrammarAutomaton, HasTheStatesAndTablesOfTheEngineEncoding) {
-  std::vector<ReportState> states = readStates(readReport());
-  ASSERT_FALSE(states.empty()) << GRAMMAR_REPORT;
-  AutomatonFigures figures = countFigures(states);
-  EXPECT_EQ(figures.defaultReductionStates, 124);
-  EXPECT_EQ(figures.reduceOnlyRules, 411);
-  EXPECT_EQ(figures.shiftTableEntries, 4076);
-  // The goto table also holds one entry for the augmented start symbol,
-  // which bison's report has no goto for.
-  EXPECT_EQ(figures.gotoTableEntries + 1, 752);
 }
 
 // A token source over a list of codes; names get name nodes.
