@@ -7,10 +7,14 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Parser.h"
+#include "Converter/frontend/ParserEngine.h"
+#include "Converter/frontend/ParserNodes.h"
 #include "Converter/frontend/Scanner.h"
+#include "Converter/frontend/TokenCodes.h"
 
 namespace {
 
@@ -91,5 +95,59 @@ void BM_ParseConstantTable(benchmark::State& state) {
   runParse(state, source);
 }
 BENCHMARK(BM_ParseConstantTable)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The engine alone: a token stream given directly (no scanner, token buffer
+// or lookahead), file-scope declarations "int n = n * 2 + (n - 1) / n;".
+// Names and literals still get fresh nodes, as the scanner would make.
+class ReplaySource : public CpppTokenSource {
+ public:
+  explicit ReplaySource(const std::vector<int>& codes) : codes_(codes) {}
+  int next(CpppParseValue& value) override {
+    value = CpppParseValue();
+    if (at_ >= codes_.size()) return 0;
+    int code = codes_[at_++];
+    if (code == CpppTok::OtherName) value.node = new CpppAst_SimpleName(CpppIdent("n"));
+    if (code == CpppTok::Integer) value.node = new CpppAst_Integer(1);
+    return code;
+  }
+  std::string spelling() override { return std::string(); }
+  CpppPosition position() override { return CpppPosition(); }
+
+ private:
+  const std::vector<int>& codes_;
+  std::size_t at_ = 0;
+};
+
+void BM_EngineOnTokenStream(benchmark::State& state) {
+  using namespace CpppTok;
+  const std::vector<int> declaration = {Int, DeclaratorMarker, OtherName, '=', OtherName, '*', Integer, '+', '(',
+                                        OtherName, '-', Integer, ')', '/', OtherName, ';'};
+  std::vector<int> codes;
+  while (codes.size() < static_cast<std::size_t>(state.range(0)))
+    codes.insert(codes.end(), declaration.begin(), declaration.end());
+  std::ostringstream messages;
+  {
+    CpppDiag diag(messages);
+    CpppParser holder;
+    CpppFrontParser::parseText(holder, CpppDiagSink(&diag), "int x;", "bench.c");  // loads the library
+    CpppAst::deleteNode(holder.root);
+  }
+  CpppParserNodes::makeOperatorNames();
+  CpppDiag diag(messages);
+  for (auto _ : state) {
+    ReplaySource source(codes);
+    CpppEngine::clearRoot();
+    if (CpppEngine::run(source, CpppDiagSink(&diag)) != 0 || !CpppEngine::root())
+      state.SkipWithError("the token stream did not parse");
+    state.PauseTiming();
+    CpppAst::deleteNode(CpppEngine::root());
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(codes.size()));
+  state.counters["ns_per_token"] =
+      benchmark::Counter(static_cast<double>(codes.size()) * static_cast<double>(state.iterations()) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EngineOnTokenStream)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
