@@ -12,9 +12,9 @@
 #include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Parser.h"
 #include "Converter/frontend/ParserEngine.h"
-#include "Converter/frontend/ParserNodes.h"
 #include "Converter/frontend/Scanner.h"
 #include "Converter/frontend/TokenCodes.h"
+#include "Converter/frontend/tests/CodeListSource.h"
 
 namespace {
 
@@ -99,25 +99,6 @@ BENCHMARK(BM_ParseConstantTable)->Arg(1000)->Arg(100000)->Unit(benchmark::kMilli
 // The engine alone: a token stream given directly (no scanner, token buffer
 // or lookahead), file-scope declarations "int n = n * 2 + (n - 1) / n;".
 // Names and literals still get fresh nodes, as the scanner would make.
-class ReplaySource : public CpppTokenSource {
- public:
-  explicit ReplaySource(const std::vector<int>& codes) : codes_(codes) {}
-  int next(CpppParseValue& value) override {
-    value = CpppParseValue();
-    if (at_ >= codes_.size()) return 0;
-    int code = codes_[at_++];
-    if (code == CpppTok::OtherName) value.node = new CpppAst_SimpleName(CpppIdent("n"));
-    if (code == CpppTok::Integer) value.node = new CpppAst_Integer(1);
-    return code;
-  }
-  std::string spelling() override { return std::string(); }
-  CpppPosition position() override { return CpppPosition(); }
-
- private:
-  const std::vector<int>& codes_;
-  std::size_t at_ = 0;
-};
-
 void BM_EngineOnTokenStream(benchmark::State& state) {
   using namespace CpppTok;
   const std::vector<int> declaration = {Int, DeclaratorMarker, OtherName, '=', OtherName, '*', Integer, '+', '(',
@@ -135,7 +116,7 @@ void BM_EngineOnTokenStream(benchmark::State& state) {
   CpppParserNodes::makeOperatorNames();
   CpppDiag diag(messages);
   for (auto _ : state) {
-    ReplaySource source(codes);
+    CodeListSource source(codes);
     CpppEngine::clearRoot();
     if (CpppEngine::run(source, CpppDiagSink(&diag)) != 0 || !CpppEngine::root())
       state.SkipWithError("the token stream did not parse");

@@ -18,6 +18,7 @@
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/frontend/ParserTables.h"
 #include "Converter/frontend/TokenCodes.h"
+#include "Converter/frontend/tests/CodeListSource.h"
 #include "Converter/frontend/tests/ParseFixture.h"
 
 namespace {
@@ -157,28 +158,6 @@ TEST(GrammarAutomaton, EveryPackedListIsWellFormed) {
   }
 }
 
-// A token source over a list of codes; names get name nodes.
-class ListSource : public CpppTokenSource {
- public:
-  explicit ListSource(std::vector<int> codes) : codes_(std::move(codes)) {}
-  int next(CpppParseValue& value) override {
-    value = CpppParseValue();
-    if (at_ >= codes_.size()) return 0;
-    int code = codes_[at_++];
-    if (code == CpppTok::OtherName) value.node = new CpppAst_SimpleName(CpppIdent("n"));
-    if (code == CpppTok::Integer) value.node = new CpppAst_Integer(1);
-    spelling_ = code < 256 ? std::string(1, static_cast<char>(code)) : std::to_string(code);
-    return code;
-  }
-  std::string spelling() override { return spelling_; }
-  CpppPosition position() override { return CpppPosition("list.c", 1); }
-
- private:
-  std::vector<int> codes_;
-  std::size_t at_ = 0;
-  std::string spelling_;
-};
-
 class EngineTest : public ParserTest {
  protected:
   void SetUp() override {
@@ -188,7 +167,7 @@ class EngineTest : public ParserTest {
     diag = std::make_unique<CpppDiag>(messages);  // tracked: made after the library reload
   }
   int run(std::vector<int> codes) {
-    ListSource source(std::move(codes));
+    CodeListSource source(std::move(codes));
     return CpppEngine::run(source, CpppDiagSink(diag.get()));
   }
   std::ostringstream messages;
