@@ -79,6 +79,7 @@ using namespace CpppTables;
 
 TEST(GrammarAutomaton, PackedTablesHaveTheSizesOfThisGrammar) {
   EXPECT_EQ(kRuleCount, 487 + 5);  // the grammar's rules and five of the engine's
+  EXPECT_EQ(kNonterminalCount, 145);
   EXPECT_EQ(kFullStateCount, 404);
   EXPECT_EQ(kDefaultStateCount, 124);
   EXPECT_EQ(kStateCount - kFullStateCount, 411);  // reduce-only states, one per rule
