@@ -1,7 +1,11 @@
-/* The EC++ grammar with the 8051 extensions. Bison turns it into parse
-   tables through the skeleton ParserTables.skel (tables and the action
-   switch only); the engine that runs them is ParserEngine.cpp, with its own
-   error recovery. The lookahead scanner has classified names and inserted
+/* The EC++ grammar with the 8051 extensions. Bison computes its LALR(1)
+   automaton and writes the action switch through the skeleton
+   ParserTables.skel; the table packer (tools/TablePacker.cpp) turns bison's
+   automaton into the packed tables, and the engine that runs them is
+   ParserEngine.cpp, with its own error recovery. The rule numbering puts the
+   rules with an action first; the single-name alternatives of the qualified
+   names and of nested_name_specifier belong there, so they have an explicit
+   action ($$ = $1). The lookahead scanner has classified names and inserted
    marker tokens before the parser sees them, so the grammar only checks the
    shapes the markers announce.
 
