@@ -192,9 +192,40 @@ TEST_F(EngineTest, MoreThanOneHundredFiftyStatesOverflowTheStack) {
   EXPECT_EQ(CpppEngine::root(), nullptr);
 }
 
+// At the limit: in "int n = " and 142 parentheses around a name, reducing
+// the name to an expression takes the 150th state; one more parenthesis
+// overflows there, with the ")" after the name read.
+TEST_F(EngineTest, TheOneHundredFiftiethStateIsTheLast) {
+  auto nested = [](int depth) {
+    std::vector<int> codes = {CpppTok::Int, CpppTok::DeclaratorMarker, CpppTok::OtherName, '='};
+    codes.insert(codes.end(), depth, '(');
+    codes.push_back(CpppTok::OtherName);
+    codes.insert(codes.end(), depth, ')');
+    codes.push_back(';');
+    return codes;
+  };
+  EXPECT_EQ(run(nested(142)), 0);
+  EXPECT_EQ(messages.str(), "");
+  EXPECT_EQ(run(nested(143)), 1);
+  EXPECT_EQ(messages.str(), "list.c:1: error  : Parser stack overflow near token `)'\n");
+}
+
 TEST_F(EngineTest, AnAbortFromTheSourceEndsTheParseWithoutAMessage) {
   EXPECT_EQ(run({CpppTok::Int, -2}), 1);
   EXPECT_EQ(messages.str(), "");
+}
+
+// Codes no rule accepts, also past every code the tables know, are one
+// syntax error each; recovery drops them and the declaration after them
+// parses.
+TEST_F(EngineTest, CodesNoRuleAcceptsAreSyntaxErrors) {
+  for (int code : {350, 357, 384, 388, 430, 5000, 32767}) {
+    messages.str("");
+    EXPECT_EQ(run({code, CpppTok::Int, CpppTok::DeclaratorMarker, CpppTok::OtherName, ';'}), 0) << code;
+    EXPECT_EQ(messages.str(), "list.c:1: error  : Syntax error near token `" + std::to_string(code) + "'\n") << code;
+    ASSERT_NE(CpppEngine::root(), nullptr) << code;
+    EXPECT_EQ(CpppEngine::root()->son(0)->sonCount(), 2) << code;  // the ERROR node and the declaration
+  }
 }
 
 TEST_F(EngineTest, ErrorsBeforeThreeShiftsGiveOneMessage) {
