@@ -5,9 +5,11 @@
    ParserEngine.cpp, with its own error recovery. The rule numbering puts the
    rules with an action first; the single-name alternatives of the qualified
    names and of nested_name_specifier belong there, so they have an explicit
-   action ($$ = $1). The lookahead scanner has classified names and inserted
-   marker tokens before the parser sees them, so the grammar only checks the
-   shapes the markers announce.
+   action ($$ = $1), and so does every empty rule: a rule without an action
+   passes on its first symbol's value, which an empty rule does not have, so
+   the empty comma_opt sets an empty value of its own. The lookahead scanner
+   has classified names and inserted marker tokens before the parser sees
+   them, so the grammar only checks the shapes the markers announce.
 
    Conflicts (409 shift/reduce): the 400 of binary_expression are settled by
    the eleven precedence levels below; after the type of a new expression
@@ -273,7 +275,7 @@ enumerator
 
 comma_opt
   : ','
-  | %empty
+  | %empty                            { $$ = CpppParseValue(); /* no first symbol to pass on */ }
   ;
 
 linkage_specification

@@ -95,12 +95,13 @@ TEST(GrammarAutomaton, RulesAreNumberedByActionAndReduceOnlyState) {
   EXPECT_EQ(ruleLength[kAcceptRule], 1);
   EXPECT_EQ(ruleLength[kErrorRule], 0);
   EXPECT_EQ(ruleLength[kRuleCount - 2], 2);  // translation_unit, end of input
-  EXPECT_EQ(kFirstActionlessRule, 400);
+  EXPECT_EQ(kFirstActionlessRule, 401);  // rules 3-400 carry actions
   // The reduce-only states stand for one range of rules, across the border
   // between rules with and without actions.
+  EXPECT_EQ(kReduceOnlyOffset, 341);
   int firstRule = kFullStateCount - kReduceOnlyOffset, lastRule = kStateCount - 1 - kReduceOnlyOffset;
-  EXPECT_EQ(firstRule, 62);
-  EXPECT_EQ(lastRule, 472);
+  EXPECT_EQ(firstRule, 63);
+  EXPECT_EQ(lastRule, 473);
   EXPECT_LT(firstRule, kFirstActionlessRule);
   EXPECT_GT(lastRule, kFirstActionlessRule);
   // The start state reduces the empty declaration list, the last rule with
@@ -108,6 +109,9 @@ TEST(GrammarAutomaton, RulesAreNumberedByActionAndReduceOnlyState) {
   int startRule = kStartState - kReduceOnlyOffset;
   EXPECT_EQ(startRule, kFirstActionlessRule - 1);
   EXPECT_EQ(ruleLength[startRule], 0);
+  // A rule without an action passes on its first symbol's value, so every
+  // empty rule of the grammar has an action.
+  for (int r = kFirstActionlessRule; r < kRuleCount - 2; ++r) EXPECT_GT(ruleLength[r], 0) << "rule " << r;
 }
 
 // Every list ends with a negative entry before the table does, lists are
