@@ -241,11 +241,10 @@ ERRORCODE TOmfFormat::LineNumbers(Payload& in) {
   while (in.Left() >= 5) {
     std::size_t count = std::min<std::size_t>(kBatch, in.Left() / 5);
     const unsigned char* entry = in.Take(static_cast<uint32_t>(count * 5));
-    for (std::size_t i = 0; i < count; ++i, entry += 5) {
-      batch[i] = line;
-      batch[i].address = BankAddress(entry[0], static_cast<uint16_t>(entry[1] | entry[2] << 8));
-      batch[i].line = static_cast<uint16_t>(entry[3] | entry[4] << 8);
-    }
+    for (std::size_t i = 0; i < count; ++i, entry += 5)
+      batch[i] = LineInfo{line.blockId, line.moduleId,
+                          BankAddress(entry[0], static_cast<uint16_t>(entry[1] | entry[2] << 8)),
+                          static_cast<uint16_t>(entry[3] | entry[4] << 8)};
     std::size_t added = 0;
     ERRORCODE result = lines.AddLines(batch, count, added);
     if (block != nullptr)

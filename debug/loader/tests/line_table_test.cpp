@@ -107,6 +107,44 @@ TEST(LinePlacement, TiesInAddressOrderFollowTheWalkDirection) {
   ExpectConsistent(table);
 }
 
+// Lines handed over in one batch land as they do one by one: rising runs
+// that fill several pool chunks, runs broken by a lower address, a lower
+// line number, another block or another module, and equal addresses.
+TEST(LinePlacement, ABatchPlacesLinesAsOneByOne) {
+  std::vector<LineInfo> lines;
+  const int perChunk = static_cast<int>(kPoolChunkBytes / sizeof(TLineElement));
+  uint32_t address = 0x100;
+  for (int i = 0; i < 2 * perChunk + 7; ++i) lines.push_back(Line(1, 1, address += 2, static_cast<uint32_t>(i + 1)));
+  lines.push_back(Line(1, 1, 0x80, 5000));                 // below the run's addresses
+  lines.push_back(Line(1, 1, address + 4, 3));             // below the group's last line number
+  lines.push_back(Line(1, 1, address + 4, 6000));          // an equal address
+  for (int i = 0; i < perChunk; ++i) lines.push_back(Line(1, 2, address + 8 + 2 * i, static_cast<uint32_t>(i)));
+  lines.push_back(Line(2, 2, 0x10, 1));                    // another module
+  for (int i = 0; i < 40; ++i) lines.push_back(Line(2, 2, 0x12 + i, static_cast<uint32_t>(i + 2)));
+  lines.push_back(Line(1, 1, address + 2, 7000));          // back to an earlier group
+
+  auto orders = [](const TLineTable& table) {
+    std::vector<std::vector<uint32_t>> result{{}};
+    for (const TLineElement* e = table.head_line_address; e != nullptr; e = e->nextAddress) {
+      result[0].push_back(e->address);
+      result[0].push_back(e->line);
+    }
+    for (const TLineElement* g = table.head_module; g != nullptr; g = g->nextGroup) result.push_back(GroupLines(g));
+    return result;
+  };
+  TLineTable single;
+  for (const LineInfo& line : lines) ASSERT_EQ(single.Add_New_Element(line), EC_OK);
+  TLineTable batched;
+  std::size_t added = 0;
+  ASSERT_EQ(batched.AddLines(lines.data(), lines.size(), added), EC_OK);
+  EXPECT_EQ(added, lines.size());
+  auto expected = orders(single);
+  EXPECT_EQ(expected[0].size(), 2 * lines.size());
+  EXPECT_EQ(orders(batched), expected);
+  ExpectConsistent(batched);
+  ExpectConsistent(single);
+}
+
 class ThreeLines : public ::testing::Test {
  protected:
   void SetUp() override {
