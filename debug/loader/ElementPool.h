@@ -66,6 +66,11 @@ class ElementPool {
     if (next_ == end_ && !NextChunk()) return nullptr;
     return next_++;
   }
+  // Takes back the room Allocate just gave, when the element could not be
+  // made in it.
+  void Unallocate(void* room) {
+    if (static_cast<T*>(room) + 1 == next_) --next_;
+  }
 
   // Room for up to `wanted` consecutive elements, all in one chunk: `got`
   // of them (0 when memory is short). The caller constructs the first `used`

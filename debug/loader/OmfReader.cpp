@@ -79,6 +79,22 @@ TTypeElement* TOmfFormat::PredefinedOfSpace(LOCATE space) const {
   }
 }
 
+// The space and type of each usage byte of a plain debug item: a space of
+// the low four bits with the high bits 0 or 4, a code symbol otherwise.
+void TOmfFormat::BuildUsageTable() {
+  for (unsigned info = 0; info < 256; ++info) {
+    UsageEntry& entry = usageTable_[info];
+    unsigned high = info >> 4;
+    if (UsageSpace(info & 0x0F, entry.space) && (high == 0 || high == 4)) {
+      entry.type = PredefinedOfSpace(entry.space);
+    } else {
+      entry.space = LOC_CODE;
+      entry.type = Predefined(info == 0x20 ? T_CODELABEL : (info == 0x28 || info == 0x30) ? T_INTFUNC : T_UNTYPED);
+    }
+  }
+  usageTableBuilt_ = true;
+}
+
 TTypeElement* TOmfFormat::ResolveTypeIndex(uint16_t index) const {
   if (index < 13) return Predefined(kIndexTypes[index]);
   if (index < kFirstTypeIndex) return Predefined(T_BYTE);
@@ -269,32 +285,56 @@ ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
     symbolClass = 2;
   }
   TSymbolTable& symbols = *loader_->holder.symbolTable;
+  // The entries go to the table in batches, their names left in the record.
+  constexpr std::size_t kBatch = 128;
+  SymbolEntry batch[kBatch];
+  std::size_t count = 0;
+  auto flush = [&]() {
+    std::size_t added;
+    ERRORCODE result = symbols.AddSymbols(batch, count, scope, symbolClass, added);
+    count = 0;
+    return result;
+  };
+  // A broken entry ends the record; the entries before it are in the table.
+  auto broken = [&]() {
+    ERRORCODE result = flush();
+    return result != EC_OK ? result : EC_BADFORMAT;
+  };
+  if (!extended && !usageTableBuilt_) BuildUsageTable();
   while (!in.AtEnd()) {
-    uint8_t segment = in.Byte();
-    uint8_t info = in.Byte();
-    uint16_t offset = in.Word();
-    uint16_t typeIndex = extended ? in.TypeIndex() : (in.Byte(), 0);
-    std::string_view name = in.NameView();
-    if (!in.Ok()) return EC_BADFORMAT;
-    unsigned usage = info & 0x0F;
-    LOCATE space = LOC_CODE;
-    TTypeElement* type = nullptr;
+    SymbolEntry& entry = batch[count];
     if (!extended) {
-      unsigned high = info >> 4;
-      if (UsageSpace(usage, space) && (high == 0 || high == 4)) {
-        type = PredefinedOfSpace(space);
-      } else {
-        space = LOC_CODE;
-        type = Predefined(info == 0x20 ? T_CODELABEL : (info == 0x28 || info == 0x30) ? T_INTFUNC : T_UNTYPED);
-      }
+      // Segment, usage, offset, an unused type byte and the name: one bounds
+      // check for the fixed part and one for the name, and the space and
+      // type of the usage byte from a table (parsing a symbol field by field
+      // took 90 instructions, callgrind).
+      uint32_t left = in.Left();
+      if (left < 6) return broken();
+      const unsigned char* field = in.Here();
+      uint8_t length = field[5];
+      if (left - 6 < length) return broken();
+      const UsageEntry& usage = usageTable_[field[1]];
+      entry = SymbolEntry{std::string_view(reinterpret_cast<const char*>(field + 6), length == 255 ? 254 : length),
+                          usage.type, BankAddress(field[0], static_cast<uint16_t>(field[2] | field[3] << 8)),
+                          usage.space};
+      in.Skip(6u + length);
     } else {
-      if (!UsageSpace(usage, space)) space = (info == 9 || info == 10 || info == 11) ? static_cast<LOCATE>(15) : LOC_DATA;
-      type = typeIndex == 0 ? PredefinedOfSpace(space) : ResolveTypeIndex(typeIndex);
+      uint8_t segment = in.Byte();
+      uint8_t info = in.Byte();
+      uint16_t offset = in.Word();
+      uint16_t typeIndex = in.TypeIndex();
+      std::string_view name = in.NameView();
+      if (!in.Ok()) return broken();
+      LOCATE space = LOC_CODE;
+      if (!UsageSpace(info & 0x0F, space)) space = (info == 9 || info == 10 || info == 11) ? static_cast<LOCATE>(15) : LOC_DATA;
+      TTypeElement* type = typeIndex == 0 ? PredefinedOfSpace(space) : ResolveTypeIndex(typeIndex);
+      entry = SymbolEntry{name, type, BankAddress(segment, offset), space};
     }
-    if (ERRORCODE result = symbols.AddSymbol(name, scope, symbolClass, space, BankAddress(segment, offset), type);
-        result != EC_OK)
-      return result;
+    if (++count == kBatch)
+      if (ERRORCODE result = flush(); result != EC_OK) return result;
   }
+  if (count != 0)
+    if (ERRORCODE result = flush(); result != EC_OK) return result;
   if (extended) ReleaseTypeLists();
   return EC_OK;
 }

@@ -221,14 +221,37 @@ TModuleElement* TSymbolTable::ScopeForSymbols(uint32_t scopeWord) const {
 
 ERRORCODE TSymbolTable::AddSymbol(std::string_view name, uint32_t scopeWord, uint32_t symbolClass, LOCATE space,
                                   uint32_t address, TTypeElement* type) {
+  const SymbolEntry entry{name, type, address, space};
+  std::size_t added;
+  return AddSymbols(&entry, 1, scopeWord, symbolClass, added);
+}
+
+ERRORCODE TSymbolTable::AddSymbols(const SymbolEntry* entries, std::size_t count, uint32_t scopeWord,
+                                   uint32_t symbolClass, std::size_t& added) {
+  added = 0;
   TModuleElement* scope = ScopeForSymbols(scopeWord);
-  if (scope == nullptr) return EC_INCONSISTENT;  // no scope at all to receive it
-  name = name.substr(0, std::min<std::size_t>(name.size(), sizeof(SymbolInfo::name) - 1));
-  if (const void* end = std::memchr(name.data(), '\0', name.size()))
-    name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - name.data()));
-  TSymbolElement* symbol = symbolPool_.New(std::string(name), symbolClass, space, type, scopeWord, address);
-  if (symbol == nullptr) return EC_NOMEMORY;
-  return InsertSymbol(*scope, symbol);
+  if (scope == nullptr) return EC_INCONSISTENT;  // no scope at all to receive them
+  for (std::size_t i = 0; i < count; ++i) {
+    const SymbolEntry& entry = entries[i];
+    std::string_view name = entry.name.substr(0, std::min<std::size_t>(entry.name.size(), sizeof(SymbolInfo::name) - 1));
+    if (const void* end = std::memchr(name.data(), '\0', name.size()))
+      name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - name.data()));
+    // The name is built in the element itself: building it apart and moving
+    // it in copied every short name twice (callgrind).
+    void* room = symbolPool_.Allocate();
+    if (room == nullptr) return EC_NOMEMORY;
+    TSymbolElement* symbol;
+    try {
+      symbol = new (room) TSymbolElement{std::string(name), symbolClass, entry.space, entry.type, scopeWord,
+                                         entry.address, nullptr};
+    } catch (const std::bad_alloc&) {
+      symbolPool_.Unallocate(room);
+      return EC_NOMEMORY;
+    }
+    if (ERRORCODE result = InsertSymbol(*scope, symbol); result != EC_OK) return result;
+    added = i + 1;
+  }
+  return EC_OK;
 }
 
 ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {

@@ -17,6 +17,7 @@
 // line cursor); the Return_*_find members copy it into an Info_Union.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -94,6 +95,14 @@ class TModuleElement {
   int IsLibraryModule() const;
 };
 
+// One symbol of a batch for TSymbolTable::AddSymbols.
+struct SymbolEntry {
+  std::string_view name;  // as AddSymbol takes it
+  TTypeElement* type;
+  uint32_t address;
+  LOCATE space;
+};
+
 // One entry of the address-sorted scope list.
 struct ListAddr {
   TModuleElement* scope;
@@ -114,6 +123,11 @@ class TSymbolTable {
   // call it to skip filling a 300-byte entry per symbol.
   ERRORCODE AddSymbol(std::string_view name, uint32_t scope, uint32_t symbolClass, LOCATE space, uint32_t address,
                       TTypeElement* type);
+  // AddSymbol for each entry in order, all with one scope word and class;
+  // `added` tells how many were taken (or dropped as copies) before a
+  // failure.
+  ERRORCODE AddSymbols(const SymbolEntry* entries, std::size_t count, uint32_t scope, uint32_t symbolClass,
+                       std::size_t& added);
   unsigned short End_of_level(TLineElement* lines, BLOCKTYPE blockType);
   unsigned short Current_module() const { return current_ != nullptr ? current_->scopeId : 0; }
   TModuleElement* Current_module_ptr() const { return current_; }
