@@ -44,12 +44,14 @@ void TLineTable::Restart() {
 }
 
 TLineElement* TLineTable::Line_belong_block(unsigned short moduleId, unsigned short blockId) const {
+  if (!MayHaveGroup(moduleId, blockId)) return nullptr;
   for (TLineElement* group = groupHead_; group != nullptr; group = group->prevGroup)
     if (group->moduleId == moduleId && group->blockId == blockId) return group;
   return nullptr;
 }
 
 void TLineTable::LinkGroupAfter(TLineElement* at, TLineElement* head) {
+  NoteGroup(head);
   head->prevGroup = at;
   head->nextGroup = at != nullptr ? at->nextGroup : head_module;
   if (head->nextGroup != nullptr) head->nextGroup->prevGroup = head;
@@ -227,6 +229,7 @@ ERRORCODE TLineTable::AddAnywhere(const LineInfo& info) {
   ERRORCODE result = EC_OK;
   if (groupHead_ == nullptr) {
     head_module = groupHead_ = groupTail_ = entry;
+    NoteGroup(entry);
     return EC_OK;
   }
   if (entry->moduleId == groupHead_->moduleId) {

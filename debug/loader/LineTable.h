@@ -85,6 +85,25 @@ class TLineTable {
   const std::vector<TLineElement*>& ByAddress();
   void Changed() { indexValid_ = false; }
 
+  // A filter of the (module id, block id) pairs that ever headed a group:
+  // Line_belong_block walks the group chain only for a pair it may find.
+  // A module scope whose lines all sit in its procedures asks for a pair
+  // that has no group, and the walk over every group head, one cache miss
+  // each, was the largest cost of closing scopes (perf, synthetic OMF).
+  static constexpr unsigned kGroupFilterBits = 4096;
+  static unsigned GroupFilterBit(uint16_t moduleId, uint16_t blockId) {
+    return ((uint32_t{moduleId} << 16 | blockId) * 0x9E3779B1u) >> 20;  // 12 bits
+  }
+  void NoteGroup(const TLineElement* head) {
+    unsigned bit = GroupFilterBit(head->moduleId, head->blockId);
+    groupFilter_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  bool MayHaveGroup(uint16_t moduleId, uint16_t blockId) const {
+    unsigned bit = GroupFilterBit(moduleId, blockId);
+    return (groupFilter_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  uint64_t groupFilter_[kGroupFilterBits / 64] = {};
+
   TLineElement* groupTail_ = nullptr;
   TLineElement* groupHead_ = nullptr;
   TLineElement* insertCursor_ = nullptr;

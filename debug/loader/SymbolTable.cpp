@@ -276,11 +276,14 @@ ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {
         while (*link != nullptr) link = &(*link)->next;
         *link = scope;
       } else {
-        TModuleElement* last = current_;
+        // The top-level chain's end is kept: walking the modules to it for
+        // each new one touched every module of a large program again.
+        TModuleElement* last = current_->parent == nullptr && topLevelTail_ != nullptr ? topLevelTail_ : current_;
         while (last->next != nullptr) last = last->next;
         last->next = scope;
         scope->parent = current_->parent;
       }
+      if (scope->parent == nullptr) topLevelTail_ = scope;
       nesting_ = 1;
       current_ = scope;
       receiving_ = scope;
@@ -295,7 +298,7 @@ ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {
       TModuleElement* scope = new (std::nothrow) TModuleElement;
       if (scope == nullptr) return EC_NOMEMORY;
       *scope = info;
-      root_ = current_ = receiving_ = scope;
+      root_ = current_ = receiving_ = topLevelTail_ = scope;
       return EC_OK;
     }
     default:

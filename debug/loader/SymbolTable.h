@@ -228,6 +228,7 @@ class TSymbolTable {
   // an old table never touches a newer one.
   TModuleElement* root_ = nullptr;
   TModuleElement* receiving_ = nullptr;
+  TModuleElement* topLevelTail_ = nullptr;  // the last scope of the top-level chain
   TTableHolder* holder_ = nullptr;        // counts what is added; may be null
   ElementPool<TSymbolElement> symbolPool_;  // every symbol of the table
   // The global scope's code symbols by name, while DefStartAddr runs.

@@ -145,6 +145,43 @@ TEST(LinePlacement, ABatchPlacesLinesAsOneByOne) {
   ExpectConsistent(single);
 }
 
+// Line_belong_block finds the group of every pair that opened one, from
+// the current group back, including a group whose head changed and a group
+// linked after a move; pairs without lines have no group.
+TEST(LineGroups, BelongBlockFindsEveryOpenedGroupAndNoOther) {
+  TLineTable table;
+  for (uint16_t module = 1; module <= 40; ++module)
+    for (uint16_t block = 1; block <= 5; ++block)
+      ASSERT_EQ(table.Add_New_Element(Line(module, static_cast<uint16_t>(module * 8 + block), 0x100u * module + block, 10)),
+                EC_OK);
+  ASSERT_EQ(table.Add_New_Element(Line(40, 40 * 8 + 5, 0x4000, 3)), EC_OK);  // a new head of the current group
+  for (uint16_t module = 1; module <= 40; ++module) {
+    for (uint16_t block = 1; block <= 5; ++block) {
+      const TLineElement* group = table.Line_belong_block(module, static_cast<uint16_t>(module * 8 + block));
+      ASSERT_NE(group, nullptr) << module << " " << block;
+      EXPECT_EQ(group->moduleId, module);
+      EXPECT_EQ(group->prevInGroup, nullptr);  // a head
+    }
+    EXPECT_EQ(table.Line_belong_block(module, module), nullptr);  // the module scope itself has no lines
+    EXPECT_EQ(table.Line_belong_block(module, static_cast<uint16_t>(module * 8 + 6)), nullptr);
+  }
+  EXPECT_EQ(table.Line_belong_block(40, 40 * 8 + 5)->LineNumber(), 3);
+
+  // A detached entry linked in as a group of its own before the current
+  // one is found too.
+  TLineTable moved;
+  ASSERT_EQ(moved.Add_New_Element(Line(1, 1, 0x100, 1)), EC_OK);
+  TLineElement* first = moved.head_module;
+  ASSERT_EQ(moved.Add_New_Element(Line(1, 1, 0x104, 2)), EC_OK);
+  TLineElement* second = first->nextInGroup;
+  first->nextInGroup = nullptr;
+  second->prevInGroup = nullptr;
+  second->blockId = 7;  // a procedure's lines cut out of the module's group
+  moved.LinkGroupBefore(first, second);
+  EXPECT_EQ(moved.head_module, second);
+  EXPECT_EQ(moved.Line_belong_block(1, 7), second);
+}
+
 class ThreeLines : public ::testing::Test {
  protected:
   void SetUp() override {
