@@ -120,50 +120,30 @@ TSymbolTable::~TSymbolTable() {
   FreeProcList();
 }
 
-// The place of the space among the scope's tracked spaces: the first slot
-// whose space is not below it.
-int TSymbolTable::SpaceSlot(const TModuleElement& scope, uint32_t space) {
-  int at = 0;
-  while (at < scope.spaceCount && scope.spaceLasts[at].space < space) ++at;
-  return at;
-}
-
-inline ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElement* symbol) {
+inline ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElement* symbol, int32_t& kept) {
   // The symbol the new one follows: the last one of the greatest key not
   // above its own (space first, then address). Readers meet the symbols of
-  // a space in address order, so it is nearly always the end of the list or
-  // the last symbol of the space; the index answers otherwise.
+  // a space in address order, so it is nearly always the last symbol of the
+  // space, or for a space new to the list the last symbol of the nearest
+  // space below; the index answers otherwise.
   const uint32_t space = static_cast<uint32_t>(symbol->space);
   const uint64_t key = SymbolKey(symbol->space, symbol->address);
-  TSymbolElement* tail = scope.lastSymbol;
-  TSymbolElement* previous = tail;
+  if (space >= TModuleElement::kTrackedSpaces) scope.spacesTracked = false;  // the index places symbols from now on
+  TSymbolElement** lastOfSpace = scope.spacesTracked ? &scope.lastOfSpace[space] : nullptr;
+  TSymbolElement* previous = nullptr;
   SymbolKeyRun* sameKey = nullptr;  // the index's run of this key, when it was searched and has one
-  enum { kKeepSpaces, kSetLastOfSpace, kAddSpace } spaceNote = kKeepSpaces;
-  int at = 0;  // the slot of the space for the note
-  bool placed = tail == nullptr || SymbolKey(tail->space, tail->address) <= key;
-  if (placed) {
-    // At the end: its space is the greatest of the list, the last slot's or a new one.
-    if (scope.spacesTracked) {
-      at = scope.spaceCount;
-      spaceNote = kAddSpace;
-      if (at > 0 && scope.spaceLasts[at - 1].space == space) {
-        --at;
-        spaceNote = kSetLastOfSpace;
+  bool lastOfItsSpace = false;      // the new symbol ends the run of its space
+  if (lastOfSpace != nullptr && *lastOfSpace != nullptr && (*lastOfSpace)->address <= symbol->address) {
+    previous = *lastOfSpace;
+    lastOfItsSpace = true;
+  } else if (lastOfSpace != nullptr && *lastOfSpace == nullptr) {
+    for (uint32_t below = space; below-- > 0;)
+      if (scope.lastOfSpace[below] != nullptr) {
+        previous = scope.lastOfSpace[below];
+        break;
       }
-    }
-  } else if (scope.spacesTracked) {
-    at = SpaceSlot(scope, space);
-    if (at == scope.spaceCount || scope.spaceLasts[at].space != space) {
-      previous = at > 0 ? scope.spaceLasts[at - 1].last : nullptr;  // the first of its space
-      spaceNote = kAddSpace;
-      placed = true;
-    } else if (scope.spaceLasts[at].last->address <= symbol->address) {
-      previous = scope.spaceLasts[at].last;
-      spaceNote = kSetLastOfSpace;
-      placed = true;
-    }
-  }
-  if (!placed) {
+    lastOfItsSpace = true;
+  } else {
     // Before the last symbol of its space (or the spaces are untracked): the
     // index. The last symbols of the spaces stay what they are.
     SymbolKeyRun* before;
@@ -185,18 +165,8 @@ inline ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElemen
     symbol->next = previous->next;
     previous->next = symbol;
   }
-  if (previous == tail) scope.lastSymbol = symbol;
-  if (spaceNote == kSetLastOfSpace) {
-    scope.spaceLasts[at].last = symbol;
-  } else if (spaceNote == kAddSpace) {
-    if (scope.spaceCount == TModuleElement::kTrackedSpaces) {
-      scope.spacesTracked = false;  // more spaces than tracked: the index places symbols from now on
-    } else {
-      for (int k = scope.spaceCount; k > at; --k) scope.spaceLasts[k] = scope.spaceLasts[k - 1];
-      scope.spaceLasts[at] = {space, symbol};
-      ++scope.spaceCount;
-    }
-  }
+  scope.lastSymbol = previous == scope.lastSymbol ? symbol : scope.lastSymbol;
+  if (lastOfItsSpace) *lastOfSpace = symbol;
   if (sameKey != nullptr) {
     sameKey->last = symbol;  // one search for the place and the index
   } else if (scope.indexBuilt) {
@@ -206,7 +176,7 @@ inline ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElemen
       scope.indexBuilt = false;  // built again from the list when next needed
     }
   }
-  if (holder_ != nullptr) holder_->IncSymbolNumber();
+  ++kept;
   return EC_OK;
 }
 
@@ -231,7 +201,10 @@ ERRORCODE TSymbolTable::AddSymbols(const SymbolEntry* entries, std::size_t count
   added = 0;
   TModuleElement* scope = ScopeForSymbols(scopeWord);
   if (scope == nullptr) return EC_INCONSISTENT;  // no scope at all to receive them
-  for (std::size_t i = 0; i < count; ++i) {
+  int32_t kept = 0;  // counted in the holder once, not per symbol through its pointer
+  ERRORCODE result = EC_OK;
+  std::size_t i = 0;
+  for (; i < count; ++i) {
     const SymbolEntry& entry = entries[i];
     std::string_view name = entry.name.substr(0, std::min<std::size_t>(entry.name.size(), sizeof(SymbolInfo::name) - 1));
     if (const void* end = std::memchr(name.data(), '\0', name.size()))
@@ -239,19 +212,24 @@ ERRORCODE TSymbolTable::AddSymbols(const SymbolEntry* entries, std::size_t count
     // The name is built in the element itself: building it apart and moving
     // it in copied every short name twice (callgrind).
     void* room = symbolPool_.Allocate();
-    if (room == nullptr) return EC_NOMEMORY;
+    if (room == nullptr) {
+      result = EC_NOMEMORY;
+      break;
+    }
     TSymbolElement* symbol;
     try {
       symbol = new (room) TSymbolElement{std::string(name), symbolClass, entry.space, entry.type, scopeWord,
                                          entry.address, nullptr};
     } catch (const std::bad_alloc&) {
       symbolPool_.Unallocate(room);
-      return EC_NOMEMORY;
+      result = EC_NOMEMORY;
+      break;
     }
-    if (ERRORCODE result = InsertSymbol(*scope, symbol); result != EC_OK) return result;
-    added = i + 1;
+    if (result = InsertSymbol(*scope, symbol, kept); result != EC_OK) break;
   }
-  return EC_OK;
+  added = i;
+  if (holder_ != nullptr) holder_->AddSymbolNumber(kept);
+  return result;
 }
 
 ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {
@@ -262,7 +240,10 @@ ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {
       TSymbolElement* symbol = symbolPool_.New();
       if (symbol == nullptr) return EC_NOMEMORY;
       *symbol = info.symbol;
-      return InsertSymbol(*scope, symbol);
+      int32_t kept = 0;
+      ERRORCODE result = InsertSymbol(*scope, symbol, kept);
+      if (holder_ != nullptr) holder_->AddSymbolNumber(kept);
+      return result;
     }
     case EK_NEW_SCOPE: {
       TModuleElement* scope = new (std::nothrow) TModuleElement;

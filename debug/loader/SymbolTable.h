@@ -6,9 +6,10 @@
 // and then by address, a new symbol following every symbol of its space whose
 // address is not above its own. The place of a new symbol is found without
 // walking the list (a load of 5000 symbols would otherwise be quadratic):
-// at the end of the list, or after the last symbol of its space, when its
-// address is not below that one's (the usual cases: readers meet the symbols
-// of each space in address order); otherwise through an ordered index from
+// after the last symbol of its space, when its address is not below that
+// one's, or after the last symbol of the nearest lower space for the first
+// of a space (the usual cases: readers meet the symbols of each space in
+// address order); otherwise through an ordered index from
 // (space, address) to the first and last symbol of that key. The index is
 // built when a lookup or such an insertion first needs it. The lists, their
 // order and every cursor effect are the same with or without the index.
@@ -68,15 +69,14 @@ class TModuleElement {
   TFileElement* file = nullptr;      // source file
 
   TSymbolElement* lastSymbol = nullptr;  // the end of `symbols`
-  // The last symbol of each space in `symbols`, ascending by space, while
-  // the list holds at most kTrackedSpaces spaces.
-  static constexpr int kTrackedSpaces = 8;
-  struct SpaceLast {
-    uint32_t space;
-    TSymbolElement* last;
-  };
-  SpaceLast spaceLasts[kTrackedSpaces] = {};
-  uint8_t spaceCount = 0;
+  // The last symbol of each space in `symbols`, by space, while every space
+  // of the list is below kTrackedSpaces. Found by the space itself, the
+  // place of a symbol costs no search and no branch on which space came
+  // before: a sorted array of the spaces present, searched for each symbol,
+  // mispredicted a branch for every third symbol of a load whose code and
+  // data symbols alternate (callgrind branch simulation).
+  static constexpr uint32_t kTrackedSpaces = LOC_CODE2 + 1;
+  TSymbolElement* lastOfSpace[kTrackedSpaces] = {};
   bool spacesTracked = true;
   // Built at the first lookup or the first insertion that needs it, kept up
   // to date from then on.
@@ -203,8 +203,9 @@ class TSymbolTable {
 
  private:
   TModuleElement* ScopeForSymbols(uint32_t scopeWord) const;
-  ERRORCODE InsertSymbol(TModuleElement& scope, TSymbolElement* symbol);
-  static int SpaceSlot(const TModuleElement& scope, uint32_t space);
+  // Links the symbol into the scope's list; `kept` counts it unless it was
+  // dropped as a copy.
+  ERRORCODE InsertSymbol(TModuleElement& scope, TSymbolElement* symbol, int32_t& kept);
   TSymbolElement* FindInList(const TModuleElement& scope, const char* name, bool caseSensitive, bool retry,
                              bool matchSpace, LOCATE space) const;
   TSymbolElement* FindInSubtree(const TModuleElement* first, const char* name, bool caseSensitive, bool retry,

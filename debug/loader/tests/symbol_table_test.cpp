@@ -269,9 +269,13 @@ TEST(SymbolInsertion, OrderEqualsAPlainSortedInsertion) {
       {"few spaces, rising addresses", 8, 3000, 0x10000, true, 0, 3},
       {"few spaces, rising addresses with lookups", 9, 3000, 0x10000, true, 11, 5},
       {"one space, falling addresses", 10, 500, 0x10000, false, 0, 1},
+      // Space numbers no reader gives (above every named space, negative)
+      // are placed by the index alone.
+      {"odd space numbers too, rising addresses", 11, 3000, 0x10000, true, 0, 12},
+      {"odd space numbers too, random keys with lookups", 12, 3000, 256, false, 5, 12},
   };
   const LOCATE spaces[] = {LOC_DATA, LOC_CODE, LOC_XDATA, LOC_BIT, LOC_IDATA, static_cast<LOCATE>(15), LOC_CODE2,
-                           LOC_NUMBER, LOC_SFR, LOC_PDATA};
+                           LOC_NUMBER, LOC_SFR, LOC_PDATA, static_cast<LOCATE>(40), static_cast<LOCATE>(-2)};
   for (const OrderPattern& pattern : patterns) {
     SCOPED_TRACE(pattern.what);
     std::mt19937 random(pattern.seed);
