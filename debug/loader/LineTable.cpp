@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -101,69 +102,7 @@ void TLineTable::PlaceInGroup(TLineElement* entry, TLineElement*& head, TLineEle
 }
 
 ERRORCODE TLineTable::AddLines(const LineInfo* lines, std::size_t count, std::size_t& added) {
-  static_assert(offsetof(TLineElement, blockId) == offsetof(LineInfo, blockId) &&
-                    offsetof(TLineElement, moduleId) == offsetof(LineInfo, moduleId) &&
-                    offsetof(TLineElement, address) == offsetof(LineInfo, address) &&
-                    offsetof(TLineElement, line) == offsetof(LineInfo, line) && sizeof(LineInfo) == 12,
-                "a line entry begins with the fields of LineInfo");
-  std::size_t i = 0;
-  while (i < count) {
-    // The usual case: a reader adds the lines of a group in rising order of
-    // address and line, so each goes at the end of the address order and of
-    // the current group, where AddAnywhere would place it too. Such a run is
-    // made side by side in the pool with its ends kept in registers: a line
-    // took 41 instructions when each was taken from the pool and linked
-    // through the table's members, and 29 here (callgrind, synthetic OMF).
-    TLineElement* last = insertCursor_;
-    if (last != nullptr && last->nextAddress == nullptr && groupTail_ != nullptr) {
-      uint32_t group;  // module id and block id as LineInfo holds them
-      std::memcpy(&group, groupHead_, sizeof group);
-      TLineElement* tail = groupTail_;
-      uint32_t address = last->address;
-      uint16_t lineNumber = tail->LineNumber();
-      std::size_t first = i;
-      for (;;) {
-        std::size_t room;
-        TLineElement* run = pool_.AllocateRun(count - i, room);
-        if (run == nullptr) break;
-        const LineInfo* info = lines + i;
-        const LineInfo* stop = info + room;
-        TLineElement* entry = run;
-        for (; info != stop; ++info, ++entry) {
-          uint32_t ids;
-          std::memcpy(&ids, info, sizeof ids);
-          if (ids != group || info->address < address || static_cast<uint16_t>(info->line) < lineNumber) break;
-          address = info->address;
-          lineNumber = static_cast<uint16_t>(info->line);
-          std::memcpy(static_cast<void*>(entry), info, sizeof *info);
-          entry->nextGroup = entry->nextAddress = entry->nextInGroup = entry->prevGroup = nullptr;
-          entry->prevAddress = last;
-          entry->prevInGroup = tail;
-          last->nextAddress = entry;
-          tail->nextInGroup = entry;
-          last = tail = entry;
-        }
-        std::size_t used = static_cast<std::size_t>(entry - run);
-        pool_.GiveBackRun(used);
-        i += used;
-        if (used < room || i == count) break;  // the run ended, or the chunk is full: go on in the next
-      }
-      if (i != first) {
-        Changed();
-        insertCursor_ = last;
-        groupTail_ = tail;
-        if (lineCount_ != nullptr) *lineCount_ += static_cast<int32_t>(i - first);
-        continue;  // the line that ended the run, if any, goes the general way
-      }
-    }
-    if (ERRORCODE result = AddAnywhere(lines[i]); result != EC_OK) {
-      added = i;
-      return result;
-    }
-    ++i;
-  }
-  added = count;
-  return EC_OK;
+  return AddLinesFrom(count, [lines](std::size_t i) { return lines[i]; }, added);
 }
 
 ERRORCODE TLineTable::AddAnywhere(const LineInfo& info) {

@@ -250,23 +250,20 @@ ERRORCODE TOmfFormat::LineNumbers(Payload& in) {
     if (current != nullptr && current->scopeKind == SK_BLOCK) block = current;
     line.blockId = symbols.FunctionScope();
   }
-  // Entries of 5 bytes (segment, offset, line number), handed to the table
-  // in batches.
-  constexpr std::size_t kBatch = 256;
-  LineInfo batch[kBatch];
-  while (in.Left() >= 5) {
-    std::size_t count = std::min<std::size_t>(kBatch, in.Left() / 5);
-    const unsigned char* entry = in.Take(static_cast<uint32_t>(count * 5));
-    for (std::size_t i = 0; i < count; ++i, entry += 5)
-      batch[i] = LineInfo{line.blockId, line.moduleId,
-                          BankAddress(entry[0], static_cast<uint16_t>(entry[1] | entry[2] << 8)),
-                          static_cast<uint16_t>(entry[3] | entry[4] << 8)};
-    std::size_t added = 0;
-    ERRORCODE result = lines.AddLines(batch, count, added);
-    if (block != nullptr)
-      for (std::size_t i = 0; i < added; ++i) symbols.SetBlockRange(block, batch[i]);
-    if (result != EC_OK) return result;
-  }
+  // Entries of 5 bytes (segment, offset, line number), decoded by the table
+  // as it takes them.
+  std::size_t count = in.Left() / 5;
+  const unsigned char* entries = in.Take(static_cast<uint32_t>(count * 5));
+  auto lineAt = [this, blockId = line.blockId, moduleId = line.moduleId, entries](std::size_t i) {
+    const unsigned char* entry = entries + 5 * i;
+    return LineInfo{blockId, moduleId, BankAddress(entry[0], static_cast<uint16_t>(entry[1] | entry[2] << 8)),
+                    static_cast<uint16_t>(entry[3] | entry[4] << 8)};
+  };
+  std::size_t added = 0;
+  ERRORCODE result = lines.AddLinesFrom(count, lineAt, added);
+  if (block != nullptr)
+    for (std::size_t i = 0; i < added; ++i) symbols.SetBlockRange(block, lineAt(i));
+  if (result != EC_OK) return result;
   return in.AtEnd() ? EC_OK : EC_BADFORMAT;  // a part of an entry is left
 }
 
