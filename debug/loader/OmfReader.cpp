@@ -284,7 +284,7 @@ ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
   TSymbolTable& symbols = *loader_->holder.symbolTable;
   // The entries go to the table in batches, their names left in the record.
   constexpr std::size_t kBatch = 128;
-  SymbolEntry batch[kBatch];
+  SymbolToAdd batch[kBatch];
   std::size_t count = 0;
   auto flush = [&]() {
     std::size_t added;
@@ -299,7 +299,7 @@ ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
   };
   if (!extended && !usageTableBuilt_) BuildUsageTable();
   while (!in.AtEnd()) {
-    SymbolEntry& entry = batch[count];
+    SymbolToAdd& entry = batch[count];
     if (!extended) {
       // Segment, usage, offset, an unused type byte and the name: one bounds
       // check for the fixed part and one for the name, and the space and
@@ -311,9 +311,8 @@ ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
       uint8_t length = field[5];
       if (left - 6 < length) return broken();
       const UsageEntry& usage = usageTable_[field[1]];
-      entry = SymbolEntry{std::string_view(reinterpret_cast<const char*>(field + 6), length == 255 ? 254 : length),
-                          usage.type, BankAddress(field[0], static_cast<uint16_t>(field[2] | field[3] << 8)),
-                          usage.space};
+      entry = SymbolToAdd{reinterpret_cast<const char*>(field + 6), length == 255 ? 254u : length, usage.space,
+                          BankAddress(field[0], static_cast<uint16_t>(field[2] | field[3] << 8)), usage.type};
       in.Skip(6u + length);
     } else {
       uint8_t segment = in.Byte();
@@ -325,7 +324,7 @@ ERRORCODE TOmfFormat::DebugItems(Payload& in, bool extended) {
       LOCATE space = LOC_CODE;
       if (!UsageSpace(info & 0x0F, space)) space = (info == 9 || info == 10 || info == 11) ? static_cast<LOCATE>(15) : LOC_DATA;
       TTypeElement* type = typeIndex == 0 ? PredefinedOfSpace(space) : ResolveTypeIndex(typeIndex);
-      entry = SymbolEntry{name, type, BankAddress(segment, offset), space};
+      entry = SymbolToAdd{name.data(), static_cast<uint32_t>(name.size()), space, BankAddress(segment, offset), type};
     }
     if (++count == kBatch)
       if (ERRORCODE result = flush(); result != EC_OK) return result;

@@ -191,12 +191,13 @@ TModuleElement* TSymbolTable::ScopeForSymbols(uint32_t scopeWord) const {
 
 ERRORCODE TSymbolTable::AddSymbol(std::string_view name, uint32_t scopeWord, uint32_t symbolClass, LOCATE space,
                                   uint32_t address, TTypeElement* type) {
-  const SymbolEntry entry{name, type, address, space};
+  const SymbolToAdd entry{name.data(), static_cast<uint32_t>(std::min<std::size_t>(name.size(), UINT32_MAX)), space,
+                          address, type};
   std::size_t added;
   return AddSymbols(&entry, 1, scopeWord, symbolClass, added);
 }
 
-ERRORCODE TSymbolTable::AddSymbols(const SymbolEntry* entries, std::size_t count, uint32_t scopeWord,
+ERRORCODE TSymbolTable::AddSymbols(const SymbolToAdd* entries, std::size_t count, uint32_t scopeWord,
                                    uint32_t symbolClass, std::size_t& added) {
   added = 0;
   TModuleElement* scope = ScopeForSymbols(scopeWord);
@@ -205,8 +206,8 @@ ERRORCODE TSymbolTable::AddSymbols(const SymbolEntry* entries, std::size_t count
   ERRORCODE result = EC_OK;
   std::size_t i = 0;
   for (; i < count; ++i) {
-    const SymbolEntry& entry = entries[i];
-    std::string_view name = entry.name.substr(0, std::min<std::size_t>(entry.name.size(), sizeof(SymbolInfo::name) - 1));
+    const SymbolToAdd& entry = entries[i];
+    std::string_view name(entry.name, std::min<std::size_t>(entry.nameLength, sizeof(SymbolInfo::name) - 1));
     if (const void* end = std::memchr(name.data(), '\0', name.size()))
       name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - name.data()));
     // The name is built in the element itself: building it apart and moving

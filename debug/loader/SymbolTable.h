@@ -95,12 +95,14 @@ class TModuleElement {
   int IsLibraryModule() const;
 };
 
-// One symbol of a batch for TSymbolTable::AddSymbols.
-struct SymbolEntry {
-  std::string_view name;  // as AddSymbol takes it
-  TTypeElement* type;
-  uint32_t address;
+// One symbol of a batch for TSymbolTable::AddSymbols. Plain fields, so a
+// reader's batch array costs nothing to set up.
+struct SymbolToAdd {
+  const char* name;  // `nameLength` characters, as AddSymbol takes its name
+  uint32_t nameLength;
   LOCATE space;
+  uint32_t address;
+  TTypeElement* type;
 };
 
 // One entry of the address-sorted scope list.
@@ -126,7 +128,7 @@ class TSymbolTable {
   // AddSymbol for each entry in order, all with one scope word and class;
   // `added` tells how many were taken (or dropped as copies) before a
   // failure.
-  ERRORCODE AddSymbols(const SymbolEntry* entries, std::size_t count, uint32_t scope, uint32_t symbolClass,
+  ERRORCODE AddSymbols(const SymbolToAdd* entries, std::size_t count, uint32_t scope, uint32_t symbolClass,
                        std::size_t& added);
   unsigned short End_of_level(TLineElement* lines, BLOCKTYPE blockType);
   unsigned short Current_module() const { return current_ != nullptr ? current_->scopeId : 0; }
