@@ -27,16 +27,6 @@ void CopyName(char* to, std::size_t room, const std::string& from) {
   to[n] = '\0';
 }
 
-// Deletes a scope with its subtree: children first, then the scope.
-void DeleteSubtree(TModuleElement* scope) {
-  while (scope != nullptr) {
-    TModuleElement* next = scope->next;
-    DeleteSubtree(scope->child);
-    delete scope;
-    scope = next;
-  }
-}
-
 }  // namespace
 
 // ---- Elements ----
@@ -114,7 +104,7 @@ const TSymbolIndex& TModuleElement::Index() const {
 // ---- Building ----
 
 TSymbolTable::~TSymbolTable() {
-  DeleteSubtree(root_);
+  // The scopes go with their pool.
   root_ = nullptr;
   receiving_ = nullptr;
   FreeProcList();
@@ -247,7 +237,7 @@ ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {
       return result;
     }
     case EK_NEW_SCOPE: {
-      TModuleElement* scope = new (std::nothrow) TModuleElement;
+      TModuleElement* scope = scopePool_.New();
       if (scope == nullptr) return EC_NOMEMORY;
       *scope = info;
       if (current_ == nullptr) {
@@ -277,7 +267,7 @@ ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {
     }
     case EK_GLOBAL_SCOPE: {
       if (current_ != nullptr || root_ != nullptr) return EC_OK;  // a second global scope changes nothing
-      TModuleElement* scope = new (std::nothrow) TModuleElement;
+      TModuleElement* scope = scopePool_.New();
       if (scope == nullptr) return EC_NOMEMORY;
       *scope = info;
       root_ = current_ = receiving_ = topLevelTail_ = scope;
