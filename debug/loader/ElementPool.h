@@ -59,26 +59,13 @@ class ElementPool {
     return new (next_++) T{std::forward<Args>(args)...};
   }
 
-  // Room for one element, which the caller constructs in it with placement
-  // new at once (so a prvalue argument is built in place, not moved in);
-  // null when memory is short.
-  void* Allocate() {
-    if (next_ == end_ && !NextChunk()) return nullptr;
-    return next_++;
-  }
-  // Takes back the room Allocate just gave, when the element could not be
-  // made in it.
-  void Unallocate(void* room) {
-    if (static_cast<T*>(room) + 1 == next_) --next_;
-  }
-
   // Room for up to `wanted` consecutive elements, all in one chunk: `got`
   // of them (0 when memory is short). The caller constructs the first `used`
-  // of them with placement new and hands the rest back with
-  // GiveBackRun(used) before it uses the pool again. A reader's run of
-  // lines so goes into the table with the pool's ends in registers.
+  // of them, in order, with placement new and hands the rest back with
+  // GiveBackRun(used) before it uses the pool again (the pool destroys
+  // exactly the elements it handed out). A reader's run of lines or
+  // symbols so goes into the table with the pool's ends in registers.
   T* AllocateRun(std::size_t wanted, std::size_t& got) {
-    static_assert(std::is_trivially_destructible_v<T>, "a run is never destroyed element by element");
     got = 0;
     if (wanted == 0 || (next_ == end_ && !NextChunk())) return nullptr;
     T* run = next_;

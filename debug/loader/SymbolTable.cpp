@@ -194,31 +194,37 @@ ERRORCODE TSymbolTable::AddSymbols(const SymbolToAdd* entries, std::size_t count
   if (scope == nullptr) return EC_INCONSISTENT;  // no scope at all to receive them
   int32_t kept = 0;  // counted in the holder once, not per symbol through its pointer
   ERRORCODE result = EC_OK;
-  std::size_t i = 0;
-  for (; i < count; ++i) {
-    const SymbolToAdd& entry = entries[i];
-    std::string_view name(entry.name, std::min<std::size_t>(entry.nameLength, sizeof(SymbolInfo::name) - 1));
-    if (const void* end = std::memchr(name.data(), '\0', name.size()))
-      name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - name.data()));
-    // The name is built in the element itself: building it apart and moving
-    // it in copied every short name twice (callgrind).
-    void* room = symbolPool_.Allocate();
-    if (room == nullptr) {
+  while (added < count && result == EC_OK) {
+    // Room for the batch in one step: taking each element from the pool
+    // reloaded its ends for every symbol (9 instructions, callgrind).
+    std::size_t room;
+    TSymbolElement* run = symbolPool_.AllocateRun(count - added, room);
+    if (run == nullptr) {
       result = EC_NOMEMORY;
       break;
     }
-    TSymbolElement* symbol;
-    try {
-      symbol = new (room) TSymbolElement{std::string(name), symbolClass, entry.space, entry.type, scopeWord,
-                                         entry.address, nullptr};
-    } catch (const std::bad_alloc&) {
-      symbolPool_.Unallocate(room);
-      result = EC_NOMEMORY;
-      break;
+    std::size_t made = 0;  // elements constructed in the run
+    while (made < room) {
+      const SymbolToAdd& entry = entries[added];
+      std::string_view name(entry.name, std::min<std::size_t>(entry.nameLength, sizeof(SymbolInfo::name) - 1));
+      if (const void* end = std::memchr(name.data(), '\0', name.size()))
+        name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - name.data()));
+      // The name is built in the element itself: building it apart and
+      // moving it in copied every short name twice (callgrind).
+      TSymbolElement* symbol;
+      try {
+        symbol = new (run + made) TSymbolElement{std::string(name), symbolClass, entry.space, entry.type, scopeWord,
+                                                 entry.address, nullptr};
+      } catch (const std::bad_alloc&) {
+        result = EC_NOMEMORY;
+        break;
+      }
+      ++made;  // a symbol that could not be linked stays in the pool
+      if (result = InsertSymbol(*scope, symbol, kept); result != EC_OK) break;
+      ++added;
     }
-    if (result = InsertSymbol(*scope, symbol, kept); result != EC_OK) break;
+    symbolPool_.GiveBackRun(made);
   }
-  added = i;
   if (holder_ != nullptr) holder_->AddSymbolNumber(kept);
   return result;
 }
