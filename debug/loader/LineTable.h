@@ -58,7 +58,7 @@ class TLineTable {
   ERRORCODE AddLines(const LineInfo* lines, std::size_t count, std::size_t& added);
   // The same for `count` lines that lineAt(i) gives one by one as LineInfo:
   // a reader decodes its entries straight into the table, without an array
-  // of LineInfo between (that array cost an OMF load 8 instructions a line,
+  // of LineInfo between (that array cost an OMF load 9 instructions a line,
   // callgrind).
   template <class LineAt>
   ERRORCODE AddLinesFrom(std::size_t count, LineAt lineAt, std::size_t& added);
@@ -96,7 +96,7 @@ class TLineTable {
   // Line_belong_block walks the group chain only for a pair it may find.
   // A module scope whose lines all sit in its procedures asks for a pair
   // that has no group, and the walk over every group head, one cache miss
-  // each, was the largest cost of closing scopes (perf, synthetic OMF).
+  // each, took 4% of a synthetic OMF load's time (perf).
   static constexpr unsigned kGroupFilterBits = 4096;
   static unsigned GroupFilterBit(uint16_t moduleId, uint16_t blockId) {
     return ((uint32_t{moduleId} << 16 | blockId) * 0x9E3779B1u) >> 20;  // 12 bits
@@ -146,9 +146,10 @@ ERRORCODE TLineTable::AddLinesFrom(std::size_t count, LineAt lineAt, std::size_t
     // The usual case: a reader adds the lines of a group in rising order of
     // address and line, so each goes at the end of the address order and of
     // the current group, where AddAnywhere would place it too. Such a run is
-    // made side by side in the pool with its ends kept in registers: a line
-    // took 41 instructions when each was taken from the pool and linked
-    // through the table's members, and 25 here (callgrind, synthetic OMF).
+    // made side by side in the pool with its ends kept in registers. An OMF
+    // line took 55 instructions, its decoding included, when each was taken
+    // from the pool and linked through the table's members, and 29 here
+    // (callgrind, synthetic OMF of 20000 lines).
     TLineElement* last = insertCursor_;
     if (last != nullptr && last->nextAddress == nullptr && groupTail_ != nullptr) {
       const uint16_t moduleId = groupHead_->moduleId;

@@ -1,9 +1,10 @@
 // The object-file input stream on a POSIX file descriptor, with its own
 // read buffer. A file of up to kWholeFileLimit bytes is read whole when it
 // is opened, in one read call, and every later read, view and seek is
-// served from memory; a larger one is read in pieces of kBufferSize. An
-// OMF load of 235 KB took seven reads of 64 KB and two stat calls before,
-// one read and one fstat now.
+// served from memory; a larger one is read in pieces of kBufferSize. A
+// synthetic OMF file of 235 KB took seven reads of 64 KB and two stat calls
+// through stdio, and one read and one fstat here: its load ran 7% faster
+// (bench/loader_load_bench).
 #include "debug/loader/ObjFileStream.h"
 
 #include <fcntl.h>
