@@ -13,6 +13,7 @@
 // chunks; ReleaseCachedPoolChunks frees them all.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -58,6 +59,23 @@ class ElementPool {
     return new (next_++) T{std::forward<Args>(args)...};
   }
 
+  // Room for up to `wanted` consecutive elements, all in one chunk: `got`
+  // of them (0 when memory is short). The caller constructs the first `used`
+  // of them, in order, with placement new and hands the rest back with
+  // GiveBackRun(used) before it uses the pool again (the pool destroys
+  // exactly the elements it handed out). A reader's run of lines or
+  // symbols so goes into the table with the pool's ends in registers.
+  T* AllocateRun(std::size_t wanted, std::size_t& got) {
+    got = 0;
+    if (wanted == 0 || (next_ == end_ && !NextChunk())) return nullptr;
+    T* run = next_;
+    got = std::min<std::size_t>(wanted, static_cast<std::size_t>(end_ - next_));
+    next_ += got;
+    runStart_ = run;
+    return run;
+  }
+  void GiveBackRun(std::size_t used) { next_ = runStart_ + used; }
+
  private:
   bool NextChunk() {
     void* chunk = TakePoolChunk();
@@ -76,4 +94,5 @@ class ElementPool {
   std::vector<void*> chunks_;
   T* next_ = nullptr;  // the next free element of the last chunk
   T* end_ = nullptr;   // the end of the last chunk
+  T* runStart_ = nullptr;  // the run AllocateRun handed out last
 };

@@ -9,6 +9,9 @@
 #include "debug/loader/LineTable.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "debug/loader/TableHolder.h"
@@ -42,12 +45,14 @@ void TLineTable::Restart() {
 }
 
 TLineElement* TLineTable::Line_belong_block(unsigned short moduleId, unsigned short blockId) const {
+  if (!MayHaveGroup(moduleId, blockId)) return nullptr;
   for (TLineElement* group = groupHead_; group != nullptr; group = group->prevGroup)
     if (group->moduleId == moduleId && group->blockId == blockId) return group;
   return nullptr;
 }
 
 void TLineTable::LinkGroupAfter(TLineElement* at, TLineElement* head) {
+  NoteGroup(head);
   head->prevGroup = at;
   head->nextGroup = at != nullptr ? at->nextGroup : head_module;
   if (head->nextGroup != nullptr) head->nextGroup->prevGroup = head;
@@ -97,50 +102,7 @@ void TLineTable::PlaceInGroup(TLineElement* entry, TLineElement*& head, TLineEle
 }
 
 ERRORCODE TLineTable::AddLines(const LineInfo* lines, std::size_t count, std::size_t& added) {
-  std::size_t i = 0;
-  while (i < count) {
-    // The usual case: a reader adds the lines of a group in rising order of
-    // address and line, so each goes at the end of the address order and of
-    // the current group, where AddAnywhere would place it too. A run of
-    // them is linked here with the ends kept at hand: a line took 98
-    // instructions through AddAnywhere and 42 here (callgrind, synthetic OMF).
-    TLineElement* last = insertCursor_;
-    const LineInfo* line = &lines[i];
-    if (last != nullptr && last->nextAddress == nullptr && groupTail_ != nullptr &&
-        line->moduleId == groupHead_->moduleId && line->blockId == groupHead_->blockId) {
-      const uint16_t moduleId = line->moduleId;
-      const uint16_t blockId = line->blockId;
-      TLineElement* tail = groupTail_;
-      std::size_t first = i;
-      for (; i < count; ++i) {
-        line = &lines[i];
-        if (line->address < last->address || static_cast<uint16_t>(line->line) < tail->LineNumber() ||
-            line->moduleId != moduleId || line->blockId != blockId)
-          break;
-        TLineElement* entry = pool_.New(blockId, moduleId, line->address, line->line);
-        if (entry == nullptr) break;
-        entry->prevAddress = last;
-        last->nextAddress = entry;
-        tail->nextInGroup = entry;
-        entry->prevInGroup = tail;
-        last = tail = entry;
-      }
-      if (i != first) {
-        Changed();
-        insertCursor_ = last;
-        groupTail_ = tail;
-        if (lineCount_ != nullptr) *lineCount_ += static_cast<int32_t>(i - first);
-        continue;  // the line that ended the run, if any, goes the general way
-      }
-    }
-    if (ERRORCODE result = AddAnywhere(*line); result != EC_OK) {
-      added = i;
-      return result;
-    }
-    ++i;
-  }
-  added = count;
-  return EC_OK;
+  return AddLinesFrom(count, [lines](std::size_t i) { return lines[i]; }, added);
 }
 
 ERRORCODE TLineTable::AddAnywhere(const LineInfo& info) {
@@ -206,6 +168,7 @@ ERRORCODE TLineTable::AddAnywhere(const LineInfo& info) {
   ERRORCODE result = EC_OK;
   if (groupHead_ == nullptr) {
     head_module = groupHead_ = groupTail_ = entry;
+    NoteGroup(entry);
     return EC_OK;
   }
   if (entry->moduleId == groupHead_->moduleId) {

@@ -1,8 +1,9 @@
 // The input stream of every object-file reader: a binary file with its size
 // taken when it is opened and a position the stream counts itself, so the
-// end test needs no platform call. Reads are served from a 64 KB buffer:
-// the HEX readers take one character at a time, and a locked stdio call per
-// character cost them more than the rest of the load (measured with
+// end test needs no platform call. Reads are served from the stream's own
+// buffer, which holds the whole file when it is not huge: the HEX readers
+// take one character at a time, and a locked stdio call per character cost
+// them more than the rest of the load (measured with
 // bench/loader_load_bench). View hands out bytes inside the buffer, so a
 // reader of whole records copies nothing; copying each OMF record out of the
 // buffer cost as much as reading the file (about 12 µs for 235 KB).
@@ -10,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 class TObjFileStream {
@@ -19,6 +19,9 @@ class TObjFileStream {
   TObjFileStream(const TObjFileStream&) = delete;
   TObjFileStream& operator=(const TObjFileStream&) = delete;
   ~TObjFileStream() { Close(); }
+
+  // Files up to this size are read whole when opened; larger ones in pieces.
+  static constexpr uint32_t kWholeFileLimit = 16 * 1024 * 1024;
 
   // Each operation answers whether the stream is still good.
   bool Open(const char* path);
@@ -41,7 +44,7 @@ class TObjFileStream {
     return GetSlow();
   }
   bool Good() const { return !failed_; }
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return fd_ >= 0; }
 
   uint32_t fileSize = 0;
   uint32_t position = 0;
@@ -51,9 +54,11 @@ class TObjFileStream {
   bool FillFor(std::size_t count);
   bool Grow(std::size_t capacity);
   int GetSlow();
+  void LeaveWholeFile();
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   bool failed_ = false;
+  bool wholeFile_ = false;  // the buffer holds the file from offset 0, its index the file offset
   // Allocated without zeroing: every byte is read before it is used.
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t capacity_ = 0;

@@ -51,6 +51,7 @@ class TOmfFormat {
   TTypeElement* PredefinedOfSpace(LOCATE space) const;
   TTypeElement* Predefined(TYPE code) const;
   TTypeElement* ResolveTypeIndex(uint16_t index) const;
+  void BuildUsageTable();
   void ReleaseTypeLists();
   uint32_t BankAddress(uint8_t segment, uint16_t offset) const;
 
@@ -72,4 +73,12 @@ class TOmfFormat {
   TYPE pendingKind_ = T_STRUCT;
   std::string pendingTag_;
   TTypeElement* predefined_[T_FIRST_CONSTRUCTED] = {};  // by code, looked up once per load
+  // Space and type of each usage byte of a plain debug item, built when the
+  // first such record comes (the predefined types are known by then).
+  struct UsageEntry {
+    LOCATE space;
+    TTypeElement* type;
+  };
+  UsageEntry usageTable_[256] = {};
+  bool usageTableBuilt_ = false;
 };

@@ -2,6 +2,7 @@
 #include "debug/loader/SymbolIndex.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -38,15 +39,18 @@ const SymbolKeyRun* TSymbolIndex::Floor(uint64_t key) const {
 
 SymbolKeyRun* TSymbolIndex::FloorForInsertion(uint64_t key) {
   if (fingerValid_) {
+    // The finger's run or one of the next few, when the run after it is
+    // above the key. The block's bounds are taken once: through the vector
+    // of vectors at every step the finger cost 65 instructions (callgrind).
     std::vector<SymbolKeyRun>& block = blocks_[fingerBlock_];
-    // The finger's run or one of the next few, when the run after it is above the key.
-    for (std::size_t run = fingerRun_, stop = std::min(block.size(), fingerRun_ + 4); run < stop; ++run) {
-      if (block[run].key > key) break;
-      bool nextAbove = run + 1 < block.size() ? block[run + 1].key > key
-                                              : fingerBlock_ + 1 == blocks_.size() || firstKeys_[fingerBlock_ + 1] > key;
-      if (nextAbove) {
-        fingerRun_ = run;
-        return &block[run];
+    SymbolKeyRun* run = block.data() + fingerRun_;
+    SymbolKeyRun* const end = block.data() + block.size();
+    const uint64_t afterBlock = fingerBlock_ + 1 < blocks_.size() ? firstKeys_[fingerBlock_ + 1] : UINT64_MAX;
+    for (SymbolKeyRun* stop = std::min(end, run + 4); run != stop && run->key <= key; ++run) {
+      uint64_t nextKey = run + 1 != end ? run[1].key : afterBlock;
+      if (nextKey > key) {
+        fingerRun_ = static_cast<std::size_t>(run - block.data());
+        return run;
       }
     }
   }
@@ -79,8 +83,14 @@ void TSymbolIndex::Add(uint64_t key, TSymbolElement* symbol) {
     blocks_.back().push_back({key, symbol, symbol});
     return;
   }
-  // Keys met in rising order go to the end without a search.
+  // Keys met in rising order go to the end without a search; while the
+  // last block has room that is one push (the general path below took 84
+  // instructions for it, callgrind). No run moves, so the finger stays.
   std::vector<SymbolKeyRun>& lastBlock = blocks_.back();
+  if (lastBlock.back().key < key && lastBlock.size() < kBlock) {
+    lastBlock.push_back({key, symbol, symbol});
+    return;
+  }
   std::size_t b = lastBlock.back().key <= key ? blocks_.size() - 1 : BlockOf(key);
   std::vector<SymbolKeyRun>& block = blocks_[b];
   auto at = &block == &lastBlock && lastBlock.back().key < key ? block.end() : LowerBound(block, key);

@@ -6,9 +6,10 @@
 // and then by address, a new symbol following every symbol of its space whose
 // address is not above its own. The place of a new symbol is found without
 // walking the list (a load of 5000 symbols would otherwise be quadratic):
-// at the end of the list, or after the last symbol of its space, when its
-// address is not below that one's (the usual cases: readers meet the symbols
-// of each space in address order); otherwise through an ordered index from
+// after the last symbol of its space, when its address is not below that
+// one's, or after the last symbol of the nearest lower space for the first
+// of a space (the usual cases: readers meet the symbols of each space in
+// address order); otherwise through an ordered index from
 // (space, address) to the first and last symbol of that key. The index is
 // built when a lookup or such an insertion first needs it. The lists, their
 // order and every cursor effect are the same with or without the index.
@@ -17,6 +18,7 @@
 // line cursor); the Return_*_find members copy it into an Info_Union.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,15 +69,14 @@ class TModuleElement {
   TFileElement* file = nullptr;      // source file
 
   TSymbolElement* lastSymbol = nullptr;  // the end of `symbols`
-  // The last symbol of each space in `symbols`, ascending by space, while
-  // the list holds at most kTrackedSpaces spaces.
-  static constexpr int kTrackedSpaces = 8;
-  struct SpaceLast {
-    uint32_t space;
-    TSymbolElement* last;
-  };
-  SpaceLast spaceLasts[kTrackedSpaces] = {};
-  uint8_t spaceCount = 0;
+  // The last symbol of each space in `symbols`, by space, while every space
+  // of the list is below kTrackedSpaces. Found by the space itself, the
+  // place of a symbol costs no search and no branch on which space came
+  // before: a sorted array of the spaces present, searched for each symbol,
+  // mispredicted a branch for every third symbol of a load whose code and
+  // data symbols alternate (callgrind branch simulation).
+  static constexpr uint32_t kTrackedSpaces = LOC_CODE2 + 1;
+  TSymbolElement* lastOfSpace[kTrackedSpaces] = {};
   bool spacesTracked = true;
   // Built at the first lookup or the first insertion that needs it, kept up
   // to date from then on.
@@ -92,6 +93,16 @@ class TModuleElement {
   void Return_module_info(Info_Union& info) const;
   int IsLineList() const;
   int IsLibraryModule() const;
+};
+
+// One symbol of a batch for TSymbolTable::AddSymbols. Plain fields, so a
+// reader's batch array costs nothing to set up.
+struct SymbolToAdd {
+  const char* name;  // `nameLength` characters, as AddSymbol takes its name
+  uint32_t nameLength;
+  LOCATE space;
+  uint32_t address;
+  TTypeElement* type;
 };
 
 // One entry of the address-sorted scope list.
@@ -114,6 +125,11 @@ class TSymbolTable {
   // call it to skip filling a 300-byte entry per symbol.
   ERRORCODE AddSymbol(std::string_view name, uint32_t scope, uint32_t symbolClass, LOCATE space, uint32_t address,
                       TTypeElement* type);
+  // AddSymbol for each entry in order, all with one scope word and class;
+  // `added` tells how many were taken (or dropped as copies) before a
+  // failure.
+  ERRORCODE AddSymbols(const SymbolToAdd* entries, std::size_t count, uint32_t scope, uint32_t symbolClass,
+                       std::size_t& added);
   unsigned short End_of_level(TLineElement* lines, BLOCKTYPE blockType);
   unsigned short Current_module() const { return current_ != nullptr ? current_->scopeId : 0; }
   TModuleElement* Current_module_ptr() const { return current_; }
@@ -189,8 +205,9 @@ class TSymbolTable {
 
  private:
   TModuleElement* ScopeForSymbols(uint32_t scopeWord) const;
-  ERRORCODE InsertSymbol(TModuleElement& scope, TSymbolElement* symbol);
-  static int SpaceSlot(const TModuleElement& scope, uint32_t space);
+  // Links the symbol into the scope's list; `kept` counts it unless it was
+  // dropped as a copy.
+  ERRORCODE InsertSymbol(TModuleElement& scope, TSymbolElement* symbol, int32_t& kept);
   TSymbolElement* FindInList(const TModuleElement& scope, const char* name, bool caseSensitive, bool retry,
                              bool matchSpace, LOCATE space) const;
   TSymbolElement* FindInSubtree(const TModuleElement* first, const char* name, bool caseSensitive, bool retry,
@@ -214,8 +231,13 @@ class TSymbolTable {
   // an old table never touches a newer one.
   TModuleElement* root_ = nullptr;
   TModuleElement* receiving_ = nullptr;
+  TModuleElement* topLevelTail_ = nullptr;  // the last scope of the top-level chain
   TTableHolder* holder_ = nullptr;        // counts what is added; may be null
   ElementPool<TSymbolElement> symbolPool_;  // every symbol of the table
+  // Every scope of the table, freed with it. One allocation per scope and a
+  // walk of the tree to free them took 25000 instructions of a synthetic
+  // OMF load of 150 scopes (callgrind), besides their scattered blocks.
+  ElementPool<TModuleElement> scopePool_;
   // The global scope's code symbols by name, while DefStartAddr runs.
   const std::unordered_map<std::string, TSymbolElement*>* globalCodeNames_ = nullptr;
 };

@@ -26,6 +26,7 @@ class TTableHolder {
   void IncModuleNumber() { ++moduleCount; }
   void IncProcNumber() { ++procCount; }
   void IncSymbolNumber() { ++symbolCount; }
+  void AddSymbolNumber(int32_t count) { symbolCount += count; }
   int32_t RetLineNumber() const { return lineCount; }
   int32_t RetModuleNumber() const { return moduleCount; }
   int32_t RetProcNumber() const { return procCount; }

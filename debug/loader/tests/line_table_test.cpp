@@ -107,6 +107,81 @@ TEST(LinePlacement, TiesInAddressOrderFollowTheWalkDirection) {
   ExpectConsistent(table);
 }
 
+// Lines handed over in one batch land as they do one by one: rising runs
+// that fill several pool chunks, runs broken by a lower address, a lower
+// line number, another block or another module, and equal addresses.
+TEST(LinePlacement, ABatchPlacesLinesAsOneByOne) {
+  std::vector<LineInfo> lines;
+  const int perChunk = static_cast<int>(kPoolChunkBytes / sizeof(TLineElement));
+  uint32_t address = 0x100;
+  for (int i = 0; i < 2 * perChunk + 7; ++i) lines.push_back(Line(1, 1, address += 2, static_cast<uint32_t>(i + 1)));
+  lines.push_back(Line(1, 1, 0x80, 5000));                 // below the run's addresses
+  lines.push_back(Line(1, 1, address + 4, 3));             // below the group's last line number
+  lines.push_back(Line(1, 1, address + 4, 6000));          // an equal address
+  for (int i = 0; i < perChunk; ++i) lines.push_back(Line(1, 2, address + 8 + 2 * i, static_cast<uint32_t>(i)));
+  lines.push_back(Line(2, 2, 0x10, 1));                    // another module
+  for (int i = 0; i < 40; ++i) lines.push_back(Line(2, 2, 0x12 + i, static_cast<uint32_t>(i + 2)));
+  lines.push_back(Line(1, 1, address + 2, 7000));          // back to an earlier group
+
+  auto orders = [](const TLineTable& table) {
+    std::vector<std::vector<uint32_t>> result{{}};
+    for (const TLineElement* e = table.head_line_address; e != nullptr; e = e->nextAddress) {
+      result[0].push_back(e->address);
+      result[0].push_back(e->line);
+    }
+    for (const TLineElement* g = table.head_module; g != nullptr; g = g->nextGroup) result.push_back(GroupLines(g));
+    return result;
+  };
+  TLineTable single;
+  for (const LineInfo& line : lines) ASSERT_EQ(single.Add_New_Element(line), EC_OK);
+  TLineTable batched;
+  std::size_t added = 0;
+  ASSERT_EQ(batched.AddLines(lines.data(), lines.size(), added), EC_OK);
+  EXPECT_EQ(added, lines.size());
+  auto expected = orders(single);
+  EXPECT_EQ(expected[0].size(), 2 * lines.size());
+  EXPECT_EQ(orders(batched), expected);
+  ExpectConsistent(batched);
+  ExpectConsistent(single);
+}
+
+// Line_belong_block finds the group of every pair that opened one, from
+// the current group back, including a group whose head changed and a group
+// linked after a move; pairs without lines have no group.
+TEST(LineGroups, BelongBlockFindsEveryOpenedGroupAndNoOther) {
+  TLineTable table;
+  for (uint16_t module = 1; module <= 40; ++module)
+    for (uint16_t block = 1; block <= 5; ++block)
+      ASSERT_EQ(table.Add_New_Element(Line(module, static_cast<uint16_t>(module * 8 + block), 0x100u * module + block, 10)),
+                EC_OK);
+  ASSERT_EQ(table.Add_New_Element(Line(40, 40 * 8 + 5, 0x4000, 3)), EC_OK);  // a new head of the current group
+  for (uint16_t module = 1; module <= 40; ++module) {
+    for (uint16_t block = 1; block <= 5; ++block) {
+      const TLineElement* group = table.Line_belong_block(module, static_cast<uint16_t>(module * 8 + block));
+      ASSERT_NE(group, nullptr) << module << " " << block;
+      EXPECT_EQ(group->moduleId, module);
+      EXPECT_EQ(group->prevInGroup, nullptr);  // a head
+    }
+    EXPECT_EQ(table.Line_belong_block(module, module), nullptr);  // the module scope itself has no lines
+    EXPECT_EQ(table.Line_belong_block(module, static_cast<uint16_t>(module * 8 + 6)), nullptr);
+  }
+  EXPECT_EQ(table.Line_belong_block(40, 40 * 8 + 5)->LineNumber(), 3);
+
+  // A detached entry linked in as a group of its own before the current
+  // one is found too.
+  TLineTable moved;
+  ASSERT_EQ(moved.Add_New_Element(Line(1, 1, 0x100, 1)), EC_OK);
+  TLineElement* first = moved.head_module;
+  ASSERT_EQ(moved.Add_New_Element(Line(1, 1, 0x104, 2)), EC_OK);
+  TLineElement* second = first->nextInGroup;
+  first->nextInGroup = nullptr;
+  second->prevInGroup = nullptr;
+  second->blockId = 7;  // a procedure's lines cut out of the module's group
+  moved.LinkGroupBefore(first, second);
+  EXPECT_EQ(moved.head_module, second);
+  EXPECT_EQ(moved.Line_belong_block(1, 7), second);
+}
+
 class ThreeLines : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -167,6 +167,34 @@ TEST_F(OmfRecords, PublicLocalAndSegmentSymbolsBySpace) {
   EXPECT_EQ(segment->symbolClass, 2u);
 }
 
+// A record of more publics than the reader hands the table at once keeps
+// them all in file order; an entry cut short at its end is a format error
+// that leaves the entries before it in the table.
+TEST_F(OmfRecords, LongSymbolRecordsKeepEveryEntryBeforeABrokenOne) {
+  std::vector<OmfBuilder::Symbol> publics;
+  for (int i = 0; i < 300; ++i) publics.push_back({Numbered("v", i), 0x02, static_cast<uint16_t>(0x1000 + i)});
+  OmfBuilder whole;
+  whole.ModuleHeader("S").Symbols(1, publics).ModuleEnd("S");
+  ASSERT_EQ(Load(WriteOmf(whole)), EC_OK);
+  std::vector<std::string> names;
+  for (const TSymbolElement* s = Symbols().Root()->symbols; s != nullptr; s = s->next) names.push_back(s->name);
+  ASSERT_EQ(names.size(), 300u);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(names[static_cast<std::size_t>(i)], Numbered("v", i));
+
+  OmfBuilder cut;
+  cut.ModuleHeader("S").Symbols(1, publics);
+  // The record's last name claims more characters than the record holds.
+  std::vector<uint8_t>& file = cut.file;
+  std::size_t lengthByte = file.size() - 1 - Numbered("v", 299).size() - 1;
+  file[lengthByte] = 40;
+  cut.ModuleEnd("S");
+  NewLoader();
+  EXPECT_EQ(Load(WriteOmf(cut, "cut.omf")), EC_BADFORMAT);
+  int kept = 0;
+  for (const TSymbolElement* s = Symbols().Root()->symbols; s != nullptr; s = s->next) ++kept;
+  EXPECT_EQ(kept, 299);
+}
+
 TEST_F(OmfRecords, BsoIgnoresSegmentSymbolsAndKeysLinesByModule) {
   OmfBuilder omf;
   omf.ModuleHeader("S").Scope(0, "S").Symbols(2, {{"?SEG", 0x00, 0x40}}).Scope(2, "f");

@@ -122,4 +122,47 @@ TEST_F(Stream, UngetInFrontOfAFullBuffer) {
   EXPECT_EQ(rest, data.substr(2));
 }
 
+// A byte put back that is not the file's is read once; a seek back finds the
+// file's own byte again, for a file read whole and for one read in pieces.
+TEST_F(Stream, AnUngetByteDoesNotOutliveASeek) {
+  for (std::size_t size : {std::size_t{1000}, std::size_t{TObjFileStream::kWholeFileLimit} + 1}) {
+    SCOPED_TRACE(size);
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + i / 509);
+    TObjFileStream stream;
+    ASSERT_TRUE(stream.Open(WriteText(data, "unget.bin").c_str()));
+    ASSERT_TRUE(stream.Seek(10));
+    ASSERT_EQ(stream.Get(), static_cast<unsigned char>(data[10]));
+    ASSERT_TRUE(stream.Unget(static_cast<unsigned char>(data[10] ^ 0xFF)));
+    EXPECT_EQ(stream.Get(), static_cast<unsigned char>(data[10] ^ 0xFF));
+    EXPECT_EQ(stream.Get(), static_cast<unsigned char>(data[11]));
+    ASSERT_TRUE(stream.Seek(10));
+    EXPECT_EQ(stream.Get(), static_cast<unsigned char>(data[10]));
+    EXPECT_EQ(stream.Tell(), 11u);
+  }
+}
+
+// A file above the size read whole goes in pieces: views across the pieces,
+// a view longer than a piece, a seek and the end.
+TEST_F(Stream, ALargeFileIsReadInPieces) {
+  std::string data(std::size_t{TObjFileStream::kWholeFileLimit} + 70000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  TObjFileStream stream;
+  ASSERT_TRUE(stream.Open(WriteText(data, "large.bin").c_str()));
+  EXPECT_EQ(stream.fileSize, data.size());
+  const unsigned char* bytes = stream.View(60000);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 60000), data.substr(0, 60000));
+  bytes = stream.View(100000);  // across the piece and longer than it
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 100000), data.substr(60000, 100000));
+  ASSERT_TRUE(stream.Seek(static_cast<uint32_t>(data.size() - 5)));
+  std::string tail(5, '\0');
+  ASSERT_TRUE(stream.Read(tail.data(), 5));
+  EXPECT_EQ(tail, data.substr(data.size() - 5));
+  EXPECT_TRUE(stream.Eof());
+  EXPECT_EQ(stream.Get(), -1);
+  EXPECT_FALSE(stream.Good());
+}
+
 }  // namespace

@@ -269,9 +269,13 @@ TEST(SymbolInsertion, OrderEqualsAPlainSortedInsertion) {
       {"few spaces, rising addresses", 8, 3000, 0x10000, true, 0, 3},
       {"few spaces, rising addresses with lookups", 9, 3000, 0x10000, true, 11, 5},
       {"one space, falling addresses", 10, 500, 0x10000, false, 0, 1},
+      // Space numbers no reader gives (above every named space, negative)
+      // are placed by the index alone.
+      {"odd space numbers too, rising addresses", 11, 3000, 0x10000, true, 0, 12},
+      {"odd space numbers too, random keys with lookups", 12, 3000, 256, false, 5, 12},
   };
   const LOCATE spaces[] = {LOC_DATA, LOC_CODE, LOC_XDATA, LOC_BIT, LOC_IDATA, static_cast<LOCATE>(15), LOC_CODE2,
-                           LOC_NUMBER, LOC_SFR, LOC_PDATA};
+                           LOC_NUMBER, LOC_SFR, LOC_PDATA, static_cast<LOCATE>(40), static_cast<LOCATE>(-2)};
   for (const OrderPattern& pattern : patterns) {
     SCOPED_TRACE(pattern.what);
     std::mt19937 random(pattern.seed);
@@ -320,6 +324,47 @@ TEST(SymbolInsertion, OrderEqualsAPlainSortedInsertion) {
       EXPECT_EQ((ModelSymbol{found->name, found->space, found->address, found->symbolClass}), model[k]);
     }
   }
+}
+
+// A batch lands as its symbols do one by one, across pool chunks, with
+// copies dropped and counted once, and names cut at a NUL.
+TEST(SymbolInsertion, ABatchPlacesSymbolsAsOneByOne) {
+  // 700 distinct symbols, data addresses out of order, then exact copies.
+  std::vector<std::string> names;
+  for (int i = 0; i < 700; ++i) names.push_back(Numbered("b", i) + (i % 97 == 0 ? std::string(1, '\0') + "x" : ""));
+  std::vector<SymbolToAdd> batch;
+  const int count = 3 * static_cast<int>(kPoolChunkBytes / sizeof(TSymbolElement)) + 5;
+  for (int i = 0; i < count; ++i) {
+    if (i >= 700) {
+      batch.push_back(batch[static_cast<std::size_t>(i % 700)]);
+      continue;
+    }
+    const std::string& name = names[static_cast<std::size_t>(i)];
+    batch.push_back({name.data(), static_cast<uint32_t>(name.size()), i % 3 == 0 ? LOC_CODE : LOC_DATA,
+                     static_cast<uint32_t>(i % 3 == 0 ? i : (i * 7) % 701), nullptr});
+  }
+  auto listed = [](const TSymbolTable& table) {
+    std::vector<std::string> out;
+    for (const TSymbolElement* s = table.Root()->symbols; s != nullptr; s = s->next)
+      out.push_back(s->name + "@" + std::to_string(s->space) + ":" + std::to_string(s->address));
+    return out;
+  };
+  TTableHolder single(nullptr), batched(nullptr);
+  ASSERT_EQ(single.symbolTable->Add_New_Element(GlobalScope()), EC_OK);
+  ASSERT_EQ(batched.symbolTable->Add_New_Element(GlobalScope()), EC_OK);
+  for (const SymbolToAdd& entry : batch)
+    ASSERT_EQ(single.symbolTable->AddSymbol(std::string_view(entry.name, entry.nameLength), 0, 0, entry.space,
+                                            entry.address, nullptr),
+              EC_OK);
+  std::size_t added = 0;
+  ASSERT_EQ(batched.symbolTable->AddSymbols(batch.data(), batch.size(), 0, 0, added), EC_OK);
+  EXPECT_EQ(added, batch.size());
+  EXPECT_EQ(listed(*batched.symbolTable), listed(*single.symbolTable));
+  EXPECT_EQ(batched.RetSymbolNumber(), 700);  // the copies are dropped
+  EXPECT_EQ(single.RetSymbolNumber(), 700);
+  std::vector<std::string> kept = listed(*batched.symbolTable);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "b0@13:0"), kept.end());  // "b0", NUL, "x" is "b0"
+  for (const std::string& entry : kept) EXPECT_EQ(entry.find('\0'), std::string::npos);
 }
 
 // Module M (1) with procedure p (2); symbols placed as a reader would.
