@@ -8,6 +8,7 @@
 // it the output is complete and the run thread no longer touches the run
 // state. SIGPIPE is blocked on the run thread: a reader that goes away
 // makes the final write fail with a message instead of ending the process.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -106,6 +107,7 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
     if (const char* cpath = getenv("CPATH")) pp_path_include(cpath);
   // 7-9: output buffer, main level, wide-character type
   S->outbuf = std::make_unique<OutputBuffer>(10);
+  S->outbuf->spoolable = true;
   S->suppressOutput = o.noOutput;
   InputLevel* main = pushLevel(LevelKind::File);
   main->hasFname = !o.inFname.empty();
@@ -149,8 +151,9 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
   if (!ok) pp_pfatal_with_name(o.inFname.c_str(), err);
   main->lineno = 1;
   finishFileText(main);
-  // One growth of the output buffer for the whole main text.
-  S->outbuf->reserve(static_cast<size_t>(main->limit - main->buf));
+  // One growth of the output buffer for the main text, or for the part of
+  // it that stays in memory while complete lines go to the spool.
+  S->outbuf->reserve(std::min(static_cast<size_t>(main->limit - main->buf), 2 * kSpoolChunk));
   // 19: the output file
   if (o.hasOutFname && !o.outFname.empty()) {
     S->outFile = fopen(o.outFname.c_str(), "w");

@@ -53,12 +53,21 @@ extern unsigned char runClass[256];
 void initCharClasses(bool dollarsInIdents);
 
 // ---- output buffer ----
+// The main output may keep only its last lines in `buf`: with `spoolable`
+// set, complete lines are moved to a spool (an anonymous in-memory file) once
+// 64 KB have gathered, and the final write sends the spool, then `buf`.
+// Nothing reaches the output before that write.
+constexpr size_t kSpoolChunk = 64u << 10;
+
 struct OutputBuffer {
-  char* buf = nullptr;  // start of the text
+  char* buf = nullptr;  // start of the text (after the spooled part)
   size_t len = 0;       // write position
   size_t cap = 0;       // capacity
   int lineno = 0;       // line of the input the text has reached
   size_t mappedBytes = 0;  // size of the buffer's own mapping, 0 while on the heap
+  bool spoolable = false;  // complete lines may move to the spool
+  int spoolFd = -1;        // the spool, -1 until the first lines move there
+  size_t spooled = 0;      // bytes in the spool, all before `buf`
 
   OutputBuffer() = default;
   explicit OutputBuffer(size_t capacity);
@@ -80,8 +89,9 @@ struct OutputBuffer {
   }
   void write(std::string_view s) { write(s.data(), s.size()); }
   char last() const { return len ? buf[len - 1] : '\n'; }
-  std::string_view view() const { return {buf, len}; }
   void grow(size_t room);  // `pp_grow_output`
+  bool spill();            // moves the complete lines to the spool
+  void dropSpool();
 };
 
 // ---- macro table ----
