@@ -5,6 +5,8 @@
 // files, appending descriptors and pipes.
 #include "Converter/CppLib/tests/PpTestUtil.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -203,6 +205,45 @@ TEST(LargeOutput, SuppressedTextStaysUnwritten) {
   std::string out;
   EXPECT_EQ(runProgram({ECPP_PATH, "-M", sc.path("x.c")}, &out), 0);
   EXPECT_EQ(sc.strip(out), "x.o: x.c\n");
+}
+
+// Large sources are mapped rather than read (from 2 MB on, on a huge-page
+// boundary); their line ends and a missing final newline are treated as in
+// a small file.
+TEST(LargeInput, MappedSourcesReadLikeSmallOnes) {
+  struct Case {
+    size_t bytes;
+    const char* lineEnd;
+    bool finalNewline;
+  };
+  const Case cases[] = {
+      {300u << 10, "\n", true},   {300u << 10, "\r\n", false},
+      {5u << 19, "\n", false},    {5u << 19, "\r\n", true},
+      {(4u << 20) - 1, "\n", false},  // the appended newline ends a page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytes << " bytes, CR LF " << (c.lineEnd[0] == '\r')
+                                    << ", final newline " << c.finalNewline);
+    Scratch sc;
+    std::string source, expected = "# 1 \"x.c\"\n";
+    for (int i = 0; source.size() + 40 < c.bytes; i++) {
+      std::string line = "int v" + std::to_string(i) + ";";
+      source += line + c.lineEnd;
+      expected += line + "\n";
+    }
+    // The last line is padded with blanks to make the file exactly c.bytes long.
+    size_t end = c.finalNewline ? std::strlen(c.lineEnd) : 0;
+    std::string last = "int last;";
+    last += std::string(c.bytes - source.size() - last.size() - end, ' ');
+    source += last + (c.finalNewline ? c.lineEnd : "");
+    expected += last + "\n";
+    ASSERT_EQ(source.size(), c.bytes);
+    sc.write("x.c", source);
+    Result r = run(sc, {sc.path("x.c")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes, expected "
+                                   << expected.size();
+  }
 }
 
 }  // namespace
