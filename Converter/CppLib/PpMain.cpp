@@ -1,10 +1,12 @@
 // The preprocessor's entry points, the steps of a run, the run state and its
 // reset, and the two run modes (caller's thread, run thread feeding a pipe).
 //
-// Every end of a run goes through `exitRun`, which throws an internal
-// exception that unwinds to `pp_main`; nothing ends the process or the
-// thread from inside. Only after the unwinding are the outputs closed and the
-// status published (release ordering), so once `pp_status` (acquire) shows
+// A run that ends early (a fatal error, "--help", a bad option) goes through
+// `exitRun`, which throws an internal exception that unwinds to `pp_main`;
+// the normal end returns its status there. Nothing ends the process or the
+// thread from inside. Only after the run has returned or unwound are the
+// outputs closed and the status published (release ordering), so once
+// `pp_status` (acquire) shows
 // it the output is complete and the run thread no longer touches the run
 // state. SIGPIPE is blocked on the run thread: a reader that goes away
 // makes the final write fail with a message instead of ending the process.
@@ -86,7 +88,8 @@ void readOptionFile(const char* name, bool macrosOnly) {
   S->suppressOutput = wasSuppressed;
 }
 
-void run(int argc, char** argv, ErrMsgChain* diagHead) {
+// The steps of a run; returns the status of a run that reaches its end.
+int run(int argc, char** argv, ErrMsgChain* diagHead) {
   Options& o = S->opt;
   // 1-3: diagnostics list, install folder, program name, option slots
   S->diagTail = diagHead;
@@ -133,7 +136,7 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
   for (int i = 1; i < argc; i++)
     if (pend.imacros[i]) readOptionFile(pend.imacros[i], true);
   // 16: no input
-  if (o.inFname.empty()) exitRun(0);
+  if (o.inFname.empty()) return 0;
   // 17-18: the main file
   std::string path = normalizeSeparators(o.inFname);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -185,7 +188,10 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
     S->pcpFile = nullptr;
     if (bad) pp_fatal("I/O error on `-pcp' output");
   }
-  exitRun(S->errors ? 33 : 0);
+  // A normal end returns rather than throws: the first exception of a
+  // statically linked program sorts the unwind tables of the whole program,
+  // some 4.5 M instructions (a fifth of a 1 MB file's run).
+  return S->errors ? 33 : 0;
 }
 
 }  // namespace
@@ -233,7 +239,7 @@ int pp_main(int argc, char** argv, ErrMsgChain* diagHead) {
   int status = 33;
   try {
     try {
-      run(argc, argv, diagHead);
+      status = run(argc, argv, diagHead);
     } catch (const std::bad_alloc&) {
       pp_fatal("Memory exhausted.");
     }

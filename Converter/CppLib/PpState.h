@@ -305,6 +305,10 @@ struct RunState {
   std::vector<IfStackEntry*> ifFree;
 
   MacroNode* macroTable[kMacroBuckets] = {};
+  // Per first character of a name, bit (length % 64) is set once a macro of
+  // that first character and length was installed (never cleared): most
+  // names of a text fail this test and need no hash and no table look-up.
+  uint64_t macroShapes[256] = {};
   std::deque<MacroNode> macroArena;
   std::deque<MacroDefinition> defnArena;
 
