@@ -198,6 +198,35 @@ TEST(LargeOutput, ComesOutWholeInFilesAndDescriptors) {
   EXPECT_TRUE(sc.strip(piped) == t.expected) << "output of " << piped.size() << " bytes differs";
 }
 
+// The spool of a large output is given back with the run, whether the run
+// ends normally, with errors, without writing the text (-M), or through the
+// fatal error of a write that fails.
+TEST(LargeOutput, RunsLeaveNoDescriptorBehind) {
+  Scratch sc;
+  sc.write("x.c", largeText(20000, 10).source);
+  sc.write("bad.c", largeText(20000, 10).source + "#error stop\n");
+  auto openDescriptors = [] {
+    auto it = std::filesystem::directory_iterator("/proc/self/fd");
+    return std::distance(begin(it), end(it));
+  };
+  std::string main = sc.path("x.c");
+  char* argv[] = {const_cast<char*>("cpp.exe"), main.data(), nullptr};
+  run(sc, {sc.path("x.c")});
+  auto before = openDescriptors();
+  for (int i = 0; i < 20; i++) {
+    EXPECT_EQ(run(sc, {sc.path("x.c")}).status, 0);
+    EXPECT_EQ(run(sc, {sc.path("bad.c")}).status, 33);
+    EXPECT_EQ(run(sc, {"-M", sc.path("x.c")}).status, 0);
+    int readOnly = open(sc.path("x.c").c_str(), O_RDONLY);
+    ASSERT_GE(readOnly, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pp_run(2, argv, readOnly, nullptr), 33);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cpp.exe: stdout: Bad file descriptor\n");
+  }
+  pp_reset();
+  EXPECT_LE(openDescriptors(), before);
+}
+
 // Under -M the text is not written, however large: only the rule is.
 TEST(LargeOutput, SuppressedTextStaysUnwritten) {
   Scratch sc;
