@@ -59,6 +59,7 @@ static void clearLevel(InputLevel& lv) {
 
 InputLevel* pushLevel(LevelKind kind) {
   if (S->top + 1 >= kMaxLevels) pp_internal_error("pp", __LINE__);
+  if (S->top + 1 >= static_cast<int>(S->levels.size())) S->levels.emplace_back();
   InputLevel& lv = S->levels[++S->top];
   clearLevel(lv);
   lv.kind = kind;

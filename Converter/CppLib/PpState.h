@@ -297,7 +297,10 @@ struct RunState {
   Options opt;
 
   // input stack
-  InputLevel levels[kMaxLevels];
+  // Made as deep as the stack has been, not all 400 at once: the run state
+  // then takes 17 KB instead of 97 KB, which a reset clears and gives back.
+  // A deque keeps the address of every level while others are added.
+  std::deque<InputLevel> levels;
   int top = -1;
 
   IfStackEntry* ifStack = nullptr;
