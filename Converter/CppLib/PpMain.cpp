@@ -6,10 +6,10 @@
 // the normal end returns its status there. Nothing ends the process or the
 // thread from inside. Only after the run has returned or unwound are the
 // outputs closed and the status published (release ordering), so once
-// `pp_status` (acquire) shows
-// it the output is complete and the run thread no longer touches the run
-// state. SIGPIPE is blocked on the run thread: a reader that goes away
-// makes the final write fail with a message instead of ending the process.
+// `pp_status` (acquire) shows it the output is complete and the run thread
+// no longer touches the run state. SIGPIPE is blocked on the run thread: a
+// reader that goes away makes the final write fail with a message instead of
+// ending the process.
 #include <atomic>
 #include <cerrno>
 #include <csignal>

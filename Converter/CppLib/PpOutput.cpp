@@ -88,13 +88,15 @@ void OutputBuffer::grow(size_t room) {
 
 // Moves the text up to its last newline into the spool, so that the buffer
 // stays small and its pages stay in use. Fresh pages are dear on this
-// machine: a 10 MB output held in memory cost some 20 ms of page faults in a
-// 31 ms run, the spool's kernel pages about 3 ms. Only whole lines move,
-// because the scanner looks back into the current line (the blanks before a
-// directive are taken back) and at the last character; with the line's start
-// still in memory, both see what they saw with the whole text. Without a
-// spool (none could be made, or writing to it failed) the text simply stays
-// in memory.
+// machine, the spool's kernel pages much less so than pages of the process
+// (10 MB plain file, best of 20 runs of ecpp: 31.3 ms with the whole text in
+// the buffer, 20.2 ms with the spool; 10 MB copied into fresh process pages
+// alone took 20 to 38 ms, written to a spool 3.3 to 4 ms). Only whole lines
+// move, because the scanner looks back into the current line (the blanks
+// before a directive are taken back) and at the last character; with the
+// line's start still in memory, both see what they saw with the whole text.
+// Without a spool (none could be made, or writing to it failed) the text
+// simply stays in memory.
 bool OutputBuffer::spill() {
   const char* nl = static_cast<const char*>(memrchr(buf, '\n', len));
   if (!nl) return false;
