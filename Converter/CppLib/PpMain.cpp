@@ -199,6 +199,11 @@ int run(int argc, char** argv, ErrMsgChain* diagHead) {
 
 }  // namespace
 
+RunState::~RunState() {
+  for (IncludeDir& d : dirArena)
+    if (d.folderFd >= 0) close(d.folderFd);
+}
+
 void initCharClasses(bool dollarsInIdents) {
   for (int c = 0; c < 256; c++) {
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -168,6 +168,8 @@ struct NameMapEntry {
 struct IncludeDir {
   IncludeDir* next = nullptr;
   int cSystem = 0;                 // headers here are C system headers
+  int folderFd = -1;               // the folder, opened for names relative to it;
+                                   // -1 not yet, -2 never (closed with the run state)
   std::vector<NameMapEntry> nameMap;
   bool nameMapRead = false;
   struct stat st {};
@@ -294,6 +296,11 @@ struct Options {
 
 // ---- the run state ----
 struct RunState {
+  RunState() = default;
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+  ~RunState();
+
   Options opt;
 
   // input stack

@@ -198,29 +198,33 @@ TEST(LargeOutput, ComesOutWholeInFilesAndDescriptors) {
   EXPECT_TRUE(sc.strip(piped) == t.expected) << "output of " << piped.size() << " bytes differs";
 }
 
-// The spool of a large output is given back with the run, whether the run
-// ends normally, with errors, without writing the text (-M), or through the
-// fatal error of a write that fails.
+// The spool of a large output and the folders of the include chain opened
+// for look-ups are given back with the run, whether the run ends normally,
+// with errors, without writing the text (-M), or through the fatal error of
+// a write that fails.
 TEST(LargeOutput, RunsLeaveNoDescriptorBehind) {
   Scratch sc;
-  sc.write("x.c", largeText(20000, 10).source);
+  sc.write("inc/h.h", "int fromHeader;\n");
+  sc.write("x.c", "#include <h.h>\n" + largeText(20000, 10).source);
   sc.write("bad.c", largeText(20000, 10).source + "#error stop\n");
   auto openDescriptors = [] {
     auto it = std::filesystem::directory_iterator("/proc/self/fd");
     return std::distance(begin(it), end(it));
   };
-  std::string main = sc.path("x.c");
-  char* argv[] = {const_cast<char*>("cpp.exe"), main.data(), nullptr};
-  run(sc, {sc.path("x.c")});
+  std::string main = sc.path("x.c"), inc = "-I" + sc.path("inc");
+  char* argv[] = {const_cast<char*>("cpp.exe"), inc.data(), main.data(), nullptr};
+  run(sc, {inc, sc.path("x.c")});
   auto before = openDescriptors();
   for (int i = 0; i < 20; i++) {
-    EXPECT_EQ(run(sc, {sc.path("x.c")}).status, 0);
+    Result r = run(sc, {inc, sc.path("x.c")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("int fromHeader;"), std::string::npos);
     EXPECT_EQ(run(sc, {sc.path("bad.c")}).status, 33);
-    EXPECT_EQ(run(sc, {"-M", sc.path("x.c")}).status, 0);
+    EXPECT_EQ(run(sc, {"-M", inc, sc.path("x.c")}).status, 0);
     int readOnly = open(sc.path("x.c").c_str(), O_RDONLY);
     ASSERT_GE(readOnly, 0);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(pp_run(2, argv, readOnly, nullptr), 33);
+    EXPECT_EQ(pp_run(3, argv, readOnly, nullptr), 33);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "cpp.exe: stdout: Bad file descriptor\n");
   }
   pp_reset();
