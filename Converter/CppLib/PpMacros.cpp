@@ -32,6 +32,7 @@ MacroNode* pp_install(const char* name, int len, NodeKind kind, MacroDefinition*
                       std::string value, int hash) {
   if (len < 0) len = identLength(name);
   if (hash < 0) hash = pp_hash(name, len, kMacroBuckets);
+  if (len > 0) S->macroShapes[static_cast<unsigned char>(name[0])] |= uint64_t{1} << (len & 63);
   MacroNode& node = S->macroArena.emplace_back();
   node.kind = kind;
   node.defn = defn;

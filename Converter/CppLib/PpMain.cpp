@@ -1,13 +1,15 @@
 // The preprocessor's entry points, the steps of a run, the run state and its
 // reset, and the two run modes (caller's thread, run thread feeding a pipe).
 //
-// Every end of a run goes through `exitRun`, which throws an internal
-// exception that unwinds to `pp_main`; nothing ends the process or the
-// thread from inside. Only after the unwinding are the outputs closed and the
-// status published (release ordering), so once `pp_status` (acquire) shows
-// it the output is complete and the run thread no longer touches the run
-// state. SIGPIPE is blocked on the run thread: a reader that goes away
-// makes the final write fail with a message instead of ending the process.
+// A run that ends early (a fatal error, "--help", a bad option) goes through
+// `exitRun`, which throws an internal exception that unwinds to `pp_main`;
+// the normal end returns its status there. Nothing ends the process or the
+// thread from inside. Only after the run has returned or unwound are the
+// outputs closed and the status published (release ordering), so once
+// `pp_status` (acquire) shows it the output is complete and the run thread
+// no longer touches the run state. SIGPIPE is blocked on the run thread: a
+// reader that goes away makes the final write fail with a message instead of
+// ending the process.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -85,7 +87,8 @@ void readOptionFile(const char* name, bool macrosOnly) {
   S->suppressOutput = wasSuppressed;
 }
 
-void run(int argc, char** argv, ErrMsgChain* diagHead) {
+// The steps of a run; returns the status of a run that reaches its end.
+int run(int argc, char** argv, ErrMsgChain* diagHead) {
   Options& o = S->opt;
   // 1-3: diagnostics list, install folder, program name, option slots
   S->diagTail = diagHead;
@@ -106,6 +109,7 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
     if (const char* cpath = getenv("CPATH")) pp_path_include(cpath);
   // 7-9: output buffer, main level, wide-character type
   S->outbuf = std::make_unique<OutputBuffer>(10);
+  S->outbuf->spoolable = true;
   S->suppressOutput = o.noOutput;
   InputLevel* main = pushLevel(LevelKind::File);
   main->hasFname = !o.inFname.empty();
@@ -131,7 +135,7 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
   for (int i = 1; i < argc; i++)
     if (pend.imacros[i]) readOptionFile(pend.imacros[i], true);
   // 16: no input
-  if (o.inFname.empty()) exitRun(0);
+  if (o.inFname.empty()) return 0;
   // 17-18: the main file
   std::string path = normalizeSeparators(o.inFname);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -149,8 +153,13 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
   if (!ok) pp_pfatal_with_name(o.inFname.c_str(), err);
   main->lineno = 1;
   finishFileText(main);
-  // One growth of the output buffer for the whole main text.
-  S->outbuf->reserve(static_cast<size_t>(main->limit - main->buf));
+  // One growth of the output buffer for the part of the text that stays in
+  // memory while complete lines go to the spool, whatever the size of the
+  // main file: included text may make the output far larger, and each
+  // doubling moved the text to fresh pages. Pages of it that a small output
+  // never reaches are never touched. (Include-heavy input, with the input
+  // levels made on demand: 127 page faults a run before, 116 after.)
+  S->outbuf->reserve(kSpoolChunk);
   // 19: the output file
   if (o.hasOutFname && !o.outFname.empty()) {
     S->outFile = fopen(o.outFname.c_str(), "w");
@@ -182,10 +191,18 @@ void run(int argc, char** argv, ErrMsgChain* diagHead) {
     S->pcpFile = nullptr;
     if (bad) pp_fatal("I/O error on `-pcp' output");
   }
-  exitRun(S->errors ? 33 : 0);
+  // A normal end returns rather than throws: the first exception of a
+  // statically linked program sorts the unwind tables of the whole program,
+  // some 4.5 M instructions (a fifth of a 1 MB file's run).
+  return S->errors ? 33 : 0;
 }
 
 }  // namespace
+
+RunState::~RunState() {
+  for (IncludeDir& d : dirArena)
+    if (d.folderFd >= 0) close(d.folderFd);
+}
 
 void initCharClasses(bool dollarsInIdents) {
   for (int c = 0; c < 256; c++) {
@@ -230,7 +247,7 @@ int pp_main(int argc, char** argv, ErrMsgChain* diagHead) {
   int status = 33;
   try {
     try {
-      run(argc, argv, diagHead);
+      status = run(argc, argv, diagHead);
     } catch (const std::bad_alloc&) {
       pp_fatal("Memory exhausted.");
     }

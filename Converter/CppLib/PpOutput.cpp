@@ -1,10 +1,12 @@
 // Preprocessed output: the growable output buffer, line markers, quoted
 // names, the final write of the text, and the make-style dependency list.
 //
-// The whole text of a run is kept in memory and written once at the end.
-// Writes go through `writeToFd`, which blocks SIGPIPE for the calling thread
-// while it writes, so a reader that closed its end of a pipe turns into a
-// write error ("Broken pipe") instead of a signal that ends the process.
+// The whole text of a run is kept in memory and written once at the end: the
+// main output keeps its complete lines in a spool (an anonymous in-memory
+// file) and only its last lines in the buffer, which then stays small.
+// Writes block SIGPIPE for the calling thread while they write, so a reader
+// that closed its end of a pipe turns into a write error ("Broken pipe")
+// instead of a signal that ends the process.
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include "Converter/CppLib/PpState.h"
@@ -31,18 +34,26 @@ OutputBuffer::~OutputBuffer() {
     munmap(buf, mappedBytes);
   else
     std::free(buf);
+  dropSpool();
+}
+
+void OutputBuffer::dropSpool() {
+  if (spoolFd >= 0) close(spoolFd);
+  spoolFd = -1;
+  spooled = 0;
 }
 
 // Grows when the free room is not larger than the room needed: to twice the
 // capacity, or to the used size plus 1.5 times the room when that is larger.
+// A spoolable buffer first moves its complete lines to the spool, and grows
+// only for a line longer than what it holds.
 // From 256 KB on the buffer lives in its own mapping, rounded up to whole
 // pages: growing it moves page tables (mremap) instead of copying, and its
-// new part is populated in one call. Page faults are dear on this machine: a
-// 10 MB output cost some 2500 faults, a fifth of a run's wall time, and
-// reallocations copied the text a few times over. (Huge-page advice was
-// tried as well and measured no gain.)
+// new part is populated in one call. (Huge-page advice was tried as well and
+// measured no gain.)
 void OutputBuffer::grow(size_t room) {
   if (cap - len > room) return;
+  if (spoolable && len >= kSpoolChunk && spill() && cap - len > room) return;
   size_t want = cap * 2;
   size_t alt = len + room + room / 2 + 1;
   if (alt > want) want = alt;
@@ -73,6 +84,45 @@ void OutputBuffer::grow(size_t room) {
   buf = static_cast<char*>(nb);
   mappedBytes = bytes;
   cap = bytes;
+}
+
+// Moves the text up to its last newline into the spool, so that the buffer
+// stays small and its pages stay in use. Fresh pages are dear on this
+// machine, the spool's kernel pages much less so than pages of the process
+// (10 MB plain file, best of 20 runs of ecpp: 31.3 ms with the whole text in
+// the buffer, 20.2 ms with the spool; 10 MB copied into fresh process pages
+// alone took 20 to 38 ms, written to a spool 3.3 to 4 ms). Only whole lines
+// move, because the scanner looks back into the current line (the blanks
+// before a directive are taken back) and at the last character; with the
+// line's start still in memory, both see what they saw with the whole text.
+// Without a spool (none could be made, or writing to it failed) the text
+// simply stays in memory.
+bool OutputBuffer::spill() {
+  const char* nl = static_cast<const char*>(memrchr(buf, '\n', len));
+  if (!nl) return false;
+  if (spoolFd < 0) {
+    spoolFd = memfd_create("ecpp-output", MFD_CLOEXEC);
+    if (spoolFd < 0) {
+      spoolable = false;
+      return false;
+    }
+  }
+  size_t lines = static_cast<size_t>(nl + 1 - buf);
+  size_t moved = 0;
+  while (moved < lines) {
+    ssize_t w = ::write(spoolFd, buf + moved, lines - moved);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      spoolable = false;
+      break;
+    }
+    moved += static_cast<size_t>(w);
+  }
+  if (moved == 0) return false;
+  std::memmove(buf, buf + moved, len - moved);
+  len -= moved;
+  spooled += moved;
+  return true;
 }
 
 void ensureLineStart(OutputBuffer& op) {
@@ -131,31 +181,82 @@ void pp_output_line_marker(InputLevel* ip, OutputBuffer& op, bool conditional, i
 
 // ---- writing ----
 
-// Writes all bytes; an interrupted write is repeated; a failure (a closed
-// pipe among them) is fatal with the output's name.
-void writeToFd(int fd, const char* p, size_t n, const std::string& name) {
-  sigset_t pipeSet, oldSet;
-  sigemptyset(&pipeSet);
-  sigaddset(&pipeSet, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
-  int failure = 0;
+namespace {
+
+// Blocks SIGPIPE for the calling thread while it lives, so that a reader
+// that closed its end of a pipe makes a write fail with EPIPE; the signal
+// such a write left pending is taken off before unblocking.
+class PipeSignalBlock {
+ public:
+  PipeSignalBlock() {
+    sigemptyset(&pipeSet_);
+    sigaddset(&pipeSet_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet_, &oldSet_);
+  }
+  ~PipeSignalBlock() {
+    if (brokenPipe) {
+      struct timespec zero = {0, 0};
+      while (sigtimedwait(&pipeSet_, nullptr, &zero) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &oldSet_, nullptr);
+  }
+  PipeSignalBlock(const PipeSignalBlock&) = delete;
+  PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+  bool brokenPipe = false;
+
+ private:
+  sigset_t pipeSet_, oldSet_;
+};
+
+// Writes all bytes, in blocks of at most 1 MB; an interrupted write is
+// repeated. Returns 0 or the system error.
+int writeAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n > (1u << 20) ? (1u << 20) : n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      failure = errno;
-      break;
+      return errno;
     }
     p += w;
-    n -= w;
+    n -= static_cast<size_t>(w);
   }
-  if (failure == EPIPE) {
-    // Take the pending SIGPIPE of this write off the thread before unblocking.
-    struct timespec zero = {0, 0};
-    while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
-    }
+  return 0;
+}
+
+// Sends the `n` bytes of the spool to `fd`: by sendfile, which copies in the
+// kernel, or where the target does not take that (a descriptor opened for
+// appending, some devices) through a buffer. Returns 0 or the system error.
+int sendSpool(int fd, int spoolFd, size_t n) {
+  off_t offset = 0;
+  while (static_cast<size_t>(offset) < n) {
+    ssize_t w = sendfile(fd, spoolFd, &offset, n - static_cast<size_t>(offset));
+    if (w > 0) continue;
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EINVAL || errno == ENOSYS)) break;
+    return w < 0 ? errno : EIO;
   }
-  pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
+  std::unique_ptr<char[]> block;
+  if (static_cast<size_t>(offset) < n) block.reset(new char[kSpoolChunk]);
+  while (static_cast<size_t>(offset) < n) {
+    ssize_t r = pread(spoolFd, block.get(), kSpoolChunk, offset);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return r < 0 ? errno : EIO;
+    if (int err = writeAll(fd, block.get(), static_cast<size_t>(r))) return err;
+    offset += r;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void writeToFd(int fd, const char* p, size_t n, const std::string& name) {
+  int failure;
+  {
+    PipeSignalBlock block;
+    failure = writeAll(fd, p, n);
+    block.brokenPipe = failure == EPIPE;
+  }
   if (failure) pp_pfatal_with_name(name.c_str(), failure);
 }
 
@@ -168,7 +269,15 @@ void pp_write_output() {
     fflush(S->outFile);
     fd = fileno(S->outFile);
   }
-  writeToFd(fd, op.buf, op.len, S->outName);
+  int failure = 0;
+  {
+    PipeSignalBlock block;
+    if (op.spooled) failure = sendSpool(fd, op.spoolFd, op.spooled);
+    if (!failure) failure = writeAll(fd, op.buf, op.len);
+    block.brokenPipe = failure == EPIPE;
+  }
+  op.dropSpool();
+  if (failure) pp_pfatal_with_name(S->outName.c_str(), failure);
 }
 
 // ---- dependencies ----

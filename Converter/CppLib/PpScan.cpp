@@ -59,6 +59,7 @@ static void clearLevel(InputLevel& lv) {
 
 InputLevel* pushLevel(LevelKind kind) {
   if (S->top + 1 >= kMaxLevels) pp_internal_error("pp", __LINE__);
+  if (S->top + 1 >= static_cast<int>(S->levels.size())) S->levels.emplace_back();
   InputLevel& lv = S->levels[++S->top];
   clearLevel(lv);
   lv.kind = kind;
@@ -633,12 +634,20 @@ const char* numberEnd(const char* p, const Options& o) {
   }
 }
 
-// Whether the name from `name` to `end` with hash `h` is in the macro table;
-// most names fall in an empty bucket and cost no call (10 MB plain file,
-// best of 40 runs on a loaded machine: 46.9 ms before, 45.3 ms after).
-inline bool isMacro(const char* name, const char* end, uint32_t h) {
+// Whether the name from `name` to `end` is in the macro table. Most names
+// fail the test of first character and length and cost neither a hash nor a
+// look-up; of the others, most fall in an empty bucket and cost no call.
+// (10 MB plain file, best of 40 runs on a loaded machine: 46.9 ms with a
+// look-up per name, 45.3 ms with the bucket test. 1 MB plain file under
+// callgrind: 18.7 M instructions with a hash per name, 17.0 M with the shape
+// test first.)
+inline bool isMacro(const char* name, const char* end) {
+  size_t len = static_cast<size_t>(end - name);
+  if (!((S->macroShapes[static_cast<unsigned char>(*name)] >> (len & 63)) & 1)) return false;
+  uint32_t h = 0;
+  for (const char* c = name; c < end; c++) h = 4 * h + static_cast<unsigned char>(*c);
   int bucket = static_cast<int>((h & 0x7fffffff) % kMacroBuckets);
-  return S->macroTable[bucket] && pp_lookup(name, static_cast<int>(end - name), bucket);
+  return S->macroTable[bucket] && pp_lookup(name, static_cast<int>(len), bucket);
 }
 
 void lintPragma(const char* text, const char* end, InputLevel* ip, OutputBuffer& op) {
@@ -690,43 +699,51 @@ void pp_rescan(OutputBuffer& op, bool marks) {
       // ecpp: 46.0 ms when names and numbers were written one by one, 35.7 ms.
       const char* start = p - 1;
       const char* q = start;
-      bool ls = lineStart;
-      bool token = false;
+      unsigned tokens = 0;  // not 0 once anything but blanks and line ends was passed
       int lines = 0;
+      const bool newlinesPass = ip->isFile() && op.lineno == ip->lineno;
       const bool inFile = ip->isFile();
       const bool lookUp = !S->pcpFile || S->inIfCondition;
       // One class look-up per character (1 MB plain file under callgrind:
-      // 20.8 M instructions with separate tests, 18.8 M).
+      // 20.8 M instructions with separate tests, 18.8 M). The line-start and
+      // token flags are worked out once the run ends, not per character
+      // (17.0 M instructions with the flags set per character, 15.6 M).
       for (;;) {
-        unsigned char x = static_cast<unsigned char>(*q);
-        unsigned char k = runClass[x];
+        unsigned char k = runClass[static_cast<unsigned char>(*q)];
         if (k <= kRunToken) {
-          if (k == kRunToken) ls = false, token = true;
+          tokens |= k;
           q++;
         } else if (k == kRunName) {
           const char* r = q + 1;
-          uint32_t h = x;
-          while (isId(*r)) h = 4 * h + static_cast<unsigned char>(*r++);
+          while (isId(*r)) r++;
           if ((r[0] == '\\' && r[1] == '\n') || (!inFile && r[0] == '\n' && r[1] == '-') ||
               (o.pedantic && std::memchr(q, '$', r - q)) ||
-              (lookUp && isMacro(q, r, h)))
+              (lookUp && isMacro(q, r)))
             break;
-          ls = false, token = true;
+          tokens = 1;
           q = r;
         } else if (k == kRunDigit || (k == kRunDot && q[1] >= '0' && q[1] <= '9')) {
           q = numberEnd(q + 1, o);
-          ls = false, token = true;
-        } else if (k == kRunNewline && inFile && op.lineno == ip->lineno) {
+          tokens = 1;
+        } else if (k == kRunDot) {
+          tokens = 1;
+          q++;
+        } else if (k == kRunNewline && newlinesPass) {
           lines++;
-          ls = true;
           q++;
         } else {
           break;
         }
       }
       if (q > start) {
-        if (token) ip->sawToken = true;
-        lineStart = ls;
+        if (tokens) ip->sawToken = true;
+        // A line starts after the run when the last thing in it that is no
+        // blank is a line end; a run of blanks alone changes nothing.
+        if (tokens || lines) {
+          const char* b = q;
+          while (runClass[static_cast<unsigned char>(b[-1])] == kRunBlank) b--;
+          lineStart = b[-1] == '\n';
+        }
         op.lineno += lines;
         ip->lineno += lines;
         op.write(start, q - start);

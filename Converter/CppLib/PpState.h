@@ -53,12 +53,21 @@ extern unsigned char runClass[256];
 void initCharClasses(bool dollarsInIdents);
 
 // ---- output buffer ----
+// The main output may keep only its last lines in `buf`: with `spoolable`
+// set, complete lines are moved to a spool (an anonymous in-memory file) once
+// 64 KB have gathered, and the final write sends the spool, then `buf`.
+// Nothing reaches the output before that write.
+constexpr size_t kSpoolChunk = 64u << 10;
+
 struct OutputBuffer {
-  char* buf = nullptr;  // start of the text
+  char* buf = nullptr;  // start of the text (after the spooled part)
   size_t len = 0;       // write position
   size_t cap = 0;       // capacity
   int lineno = 0;       // line of the input the text has reached
   size_t mappedBytes = 0;  // size of the buffer's own mapping, 0 while on the heap
+  bool spoolable = false;  // complete lines may move to the spool
+  int spoolFd = -1;        // the spool, -1 until the first lines move there
+  size_t spooled = 0;      // bytes in the spool, all before `buf`
 
   OutputBuffer() = default;
   explicit OutputBuffer(size_t capacity);
@@ -80,8 +89,9 @@ struct OutputBuffer {
   }
   void write(std::string_view s) { write(s.data(), s.size()); }
   char last() const { return len ? buf[len - 1] : '\n'; }
-  std::string_view view() const { return {buf, len}; }
   void grow(size_t room);  // `pp_grow_output`
+  bool spill();            // moves the complete lines to the spool
+  void dropSpool();
 };
 
 // ---- macro table ----
@@ -158,6 +168,8 @@ struct NameMapEntry {
 struct IncludeDir {
   IncludeDir* next = nullptr;
   int cSystem = 0;                 // headers here are C system headers
+  int folderFd = -1;               // the folder, opened for names relative to it;
+                                   // -1 not yet, -2 never (closed with the run state)
   std::vector<NameMapEntry> nameMap;
   bool nameMapRead = false;
   struct stat st {};
@@ -284,10 +296,18 @@ struct Options {
 
 // ---- the run state ----
 struct RunState {
+  RunState() = default;
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+  ~RunState();
+
   Options opt;
 
   // input stack
-  InputLevel levels[kMaxLevels];
+  // Made as deep as the stack has been, not all 400 at once: the run state
+  // then takes 17 KB instead of 97 KB, which a reset clears and gives back.
+  // A deque keeps the address of every level while others are added.
+  std::deque<InputLevel> levels;
   int top = -1;
 
   IfStackEntry* ifStack = nullptr;
@@ -295,6 +315,10 @@ struct RunState {
   std::vector<IfStackEntry*> ifFree;
 
   MacroNode* macroTable[kMacroBuckets] = {};
+  // Per first character of a name, bit (length % 64) is set once a macro of
+  // that first character and length was installed (never cleared): most
+  // names of a text fail this test and need no hash and no table look-up.
+  uint64_t macroShapes[256] = {};
   std::deque<MacroNode> macroArena;
   std::deque<MacroDefinition> defnArena;
 

@@ -359,4 +359,25 @@ TEST(Macros, TraditionalModeSubstitutesInsideStrings) {
   EXPECT_EQ(tokenText(r.out), "\"x\"");
 }
 
+// Names in plain text are tested against the first characters and lengths
+// of the defined names before any look-up: macros whose names are long,
+// share a first character with other names, or follow a '.' are all found
+// (and kept apart from the '.' by a blank), and names like them that are no
+// macros, or that are part of a number, pass unchanged.
+TEST(MacroLookup, NamesOfEveryLengthAreFound) {
+  Scratch sc;
+  for (size_t len : {1u, 2u, 63u, 64u, 65u, 127u, 130u}) {
+    SCOPED_TRACE(len);
+    std::string name = "m" + std::string(len - 1, 'x');
+    std::string longer = name + "y";   // same first character, one longer
+    std::string other = "n" + name.substr(1);  // same length, other first character
+    std::string text = "#define " + name + " [" + std::to_string(len) + "]\n" + name + " " +
+                       longer + " " + other + " a." + name + " 1." + name + ";\n";
+    Result r = runText(sc, text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "# 1 \"x.c\"\n\n[" + std::to_string(len) + "] " + longer + " " + other +
+                         " a. [" + std::to_string(len) + "] 1." + name + ";\n");
+  }
+}
+
 }  // namespace
