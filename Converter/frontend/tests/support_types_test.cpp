@@ -502,6 +502,36 @@ TEST_F(SupportTypes, RegistryKeepsEveryEntryFindableThroughGrowthAndErasure) {
   for (std::size_t i = 0; i < n; i += 101) EXPECT_FALSE(r.find(fake(i)));
 }
 
+TEST_F(SupportTypes, RegistryTellsApartNeighbouringWordsAndPages) {
+  // Objects share a page entry when they lie within 4 KB: adjacent words,
+  // words either side of a page boundary, one object per page (entries
+  // that empty and leave the table), and pages far apart.
+  struct Case {
+    std::size_t start, stride;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0x7f1000000000ull, 8, "adjacent words of a few pages"},
+      {0x7f1000000ff8ull, 4096, "the last word of every page"},
+      {0x7f1000000000ull, 4104, "one object per page, each a word further in"},
+      {0x7f1000000000ull, std::size_t{1} << 20, "pages a megabyte apart"},
+  };
+  CpppRegistry& r = CpppRegistry::instance();
+  for (const Case& c : cases) {
+    std::size_t before = r.size();
+    auto fake = [&](std::size_t i) { return reinterpret_cast<const CpppTracked*>(c.start + i * c.stride); };
+    const std::size_t n = 5000;
+    for (std::size_t i = 0; i < n; ++i) r.insert(fake(i));
+    EXPECT_EQ(r.size(), before + n) << c.what;
+    EXPECT_FALSE(r.find(reinterpret_cast<const CpppTracked*>(c.start + 8 * n * c.stride))) << c.what;
+    for (std::size_t i = 0; i < n; i += 2) r.erase(fake(i));
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(r.find(fake(i)), i % 2 != 0) << c.what << " " << i;
+    for (std::size_t i = 1; i < n; i += 2) r.erase(fake(i));
+    EXPECT_EQ(r.size(), before) << c.what;
+    for (std::size_t i = 0; i < n; i += 7) EXPECT_FALSE(r.find(fake(i))) << c.what << " " << i;
+  }
+}
+
 TEST_F(SupportTypes, RegistryEraseAndFind) {
   CpppRegistry& r = CpppRegistry::instance();
   auto* node = new CpppAst;
