@@ -59,7 +59,9 @@ class PairTable {
     const CpppIdentEntry* ident = nullptr;
     CpppDeclBinding* head = nullptr;
   };
-  static constexpr std::size_t kInitialSlots = 16384;
+  // Small, since every parse empties the table: 1024 slots (24 KB) cost
+  // little to clear before a parse of a few hundred tokens.
+  static constexpr std::size_t kInitialSlots = 1024;
 
   std::size_t slotOf(const CpppDeclContext* context, const CpppIdentEntry* ident) const {
     std::size_t i = cpppWordHash(reinterpret_cast<uintptr_t>(context), reinterpret_cast<uintptr_t>(ident)) & mask_;
