@@ -38,7 +38,9 @@ int countTokens(const std::string& text) {
   CpppScanner::openText(text, "count.c");
   int tokens = 0;
   while (CpppScanner::next() > 0) {
-    CpppScanner::takeValue();
+    // The scanner's name and literal nodes are ours to delete: left alive,
+    // they would pin the heap the timed parses allocate from.
+    CpppAst::deleteNode(CpppScanner::takeValue().node);
     ++tokens;
   }
   return tokens;

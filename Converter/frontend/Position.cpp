@@ -1,11 +1,9 @@
 // Shared position records; see Position.h.
 #include "Converter/frontend/Position.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
-#include <vector>
 
 namespace {
 
@@ -16,74 +14,7 @@ bool sameText(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
-// Fixed-size cells for position records, carved from blocks and kept on a
-// free list; when the last live record goes (the clean-up at unload) the
-// blocks are freed.
-class RecordPool {
- public:
-  void* take() {
-    if (!free_) {
-      auto* block = static_cast<Cell*>(std::malloc(sizeof(Cell) * kCellsPerBlock));
-      if (!block) return nullptr;
-      blocks_.push_back(block);
-      for (std::size_t i = kCellsPerBlock; i-- > 0;) {
-        block[i].next = free_;
-        free_ = &block[i];
-      }
-    }
-    Cell* cell = free_;
-    free_ = cell->next;
-    ++live_;
-    return cell;
-  }
-  void give(void* p) {
-    auto* cell = static_cast<Cell*>(p);
-    cell->next = free_;
-    free_ = cell;
-    if (--live_ == 0) {
-      for (Cell* block : blocks_) std::free(block);
-      blocks_.clear();
-      free_ = nullptr;
-    }
-  }
-
- private:
-  union Cell {
-    Cell* next;
-    alignas(CpppPositionRec) unsigned char bytes[sizeof(CpppPositionRec)];
-  };
-  static constexpr std::size_t kCellsPerBlock = 2048;
-  Cell* free_ = nullptr;
-  std::vector<Cell*> blocks_;
-  std::size_t live_ = 0;
-};
-
-RecordPool& recordPool() {
-  static RecordPool* pool = new RecordPool;  // outlives every record, even at exit
-  return *pool;
-}
-
 }  // namespace
-
-void* CpppPositionRec::operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (size != sizeof(CpppPositionRec)) return ::operator new(size, std::nothrow);
-  return recordPool().take();
-}
-
-void* CpppPositionRec::operator new(std::size_t size) {
-  void* p = operator new(size, std::nothrow);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-void CpppPositionRec::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (size != sizeof(CpppPositionRec)) {
-    ::operator delete(p);
-    return;
-  }
-  recordPool().give(p);
-}
 
 void CpppPosition::set(const char* file, int32_t line) {
   if (!file) {

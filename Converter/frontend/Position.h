@@ -5,31 +5,24 @@
 // one record; the most recent record also tells where the translation stands
 // (messages without a position print it).
 //
-// Records are allocated from a pool of their own, in blocks, not among the
-// syntax-tree nodes: one record per line outlives every tree, and scattered
-// through the heap it keeps the memory of a deleted tree from coalescing.
-// Measured: 10k-token parses after one parse of 1M tokens (200k lines)
-// averaged 1000 ns per token with records among the nodes, 710 with the
-// pool (420 with no large parse before).
+// Records come from a pool of their own (CellPool.h): one record per line
+// outlives every tree.
 //
 // The file text is not copied: whoever makes a position keeps the text alive
 // for as long as the position may be used.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <new>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Tracked.h"
 
 class CpppPositionRec : public CpppTracked {
  public:
   CpppPositionRec(const char* f, int32_t l) : file(f), line(l) {}
-  // Records come from a pool of their own (see Position.cpp).
-  static void* operator new(std::size_t size);
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* p, std::size_t size) noexcept;
+  CPPP_POOLED_ALLOCATION(CpppPositionRec)
 
   const char* file;  // not owned
   int32_t line;
