@@ -1,8 +1,12 @@
 // Names, positions, shared lists with their iterator states, and the
 // registry teardown.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/tests/FrontendFixture.h"
 
 using SupportTypes = FrontendTest;
@@ -530,6 +534,29 @@ TEST_F(SupportTypes, RegistryTellsApartNeighbouringWordsAndPages) {
     EXPECT_EQ(r.size(), before) << c.what;
     for (std::size_t i = 0; i < n; i += 7) EXPECT_FALSE(r.find(fake(i))) << c.what << " " << i;
   }
+}
+
+TEST_F(SupportTypes, CellPoolGivesDistinctAlignedCellsAndFreesItsBlocksWhenEmpty) {
+  // A pool of its own size, so that no record of the library shares it.
+  using Pool = CpppCellPool<40>;
+  Pool& pool = Pool::instance();
+  std::vector<char*> cells;
+  for (int i = 0; i < 3000; ++i) {  // three blocks
+    auto* cell = static_cast<char*>(pool.take());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell) % alignof(std::max_align_t), 0u) << i;
+    std::memset(cell, i & 0xFF, 40);
+    cells.push_back(cell);
+  }
+  for (int i = 0; i < 3000; ++i)  // no cell overlaps another
+    ASSERT_EQ(static_cast<unsigned char>(cells[static_cast<std::size_t>(i)][39]), static_cast<unsigned>(i & 0xFF)) << i;
+  pool.give(cells[5]);
+  EXPECT_EQ(pool.take(), cells[5]);  // a returned cell is reused first
+  for (char* cell : cells) pool.give(cell);  // the last one frees the blocks
+  auto* again = static_cast<char*>(pool.take());  // a fresh block
+  ASSERT_NE(again, nullptr);
+  std::memset(again, 0, 40);
+  pool.give(again);
 }
 
 TEST_F(SupportTypes, RegistryEraseAndFind) {
