@@ -5,6 +5,7 @@
 // 100k-entry constant table (reopen after each "," stays linear).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +38,9 @@ int countTokens(const std::string& text) {
   CpppScanner::openText(text, "count.c");
   int tokens = 0;
   while (CpppScanner::next() > 0) {
-    CpppScanner::takeValue();
+    // The scanner's name and literal nodes are ours to delete: left alive,
+    // they would pin the heap the timed parses allocate from.
+    CpppAst::deleteNode(CpppScanner::takeValue().node);
     ++tokens;
   }
   return tokens;
@@ -77,6 +80,10 @@ void runParse(benchmark::State& state, const std::string& source) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The fastest repetition: on a shared machine the other figures mostly
+// measure the neighbours (run with --benchmark_repetitions=5).
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
 // Sources of about state.range(0) tokens.
 void BM_ParseGeneratedSource(benchmark::State& state) {
   const long wanted = state.range(0);
@@ -85,7 +92,27 @@ void BM_ParseGeneratedSource(benchmark::State& state) {
   for (int i = 0; i < units; ++i) source += unit(i);
   runParse(state, source);
 }
-BENCHMARK(BM_ParseGeneratedSource)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseGeneratedSource)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+
+// About state.range(0) tokens of one declaration repeated, "int n = 1;":
+// the same name declared again and again in one context.
+void BM_ParseRepeatedDeclaration(benchmark::State& state) {
+  std::string source;
+  for (long i = 0; i < state.range(0) / 5; ++i) source += "int n = " + std::to_string(i % 1000) + ";\n";
+  runParse(state, source);
+}
+BENCHMARK(BM_ParseRepeatedDeclaration)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 // A file-scope code table of state.range(0) constants.
 void BM_ParseConstantTable(benchmark::State& state) {
@@ -94,7 +121,7 @@ void BM_ParseConstantTable(benchmark::State& state) {
   source += "};\n";
   runParse(state, source);
 }
-BENCHMARK(BM_ParseConstantTable)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseConstantTable)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The engine alone: a token stream given directly (no scanner, token buffer
 // or lookahead), file-scope declarations "int n = n * 2 + (n - 1) / n;".
@@ -129,6 +156,6 @@ void BM_EngineOnTokenStream(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(codes.size()) * static_cast<double>(state.iterations()) * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EngineOnTokenStream)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineOnTokenStream)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 }  // namespace

@@ -1,37 +1,90 @@
 // Declaration contexts, bindings and the pair table. Contexts and bindings
 // live in arenas owned by this module (dropped by reset at the start of a
-// parse); the pair table is a hash map of (context, identifier) to the head
-// of the binding chain visible in that context.
+// parse); the pair table is a flat hash table of (context, identifier) to
+// the head of the binding chain visible in that context.
 #include "Converter/frontend/DeclContext.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
-#include <unordered_map>
 
+#include "Converter/frontend/HashTable.h"
 #include "Converter/frontend/Nodes.h"
 
 namespace CpppDecl {
 
 namespace {
 
-struct PairKey {
-  const CpppDeclContext* context;
-  const CpppIdentEntry* ident;
-  bool operator==(const PairKey& other) const { return context == other.context && ident == other.ident; }
-};
+// The pair table: (context, identifier) to the head of the binding chain
+// visible there, in one flat array with linear probing, at most half full.
+// Every classified name looks its identifier up here; a node-based hash map
+// cost two cache misses per lookup (bucket, then node) once the table
+// outgrew the caches: its lookups took 6 % of the parse of 1M tokens,
+// against under 2 % at 10k.
+class PairTable {
+ public:
+  PairTable() : slots_(kInitialSlots), mask_(kInitialSlots - 1) {}
 
-struct PairHash {
-  std::size_t operator()(const PairKey& key) const {
-    auto a = reinterpret_cast<std::uintptr_t>(key.context);
-    auto b = reinterpret_cast<std::uintptr_t>(key.ident);
-    std::uintptr_t h = a ^ (b * 0x9E3779B97F4A7C15ull);
-    return static_cast<std::size_t>(h ^ (h >> 29));
+  // The cell holding the pair's chain head, or null when the pair is absent.
+  CpppDeclBinding** find(const CpppDeclContext* context, const CpppIdentEntry* ident) {
+    Slot& slot = slots_[slotOf(context, ident)];
+    return slot.context ? &slot.head : nullptr;
   }
+  // Stores head for a pair not in the table; the returned cell stays valid
+  // until the next insertion.
+  CpppDeclBinding** insert(const CpppDeclContext* context, const CpppIdentEntry* ident, CpppDeclBinding* head) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = slots_[slotOf(context, ident)];
+    if (!slot.context) {
+      slot = Slot{context, ident, head};
+      ++used_;
+    }
+    return &slot.head;
+  }
+  // Empties the table; a table grown by a large file goes back to its first
+  // size, so that emptying it again costs little.
+  void clear() {
+    if (slots_.size() > kInitialSlots) {
+      slots_ = std::vector<Slot>(kInitialSlots);
+      mask_ = kInitialSlots - 1;
+    } else {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+    }
+    used_ = 0;
+  }
+
+ private:
+  struct Slot {
+    const CpppDeclContext* context = nullptr;  // null: a free slot
+    const CpppIdentEntry* ident = nullptr;
+    CpppDeclBinding* head = nullptr;
+  };
+  // Small, since every parse empties the table: 1024 slots (24 KB) cost
+  // little to clear before a parse of a few hundred tokens.
+  static constexpr std::size_t kInitialSlots = 1024;
+
+  std::size_t slotOf(const CpppDeclContext* context, const CpppIdentEntry* ident) const {
+    std::size_t i = cpppWordHash(reinterpret_cast<uintptr_t>(context), reinterpret_cast<uintptr_t>(ident)) & mask_;
+    while (slots_[i].context && (slots_[i].context != context || slots_[i].ident != ident)) i = (i + 1) & mask_;
+    return i;
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old)
+      if (slot.context) slots_[slotOf(slot.context, slot.ident)] = slot;
+  }
+
+  std::vector<Slot> slots_;  // a power of two
+  std::size_t mask_;
+  std::size_t used_ = 0;
 };
 
 struct State {
   std::vector<std::unique_ptr<CpppDeclContext>> contexts;
   std::vector<std::unique_ptr<CpppDeclBinding>> bindings;
-  std::unordered_map<PairKey, CpppDeclBinding*, PairHash> pairs;
+  PairTable pairs;
   CpppDeclContext* current = nullptr;
   std::vector<CpppDeclContext*> stack;  // contexts entered through a qualified name
 };
@@ -68,10 +121,12 @@ CpppDeclBinding* lookupInBases(CpppDeclContext* context, CpppIdentEntry* ident) 
 
 void declare(CpppDeclContext* context, CpppIdentEntry* ident, int32_t kind) {
   State& s = state();
-  PairKey key{context, ident};
-  auto slot = s.pairs.find(key);
-  if (slot == s.pairs.end()) slot = s.pairs.emplace(key, lookupInParent(context, ident)).first;
-  CpppDeclBinding* head = slot->second;
+  CpppDeclBinding** slot = s.pairs.find(context, ident);
+  if (!slot) {
+    CpppDeclBinding* visible = lookupInParent(context, ident);  // may insert other pairs
+    slot = s.pairs.insert(context, ident, visible);
+  }
+  CpppDeclBinding* head = *slot;
   if (head && (head->kind == 2 || head->kind == 5) && head->classContext == context) return;
   s.bindings.push_back(std::make_unique<CpppDeclBinding>());
   CpppDeclBinding* binding = s.bindings.back().get();
@@ -79,13 +134,13 @@ void declare(CpppDeclContext* context, CpppIdentEntry* ident, int32_t kind) {
   binding->declaringContext = context;
   if (kind == 2 || kind == 3) {
     // Before the first binding of this context, else at the end of the chain.
-    CpppDeclBinding** link = &slot->second;
+    CpppDeclBinding** link = slot;
     while (*link && (*link)->declaringContext != context) link = &(*link)->next;
     binding->next = *link;
     *link = binding;
   } else {
     binding->next = head;
-    slot->second = binding;
+    *slot = binding;
   }
 }
 
@@ -187,7 +242,7 @@ void setClassBases(CpppAst* classHead) {
 CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward) {
   CpppAst_SimpleName* name = simpleNameOf(node);
   if (!name) return nullptr;
-  if (std::string(name->kindName) == "DestructorName") std::cout << "~ destructor\n";
+  if (std::strcmp(name->kindName, "DestructorName") == 0) std::cout << "~ destructor\n";
   name->declScope = state().current;
   if (!state().current || !name->identifier.entry()) return nullptr;
   return lookup(state().current, name->identifier.entry(), classesOnly, searchOutward);
@@ -196,9 +251,8 @@ CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward)
 CpppDeclBinding* lookup(CpppDeclContext* context, CpppIdentEntry* ident, bool classesOnly, bool searchOutward) {
   State& s = state();
   CpppDeclBinding* result = nullptr;
-  auto slot = s.pairs.find(PairKey{context, ident});
-  if (slot != s.pairs.end()) {
-    result = slot->second;
+  if (CpppDeclBinding** slot = s.pairs.find(context, ident)) {
+    result = *slot;
   } else {
     if (context->kind == 5) {
       result = lookupInBases(context, ident);
@@ -206,7 +260,7 @@ CpppDeclBinding* lookup(CpppDeclContext* context, CpppIdentEntry* ident, bool cl
     } else {
       result = lookupInParent(context, ident);
     }
-    if (context->kind == 4 || context->kind == 5) s.pairs.emplace(PairKey{context, ident}, result);
+    if (context->kind == 4 || context->kind == 5) s.pairs.insert(context, ident, result);
   }
   if (classesOnly)
     while (result && result->kind != 2 && result->kind != 5) result = result->next;

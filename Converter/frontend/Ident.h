@@ -28,6 +28,7 @@ class CpppIdentEntry : public CpppTracked {
  public:
   CpppIdentEntry(const char* text, int32_t keyword, int32_t pragma);
   ~CpppIdentEntry() override;
+  CPPP_POOLED_ALLOCATION(CpppIdentEntry)  // entries outlive every tree
 
   CpppName spelling;      // the text looked up
   CpppName outputName;    // the text written into the C output

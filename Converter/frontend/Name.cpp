@@ -6,15 +6,36 @@
 
 #include "Converter/frontend/Fault.h"
 
+namespace {
+
+// Texts of up to 31 characters (nearly every identifier) come from a pool,
+// beside their records; longer ones from the heap.
+constexpr std::size_t kPooledText = 32;
+
+char* newText(std::size_t bytes) {
+  if (bytes <= kPooledText) return static_cast<char*>(CpppCellPool<kPooledText>::instance().take());
+  return new (std::nothrow) char[bytes];
+}
+
+void deleteText(char* text) {
+  if (!text) return;
+  if (std::strlen(text) + 1 <= kPooledText)
+    CpppCellPool<kPooledText>::instance().give(text);
+  else
+    delete[] text;
+}
+
+}  // namespace
+
 CpppNameRec::CpppNameRec(const char* s) {
   if (s) {
     std::size_t n = std::strlen(s);
-    text = new (std::nothrow) char[n + 1];
+    text = newText(n + 1);
     if (text) std::memcpy(text, s, n + 1);
   }
 }
 
-CpppNameRec::~CpppNameRec() { delete[] text; }
+CpppNameRec::~CpppNameRec() { deleteText(text); }
 
 void CpppNameRec::addRef() {
   if (count == kFresh)

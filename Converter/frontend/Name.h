@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+
+#include "Converter/frontend/CellPool.h"
 
 struct CpppNameRec {
   static constexpr int32_t kFresh = -3;
@@ -15,6 +18,7 @@ struct CpppNameRec {
 
   explicit CpppNameRec(const char* s);
   ~CpppNameRec();
+  CPPP_POOLED_ALLOCATION(CpppNameRec)  // an identifier's records outlive every tree
   CpppNameRec(const CpppNameRec&) = delete;
   CpppNameRec& operator=(const CpppNameRec&) = delete;
 

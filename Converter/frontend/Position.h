@@ -5,18 +5,25 @@
 // one record; the most recent record also tells where the translation stands
 // (messages without a position print it).
 //
+// Records come from a pool of their own (CellPool.h): one record per line
+// outlives every tree.
+//
 // The file text is not copied: whoever makes a position keeps the text alive
 // for as long as the position may be used.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+#include <new>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Tracked.h"
 
 class CpppPositionRec : public CpppTracked {
  public:
   CpppPositionRec(const char* f, int32_t l) : file(f), line(l) {}
+  CPPP_POOLED_ALLOCATION(CpppPositionRec)
+
   const char* file;  // not owned
   int32_t line;
 };

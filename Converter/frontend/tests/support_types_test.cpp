@@ -1,8 +1,12 @@
 // Names, positions, shared lists with their iterator states, and the
 // registry teardown.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/tests/FrontendFixture.h"
 
 using SupportTypes = FrontendTest;
@@ -500,6 +504,59 @@ TEST_F(SupportTypes, RegistryKeepsEveryEntryFindableThroughGrowthAndErasure) {
     if (i % 3 != 0) r.erase(fake(i));
   EXPECT_EQ(r.size(), before);
   for (std::size_t i = 0; i < n; i += 101) EXPECT_FALSE(r.find(fake(i)));
+}
+
+TEST_F(SupportTypes, RegistryTellsApartNeighbouringWordsAndPages) {
+  // Objects share a page entry when they lie within 4 KB: adjacent words,
+  // words either side of a page boundary, one object per page (entries
+  // that empty and leave the table), and pages far apart.
+  struct Case {
+    std::size_t start, stride;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0x7f1000000000ull, 8, "adjacent words of a few pages"},
+      {0x7f1000000ff8ull, 4096, "the last word of every page"},
+      {0x7f1000000000ull, 4104, "one object per page, each a word further in"},
+      {0x7f1000000000ull, std::size_t{1} << 20, "pages a megabyte apart"},
+  };
+  CpppRegistry& r = CpppRegistry::instance();
+  for (const Case& c : cases) {
+    std::size_t before = r.size();
+    auto fake = [&](std::size_t i) { return reinterpret_cast<const CpppTracked*>(c.start + i * c.stride); };
+    const std::size_t n = 5000;
+    for (std::size_t i = 0; i < n; ++i) r.insert(fake(i));
+    EXPECT_EQ(r.size(), before + n) << c.what;
+    EXPECT_FALSE(r.find(reinterpret_cast<const CpppTracked*>(c.start + 8 * n * c.stride))) << c.what;
+    for (std::size_t i = 0; i < n; i += 2) r.erase(fake(i));
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(r.find(fake(i)), i % 2 != 0) << c.what << " " << i;
+    for (std::size_t i = 1; i < n; i += 2) r.erase(fake(i));
+    EXPECT_EQ(r.size(), before) << c.what;
+    for (std::size_t i = 0; i < n; i += 7) EXPECT_FALSE(r.find(fake(i))) << c.what << " " << i;
+  }
+}
+
+TEST_F(SupportTypes, CellPoolGivesDistinctAlignedCellsAndFreesItsBlocksWhenEmpty) {
+  // A pool of its own size, so that no record of the library shares it.
+  using Pool = CpppCellPool<40>;
+  Pool& pool = Pool::instance();
+  std::vector<char*> cells;
+  for (int i = 0; i < 3000; ++i) {  // three blocks
+    auto* cell = static_cast<char*>(pool.take());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell) % alignof(std::max_align_t), 0u) << i;
+    std::memset(cell, i & 0xFF, 40);
+    cells.push_back(cell);
+  }
+  for (int i = 0; i < 3000; ++i)  // no cell overlaps another
+    ASSERT_EQ(static_cast<unsigned char>(cells[static_cast<std::size_t>(i)][39]), static_cast<unsigned>(i & 0xFF)) << i;
+  pool.give(cells[5]);
+  EXPECT_EQ(pool.take(), cells[5]);  // a returned cell is reused first
+  for (char* cell : cells) pool.give(cell);  // the last one frees the blocks
+  auto* again = static_cast<char*>(pool.take());  // a fresh block
+  ASSERT_NE(again, nullptr);
+  std::memset(again, 0, 40);
+  pool.give(again);
 }
 
 TEST_F(SupportTypes, RegistryEraseAndFind) {
