@@ -3,11 +3,14 @@
 // pool itself. One std::string per symbol cost an OMF load of 5000 symbols
 // about 35 instructions a name to build, a heap block for every name past
 // the short-string buffer, and a pass over all symbols to destroy them; the
-// view makes the symbol element trivially destructible and 16 bytes smaller.
+// view makes the symbol element trivially destructible and 16 bytes smaller
+// (48). The load of that file went from 150 to 141 us (min of 5, base and
+// new builds alternating, pinned to one core).
 // A name reads like a const std::string: c_str, size, empty, comparison
 // with text, and conversion to std::string or std::string_view.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,11 +60,14 @@ class TextPool {
   // ends at the first NUL among them, copied with a NUL after it; the empty
   // name without a copy; false when memory is short.
   //
-  // The whole `size` is copied first and the NUL looked for in the copy,
-  // eight bytes at a time (the chunk keeps eight bytes of slack past every
-  // copy, so the last word read stays inside it): a memchr over the
-  // reader's bytes and a memcpy after it left an OMF load of 5000 symbols
-  // at 1.97 M instructions, this at 1.86 M (callgrind).
+  // The text is read eight bytes at a time into a register (the last,
+  // shorter piece by loads that stay inside the text), looked at there for
+  // a NUL and stored whole (the chunk keeps eight bytes of slack past every
+  // copy). A memchr over the reader's bytes and a memcpy after it left an
+  // OMF load of 5000 symbols at 1.97 M instructions (callgrind); a memcpy
+  // and a scan of the copy at 1.86 M but stalled on every name, the word
+  // load waiting for the memcpy's narrower stores (half the samples of the
+  // batch insertion, perf); this at 1.85 M without the stall.
   bool CopyToNul(const char* text, std::size_t size, SymbolName& name) {
     if (size == 0) {
       name = SymbolName();
@@ -69,16 +75,15 @@ class TextPool {
     }
     if (size + 8 >= static_cast<std::size_t>(end_ - next_) && !NextChunk()) return false;
     char* copy = next_;
-    std::memcpy(copy, text, size);
     std::size_t length = 0;
-    for (;; length += 8) {
-      uint64_t word;
-      std::memcpy(&word, copy + length, sizeof word);
-      std::size_t left = size - length;
+    for (std::size_t at = 0;; at += 8) {
+      const std::size_t left = size - at;
+      uint64_t word = left >= 8 ? Word(text + at) : Piece(text + at, left);
+      std::memcpy(copy + at, &word, sizeof word);
       if (left < 8) word |= ~uint64_t{0} << (left * 8);  // bytes past the name count as not NUL
-      uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+      const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
       if (zeros != 0) {
-        length += static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
+        length = at + static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
         break;
       }
       if (left <= 8) {
@@ -97,6 +102,25 @@ class TextPool {
   }
 
  private:
+  static_assert(std::endian::native == std::endian::little, "the NUL scan takes the first byte as the lowest");
+  static uint64_t Word(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
+  // The `n` bytes at `at` (1 to 7) in the low bytes of a word, read by loads
+  // that stay inside them; the bytes above are 0.
+  static uint64_t Piece(const char* at, std::size_t n) {
+    if (n >= 4) {
+      uint32_t low, high;
+      std::memcpy(&low, at, 4);
+      std::memcpy(&high, at + n - 4, 4);
+      return low | uint64_t{high} << ((n - 4) * 8);
+    }
+    const auto byte = [at](std::size_t i) { return uint64_t{static_cast<unsigned char>(at[i])} << (i * 8); };
+    return byte(0) | byte(n / 2) | byte(n - 1);
+  }
+
   bool NextChunk();
 
   std::vector<void*> chunks_;
