@@ -31,6 +31,20 @@ void GiveBackPoolChunk(void* chunk);
 void ReleaseCachedPoolChunks();
 std::size_t CachedPoolChunkCount();
 
+// A chunk taken for a pool and kept in its list `chunks`, or null when
+// memory is short (the list unchanged).
+inline void* TakePoolChunkInto(std::vector<void*>& chunks) {
+  void* chunk = TakePoolChunk();
+  if (chunk == nullptr) return nullptr;
+  try {
+    chunks.push_back(chunk);
+  } catch (const std::bad_alloc&) {
+    GiveBackPoolChunk(chunk);
+    return nullptr;
+  }
+  return chunk;
+}
+
 template <class T>
 class ElementPool {
   static_assert(alignof(T) <= alignof(std::max_align_t), "chunks have the alignment of malloc");
@@ -78,14 +92,8 @@ class ElementPool {
 
  private:
   bool NextChunk() {
-    void* chunk = TakePoolChunk();
+    void* chunk = TakePoolChunkInto(chunks_);
     if (chunk == nullptr) return false;
-    try {
-      chunks_.push_back(chunk);
-    } catch (const std::bad_alloc&) {
-      GiveBackPoolChunk(chunk);
-      return false;
-    }
     next_ = static_cast<T*>(chunk);
     end_ = next_ + kChunk;
     return true;

@@ -62,7 +62,7 @@ void TSymbolTable::DefStartAddr() {
   std::unordered_map<std::string, TSymbolElement*> globalCode;
   if (root_ != nullptr)
     for (TSymbolElement* symbol = root_->symbols; symbol != nullptr; symbol = symbol->next)
-      if (symbol->space == LOC_CODE) globalCode.try_emplace(symbol->name, symbol);
+      if (symbol->space == LOC_CODE) globalCode.try_emplace(std::string(symbol->name), symbol);
   globalCodeNames_ = &globalCode;
   auto below = [this](auto& self, TModuleElement* scope) -> void {
     for (; scope != nullptr; scope = scope->next) {

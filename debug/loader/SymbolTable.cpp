@@ -17,11 +17,11 @@ uint64_t SymbolKey(LOCATE space, uint32_t address) {
   return (uint64_t{static_cast<uint32_t>(space)} << 32) | address;
 }
 
-bool SameName(const std::string& a, const char* b, bool caseSensitive) {
+bool SameName(const SymbolName& a, const char* b, bool caseSensitive) {
   return caseSensitive ? a == b : strcasecmp(a.c_str(), b) == 0;
 }
 
-void CopyName(char* to, std::size_t room, const std::string& from) {
+void CopyName(char* to, std::size_t room, std::string_view from) {
   std::size_t n = std::min(from.size(), room - 1);
   std::memcpy(to, from.data(), n);
   to[n] = '\0';
@@ -32,7 +32,6 @@ void CopyName(char* to, std::size_t room, const std::string& from) {
 // ---- Elements ----
 
 TSymbolElement& TSymbolElement::operator=(const SymbolInfo& info) {
-  name.assign(info.name, strnlen(info.name, sizeof info.name));
   symbolClass = info.symbolClass;
   space = info.space;
   type = info.type;
@@ -43,7 +42,7 @@ TSymbolElement& TSymbolElement::operator=(const SymbolInfo& info) {
 
 void TSymbolElement::Return_symbol(Info_Union& info) const {
   SymbolInfo& out = info.symbol;
-  CopyName(out.name, sizeof out.name, name.empty() ? std::string("UNKNOWN") : name);
+  CopyName(out.name, sizeof out.name, name.empty() ? std::string_view("UNKNOWN") : name.view());
   out.scope = scope;
   out.symbolClass = symbolClass;
   out.space = space;
@@ -206,19 +205,15 @@ ERRORCODE TSymbolTable::AddSymbols(const SymbolToAdd* entries, std::size_t count
     std::size_t made = 0;  // elements constructed in the run
     while (made < room) {
       const SymbolToAdd& entry = entries[added];
-      std::string_view name(entry.name, std::min<std::size_t>(entry.nameLength, sizeof(SymbolInfo::name) - 1));
-      if (const void* end = std::memchr(name.data(), '\0', name.size()))
-        name = name.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - name.data()));
-      // The name is built in the element itself: building it apart and
-      // moving it in copied every short name twice (callgrind).
-      TSymbolElement* symbol;
-      try {
-        symbol = new (run + made) TSymbolElement{std::string(name), symbolClass, entry.space, entry.type, scopeWord,
-                                                 entry.address, nullptr};
-      } catch (const std::bad_alloc&) {
+      // The name ends at its first NUL; at most 255 characters are kept.
+      SymbolName name;
+      if (!symbolNames_.CopyToNul(entry.name, std::min<std::size_t>(entry.nameLength, sizeof(SymbolInfo::name) - 1),
+                                  name)) {
         result = EC_NOMEMORY;
         break;
       }
+      TSymbolElement* symbol = new (run + made)
+          TSymbolElement{name, symbolClass, entry.space, entry.type, scopeWord, entry.address, nullptr};
       ++made;  // a symbol that could not be linked stays in the pool
       if (result = InsertSymbol(*scope, symbol, kept); result != EC_OK) break;
       ++added;
@@ -237,6 +232,8 @@ ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {
       TSymbolElement* symbol = symbolPool_.New();
       if (symbol == nullptr) return EC_NOMEMORY;
       *symbol = info.symbol;
+      if (!symbolNames_.CopyToNul(info.symbol.name, sizeof info.symbol.name, symbol->name))
+        return EC_NOMEMORY;
       int32_t kept = 0;
       ERRORCODE result = InsertSymbol(*scope, symbol, kept);
       if (holder_ != nullptr) holder_->AddSymbolNumber(kept);

@@ -27,6 +27,7 @@
 #include "common/DebugRecords.h"
 #include "debug/loader/ElementPool.h"
 #include "debug/loader/SymbolIndex.h"
+#include "debug/loader/SymbolName.h"
 
 class TLineElement;
 class TFrameElement;
@@ -38,7 +39,7 @@ class TTableHolder;
 
 class TSymbolElement {
  public:
-  std::string name;           // empty when the symbol has none
+  SymbolName name;            // in the table's text pool; empty when the symbol has none
   uint32_t symbolClass = 0;   // 0 public, 1 local, 2 segment symbol
   LOCATE space = LOC_NONE;
   TTypeElement* type = nullptr;
@@ -46,6 +47,8 @@ class TSymbolElement {
   uint32_t address = 0;
   TSymbolElement* next = nullptr;
 
+  // Every field but the name, which lives in a table's text pool: the
+  // table sets it (Add_New_Element), and a lone element keeps the one it has.
   TSymbolElement& operator=(const SymbolInfo& info);
   void Return_symbol(Info_Union& info) const;
   // Scope word (16 bits), space, address, class, type element and name.
@@ -234,6 +237,7 @@ class TSymbolTable {
   TModuleElement* topLevelTail_ = nullptr;  // the last scope of the top-level chain
   TTableHolder* holder_ = nullptr;        // counts what is added; may be null
   ElementPool<TSymbolElement> symbolPool_;  // every symbol of the table
+  TextPool symbolNames_;                     // their names
   // Every scope of the table, freed with it. One allocation per scope and a
   // walk of the tree to free them took 25000 instructions of a synthetic
   // OMF load of 150 scopes (callgrind), besides their scattered blocks.

@@ -367,6 +367,54 @@ TEST(SymbolInsertion, ABatchPlacesSymbolsAsOneByOne) {
   for (const std::string& entry : kept) EXPECT_EQ(entry.find('\0'), std::string::npos);
 }
 
+// A name ends at its first NUL wherever that falls in the words the table
+// scans, keeps at most 255 characters, and stays intact when the names fill
+// more than one chunk of the table's text pool.
+TEST(SymbolInsertion, NamesEndAtTheFirstNulAndAreCutAt255) {
+  TTableHolder holder(nullptr);
+  TSymbolTable& table = *holder.symbolTable;
+  ASSERT_EQ(table.Add_New_Element(GlobalScope()), EC_OK);
+  struct Case {
+    std::string given;
+    std::string kept;
+  };
+  std::vector<Case> cases;
+  for (std::size_t length = 1; length <= 24; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += static_cast<char>('a' + i);
+    cases.push_back({plain, plain});
+    for (std::size_t nul = 1; nul < length; ++nul) {
+      std::string cut = plain;
+      cut[nul] = '\0';
+      cases.push_back({cut, plain.substr(0, nul)});
+    }
+  }
+  const uint32_t longAddress = static_cast<uint32_t>(cases.size());  // each symbol's address is its place
+  cases.push_back({std::string(300, 'L'), std::string(255, 'L')});
+  cases.push_back({std::string(1, '\0') + "hidden", ""});
+  // 250-character names past one 64 KB chunk.
+  for (int i = 0; i < 400; ++i) {
+    std::string name = Numbered("long", i) + std::string(240, static_cast<char>('A' + i % 26));
+    name.resize(250, 'z');
+    cases.push_back({name, name});
+  }
+  uint32_t address = 0;
+  for (const Case& c : cases)
+    ASSERT_EQ(table.AddSymbol(c.given, 0, 0, LOC_DATA, address++, nullptr), EC_OK) << c.kept;
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.kept);
+  EXPECT_EQ(Listed(table.Root()), expected);
+  Info_Union out{};
+  const TSymbolElement* hidden = table.Root()->symbols;
+  while (hidden != nullptr && !hidden->name.empty()) hidden = hidden->next;
+  ASSERT_NE(hidden, nullptr);
+  hidden->Return_symbol(out);
+  EXPECT_STREQ(out.symbol.name, "UNKNOWN");
+  const TSymbolElement* cutName = table.Find_symbol(std::string(255, 'L').c_str(), 1, 0);
+  ASSERT_NE(cutName, nullptr);
+  EXPECT_EQ(cutName->address, longAddress);
+}
+
 // Module M (1) with procedure p (2); symbols placed as a reader would.
 class Lookups : public ::testing::Test {
  protected:
