@@ -310,17 +310,7 @@ ERRORCODE TAd2500Format::TypeDefinitions(TRecordCursor& in) {
       case 0x22: {  // array
         uint8_t dimensions = in.Byte();
         info.code = T_ARRAY;
-        info.payload.array.dimensionCount = dimensions;
-        DimensionNode** tail = &info.payload.array.dimensions;
-        for (uint8_t i = 0; i < dimensions && in.Ok(); ++i) {
-          DimensionNode* node = new (std::nothrow) DimensionNode{in.Word(), nullptr};
-          if (node == nullptr) {
-            FreeTypeChains(info.code, info.payload);
-            return EC_NOMEMORY;
-          }
-          *tail = node;
-          tail = &node->next;
-        }
+        if (ERRORCODE result = omf::ReadDimensions(in, dimensions, info); result != EC_OK) return result;
         info.payload.array.element = Reference(in.Byte());
         break;
       }
@@ -328,17 +318,7 @@ ERRORCODE TAd2500Format::TypeDefinitions(TRecordCursor& in) {
         info.code = T_FUNCTION;
         info.payload.function.result = Reference(in.Byte());
         in.Byte();
-        ParameterNode** tail = &info.payload.function.parameters;
-        for (const PendingMember& member : pendingMembers_) {
-          ParameterNode* node = new (std::nothrow) ParameterNode{member.offset, {member.type, member.typeId}, nullptr};
-          if (node == nullptr) {
-            FreeTypeChains(info.code, info.payload);
-            return EC_NOMEMORY;
-          }
-          *tail = node;
-          tail = &node->next;
-        }
-        pendingMembers_.clear();
+        if (ERRORCODE result = omf::ChainParameters(pendingMembers_, info); result != EC_OK) return result;
         break;
       }
       case 0x24:  // tag name
@@ -353,22 +333,9 @@ ERRORCODE TAd2500Format::TypeDefinitions(TRecordCursor& in) {
         StructForm& form = info.payload.structure;
         CopyName(form.tag, sizeof form.tag, pendingTag_.empty() ? std::string("NULL") : pendingTag_);
         form.size = size;
-        MemberNode** tail = &form.members;
-        for (const PendingMember& member : pendingMembers_) {
-          MemberNode* node = new (std::nothrow) MemberNode{};
-          if (node == nullptr) {
-            FreeTypeChains(info.code, info.payload);
-            return EC_NOMEMORY;
-          }
-          node->offset = member.offset;
-          node->type = {member.type, member.typeId};
-          if (member.type == nullptr) unresolved_ = true;
-          CopyName(node->name, sizeof node->name, member.name);
-          *tail = node;
-          tail = &node->next;
-          ++form.memberCount;
-        }
-        pendingMembers_.clear();
+        bool memberMissing = false;
+        if (ERRORCODE result = omf::ChainMembers(pendingMembers_, info, memberMissing); result != EC_OK) return result;
+        if (memberMissing) unresolved_ = true;
         break;
       }
       case 0x27: {  // pointer with its size and space

@@ -10,6 +10,7 @@
 
 #include "common/DebugRecords.h"
 #include "debug/loader/ObjFileStream.h"
+#include "debug/loader/OmfTypeRecords.h"
 
 class TLoader;
 class TTypeElement;
@@ -26,17 +27,8 @@ class TAd2500Format {
   ERRORCODE Load(VENDORFORMAT vendor);
   void Close();
 
-  struct TypeIndexEntry {
-    TTypeElement* type;  // null when the entry produced none
-    uint16_t index;
-    bool unresolved;
-  };
-  struct PendingMember {
-    uint16_t offset;
-    TTypeElement* type;
-    std::string name;
-    uint16_t typeId;  // the raw index while the type is missing
-  };
+  using TypeIndexEntry = omf::TypeIndexEntry;
+  using PendingMember = omf::PendingMember;
 
  private:
   ERRORCODE ModuleHeader(TRecordCursor& in);

@@ -369,17 +369,7 @@ ERRORCODE TOmfFormat::TypeDefinitions(Payload& in) {
       case 0x22: {  // array
         uint8_t dimensions = in.Byte();
         info.code = T_ARRAY;
-        info.payload.array.dimensionCount = dimensions;
-        DimensionNode** tail = &info.payload.array.dimensions;
-        for (uint8_t i = 0; i < dimensions && in.Ok(); ++i) {
-          DimensionNode* node = new (std::nothrow) DimensionNode{in.Word(), nullptr};
-          if (node == nullptr) {
-            FreeTypeChains(info.code, info.payload);
-            return EC_NOMEMORY;
-          }
-          *tail = node;
-          tail = &node->next;
-        }
+        if (ERRORCODE result = omf::ReadDimensions(in, dimensions, info); result != EC_OK) return result;
         info.payload.array.element = ref(ResolveTypeIndex(in.TypeIndex()));
         break;
       }
@@ -387,17 +377,7 @@ ERRORCODE TOmfFormat::TypeDefinitions(Payload& in) {
         info.code = T_FUNCTION;
         info.payload.function.result = ref(ResolveTypeIndex(in.TypeIndex()));
         in.TypeIndex();
-        ParameterNode** tail = &info.payload.function.parameters;
-        for (const PendingMember& member : pendingMembers_) {
-          ParameterNode* node = new (std::nothrow) ParameterNode{member.offset, {member.type, member.typeId}, nullptr};
-          if (node == nullptr) {
-            FreeTypeChains(info.code, info.payload);
-            return EC_NOMEMORY;
-          }
-          *tail = node;
-          tail = &node->next;
-        }
-        pendingMembers_.clear();
+        if (ERRORCODE result = omf::ChainParameters(pendingMembers_, info); result != EC_OK) return result;
         break;
       }
       case 0x24:  // tag name
@@ -414,22 +394,9 @@ ERRORCODE TOmfFormat::TypeDefinitions(Payload& in) {
         const std::string& tag = pendingTag_.empty() ? std::string("NULL") : pendingTag_;
         std::memcpy(form.tag, tag.data(), std::min(tag.size(), sizeof form.tag - 1));
         form.size = size;
-        form.memberCount = static_cast<uint16_t>(pendingMembers_.size());
-        MemberNode** tail = &form.members;
-        for (const PendingMember& member : pendingMembers_) {
-          MemberNode* node = new (std::nothrow) MemberNode{};
-          if (node == nullptr) {
-            FreeTypeChains(info.code, info.payload);
-            return EC_NOMEMORY;
-          }
-          node->offset = member.offset;
-          node->type = {member.type, member.typeId};
-          std::memcpy(node->name, member.name.data(), std::min(member.name.size(), sizeof node->name - 1));
-          *tail = node;
-          tail = &node->next;
-        }
+        bool memberMissing = false;  // a missing member type is kept as its raw index
+        if (ERRORCODE result = omf::ChainMembers(pendingMembers_, info, memberMissing); result != EC_OK) return result;
         unresolved = form.memberCount == 0;
-        pendingMembers_.clear();
         pendingTag_.clear();
         break;
       }

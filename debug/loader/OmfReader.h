@@ -9,6 +9,7 @@
 
 #include "common/DebugRecords.h"
 #include "debug/loader/ObjFileStream.h"
+#include "debug/loader/OmfTypeRecords.h"
 
 class TLoader;
 class TTypeElement;
@@ -23,17 +24,8 @@ class TOmfFormat {
   ERRORCODE Load(VENDORFORMAT vendor);
   void Close();
 
-  struct TypeIndexEntry {
-    TTypeElement* type;  // null when the entry produced none
-    uint16_t index;
-    bool unresolved;
-  };
-  struct PendingMember {
-    uint16_t offset;
-    TTypeElement* type;
-    std::string name;
-    uint16_t typeId;
-  };
+  using TypeIndexEntry = omf::TypeIndexEntry;
+  using PendingMember = omf::PendingMember;
 
  private:
   class Payload;  // bounds-checked reads over the current record
