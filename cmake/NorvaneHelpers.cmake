@@ -42,3 +42,27 @@ function(norvane_binary_resource target symbol file)
     COMMENT "Embedding resource ${file}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# norvane_fuzz(<name> SOURCES <files...> LIBS <targets...> [CRASHES <folder>])
+# A libFuzzer target <name> (an executable defining LLVMFuzzerTestOneInput).
+# In the fuzz tree (NORVANE_FUZZ) it is linked with libFuzzer; bench/fuzz/run-all
+# runs every such target. In the test tree the same source is linked with a
+# replay main and registered as test <name>_replay over CRASHES (a folder of
+# inputs that once crashed or hung the target, relative to this folder), so
+# every kept input is run again by ./test.
+function(norvane_fuzz name)
+  cmake_parse_arguments(F "" "CRASHES" "SOURCES;LIBS" ${ARGN})
+  if(NORVANE_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY NORVANE_FUZZ_TARGETS ${name})
+  elseif(NORVANE_TESTS AND F_CRASHES)
+    add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/common/FuzzReplayMain.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+    target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
+    add_test(NAME ${name}_replay
+      COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/${F_CRASHES})
+  endif()
+endfunction()
