@@ -43,21 +43,30 @@ function(norvane_binary_resource target symbol file)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
-# norvane_fuzz(<name> SOURCES <files...> LIBS <targets...> [CRASHES <folder>])
+# norvane_fuzz(<name> SOURCES <files...> LIBS <targets...> [SEEDS <folder>] [CRASHES <folder>])
 # A libFuzzer target <name> (an executable defining LLVMFuzzerTestOneInput).
-# In the fuzz tree (NORVANE_FUZZ) it is linked with libFuzzer; bench/fuzz/run-all
-# runs every such target. In the test tree the same source is linked with a
+# In the fuzz tree (NORVANE_FUZZ) it is linked with libFuzzer and listed, with
+# its seed and crash folders, in <build>/fuzz-targets.txt ("name seeds crashes",
+# absolute paths, "-" when none), which bench/fuzz/run-all reads. In the test tree the same source is linked with a
 # replay main and registered as test <name>_replay over CRASHES (a folder of
 # inputs that once crashed or hung the target, relative to this folder), so
 # every kept input is run again by ./test.
 function(norvane_fuzz name)
-  cmake_parse_arguments(F "" "CRASHES" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS;CRASHES" "SOURCES;LIBS" ${ARGN})
   if(NORVANE_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set_property(GLOBAL APPEND PROPERTY NORVANE_FUZZ_TARGETS ${name})
+    set(seeds "-")
+    set(crashes "-")
+    if(F_SEEDS)
+      set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEEDS})
+    endif()
+    if(F_CRASHES)
+      set(crashes ${CMAKE_CURRENT_SOURCE_DIR}/${F_CRASHES})
+    endif()
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${name} ${seeds} ${crashes}\n")
   elseif(NORVANE_TESTS AND F_CRASHES)
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/common/FuzzReplayMain.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
