@@ -1,24 +1,11 @@
-// Enumerations and words that the simulator exchanges with its host: the
-// device's execution mode, the cycle kinds of the breakpoint test and the
-// status word of the run-control protocol.
+// Words that the simulator exchanges with its host: the status word of the
+// run-control protocol. The device's execution mode and the cycle kinds of
+// the breakpoint test come from the shared device types.
 #pragma once
 
 #include <cstdint>
 
-// Execution mode of the device object that hosts the simulator.
-enum EMUMODE : int32_t {
-  EM_EMULATOR = 0,      // emulator hardware: memory, run and halt go over the link
-  EM_SIM_ATTACHED = 1,  // simulator with the emulator attached
-  EM_SIMULATOR = 2,     // simulator only; the link is closed
-  EM_SIM_STEP = 3,      // one simulated step on the emulator's memory
-  EM_ANIMATE = 4,       // animate mode on the emulator
-};
-
-// Kind of memory cycle a breakpoint condition is tested against; the values
-// are the breakpoint manager's.
-enum CYCLEMATCH : int32_t {
-  CM_ANY = 0,
-};
+#include "common/DeviceTypes.h"  // EMUMODE, CYCLEMATCH
 
 // Status word filled by TSimProtocol::SimReadStatus.
 using STATUSFLAG = uint32_t;
