@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -238,6 +241,103 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
                 std::to_string(w * 1000 + i));
   for (const auto& entry : fs::directory_iterator(fs::path(file_).parent_path()))
     EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << "no temporary left behind";
+}
+
+// The pid of a process that has ended and been reaped.
+pid_t DeadPid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".tmp.") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// Which leftovers the next writer removes: only its own file's temporaries
+// whose process is gone.
+TEST_F(RegistryTest, NextWriterRemovesOnlyTemporariesOfGoneProcesses) {
+  ASSERT_TRUE(RegistryWrite("K", "a", "1"));
+  int hold[2];
+  ASSERT_EQ(pipe(hold), 0);
+  pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    close(hold[1]);
+    char byte;
+    ssize_t ignored = read(hold[0], &byte, 1);  // until the test closes the pipe
+    (void)ignored;
+    _exit(0);
+  }
+  close(hold[0]);
+  const std::string dead = std::to_string(DeadPid());
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"registry.ini.tmp." + dead, true},
+      {"registry.ini.tmp." + std::to_string(live), false},
+      {"other.ini.tmp." + dead, false},
+      {"registry.ini.tmp." + dead + "x", false},
+      {"registry.ini.tmp.", false},
+      {"registry.ini.tmp.99999999999999999999", false},
+  };
+  const std::string folder = fs::path(file_).parent_path().string();
+  for (const auto& c : cases) WriteText(folder + "/" + c.name, "left behind");
+  EXPECT_TRUE(RegistryWrite("K", "b", "2"));
+  for (const auto& c : cases) EXPECT_EQ(!fs::exists(folder + "/" + c.name), c.removed) << c.name;
+  close(hold[1]);
+  waitpid(live, nullptr, 0);
+}
+
+// Writers killed by SIGKILL the moment their temporary appears (seen with
+// inotify), so most die between writing it and the rename. Each new writer
+// clears its dead predecessors' temporaries, and the file always holds one
+// whole value.
+TEST_F(RegistryTest, KilledWritersLeaveNoTemporariesForLong) {
+  const std::string big(1 << 18, 'v');
+  ASSERT_TRUE(RegistryWrite("K", "big", big));
+  const std::string folder = fs::path(file_).parent_path().string();
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+  int caught = 0;  // kills that left the victim's temporary behind
+  for (int kills = 0; kills < 200 && caught < 10; ++kills) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0;; ++i) RegistryWrite("K", "big", big + std::to_string(i));
+    }
+    const std::string own = "registry.ini.tmp." + std::to_string(pid);
+    for (bool seen = false; !seen;) {
+      pollfd ready{watch, POLLIN, 0};
+      ASSERT_EQ(poll(&ready, 1, 10000), 1) << "the writer made no temporary";
+      alignas(inotify_event) char events[4096];
+      ssize_t size = read(watch, events, sizeof events);
+      ASSERT_GT(size, 0);
+      for (ssize_t at = 0; at < size;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && own == event->name) seen = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    std::vector<std::string> left = Temporaries(folder);
+    for (const std::string& name : left) EXPECT_EQ(name, own) << "after kill " << kills;
+    if (!left.empty()) ++caught;
+    ASSERT_EQ(RegistryRead("K", "big").value_or("").compare(0, big.size(), big), 0) << "a whole value";
+  }
+  close(watch);
+  ASSERT_GT(caught, 0) << "no kill landed between the temporary and the rename";
+  ASSERT_TRUE(RegistryWrite("K", "after", "1"));
+  EXPECT_TRUE(Temporaries(folder).empty());
 }
 
 }  // namespace
