@@ -1,105 +1,34 @@
-// INI-file registry store. Layout of the file:
+// Registry store over the INI file of RegistryText.cpp.
 //
-//   [Software\Keil\µVision2]
-//   Path=/opt/keil
-//
-// A value's data is stored escaped (\\, \n, \r) so that it stays on one line.
 // Every change takes an exclusive flock on "<file>.lock", reads the file,
 // changes it in memory, writes "<file>.tmp.<pid>", flushes it and renames it
 // over the file: concurrent writers never lose each other's values and a
-// crash leaves the old or the new file, never a mixture.
+// crash leaves the old or the new file, never a mixture. A writer killed
+// before its rename leaves its temporary behind; the next writer, holding
+// the lock, removes the temporaries of processes that are gone.
 #include "platform/Registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "platform/RegistryText.h"
 
 namespace platform {
 namespace {
 
-struct Entry {
-  std::string name;
-  std::string data;
-};
-
-struct Section {
-  std::string key;
-  std::vector<Entry> entries;
-};
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
-    if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string Escape(std::string_view data) {
-  std::string out;
-  for (char c : data) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
-  }
-  return out;
-}
-
-std::string Unescape(std::string_view data) {
-  std::string out;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == '\\' && i + 1 < data.size()) {
-      char n = data[++i];
-      out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-    } else {
-      out += data[i];
-    }
-  }
-  return out;
-}
-
-std::vector<Section> Parse(const std::string& path) {
-  std::vector<Section> sections;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      sections.push_back(Section{line.substr(1, line.size() - 2), {}});
-      continue;
-    }
-    std::size_t eq = line.find('=');
-    if (eq == std::string::npos || sections.empty()) continue;  // stray line: ignored
-    sections.back().entries.push_back(Entry{line.substr(0, eq), Unescape(line.substr(eq + 1))});
-  }
-  return sections;
-}
-
-std::string Render(const std::vector<Section>& sections) {
-  std::ostringstream out;
-  for (const Section& section : sections) {
-    if (section.entries.empty()) continue;
-    out << '[' << section.key << "]\n";
-    for (const Entry& entry : section.entries) out << entry.name << '=' << Escape(entry.data) << '\n';
-    out << '\n';
-  }
-  return out.str();
-}
+using registry_text::Entry;
+using registry_text::SameName;
+using registry_text::Section;
 
 void SetError(std::string* error, const std::string& what) {
   if (error != nullptr) *error = what;
@@ -181,6 +110,57 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string* 
   return true;
 }
 
+// Reads the whole file into `text`; a missing file reads as empty. False
+// with the reason when the file exists but cannot be read, so that a writer
+// never replaces values it could not see.
+bool ReadStoreFile(const std::string& path, std::string& text, std::string* error) {
+  text.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    SetError(error, path + ": " + std::strerror(errno));
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SetError(error, path + ": " + std::strerror(errno));
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+// Removes "<file>.tmp.<pid>" of writers that died between writing their
+// temporary and the rename. Called under the writers' lock, so no writer of
+// this store is between those steps now; a temporary whose process still
+// exists (kill(pid, 0) answers anything but ESRCH) is kept all the same.
+// Best effort: a failure here does not stop the write.
+void RemoveStaleTemporaries(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp.";
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) return;
+  while (const dirent* item = readdir(folder)) {
+    std::string_view name = item->d_name;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    std::string_view digits = name.substr(prefix.size());
+    pid_t pid = 0;
+    auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (status != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+    if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(folder), item->d_name, 0);
+  }
+  closedir(folder);
+}
+
 // Reads, changes and rewrites the file under the writers' lock. `change`
 // returns false when there is nothing to write.
 template <typename Change>
@@ -189,9 +169,25 @@ bool Modify(Change change, std::string* error) {
   if (!MakeParents(path, error)) return false;
   WriterLock lock(path, error);
   if (!lock.Held()) return false;
-  std::vector<Section> sections = Parse(path);
+  RemoveStaleTemporaries(path);
+  std::string text;
+  if (!ReadStoreFile(path, text, error)) return false;
+  std::vector<Section> sections = registry_text::Parse(text);
   if (!change(sections)) return false;
-  return ReplaceFile(path, Render(sections), error);
+  return ReplaceFile(path, registry_text::Render(sections), error);
+}
+
+// The entry a read of key and value finds: the first of that name in the
+// first section of that key holding one. Files edited by hand may repeat a
+// key; a write changes the entry a read returns.
+template <typename Sections>
+auto FindEntry(Sections& sections, std::string_view key, std::string_view value) -> decltype(&sections[0].entries[0]) {
+  for (auto& section : sections) {
+    if (!SameName(section.key, key)) continue;
+    for (auto& entry : section.entries)
+      if (SameName(entry.name, value)) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -210,34 +206,34 @@ std::string RegistryPath() {
 }
 
 std::optional<std::string> RegistryRead(std::string_view key, std::string_view value) {
-  for (const Section& section : Parse(RegistryPath())) {
-    if (!SameName(section.key, key)) continue;
-    for (const Entry& entry : section.entries)
-      if (SameName(entry.name, value)) return entry.data;
-  }
+  std::string text;
+  if (!ReadStoreFile(RegistryPath(), text, nullptr)) return std::nullopt;
+  const std::vector<Section> sections = registry_text::Parse(text);
+  if (const Entry* entry = FindEntry(sections, key, value)) return entry->data;
   return std::nullopt;
 }
 
 bool RegistryWrite(std::string_view key, std::string_view value, std::string_view data, std::string* error) {
-  if (key.empty() || value.empty() || value.find_first_of("=\n\r") != std::string_view::npos ||
-      key.find_first_of("[]\n\r") != std::string_view::npos) {
-    SetError(error, "invalid registry key or value name");
+  if (key.empty() || value.empty()) {
+    SetError(error, "empty registry key or value name");
     return false;
   }
   return Modify(
       [&](std::vector<Section>& sections) {
+        if (Entry* entry = FindEntry(sections, key, value)) {
+          entry->data = std::string(data);
+          return true;
+        }
         Section* target = nullptr;
-        for (Section& section : sections)
-          if (SameName(section.key, key)) target = &section;
+        for (Section& section : sections) {
+          if (SameName(section.key, key)) {
+            target = &section;
+            break;
+          }
+        }
         if (target == nullptr) {
           sections.push_back(Section{std::string(key), {}});
           target = &sections.back();
-        }
-        for (Entry& entry : target->entries) {
-          if (SameName(entry.name, value)) {
-            entry.data = std::string(data);
-            return true;
-          }
         }
         target->entries.push_back(Entry{std::string(value), std::string(data)});
         return true;

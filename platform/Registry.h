@@ -17,10 +17,12 @@ std::string RegistryPath();
 // The value's data, or nothing when the file, the key or the value is missing.
 std::optional<std::string> RegistryRead(std::string_view key, std::string_view value);
 
-// Sets the value (creating file, key and value as needed). Writers are
-// serialised with a lock file and the new contents replace the old file by
-// rename, so a reader never sees a half-written file. False with the reason
-// in `error` (when given) on failure; the old file is then unchanged.
+// Sets the value (creating file, key and value as needed). Key, name and
+// data may hold any bytes and read back exactly; an empty key or value name
+// is refused. Writers are serialised with a lock file and the new contents
+// replace the old file by rename, so a reader never sees a half-written
+// file. False with the reason in `error` (when given) on failure; the old
+// file is then unchanged.
 bool RegistryWrite(std::string_view key, std::string_view value, std::string_view data,
                    std::string* error = nullptr);
 
