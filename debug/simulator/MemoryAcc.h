@@ -112,7 +112,7 @@ class TMemoryAcc {
   uint8_t txData;            // the byte being transmitted
 
   // --- timer overflow events consumed by other models ---
-  int32_t timer0Overflowed;  // timer 0 (TL0 in mode 3) overflowed; PCA clock select 10
+  int32_t timer0Overflowed;  // carries of timer 0 (TL0 in mode 3) in its last overflowing step; PCA clock select 10
   int32_t timer1Overflowed;  // timer 1 carries in mode 2 not yet counted by the baud clock
   int32_t timer2Overflowed;  // timer 2 carries as baud generator or clock output, not yet counted
 

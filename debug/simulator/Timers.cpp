@@ -306,7 +306,8 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     if (high != highBefore) WriteRByteMem(highAddr, high);  // TH is written only when it changed
     if (overflow) {
       WriteRBitMem(tfBit, 1);
-      if (index == 0) timer0Overflowed = 1;
+      // The carries of this step: the PCA's timer 0 clock and the baud clock take each one.
+      if (index == 0) timer0Overflowed = static_cast<int32_t>(carries);
       if (index == 1 && mode == 2 && !oneTimer) timer1Overflowed += static_cast<int32_t>(carries);
     }
     if (overflowHigh) WriteRBitMem(0x8F, 1);

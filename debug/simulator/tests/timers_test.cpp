@@ -80,7 +80,7 @@ TEST_F(Timers, Mode2KeepsTheTicksBeyondEachCarry) {
     EXPECT_EQ(host->Sfr(0x8A), c.tlAfter) << "timer 0";
     EXPECT_EQ(host->Sfr(0x8B), c.tlAfter) << "timer 1";
     EXPECT_EQ(host->Sfr(0x88) & 0xA0, c.carries ? 0xA0 : 0) << "TF0 and TF1";
-    EXPECT_EQ(host->timer0Overflowed, c.carries ? 1 : 0);
+    EXPECT_EQ(host->timer0Overflowed, c.carries) << "the carries for the PCA's timer 0 clock";
     EXPECT_EQ(host->baudDivider, c.carries) << "the serial port's baud clock sees every carry";
   }
 }
