@@ -166,7 +166,7 @@ void popIfEntry() {
   S->ifFree.push_back(e);
 }
 
-void pushIf(InputLevel* ip, IfKind kind, int line) {
+void pushIf(InputLevel* ip, IfKind kind, LineNumber line) {
   IfStackEntry* e = newIfEntry();
   e->next = S->ifStack;
   const InputLevel* f = innermostFileLevel();
@@ -314,13 +314,19 @@ void doLine(const char* buf, const char* limit, OutputBuffer& op, const Directiv
     pp_error("invalid format `#line' directive");
     return;
   }
-  long long number = 0;
+  LineNumber number = 0;
+  bool tooLarge = false;
   while (*p >= '0' && *p <= '9') {
-    if (number < 0x7fffffff) number = number * 10 + (*p - '0');
+    if (number <= kMaxLineDirective) number = number * 10 + (*p - '0');
+    tooLarge = tooLarge || number > kMaxLineDirective;
     p++;
   }
   if (*p && !isHs(*p)) {
     pp_error("invalid format `#line' directive");
+    return;
+  }
+  if (tooLarge) {
+    pp_error("line number out of range in `#line' directive");
     return;
   }
   if (S->opt.pedantic && number < 1) pp_pedwarn("line number out of range in `#line' directive");
@@ -389,9 +395,9 @@ void doLine(const char* buf, const char* limit, OutputBuffer& op, const Directiv
     ip->nominal = name;
     ip->systemHeader = static_cast<uint8_t>(systemHeader);
   }
-  ip->lineno = static_cast<int>(number);
+  ip->lineno = number;
   pp_output_line_marker(ip, op, false, fileChange);
-  ip->lineno = static_cast<int>(number) - ip->pendingLines;
+  ip->lineno = number - ip->pendingLines;
 }
 
 void doError(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
@@ -873,7 +879,7 @@ void pp_skip_if_group(InputLevel* ip, bool /*anyGroupTaken*/, OutputBuffer& op) 
   const char* p = ip->p;
   const char* const limit = ip->limit;
   const char* const skipStart = p;
-  int startLine = ip->lineno;
+  LineNumber startLine = ip->lineno;
   while (p < limit) {
     const char* lineStart = p;
     int lines = 0;

@@ -342,9 +342,12 @@ int pp_open_include_file(const std::string& name, IncludeDir* dir, bool importin
 void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int systemHeader,
                           IncludeDir* dir, bool noGuard) {
   if (S->top + 1 >= kMaxLevels) {
-    pp_error("macro or `#include' recursion too deep");
+    // The run ends here: a header that includes itself more than once would
+    // otherwise go on down every path of a tree 400 levels deep, reporting
+    // the error (and its include chain) at each leaf.
     close(fd);
-    return;
+    pp_error("macro or `#include' recursion too deep");
+    exitRun(33);
   }
   // The status of the open descriptor, taken when it was opened.
   struct stat st = inc->st;

@@ -142,8 +142,11 @@ bool collectExpansion(const char* p, const char* limit, MacroDefinition& d) {
                   p[3] == ':');
     if (paste && !traditional) {
       bool digraph = c == '%';
+      // Blanks before ## go, but never text in front of the last
+      // reference: its offset must stay inside the body.
+      size_t floor = d.refs.empty() ? 0 : static_cast<size_t>(d.refs.back().nchars);
       size_t trimmed = body.size();
-      while (trimmed > 0 && isSpaceByte(body[trimmed - 1])) trimmed--;
+      while (trimmed > floor && isSpaceByte(body[trimmed - 1])) trimmed--;
       bool spaceBefore = trimmed < body.size();
       bool refJustBefore = !d.refs.empty() && d.refs.back().nchars == static_cast<int>(trimmed);
       if (trimmed == 0 && d.refs.empty()) {

@@ -155,7 +155,7 @@ void pp_output_line_marker(InputLevel* ip, OutputBuffer& op, bool conditional, i
   }
   if (conditional) {
     if (ip->lineno == op.lineno) return;
-    int ahead = ip->lineno - op.lineno;
+    LineNumber ahead = ip->lineno - op.lineno;
     if (ahead > 0 && ahead <= 7) {
       op.reserve(ahead);
       while (ahead-- > 0) op.buf[op.len++] = '\n';

@@ -88,7 +88,7 @@ inline bool isOperatorChar(char c) { return c && std::strchr("!%&*+-./:<=>^|#", 
 
 inline bool atLevelEnd(const InputLevel* ip, const char* p) { return *p == '\0' && p >= ip->limit; }
 
-int currentFileLine() {
+LineNumber currentFileLine() {
   InputLevel* f = innermostFileLevel();
   return f ? f->lineno : 0;
 }
@@ -165,7 +165,7 @@ bool findOpenParen(int base, int* newlinesOut) {
   InputLevel* ip = topLevel();
   const char* p = ip->p;
   const char* save = p;
-  int saveLine = ip->lineno;
+  LineNumber saveLine = ip->lineno;
   int newlines = 0;
   for (;;) {
     char c = *p;
@@ -474,7 +474,7 @@ void macroExpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int ne
   MacroDefinition& d = *node->defn;
   std::vector<std::string> args;
   if (d.nargs >= 0) {
-    int startLine = currentFileLine();
+    LineNumber startLine = currentFileLine();
     if (!collectArgs(d, base, args)) {
       pp_error_with_line(startLine, "unterminated macro call");
       return;
@@ -578,7 +578,7 @@ void expandDefined(InputLevel* ip, OutputBuffer& op) {
 const char* copyConstant(InputLevel* ip, const char* p, char quote, OutputBuffer& op) {
   op.put(quote);
   bool ranPast = false;
-  int pastLine = 0;
+  LineNumber pastLine = 0;
   for (;;) {
     char c = *p;
     if (atLevelEnd(ip, p)) {
@@ -840,7 +840,7 @@ void pp_rescan(OutputBuffer& op, bool marks) {
           spl++;
         }
         if (*q == '*') {
-          int startLine = ip->lineno;
+          LineNumber startLine = ip->lineno;
           const char* text = q + 1;
           int nl = 0;
           bool closed;

@@ -2,6 +2,8 @@
 // (-I, -I-, -isystem, -idirafter, the including file's folder), the bracket
 // cache, guards and "#pragma once", header.map remapping, markers with their
 // flags, and the failures (missing file, folder, recursion).
+#include <algorithm>
+
 #include "Converter/CppLib/tests/PpTestUtil.h"
 
 using namespace pptest;
@@ -194,6 +196,26 @@ TEST(Include, RecursionIsStoppedAt400Levels) {
   EXPECT_EQ(r.status, 33);
   EXPECT_NE(r.err.find("macro or `#include' recursion too deep"), std::string::npos);
   EXPECT_EQ(r.records.size(), 1u);
+}
+
+// Two includes of itself make a tree of 2^400 paths: the depth error ends
+// the run at the first leaf, with its include chain written once.
+TEST(Include, HeaderIncludingItselfTwiceEndsAtTheFirstLeaf) {
+  Scratch sc;
+  sc.write("self.h", "#include \"self.h\"\n#include \"self.h\"\n");
+  sc.write("x.c", "int a;\n#include \"self.h\"\nint b;\n");
+  Result r = run(sc, {sc.path("x.c")});
+  EXPECT_EQ(r.status, 33);
+  ASSERT_EQ(r.records.size(), 1u);
+  EXPECT_STREQ(r.records[0].text.c_str(), "macro or `#include' recursion too deep");
+  EXPECT_EQ(r.records[0].file, "self.h");
+  size_t first = r.err.find("In file included from ");
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("In file included from ", first + 1), std::string::npos);
+  EXPECT_NE(r.err.find("from x.c:2:\nself.h:1: macro or `#include' recursion too deep\n"),
+            std::string::npos);
+  // 399 levels of context, one line each, and the message: nothing more.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 400);
 }
 
 TEST(Include, HeaderMapRemapsNames) {
