@@ -48,7 +48,7 @@ void writeAll(int fd, std::string_view text) {
 }
 
 // Appends one record to the run's list (when the caller gave a head).
-void addRecord(int kind, std::string_view file, LineNumber line, std::string_view text) {
+void pp_add_record(int kind, std::string_view file, LineNumber line, std::string_view text) {
   if (!S->diagTail) return;
   auto* rec = static_cast<ErrMsgChain*>(std::calloc(1, sizeof(ErrMsgChain)));
   if (!rec) return;  // records are a courtesy; never end a run for one
@@ -68,7 +68,7 @@ void addRecord(int kind, std::string_view file, LineNumber line, std::string_vie
 
 // "In file included from" lines, when the include stack changed since the
 // last time they were printed.
-void printContainingFiles(std::string& out) {
+void pp_print_containing_files(std::string& out) {
   if (S->lastPrintedChangeCount == S->includeChangeCount) return;
   int i = S->top;
   while (i >= 0 && !S->levels[i].hasFname) i--;
@@ -98,7 +98,7 @@ enum class Sev { Error, Warning };
 // Shared body of the positioned messages. `line` < 0 uses the level's line.
 void report(Sev sev, LineNumber line, const std::string& msg, bool context = true) {
   std::string out;
-  if (context) printContainingFiles(out);
+  if (context) pp_print_containing_files(out);
   const InputLevel* lv = positionLevel();
   LineNumber recLine = 0;
   if (lv) {
@@ -113,7 +113,7 @@ void report(Sev sev, LineNumber line, const std::string& msg, bool context = tru
   out += msg;
   out += '\n';
   writeAll(2, out);
-  if (lv) addRecord(sev == Sev::Error ? 1 : 0, lv->nominal, recLine, msg);
+  if (lv) pp_add_record(sev == Sev::Error ? 1 : 0, lv->nominal, recLine, msg);
 }
 
 void countError() { S->errors++; }
@@ -207,20 +207,20 @@ void pp_pedwarn_with_file_and_line(const char* file, size_t fileLen, LineNumber 
   out += msg;
   out += '\n';
   writeAll(2, out);
-  if (file) addRecord(asError ? 1 : 0, std::string_view(file, fileLen), line, msg);
+  if (file) pp_add_record(asError ? 1 : 0, std::string_view(file, fileLen), line, msg);
 }
 
 void pp_error_from_errno(const char* name, int err) {
   countError();
   std::string out;
-  printContainingFiles(out);
+  pp_print_containing_files(out);
   const InputLevel* lv = positionLevel();
   if (lv) out += cat({lv->nominal, ":", std::to_string(lv->lineno), ": "});
   std::string msg = cat({name, ": ", systemErrorText(err)});
   out += msg;
   out += '\n';
   writeAll(2, out);
-  if (lv) addRecord(1, lv->nominal, lv->lineno, msg);
+  if (lv) pp_add_record(1, lv->nominal, lv->lineno, msg);
 }
 
 void pp_perror_with_name(const char* name, int err) {
@@ -228,7 +228,7 @@ void pp_perror_with_name(const char* name, int err) {
   std::string msg = cat({name, ": ", systemErrorText(err)});
   writeAll(2, cat({S->progname, ": ", msg, "\n"}));
   const InputLevel* lv = positionLevel();
-  addRecord(1, lv ? std::string_view(lv->nominal) : std::string_view(name), lv ? lv->lineno : 0,
+  pp_add_record(1, lv ? std::string_view(lv->nominal) : std::string_view(name), lv ? lv->lineno : 0,
             msg);
 }
 
@@ -237,7 +237,7 @@ void pp_fatal(const char* fmt, ...) {
   while (!msg.empty() && msg.back() == '\n') msg.pop_back();
   writeAll(2, cat({S->progname, ": ", msg, "\n"}));
   const InputLevel* lv = positionLevel();
-  addRecord(1, lv ? std::string_view(lv->nominal) : std::string_view(), lv ? lv->lineno : 0, msg);
+  pp_add_record(1, lv ? std::string_view(lv->nominal) : std::string_view(), lv ? lv->lineno : 0, msg);
   exitRun(33);
 }
 

@@ -249,9 +249,9 @@ const char* copyArgConstant(const char* p, InputLevel* ip, std::string& out) {
   }
 }
 
-// Collects the arguments of a call (`pp_macro_arg`), starting after the '('.
+// Collects the arguments of a call, starting after the '('.
 // Returns false when the input ends first.
-bool collectArgs(const MacroDefinition& d, int base, std::vector<std::string>& args) {
+bool pp_macro_arg(const MacroDefinition& d, int base, std::vector<std::string>& args) {
   // Characters that need a look of their own; runs of others are appended at once.
   static const auto argSpecial = [] {
     std::array<bool, 256> t{};
@@ -468,14 +468,14 @@ void checkArgCount(const MacroNode* node, const MacroDefinition& d, size_t given
   }
 }
 
-// Expands a macro whose name was just read (`pp_macroexpand`). For a call
+// Expands a macro whose name was just read. For a call
 // the top level reads after the '('.
-void macroExpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int newlinesBefore) {
+void pp_macroexpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int newlinesBefore) {
   MacroDefinition& d = *node->defn;
   std::vector<std::string> args;
   if (d.nargs >= 0) {
     LineNumber startLine = currentFileLine();
-    if (!collectArgs(d, base, args)) {
+    if (!pp_macro_arg(d, base, args)) {
       pp_error_with_line(startLine, "unterminated macro call");
       return;
     }
@@ -975,7 +975,7 @@ void pp_rescan(OutputBuffer& op, bool marks) {
         continue;
       }
     }
-    macroExpand(node, op, marks, base, newlines);
+    pp_macroexpand(node, op, marks, base, newlines);
     ip = topLevel();
     p = ip->p;
   }

@@ -64,6 +64,9 @@ void initCharClasses(bool dollarsInIdents);
 // Nothing reaches the output before that write.
 constexpr size_t kSpoolChunk = 64u << 10;
 
+struct OutputBuffer;
+void pp_grow_output(OutputBuffer& op, size_t room);
+
 struct OutputBuffer {
   char* buf = nullptr;  // start of the text (after the spooled part)
   size_t len = 0;       // write position
@@ -81,10 +84,10 @@ struct OutputBuffer {
   ~OutputBuffer();
 
   void reserve(size_t room) {
-    if (cap - len <= room) grow(room);
+    if (cap - len <= room) pp_grow_output(*this, room);
   }
   void put(char c) {
-    if (cap - len <= 1) grow(1);
+    if (cap - len <= 1) pp_grow_output(*this, 1);
     buf[len++] = c;
   }
   void write(const char* p, size_t n) {
@@ -94,7 +97,6 @@ struct OutputBuffer {
   }
   void write(std::string_view s) { write(s.data(), s.size()); }
   char last() const { return len ? buf[len - 1] : '\n'; }
-  void grow(size_t room);  // `pp_grow_output`
   bool spill();            // moves the complete lines to the spool
   void dropSpool();
 };
