@@ -46,7 +46,12 @@ static void clearLevel(InputLevel& lv) {
   lv.lineno = 0;
   release(lv.text);
   lv.mapping.reset();
-  lv.mapLen = 0;
+  if (lv.readCap > (64u << 10)) {
+    lv.readBuf.reset();
+    lv.readCap = 0;
+  }
+  lv.fileText = nullptr;
+  lv.fileLen = 0;
   lv.buf = lv.limit = lv.p = nullptr;
   lv.macro = nullptr;
   lv.ifStackAtEntry = nullptr;

@@ -216,9 +216,17 @@ struct InputLevel {
   IncludeFile* inc = nullptr;
   IncludeDir* dir = nullptr;   // where the file was found (#include_next)
   LineNumber lineno = 0;
-  std::string text;            // owned text, ends in a NUL
-  std::shared_ptr<char> mapping;  // a large file mapped privately instead (unmapped with the level)
-  size_t mapLen = 0;           // file bytes in the mapping
+  std::string text;            // owned text of a level that is no file, ends in a NUL
+  // A file's text lies in one of two places, each with room for a newline
+  // and a NUL behind the file's bytes: a large file is mapped privately; a
+  // small one is read into `readBuf`, which stays with this depth of the
+  // stack for the next file, so that a read costs no allocation and no
+  // zero-filling.
+  std::shared_ptr<char> mapping;  // unmapped with the level
+  std::unique_ptr<char[]> readBuf;
+  size_t readCap = 0;          // capacity of `readBuf`
+  char* fileText = nullptr;    // the file's bytes: in `mapping` or in `readBuf`
+  size_t fileLen = 0;          // their number
   const char* buf = nullptr;   // start of the text
   const char* limit = nullptr; // end of the text (points at the final NUL)
   const char* p = nullptr;     // read position
