@@ -3,8 +3,10 @@
 //
 // A run that ends early (a fatal error, "--help", a bad option) goes through
 // `exitRun`, which throws an internal exception that unwinds to `pp_main`;
-// the normal end returns its status there. Nothing ends the process or the
-// thread from inside. Only after the run has returned or unwound are the
+// the normal end returns its status there. Any other exception that reaches
+// the entry (a fault of ours, or of a caller's clock) ends the run as an
+// internal error with its record, so none leaves an entry point. Nothing
+// ends the process or the thread from inside. Only after the run has returned or unwound are the
 // outputs closed and the status published (release ordering), so once
 // `pp_status` (acquire) shows it the output is complete and the run thread
 // no longer touches the run state. SIGPIPE is blocked on the run thread: a
@@ -291,7 +293,13 @@ int pp_main(int argc, char** argv, ErrMsgChain* diagHead) {
 int pp_run(int argc, char** argv, int outputFd, ErrMsgChain* diagHead) {
   return guardedRun(argc, argv, diagHead, [outputFd] {
     g_status.store(-1, std::memory_order_release);
-    freshState();
+    try {
+      freshState();
+    } catch (...) {
+      // The reader of the output must still see its end.
+      if (outputFd >= 0) close(outputFd);
+      throw;
+    }
     S->outputFd = outputFd;
   });
 }

@@ -225,7 +225,7 @@ struct InputLevel {
   std::shared_ptr<char> mapping;  // unmapped with the level
   std::unique_ptr<char[]> readBuf;
   size_t readCap = 0;          // capacity of `readBuf`
-  char* fileText = nullptr;    // the file's bytes: in `mapping` or in `readBuf`
+  char* fileText = nullptr;    // the file's bytes, in `mapping` or `readBuf` (set when read)
   size_t fileLen = 0;          // their number
   const char* buf = nullptr;   // start of the text
   const char* limit = nullptr; // end of the text (points at the final NUL)

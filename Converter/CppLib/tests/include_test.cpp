@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Converter/CppLib/tests/PpTestUtil.h"
 
@@ -83,6 +88,40 @@ TEST(Include, FolderListsSplitAtSemicolonsAndColons) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(tokenText(r.out), "one two three");
   EXPECT_EQ(without.status, 33);
+}
+
+// A main file and a header that are pipes, not regular files: their size is
+// unknown, so they are read in pieces into a buffer that grows (from 20
+// bytes for the main file, 2000 for a header) until the writer closes.
+TEST(Include, SourcesThatAreNoRegularFileAreReadInPieces) {
+  Scratch sc;
+  std::string mainText, headerText;
+  for (int i = 0; i < 300; i++) mainText += "int m" + std::to_string(i) + ";\n";
+  mainText += "#include \"h.fifo\"\nend\n";
+  for (int i = 0; i < 900; i++) headerText += "int h" + std::to_string(i) + ";\n";
+  headerText += "last";  // no final newline: one is added
+  ASSERT_EQ(mkfifo(sc.path("x.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(sc.path("h.fifo").c_str(), 0600), 0);
+  auto feed = [](std::string path, std::string text) {
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = write(fd, text.data() + at, std::min<size_t>(777, text.size() - at));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(fd);
+  };
+  std::thread mainWriter(feed, sc.path("x.fifo"), mainText);
+  std::thread headerWriter(feed, sc.path("h.fifo"), headerText);
+  Result r = run(sc, {sc.path("x.fifo")});
+  mainWriter.join();
+  headerWriter.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string want = mainText.substr(0, mainText.find("#include")) + headerText + "\nend\n";
+  EXPECT_EQ(tokenText(r.out), tokenText(want));
+  EXPECT_NE(r.out.find("# 1 \"h.fifo\" 1\nint h0;"), std::string::npos);
+  EXPECT_NE(r.out.find("# 302 \"x.fifo\" 2\nend\n"), std::string::npos) << r.out;
 }
 
 // Sets environment variables for one scope and restores them after.
