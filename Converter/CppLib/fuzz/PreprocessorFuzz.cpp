@@ -6,9 +6,9 @@
 // (without a NUL byte all of it is the source and the header is empty). The
 // source is written behind a line `#include "h.h"`, so the header is always
 // read at least once; the header's folder is also on the include chain, for
-// <h.h>. Both files go to a scratch folder made once per process; the output
-// goes to /dev/null through the output descriptor, and the diagnostics
-// records are freed after each run.
+// <h.h>. Both files go to a scratch folder made once per process (removed
+// at its normal end); the output goes to /dev/null through the output
+// descriptor, and the diagnostics records are freed after each run.
 //
 // Under libFuzzer the target asks for -close_fd_mask=3 unless the command
 // line sets it: every run writes its messages to the diagnostic stream, and
@@ -55,12 +55,20 @@ bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
   return ok;
 }
 
+// Removes the scratch folder when the process ends normally.
+void removeScratch() {
+  unlink((g_dir + "/x.c").c_str());
+  unlink((g_dir + "/h.h").c_str());
+  rmdir(g_dir.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   char tmpl[] = "/tmp/ppfuzz-XXXXXX";
   if (!mkdtemp(tmpl)) abort();
   g_dir = tmpl;
+  atexit(removeScratch);
   if (LLVMFuzzerRunDriver) {
     bool maskGiven = false;
     for (int i = 1; i < *argc; i++)
