@@ -1,7 +1,8 @@
 // Preprocessor throughput: ecpp and Debian's mcpp on the same generated
 // inputs (macro-heavy, include-heavy, one large plain file), both run as
 // child processes with their output sent to /dev/null, timed on the wall
-// clock. A third line per input runs the library in-process (pp_run). At
+// clock, one run per repetition with the repetitions of all rows interleaved
+// at random. A third line per input runs the library in-process (pp_run). At
 // the end the MB/s figures (best repetition; "best" rows of the table, whose
 // time column is the slowest and meaningless) and the ecpp/mcpp ratio are
 // printed per input.
@@ -194,22 +195,36 @@ int main(int argc, char** argv) {
   g_dir = mkdtemp(tmpl);
   g_inputs = {makeMacroHeavy(), makeIncludeHeavy(), makeLargeFile()};
   // The machine is shared, so each figure is the best of several
-  // repetitions; ecpp and mcpp alternate per input. mcpp needs minutes for
-  // the macro-heavy input and runs it once.
+  // repetitions. ecpp and mcpp are measured alike, one run per repetition,
+  // and their repetitions are interleaved at random, so that a spell of load
+  // falls on both. (Before, ecpp's figure was the best of five means of many
+  // runs against mcpp's best single run: at load 17 that gave 3.0 to 3.3
+  // times where single runs, alternated, gave 6.) mcpp needs minutes for the
+  // macro-heavy input and runs it once.
   auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
   for (size_t i = 0; i < g_inputs.size(); i++) {
     const std::string& n = g_inputs[i].name;
     bool slowPeer = n == "macro-heavy";
     benchmark::RegisterBenchmark(("ecpp/" + n).c_str(), BM_Ecpp, i)
-        ->UseRealTime()->MinTime(0.3)->Repetitions(5)->ComputeStatistics("best", best)
+        ->UseRealTime()->Iterations(1)->Repetitions(20)->ComputeStatistics("best", best)
         ->Unit(benchmark::kMillisecond);
     auto* peer = benchmark::RegisterBenchmark(("mcpp/" + n).c_str(), BM_Mcpp, i);
     peer->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    if (!slowPeer) peer->Repetitions(5)->ComputeStatistics("best", best);
+    if (!slowPeer) peer->Repetitions(20)->ComputeStatistics("best", best);
     benchmark::RegisterBenchmark(("inprocess/" + n).c_str(), BM_InProcess, i)
         ->UseRealTime()->MinTime(0.3)->Repetitions(5)->ComputeStatistics("best", best)
         ->Unit(benchmark::kMillisecond);
   }
+  // Random interleaving of the repetitions unless the command line decides.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (char* a : args)
+    if (std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0) given = true;
+  if (!given) args.insert(args.begin() + 1, interleave);
+  args.push_back(nullptr);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

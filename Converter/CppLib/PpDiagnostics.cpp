@@ -48,14 +48,16 @@ void writeAll(int fd, std::string_view text) {
 }
 
 // Appends one record to the run's list (when the caller gave a head).
-void addRecord(int kind, std::string_view file, int line, std::string_view text) {
+void pp_add_record(int kind, std::string_view file, LineNumber line, std::string_view text) {
   if (!S->diagTail) return;
   auto* rec = static_cast<ErrMsgChain*>(std::calloc(1, sizeof(ErrMsgChain)));
   if (!rec) return;  // records are a courtesy; never end a run for one
   rec->kind = kind;
   size_t fn = std::min(file.size(), sizeof rec->file - 1);
   if (fn) std::memcpy(rec->file, file.data(), fn);
-  rec->line = line;
+  // The record's field is 32 bits wide: a line past its range shows as the
+  // largest it can hold.
+  rec->line = static_cast<int>(std::min<LineNumber>(line, kMaxLineDirective));
   rec->column = 10;
   size_t tn = std::min(text.size(), sizeof rec->text - 1);
   if (tn) std::memcpy(rec->text, text.data(), tn);
@@ -66,7 +68,7 @@ void addRecord(int kind, std::string_view file, int line, std::string_view text)
 
 // "In file included from" lines, when the include stack changed since the
 // last time they were printed.
-void printContainingFiles(std::string& out) {
+void pp_print_containing_files(std::string& out) {
   if (S->lastPrintedChangeCount == S->includeChangeCount) return;
   int i = S->top;
   while (i >= 0 && !S->levels[i].hasFname) i--;
@@ -94,11 +96,11 @@ const InputLevel* positionLevel() {
 enum class Sev { Error, Warning };
 
 // Shared body of the positioned messages. `line` < 0 uses the level's line.
-void report(Sev sev, int line, const std::string& msg, bool context = true) {
+void report(Sev sev, LineNumber line, const std::string& msg, bool context = true) {
   std::string out;
-  if (context) printContainingFiles(out);
+  if (context) pp_print_containing_files(out);
   const InputLevel* lv = positionLevel();
-  int recLine = 0;
+  LineNumber recLine = 0;
   if (lv) {
     recLine = line < 0 ? lv->lineno : line;
     out += lv->nominal;
@@ -111,23 +113,23 @@ void report(Sev sev, int line, const std::string& msg, bool context = true) {
   out += msg;
   out += '\n';
   writeAll(2, out);
-  if (lv) addRecord(sev == Sev::Error ? 1 : 0, lv->nominal, recLine, msg);
+  if (lv) pp_add_record(sev == Sev::Error ? 1 : 0, lv->nominal, recLine, msg);
 }
 
 void countError() { S->errors++; }
 
-void warningBody(int line, const std::string& msg) {
+void warningBody(LineNumber line, const std::string& msg) {
   if (S->opt.inhibitWarnings) return;
   if (S->opt.warningsAreErrors) countError();
   report(Sev::Warning, line, msg);
 }
 
-void errorBody(int line, const std::string& msg) {
+void errorBody(LineNumber line, const std::string& msg) {
   countError();
   report(Sev::Error, line, msg);
 }
 
-void pedwarnBody(int line, const std::string& msg) {
+void pedwarnBody(LineNumber line, const std::string& msg) {
   if (S->opt.pedanticErrors)
     errorBody(line, msg);
   else
@@ -169,12 +171,12 @@ void pp_warning(const char* fmt, ...) {
   warningBody(-1, msg);
 }
 
-void pp_error_with_line(int line, const char* fmt, ...) {
+void pp_error_with_line(LineNumber line, const char* fmt, ...) {
   PP_FORMAT(msg);
   errorBody(line, msg);
 }
 
-void pp_warning_with_line(int line, const char* fmt, ...) {
+void pp_warning_with_line(LineNumber line, const char* fmt, ...) {
   if (S->opt.inhibitWarnings) return;
   PP_FORMAT(msg);
   warningBody(line, msg);
@@ -185,12 +187,12 @@ void pp_pedwarn(const char* fmt, ...) {
   pedwarnBody(-1, msg);
 }
 
-void pp_pedwarn_with_line(int line, const char* fmt, ...) {
+void pp_pedwarn_with_line(LineNumber line, const char* fmt, ...) {
   PP_FORMAT(msg);
   pedwarnBody(line, msg);
 }
 
-void pp_pedwarn_with_file_and_line(const char* file, size_t fileLen, int line, const char* fmt,
+void pp_pedwarn_with_file_and_line(const char* file, size_t fileLen, LineNumber line, const char* fmt,
                                    ...) {
   if (S->opt.inhibitWarnings && !S->opt.pedanticErrors) return;
   PP_FORMAT(msg);
@@ -205,20 +207,20 @@ void pp_pedwarn_with_file_and_line(const char* file, size_t fileLen, int line, c
   out += msg;
   out += '\n';
   writeAll(2, out);
-  if (file) addRecord(asError ? 1 : 0, std::string_view(file, fileLen), line, msg);
+  if (file) pp_add_record(asError ? 1 : 0, std::string_view(file, fileLen), line, msg);
 }
 
 void pp_error_from_errno(const char* name, int err) {
   countError();
   std::string out;
-  printContainingFiles(out);
+  pp_print_containing_files(out);
   const InputLevel* lv = positionLevel();
   if (lv) out += cat({lv->nominal, ":", std::to_string(lv->lineno), ": "});
   std::string msg = cat({name, ": ", systemErrorText(err)});
   out += msg;
   out += '\n';
   writeAll(2, out);
-  if (lv) addRecord(1, lv->nominal, lv->lineno, msg);
+  if (lv) pp_add_record(1, lv->nominal, lv->lineno, msg);
 }
 
 void pp_perror_with_name(const char* name, int err) {
@@ -226,7 +228,7 @@ void pp_perror_with_name(const char* name, int err) {
   std::string msg = cat({name, ": ", systemErrorText(err)});
   writeAll(2, cat({S->progname, ": ", msg, "\n"}));
   const InputLevel* lv = positionLevel();
-  addRecord(1, lv ? std::string_view(lv->nominal) : std::string_view(name), lv ? lv->lineno : 0,
+  pp_add_record(1, lv ? std::string_view(lv->nominal) : std::string_view(name), lv ? lv->lineno : 0,
             msg);
 }
 
@@ -235,7 +237,7 @@ void pp_fatal(const char* fmt, ...) {
   while (!msg.empty() && msg.back() == '\n') msg.pop_back();
   writeAll(2, cat({S->progname, ": ", msg, "\n"}));
   const InputLevel* lv = positionLevel();
-  addRecord(1, lv ? std::string_view(lv->nominal) : std::string_view(), lv ? lv->lineno : 0, msg);
+  pp_add_record(1, lv ? std::string_view(lv->nominal) : std::string_view(), lv ? lv->lineno : 0, msg);
   exitRun(33);
 }
 

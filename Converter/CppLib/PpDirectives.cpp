@@ -20,39 +20,39 @@ namespace {
 inline bool isHs(char c) { return horSpace[static_cast<unsigned char>(c)]; }
 inline bool isId(char c) { return idChar[static_cast<unsigned char>(c)]; }
 
-void doIf(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doIfdef(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doEndif(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doElse(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doElif(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doLine(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doError(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doWarning(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doPragma(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
-void doIdent(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_if(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_ifdef(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_endif(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_else(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_elif(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_line(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_error(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_warning(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_pragma(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
+void pp_do_ident(const char*, const char*, OutputBuffer&, const DirectiveEntry&);
 
 const DirectiveEntry kDirectives[] = {
     {6, "define", pp_do_define, DirKind::Define},
-    {2, "if", doIf, DirKind::If},
-    {5, "ifdef", doIfdef, DirKind::Ifdef},
-    {6, "ifndef", doIfdef, DirKind::Ifndef},
-    {5, "endif", doEndif, DirKind::Endif},
-    {4, "else", doElse, DirKind::Else},
-    {4, "elif", doElif, DirKind::Elif},
-    {4, "line", doLine, DirKind::Line},
+    {2, "if", pp_do_if, DirKind::If},
+    {5, "ifdef", pp_do_ifdef, DirKind::Ifdef},
+    {6, "ifndef", pp_do_ifdef, DirKind::Ifndef},
+    {5, "endif", pp_do_endif, DirKind::Endif},
+    {4, "else", pp_do_else, DirKind::Else},
+    {4, "elif", pp_do_elif, DirKind::Elif},
+    {4, "line", pp_do_line, DirKind::Line},
     {7, "include", pp_do_include, DirKind::Include},
     {12, "include_next", pp_do_include, DirKind::IncludeNext},
     {6, "import", pp_do_include, DirKind::Import},
     {5, "undef", pp_do_undef, DirKind::Undef},
-    {5, "error", doError, DirKind::Error},
-    {7, "warning", doWarning, DirKind::Warning},
-    {6, "pragma", doPragma, DirKind::Pragma},
-    {5, "ident", doIdent, DirKind::Ident},
+    {5, "error", pp_do_error, DirKind::Error},
+    {7, "warning", pp_do_warning, DirKind::Warning},
+    {6, "pragma", pp_do_pragma, DirKind::Pragma},
+    {5, "ident", pp_do_ident, DirKind::Ident},
     {6, "assert", pp_do_assert, DirKind::Assert},
     {8, "unassert", pp_do_unassert, DirKind::Unassert},
 };
 // The short form "# 12 "file"" is a #line directive whose name is empty.
-const DirectiveEntry kShortLine = {0, "", doLine, DirKind::Line};
+const DirectiveEntry kShortLine = {0, "", pp_do_line, DirKind::Line};
 
 bool isIncludeKind(DirKind k) {
   return k == DirKind::Include || k == DirKind::IncludeNext || k == DirKind::Import;
@@ -166,7 +166,7 @@ void popIfEntry() {
   S->ifFree.push_back(e);
 }
 
-void pushIf(InputLevel* ip, IfKind kind, int line) {
+void pushIf(InputLevel* ip, IfKind kind, LineNumber line) {
   IfStackEntry* e = newIfEntry();
   e->next = S->ifStack;
   const InputLevel* f = innermostFileLevel();
@@ -177,8 +177,8 @@ void pushIf(InputLevel* ip, IfKind kind, int line) {
   S->ifStack = e;
 }
 
-// Enters a conditional (`pp_conditional_skip`).
-void conditionalSkip(InputLevel* ip, bool taken, const std::string* guard, OutputBuffer& op) {
+// Enters a conditional.
+void pp_conditional_skip(InputLevel* ip, bool taken, const std::string* guard, OutputBuffer& op) {
   pushIf(ip, IfKind::If, ip->lineno);
   if (guard) {
     S->ifStack->controlMacro = *guard;
@@ -202,13 +202,13 @@ bool hasTextAfter(const char* buf, const char* limit) {
   return buf < limit;
 }
 
-void doIf(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
+void pp_do_if(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
   InputLevel* ip = topLevel();
   int32_t value = pp_eval_if_expression(buf, static_cast<int>(limit - buf));
-  conditionalSkip(ip, value != 0, nullptr, op);
+  pp_conditional_skip(ip, value != 0, nullptr, op);
 }
 
-void doIfdef(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry& kt) {
+void pp_do_ifdef(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry& kt) {
   InputLevel* ip = topLevel();
   while (buf < limit && anySpace[static_cast<unsigned char>(*buf)]) buf++;
   while (limit > buf && anySpace[static_cast<unsigned char>(limit[-1])]) limit--;
@@ -238,7 +238,7 @@ void doIfdef(const char* buf, const char* limit, OutputBuffer& op, const Directi
   }
   bool taken = isIfndef ? !defined : defined;
   bool guard = isIfndef && !ip->sawToken && !name.empty();
-  conditionalSkip(ip, taken, guard ? &name : nullptr, op);
+  pp_conditional_skip(ip, taken, guard ? &name : nullptr, op);
 }
 
 // The entry that an #else or #elif continues, or null (reported) when no
@@ -257,7 +257,7 @@ IfStackEntry* continueConditional(InputLevel* ip, const char* name) {
   return e;
 }
 
-void doElif(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
+void pp_do_elif(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
   InputLevel* ip = topLevel();
   IfStackEntry* e = continueConditional(ip, "elif");
   if (!e) return;
@@ -273,7 +273,7 @@ void doElif(const char* buf, const char* limit, OutputBuffer& op, const Directiv
     pp_skip_if_group(ip, false, op);
 }
 
-void doElse(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
+void pp_do_else(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
   InputLevel* ip = topLevel();
   if (S->opt.pedantic && hasTextAfter(buf, limit))
     pp_pedwarn("text following `#else' violates ANSI standard");
@@ -286,7 +286,7 @@ void doElse(const char* buf, const char* limit, OutputBuffer& op, const Directiv
     e->ifSucceeded++;
 }
 
-void doEndif(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
+void pp_do_endif(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
   InputLevel* ip = topLevel();
   if (S->opt.pedantic && hasTextAfter(buf, limit))
     pp_pedwarn("text following `#endif' violates ANSI standard");
@@ -303,7 +303,7 @@ void doEndif(const char* buf, const char* limit, OutputBuffer&, const DirectiveE
 }
 
 // #line and its short form.
-void doLine(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry& kt) {
+void pp_do_line(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry& kt) {
   InputLevel* ip = topLevel();
   bool shortForm = kt.length == 0;
   std::string text = pp_expand_to_temp(buf, limit - buf, false);
@@ -314,13 +314,19 @@ void doLine(const char* buf, const char* limit, OutputBuffer& op, const Directiv
     pp_error("invalid format `#line' directive");
     return;
   }
-  long long number = 0;
+  LineNumber number = 0;
+  bool tooLarge = false;
   while (*p >= '0' && *p <= '9') {
-    if (number < 0x7fffffff) number = number * 10 + (*p - '0');
+    if (number <= kMaxLineDirective) number = number * 10 + (*p - '0');
+    tooLarge = tooLarge || number > kMaxLineDirective;
     p++;
   }
   if (*p && !isHs(*p)) {
     pp_error("invalid format `#line' directive");
+    return;
+  }
+  if (tooLarge) {
+    pp_error("line number out of range in `#line' directive");
     return;
   }
   if (S->opt.pedantic && number < 1) pp_pedwarn("line number out of range in `#line' directive");
@@ -389,23 +395,23 @@ void doLine(const char* buf, const char* limit, OutputBuffer& op, const Directiv
     ip->nominal = name;
     ip->systemHeader = static_cast<uint8_t>(systemHeader);
   }
-  ip->lineno = static_cast<int>(number);
+  ip->lineno = number;
   pp_output_line_marker(ip, op, false, fileChange);
-  ip->lineno = static_cast<int>(number) - ip->pendingLines;
+  ip->lineno = number - ip->pendingLines;
 }
 
-void doError(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
+void pp_do_error(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
   while (buf < limit && isHs(*buf)) buf++;
   pp_error("#error %.*s", static_cast<int>(limit - buf), buf);
 }
 
-void doWarning(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
+void pp_do_warning(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
   while (buf < limit && isHs(*buf)) buf++;
   if (S->opt.pedantic && !inSystemHeader()) pp_pedwarn("ANSI C does not allow `#warning'");
   pp_pedwarn("#warning %.*s", static_cast<int>(limit - buf), buf);
 }
 
-void doIdent(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
+void pp_do_ident(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry&) {
   if (S->opt.pedantic && !inSystemHeader()) pp_pedwarn("ANSI C does not allow `#ident'");
   std::string text = pp_expand_to_temp(buf, limit - buf, false);
   size_t b = 0;
@@ -421,7 +427,7 @@ void doIdent(const char* buf, const char* limit, OutputBuffer& op, const Directi
   op.lineno++;
 }
 
-void doPragma(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
+void pp_do_pragma(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
   while (buf < limit && isHs(*buf)) buf++;
   size_t n = limit - buf;
   if (n >= 4 && std::memcmp(buf, "once", 4) == 0 && (n == 4 || !isId(buf[4]))) {
@@ -873,7 +879,7 @@ void pp_skip_if_group(InputLevel* ip, bool /*anyGroupTaken*/, OutputBuffer& op) 
   const char* p = ip->p;
   const char* const limit = ip->limit;
   const char* const skipStart = p;
-  int startLine = ip->lineno;
+  LineNumber startLine = ip->lineno;
   while (p < limit) {
     const char* lineStart = p;
     int lines = 0;

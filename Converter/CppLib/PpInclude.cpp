@@ -156,6 +156,45 @@ void* reserveRegion(size_t total, bool aligned) {
   return start;
 }
 
+// Reads a file into the level's own buffer, which is left as it is (not
+// zero-filled) and grown only when the file does not fit: a regular file is
+// read in one call, asking for one byte more than its size so that a short
+// read shows its end. Two bytes stay free behind the text for a newline and
+// the NUL. (Include-heavy input, callgrind: 3.06 M of 46.5 M instructions
+// went to zero-filling a fresh string per include before.)
+static bool readIntoLevel(int fd, const struct stat& st, size_t firstChunk, InputLevel* lv,
+                          int* errOut) {
+  const bool regular = S_ISREG(st.st_mode);
+  size_t want = (regular ? static_cast<size_t>(st.st_size) + 1 : firstChunk) + 2;
+  if (lv->readCap < want) {
+    lv->readBuf.reset(new char[want]);
+    lv->readCap = want;
+  }
+  size_t used = 0;
+  for (;;) {
+    if (used + 2 == lv->readCap) {
+      size_t bigger = lv->readCap * 2;
+      std::unique_ptr<char[]> grown(new char[bigger]);
+      std::memcpy(grown.get(), lv->readBuf.get(), used);
+      lv->readBuf = std::move(grown);
+      lv->readCap = bigger;
+    }
+    size_t asked = lv->readCap - 2 - used;
+    ssize_t n = read(fd, lv->readBuf.get() + used, asked);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *errOut = errno;
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+    if (regular && static_cast<size_t>(n) < asked) break;
+  }
+  lv->fileText = lv->readBuf.get();
+  lv->fileLen = used;
+  return true;
+}
+
 bool loadFileText(int fd, const struct stat* known, size_t firstChunk, InputLevel* lv,
                   int* errOut) {
   struct stat st {};
@@ -178,13 +217,14 @@ bool loadFileText(int fd, const struct stat* known, size_t firstChunk, InputLeve
         madvise(file, size, MADV_POPULATE_READ);  // one call instead of a fault per 16 pages
         lv->mapping = std::shared_ptr<char>(static_cast<char*>(base),
                                             [total](char* p) { munmap(p, total); });
-        lv->mapLen = size;
+        lv->fileText = lv->mapping.get();
+        lv->fileLen = size;
         return true;
       }
       munmap(base, total);
     }
   }
-  return readFileText(fd, &st, lv->text, firstChunk, errOut);
+  return readIntoLevel(fd, st, firstChunk, lv, errOut);
 }
 
 namespace {
@@ -221,20 +261,12 @@ size_t replaceTrigraphs(char* d, size_t n, unsigned long* count) {
 }  // namespace
 
 void finishFileText(InputLevel* ip) {
-  const bool mapped = ip->mapping != nullptr;
-  char* d = mapped ? ip->mapping.get() : ip->text.data();
-  size_t n = mapped ? ip->mapLen : ip->text.size();
+  char* d = ip->fileText;
+  size_t n = ip->fileLen;
   if (std::memchr(d, '\r', n)) n = dropCarriageReturns(d, n);
   if ((n > 0 && d[n - 1] != '\n') || (n >= 2 && d[n - 2] == '\\')) {
     ip->appendedNewline = true;
-    if (mapped) {
-      d[n++] = '\n';
-    } else {
-      ip->text.resize(n);
-      ip->text += '\n';
-      d = ip->text.data();
-      n = ip->text.size();
-    }
+    d[n++] = '\n';
   }
   if (S->opt.trigraphs) {
     unsigned long count = 0;
@@ -244,23 +276,17 @@ void finishFileText(InputLevel* ip) {
     if (count && S->opt.warnTrigraphs)
       pp_warning_with_line(0, "%lu trigraph(s) encountered", count);
   }
-  if (mapped) {
-    d[n] = '\0';
-  } else {
-    ip->text.resize(n);
-    d = ip->text.data();
-  }
+  d[n] = '\0';
   ip->buf = ip->p = d;
   ip->limit = d + n;
 }
 
 void pp_trigraphs(InputLevel* ip) {
-  char* d = ip->mapping ? ip->mapping.get() : ip->text.data();
+  char* d = ip->fileText;
   size_t n = static_cast<size_t>(ip->limit - ip->buf);
   unsigned long count = 0;
   n = replaceTrigraphs(d, n, &count);
   d[n] = '\0';
-  if (!ip->mapping) ip->text.resize(n);
   ip->buf = ip->p = d;
   ip->limit = d + n;
   if (count && S->opt.warnTrigraphs) pp_warning_with_line(0, "%lu trigraph(s) encountered", count);
@@ -342,9 +368,12 @@ int pp_open_include_file(const std::string& name, IncludeDir* dir, bool importin
 void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int systemHeader,
                           IncludeDir* dir, bool noGuard) {
   if (S->top + 1 >= kMaxLevels) {
-    pp_error("macro or `#include' recursion too deep");
+    // The run ends here: a header that includes itself more than once would
+    // otherwise go on down every path of a tree 400 levels deep, reporting
+    // the error (and its include chain) at each leaf.
     close(fd);
-    return;
+    pp_error("macro or `#include' recursion too deep");
+    exitRun(33);
   }
   // The status of the open descriptor, taken when it was opened.
   struct stat st = inc->st;

@@ -113,8 +113,8 @@ int findParam(const MacroDefinition& d, const char* p, int len) {
   return -1;
 }
 
-// Collects the body (`pp_collect_expansion`). Returns false after an error.
-bool collectExpansion(const char* p, const char* limit, MacroDefinition& d) {
+// Collects the body. Returns false after an error.
+bool pp_collect_expansion(const char* p, const char* limit, MacroDefinition& d) {
   while (p < limit && isSpaceByte(*p)) p++;
   while (limit > p && isSpaceByte(limit[-1])) limit--;
   const bool traditional = S->opt.traditional;
@@ -142,8 +142,11 @@ bool collectExpansion(const char* p, const char* limit, MacroDefinition& d) {
                   p[3] == ':');
     if (paste && !traditional) {
       bool digraph = c == '%';
+      // Blanks before ## go, but never text in front of the last
+      // reference: its offset must stay inside the body.
+      size_t floor = d.refs.empty() ? 0 : static_cast<size_t>(d.refs.back().nchars);
       size_t trimmed = body.size();
-      while (trimmed > 0 && isSpaceByte(body[trimmed - 1])) trimmed--;
+      while (trimmed > floor && isSpaceByte(body[trimmed - 1])) trimmed--;
       bool spaceBefore = trimmed < body.size();
       bool refJustBefore = !d.refs.empty() && d.refs.back().nchars == static_cast<int>(trimmed);
       if (trimmed == 0 && d.refs.empty()) {
@@ -279,9 +282,9 @@ bool collectExpansion(const char* p, const char* limit, MacroDefinition& d) {
   return true;
 }
 
-// Parses a definition (`pp_create_definition`) from the text after
+// Parses a definition from the text after
 // "#define". Returns null after an error.
-MacroDefinition* createDefinition(const char* p, const char* limit, bool predefined,
+MacroDefinition* pp_create_definition(const char* p, const char* limit, bool predefined,
                                   std::string& name) {
   while (p < limit && horSpace[static_cast<unsigned char>(*p)]) p++;
   int nameLen = pp_check_macro_name(p, false);
@@ -368,7 +371,7 @@ MacroDefinition* createDefinition(const char* p, const char* limit, bool predefi
     else
       pp_pedwarn("missing white space after `#define %.*s'", nameLen, name.c_str());
   }
-  if (!collectExpansion(p, limit, d)) return nullptr;
+  if (!pp_collect_expansion(p, limit, d)) return nullptr;
   if (const InputLevel* lv = definitionLevel()) {
     d.file = lv->nominal;
     d.line = lv->lineno;
@@ -418,7 +421,7 @@ void defineFrom(const char* buf, const char* limit, OutputBuffer* op, const Dire
   bool fromFile = op != nullptr;
   if (S->pcpFile && fromFile && kt) pp_pass_through(*op, *kt, buf, limit);
   std::string name;
-  MacroDefinition* d = createDefinition(buf, limit, !fromFile, name);
+  MacroDefinition* d = pp_create_definition(buf, limit, !fromFile, name);
   if (!d) return;
   int len = static_cast<int>(name.size());
   int hash = pp_hash(name.data(), len, kMacroBuckets);

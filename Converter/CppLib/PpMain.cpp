@@ -3,8 +3,10 @@
 //
 // A run that ends early (a fatal error, "--help", a bad option) goes through
 // `exitRun`, which throws an internal exception that unwinds to `pp_main`;
-// the normal end returns its status there. Nothing ends the process or the
-// thread from inside. Only after the run has returned or unwound are the
+// the normal end returns its status there. Any other exception that reaches
+// the entry (a fault of ours, or of a caller's clock) ends the run as an
+// internal error with its record, so none leaves an entry point. Nothing
+// ends the process or the thread from inside. Only after the run has returned or unwound are the
 // outputs closed and the status published (release ordering), so once
 // `pp_status` (acquire) shows it the output is complete and the run thread
 // no longer touches the run state. SIGPIPE is blocked on the run thread: a
@@ -48,6 +50,7 @@ struct RunExit {
 
 void freshState() {
   delete S;
+  S = nullptr;  // stays null when the new state cannot be made
   S = new RunState();
 }
 
@@ -240,33 +243,65 @@ void exitRun(int status) { throw RunExit{status}; }
 
 using namespace pp;
 
-int pp_main(int argc, char** argv, ErrMsgChain* diagHead) {
-  if (!S) freshState();
+namespace {
+
+// One run with every exception caught: exhausted memory becomes the fatal
+// "Memory exhausted.", anything else the internal-error report, each with
+// its record; both end the run with 33. `prepare` runs inside the guard, so
+// a failure while the run state is made is caught too.
+template <class Prepare>
+int guardedRun(int argc, char** argv, ErrMsgChain* diagHead, Prepare prepare) {
   if (tl_inRun) return 33;  // a run never starts inside a run
   tl_inRun = true;
   int status = 33;
   try {
     try {
+      prepare();
+      if (!S) freshState();
       status = run(argc, argv, diagHead);
+    } catch (const RunExit&) {
+      throw;
     } catch (const std::bad_alloc&) {
+      if (!S) throw;
       pp_fatal("Memory exhausted.");
+    } catch (...) {
+      if (!S) throw;
+      if (!S->diagTail) S->diagTail = diagHead;
+      pp_internal_error("pp", __LINE__);
     }
   } catch (const RunExit& e) {
     status = e.status;
-  } catch (const std::bad_alloc&) {
-    diagWrite(S->progname + ": Memory exhausted.\n");
+  } catch (...) {
+    // The report itself failed (no memory even for it): the status alone.
     status = 33;
   }
   tl_inRun = false;
-  finishRun(status);
+  try {
+    finishRun(status);
+  } catch (...) {
+    g_status.store(status, std::memory_order_release);
+  }
   return status;
 }
 
+}  // namespace
+
+int pp_main(int argc, char** argv, ErrMsgChain* diagHead) {
+  return guardedRun(argc, argv, diagHead, [] {});
+}
+
 int pp_run(int argc, char** argv, int outputFd, ErrMsgChain* diagHead) {
-  freshState();
-  g_status.store(-1, std::memory_order_release);
-  S->outputFd = outputFd;
-  return pp_main(argc, argv, diagHead);
+  return guardedRun(argc, argv, diagHead, [outputFd] {
+    g_status.store(-1, std::memory_order_release);
+    try {
+      freshState();
+    } catch (...) {
+      // The reader of the output must still see its end.
+      if (outputFd >= 0) close(outputFd);
+      throw;
+    }
+    S->outputFd = outputFd;
+  });
 }
 
 void pp_thread_proc(PpStartRecord* record) {
@@ -298,8 +333,12 @@ int pp_status() { return g_status.load(std::memory_order_acquire); }
 
 void pp_reset() {
   if (g_runThread.load(std::memory_order_acquire) != -1) return;
-  freshState();
   g_status.store(-1, std::memory_order_release);
+  try {
+    freshState();
+  } catch (...) {
+    // No memory for a new state: the next run makes it, or ends with 33.
+  }
 }
 
 void pp_exit(int status) {

@@ -51,39 +51,39 @@ void OutputBuffer::dropSpool() {
 // pages: growing it moves page tables (mremap) instead of copying, and its
 // new part is populated in one call. (Huge-page advice was tried as well and
 // measured no gain.)
-void OutputBuffer::grow(size_t room) {
-  if (cap - len > room) return;
-  if (spoolable && len >= kSpoolChunk && spill() && cap - len > room) return;
-  size_t want = cap * 2;
-  size_t alt = len + room + room / 2 + 1;
+void pp_grow_output(OutputBuffer& op, size_t room) {
+  if (op.cap - op.len > room) return;
+  if (op.spoolable && op.len >= kSpoolChunk && op.spill() && op.cap - op.len > room) return;
+  size_t want = op.cap * 2;
+  size_t alt = op.len + room + room / 2 + 1;
   if (alt > want) want = alt;
   constexpr size_t kMapFrom = 256u << 10;
   if (want < kMapFrom) {
-    char* nb = static_cast<char*>(std::realloc(buf, want));
+    char* nb = static_cast<char*>(std::realloc(op.buf, want));
     if (!nb) pp_fatal("Memory exhausted.");
-    buf = nb;
-    cap = want;
+    op.buf = nb;
+    op.cap = want;
     return;
   }
   const size_t page = 4096;
   size_t bytes = (want + page - 1) & ~(page - 1);
   void* nb;
-  if (mappedBytes) {
-    nb = mremap(buf, mappedBytes, bytes, MREMAP_MAYMOVE);
+  if (op.mappedBytes) {
+    nb = mremap(op.buf, op.mappedBytes, bytes, MREMAP_MAYMOVE);
   } else {
     nb = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   }
   if (nb == MAP_FAILED) pp_fatal("Memory exhausted.");
-  size_t oldBytes = mappedBytes;
-  if (!mappedBytes) {
-    if (len) std::memcpy(nb, buf, len);
-    std::free(buf);
+  size_t oldBytes = op.mappedBytes;
+  if (!op.mappedBytes) {
+    if (op.len) std::memcpy(nb, op.buf, op.len);
+    std::free(op.buf);
   }
   if (bytes > oldBytes)
     madvise(static_cast<char*>(nb) + oldBytes, bytes - oldBytes, MADV_POPULATE_WRITE);
-  buf = static_cast<char*>(nb);
-  mappedBytes = bytes;
-  cap = bytes;
+  op.buf = static_cast<char*>(nb);
+  op.mappedBytes = bytes;
+  op.cap = bytes;
 }
 
 // Moves the text up to its last newline into the spool, so that the buffer
@@ -155,7 +155,7 @@ void pp_output_line_marker(InputLevel* ip, OutputBuffer& op, bool conditional, i
   }
   if (conditional) {
     if (ip->lineno == op.lineno) return;
-    int ahead = ip->lineno - op.lineno;
+    LineNumber ahead = ip->lineno - op.lineno;
     if (ahead > 0 && ahead <= 7) {
       op.reserve(ahead);
       while (ahead-- > 0) op.buf[op.len++] = '\n';

@@ -30,7 +30,9 @@ namespace pp {
 // the strings keep their room for the next level at that depth (building
 // and destroying whole records took a fifth of the time of macro-heavy
 // input). Room beyond 64 KB is given back at once.
-static void clearLevel(InputLevel& lv) {
+// Inlined into both callers (macro-heavy input, 400 KB, callgrind: push and
+// pop took 31.9 M instructions with it outlined, 30.6 M inlined).
+__attribute__((always_inline)) static inline void clearLevel(InputLevel& lv) {
   auto release = [](std::string& s) {
     if (s.capacity() > (64u << 10))
       std::string().swap(s);
@@ -46,7 +48,10 @@ static void clearLevel(InputLevel& lv) {
   lv.lineno = 0;
   release(lv.text);
   lv.mapping.reset();
-  lv.mapLen = 0;
+  if (lv.readCap > (64u << 10)) {
+    lv.readBuf.reset();
+    lv.readCap = 0;
+  }
   lv.buf = lv.limit = lv.p = nullptr;
   lv.macro = nullptr;
   lv.ifStackAtEntry = nullptr;
@@ -88,7 +93,7 @@ inline bool isOperatorChar(char c) { return c && std::strchr("!%&*+-./:<=>^|#", 
 
 inline bool atLevelEnd(const InputLevel* ip, const char* p) { return *p == '\0' && p >= ip->limit; }
 
-int currentFileLine() {
+LineNumber currentFileLine() {
   InputLevel* f = innermostFileLevel();
   return f ? f->lineno : 0;
 }
@@ -165,7 +170,7 @@ bool findOpenParen(int base, int* newlinesOut) {
   InputLevel* ip = topLevel();
   const char* p = ip->p;
   const char* save = p;
-  int saveLine = ip->lineno;
+  LineNumber saveLine = ip->lineno;
   int newlines = 0;
   for (;;) {
     char c = *p;
@@ -249,9 +254,9 @@ const char* copyArgConstant(const char* p, InputLevel* ip, std::string& out) {
   }
 }
 
-// Collects the arguments of a call (`pp_macro_arg`), starting after the '('.
+// Collects the arguments of a call, starting after the '('.
 // Returns false when the input ends first.
-bool collectArgs(const MacroDefinition& d, int base, std::vector<std::string>& args) {
+bool pp_macro_arg(const MacroDefinition& d, int base, std::vector<std::string>& args) {
   // Characters that need a look of their own; runs of others are appended at once.
   static const auto argSpecial = [] {
     std::array<bool, 256> t{};
@@ -468,14 +473,14 @@ void checkArgCount(const MacroNode* node, const MacroDefinition& d, size_t given
   }
 }
 
-// Expands a macro whose name was just read (`pp_macroexpand`). For a call
+// Expands a macro whose name was just read. For a call
 // the top level reads after the '('.
-void macroExpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int newlinesBefore) {
+void pp_macroexpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int newlinesBefore) {
   MacroDefinition& d = *node->defn;
   std::vector<std::string> args;
   if (d.nargs >= 0) {
-    int startLine = currentFileLine();
-    if (!collectArgs(d, base, args)) {
+    LineNumber startLine = currentFileLine();
+    if (!pp_macro_arg(d, base, args)) {
       pp_error_with_line(startLine, "unterminated macro call");
       return;
     }
@@ -578,7 +583,7 @@ void expandDefined(InputLevel* ip, OutputBuffer& op) {
 const char* copyConstant(InputLevel* ip, const char* p, char quote, OutputBuffer& op) {
   op.put(quote);
   bool ranPast = false;
-  int pastLine = 0;
+  LineNumber pastLine = 0;
   for (;;) {
     char c = *p;
     if (atLevelEnd(ip, p)) {
@@ -840,7 +845,7 @@ void pp_rescan(OutputBuffer& op, bool marks) {
           spl++;
         }
         if (*q == '*') {
-          int startLine = ip->lineno;
+          LineNumber startLine = ip->lineno;
           const char* text = q + 1;
           int nl = 0;
           bool closed;
@@ -975,7 +980,7 @@ void pp_rescan(OutputBuffer& op, bool marks) {
         continue;
       }
     }
-    macroExpand(node, op, marks, base, newlines);
+    pp_macroexpand(node, op, marks, base, newlines);
     ip = topLevel();
     p = ip->p;
   }

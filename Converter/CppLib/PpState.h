@@ -31,6 +31,11 @@ constexpr int kLineNameBuckets = 37;  // #line file names
 constexpr int kIncludeBuckets = 61;   // include-file table and bracket cache
 constexpr const char* kVersion = "2.2.1 (release)";
 
+// Line numbers: #line may set 2147483647 and the lines after it count on,
+// so they are kept wider than the largest number #line accepts.
+using LineNumber = int64_t;
+constexpr LineNumber kMaxLineDirective = 2147483647;
+
 // ---- character classes ----
 extern unsigned char idChar[256];     // letters, digits, '_', '$' (unless -$)
 extern unsigned char idStart[256];    // letters, '_', '$'
@@ -59,11 +64,14 @@ void initCharClasses(bool dollarsInIdents);
 // Nothing reaches the output before that write.
 constexpr size_t kSpoolChunk = 64u << 10;
 
+struct OutputBuffer;
+void pp_grow_output(OutputBuffer& op, size_t room);
+
 struct OutputBuffer {
   char* buf = nullptr;  // start of the text (after the spooled part)
   size_t len = 0;       // write position
   size_t cap = 0;       // capacity
-  int lineno = 0;       // line of the input the text has reached
+  LineNumber lineno = 0;  // line of the input the text has reached
   size_t mappedBytes = 0;  // size of the buffer's own mapping, 0 while on the heap
   bool spoolable = false;  // complete lines may move to the spool
   int spoolFd = -1;        // the spool, -1 until the first lines move there
@@ -76,10 +84,10 @@ struct OutputBuffer {
   ~OutputBuffer();
 
   void reserve(size_t room) {
-    if (cap - len <= room) grow(room);
+    if (cap - len <= room) pp_grow_output(*this, room);
   }
   void put(char c) {
-    if (cap - len <= 1) grow(1);
+    if (cap - len <= 1) pp_grow_output(*this, 1);
     buf[len++] = c;
   }
   void write(const char* p, size_t n) {
@@ -89,7 +97,6 @@ struct OutputBuffer {
   }
   void write(std::string_view s) { write(s.data(), s.size()); }
   char last() const { return len ? buf[len - 1] : '\n'; }
-  void grow(size_t room);  // `pp_grow_output`
   bool spill();            // moves the complete lines to the spool
   void dropSpool();
 };
@@ -117,7 +124,7 @@ struct MacroDefinition {
   int nargs = -1;              // -1 for a macro without parameter list
   bool predefined = false;     // from -D or the built-in list
   std::string body;            // body text with the parameter references cut out
-  int line = 0;                // line of the definition
+  LineNumber line = 0;         // line of the definition
   std::string file;            // nominal file name of the definition
   bool rest = false;           // the last parameter takes all remaining arguments
   std::vector<MacroRef> refs;  // references in body order
@@ -141,7 +148,7 @@ enum class IfKind : uint8_t { If, Ifdef, Ifndef, Else, Elif };
 struct IfStackEntry {
   IfStackEntry* next = nullptr;  // outer entry
   std::string file;              // nominal name of the file where it began
-  int lineno = 0;                // line of its directive
+  LineNumber lineno = 0;         // line of its directive
   int ifSucceeded = 0;           // groups already taken
   const MacroNode* unusedControlMacro = nullptr;
   std::string controlMacro;      // guard candidate, empty for none
@@ -208,10 +215,18 @@ struct InputLevel {
   std::string nominal;         // as changed by #line (may hold NUL bytes)
   IncludeFile* inc = nullptr;
   IncludeDir* dir = nullptr;   // where the file was found (#include_next)
-  int lineno = 0;
-  std::string text;            // owned text, ends in a NUL
-  std::shared_ptr<char> mapping;  // a large file mapped privately instead (unmapped with the level)
-  size_t mapLen = 0;           // file bytes in the mapping
+  LineNumber lineno = 0;
+  std::string text;            // owned text of a level that is no file, ends in a NUL
+  // A file's text lies in one of two places, each with room for a newline
+  // and a NUL behind the file's bytes: a large file is mapped privately; a
+  // small one is read into `readBuf`, which stays with this depth of the
+  // stack for the next file, so that a read costs no allocation and no
+  // zero-filling.
+  std::shared_ptr<char> mapping;  // unmapped with the level
+  std::unique_ptr<char[]> readBuf;
+  size_t readCap = 0;          // capacity of `readBuf`
+  char* fileText = nullptr;    // the file's bytes, in `mapping` or `readBuf` (set when read)
+  size_t fileLen = 0;          // their number
   const char* buf = nullptr;   // start of the text
   const char* limit = nullptr; // end of the text (points at the final NUL)
   const char* p = nullptr;     // read position
@@ -414,11 +429,11 @@ void listIncludeChain();
 // ---- diagnostics (PpDiagnostics.cpp) ----
 void pp_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void pp_warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void pp_error_with_line(int line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void pp_warning_with_line(int line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void pp_error_with_line(LineNumber line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void pp_warning_with_line(LineNumber line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void pp_pedwarn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void pp_pedwarn_with_line(int line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void pp_pedwarn_with_file_and_line(const char* file, size_t fileLen, int line, const char* fmt,
+void pp_pedwarn_with_line(LineNumber line, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void pp_pedwarn_with_file_and_line(const char* file, size_t fileLen, LineNumber line, const char* fmt,
                                    ...) __attribute__((format(printf, 4, 5)));
 void pp_error_from_errno(const char* name, int err);
 void pp_perror_with_name(const char* name, int err);

@@ -48,7 +48,8 @@ struct ExprAbandon {};        // an abandoning error was reported
 #include "Converter/CppLib/PpState.h"
 
 using pp::ExprValue;
-static int ppexpr_lex(PPEXPR_STYPE* lvalp, pp::ExprState& st);
+static int pp_expr_lex(PPEXPR_STYPE* lvalp, pp::ExprState& st);
+#define ppexpr_lex pp_expr_lex  // the token reader under the parser's own name
 static void ppexpr_error(pp::ExprState& st, const char* message);
 static void overflowReport(const pp::ExprState& st);
 static ExprValue arith(const pp::ExprState& st, int op, ExprValue a, ExprValue b);
@@ -242,7 +243,7 @@ static void ppexpr_error(pp::ExprState&, const char* message) {
 }
 
 // A decimal, octal or hexadecimal constant with its suffixes.
-static ExprValue parseNumber(const char* p, int len) {
+static ExprValue pp_parse_number(const char* p, int len) {
   const char* const start = p;
   const char* const end = p + len;
   int base = 10;
@@ -358,7 +359,7 @@ static ExprValue parseCharConstant(const char*& p, bool wide) {
 }
 
 // The token reader.
-static int ppexpr_lex(PPEXPR_STYPE* lvalp, pp::ExprState& st) {
+static int pp_expr_lex(PPEXPR_STYPE* lvalp, pp::ExprState& st) {
   const char*& p = st.pos;
   while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f') p++;
   char c = *p;
@@ -426,7 +427,7 @@ static int ppexpr_lex(PPEXPR_STYPE* lvalp, pp::ExprState& st) {
         break;
       }
     }
-    *lvalp = parseNumber(start, static_cast<int>(p - start));
+    *lvalp = pp_parse_number(start, static_cast<int>(p - start));
     return INT;
   }
   pp::pp_error("Invalid token in expression");

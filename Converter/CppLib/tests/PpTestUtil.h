@@ -14,6 +14,7 @@
 
 #include "Converter/CppLib/pp.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,14 +96,15 @@ inline Result run(const Scratch& sc, std::vector<std::string> args,
 }
 
 // Runs a program with an argument vector; returns its exit status and
-// standard output.
-inline int runProgram(std::vector<std::string> args, std::string* out) {
+// standard output. With `quiet` its diagnostic stream goes to /dev/null.
+inline int runProgram(std::vector<std::string> args, std::string* out, bool quiet = false) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
+  if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -128,6 +130,15 @@ inline Result runText(Scratch& sc, const std::string& text, std::vector<std::str
   sc.write("x.c", text);
   opts.push_back(sc.path("x.c"));
   return run(sc, opts);
+}
+
+// Whether a program can be found on PATH.
+inline bool onPath(const std::string& program) {
+  const char* path = getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
 }
 
 // Splits preprocessed text into tokens, dropping line markers and white

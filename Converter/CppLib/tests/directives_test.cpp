@@ -132,6 +132,33 @@ TEST(Directives, LineDirective) {
   EXPECT_EQ(tokenText(r.out), "99");
 }
 
+// #line accepts up to 2147483647; the lines after it count on past that in
+// the markers, in __LINE__ and in messages.
+TEST(Directives, LineNumbersPastTheLargestLineDirective) {
+  Scratch sc;
+  sc.write("h.h", "h\n");
+  Result r = runText(sc, "#line 2147483647\na\nb\n__LINE__\n#include \"h.h\"\nc\n#error here\n");
+  EXPECT_EQ(r.out,
+            "# 1 \"x.c\"\n# 2147483647 \"x.c\"\na\nb\n2147483649\n"
+            "# 1 \"h.h\" 1\nh\n# 2147483651 \"x.c\" 2\nc\n\n");
+  EXPECT_EQ(r.err, "x.c:2147483652: #error here\n");
+  // The record's line field is 32 bits wide: it holds the largest it can.
+  ASSERT_EQ(r.records.size(), 1u);
+  EXPECT_EQ(r.records[0].line, 2147483647);
+
+  struct Case {
+    const char* directive;
+  } refused[] = {{"#line 2147483648"}, {"#line 99999999999999999999999"},
+                 {"# 2147483648 \"f.c\""}, {"#line 4294967297 \"f.c\""}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.directive);
+    r = runText(sc, std::string("#line 10\n") + c.directive + "\n__LINE__ __FILE__\n");
+    EXPECT_EQ(r.status, 33);
+    EXPECT_EQ(r.err, "x.c:10: line number out of range in `#line' directive\n");
+    EXPECT_EQ(tokenText(r.out), "11 \"x.c\"");
+  }
+}
+
 TEST(Directives, PragmaLinesAreCopied) {
   Scratch sc;
   Result r = runText(sc, "#pragma once\n#pragma small\nx\n");

@@ -2,6 +2,15 @@
 // (-I, -I-, -isystem, -idirafter, the including file's folder), the bracket
 // cache, guards and "#pragma once", header.map remapping, markers with their
 // flags, and the failures (missing file, folder, recursion).
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Converter/CppLib/tests/PpTestUtil.h"
 
 using namespace pptest;
@@ -79,6 +88,171 @@ TEST(Include, FolderListsSplitAtSemicolonsAndColons) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(tokenText(r.out), "one two three");
   EXPECT_EQ(without.status, 33);
+}
+
+// A main file and a header that are pipes, not regular files: their size is
+// unknown, so they are read in pieces into a buffer that grows (from 20
+// bytes for the main file, 2000 for a header) until the writer closes.
+TEST(Include, SourcesThatAreNoRegularFileAreReadInPieces) {
+  Scratch sc;
+  std::string mainText, headerText;
+  for (int i = 0; i < 300; i++) mainText += "int m" + std::to_string(i) + ";\n";
+  mainText += "#include \"h.fifo\"\nend\n";
+  for (int i = 0; i < 900; i++) headerText += "int h" + std::to_string(i) + ";\n";
+  headerText += "last";  // no final newline: one is added
+  ASSERT_EQ(mkfifo(sc.path("x.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(sc.path("h.fifo").c_str(), 0600), 0);
+  auto feed = [](std::string path, std::string text) {
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = write(fd, text.data() + at, std::min<size_t>(777, text.size() - at));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(fd);
+  };
+  std::thread mainWriter(feed, sc.path("x.fifo"), mainText);
+  std::thread headerWriter(feed, sc.path("h.fifo"), headerText);
+  Result r = run(sc, {sc.path("x.fifo")});
+  mainWriter.join();
+  headerWriter.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string want = mainText.substr(0, mainText.find("#include")) + headerText + "\nend\n";
+  EXPECT_EQ(tokenText(r.out), tokenText(want));
+  EXPECT_NE(r.out.find("# 1 \"h.fifo\" 1\nint h0;"), std::string::npos);
+  EXPECT_NE(r.out.find("# 302 \"x.fifo\" 2\nend\n"), std::string::npos) << r.out;
+}
+
+// Sets environment variables for one scope and restores them after.
+class EnvScope {
+ public:
+  void set(const std::string& name, const std::string& value) {
+    const char* old = getenv(name.c_str());
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~EnvScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The bracket part of the chain as -v lists it, one folder a line.
+std::string listedBracketChain(const std::string& err) {
+  size_t from = err.find("#include <...> search starts here:\n");
+  size_t to = err.find("End of search list.\n");
+  if (from == std::string::npos || to == std::string::npos) return "(no listing)";
+  from += std::strlen("#include <...> search starts here:\n");
+  return err.substr(from, to - from);
+}
+
+// Each language takes its standard folders from its own variable and
+// ignores the other three; -nostdinc++ drops them in C++ modes only.
+TEST(IncludeChain, StandardFoldersComeFromTheLanguagesVariable) {
+  Scratch sc;
+  const char* const vars[] = {"C_INCLUDE_PATH", "CPLUS_INCL", "OBJC_INCLUDE_PATH",
+                              "OBJCPLUS_INCLUDE_PATH"};
+  EnvScope env;
+  for (const char* var : vars) {
+    sc.write(std::string(var) + "/one/std.h", std::string(var) + "_one\n");
+    sc.write(std::string(var) + "/two/only2.h", std::string(var) + "_two\n");
+    env.set(var, sc.path(std::string(var) + "/one") + ";" + sc.path(std::string(var) + "/two"));
+  }
+  sc.write("x.c", "#include <std.h>\n#include <only2.h>\n");
+  struct Case {
+    std::vector<std::string> options;
+    const char* var;   // whose folders the chain holds, or null for none
+    bool omitted;      // the folders are listed as omitted
+  } cases[] = {
+      {{}, "C_INCLUDE_PATH", false},
+      {{"-lang-c89"}, "C_INCLUDE_PATH", false},
+      {{"-lang-c++"}, "CPLUS_INCL", false},
+      {{"-lang-objc"}, "OBJC_INCLUDE_PATH", false},
+      {{"-lang-objc++"}, "OBJCPLUS_INCLUDE_PATH", false},
+      {{"-lang-c++", "-nostdinc++"}, nullptr, true},
+      {{"-lang-c", "-nostdinc++"}, "C_INCLUDE_PATH", false},
+      {{"-lang-c++", "-nostdinc"}, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    SCOPED_TRACE(testing::PrintToString(args));
+    args.push_back("-v");
+    args.push_back(sc.path("x.c"));
+    Result r = run(sc, args);
+    if (!c.var) {
+      EXPECT_EQ(r.status, 33);
+      EXPECT_NE(r.err.find("#include \"...\" search starts here:\nEnd of search list.\n"),
+                std::string::npos)
+          << r.err;
+      if (c.omitted) {
+        EXPECT_NE(r.err.find("omitted from the search path:\n CPLUS_INCL/one\n CPLUS_INCL/two\n"
+                             "End of omitted list.\n"),
+                  std::string::npos)
+            << r.err;
+      }
+      continue;
+    }
+    std::string var = c.var;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listedBracketChain(r.err), " " + var + "/one\n " + var + "/two\n");
+    EXPECT_EQ(tokenText(r.out), var + "_one " + var + "_two");
+  }
+}
+
+// -iwithprefix and -iwithprefixbefore put the -iprefix path in front of
+// their folder, or without it CPP_INCL with its final "include" cut off;
+// each takes the prefix in force where it stands. With -iprefix and a
+// CPP_INCL ending in /include, each standard folder under CPP_INCL's parent
+// is searched under the prefix first.
+TEST(IncludeChain, PrefixOptionsAndTheInstallFolder) {
+  Scratch sc;
+  for (const char* dir : {"inst/std", "inst/sub", "inst/sub2", "pre/std", "pre/sub", "pre/sub2",
+                          "other"})
+    sc.write(std::string(dir) + "/keep", "");
+  sc.write("x.c", "x\n");
+  struct Case {
+    std::string cppIncl;
+    std::vector<std::string> options;
+    const char* chain;
+  } cases[] = {
+      {"inst/include", {"-iprefix", "pre/", "-iwithprefix", "sub", "-iwithprefixbefore", "sub2"},
+       " pre/sub2\n pre/std\n inst/std\n other\n pre/sub\n"},
+      {"inst/include", {"-iwithprefix", "sub", "-iwithprefixbefore", "sub2"},
+       " inst/sub2\n inst/std\n other\n inst/sub\n"},
+      {"inst/include", {"-iwithprefix", "sub", "-iprefix", "pre/", "-iwithprefixbefore", "sub2"},
+       " pre/sub2\n pre/std\n inst/std\n other\n inst/sub\n"},
+      // A CPP_INCL that does not end in /include: no prefixed standard
+      // folders, and -iwithprefix takes it whole.
+      {"inst/", {"-iprefix", "pre/", "-iwithprefix", "sub"}, " inst/std\n other\n pre/sub\n"},
+      {"inst/", {"-iwithprefix", "sub"}, " inst/std\n other\n inst/sub\n"},
+  };
+  EnvScope env;
+  env.set("C_INCLUDE_PATH", sc.path("inst/std") + ";" + sc.path("other"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cppIncl + " " + testing::PrintToString(c.options));
+    env.set("CPP_INCL", sc.path(c.cppIncl));
+    std::vector<std::string> args;
+    for (size_t i = 0; i < c.options.size(); i++) {
+      const std::string& a = c.options[i];
+      // Folder values are given in full, the folder names above relative
+      // to the scratch folder; -iprefix ends in '/' like CPP_INCL's cut.
+      bool folderValue = i > 0 && c.options[i - 1] == "-iprefix";
+      args.push_back(folderValue ? sc.path(a) : a);
+    }
+    args.push_back("-v");
+    args.push_back(sc.path("x.c"));
+    Result r = run(sc, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listedBracketChain(r.err), c.chain) << r.err;
+  }
 }
 
 TEST(Include, IncludeNextContinuesAfterTheFoundEntry) {
@@ -194,6 +368,26 @@ TEST(Include, RecursionIsStoppedAt400Levels) {
   EXPECT_EQ(r.status, 33);
   EXPECT_NE(r.err.find("macro or `#include' recursion too deep"), std::string::npos);
   EXPECT_EQ(r.records.size(), 1u);
+}
+
+// Two includes of itself make a tree of 2^400 paths: the depth error ends
+// the run at the first leaf, with its include chain written once.
+TEST(Include, HeaderIncludingItselfTwiceEndsAtTheFirstLeaf) {
+  Scratch sc;
+  sc.write("self.h", "#include \"self.h\"\n#include \"self.h\"\n");
+  sc.write("x.c", "int a;\n#include \"self.h\"\nint b;\n");
+  Result r = run(sc, {sc.path("x.c")});
+  EXPECT_EQ(r.status, 33);
+  ASSERT_EQ(r.records.size(), 1u);
+  EXPECT_STREQ(r.records[0].text.c_str(), "macro or `#include' recursion too deep");
+  EXPECT_EQ(r.records[0].file, "self.h");
+  size_t first = r.err.find("In file included from ");
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("In file included from ", first + 1), std::string::npos);
+  EXPECT_NE(r.err.find("from x.c:2:\nself.h:1: macro or `#include' recursion too deep\n"),
+            std::string::npos);
+  // 399 levels of context, one line each, and the message: nothing more.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 400);
 }
 
 TEST(Include, HeaderMapRemapsNames) {

@@ -6,6 +6,7 @@
 #include "Converter/CppLib/tests/PpTestUtil.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
@@ -233,6 +234,52 @@ TEST(RunModes, RunWithoutDiagnosticsHead) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 33);
   EXPECT_EQ(sc.strip(err), "x.c:1: #error e\n");
+}
+
+// The clock is the caller's code run inside a run: an exception from it
+// stands for any fault that is not the preprocessor's own report. It must
+// end the run with 33 and the internal-error record in each mode, never
+// leave the entry point.
+time_t throwingClock() { throw std::runtime_error("clock broke"); }
+
+TEST(RunModes, AnExceptionInsideARunBecomesAnInternalError) {
+  Scratch sc;
+  sc.write("x.c", "int a;\n__DATE__\n");
+  std::string out = sc.path("o.i");
+  enum Mode { kMain, kRun, kThread };
+  for (Mode mode : {kMain, kRun, kThread}) {
+    SCOPED_TRACE(mode);
+    Argv a({sc.path("x.c"), out});
+    ErrMsgChain head{};
+    pp_set_clock(throwingClock);
+    testing::internal::CaptureStderr();
+    int status = -1;
+    if (mode == kMain) {
+      pp_reset();
+      status = pp_main(a.argc(), a.argv(), &head);
+    } else if (mode == kRun) {
+      status = pp_run(a.argc(), a.argv(), -1, &head);
+    } else {
+      PpStartRecord rec{-1, a.argv(), a.argc(), &head};
+      ASSERT_NE(pp_start_thread(&rec), -1);
+      status = waitStatus();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    pp_set_clock(nullptr);
+    EXPECT_EQ(status, 33);
+    EXPECT_EQ(pp_status(), 33);
+    EXPECT_EQ(err.rfind("cpp.exe: Internal compiler error at pp:", 0), 0u) << err;
+    ASSERT_NE(head.next, nullptr);
+    EXPECT_EQ(std::string(head.next->text).rfind("Internal compiler error at pp:", 0), 0u);
+    EXPECT_EQ(head.next->kind, 1);
+    EXPECT_EQ(sc.strip(head.next->file), "x.c");
+    EXPECT_EQ(head.next->line, 2);
+    EXPECT_EQ(head.next->next, nullptr);
+    freeErrMsgChain(head.next);
+    // The next run is whole again.
+    Result r = run(sc, {sc.path("x.c")});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
 }
 
 }  // namespace
