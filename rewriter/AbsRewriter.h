@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "rewriter/FixLine.h"
+#include "rewriter/SafeReplace.h"
 
 class CAbsRewriter {
  public:
@@ -60,14 +60,13 @@ class CAbsRewriter {
 
   std::string inputPath_;
   Pass pass_;
+  FolderIndex inputFolder_;  // where pass M finds fix-line files
   unsigned inputMode_ = 0644;
   std::vector<uint8_t> output_;
 
-  // Known names: spellings, with indexes by exact, case-folded and
-  // upper-case text (the first spelling of each).
-  std::vector<std::string> known_;
-  std::unordered_set<std::string> knownExact_;
-  std::unordered_map<std::string, std::size_t> knownFolded_;
+  // Known names by their case-folded text. Restoration only ever takes the
+  // first spelling of a folded text, so that is the one kept.
+  std::unordered_map<std::string, std::string> known_;
 
   std::vector<std::string> sources_;  // the EC++ source list
   std::list<CFixLine> fixLines_;

@@ -237,10 +237,9 @@ void CAbsRewriter::ModuleSourceListFiles(const Record& record, bool& lastRead) {
   std::vector<SourceEntry> entries;
   lastRead = false;
   if (!SourceEntries(record.payload, entries)) return;
-  std::string folder = FolderOf(inputPath_);
   for (const SourceEntry& entry : entries) {
     if (entry.kind != 1) continue;
-    std::string path = FindInFolder(folder, FileNameOf(std::string(entry.name) + "li"));
+    std::string path = inputFolder_.Find(FileNameOf(std::string(entry.name) + "li"));
     lastRead = ReadFixFile(path);
     if (lastRead && std::find(consumed_.begin(), consumed_.end(), path) == consumed_.end()) consumed_.push_back(path);
   }

@@ -4,11 +4,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "rewriter/RecordText.h"
 
 namespace {
 
@@ -37,22 +38,20 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FindInFolder(const std::string& folder, const std::string& name) {
+std::string FolderIndex::Find(const std::string& name) {
   if (name.empty()) return {};
-  std::string exact = folder + "/" + name;
+  std::string exact = folder_ + "/" + name;
   struct stat status;
   if (::stat(exact.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return exact;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return {};
-  std::string found;
-  while (dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = folder + "/" + entry->d_name;
-      break;
+  if (!listed_) {
+    listed_ = true;
+    if (DIR* dir = ::opendir(folder_.c_str())) {
+      while (dirent* entry = ::readdir(dir)) byLowerName_.emplace(record_text::Lower(entry->d_name), entry->d_name);
+      ::closedir(dir);
     }
   }
-  ::closedir(dir);
-  return found;
+  auto found = byLowerName_.find(record_text::Lower(name));
+  return found != byLowerName_.end() ? folder_ + "/" + found->second : std::string();
 }
 
 bool WriteFileSafely(const std::string& target, const std::vector<uint8_t>& bytes, unsigned mode) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Writes `bytes` to `target` through a temporary beside it. The new file
@@ -16,6 +17,18 @@ bool WriteFileSafely(const std::string& target, const std::vector<uint8_t>& byte
 std::string FolderOf(const std::string& path);
 // The file-name part of a path, after the last '/' or '\'.
 std::string FileNameOf(const std::string& path);
-// A file of the folder whose name equals `name` ignoring case (the exact
-// name first); empty when there is none.
-std::string FindInFolder(const std::string& folder, const std::string& name);
+// The files of a folder by their names in lower case, for finding a name
+// read from an object file without regard to case. The folder is listed
+// once, on the first look-up.
+class FolderIndex {
+ public:
+  explicit FolderIndex(std::string folder) : folder_(std::move(folder)) {}
+  // The path of the file whose name equals `name` (the exact name first,
+  // then ignoring case); empty when there is none.
+  std::string Find(const std::string& name);
+
+ private:
+  std::string folder_;
+  bool listed_ = false;
+  std::unordered_map<std::string, std::string> byLowerName_;
+};
