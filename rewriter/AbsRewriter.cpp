@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <new>
 
 #include "libs/demangle/Demangle.h"
 #include "rewriter/RecordText.h"
@@ -233,7 +234,13 @@ int CAbsRewriter::Run() {
     Record record{recordType, whole.substr(3, length - 1), whole};
     std::vector<uint8_t> rebuilt;
     uint8_t type = recordType;
-    switch (Handle(record, rebuilt, type)) {
+    Outcome outcome = Outcome::Unchanged;
+    try {
+      outcome = Handle(record, rebuilt, type);
+    } catch (const std::bad_alloc&) {
+      outcome = Outcome::Unchanged;  // no memory for the rebuilt record: it stays as read
+    }
+    switch (outcome) {
       case Outcome::Unchanged: output_.insert(output_.end(), whole.begin(), whole.end()); break;
       case Outcome::Dropped: break;
       case Outcome::Rebuilt: Emit(type, rebuilt, whole); break;

@@ -5,6 +5,7 @@
 // each "__" in turn until the remainder parses whole) and bare class paths.
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "common/mangling/Mangling.h"
 #include "libs/demangle/Demangle.h"
@@ -73,7 +74,9 @@ std::optional<std::string> functionNameText(std::string_view name, const std::st
   if (std::size_t colons = owner.rfind("::"); colons != std::string::npos) last = last.substr(colons + 2);
   if (name == kConstructor || name == kDestructor) {
     if (owner.empty()) return std::nullopt;
-    return (name == kDestructor ? "~" : "") + std::string(last);
+    std::string text(name == kDestructor ? "~" : "");
+    text += last;
+    return text;
   }
   for (const OperatorEntry& entry : kOperators)
     if (entry.code == name) return "operator" + std::string(entry.text);
@@ -182,7 +185,12 @@ extern "C" int demangle(int count, const char* const* in, char* out, int outSize
   out[0] = '\0';
   if (count < 2 || in == nullptr || in[1] == nullptr) return 0;
   std::size_t length = strnlen(in[1], demangler::kMaxName + 1);
-  std::optional<std::string> text = demangler::demangleName(std::string_view(in[1], length));
+  std::optional<std::string> text;
+  try {
+    text = demangler::demangleName(std::string_view(in[1], length));
+  } catch (const std::bad_alloc&) {
+    return 0;  // out of memory: the name stays as it is
+  }
   if (!text || text->size() >= static_cast<std::size_t>(outSize)) return 0;
   std::memcpy(out, text->c_str(), text->size() + 1);
   return static_cast<int>(text->size());

@@ -11,7 +11,7 @@ namespace {
 std::vector<std::vector<uint8_t>> Fixtures() {
   std::vector<std::vector<uint8_t>> fixtures;
   for (const char* path : {"/../debug/loader/tests/fixtures/onefile/counter.omf",
-                           "/../debug/loader/tests/fixtures/twomodule/main.omf", "/fuzz/seeds/unfurl/mangled.omf"})
+                           "/../debug/loader/tests/fixtures/twomodule/main.omf", "/tests/fixtures/mangled.omf"})
     fixtures.push_back(ReadBytes(UNFURL_SOURCE_DIR + std::string(path)));
   OmfBuilder b;
   OmfPayload list;
