@@ -40,7 +40,8 @@ constexpr char kMagic[13] = "%%__LINE__??";  // and its zero byte
 // A decimal number after optional white space, as a stream extracts it.
 bool Number(const std::string& bytes, std::size_t& at, int64_t& value) {
   while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-  bool negative = at < bytes.size() && (bytes[at] == '-' || bytes[at] == '+') && bytes[at++] == '-';
+  bool negative = false;
+  if (at < bytes.size() && (bytes[at] == '-' || bytes[at] == '+')) negative = bytes[at++] == '-';
   if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
   value = 0;
   while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
