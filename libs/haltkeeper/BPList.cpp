@@ -45,7 +45,9 @@ void THaltInfo::BreakpointHalt(int number, BPKIND kind, CYCLEMATCH cycle, unsign
 // ---- the list ----
 
 THaltkeeper::THaltkeeper()
-    : index_(std::make_unique<haltkeeper::AddressIndex>()), patchArea_(std::make_unique<haltkeeper::AddressIndex>()) {}
+    : index_(std::make_unique<haltkeeper::AddressIndex>()),
+      patchArea_(std::make_unique<haltkeeper::AddressIndex>()),
+      coveredArea_(std::make_unique<haltkeeper::AddressIndex>()) {}
 
 THaltkeeper::~THaltkeeper() = default;
 
@@ -131,6 +133,7 @@ const THaltkeeper::Record* THaltkeeper::BreakingRecord(uint32_t address) const {
 ERRORCODE THaltkeeper::InitBP() {
   patches_.clear();
   patchArea_->ClearAll();
+  coveredArea_->ClearAll();
   RemoveWhere([](const Record& r) { return IsStepKind(r.kind); });
   asmStep_ = false;
   return EC_OK;
@@ -311,7 +314,7 @@ int THaltkeeper::IsAddrInBP(uint32_t address) const {
 }
 
 int THaltkeeper::IsAddrInBPArea(uint32_t address) const {
-  return IsAddrInSoftBPArea(address) || IsAddrInBP(address) ? 1 : 0;
+  return coveredArea_->Test(address) || IsAddrInBP(address) ? 1 : 0;
 }
 
 int THaltkeeper::IsAddrInSoftBPArea(uint32_t address) const { return patchArea_->Test(address) ? 1 : 0; }

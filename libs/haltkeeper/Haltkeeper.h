@@ -199,7 +199,10 @@ class THaltkeeper {
 
   // ---- questions ----
   int IsAddrInBP(uint32_t address) const;          // an enabled breakpoint at address
-  int IsAddrInBPArea(uint32_t address) const;      // address inside a breakpoint's bytes
+  // Address inside a breakpoint's bytes: its address, or the instructions its
+  // patch covers (kept after the restore, so a caller steps off the whole
+  // patch before the next FastBPUpdate writes it over the PC again).
+  int IsAddrInBPArea(uint32_t address) const;
   int IsAddrInSoftBPArea(uint32_t address) const;  // address inside a placed patch
   int IsAddrInReserved(uint32_t address) const;    // address inside a reserved area
   // Per executed instruction: a breakpoint condition holds at address for
@@ -335,7 +338,8 @@ class THaltkeeper {
   std::unique_ptr<haltkeeper::AddressIndex> index_;  // addresses that carry records
   std::unordered_map<uint32_t, std::vector<uint32_t>> slotsAt_;  // address -> record slots
   std::vector<Patch> patches_;                  // placed on the target, ascending by address
-  std::unique_ptr<haltkeeper::AddressIndex> patchArea_;  // bytes the patches cover
+  std::unique_ptr<haltkeeper::AddressIndex> patchArea_;  // bytes the placed patches cover
+  std::unique_ptr<haltkeeper::AddressIndex> coveredArea_;  // the same as last placed, kept after a restore
   std::vector<Addr_Vector> reserved_;
   size_t blockCursor_ = 0;
   bool asmStep_ = false;

@@ -109,6 +109,9 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
   }
   for (Patch& p : added) patches_.push_back(std::move(p));
   std::sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) { return a.address < b.address; });
+  coveredArea_->ClearAll();
+  for (const Patch& p : patches_)
+    for (uint32_t a = p.address; a < p.address + p.kept.size(); ++a) coveredArea_->Set(a);
 
   // From here every patch counts as placed, written or not: a restore of an
   // unwritten one writes the bytes that are there already.

@@ -101,6 +101,10 @@ TEST(HaltkeeperSoftware, PatchCoversWholeInstructionsAndRestoresExactly) {
     ASSERT_EQ(device.BPHaltOperation(), EC_OK);
     EXPECT_EQ(device.code, original);
     EXPECT_EQ(device.IsAddrInSoftBPArea(c.address), 0);
+    // Still the breakpoint's area: a PC stepped to the next instruction under
+    // it must step on before the patch is written again.
+    EXPECT_EQ(device.IsAddrInBPArea(c.address + static_cast<uint32_t>(c.patch.size()) - 1), 1);
+    EXPECT_EQ(device.IsAddrInBPArea(c.address + static_cast<uint32_t>(c.patch.size())), 0);
     const int writes = device.writes;
     ASSERT_EQ(device.BPHaltOperation(), EC_OK);  // restored once only
     EXPECT_EQ(device.writes, writes);
