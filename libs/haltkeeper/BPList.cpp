@@ -4,9 +4,10 @@
 // Records live in one vector in the order they were added; a removed record
 // stays as a dead slot until enough have died to make a compaction worth
 // it (at an add, never during a walk), so walk indices and the slots in the
-// address hash stay valid across removals. The hash maps an address to its
-// record slots; the bitmap index answers "nothing here" without touching
-// the hash, which is the answer for almost every executed instruction.
+// address chains stay valid across removals. A table per bank gives each
+// address its first record slot, the records chain the rest; the bitmap
+// index answers "nothing here" from 8 KB a bank without touching the 256 KB
+// table, which is the answer for almost every executed instruction.
 #include "libs/haltkeeper/Haltkeeper.h"
 
 #include <algorithm>
@@ -46,6 +47,7 @@ void THaltInfo::BreakpointHalt(int number, BPKIND kind, CYCLEMATCH cycle, unsign
 
 THaltkeeper::THaltkeeper()
     : index_(std::make_unique<haltkeeper::AddressIndex>()),
+      heads_(std::make_unique<haltkeeper::SlotTable>()),
       patchArea_(std::make_unique<haltkeeper::AddressIndex>()),
       coveredArea_(std::make_unique<haltkeeper::AddressIndex>()) {}
 
@@ -64,22 +66,37 @@ bool THaltkeeper::ValidCodeAddress(uint32_t address) {
 
 int THaltkeeper::FindRecord(uint32_t address, BPKIND kind, const TLineElement* line) const {
   if (!index_->Test(address)) return -1;
-  const auto at = slotsAt_.find(address);
-  if (at == slotsAt_.end()) return -1;
-  for (const uint32_t slot : at->second) {
+  for (uint32_t slot = heads_->Head(address); slot != haltkeeper::SlotTable::kNoSlot;
+       slot = records_[slot].nextAtAddress) {
     const Record& r = records_[slot];
     if (r.live && r.kind == kind && (line == nullptr || r.line == line)) return static_cast<int>(slot);
   }
   return -1;
 }
 
+void THaltkeeper::Link(uint32_t slot) {
+  Record& r = records_[slot];
+  uint32_t& head = heads_->HeadRef(r.address);
+  r.nextAtAddress = head;
+  head = slot;
+  index_->Set(r.address);
+}
+
+void THaltkeeper::Unlink(uint32_t slot) {
+  Record& r = records_[slot];
+  uint32_t* link = &heads_->HeadRef(r.address);
+  while (*link != haltkeeper::SlotTable::kNoSlot && *link != slot) link = &records_[*link].nextAtAddress;
+  if (*link == slot) *link = r.nextAtAddress;
+  r.nextAtAddress = haltkeeper::SlotTable::kNoSlot;
+  if (heads_->Head(r.address) == haltkeeper::SlotTable::kNoSlot) index_->Clear(r.address);
+}
+
 ERRORCODE THaltkeeper::AddRecord(Record record) {
   if (deadCount_ > kCompactAfter && deadCount_ > liveCount_) Compact();
   record.number = nextNumber_++;
   const uint32_t slot = static_cast<uint32_t>(records_.size());
-  slotsAt_[record.address].push_back(slot);
-  index_->Set(record.address);
   records_.push_back(std::move(record));
+  Link(slot);
   ++liveCount_;
   return EC_OK;
 }
@@ -87,17 +104,9 @@ ERRORCODE THaltkeeper::AddRecord(Record record) {
 void THaltkeeper::RemoveRecord(size_t slot) {
   Record& r = records_[slot];
   if (!r.live) return;
+  Unlink(static_cast<uint32_t>(slot));
   r.live = false;
   r.line = nullptr;
-  auto at = slotsAt_.find(r.address);
-  if (at != slotsAt_.end()) {
-    auto& slots = at->second;
-    slots.erase(std::remove(slots.begin(), slots.end(), static_cast<uint32_t>(slot)), slots.end());
-    if (slots.empty()) {
-      slotsAt_.erase(at);
-      index_->Clear(r.address);
-    }
-  }
   --liveCount_;
   ++deadCount_;
 }
@@ -110,15 +119,16 @@ void THaltkeeper::RemoveWhere(bool (*match)(const Record&)) {
 void THaltkeeper::Compact() {
   records_.erase(std::remove_if(records_.begin(), records_.end(), [](const Record& r) { return !r.live; }),
                  records_.end());
-  slotsAt_.clear();
-  for (uint32_t slot = 0; slot < records_.size(); ++slot) slotsAt_[records_[slot].address].push_back(slot);
+  heads_->ClearAll();
+  index_->ClearAll();
+  // Linked from the back, so each chain keeps the order the records were added in.
+  for (uint32_t slot = static_cast<uint32_t>(records_.size()); slot-- > 0;) Link(slot);
   deadCount_ = 0;
 }
 
 const THaltkeeper::Record* THaltkeeper::BreakingRecord(uint32_t address) const {
-  const auto at = slotsAt_.find(address);
-  if (at == slotsAt_.end()) return nullptr;
-  for (const uint32_t slot : at->second) {
+  for (uint32_t slot = heads_->Head(address); slot != haltkeeper::SlotTable::kNoSlot;
+       slot = records_[slot].nextAtAddress) {
     const Record& r = records_[slot];
     if (!r.live || !r.enabled) continue;
     if (r.action == AT_RECORD && !recordTrigger_) continue;
@@ -279,15 +289,9 @@ void THaltkeeper::RefreshLines() {
     const uint32_t address = found->address;
     if (address != r.address) {
       // Moved: take the slot out of the old address's entry and into the new one.
-      auto& oldSlots = slotsAt_[r.address];
-      oldSlots.erase(std::remove(oldSlots.begin(), oldSlots.end(), static_cast<uint32_t>(slot)), oldSlots.end());
-      if (oldSlots.empty()) {
-        slotsAt_.erase(r.address);
-        index_->Clear(r.address);
-      }
+      Unlink(static_cast<uint32_t>(slot));
       r.address = address;
-      slotsAt_[address].push_back(static_cast<uint32_t>(slot));
-      index_->Set(address);
+      Link(static_cast<uint32_t>(slot));
     }
     r.line = found;
     r.generation = generation;
@@ -306,9 +310,8 @@ int THaltkeeper::ValidateBPList() {
 
 int THaltkeeper::IsAddrInBP(uint32_t address) const {
   if (!index_->Test(address)) return 0;
-  const auto at = slotsAt_.find(address);
-  if (at == slotsAt_.end()) return 0;
-  for (const uint32_t slot : at->second)
+  for (uint32_t slot = heads_->Head(address); slot != haltkeeper::SlotTable::kNoSlot;
+       slot = records_[slot].nextAtAddress)
     if (records_[slot].live && records_[slot].enabled) return 1;
   return 0;
 }

@@ -35,7 +35,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/ChipRecords.h"
@@ -142,6 +141,7 @@ class THaltInfo {
 
 namespace haltkeeper {
 class AddressIndex;
+class SlotTable;
 }
 
 class THaltkeeper {
@@ -306,6 +306,7 @@ class THaltkeeper {
     std::string module;            // the line's module and number, to find it again
     uint16_t lineNumber = 0;
     uint32_t generation = 0;       // line tables the pointer belongs to
+    uint32_t nextAtAddress = 0xFFFFFFFFu;  // next record slot of the same address
   };
   struct Patch {
     uint32_t address = 0;
@@ -317,6 +318,8 @@ class THaltkeeper {
   int FindRecord(uint32_t address, BPKIND kind, const TLineElement* line) const;
   ERRORCODE AddRecord(Record record);
   void RemoveRecord(size_t slot);
+  void Link(uint32_t slot);    // into its address's chain and the index
+  void Unlink(uint32_t slot);  // out of them
   void RemoveWhere(bool (*match)(const Record&));
   void Compact();
   const Record* BreakingRecord(uint32_t address) const;
@@ -336,7 +339,7 @@ class THaltkeeper {
   int deadCount_ = 0;
   int nextNumber_ = 1;
   std::unique_ptr<haltkeeper::AddressIndex> index_;  // addresses that carry records
-  std::unordered_map<uint32_t, std::vector<uint32_t>> slotsAt_;  // address -> record slots
+  std::unique_ptr<haltkeeper::SlotTable> heads_;  // address -> its first record slot
   std::vector<Patch> patches_;                  // placed on the target, ascending by address
   std::unique_ptr<haltkeeper::AddressIndex> patchArea_;  // bytes the placed patches cover
   std::unique_ptr<haltkeeper::AddressIndex> coveredArea_;  // the same as last placed, kept after a restore
