@@ -25,6 +25,7 @@ ERRORCODE TLogicView::InitBankMemory(unsigned char* bankCount, uint32_t value) {
   bankCount_ = *bankCount;
   curBank_ = value < bankCount_ ? static_cast<unsigned char>(value) : 0;
   image_.resize(0x10000 + std::size_t{bankCount_} * WindowSize(), 0);
+  RefreshFastPaths();
   return EC_OK;
 }
 
@@ -32,6 +33,7 @@ void TLogicView::FreeBankMemory() {
   bankCount_ = 0;
   curBank_ = 0;
   image_.resize(0x10000);
+  RefreshFastPaths();
 }
 
 ERRORCODE TLogicView::DefineCurrentBank() {

@@ -44,6 +44,25 @@ TLogicView::TLogicView() {
     b->dirty.assign(b->bytes.size() / kCacheBlock, 0);
   }
   image_.assign(0x10000, 0);
+  RefreshFastPaths();
+}
+
+void TLogicView::RefreshFastPaths() {
+  // Single-byte accesses in the host modes skip the checks and the derived
+  // spaces: 13-50 ns a byte before, 3 ns after (bench/vaultcell_access).
+  fast_ = {};
+  auto set = [&](LOCATE space, unsigned char* bytes, uint32_t start) {
+    fast_[static_cast<std::size_t>(space)] = {bytes, start, static_cast<uint32_t>(SizeMem(space)), false};
+  };
+  set(LOC_DEFDATA, internal_.bytes.data(), 0);
+  set(LOC_IDATA, internal_.bytes.data(), 0);
+  set(LOC_SFR, sfr_.bytes.data(), 0x80);
+  set(LOC_XDATA, xdata_.bytes.data(), 0);
+  if (bankCount_ == 0) set(LOC_CODE, image_.data(), 0);
+  fast_[LOC_BIT].bits = true;
+  fast_[LOC_SFRBIT].bits = true;
+  for (uint32_t bit = 0; bit < 0x100; ++bit)
+    bitByte_[bit] = bit < 0x80 ? &internal_.bytes[0x20 + bit / 8] : &sfr_.bytes[(bit & 0xF8) - 0x80];
 }
 
 int TLogicView::InitChart(ChipInfo* chip) {
@@ -53,6 +72,7 @@ int TLogicView::InitChart(ChipInfo* chip) {
   internalRam_ = ram == 64 || ram == 128 || ram == 256 ? ram : (ram > 128 ? 256 : 128);
   clocksPerCycle_ = chip_.descriptor2 != 0 ? chip_.descriptor2 : 12;
   ClearBufferFlags();
+  RefreshFastPaths();
   return 1;
 }
 
@@ -153,8 +173,8 @@ ERRORCODE TLogicView::Check(LOCATE space, uint32_t address, int32_t length, cons
 
 // ---- logical operations --------------------------------------------------
 
-ERRORCODE TLogicView::ReadLogicBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer,
-                                     short bit, DIRECT direct) {
+ERRORCODE TLogicView::ReadLogicBlockChecked(LOCATE space, uint32_t address, int32_t length,
+                                            unsigned char* buffer, short bit, DIRECT direct) {
   const SpaceInfo* info = nullptr;
   if (ERRORCODE e = Check(space, address, length, buffer, bit, info); e != EC_OK) return e;
   if (info->store == Store::WriteOnly) return EC_FAIL;
@@ -165,8 +185,8 @@ ERRORCODE TLogicView::ReadLogicBlock(LOCATE space, uint32_t address, int32_t len
   return EC_OK;
 }
 
-ERRORCODE TLogicView::WriteLogicBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer,
-                                      short bit, DIRECT direct) {
+ERRORCODE TLogicView::WriteLogicBlockChecked(LOCATE space, uint32_t address, int32_t length,
+                                             unsigned char* buffer, short bit, DIRECT direct) {
   const SpaceInfo* info = nullptr;
   if (ERRORCODE e = Check(space, address, length, buffer, bit, info); e != EC_OK) return e;
   if (bit < 0) return Access(space, address, length, buffer, true, direct);

@@ -123,11 +123,20 @@ inline constexpr std::array<SpaceInfo, 25> kSpaces = {{
     {LOC_CLOCK, 0, 0, 0x04, SizeRule::Fixed, Store::WriteOnly, 20},              // the clock synthesizer's word
 }};
 
+// Position of each LOCATE below 64 in kSpaces, -1 for none: every access
+// finds its space with one load instead of a search of the table.
+inline constexpr std::array<int8_t, 64> kSpaceIndex = [] {
+  std::array<int8_t, 64> index{};
+  index.fill(-1);
+  for (std::size_t i = 0; i < kSpaces.size(); ++i) index[static_cast<std::size_t>(kSpaces[i].space)] = static_cast<int8_t>(i);
+  return index;
+}();
+
 // The entry of a space, null for an unknown one.
 constexpr const SpaceInfo* FindSpace(LOCATE space) {
-  for (const SpaceInfo& s : kSpaces)
-    if (s.space == space) return &s;
-  return nullptr;
+  uint32_t at = static_cast<uint32_t>(space);
+  return at < kSpaceIndex.size() && kSpaceIndex[at] >= 0 ? &kSpaces[static_cast<std::size_t>(kSpaceIndex[at])]
+                                                         : nullptr;
 }
 
 // Size of one block of the mode-3 cache, the link's largest transfer.
@@ -336,13 +345,52 @@ class TLogicView : public TTraceDump, public TViewSpace {
 
   // Logical access.
   ERRORCODE ReadLogicBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer, short bit,
-                           DIRECT direct) override;
+                           DIRECT direct) override {
+    // Fast path of the simulator's single-byte accesses to host buffers.
+    if (length == 1 && bit == -1 && buffer != nullptr && (mode_ == EM_SIMULATOR || mode_ == EM_SIM_ATTACHED)) {
+      uint32_t at = static_cast<uint32_t>(space);
+      if (at < fast_.size()) {
+        const FastSpace& f = fast_[at];
+        if (f.bytes != nullptr && address - f.start < f.size) {
+          *buffer = f.bytes[address - f.start];
+          return EC_OK;
+        }
+        if (f.bits && address < 0x100) {
+          *buffer = (*bitByte_[address] >> (address & 7)) & 1;
+          return EC_OK;
+        }
+      }
+    }
+    return ReadLogicBlockChecked(space, address, length, buffer, bit, direct);
+  }
+  ERRORCODE WriteLogicBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer, short bit,
+                            DIRECT direct) override {
+    if (length == 1 && bit == -1 && buffer != nullptr && mode_ == EM_SIMULATOR) {
+      uint32_t at = static_cast<uint32_t>(space);
+      if (at < fast_.size()) {
+        const FastSpace& f = fast_[at];
+        if (f.bytes != nullptr && address - f.start < f.size && (at != LOC_CODE || patches_.empty())) {
+          f.bytes[address - f.start] = *buffer;
+          return EC_OK;
+        }
+        if (f.bits && address < 0x100) {
+          unsigned char mask = static_cast<unsigned char>(1u << (address & 7));
+          *bitByte_[address] = static_cast<unsigned char>(*buffer & 1 ? *bitByte_[address] | mask
+                                                                      : *bitByte_[address] & ~mask);
+          return EC_OK;
+        }
+      }
+    }
+    return WriteLogicBlockChecked(space, address, length, buffer, bit, direct);
+  }
+  ERRORCODE ReadLogicBlockChecked(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer, short bit,
+                                  DIRECT direct);
+  ERRORCODE WriteLogicBlockChecked(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer,
+                                   short bit, DIRECT direct);
   ERRORCODE ReadCodeBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer,
                           DIRECT direct) override {
     return ReadLogicBlock(space, address, length, buffer, -1, direct);
   }
-  ERRORCODE WriteLogicBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer, short bit,
-                            DIRECT direct) override;
   ERRORCODE FillLogicBlock(LOCATE space, uint32_t address, int32_t length, unsigned char value, short bit,
                            DIRECT direct) override;
   int IsSpaceOnTheFly(LOCATE space, int mode) override;
@@ -418,6 +466,18 @@ class TLogicView : public TTraceDump, public TViewSpace {
   // The byte space and address that hold a bit address of space 3 or 11.
   static void BitHome(uint32_t bitAddress, LOCATE& space, uint32_t& byteAddress);
   unsigned char* ImageAt(uint32_t address);
+
+  // Host bytes of the spaces the fast path serves, by LOCATE; rebuilt
+  // whenever a buffer or a size changes (InitChart, banks).
+  struct FastSpace {
+    unsigned char* bytes = nullptr;
+    uint32_t start = 0;
+    uint32_t size = 0;
+    bool bits = false;  // a bit space: bitByte_ holds the byte of each bit
+  };
+  void RefreshFastPaths();
+  std::array<FastSpace, 64> fast_{};
+  std::array<unsigned char*, 256> bitByte_{};
 
   ChipInfo chip_{};
   uint32_t internalRam_ = 128;

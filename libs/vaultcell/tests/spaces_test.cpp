@@ -211,11 +211,14 @@ TEST(DerivedSpaces, PdataRegisterBanksDptrAndStack) {
   EXPECT_EQ(pc[1], 0x34);
 }
 
+// In both modes: the simulator's single-byte fast path refuses the same requests.
 TEST(RangeCheck, BadRequestsTouchNothing) {
+  for (EMUMODE mode : {EM_EMULATOR, EM_SIMULATOR}) {
+  SCOPED_TRACE(mode);
   RecordingDevice m;
   ChipInfo info = TestChip(4, 0x7F, 0xFFF);
   m.InitChart(&info);
-  m.SetEmuMode(EM_EMULATOR);
+  m.SetEmuMode(mode);
   unsigned char buffer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
   struct Case { int space; uint32_t address; int32_t length; short bit; bool nullBuffer; int result; } cases[] = {
       {4, 0, 0, -1, false, 1},        // no length
@@ -241,6 +244,7 @@ TEST(RangeCheck, BadRequestsTouchNothing) {
     if (!c.nullBuffer && c.space != 34) EXPECT_EQ(m.FillLogicBlock(s, c.address, c.length, 0, c.bit, DIRECT_TARGET), c.result);
     EXPECT_TRUE(m.calls.empty());
     for (unsigned char x : buffer) EXPECT_EQ(x, 0xEE);
+  }
   }
 }
 
