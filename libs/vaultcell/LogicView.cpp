@@ -205,7 +205,7 @@ ERRORCODE TLogicView::FillLogicBlock(LOCATE space, uint32_t address, int32_t len
     for (int32_t i = 0; i < length; ++i) *ImageAt(address + static_cast<uint32_t>(i)) = value;
     return HostMode(mode_) ? EC_OK : FillBlockPtr(space, address, length, value);
   }
-  bool physical = (mode_ == EM_EMULATOR || mode_ == EM_ANIMATE || (mode_ != EM_SIMULATOR && info->store == Store::TargetOnly)) &&
+  bool physical = (mode_ == EM_EMULATOR || mode_ == EM_ANIMATE || (mode_ == EM_SIM_STEP && info->store == Store::TargetOnly)) &&
                   bit < 0 && (info->store == Store::Target || info->store == Store::TargetOnly);
   if (physical) return FillBlockPtr(space, address, length, value);
   std::vector<unsigned char> bytes(static_cast<std::size_t>(length), value);
@@ -389,7 +389,7 @@ ERRORCODE TLogicView::BaseAccess(LOCATE space, uint32_t address, int32_t length,
   if (IsCodeSpace(space)) return CodeAccess(space, address, length, buffer, write, direct);
   const SpaceInfo* info = FindSpace(space);
   if (info->store == Store::TargetOnly || info->store == Store::WriteOnly) {
-    if (mode_ == EM_SIMULATOR) return EC_NOACCESS;
+    if (HostMode(mode_)) return EC_NOACCESS;
     return write ? WriteBlockPtr(space, address, length, buffer) : ReadBlockPtr(space, address, length, buffer);
   }
   uint32_t offset = address;
@@ -451,7 +451,7 @@ ERRORCODE TLogicView::CopyFastBlock() {
 ERRORCODE TLogicView::AddMonitorPatch(uint32_t address, const unsigned char* bytes, int32_t length) {
   const SpaceInfo* info = nullptr;
   if (ERRORCODE e = Check(LOC_CODE, address, length, bytes, -1, info); e != EC_OK) return e;
-  if (mode_ == EM_SIMULATOR) return EC_NOACCESS;
+  if (HostMode(mode_)) return EC_NOACCESS;
   MonitorPatch patch{address, std::vector<unsigned char>(bytes, bytes + length), {}};
   for (int32_t i = 0; i < length; ++i) patch.program.push_back(*ImageAt(address + static_cast<uint32_t>(i)));
   if (ERRORCODE e = WriteBlockPtr(LOC_CODE, address, length, patch.patch.data()); e != EC_OK) return e;
@@ -461,7 +461,7 @@ ERRORCODE TLogicView::AddMonitorPatch(uint32_t address, const unsigned char* byt
 
 ERRORCODE TLogicView::FixupMonitor(int restore) {
   if (restore != 0 && restore != 1) return EC_FAIL;
-  if (mode_ == EM_SIMULATOR) return EC_OK;
+  if (HostMode(mode_)) return EC_OK;  // the simulator runs the image, not the target's code
   for (MonitorPatch& p : patches_) {
     std::vector<unsigned char>& bytes = restore == 0 ? p.program : p.patch;
     if (ERRORCODE e = WriteBlockPtr(LOC_CODE, p.address, static_cast<int32_t>(bytes.size()), bytes.data());

@@ -11,6 +11,12 @@
 
 using vaultcell::kTraceCapacity;
 
+void TTraceDump::Allocate() {
+  if (!points_.empty()) return;
+  points_.assign(kTraceCapacity * 3, 0);
+  cycles_.assign(kTraceCapacity, 0);
+}
+
 void TTraceDump::ResetTrace() {
   first_ = 0;
   count_ = 0;
@@ -22,6 +28,7 @@ void TTraceDump::ResetTrace() {
 
 void TTraceDump::NewTracePoint(unsigned char* point) {
   if (point == nullptr || traceEnable_ == 0) return;
+  Allocate();
   if (!simulated_) {
     // A trace read from the emulator is replaced by the simulated one.
     first_ = count_ = 0;
@@ -53,6 +60,7 @@ unsigned char* TTraceDump::ReadTracePoint(unsigned short index, unsigned char* b
 
 unsigned char* TTraceDump::TraceBufferHandleLock() {
   // The emulator's points are read in as they come, densely packed.
+  Allocate();
   first_ = 0;
   simulated_ = false;
   return points_.data();
@@ -71,6 +79,7 @@ void TTraceDump::TraceBufferHandleUnlock() {
 
 ERRORCODE TTraceDump::SetTraceNumber(unsigned short count) {
   if (count > kTraceCapacity) return EC_FAIL;
+  Allocate();
   first_ = 0;
   count_ = count;
   full_ = 0;

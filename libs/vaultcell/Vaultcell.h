@@ -6,7 +6,8 @@
 // first checks its whole range against the space table below, then takes
 // one of two paths chosen by the EMUMODE:
 //   - host buffers (modes 1 and 2): internal RAM, SFRs, external RAM and the
-//     code image live in this object;
+//     code image live in this object, and the device is never called (the
+//     emulator's own memories, spaces 17-24 and 34, give 24 there);
 //   - target (modes 0 and 4): the device's physical slots ReadBlockPtr,
 //     WriteBlockPtr and FillBlockPtr are called for the target's spaces and
 //     their results are passed up unchanged;
@@ -220,8 +221,10 @@ class TTraceDump {
  private:
   uint32_t Slot(uint32_t index) const { return (first_ + index) % vaultcell::kTraceCapacity; }
 
-  std::vector<unsigned char> points_ = std::vector<unsigned char>(vaultcell::kTraceCapacity * 3);
-  std::vector<uint32_t> cycles_ = std::vector<uint32_t>(vaultcell::kTraceCapacity);
+  // Allocated with the first point: most memory models never hold a trace.
+  void Allocate();
+  std::vector<unsigned char> points_;
+  std::vector<uint32_t> cycles_;
   uint32_t first_ = 0;
   uint32_t count_ = 0;
   int full_ = 0;

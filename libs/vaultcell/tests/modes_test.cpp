@@ -29,6 +29,16 @@ TEST(EmuModes, HostModesNeverCallTheDevice) {
       EXPECT_EQ(m.ReadLogicBlock(space, a, 1, b, -1, DIRECT_TARGET), EC_OK) << s;
       EXPECT_EQ(m.FillLogicBlock(space, a, 1, 0, -1, DIRECT_TARGET), EC_OK) << s;
     }
+    // The emulator's own memories are not there in these modes.
+    for (int s : {17, 18, 19, 20, 21, 22, 23, 24, 34}) {
+      LOCATE space = static_cast<LOCATE>(s);
+      unsigned char b = 0;
+      EXPECT_EQ(m.WriteLogicBlock(space, m.SpaceStart(space), 1, &b, -1, DIRECT_TARGET), EC_NOACCESS) << s;
+      EXPECT_EQ(m.FillLogicBlock(space, m.SpaceStart(space), 1, 0, -1, DIRECT_TARGET), EC_NOACCESS) << s;
+    }
+    unsigned char patch[3] = {2, 0, 0};
+    EXPECT_EQ(m.AddMonitorPatch(0, patch, 3), EC_NOACCESS);
+    EXPECT_EQ(m.FixupMonitor(0), EC_OK);
     EXPECT_TRUE(m.calls.empty()) << mode;
   }
 }
