@@ -89,7 +89,8 @@ uint32_t TLogicView::SizeOf(const SpaceInfo& s) const {
       // The stack lives in internal RAM from the reset SP up to SP.
       unsigned char sp = 0;
       if (const_cast<TLogicView*>(this)->ReadByte(LOC_SFR, kSfrSp, sp) != EC_OK) return 0;
-      return sp > kStackBase ? sp - kStackBase : 0;
+      // An SP outside internal RAM leaves nothing to read.
+      return sp > kStackBase && sp < internalRam_ ? sp - kStackBase : 0;
     }
     case SizeRule::None: return 0;
   }
@@ -272,7 +273,10 @@ ERRORCODE TLogicView::Access(LOCATE space, uint32_t address, int32_t length, uns
     case LOC_PDATA: {
       unsigned char page = 0;
       if (ERRORCODE e = ReadByte(LOC_SFR, kSfrP2, page); e != EC_OK) return e;
-      return BaseAccess(LOC_XDATA, uint32_t{page} << 8 | address, length, buffer, write, direct);
+      uint32_t at = uint32_t{page} << 8 | address;
+      if (at + static_cast<uint32_t>(length) > static_cast<uint32_t>(SizeMem(LOC_XDATA)))
+        return static_cast<ERRORCODE>(15);  // the page lies beyond a small on-chip XRAM
+      return BaseAccess(LOC_XDATA, at, length, buffer, write, direct);
     }
     case LOC_REGBANK: {
       unsigned char psw = 0;

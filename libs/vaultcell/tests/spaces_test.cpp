@@ -104,6 +104,19 @@ TEST(SpaceTable, ChipsWithoutExternalBusesShrinkXdataAndCode) {
   EXPECT_EQ(m.SizeMem(LOC_XDATA), 0x400);
   EXPECT_EQ(m.SizeMem(LOC_CODE), 0x2000);
   EXPECT_EQ(m.SizeMem(LOC_IDATA), 0x100);
+  // pdata through a page beyond the 1 KB of XRAM, and an SP beyond RAM.
+  m.SetEmuMode(EM_EMULATOR);
+  m.Memory(LOC_SFR)[0xA0] = 0x04;
+  unsigned char b = 0;
+  EXPECT_EQ(m.ReadLogicBlock(LOC_PDATA, 0, 1, &b, -1, DIRECT_TARGET), 15);
+  m.Memory(LOC_SFR)[0xA0] = 0x03;
+  EXPECT_EQ(m.ReadLogicBlock(LOC_PDATA, 0xFF, 1, &b, -1, DIRECT_TARGET), EC_OK);
+  ChipInfo small = TestChip(4, 0x7F, 0xFFF);
+  m.InitChart(&small);
+  m.Memory(LOC_SFR)[0x81] = 0x90;
+  EXPECT_EQ(m.SizeMem(LOC_STACK), 0);
+  m.Memory(LOC_SFR)[0x81] = 0x7F;
+  EXPECT_EQ(m.SizeMem(LOC_STACK), 0x78);
   EXPECT_EQ(m.InitChart(nullptr), 0);
 }
 
