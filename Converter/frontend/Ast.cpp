@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <vector>
 
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/Specifiers.h"
@@ -27,9 +28,22 @@ CpppAst::CpppAst() {
 
 CpppAst::~CpppAst() { baseDestructor(); }
 
+namespace {
+
+// The owned sons still to be deleted by the outermost destructor that is
+// running (null when none runs). A node's destructor only queues its sons;
+// the outermost one deletes the queue, whose nodes queue theirs in turn, so
+// the stack depth stays the same whatever the depth of the tree.
+std::vector<CpppAst*>* deletionQueue = nullptr;
+
+}  // namespace
+
 void CpppAst::baseDestructor() {
   if (destroyed_) return;
   destroyed_ = true;
+  std::vector<CpppAst*> queue;
+  bool outermost = deletionQueue == nullptr;
+  if (outermost) deletionQueue = &queue;
   if (sons_) {
     for (int32_t i = 0; i < sonCount_; ++i) {
       CpppAst* s = sons_[i];
@@ -38,13 +52,25 @@ void CpppAst::baseDestructor() {
         if (s->backLink == &sons_[i]) s->backLink = &s->ownCells_[0];
         continue;
       }
-      delete s;
+      try {
+        deletionQueue->push_back(s);
+      } catch (const std::bad_alloc&) {
+        delete s;  // no room to queue it: delete it at once
+      }
     }
     delete[] sons_;
     sons_ = nullptr;
     sonCount_ = sonCapacity_ = 0;
   }
   std::string().swap(code);
+  if (!outermost) return;
+  while (!queue.empty()) {
+    CpppAst* s = queue.back();
+    queue.pop_back();
+    // A queued son may have gone with another node in the meantime.
+    if (CpppRegistry::isLive(s) && !s->shared && !s->permanent) delete s;
+  }
+  deletionQueue = nullptr;
 }
 
 void CpppAst::verboseReport(const char* text) {
@@ -367,16 +393,55 @@ CpppAst* CpppAst::copyTree() {
   return copyTreeInto(copy);
 }
 
+namespace {
+
+// One node of a running copy: its sons are copied from index next on.
+struct CopyStep {
+  CpppAst* original;
+  CpppAst* copy;
+  int32_t next;
+};
+
+// The work stack of the copy that is running (null when none runs).
+std::vector<CopyStep>* copyWork = nullptr;
+
+}  // namespace
+
+CpppAst::SeparateCopy::SeparateCopy() : saved_(copyWork) { copyWork = nullptr; }
+
+CpppAst::SeparateCopy::~SeparateCopy() { copyWork = static_cast<std::vector<CopyStep>*>(saved_); }
+
+// The copy walks the original in pre-order with a stack of (original, copy,
+// next son): each son's copy is made by its own copyTree (which, inside the
+// walk, only queues the son's sons), added to its parent's copy at once, and
+// its sons are copied before the parent's next son.
 CpppAst* CpppAst::copyTreeInto(CpppAst* copy) {
   copy->extendPositionFrom(this);
   copy->semanticWord = semanticWord;
-  for (int32_t i = 0; i < sonCount_; ++i) {
-    CpppAst* s = sons_[i];
+  if (sonCount_ == 0) return copy;
+  if (copyWork) {
+    copyWork->push_back({this, copy, 0});
+    return copy;
+  }
+  std::vector<CopyStep> work;
+  work.push_back({this, copy, 0});
+  copyWork = &work;
+  struct EndWalk {
+    ~EndWalk() { copyWork = nullptr; }
+  } endWalk;
+  while (!work.empty()) {
+    CopyStep& step = work.back();
+    if (step.next >= step.original->sonCount_) {
+      work.pop_back();
+      continue;
+    }
+    CpppAst* s = step.original->sons_[step.next++];
+    CpppAst* parent = step.copy;  // the step may move when the son's copy is queued
     CpppAst* c = s->copyTree();
     // A son that cannot be copied is now held by two parents: neither may
     // delete it, or the other would keep a dangling son.
     if (c == s && !s->permanent) s->setShared();
-    copy->addSon(c);
+    parent->addSon(c);
   }
   return copy;
 }

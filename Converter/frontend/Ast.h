@@ -17,6 +17,11 @@
 //
 // Son counts and capacities are 32-bit, so a 64 K-entry initializer list of
 // a code table fits.
+//
+// No walk over a tree recurses along its depth: destruction, copyTree and
+// the dumps keep explicit work stacks, so an expression of a million terms
+// (a left-leaning chain a million nodes deep) is freed, copied and dumped
+// like a flat one.
 #pragma once
 
 #include <cstdint>
@@ -223,8 +228,23 @@ class CpppAst : public CpppTracked {
 
  protected:
   // Copies the base part of this node into a fresh copy: positions, the
-  // semantic word, then the copies of the sons.
+  // semantic word, then the copies of the sons. Inside a running copy the
+  // sons are left to the copy's work stack, so the copy has none yet when
+  // this returns to an override.
   CpppAst* copyTreeInto(CpppAst* copy);
+
+  // While one lives, copyTree copies the sons before it returns, outside any
+  // copy that is running (an override that reads the copied sons needs it).
+  class SeparateCopy {
+   public:
+    SeparateCopy();
+    ~SeparateCopy();
+    SeparateCopy(const SeparateCopy&) = delete;
+    SeparateCopy& operator=(const SeparateCopy&) = delete;
+
+   private:
+    void* saved_;
+  };
 
  private:
   void relink(int32_t index);  // points son index's back-link at its slot
