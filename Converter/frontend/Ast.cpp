@@ -30,6 +30,22 @@ CpppAst::~CpppAst() { baseDestructor(); }
 
 namespace {
 
+// Son arrays come from the node pools too: most hold two to eight sons.
+CpppAst** newSonArray(int32_t capacity) {
+  std::size_t bytes = sizeof(CpppAst*) * static_cast<uint32_t>(capacity);
+  void* p = CpppNodeCells::take(bytes);
+  if (!p) throw std::bad_alloc();
+  return static_cast<CpppAst**>(std::memset(p, 0, bytes));
+}
+
+void freeSonArray(CpppAst** sons, int32_t capacity) {
+  CpppNodeCells::give(sons, sizeof(CpppAst*) * static_cast<uint32_t>(capacity));
+}
+
+}  // namespace
+
+namespace {
+
 // The owned sons still to be deleted by the outermost destructor that is
 // running (null when none runs). A node's destructor only queues its sons;
 // the outermost one deletes the queue, whose nodes queue theirs in turn, so
@@ -58,7 +74,7 @@ void CpppAst::baseDestructor() {
         delete s;  // no room to queue it: delete it at once
       }
     }
-    delete[] sons_;
+    freeSonArray(sons_, sonCapacity_);
     sons_ = nullptr;
     sonCount_ = sonCapacity_ = 0;
   }
@@ -202,7 +218,7 @@ void CpppAst::reserveSons(int32_t count, bool growableFlag) {
   if (!sons_) {
     sonCapacity_ = count > 0 ? count : 0;
     growable = growableFlag;
-    if (count >= 1) sons_ = new CpppAst*[static_cast<uint32_t>(count)]();
+    if (count >= 1) sons_ = newSonArray(count);
     return;
   }
   if (sonCapacity_ < count) resizeSons(count);  // exactly to count, without a report
@@ -223,13 +239,13 @@ void CpppAst::growSons(int32_t wanted) {
 }
 
 void CpppAst::resizeSons(int32_t capacity) {
-  auto* grown = new CpppAst*[static_cast<uint32_t>(capacity)]();
+  CpppAst** grown = newSonArray(capacity);
   for (int32_t i = 0; i < sonCount_; ++i) {
     CpppAst* s = sons_[i];
     grown[i] = s;
     if (CpppRegistry::isLive(s) && s->backLink == &sons_[i]) s->backLink = &grown[i];
   }
-  delete[] sons_;
+  freeSonArray(sons_, sonCapacity_);
   sons_ = grown;
   sonCapacity_ = capacity;
 }
