@@ -6,11 +6,13 @@
 // Before those, the whole parse against g++: generated C-like and
 // class-heavy files of 10k and 100k lines, each parsed here (scanner to
 // tree, freed again) and checked by "g++ -fsyntax-only" on the same file in
-// the same run. Figures: milliseconds (best of three), our time over g++'s,
+// the same run. Figures: processor milliseconds (best of three), our time over g++'s,
 // and, per kind, the time per line at 100k over that at 10k (1.0 is linear).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,27 +127,38 @@ std::string generated(bool classHeavy, int lines) {
   return text;
 }
 
+// Times are processor time (user and system), not wall time: the machine
+// is shared, and a busy neighbour then stretches both sides less.
+double processMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 template <class Work>
 double bestMilliseconds(int repetitions, Work work) {
   double best = 1e300;
   for (int r = 0; r < repetitions; ++r) {
-    auto start = std::chrono::steady_clock::now();
+    double start = processMilliseconds();
     work();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    best = std::min(best, processMilliseconds() - start);
   }
   return best;
 }
 
-// g++ -fsyntax-only on the file; false when it could not run or refused it.
-bool runGxx(const std::string& path) {
+// g++ -fsyntax-only on the file: its processor time in milliseconds, or a
+// negative figure when it could not run or refused the file.
+double runGxx(const std::string& path) {
   const char* argv[] = {"g++", "-fsyntax-only", "-x", "c++", path.c_str(), nullptr};
   pid_t child;
-  if (posix_spawnp(&child, "g++", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+  if (posix_spawnp(&child, "g++", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0) {
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Our parse of the text, freed again; false on any message.
@@ -164,6 +177,7 @@ bool parseOnce(const std::string& text) {
 
 void compareWithGxx() {
   std::printf("%-12s %7s %10s %10s %8s %10s\n", "kind", "lines", "ours ms", "g++ ms", "ratio", "ns/line");
+  std::printf("(processor milliseconds, best of three)\n");
   for (bool classHeavy : {false, true}) {
     double perLine[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
@@ -174,7 +188,12 @@ void compareWithGxx() {
       bool ok = parseOnce(text);  // also the untimed first touch of the heap
       double ours = bestMilliseconds(3, [&] { ok = parseOnce(text) && ok; });
       bool gxxOk = true;
-      double gxx = bestMilliseconds(3, [&] { gxxOk = runGxx(path) && gxxOk; });
+      double gxx = 1e300;
+      for (int r = 0; r < 3; ++r) {
+        double took = runGxx(path);
+        gxxOk = gxxOk && took >= 0;
+        gxx = std::min(gxx, took);
+      }
       std::remove(path.c_str());
       perLine[k] = ours * 1e6 / lines;
       std::printf("%-12s %7d %10.1f %10.1f %8.2f %10.0f%s%s\n", classHeavy ? "class-heavy" : "C-like", lines, ours, gxx,
