@@ -1,5 +1,6 @@
 // Input whose shape is deep or long: a tree a chain of many thousand nodes
-// deep is freed, copied and dumped without a call per level (each walk runs
+// deep, and an element chain of as many elements, are freed, copied and
+// dumped without a call per level (each walk runs
 // on a thread with a small stack, where a recursive walk overflows), a
 // million-term expression goes through the whole library, and valid code
 // that needs many parser states (long else-if chains, long initialiser
@@ -133,6 +134,28 @@ TEST_F(DeepInputTest, AMillionTermExpressionParsesCopiesDumpsAndFrees) {
   EXPECT_GT(depthOf(copy), terms);
   CpppAst::deleteNode(copy);
   holder.releaseTree();
+}
+
+// Element chains are released and copied in a loop, not one call per
+// element: a chain of 200 000 elements on the small stack.
+TEST_F(DeepInputTest, ALongElementChainIsCopiedAndReleasedOnASmallStack) {
+  const int32_t elements = 200000;
+  onSmallStack([&] {
+    auto* list = new CpppRefList;
+    for (int32_t i = 0; i < elements; ++i) list->append(EMPTY);
+    CpppRefList copy;
+    copy.deepCopy(*list);
+    EXPECT_EQ(copy.count, elements);
+    ASSERT_NE(copy.tail, nullptr);
+    EXPECT_EQ(copy.tail->next, nullptr);
+    EXPECT_NE(copy.head, list->head);
+    int32_t walked = 0;
+    for (CpppRefListItem* e = copy.head; e; e = e->next) ++walked;
+    EXPECT_EQ(walked, elements);
+    delete list;
+    copy.clear();
+    EXPECT_EQ(copy.head, nullptr);
+  });
 }
 
 // Firmware code the fixed 150-state stack refused.
