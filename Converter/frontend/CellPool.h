@@ -121,62 +121,24 @@ inline void give(void* p, std::size_t size) noexcept {
 
 }  // namespace CpppNodeCells
 
+// The process's pool of one record size, for the records that declare
+// CPPP_POOLED_ALLOCATION.
 template <std::size_t CellSize>
 class CpppCellPool {
  public:
-  // The process's pool of this cell size; made on first use and never
-  // destroyed, so records freed during exit still find it.
+  // Made on first use and never destroyed, so records freed during exit
+  // still find it.
   static CpppCellPool& instance() {
     static CpppCellPool* pool = new CpppCellPool;
     return *pool;
   }
 
   // A cell, or null when memory is exhausted.
-  void* take() {
-    if (!free_ && !addBlock()) return nullptr;
-    Cell* cell = free_;
-    free_ = cell->next;
-    ++live_;
-    return cell;
-  }
-
-  void give(void* p) {
-    if (!p) return;
-    auto* cell = static_cast<Cell*>(p);
-    cell->next = free_;
-    free_ = cell;
-    if (--live_ == 0) releaseBlocks();
-  }
+  void* take() { return cells_.take(); }
+  void give(void* p) { cells_.give(p); }
 
  private:
-  union Cell {
-    Cell* next;
-    alignas(std::max_align_t) unsigned char bytes[CellSize];
-  };
-  static constexpr std::size_t kCellsPerBlock = 1024;
-
-  bool addBlock() {
-    auto* block = static_cast<Cell*>(std::malloc(sizeof(Cell) * kCellsPerBlock));
-    if (!block) return false;
-    blocks_.push_back(block);
-    // Threaded in address order, so that records made one after another lie
-    // one after another.
-    for (std::size_t i = kCellsPerBlock; i-- > 0;) {
-      block[i].next = free_;
-      free_ = &block[i];
-    }
-    return true;
-  }
-
-  void releaseBlocks() {
-    for (Cell* block : blocks_) std::free(block);
-    blocks_.clear();
-    free_ = nullptr;
-  }
-
-  Cell* free_ = nullptr;
-  std::vector<Cell*> blocks_;
-  std::size_t live_ = 0;
+  CpppSizedPool cells_{CellSize};
 };
 
 // Class-level allocation through the pool of the class's size; a derived
