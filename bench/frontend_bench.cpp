@@ -2,12 +2,31 @@
 // live-object registry), growing son arrays, deleting whole trees (each
 // son is checked against the registry), copying trees, and identifier
 // lookups through the open-addressing table.
+//
+// Before those, the whole parse against g++: generated C-like and
+// class-heavy files of 10k and 100k lines, each parsed here (scanner to
+// tree, freed again) and checked by "g++ -fsyntax-only" on the same file in
+// the same run. Figures: processor milliseconds (best of three), our time over g++'s,
+// and, per kind, the time per line at 100k over that at 10k (1.0 is linear).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Converter/frontend/Frontend.h"
+#include "Converter/frontend/Parser.h"
+
+extern char** environ;
 
 namespace {
 
@@ -66,4 +85,133 @@ void BM_IdentifierLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_IdentifierLookup);
 
+// ---------------------------------------------------------------- against g++
+
+// About ten lines per function: declarations, loops, a condition chain.
+std::string cLikeFunction(int i) {
+  std::string n = std::to_string(i);
+  return "int table" + n + "[8];\n"
+         "static int step" + n + "(int a, int b) {\n"
+         "  int x = a + b * 3;\n"
+         "  int y = (x << 2) - a;\n"
+         "  if (x > y) { x = y; } else if (x == 0) { x = 1; }\n"
+         "  while (x < 100) x = x * 2 + 1;\n"
+         "  for (int k = 0; k < 8; k++) table" + n + "[k] = x ^ k;\n"
+         "  return x + y;\n"
+         "}\n";
+}
+
+// About ten lines per class: a constructor with initialisers, inline and
+// out-of-class member functions, a base class.
+std::string classHeavyUnit(int i) {
+  std::string n = std::to_string(i);
+  return "class Part" + n + " : public Base {\n"
+         " public:\n"
+         "  Part" + n + "(int a) : first(a), second(a + 1) { }\n"
+         "  int sum() { return first + second + base; }\n"
+         "  void set(int v);\n"
+         " private:\n"
+         "  int first;\n"
+         "  int second;\n"
+         "};\n"
+         "void Part" + n + "::set(int v) { first = v; second = v * 2; }\n";
+}
+
+std::string generated(bool classHeavy, int lines) {
+  std::string text = classHeavy ? "class Base {\n public:\n  int base;\n};\n" : "";
+  for (int i = 0, made = 4; made < lines; ++i) {
+    std::string unit = classHeavy ? classHeavyUnit(i) : cLikeFunction(i);
+    made += static_cast<int>(std::count(unit.begin(), unit.end(), '\n'));
+    text += unit;
+  }
+  return text;
+}
+
+// Times are processor time (user and system), not wall time: the machine
+// is shared, and a busy neighbour then stretches both sides less.
+double processMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+template <class Work>
+double bestMilliseconds(int repetitions, Work work) {
+  double best = 1e300;
+  for (int r = 0; r < repetitions; ++r) {
+    double start = processMilliseconds();
+    work();
+    best = std::min(best, processMilliseconds() - start);
+  }
+  return best;
+}
+
+// g++ -fsyntax-only on the file: its processor time in milliseconds, or a
+// negative figure when it could not run or refused the file.
+double runGxx(const std::string& path) {
+  const char* argv[] = {"g++", "-fsyntax-only", "-x", "c++", path.c_str(), nullptr};
+  pid_t child;
+  if (posix_spawnp(&child, "g++", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Our parse of the text, freed again; false on any message.
+bool parseOnce(const std::string& text) {
+  std::ostringstream messages;
+  bool clean;
+  {
+    CpppDiag diag(messages);
+    CpppParser holder;
+    clean = CpppParser::parseText(holder, CpppDiagSink(&diag), text, "bench.c") == 0;
+    holder.releaseTree();
+  }
+  if (!messages.str().empty()) std::fprintf(stderr, "parse messages:\n%s", messages.str().substr(0, 2000).c_str());
+  return clean && messages.str().empty();
+}
+
+void compareWithGxx() {
+  std::printf("%-12s %7s %10s %10s %8s %10s\n", "kind", "lines", "ours ms", "g++ ms", "ratio", "ns/line");
+  std::printf("(processor milliseconds, best of three)\n");
+  for (bool classHeavy : {false, true}) {
+    double perLine[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      int lines = k == 0 ? 10000 : 100000;
+      std::string text = generated(classHeavy, lines);
+      std::string path = "/tmp/norvane_frontend_bench_" + std::to_string(getpid()) + ".cpp";
+      std::ofstream(path, std::ios::binary) << text;
+      bool ok = parseOnce(text);  // also the untimed first touch of the heap
+      double ours = bestMilliseconds(3, [&] { ok = parseOnce(text) && ok; });
+      bool gxxOk = true;
+      double gxx = 1e300;
+      for (int r = 0; r < 3; ++r) {
+        double took = runGxx(path);
+        gxxOk = gxxOk && took >= 0;
+        gxx = std::min(gxx, took);
+      }
+      std::remove(path.c_str());
+      perLine[k] = ours * 1e6 / lines;
+      std::printf("%-12s %7d %10.1f %10.1f %8.2f %10.0f%s%s\n", classHeavy ? "class-heavy" : "C-like", lines, ours, gxx,
+                  ours / gxx, perLine[k], ok ? "" : "  (our parse failed)", gxxOk ? "" : "  (g++ refused the file)");
+    }
+    std::printf("%-12s per-line time at 100k over 10k: %.2f\n", classHeavy ? "class-heavy" : "C-like",
+                perLine[1] / perLine[0]);
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  compareWithGxx();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -37,7 +37,7 @@ std::string unit(int i) {
 int countTokens(const std::string& text) {
   CpppScanner::openText(text, "count.c");
   int tokens = 0;
-  while (CpppScanner::next() > 0) {
+  while (CpppScanner::CPPP_real_yylex() > 0) {
     // The scanner's name and literal nodes are ours to delete: left alive,
     // they would pin the heap the timed parses allocate from.
     CpppAst::deleteNode(CpppScanner::takeValue().node);
@@ -56,7 +56,7 @@ void runParse(benchmark::State& state, const std::string& source) {
     // otherwise dominate the single iterations of the large sources.
     CpppDiag diag(messages);
     CpppParser holder;
-    CpppFrontParser::parseText(holder, CpppDiagSink(&diag), source, "bench.c");
+    CpppParser::parseText(holder, CpppDiagSink(&diag), source, "bench.c");
     CpppAst::deleteNode(holder.root);
   }
   double nodes = 0;
@@ -64,7 +64,7 @@ void runParse(benchmark::State& state, const std::string& source) {
     CpppDiag diag(messages);
     CpppParser holder;
     std::size_t before = CpppRegistry::instance().size();
-    int result = CpppFrontParser::parseText(holder, CpppDiagSink(&diag), source, "bench.c");
+    int result = CpppParser::parseText(holder, CpppDiagSink(&diag), source, "bench.c");
     nodes += static_cast<double>(CpppRegistry::instance().size() - before);
     if (result != 0 || !holder.root) state.SkipWithError("the generated source did not parse");
     state.PauseTiming();
@@ -137,7 +137,7 @@ void BM_EngineOnTokenStream(benchmark::State& state) {
   {
     CpppDiag diag(messages);
     CpppParser holder;
-    CpppFrontParser::parseText(holder, CpppDiagSink(&diag), "int x;", "bench.c");  // loads the library
+    CpppParser::parseText(holder, CpppDiagSink(&diag), "int x;", "bench.c");  // loads the library
     CpppAst::deleteNode(holder.root);
   }
   CpppParserNodes::makeOperatorNames();

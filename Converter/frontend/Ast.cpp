@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <vector>
 
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/Specifiers.h"
@@ -27,9 +28,38 @@ CpppAst::CpppAst() {
 
 CpppAst::~CpppAst() { baseDestructor(); }
 
+namespace {
+
+// Son arrays come from the node pools too: most hold two to eight sons.
+CpppAst** newSonArray(int32_t capacity) {
+  std::size_t bytes = sizeof(CpppAst*) * static_cast<uint32_t>(capacity);
+  void* p = CpppNodeCells::take(bytes);
+  if (!p) throw std::bad_alloc();
+  return static_cast<CpppAst**>(std::memset(p, 0, bytes));
+}
+
+void freeSonArray(CpppAst** sons, int32_t capacity) {
+  CpppNodeCells::give(sons, sizeof(CpppAst*) * static_cast<uint32_t>(capacity));
+}
+
+}  // namespace
+
+namespace {
+
+// The owned sons still to be deleted by the outermost destructor that is
+// running (null when none runs). A node's destructor only queues its sons;
+// the outermost one deletes the queue, whose nodes queue theirs in turn, so
+// the stack depth stays the same whatever the depth of the tree.
+std::vector<CpppAst*>* deletionQueue = nullptr;
+
+}  // namespace
+
 void CpppAst::baseDestructor() {
   if (destroyed_) return;
   destroyed_ = true;
+  std::vector<CpppAst*> queue;
+  bool outermost = deletionQueue == nullptr;
+  if (outermost) deletionQueue = &queue;
   if (sons_) {
     for (int32_t i = 0; i < sonCount_; ++i) {
       CpppAst* s = sons_[i];
@@ -38,13 +68,25 @@ void CpppAst::baseDestructor() {
         if (s->backLink == &sons_[i]) s->backLink = &s->ownCells_[0];
         continue;
       }
-      delete s;
+      try {
+        deletionQueue->push_back(s);
+      } catch (const std::bad_alloc&) {
+        delete s;  // no room to queue it: delete it at once
+      }
     }
-    delete[] sons_;
+    freeSonArray(sons_, sonCapacity_);
     sons_ = nullptr;
     sonCount_ = sonCapacity_ = 0;
   }
   std::string().swap(code);
+  if (!outermost) return;
+  while (!queue.empty()) {
+    CpppAst* s = queue.back();
+    queue.pop_back();
+    // A queued son may have gone with another node in the meantime.
+    if (CpppRegistry::isLive(s) && !s->shared && !s->permanent) delete s;
+  }
+  deletionQueue = nullptr;
 }
 
 void CpppAst::verboseReport(const char* text) {
@@ -176,7 +218,7 @@ void CpppAst::reserveSons(int32_t count, bool growableFlag) {
   if (!sons_) {
     sonCapacity_ = count > 0 ? count : 0;
     growable = growableFlag;
-    if (count >= 1) sons_ = new CpppAst*[static_cast<uint32_t>(count)]();
+    if (count >= 1) sons_ = newSonArray(count);
     return;
   }
   if (sonCapacity_ < count) resizeSons(count);  // exactly to count, without a report
@@ -197,13 +239,13 @@ void CpppAst::growSons(int32_t wanted) {
 }
 
 void CpppAst::resizeSons(int32_t capacity) {
-  auto* grown = new CpppAst*[static_cast<uint32_t>(capacity)]();
+  CpppAst** grown = newSonArray(capacity);
   for (int32_t i = 0; i < sonCount_; ++i) {
     CpppAst* s = sons_[i];
     grown[i] = s;
     if (CpppRegistry::isLive(s) && s->backLink == &sons_[i]) s->backLink = &grown[i];
   }
-  delete[] sons_;
+  freeSonArray(sons_, sonCapacity_);
   sons_ = grown;
   sonCapacity_ = capacity;
 }
@@ -367,16 +409,55 @@ CpppAst* CpppAst::copyTree() {
   return copyTreeInto(copy);
 }
 
+namespace {
+
+// One node of a running copy: its sons are copied from index next on.
+struct CopyStep {
+  CpppAst* original;
+  CpppAst* copy;
+  int32_t next;
+};
+
+// The work stack of the copy that is running (null when none runs).
+std::vector<CopyStep>* copyWork = nullptr;
+
+}  // namespace
+
+CpppAst::SeparateCopy::SeparateCopy() : saved_(copyWork) { copyWork = nullptr; }
+
+CpppAst::SeparateCopy::~SeparateCopy() { copyWork = static_cast<std::vector<CopyStep>*>(saved_); }
+
+// The copy walks the original in pre-order with a stack of (original, copy,
+// next son): each son's copy is made by its own copyTree (which, inside the
+// walk, only queues the son's sons), added to its parent's copy at once, and
+// its sons are copied before the parent's next son.
 CpppAst* CpppAst::copyTreeInto(CpppAst* copy) {
   copy->extendPositionFrom(this);
   copy->semanticWord = semanticWord;
-  for (int32_t i = 0; i < sonCount_; ++i) {
-    CpppAst* s = sons_[i];
+  if (sonCount_ == 0) return copy;
+  if (copyWork) {
+    copyWork->push_back({this, copy, 0});
+    return copy;
+  }
+  std::vector<CopyStep> work;
+  work.push_back({this, copy, 0});
+  copyWork = &work;
+  struct EndWalk {
+    ~EndWalk() { copyWork = nullptr; }
+  } endWalk;
+  while (!work.empty()) {
+    CopyStep& step = work.back();
+    if (step.next >= step.original->sonCount_) {
+      work.pop_back();
+      continue;
+    }
+    CpppAst* s = step.original->sons_[step.next++];
+    CpppAst* parent = step.copy;  // the step may move when the son's copy is queued
     CpppAst* c = s->copyTree();
     // A son that cannot be copied is now held by two parents: neither may
     // delete it, or the other would keep a dangling son.
     if (c == s && !s->permanent) s->setShared();
-    copy->addSon(c);
+    parent->addSon(c);
   }
   return copy;
 }

@@ -17,12 +17,24 @@
 //
 // Son counts and capacities are 32-bit, so a 64 K-entry initializer list of
 // a code table fits.
+//
+// Nodes and son arrays come from size-class pools (CellPool.h). Measured on
+// generated 100k-line files in the Release tree, before: malloc and free
+// (with their consolidation when the tree was freed) took about a third
+// of the parse; see bench/frontend_bench.cpp for the figures.
+//
+// No walk over a tree recurses along its depth: destruction, copyTree and
+// the dumps keep explicit work stacks, so an expression of a million terms
+// (a left-leaning chain a million nodes deep) is freed, copied and dumped
+// like a flat one.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+#include <new>
 #include <string>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Ident.h"
 #include "Converter/frontend/Position.h"
 #include "Converter/frontend/RefList.h"
@@ -68,6 +80,16 @@ class CpppAst : public CpppTracked {
   // The destructor body, for derived destructors that must free their sons
   // before their own members go.
   void baseDestructor();
+
+  // Every node class comes from the size-class pools of CellPool.h (the
+  // deleting destructor passes the size of the class being deleted).
+  static void* operator new(std::size_t size) {
+    void* p = CpppNodeCells::take(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CpppNodeCells::take(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { CpppNodeCells::give(p, size); }
 
   // --- virtual operations, in slot order (slot 0 is the destructor) ---
   virtual CpppAst* newNode();                                   // 1
@@ -223,8 +245,23 @@ class CpppAst : public CpppTracked {
 
  protected:
   // Copies the base part of this node into a fresh copy: positions, the
-  // semantic word, then the copies of the sons.
+  // semantic word, then the copies of the sons. Inside a running copy the
+  // sons are left to the copy's work stack, so the copy has none yet when
+  // this returns to an override.
   CpppAst* copyTreeInto(CpppAst* copy);
+
+  // While one lives, copyTree copies the sons before it returns, outside any
+  // copy that is running (an override that reads the copied sons needs it).
+  class SeparateCopy {
+   public:
+    SeparateCopy();
+    ~SeparateCopy();
+    SeparateCopy(const SeparateCopy&) = delete;
+    SeparateCopy& operator=(const SeparateCopy&) = delete;
+
+   private:
+    void* saved_;
+  };
 
  private:
   void relink(int32_t index);  // points son index's back-link at its slot

@@ -12,26 +12,29 @@
 // A pool frees its blocks when its last cell comes back (the registry
 // clean-up at unload), so nothing stays allocated after the library is
 // unloaded. Single-threaded, like the rest of the translator.
+//
+// CpppNodeCells serves the syntax-tree nodes and their son arrays the same
+// way, with one pool per 16-byte size class (the node classes differ in
+// size). Why: two thirds of a parse went to malloc and free (a node and a
+// son array per reduced rule, freed one by one with the tree); see
+// Ast.h for the figures.
 #pragma once
 
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
-template <std::size_t CellSize>
-class CpppCellPool {
+// A pool of cells of one size, chosen when the pool is made.
+class CpppSizedPool {
  public:
-  // The process's pool of this cell size; made on first use and never
-  // destroyed, so records freed during exit still find it.
-  static CpppCellPool& instance() {
-    static CpppCellPool* pool = new CpppCellPool;
-    return *pool;
-  }
+  explicit CpppSizedPool(std::size_t cellSize)
+      : cellSize_(roundUp(cellSize)), cellsPerBlock_(cellSize_ >= 4096 ? 16 : 65536 / cellSize_) {}
 
   // A cell, or null when memory is exhausted.
   void* take() {
     if (!free_ && !addBlock()) return nullptr;
-    Cell* cell = free_;
+    FreeCell* cell = free_;
     free_ = cell->next;
     ++live_;
     return cell;
@@ -39,41 +42,103 @@ class CpppCellPool {
 
   void give(void* p) {
     if (!p) return;
-    auto* cell = static_cast<Cell*>(p);
+    auto* cell = static_cast<FreeCell*>(p);
     cell->next = free_;
     free_ = cell;
     if (--live_ == 0) releaseBlocks();
   }
 
  private:
-  union Cell {
-    Cell* next;
-    alignas(std::max_align_t) unsigned char bytes[CellSize];
+  struct FreeCell {
+    FreeCell* next;
   };
-  static constexpr std::size_t kCellsPerBlock = 1024;
+  static std::size_t roundUp(std::size_t size) {
+    std::size_t a = alignof(std::max_align_t);
+    if (size < sizeof(FreeCell)) size = sizeof(FreeCell);
+    return (size + a - 1) / a * a;
+  }
 
   bool addBlock() {
-    auto* block = static_cast<Cell*>(std::malloc(sizeof(Cell) * kCellsPerBlock));
+    auto* block = static_cast<unsigned char*>(std::malloc(cellSize_ * cellsPerBlock_));
     if (!block) return false;
     blocks_.push_back(block);
     // Threaded in address order, so that records made one after another lie
     // one after another.
-    for (std::size_t i = kCellsPerBlock; i-- > 0;) {
-      block[i].next = free_;
-      free_ = &block[i];
+    for (std::size_t i = cellsPerBlock_; i-- > 0;) {
+      auto* cell = reinterpret_cast<FreeCell*>(block + i * cellSize_);
+      cell->next = free_;
+      free_ = cell;
     }
     return true;
   }
 
   void releaseBlocks() {
-    for (Cell* block : blocks_) std::free(block);
+    for (unsigned char* block : blocks_) std::free(block);
     blocks_.clear();
     free_ = nullptr;
   }
 
-  Cell* free_ = nullptr;
-  std::vector<Cell*> blocks_;
+  std::size_t cellSize_;
+  std::size_t cellsPerBlock_;
+  FreeCell* free_ = nullptr;
+  std::vector<unsigned char*> blocks_;
   std::size_t live_ = 0;
+};
+
+// Cells for nodes and son arrays: a pool per 16-byte size class up to
+// kLargestCell bytes; larger requests go to the heap. The pools are made on
+// first use and never destroyed, so cells freed during exit still find them.
+namespace CpppNodeCells {
+
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargestCell = 1024;
+
+inline CpppSizedPool*& poolFor(std::size_t size) {
+  static CpppSizedPool** pools = new CpppSizedPool*[kLargestCell / kGrain + 1]();
+  return pools[(size + kGrain - 1) / kGrain];
+}
+
+// Memory for size bytes, or null when exhausted.
+inline void* take(std::size_t size) noexcept {
+  if (size > kLargestCell) return std::malloc(size);
+  CpppSizedPool*& pool = poolFor(size);
+  if (!pool) {
+    pool = new (std::nothrow) CpppSizedPool((size + kGrain - 1) / kGrain * kGrain);
+    if (!pool) return nullptr;
+  }
+  return pool->take();
+}
+
+// Gives back memory that take(size) gave, with the same size.
+inline void give(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (size > kLargestCell) {
+    std::free(p);
+    return;
+  }
+  poolFor(size)->give(p);
+}
+
+}  // namespace CpppNodeCells
+
+// The process's pool of one record size, for the records that declare
+// CPPP_POOLED_ALLOCATION.
+template <std::size_t CellSize>
+class CpppCellPool {
+ public:
+  // Made on first use and never destroyed, so records freed during exit
+  // still find it.
+  static CpppCellPool& instance() {
+    static CpppCellPool* pool = new CpppCellPool;
+    return *pool;
+  }
+
+  // A cell, or null when memory is exhausted.
+  void* take() { return cells_.take(); }
+  void give(void* p) { cells_.give(p); }
+
+ private:
+  CpppSizedPool cells_{CellSize};
 };
 
 // Class-level allocation through the pool of the class's size; a derived

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 
 #include "Converter/frontend/HashTable.h"
+#include "Converter/frontend/Library.h"
 #include "Converter/frontend/Nodes.h"
 
 namespace CpppDecl {
@@ -21,9 +21,9 @@ namespace {
 // cost two cache misses per lookup (bucket, then node) once the table
 // outgrew the caches: its lookups took 6 % of the parse of 1M tokens,
 // against under 2 % at 10k.
-class PairTable {
+class CpppPairTable {
  public:
-  PairTable() : slots_(kInitialSlots), mask_(kInitialSlots - 1) {}
+  CpppPairTable() : slots_(kInitialSlots), mask_(kInitialSlots - 1) {}
 
   // The cell holding the pair's chain head, or null when the pair is absent.
   CpppDeclBinding** find(const CpppDeclContext* context, const CpppIdentEntry* ident) {
@@ -84,9 +84,9 @@ class PairTable {
 struct State {
   std::vector<std::unique_ptr<CpppDeclContext>> contexts;
   std::vector<std::unique_ptr<CpppDeclBinding>> bindings;
-  PairTable pairs;
+  CpppPairTable pairs;
   CpppDeclContext* current = nullptr;
-  std::vector<CpppDeclContext*> stack;  // contexts entered through a qualified name
+  CpppDeclContextStack stack;  // contexts entered through a qualified name
 };
 
 State& state() {
@@ -199,7 +199,7 @@ void setTypedefFlag(bool flag) {
   if (state().current) state().current->typedefFlag = flag;
 }
 
-CpppDeclContext* currentContext() { return state().current; }
+CpppDeclContext* currentDeclContext() { return state().current; }
 
 CpppDeclContext* fileScopeContext() {
   CpppDeclContext* context = state().current;
@@ -242,7 +242,12 @@ void setClassBases(CpppAst* classHead) {
 CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward) {
   CpppAst_SimpleName* name = simpleNameOf(node);
   if (!name) return nullptr;
-  if (std::strcmp(name->kindName, "DestructorName") == 0) std::cout << "~ destructor\n";
+  if (std::strcmp(name->kindName, "DestructorName") == 0) {
+    // A trace line of the lookup: a note through the parse's sink.
+    CpppDiagSink sink = cpppState().parseSink;
+    sink.setSeverity(1).atPosition(name->beginPosition());
+    sink << "~ destructor" << endMessage;
+  }
   name->declScope = state().current;
   if (!state().current || !name->identifier.entry()) return nullptr;
   return lookup(state().current, name->identifier.entry(), classesOnly, searchOutward);

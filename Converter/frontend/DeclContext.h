@@ -37,6 +37,9 @@ struct CpppDeclBinding {
   CpppDeclContext* classContext = nullptr;  // a class name's body context
 };
 
+// The unbounded stack of the contexts entered through a qualified name.
+using CpppDeclContextStack = std::vector<CpppDeclContext*>;
+
 namespace CpppDecl {
 
 void reset();  // empties everything; no current context
@@ -46,7 +49,7 @@ void enterNewContext(int32_t kind);
 void enterNameContext(CpppAst* declarator);
 void leaveContext();
 void setTypedefFlag(bool flag);
-CpppDeclContext* currentContext();
+CpppDeclContext* currentDeclContext();
 CpppDeclContext* fileScopeContext();
 std::size_t contextDepth();  // contexts from the current one outward
 

@@ -9,12 +9,17 @@
 #include "Converter/frontend/ParseValue.h"
 #include "Converter/frontend/ParserNodes.h"
 
-// The listing's nesting calls (the C writer's listing supplies them).
+// The listing's calls from the parse (the C writer's listing supplies them):
+// the nesting calls of the grammar actions, and the scanner's note of each
+// line marker that moves the source position (from, to, and the flag number
+// after the name, 0 when there is none), by which the listing follows
+// included files.
 struct CpppNestingHooks {
   void (*enterNesting)() = nullptr;
   void (*leaveNesting)() = nullptr;
   void (*incNestLevel)(const CpppPosition& position) = nullptr;
   void (*decNestLevel)(const CpppPosition& position) = nullptr;
+  void (*noteSourceLine)(const CpppPosition& from, const CpppPosition& to, int32_t flag) = nullptr;
 };
 extern CpppNestingHooks cpppNestingHooks;
 

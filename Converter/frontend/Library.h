@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "Converter/frontend/Diag.h"
 #include "Converter/frontend/MessageList.h"
 #include "Converter/frontend/Position.h"
 
@@ -50,6 +51,7 @@ struct CpppFrontendState {
   CpppPosition tokenPosition;           // the scanner's current token position
   MessageList messages;                 // emitted diagnostics, oldest first
   CpppListingHooks* listing = nullptr;  // translation listing, when one is open
+  CpppDiagSink parseSink;               // the running parse's messages (none between parses)
   CpppStageHooks hooks;
 };
 

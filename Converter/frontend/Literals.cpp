@@ -5,11 +5,12 @@
 // escapes one character at a time; values wrap in 32 bits without a message.
 // The literal types are the type stage's: no type son is added here.
 #include <cstdlib>
-#include <iostream>
 #include <new>
 
 #include "Converter/frontend/Library.h"
+#include "Converter/frontend/MessageCatalogue.h"
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/frontend/Scanner.h"
 
 namespace CpppParserNodes {
 
@@ -76,7 +77,12 @@ CpppAst* makeIntegerLiteral(const std::string& text) {
   for (; i < text.size() && hexValue(text[i]) >= 0; ++i) {
     int digit = hexValue(text[i]);
     if (text[i] <= '9' && static_cast<uint32_t>(digit) >= base) {
-      std::cout << "Illegal octal digit\n";
+      // Message 425 through the parse's sink, as an error at the scanner's
+      // line (the literal's own); the node only carries the semantic-error
+      // mark (the literal stays in the tree).
+      CpppDiagSink sink = cpppState().parseSink;
+      sink.setSeverity(3).atPosition(CpppScanner::currentSourcePosition());
+      reportMessage(sink, formatMessage(425)) << endMessage;
       node->value = 0;
       node->markSemError();
       cpppState().translationError = true;

@@ -597,7 +597,7 @@ int32_t CpppLookahead::scanDeclaration(int32_t a, bool ctorInitAllowed, bool spe
   int32_t lastName = -1;
   int32_t at = declSpecifiers(a, lastName);
   if (at < 0) return -1;
-  CpppDeclContext* current = CpppDecl::currentContext();
+  CpppDeclContext* current = CpppDecl::currentDeclContext();
   if (current && current->kind == 5) {
     int32_t name = -1;
     if (at == a + 1 && peek(a + 1) == '(')

@@ -11,7 +11,7 @@
 struct MessageRecord {
   int32_t kind = 0;    // 1 error or fatal, 0 note or warning, 2 any other severity
   std::string file;    // empty when the message has no position
-  int32_t line = 0;    // 0 when the message has no position
+  int64_t line = 0;    // 0 when the message has no position
   int32_t number = 0;  // catalogue number (or the preprocessor's column)
   std::string text;
 };

@@ -62,7 +62,7 @@ int32_t CpppTokenBuffer::classify(int32_t offset) {
 }
 
 int32_t CpppTokenBuffer::classifyName(int32_t offset) {
-  CpppDeclContext* context = CpppDecl::currentContext();
+  CpppDeclContext* context = CpppDecl::currentDeclContext();
   int32_t start = offset;
   if (peek(offset) == CpppTok::Scope) {
     if (peek(offset + 1) != CpppTok::Identifier) return peek(offset);
@@ -91,7 +91,7 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
         case 2: code = CpppTok::TypeName; ends = false; break;
         case 3: code = CpppTok::EnumName; break;
         case 5:
-          code = (peek(at + 1) == '<' || binding->classContext != CpppDecl::currentContext()) ? CpppTok::TemplateName
+          code = (peek(at + 1) == '<' || binding->classContext != CpppDecl::currentDeclContext()) ? CpppTok::TemplateName
                                                                                               : CpppTok::TypeName;
           ends = false;
           break;

@@ -101,6 +101,9 @@ CpppAst* CpppAst_SimpleName::newNode() {
 }
 
 CpppAst* CpppAst_SimpleName::copyTree() {
+  // Son 1 of the copy is set below, so the sons (object and type nodes, at
+  // most two) are copied here and not left to a running copy.
+  SeparateCopy separate;
   CpppAst* copy = CpppAst_Name::copyTree();
   auto* name = dynamic_cast<CpppAst_SimpleName*>(copy);
   if (!name || copy == this) return copy;

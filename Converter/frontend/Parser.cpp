@@ -14,8 +14,6 @@
 #include "Converter/frontend/Scanner.h"
 #include "Converter/frontend/TokenBuffer.h"
 
-namespace CpppFrontParser {
-
 namespace {
 
 constexpr uint32_t kParseSerialBase = 0x10000;
@@ -35,16 +33,17 @@ void prepare(CpppDiagSink sink) {
   Session& s = session();
   s.sink = sink;
   s.sink.setPhase(1);
+  cpppState().parseSink = s.sink;
   // Nodes of every parse are numbered from the same base, so a file's
   // stable dump is the same whatever was parsed before it.
   cpppState().nextSerial = kParseSerialBase;
   CpppParserNodes::makeOperatorNames();
   CpppParserNodes::resetPrimitiveTypes();
-  tokenBuffer().reset();
+  CpppParser::tokenBuffer().reset();
   CpppEngine::clearRoot();
   cpppState().privateNameCounter = 0;
   cpppState().tokenPosition = CpppPosition();
-  cpppState().hooks.reportSyntaxError = &CpppEngine::reportSyntaxError;
+  cpppState().hooks.reportSyntaxError = &CpppParser::reportSyntaxError;
   CpppDecl::reset();
   CpppDecl::enterNewContext(1);
   CpppDecl::enterNewContext(2);
@@ -53,15 +52,15 @@ void prepare(CpppDiagSink sink) {
 
 }  // namespace
 
-CpppTokenBuffer& tokenBuffer() {
+CpppTokenBuffer& CpppParser::tokenBuffer() {
   Session& s = session();
   if (!s.buffer) s.buffer = std::make_unique<CpppTokenBuffer>();
   return *s.buffer;
 }
 
-bool begin(CpppDiagSink sink, const char* fileName, int descriptor) {
+bool CpppParser::begin(CpppDiagSink sink, const char* fileName, int descriptor) {
   prepare(sink);
-  if (CpppScanner::openInput(fileName, descriptor)) return true;
+  if (CpppScanner::openScannerInput(fileName, descriptor)) return true;
   CpppDiagSink report = session().sink;
   report.setSeverity(3);
   report << "Cannot read the source file '" << (fileName ? fileName : "") << "'" << endMessage;
@@ -70,12 +69,12 @@ bool begin(CpppDiagSink sink, const char* fileName, int descriptor) {
   return false;
 }
 
-void beginText(CpppDiagSink sink, const std::string& text, const char* fileName) {
+void CpppParser::beginText(CpppDiagSink sink, const std::string& text, const char* fileName) {
   prepare(sink);
   CpppScanner::openText(text, fileName);
 }
 
-int parse() {
+int CpppParser::parse() {
   Session& s = session();
   if (!s.open) return 1;
   int result = 1;
@@ -90,7 +89,7 @@ int parse() {
   if (!internal.empty()) {
     CpppDiagSink report = s.sink;
     report.setSeverity(3);
-    report.atPosition(CpppScanner::currentPosition());
+    report.atPosition(CpppScanner::currentSourcePosition());
     report << internal << endMessage;
     cpppState().translationError = true;
     return 1;
@@ -101,7 +100,7 @@ int parse() {
   if (!fault.empty()) {
     CpppDiagSink report = s.sink;
     report.setSeverity(3);
-    report.atPosition(CpppScanner::currentPosition());
+    report.atPosition(CpppScanner::currentSourcePosition());
     report << fault << endMessage;
     cpppState().translationError = true;
     result = 1;
@@ -109,21 +108,22 @@ int parse() {
   return result;
 }
 
-void end() {
+void CpppParser::end() {
   CpppDecl::leaveContext();
   CpppDecl::leaveContext();
   cpppState().hooks.reportSyntaxError = nullptr;
+  cpppState().parseSink = CpppDiagSink();
   session().open = false;
 }
 
 static int finish(CpppParser& holder) {
-  int result = parse();
-  end();
+  int result = CpppParser::parse();
+  CpppParser::end();
   if (result == 0) holder.root = CpppEngine::root();
   return result;
 }
 
-int parseFile(CpppParser& holder, CpppDiagSink sink, const char* fileName, int descriptor) {
+int CpppParser::parseFile(CpppParser& holder, CpppDiagSink sink, const char* fileName, int descriptor) {
   if (!begin(sink, fileName, descriptor)) {
     end();
     return 1;
@@ -131,9 +131,7 @@ int parseFile(CpppParser& holder, CpppDiagSink sink, const char* fileName, int d
   return finish(holder);
 }
 
-int parseText(CpppParser& holder, CpppDiagSink sink, const std::string& text, const char* fileName) {
+int CpppParser::parseText(CpppParser& holder, CpppDiagSink sink, const std::string& text, const char* fileName) {
   beginText(sink, text, fileName);
   return finish(holder);
 }
-
-}  // namespace CpppFrontParser

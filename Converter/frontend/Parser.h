@@ -8,29 +8,19 @@
 #include <string>
 
 #include "Converter/frontend/Diag.h"
+#include "Converter/frontend/TokenBuffer.h"
 #include "Converter/frontend/TreeHolder.h"
 
-class CpppTokenBuffer;
-
-namespace CpppFrontParser {
-
-// Prepares a parse of the named file (descriptor < 0) or of an open
-// descriptor (the preprocessor's pipe). False when the input cannot be
-// read; the failure is reported through the sink.
-bool begin(CpppDiagSink sink, const char* fileName, int descriptor);
-// Prepares a parse of a text held in memory.
-void beginText(CpppDiagSink sink, const std::string& text, const char* fileName);
-// Runs the parser: 0 accepted (syntax errors absorbed by recovery count as
-// accepted), 1 abandoned.
-int parse();
-void end();
-
-// The whole sequence: the holder receives the root only when the parse
-// returned 0. Returns the parse result (1 also when the input could not be
-// read).
-int parseFile(CpppParser& holder, CpppDiagSink sink, const char* fileName, int descriptor = -1);
-int parseText(CpppParser& holder, CpppDiagSink sink, const std::string& text, const char* fileName);
-
-CpppTokenBuffer& tokenBuffer();
-
-}  // namespace CpppFrontParser
+// The parse sequence is a set of static members of CpppParser, the tree
+// holder (TreeHolder.h):
+// - begin (sink, file name, descriptor): prepares a parse of the named file
+//   (descriptor < 0) or of an open descriptor (the preprocessor's pipe);
+//   false when the input cannot be read, which is reported through the sink.
+//   beginText prepares a parse of a text held in memory.
+// - parse: runs the parser: 0 accepted (syntax errors absorbed by recovery
+//   count as accepted), 1 abandoned.
+// - end: leaves the two contexts begin entered.
+// - parseFile, parseText: the whole sequence; the holder receives the root
+//   only when the parse returned 0. They return the parse result (1 also
+//   when the input could not be read).
+// - tokenBuffer: the one token buffer, made on first use.

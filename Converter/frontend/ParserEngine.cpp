@@ -1,6 +1,8 @@
 // The automaton over the packed tables (ParserTables.h). Both stacks are
-// fixed arrays of 151 entries: entry 0 holds a copy of the start state and is
-// never popped, so a parse holds at most 150 states. Each step looks at the
+// vectors that grow as the parse needs: entry 0 holds a copy of the start
+// state and is never popped, and a parse holds at most kStackLimit states
+// (ordinary firmware code, an else-if chain of 30 branches or 70 member
+// initialisers, needs more than 150). Each step looks at the
 // top state: a reduce-only state reduces its rule at once; a full state
 // reads a lookahead when it shifts anything, walks its descending shift list
 // and shifts on a match; otherwise a state with a default reduction reduces
@@ -16,6 +18,10 @@
 // message.
 #include "Converter/frontend/ParserEngine.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/ParserTables.h"
 
@@ -25,9 +31,11 @@ namespace {
 
 using namespace CpppTables;
 
+constexpr std::size_t kInitialStackSize = 256;
+
 struct EngineState {
-  int states[kStackLimit + 1] = {};
-  CpppParseValue values[kStackLimit + 1];
+  std::vector<int> states;      // kept between parses, so they grow once
+  std::vector<CpppParseValue> values;
   int top = 0;                  // index of the current state
   int lookahead = -1;           // token code, -1 when none is read
   CpppParseValue lookaheadValue;
@@ -48,7 +56,7 @@ EngineState& engine() {
 // abandon the parse.
 inline bool ensureLookahead(EngineState& e) {
   if (e.lookahead != -1) return true;
-  int code = e.source->next(e.lookaheadValue);
+  int code = CpppParser::nextToken();
   if (code == -2) return false;
   e.lookahead = code < 0 ? 0 : code;
   return true;
@@ -77,10 +85,24 @@ inline int gotoTarget(int rule, int from) {
   return list[k] == from ? ~list[-k] : ~list[0];
 }
 
+// Doubles both stacks; false when the limit is reached or memory is out.
+bool growStacks(EngineState& e) {
+  std::size_t size = e.states.size();
+  if (size > static_cast<std::size_t>(kStackLimit)) return false;
+  std::size_t wanted = std::min(2 * size, static_cast<std::size_t>(kStackLimit) + 1);
+  try {
+    e.states.resize(wanted);
+    e.values.resize(wanted);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // Pushes a state with ruleValue; false on overflow (reported).
 inline bool push(EngineState& e, int state) {
-  if (e.top + 1 > kStackLimit) {
-    reportSyntaxError("Parser stack overflow");
+  if (static_cast<std::size_t>(e.top + 1) >= e.states.size() && !growStacks(e)) {
+    CpppParser::reportSyntaxError("Parser stack overflow");
     return false;
   }
   ++e.top;
@@ -100,6 +122,10 @@ int run(CpppTokenSource& source, CpppDiagSink sink) {
   e.lookahead = -1;
   e.lookaheadValue = CpppParseValue();
   e.ruleValue = CpppParseValue();
+  if (e.states.size() < kInitialStackSize) {
+    e.states.resize(kInitialStackSize);
+    e.values.resize(kInitialStackSize);
+  }
   e.states[0] = kStartState;
   e.values[0] = CpppParseValue();
   e.top = 1;
@@ -153,7 +179,7 @@ int run(CpppTokenSource& source, CpppDiagSink sink) {
     }
     if (e.recoveryCountdown == 0) {
       ++e.errorCount;
-      reportSyntaxError("Syntax error");
+      CpppParser::reportSyntaxError("Syntax error");
     }
     e.recoveryCountdown = 3;
     for (;;) {
@@ -169,8 +195,15 @@ int run(CpppTokenSource& source, CpppDiagSink sink) {
   }
 }
 
-void reportSyntaxError(const char* message) {
-  EngineState& e = engine();
+}  // namespace CpppEngine
+
+int CpppParser::nextToken() {
+  CpppEngine::EngineState& e = CpppEngine::engine();
+  return e.source ? e.source->nextToken(e.lookaheadValue) : 0;
+}
+
+void CpppParser::reportSyntaxError(const char* message) {
+  CpppEngine::EngineState& e = CpppEngine::engine();
   cpppState().translationError = true;
   std::string spelling = e.source ? e.source->spelling() : std::string();
   CpppPosition where = e.source ? e.source->position() : CpppPosition();
@@ -179,6 +212,8 @@ void reportSyntaxError(const char* message) {
   if (!where.empty()) sink.atPosition(where);
   sink << message << " near token `" << spelling << "'" << endMessage;
 }
+
+namespace CpppEngine {
 
 int errorCount() { return engine().errorCount; }
 

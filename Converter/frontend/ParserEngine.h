@@ -15,6 +15,7 @@
 
 #include "Converter/frontend/Diag.h"
 #include "Converter/frontend/ParseValue.h"
+#include "Converter/frontend/TreeHolder.h"
 
 class CpppAst;
 
@@ -23,7 +24,7 @@ class CpppTokenSource {
   virtual ~CpppTokenSource() = default;
   // The next token code (negative: end of input; -2: abandon the parse);
   // its value goes to value.
-  virtual int next(CpppParseValue& value) = 0;
+  virtual int nextToken(CpppParseValue& value) = 0;
   // The current token's spelling as last scanned, and its position.
   virtual std::string spelling() = 0;
   virtual CpppPosition position() = 0;
@@ -31,15 +32,18 @@ class CpppTokenSource {
 
 namespace CpppEngine {
 
-constexpr int kStackLimit = 150;  // states a parse can hold
+// States a parse can hold: far beyond any real nesting, well within memory.
+constexpr int kStackLimit = 100000;
 
 // Runs the automaton over the source; messages go to the sink.
 int run(CpppTokenSource& source, CpppDiagSink sink);
 
-// The syntax message of the engine (and of the linkage node): the message,
-// " near token `", the current token's spelling and "'", at the current
-// token's position; also sets the translation's error flag.
-void reportSyntaxError(const char* message);
+// CpppParser::nextToken reads the next token of the running parse's source
+// (its value goes to the engine's lookahead value). CpppParser::
+// reportSyntaxError is the syntax message of the engine (and of the linkage
+// node): the message, " near token `", the current token's spelling and
+// "'", at the current token's position; it also sets the translation's
+// error flag.
 
 int errorCount();  // fresh syntax errors of the current or last parse
 

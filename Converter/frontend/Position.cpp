@@ -16,7 +16,7 @@ bool sameText(const char* a, const char* b) {
 
 }  // namespace
 
-void CpppPosition::set(const char* file, int32_t line) {
+void CpppPosition::set(const char* file, int64_t line) {
   if (!file) {
     rec_ = nullptr;
     return;
@@ -26,7 +26,7 @@ void CpppPosition::set(const char* file, int32_t line) {
     rec_ = lastMade;
     return;
   }
-  int32_t stored = line == 0 ? 1 : (line == -1 ? 0 : line);
+  int64_t stored = line == 0 ? 1 : (line == -1 ? 0 : line);
   rec_ = new (std::nothrow) CpppPositionRec(file, stored);
   if (rec_) lastMade = rec_;
 }

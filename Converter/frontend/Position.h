@@ -10,6 +10,9 @@
 //
 // The file text is not copied: whoever makes a position keeps the text alive
 // for as long as the position may be used.
+//
+// Lines are 64-bit: a line marker may name line 2147483647, and the lines
+// after it must still count on.
 #pragma once
 
 #include <cstdint>
@@ -21,21 +24,21 @@
 
 class CpppPositionRec : public CpppTracked {
  public:
-  CpppPositionRec(const char* f, int32_t l) : file(f), line(l) {}
+  CpppPositionRec(const char* f, int64_t l) : file(f), line(l) {}
   CPPP_POOLED_ALLOCATION(CpppPositionRec)
 
   const char* file;  // not owned
-  int32_t line;
+  int64_t line;
 };
 
 class CpppPosition {
  public:
   CpppPosition() = default;
-  CpppPosition(const char* file, int32_t line) { set(file, line); }
+  CpppPosition(const char* file, int64_t line) { set(file, line); }
 
-  void set(const char* file, int32_t line);
+  void set(const char* file, int64_t line);
   bool empty() const { return rec_ == nullptr; }
-  int32_t line() const { return rec_ ? rec_->line : 0; }
+  int64_t line() const { return rec_ ? rec_->line : 0; }
   const char* file() const { return rec_ ? rec_->file : nullptr; }
   CpppPositionRec* record() const { return rec_; }
 

@@ -5,10 +5,18 @@
 
 #include "Converter/frontend/Fault.h"
 
+// The unshared rest of the chain goes in a loop, not by each element's
+// destructor releasing the next one: a chain of a million elements would
+// otherwise nest a million destructor calls.
 CpppRefListItem::~CpppRefListItem() {
   CpppRefListItem* successor = next;
   next = nullptr;
-  if (successor) successor->releaseFromDestructor();
+  while (successor && successor->refCount > 0 && --successor->refCount == 0) {
+    CpppRefListItem* after = successor->next;
+    successor->next = nullptr;
+    delete successor;
+    successor = after;
+  }
 }
 
 void CpppRefListItem::releaseFromDestructor() noexcept {
@@ -20,16 +28,31 @@ void CpppRefListItem::release() {
   if (--refCount == 0) delete this;
 }
 
+namespace {
+
+// True while cloneChainInto copies a chain: the clone calls it makes for the
+// successors then copy one element each, and the outer call links them.
+bool cloningChain = false;
+
+}  // namespace
+
 CpppRefListItem* CpppRefListItem::cloneChainInto(CpppRefListItem* copy, CpppRefListItem*& tailOut,
                                                  int32_t& countOut) const {
-  CpppRefListItem* successor = next ? next->clone(tailOut, countOut) : nullptr;
-  if (successor) {
-    copy->next = successor;
+  tailOut = copy;
+  countOut = 1;
+  if (cloningChain) return copy;
+  cloningChain = true;
+  struct EndCloning {
+    ~EndCloning() { cloningChain = false; }
+  } endCloning;
+  for (const CpppRefListItem* e = next; e; e = e->next) {
+    CpppRefListItem* ignoredTail = nullptr;
+    int32_t ignoredCount = 0;
+    CpppRefListItem* successor = e->clone(ignoredTail, ignoredCount);
+    tailOut->next = successor;
     successor->addRef();
+    tailOut = successor;
     ++countOut;
-  } else {
-    tailOut = copy;
-    countOut = 1;
   }
   return copy;
 }

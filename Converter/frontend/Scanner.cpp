@@ -21,6 +21,7 @@
 #include <ostream>
 #include <unordered_set>
 
+#include "Converter/frontend/GrammarActions.h"
 #include "Converter/frontend/Ident.h"
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/ParserNodes.h"
@@ -39,7 +40,7 @@ struct State {
   std::string input;
   std::size_t at = 0;
   Mode mode = Mode::Code;
-  int32_t line = 0;
+  int64_t line = 0;  // wide: a marker may name line 2147483647
   const char* file = "";      // cached copy, never freed
   std::string text;           // the last token's text
   std::size_t textAt = 0;     // where it starts in the input
@@ -50,7 +51,7 @@ struct State {
   // input drops it, so a record of an earlier parse is never reused).
   CpppPosition linePosition;
   const char* linePositionFile = nullptr;
-  int32_t linePositionLine = -1;
+  int64_t linePositionLine = -1;
 };
 
 State& scanner() {
@@ -70,7 +71,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string upper(std::string text) {
+std::string upperCaseText(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
@@ -86,9 +87,9 @@ class Lexer {
   bool atEnd(std::size_t k = 0) const { return s_.at + k >= in_.size(); }
   bool atLineStart() const { return s_.at == 0 || in_[s_.at - 1] == '\n'; }
 
-  void positionValue() { s_.pending.pos = currentPosition(); s_.pending.node = nullptr; }
+  void positionValue() { s_.pending.pos = currentSourcePosition(); s_.pending.node = nullptr; }
   void nodeValue(CpppAst* node) {
-    if (node) node->setPosition(currentPosition());
+    if (node) node->setPosition(currentSourcePosition());
     s_.pending.node = node;
     s_.pending.pos = CpppPosition();
   }
@@ -112,12 +113,12 @@ class Lexer {
 
   std::size_t matchPragmaLine(std::size_t& afterWord, std::string& word) const;
   bool lineStartRules(int& code);
-  void lineMarker();
+  void applyLineMarker();
   void skipDirective();
   int codeToken();
   int number(std::size_t& length) const;
   std::size_t quoted(std::size_t from, char quote, int& continuations) const;
-  int identifier(std::size_t length);
+  int scanIdentifier(std::size_t length);
   int operatorLength() const;
   // When only blanks follow from `from` to the end of the line, takes the
   // line with its newline as one token (a "#pragma C" or "END_C" line).
@@ -160,7 +161,8 @@ class Lexer {
   int asmStart();
   int asmBlock();
   int asmLine();
-  int pragmaWord();
+  int scanPragmaWord();
+  void scannerWrap();
   int pragmaArgs();
   int pragmaRest();
   int cBlock();
@@ -197,7 +199,7 @@ bool Lexer::lineStartRules(int& code) {
   std::string word;
   std::size_t toWord = matchPragmaLine(afterWord, word);
   if (toWord > 0) {
-    std::string w = upper(word);
+    std::string w = upperCaseText(word);
     if ((w == "C" || w == "END_C") && takeLineEndingAfter(afterWord)) {
       if (w == "C") s_.mode = Mode::CBlock;
       code = w == "C" ? CpppTok::PragmaCStart : CpppTok::PragmaCEnd;
@@ -222,7 +224,7 @@ bool Lexer::lineStartRules(int& code) {
   }
   s_.at = k;
   if (marker)
-    lineMarker();
+    applyLineMarker();
   else
     skipDirective();
   code = -1;
@@ -231,8 +233,11 @@ bool Lexer::lineStartRules(int& code) {
 
 // Digits, blanks, a quoted name, optional flags: the current line becomes
 // the number minus one (the marker's own newline raises it) and the file the
-// name. The rest of the line is skipped.
-void Lexer::lineMarker() {
+// name. A marker that moves the position is told to the listing. The rest
+// of the line is skipped.
+void Lexer::applyLineMarker() {
+  auto noteSourceLine = cpppNestingHooks.noteSourceLine;
+  CpppPosition from = noteSourceLine ? currentSourcePosition() : CpppPosition();
   std::size_t k = s_.at;
   int64_t number = 0;
   bool digits = false;
@@ -245,7 +250,7 @@ void Lexer::lineMarker() {
   if (digits) {
     std::size_t j = k;
     while (j < in_.size() && isBlank(in_[j])) ++j;
-    s_.line = static_cast<int32_t>(number) - 1;
+    s_.line = number - 1;
     if (j < in_.size() && in_[j] == '"' && s_.line >= 0) {
       std::size_t end = j + 1;
       std::string name;
@@ -256,6 +261,15 @@ void Lexer::lineMarker() {
       if (name.size() > kFileNameLimit) name.resize(kFileNameLimit);
       s_.file = cachedName(name);
       k = end;
+      if (noteSourceLine) {
+        std::size_t f = k < in_.size() && in_[k] == '"' ? k + 1 : k;
+        while (f < in_.size() && isBlank(in_[f])) ++f;
+        int32_t flag = 0;
+        while (f < in_.size() && isDigit(in_[f]) && flag < 100000) flag = flag * 10 + (in_[f++] - '0');
+        CpppPosition to = currentSourcePosition();
+        if (s_.line > 0) to.nextLine();
+        if (!(to == from)) noteSourceLine(from, to, flag);
+      }
     }
   }
   s_.at = k;
@@ -376,7 +390,7 @@ std::size_t Lexer::quoted(std::size_t from, char quote, int& continuations) cons
   return 0;
 }
 
-int Lexer::identifier(std::size_t length) {
+int Lexer::scanIdentifier(std::size_t length) {
   if (!take(length)) return overflow();
   const std::string& text = s_.text;
   if (text == "true" || text == "false") {
@@ -460,7 +474,7 @@ int Lexer::codeToken() {
         return CpppTok::String;
       }
     }
-    if (isIdentStart(c)) return identifier(identifierEnd() - s_.at);
+    if (isIdentStart(c)) return scanIdentifier(identifierEnd() - s_.at);
     if (int n = operatorLength()) {
       take(static_cast<std::size_t>(n));
       positionValue();
@@ -548,7 +562,7 @@ int Lexer::asmLine() {
   }
 }
 
-int Lexer::pragmaWord() {
+int Lexer::scanPragmaWord() {
   for (;;) {
     if (atEnd()) return 0;
     char c = peek();
@@ -556,7 +570,7 @@ int Lexer::pragmaWord() {
     if (isIdentStart(c)) {
       if (!take(identifierEnd() - s_.at)) return overflow();
       CpppIdent written(s_.text.c_str());
-      CpppIdent upperCased(upper(s_.text).c_str());
+      CpppIdent upperCased(upperCaseText(s_.text).c_str());
       if (upperCased.isPragmaWord()) {
         positionValue();
         s_.mode = Mode::PragmaArgs;
@@ -604,7 +618,7 @@ int Lexer::pragmaArgs() {
                                                          {"SIZE", CpppTok::PragmaEmphasis}};
     for (const auto& [word, code] : kWords) {
       std::size_t n = std::strlen(word);
-      if (upper(in_.substr(s_.at, n)) != word) continue;
+      if (upperCaseText(in_.substr(s_.at, n)) != word) continue;
       bool whole = s_.at + n >= in_.size() || !isIdentChar(in_[s_.at + n]);
       if (code == CpppTok::PragmaModel && !whole) continue;
       take(n);
@@ -631,7 +645,7 @@ int Lexer::cBlock() {
   if (atEnd()) return 0;
   std::size_t afterWord = 0;
   std::string word;
-  if (matchPragmaLine(afterWord, word) > 0 && upper(word) == "END_C" && takeLineEndingAfter(afterWord)) {
+  if (matchPragmaLine(afterWord, word) > 0 && upperCaseText(word) == "END_C" && takeLineEndingAfter(afterWord)) {
     s_.mode = Mode::Code;
     return CpppTok::PragmaCEnd;
   }
@@ -652,18 +666,24 @@ int Lexer::next() {
     case Mode::AsmStart: code = asmStart(); break;
     case Mode::AsmBlock: code = asmBlock(); break;
     case Mode::AsmLine: code = asmLine(); break;
-    case Mode::PragmaWord: code = pragmaWord(); break;
+    case Mode::PragmaWord: code = scanPragmaWord(); break;
     case Mode::PragmaArgs: code = pragmaArgs(); break;
     case Mode::PragmaRest: code = pragmaRest(); break;
     case Mode::CBlock: code = cBlock(); break;
   }
-  if (code == 0) {
-    s_.ended = true;
-    s_.text.clear();
-    s_.textAt = s_.input.size();
-    s_.pending = CpppParseValue();
-  }
+  if (code == 0) scannerWrap();
   return code;
+}
+
+// End of input: the buffer and the mode go back to their start, and every
+// later call answers 0. File and line stay, so that a message at the end of
+// the input still names the place where the input ended.
+void Lexer::scannerWrap() {
+  s_.ended = true;
+  s_.mode = Mode::Code;
+  s_.text.clear();
+  s_.textAt = s_.input.size();
+  s_.pending = CpppParseValue();
 }
 
 void resetState(State& s) {
@@ -681,7 +701,7 @@ void resetState(State& s) {
 
 }  // namespace
 
-bool openInput(const char* fileName, int descriptor) {
+bool openScannerInput(const char* fileName, int descriptor) {
   State& s = scanner();
   resetState(s);
   s.input.clear();
@@ -708,7 +728,7 @@ void openText(const std::string& text, const char* fileName) {
   s.file = cachedName(fileName ? fileName : "");
 }
 
-int next() {
+int CPPP_real_yylex() {
   Lexer lexer(scanner());
   return lexer.next();
 }
@@ -730,7 +750,7 @@ std::string inputText(std::size_t offset, std::size_t length) {
   return offset < in.size() ? in.substr(offset, length) : std::string();
 }
 
-CpppPosition currentPosition() {
+CpppPosition currentSourcePosition() {
   State& s = scanner();
   if (s.linePositionFile != s.file || s.linePositionLine != s.line || s.linePosition.empty()) {
     s.linePosition = CpppPosition(s.file, s.line);
@@ -740,7 +760,7 @@ CpppPosition currentPosition() {
   return s.linePosition;
 }
 
-int32_t currentLine() { return scanner().line; }
+int64_t currentLine() { return scanner().line; }
 
 const char* currentFile() { return scanner().file; }
 

@@ -2,7 +2,7 @@
 // buffer. It follows line markers, passes pragma lines, assembler text and
 // "#pragma C" blocks through as text tokens, looks identifiers up in the
 // identifier table and builds the literal nodes. One scanner state serves
-// every compilation; openInput resets it.
+// every compilation; openScannerInput resets it.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +19,13 @@ constexpr std::size_t kFileNameLimit = 1023;  // longest file name kept
 // Sets the input: the named file when descriptor is negative, else the open
 // descriptor (the preprocessor's pipe). The whole input is read here. False
 // when the file cannot be opened or read.
-bool openInput(const char* fileName, int descriptor);
+bool openScannerInput(const char* fileName, int descriptor);
 // Sets the input to a text (tests, tools).
 void openText(const std::string& text, const char* fileName);
 
 // The next token code (0 at end of input, every call after it too; -2 after
 // a token longer than kTokenLimit, which is reported through errorText).
-int next();
+int CPPP_real_yylex();
 // The pending value of the last token, cleared by taking it.
 CpppParseValue takeValue();
 void clearValue();
@@ -34,8 +34,8 @@ const std::string& lastText();
 // Where the last token's text starts in the input, and a piece of the input.
 std::size_t lastTextOffset();
 std::string inputText(std::size_t offset, std::size_t length);
-CpppPosition currentPosition();
-int32_t currentLine();
+CpppPosition currentSourcePosition();
+int64_t currentLine();
 const char* currentFile();
 // The text of the last scanner fault ("Token buffer overflow"), empty when
 // none happened since the input was opened.

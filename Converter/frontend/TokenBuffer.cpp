@@ -42,13 +42,13 @@ void CpppTokenBuffer::reset() {
 }
 
 int32_t CpppTokenBuffer::fill() {
-  int32_t code = CpppScanner::next();
+  int32_t code = CpppScanner::CPPP_real_yylex();
   if (static_cast<std::size_t>(count_) >= records_.size())
     records_.resize(std::max<std::size_t>(16, records_.size() * 2));
   CpppToken& token = records_[static_cast<std::size_t>(count_)];
   token.code = code;
   token.value = CpppScanner::takeValue();
-  token.position = CpppScanner::currentPosition();
+  token.position = CpppScanner::currentSourcePosition();
   token.classified = false;
   token.indexed = false;
   token.textAt = static_cast<uint32_t>(CpppScanner::lastTextOffset());
@@ -156,7 +156,7 @@ void CpppTokenBuffer::reopen() {
   }
 }
 
-int CpppTokenBuffer::next(CpppParseValue& value) {
+int CpppTokenBuffer::nextToken(CpppParseValue& value) {
   if (read_ >= count_) {
     read_ = 0;
     count_ = 0;
@@ -199,5 +199,5 @@ std::string CpppTokenBuffer::spelling() {
 CpppPosition CpppTokenBuffer::position() { return tokenPosition(); }
 
 CpppPosition CpppTokenBuffer::tokenPosition() const {
-  return delivered_ ? lastPosition_ : CpppScanner::currentPosition();
+  return delivered_ ? lastPosition_ : CpppScanner::currentSourcePosition();
 }

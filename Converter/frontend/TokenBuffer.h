@@ -32,6 +32,9 @@ struct CpppToken {
   uint32_t textLength = 0;
 };
 
+// The buffer's growable array of token records.
+using CpppTokenArray = std::vector<CpppToken>;
+
 class CpppTokenBuffer : public CpppTokenSource {
  public:
   CpppTokenBuffer();
@@ -41,7 +44,7 @@ class CpppTokenBuffer : public CpppTokenSource {
   void reset();
 
   // The parser's token source.
-  int next(CpppParseValue& value) override;
+  int nextToken(CpppParseValue& value) override;
   std::string spelling() override;
   CpppPosition position() override;
 
@@ -82,7 +85,7 @@ class CpppTokenBuffer : public CpppTokenSource {
   int32_t fill();
   void noteCode(int32_t index);       // lists a record whose code reopen may change
 
-  std::vector<CpppToken> records_;
+  CpppTokenArray records_;
   int32_t read_ = 0;
   int32_t count_ = 0;
   std::vector<int32_t> recodable_;    // ascending record indices

@@ -3,6 +3,7 @@
 
 #include <iomanip>
 #include <ostream>
+#include <vector>
 
 #include "Converter/frontend/Ast.h"
 #include "Converter/frontend/Library.h"
@@ -37,56 +38,79 @@ void writeReference(std::ostream& out, CpppAst* node) {
 
 }  // namespace
 
-void dumpTreeText(std::ostream& out, CpppAst* node, int depth, int pass) {
-  bool listSons = true;
-  if (node && node->dumpMark == pass) {
-    out << "* ";
-    listSons = false;
-  } else {
-    out << "  ";
-    if (node) node->dumpMark = pass;
-  }
-  writeHex(out, identity(node), 8);
-  out << ' ';
-  for (int i = 0; i < depth; ++i) out << "  ";
-  writeNodeText(out, node);
-  if (node && node->asObjectInfo()) {
-    out << "\t### " << node->sonCount() << ' ';
-    node->beginPosition().print(out);
-  }
-  out << '\n';
-  if (!node || !listSons) return;
-  for (int32_t i = 0; i < node->sonCount(); ++i) dumpTreeText(out, node->son(i), depth + 1, pass);
-}
+// Every walk below keeps its own stack of nodes still to visit (sons pushed
+// in reverse, so they come off in order): the order is that of a recursive
+// pre-order walk, and the depth of the tree costs heap, not call stack.
 
-void dumpTreeHtml(std::ostream& out, CpppAst* node) {
-  if (node && node->htmlDumped) return;
-  out << "<h3><a name=";
-  writeHex(out, identity(node), 0);
-  out << " >";
-  if (!node || node->error) {
+void dumpTreeText(std::ostream& out, CpppAst* root, int rootDepth, int pass) {
+  struct Visit {
+    CpppAst* node;
+    int depth;
+  };
+  std::vector<Visit> work{{root, rootDepth}};
+  while (!work.empty()) {
+    auto [node, depth] = work.back();
+    work.pop_back();
+    bool listSons = true;
+    if (node && node->dumpMark == pass) {
+      out << "* ";
+      listSons = false;
+    } else {
+      out << "  ";
+      if (node) node->dumpMark = pass;
+    }
+    writeHex(out, identity(node), 8);
+    out << ' ';
+    for (int i = 0; i < depth; ++i) out << "  ";
     writeNodeText(out, node);
-  } else {
-    node->printKind(out);
-    out << " <B>" << identity(node) << "</B>";
+    if (node && node->asObjectInfo()) {
+      out << "\t### " << node->sonCount() << ' ';
+      node->beginPosition().print(out);
+    }
+    out << '\n';
+    if (!node || !listSons) continue;
+    for (int32_t i = node->sonCount(); i-- > 0;) work.push_back({node->son(i), depth + 1});
   }
-  out << '\n';
-  out << "\t### " << (node ? node->sonCount() : 0) << "</a></h3>\n";
-  if (!node) {
-    out << "<hr>\n";
-    return;
-  }
-  for (int32_t i = 0; i < node->sonCount(); ++i) writeReference(out, node->son(i));
-  out << "<hr>\n";
-  node->htmlDumped = true;
-  for (int32_t i = 0; i < node->sonCount(); ++i) dumpTreeHtml(out, node->son(i));
 }
 
-void clearTreeDumpMarks(CpppAst* node) {
-  if (!node || (node->dumpMark == 0 && !node->htmlDumped)) return;
-  node->dumpMark = 0;
-  node->htmlDumped = false;
-  for (int32_t i = 0; i < node->sonCount(); ++i) clearTreeDumpMarks(node->son(i));
+void dumpTreeHtml(std::ostream& out, CpppAst* root) {
+  std::vector<CpppAst*> work{root};
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    if (node && node->htmlDumped) continue;
+    out << "<h3><a name=";
+    writeHex(out, identity(node), 0);
+    out << " >";
+    if (!node || node->error) {
+      writeNodeText(out, node);
+    } else {
+      node->printKind(out);
+      out << " <B>" << identity(node) << "</B>";
+    }
+    out << '\n';
+    out << "\t### " << (node ? node->sonCount() : 0) << "</a></h3>\n";
+    if (!node) {
+      out << "<hr>\n";
+      continue;
+    }
+    for (int32_t i = 0; i < node->sonCount(); ++i) writeReference(out, node->son(i));
+    out << "<hr>\n";
+    node->htmlDumped = true;
+    for (int32_t i = node->sonCount(); i-- > 0;) work.push_back(node->son(i));
+  }
+}
+
+void clearTreeDumpMarks(CpppAst* root) {
+  std::vector<CpppAst*> work{root};
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    if (!node || (node->dumpMark == 0 && !node->htmlDumped)) continue;
+    node->dumpMark = 0;
+    node->htmlDumped = false;
+    for (int32_t i = node->sonCount(); i-- > 0;) work.push_back(node->son(i));
+  }
 }
 
 void CpppParser::dumpText(std::ostream& out) {

@@ -12,11 +12,27 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 class CpppAst;
+class CpppDiagSink;
+class CpppTokenBuffer;
 
 class CpppParser {
  public:
+  // --- one parse of a preprocessed source (Parser.h) ---
+  static bool begin(CpppDiagSink sink, const char* fileName, int descriptor);
+  static void beginText(CpppDiagSink sink, const std::string& text, const char* fileName);
+  static int parse();
+  static void end();
+  static int parseFile(CpppParser& holder, CpppDiagSink sink, const char* fileName, int descriptor = -1);
+  static int parseText(CpppParser& holder, CpppDiagSink sink, const std::string& text, const char* fileName);
+  static CpppTokenBuffer& tokenBuffer();
+  // The engine's token source and its syntax message (ParserEngine.h).
+  static int nextToken();
+  static void reportSyntaxError(const char* message);
+
+  // --- the tree of the translation unit ---
   void dumpText(std::ostream& out);
   void dumpHtml(std::ostream& out);
   void clearDumpMarks();

@@ -15,7 +15,7 @@
 class CodeListSource : public CpppTokenSource {
  public:
   explicit CodeListSource(std::vector<int> codes) : codes_(std::move(codes)) {}
-  int next(CpppParseValue& value) override {
+  int nextToken(CpppParseValue& value) override {
     value = CpppParseValue();
     if (at_ >= codes_.size()) return 0;  // the last token stays current
     int code = codes_[at_++];

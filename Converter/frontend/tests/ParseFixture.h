@@ -24,13 +24,13 @@ inline ParseOutcome parseSource(const std::string& text, const char* fileName = 
   ParseOutcome out;
   std::ostringstream messages;
   CpppDiag diag(messages);
-  CpppTokenBuffer& buffer = CpppFrontParser::tokenBuffer();
+  CpppTokenBuffer& buffer = CpppParser::tokenBuffer();
   buffer.tap = [&out](const CpppToken& token, const std::string& spelling) {
     out.codes.push_back(token.code);
     out.spellings.push_back(spelling);
   };
   CpppParser holder;
-  out.result = CpppFrontParser::parseText(holder, CpppDiagSink(&diag), text, fileName);
+  out.result = CpppParser::parseText(holder, CpppDiagSink(&diag), text, fileName);
   buffer.tap = nullptr;
   out.root = holder.root;
   if (holder.root) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/frontend/ParserEngine.h"
 #include "Converter/frontend/tests/ParseFixture.h"
 
 namespace {
@@ -51,7 +52,8 @@ TEST_F(ParserTest, EndOfInputInsideAFunctionAbandonsTheParse) {
 }
 
 TEST_F(ParserTest, TooDeepANestingHitsTheStackLimit) {
-  std::string source = "int x = " + std::string(200, '(') + "1" + std::string(200, ')') + ";";
+  std::size_t depth = CpppEngine::kStackLimit + 10;
+  std::string source = "int x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
   ParseOutcome outcome = parseSource(source);
   EXPECT_EQ(outcome.result, 1);
   EXPECT_EQ(outcome.messages, "test.c:1: error  : Parser stack overflow near token `('\n");

@@ -188,18 +188,19 @@ TEST_F(EngineTest, AnEmptyInputIsAProgramWithNoDeclarations) {
   EXPECT_EQ(messages.str(), "");
 }
 
-TEST_F(EngineTest, MoreThanOneHundredFiftyStatesOverflowTheStack) {
+TEST_F(EngineTest, MoreStatesThanTheLimitOverflowTheStack) {
   std::vector<int> codes = {CpppTok::Int, CpppTok::DeclaratorMarker, CpppTok::OtherName, '='};
-  codes.insert(codes.end(), 200, '(');
+  codes.insert(codes.end(), CpppEngine::kStackLimit + 50, '(');
   EXPECT_EQ(run(codes), 1);
   EXPECT_EQ(messages.str(), "list.c:1: error  : Parser stack overflow near token `('\n");
   EXPECT_EQ(CpppEngine::root(), nullptr);
 }
 
-// At the limit: in "int n = " and 142 parentheses around a name, reducing
-// the name to an expression takes the 150th state; one more parenthesis
-// overflows there, with the ")" after the name read.
-TEST_F(EngineTest, TheOneHundredFiftiethStateIsTheLast) {
+// At the limit: in "int n = " and limit - 8 parentheses around a name,
+// reducing the name to an expression takes the last state; one more
+// parenthesis overflows there, with the ")" after the name read. Far below
+// it, where a fixed stack of 150 states ended, the stack grows.
+TEST_F(EngineTest, TheStackGrowsUpToItsLimitAndNoFurther) {
   auto nested = [](int depth) {
     std::vector<int> codes = {CpppTok::Int, CpppTok::DeclaratorMarker, CpppTok::OtherName, '='};
     codes.insert(codes.end(), depth, '(');
@@ -208,9 +209,11 @@ TEST_F(EngineTest, TheOneHundredFiftiethStateIsTheLast) {
     codes.push_back(';');
     return codes;
   };
-  EXPECT_EQ(run(nested(142)), 0);
-  EXPECT_EQ(messages.str(), "");
-  EXPECT_EQ(run(nested(143)), 1);
+  for (int depth : {143, 1000, CpppEngine::kStackLimit - 8}) {
+    EXPECT_EQ(run(nested(depth)), 0) << depth;
+    EXPECT_EQ(messages.str(), "") << depth;
+  }
+  EXPECT_EQ(run(nested(CpppEngine::kStackLimit - 7)), 1);
   EXPECT_EQ(messages.str(), "list.c:1: error  : Parser stack overflow near token `)'\n");
 }
 

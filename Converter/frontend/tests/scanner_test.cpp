@@ -2,6 +2,7 @@
 // positions, and the token-length limit.
 #include <gtest/gtest.h>
 
+#include "Converter/frontend/GrammarActions.h"
 #include "Converter/frontend/Scanner.h"
 #include "Converter/frontend/TokenCodes.h"
 #include "Converter/frontend/tests/ParseFixture.h"
@@ -54,7 +55,7 @@ TEST_P(ScannerCodes, Scans) {
   CpppScanner::openText(GetParam().source, "scan.c");
   std::string codes;
   for (int i = 0; i < 64; ++i) {
-    int code = CpppScanner::next();
+    int code = CpppScanner::CPPP_real_yylex();
     CpppScanner::clearValue();
     codes += (codes.empty() ? "" : " ") + std::to_string(code);
     if (code <= 0) break;
@@ -69,7 +70,7 @@ class ScannerTest : public FrontendTest {
  protected:
   CpppAst* scanOne(const std::string& text, int expectedCode) {
     CpppScanner::openText(text, "scan.c");
-    EXPECT_EQ(CpppScanner::next(), expectedCode) << text;
+    EXPECT_EQ(CpppScanner::CPPP_real_yylex(), expectedCode) << text;
     return CpppScanner::takeValue().node;
   }
   int32_t integerValue(const std::string& text) {
@@ -101,9 +102,22 @@ TEST_F(ScannerTest, IntegerValues) {
 TEST_F(ScannerTest, AnIllegalOctalDigitMarksTheLiteral) {
   testing::internal::CaptureStdout();
   auto* node = scanOne("09", CpppTok::Integer);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Illegal octal digit\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_NE(node, nullptr);
   EXPECT_TRUE(node->semError);
+}
+
+// In a parse the message is error 425 through the parse's sink, at the
+// literal; nothing goes to the terminal.
+TEST_F(ParserTest, AnIllegalOctalDigitIsAnErrorOfTheParse) {
+  testing::internal::CaptureStdout();
+  ParseOutcome outcome = parseSource("# 1 \"oct.c\"\nint a = 1;\nint x = 09;\n", "main.c");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(outcome.messages, "oct.c:2: error T425 :  Illegal octal digit\n");
+  ASSERT_EQ(cpppState().messages.size(), 1u);
+  EXPECT_EQ(cpppState().messages[0].number, 425);
+  EXPECT_EQ(cpppState().messages[0].kind, 1);
+  EXPECT_TRUE(cpppState().translationError);
 }
 
 TEST_F(ScannerTest, CharacterValues) {
@@ -133,12 +147,12 @@ TEST_F(ScannerTest, FloatValues) {
 
 TEST_F(ScannerTest, LineMarkersChangeFileAndLineOfLaterPositions) {
   CpppScanner::openText("a\n# 7 \"other.c\" 1\nb\n#line 20 \"C:\\\\dir\\\\x.c\"\nc", "main.c");
-  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
   EXPECT_STREQ(CpppScanner::currentFile(), "main.c");
-  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
   EXPECT_STREQ(CpppScanner::currentFile(), "other.c");
   EXPECT_EQ(CpppScanner::currentLine(), 7);
-  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
   EXPECT_STREQ(CpppScanner::currentFile(), "C:\\dir\\x.c");
   EXPECT_EQ(CpppScanner::currentLine(), 20);
 }
@@ -146,27 +160,84 @@ TEST_F(ScannerTest, LineMarkersChangeFileAndLineOfLaterPositions) {
 TEST_F(ScannerTest, ALongFileNameInAMarkerIsCut) {
   std::string name(1500, 'n');
   CpppScanner::openText("# 3 \"" + name + "\"\nx", "main.c");
-  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
   EXPECT_EQ(std::string(CpppScanner::currentFile()).size(), CpppScanner::kFileNameLimit);
 }
 
 TEST_F(ScannerTest, ATokenOverTheLimitAbandonsWithAMessage) {
   CpppScanner::openText(std::string(2047, 'x') + " " + std::string(2048, 'y'), "long.c");
-  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
-  EXPECT_EQ(CpppScanner::next(), -2);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), -2);
   EXPECT_EQ(CpppScanner::errorText(), "Token buffer overflow");
-  EXPECT_EQ(CpppScanner::next(), -2);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), -2);
 }
 
 TEST_F(ScannerTest, EndOfInputRepeats) {
   CpppScanner::openText("x", "end.c");
-  EXPECT_EQ(CpppScanner::next(), CpppTok::Identifier);
-  EXPECT_EQ(CpppScanner::next(), 0);
-  EXPECT_EQ(CpppScanner::next(), 0);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), 0);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), 0);
 }
 
 TEST_F(ScannerTest, AnUnreadableFileIsRefused) {
-  EXPECT_FALSE(CpppScanner::openInput("/nonexistent/dir/x.c", -1));
+  EXPECT_FALSE(CpppScanner::openScannerInput("/nonexistent/dir/x.c", -1));
+}
+
+
+// Lines after a marker that names the largest 32-bit line go on counting:
+// positions and messages carry the true number.
+TEST_F(ParserTest, LinesAfterTheLargestMarkerLineCountOn) {
+  ParseOutcome outcome = parseSource("# 2147483647 \"f.c\"\nint a;\nint b;\nint c = );\n", "main.c");
+  ASSERT_GE(outcome.codes.size(), 3u);
+  EXPECT_EQ(outcome.messages, "f.c:2147483649: error  : Syntax error near token `c'\n");
+  ASSERT_EQ(cpppState().messages.size(), 1u);
+  EXPECT_EQ(cpppState().messages[0].line, int64_t{2147483649});
+}
+
+TEST_F(ScannerTest, PositionsAfterTheLargestMarkerLineCountOn) {
+  CpppScanner::openText("# 2147483647 \"f.c\"\na\nb\n\nc", "main.c");
+  const int64_t expected[] = {2147483647, 2147483648, 2147483650};
+  for (int64_t line : expected) {
+    CpppParseValue value;
+    ASSERT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
+    value = CpppScanner::takeValue();
+    ASSERT_NE(value.node, nullptr);
+    EXPECT_EQ(value.node->beginPosition().line(), line);
+    EXPECT_STREQ(value.node->beginPosition().file(), "f.c");
+  }
+}
+
+// The listing hears of every marker that moves the source position: the
+// position before, the one after, and the flag after the name.
+struct NotedLine {
+  std::string from, to;
+  int32_t flag;
+  bool operator==(const NotedLine& other) const {
+    return from == other.from && to == other.to && flag == other.flag;
+  }
+};
+std::vector<NotedLine> notedLines;
+
+std::string positionText(const CpppPosition& position) {
+  std::ostringstream text;
+  position.print(text);
+  return text.str();
+}
+
+TEST_F(ScannerTest, LineMarkersThatMoveThePositionAreToldToTheListing) {
+  notedLines.clear();
+  cpppNestingHooks.noteSourceLine = [](const CpppPosition& from, const CpppPosition& to, int32_t flag) {
+    notedLines.push_back({positionText(from), positionText(to), flag});
+  };
+  CpppScanner::openText(
+      "a\n# 1 \"inc.h\" 1\nb\n# 3 \"main.c\" 2\nc\n# 4 \"main.c\"\nd\n#line 9\ne\n", "main.c");
+  while (CpppScanner::CPPP_real_yylex() > 0) CpppScanner::clearValue();
+  cpppNestingHooks.noteSourceLine = nullptr;
+  // "# 4" right after line 3 names the line it stands on: no move. A
+  // marker without a name changes only the line, which the listing follows
+  // through the next named marker.
+  std::vector<NotedLine> expected = {{"main.c:1:", "inc.h:1:", 1}, {"inc.h:2:", "main.c:3:", 2}};
+  EXPECT_EQ(notedLines, expected);
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ TEST_F(TokenBufferTest, PeekingBeyondTheEndYieldsEndOfInputRecords) {
 
 TEST_F(TokenBufferTest, AnInsertedMarkerIsDeliveredNextWithTheFollowingTokensValue) {
   open("int\nx;");
-  EXPECT_EQ(buffer.next(value), CpppTok::Int);
+  EXPECT_EQ(buffer.nextToken(value), CpppTok::Int);
   CpppParseValue original;
   ASSERT_EQ(buffer.peek(1, &original), CpppTok::OtherName);  // "x" after the marker the lookahead put there
   buffer.insert(0, CpppTok::QualMemberMarker);
-  EXPECT_EQ(buffer.next(value), CpppTok::QualMemberMarker);
+  EXPECT_EQ(buffer.nextToken(value), CpppTok::QualMemberMarker);
   EXPECT_EQ(value.node, original.node);  // a marker carries the value of the token it precedes
   EXPECT_EQ(buffer.tokenPosition().line(), 1);
 }
@@ -45,7 +45,7 @@ TEST_F(TokenBufferTest, ADrainedBufferStartsAgainAtIndexZero) {
   open("a ; b ; c ;");
   int delivered = 0;
   int highest = 0;
-  while (buffer.next(value) > 0) {
+  while (buffer.nextToken(value) > 0) {
     ++delivered;
     highest = std::max(highest, buffer.count());
   }
@@ -68,7 +68,7 @@ TEST_F(TokenBufferTest, ReopenRemovesQualifiedNameMarkersAndRestoresTheScope) {
   buffer.peek(1, &name);
   CpppDecl::declareClassName(name.node);
   // Deliver "class", "A" and ";"; then the qualified name is classified.
-  for (int i = 0; i < 3; ++i) buffer.next(value);
+  for (int i = 0; i < 3; ++i) buffer.nextToken(value);
   EXPECT_EQ(buffer.classify(0), CpppTok::QualMemberMarker);
   EXPECT_EQ(buffer.peek(2), CpppTok::ClassScope);
   buffer.reopen();
@@ -145,7 +145,7 @@ TEST_F(DeclContextTest, AMemberOfABaseIsFoundThroughTheDerivedClass) {
   CpppDecl::lookupName(b, false);
   CpppDecl::declareClassName(b);
   CpppDecl::enterNewContext(5);
-  CpppDeclContext* bodyOfB = CpppDecl::currentContext();
+  CpppDeclContext* bodyOfB = CpppDecl::currentDeclContext();
   CpppDecl::lookup(bodyOfB->parent, b->getIdentifier().entry(), true, true)->classContext = bodyOfB;
   CpppAst* m = name("m");
   CpppDecl::lookupName(m, false);
@@ -153,23 +153,44 @@ TEST_F(DeclContextTest, AMemberOfABaseIsFoundThroughTheDerivedClass) {
   CpppDecl::leaveContext();
   // class D : B { ... m ... };
   CpppDecl::enterNewContext(5);
-  CpppDecl::currentContext()->bases.push_back(name("B"));
+  CpppDecl::currentDeclContext()->bases.push_back(name("B"));
   EXPECT_EQ(kindOf("m"), 4);
   EXPECT_EQ(kindOf("n"), 0);
 }
 
+// The lookup of a destructor name leaves a trace line: a note through the
+// parse's sink, never the terminal. Other names leave none.
+TEST_F(DeclContextTest, ALookupOfADestructorNameIsANoteOfTheParse) {
+  std::ostringstream lines;
+  CpppDiag diag(lines);
+  cpppState().parseSink = CpppDiagSink(&diag);
+  testing::internal::CaptureStdout();
+  CpppDecl::lookupName(name("A"), false);
+  EXPECT_EQ(lines.str(), "");
+  cpppState().tokenPosition = CpppPosition("d.c", 4);
+  auto* destructor = new CpppAst_DestructorName(name("A"));
+  CpppDecl::lookupName(destructor, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  cpppState().parseSink = CpppDiagSink();
+  EXPECT_EQ(lines.str(), "d.c:4: note  : ~ destructor\n");
+  ASSERT_EQ(cpppState().messages.size(), 1u);
+  EXPECT_EQ(cpppState().messages[0].kind, 0);
+  EXPECT_FALSE(cpppState().translationError);
+  EXPECT_EQ(destructor->declScope, CpppDecl::currentDeclContext());
+}
+
 TEST_F(DeclContextTest, LeavingAMemberBodyEnteredByItsQualifiedNameReturnsToTheOuterContext) {
-  CpppDeclContext* file = CpppDecl::currentContext();
+  CpppDeclContext* file = CpppDecl::currentDeclContext();
   CpppDecl::enterNewContext(5);
-  CpppDeclContext* classBody = CpppDecl::currentContext();
+  CpppDeclContext* classBody = CpppDecl::currentDeclContext();
   CpppDecl::leaveContext();
   auto* member = new CpppAst_SimpleName(CpppIdent("f"));
   member->declScope = classBody;
   CpppDecl::enterNameContext(member);
-  EXPECT_EQ(CpppDecl::currentContext(), classBody);
+  EXPECT_EQ(CpppDecl::currentDeclContext(), classBody);
   CpppDecl::enterNewContext(4);
   CpppDecl::leaveContext();
-  EXPECT_EQ(CpppDecl::currentContext(), file);
+  EXPECT_EQ(CpppDecl::currentDeclContext(), file);
 }
 
 }  // namespace
@@ -180,10 +201,10 @@ TEST_F(TokenBufferTest, ANegativeRecordIndexIsAFaultThatAbandonsDelivery) {
   open("int x;");
   buffer.retag(-3, CpppTok::Int);
   EXPECT_EQ(buffer.fault(), "negative token record index");
-  EXPECT_EQ(buffer.next(value), -2);
+  EXPECT_EQ(buffer.nextToken(value), -2);
   open("int x;");
   EXPECT_EQ(buffer.fault(), "");
-  EXPECT_EQ(buffer.next(value), CpppTok::Int);
+  EXPECT_EQ(buffer.nextToken(value), CpppTok::Int);
 }
 
 }  // namespace

@@ -66,4 +66,41 @@ TEST_F(ParserTest, SeveralSourcesInOneProcessGiveTheDumpsOfEachAlone) {
   }
 }
 
+
+// The parts of a for statement that may be left out stand as EmptyExpr
+// nodes in their slots: sons are init, TestExpr (condition), step, body.
+struct ForCase {
+  const char* name;
+  const char* loop;
+  const char* condition;  // the kind of the TestExpr's son
+  const char* step;       // the kind of the step's expression
+};
+
+class ForStatements : public ParserTest, public ::testing::WithParamInterface<ForCase> {};
+
+TEST_P(ForStatements, KeepAnEmptyExpressionForAPartLeftOut) {
+  ParseOutcome outcome = parseSource(std::string("void f(int i) { ") + GetParam().loop + " }");
+  ASSERT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.messages, "");
+  CpppTreeWalker walker;
+  walker.kindFilter = "ForStmt";
+  walker.filter = [](CpppAst*) { return true; };
+  walker.start(outcome.root);
+  ASSERT_TRUE(walker.more());
+  CpppAst* loop = walker.currentNode();
+  ASSERT_EQ(loop->sonCount(), 4);
+  EXPECT_STREQ(loop->son(1)->kindName, "TestExpr");
+  EXPECT_STREQ(loop->son(1)->son(0)->kindName, GetParam().condition);
+  EXPECT_STREQ(loop->son(2)->kindName, "ExprStmt");
+  EXPECT_STREQ(loop->son(2)->son(0)->kindName, GetParam().step);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, ForStatements,
+    ::testing::Values(ForCase{"NothingButTheBody", "for (;;) break;", "EmptyExpr", "EmptyExpr"},
+                      ForCase{"NoCondition", "for (i = 0; ; i++) break;", "EmptyExpr", "BinaryExpr"},
+                      ForCase{"NoStep", "for (i = 0; i < 3; ) i++;", "BinaryExpr", "EmptyExpr"},
+                      ForCase{"AllThree", "for (i = 0; i < 3; i++) ;", "BinaryExpr", "BinaryExpr"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -57,7 +57,7 @@ int preprocessAndParse(std::vector<char*>& ppArguments, const char* file, CpppPa
     preprocessorFailed = true;
     return 1;
   }
-  int result = CpppFrontParser::parseFile(holder, sink, file, fds[0]);
+  int result = CpppParser::parseFile(holder, sink, file, fds[0]);
   ::close(fds[0]);
   // The output is closed before the status is stored; wait for the status.
   while (pp_status() == -1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   cpppState().stableDumpIds = true;
   std::ostringstream messages;
   CpppDiag diag(messages);
-  if (tokens) CpppFrontParser::tokenBuffer().tap = printTokens;
+  if (tokens) CpppParser::tokenBuffer().tap = printTokens;
   CpppParser holder;
   bool preprocessorFailed = false;
 #ifdef ECPP_PARSE_WITH_PREPROCESSOR
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     std::cerr << "ecpp-parse: built without the preprocessor: FILE must be preprocessed text, no options\n";
     return 2;
   }
-  int result = CpppFrontParser::parseFile(holder, CpppDiagSink(&diag), file);
+  int result = CpppParser::parseFile(holder, CpppDiagSink(&diag), file);
 #endif
   if (dump && holder.root) holder.dumpText(std::cout);
   std::cout << messages.str();
