@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExpectAllSeen();
     std::vector<unsigned char> memory(0x10000 - 1);  // the largest buffer the fill takes
     ERRORCODE filled = hex.FillHexFileMem(path.c_str(), memory.data(), static_cast<unsigned short>(memory.size()));
-    if (uint64_t{start} + count <= memory.size()) {
+    if (count == 0 || uint64_t{start} + count <= memory.size()) {  // nothing to fill always fits
       if (filled != EC_OK || (count != 0 && std::memcmp(memory.data() + start, bytes.data(), count) != 0))
         __builtin_trap();
     } else if (filled != EC_HEXBUFFER) {
