@@ -4,14 +4,12 @@
 // hand exactly those bytes back at their addresses (modulo 2^32, as the
 // addresses are 32-bit), each once. A run that ends below 0x10000 must also
 // come back through LoadHexFile and FillHexFileMem.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "debug/loader/Loader.h"
+#include "debug/loader/fuzz/FuzzInputFile.h"
 
 namespace {
 
@@ -44,7 +42,8 @@ void ExpectAllSeen() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/hex_roundtrip_fuzz_" + std::to_string(::getpid()) + ".hex";
+  static const FuzzInputFile file(".hex");  // written by SaveHexDump
+  const char* path = file.Path();
   if (size < 4) return 0;
   uint32_t start = uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24;
   std::size_t count = std::min<std::size_t>(size - 4, 0xFFFF);
@@ -55,16 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gExpected.count = count;
   gExpected.seen.assign(count, 0);
   THexFormat hex;
-  if (hex.SaveHexDump(path.c_str(), bytes.data(), start, static_cast<unsigned short>(count)) != 1) __builtin_trap();
+  if (hex.SaveHexDump(path, bytes.data(), start, static_cast<unsigned short>(count)) != 1) __builtin_trap();
   InitCallBackSymbolFunc(CheckingSink);
-  if (hex.LoadHexDump(path.c_str(), LOC_XDATA, nullptr) != EC_OK) __builtin_trap();
+  if (hex.LoadHexDump(path, LOC_XDATA, nullptr) != EC_OK) __builtin_trap();
   ExpectAllSeen();
   if (uint64_t{start} + count <= 0x10000) {
-    THexFormat program(nullptr, path.c_str());
+    THexFormat program(nullptr, path);
     if (program.LoadHexFile() != EC_OK) __builtin_trap();
     ExpectAllSeen();
     std::vector<unsigned char> memory(0x10000 - 1);  // the largest buffer the fill takes
-    ERRORCODE filled = hex.FillHexFileMem(path.c_str(), memory.data(), static_cast<unsigned short>(memory.size()));
+    ERRORCODE filled = hex.FillHexFileMem(path, memory.data(), static_cast<unsigned short>(memory.size()));
     if (count == 0 || uint64_t{start} + count <= memory.size()) {  // nothing to fill always fits
       if (filled != EC_OK || (count != 0 && std::memcmp(memory.data() + start, bytes.data(), count) != 0))
         __builtin_trap();
@@ -73,6 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   ResetLoaderRegistrations();
-  std::remove(path.c_str());
   return 0;
 }
