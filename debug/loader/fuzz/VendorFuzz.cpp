@@ -3,13 +3,10 @@
 // written to a file of this process and loaded as a program of that vendor;
 // a successful load is fixed up and its tables are walked, as the debugger
 // would. The content goes to a code image in memory.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <sstream>
-#include <string>
 
+#include "debug/loader/fuzz/FuzzInputFile.h"
 #include "debug/loader/tools/TableDump.h"
 
 #ifndef FUZZ_VENDOR
@@ -22,27 +19,21 @@ struct Session {
   DebugControls controls{};
   TBufferClass target;
   TTypeTable types{&target, static_cast<VENDORFORMAT>(FUZZ_VENDOR), LS_C};
-  std::string path;
+  FuzzInputFile file{""};
   Session() {
     InitCallBackSymbolFunc(CodeImageSink);
     Set_SYMB_Ref(&controls);
-    const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    path = std::string(folder) + "/loader_fuzz_" + std::to_string(::getpid());
   }
-  ~Session() { std::remove(path.c_str()); }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Session session;
-  std::FILE* out = std::fopen(session.path.c_str(), "wb");
-  if (out == nullptr) return 0;
-  if (size != 0) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  if (!session.file.Write(data, size)) return 0;
   TheCodeImage().Clear();
   TLoader loader(&session.types);
-  ERRORCODE result = loader.LoadPGM(session.path.c_str(), nullptr, static_cast<VENDORFORMAT>(FUZZ_VENDOR), 0, LS_C);
+  ERRORCODE result = loader.LoadPGM(session.file.Path(), nullptr, static_cast<VENDORFORMAT>(FUZZ_VENDOR), 0, LS_C);
   if (result == EC_OK || result == EC_OVERLAP) loader.FixupSymbolTable();
   std::ostringstream tables;
   DumpTables(loader, tables);
