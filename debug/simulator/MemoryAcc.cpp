@@ -22,6 +22,7 @@ TMemoryAcc::TMemoryAcc()
       channelBypass{},
       p4ChannelBypass{},
       txBitTimes(0),
+      baudDivider(0),
       txDone(0),
       txBusy(0),
       txData(0),

@@ -105,15 +105,16 @@ class TMemoryAcc {
   int32_t p4ChannelBypass[8];    // the same for the channels on port P4
 
   // --- serial transmitter ---
-  uint16_t txBitTimes;       // baud-clock events since the last write to SBUF
+  uint16_t txBitTimes;       // bit times since the last write to SBUF (cycles in modes 0 and 2)
+  uint8_t baudDivider;       // baud-clock events since the last rollover of the divide-by-16/32 counter (mod 32)
   int32_t txDone;            // the transmission has ended; the step sets TI
   int32_t txBusy;            // a transmission is in progress
   uint8_t txData;            // the byte being transmitted
 
   // --- timer overflow events consumed by other models ---
-  int32_t timer0Overflowed;  // timer 0 (TL0 in mode 3) overflowed; PCA clock select 10
-  int32_t timer1Overflowed;  // timer 1 overflowed in mode 2: a baud clock of the transmitter
-  int32_t timer2Overflowed;  // timer 2 overflowed as baud generator or clock output
+  int32_t timer0Overflowed;  // carries of timer 0 (TL0 in mode 3) in its last overflowing step; PCA clock select 10
+  int32_t timer1Overflowed;  // timer 1 carries in mode 2 not yet counted by the baud clock
+  int32_t timer2Overflowed;  // timer 2 carries as baud generator or clock output, not yet counted
 
   // --- watchdog ---
   int32_t wdtArmed;          // 0x1E has been written to SFR 0xA6

@@ -82,10 +82,8 @@ int TSimStep::ClockPCACounter(uint8_t cycles) {
     case 0: count = cycles; break;
     case 1: count = cycles * 3u; break;
     case 2:
-      if (timer0Overflowed) {
-        timer0Overflowed = 0;
-        count = 1;
-      }
+      count = static_cast<unsigned>(timer0Overflowed);  // every carry of timer 0 in this step
+      timer0Overflowed = 0;
       break;
     default:
       count = SampleLatch(lastPinLevel[kLatchPcaCount], ReadPortBit(portPins[1], 2)).falling ? 1 : 0;

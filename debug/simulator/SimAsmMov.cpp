@@ -1,6 +1,8 @@
 // Data transfer family: MOV in its many forms, MOVC, MOVX, PUSH, POP, XCH
-// and XCHD. MOVX through @Ri uses the register as the whole external
-// address (P2 is not consulted); MOVC passes the sum to the host unreduced.
+// and XCHD. MOVX through @Ri takes the low byte of the external address from
+// the register and the high byte from P2's latch, as the chip drives the
+// bus (sdcc's start-up pages through xdata this way); MOVC passes the sum
+// to the host unreduced.
 #include "debug/simulator/SimAsm.h"
 #include "debug/simulator/SimRegs.h"
 
@@ -8,7 +10,13 @@ using namespace sim;
 
 namespace {
 constexpr ERRORCODE kIndirectWriteRefused = static_cast<ERRORCODE>(15);
+
+// External address of MOVX @Ri: P2's latch above the register's byte.
+uint32_t PagedAddress(TMemoryAcc& m, uint8_t opcode) {
+  const uint8_t low = IndirectAddress(m, opcode);
+  return static_cast<uint32_t>(m.ReadRByteMem(kP2)) << 8 | low;
 }
+}  // namespace
 
 // MOV @Ri,#data 0111 011i / @Ri,direct 1010 011i / @Ri,A 1111 011i
 uint32_t TSimAsmMov::DoMov1(uint32_t next, uint8_t opcode, uint8_t op1) {
@@ -87,14 +95,14 @@ uint32_t TSimAsmMov::DoMovC(uint32_t next, uint8_t opcode) {
 
 // MOVX @DPTR,A F0 / @Ri,A 1111 001i
 uint32_t TSimAsmMov::DoMovX1(uint32_t next, uint8_t opcode) {
-  const uint32_t address = opcode == 0xF0 ? ReadDptr(*this) : IndirectAddress(*this, opcode);
+  const uint32_t address = opcode == 0xF0 ? ReadDptr(*this) : PagedAddress(*this, opcode);
   WriteXData(address, ReadA(*this));
   return next;
 }
 
 // MOVX A,@DPTR E0 / A,@Ri 1110 001i
 uint32_t TSimAsmMov::DoMovX2(uint32_t next, uint8_t opcode) {
-  const uint32_t address = opcode == 0xE0 ? ReadDptr(*this) : IndirectAddress(*this, opcode);
+  const uint32_t address = opcode == 0xE0 ? ReadDptr(*this) : PagedAddress(*this, opcode);
   WriteA(*this, ReadXData(address));
   return next;
 }

@@ -72,6 +72,9 @@ void TSimProtocol::SimReset() {
   portShadow[1] = ReadRByteMem(0xE8);
   portShadow[2] = ReadRByteMem(0xF8);
   wdtRunning = 0;  // a chip reset stops the watchdog; its count stays
+  baudDivider = 0;  // and clears the serial port's baud divider
+  timer1Overflowed = 0;
+  timer2Overflowed = 0;
   pc = 0;
   bankBase = 0;
   interruptHold = 0;

@@ -130,7 +130,11 @@ bool TSimStep::ApplyWriteEffects(uint8_t address, uint8_t opcode, uint8_t op1, u
         wdtResetRequest = 1;
         wdtArmed = 0;
       }
-      return true;
+      // On the 80C517 family 0xA6 is CLRMSK, the clear-compare mask that the
+      // set/clear compare reads: the write still counts in the restart
+      // sequence (the chip's own refresh bits are not modelled, so it is
+      // the only restart there is), but the register keeps the value.
+      return CurrentChipTraits().compareTimerKind != 4;
     }
     case kCompareLow: compareLowWritten[CompareLowIndex(address)] = 1; return false;
     case kPcaLow: pcaCompareMode = 0; return false;
@@ -249,39 +253,47 @@ void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
   }
   UpdateTimers(cycles);
   UpdateExtInt();
-  if (txBusy || txDone) UpdateTransmitter(cycles);
+  if (txBusy || txDone || timer1Overflowed || timer2Overflowed) UpdateTransmitter(cycles);
   if (chip.pca || chip.captureCompareUnit) UpdatePCA(cycles);
   if (chip.adcKind != 0) PerformADC(cycles, chip.adcKind);
 }
 
-// The transmitter counts the baud clock of the mode since SBUF was written:
-// mode 1 and 3 timer 1 overflows (16 or 32 a bit with SMOD 1 or 0) or timer
-// 2 overflows (16 a bit) with TCLK; modes 0 and 2 machine cycles (one a bit,
-// and 32/12 or 64/12 a bit). Ten bits in modes 1, eleven in 2 and 3, eight
-// in 0; then TI is set.
+// The transmitter. Modes 1 and 3 take their bit clock from the serial
+// port's divide-by-16 counter (divide-by-32 with SMOD 0 on timer 1), which
+// counts the overflows of timer 1 in mode 2, or of timer 2 with TCLK, all
+// the time: every carry of a step reaches it, transmitting or not. As on
+// the chip, TI is set at the 10th rollover of that counter after the write
+// to SBUF (the 11th in mode 3): the start bit waits for the next rollover,
+// so a program that polls TI and writes the next byte within a bit time
+// sends one character every ten bit times (960 cycles at TH1 = 0xFD).
+// Modes 0 and 2 count machine cycles (one a bit, and 32/12 or 64/12 a bit),
+// eight bit times in mode 0 and eleven in mode 2; then TI is set.
 void TSimStep::UpdateTransmitter(uint8_t cycles) {
-  if (txBusy) {
-    const uint8_t scon = ReadRByteMem(kSCON);
-    const unsigned mode = scon >> 6;
+  const uint8_t scon = ReadRByteMem(kSCON);
+  const unsigned mode = scon >> 6;
+  unsigned rollovers = 0;
+  if (timer1Overflowed || timer2Overflowed) {
+    const bool tclk = (ReadRByteMem(kT2CON) & 0x10u) != 0;
     const bool smod = (ReadRByteMem(kPCON) & 0x80u) != 0;
-    unsigned frame = 0;
+    const unsigned events = static_cast<unsigned>(tclk ? timer2Overflowed : timer1Overflowed);
+    const unsigned divide = tclk || smod ? 16u : 32u;
+    rollovers = ((baudDivider & (divide - 1u)) + events) / divide;
+    baudDivider = static_cast<uint8_t>((baudDivider + events) & 31u);
+    timer1Overflowed = 0;
+    timer2Overflowed = 0;
+  }
+  if (txBusy) {
+    unsigned frame;
     if (mode == 0) {
       txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
       frame = 8;
     } else if (mode == 2) {
       txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
+      const bool smod = (ReadRByteMem(kPCON) & 0x80u) != 0;
       frame = smod ? (11 * 32 + 11) / 12 : (11 * 64 + 11) / 12;
     } else {
-      const unsigned bits = mode == 1 ? 10 : 11;
-      if (ReadRByteMem(kT2CON) & 0x10u) {  // TCLK: timer 2 is the baud clock
-        if (timer2Overflowed) txBitTimes = static_cast<uint16_t>(txBitTimes + 1);
-        timer2Overflowed = 0;
-        frame = bits * 16;
-      } else {
-        if (timer1Overflowed) txBitTimes = static_cast<uint16_t>(txBitTimes + 1);
-        timer1Overflowed = 0;
-        frame = bits * (smod ? 16 : 32);
-      }
+      txBitTimes = static_cast<uint16_t>(txBitTimes + rollovers);
+      frame = mode == 1 ? 10 : 11;
     }
     if (txBitTimes >= frame) {
       txDone = 1;

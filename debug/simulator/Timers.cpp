@@ -3,8 +3,12 @@
 // 0 to 3, the 8052 timer 2 (capture, auto-reload, down-count, baud-rate
 // generator, clock-out) and the compare-timer variant of timer 2.
 //
-// A step adds all its ticks at once, so a counter passes at most one
-// overflow per step (the excess ticks of an overflowing step are dropped).
+// A step adds all its ticks at once. In modes 0, 1 and 3 a counter passes
+// at most one overflow per step. In mode 2 (8-bit auto-reload) a step of n
+// ticks advances the count by n: each carry reloads from TH and the count
+// goes on from there with the remaining ticks, so a short reload period
+// (TH1 = 0xFD, three cycles) carries as often as on the chip, and timer 1
+// hands every carry to the serial port's baud clock.
 // TMOD is read only when timer 0 or timer 1 runs, and once in a step: a
 // timer that is off changes nothing, so the common idle case costs a single
 // TCON read.
@@ -50,7 +54,11 @@ void TSimStep::ScheduleTimers(const ChipTraits& chip, unsigned timers, uint8_t t
   } else {
     ClockPwmPrescaler(chip, cycles);
   }
-  if (timers <= 2) return;
+  // The 80C552 family counts three timers, but its third is the capture/
+  // compare unit's own timer (Pca.cpp): its SFRs sit where an 8052 keeps
+  // T2CON, TL2/TH2 and RCAP2 (TM2IR, CTH0/CTH1, CMH0-CMH2), so no 8052
+  // timer 2 may run over them.
+  if (timers <= 2 || chip.captureCompareUnit) return;
 
   uint8_t ticks = cycles;
   int32_t gated = 0, counting = 0;
@@ -171,6 +179,10 @@ void TSimStep::ScheduleUnitTimers(uint8_t kind, uint8_t cycles) {
 
 void TSimStep::ClockPwmPrescaler(const ChipTraits& chip, uint8_t cycles) {
   if (chip.pwmKind == 0) return;
+  // The 8xC752 PWM runs only while PWENA (0xFE) bit 0 enables it; left on,
+  // its wrap would take P0.4 from a program that uses it as a port pin and
+  // raise the PWM interrupt. The 80C552 PWM always runs, as on the chip.
+  if (chip.pwmKind == 1 && (ReadRByteMem(0xFE) & 0x01u) == 0) return;
   // The prescaler comparison matches only for a prescaler of 0 (once in 256
   // steps): the PWM counter is approximate.
   const unsigned prescaler = ReadRByteMem(chip.pwmKind == 1 ? 0x8F : 0xFE);
@@ -241,6 +253,7 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     const uint8_t tmod = oneTimer ? 0 : stepTmod >= 0 ? static_cast<uint8_t>(stepTmod) : ReadRByteMem(kTMOD);
     const unsigned mode = oneTimer ? 2u : (tmod >> (index == 0 ? 0 : 4)) & 3u;
     bool overflow = false, overflowHigh = false;
+    unsigned carries = 1;  // overflows of this step when `overflow` is set
     switch (mode) {
       case 0: {  // 13 bits: five of TL, eight of TH
         const unsigned sum = (low + ticks) & 0xFFu;
@@ -269,9 +282,18 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
               high = ReadRByteMem(0x8D);
             }
           }
-        } else if (AddLow(low, ticks)) {
-          low = high;
-          overflow = true;
+        } else {
+          // Carries of this step: the first after 256 - TL ticks, then one
+          // every 256 - TH; the rest of the ticks count on from the reload.
+          const unsigned sum = low + ticks;
+          if (sum > 0xFFu) {
+            const unsigned period = 0x100u - high, beyond = sum - 0x100u;
+            carries = 1 + beyond / period;
+            low = static_cast<uint8_t>(high + beyond % period);
+            overflow = true;
+          } else {
+            low = static_cast<uint8_t>(sum);
+          }
         }
         break;
       default:  // mode 3: timer 0 splits in two; timer 1 holds its count
@@ -284,8 +306,9 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     if (high != highBefore) WriteRByteMem(highAddr, high);  // TH is written only when it changed
     if (overflow) {
       WriteRBitMem(tfBit, 1);
-      if (index == 0) timer0Overflowed = 1;
-      if (index == 1 && mode == 2 && !oneTimer) timer1Overflowed = 1;
+      // The carries of this step: the PCA's timer 0 clock and the baud clock take each one.
+      if (index == 0) timer0Overflowed = static_cast<int32_t>(carries);
+      if (index == 1 && mode == 2 && !oneTimer) timer1Overflowed += static_cast<int32_t>(carries);
     }
     if (overflowHigh) WriteRBitMem(0x8F, 1);
     return;
@@ -346,13 +369,24 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     }
   } else {
     const unsigned count = (!counterMode && baudOrClock) ? ticks * 6u : ticks;  // fosc/2 clocking
-    if (AddLow(low, count) && (high = static_cast<uint8_t>(high + 1)) == 0) {
-      if (baudOrClock) {
-        low = ReadRByteMem(kRCAP2L);
-        high = ReadRByteMem(kRCAP2H);
-        if ((t2mod & 0x02u) && !counterMode) WriteRBitMem(0x90, static_cast<uint8_t>(ReadPortBit(portPins[1], 0) ^ 1));
-        timer2Overflowed = 1;
-      } else if (cpRl2) {
+    if (baudOrClock) {
+      // Baud generator or clock output: as timer 1 in mode 2, every carry
+      // of the step reloads from RCAP2 and reaches the baud clock.
+      const unsigned sum = (static_cast<unsigned>(high) << 8 | low) + count;
+      unsigned value = sum;
+      if (sum > 0xFFFFu) {
+        const unsigned reload = static_cast<unsigned>(ReadRByteMem(kRCAP2H)) << 8 | ReadRByteMem(kRCAP2L);
+        const unsigned period = 0x10000u - reload, beyond = sum - 0x10000u;
+        const unsigned carries = 1 + beyond / period;
+        value = reload + beyond % period;
+        if ((t2mod & 0x02u) && !counterMode && (carries & 1u))  // an odd number of toggles of P1.0
+          WriteRBitMem(0x90, static_cast<uint8_t>(ReadPortBit(portPins[1], 0) ^ 1));
+        timer2Overflowed += static_cast<int32_t>(carries);
+      }
+      low = static_cast<uint8_t>(value);
+      high = static_cast<uint8_t>(value >> 8);
+    } else if (AddLow(low, count) && (high = static_cast<uint8_t>(high + 1)) == 0) {
+      if (cpRl2) {
         setTf2 = true;
       } else {
         low = ReadRByteMem(kRCAP2L);

@@ -1,20 +1,55 @@
 // Developer tool: prints the built-in chip database through the library's
 // exported functions, one line per chip, probe and group:
-//   chip INDEX NAME 0xCODE 0xLASTRAM 0xLASTCODE TIMERS GROUPS PROBES
+//   chip INDEX NAME 0xCODE 0xLASTRAM 0xLASTCODE TIMERS GROUPS PROBES SIM
 //   probe ID NAME index=INDEX chips=COUNT
 //   group NUMBER NAME
-// Group and probe names are joined with commas; "-" stands for none.
+// Group and probe names are joined with commas; "-" stands for none. SIM
+// says what the simulator models for the chip's type code, read from its
+// own tables: "sim=8051" when no table names the code (the chip runs as a
+// plain 8051 with its timers and UART, and none of its own peripherals;
+// data/README.md lists those chips), else the models joined with commas:
+// the interrupt family (int-...), the capture/compare unit (ccu), the PWM
+// (pwm1, pwm2), the compare timers (cmp3 to cmp6), the watchdog (wdt1 to
+// wdt7), the PCA (pca) and the A/D converter (adc1 to adc5).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "debug/chipdb/Ledgerly.h"
+#include "debug/simulator/Glimmer.h"
 #include "platform/MovableMemory.h"
 
 namespace {
+
+// Names of the interrupt families, in the order of InterruptFamily.
+constexpr const char* kFamilyNames[] = {
+    "",        "8052",   "8052-2level", "c451",     "c751",     "c750", "pca",   "c575",
+    "c752",    "c524",   "c550",        "c453",     "c66x",     "c552", "c552ext", "c552four",
+    "c562",    "c366",   "dallas",      "dallas320", "c515",    "c504", "c517",  "c508",
+};
+static_assert(std::size(kFamilyNames) == static_cast<std::size_t>(InterruptFamily::C508) + 1);
+
+// The simulator's models for a chip type code: "sim=8051" when none.
+std::string SimulatedModels(uint16_t chipType) {
+  const ChipTraits& t = TraitsOfChipType(chipType);
+  std::vector<std::string> models;
+  if (t.interrupts != InterruptFamily::Default)
+    models.push_back(std::string("int-") + kFamilyNames[static_cast<std::size_t>(t.interrupts)]);
+  if (t.captureCompareUnit) models.push_back("ccu");
+  if (t.pwmKind) models.push_back("pwm" + std::to_string(t.pwmKind));
+  if (t.compareTimerKind) models.push_back("cmp" + std::to_string(t.compareTimerKind));
+  if (t.watchdogKind) models.push_back("wdt" + std::to_string(t.watchdogKind));
+  if (t.pca) models.push_back("pca");
+  if (t.adcKind) models.push_back("adc" + std::to_string(t.adcKind));
+  if (models.empty()) return "sim=8051";
+  std::string text = "sim=";
+  for (const std::string& m : models) text += (text.size() > 4 ? "," : "") + m;
+  return text;
+}
 
 // Takes the contents of a movable block and frees it.
 std::vector<unsigned char> TakeBlock(void* block) {
@@ -93,8 +128,9 @@ int main() {
     if (!Fetch(FillChipInfo, i, chip)) break;
     char name[16];
     FillChipName(i, name);
-    std::printf("chip %u %s 0x%04X 0x%04X 0x%04X %u %s %s\n", i, name, chip.chipType, chip.value3to5,
-                chip.codeTop, chip.timerCount, Join(groupsOfChip[i]).c_str(), Join(probesOfChip[i]).c_str());
+    std::printf("chip %u %s 0x%04X 0x%04X 0x%04X %u %s %s %s\n", i, name, chip.chipType, chip.value3to5,
+                chip.codeTop, chip.timerCount, Join(groupsOfChip[i]).c_str(), Join(probesOfChip[i]).c_str(),
+                SimulatedModels(chip.chipType).c_str());
   }
   for (const ProbeLine& probe : probes)
     std::printf("probe %u %s index=%u chips=%zu\n", probe.id, probe.name.c_str(), probe.index, probe.chips);

@@ -89,10 +89,45 @@ TEST_F(Compare, C517Cm3FollowsTheCompareTimer) {
   EXPECT_EQ(host->Sfr(0xE8) & 0x08, 0) << "cleared at its overflow";
 }
 
+// On the 80C517 0xA6 is CLRMSK: a program's write keeps its value, so the
+// clear compare clears the P5 bits it names; the write still counts in the
+// watchdog's restart sequence, the only restart the model has.
+TEST_F(Compare, C517ClrmskWriteKeepsItsValueForTheClearCompare) {
+  UseCompareChip(37);
+  Step({0x75, 0xA6, 0x05});  // MOV CLRMSK,#0x05
+  EXPECT_EQ(host->Sfr(0xA6), 0x05);
+  host->Sfr(0xA3) = 0x10;  // COMCLR = 0x0010
+  host->Sfr(0xA4) = 0x00;
+  host->Sfr(0xA1) = 0xFF;  // COMSET = 0xFFFF: not reached
+  host->Sfr(0xA2) = 0xFF;
+  host->Sfr(0xC9) = 0x31;  // CC4EN: set/clear compare on, P5.0-P5.3
+  host->Sfr(0xF8) = 0xFF;  // P5
+  host->Sfr(0xC8) = 0x01;  // T2I 01: timer 2 runs
+  SetTimer2(0x000E);
+  Nops(2);
+  EXPECT_EQ(host->Sfr(0xF8), 0xFA) << "P5.0 and P5.2 cleared by the mask";
+  EXPECT_EQ(host->Sfr(0xE1) & 0x20, 0x20) << "CTCON clear-compare flag";
+
+  Step({0x75, 0xA6, 0x1E});
+  EXPECT_EQ(host->wdtArmed, 1);
+  host->wdtCount = 100;
+  Step({0x75, 0xA6, 0xE1});
+  EXPECT_EQ(host->wdtCount, 0) << "the watchdog restarted";
+  EXPECT_EQ(host->Sfr(0xA6), 0xE1);
+
+  // Where 0xA6 is the watchdog reset register it holds nothing.
+  UseCompareChip(35);
+  host->Sfr(0xA6) = 0x00;
+  Step({0x75, 0xA6, 0x1E});
+  EXPECT_EQ(host->Sfr(0xA6), 0x00);
+  EXPECT_EQ(host->wdtArmed, 1);
+}
+
 TEST_F(Compare, C752PwmOutputIsLowForTheFirstHalf) {
   UseChip(42, 1);
   ResetGlimmerModuleStateKeepingChip();
   host->Sfr(0x8E) = 0x80;
+  host->Sfr(0xFE) = 0x01;  // PWENA: the PWM runs
   host->Poke(0, {0x80, 0xFE});  // SJMP $
   // One PWM count every 256 steps: run to the first wrap, then a period.
   for (int i = 0; i < 70000 && !(host->pwmCounter == 0 && host->pwmRequest); ++i) host->SimStep();

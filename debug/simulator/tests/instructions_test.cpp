@@ -75,16 +75,43 @@ TEST_F(Instructions, SjmpBackwardsFromOneIsNotReducedTo16Bits) {
   EXPECT_EQ(host->DoJz(0x0001, 0xFD), A() == 0 ? 0xFFFFFFFEu : 1u);
 }
 
-TEST_F(Instructions, MovxAtR0IgnoresP2) {
-  host->Sfr(0xA0) = 0x12;
-  host->Data(0) = 0x34;
-  host->XData(0x0034) = 0x99;
-  host->XData(0x1234) = 0x11;
-  Step({0xE2});  // MOVX A,@R0
-  EXPECT_EQ(A(), 0x99);
-  A() = 0x77;
-  Step({0xF2});  // MOVX @R0,A
-  EXPECT_EQ(host->XData(0x0034), 0x77);
+// MOVX @Ri puts P2's latch on the high address byte, as the chip does:
+// sdcc's start-up copies initialised xdata page by page with P2.
+TEST_F(Instructions, MovxAtRiTakesTheHighByteFromP2) {
+  struct Case {
+    uint8_t p2, bank, r;
+    uint16_t address;
+  };
+  const Case cases[] = {
+      {0x12, 0x00, 0x34, 0x1234},  // R0 in bank 0
+      {0x00, 0x00, 0x34, 0x0034},  // P2 = 0: the first page
+      {0xFF, 0x18, 0xFF, 0xFFFF},  // R0 of bank 3, the last byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    host->Sfr(0xA0) = c.p2;
+    Psw() = c.bank;
+    host->bankBase = c.bank;
+    host->Data(c.bank) = c.r;
+    host->XData(c.r) = 0x99;  // the page-0 byte must not be reached
+    host->XData(c.address) = 0x11;
+    Step({0xE2});  // MOVX A,@R0
+    EXPECT_EQ(A(), 0x11);
+    A() = 0x77;
+    Step({0xF2});  // MOVX @R0,A
+    EXPECT_EQ(host->XData(c.address), 0x77);
+    if (c.address != c.r) {
+      EXPECT_EQ(host->XData(c.r), 0x99);
+    }
+  }
+  // @R1 the same way.
+  Psw() = 0;
+  host->bankBase = 0;
+  host->Sfr(0xA0) = 0x05;
+  host->Data(1) = 0x80;
+  host->XData(0x0580) = 0x42;
+  Step({0xE3});  // MOVX A,@R1
+  EXPECT_EQ(A(), 0x42);
 }
 
 TEST_F(Instructions, MovcPassesTheUnreducedSumToTheHost) {

@@ -135,9 +135,9 @@ const Row kRows[] = {
   {0xD5, 1, 1, "DoDjnz", "r2 w4"},
   {0xD8, 8, 1, "DoDjnz", "r2 w4"},
   {0xE0, 1, 1, "DoMovX2", "r10 r10 r7 w10"},
-  {0xE2, 2, 1, "DoMovX2", "r4 r7 w10"},
+  {0xE2, 2, 1, "DoMovX2", "r4 r10 r7 w10"},  // Ri, P2, the xdata byte
   {0xF0, 1, 1, "DoMovX1", "r10 r10 r10 w7"},
-  {0xF2, 2, 1, "DoMovX1", "r4 r10 w7"},
+  {0xF2, 2, 1, "DoMovX1", "r4 r10 r10 w7"},  // Ri, P2, A
   {0xE4, 1, 1, "DoClr", "w10"},
   {0xF4, 1, 1, "DoCpl", "r10 w10"},
 };

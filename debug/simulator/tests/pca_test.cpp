@@ -30,15 +30,19 @@ TEST_F(PcaChip, StoppedCounterDoesNothing) {
   EXPECT_EQ(host->Sfr(0xD8), 0x00);
 }
 
-TEST_F(PcaChip, Timer0OverflowClockAdvancesByOne) {
+TEST_F(PcaChip, Timer0OverflowClockTakesEveryCarry) {
   host->Sfr(0xD8) = 0x40;  // CR
   host->Sfr(0xD9) = 0x04;  // clock select 10: timer 0 overflow
   host->Sfr(0x89) = 0x02;  // timer 0 mode 2
   host->Sfr(0x8A) = 0xFF;
   host->Sfr(0x8C) = 0xFF;
   host->Sfr(0x88) = 0x10;
-  Steps(*host, 1, 0xA4);  // 4 cycles: one overflow
-  EXPECT_EQ(host->Sfr(0xE9), 1);
+  Steps(*host, 1, 0xA4);  // 4 cycles, reload period 1: four carries
+  EXPECT_EQ(host->Sfr(0xE9), 4);
+  host->Sfr(0x8A) = 0x80;  // period 128: no carry in the next steps
+  host->Sfr(0x8C) = 0x80;
+  Steps(*host, 3, 0xA4);
+  EXPECT_EQ(host->Sfr(0xE9), 4) << "no carry, no count";
   EXPECT_EQ(host->timer0Overflowed, 0) << "consumed";
 }
 

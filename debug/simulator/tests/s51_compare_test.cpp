@@ -7,7 +7,6 @@
 // Where this simulator and s51 differ on purpose, the fixtures stay clear of
 // it and the behaviour is checked against this simulator's own rules in
 // instructions_test.cpp and step_test.cpp:
-// - MOVX @Ri: the register is the whole external address (s51 adds P2);
 // - PUSH SP pushes the value SP had before;
 // - the instruction that starts a timer is not timed by it;
 // - MOVC and relative jumps do not wrap at 64 KB in the core (the flat host
@@ -80,6 +79,24 @@ void ExpectSameFinalState(const Program& program, const S51Final& s51) {
     EXPECT_EQ(host->XData(static_cast<uint16_t>(a)), s51.xram.at(a)) << "xram 0x" << std::hex << a;
 }
 
+// sdcc's start-up copies initialised xdata with P2 as the page and MOVX
+// @R0; xinit.c places it from 0x1F8 across the page boundary at 0x200, and
+// main reads it back (addresses from the linker map).
+TEST(S51Compare, InitialisedXdataAbovePageZeroReachesMain) {
+  ChipScope chip;
+  auto host = Loaded("xinit");
+  host->breakAddress = 0x62;
+  host->BeginGo();
+  ERRORCODE error = EC_OK;
+  for (int steps = 0; host->IsGoSim(error) && steps < 100000; ++steps) host->SimGo();
+  ASSERT_EQ(host->pc, 0x62u);
+  EXPECT_EQ(host->XData(0x1F8) | host->XData(0x1F9) << 8, 0xBEEF) << "w";
+  EXPECT_EQ(host->Data(0x08) | host->Data(0x09) << 8, 0xBEEF) << "seen = w in main";
+  const std::string text = "page-cross";
+  for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(host->XData(static_cast<uint16_t>(0x1FA + i)), text[i]);
+  EXPECT_EQ(host->XData(0x0000), 0) << "page 0 untouched";
+}
+
 // Runs s51 live to the halt address and reads the final state.
 std::optional<S51Final> LiveFinalState(const std::string& name, uint32_t halt) {
   std::ostringstream breakCommand;
@@ -93,7 +110,7 @@ std::optional<S51Final> LiveFinalState(const std::string& name, uint32_t halt) {
 
 TEST(S51Compare, FixtureListNamesEveryProgram) {
   const std::vector<Program> programs = Programs();
-  ASSERT_EQ(programs.size(), 4u);
+  ASSERT_EQ(programs.size(), 6u);
   for (const Program& p : programs) EXPECT_NE(p.halt, 0u) << p.name;
 }
 
@@ -144,8 +161,10 @@ TEST(S51Compare, FinalStateMatchesLiveS51) {
 // UART send loop with timer 1 as the baud clock. They agree with s51 on the
 // number of timer interrupts and of bytes sent; the cycle counts and the
 // polls of TI differ on purpose (interrupt latency: the entry takes the
-// cycles of the interrupted opcode here; a mode 1 frame here ends after 320
-// timer 1 overflows with SMOD 0, s51 sets TI somewhat earlier).
+// cycles of the interrupted opcode here; a mode 1 character here takes ten
+// bit times of the baud divider, 32 timer 1 carries each with SMOD 0, as
+// the data sheet gives, and the first one's start bit waits for the
+// divider's next rollover).
 struct InterruptProgram {
   std::string name;
   uint32_t halt;
@@ -225,15 +244,20 @@ TEST(S51Compare, InterruptProgramsAgreeWithLiveS51) {
 }
 
 TEST(S51Compare, UartTakesTheSamePollsForEveryByte) {
-  // The frame time (320 timer 1 overflows) does not depend on the byte.
+  // A character takes ten bit times whatever the byte. The first one's start
+  // bit waits for the baud divider's next rollover, so its polls may differ
+  // by up to a bit time (96 cycles, some five polls); every later one is
+  // written within its predecessor's stop bit and keeps the divider's pace.
   ChipScope chip;
   const InterruptProgram p = InterruptPrograms().at(1);
   ASSERT_EQ(p.name, "uart");
   auto host = RunToHalt(p.name, p.halt);
   const uint8_t polls = p.vars.at("polls");
-  const int first = host->Data(polls) | host->Data(polls + 1) << 8;
-  EXPECT_GT(first, 0);
-  for (uint8_t i = 1; i < 6; ++i) EXPECT_EQ(host->Data(polls + 2 * i) | host->Data(polls + 2 * i + 1) << 8, first);
+  auto pollsOf = [&](uint8_t i) { return host->Data(polls + 2 * i) | host->Data(polls + 2 * i + 1) << 8; };
+  const int second = pollsOf(1);
+  EXPECT_GT(second, 0);
+  EXPECT_NEAR(pollsOf(0), second, 5) << "within a bit time";
+  for (uint8_t i = 2; i < 6; ++i) EXPECT_EQ(pollsOf(i), second) << "byte " << +i;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Timers and counters 0, 1 and 2 and the serial transmitter: the modes,
 // the one carry per step, gates and counter inputs, the 8052 timer 2 and
 // the baud clocks that end a transmission.
+#include <vector>
+
 #include "debug/simulator/tests/SimFixture.h"
 
 namespace {
@@ -49,15 +51,38 @@ TEST_F(Timers, Mode0Carries13Bits) {
   EXPECT_EQ(host->Sfr(0x8C), 0x41);
 }
 
-TEST_F(Timers, Mode2ReloadsAndFlagsTimer1Overflows) {
-  host->Sfr(0x89) = 0x20;
-  host->Sfr(0x88) = 0x40;
-  host->Sfr(0x8B) = 0xFE;
-  host->Sfr(0x8D) = 0xFD;
-  Repeat(*host, {0xA4}, 1);  // 4 ticks: FE -> carry, the excess dropped
-  EXPECT_EQ(host->Sfr(0x8B), 0xFD);
-  EXPECT_EQ(host->Sfr(0x88) & 0x80, 0x80);
-  EXPECT_EQ(host->timer1Overflowed, 1);
+// Mode 2 keeps the ticks beyond each carry: a step of n ticks advances the
+// count by n, every carry reloads from TH, sets TF and reaches the baud
+// clock, and the count goes on from the reload value.
+TEST_F(Timers, Mode2KeepsTheTicksBeyondEachCarry) {
+  struct Case {
+    uint8_t tl, th, opcode;  // the opcode gives the step's cycles
+    uint8_t tlAfter;
+    int carries;
+  };
+  const Case cases[] = {
+      {0xFE, 0xFD, 0xA4, 0xFF, 1},  // MUL AB, 4 ticks: FF, carry to FD, FE, FF
+      {0xFD, 0xFD, 0xA4, 0xFE, 1},  // FE, FF, carry to FD, FE
+      {0xFF, 0xFF, 0xA4, 0xFF, 4},  // a reload period of one tick: a carry a tick
+      {0xFF, 0xFE, 0xA4, 0xFF, 2},  // period two: carries at ticks 1 and 3
+      {0xFE, 0xFD, 0x00, 0xFF, 0},  // NOP, one tick: no carry
+      {0xFF, 0x00, 0x00, 0x00, 1},  // reload 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "TL " << +c.tl << " TH " << +c.th << " op " << +c.opcode);
+    host = std::make_unique<FlatHost>();
+    host->SimReset();
+    host->Sfr(0x89) = 0x22;  // timers 0 and 1 in mode 2
+    host->Sfr(0x88) = 0x50;  // TR0, TR1
+    host->Sfr(0x8A) = host->Sfr(0x8B) = c.tl;
+    host->Sfr(0x8C) = host->Sfr(0x8D) = c.th;
+    Repeat(*host, {c.opcode}, 1);
+    EXPECT_EQ(host->Sfr(0x8A), c.tlAfter) << "timer 0";
+    EXPECT_EQ(host->Sfr(0x8B), c.tlAfter) << "timer 1";
+    EXPECT_EQ(host->Sfr(0x88) & 0xA0, c.carries ? 0xA0 : 0) << "TF0 and TF1";
+    EXPECT_EQ(host->timer0Overflowed, c.carries) << "the carries for the PCA's timer 0 clock";
+    EXPECT_EQ(host->baudDivider, c.carries) << "the serial port's baud clock sees every carry";
+  }
 }
 
 TEST_F(Timers, Mode3SplitsTimer0AndHoldsTimer1) {
@@ -127,10 +152,10 @@ TEST_F(Timers, Timer2BaudGeneratorSixTicksReloadsWithoutTf2) {
   host->Sfr(0xCB) = 0xFF;
   host->Sfr(0xCC) = 0xFE;
   host->Sfr(0xCD) = 0xFF;
-  Repeat(*host, {0x00}, 1);
+  Repeat(*host, {0x00}, 1);  // six ticks, a carry every two: three reloads
   EXPECT_EQ(host->Sfr(0xCC), 0xFE);
   EXPECT_EQ(host->Sfr(0xCD), 0xFF);
-  EXPECT_EQ(host->timer2Overflowed, 1);
+  EXPECT_EQ(host->baudDivider, 3) << "every carry reaches the baud clock";
   EXPECT_EQ(host->Sfr(0xC8) & 0x80, 0);
 }
 
@@ -176,19 +201,100 @@ TEST_F(Timers, Timer2AutoReloadAndDownCount) {
 TEST_F(Timers, TransmitterMode1SetsTiAfter320Timer1Overflows) {
   host->Sfr(0x98) = 0x40;  // mode 1
   host->Sfr(0x89) = 0x20;  // timer 1 mode 2
-  host->Sfr(0x8D) = 0xFF;  // reload FF: one overflow a step
+  host->Sfr(0x8D) = 0xFF;  // reload FF: a carry every cycle
   host->Sfr(0x8B) = 0xFF;
   host->Sfr(0x88) = 0x40;
-  host->Poke(0, {0x75, 0x99, 0x41});  // MOV SBUF,#0x41: 2 cycles, one overflow
+  // MOV SBUF,#0x41 (2 cycles), then NOP (1 cycle) steps: the baud divider
+  // starts at 0 after the reset, so the 10th rollover of the divide-by-32
+  // counter is the 320th carry after the write.
+  host->Poke(0, {0x75, 0x99, 0x41});
   host->SimStep();
   int steps = 1;
-  host->Poke(3, {0x80, 0xFE});  // SJMP $: one overflow a step
   while ((host->Sfr(0x98) & 0x02) == 0 && steps < 1000) {
+    host->pc = 3;  // the NOP at 3
     host->SimStep();
     ++steps;
   }
-  EXPECT_EQ(steps, 320);
+  EXPECT_EQ(host->cycleCount, 320u);
+  EXPECT_EQ(steps, 319) << "two carries in the first step, one in each NOP";
   EXPECT_EQ(host->Sfr(0x99), 0) << "SBUF itself is not written";
+}
+
+// A program that sends 16 characters in mode 1, polling TI: one character
+// every ten bit times, 32 (SMOD 0) or 16 (SMOD 1) timer 1 carries a bit.
+// The start bit waits for the divider's next rollover, so the polling loop
+// takes nothing from the pace.
+TEST_F(Timers, PolledUartSendsACharacterEveryTenBitTimes) {
+  struct Case {
+    uint8_t th1, pcon;
+    double cyclesPerCharacter;  // 10 bits x carries a bit x (256 - TH1)
+  };
+  const Case cases[] = {
+      {0xFD, 0x00, 960},   // 9600 baud at 11.0592 MHz
+      {0xFD, 0x80, 480},   // SMOD: 19200 baud
+      {0xFA, 0x00, 1920},  // 4800 baud
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "TH1 " << +c.th1 << " PCON " << +c.pcon);
+    host = std::make_unique<FlatHost>();
+    host->SimReset();
+    host->Poke(0x0000, {0x75, 0x98, 0x40,   // MOV SCON,#0x40
+                        0x75, 0x87, c.pcon,  // MOV PCON,#pcon
+                        0x75, 0x89, 0x20,   // MOV TMOD,#0x20
+                        0x75, 0x8D, c.th1,   // MOV TH1,#th1
+                        0x75, 0x8B, c.th1,   // MOV TL1,#th1
+                        0xD2, 0x8E,         // SETB TR1
+                        0x7F, 0x10,         // MOV R7,#16
+                        0x74, 0x41,         // MOV A,#'A'
+                        0xF5, 0x99,         // 0x0015: MOV SBUF,A
+                        0x30, 0x99, 0xFD,   // JNB TI,$
+                        0xC2, 0x99,         // CLR TI
+                        0x04,               // INC A
+                        0xDF, 0xF6,         // DJNZ R7,0x0015
+                        0x80, 0xFE});       // 0x001F: SJMP $
+    std::vector<uint32_t> tiRises;
+    bool ti = false;
+    for (int steps = 0; steps < 200000 && host->pc != 0x1F; ++steps) {
+      host->SimStep();
+      const bool now = (host->Sfr(0x98) & 0x02) != 0;
+      if (now && !ti) tiRises.push_back(host->cycleCount);
+      ti = now;
+    }
+    ASSERT_EQ(host->pc, 0x1Fu) << "the loop ends";
+    ASSERT_EQ(tiRises.size(), 16u);
+    for (size_t i = 1; i < tiRises.size(); ++i)
+      EXPECT_NEAR(tiRises[i] - tiRises[i - 1], c.cyclesPerCharacter, 4) << "character " << i;
+    EXPECT_NEAR((tiRises.back() - tiRises.front()) / 15.0, c.cyclesPerCharacter, 1.0);
+  }
+}
+
+// Timer 0 in mode 2 with its interrupt: the period is 256 - TH0 cycles on
+// average, with a main loop of mixed 1- and 2-cycle instructions whose
+// steps cross the carry with ticks to spare.
+TEST_F(Timers, Mode2InterruptPeriodIs256MinusTh0) {
+  for (const uint8_t th0 : {uint8_t{0x38}, uint8_t{0x9C}, uint8_t{0xE1}}) {
+    SCOPED_TRACE(testing::Message() << std::hex << "TH0 " << +th0);
+    host = std::make_unique<FlatHost>();
+    host->SimReset();
+    host->Poke(0x0000, {0x02, 0x00, 0x30});  // LJMP 0x0030
+    host->Poke(0x000B, {0x32});              // RETI
+    host->Poke(0x0030, {0x75, 0x89, 0x02,    // MOV TMOD,#0x02
+                        0x75, 0x8C, th0,     // MOV TH0,#th0
+                        0x75, 0x8A, th0,     // MOV TL0,#th0
+                        0x75, 0xA8, 0x82,    // MOV IE,#0x82
+                        0xD2, 0x8C,          // SETB TR0
+                        0x00,                // 0x003E: NOP
+                        0x80, 0xFD});        // SJMP 0x003E
+    std::vector<uint32_t> entries;
+    for (int steps = 0; steps < 400000 && entries.size() < 101; ++steps) {
+      const uint32_t before = host->entryCount;
+      const uint32_t cycles = host->cycleCount;
+      host->SimStep();
+      if (host->entryCount != before) entries.push_back(cycles);
+    }
+    ASSERT_EQ(entries.size(), 101u);
+    EXPECT_NEAR((entries.back() - entries.front()) / 100.0, 256 - th0, 0.05);
+  }
 }
 
 TEST_F(Timers, TransmitterModes0And2EndAfterTheirBitTimes) {

@@ -112,6 +112,73 @@ TEST(TraceTool, ShowsInterruptEntries) {
   EXPECT_EQ(c751.out.find("interrupt 000B"), std::string::npos);
 }
 
+TEST(TraceTool, HelpPrintsTheUsageAndSucceeds) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--quiet", "--help", "x.ihx"}}) {
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("usage: glimmer-trace", 0), 0u);
+    EXPECT_NE(r.out.find("--chip CODE"), std::string::npos);
+    EXPECT_NE(r.out.find("ledgerly-dump"), std::string::npos);
+    EXPECT_NE(r.out.find("--timers N"), std::string::npos);
+  }
+}
+
+// An Intel HEX record with its checksum.
+std::string HexRecord(uint16_t address, uint8_t type, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8),
+                                static_cast<uint8_t>(address), type};
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  std::string text = ":";
+  char digits[3];
+  for (uint8_t b : bytes) {
+    sum += b;
+    std::snprintf(digits, sizeof digits, "%02X", b);
+    text += digits;
+  }
+  std::snprintf(digits, sizeof digits, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+  return text + digits + "\n";
+}
+
+// Three nested DJNZ loops, 1052691 instructions to the SJMP $ at 0x000C:
+// more than the default step limit.
+std::string WriteLongLoop() {
+  const std::string path = testing::TempDir() + "glimmer_trace_long.ihx";
+  std::ofstream(path, std::ios::binary) << HexRecord(0, 0, {0x7D, 0x10,    // MOV R5,#16
+                                                            0x7E, 0x00,    // MOV R6,#0
+                                                            0x7F, 0x00,    // MOV R7,#0
+                                                            0xDF, 0xFE,    // 0006: DJNZ R7,$
+                                                            0xDE, 0xFC,    // DJNZ R6,0006
+                                                            0xDD, 0xFA,    // DJNZ R5,0006
+                                                            0x80, 0xFE})   // 000C: SJMP $
+                                        << HexRecord(0, 1, {});
+  return path;
+}
+
+TEST(TraceTool, UntilWithoutStepsRunsUntilTheAddress) {
+  const std::string path = WriteLongLoop();
+  const Result r = RunTool({"--quiet", "--until", "0x000C", path});
+  std::remove(path.c_str());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("PC=000C\n"), std::string::npos);
+  EXPECT_NE(r.out.find("instructions 1052691\n"), std::string::npos) << r.out;
+}
+
+TEST(TraceTool, StepLimitBeforeTheUntilAddressIsAnError) {
+  const std::string path = WriteLongLoop();
+  const Result r = RunTool({"--quiet", "--steps", "1000", "--until", "0x000C", path});
+  const Result plain = RunTool({"--quiet", "--steps", "1000", path});
+  std::remove(path.c_str());
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> lines = LinesOf(r.err);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_EQ(lines[0], "glimmer-trace: step limit of 1000 instructions reached before PC=000C");
+  EXPECT_NE(r.out.find("instructions 1000\n"), std::string::npos);
+  EXPECT_EQ(plain.status, 0) << "a step limit without --until is the run's end";
+  EXPECT_EQ(plain.err, "");
+}
+
 TEST(TraceTool, UnknownOpcodeStopsTheRun) {
   const std::string path = testing::TempDir() + "glimmer_trace_a5.ihx";
   std::ofstream(path, std::ios::binary) << ":0200000000A559\n:00000001FF\n";

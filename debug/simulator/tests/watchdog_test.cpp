@@ -126,6 +126,28 @@ TEST_F(Watchdog, Kind4WithTheLongerLimitsNeverExpires) {
   EXPECT_EQ(host->resets, 0);
 }
 
+// Kind 7 expires at the first increment of its count, 2048 cycles of the
+// prescaler: the restart sets the prescaler back as well, or a program that
+// restarts the watchdog every 1500 cycles would still be reset.
+TEST_F(Watchdog, Kind7RestartAlsoRestartsThePrescaler) {
+  UseChip(176, 3);
+  ASSERT_EQ(WatchdogKind(), 7);
+  host->Poke(0x0000, {0x75, 0xA6, 0x1E, 0x75, 0xA6, 0xE1,  // the restart sequence (starts it)
+                      0x7F, 0xFA,                          // MOV R7,#250
+                      0xDF, 0xFE, 0xDF, 0xFE, 0xDF, 0xFE,  // DJNZ R7,$ three times: 1500 cycles
+                      0x80, 0xF0});                        // SJMP 0
+  host->armed = true;
+  for (int steps = 0; steps < 300000 && host->resets == 0; ++steps) host->SimStep();
+  EXPECT_EQ(host->resets, 0);
+
+  host->pc = 0;
+  host->wdtPrescale = 0x7F0;
+  host->SimStep();  // MOV 0xA6,#0x1E
+  host->SimStep();  // MOV 0xA6,#0xE1: restart, then this step's two cycles
+  EXPECT_EQ(host->wdtPrescale, 2);
+  EXPECT_EQ(host->wdtCount, 0);
+}
+
 TEST_F(Watchdog, Kind6NeverResetsAndKind0HasNoWatchdog) {
   for (uint16_t chip : {uint16_t{14}, uint16_t{4}}) {
     UseChip(chip, 3);

@@ -18,7 +18,21 @@ namespace {
 const char kUsage[] =
     "usage: glimmer-trace [--chip CODE] [--timers N] [--steps N] [--until ADDR] [--quiet]\n"
     "                     [--dump SPACE:START:LENGTH]... FILE.ihx\n"
-    "       SPACE is one of data, idata, sfr, xdata, code\n";
+    "       glimmer-trace --help\n"
+    "  --chip CODE     the chip type code, as in the type code column of ledgerly-dump\n"
+    "                  (default 4, the 80C51); it selects the simulated peripherals\n"
+    "  --timers N      the chip's timers, 1 to 3 (default: those of the chip's family)\n"
+    "  --steps N       stop after N instructions (default 1000000; no limit when\n"
+    "                  --until is given alone)\n"
+    "  --until ADDR    stop when the PC reaches ADDR; a run that ends by its step\n"
+    "                  limit first says so and exits 1\n"
+    "  --quiet         no trace line per instruction\n"
+    "  --dump SPACE:START:LENGTH\n"
+    "                  print LENGTH bytes from START at the end; SPACE is one of\n"
+    "                  data, idata, sfr, xdata, code\n"
+    "Numbers are decimal or hexadecimal with 0x. An interrupt entry has a trace\n"
+    "line of its own and counts as an instruction. Exit status: 0 done, 1 run\n"
+    "error or step limit before --until, 2 usage or file error.\n";
 
 constexpr unsigned long kDefaultSteps = 1000000;
 
@@ -35,6 +49,7 @@ struct Options {
   bool stepsGiven = false;
   std::optional<uint32_t> until;
   bool quiet = false;
+  bool help = false;
   std::vector<Dump> dumps;
   std::string file;
 };
@@ -96,6 +111,10 @@ bool ParseDump(const std::string& text, Dump& dump, std::string& error) {
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return true;
+    }
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
         error = arg + " needs a value";
@@ -199,6 +218,12 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
     err << "glimmer-trace: " << error << "\n" << kUsage;
     return 2;
   }
+  if (options.help) {
+    out << kUsage;
+    return 0;
+  }
+  // --until alone runs until the address is reached.
+  const bool limited = options.stepsGiven || !options.until;
   auto host = std::make_unique<FlatHost>();
   if (!host->LoadIntelHex(options.file, error)) {
     err << "glimmer-trace: " << options.file << ": " << error << "\n";
@@ -212,13 +237,17 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
   unsigned long instructions = 0;
   ERRORCODE runError = EC_OK;
   bool rejected = false;
+  bool limitReached = false;
   host->BeginGo();
   while (true) {
     if (!host->IsGoSim(runError)) {
       rejected = runError == EC_OK && !(options.until && host->pc == *options.until);
       break;
     }
-    if (instructions >= options.steps) break;
+    if (limited && instructions >= options.steps) {
+      limitReached = true;
+      break;
+    }
     const uint32_t pc = host->pc;
     const uint32_t before = host->cycleCount;
     const uint32_t entries = host->entryCount;
@@ -247,6 +276,11 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
   if (rejected) {
     err << "glimmer-trace: stopped at PC=" << Hex(host->prevPc & 0xFFFFu, 4) << ": unknown opcode "
         << Hex(host->Code(static_cast<uint16_t>(host->prevPc)), 2) << "\n";
+    return 1;
+  }
+  if (limitReached && options.until) {
+    err << "glimmer-trace: step limit of " << options.steps << " instructions reached before PC="
+        << Hex(*options.until, 4) << "\n";
     return 1;
   }
   return 0;

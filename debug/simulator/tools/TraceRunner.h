@@ -1,8 +1,8 @@
 // glimmer-trace as a function: parses the command line, loads the HEX file
 // into the flat host, resets, runs and prints the trace, the final
 // registers, the requested dumps and the instruction and cycle counts.
-// Returns the process exit status (0 done, 1 run error, 2 usage or file
-// error).
+// Returns the process exit status (0 done or --help, 1 run error or a step
+// limit reached before --until, 2 usage or file error).
 #pragma once
 
 #include <ostream>
