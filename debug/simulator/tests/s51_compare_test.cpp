@@ -116,7 +116,7 @@ std::optional<S51Final> LiveFinalState(const std::string& name, uint32_t halt) {
 
 TEST(S51Compare, FixtureListNamesEveryProgram) {
   const std::vector<Program> programs = Programs();
-  ASSERT_EQ(programs.size(), 9u);
+  ASSERT_EQ(programs.size(), 10u);
   for (const Program& p : programs) EXPECT_NE(p.halt, 0u) << p.name;
 }
 
