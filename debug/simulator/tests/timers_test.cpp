@@ -284,6 +284,42 @@ TEST_F(Timers, PolledUartSendsACharacterEveryTenBitTimes) {
   }
 }
 
+// Bit 4 of SFR 0xC8 is TCLK only on a chip with an 8052 timer 2; on the
+// 80C552 family it is TM2IR's compare flag CMI0, on the 80C515 T2CON's
+// reload bit T2R0, and a plain 80C51 has no SFR there. With timer 1 as the
+// baud clock the character must go out on those chips; on an 8052 TCLK
+// hands the clock to timer 2, which is stopped, so TI never rises.
+TEST_F(Timers, TransmitterTakesTimer2AsBaudClockOnlyOnAn8052) {
+  struct Case {
+    uint16_t chip;
+    uint8_t timers;
+    bool sends;
+  };
+  const Case cases[] = {
+      {72, 3, true},  // 87C552: TM2IR
+      {14, 3, true},  // 80C552: TM2IR, its unit not modelled
+      {33, 3, true},  // 80C515: T2CON of the compare timer
+      {4, 2, true},   // 80C51: no timer 2
+      {5, 3, false},  // 80C52: TCLK
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chip " << c.chip);
+    UseChip(c.chip, c.timers);
+    host->Poke(0x0000, {0x75, 0x98, 0x40,  // MOV SCON,#0x40
+                        0x75, 0x89, 0x20,  // MOV TMOD,#0x20
+                        0x75, 0x8D, 0xFD,  // MOV TH1,#0xFD
+                        0x75, 0x8B, 0xFD,  // MOV TL1,#0xFD
+                        0xD2, 0x8E,        // SETB TR1
+                        0x75, 0xC8, 0x10,  // MOV 0xC8,#0x10
+                        0xF5, 0x99,        // MOV SBUF,A
+                        0x30, 0x99, 0xFD,  // JNB TI,$
+                        0x80, 0xFE});      // 0x0016: SJMP $
+    for (int steps = 0; steps < 5000 && host->pc != 0x16; ++steps) host->SimStep();
+    EXPECT_EQ(host->pc == 0x16, c.sends);
+    if (c.sends) EXPECT_NEAR(host->cycleCount, 960 + 20, 96 + 20) << "one character at 9600 baud";
+  }
+}
+
 // Timer 0 in mode 2 with its interrupt: the period is 256 - TH0 cycles on
 // average, with a main loop of mixed 1- and 2-cycle instructions whose
 // steps cross the carry with ticks to spare.
