@@ -109,6 +109,21 @@ inline const ChipTraits& TraitsOfChipType(uint16_t chipType) {
 inline const ChipTraits& CurrentChipTraits() { return *gGlimmer.traits; }
 // Number of timers of the registered chip (2 when none is registered).
 inline unsigned RegisteredTimerCount() { return gGlimmer.timerCount; }
+// The 80C552 families keep TM2IR, CTH0/CTH1 and CMH0-CMH2 where an 8052 has
+// T2CON, TL2/TH2 and RCAP2: the 80C552 and 83C552 too, whose capture/compare
+// unit is not modelled.
+inline bool HasTm2irAtT2con(const ChipTraits& c) {
+  using F = InterruptFamily;
+  return c.captureCompareUnit || c.interrupts == F::C552 || c.interrupts == F::C552Ext ||
+         c.interrupts == F::C552Four || c.interrupts == F::C562;
+}
+// Whether SFR 0xC8 is an 8052 T2CON, whose TCLK makes timer 2 the serial
+// port's baud clock: with two timers there is no T2CON, and on the 80C552
+// families (TM2IR) and the compare-timer variants bit 4 means something else.
+inline bool Has8052T2con(const ChipTraits& c, unsigned timers) {
+  return timers > 2 && !HasTm2irAtT2con(c) && c.compareTimerKind != 3 && c.compareTimerKind != 4 &&
+         c.compareTimerKind != 5;
+}
 
 int HasCaptureCompareUnit();
 int PwmKind();

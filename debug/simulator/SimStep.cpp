@@ -273,7 +273,8 @@ void TSimStep::UpdateTransmitter(uint8_t cycles) {
   const unsigned mode = scon >> 6;
   unsigned rollovers = 0;
   if (timer1Overflowed || timer2Overflowed) {
-    const bool tclk = (ReadRByteMem(kT2CON) & 0x10u) != 0;
+    const bool tclk =
+        Has8052T2con(CurrentChipTraits(), RegisteredTimerCount()) && (ReadRByteMem(kT2CON) & 0x10u) != 0;
     const bool smod = (ReadRByteMem(kPCON) & 0x80u) != 0;
     const unsigned events = static_cast<unsigned>(tclk ? timer2Overflowed : timer1Overflowed);
     const unsigned divide = tclk || smod ? 16u : 32u;

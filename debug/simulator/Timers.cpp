@@ -55,10 +55,10 @@ void TSimStep::ScheduleTimers(const ChipTraits& chip, unsigned timers, uint8_t t
     ClockPwmPrescaler(chip, cycles);
   }
   // The 80C552 family counts three timers, but its third is the capture/
-  // compare unit's own timer (Pca.cpp): its SFRs sit where an 8052 keeps
-  // T2CON, TL2/TH2 and RCAP2 (TM2IR, CTH0/CTH1, CMH0-CMH2), so no 8052
-  // timer 2 may run over them.
-  if (timers <= 2 || chip.captureCompareUnit) return;
+  // compare unit's own timer (Pca.cpp, where it is modelled): its SFRs sit
+  // where an 8052 keeps T2CON, TL2/TH2 and RCAP2 (TM2IR, CTH0/CTH1,
+  // CMH0-CMH2), so no 8052 timer 2 may run over them.
+  if (timers <= 2 || HasTm2irAtT2con(chip)) return;
 
   uint8_t ticks = cycles;
   int32_t gated = 0, counting = 0;

@@ -40,7 +40,7 @@ std::array<uint8_t, 128> Sfrs(FlatHost& host) {
 }
 
 TEST(ChipUnits, NoUnitRunsByItselfOnTheChipsOfTheDatabase) {
-  bool saw80C552Family = false;
+  bool saw80C552Family = false, saw80C552 = false;
   unsigned checked = 0;
   for (unsigned short index = 1;; ++index) {
     ChipInfo chip;
@@ -52,10 +52,15 @@ TEST(ChipUnits, NoUnitRunsByItselfOnTheChipsOfTheDatabase) {
                                     << " type " << chip.chipType);
     ResetGlimmerModuleState();
     Set_SIM_Ref(&chip);
-    // On the 80C552 family also write TM2IR, where an 8052 keeps T2CON:
-    // 0x04 would be TR2 there.
-    const bool unit552 = traits.captureCompareUnit != 0;
+    // On the 80C552 families (by their interrupt sources, which put TM2IR at
+    // 0xC8) also write TM2IR, where an 8052 keeps T2CON: 0x04 would be TR2
+    // there. The 80C552 and 83C552 (types 14, 15) belong here although
+    // their capture/compare unit is not modelled.
+    using F = InterruptFamily;
+    const bool unit552 = traits.interrupts == F::C552 || traits.interrupts == F::C552Ext ||
+                         traits.interrupts == F::C552Four || traits.interrupts == F::C562;
     saw80C552Family |= unit552 && chip.chipType == 72;
+    saw80C552 |= unit552 && chip.chipType == 14;
     for (const bool writeTm2ir : {false, true}) {
       if (writeTm2ir && !unit552) continue;
       FlatHost host;
@@ -78,6 +83,7 @@ TEST(ChipUnits, NoUnitRunsByItselfOnTheChipsOfTheDatabase) {
   }
   ResetGlimmerModuleState();
   EXPECT_TRUE(saw80C552Family) << "the 87C552 (type 72) is in the database";
+  EXPECT_TRUE(saw80C552) << "the 80C552 (type 14) is in the database";
   EXPECT_GT(checked, 0u);
 }
 

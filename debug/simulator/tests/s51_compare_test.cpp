@@ -58,6 +58,15 @@ std::unique_ptr<FlatHost> Loaded(const std::string& name) {
 const uint8_t kStandardSfrs[] = {0x80, 0x81, 0x82, 0x83, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
                                  0x8D, 0x90, 0x98, 0xA0, 0xA8, 0xB0, 0xB8, 0xD0, 0xE0, 0xF0};
 
+// The registers, internal RAM, standard SFRs and first KB of external RAM of
+// a run to the halt address against s51's.
+void ExpectSameState(FlatHost& host, const S51Final& s51) {
+  for (uint32_t a = 0; a < 0x80; ++a) EXPECT_EQ(host.Data(static_cast<uint8_t>(a)), s51.iram.at(a)) << "iram " << a;
+  for (uint8_t sfr : kStandardSfrs) EXPECT_EQ(host.Sfr(sfr), s51.sfr.at(sfr)) << "sfr 0x" << std::hex << +sfr;
+  for (uint32_t a = 0; a < 0x400; ++a)
+    EXPECT_EQ(host.XData(static_cast<uint16_t>(a)), s51.xram.at(a)) << "xram 0x" << std::hex << a;
+}
+
 void ExpectSameFinalState(const Program& program, const S51Final& s51) {
   ChipScope chip;
   auto host = Loaded(program.name);
@@ -73,10 +82,7 @@ void ExpectSameFinalState(const Program& program, const S51Final& s51) {
   ASSERT_EQ(host->pc, program.halt) << "did not reach the halt address";
   EXPECT_EQ(s51.stop.pc, program.halt);
   EXPECT_EQ(host->cycleCount, s51.ticks / 12) << "machine cycles";
-  for (uint32_t a = 0; a < 0x80; ++a) EXPECT_EQ(host->Data(static_cast<uint8_t>(a)), s51.iram.at(a)) << "iram " << a;
-  for (uint8_t sfr : kStandardSfrs) EXPECT_EQ(host->Sfr(sfr), s51.sfr.at(sfr)) << "sfr 0x" << std::hex << +sfr;
-  for (uint32_t a = 0; a < 0x400; ++a)
-    EXPECT_EQ(host->XData(static_cast<uint16_t>(a)), s51.xram.at(a)) << "xram 0x" << std::hex << a;
+  ExpectSameState(*host, s51);
 }
 
 // sdcc's start-up copies initialised xdata with P2 as the page and MOVX
@@ -110,7 +116,7 @@ std::optional<S51Final> LiveFinalState(const std::string& name, uint32_t halt) {
 
 TEST(S51Compare, FixtureListNamesEveryProgram) {
   const std::vector<Program> programs = Programs();
-  ASSERT_EQ(programs.size(), 6u);
+  ASSERT_EQ(programs.size(), 10u);
   for (const Program& p : programs) EXPECT_NE(p.halt, 0u) << p.name;
 }
 
@@ -165,6 +171,13 @@ TEST(S51Compare, FinalStateMatchesLiveS51) {
 // bit times of the baud divider, 32 timer 1 carries each with SMOD 0, as
 // the data sheet gives, and the first one's start bit waits for the
 // divider's next rollover).
+// banks raises timer 0 and external interrupt 0 by setting their flags, with
+// handlers in register banks 1 and 2: every register, RAM byte and SFR
+// agrees with s51, only the cycle count differs by the entry latency.
+// txint sends a text from the serial interrupt in mode 1 at SMOD 1 and
+// TH1 = 0xF4 and keeps timer 0's count at each TI: a character takes ten bit
+// times of 16 carries of 12 cycles, 1920 cycles, here (s51 gives 1967 to
+// 1969); both send the same text.
 struct InterruptProgram {
   std::string name;
   uint32_t halt;
@@ -210,6 +223,18 @@ void ExpectInterruptProgramAgrees(const InterruptProgram& p, const S51Final& s51
     EXPECT_GT(host->Data(ticks), 150) << "about one interrupt per 200 cycles";
     EXPECT_EQ(host->Data(loops) | host->Data(loops + 1) << 8, 2000);
     EXPECT_EQ(s51.iram.at(loops) | s51.iram.at(loops + 1) << 8, 2000);
+  } else if (p.name == "banks") {
+    EXPECT_EQ(host->Data(p.vars.at("t0count")), 4) << "timer 0 entries";
+    EXPECT_EQ(host->Data(p.vars.at("x0count")), 9) << "three external interrupt 0 entries";
+    EXPECT_NEAR(host->cycleCount, s51.ticks / 12, 7) << "entry latency only";
+    ExpectSameState(*host, s51);
+  } else if (p.name == "txint") {
+    const uint8_t next = p.vars.at("next"), stamps = p.vars.at("stamps");
+    EXPECT_EQ(host->Data(next), 8) << "every character sent";
+    EXPECT_EQ(s51.iram.at(next), 8);
+    auto stampOf = [&](uint8_t i) { return host->Data(stamps + 2 * i) | host->Data(stamps + 2 * i + 1) << 8; };
+    for (uint8_t i = 1; i < 8; ++i) EXPECT_EQ(stampOf(i) - stampOf(i - 1), 1920) << "character " << +i;
+    for (uint8_t sfr : {0x87, 0x89, 0x8D, 0x98, 0xA8}) EXPECT_EQ(host->Sfr(sfr), s51.sfr.at(sfr)) << "sfr " << +sfr;
   } else {
     const uint8_t sent = p.vars.at("sent"), polls = p.vars.at("polls");
     EXPECT_EQ(host->Data(sent), 6);
@@ -224,7 +249,7 @@ void ExpectInterruptProgramAgrees(const InterruptProgram& p, const S51Final& s51
 
 TEST(S51Compare, InterruptProgramsAgreeWithGoldenS51Output) {
   const std::vector<InterruptProgram> programs = InterruptPrograms();
-  ASSERT_EQ(programs.size(), 2u);
+  ASSERT_EQ(programs.size(), 4u);
   for (const InterruptProgram& p : programs) {
     SCOPED_TRACE(p.name);
     const auto s51 = ParseS51Final(ReadTextFile(FixtureDir() + "/golden/" + p.name + ".final.txt"));

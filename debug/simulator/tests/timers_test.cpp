@@ -221,50 +221,102 @@ TEST_F(Timers, TransmitterMode1SetsTiAfter320Timer1Overflows) {
 }
 
 // A program that sends 16 characters in mode 1, polling TI: one character
-// every ten bit times, 32 (SMOD 0) or 16 (SMOD 1) timer 1 carries a bit.
-// The start bit waits for the divider's next rollover, so the polling loop
-// takes nothing from the pace.
+// every ten bit times, 32 (SMOD 0) or 16 (SMOD 1) timer 1 carries a bit, or
+// 16 carries of the 8052 timer 2 as the baud generator (it counts six ticks
+// a machine cycle). The start bit waits for the divider's next rollover, so
+// the polling loop takes nothing from the pace.
 TEST_F(Timers, PolledUartSendsACharacterEveryTenBitTimes) {
   struct Case {
-    uint8_t th1, pcon;
-    double cyclesPerCharacter;  // 10 bits x carries a bit x (256 - TH1)
+    const char* clock;
+    uint8_t timers;
+    std::vector<uint8_t> setup;  // starts the baud clock
+    double cyclesPerCharacter;   // 10 bits x carries a bit x cycles a carry
+  };
+  auto timer1 = [](uint8_t th1, uint8_t pcon) {
+    return std::vector<uint8_t>{0x75, 0x87, pcon,  // MOV PCON,#pcon
+                                0x75, 0x89, 0x20,  // MOV TMOD,#0x20
+                                0x75, 0x8D, th1,   // MOV TH1,#th1
+                                0x75, 0x8B, th1,   // MOV TL1,#th1
+                                0xD2, 0x8E};       // SETB TR1
+  };
+  auto timer2 = [](uint8_t rcap2l) {
+    return std::vector<uint8_t>{0x75, 0xCB, 0xFF,    // MOV RCAP2H,#0xFF
+                                0x75, 0xCA, rcap2l,  // MOV RCAP2L,#rcap2l
+                                0x75, 0xCD, 0xFF,    // MOV TH2,#0xFF
+                                0x75, 0xCC, rcap2l,  // MOV TL2,#rcap2l
+                                0x75, 0xC8, 0x34};   // MOV T2CON,#0x34: RCLK, TCLK, TR2
   };
   const Case cases[] = {
-      {0xFD, 0x00, 960},   // 9600 baud at 11.0592 MHz
-      {0xFD, 0x80, 480},   // SMOD: 19200 baud
-      {0xFA, 0x00, 1920},  // 4800 baud
+      {"timer 1, TH1 FD", 2, timer1(0xFD, 0x00), 960},     // 9600 baud at 11.0592 MHz
+      {"timer 1, TH1 FD, SMOD", 2, timer1(0xFD, 0x80), 480},  // 19200 baud
+      {"timer 1, TH1 FA", 2, timer1(0xFA, 0x00), 1920},    // 4800 baud
+      {"timer 2, RCAP2 FFDC", 3, timer2(0xDC), 960},       // 9600 baud: 16 x 36 / 6 cycles a bit
+      {"timer 2, RCAP2 FFB8", 3, timer2(0xB8), 1920},      // 4800 baud
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << "TH1 " << +c.th1 << " PCON " << +c.pcon);
-    host = std::make_unique<FlatHost>();
-    host->SimReset();
-    host->Poke(0x0000, {0x75, 0x98, 0x40,   // MOV SCON,#0x40
-                        0x75, 0x87, c.pcon,  // MOV PCON,#pcon
-                        0x75, 0x89, 0x20,   // MOV TMOD,#0x20
-                        0x75, 0x8D, c.th1,   // MOV TH1,#th1
-                        0x75, 0x8B, c.th1,   // MOV TL1,#th1
-                        0xD2, 0x8E,         // SETB TR1
-                        0x7F, 0x10,         // MOV R7,#16
-                        0x74, 0x41,         // MOV A,#'A'
-                        0xF5, 0x99,         // 0x0015: MOV SBUF,A
-                        0x30, 0x99, 0xFD,   // JNB TI,$
-                        0xC2, 0x99,         // CLR TI
-                        0x04,               // INC A
-                        0xDF, 0xF6,         // DJNZ R7,0x0015
-                        0x80, 0xFE});       // 0x001F: SJMP $
+    SCOPED_TRACE(c.clock);
+    UseChip(4, c.timers);
+    std::vector<uint8_t> program = {0x75, 0x98, 0x40};  // MOV SCON,#0x40
+    program.insert(program.end(), c.setup.begin(), c.setup.end());
+    program.insert(program.end(), {0x7F, 0x10,         // MOV R7,#16
+                                   0x74, 0x41,         // MOV A,#'A'
+                                   0xF5, 0x99,         // MOV SBUF,A
+                                   0x30, 0x99, 0xFD,   // JNB TI,$
+                                   0xC2, 0x99,         // CLR TI
+                                   0x04,               // INC A
+                                   0xDF, 0xF6});       // DJNZ R7,MOV SBUF
+    const uint16_t end = static_cast<uint16_t>(program.size());
+    program.insert(program.end(), {0x80, 0xFE});       // SJMP $
+    for (size_t i = 0; i < program.size(); ++i) host->Code(static_cast<uint16_t>(i)) = program[i];
     std::vector<uint32_t> tiRises;
     bool ti = false;
-    for (int steps = 0; steps < 200000 && host->pc != 0x1F; ++steps) {
+    for (int steps = 0; steps < 200000 && host->pc != end; ++steps) {
       host->SimStep();
       const bool now = (host->Sfr(0x98) & 0x02) != 0;
       if (now && !ti) tiRises.push_back(host->cycleCount);
       ti = now;
     }
-    ASSERT_EQ(host->pc, 0x1Fu) << "the loop ends";
+    ASSERT_EQ(host->pc, end) << "the loop ends";
     ASSERT_EQ(tiRises.size(), 16u);
     for (size_t i = 1; i < tiRises.size(); ++i)
       EXPECT_NEAR(tiRises[i] - tiRises[i - 1], c.cyclesPerCharacter, 4) << "character " << i;
     EXPECT_NEAR((tiRises.back() - tiRises.front()) / 15.0, c.cyclesPerCharacter, 1.0);
+  }
+}
+
+// Bit 4 of SFR 0xC8 is TCLK only on a chip with an 8052 timer 2; on the
+// 80C552 family it is TM2IR's compare flag CMI0, on the 80C515 T2CON's
+// reload bit T2R0, and a plain 80C51 has no SFR there. With timer 1 as the
+// baud clock the character must go out on those chips; on an 8052 TCLK
+// hands the clock to timer 2, which is stopped, so TI never rises.
+TEST_F(Timers, TransmitterTakesTimer2AsBaudClockOnlyOnAn8052) {
+  struct Case {
+    uint16_t chip;
+    uint8_t timers;
+    bool sends;
+  };
+  const Case cases[] = {
+      {72, 3, true},  // 87C552: TM2IR
+      {14, 3, true},  // 80C552: TM2IR, its unit not modelled
+      {33, 3, true},  // 80C515: T2CON of the compare timer
+      {4, 2, true},   // 80C51: no timer 2
+      {5, 3, false},  // 80C52: TCLK
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chip " << c.chip);
+    UseChip(c.chip, c.timers);
+    host->Poke(0x0000, {0x75, 0x98, 0x40,  // MOV SCON,#0x40
+                        0x75, 0x89, 0x20,  // MOV TMOD,#0x20
+                        0x75, 0x8D, 0xFD,  // MOV TH1,#0xFD
+                        0x75, 0x8B, 0xFD,  // MOV TL1,#0xFD
+                        0xD2, 0x8E,        // SETB TR1
+                        0x75, 0xC8, 0x10,  // MOV 0xC8,#0x10
+                        0xF5, 0x99,        // MOV SBUF,A
+                        0x30, 0x99, 0xFD,  // JNB TI,$
+                        0x80, 0xFE});      // 0x0016: SJMP $
+    for (int steps = 0; steps < 5000 && host->pc != 0x16; ++steps) host->SimStep();
+    EXPECT_EQ(host->pc == 0x16, c.sends);
+    if (c.sends) EXPECT_NEAR(host->cycleCount, 960 + 20, 96 + 20) << "one character at 9600 baud";
   }
 }
 
