@@ -2,13 +2,15 @@
 # The main job of ./run: the newest end-to-end path on the bundled sample
 # program samples/blinky (made by sdcc; see samples/blinky/README.md):
 # load its absolute file and print the debug tables the debugger builds,
-# then run its HEX image on the instruction-set simulator.
+# run its HEX image on the instruction-set simulator, stop it at breakpoints
+# held by the breakpoint manager (plain and as code patches), and show the
+# chip configuration and register database the debugger would use for it.
 #
 #   scripts/main-job.sh BUILD      runs the job with the programs of BUILD/bin
 #   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
 if [ "${1:-}" = "--targets" ]; then
-  echo "loaddump glimmer-trace"
+  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump"
   exit 0
 fi
 build=$1
@@ -24,3 +26,13 @@ echo "== samples/blinky/blinky.ihx run on the simulator for $steps instructions 
 echo "   xdata 0001 holds 'state' (phase, then count low byte first), data 0008 'ticks', sfr 0090 is P1 (bit 0 blinks)"
 "$build/bin/glimmer-trace" --quiet --steps "$steps" \
   --dump xdata:0x1:0x3 --dump data:0x8:0x1 --dump sfr:0x90:0x1 "$sample/blinky.ihx"
+echo
+
+echo "== Breakpoints at main (0x78) and delay (0x62), 4 stops (haltkeeper-run) =="
+"$build/bin/haltkeeper-run" --break 0x78 --break 0x62 --stops 4 "$sample/blinky.ihx"
+echo "== The same stops with the breakpoints patched into the code (haltkeeper-run --soft) =="
+"$build/bin/haltkeeper-run" --soft --break 0x78 --break 0x62 --stops 4 "$sample/blinky.ihx"
+echo
+
+echo "== Chip configuration of the 80C52 (chipconfig-dump --chip 5): spaces, CPU registers and flags =="
+"$build/bin/chipconfig-dump" --chip 5 | grep -E '^(chip|space|cpu-registers|cpu-flags|result) '
