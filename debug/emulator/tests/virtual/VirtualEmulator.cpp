@@ -275,7 +275,7 @@ void VirtualEmulator::Run() {
     if (ready > 0 && (p.revents & POLLIN)) {
       unsigned char buffer[512];
       ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n > 0 && HasFault(Fault::HangUp, &hangAfter) && hangAfter == 0) HangUp();
+      if (n > 0 && HasFault(Fault::HangUp, &hangAfter) && frames_ >= hangAfter) HangUp();  // at the next request
       if (n > 0 && !hungUp_) {
         PaceBytes(static_cast<std::size_t>(n));
         if (input_.empty()) inputStartMs_ = NowMs();
@@ -293,7 +293,6 @@ void VirtualEmulator::Run() {
       else HandleBootText();
       if (input_.size() == before) break;  // the unit at the front is not complete yet
     }
-    if (!hungUp_ && HasFault(Fault::HangUp, &hangAfter) && hangAfter != 0 && frames_ >= hangAfter) HangUp();
     if (!input_.empty() && NowMs() - inputStartMs_ > kPartialUnitMs) {
       Record("drop" + HexLine(' ', input_.data(), input_.size()).substr(1));
       input_.clear();
@@ -480,13 +479,13 @@ void VirtualEmulator::HandleBootText() {
     take(1);
     return;
   }
-  if (input_.size() < 2) return;
   if (!own && awaitColon_) {  // the extra ":" after a record: now the relay answers
     take(1);
     awaitColon_ = false;
     HandleRecord(pendingRecord_);
     return;
   }
+  if (input_.size() < 2) return;
   if (input_[1] == ':') {  // leave the boot loader
     take(2);
     Record("> 3A 3A");
