@@ -43,10 +43,15 @@ target_link_libraries(tarvel-virtual PRIVATE tarvel_virtual)
 add_executable(tarvel-link tools/tarvel_link.cpp)
 target_link_libraries(tarvel-link PRIVATE emulator_link platform)
 
-norvane_test(emulink_tests
-  SOURCES tests/engine_test.cpp tests/isp_test.cpp tests/clock_test.cpp
-  LIBS emulator_link tarvel_virtual platform)
-if(TARGET emulink_tests)
-  set_property(TARGET emulink_tests APPEND PROPERTY COMPILE_DEFINITIONS
+# Registered here rather than with norvane_test so every case gets a CTest
+# time-out: a wait that never ends fails the case instead of hanging.
+if(NORVANE_TESTS)
+  add_executable(emulink_tests tests/engine_test.cpp tests/isp_test.cpp tests/clock_test.cpp tests/tools_test.cpp)
+  target_link_libraries(emulink_tests PRIVATE emulator_link tarvel_virtual platform GTest::gtest GTest::gtest_main)
+  target_compile_definitions(emulink_tests PRIVATE
     "TARVEL_VIRTUAL=\"$<TARGET_FILE:tarvel-virtual>\"" "TARVEL_LINK=\"$<TARGET_FILE:tarvel-link>\"")
+  add_dependencies(emulink_tests tarvel-virtual tarvel-link)
+  gtest_discover_tests(emulink_tests DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "NORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 240)
 endif()
