@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
+#include <string_view>
 
 #include "common/DeviceTypes.h"
 #include "debug/emulator/EmuIdentity.h"
@@ -47,6 +49,16 @@ std::string HexLine(char direction, const unsigned char* bytes, std::size_t coun
     line += ' ';
     line += kDigits[bytes[i] >> 4];
     line += kDigits[bytes[i] & 15];
+  }
+  return line;
+}
+
+// The words joined with blanks: a log line.
+std::string Words(std::initializer_list<std::string_view> words) {
+  std::string line;
+  for (std::string_view word : words) {
+    if (!line.empty()) line += ' ';
+    line += word;
   }
   return line;
 }
@@ -294,7 +306,9 @@ void VirtualEmulator::Run() {
       if (input_.size() == before) break;  // the unit at the front is not complete yet
     }
     if (!input_.empty() && NowMs() - inputStartMs_ > kPartialUnitMs) {
-      Record("drop" + HexLine(' ', input_.data(), input_.size()).substr(1));
+      std::string line = "drop";
+      line += HexLine(' ', input_.data(), input_.size()).substr(1);
+      Record(line);
       input_.clear();
       awaitColon_ = false;
     }
@@ -497,7 +511,7 @@ void VirtualEmulator::HandleBootText() {
   if (high < 0 || low < 0) {  // not a record: refuse and start afresh
     take(input_.size());
     if (own) AnswerText("X");
-    else pendingRecord_ = ":", awaitColon_ = true;
+    else pendingRecord_.clear(), awaitColon_ = true;  // refused at the extra ":"
     return;
   }
   std::size_t total = 11 + 2 * std::size_t(high * 16 + low);
@@ -525,7 +539,7 @@ void VirtualEmulator::HandleRecord(const std::string& record) {
   unsigned sum = 0;
   for (unsigned char b : bytes) sum += b;
   if (!wellFormed || (sum & 0xFF) != 0 || bytes[0] + 5u != bytes.size()) {
-    Record(std::string("refuse ") + where + " " + record);
+    Record(Words({"refuse", where, record}));
     return AnswerText("X");
   }
   uint16_t address = static_cast<uint16_t>((bytes[1] << 8) | bytes[2]);
@@ -535,31 +549,34 @@ void VirtualEmulator::HandleRecord(const std::string& record) {
   auto& memory = own ? flash_ : Space(1);
   if (type == 0x00) {
     if (HasFault(Fault::Refuse)) {
-      Record(std::string("refuse ") + where + " " + record);
+      Record(Words({"refuse", where, record}));
       return AnswerText("X");
     }
     for (std::size_t i = 0; i < count; ++i) memory[(address + i) & 0xFFFF] = data[i];
-    Record(std::string("isp ") + where + " " + record);
+    Record(Words({"isp", where, record}));
     return AnswerText(".");
   }
   if (type == 0x03 && count == 1 && data[0] == 0x07) {
     std::fill(memory.begin(), memory.end(), 0xFF);
-    Record(std::string("erase full ") + where);
+    Record(Words({"erase full", where}));
     return AnswerText(".");
   }
   if (type == 0x03 && count == 3 && data[0] == 0x06) {
-    Record(std::string("erase bsb ") + where);
+    Record(Words({"erase bsb", where}));
     return AnswerText(".");
   }
   if (type == 0x04 && own) {
     // Fifty characters: the echo, CR LF, "=", the two identity bytes, CR LF, dots.
     char id[8];
     std::snprintf(id, sizeof id, "=%02X%02X", flash_[0x3000], flash_[0x3001]);
-    std::string answer = record + "\r\n" + id + "\r\n";
+    std::string answer = record;
+    answer += "\r\n";
+    answer += id;
+    answer += "\r\n";
     answer.resize(50, '.');
     return AnswerText(answer);
   }
-  Record(std::string("refuse ") + where + " " + record);
+  Record(Words({"refuse", where, record}));
   AnswerText("X");
 }
 
