@@ -55,3 +55,6 @@ if(NORVANE_TESTS)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "NORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 240)
 endif()
+
+norvane_fuzz(emulink_fuzz SOURCES fuzz/EmuLinkFuzz.cpp LIBS emulator_link
+  SEEDS fuzz/seeds/emulink CRASHES tests/fuzz-crashes/emulink)
