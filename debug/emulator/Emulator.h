@@ -17,6 +17,7 @@
 #include "common/DebugRecords.h"
 #include "common/DeviceTypes.h"
 #include "debug/chipdb/Ledgerly.h"
+#include "debug/emulator/EmuLink.h"
 #include "libs/sigilbook/Sigilbook.h"
 #include "libs/unweave/Unweave.h"
 #include "libs/vaultcell/Vaultcell.h"

@@ -1,0 +1,110 @@
+// The emulator link against the virtual emulator over a pseudo-terminal:
+// status round trips per second and WriteSpace data bytes per second, with
+// the emulator unthrottled and pacing 57600 baud (10 bits a byte each way).
+// Each figure is printed beside the line-rate bound of the bytes that
+// crossed (counted by the driver) and the ratio of the two.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "debug/emulator/EmuLink.h"
+#include "debug/emulator/tests/virtual/VirtualEmulator.h"
+#include "debug/serial/COMDriver.h"
+#include "platform/Registry.h"
+
+namespace {
+
+class CountingDriver : public COMDriver {
+ public:
+  using COMDriver::COMDriver;
+  bool WriteCOMPort(unsigned char* data, uint32_t count, uint32_t timeout) override {
+    bytes += count;
+    return COMDriver::WriteCOMPort(data, count, timeout);
+  }
+  bool ReadCOMPort(unsigned char* buffer, uint32_t count, uint32_t timeout, uint32_t* countRead) override {
+    uint32_t got = 0;
+    bool ok = COMDriver::ReadCOMPort(buffer, count, timeout, &got);
+    bytes += got;
+    if (countRead) *countRead = got;
+    return ok;
+  }
+  uint64_t bytes = 0;
+};
+
+class BenchLink : public CTarvelEmu {
+ public:
+  explicit BenchLink(CountingDriver* driver) : CTarvelEmu(driver), counter(driver) {}
+  int GetEraseForce() override { return 0; }
+  int GetDevice() override { return 0; }
+  unsigned char SetFrequency() override { return 0; }
+  CountingDriver* counter;
+};
+
+struct Setup {
+  std::string dir;
+  std::unique_ptr<tarvel::VirtualEmulator> emulator;
+  std::unique_ptr<BenchLink> link;
+  explicit Setup(uint32_t baud) {
+    char folder[] = "/tmp/emulink-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    dir = folder;
+    setenv("NORVANE_REGISTRY", (dir + "/registry.ini").c_str(), 1);
+    tarvel::VirtualOptions options;
+    options.baud = baud;
+    emulator = std::make_unique<tarvel::VirtualEmulator>(options);
+    if (!emulator->Start()) return;
+    platform::RegistryWrite(portwell::kPortKey, "COM9", emulator->SlavePath());
+    link = std::make_unique<BenchLink>(new CountingDriver(dir + "/trace.rtf"));
+    if (!link->InitPort(9, 57600)) link.reset();
+  }
+  ~Setup() {
+    link.reset();
+    emulator.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+// Counters: the measured rate, the rate the line allows for the bytes
+// that crossed (57600 baud, 10 bits a byte), and measured / bound.
+void Report(benchmark::State& state, const char* name, double units, uint64_t lineBytes) {
+  state.counters[name] = benchmark::Counter(units, benchmark::Counter::kIsRate);
+  double lineSeconds = lineBytes * 10.0 / 57600.0;
+  double bound = lineSeconds > 0 ? units / lineSeconds : 0;
+  state.counters[std::string(name) + "_bound57600"] = bound;
+  // lineSeconds / elapsed = measured rate / bound
+  state.counters["ratio_to_line"] = benchmark::Counter(lineSeconds, benchmark::Counter::kIsRate);
+}
+
+void BM_StatusRoundTrip(benchmark::State& state) {
+  Setup setup(static_cast<uint32_t>(state.range(0)));
+  if (!setup.link) return state.SkipWithError("no link");
+  uint64_t before = setup.link->counter->bytes;
+  int64_t trips = 0;
+  for (auto _ : state) {
+    if (setup.link->ReadStatus() != 0) return state.SkipWithError("status failed");
+    ++trips;
+  }
+  Report(state, "round_trips", static_cast<double>(trips), setup.link->counter->bytes - before);
+}
+BENCHMARK(BM_StatusRoundTrip)->Arg(0)->Arg(57600)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_WriteSpace(benchmark::State& state) {
+  Setup setup(static_cast<uint32_t>(state.range(0)));
+  if (!setup.link) return state.SkipWithError("no link");
+  unsigned char data[100];
+  for (int i = 0; i < 100; ++i) data[i] = static_cast<unsigned char>(i);
+  uint64_t before = setup.link->counter->bytes;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    if (setup.link->WriteSpace(LOC_XDATA, 0x1000, 0x1000 + 99, data) != 0) return state.SkipWithError("write failed");
+    bytes += 100;
+  }
+  Report(state, "data_bytes", static_cast<double>(bytes), setup.link->counter->bytes - before);
+}
+BENCHMARK(BM_WriteSpace)->Arg(0)->Arg(57600)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

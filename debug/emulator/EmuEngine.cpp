@@ -1,0 +1,321 @@
+// CEmuEngine: request frames and their completions. A request is built in
+// the 128-byte frame and written at once; data answers are read in full or
+// completed by the busy wait. The busy and halt waits read the status every
+// 50 ms and sleep until the next read is due or the deadline comes, so a
+// wait of a second costs no processor time.
+//
+// The driver purges both queues before every write, and on Linux a tty's
+// output queue (a pseudo-terminal's above all) still holds bytes the other
+// side has not taken: a request that gets no answer before the next write
+// would be discarded by that write. Such requests are followed by a pause of
+// their line time plus a margin, so the emulator has taken them first.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "debug/emulator/EmuLink.h"
+#include "debug/serial/COMDriver.h"
+
+namespace emulink {
+
+AccessTimes& AccessTimeConst() {
+  static AccessTimes times;
+  return times;
+}
+
+void ResetAccessTimeConst() { AccessTimeConst() = AccessTimes{}; }
+
+}  // namespace emulink
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kStatusPeriod = std::chrono::milliseconds(50);
+constexpr auto kSettleMargin = std::chrono::milliseconds(5);
+
+unsigned char Hi(uint16_t v) { return static_cast<unsigned char>(v >> 8); }
+unsigned char Lo(uint16_t v) { return static_cast<unsigned char>(v); }
+
+}  // namespace
+
+CEmuEngine::CEmuEngine() : driver_(new COMDriver()) {}
+CEmuEngine::CEmuEngine(const std::string& tracePath) : driver_(new COMDriver(tracePath)) {}
+CEmuEngine::CEmuEngine(COMDriver* driver) : driver_(driver) {}
+CEmuEngine::~CEmuEngine() { delete driver_; }
+
+void CEmuEngine::InitAccessTimeConst() { emulink::ResetAccessTimeConst(); }
+
+int CEmuEngine::InitPort(unsigned short port, unsigned long baud) {
+  InitAccessTimeConst();
+  return driver_->InitCOMPort(static_cast<short>(port), static_cast<uint32_t>(baud), 'n', 8, 1) ? 1 : 0;
+}
+
+void CEmuEngine::ClosePort() { driver_->CloseCOMPort(); }
+
+unsigned long CEmuEngine::CalculateTimeOut(unsigned n, unsigned long extra) const {
+  double baud = std::max(driver_->GetPortBaudrate(), 1);
+  double seconds = driver_->DataBitLen() / baud * 2.0 * n + 1.5;
+  return static_cast<unsigned long>(seconds) + 2 * extra + 566;
+}
+
+unsigned char CEmuEngine::GetMemorySpaceID(LOCATE space) {
+  switch (static_cast<int>(space)) {
+    case 4: case 5: case 17: return 4;
+    case 6: return 3;
+    case 7: case 19: return 2;
+    case 10: case 18: return 5;
+    case 11: return 7;
+    case 13: case 16: case 20: return 1;
+    case 21: return 9;
+    case 22: return 10;
+    case 23: return 11;
+    case 24: return 12;
+    case 32: return 15;
+    case 34: return 20;
+    default: return 0xFF;
+  }
+}
+
+bool CEmuEngine::BuildFrame(unsigned char command, const unsigned char* payload, std::size_t length) {
+  if (length + 3 > kFrameSize) return false;
+  frame_[0] = command;
+  frame_[1] = Lo(static_cast<uint16_t>(length));
+  frame_[2] = Hi(static_cast<uint16_t>(length));
+  if (length != 0) std::memcpy(frame_ + 3, payload, length);
+  frameSize_ = length + 3;
+  return true;
+}
+
+bool CEmuEngine::Send(const unsigned char* bytes, std::size_t size, unsigned long timeout) {
+  return driver_->WriteCOMPort(const_cast<unsigned char*>(bytes), static_cast<uint32_t>(size),
+                               static_cast<uint32_t>(timeout));
+}
+
+bool CEmuEngine::SendFrame(unsigned long timeout) { return Send(frame_, frameSize_, timeout); }
+
+void CEmuEngine::SettleAfterWrite(std::size_t bytes) {
+  uint64_t baud = std::max(driver_->GetPortBaudrate(), 1);
+  std::this_thread::sleep_for(std::chrono::microseconds(bytes * 10 * 1000000 / baud) + kSettleMargin);
+}
+
+unsigned char CEmuEngine::OrderWithBusyWait(unsigned long busyMs) {
+  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+  SettleAfterWrite(frameSize_);
+  return DeviceStatusBusy(busyMs);
+}
+
+unsigned char CEmuEngine::ReadAnswer(unsigned char* buffer, std::size_t n, unsigned long timeout,
+                                     unsigned long busyMs) {
+  uint32_t got = 0;
+  if (driver_->ReadCOMPort(buffer, static_cast<uint32_t>(n), static_cast<uint32_t>(timeout), &got) && got == n)
+    return DeviceStatusError();
+  unsigned char result = DeviceStatusBusy(busyMs);
+  return result == 0 ? emulink::LR_INCOMPLETE : result;
+}
+
+unsigned char CEmuEngine::SystemConfig(unsigned char a, unsigned char b, unsigned char c) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  const unsigned char payload[] = {a, b, c};
+  BuildFrame(0x01, payload, 3);
+  return OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
+}
+
+unsigned char CEmuEngine::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  if (end < start) return emulink::LR_NOSEND;
+  std::size_t n = std::size_t(end) - start + 1;
+  unsigned char payload[kFrameSize];
+  if (n + 5 > kFrameSize - 3) return emulink::LR_NOSEND;  // does not fit the frame
+  payload[0] = GetMemorySpaceID(space);
+  payload[1] = Hi(start), payload[2] = Lo(start), payload[3] = Hi(end), payload[4] = Lo(end);
+  std::memcpy(payload + 5, data, n);
+  BuildFrame(0x02, payload, n + 5);
+  frame_[1] = static_cast<unsigned char>(n + 6);  // the length field counts one more than the payload
+  frame_[2] = static_cast<unsigned char>((n + 6) >> 8);
+  int s = static_cast<int>(space);
+  bool unchecked = s == 7 || s == 13 || s == 16 || s == 19;
+  bool written = SendFrame(unchecked ? 0 : CalculateTimeOut(static_cast<unsigned>(frameSize_), 0));
+  if (!written && !unchecked) return emulink::LR_NOSEND;
+  SettleAfterWrite(frameSize_);
+  if (s == 13 || s == 7) return DeviceStatusError();
+  return DeviceStatusBusy(CalculateTimeOut(0, 100 * n + emulink::AccessTimeConst().transferWait));
+}
+
+unsigned char CEmuEngine::FillSpace(LOCATE space, uint16_t start, uint16_t end, unsigned char byte) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  const unsigned char payload[] = {GetMemorySpaceID(space), Hi(start), Lo(start), Hi(end), Lo(end), byte};
+  BuildFrame(0x03, payload, 6);
+  unsigned long n = end >= start ? end - start + 1u : 0;
+  return OrderWithBusyWait(CalculateTimeOut(0, 100 * n + emulink::AccessTimeConst().transferWait));
+}
+
+unsigned char CEmuEngine::ReadSpace(LOCATE space, uint16_t start, uint16_t end, unsigned char* buffer) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  if (end < start) return emulink::LR_NOSEND;
+  const unsigned char payload[] = {GetMemorySpaceID(space), Hi(start), Lo(start), Hi(end), Lo(end)};
+  BuildFrame(0x04, payload, 5);
+  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+  unsigned n = unsigned(end) - start + 1;
+  return ReadAnswer(buffer, n, CalculateTimeOut(n, emulink::AccessTimeConst().transferWait + 100ul * n), 0);
+}
+
+unsigned char CEmuEngine::CommonGoMode(uint16_t len, const unsigned char* bytes) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  BuildFrame(0x05, bytes, len == 1 ? 1 : 3);
+  frame_[1] = Lo(len), frame_[2] = Hi(len);
+  return OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
+}
+
+unsigned char CEmuEngine::GoHWBPMode() {
+  const unsigned char mode = 0x03;
+  return CommonGoMode(1, &mode);
+}
+
+unsigned char CEmuEngine::TraceControl(unsigned char op) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  BuildFrame(0x06, &op, 1);
+  return OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
+}
+
+unsigned char CEmuEngine::ExecuteControl(unsigned char op) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  BuildFrame(0x0F, &op, 1);
+  return OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
+}
+
+unsigned char CEmuEngine::ReadICEControl(unsigned char a, unsigned char b, unsigned char c, unsigned char* out) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  const unsigned char payload[] = {a, b, c};
+  BuildFrame(0x0C, payload, 3);
+  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+  unsigned long wait = emulink::AccessTimeConst().answerWait;
+  return ReadAnswer(out, 1, CalculateTimeOut(1, wait), CalculateTimeOut(0, wait));
+}
+
+unsigned char CEmuEngine::ReadVersion(unsigned char* buffer) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  const unsigned char what = 0x0A;
+  BuildFrame(0x0C, &what, 1);
+  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+  unsigned long wait = emulink::AccessTimeConst().answerWait;
+  return ReadAnswer(buffer, 40, CalculateTimeOut(40, wait), CalculateTimeOut(0, wait));
+}
+
+unsigned char CEmuEngine::WriteICEControl(unsigned char a, unsigned char b, unsigned char c) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  const unsigned char payload[] = {a, b, c};
+  BuildFrame(0x0D, payload, 3);
+  return OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
+}
+
+unsigned char CEmuEngine::ChangeBaud(unsigned rate) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  unsigned char code = rate == 19200 ? 2 : rate == 28800 ? 3 : rate == 38400 ? 4 : rate == 57600 ? 5 : rate == 115200 ? 6 : 1;
+  BuildFrame(0x0E, &code, 1);
+  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+  SettleAfterWrite(frameSize_);
+  return emulink::LR_DONE;
+}
+
+unsigned char CEmuEngine::ReadStatus() {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  frame_[0] = 0x80;
+  frameSize_ = 1;
+  if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
+  unsigned char answer = 0;
+  uint32_t got = 0;
+  if (!driver_->ReadCOMPort(&answer, 1, static_cast<uint32_t>(CalculateTimeOut(10, 0)), &got) || got != 1)
+    return emulink::LR_NOSEND;
+  status_ = answer;
+  return emulink::LR_DONE;
+}
+
+unsigned char CEmuEngine::OneByteOrder(unsigned char order, unsigned long busyMs) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  frame_[0] = order;
+  frameSize_ = 1;
+  return OrderWithBusyWait(busyMs);
+}
+
+unsigned char CEmuEngine::GoOrder() { return OneByteOrder(0x81, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)); }
+
+unsigned char CEmuEngine::HaltOrder() {
+  unsigned char result = OneByteOrder(0x82, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait));
+  return result == 0 ? WaitingHalt(emulink::AccessTimeConst().haltWait) : result;
+}
+
+unsigned char CEmuEngine::ResetOrder() { return OneByteOrder(0x83, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)); }
+unsigned char CEmuEngine::ResetCommOrder() { return OneByteOrder(0x84, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)); }
+
+unsigned char CEmuEngine::ReadFastReg(unsigned char* buffer) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  frame_[0] = 0x86;
+  frameSize_ = 1;
+  if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
+  return ReadAnswer(buffer, 7, CalculateTimeOut(7, emulink::AccessTimeConst().answerWait), 0);
+}
+
+unsigned char CEmuEngine::ReadError() {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  frame_[0] = 0x88;
+  frameSize_ = 1;
+  if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
+  unsigned char code = 0;
+  uint32_t got = 0;
+  if (!driver_->ReadCOMPort(&code, 1, static_cast<uint32_t>(CalculateTimeOut(1, emulink::AccessTimeConst().answerWait)), &got) ||
+      got != 1)
+    return emulink::LR_NOSEND;
+  return code;
+}
+
+unsigned char CEmuEngine::ReadPCOnly(uint16_t* out) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  frame_[0] = 0x89;
+  frameSize_ = 1;
+  if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
+  unsigned char pc[2];
+  unsigned char result = ReadAnswer(pc, 2, CalculateTimeOut(2, emulink::AccessTimeConst().answerWait), 0);
+  if (result == 0 && out != nullptr) *out = static_cast<uint16_t>((pc[0] << 8) | pc[1]);
+  return result;
+}
+
+unsigned char CEmuEngine::PollStatus(unsigned long ms, unsigned char bit) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  unsigned char result = ReadStatus();
+  auto lastRead = Clock::now();
+  while (Clock::now() <= deadline) {
+    if (result != 0 || (status_ & bit) == 0) break;
+    auto due = lastRead + kStatusPeriod;
+    std::this_thread::sleep_until(std::min(due, deadline + std::chrono::milliseconds(1)));
+    if (Clock::now() >= due) {
+      result = ReadStatus();
+      lastRead = Clock::now();
+    }
+  }
+  return result;
+}
+
+unsigned char CEmuEngine::DeviceStatusBusy(unsigned long ms) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  lastBusyWait_ = ms;
+  PollStatus(ms, emulink::ST_BUSY);
+  unsigned char result = ReadStatus();
+  if (result != 0) return result;
+  if (status_ & emulink::ST_ERROR) return ReadError();
+  return (status_ & emulink::ST_BUSY) ? emulink::LR_BUSY : emulink::LR_DONE;
+}
+
+unsigned char CEmuEngine::DeviceStatusError() {
+  unsigned char result = ReadStatus();
+  if (result != 0) return result;
+  return (status_ & emulink::ST_ERROR) ? ReadError() : emulink::LR_DONE;
+}
+
+unsigned char CEmuEngine::WaitingHalt(unsigned long ms) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  unsigned char result = PollStatus(ms, emulink::ST_RUNNING);
+  if (result != 0) return result;
+  if (status_ & emulink::ST_RUNNING) return emulink::LR_DONE;
+  return (status_ & emulink::ST_ERROR) ? ReadError() : emulink::LR_DONE;
+}

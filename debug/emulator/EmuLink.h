@@ -1,0 +1,233 @@
+// The host side of the in-circuit emulator link: CEmuEngine turns each
+// emulator operation into one request frame over a COMDriver and waits for
+// its answer or for the busy flag to clear; CTarvelEmu adds the emulator
+// model (its access times, the synchronisation probe, the trace reads and
+// the boot-loader exchange: start-up, firmware update, monitor placement).
+// The clock-synthesizer computations are plain functions the device calls.
+//
+// Every operation is synchronous and returns a one-byte link result. Every
+// wait is a deadline on the steady clock; waits sleep, they never spin.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/DebugRecords.h"
+#include "common/DeviceTypes.h"
+
+class COMDriver;
+
+namespace emulink {
+
+// Link results.
+inline constexpr unsigned char LR_DONE = 0;
+inline constexpr unsigned char LR_NOSEND = 0x20;      // the request was not written, or the status did not arrive
+inline constexpr unsigned char LR_INCOMPLETE = 0x21;  // a data answer arrived cut short and the emulator is idle
+inline constexpr unsigned char LR_BUSY = 0x22;        // the emulator stayed busy for the whole wait
+inline constexpr unsigned char LR_CLOSED = 0xFF;      // the port is not open; nothing was sent
+
+// Status byte bits.
+inline constexpr unsigned char ST_RUNNING = 0x01;
+inline constexpr unsigned char ST_TRACE3 = 0x04;   // trace points are three bytes long
+inline constexpr unsigned char ST_TRACING = 0x08;
+inline constexpr unsigned char ST_TRACEFULL = 0x10;
+inline constexpr unsigned char ST_POWERUP = 0x20;  // powered up again: must be set up
+inline constexpr unsigned char ST_ERROR = 0x40;    // an error is pending; the error order returns its code
+inline constexpr unsigned char ST_BUSY = 0x80;
+
+// Extra milliseconds of waiting, process-wide: zero until an emulator model
+// sets them when it opens its port.
+struct AccessTimes {
+  uint32_t answerWait = 0;    // data answers; busy wait after configuration, go-mode and control
+  uint32_t haltWait = 0;      // running bit clearing after a halt
+  uint32_t transferWait = 0;  // memory-space transfers
+  uint32_t orderWait = 0;     // busy wait after go, halt, reset and reset-communication
+  uint32_t traceWait = 0;     // trace-data reads
+};
+AccessTimes& AccessTimeConst();
+void ResetAccessTimeConst();  // all zero again (tests)
+
+// The BINDATA resources compiled into the library; null when there is none
+// of that name.
+struct BinData {
+  const unsigned char* data;
+  std::size_t size;
+};
+const BinData* FindBinData(const char* name);
+
+}  // namespace emulink
+
+class CEmuEngine {
+ public:
+  CEmuEngine();                                  // traces to "debugger.rtf"
+  explicit CEmuEngine(const std::string& tracePath);
+  explicit CEmuEngine(COMDriver* driver);        // takes the driver over
+  virtual ~CEmuEngine();
+  CEmuEngine(const CEmuEngine&) = delete;
+  CEmuEngine& operator=(const CEmuEngine&) = delete;
+
+  // port and timing
+  int InitPort(unsigned short port, unsigned long baud);
+  void ClosePort();
+  unsigned long CalculateTimeOut(unsigned n, unsigned long extra) const;
+  static unsigned char GetMemorySpaceID(LOCATE space);
+
+  // requests
+  unsigned char SystemConfig(unsigned char a, unsigned char b, unsigned char c);
+  unsigned char WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data);
+  unsigned char FillSpace(LOCATE space, uint16_t start, uint16_t end, unsigned char byte);
+  unsigned char ReadSpace(LOCATE space, uint16_t start, uint16_t end, unsigned char* buffer);
+  unsigned char CommonGoMode(uint16_t len, const unsigned char* bytes);
+  unsigned char GoHWBPMode();
+  unsigned char TraceControl(unsigned char op);    // 1 restart, 2 stop before a read, 3 re-arm
+  unsigned char ReadICEControl(unsigned char a, unsigned char b, unsigned char c, unsigned char* out);
+  unsigned char ReadVersion(unsigned char* buffer);  // 40 bytes, INFOINFO
+  unsigned char WriteICEControl(unsigned char a, unsigned char b, unsigned char c);
+  unsigned char ExecuteControl(unsigned char op);  // 1 releases the interrupt level a simulated RETI ended
+  unsigned char ChangeBaud(unsigned rate);
+  unsigned char ReadStatus();
+  unsigned char GoOrder();
+  unsigned char HaltOrder();
+  unsigned char ResetOrder();
+  unsigned char ResetCommOrder();
+  unsigned char ReadFastReg(unsigned char* buffer);  // 7 bytes
+  unsigned char ReadError();
+  unsigned char ReadPCOnly(uint16_t* out);
+
+  // completions
+  unsigned char DeviceStatusBusy(unsigned long ms);
+  unsigned char DeviceStatusError();
+  unsigned char WaitingHalt(unsigned long ms);
+
+  // model
+  virtual DEVTYPE GetDeviceType() = 0;
+  virtual unsigned char CheckSyncPattern() = 0;
+  virtual unsigned char WritePCCounter(uint16_t pc) = 0;
+
+  unsigned char Status() const { return status_; }
+  unsigned long LastBusyWait() const { return lastBusyWait_; }  // ms of the last busy wait
+  unsigned char GetES() const { return lastResult_; }
+  void SetES(unsigned char result) { lastResult_ = result; }
+  COMDriver& Driver() { return *driver_; }
+
+ protected:
+  virtual void InitAccessTimeConst();
+
+  static constexpr std::size_t kFrameSize = 128;
+  // Builds [command][payload length, low first][payload] in the frame; false
+  // when it would not fit.
+  bool BuildFrame(unsigned char command, const unsigned char* payload, std::size_t length);
+  bool Send(const unsigned char* bytes, std::size_t size, unsigned long timeout);
+  bool SendFrame(unsigned long timeout);  // the frame built last
+  // Pauses until `bytes` just written have crossed the line (see EmuEngine.cpp).
+  void SettleAfterWrite(std::size_t bytes);
+  // Reads n bytes of a data answer; the completion of Part "data answers":
+  // all arrived → DeviceStatusError, else the busy wait, 33 when that is 0.
+  unsigned char ReadAnswer(unsigned char* buffer, std::size_t n, unsigned long timeout, unsigned long busyMs);
+  // Sends the built frame and completes with the busy wait.
+  unsigned char OrderWithBusyWait(unsigned long busyMs);
+
+  COMDriver* driver_;
+  unsigned char status_ = 0;
+  unsigned char lastResult_ = 0;
+  unsigned char frame_[kFrameSize] = {};
+  std::size_t frameSize_ = 0;
+  unsigned long lastBusyWait_ = 0;
+
+ private:
+  unsigned char OneByteOrder(unsigned char order, unsigned long busyMs);
+  // The status-polling loop of the busy and halt waits, on `bit`.
+  unsigned char PollStatus(unsigned long ms, unsigned char bit);
+};
+
+class CTarvelEmu : public CEmuEngine {
+ public:
+  using CEmuEngine::CEmuEngine;
+
+  DEVTYPE GetDeviceType() override { return DT_EMULATOR; }
+  unsigned char CheckSyncPattern() override;
+  unsigned char WritePCCounter(uint16_t pc) override;
+
+  // the device's form: an acknowledgement byte "!" before the busy wait
+  unsigned char WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data);
+  unsigned char ReadTraceData(uint16_t first, unsigned char count, unsigned pointSize, unsigned char* buffer);
+  unsigned char ReadTraceLines(uint16_t* lines);
+
+  // start-up and boot loader
+  unsigned char SendCheckSync_WithISPSync();
+  unsigned char ISP_Sync();
+  int ISP_GetID(unsigned char& first, unsigned char& second);
+  int Download_Firmware(void* buffer, const char* name, unsigned long length);
+  int ISP_WriteData(uint16_t address, const unsigned char* data, uint16_t count, int extraColon, int unused = 0);
+  int FullChipErase(int extraColon);
+  int EraseBSB(int extraColon);
+  int StartISPSequence();
+  void TerminateSlaveISP();
+  int SendMonitorToSlave(uint16_t address);
+  int SendResetAddress(uint16_t address);
+  unsigned char WaitForAcknowledge(unsigned long ms);
+  static unsigned PrevBaud(unsigned rate);
+
+  // supplied by the device
+  virtual int GetEraseForce() = 0;
+  virtual int GetDevice() = 0;
+  virtual unsigned char SetFrequency() = 0;
+
+  // Consent to erase and rewrite the firmware of the board on this port;
+  // off by default. Without it a board whose boot loader answers is left
+  // alone and UpdateNeeded reports its identity.
+  void SetUpdateConsent(bool consent) { updateConsent_ = consent; }
+  struct BoardIdentity {
+    unsigned char first, second;
+  };
+  std::optional<BoardIdentity> UpdateNeeded() const { return updateNeeded_; }
+
+  unsigned short ispBaud = 57600;  // the rate toward a boot loader
+  int ispClockFlag = 0;            // clock programming uses 11.0592 MHz while set
+
+  static constexpr std::size_t kFirmwareBlock = 0x3000;
+
+ protected:
+  void InitAccessTimeConst() override;
+
+ private:
+  // Reads single characters until ".", "X" or "R" arrives, at most three
+  // reads of 1000 ms without one: 0 accepted, 1 refused, -1 no answer.
+  int WaitForRecordAnswer();
+  int SendRecord(const std::string& record, int extraColon);  // 0 accepted, else 1
+
+  bool updateConsent_ = false;
+  std::optional<BoardIdentity> updateNeeded_;
+};
+
+namespace emulink {
+
+// The data record text ":LLAAAA00...CC" of up to 16 bytes.
+std::string DataRecord(uint16_t address, const unsigned char* data, std::size_t count);
+
+// Clock synthesizer.
+inline constexpr uint32_t kReference = 11059200;      // reference of most chips
+inline constexpr uint32_t kReferenceType10 = 14745600;  // chip type code 10
+uint32_t SynthReference(int chipTypeCode);
+
+struct ClockWord {
+  uint32_t word;    // big-endian on the wire
+  unsigned bits;    // 22 plus the stuffed zeros: the "address" of the space-34 write
+  int32_t actual;   // the frequency the synthesizer produces, Hz
+};
+// The program word for `hz`; nothing when none exists (above 90 MHz, below
+// 48828.125 Hz, a reference outside 1-25 MHz).
+std::optional<ClockWord> ComputeClockWord(float hz, uint32_t referenceHz);
+// Only the stuffing step: the word of (P, Q, M, I) packed and stuffed.
+ClockWord StuffClockWord(uint32_t packed);
+
+enum HWQType { HWQ_PROGRAMMABLE = 1, HWQ_MINTEST = 2, HWQ_MAXTEST = 3, HWQ_MINVALUE = 4, HWQ_MAXVALUE = 5, HWQ_ACHIEVABLE = 6 };
+// The IDE's clock queries; 1 answered, 0 not.
+int HWQuery(HWQType type, void* data, unsigned size, uint32_t referenceHz);
+
+// The value for the EETIM register at `hz`, given SFR 0x8F of the chip.
+unsigned char EETIMValue(float hz, unsigned char sfr8F);
+
+}  // namespace emulink

@@ -1,0 +1,330 @@
+// CTarvelEmu: the emulator model over the link engine. Its access times, the
+// synchronisation probe, the program-counter write, the trace reads, and the
+// boot-loader exchange: text records in the Intel HEX form answered by one
+// character, used for the firmware update (only with the caller's consent),
+// the monitor placement and the reset jump.
+//
+// Every boot-loader answer is awaited with a bound: at most three reads of
+// 1000 ms that bring none of ".", "X", "R".
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "debug/emulator/EmuIdentity.h"
+#include "debug/emulator/EmuLink.h"
+#include "debug/serial/COMDriver.h"
+
+namespace {
+
+constexpr const char* kFullEraseRecord = ":0100000307F5";
+constexpr const char* kEraseBsbRecord = ":03000003060000F4";
+constexpr const char* kIdentityRecord = ":05000004300030010096";
+constexpr int kAnswerReads = 3;          // reads without an answer before a record fails
+constexpr uint32_t kAnswerReadMs = 1000;  // each of them
+
+void Pause(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+namespace emulink {
+
+std::string DataRecord(uint16_t address, const unsigned char* data, std::size_t count) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = ":";
+  unsigned sum = 0;
+  auto put = [&](unsigned char byte) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+    sum += byte;
+  };
+  put(static_cast<unsigned char>(count));
+  put(static_cast<unsigned char>(address >> 8));
+  put(static_cast<unsigned char>(address));
+  put(0);
+  for (std::size_t i = 0; i < count; ++i) put(data[i]);
+  unsigned char check = static_cast<unsigned char>(0x100 - (sum & 0xFF));
+  text += kDigits[check >> 4];
+  text += kDigits[check & 15];
+  return text;
+}
+
+}  // namespace emulink
+
+void CTarvelEmu::InitAccessTimeConst() {
+  CEmuEngine::InitAccessTimeConst();
+  auto& times = emulink::AccessTimeConst();
+  times.answerWait = 50;
+  times.transferWait = 500;
+  times.orderWait = 1000;
+  times.haltWait = 1000;
+  times.traceWait = 100;
+}
+
+unsigned char CTarvelEmu::CheckSyncPattern() {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    unsigned char order = 0x00;
+    if (!Send(&order, 1, CalculateTimeOut(1, 0))) continue;
+    unsigned char answer[sizeof emulink::kIdentAnswer];
+    uint32_t got = 0;
+    if (driver_->ReadCOMPort(answer, sizeof answer, static_cast<uint32_t>(CalculateTimeOut(12, 0)), &got) &&
+        got == sizeof answer && std::memcmp(answer, emulink::kIdentAnswer, sizeof answer) == 0)
+      return emulink::LR_DONE;
+  }
+  return emulink::LR_NOSEND;
+}
+
+unsigned char CTarvelEmu::WritePCCounter(uint16_t pc) {
+  const unsigned char bytes[] = {0x03, static_cast<unsigned char>(pc >> 8), static_cast<unsigned char>(pc)};
+  return CommonGoMode(3, bytes);
+}
+
+unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  if (end < start) return emulink::LR_NOSEND;
+  std::size_t n = std::size_t(end) - start + 1;
+  if (n + 5 > kFrameSize - 3) return emulink::LR_NOSEND;  // does not fit the frame
+  unsigned char payload[kFrameSize];
+  payload[0] = GetMemorySpaceID(space);
+  payload[1] = static_cast<unsigned char>(start >> 8), payload[2] = static_cast<unsigned char>(start);
+  payload[3] = static_cast<unsigned char>(end >> 8), payload[4] = static_cast<unsigned char>(end);
+  std::memcpy(payload + 5, data, n);
+  BuildFrame(0x02, payload, n + 5);
+  frame_[1] = static_cast<unsigned char>(n + 6);  // the length field counts one more than the payload
+  frame_[2] = static_cast<unsigned char>((n + 6) >> 8);
+  int s = static_cast<int>(space);
+  bool unchecked = s == 7 || s == 13 || s == 16 || s == 19;
+  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0)) && !unchecked) return emulink::LR_NOSEND;
+  unsigned long wait = CalculateTimeOut(0, 200 * n + emulink::AccessTimeConst().transferWait);
+  unsigned char ack = 0;
+  uint32_t got = 0;
+  if (!driver_->ReadCOMPort(&ack, 1, static_cast<uint32_t>(wait), &got) || got != 1 || ack != '!')
+    return emulink::LR_NOSEND;
+  return DeviceStatusBusy(wait);
+}
+
+unsigned char CTarvelEmu::ReadTraceData(uint16_t first, unsigned char count, unsigned pointSize, unsigned char* buffer) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  const unsigned char payload[] = {static_cast<unsigned char>(first >> 8), static_cast<unsigned char>(first), count};
+  BuildFrame(0x07, payload, 3);
+  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+  unsigned n = count * pointSize;
+  return ReadAnswer(buffer, n, CalculateTimeOut(n, emulink::AccessTimeConst().traceWait), 0);
+}
+
+unsigned char CTarvelEmu::ReadTraceLines(uint16_t* lines) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  BuildFrame(0x08, nullptr, 0);
+  if (!SendFrame(CalculateTimeOut(31, 0))) return emulink::LR_NOSEND;
+  unsigned char count[2];
+  unsigned char result = ReadAnswer(count, 2, CalculateTimeOut(2, emulink::AccessTimeConst().answerWait), 0);
+  if (result == 0 && lines != nullptr) *lines = static_cast<uint16_t>((count[0] << 8) | count[1]);
+  return result;
+}
+
+unsigned char CTarvelEmu::ISP_Sync() {
+  bool synchronised = false;
+  for (int attempt = 0; attempt < 3 && !synchronised; ++attempt) {
+    unsigned char probe = 0x55, answer = 0;
+    uint32_t got = 0;
+    if (!Send(&probe, 1, CalculateTimeOut(1, 0))) continue;
+    if (!driver_->ReadCOMPort(&answer, 1, static_cast<uint32_t>(CalculateTimeOut(1, 0)), &got) || got != 1) continue;
+    if (answer == 0x55) synchronised = true;
+    else if (answer == '!') return 0;
+  }
+  if (!synchronised) return 0xFF;
+  const unsigned char echo[] = {'E', 'c', 'h', 'o'};
+  unsigned char answer[4];
+  uint32_t got = 0;
+  if (!Send(echo, 4, CalculateTimeOut(4, 0))) return 0xFF;
+  if (driver_->ReadCOMPort(answer, 4, static_cast<uint32_t>(CalculateTimeOut(4, 0)), &got) && got == 4 &&
+      std::memcmp(answer, echo, 4) == 0)
+    return 1;
+  return 0xFF;
+}
+
+int CTarvelEmu::ISP_GetID(unsigned char& first, unsigned char& second) {
+  unsigned long timeout = CalculateTimeOut(25, 0);
+  if (!Send(reinterpret_cast<const unsigned char*>(kIdentityRecord), std::strlen(kIdentityRecord), timeout)) return 1;
+  unsigned char answer[50];
+  uint32_t got = 0;
+  driver_->ReadCOMPort(answer, sizeof answer, static_cast<uint32_t>(2 * timeout), &got);
+  for (uint32_t i = 0; i < got && i < 41; ++i) {
+    if (answer[i] != '=') continue;
+    if (i + 4 >= got) return 1;
+    int d[4];
+    for (int k = 0; k < 4; ++k) d[k] = HexDigit(static_cast<char>(answer[i + 1 + k]));
+    if (d[0] < 0 || d[1] < 0 || d[2] < 0 || d[3] < 0) return 1;
+    first = static_cast<unsigned char>(d[0] * 16 + d[1]);
+    second = static_cast<unsigned char>(d[2] * 16 + d[3]);
+    return 0;
+  }
+  return 1;  // no "=" among the first 41 characters: no identity
+}
+
+int CTarvelEmu::Download_Firmware(void* buffer, const char* name, unsigned long length) {
+  const emulink::BinData* resource = emulink::FindBinData(name);
+  if (resource == nullptr || buffer == nullptr) return 3;
+  std::size_t copied = std::min<std::size_t>(resource->size, length);
+  std::memcpy(buffer, resource->data, copied);
+  std::memset(static_cast<unsigned char*>(buffer) + copied, 0xFF, length - copied);  // erased flash
+  return 0;
+}
+
+int CTarvelEmu::WaitForRecordAnswer() {
+  for (int reads = 0; reads < kAnswerReads;) {
+    unsigned char c = 0;
+    uint32_t got = 0;
+    driver_->ReadCOMPort(&c, 1, kAnswerReadMs, &got);
+    if (got == 1 && c == '.') return 0;
+    if (got == 1 && (c == 'X' || c == 'R')) return 1;
+    if (!driver_->Connected()) return -1;
+    ++reads;
+  }
+  return -1;
+}
+
+int CTarvelEmu::SendRecord(const std::string& record, int extraColon) {
+  if (!driver_->Connected()) return 1;
+  auto bytes = reinterpret_cast<const unsigned char*>(record.data());
+  if (!Send(bytes, record.size(), CalculateTimeOut(static_cast<unsigned>(record.size()), 0))) return 1;
+  Pause(10);
+  if (extraColon) {
+    const unsigned char colon = ':';
+    if (!Send(&colon, 1, CalculateTimeOut(static_cast<unsigned>(record.size()), 0))) return 1;
+  }
+  return WaitForRecordAnswer() == 0 ? 0 : 1;
+}
+
+int CTarvelEmu::ISP_WriteData(uint16_t address, const unsigned char* data, uint16_t count, int extraColon, int) {
+  uint32_t at = address;
+  for (uint16_t done = 0; done < count;) {
+    std::size_t n = std::min<std::size_t>(16, count - done);
+    if (SendRecord(emulink::DataRecord(static_cast<uint16_t>(at), data + done, n), extraColon) != 0) return -1;
+    at += static_cast<uint32_t>(n);
+    done = static_cast<uint16_t>(done + n);
+  }
+  return 0;
+}
+
+int CTarvelEmu::FullChipErase(int extraColon) { return SendRecord(kFullEraseRecord, extraColon); }
+int CTarvelEmu::EraseBSB(int extraColon) { return SendRecord(kEraseBsbRecord, extraColon); }
+
+unsigned char CTarvelEmu::SendCheckSync_WithISPSync() {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  unsigned char sync = ISP_Sync();
+  if (sync == 0) return CheckSyncPattern();
+  if (sync != 1) return emulink::LR_NOSEND;
+  unsigned char id[2] = {0, 0};
+  if (ISP_GetID(id[0], id[1]) != 0) return emulink::LR_NOSEND;  // no identity, no firmware choice
+  if (!updateConsent_) {
+    updateNeeded_ = BoardIdentity{id[0], id[1]};
+    return emulink::LR_NOSEND;
+  }
+  const char* name = id[0] == 5 ? "TarvelEMUTIG" : id[1] == 1 ? "TarvelCGEMU" : "TarvelEMU";
+  const emulink::BinData* resource = emulink::FindBinData(name);
+  std::vector<unsigned char> block(kFirmwareBlock);
+  if (resource != nullptr && resource->size <= kFirmwareBlock &&
+      Download_Firmware(block.data(), name, kFirmwareBlock) == 0) {
+    if (FullChipErase(0) != 0) return emulink::LR_NOSEND;
+    Pause(1000);
+    if (ISP_WriteData(0x3000, id, 2, 0) != 0) return emulink::LR_NOSEND;
+    if (EraseBSB(0) != 0) return emulink::LR_NOSEND;
+    Pause(200);
+    if (ISP_WriteData(0, block.data(), static_cast<uint16_t>(kFirmwareBlock), 0) != 0) return emulink::LR_NOSEND;
+    updateNeeded_.reset();
+  }
+  return CheckSyncPattern();
+}
+
+int CTarvelEmu::StartISPSequence() {
+  if (ispClockFlag) SetFrequency();
+  unsigned rate = ispBaud;
+  if (rate != 57600) ChangeBaud(rate);
+  while (rate != 0) {
+    ispBaud = static_cast<unsigned short>(rate);
+    unsigned long timeout = CalculateTimeOut(100, 3);
+    const unsigned char order = 0x8C;
+    if (!Send(&order, 1, timeout)) return 17;
+    unsigned char answer = 0;
+    uint32_t got = 0;
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt)
+      answered = driver_->ReadCOMPort(&answer, 1, static_cast<uint32_t>(timeout), &got) && got == 1;
+    if (!answered) return 17;
+    if (answer == '!') return 0;
+    rate = PrevBaud(rate);
+    if (rate != 0) ChangeBaud(rate);
+  }
+  return 1;
+}
+
+void CTarvelEmu::TerminateSlaveISP() {
+  Pause(150);
+  const unsigned char leave[] = {':', ':'};
+  Send(leave, 2, 0);
+  Pause(50);  // also lets "::" cross the line before the next write purges
+  if (ispBaud != 57600) ChangeBaud(57600);
+  if (ispClockFlag) {
+    ispClockFlag = 0;
+    SetFrequency();
+    ispClockFlag = 1;
+  }
+}
+
+int CTarvelEmu::SendMonitorToSlave(uint16_t address) {
+  constexpr std::size_t kMonitorBytes = 1600;
+  const char* name = GetDevice() == 5 ? "TarvelMONTIG" : "TarvelMON";
+  std::vector<unsigned char> monitor(kMonitorBytes);
+  if (Download_Firmware(monitor.data(), name, kMonitorBytes) != 0) return 0;
+  if (int result = StartISPSequence(); result != 0) return result;
+  if (ISP_WriteData(address, monitor.data(), kMonitorBytes, 1) != 0) {
+    TerminateSlaveISP();
+    return 1;
+  }
+  unsigned char page = static_cast<unsigned char>(address >> 8);
+  const unsigned char jump[] = {0x02, page, 0x0C};
+  ISP_WriteData(0, jump, 3, 1);
+  ISP_WriteData(static_cast<uint16_t>(address + 47), &page, 1, 1);
+  TerminateSlaveISP();
+  DeviceStatusBusy(1000);
+  ResetOrder();
+  return 0;
+}
+
+int CTarvelEmu::SendResetAddress(uint16_t address) {
+  if (int result = StartISPSequence(); result != 0) return result;
+  if (GetEraseForce()) {
+    const unsigned char erased[] = {0xFF, 0xFF, 0xFF};
+    ISP_WriteData(0, erased, 3, 1);
+  }
+  const unsigned char jump[] = {0x02, static_cast<unsigned char>(address >> 8), 0x0C};
+  int result = ISP_WriteData(0, jump, 3, 1);
+  TerminateSlaveISP();
+  return result;
+}
+
+unsigned char CTarvelEmu::WaitForAcknowledge(unsigned long ms) {
+  unsigned char c = 0;
+  uint32_t got = 0;
+  if (driver_->ReadCOMPort(&c, 1, static_cast<uint32_t>(ms), &got) && got == 1 && c == '!') return emulink::LR_DONE;
+  return emulink::LR_NOSEND;
+}
+
+unsigned CTarvelEmu::PrevBaud(unsigned rate) {
+  switch (rate) {
+    case 57600: return 38400;
+    case 38400: return 28800;
+    case 28800: return 19200;
+    case 19200: return 9600;
+    default: return 0;
+  }
+}

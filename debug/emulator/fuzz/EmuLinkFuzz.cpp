@@ -1,0 +1,63 @@
+// Fuzz target of the host side of the emulator link: any bytes as the
+// emulator's answers. A driver that serves its reads from the input stands
+// in for the serial port (a real line cannot be driven at fuzzing speed);
+// the operations are those whose waits end at once when the answers run
+// out: data answers, the synchronisation probe, the boot-loader
+// synchronisation and the identity answer.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "debug/emulator/EmuLink.h"
+#include "debug/serial/COMDriver.h"
+
+namespace {
+
+class InputDriver : public COMDriver {
+ public:
+  InputDriver(const uint8_t* data, std::size_t size) : COMDriver("/dev/null"), data_(data), size_(size) {}
+  bool Connected() const override { return true; }
+  bool WriteCOMPort(unsigned char*, uint32_t, uint32_t) override { return true; }
+  bool ReadCOMPort(unsigned char* buffer, uint32_t count, uint32_t, uint32_t* countRead) override {
+    std::size_t n = std::min<std::size_t>(count, size_ - at_);
+    if (n != 0) std::memcpy(buffer, data_ + at_, n);
+    at_ += n;
+    if (countRead) *countRead = static_cast<uint32_t>(n);
+    return n == count;
+  }
+
+ private:
+  const uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+class FuzzLink : public CTarvelEmu {
+ public:
+  using CTarvelEmu::CTarvelEmu;
+  int GetEraseForce() override { return 0; }
+  int GetDevice() override { return 0; }
+  unsigned char SetFrequency() override { return 0; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  FuzzLink link(new InputDriver(data, size));
+  unsigned char buffer[256];
+  uint16_t word = 0;
+  unsigned char first = 0, second = 0;
+  link.ReadStatus();
+  link.ReadSpace(LOC_XDATA, 0x10, 0x2F, buffer);
+  link.ReadPCOnly(&word);
+  link.ReadFastReg(buffer);
+  link.ReadTraceData(0, 40, 3, buffer);
+  link.ReadTraceLines(&word);
+  link.DeviceStatusError();
+  link.DeviceStatusBusy(0);
+  link.CheckSyncPattern();
+  link.ISP_Sync();
+  link.ISP_GetID(first, second);
+  link.WaitForAcknowledge(0);
+  return 0;
+}

@@ -1,0 +1,139 @@
+// A virtual in-circuit emulator for the tests and the developer tools: a
+// thread on the master side of a pseudo-terminal pair that reads the host's
+// bytes and answers as the emulator's firmware, its own boot loader, or the
+// relayed boot loader of the emulation chip would (see PROTOCOL.md). Memory
+// is kept per wire space id. Switches choose the identity and faults; every
+// request, answer, accepted record, erase and mode change goes to a log.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvel {
+
+enum class Fault {
+  None,
+  Silence,       // no answer at all
+  Garbage,       // answers replaced by bytes of the same length
+  Partial,       // answers cut after `faultArg` bytes
+  HangUp,        // the master closed after `faultArg` frames (0: at once)
+  Slow,          // answers delayed by `faultArg` ms
+  Busy,          // status 0x80 for `faultArg` ms after every request
+  Error,         // every request leaves the error `faultArg` pending
+  PowerUp,       // the power-up bit 0x20 in the first status
+  Refuse,        // the boot loaders refuse data records with "X"
+  RelayMaxBaud,  // the relayed boot loader answers only at or below `faultArg` baud
+};
+
+struct FaultSpec {
+  Fault kind = Fault::None;
+  uint32_t arg = 0;
+};
+
+// Parses "silence", "partial:K", ...; false for an unknown name or argument.
+bool ParseFault(const std::string& text, FaultSpec& out);
+
+struct VirtualOptions {
+  int chip = 0;                         // chip code the emulator emulates
+  unsigned char identity[2] = {0x09, 0x03};  // board identity of the own boot loader
+  bool clockSynth = false;              // byte 36 of the identity record
+  bool bootLoader = false;              // start in the own boot loader (no firmware)
+  uint32_t baud = 0;                    // pace both directions at this rate; 0 unpaced
+  bool writeAck = true;                 // "!" after a memory write (the model's form)
+  std::vector<FaultSpec> faults;
+};
+
+// Error codes the firmware reports through the error order.
+enum : unsigned char {
+  VE_FRAME_LENGTH = 0x51,  // a payload length past the 128-byte frame
+  VE_UNKNOWN = 0x52,       // an unknown command
+  VE_SPACE = 0x53,         // an unknown memory space id
+  VE_ARGUMENT = 0x54,      // a payload that does not fit the command
+};
+
+class VirtualEmulator {
+ public:
+  explicit VirtualEmulator(VirtualOptions options = {});
+  ~VirtualEmulator();
+  VirtualEmulator(const VirtualEmulator&) = delete;
+  VirtualEmulator& operator=(const VirtualEmulator&) = delete;
+
+  // Opens the pair and starts the thread; false when openpty fails.
+  bool Start();
+  void Stop();
+  const std::string& SlavePath() const { return slavePath_; }
+
+  std::vector<std::string> Log() const;
+  void ClearLog();
+  void SetLogFile(const std::string& path);
+  uint64_t Frames() const { return frames_; }
+
+  // State, for the tests (copies taken under the lock).
+  std::vector<unsigned char> Memory(unsigned char wireId) const;  // 64 KB
+  std::vector<unsigned char> Flash() const;                       // the controller's own flash, 64 KB
+  void PokeMemory(unsigned char wireId, uint16_t address, const std::vector<unsigned char>& bytes);
+  std::string Mode() const;
+  std::vector<unsigned char> Config() const;  // last configuration bytes a b c
+  uint32_t RelayBaud() const;
+  uint32_t ClockBits() const;                  // the last space-20 write: bit count
+  std::vector<unsigned char> ClockWord() const;
+
+ private:
+  enum class ModeKind { Firmware, BootLoader, Relay };
+
+  void Run();
+  void HangUp();
+  void Feed(unsigned char byte);
+  void HandleFirmware();
+  void HandleBootText();
+  void Answer(const std::vector<unsigned char>& bytes);
+  void AnswerText(const std::string& text);
+  void Record(const std::string& line);
+  void SetMode(ModeKind mode);
+  void AfterRequest();
+  bool FirmwareValid() const;
+  void Fail(unsigned char code);
+  unsigned char StatusByte();
+  std::vector<unsigned char>& Space(unsigned char wireId);
+  void HandleRecord(const std::string& record);
+  void PaceBytes(std::size_t count);
+  bool HasFault(Fault kind, uint32_t* arg = nullptr) const;
+
+  VirtualOptions options_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the master sees no hang-up before the host opens
+  std::string slavePath_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> frames_{0};
+
+  mutable std::mutex mutex_;  // guards everything below
+  std::vector<std::string> log_;
+  std::string logFile_;
+  std::vector<unsigned char> input_;
+  int64_t inputStartMs_ = 0;  // when the oldest unhandled byte arrived
+  ModeKind mode_ = ModeKind::Firmware;
+  std::map<unsigned char, std::vector<unsigned char>> spaces_;
+  std::vector<unsigned char> flash_;
+  std::vector<unsigned char> config_;
+  std::vector<unsigned char> clockWord_;
+  uint32_t clockBits_ = 0;
+  uint32_t relayBaud_ = 57600;
+  unsigned char running_ = 0;
+  uint16_t pc_ = 0;
+  int64_t busyUntilMs_ = 0;
+  unsigned char pendingError_ = 0;
+  bool powerUpShown_ = false;
+  bool synced_ = false;     // the boot loader has seen 0x55
+  bool awaitColon_ = false; // the relay has a record and waits for the extra ":"
+  std::string pendingRecord_;
+  unsigned char traceOp_ = 0;
+  bool hungUp_ = false;
+};
+
+}  // namespace tarvel
