@@ -347,13 +347,14 @@ void pp_do_line(const char* buf, const char* limit, OutputBuffer& op, const Dire
         p++;
         break;
       }
-      if (*p == '\\' && shortForm) {
+      // The name is a string literal: its escapes are decoded, so that
+      // markers and __FILE__, which quote it again, show it as written.
+      if (*p == '\\') {
         p++;
         int c = pp_parse_escape(&p, 0xFF);
         if (c >= 0) name += static_cast<char>(c);
         continue;
       }
-      if (*p == '\\' && p[1]) name += *p++;
       name += *p++;
     }
     while (isHs(*p)) p++;

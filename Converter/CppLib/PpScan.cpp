@@ -115,7 +115,8 @@ void endMacroLevel(OutputBuffer& op, bool marks) {
   char next = *ip->p;
   if (atLevelEnd(ip, ip->p)) return;
   char last = op.last();
-  if ((isId(last) && (isId(next) || next == '.')) || (isOperatorChar(last) && isOperatorChar(next)))
+  if ((isId(last) && (isId(next) || next == '.' || next == '"' || next == '\'')) ||
+      (isOperatorChar(last) && isOperatorChar(next)))
     putMarkOrBlank(op, marks);
 }
 
@@ -425,6 +426,23 @@ std::string stringifyArg(const std::string& raw) {
   return out;
 }
 
+// A pre-expanded argument as it goes into the body: white space at either
+// end becomes a token separator mark, so that the expansion's tokens stay
+// apart while a later # of the result sees no blank there.
+void appendExpandedArg(std::string& xbuf, const std::string& text) {
+  size_t b = 0, e = text.size();
+  auto spaceAt = [&](size_t i) { return anySpace[static_cast<unsigned char>(text[i])] != 0; };
+  while (b < e && spaceAt(b)) b++;
+  while (e > b && spaceAt(e - 1)) e--;  // a trailing no-expansion mark ends in '-'
+  if (b == 0 && e == text.size()) {
+    xbuf += text;
+    return;
+  }
+  if (b > 0) xbuf += "\n ";
+  xbuf.append(text, b, e - b);
+  if (e < text.size() && e > b) xbuf += "\n ";
+}
+
 // An argument next to ##: raw, without white space on the pasting side.
 std::string pasteArg(const std::string& raw, bool trimFront, bool trimBack) {
   size_t b = 0, e = raw.size();
@@ -512,7 +530,7 @@ void pp_macroexpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int
         expanded[r.argno] = pp_expand_to_temp(raw.data(), raw.size(), true);
         haveExpanded[r.argno] = true;
       }
-      xbuf += expanded[r.argno];
+      appendExpandedArg(xbuf, expanded[r.argno]);
     }
   }
   xbuf.append(d.body, pos, std::string::npos);

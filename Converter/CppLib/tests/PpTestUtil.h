@@ -184,6 +184,17 @@ inline std::vector<std::string> tokens(const std::string& text) {
         i++;
     } else if (isId(c)) {
       while (i < n && isId(text[i])) i++;
+      // an encoding prefix written against its quote makes one constant
+      std::string id = text.substr(start, i - start);
+      if (i < n && (text[i] == '"' || text[i] == '\'') &&
+          (id == "L" || id == "u" || id == "U" || id == "u8")) {
+        char q = text[i++];
+        while (i < n && text[i] != q) {
+          if (text[i] == '\\') i++;
+          i++;
+        }
+        i++;
+      }
     } else {
       size_t len = 1;
       for (const char* p : kPunct)
@@ -209,5 +220,50 @@ inline std::string joined(const std::vector<std::string>& toks) {
 
 // The tokens of a text, joined by single blanks.
 inline std::string tokenText(const std::string& text) { return joined(tokens(text)); }
+
+// Expected tokens for the cases of a table compared with mcpp: mcpp's own
+// when it is on PATH, else those of a golden file (lines "name<TAB>tokens").
+// With PP_WRITE_GOLDEN=1 (mcpp needed) the file is written again at the end.
+class PeerTokens {
+ public:
+  explicit PeerTokens(std::string goldenPath)
+      : path_(std::move(goldenPath)),
+        havePeer_(onPath("mcpp")),
+        write_(getenv("PP_WRITE_GOLDEN") != nullptr) {
+    std::ifstream in(path_);
+    for (std::string line; std::getline(in, line);) {
+      size_t tab = line.find('\t');
+      if (tab != std::string::npos) golden_.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+  }
+  ~PeerTokens() {
+    if (write_ && havePeer_) std::ofstream(path_, std::ios::binary) << written_;
+  }
+  bool usable() const { return havePeer_ || !write_; }
+  // The tokens of case `name` whose input is `file`; mcpp -P must exit
+  // with 0 exactly when `peerSucceeds`. False when no tokens are known.
+  bool want(const std::string& name, const std::string& file, bool peerSucceeds, std::string* out) {
+    if (havePeer_) {
+      std::string peerOut;
+      if ((runProgram({"mcpp", "-P", file}, &peerOut, true) == 0) != peerSucceeds) return false;
+      *out = tokenText(peerOut);
+      written_ += name + "\t" + *out + "\n";
+      return true;
+    }
+    for (auto& [n, t] : golden_)
+      if (n == name) {
+        *out = t;
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  std::string path_;
+  bool havePeer_;
+  bool write_;
+  std::vector<std::pair<std::string, std::string>> golden_;
+  std::string written_;
+};
 
 }  // namespace pptest

@@ -112,11 +112,13 @@ TEST(Directives, NullDirectiveAndDirectivesAfterComments) {
   EXPECT_EQ(r.out, "# 1 \"x.c\"\n\n\n\n1\n");
 }
 
+// The name of #line is read as a string literal, so "a\nb.c" names a file
+// with a newline in it (quoted back in octal), not one with a backslash.
 TEST(Directives, LineDirective) {
   Scratch sc;
   Result r = runText(sc, "#line 40\n__LINE__\n#line 7 \"a\\nb.c\"\n__FILE__ __LINE__\n");
   EXPECT_EQ(r.out,
-            "# 1 \"x.c\"\n# 40 \"x.c\"\n40\n# 7 \"a\\\\nb.c\"\n\"a\\\\nb.c\" 7\n");
+            "# 1 \"x.c\"\n# 40 \"x.c\"\n40\n# 7 \"a\\012b.c\"\n\"a\\012b.c\" 7\n");
   r = runText(sc, "# 12 \"x\\143.c\" 2\n__FILE__ __LINE__\n# 5 \"s.h\" 1 3\n");
   EXPECT_EQ(r.out, "# 1 \"x.c\"\n# 12 \"xc.c\" 2\n\"xc.c\" 12\n# 5 \"s.h\" 1 3\n");
   r = runText(sc, "#line 5 \"open\n");

@@ -122,9 +122,11 @@ TEST(Dependencies, FromTheEnvironment) {
 
 TEST(Output, QuotedNamesInMarkers) {
   Scratch sc;
-  sc.write("x.c", "#line 1 \"C:\\src\\x.c\"\n#line 2 \"t\\\"ab\\x01\"\n");
+  // The names are string literals: a backslash of the path is written twice.
+  sc.write("x.c", "#line 1 \"C:\\\\src\\\\x.c\"\n#line 2 \"t\\\"ab\\x01\"\n");
   Result r = run(sc, {sc.path("x.c")});
   EXPECT_NE(r.out.find("# 1 \"C:\\\\src\\\\x.c\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("# 2 \"t\\\"ab\\001\"\n"), std::string::npos) << r.out;
 }
 
 TEST(Output, NamedOutputFileAndStandardOutput) {

@@ -4,8 +4,6 @@
 // mcpp is not installed, its tokens are taken from golden/paste-forms.txt;
 // run the test with PP_WRITE_GOLDEN=1 (and mcpp installed) to write that
 // file again.
-#include <map>
-
 #include "Converter/CppLib/tests/PpTestUtil.h"
 
 using namespace pptest;
@@ -16,6 +14,7 @@ struct PasteCase {
   const char* name;
   const char* defs;  // defined twice
   const char* uses;
+  const char* diagnostic = "";  // expected diagnostics, if any
 };
 
 const PasteCase kPasteCases[] = {
@@ -54,46 +53,25 @@ const PasteCase kPasteCases[] = {
     // the pasted token is rescanned
     {"result_is_a_macro", "#define xy 42\n#define P(a,b) (a##b)\n", "P(x,y)\n"},
     {"argument_is_a_macro", "#define one 1\n#define P(a,b) a##b one\n", "P(one,2)\n"},
+    // too few arguments: the diagnostic, then the call with the missing one empty
+    {"too_few_args", "#define t(a,b) f a##b\n", "t(1)\n", "x.c:3: macro `t' used with just one arg\n"},
 };
 
-std::string goldenPath() { return std::string(PP_TEST_DIR) + "/golden/paste-forms.txt"; }
-
-std::map<std::string, std::string> readGolden() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(goldenPath());
-  for (std::string line; std::getline(in, line);) {
-    size_t tab = line.find('\t');
-    if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return out;
-}
-
 TEST(Paste, EveryFormMatchesThePeer) {
-  const bool havePeer = onPath("mcpp");
-  const bool writeGolden = getenv("PP_WRITE_GOLDEN") != nullptr;
-  ASSERT_TRUE(havePeer || !writeGolden) << "PP_WRITE_GOLDEN needs mcpp";
-  std::map<std::string, std::string> golden = readGolden();
-  std::string newGolden;
+  PeerTokens peer(std::string(PP_TEST_DIR) + "/golden/paste-forms.txt");
+  ASSERT_TRUE(peer.usable()) << "PP_WRITE_GOLDEN needs mcpp";
   for (const PasteCase& c : kPasteCases) {
     SCOPED_TRACE(c.name);
     Scratch sc;
     std::string text = std::string(c.defs) + c.defs + c.uses;
     Result r = runText(sc, text);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    const bool ok = *c.diagnostic == '\0';
+    EXPECT_EQ(r.status, ok ? 0 : 33) << r.err;
+    EXPECT_EQ(r.err, c.diagnostic);
     std::string want;
-    if (havePeer) {
-      std::string peerOut;
-      ASSERT_EQ(runProgram({"mcpp", "-P", sc.path("x.c")}, &peerOut, true), 0);
-      want = tokenText(peerOut);
-      newGolden += std::string(c.name) + "\t" + want + "\n";
-    } else {
-      ASSERT_TRUE(golden.count(c.name)) << "no golden tokens for this case";
-      want = golden[c.name];
-    }
+    ASSERT_TRUE(peer.want(c.name, sc.path("x.c"), ok, &want)) << "no peer tokens for this case";
     EXPECT_EQ(tokenText(r.out), want);
   }
-  if (writeGolden) std::ofstream(goldenPath(), std::ios::binary) << newGolden;
 }
 
 // A redefinition that changes where the blanks around a pasted parameter
