@@ -3,7 +3,14 @@
 # program samples/blinky (made by sdcc; see samples/blinky/README.md):
 # load its absolute file and print the debug tables the debugger builds,
 # then run its HEX image on the instruction-set simulator.
+#
+#   scripts/main-job.sh BUILD      runs the job with the programs of BUILD/bin
+#   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
+if [ "${1:-}" = "--targets" ]; then
+  echo "loaddump glimmer-trace"
+  exit 0
+fi
 build=$1
 top=$(cd "$(dirname "$0")/.." && pwd)
 sample=$top/samples/blinky

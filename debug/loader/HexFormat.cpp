@@ -1,8 +1,10 @@
 // Intel HEX: ":" count(2) address(4) type(2) data(2 x count) checksum(2).
 // Characters before a ":" (line ends, blanks) are skipped; every digit of a
-// record must be hexadecimal. The checksum is not compared: a wrong one does
-// not stop a load. Records of type 2 (extended segment) and 4 (extended
-// linear) move the base of the addresses that follow.
+// record must be hexadecimal, and the bytes of a record from the count to
+// the checksum must add up to 0 modulo 256: a damaged record is a format
+// error in every reader, never a load of wrong bytes. Records of type 2
+// (extended segment) and 4 (extended linear) move the base of the addresses
+// that follow; the writer uses type 2 below 1 MB and type 4 above.
 #include "debug/loader/HexFormat.h"
 
 #include <sys/stat.h>
@@ -73,13 +75,16 @@ ERRORCODE THexFormat::ReadRecord(TObjFileStream& stream, Record& record) {
   record.type = static_cast<uint8_t>(type);
   const unsigned char* digits = stream.View(2 * count + 2);  // data and checksum
   if (digits == nullptr) return EC_BADFORMAT;
+  unsigned sum = count + high + low + type;
   for (unsigned i = 0; i < count; ++i) {
     unsigned byte;
     if (!HexByte(digits + 2 * i, byte)) return EC_BADFORMAT;
     record.data[i] = static_cast<unsigned char>(byte);
+    sum += byte;
   }
   unsigned checksum;
   if (!HexByte(digits + 2 * count, checksum)) return EC_BADFORMAT;
+  if (((sum + checksum) & 0xFF) != 0) return EC_BADFORMAT;
   if ((record.type == 2 || record.type == 4) && record.count < 2) return EC_BADFORMAT;
   return EC_OK;
 }
@@ -184,15 +189,22 @@ int THexFormat::SaveHexDump(const char* path, const unsigned char* bytes, uint32
     text += "\r\n";
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) ok = false;
   };
-  uint32_t page = 0;
+  // The base the reader will add to the next record's address. Below 1 MB
+  // an extended segment record (value × 16) sets it; a segment value has only
+  // 16 bits, so from 1 MB on an extended linear record (value × 65536) does.
+  uint32_t base = 0;
   uint32_t address = startAddress;
   for (uint32_t done = 0; done < count;) {
     uint32_t n = std::min<uint32_t>(16, count - done);
-    uint32_t addressPage = (address >> 16) & 0xFF;
-    if (addressPage != page) {
-      page = addressPage;
+    bool linear = address >= 0x100000;
+    uint32_t addressBase = address & (linear ? 0xFFFF0000u : 0xF0000u);
+    if (addressBase != base) {
+      base = addressBase;
       char extended[32];
-      std::snprintf(extended, sizeof extended, ":02000002%04X", page * 4096);
+      if (linear)
+        std::snprintf(extended, sizeof extended, ":02000004%04X", base >> 16);
+      else
+        std::snprintf(extended, sizeof extended, ":02000002%04X", base >> 4);
       line(extended);
     }
     char head[16];

@@ -34,6 +34,6 @@ class THexFormat {
   // The next record; 0, or 4 when the input runs out or is no HEX text.
   ERRORCODE ReadRecord(TObjFileStream& stream, Record& record);
 
-  TLoader* loader_ = nullptr;
+  [[maybe_unused]] TLoader* loader_ = nullptr;  // the loader of the program load; the readers need none of it
   std::string path_;
 };

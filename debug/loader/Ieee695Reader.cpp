@@ -493,7 +493,9 @@ ERRORCODE TIeeeFormat::BlockBegin() {
     case 3: {
       if (ERRORCODE r = SkipNumbers(1); r != EC_OK) return r;
       if (ERRORCODE r = Name(name); r != EC_OK) return r;
-      moduleId_ = nextScopeId_++;
+      // The module becomes the current scope, so its module-level locals
+      // are its own, not the global scope's.
+      moduleId_ = currentScopeId_ = nextScopeId_++;
       return symbols.Add_New_Element(ScopeEntry(EK_NEW_SCOPE, moduleId_, SK_MODULE, LT_C, name));
     }
     case 4:
@@ -532,7 +534,7 @@ ERRORCODE TIeeeFormat::BlockBegin() {
       TModuleElement* current = symbols.Current_module_ptr();
       const char* currentName = current != nullptr ? current->name.c_str() : "";
       if (::strcasecmp(source, currentName) != 0) {
-        moduleId_ = nextScopeId_++;
+        moduleId_ = currentScopeId_ = nextScopeId_++;  // as for a module block
         if (ERRORCODE r = symbols.Add_New_Element(ScopeEntry(EK_NEW_SCOPE, moduleId_, SK_MODULE, LT_ASM, source));
             r != EC_OK)
           return r;

@@ -238,21 +238,24 @@ ERRORCODE TLineTable::FindLineAddress(uint32_t address) {
   }
   lineCursor_ = reached;
   if (reached->address != address) return EC_FAIL;
-  // Choose among the entries of this address, scanning in the walk's direction.
+  // The tie rule: among the run of entries with this address, scanning in
+  // the walk's direction from the entry first reached (module m, line L),
+  // an entry of module m whose line is above L takes the cursor; an entry of
+  // another module takes it, and m becomes its module, when it has a
+  // follower in its group, a next entry by address exists and that entry
+  // has a follower in its group. L stays the first reached entry's line
+  // throughout, also after m changed: so the cursor ends on the last entry
+  // in the scan that passes, not on the highest line.
   uint16_t module = reached->moduleId;
-  uint16_t line = reached->LineNumber();
+  const uint16_t line = reached->LineNumber();
   for (TLineElement* entry = backward ? reached->prevAddress : reached->nextAddress;
        entry != nullptr && entry->address == address; entry = backward ? entry->prevAddress : entry->nextAddress) {
     if (entry->moduleId == module) {
-      if (entry->LineNumber() > line) {
-        lineCursor_ = entry;
-        line = entry->LineNumber();
-      }
+      if (entry->LineNumber() > line) lineCursor_ = entry;
     } else if (entry->nextInGroup != nullptr && entry->nextAddress != nullptr &&
                entry->nextAddress->nextInGroup != nullptr) {
       lineCursor_ = entry;
       module = entry->moduleId;
-      line = entry->LineNumber();
     }
   }
   return EC_OK;

@@ -257,7 +257,10 @@ ERRORCODE TUbrofFormat::ModuleEnd(uint8_t tag) {
     if (loader_->holder.typeTable != nullptr) loader_->holder.typeTable->TypePass();
     return EC_OK;
   }
-  currentScopeId_ = loader_->holder.symbolTable->End_of_level(nullptr, BT_MODULE);
+  // The module keeps its own line group (lines outside its procedures): a
+  // module end that cleared it lost them.
+  currentScopeId_ = loader_->holder.symbolTable->End_of_level(
+      loader_->holder.lineTable->Line_belong_block(moduleId_, currentScopeId_), BT_MODULE);
   if (currentScopeId_ == 0) moduleId_ = 0;
   return EC_OK;
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 
 #include "debug/loader/tests/LoadSession.h"
 #include "debug/loader/tests/RunProgram.h"
@@ -77,7 +78,7 @@ TEST_F(Hex, LoadHexFileLimitsAndErrors) {
       {"a linear base of 0x10000", DataRecord(0, {0x00, 0x01}, 4) + DataRecord(0, {1}) + kEnd, EC_HEXRANGE},
       {"a segment base that stays below 64 KB", DataRecord(0, {0x0F, 0x00}, 2) + DataRecord(0, {1}) + kEnd, EC_OK},
       {"record type 3", DataRecord(0, {0, 0, 0, 0}, 3) + kEnd, EC_BADFORMAT},
-      {"a wrong checksum does not stop the load", wrongChecksum + kEnd, EC_OK},
+      {"a wrong checksum", wrongChecksum + kEnd, EC_BADFORMAT},
       {"no end record", DataRecord(0x0100, {1, 2}), EC_BADFORMAT},
       {"a non-hex data digit", badDigit + kEnd, EC_BADFORMAT},
       {"a non-hex header digit", badHeader + kEnd, EC_BADFORMAT},
@@ -104,6 +105,33 @@ TEST_F(Hex, EveryReaderSaysAMissingFileCannotBeOpened) {
   unsigned char memory[16];
   EXPECT_EQ(hex.FillHexFileMem(missing.c_str(), memory, sizeof memory), EC_NOFILE);
   EXPECT_EQ(Load(missing, VF_INTELHEX), EC_NOFILE);
+}
+
+// A record whose bytes do not add up to 0 with its checksum was damaged:
+// every reader refuses the file instead of loading the wrong bytes.
+TEST_F(Hex, EveryReaderRefusesAWrongChecksum) {
+  auto damaged = [](std::string record) {
+    std::size_t last = record.find('\r') - 1;
+    record[last] = record[last] == '0' ? '1' : '0';
+    return record;
+  };
+  const HexFileCase cases[] = {
+      {"a data record", DataRecord(0x0100, {1, 2, 3}) + damaged(DataRecord(0x0103, {4})) + kEnd, EC_BADFORMAT},
+      {"a segment record", damaged(DataRecord(0, {0x00, 0x10}, 2)) + DataRecord(0, {1}) + kEnd, EC_BADFORMAT},
+      {"a linear record", damaged(DataRecord(0, {0x00, 0x00}, 4)) + DataRecord(0, {1}) + kEnd, EC_BADFORMAT},
+      {"the end record", DataRecord(0x0100, {1}) + ":00000001FE\r\n", EC_BADFORMAT},
+      {"lower-case digits that add up", ":0300300002337a1e\r\n" + kEnd, EC_OK},
+  };
+  InitCallBackSymbolFunc(RecordingSink);
+  for (const HexFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = WriteText(c.text, "checksum.hex");
+    THexFormat hex(loader.get(), path.c_str());
+    EXPECT_EQ(hex.LoadHexFile(), c.result);
+    EXPECT_EQ(hex.LoadHexDump(path.c_str(), LOC_XDATA, nullptr), c.result);
+    std::vector<unsigned char> memory(0x200);
+    EXPECT_EQ(hex.FillHexFileMem(path.c_str(), memory.data(), static_cast<unsigned short>(memory.size())), c.result);
+  }
 }
 
 TEST_F(Hex, ProgramLoadResults) {
@@ -183,6 +211,11 @@ TEST_F(Hex, SaveHexDumpRecordsAndExtendedAddresses) {
                                DataRecord(0x0008, rest) + kEnd);
   ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0, 20), 1);
   EXPECT_EQ(ReadAll(path), DataRecord(0, first) + DataRecord(0x10, rest) + kEnd);
+  // A segment value has 16 bits: from 1 MB on the base goes in extended
+  // linear records.
+  ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0x100000 - 8, 20), 1);
+  EXPECT_EQ(ReadAll(path), ":02000002F0000C\r\n" + DataRecord(0xFFF8, first) + ":020000040010EA\r\n" +
+                               DataRecord(0x0008, rest) + kEnd);
   ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0, 0), 1);
   EXPECT_EQ(ReadAll(path), kEnd);
   EXPECT_EQ(hex.SaveHexDump((::testing::TempDir() + "/no/such/folder/x.hex").c_str(), bytes.data(), 0, 20), 0);
@@ -201,6 +234,39 @@ TEST_F(Hex, SavedFilesReadBackByObjcopy) {
   ASSERT_EQ(RunProgram({"objcopy", "-I", "ihex", "-O", "binary", path, binary}), 0);
   std::string back = ReadAll(binary);
   EXPECT_EQ(back, std::string(bytes.begin(), bytes.end()));
+}
+
+// Where both write the same records (runs that start on a 64 KB boundary),
+// the writer's file equals objcopy's byte for byte, less the start-address
+// record objcopy adds; and every reader puts the bytes back where they were.
+TEST_F(Hex, SavedFilesMatchObjcopyAndLoadBackAtTheirAddresses) {
+  std::vector<unsigned char> bytes(40);
+  std::mt19937 random(3);
+  for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+  std::string binary = Temp("run.bin");
+  std::ofstream(binary, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  InitCallBackSymbolFunc(RecordingSink);
+  for (uint32_t start : {0x0u, 0x20000u, 0xF0000u, 0x100000u, 0x1230000u, 0xFFFF0000u}) {
+    SCOPED_TRACE(start);
+    THexFormat hex;
+    std::string ours = Temp("ours.hex"), theirs = Temp("theirs.hex");
+    ASSERT_EQ(hex.SaveHexDump(ours.c_str(), bytes.data(), start, static_cast<unsigned short>(bytes.size())), 1);
+    ASSERT_EQ(RunProgram({"objcopy", "-I", "binary", "-O", "ihex", "--change-addresses", std::to_string(start),
+                          binary, theirs}),
+              0);
+    std::string expected;
+    std::istringstream lines(ReadAll(theirs));
+    for (std::string line; std::getline(lines, line);)
+      if (line.compare(0, 9, ":04000003") != 0 && line.compare(0, 9, ":04000005") != 0) expected += line + "\n";
+    EXPECT_EQ(ReadAll(ours), expected);
+
+    Blocks().clear();
+    ASSERT_EQ(hex.LoadHexDump(ours.c_str(), LOC_XDATA, nullptr), EC_OK);
+    ASSERT_EQ(Blocks().size(), 1u);
+    EXPECT_EQ(Blocks()[0].first, start);
+    EXPECT_TRUE(Blocks()[0].second == std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
 }
 
 TEST_F(Hex, AFileAbove64KBMadeByObjcopyLoadsIntoItsSpace) {

@@ -1,6 +1,8 @@
 // The IEEE-695 reader on files made by the test builder: part offsets,
 // sections and address expressions, publics, debug blocks, locals, lines,
 // user types with forward references, the data part, and malformed files.
+#include <gmock/gmock.h>
+
 #include <cstring>
 
 #include "debug/loader/Ieee695Reader.h"
@@ -251,6 +253,41 @@ TEST_F(Ieee, ModuleBlocksAndSkippedBlocks) {
   EXPECT_EQ(module->language, LT_C);
   ASSERT_NE(ScopeById(2), nullptr);
   EXPECT_EQ(ScopeById(2)->name, "g");
+}
+
+// A module block, and a source block that opens a module of its own, make
+// that module the current scope: locals before its first function are the
+// module's, as those after one are, and none lands in the global scope.
+TEST_F(Ieee, ModuleLevelLocalsBelongToTheirModule) {
+  struct Case {
+    const char* name;
+    IeeeRecords opener;
+  };
+  Case cases[] = {{"module block", IeeeRecords().ModuleBlock("mod")},
+                  {"source block", IeeeRecords().SourceBlock("C:\\src\\mod.a51")}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewLoader();
+    IeeeRecords d = c.opener;
+    d.Variable(1, "before", 16, 3, {}, IeeeRecords::SectionPlus(2, 0));
+    d.Variable(2, "stacked", 16, 1, {6});
+    d.FunctionBlock("f", 0, 0x20).FunctionEnd(0x2F);
+    d.Variable(3, "after", 16, 3, {}, IeeeRecords::SectionPlus(2, 2));
+    d.BE();
+    ASSERT_EQ(LoadIeee(WithDebug(d)), EC_OK);
+    TModuleElement* module = ScopeById(1);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->scopeKind, SK_MODULE);
+    std::vector<std::string> own;
+    for (TSymbolElement* symbol = module->symbols; symbol != nullptr; symbol = symbol->next)
+      own.push_back(std::string(symbol->name));
+    EXPECT_THAT(own, ::testing::UnorderedElementsAre("before", "stacked", "after"));
+    for (TSymbolElement* symbol = Symbols().Root()->symbols; symbol != nullptr; symbol = symbol->next)
+      EXPECT_NE(symbol->name, "before") << "a module-level local in the global scope";
+    TSymbolElement* before = Anywhere("before");
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->address, 0x30u);
+  }
 }
 
 TEST_F(Ieee, SectionsExpressionsAndExternals) {

@@ -270,6 +270,58 @@ TEST(LineFinds, SameAddressPrefersTheHighestLineOfTheModule) {
   EXPECT_GE(table.ReturnFindLine()->line, 11u);
 }
 
+// The tie rule among entries of one address: scanning from the entry first
+// reached (module m, line L), a later entry of m takes the cursor when its
+// line is above L, where L stays the first entry's line (so the last such
+// entry wins, not the highest line); an entry of another module takes it,
+// and its module becomes m, when it and the next entry by address both have
+// a follower in their groups.
+TEST(LineFinds, TieRuleKeepsTheFirstReachedLine) {
+  struct TieCase {
+    const char* name;
+    std::vector<LineInfo> lines;                // added in this order
+    std::vector<uint32_t> runLines;             // the run at 0x104 in address order, as built
+    uint32_t enterFrom;                         // cursor first put here (kNoAddress: none)
+    uint32_t chosenLine;
+  };
+  const TieCase cases[] = {
+      {"forward: the last line above L, not the highest",
+       {Line(1, 1, 0x100, 10), Line(1, 1, 0x104, 11), Line(1, 1, 0x104, 13), Line(1, 1, 0x104, 12),
+        Line(1, 1, 0x108, 14)},
+       {11, 13, 12}, kNoAddress, 12},
+      {"backward from above: scanned from the run's last entry",
+       {Line(1, 1, 0x100, 10), Line(1, 1, 0x104, 11), Line(1, 1, 0x104, 13), Line(1, 1, 0x104, 12),
+        Line(1, 1, 0x108, 14)},
+       {11, 13, 12}, 0x108, 13},
+      {"a line not above L leaves the cursor on the first",
+       {Line(1, 1, 0x100, 10), Line(1, 1, 0x104, 11), Line(1, 1, 0x104, 9), Line(1, 1, 0x108, 14)},
+       {11, 9}, kNoAddress, 11},
+      {"another module whose group goes on takes the cursor; L stays",
+       {Line(1, 1, 0x100, 10), Line(1, 1, 0x104, 20), Line(2, 2, 0x104, 5), Line(2, 2, 0x104, 7),
+        Line(2, 2, 0x108, 8), Line(1, 1, 0x10C, 21)},
+       {20, 5, 7}, kNoAddress, 5},
+      {"another module whose group ends there does not",
+       {Line(1, 1, 0x100, 10), Line(1, 1, 0x104, 20), Line(2, 2, 0x104, 5), Line(1, 1, 0x108, 21)},
+       {20, 5}, kNoAddress, 20},
+  };
+  for (const TieCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLineTable table;
+    for (const LineInfo& line : c.lines) ASSERT_EQ(table.Add_New_Element(line), EC_OK);
+    std::vector<uint32_t> run;
+    for (const TLineElement* e = table.head_line_address; e != nullptr; e = e->nextAddress)
+      if (e->address == 0x104) run.push_back(e->line);
+    ASSERT_EQ(run, c.runLines);  // the fixture is the run it means to be
+    table.Restart();
+    if (c.enterFrom != kNoAddress) {
+      ASSERT_EQ(table.FindLineAddress(c.enterFrom), EC_OK);
+    }
+    ASSERT_EQ(table.FindLineAddress(0x104), EC_OK);
+    EXPECT_EQ(table.ReturnFindLine()->address, 0x104u);
+    EXPECT_EQ(table.ReturnFindLine()->line, c.chosenLine);
+  }
+}
+
 struct ExcludeCase {
   const char* name;
   uint32_t removeLine;

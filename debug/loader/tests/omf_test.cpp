@@ -35,7 +35,7 @@ TEST_F(SdccFixtures, TablesEqualTheGoldenDumps) {
     ERRORCODE result = Load(Source(base) + ".omf");
     ASSERT_EQ(result, EC_OK);
     loader->FixupSymbolTable();
-    std::string dump = Normalised(Dump()) + "result " + std::to_string(result) + "\n";
+    std::string dump = Normalised(Dump()) + ResultLine(result) + "\n";
     EXPECT_EQ(dump, ReadFile(Source(base) + ".dump"));
   }
 }

@@ -357,6 +357,29 @@ TEST_F(Ubrof, ProceduresBlocksLocalsAndLines) {
   EXPECT_EQ(TypeText(tick), "unsigned int");
 }
 
+// Lines outside every procedure belong to the module; its end keeps them as
+// the module's line group, beside the procedures' own.
+TEST_F(Ubrof, AModuleEndKeepsTheModulesOwnLines) {
+  UbrofBuilder u;
+  u.GlobalScope().ModuleBegin("m").Address(0x10).Line(3).Content({1, 2}).Line(4).Content({3});
+  u.Procedure("f").Address(0x20).Line(8).Content({4}).BlockEnd().ModuleEnd();
+  u.ModuleBegin("n").Address(0x30).Line(1).Content({5}).ModuleEnd().End();
+  ASSERT_EQ(LoadUbrof(u), EC_OK);
+  struct Expected {
+    uint16_t scopeId;
+    std::vector<std::pair<uint32_t, uint32_t>> lines;  // line, address
+  } scopes[] = {{1, {{3, 0x10}, {4, 0x12}}}, {2, {{8, 0x20}}}, {3, {{1, 0x30}}}};
+  for (const Expected& e : scopes) {
+    SCOPED_TRACE(e.scopeId);
+    TModuleElement* scope = ScopeById(e.scopeId);
+    ASSERT_NE(scope, nullptr);
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    for (TLineElement* line = scope->lines; line != nullptr; line = line->NextLineInModule())
+      seen.emplace_back(line->LineNumber(), line->address);
+    EXPECT_EQ(seen, e.lines);
+  }
+}
+
 TEST_F(Ubrof, ALineIsDroppedWhenAnotherElementComesBeforeItsContent) {
   UbrofBuilder u;
   u.GlobalScope().ModuleBegin("m").Procedure("f").Address(0x10).Line(5).Address(0x20).Content({1});

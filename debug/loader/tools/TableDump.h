@@ -4,10 +4,16 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "debug/loader/Loader.h"
 
 void DumpTables(TLoader& loader, std::ostream& out);
+
+// The name of a loader result ("format error"), and the dump's last line
+// with it: "result 4 (format error)".
+const char* ResultName(ERRORCODE result);
+std::string ResultLine(ERRORCODE result);
 
 // A content sink that keeps the 64 KB of code space (0xFF where nothing was
 // loaded) and every block it was given, for the tool and the tests.
