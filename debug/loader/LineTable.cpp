@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "debug/loader/TableHolder.h"
@@ -105,6 +106,87 @@ ERRORCODE TLineTable::AddLines(const LineInfo* lines, std::size_t count, std::si
   return AddLinesFrom(count, [lines](std::size_t i) { return lines[i]; }, added);
 }
 
+// ---- The index of address runs ----
+//
+// A walk over the address list is one step per entry passed: lines that go
+// in among many entries of their own or nearby addresses (procedures whose
+// lines share addresses, a reader meeting modules out of address order) made
+// every insertion a walk over most of the table, and a synthetic load of
+// 20000 symbols spent three quarters of its instructions in those walks
+// (callgrind). A walk therefore goes only a few steps; a longer one is
+// answered by an ordered map of each address to the first and last entry of
+// its run. The map is built on the first long walk and kept up to date from
+// then on, so a reader that adds in rising order never pays for it.
+
+namespace {
+constexpr int kWalkSteps = 16;
+}  // namespace
+
+bool TLineTable::BuildRuns() {
+  if (runsBuilt_) return true;
+  try {
+    runs_.clear();
+    for (TLineElement* entry = head_line_address; entry != nullptr; entry = entry->nextAddress) {
+      auto at = runs_.emplace_hint(runs_.end(), entry->address, AddressRun{entry, entry});
+      at->second.last = entry;
+    }
+    runsBuilt_ = true;
+  } catch (const std::bad_alloc&) {
+    runs_.clear();  // the walks go the whole way instead
+  }
+  return runsBuilt_;
+}
+
+void TLineTable::NoteInRuns(TLineElement* entry) {
+  try {
+    auto [at, made] = runs_.try_emplace(entry->address, AddressRun{entry, entry});
+    if (made) return;
+    if (entry->prevAddress == at->second.last) at->second.last = entry;
+    if (entry->nextAddress == at->second.first) at->second.first = entry;
+  } catch (const std::bad_alloc&) {
+    runs_.clear();  // built again from the list when next needed
+    runsBuilt_ = false;
+  }
+}
+
+void TLineTable::NoteAppendedInRuns(TLineElement* first) {
+  for (TLineElement* entry = first; entry != nullptr && runsBuilt_; entry = entry->nextAddress) NoteInRuns(entry);
+}
+
+void TLineTable::DropFromRuns(const TLineElement* entry) {
+  auto at = runs_.find(entry->address);
+  if (at == runs_.end()) return;
+  AddressRun& run = at->second;
+  if (run.first == entry && run.last == entry) {
+    runs_.erase(at);
+    return;
+  }
+  if (run.first == entry) run.first = entry->nextAddress;
+  if (run.last == entry) run.last = entry->prevAddress;
+}
+
+TLineElement* TLineTable::LastNotAbove(uint32_t address, TLineElement* from) {
+  TLineElement* last = from;
+  for (int step = 0;; ++step) {
+    if (last->nextAddress == nullptr || last->nextAddress->address > address) return last;
+    if (step == kWalkSteps && BuildRuns()) break;  // without the map the walk goes on
+    last = last->nextAddress;
+  }
+  auto after = runs_.upper_bound(address);
+  return after != runs_.begin() ? std::prev(after)->second.last : nullptr;
+}
+
+TLineElement* TLineTable::LastBelow(uint32_t address, TLineElement* from) {
+  TLineElement* walk = from;
+  for (int step = 0;; ++step) {
+    if (walk == nullptr || walk->address < address) return walk;
+    if (step == kWalkSteps && BuildRuns()) break;
+    walk = walk->prevAddress;
+  }
+  auto at = runs_.lower_bound(address);
+  return at != runs_.begin() ? std::prev(at)->second.last : nullptr;
+}
+
 ERRORCODE TLineTable::AddAnywhere(const LineInfo& info) {
   TLineElement* entry = pool_.New();
   if (entry == nullptr) return EC_NOMEMORY;
@@ -114,53 +196,26 @@ ERRORCODE TLineTable::AddAnywhere(const LineInfo& info) {
   entry->line = info.line;
   Changed();
 
-  // 1. The address order.
-  auto insertBefore = [this, entry](TLineElement* next) {  // next may be null: append
-    TLineElement* previous = next != nullptr ? next->prevAddress : nullptr;
-    if (next == nullptr) {
-      previous = head_line_address;
-      while (previous != nullptr && previous->nextAddress != nullptr) previous = previous->nextAddress;
-    }
-    entry->nextAddress = next;
-    entry->prevAddress = previous;
-    if (next != nullptr) next->prevAddress = entry;
-    if (previous != nullptr) previous->nextAddress = entry;
-    else head_line_address = entry;
-  };
-  auto forwardFrom = [&](TLineElement* from) {
-    TLineElement* walk = from;
-    TLineElement* last = nullptr;
-    while (walk != nullptr && walk->address <= entry->address) {
-      last = walk;
-      walk = walk->nextAddress;
-    }
-    if (walk != nullptr) {
-      insertBefore(walk);
-    } else {  // append behind the last entry
-      entry->prevAddress = last;
-      last->nextAddress = entry;
-    }
-  };
-  if (head_line_address == nullptr) {
-    head_line_address = entry;
-  } else if (entry->address < head_line_address->address) {
-    insertBefore(head_line_address);
-  } else if (insertCursor_ == nullptr || entry->address >= insertCursor_->address) {
-    forwardFrom(insertCursor_ != nullptr ? insertCursor_ : head_line_address);
-  } else if (insertCursor_->address - entry->address <= entry->address - head_line_address->address) {
-    TLineElement* walk = insertCursor_;
-    while (walk != nullptr && walk->address >= entry->address) walk = walk->prevAddress;
-    if (walk == nullptr) {
-      insertBefore(head_line_address);
+  // 1. The address order: after the entry found by a walk from the head or
+  // the insertion cursor, whichever is nearer. Walking forward places the
+  // entry behind every entry of its address, walking back before them.
+  TLineElement* previous = nullptr;  // null: the new head
+  if (head_line_address != nullptr && entry->address >= head_line_address->address) {
+    if (insertCursor_ == nullptr || entry->address >= insertCursor_->address) {
+      previous = LastNotAbove(entry->address, insertCursor_ != nullptr ? insertCursor_ : head_line_address);
+    } else if (insertCursor_->address - entry->address <= entry->address - head_line_address->address) {
+      previous = LastBelow(entry->address, insertCursor_);
     } else {
-      entry->prevAddress = walk;
-      entry->nextAddress = walk->nextAddress;
-      if (walk->nextAddress != nullptr) walk->nextAddress->prevAddress = entry;
-      walk->nextAddress = entry;
+      previous = LastNotAbove(entry->address, head_line_address);
     }
-  } else {
-    forwardFrom(head_line_address);
   }
+  TLineElement* next = previous != nullptr ? previous->nextAddress : head_line_address;
+  entry->prevAddress = previous;
+  entry->nextAddress = next;
+  if (next != nullptr) next->prevAddress = entry;
+  if (previous != nullptr) previous->nextAddress = entry;
+  else head_line_address = entry;
+  if (runsBuilt_) NoteInRuns(entry);
   insertCursor_ = entry;
   if (lineCount_ != nullptr) ++*lineCount_;
 
@@ -297,6 +352,7 @@ ERRORCODE TLineTable::Return_line_find(Info_Union& info) const {
 ERRORCODE TLineTable::ExcludeLine(TLineElement* entry) {
   if (entry == nullptr) return EC_FAIL;
   Changed();
+  if (runsBuilt_) DropFromRuns(entry);
   // Address order.
   if (entry->prevAddress != nullptr) entry->prevAddress->nextAddress = entry->nextAddress;
   else head_line_address = entry->nextAddress;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "common/DebugRecords.h"
@@ -91,6 +92,15 @@ class TLineTable {
   void PlaceInGroup(TLineElement* entry, TLineElement*& head, TLineElement*& tail, ERRORCODE& result);
   const std::vector<TLineElement*>& ByAddress();
   void Changed() { indexValid_ = false; }
+  // The index of address runs (see LineTable.cpp): the last entry whose
+  // address is not above (below) the address, walking from `from`, an entry
+  // not above (not below) it.
+  TLineElement* LastNotAbove(uint32_t address, TLineElement* from);
+  TLineElement* LastBelow(uint32_t address, TLineElement* from);
+  bool BuildRuns();
+  void NoteInRuns(TLineElement* entry);
+  void NoteAppendedInRuns(TLineElement* first);
+  void DropFromRuns(const TLineElement* entry);
 
   // A filter of the (module id, block id) pairs that ever headed a group:
   // Line_belong_block walks the group chain only for a pair it may find.
@@ -119,6 +129,12 @@ class TLineTable {
   ElementPool<TLineElement> pool_;
   std::vector<TLineElement*> byAddress_;
   bool indexValid_ = false;
+  struct AddressRun {
+    TLineElement* first;
+    TLineElement* last;
+  };
+  std::map<uint32_t, AddressRun> runs_;
+  bool runsBuilt_ = false;
 };
 
 namespace line_links {
@@ -197,6 +213,7 @@ ERRORCODE TLineTable::AddLinesFrom(std::size_t count, LineAt lineAt, std::size_t
           tail->nextInGroup = run;
           last = tail = entry - 1;
           last->nextAddress = last->nextInGroup = nullptr;
+          if (runsBuilt_) NoteAppendedInRuns(run);
         }
         pool_.GiveBackRun(used);
         i += used;

@@ -2,6 +2,8 @@
 // finds by scope, and the removal of entries.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "debug/loader/tests/TableBuilders.h"
@@ -104,6 +106,77 @@ TEST(LinePlacement, TiesInAddressOrderFollowTheWalkDirection) {
   std::vector<uint32_t> lines;
   for (const TLineElement* e = table.head_line_address; e != nullptr; e = e->nextAddress) lines.push_back(e->line);
   EXPECT_EQ(lines, (std::vector<uint32_t>{1, 4, 2, 3, 5}));
+  ExpectConsistent(table);
+}
+
+// Long runs of equal and nearby addresses, where a walk from the cursor or
+// the head would pass many entries: every line lands where the walk rule
+// puts it (after the entries not above its address going forward, before
+// the equal ones going back from the cursor), through batches that take the
+// appending path and removals in between. The model below states the rule
+// on a plain vector.
+TEST(LinePlacement, LongRunsKeepTheWalkRule) {
+  struct Model {
+    std::vector<std::pair<uint32_t, uint32_t>> entries;  // address, line
+    std::size_t cursor = SIZE_MAX;                        // none
+    void Add(uint32_t address, uint32_t line) {
+      auto lastNotAbove = [&] {
+        std::size_t at = 0;
+        while (at < entries.size() && entries[at].first <= address) ++at;
+        return at;
+      };
+      std::size_t at;
+      if (entries.empty() || address < entries.front().first) {
+        at = 0;
+      } else if (cursor == SIZE_MAX || address >= entries[cursor].first) {
+        at = lastNotAbove();
+      } else if (entries[cursor].first - address <= address - entries.front().first) {
+        at = 0;
+        while (at < entries.size() && entries[at].first < address) ++at;
+      } else {
+        at = lastNotAbove();
+      }
+      entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), {address, line});
+      cursor = at;
+    }
+    void Remove(std::size_t at) {
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+      if (cursor == at) cursor = at > 0 ? at - 1 : 0;
+      else if (cursor != SIZE_MAX && cursor > at) --cursor;
+      if (entries.empty()) cursor = SIZE_MAX;
+    }
+  };
+  TLineTable table;
+  Model model;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  uint32_t lineNumber = 0;
+  uint32_t top = 0x140;  // addresses above it go at the end, batches of them on the appending path
+  for (int step = 0; step < 400; ++step) {
+    std::vector<LineInfo> batch;
+    std::size_t size = 1 + next(4);
+    for (std::size_t i = 0; i < size; ++i) {
+      uint32_t address = next(3) == 0 ? top += 2 : 0x100 + 4 * next(16);
+      batch.push_back(Line(1, 1, address, ++lineNumber));
+      model.Add(address, lineNumber);
+    }
+    std::size_t added = 0;
+    ASSERT_EQ(table.AddLines(batch.data(), batch.size(), added), EC_OK);
+    if (step % 9 == 8) {
+      std::size_t at = next(static_cast<uint32_t>(model.entries.size()));
+      TLineElement* victim = table.head_line_address;
+      for (std::size_t i = 0; i < at; ++i) victim = victim->nextAddress;
+      ASSERT_EQ(table.ExcludeLine(victim), EC_OK);
+      model.Remove(at);
+    }
+  }
+  std::vector<uint32_t> expected, lines;
+  for (const auto& [address, line] : model.entries) expected.push_back(line);
+  for (const TLineElement* e = table.head_line_address; e != nullptr; e = e->nextAddress) lines.push_back(e->line);
+  EXPECT_EQ(lines, expected);
   ExpectConsistent(table);
 }
 
