@@ -4,7 +4,8 @@
 // the checksum must add up to 0 modulo 256: a damaged record is a format
 // error in every reader, never a load of wrong bytes. Records of type 2
 // (extended segment) and 4 (extended linear) move the base of the addresses
-// that follow; the writer uses type 2 below 1 MB and type 4 above.
+// that follow; the writer uses type 2 below 1 MB and type 4 above, and
+// splits data records at 64 KB boundaries.
 #include "debug/loader/HexFormat.h"
 
 #include <sys/stat.h>
@@ -189,24 +190,31 @@ int THexFormat::SaveHexDump(const char* path, const unsigned char* bytes, uint32
     text += "\r\n";
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) ok = false;
   };
-  // The base the reader will add to the next record's address. Below 1 MB
-  // an extended segment record (value × 16) sets it; a segment value has only
-  // 16 bits, so from 1 MB on an extended linear record (value × 65536) does.
-  uint32_t base = 0;
+  // The bases the reader will add to the next record's address. Below 1 MB
+  // an extended segment record (value × 16) sets the base; a segment value
+  // has only 16 bits, so from 1 MB on an extended linear record (value ×
+  // 65536) does. Readers that add both bases together (objcopy) need the
+  // other kind set back to 0 first, which our reader takes as a plain base.
+  uint32_t segmentBase = 0, linearBase = 0;
+  auto setBase = [&](bool linear, uint32_t value) {
+    uint32_t& current = linear ? linearBase : segmentBase;
+    if (current == value) return;
+    current = value;
+    char extended[32];
+    if (linear)
+      std::snprintf(extended, sizeof extended, ":02000004%04X", value >> 16);
+    else
+      std::snprintf(extended, sizeof extended, ":02000002%04X", value >> 4);
+    line(extended);
+  };
   uint32_t address = startAddress;
   for (uint32_t done = 0; done < count;) {
-    uint32_t n = std::min<uint32_t>(16, count - done);
+    // A record's 16-bit offset wraps inside its base, so no record crosses
+    // a 64 KB boundary: it ends there and the next base comes first.
+    uint32_t n = std::min<uint32_t>({16, count - done, 0x10000 - (address & 0xFFFF)});
     bool linear = address >= 0x100000;
-    uint32_t addressBase = address & (linear ? 0xFFFF0000u : 0xF0000u);
-    if (addressBase != base) {
-      base = addressBase;
-      char extended[32];
-      if (linear)
-        std::snprintf(extended, sizeof extended, ":02000004%04X", base >> 16);
-      else
-        std::snprintf(extended, sizeof extended, ":02000002%04X", base >> 4);
-      line(extended);
-    }
+    setBase(!linear, 0);
+    setBase(linear, address & (linear ? 0xFFFF0000u : 0xF0000u));
     char head[16];
     std::snprintf(head, sizeof head, ":%02X%04X00", n, address & 0xFFFF);
     std::string body = head;

@@ -35,6 +35,20 @@ std::string DataRecord(uint16_t address, const std::vector<uint8_t>& data, uint8
 
 const std::string kEnd = ":00000001FF\r\n";
 
+// objcopy's HEX file of a binary placed at start, less the start-address
+// record it adds; false when objcopy fails.
+bool ObjcopyHex(const std::string& binary, uint32_t start, std::string& text) {
+  std::string path = ::testing::TempDir() + "/objcopy-" + std::to_string(::getpid()) + ".hex";
+  if (RunProgram({"objcopy", "-I", "binary", "-O", "ihex", "--change-addresses", std::to_string(start), binary, path}) != 0)
+    return false;
+  text.clear();
+  std::istringstream lines(ReadAll(path));
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, 9, ":04000003") != 0 && line.compare(0, 9, ":04000005") != 0) text += line + "\n";
+  std::remove(path.c_str());
+  return true;
+}
+
 // Blocks as the sink received them.
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& Blocks() {
   static std::vector<std::pair<uint32_t, std::vector<uint8_t>>> blocks;
@@ -205,17 +219,19 @@ TEST_F(Hex, SaveHexDumpRecordsAndExtendedAddresses) {
   std::vector<unsigned char> bytes(20);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(0x80 + i);
   std::string path = Temp("saved.hex");
+  // A record ends at a 64 KB boundary and the next base comes first.
   ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0x20000 - 8, 20), 1);
-  std::vector<uint8_t> first(bytes.begin(), bytes.begin() + 16), rest(bytes.begin() + 16, bytes.end());
-  EXPECT_EQ(ReadAll(path), ":020000021000EC\r\n" + DataRecord(0xFFF8, first) + ":020000022000DC\r\n" +
-                               DataRecord(0x0008, rest) + kEnd);
+  std::vector<uint8_t> below(bytes.begin(), bytes.begin() + 8), above(bytes.begin() + 8, bytes.end());
+  EXPECT_EQ(ReadAll(path), ":020000021000EC\r\n" + DataRecord(0xFFF8, below) + ":020000022000DC\r\n" +
+                               DataRecord(0x0000, above) + kEnd);
   ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0, 20), 1);
+  std::vector<uint8_t> first(bytes.begin(), bytes.begin() + 16), rest(bytes.begin() + 16, bytes.end());
   EXPECT_EQ(ReadAll(path), DataRecord(0, first) + DataRecord(0x10, rest) + kEnd);
   // A segment value has 16 bits: from 1 MB on the base goes in extended
-  // linear records.
+  // linear records, after the segment base is set back to 0.
   ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0x100000 - 8, 20), 1);
-  EXPECT_EQ(ReadAll(path), ":02000002F0000C\r\n" + DataRecord(0xFFF8, first) + ":020000040010EA\r\n" +
-                               DataRecord(0x0008, rest) + kEnd);
+  EXPECT_EQ(ReadAll(path), ":02000002F0000C\r\n" + DataRecord(0xFFF8, below) + ":020000020000FC\r\n" +
+                               ":020000040010EA\r\n" + DataRecord(0x0000, above) + kEnd);
   ASSERT_EQ(hex.SaveHexDump(path.c_str(), bytes.data(), 0, 0), 1);
   EXPECT_EQ(ReadAll(path), kEnd);
   EXPECT_EQ(hex.SaveHexDump((::testing::TempDir() + "/no/such/folder/x.hex").c_str(), bytes.data(), 0, 20), 0);
@@ -250,15 +266,10 @@ TEST_F(Hex, SavedFilesMatchObjcopyAndLoadBackAtTheirAddresses) {
   for (uint32_t start : {0x0u, 0x20000u, 0xF0000u, 0x100000u, 0x1230000u, 0xFFFF0000u}) {
     SCOPED_TRACE(start);
     THexFormat hex;
-    std::string ours = Temp("ours.hex"), theirs = Temp("theirs.hex");
+    std::string ours = Temp("ours.hex");
     ASSERT_EQ(hex.SaveHexDump(ours.c_str(), bytes.data(), start, static_cast<unsigned short>(bytes.size())), 1);
-    ASSERT_EQ(RunProgram({"objcopy", "-I", "binary", "-O", "ihex", "--change-addresses", std::to_string(start),
-                          binary, theirs}),
-              0);
     std::string expected;
-    std::istringstream lines(ReadAll(theirs));
-    for (std::string line; std::getline(lines, line);)
-      if (line.compare(0, 9, ":04000003") != 0 && line.compare(0, 9, ":04000005") != 0) expected += line + "\n";
+    ASSERT_TRUE(ObjcopyHex(binary, start, expected));
     EXPECT_EQ(ReadAll(ours), expected);
 
     Blocks().clear();
@@ -266,6 +277,76 @@ TEST_F(Hex, SavedFilesMatchObjcopyAndLoadBackAtTheirAddresses) {
     ASSERT_EQ(Blocks().size(), 1u);
     EXPECT_EQ(Blocks()[0].first, start);
     EXPECT_TRUE(Blocks()[0].second == std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+}
+
+// The bytes of a HEX file by address, as the Intel format defines them: the
+// segment and linear bases add up, and a record's 16-bit offset wraps inside
+// its base. Decodes objcopy's files as well as ours.
+std::map<uint32_t, uint8_t> DecodeStrictly(const std::string& text) {
+  std::map<uint32_t, uint8_t> image;
+  uint32_t segment = 0, linear = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] != ':') continue;
+    auto byte = [&](std::size_t i) { return static_cast<uint32_t>(std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16)); };
+    uint32_t count = byte(0), offset = byte(1) << 8 | byte(2), type = byte(3);
+    if (type == 0)
+      for (uint32_t i = 0; i < count; ++i) image[linear + segment + ((offset + i) & 0xFFFF)] = static_cast<uint8_t>(byte(4 + i));
+    else if (type == 2)
+      segment = (byte(4) << 8 | byte(5)) * 16;
+    else if (type == 4)
+      linear = (byte(4) << 8 | byte(5)) << 16;
+    else if (type == 1)
+      break;
+  }
+  return image;
+}
+
+// Runs around the 64 KB and 1 MB boundaries, written by SaveHexDump, must
+// come back at their addresses through our reader, through objcopy's reader
+// and through a strict reading of the format, and equal objcopy's own file
+// less its start-address record.
+TEST_F(Hex, SavedRunsAcrossBaseBoundariesAgreeWithObjcopy) {
+  struct RunCase {
+    uint32_t start;
+    unsigned short count;
+  };
+  const RunCase cases[] = {
+      {0xFFF0, 16},  {0xFFF8, 20},  {0xFFF9, 16},  {0xFFFF, 2},      {0x10000, 20},     {0x10008, 40},
+      {0x1FFF8, 20}, {0xFFFF0, 40}, {0xFFFF0, 300}, {0xFFFF8, 20},   {0x100000, 20},    {0x10FFF8, 20},
+      {0x1FFF8, 0x2000}, {0xF8000, 0x9000}, {0x123FFF1, 33},
+  };
+  std::mt19937 random(5);
+  InitCallBackSymbolFunc(RecordingSink);
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.start << " count " << std::dec << c.count);
+    std::vector<unsigned char> bytes(c.count);
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+    std::string ours = Temp("run.hex"), binary = Temp("run.bin"), back = Temp("back.bin");
+    THexFormat hex;
+    ASSERT_EQ(hex.SaveHexDump(ours.c_str(), bytes.data(), c.start, c.count), 1);
+    std::map<uint32_t, uint8_t> expected;
+    for (std::size_t i = 0; i < bytes.size(); ++i) expected[c.start + static_cast<uint32_t>(i)] = bytes[i];
+
+    Blocks().clear();
+    ASSERT_EQ(hex.LoadHexDump(ours.c_str(), LOC_XDATA, nullptr), EC_OK);
+    std::map<uint32_t, uint8_t> loaded;
+    for (auto& [address, block] : Blocks())
+      for (std::size_t i = 0; i < block.size(); ++i) EXPECT_TRUE(loaded.emplace(address + i, block[i]).second);
+    EXPECT_TRUE(loaded == expected);
+    EXPECT_TRUE(DecodeStrictly(ReadAll(ours)) == expected);
+
+    // objcopy's binary starts at the lowest address it was given.
+    ASSERT_EQ(RunProgram({"objcopy", "-I", "ihex", "-O", "binary", ours, back}), 0);
+    EXPECT_TRUE(ReadAll(back) == std::string(bytes.begin(), bytes.end()));
+
+    std::ofstream(binary, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::string theirText;
+    ASSERT_TRUE(ObjcopyHex(binary, c.start, theirText));
+    EXPECT_TRUE(DecodeStrictly(theirText) == expected);
+    EXPECT_EQ(ReadAll(ours), theirText);
   }
 }
 
