@@ -64,7 +64,7 @@ CpppAst* asmText(CpppAst* text);
 CpppAst* declared(CpppAst* list, CpppAst* declarator);
 // initializer: "=" assignment_expression
 CpppAst* assignInitializer(CpppAst* expression);
-// parameter_scope_start, function_declarator_end, contexts
+// function_declarator_end
 void functionDeclaratorEnd(CpppAst* declarator);
 // parameter_declaration_clause with "...", parameter_declaration(_list)
 CpppAst* appendEllipsis(CpppAst* parameters);
