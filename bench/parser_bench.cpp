@@ -140,7 +140,7 @@ void BM_EngineOnTokenStream(benchmark::State& state) {
     CpppParser::parseText(holder, CpppDiagSink(&diag), "int x;", "bench.c");  // loads the library
     CpppAst::deleteNode(holder.root);
   }
-  CpppParserNodes::makeOperatorNames();
+  CpppParser::makeOperatorNames();
   CpppDiag diag(messages);
   for (auto _ : state) {
     CodeListSource source(codes);

@@ -101,56 +101,13 @@ CpppAst_SimpleName* simpleNameOf(CpppAst* node) {
   return dynamic_cast<CpppAst_SimpleName*>(name);
 }
 
-CpppDeclBinding* lookupInParent(CpppDeclContext* context, CpppIdentEntry* ident) {
-  if (!context->parent) return nullptr;
-  return lookup(context->parent, ident, false, true);
-}
-
-CpppDeclBinding* lookupInBases(CpppDeclContext* context, CpppIdentEntry* ident) {
-  CpppDeclBinding* result = nullptr;
-  for (CpppAst* base : context->bases) {
-    CpppAst_SimpleName* name = simpleNameOf(base);
-    CpppDeclBinding* found =
-        name ? lookup(context->parent ? context->parent : context, name->identifier.entry(), true, true) : nullptr;
-    if (name) name->declScope = context->parent;
-    if (!found || !found->classContext) return nullptr;
-    result = lookup(found->classContext, ident, false, false);
-  }
-  return result;
-}
-
-void declare(CpppDeclContext* context, CpppIdentEntry* ident, int32_t kind) {
-  State& s = state();
-  CpppDeclBinding** slot = s.pairs.find(context, ident);
-  if (!slot) {
-    CpppDeclBinding* visible = lookupInParent(context, ident);  // may insert other pairs
-    slot = s.pairs.insert(context, ident, visible);
-  }
-  CpppDeclBinding* head = *slot;
-  if (head && (head->kind == 2 || head->kind == 5) && head->classContext == context) return;
-  s.bindings.push_back(std::make_unique<CpppDeclBinding>());
-  CpppDeclBinding* binding = s.bindings.back().get();
-  binding->kind = kind;
-  binding->declaringContext = context;
-  if (kind == 2 || kind == 3) {
-    // Before the first binding of this context, else at the end of the chain.
-    CpppDeclBinding** link = slot;
-    while (*link && (*link)->declaringContext != context) link = &(*link)->next;
-    binding->next = *link;
-    *link = binding;
-  } else {
-    binding->next = head;
-    *slot = binding;
-  }
-}
-
 void declareNode(CpppAst* node, int32_t kind) {
   CpppAst_SimpleName* name = simpleNameOf(node);
   if (!name || !state().current) return;
   auto* context = static_cast<CpppDeclContext*>(name->declScope);
   if (!context) context = state().current;
   if (!name->identifier.entry()) return;
-  declare(context, name->identifier.entry(), kind);
+  context->declare(name->identifier.entry(), kind);
 }
 
 }  // namespace
@@ -250,26 +207,79 @@ CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward)
   }
   name->declScope = state().current;
   if (!state().current || !name->identifier.entry()) return nullptr;
-  return lookup(state().current, name->identifier.entry(), classesOnly, searchOutward);
+  return state().current->lookup(name->identifier.entry(), classesOnly, searchOutward);
 }
 
-CpppDeclBinding* lookup(CpppDeclContext* context, CpppIdentEntry* ident, bool classesOnly, bool searchOutward) {
-  State& s = state();
+}  // namespace CpppDecl
+
+CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward) {
+  CpppDecl::State& s = CpppDecl::state();
   CpppDeclBinding* result = nullptr;
-  if (CpppDeclBinding** slot = s.pairs.find(context, ident)) {
+  if (CpppDeclBinding** slot = s.pairs.find(this, ident)) {
     result = *slot;
   } else {
-    if (context->kind == 5) {
-      result = lookupInBases(context, ident);
-      if (!result && searchOutward) result = lookupInParent(context, ident);
+    if (kind == 5) {
+      result = lookupInBases(ident);
+      if (!result && searchOutward) result = lookupInParent(ident);
     } else {
-      result = lookupInParent(context, ident);
+      result = lookupInParent(ident);
     }
-    if (context->kind == 4 || context->kind == 5) s.pairs.insert(context, ident, result);
+    if (kind == 4 || kind == 5) s.pairs.insert(this, ident, result);
   }
   if (classesOnly)
     while (result && result->kind != 2 && result->kind != 5) result = result->next;
   return result;
 }
 
-}  // namespace CpppDecl
+CpppDeclBinding* CpppDeclContext::lookupInParent(CpppIdentEntry* ident) {
+  if (!parent) return nullptr;
+  return parent->lookup(ident, false, true);
+}
+
+CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
+  CpppDeclBinding* result = nullptr;
+  for (CpppAst* base : bases) {
+    CpppAst_SimpleName* name = CpppDecl::simpleNameOf(base);
+    CpppDeclBinding* found =
+        name ? (parent ? parent : this)->lookup(name->identifier.entry(), true, true) : nullptr;
+    if (name) name->declScope = parent;
+    if (!found || !found->classContext) return nullptr;
+    result = found->classContext->lookup(ident, false, false);
+  }
+  return result;
+}
+
+void CpppDeclContext::declare(CpppIdentEntry* ident, int32_t bindingKind) {
+  CpppDecl::State& s = CpppDecl::state();
+  CpppDeclBinding** slot = s.pairs.find(this, ident);
+  if (!slot) {
+    CpppDeclBinding* visible = lookupInParent(ident);  // may insert other pairs
+    slot = s.pairs.insert(this, ident, visible);
+  }
+  CpppDeclBinding* head = *slot;
+  if (head && (head->kind == 2 || head->kind == 5) && head->classContext == this) return;
+  s.bindings.push_back(std::make_unique<CpppDeclBinding>());
+  CpppDeclBinding* binding = s.bindings.back().get();
+  binding->kind = bindingKind;
+  binding->declaringContext = this;
+  if (bindingKind == 2 || bindingKind == 3) {
+    // Before the first binding of this context, else at the end of the chain.
+    CpppDeclBinding** link = slot;
+    while (*link && (*link)->declaringContext != this) link = &(*link)->next;
+    binding->next = *link;
+    *link = binding;
+  } else {
+    binding->next = head;
+    *slot = binding;
+  }
+}
+
+void CpppDeclContext::push(int32_t kind) { CpppDecl::enterNewContext(kind); }
+void CpppDeclContext::pop() { CpppDecl::leaveContext(); }
+void CpppDeclContext::enterDeclaratorScope(CpppAst* declarator) { CpppDecl::enterNameContext(declarator); }
+void CpppDeclContext::setTypedef(bool flag) { CpppDecl::setTypedefFlag(flag); }
+void CpppDeclContext::declareClassName(CpppAst* name) { CpppDecl::declareClassName(name); }
+void CpppDeclContext::declareEnumName(CpppAst* name) { CpppDecl::declareEnumName(name); }
+void CpppDeclContext::declareEnumerator(CpppAst* name) { CpppDecl::declareOrdinaryName(name); }
+void CpppDeclContext::declareDeclarator(CpppAst* declarator) { CpppDecl::declareDeclaratorName(declarator); }
+void CpppDeclContext::enterClass(CpppAst* classHead) { CpppDecl::setClassBases(classHead); }

@@ -20,8 +20,27 @@
 class CpppAst;
 class CpppIdentEntry;
 
+struct CpppDeclBinding;
+
 class CpppDeclContext {
  public:
+  // The calls the grammar actions make, on the current context.
+  static void push(int32_t kind);
+  static void pop();
+  static void enterDeclaratorScope(CpppAst* declarator);
+  static void setTypedef(bool flag);
+  static void declareClassName(CpppAst* name);
+  static void declareEnumName(CpppAst* name);
+  static void declareEnumerator(CpppAst* name);
+  static void declareDeclarator(CpppAst* declarator);
+  static void enterClass(CpppAst* classHead);
+
+  // The binding chain of an identifier visible in this context.
+  CpppDeclBinding* lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward);
+  CpppDeclBinding* lookupInParent(CpppIdentEntry* ident);
+  CpppDeclBinding* lookupInBases(CpppIdentEntry* ident);
+  void declare(CpppIdentEntry* ident, int32_t bindingKind);
+
   int32_t kind = 0;                 // 1 outermost, 2 file scope, 3 block, 4 function body, 5 class body, 6 parameters
   CpppDeclContext* parent = nullptr;
   std::vector<CpppDeclContext*> children;
@@ -63,7 +82,5 @@ void setClassBases(CpppAst* classHead);
 
 // Lookup from the current context (recorded in the name node).
 CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward = true);
-// Lookup of an identifier entry in a given context.
-CpppDeclBinding* lookup(CpppDeclContext* context, CpppIdentEntry* ident, bool classesOnly, bool searchOutward);
 
 }  // namespace CpppDecl

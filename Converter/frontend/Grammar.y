@@ -254,7 +254,7 @@ tag_name_opt
   ;
 
 enum_body_start
-  : %empty                            { pa::declareEnumName($0.node); }
+  : %empty                            { CpppDeclContext::declareEnumName($0.node); }
   ;
 
 enumerator_list_opt
@@ -398,7 +398,7 @@ qualified_declarator_id
   ;
 
 parameter_scope_start
-  : %empty                            { pa::enterDeclaratorScope($0.node); }
+  : %empty                            { CpppDeclContext::enterDeclaratorScope($0.node); }
   ;
 
 function_attributes
@@ -449,13 +449,13 @@ interrupt_number
   ;
 
 parameter_clause
-  : parameter_clause_open VOID ')'    { pa::popContext(); $$.node = pa::make<CpppAst_ArgDeclList>(); }
+  : parameter_clause_open VOID ')'    { CpppDeclContext::pop(); $$.node = pa::make<CpppAst_ArgDeclList>(); }
   | parameter_clause_open parameter_declaration_clause ')'
-                                      { pa::popContext(); $$.node = $2.node; }
+                                      { CpppDeclContext::pop(); $$.node = $2.node; }
   ;
 
 parameter_clause_open
-  : '('                               { pa::pushContext(6); }
+  : '('                               { CpppDeclContext::push(6); }
   ;
 
 parameter_declaration_clause
@@ -550,7 +550,7 @@ function_definition
   ;
 
 function_definition_start
-  : %empty                            { pa::pushContext(3); }
+  : %empty                            { CpppDeclContext::push(3); }
   ;
 
 function_declarator_end

@@ -46,19 +46,17 @@ CpppAst* program(CpppAst* declarations) {
 
 CpppAst* objDecl(CpppAst* specifiers, CpppAst* declarators) {
   CpppAst* node = make<CpppAst_ObjDecl>(specifiers, declarators);
-  CpppDecl::setTypedefFlag(false);
+  CpppDeclContext::setTypedef(false);
   return node;
 }
 
 CpppAst* typedefSpecifier() {
-  CpppDecl::setTypedefFlag(true);
+  CpppDeclContext::setTypedef(true);
   return CpppSpec::specTypedef;
 }
 
-void declareEnumName(CpppAst* name) { CpppDecl::declareEnumName(name); }
-
 CpppAst* enumerator(CpppAst* identifier, CpppAst* value) {
-  CpppDecl::declareOrdinaryName(identifier);
+  CpppDeclContext::declareEnumerator(identifier);
   return make<CpppAst_Enumerator>(identifier, value);
 }
 
@@ -80,7 +78,7 @@ CpppAst* asmBlock(CpppAst* lines, const CpppPosition& asmKeyword) {
 CpppAst* asmText(CpppAst* text) { return CpppParserNodes::makeAsmDecl(text); }
 
 CpppAst* declared(CpppAst* list, CpppAst* declarator) {
-  CpppDecl::declareDeclaratorName(declarator);
+  CpppDeclContext::declareDeclarator(declarator);
   return list;
 }
 
@@ -90,16 +88,10 @@ CpppAst* assignInitializer(CpppAst* expression) {
   return list;
 }
 
-void enterDeclaratorScope(CpppAst* declarator) { CpppDecl::enterNameContext(declarator); }
-
-void pushContext(int kind) { CpppDecl::enterNewContext(kind); }
-
-void popContext() { CpppDecl::leaveContext(); }
-
 void functionDeclaratorEnd(CpppAst* declarator) {
-  CpppDecl::declareDeclaratorName(declarator);
-  CpppDecl::setTypedefFlag(false);
-  CpppDecl::enterNameContext(declarator);
+  CpppDeclContext::declareDeclarator(declarator);
+  CpppDeclContext::setTypedef(false);
+  CpppDeclContext::enterDeclaratorScope(declarator);
 }
 
 CpppAst* appendEllipsis(CpppAst* parameters) {
@@ -109,8 +101,8 @@ CpppAst* appendEllipsis(CpppAst* parameters) {
 }
 
 CpppAst* parameterDeclared(CpppAst* list, CpppAst* parameter) {
-  if (parameter) CpppDecl::declareDeclaratorName(parameter->son(1));
-  CpppDecl::setTypedefFlag(false);
+  if (parameter) CpppDeclContext::declareDeclarator(parameter->son(1));
+  CpppDeclContext::setTypedef(false);
   return list;
 }
 
@@ -121,17 +113,17 @@ CpppAst* parameter(CpppAst* specifiers, CpppAst* declarator, CpppAst* defaultVal
 
 CpppAst* functionDefinition(CpppAst* specifiers, CpppAst* declarator, CpppAst* inits, CpppAst* body) {
   CpppAst* node = make<CpppAst_FctDecl>(make<CpppAst_FctDeclHead>(specifiers, declarator), inits, body);
-  CpppDecl::leaveContext();
+  CpppDeclContext::pop();
   return node;
 }
 
 void functionBodyStart(const CpppPosition& openBrace) {
   if (cpppNestingHooks.incNestLevel) cpppNestingHooks.incNestLevel(openBrace);
-  CpppDecl::enterNewContext(4);
+  CpppDeclContext::push(4);
 }
 
 CpppAst* functionBody(CpppAst* statements, const CpppPosition& openBrace, const CpppPosition& closeBrace) {
-  CpppDecl::leaveContext();
+  CpppDeclContext::pop();
   CpppAst* body = at(at(make<CpppAst_FctBody>(statements), openBrace), closeBrace);
   if (cpppNestingHooks.decNestLevel) cpppNestingHooks.decNestLevel(closeBrace);
   return body;
@@ -149,25 +141,25 @@ CpppAst* classHeadNode(CpppAst* spec, CpppAst* definition, CpppAst* bases, const
 
 void classBodyStart(CpppAst* classHead) {
   CpppAst* name = classHead ? classHead->son(0)->son(0) : nullptr;
-  CpppDecl::enterNameContext(name);
-  CpppDecl::enterNewContext(5);
-  CpppDecl::setClassBases(classHead);
+  CpppDeclContext::enterDeclaratorScope(name);
+  CpppDeclContext::push(5);
+  CpppDeclContext::enterClass(classHead);
 }
 
 CpppAst* classBody(CpppAst* definition, CpppAst* members) {
   if (definition) definition->addSon(members);
   CpppAst* body = make<CpppAst_ClassBody>(definition, make<CpppAst_ClassFcts>());
-  CpppDecl::leaveContext();
+  CpppDeclContext::pop();
   return body;
 }
 
 void blockStart() {
   if (cpppNestingHooks.enterNesting) cpppNestingHooks.enterNesting();
-  CpppDecl::enterNewContext(3);
+  CpppDeclContext::push(3);
 }
 
 CpppAst* compound(CpppAst* statements) {
-  CpppDecl::leaveContext();
+  CpppDeclContext::pop();
   CpppAst* node = make<CpppAst_CmpdStmt>(statements);
   if (cpppNestingHooks.leaveNesting) cpppNestingHooks.leaveNesting();
   return node;

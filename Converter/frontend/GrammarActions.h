@@ -49,11 +49,10 @@ CpppAst* typedefSpecifier();
 // elaborated_type_specifier with a new identifier
 template <class T>
 CpppAst* elaborated(CpppAst* identifier) {
-  CpppDecl::declareClassName(identifier);
+  CpppDeclContext::declareClassName(identifier);
   return make<T>(identifier);
 }
-// enum_body_start, enumerator
-void declareEnumName(CpppAst* name);
+// enumerator
 CpppAst* enumerator(CpppAst* identifier, CpppAst* value);
 // linkage_specification
 CpppAst* linkage(CpppAst* linkageText, CpppAst* declarations);
@@ -65,10 +64,7 @@ CpppAst* asmText(CpppAst* text);
 CpppAst* declared(CpppAst* list, CpppAst* declarator);
 // initializer: "=" assignment_expression
 CpppAst* assignInitializer(CpppAst* expression);
-// parameter_scope_start, function_declarator_end, contexts
-void enterDeclaratorScope(CpppAst* declarator);
-void pushContext(int kind);
-void popContext();
+// function_declarator_end
 void functionDeclaratorEnd(CpppAst* declarator);
 // parameter_declaration_clause with "...", parameter_declaration(_list)
 CpppAst* appendEllipsis(CpppAst* parameters);
@@ -85,7 +81,7 @@ CpppAst* accessLabel(CpppAst* protection);
 CpppAst* classHeadNode(CpppAst* spec, CpppAst* definition, CpppAst* bases, const CpppPosition& key);
 template <class Spec, class Def>
 CpppAst* classHead(CpppAst* name, bool newName, CpppAst* bases, const CpppPosition& key) {
-  if (newName) CpppDecl::declareClassName(name);
+  if (newName) CpppDeclContext::declareClassName(name);
   return classHeadNode(make<Spec>(name), make<Def>(), bases, key);
 }
 void classBodyStart(CpppAst* classHead);

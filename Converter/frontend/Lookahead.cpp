@@ -377,7 +377,7 @@ int32_t CpppLookahead::declaratorSuffixes(int32_t at) {
           ++at;
         } else if ((t == Task || t == Using || t == Interrupt) && !attributeSeen) {
           attributeSeen = true;
-          at = skipSpecArgs(at + 1);
+          at = t == Task ? taskSpec(at) : t == Using ? usingSpec(at) : interruptSpec(at);
           if (at < 0) return -1;
         } else {
           break;
@@ -548,6 +548,15 @@ int32_t CpppLookahead::skipSpecArgs(int32_t at) {
   }
 }
 
+int32_t CpppLookahead::specAfter(int32_t at, int32_t keyword) {
+  return peek(at) == keyword ? skipSpecArgs(at + 1) : -1;
+}
+
+int32_t CpppLookahead::atSpec(int32_t at) { return specAfter(at, At); }
+int32_t CpppLookahead::taskSpec(int32_t at) { return specAfter(at, Task); }
+int32_t CpppLookahead::usingSpec(int32_t at) { return specAfter(at, Using); }
+int32_t CpppLookahead::interruptSpec(int32_t at) { return specAfter(at, Interrupt); }
+
 int32_t CpppLookahead::bitField(int32_t at) {
   if (peek(at) == OtherName) ++at;
   if (peek(at) != ':') return -1;
@@ -579,7 +588,7 @@ int32_t CpppLookahead::declaratorList(int32_t at, bool bitFieldsAllowed) {
       end = initializer(end);
       if (end < 0) return -1;
     } else if (c == At) {
-      end = skipSpecArgs(end + 1);
+      end = atSpec(end);
       if (end < 0) return -1;
     }
     c = peek(end);

@@ -64,6 +64,13 @@ class CpppLookahead {
   int32_t initializer(int32_t at);
   int32_t skipInitializer(int32_t at, bool parenthesised);
   int32_t skipSpecArgs(int32_t at);
+  // 8051 attributes: the keyword at `at`, then its argument; -1 when the
+  // keyword is not there or the argument is malformed.
+  int32_t atSpec(int32_t at);
+  int32_t taskSpec(int32_t at);
+  int32_t usingSpec(int32_t at);
+  int32_t interruptSpec(int32_t at);
+  int32_t specAfter(int32_t at, int32_t keyword);
   int32_t bitField(int32_t at);
   int32_t ctorInitializer(int32_t at);
   int32_t declaratorList(int32_t at, bool bitFieldsAllowed);

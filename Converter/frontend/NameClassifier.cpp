@@ -82,7 +82,7 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
     bool scopeFollows = peek(at + 1) == CpppTok::Scope;
     CpppDeclBinding* binding = nullptr;
     if (auto* name = dynamic_cast<CpppAst_SimpleName*>(value.node)) name->declScope = context;
-    if (context && ident) binding = CpppDecl::lookup(context, ident, scopeFollows, true);
+    if (context && ident) binding = context->lookup(ident, scopeFollows, true);
     int32_t code = CpppTok::OtherName;
     bool ends = true;
     if (binding) {

@@ -37,7 +37,7 @@ void prepare(CpppDiagSink sink) {
   // Nodes of every parse are numbered from the same base, so a file's
   // stable dump is the same whatever was parsed before it.
   cpppState().nextSerial = kParseSerialBase;
-  CpppParserNodes::makeOperatorNames();
+  CpppParser::makeOperatorNames();
   CpppParserNodes::resetPrimitiveTypes();
   CpppParser::tokenBuffer().reset();
   CpppEngine::clearRoot();

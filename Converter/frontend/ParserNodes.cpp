@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "Converter/frontend/Library.h"
+#include "Converter/frontend/TreeHolder.h"
 
 namespace CpppParserNodes {
 
@@ -41,16 +42,6 @@ bool isHeaderFile(const char* file) {
 }
 
 }  // namespace
-
-void makeOperatorNames() {
-  for (int i = 0; i < 48; ++i) {
-    CpppIdent ident;
-    ident.setConcat("operator", kOperatorSpellings[i]);
-    auto* node = new (std::nothrow) CpppAst_OperatorName(ident);
-    if (node) node->makePermanent();
-    operatorNodes[i] = node;
-  }
-}
 
 CpppAst* operatorName(const char* spelling) {
   for (int i = 0; i < 48; ++i)
@@ -97,3 +88,13 @@ CpppAst* makeAsmDecl(CpppAst* text) {
 }
 
 }  // namespace CpppParserNodes
+
+void CpppParser::makeOperatorNames() {
+  for (int i = 0; i < 48; ++i) {
+    CpppIdent ident;
+    ident.setConcat("operator", CpppParserNodes::kOperatorSpellings[i]);
+    auto* node = new (std::nothrow) CpppAst_OperatorName(ident);
+    if (node) node->makePermanent();
+    CpppParserNodes::operatorNodes[i] = node;
+  }
+}

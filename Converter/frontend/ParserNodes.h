@@ -21,10 +21,9 @@ namespace CpppParserNodes {
 // The spellings of the operator-name nodes, in the order they are made.
 extern const char* const kOperatorSpellings[48];
 
-// Builds a new set of operator-name nodes (identifier "operator" + spelling,
-// permanent); the newest set answers operatorName. A failed allocation
-// leaves that spelling's pointer null.
-void makeOperatorNames();
+// CpppParser::makeOperatorNames builds a new set of operator-name nodes
+// (identifier "operator" + spelling, permanent); the newest set answers
+// operatorName. A failed allocation leaves that spelling's pointer null.
 CpppAst* operatorName(const char* spelling);  // null for an unknown spelling
 
 // The primitive type node of a type keyword ("int", "void", "sfr16", ...,

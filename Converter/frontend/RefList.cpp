@@ -190,6 +190,10 @@ CpppAst* CpppRefList::headValue() const {
   return head ? static_cast<CpppRefListNodeItem*>(head)->value : nullptr;
 }
 
+// The iterator counts no element itself; its owned copy's destructor
+// releases the chain it kept alive.
+CpppRefListIter::~CpppRefListIter() = default;
+
 void CpppRefListIter::start(CpppRefListItem** listCell) {
   ownedCopy.clear();
   ownsCopy = false;

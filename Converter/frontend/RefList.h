@@ -95,6 +95,9 @@ class CpppRefListIter {
   enum State : int32_t { kIdle = 0, kRestart = 1, kAtHead = 2, kInside = 3, kPastEnd = 4, kTakenOut = 5 };
 
   explicit CpppRefListIter(CpppRefListItem** listCell = nullptr) : cell(listCell) {}
+  CpppRefListIter(const CpppRefListIter&) = default;
+  CpppRefListIter& operator=(const CpppRefListIter&) = default;
+  ~CpppRefListIter();  // releases the chain of the owned copy
 
   void start(CpppRefListItem** listCell);
   void start(CpppRefList& list) { start(&list.head); }

@@ -1,5 +1,5 @@
 // Token records, delivery and reopen. Records are plain values in one
-// vector, reused from index 0 whenever every buffered token has been
+// growable array, reused from index 0 whenever every buffered token has been
 // delivered; insertion and removal move the later records as a block.
 //
 // Delivery of one token: refill when drained, reopen after a boundary token,
@@ -43,9 +43,7 @@ void CpppTokenBuffer::reset() {
 
 int32_t CpppTokenBuffer::fill() {
   int32_t code = CpppScanner::CPPP_real_yylex();
-  if (static_cast<std::size_t>(count_) >= records_.size())
-    records_.resize(std::max<std::size_t>(16, records_.size() * 2));
-  CpppToken& token = records_[static_cast<std::size_t>(count_)];
+  CpppToken& token = records_[count_];
   token.code = code;
   token.value = CpppScanner::takeValue();
   token.position = CpppScanner::currentSourcePosition();
@@ -59,7 +57,7 @@ int32_t CpppTokenBuffer::fill() {
 }
 
 void CpppTokenBuffer::noteCode(int32_t index) {
-  CpppToken& token = records_[static_cast<std::size_t>(index)];
+  CpppToken& token = records_[index];
   if (token.indexed || !isRecodable(token.code)) return;
   token.indexed = true;
   auto at = std::lower_bound(recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_), recodable_.end(), index);
@@ -75,7 +73,7 @@ CpppToken* CpppTokenBuffer::record(int32_t offset) {
   while (index >= count_) {
     if (fill() == -2 && fault_.empty()) fault_ = CpppScanner::errorText();
   }
-  return &records_[static_cast<std::size_t>(index)];
+  return &records_[index];
 }
 
 int32_t CpppTokenBuffer::peek(int32_t offset, CpppParseValue* value) {
@@ -108,10 +106,10 @@ int32_t CpppTokenBuffer::insert(int32_t offset, int32_t code) {
   CpppToken copy = *token;
   copy.code = code;
   copy.indexed = false;
-  if (static_cast<std::size_t>(count_) >= records_.size()) records_.resize(records_.size() * 2);
+  records_.ensureIndex(count_);
   // The later records move up by one as a block.
   std::move_backward(records_.begin() + index, records_.begin() + count_, records_.begin() + count_ + 1);
-  records_[static_cast<std::size_t>(index)] = copy;
+  records_[index] = copy;
   ++count_;
   for (std::size_t k = recodableStart_; k < recodable_.size(); ++k)
     if (recodable_[k] >= index) ++recodable_[k];
@@ -137,7 +135,7 @@ void CpppTokenBuffer::reopen() {
   std::size_t k = recodableStart_;
   while (k < recodable_.size()) {
     int32_t index = recodable_[k];
-    CpppToken& token = records_[static_cast<std::size_t>(index)];
+    CpppToken& token = records_[index];
     int32_t code = token.code;
     if (code == CpppTok::Identifier) break;
     if (code == CpppTok::Enum) {
@@ -176,7 +174,7 @@ int CpppTokenBuffer::nextToken(CpppParseValue& value) {
   classify(0);
   driver_->observe(0, peek(0));
   if (!fault_.empty()) return -2;
-  CpppToken& token = records_[static_cast<std::size_t>(read_)];
+  CpppToken& token = records_[read_];
   ++read_;
   value = token.value;
   int32_t code = token.code;

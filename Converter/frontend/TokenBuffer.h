@@ -11,7 +11,9 @@
 // change; reopen walks that index instead of every record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,8 +34,36 @@ struct CpppToken {
   uint32_t textLength = 0;
 };
 
-// The buffer's growable array of token records.
-using CpppTokenArray = std::vector<CpppToken>;
+// The buffer's growable array of token records. Every record access goes
+// through ensureIndex, which grows the array by doubling.
+class CpppTokenArray {
+ public:
+  // Makes index i usable and returns it; a negative index is a broken
+  // caller and ends the program.
+  int32_t ensureIndex(int32_t i) {
+    if (i < 0) std::abort();
+    if (static_cast<std::size_t>(i) >= records_.size()) resize(newCapacity(static_cast<std::size_t>(i) + 1));
+    if (i >= size_) size_ = i + 1;
+    return i;
+  }
+  // The current capacity, at least 16, doubled until it holds n records.
+  std::size_t newCapacity(std::size_t n) const {
+    std::size_t capacity = std::max<std::size_t>(16, records_.size());
+    while (capacity < n) capacity *= 2;
+    return capacity;
+  }
+  // Keeps the records already made; the new ones are empty.
+  void resize(std::size_t capacity) { records_.resize(capacity); }
+
+  CpppToken& operator[](int32_t i) { return records_[static_cast<std::size_t>(ensureIndex(i))]; }
+  std::vector<CpppToken>::iterator begin() { return records_.begin(); }
+  std::size_t capacity() const { return records_.size(); }
+  int32_t size() const { return size_; }
+
+ private:
+  std::vector<CpppToken> records_;
+  int32_t size_ = 0;
+};
 
 class CpppTokenBuffer : public CpppTokenSource {
  public:

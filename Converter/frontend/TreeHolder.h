@@ -28,6 +28,8 @@ class CpppParser {
   static int parseFile(CpppParser& holder, CpppDiagSink sink, const char* fileName, int descriptor = -1);
   static int parseText(CpppParser& holder, CpppDiagSink sink, const std::string& text, const char* fileName);
   static CpppTokenBuffer& tokenBuffer();
+  // A new set of the permanent operator-name nodes (ParserNodes.h).
+  static void makeOperatorNames();
   // The engine's token source and its syntax message (ParserEngine.h).
   static int nextToken();
   static void reportSyntaxError(const char* message);

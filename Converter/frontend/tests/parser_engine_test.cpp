@@ -167,7 +167,7 @@ class EngineTest : public ParserTest {
  protected:
   void SetUp() override {
     ParserTest::SetUp();
-    CpppParserNodes::makeOperatorNames();
+    CpppParser::makeOperatorNames();
     CpppEngine::clearRoot();
     diag = std::make_unique<CpppDiag>(messages);  // tracked: made after the library reload
   }

@@ -146,7 +146,7 @@ TEST_F(DeclContextTest, AMemberOfABaseIsFoundThroughTheDerivedClass) {
   CpppDecl::declareClassName(b);
   CpppDecl::enterNewContext(5);
   CpppDeclContext* bodyOfB = CpppDecl::currentDeclContext();
-  CpppDecl::lookup(bodyOfB->parent, b->getIdentifier().entry(), true, true)->classContext = bodyOfB;
+  bodyOfB->parent->lookup(b->getIdentifier().entry(), true, true)->classContext = bodyOfB;
   CpppAst* m = name("m");
   CpppDecl::lookupName(m, false);
   CpppDecl::declareOrdinaryName(m);
