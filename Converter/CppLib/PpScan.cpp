@@ -484,7 +484,10 @@ void pp_macroexpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int
       pp_error_with_line(startLine, "unterminated macro call");
       return;
     }
-    size_t given = (args.size() == 1 && isBlankText(args[0])) ? 0 : args.size();
+    // "()" holds one empty argument, which is what a one-parameter macro
+    // wants (glibc's __STRING() relies on it); for other macros it counts
+    // as no arguments at all.
+    size_t given = (args.size() == 1 && isBlankText(args[0]) && d.nargs != 1) ? 0 : args.size();
     checkArgCount(node, d, given);
   }
   for (int i = 0; i < newlinesBefore; i++) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,5 +210,49 @@ inline std::string joined(const std::vector<std::string>& toks) {
 
 // The tokens of a text, joined by single blanks.
 inline std::string tokenText(const std::string& text) { return joined(tokens(text)); }
+
+// Tokens that mcpp makes of a case, or, when mcpp is not installed, the
+// tokens stored for it in a golden file (one line per case: name, a tab,
+// the tokens). With PP_WRITE_GOLDEN set (mcpp needed) the file is written
+// again from mcpp's output when the object goes away.
+class PeerTokens {
+ public:
+  explicit PeerTokens(std::string goldenPath)
+      : path_(std::move(goldenPath)),
+        havePeer_(onPath("mcpp")),
+        write_(getenv("PP_WRITE_GOLDEN") != nullptr) {
+    std::ifstream in(path_);
+    for (std::string line; std::getline(in, line);) {
+      size_t tab = line.find('\t');
+      if (tab != std::string::npos) golden_.emplace(line.substr(0, tab), line.substr(tab + 1));
+    }
+  }
+  ~PeerTokens() {
+    if (write_ && havePeer_) std::ofstream(path_, std::ios::binary) << newGolden_;
+  }
+  bool usable() const { return havePeer_ || !write_; }
+  // The peer's tokens for `file` under case `name`; false when neither mcpp
+  // nor a stored line gives them.
+  bool get(const std::string& name, const std::string& file, std::string* want) {
+    if (havePeer_) {
+      std::string peerOut;
+      if (runProgram({"mcpp", "-P", file}, &peerOut, true) != 0) return false;
+      *want = tokenText(peerOut);
+      newGolden_ += name + "\t" + *want + "\n";
+      return true;
+    }
+    auto it = golden_.find(name);
+    if (it == golden_.end()) return false;
+    *want = it->second;
+    return true;
+  }
+
+ private:
+  std::string path_;
+  bool havePeer_;
+  bool write_;
+  std::map<std::string, std::string> golden_;
+  std::string newGolden_;
+};
 
 }  // namespace pptest

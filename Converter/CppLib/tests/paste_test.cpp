@@ -4,8 +4,6 @@
 // mcpp is not installed, its tokens are taken from golden/paste-forms.txt;
 // run the test with PP_WRITE_GOLDEN=1 (and mcpp installed) to write that
 // file again.
-#include <map>
-
 #include "Converter/CppLib/tests/PpTestUtil.h"
 
 using namespace pptest;
@@ -56,24 +54,9 @@ const PasteCase kPasteCases[] = {
     {"argument_is_a_macro", "#define one 1\n#define P(a,b) a##b one\n", "P(one,2)\n"},
 };
 
-std::string goldenPath() { return std::string(PP_TEST_DIR) + "/golden/paste-forms.txt"; }
-
-std::map<std::string, std::string> readGolden() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(goldenPath());
-  for (std::string line; std::getline(in, line);) {
-    size_t tab = line.find('\t');
-    if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return out;
-}
-
 TEST(Paste, EveryFormMatchesThePeer) {
-  const bool havePeer = onPath("mcpp");
-  const bool writeGolden = getenv("PP_WRITE_GOLDEN") != nullptr;
-  ASSERT_TRUE(havePeer || !writeGolden) << "PP_WRITE_GOLDEN needs mcpp";
-  std::map<std::string, std::string> golden = readGolden();
-  std::string newGolden;
+  PeerTokens peer(std::string(PP_TEST_DIR) + "/golden/paste-forms.txt");
+  ASSERT_TRUE(peer.usable()) << "PP_WRITE_GOLDEN needs mcpp";
   for (const PasteCase& c : kPasteCases) {
     SCOPED_TRACE(c.name);
     Scratch sc;
@@ -82,18 +65,9 @@ TEST(Paste, EveryFormMatchesThePeer) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::string want;
-    if (havePeer) {
-      std::string peerOut;
-      ASSERT_EQ(runProgram({"mcpp", "-P", sc.path("x.c")}, &peerOut, true), 0);
-      want = tokenText(peerOut);
-      newGolden += std::string(c.name) + "\t" + want + "\n";
-    } else {
-      ASSERT_TRUE(golden.count(c.name)) << "no golden tokens for this case";
-      want = golden[c.name];
-    }
+    ASSERT_TRUE(peer.get(c.name, sc.path("x.c"), &want)) << "no peer tokens for this case";
     EXPECT_EQ(tokenText(r.out), want);
   }
-  if (writeGolden) std::ofstream(goldenPath(), std::ios::binary) << newGolden;
 }
 
 // A redefinition that changes where the blanks around a pasted parameter
