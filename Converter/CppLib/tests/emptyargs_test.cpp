@@ -1,7 +1,8 @@
-// Calls with empty arguments, compared token by token with mcpp as a peer
-// preprocessor. "()" gives a one-parameter macro one empty argument, as
-// glibc's headers expect of __STRING (prefix) with an empty
-// __USER_LABEL_PREFIX__. When mcpp is not installed, its tokens are taken
+// Calls with empty arguments in C9x mode, compared token by token with mcpp
+// as a peer preprocessor. There "()" gives a one-parameter macro one empty
+// argument, as glibc's headers expect of __STRING (prefix) with an empty
+// __USER_LABEL_PREFIX__ (without C9x mode such a call is reported; see
+// macros_test.cpp). When mcpp is not installed, its tokens are taken
 // from golden/empty-arguments.txt; run the test with PP_WRITE_GOLDEN=1 (and
 // mcpp installed) to write that file again.
 #include "Converter/CppLib/tests/PpTestUtil.h"
@@ -39,7 +40,7 @@ TEST(EmptyArguments, CallsMatchThePeerWithoutDiagnostics) {
   for (const EmptyArgCase& c : kEmptyArgCases) {
     SCOPED_TRACE(c.name);
     Scratch sc;
-    Result r = runText(sc, c.text, {"-lang-c"});
+    Result r = runText(sc, c.text, {"-std=c9x"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::string want;
@@ -67,7 +68,7 @@ TEST(EmptyArguments, TooFewForSeveralParametersIsAnError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Scratch sc;
-    Result r = runText(sc, c.text);
+    Result r = runText(sc, c.text, {"-std=c9x"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
