@@ -502,7 +502,11 @@ void pp_macroexpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int
       pp_error_with_line(startLine, "unterminated macro call");
       return;
     }
-    size_t given = (args.size() == 1 && isBlankText(args[0])) ? 0 : args.size();
+    // "()" counts as no arguments, except in C9x mode for a one-parameter
+    // macro: there it is one empty argument (glibc's __STRING (prefix) with
+    // an empty prefix relies on it).
+    const bool oneEmptyArg = S->opt.c9x && d.nargs == 1;
+    size_t given = (args.size() == 1 && isBlankText(args[0]) && !oneEmptyArg) ? 0 : args.size();
     checkArgCount(node, d, given);
   }
   for (int i = 0; i < newlinesBefore; i++) {
