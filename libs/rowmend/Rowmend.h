@@ -89,4 +89,37 @@ static_assert(offsetof(PlmEntry, a) == 0);
 static_assert(offsetof(PlmEntry, b) == 2);
 static_assert(sizeof(PlmEntry) == 4);
 
+// Calls of the engine, in the order it makes them: FixupBegin, then
+// IsFixupFileExist and for each module UpdateModuleInfo (when a file exists)
+// or CreateModuleInfo, then CloseFixup; to save, CreateFixupFile, one
+// SaveModuleInfo per module, CloseFixupFile.
+
+// Starts reading fix-up information with the engine's call-backs.
+void FixupBegin(SegmentFindProc segmentFind, FileFindProc fileFind);
+// 1 when a sound fix-up file of this absolute file and vendor format exists
+// (it is then read for UpdateModuleInfo), else 0.
+int IsFixupFileExist(const char* absolutePath, int32_t vendorFormat);
+// Builds the module's map from its listing: the entry count and the map's id
+// in the record, or -1 (and id 0) when there is no map.
+int32_t CreateModuleInfo(ModuleInfo* info);
+// The module's map from the fix-up file read by IsFixupFileExist, with the
+// saved file name, folder and flags; a module the file does not hold is made
+// from its listing as by CreateModuleInfo.
+int32_t UpdateModuleInfo(ModuleInfo* info);
+// Ends the reading and drops what was read.
+void CloseFixup();
+
+// Opens a new fix-up file for the absolute file; 0 when it has no stamp.
+int CreateFixupFile(const char* absolutePath, SegmentFindProc segmentFind, FileFindProc fileFind,
+                    int32_t vendorFormat);
+// Adds one module and its map; 0 for a record with unterminated names, a
+// count that its map cannot hold, or an id that names no block.
+int SaveModuleInfo(const ModuleInfo* info, int32_t count);
+// Writes the file; 1 on success. After a failed SaveModuleInfo, or when the
+// write fails, the old file stays and the result is 0.
+int CloseFixupFile();
+
+// Forgets all state of the calls above (for tests).
+void ResetFixupState();
+
 }  // namespace rowmend
