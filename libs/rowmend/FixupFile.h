@@ -27,6 +27,9 @@ struct FixupContents {
   std::vector<SavedModule> modules;
 };
 
+// CRC-32 (the polynomial of zip and PNG) of the file's body.
+uint32_t Crc32(const uint8_t* data, std::size_t size);
+
 std::string FixupPathOf(const std::string& absolutePath);
 
 // Size and modification time of the absolute file; false when it has none.
