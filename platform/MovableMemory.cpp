@@ -1,12 +1,17 @@
 // Movable memory blocks: a header with a magic word, the size and the lock
 // count sits in front of the bytes. The magic word lets a stray or freed
-// handle be refused instead of corrupting the heap.
+// handle be refused instead of corrupting the heap. Ids are handed out from
+// a counter that skips 0 and ids still in use, so an id freed long ago is not
+// reused while the counter has not wrapped; the table is guarded by a mutex
+// because blocks may be freed on any thread.
 #include "platform/MovableMemory.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 namespace platform {
 namespace {
@@ -18,7 +23,19 @@ struct alignas(std::max_align_t) BlockHeader {
   uint64_t magic;
   std::size_t size;
   unsigned locks;
+  uint32_t id;  // 0 while the block is not registered
 };
+
+struct IdTable {
+  std::mutex mutex;
+  std::unordered_map<uint32_t, BlockHeader*> blocks;
+  uint32_t next = 1;
+};
+
+IdTable& Ids() {
+  static IdTable table;
+  return table;
+}
 
 BlockHeader* Header(HGLOBAL block) {
   auto* header = static_cast<BlockHeader*>(block);
@@ -32,7 +49,7 @@ HGLOBAL GlobalAlloc(std::size_t size) {
   if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
   void* raw = std::calloc(1, sizeof(BlockHeader) + size);
   if (raw == nullptr) return nullptr;
-  auto* header = new (raw) BlockHeader{kLiveMagic, size, 0};
+  auto* header = new (raw) BlockHeader{kLiveMagic, size, 0, 0};
   return header;
 }
 
@@ -52,6 +69,11 @@ bool GlobalUnlock(HGLOBAL block) {
 HGLOBAL GlobalFree(HGLOBAL block) {
   BlockHeader* header = Header(block);
   if (header == nullptr) return block;
+  if (header->id != 0) {
+    IdTable& ids = Ids();
+    std::lock_guard<std::mutex> guard(ids.mutex);
+    ids.blocks.erase(header->id);
+  }
   header->magic = kDeadMagic;
   std::free(header);
   return nullptr;
@@ -65,6 +87,26 @@ std::size_t GlobalSize(HGLOBAL block) {
 unsigned GlobalLockCount(HGLOBAL block) {
   BlockHeader* header = Header(block);
   return header == nullptr ? 0 : header->locks;
+}
+
+uint32_t GlobalBlockId(HGLOBAL block) {
+  BlockHeader* header = Header(block);
+  if (header == nullptr) return 0;
+  IdTable& ids = Ids();
+  std::lock_guard<std::mutex> guard(ids.mutex);
+  if (header->id != 0) return header->id;
+  while (ids.next == 0 || ids.blocks.count(ids.next) != 0) ++ids.next;
+  header->id = ids.next++;
+  ids.blocks.emplace(header->id, header);
+  return header->id;
+}
+
+HGLOBAL GlobalFromId(uint32_t id) {
+  if (id == 0) return nullptr;
+  IdTable& ids = Ids();
+  std::lock_guard<std::mutex> guard(ids.mutex);
+  auto found = ids.blocks.find(id);
+  return found == ids.blocks.end() ? nullptr : found->second;
 }
 
 }  // namespace platform

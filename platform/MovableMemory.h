@@ -4,9 +4,14 @@
 // possibly in another library. The handle is the address of a small header
 // in front of the bytes, so no table and no process-wide state is needed and
 // a block may cross library boundaries freely.
+//
+// Where a handle has to live in a 32-bit field of a record (the line fix-up
+// library's module record), the block is registered and the field holds its
+// id; the id table is the one piece of process-wide state here.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -24,5 +29,11 @@ HGLOBAL GlobalFree(HGLOBAL block);
 std::size_t GlobalSize(HGLOBAL block);
 // Number of locks now held on the block.
 unsigned GlobalLockCount(HGLOBAL block);
+
+// The block's 32-bit id, registering the block on first use; 0 (never an id)
+// for a handle that is no block. Freeing the block forgets its id.
+uint32_t GlobalBlockId(HGLOBAL block);
+// The block registered under `id`, or null when no live block has that id.
+HGLOBAL GlobalFromId(uint32_t id);
 
 }  // namespace platform

@@ -41,6 +41,37 @@ TEST(MovableMemory, RefusesHandlesThatAreNoBlock) {
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
+TEST(MovableMemory, BlockIdsResolveUntilTheBlockIsFreed) {
+  HGLOBAL first = GlobalAlloc(8);
+  HGLOBAL second = GlobalAlloc(8);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  uint32_t firstId = GlobalBlockId(first);
+  uint32_t secondId = GlobalBlockId(second);
+  EXPECT_NE(firstId, 0u);
+  EXPECT_NE(secondId, 0u);
+  EXPECT_NE(firstId, secondId);
+  EXPECT_EQ(GlobalBlockId(first), firstId) << "a block keeps its id";
+  EXPECT_EQ(GlobalFromId(firstId), first);
+  EXPECT_EQ(GlobalFromId(secondId), second);
+  EXPECT_EQ(GlobalFree(first), nullptr);
+  EXPECT_EQ(GlobalFromId(firstId), nullptr) << "freeing forgets the id";
+  EXPECT_EQ(GlobalFromId(secondId), second);
+  HGLOBAL third = GlobalAlloc(8);
+  ASSERT_NE(third, nullptr);
+  EXPECT_NE(GlobalBlockId(third), firstId) << "a forgotten id is not handed out again at once";
+  EXPECT_EQ(GlobalFree(second), nullptr);
+  EXPECT_EQ(GlobalFree(third), nullptr);
+}
+
+TEST(MovableMemory, IdsOfNoBlockAreRefused) {
+  alignas(std::max_align_t) unsigned char notABlock[64] = {};
+  EXPECT_EQ(GlobalBlockId(nullptr), 0u);
+  EXPECT_EQ(GlobalBlockId(notABlock), 0u);
+  EXPECT_EQ(GlobalFromId(0), nullptr);
+  EXPECT_EQ(GlobalFromId(0xFFFFFFF0u), nullptr);
+}
+
 TEST(MovableMemory, HugeRequestFailsCleanly) {
   EXPECT_EQ(GlobalAlloc(static_cast<std::size_t>(-1)), nullptr);
 }
