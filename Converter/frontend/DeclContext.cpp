@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Converter/frontend/HashTable.h"
 #include "Converter/frontend/Library.h"
@@ -212,20 +213,31 @@ CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward)
 
 }  // namespace CpppDecl
 
+// The walk goes outward through the parents in a loop, not by recursion, so
+// a source whose blocks nest tens of thousands deep needs no deeper stack.
+// Every block and class context passed on the way caches the answer, the
+// outermost first, as the recursive form did when it unwound.
 CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward) {
   CpppDecl::State& s = CpppDecl::state();
   CpppDeclBinding* result = nullptr;
-  if (CpppDeclBinding** slot = s.pairs.find(this, ident)) {
-    result = *slot;
-  } else {
-    if (kind == 5) {
-      result = lookupInBases(ident);
-      if (!result && searchOutward) result = lookupInParent(ident);
-    } else {
-      result = lookupInParent(ident);
+  std::vector<CpppDeclContext*> passed;
+  CpppDeclContext* context = this;
+  bool outward = searchOutward;
+  while (context) {
+    if (CpppDeclBinding** slot = s.pairs.find(context, ident)) {
+      result = *slot;
+      break;
     }
-    if (kind == 4 || kind == 5) s.pairs.insert(this, ident, result);
+    passed.push_back(context);
+    if (context->kind == 5) {
+      result = context->lookupInBases(ident);
+      if (result || !outward) break;
+    }
+    context = context->parent;
+    outward = true;
   }
+  for (auto it = passed.rbegin(); it != passed.rend(); ++it)
+    if ((*it)->kind == 4 || (*it)->kind == 5) s.pairs.insert(*it, ident, result);
   if (classesOnly)
     while (result && result->kind != 2 && result->kind != 5) result = result->next;
   return result;

@@ -105,6 +105,26 @@ TEST_F(DeepInputTest, ADeepTreeIsCopiedDumpedAndFreedOnASmallStack) {
   });
 }
 
+// A name used in the innermost of thousands of nested blocks is looked up
+// through every enclosing context; the walk outward must not take a call per
+// level.
+TEST_F(DeepInputTest, ANameInDeeplyNestedBlocksIsFoundOnASmallStack) {
+  const int levels = 5000;
+  std::string source = "typedef int T;\nvoid f(void) {\n";
+  source.reserve(static_cast<std::size_t>(levels) * 2 + 64);
+  for (int i = 0; i < levels; ++i) source += "{";
+  source += " T v; v = 1; ";
+  for (int i = 0; i < levels; ++i) source += "}";
+  source += "\n}\n";
+  onSmallStack([&] {
+    CpppParser holder;
+    holder.root = parseQuietly(source);
+    ASSERT_NE(holder.root, nullptr);
+    EXPECT_GT(depthOf(holder.root), levels);
+    holder.releaseTree();
+  }, 256 * 1024);
+}
+
 // The text dump indents two blanks per level, so its output grows with the
 // square of the depth: a shallower chain, dumped on a smaller stack.
 TEST_F(DeepInputTest, TheTextDumpOfADeepTreeNeedsNoCallPerLevel) {
