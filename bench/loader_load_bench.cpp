@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FastestReporter.h"
 #include "debug/loader/Loader.h"
 #include "debug/loader/tests/OmfBuilder.h"
 
@@ -212,22 +213,6 @@ void BM_LoadScaledOmf(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScaledOmf)->Arg(10000)->Arg(50000)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-// Keeps the fastest real time per iteration of each benchmark, the least
-// disturbed by other work on the machine.
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      double time = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);  // ns
-      if (times.count(name) == 0 || time < times[name]) times[name] = time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,10 +220,7 @@ int main(int argc, char** argv) {
   FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::cout << "\n" << std::flush;  // after the reporter's last colour code
-  auto time = [&](const std::string& name) {
-    auto found = reporter.times.find(name);
-    return found != reporter.times.end() ? found->second : 0.0;
-  };
+  auto time = [&](const std::string& name) { return reporter.Fastest(name); };
   double smallest = 0, largest = 0;
   for (int symbols : {10000, 50000, 100000}) {
     std::string arg = std::to_string(symbols);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FastestReporter.h"
 #include "debug/loader/Loader.h"
 #include "debug/loader/tests/OmfBuilder.h"
 #include "rewriter/Unfurl.h"
@@ -126,32 +127,15 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(50000)->MinTime(2)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-// Keeps the fastest real time per iteration of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      double time = run.GetAdjustedRealTime();
-      if (times.count(name) == 0 || time < times[name]) times[name] = time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::cout << "\n" << std::flush;  // after the reporter's last colour code
-  auto time = [&](const std::string& name) {
-    auto found = reporter.times.find(name);
-    return found != reporter.times.end() ? found->second : 0.0;
-  };
+  auto time = [&](const std::string& name) { return reporter.Fastest(name); };
   for (const char* n : {"1000", "10000", "50000"}) {
     double rewrite = time(std::string("BM_Rewrite/") + n), load = time(std::string("BM_Load/") + n);
     if (rewrite > 0 && load > 0) std::printf("rewrite/load %s symbols: %.2f (target for 50000: <= 5)\n", n, rewrite / load);

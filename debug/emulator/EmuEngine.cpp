@@ -121,18 +121,24 @@ unsigned char CEmuEngine::SystemConfig(unsigned char a, unsigned char b, unsigne
   return OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
 }
 
-unsigned char CEmuEngine::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
-  if (!driver_->Connected()) return emulink::LR_CLOSED;
-  if (end < start) return emulink::LR_NOSEND;
+bool CEmuEngine::BuildWriteFrame(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
+  if (end < start) return false;
   std::size_t n = std::size_t(end) - start + 1;
+  if (n + 5 > kFrameSize - 3) return false;  // does not fit the frame
   unsigned char payload[kFrameSize];
-  if (n + 5 > kFrameSize - 3) return emulink::LR_NOSEND;  // does not fit the frame
   payload[0] = GetMemorySpaceID(space);
   payload[1] = Hi(start), payload[2] = Lo(start), payload[3] = Hi(end), payload[4] = Lo(end);
   std::memcpy(payload + 5, data, n);
   BuildFrame(0x02, payload, n + 5);
   frame_[1] = static_cast<unsigned char>(n + 6);  // the length field counts one more than the payload
   frame_[2] = static_cast<unsigned char>((n + 6) >> 8);
+  return true;
+}
+
+unsigned char CEmuEngine::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  if (!BuildWriteFrame(space, start, end, data)) return emulink::LR_NOSEND;
+  std::size_t n = std::size_t(end) - start + 1;
   int s = static_cast<int>(space);
   bool unchecked = s == 7 || s == 13 || s == 16 || s == 19;
   bool written = SendFrame(unchecked ? 0 : CalculateTimeOut(static_cast<unsigned>(frameSize_), 0));

@@ -119,6 +119,9 @@ class CEmuEngine {
   // Builds [command][payload length, low first][payload] in the frame; false
   // when it would not fit.
   bool BuildFrame(unsigned char command, const unsigned char* payload, std::size_t length);
+  // The frame of a memory write of start..end; false (nothing built) when the
+  // range is reversed or does not fit one frame.
+  bool BuildWriteFrame(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data);
   bool Send(const unsigned char* bytes, std::size_t size, unsigned long timeout);
   bool SendFrame(unsigned long timeout);  // the frame built last
   // Pauses until `bytes` just written have crossed the line (see EmuEngine.cpp).

@@ -89,17 +89,8 @@ unsigned char CTarvelEmu::WritePCCounter(uint16_t pc) {
 
 unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
-  if (end < start) return emulink::LR_NOSEND;
+  if (!BuildWriteFrame(space, start, end, data)) return emulink::LR_NOSEND;
   std::size_t n = std::size_t(end) - start + 1;
-  if (n + 5 > kFrameSize - 3) return emulink::LR_NOSEND;  // does not fit the frame
-  unsigned char payload[kFrameSize];
-  payload[0] = GetMemorySpaceID(space);
-  payload[1] = static_cast<unsigned char>(start >> 8), payload[2] = static_cast<unsigned char>(start);
-  payload[3] = static_cast<unsigned char>(end >> 8), payload[4] = static_cast<unsigned char>(end);
-  std::memcpy(payload + 5, data, n);
-  BuildFrame(0x02, payload, n + 5);
-  frame_[1] = static_cast<unsigned char>(n + 6);  // the length field counts one more than the payload
-  frame_[2] = static_cast<unsigned char>((n + 6) >> 8);
   int s = static_cast<int>(space);
   bool unchecked = s == 7 || s == 13 || s == 16 || s == 19;
   if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0)) && !unchecked) return emulink::LR_NOSEND;

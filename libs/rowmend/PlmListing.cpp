@@ -8,6 +8,8 @@
 // end) are skipped. A source line listed twice keeps its first row.
 #include "libs/rowmend/PlmListing.h"
 
+#include "libs/rowmend/ListingRows.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -44,13 +46,9 @@ bool ReadPlmListing(std::string_view text, PlmListing& listing) {
   std::vector<bool> seen;
   uint32_t listingLine = 0;
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t eol = text.find('\n', pos);
-    if (eol == std::string_view::npos) eol = text.size();
-    std::string_view row = text.substr(pos, eol - pos);
-    pos = eol + 1;
+  std::string_view row;
+  while (NextListingRow(text, pos, row)) {
     ++listingLine;
-    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
     if (row.size() < kLineEnd || row.find('\t') < kSourceStart) continue;
     long statement = Field(row, 0, kStatementEnd);
     long line = Field(row, kStatementEnd, kLineEnd);

@@ -8,6 +8,8 @@
 // `.area`, `.module`, `.globl` and labels are taken from the source text.
 #include "libs/rowmend/SdasListing.h"
 
+#include "libs/rowmend/ListingRows.h"
+
 #include <cctype>
 #include <unordered_set>
 
@@ -97,12 +99,8 @@ bool ReadSdasListing(std::string_view text, SdasListing& listing) {
   ListedLine* last = nullptr;
 
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t eol = text.find('\n', pos);
-    if (eol == std::string_view::npos) eol = text.size();
-    std::string_view row = text.substr(pos, eol - pos);
-    pos = eol + 1;
-    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+  std::string_view row;
+  while (NextListingRow(text, pos, row)) {
 
     uint32_t number = LineNumber(row);
     if (number == 0) {
