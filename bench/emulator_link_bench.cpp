@@ -3,36 +3,32 @@
 // the emulator unthrottled and pacing 57600 baud (10 bits a byte each way).
 // Each figure is printed beside the line-rate bound of the bytes that
 // crossed (counted by the driver) and the ratio of the two.
+//
+// The load of 64 KB of code (an Intel HEX file objcopy makes from random
+// bytes) through the device's content sink, logged in to the emulator, paced
+// and unthrottled: each load's seconds beside the line-rate bound of the
+// bytes it sent and received, and the unthrottled load over the paced one.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <random>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "debug/emulator/EmuLink.h"
+#include "debug/emulator/TarvelDevice.h"
+#include "debug/loader/Loader.h"
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
+#include "debug/emulator/tools/CountingDriver.h"
 #include "debug/serial/COMDriver.h"
 #include "platform/Registry.h"
 
 namespace {
 
-class CountingDriver : public COMDriver {
- public:
-  using COMDriver::COMDriver;
-  bool WriteCOMPort(unsigned char* data, uint32_t count, uint32_t timeout) override {
-    bytes += count;
-    return COMDriver::WriteCOMPort(data, count, timeout);
-  }
-  bool ReadCOMPort(unsigned char* buffer, uint32_t count, uint32_t timeout, uint32_t* countRead) override {
-    uint32_t got = 0;
-    bool ok = COMDriver::ReadCOMPort(buffer, count, timeout, &got);
-    bytes += got;
-    if (countRead) *countRead = got;
-    return ok;
-  }
-  uint64_t bytes = 0;
-};
 
 class BenchLink : public CTarvelEmu {
  public:
@@ -106,5 +102,70 @@ void BM_WriteSpace(benchmark::State& state) {
   Report(state, "data_bytes", static_cast<double>(bytes), setup.link->counter->bytes - before);
 }
 BENCHMARK(BM_WriteSpace)->Arg(0)->Arg(57600)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+struct LoadFigures {
+  double seconds = 0;
+  double boundSeconds = 0;
+  bool ok = false;
+};
+
+// One 64 KB load over the link, the emulator pacing `baud` (0 unthrottled).
+LoadFigures LoadOverLink(const std::string& dir, const std::string& hex, const std::vector<unsigned char>& code,
+                         uint32_t baud) {
+  LoadFigures figures;
+  tarvel::VirtualOptions options;
+  options.baud = baud;
+  tarvel::VirtualEmulator emulator(options);
+  if (!emulator.Start()) return figures;
+  platform::RegistryWrite(portwell::kPortKey, "COM1", emulator.SlavePath());
+  auto* driver = new CountingDriver(dir + "/load-trace.rtf");
+  CTarvelDevice device(driver);
+  device.Init();
+  *device.GetChip() = 5;
+  device.SetRefParam();
+  device.SetEmuMode(EM_EMULATOR);
+  device.SetSearchAllPorts(0);
+  if (device.InitICE() != EC_OK || device.ClearCode() != EC_OK) return figures;
+  TTypeTable types(&device, VF_KEIL, LS_C);
+  TLoader loader(&types);
+  uint64_t before = driver->bytes;
+  auto start = std::chrono::steady_clock::now();
+  device.SetMapCodeFlag(1);
+  device.SetLoadCode(1);
+  ERRORCODE result = loader.LoadPGM(hex.c_str(), nullptr, VF_INTELHEX, 0, LS_C);
+  device.SetLoadCode(0);
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  figures.boundSeconds = static_cast<double>(driver->bytes - before) * 10.0 / 57600.0;
+  figures.ok = result == EC_HEXLOADED && emulator.Memory(1) == code;  // arrived byte for byte
+  return figures;
+}
+
+void BM_Load64KCode(benchmark::State& state) {
+  char folder[] = "/tmp/emulink-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return state.SkipWithError("no folder");
+  std::string dir = folder;
+  setenv("NORVANE_REGISTRY", (dir + "/registry.ini").c_str(), 1);
+  std::vector<unsigned char> code(0x10000);
+  std::mt19937 random(51);
+  for (unsigned char& byte : code) byte = static_cast<unsigned char>(random() & 0xFF);
+  std::ofstream(dir + "/code.bin", std::ios::binary).write(reinterpret_cast<const char*>(code.data()), code.size());
+  std::string hex = dir + "/code.ihx";
+  std::string command = "objcopy -I binary -O ihex " + dir + "/code.bin " + hex;
+  if (std::system(command.c_str()) != 0) return state.SkipWithError("objcopy failed");
+  LoadFigures paced, free;
+  for (auto _ : state) {
+    paced = LoadOverLink(dir, hex, code, 57600);
+    free = LoadOverLink(dir, hex, code, 0);
+    if (!paced.ok || !free.ok) state.SkipWithError("load failed");
+  }
+  state.counters["paced_s"] = paced.seconds;
+  state.counters["paced_bound_s"] = paced.boundSeconds;
+  state.counters["paced_over_bound"] = paced.boundSeconds > 0 ? paced.seconds / paced.boundSeconds : 0;
+  state.counters["free_s"] = free.seconds;
+  state.counters["free_over_paced"] = paced.seconds > 0 ? free.seconds / paced.seconds : 0;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_Load64KCode)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -3,14 +3,16 @@
 # program samples/blinky (made by sdcc; see samples/blinky/README.md):
 # load its absolute file and print the debug tables the debugger builds,
 # run its HEX image on the instruction-set simulator, stop it at breakpoints
-# held by the breakpoint manager (plain and as code patches), and show the
-# chip configuration and register database the debugger would use for it.
+# held by the breakpoint manager (plain and as code patches), show the
+# chip configuration and register database the debugger would use for it,
+# and load it through the device object into the simulator and, over a
+# pseudo-terminal, into the virtual emulator.
 #
 #   scripts/main-job.sh BUILD      runs the job with the programs of BUILD/bin
 #   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
 if [ "${1:-}" = "--targets" ]; then
-  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump"
+  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run"
   exit 0
 fi
 build=$1
@@ -36,3 +38,9 @@ echo
 
 echo "== Chip configuration of the 80C52 (chipconfig-dump --chip 5): spaces, CPU registers and flags =="
 "$build/bin/chipconfig-dump" --chip 5 | grep -E '^(chip|space|cpu-registers|cpu-flags|result) '
+echo
+
+echo "== samples/blinky/blinky.omf loaded through the device into the simulator (tarvel-run --mode sim) =="
+"$build/bin/tarvel-run" --mode sim --dump code:0:0x20 "$sample/blinky.omf"
+echo "== The same program over the link into the virtual emulator (tarvel-run --mode emu --virtual-emulator) =="
+"$build/bin/tarvel-run" --mode emu --virtual-emulator --dump code:0:0x20 "$sample/blinky.omf"

@@ -186,6 +186,7 @@ class CTarvelEmu : public CEmuEngine {
     unsigned char first, second;
   };
   std::optional<BoardIdentity> UpdateNeeded() const { return updateNeeded_; }
+  void ClearUpdateNeeded() { updateNeeded_.reset(); }  // before probing another port
 
   unsigned short ispBaud = 57600;  // the rate toward a boot loader
   int ispClockFlag = 0;            // clock programming uses 11.0592 MHz while set

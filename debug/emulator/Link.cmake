@@ -40,6 +40,8 @@ target_link_libraries(tarvel_virtual PUBLIC common emulator_link util Threads::T
 
 add_executable(tarvel-virtual tests/virtual/tarvel_virtual_main.cpp)
 target_link_libraries(tarvel-virtual PRIVATE tarvel_virtual)
+add_executable(tarvel-run tools/tarvel_run.cpp)
+target_link_libraries(tarvel-run PRIVATE emulator tarvel_virtual platform)
 add_executable(tarvel-link tools/tarvel_link.cpp)
 target_link_libraries(tarvel-link PRIVATE emulator_link platform)
 

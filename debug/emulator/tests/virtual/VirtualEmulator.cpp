@@ -84,6 +84,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"slow", Fault::Slow, true, true},         {"busy", Fault::Busy, true, true},
       {"error", Fault::Error, true, true},       {"powerup", Fault::PowerUp, false, false},
       {"refuse", Fault::Refuse, false, false},   {"relay-max-baud", Fault::RelayMaxBaud, true, true},
+      {"reset-fail", Fault::ResetFail, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -207,6 +208,11 @@ std::vector<unsigned char> VirtualEmulator::ClockWord() const {
   return clockWord_;
 }
 
+void VirtualEmulator::SignalPowerUp() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  powerUpPending_ = true;
+}
+
 void VirtualEmulator::SetMode(ModeKind mode) {
   if (mode == mode_) return;
   mode_ = mode;
@@ -262,9 +268,10 @@ unsigned char VirtualEmulator::StatusByte() {
   unsigned char status = running_;
   if (NowMs() < busyUntilMs_) status |= emulink::ST_BUSY;
   if (pendingError_ != 0) status |= emulink::ST_ERROR;
-  if (HasFault(Fault::PowerUp) && !powerUpShown_) {
+  if ((HasFault(Fault::PowerUp) && !powerUpShown_) || powerUpPending_) {
     status |= emulink::ST_POWERUP;
     powerUpShown_ = true;
+    powerUpPending_ = false;
   }
   return status;
 }
@@ -336,7 +343,12 @@ void VirtualEmulator::HandleFirmware() {
       case 0x80: Answer({StatusByte()}); break;
       case 0x81: running_ = emulink::ST_RUNNING, AfterRequest(); break;
       case 0x82: running_ = 0, AfterRequest(); break;
-      case 0x83: running_ = 0, pc_ = 0, AfterRequest(); break;
+      case 0x83: {
+        running_ = 0, pc_ = 0, AfterRequest();
+        uint32_t failing = 0;
+        if (HasFault(Fault::ResetFail, &failing) && resetsFailed_ < failing) ++resetsFailed_, Fail(VE_ARGUMENT);
+        break;
+      }
       case 0x84: AfterRequest(); break;
       case 0x86: {
         auto& sfr = Space(5);

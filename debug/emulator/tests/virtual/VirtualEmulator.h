@@ -28,6 +28,7 @@ enum class Fault {
   PowerUp,       // the power-up bit 0x20 in the first status
   Refuse,        // the boot loaders refuse data records with "X"
   RelayMaxBaud,  // the relayed boot loader answers only at or below `faultArg` baud
+  ResetFail,     // the first `faultArg` reset orders leave the error 0x54 pending
 };
 
 struct FaultSpec {
@@ -82,6 +83,8 @@ class VirtualEmulator {
   uint32_t RelayBaud() const;
   uint32_t ClockBits() const;                  // the last space-20 write: bit count
   std::vector<unsigned char> ClockWord() const;
+  // The board lost power and came back: the next status shows 0x20 once.
+  void SignalPowerUp();
 
  private:
   enum class ModeKind { Firmware, BootLoader, Relay };
@@ -129,11 +132,13 @@ class VirtualEmulator {
   int64_t busyUntilMs_ = 0;
   unsigned char pendingError_ = 0;
   bool powerUpShown_ = false;
+  bool powerUpPending_ = false;
   bool synced_ = false;     // the boot loader has seen 0x55
   bool awaitColon_ = false; // the relay has a record and waits for the extra ":"
   std::string pendingRecord_;
   unsigned char traceOp_ = 0;
   bool hungUp_ = false;
+  uint32_t resetsFailed_ = 0;
 };
 
 }  // namespace tarvel

@@ -1,0 +1,127 @@
+// The device object's set-up: construction, the debug controls, the
+// registration with the loader, the simulator and the outside libraries,
+// the identity and probe (InitICE), banking and the loader's content sink.
+#include "debug/emulator/TarvelDevice.h"
+
+#include <cstring>
+
+#include "debug/serial/COMDriver.h"
+
+namespace {
+
+// The device SetRefParam registered; the loader's sink writes through it.
+CTarvelDevice* gRegistered = nullptr;
+
+std::string TracePath(const std::string& folder) {
+  return folder.empty() ? std::string("debugger.rtf") : folder + "/debugger.rtf";
+}
+
+}  // namespace
+
+CTarvelDevice::CTarvelDevice(const std::string& traceFolder) : CTarvelEmu(TracePath(traceFolder)) {}
+CTarvelDevice::CTarvelDevice(COMDriver* driver) : CTarvelEmu(driver) {}
+
+CTarvelDevice::~CTarvelDevice() {
+  if (gRegistered == this) {
+    gRegistered = nullptr;
+    if (RegisteredContentSink() == LoadDumpFunc) InitCallBackSymbolFunc(nullptr);
+    if (RegisteredDebugControls() == &controls_) Set_SYMB_Ref(nullptr);
+  }
+}
+
+CTarvelDevice* CTarvelDevice::Registered() { return gRegistered; }
+
+void CTarvelDevice::Init() {
+  controls_ = DebugControls{};
+  controls_.word[4] = 2;
+  controls_.word[5] = 1;
+  controls_.word[9] = 1;
+  controls_.word[10] = 0;
+}
+
+void CTarvelDevice::SetRefParam() {
+  deviceInfo.SetDeviceID(TTraceDump::GetDeviceID());
+  ChipInfo* chip = const_cast<ChipInfo*>(&ChipRecord());
+  Set_HALTKEEPER_Ref(chip);
+  Set_VAULTCELL_Ref(chip);
+  Set_UNWEAVE_Ref(chip);
+  Set_SIM_Ref(chip);
+  Set_SYMB_Ref(&controls_);
+  InitCallBackSymbolFunc(LoadDumpFunc);
+  gRegistered = this;
+}
+
+ERRORCODE CTarvelDevice::SetDebugControl(DebugControls* controls) {
+  if (controls != nullptr) controls_ = *controls;
+  return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::DefineProbe(unsigned char* probe) {
+  if (probe != nullptr) *probe = 255;
+  return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::InitICE() {
+  if (GetEmuMode() == EM_SIMULATOR) {
+    ClosePort();
+    simLink_ = 0;
+    identity_ = INFOINFO{};
+    ReadInfoSim(reinterpret_cast<char*>(&identity_));
+    InitProbe(255);
+    deviceInfo.InitDevice(&identity_, GetEmuMode());
+  } else if (loginState_ != tarveldevice::kNotLoggedIn) {
+    unsigned char probe = 255;
+    if (CheckMachineState() == MS_READY) {
+      if (Record(ReadVersion(reinterpret_cast<unsigned char*>(&identity_))) != 0) return EC_COMMFAIL;
+      probe = static_cast<signed char>(identity_.probe) <= 5 ? identity_.probe : 255;
+      deviceInfo.InitDevice(&identity_, GetEmuMode());
+    } else {
+      OpenCommunicationPort();
+      if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
+      deviceInfo.InitDevice(&identity_, GetEmuMode());
+      if (DefineProbe(&probe) != EC_OK) return EC_COMMFAIL;
+    }
+    if (InitProbe(probe) == 0) {
+      SetES(36);
+      return EC_COMMFAIL;
+    }
+  } else {
+    if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
+    deviceInfo.InitDevice(&identity_, GetEmuMode());
+  }
+  InitChipConfig(0);
+  return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::SetupNewChip() {
+  EMUMODE mode = GetEmuMode();
+  if (mode == EM_SIMULATOR) return EC_OK;
+  if (SetForceReset() != 0) return EC_COMMFAIL;
+  SetUp();
+  return EC_OK;
+}
+
+void CTarvelDevice::BankSwitch() {
+  if (controls_.word[6] != 0) {
+    unsigned char banks = static_cast<unsigned char>(controls_.word[7] & 0xFF);
+    InitBankMemory(&banks, static_cast<uint32_t>(controls_.word[8]));
+    controls_.word[7] = (controls_.word[7] & ~0xFF) | banks;
+  } else {
+    FreeBankMemory();
+  }
+}
+
+int CTarvelDevice::IsXDATASim() {
+  return GetEmuMode() == EM_SIM_ATTACHED && IsIntMapData() == 0 && controls_.word[2] != 0 &&
+         GetMapData() == MAP_TARGET;
+}
+
+unsigned long CTarvelDevice::LinkBaudRate() {
+  return Driver().Connected() ? static_cast<unsigned long>(Driver().GetPortBaudrate()) : 0;
+}
+
+ERRORCODE LoadDumpFunc(LOCATE space, uint32_t address, int32_t length, unsigned char* bytes) {
+  CTarvelDevice* device = CTarvelDevice::Registered();
+  if (device == nullptr) return EC_FAIL;
+  return device->WriteLogicBlock(space, address, length, bytes, -1, DIRECT_IMAGE);
+}

@@ -1,0 +1,320 @@
+// CTarvelDevice: the one object through which the debugger reaches the
+// target, the instruction-set simulator or the in-circuit emulator on a
+// serial port. It joins the emulator link (CTarvelEmu), the simulator
+// (TSimProtocol over the virtual base TMemoryAcc), the chip configuration
+// with the memory model and the disassembler (TChipConfig), the loader's
+// target-access interface (TBufferClass) and the breakpoint manager
+// (THaltkeeper). The outside libraries call it back through the virtual
+// slots of their views; the debugger engine derives from it.
+//
+// Memory: every entry point leads into the memory model's logical layer;
+// the model calls the physical layer (ReadBlockPtr, WriteBlockPtr,
+// FillBlockPtr) for the emulator's memory, which cuts transfers into link
+// requests of at most 64 bytes. In EMUMODE 1 and 2 the simulator's accesses
+// (HereReadBlock, HereWriteBlock) go straight to the model's host buffers:
+// the slots are final and call the model's inline fast path without a
+// further virtual call.
+//
+// Log-in: the first emulator operation logs in (CheckMachineState). The port
+// search probes COM1 to COM4 and never writes firmware: a board that answers
+// as its own boot loader is skipped and reported. The firmware is written
+// only on the configured port, with the search off and the caller's
+// consent; otherwise the log-in fails with "firmware update needed".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/DeviceTypes.h"
+#include "debug/emulator/EmuLink.h"
+#include "debug/emulator/Emulator.h"
+#include "debug/loader/TargetAccess.h"
+#include "debug/simulator/Glimmer.h"
+#include "libs/haltkeeper/Haltkeeper.h"
+
+// What CheckMachineState finds.
+enum MACHINESTATE : int32_t {
+  MS_READY = 4,        // logged in and answering
+  MS_LINKFAIL = 5,     // no emulator, or the link failed
+  MS_LOGINFAILED = 7,  // an emulator answered but the log-in failed
+};
+
+// Configuration, control and execute-control records of the orders: the
+// three bytes low first in a 32-bit word, or one byte.
+using SysConfig = uint32_t;
+using SysControl = uint32_t;
+using ExeControl = unsigned char;
+using MapOp = int;
+using GeneralOp = int;
+
+namespace tarveldevice {
+
+// The log-in's states.
+inline constexpr int kNotLoggedIn = 0;
+inline constexpr int kLoggedIn = 1;
+inline constexpr int kBootLoaderRewritten = 3;
+inline constexpr int kPowerUpInProgress = 6;
+
+inline constexpr unsigned long kLinkBaud = 57600;  // the firmware's rate
+inline constexpr uint32_t kPieceSize = 64;         // largest memory transfer per request
+inline constexpr unsigned short kSearchPorts = 4;  // COM1 to COM4
+
+// A board found in its own boot loader during a log-in.
+struct BootLoaderBoard {
+  unsigned short port;
+  unsigned char first, second;  // the two identity bytes
+};
+
+}  // namespace tarveldevice
+
+class CTarvelDevice : public CTarvelEmu,
+                      public TSimProtocol,
+                      public TChipConfig,
+                      public TBufferClass,
+                      public THaltkeeper {
+ public:
+  // The serial trace "debugger.rtf" goes into traceFolder ("" the current
+  // folder).
+  explicit CTarvelDevice(const std::string& traceFolder = "");
+  // Over a driver of the caller's (taken over), for tools that count or
+  // record the link's traffic.
+  explicit CTarvelDevice(COMDriver* driver);
+  ~CTarvelDevice() override;
+
+  // ---- set-up ----
+  void Init();
+  void SetRefParam();
+  ERRORCODE InitICE();
+  ERRORCODE OpenCommunicationPort();
+  unsigned char LogIn();
+  int PowerUpSeq();
+  MACHINESTATE CheckMachineState();
+  ERRORCODE CommReset();
+  ERRORCODE CheckResetComm();
+  void InitChipConfig(int) { InitChip(); }
+  ERRORCODE InitChip() { return TChipConfig::InitChip(); }
+  ERRORCODE SetupNewChip();
+  void BankSwitch();
+  int IsXDATASim() final;
+  ERRORCODE SetDebugControl(DebugControls* controls);
+  DebugControls GetDebugControl() const { return controls_; }
+  ERRORCODE DefineProbe(unsigned char* probe);
+  ERRORCODE InitTypeTableInChipConfigClass(TTypeTable* table) {
+    SetTypeTablePtr(table);
+    return EC_OK;
+  }
+
+  // ---- configuration orders ----
+  unsigned char OrderSend(int kind, unsigned short length, const unsigned char* bytes, unsigned char* answer);
+  unsigned char SetSystemConfigHW(SysConfig config);
+  unsigned char SetSystemControlHW(SysControl control);
+  unsigned char SetExeControlHW(ExeControl control);
+  unsigned char SetForceReset();
+  unsigned char SetMapCodeFlag(MapOp op);
+  unsigned char SetMapData(MapOp op);
+  unsigned char SetMapDataFlag(MapOp op);
+  unsigned char SetGeneral(GeneralOp op);
+  unsigned char SetUp();
+  ERRORCODE SendUserConfig();
+
+  // ---- clock ----
+  unsigned char SetFrequency() override;
+  unsigned char SetClock(float hz, int send, long* actual);
+  int HWQuery(emulink::HWQType type, void* data, unsigned size);
+  void SetEETIM(float hz);
+
+  // ---- state ----
+  int LoginState() const { return loginState_; }
+  unsigned short SavedPort() const { return savedPort_; }
+  void SetSavedPort(unsigned short port) { savedPort_ = port; }
+  int SearchAllPorts() const { return searchAllPorts_; }
+  void SetSearchAllPorts(int search) { searchAllPorts_ = search; }
+  int GetGeneralConfig() const { return generalConfig_; }
+  void SetGeneralConfig(int flag) { generalConfig_ = flag; }
+  ERRORCODE GetErrorState() const { return errorState_; }
+  void SetErrorState(ERRORCODE error) { errorState_ = error; }
+  INFOINFO GetInfoVer() const { return identity_; }
+  unsigned long GetSavedPC() const { return savedPC_; }
+  int GetGoMode() const { return goMode_; }
+  void SetGoMode(int mode) { goMode_ = mode; }
+  int GetLoadCode() const { return loadCode_; }
+  void SetLoadCode(int flag) { loadCode_ = flag; }
+  HaltMechOp GetHaltMech() const { return haltMech_; }
+  void SetHaltMech(HaltMechOp mech) { haltMech_ = mech; }
+  unsigned short GetMonAddr() const { return monitorAddress_; }
+  void SetMonAddr(unsigned short address) { monitorAddress_ = address; }
+  unsigned long GetNewMonitor() const { return newMonitor_; }
+  void SetNewMonitor(unsigned long address) { newMonitor_ = address; }
+  int GetEraseForce() override { return eraseForce_; }
+  void SetEraseForce(int flag) { eraseForce_ = flag; }
+  int GetCFGTraceMode() const { return cfgTraceMode_; }
+  void SetCFGTraceMode(int mode) { cfgTraceMode_ = mode; }
+  int GetAnimate() const { return animate_; }
+  void SetAnimate(int flag) { animate_ = flag; }
+  int IsAnimate() override { return animate_; }
+  int IsTPInfo() override { return tpInfo_; }
+  void SetTPInfo(int flag) { tpInfo_ = flag; }
+  int GetSimLink() const { return simLink_; }
+
+  // The consent to rewrite the firmware of the board on the configured port.
+  void SetFirmwareConsent(bool consent) { firmwareConsent_ = consent; }
+  // Boards of the last log-in that answered as their own boot loader and
+  // were left alone; and the text of a log-in that needs the update.
+  const std::vector<tarveldevice::BootLoaderBoard>& SkippedBootLoaders() const { return skipped_; }
+  const std::string& LogInReport() const { return logInReport_; }
+  // The rate the link runs at (0 while the port is closed).
+  unsigned long LinkBaudRate();
+
+  // ---- emulator-model view ----
+  DEVTYPE GetDeviceType() override { return DT_EMULATOR; }
+  int GetDevice() override { return deviceInfo.GetDevice(); }
+
+  // ---- TMemoryAcc view (the simulator's road to memory) ----
+  ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
+    return ReadBlock(space, address, length, buffer, -1);
+  }
+  ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
+    return WriteBlock(space, address, length, buffer, -1);
+  }
+  int HereInstExist(unsigned char* code) final { return TAsmClass::InstExist(code); }
+  uint32_t HereNewAddress(uint32_t address, unsigned char opcode) final { return NewAddress(address, opcode); }
+  int32_t HereSizeMem(LOCATE space) final { return TLogicView::SizeMem(space); }
+  ERRORCODE HereGetResetValue(uint32_t address, uint32_t& value) final { return registers.GetResetValue(address, value); }
+  unsigned char GetOpCycle(unsigned char* code) final { return TAsmClass::GetOpCycle(code); }
+  int GetMaxAsmSize() final { return TAsmClass::GetMaxAsmSize(); }
+
+  // ---- TBufferClass view: the logical entry points ----
+  ERRORCODE ReadBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer, short bit) final {
+    return TLogicView::ReadLogicBlock(space, address, length, buffer, bit, DIRECT_TARGET);
+  }
+  ERRORCODE WriteBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer, short bit) final {
+    return TLogicView::WriteLogicBlock(space, address, length, buffer, bit, DIRECT_TARGET);
+  }
+  LOCATE RetMemorySpaceType(char) override { return LOC_DEFDATA; }
+  char RetMemorySpaceCh(LOCATE space) override { return TLogicView::MemorySpaceCh(space); }
+  int GetCommErr() override { return 0; }
+  LANGSTATE RetLangType() override { return static_cast<LANGSTATE>(0); }
+  VIEW_EXPRFORMAT RetExprFrmt() override { return static_cast<VIEW_EXPRFORMAT>(0); }
+  // GetUserBankNumber: the target-access and breakpoint-manager bases both
+  // answer 0 (their return types differ, so one override cannot serve both).
+  int IsBankEnable() override { return 0; }
+  int IsSpaceOnTheFly(LOCATE space, int mode) override;
+
+  // ---- memory model's views ----
+  ERRORCODE ReadCodeBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer,
+                          DIRECT direct) override {
+    return TLogicView::ReadLogicBlock(space, address, length, buffer, -1, direct);
+  }
+  ERRORCODE ReadCodeBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer) override {
+    return TLogicView::ReadLogicBlock(space, address, length, buffer, -1, DIRECT_TARGET);
+  }
+  using TMemoryAcc::ReadCodeBlock;
+  int GetVersionNum() override { return deviceInfo.GetVersionNum(); }
+  EMUMODE GetEMUMode() override { return TLogicView::GetEmuMode(); }
+
+  // ---- physical layer ----
+  ERRORCODE ReadBlockPtr(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer) override;
+  ERRORCODE WriteBlockPtr(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer) override;
+  ERRORCODE FillBlockPtr(LOCATE space, uint32_t address, int32_t length, unsigned char value) override;
+  ERRORCODE WriteCodeBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer);
+  ERRORCODE ReadCodeBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer);
+  ERRORCODE FillCodeBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char value);
+  ERRORCODE WriteBlockEmu(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);
+  ERRORCODE ReadBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer);
+  ERRORCODE FillBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char value);
+  // All of code space 13 becomes 0, in every mode.
+  ERRORCODE ClearCode();
+
+  // ---- program counter and trace, as the log-in uses them ----
+  ERRORCODE ReadPCCounter() override;
+  ERRORCODE ClearTrace();
+
+  // ---- forwarders ----
+  // memory model
+  ERRORCODE ReadStackBlock(uint32_t start, int32_t length, unsigned char* buffer) {
+    return TLogicView::ReadStackBlock(start, length, buffer);
+  }
+  // chip and identity
+  int IsChipRomless() const { return RomedChip() == 0; }
+  unsigned char Cycle(CYCLEMATCH kind) const { return deviceInfo.Cycle(kind); }
+  CYCLEMATCH GetCycleType(int access) const { return deviceInfo.GetCycleType(access); }
+  int GetBPStyle() const { return deviceInfo.GetBPStyle(); }
+  void SetDeviceID(int type) { deviceInfo.SetDeviceID(type); }
+  // register tables
+  ERRORCODE FindRegister(char* name, int flag) { return registers.FindRegister(name, flag); }
+  ERRORCODE Return_register(Info_Union& out) { return registers.Return_register(out); }
+  ERRORCODE FindRegisterAddrWithType(uint32_t address, TYPE code) {
+    return registers.FindRegisterAddrWithType(address, code);
+  }
+  ERRORCODE FindBitRegisterAddr(uint32_t address) { return registers.FindBitRegisterAddr(address); }
+  int IsCategExist(unsigned short i) const { return registers.IsCategExist(i); }
+  char* CategoryName(char* buffer, unsigned short i) { return registers.CategoryName(buffer, i); }
+  ERRORCODE FindCpuReg() { return registers.FindCpuReg(); }
+  ERRORCODE NextCpuReg() { return registers.NextCpuReg(); }
+  ERRORCODE FindCpuFlagReg() { return registers.FindCpuFlagReg(); }
+  ERRORCODE NextCpuFlagReg() { return registers.NextCpuFlagReg(); }
+  unsigned short GetCpuRegNumber() const { return registers.GetCpuRegNumber(); }
+  unsigned short GetCpuFlagNumber() const { return registers.GetCpuFlagNumber(); }
+  unsigned short CategRegNumber(unsigned short i) const { return registers.CategRegNumber(i); }
+  ERRORCODE FindPurReg(unsigned short mask) { return registers.FindPurReg(mask); }
+  ERRORCODE NextPurReg(unsigned short mask) { return registers.NextPurReg(mask); }
+  // simulator
+  uint32_t GetSystemTime() const { return cycleCount; }
+  // fixed answers
+  int GetMapItem() const { return 0; }
+
+  // The device SetRefParam registered with the loader (null when none).
+  static CTarvelDevice* Registered();
+
+ private:
+  // One memory request of a transfer (the range check and chunking are the
+  // caller's); 0, 22 or 17, the link result recorded.
+  ERRORCODE Checked(unsigned char result);
+  ERRORCODE RangeCheck(LOCATE space, uint32_t address, int32_t length);
+  bool LinkMode() const;
+  // The port search of LogIn: the port that answered, 0 when none did.
+  unsigned short FindEmulator();
+  unsigned char LogInSteps();
+  // The identity record read, the device and the probe (none) set up, the
+  // chip configured; false (the link result kept) when one fails.
+  bool Identify();
+  // LogIn from state 0, with the second try after a boot-loader rewrite;
+  // false when that second try failed.
+  bool LogInFromScratch();
+  unsigned short MonitorAddress();
+  unsigned char Record(unsigned char result) {
+    SetES(result);
+    return result;
+  }
+
+  int loginState_ = tarveldevice::kNotLoggedIn;
+  unsigned short savedPort_ = 1;
+  int searchAllPorts_ = 1;
+  int generalConfig_ = 0;
+  int tpInfo_ = 0;
+  ERRORCODE errorState_ = EC_OK;
+  INFOINFO identity_{};
+  unsigned long savedPC_ = 0;
+  int goMode_ = 0;
+  int recording_ = 0;
+  int loadCode_ = 0;
+  HaltMechOp haltMech_ = HM_NONE;
+  int haltPolarity_ = 0;
+  unsigned short monitorAddress_ = 0;
+  unsigned long newMonitor_ = 0;
+  int simLink_ = 0;
+  DebugControls controls_{};
+  int eraseForce_ = 0;
+  int cfgTraceMode_ = 0;
+  int animate_ = 0;
+
+  bool firmwareConsent_ = false;
+  std::vector<tarveldevice::BootLoaderBoard> skipped_;
+  std::string logInReport_;
+};
+
+// The loader's content sink: writes the block into the program image (and
+// the target) of the device SetRefParam registered; 1 when none is.
+ERRORCODE LoadDumpFunc(LOCATE space, uint32_t address, int32_t length, unsigned char* bytes);

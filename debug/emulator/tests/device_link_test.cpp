@@ -1,0 +1,351 @@
+// The device over the link, against virtual emulators on real pseudo-
+// terminals: the log-in's frames, the port search and its consent rules,
+// the machine-state check, the emulator's faults, the memory transfers and
+// the clock.
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "debug/emulator/EmuIdentity.h"
+#include "debug/emulator/tests/DeviceFixture.h"
+
+namespace {
+
+using devicetest::DeviceTest;
+
+std::string Hex(const unsigned char* bytes, std::size_t n) {
+  std::string text;
+  char pair[4];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(pair, sizeof pair, " %02X", bytes[i]);
+    text += pair;
+  }
+  return text;
+}
+
+std::size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+// The golden log: one line per log line of the emulator; "#" lines are notes.
+std::vector<std::string> Golden(const std::string& name) {
+  std::ifstream in(devicetest::SourceDir() + "/debug/emulator/tests/golden/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+TEST_F(DeviceTest, LogInFramesEqualTheGoldenLog) {
+  tarvel::VirtualOptions options;
+  options.clockSynth = true;
+  tarvel::VirtualEmulator& emulator = StartEmulator(1, options);
+  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+  device.SetXtal(12000000.0f);
+  ASSERT_EQ(device.CheckMachineState(), MS_READY);
+  EXPECT_EQ(device.LoginState(), 1);
+  EXPECT_EQ(device.GetMonAddr(), 0x1400) << "80C52: 8 KB of internal code, the monitor in its top 3 KB";
+  EXPECT_EQ(device.GetNewMonitor(), 0x1400u);
+  EXPECT_EQ(device.ispClockFlag, 1) << "the crystal is not 11.0592 MHz";
+  EXPECT_EQ(device.LinkBaudRate(), 57600u);
+  std::vector<std::string> log = emulator.Log();
+  std::vector<std::string> golden = Golden("login.frames");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(log, golden);
+  if (log != golden)
+    for (const std::string& line : log) std::cout << line << "\n";
+}
+
+TEST_F(DeviceTest, NoEmulatorOnAnyPort) {
+  int masters[4];
+  for (int port = 1; port <= 4; ++port) masters[port - 1] = SilentPort(port);
+  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+  device.SetSearchAllPorts(1);
+  EXPECT_EQ(device.CheckMachineState(), MS_LINKFAIL);
+  EXPECT_EQ(device.LoginState(), 0) << "the next operation tries again";
+  EXPECT_EQ(device.GetES(), emulink::LR_NOSEND);
+  for (int port = 1; port <= 4; ++port) {
+    unsigned char bytes[64];
+    ssize_t n = read(masters[port - 1], bytes, sizeof bytes);
+    ASSERT_GT(n, 0) << "COM" << port << " was not tried";
+    EXPECT_EQ(bytes[0], 0x55) << "COM" << port << ": the synchronisation comes first";
+  }
+  unsigned char byte = 0;
+  EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0, 1, &byte, -1), EC_COMMFAIL);
+}
+
+TEST_F(DeviceTest, PortsThatDoNotOpenAreSkipped) {
+  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+  device.SetSearchAllPorts(1);
+  EXPECT_EQ(device.LogIn(), 0);
+  EXPECT_EQ(device.GetES(), 0x80);
+  StartEmulator(3);
+  EXPECT_EQ(device.CheckMachineState(), MS_READY);
+  EXPECT_EQ(device.SavedPort(), 3);
+}
+
+TEST_F(DeviceTest, AResetFailureAfterLogInRewritesTheBootStatusAndLogsInAgain) {
+  tarvel::VirtualOptions options;
+  options.faults.push_back({tarvel::Fault::ResetFail, 1});
+  tarvel::VirtualEmulator& emulator = StartEmulator(1, options);
+  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+  EXPECT_EQ(device.CheckMachineState(), MS_READY);
+  EXPECT_EQ(device.LoginState(), 1) << "a second log-in after the boot loader counts as a first one";
+  std::vector<std::string> log = emulator.Log();
+  EXPECT_EQ(Count(log, "erase bsb relay"), 1u);
+  EXPECT_EQ(Count(log, "> 84"), 2u) << "two log-ins, each resets the communication once";
+
+  // LogIn on its own reports the rewrite.
+  tarvel::VirtualEmulator& second = StartEmulator(2, options);
+  CTarvelDevice& other = MakeDevice(EM_EMULATOR);
+  other.SetSavedPort(2);
+  EXPECT_EQ(other.LogIn(), 3);
+  EXPECT_EQ(Count(second.Log(), "erase bsb relay"), 1u);
+}
+
+TEST_F(DeviceTest, APowerUpReportIsHandledBeforeTheOperation) {
+  tarvel::VirtualEmulator& emulator = StartEmulator(1);
+  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+  ASSERT_EQ(device.CheckMachineState(), MS_READY);
+  emulator.ClearLog();
+  emulator.SignalPowerUp();
+  unsigned char bytes[4] = {};
+  ASSERT_EQ(device.ReadBlock(LOC_XDATA, 0x40, 4, bytes, -1), EC_OK);
+  EXPECT_EQ(device.LoginState(), 1);
+  std::vector<std::string> requests = Requests(emulator);
+  auto at = [&](const std::string& line) {
+    return std::find(requests.begin(), requests.end(), line) - requests.begin();
+  };
+  ASSERT_LT(at("> 84"), static_cast<long>(requests.size())) << "the power-up sequence resets the communication";
+  EXPECT_LT(at("> 0C 01 00 0A"), at("> 04 05 00 02 00 40 00 43")) << "set up again before the read";
+  EXPECT_LT(at("> 83"), at("> 04 05 00 02 00 40 00 43"));
+}
+
+// Each fault of the virtual emulator, met by a memory read through a device
+// that is not yet logged in: the error code, the last link result, the
+// log-in state, and the read comes back (the test's time-out bounds it).
+TEST_F(DeviceTest, FaultsOfTheEmulatorThroughTheDevice) {
+  struct Case {
+    const char* fault;
+    ERRORCODE error;
+    unsigned char lastResult;
+    int loginState;
+  } cases[] = {
+      {"silence", EC_COMMFAIL, emulink::LR_NOSEND, 0},
+      {"garbage", EC_COMMFAIL, emulink::LR_NOSEND, 0},
+      {"partial:3", EC_COMMFAIL, emulink::LR_NOSEND, 0},
+      {"hangup:0", EC_COMMFAIL, emulink::LR_NOSEND, 0},
+      {"slow:1500", EC_COMMFAIL, emulink::LR_NOSEND, 0},
+      {"busy:2500", EC_COMMFAIL, emulink::LR_BUSY, 0},
+      {"error:84", EC_COMMFAIL, 84, 0},
+      {"powerup", EC_OK, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    tarvel::VirtualOptions options;
+    tarvel::FaultSpec fault;
+    ASSERT_TRUE(tarvel::ParseFault(c.fault, fault));
+    options.faults.push_back(fault);
+    StartEmulator(1, options);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+    unsigned char bytes[8] = {};
+    EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0x100, 8, bytes, -1), c.error);
+    EXPECT_EQ(device.GetES(), c.lastResult);
+    EXPECT_EQ(device.LoginState(), c.loginState);
+    device_.reset();
+    emulators_.clear();
+  }
+}
+
+TEST_F(DeviceTest, AnEmulatorThatStopsAnsweringIsLoggedInAgainNextTime) {
+  tarvel::VirtualEmulator& emulator = StartEmulator(1);
+  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+  ASSERT_EQ(device.CheckMachineState(), MS_READY);
+  emulator.Stop();  // the board is switched off: the port stays, nobody answers
+  unsigned char bytes[8] = {};
+  EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0, 8, bytes, -1), EC_COMMFAIL);
+  EXPECT_EQ(device.LoginState(), 0);
+  StartEmulator(1);
+  EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0, 8, bytes, -1), EC_OK) << "the next operation logs in again";
+  EXPECT_EQ(device.LoginState(), 1);
+}
+
+// ---- the port search and the firmware update ------------------------------
+
+TEST_F(DeviceTest, TheSearchSkipsABoardInItsBootLoaderAndNeverErasesIt) {
+  for (bool consent : {false, true}) {
+    SCOPED_TRACE(consent ? "with consent" : "without consent");
+    tarvel::VirtualOptions boot;
+    boot.bootLoader = true;
+    tarvel::VirtualEmulator& first = StartEmulator(1, boot);
+    StartEmulator(2);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+    device.SetSearchAllPorts(1);
+    device.SetFirmwareConsent(consent);
+    EXPECT_EQ(device.CheckMachineState(), MS_READY);
+    EXPECT_EQ(device.SavedPort(), 2);
+    ASSERT_EQ(device.SkippedBootLoaders().size(), 1u);
+    EXPECT_EQ(device.SkippedBootLoaders()[0].port, 1);
+    EXPECT_EQ(device.SkippedBootLoaders()[0].first, 0x09);
+    EXPECT_EQ(device.SkippedBootLoaders()[0].second, 0x03);
+    for (const std::string& line : first.Log()) EXPECT_EQ(line.find("erase"), std::string::npos) << line;
+    EXPECT_EQ(Count(first.Log(), "isp "), 0u);
+    EXPECT_EQ(first.Mode(), "boot-loader");
+    device_.reset();
+    emulators_.clear();
+  }
+}
+
+TEST_F(DeviceTest, TheConfiguredPortIsUpdatedOnlyWithConsent) {
+  tarvel::VirtualOptions boot;
+  boot.bootLoader = true;
+  tarvel::VirtualEmulator& refused = StartEmulator(1, boot);
+  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+  EXPECT_EQ(device.CheckMachineState(), MS_LINKFAIL);
+  EXPECT_EQ(device.LogInReport(), "firmware update needed: board 0903 on COM1");
+  for (const std::string& line : refused.Log()) EXPECT_EQ(line.find("erase"), std::string::npos) << line;
+  device_.reset();
+  emulators_.clear();
+
+  tarvel::VirtualEmulator& updated = StartEmulator(1, boot);
+  CTarvelDevice& allowed = MakeDevice(EM_EMULATOR);
+  allowed.SetFirmwareConsent(true);
+  EXPECT_EQ(allowed.CheckMachineState(), MS_READY);
+  EXPECT_EQ(allowed.LogInReport(), "");
+  EXPECT_EQ(Count(updated.Log(), "erase full own"), 1u);
+  EXPECT_EQ(updated.Mode(), "firmware");
+}
+
+// ---- memory transfers -------------------------------------------------------
+
+class LoggedIn : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    emulator_ = &StartEmulator(1);
+    device_ = &MakeDevice(EM_EMULATOR);
+    ASSERT_EQ(device_->CheckMachineState(), MS_READY);
+    emulator_->ClearLog();
+  }
+  // The memory requests (write, fill, read, configuration) logged since.
+  std::vector<std::string> Transfers() {
+    std::vector<std::string> lines;
+    for (const std::string& line : Requests(*emulator_))
+      if (line.rfind("> 80", 0) != 0) lines.push_back(line);
+    return lines;
+  }
+  tarvel::VirtualEmulator* emulator_ = nullptr;
+  CTarvelDevice* device_ = nullptr;
+};
+
+TEST_F(LoggedIn, AWriteGoesInPiecesOf64Bytes) {
+  std::vector<unsigned char> data(200);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 3);
+  ASSERT_EQ(device_->WriteBlock(LOC_XDATA, 0x1000, 200, data.data(), -1), EC_OK);
+  std::vector<std::string> frames = Transfers();
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[0].substr(0, 25), "> 02 46 00 02 10 00 10 3F") ;
+  EXPECT_EQ(frames[1].substr(0, 25), "> 02 46 00 02 10 40 10 7F");
+  EXPECT_EQ(frames[2].substr(0, 25), "> 02 46 00 02 10 80 10 BF");
+  EXPECT_EQ(frames[3], "> 02 0E 00 02 10 C0 10 C7" + Hex(data.data() + 192, 8));
+  std::vector<unsigned char> memory = emulator_->Memory(2);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), memory.begin() + 0x1000));
+  std::vector<unsigned char> back(200);
+  ASSERT_EQ(device_->ReadBlockEmu(LOC_XDATA, 0x1000, 200, back.data()), EC_OK);
+  EXPECT_EQ(back, data);
+}
+
+TEST_F(LoggedIn, RangesOutsideTheirSpaceSendNothing) {
+  struct Case {
+    LOCATE space;
+    uint32_t address;
+    int32_t length;
+    ERRORCODE expected;
+  } cases[] = {
+      {LOC_XDATA, 0x10000, 1, static_cast<ERRORCODE>(15)},  // start offset equal to the size
+      {LOC_XDATA, 0xFFF0, 32, static_cast<ERRORCODE>(15)},  // runs past the end: no wrap to 0
+      {LOC_SFR, 0x7F, 1, static_cast<ERRORCODE>(15)},       // below the space's start
+      {LOC_IDATA, 0x100, 4, static_cast<ERRORCODE>(15)},
+      {LOC_XDATA, 0x2000, 0, EC_OK},                        // nothing to send
+  };
+  unsigned char buffer[64] = {};
+  for (const Case& c : cases) {
+    EXPECT_EQ(device_->WriteBlockEmu(c.space, c.address, c.length, buffer), c.expected) << c.space << " " << c.address;
+    EXPECT_EQ(device_->ReadBlockEmu(c.space, c.address, c.length, buffer), c.expected) << c.space << " " << c.address;
+    EXPECT_EQ(device_->FillBlockEmu(c.space, c.address, c.length, 0), c.expected) << c.space << " " << c.address;
+  }
+  EXPECT_EQ(Requests(*emulator_), std::vector<std::string>{});
+}
+
+TEST_F(LoggedIn, ACodeWriteIsFramedByTheCodeMap) {
+  unsigned char code[] = {0x75, 0x90, 0xFE, 0x80, 0xFE};
+  ASSERT_EQ(device_->WriteBlock(LOC_CODE, 0x0200, 5, code, -1), EC_OK);
+  std::vector<std::string> requests = Requests(*emulator_);
+  std::vector<std::string> transfers = Transfers();
+  ASSERT_EQ(transfers.size(), 3u);
+  EXPECT_EQ(transfers[0], "> 01 03 00 02 01 01");
+  EXPECT_EQ(transfers[1], "> 02 0B 00 01 02 00 02 04 75 90 FE 80 FE");
+  EXPECT_EQ(transfers[2], "> 01 03 00 02 01 01");
+  // Between the data and the second map the busy wait reads the status.
+  auto data = std::find(requests.begin(), requests.end(), transfers[1]);
+  auto map = std::find(data, requests.end(), transfers[2]);
+  EXPECT_GE(std::count(data, map, "> 80"), 3) << "the write's own wait, then the busy wait's two reads";
+
+  // While a program is loaded the mapping is left alone.
+  emulator_->ClearLog();
+  device_->SetLoadCode(1);
+  ASSERT_EQ(device_->WriteBlock(LOC_CODE, 0x0300, 5, code, -1), EC_OK);
+  device_->SetLoadCode(0);
+  EXPECT_EQ(Transfers(), std::vector<std::string>{"> 02 0B 00 01 03 00 03 04 75 90 FE 80 FE"});
+  std::vector<unsigned char> memory = emulator_->Memory(1);
+  EXPECT_TRUE(std::equal(code, code + 5, memory.begin() + 0x300));
+}
+
+TEST_F(LoggedIn, ClearCodeFillsTheTargetsCodeToo) {
+  emulator_->PokeMemory(1, 0x0123, {0x11, 0x22});
+  ASSERT_EQ(device_->ClearCode(), EC_OK);
+  EXPECT_EQ(Transfers(), (std::vector<std::string>{"> 01 03 00 02 01 01", "> 03 06 00 01 00 00 FF FF 00",
+                                                   "> 01 03 00 02 01 01"}));
+  EXPECT_EQ(emulator_->Memory(1)[0x0123], 0);
+}
+
+TEST_F(LoggedIn, SetFrequencySendsTheSynthesizerWord) {
+  device_->SetXtal(11059200.0f);
+  device_->ispClockFlag = 0;
+  ASSERT_EQ(device_->SetFrequency(), 0);
+  auto word = emulink::ComputeClockWord(11059200.0f, emulink::kReference);
+  ASSERT_TRUE(word);
+  unsigned char bytes[4] = {static_cast<unsigned char>(word->word >> 24), static_cast<unsigned char>(word->word >> 16),
+                            static_cast<unsigned char>(word->word >> 8), static_cast<unsigned char>(word->word)};
+  EXPECT_EQ(Transfers(), std::vector<std::string>{"> 02 0A 00 14 00 16 00 19" + Hex(bytes, 4)});
+  EXPECT_EQ(emulator_->ClockBits(), 22u);
+  EXPECT_EQ(emulator_->ClockWord(), std::vector<unsigned char>(bytes, bytes + 4));
+  device_->SetXtal(100e6f);
+  emulator_->ClearLog();
+  EXPECT_EQ(device_->SetFrequency(), 32) << "no word above 90 MHz";
+  EXPECT_EQ(Requests(*emulator_), std::vector<std::string>{});
+}
+
+TEST_F(LoggedIn, TheIdentitysProbeAboveFiveMeansNoProbe) {
+  ASSERT_GT(emulink::kIdentProbe, 5);
+  ASSERT_EQ(device_->InitICE(), EC_OK);
+  EXPECT_EQ(device_->ProbeCode(), 255);
+  EXPECT_STREQ(device_->deviceInfo.Name(), "TARVEL");
+}
+
+TEST_F(LoggedIn, OrdersOfEveryKind) {
+  unsigned char bytes[3] = {0x05, 0x02, 0xFF};
+  unsigned char answer = 0xEE;
+  EXPECT_EQ(device_->OrderSend(12, 3, bytes, &answer), 0);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(device_->OrderSend(13, 3, bytes, nullptr), 0);
+  EXPECT_EQ(device_->SetExeControlHW(1), 0);
+  EXPECT_EQ(device_->OrderSend(7, 3, bytes, nullptr), 0xFF) << "no such kind: nothing sent";
+  EXPECT_EQ(device_->SetSystemConfigHW(0x0C0402), 0);
+  EXPECT_EQ(Transfers(), (std::vector<std::string>{"> 0C 03 00 05 02 FF", "> 0D 03 00 05 02 FF", "> 0F 01 00 01",
+                                                   "> 01 03 00 02 04 0C"}));
+}
+
+}  // namespace

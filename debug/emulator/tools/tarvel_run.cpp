@@ -1,0 +1,285 @@
+// tarvel-run: loads a program into the target through the device object,
+// on the simulator or on an emulator over a serial port, and prints what
+// the target then holds.
+//
+//   tarvel-run [--mode sim|emu] [--chip CODE] [--vendor N] [--virtual-emulator]
+//              [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...
+//              [--search-all-ports] [--allow-firmware-update]
+//              [--dump SPACE:START:LENGTH]... FILE
+//
+// The ports are named in a registry file of the tool's own (a temporary
+// folder that also takes the serial trace), never the user's.
+// --virtual-emulator serves COM1 by a virtual emulator in this process;
+// its options: chip=CODE, boot-loader=IDHEX, clock-synth=0|1, baud=RATE,
+// fault=KIND[:ARG], log=FILE.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "debug/emulator/TarvelDevice.h"
+#include "debug/emulator/tests/virtual/VirtualEmulator.h"
+#include "debug/loader/Loader.h"
+#include "debug/emulator/tools/CountingDriver.h"
+#include "debug/serial/COMDriver.h"
+#include "platform/Registry.h"
+
+namespace {
+
+
+struct Dump {
+  std::string space;
+  LOCATE locate;
+  unsigned long start, length;
+};
+
+struct Options {
+  bool emulator = false;
+  unsigned short chip = 5;
+  std::optional<int> vendor;
+  bool virtualEmulator = false;
+  tarvel::VirtualOptions virtualOptions;
+  std::string virtualLog;
+  std::map<int, std::string> ports;
+  bool searchAll = false;
+  bool allowUpdate = false;
+  std::vector<Dump> dumps;
+  std::string file;
+};
+
+int Usage(const std::string& error = "") {
+  if (!error.empty()) std::cerr << "tarvel-run: " << error << "\n";
+  std::cerr << "usage: tarvel-run [--mode sim|emu] [--chip CODE] [--vendor N] [--virtual-emulator]\n"
+               "                  [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...\n"
+               "                  [--search-all-ports] [--allow-firmware-update]\n"
+               "                  [--dump SPACE:START:LENGTH]... FILE\n"
+               "  SPACE: data, idata, sfr, xdata, code\n"
+               "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n";
+  return 2;
+}
+
+bool Number(const std::string& text, unsigned long& out, int base = 0) {
+  if (text.empty() || text[0] == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoul(text.c_str(), &end, base);
+  return errno == 0 && *end == 0;
+}
+
+bool ParseDump(const std::string& text, Dump& dump) {
+  struct Space {
+    const char* name;
+    LOCATE locate;
+    unsigned long first, end;
+  };
+  static const Space kSpaces[] = {{"data", LOC_DATA, 0, 0x100},
+                                  {"idata", LOC_IDATA, 0, 0x100},
+                                  {"sfr", LOC_SFR, 0x80, 0x100},
+                                  {"xdata", LOC_XDATA, 0, 0x10000},
+                                  {"code", LOC_CODE, 0, 0x10000}};
+  std::size_t first = text.find(':'), second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second == std::string::npos) return false;
+  dump.space = text.substr(0, first);
+  for (const Space& s : kSpaces) {
+    if (dump.space != s.name) continue;
+    dump.locate = s.locate;
+    return Number(text.substr(first + 1, second - first - 1), dump.start) &&
+           Number(text.substr(second + 1), dump.length) && dump.start >= s.first && dump.start < s.end &&
+           dump.length <= s.end - dump.start;
+  }
+  return false;
+}
+
+bool ParseVirtualOption(const std::string& text, Options& options) {
+  std::size_t eq = text.find('=');
+  if (eq == std::string::npos) return false;
+  std::string key = text.substr(0, eq), value = text.substr(eq + 1);
+  unsigned long n = 0;
+  tarvel::VirtualOptions& v = options.virtualOptions;
+  if (key == "chip" && Number(value, n)) v.chip = static_cast<int>(n);
+  else if (key == "boot-loader" && value.size() == 4 && Number(value, n, 16)) {
+    v.bootLoader = true;
+    v.identity[0] = static_cast<unsigned char>(n >> 8);
+    v.identity[1] = static_cast<unsigned char>(n);
+  } else if (key == "clock-synth" && (value == "0" || value == "1")) v.clockSynth = value == "1";
+  else if (key == "baud" && Number(value, n)) v.baud = static_cast<uint32_t>(n);
+  else if (key == "fault") {
+    tarvel::FaultSpec fault;
+    if (!tarvel::ParseFault(value, fault)) return false;
+    v.faults.push_back(fault);
+  } else if (key == "log" && !value.empty()) options.virtualLog = value;
+  else return false;
+  return true;
+}
+
+bool Parse(int argc, char** argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    unsigned long n = 0;
+    if (arg == "--mode" && value(text) && (text == "sim" || text == "emu")) options.emulator = text == "emu";
+    else if (arg == "--chip" && value(text) && Number(text, n) && n <= 0xFFFF) options.chip = static_cast<unsigned short>(n);
+    else if (arg == "--vendor" && value(text) && Number(text, n)) options.vendor = static_cast<int>(n);
+    else if (arg == "--virtual-emulator") options.virtualEmulator = true;
+    else if (arg == "--virtual-option" && value(text) && ParseVirtualOption(text, options)) {
+    } else if (arg == "--port" && value(text) && !text.empty()) options.ports[1] = text;
+    else if (arg == "--port-map" && value(text)) {
+      std::size_t eq = text.find('=');
+      if (eq == std::string::npos || !Number(text.substr(0, eq), n) || n < 1 || n > 99 || eq + 1 == text.size()) {
+        error = "--port-map expects N=PATH, got '" + text + "'";
+        return false;
+      }
+      options.ports[static_cast<int>(n)] = text.substr(eq + 1);
+    } else if (arg == "--search-all-ports") options.searchAll = true;
+    else if (arg == "--allow-firmware-update") options.allowUpdate = true;
+    else if (arg == "--dump" && value(text)) {
+      Dump dump{};
+      if (!ParseDump(text, dump)) {
+        error = "bad --dump '" + text + "'";
+        return false;
+      }
+      options.dumps.push_back(dump);
+    } else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
+    else {
+      error = "unexpected argument '" + arg + "'";
+      return false;
+    }
+  }
+  if (options.file.empty()) error = "no program file";
+  return error.empty();
+}
+
+VENDORFORMAT VendorOf(const Options& options) {
+  if (options.vendor) return static_cast<VENDORFORMAT>(*options.vendor);
+  std::string ext = std::filesystem::path(options.file).extension().string();
+  return ext == ".ihx" || ext == ".hex" ? VF_INTELHEX : VF_KEIL;
+}
+
+// The loader's blocks, counted on their way to the device's sink.
+uint64_t gLoadedBytes = 0;
+ERRORCODE CountingSink(LOCATE space, uint32_t address, int32_t length, unsigned char* bytes) {
+  ERRORCODE result = LoadDumpFunc(space, address, length, bytes);
+  if (result == EC_OK) gLoadedBytes += static_cast<uint64_t>(length);
+  return result;
+}
+
+void PrintDump(CTarvelDevice& device, const Dump& dump, ERRORCODE& result) {
+  for (unsigned long line = 0; line < dump.length; line += 16) {
+    unsigned long n = std::min<unsigned long>(16, dump.length - line);
+    unsigned char bytes[16] = {};
+    ERRORCODE e = device.ReadBlock(dump.locate, static_cast<uint32_t>(dump.start + line), static_cast<int32_t>(n),
+                                   bytes, -1);
+    if (e != EC_OK && result == EC_OK) result = e;
+    std::printf("%s %04lX:", dump.space.c_str(), dump.start + line);
+    for (unsigned long i = 0; i < n; ++i) std::printf(" %02X", bytes[i]);
+    std::printf("\n");
+  }
+}
+
+int Run(const Options& options, const std::string& folder) {
+  setenv("NORVANE_REGISTRY", (folder + "/registry.ini").c_str(), 1);
+  std::unique_ptr<tarvel::VirtualEmulator> emulator;
+  std::map<int, std::string> ports = options.ports;
+  if (options.virtualEmulator) {
+    emulator = std::make_unique<tarvel::VirtualEmulator>(options.virtualOptions);
+    if (!options.virtualLog.empty()) emulator->SetLogFile(options.virtualLog);
+    if (!emulator->Start()) {
+      std::perror("tarvel-run: openpty");
+      return 1;
+    }
+    ports[1] = emulator->SlavePath();
+  }
+  for (const auto& [number, path] : ports) {
+    std::string error;
+    if (!platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(number), path, &error)) {
+      std::cerr << "tarvel-run: " << error << "\n";
+      return 1;
+    }
+  }
+
+  auto* driver = new CountingDriver(folder + "/debugger.rtf");
+  CTarvelDevice device(driver);
+  device.Init();
+  *device.GetChip() = options.chip;
+  device.SetRefParam();
+  device.SetEmuMode(options.emulator ? EM_EMULATOR : EM_SIMULATOR);
+  device.SetSearchAllPorts(options.searchAll ? 1 : 0);
+  device.SetFirmwareConsent(options.allowUpdate);
+
+  ERRORCODE result = device.InitICE();
+  for (const auto& board : device.SkippedBootLoaders())
+    std::printf("skipped boot-loader %02X%02X port %u\n", board.first, board.second, board.port);
+  if (!device.LogInReport().empty()) std::printf("%s\n", device.LogInReport().c_str());
+  if (result != EC_OK) {
+    std::printf("result %d\n", static_cast<int>(result));
+    return 1;
+  }
+  if (options.emulator) {
+    std::printf("identity %s %s probe %u port %u\n", device.deviceInfo.Name(), device.deviceInfo.Version(),
+                static_cast<unsigned>(device.GetInfoVer().probe), device.SavedPort());
+    if (device.IsChipSubstituted())
+      std::printf("chip %u substituted by %u\n", device.RequestedChip(), static_cast<unsigned>(*device.GetChip()));
+  }
+  result = device.ClearCode();
+
+  TTypeTable types(&device, VF_KEIL, LS_C);
+  device.InitTypeTableInChipConfigClass(&types);
+  ERRORCODE load = EC_OK;
+  {
+    TLoader loader(&types);
+    InitCallBackSymbolFunc(CountingSink);
+    uint64_t frames = driver->frames, bytes = driver->bytes;
+    auto start = std::chrono::steady_clock::now();
+    if (options.emulator) {
+      device.SetMapCodeFlag(1);
+      device.SetLoadCode(1);
+    }
+    load = loader.LoadPGM(options.file.c_str(), nullptr, VendorOf(options), 0, LS_C);
+    if (options.emulator) device.SetLoadCode(0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("load %d bytes %llu seconds %.3f", static_cast<int>(load), static_cast<unsigned long long>(gLoadedBytes),
+                seconds);
+    if (options.emulator)
+      std::printf(" link-frames %llu link-bytes %llu", static_cast<unsigned long long>(driver->frames - frames),
+                  static_cast<unsigned long long>(driver->bytes - bytes));
+    std::printf("\n");
+    InitCallBackSymbolFunc(LoadDumpFunc);
+  }
+  if (result == EC_OK && load != EC_OK && load != EC_HEXLOADED) result = load;
+  for (const Dump& dump : options.dumps) PrintDump(device, dump, result);
+  device.InitTypeTableInChipConfigClass(nullptr);
+  std::printf("result %d\n", static_cast<int>(result));
+  std::fflush(stdout);
+  return result == EC_OK ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!Parse(argc, argv, options, error)) return Usage(error);
+  char folder[] = "/tmp/tarvel-run-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::perror("tarvel-run: temporary folder");
+    return 1;
+  }
+  int status = Run(options, folder);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return status;
+}
