@@ -384,3 +384,41 @@ TEST_F(TargetTest, TraceControlStopsAndRearmsRecording) {
 
 }  // namespace
 }  // namespace linktest
+
+namespace linktest {
+namespace {
+
+// The chip switch chooses the chip the simulator emulates: timer 2 counts
+// on the 80C52 (type code 5) and does not exist on the 80C51 (4, also the
+// default). Without a halt mechanism the halt order stops the target at
+// once, here on the program's loop.
+TEST_F(LinkTest, ChipSwitchChoosesTheSimulatedChip) {
+  struct Case {
+    int chip;
+    bool timer2;
+  };
+  for (Case c : {Case{0, false}, Case{4, false}, Case{5, true}}) {
+    SCOPED_TRACE(c.chip);
+    tarvel::VirtualOptions options;
+    options.chip = c.chip;
+    Connect(options);
+    const unsigned char program[] = {0x75, 0xC8, 0x04, 0x80, 0xFE};  // mov T2CON,#4 (TR2); sjmp $
+    ASSERT_EQ(link_->WriteSpace(LOC_CODE, 0, sizeof program - 1, program), 0);
+    ASSERT_EQ(link_->WritePCCounter(0), 0);
+    ASSERT_EQ(link_->GoOrder(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(link_->HaltOrder(), 0);
+    EXPECT_EQ(link_->Status() & emulink::ST_RUNNING, 0);
+    uint16_t pc = 0;
+    ASSERT_EQ(link_->ReadPCOnly(&pc), 0);
+    EXPECT_EQ(pc, 3);
+    unsigned char t2[2];
+    ASSERT_EQ(link_->ReadSpace(LOC_SFR, 0xCC, 0xCD, t2), 0);
+    EXPECT_EQ(t2[0] != 0 || t2[1] != 0, c.timer2) << "TL2 " << +t2[0] << " TH2 " << +t2[1];
+  }
+  EXPECT_TRUE(tarvel::VirtualEmulator::KnownChip(5));
+  EXPECT_FALSE(tarvel::VirtualEmulator::KnownChip(0x7FFF));
+}
+
+}  // namespace
+}  // namespace linktest
