@@ -61,3 +61,5 @@ endif()
 
 norvane_fuzz(emulink_fuzz SOURCES fuzz/EmuLinkFuzz.cpp LIBS emulator_link
   SEEDS fuzz/seeds/emulink CRASHES tests/fuzz-crashes/emulink)
+norvane_fuzz(tarvel_virtual_fuzz SOURCES fuzz/VirtualEmulatorFuzz.cpp LIBS tarvel_virtual
+  SEEDS fuzz/seeds/tarvel_virtual CRASHES tests/fuzz-crashes/tarvel_virtual)

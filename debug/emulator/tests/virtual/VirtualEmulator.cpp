@@ -366,13 +366,7 @@ void VirtualEmulator::Run() {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::size_t waiting = input_.size();
-    while (!input_.empty()) {
-      std::size_t before = input_.size();
-      if (hungUp_) input_.clear();
-      else if (mode_ == ModeKind::Firmware) HandleFirmware();
-      else HandleBootText();
-      if (input_.size() == before) break;  // the unit at the front is not complete yet
-    }
+    HandleUnits();
     if (!input_.empty() && NowMs() - inputStartMs_ > kPartialUnitMs) {
       std::string line = "drop";
       line += HexLine(' ', input_.data(), input_.size()).substr(1);
@@ -383,6 +377,24 @@ void VirtualEmulator::Run() {
     if (!input_.empty() && input_.size() != waiting) inputStartMs_ = NowMs();
     if (target_->Running() && !hungUp_) target_->RunSlice(kSliceSteps);
   }
+}
+
+void VirtualEmulator::HandleUnits() {
+  while (!input_.empty()) {
+    std::size_t before = input_.size();
+    ModeKind mode = mode_;
+    if (hungUp_) input_.clear();
+    else if (mode_ == ModeKind::Firmware) HandleFirmware();
+    else HandleBootText();
+    if (input_.size() == before && mode_ == mode) break;  // the unit at the front is not complete yet
+  }
+}
+
+void VirtualEmulator::Feed(const unsigned char* bytes, std::size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  input_.insert(input_.end(), bytes, bytes + count);
+  HandleUnits();
+  if (target_->Running()) target_->RunSlice(kSliceSteps);
 }
 
 // One firmware unit from the front of the input, when it is complete.

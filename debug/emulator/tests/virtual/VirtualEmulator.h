@@ -98,12 +98,18 @@ class VirtualEmulator {
   uint16_t ProgramCounter() const;
   uint64_t StepsRun() const;  // instructions the target has executed
 
+  // The host's bytes handed over without a port (the fuzz target): every
+  // complete unit is handled and a running target runs one slice. Answers
+  // go nowhere when the emulator was not started.
+  void Feed(const unsigned char* bytes, std::size_t count);
+
  private:
   enum class ModeKind { Firmware, BootLoader, Relay };
 
   void Run();
   void HangUp();
-  void Feed(unsigned char byte);
+  // Handles every complete unit at the front of the input.
+  void HandleUnits();
   void HandleFirmware();
   void HandleBootText();
   void Answer(const std::vector<unsigned char>& bytes);
