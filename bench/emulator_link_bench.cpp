@@ -2,7 +2,8 @@
 // status round trips per second and WriteSpace data bytes per second, with
 // the emulator unthrottled and pacing 57600 baud (10 bits a byte each way).
 // Each figure is printed beside the line-rate bound of the bytes that
-// crossed (counted by the driver) and the ratio of the two.
+// crossed (counted by the driver) and the ratio of the two. A program run
+// on the emulator's target is measured beside the simulator alone.
 //
 // The load of 64 KB of code (an Intel HEX file objcopy makes from random
 // bytes) through the device's content sink, logged in to the emulator, paced
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "debug/emulator/EmuLink.h"
 #include "debug/emulator/TarvelDevice.h"
@@ -25,6 +27,7 @@
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
 #include "debug/emulator/tools/CountingDriver.h"
 #include "debug/serial/COMDriver.h"
+#include "debug/simulator/tests/FlatHost.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -167,5 +170,54 @@ void BM_Load64KCode(benchmark::State& state) {
   std::filesystem::remove_all(dir, ignored);
 }
 BENCHMARK(BM_Load64KCode)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// A run of the simulator's benchmark program (cpubound) on the emulator's
+// target while the host reads the status every 50 ms, then halts it:
+// instructions per second, beside the simulator alone on the flat host
+// running as many instructions of the same program in the same run, and
+// the ratio of the two.
+void BM_ProgramRun(benchmark::State& state) {
+  FlatHost image;
+  std::string error;
+  if (!image.LoadIntelHex(std::string(NORVANE_SOURCE_DIR) + "/debug/simulator/tests/fixtures/cpubound.ihx", error))
+    return state.SkipWithError(error.c_str());
+  std::vector<unsigned char> code(0x10000);
+  for (uint32_t a = 0; a < code.size(); ++a) code[a] = image.Code(static_cast<uint16_t>(a));
+  uint64_t steps = 0;
+  double seconds = 0;
+  {
+    Setup setup(0);
+    if (!setup.link) return state.SkipWithError("no link");
+    setup.emulator->PokeMemory(1, 0, code);
+    for (auto _ : state) {
+      if (setup.link->ResetOrder() != 0 || setup.link->GoOrder() != 0) return state.SkipWithError("go failed");
+      const uint64_t before = setup.emulator->StepsRun();
+      const auto start = std::chrono::steady_clock::now();
+      for (int poll = 0; poll < 4; ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (setup.link->ReadStatus() != 0) return state.SkipWithError("status failed");
+      }
+      if (setup.link->HaltOrder() != 0) return state.SkipWithError("halt failed");
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      steps += setup.emulator->StepsRun() - before;
+    }
+  }
+  // The simulator alone, after the emulator's target is gone (the chip
+  // registration is process-wide).
+  ChipInfo chip = MakeChip(4);
+  Set_SIM_Ref(&chip);
+  FlatHost flat;
+  flat.LoadIntelHex(std::string(NORVANE_SOURCE_DIR) + "/debug/simulator/tests/fixtures/cpubound.ihx", error);
+  flat.SimReset();
+  flat.BeginGo();
+  const auto start = std::chrono::steady_clock::now();
+  for (uint64_t n = 0; n < steps; ++n) flat.SimGo();
+  const double flatSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Set_SIM_Ref(nullptr);
+  const double rate = seconds > 0 ? steps / seconds : 0, flatRate = flatSeconds > 0 ? steps / flatSeconds : 0;
+  state.counters["instructions_per_s"] = rate;
+  state.counters["flat_host_instructions_per_s"] = flatRate;
+  state.counters["ratio_to_flat_host"] = flatRate > 0 ? rate / flatRate : 0;
+}
+BENCHMARK(BM_ProgramRun)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,11 +4,9 @@
 // 50 ms and sleep until the next read is due or the deadline comes, so a
 // wait of a second costs no processor time.
 //
-// The driver purges both queues before every write, and on Linux a tty's
-// output queue (a pseudo-terminal's above all) still holds bytes the other
-// side has not taken: a request that gets no answer before the next write
-// would be discarded by that write. Such requests are followed by a pause of
-// their line time plus a margin, so the emulator has taken them first.
+// The driver discards unread input before every write but drains its
+// output, so a request that gets no answer may be followed by the next one
+// at once: both reach the emulator whole.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -32,7 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kStatusPeriod = std::chrono::milliseconds(50);
-constexpr auto kSettleMargin = std::chrono::milliseconds(5);
 
 unsigned char Hi(uint16_t v) { return static_cast<unsigned char>(v >> 8); }
 unsigned char Lo(uint16_t v) { return static_cast<unsigned char>(v); }
@@ -94,14 +91,8 @@ bool CEmuEngine::Send(const unsigned char* bytes, std::size_t size, unsigned lon
 
 bool CEmuEngine::SendFrame(unsigned long timeout) { return Send(frame_, frameSize_, timeout); }
 
-void CEmuEngine::SettleAfterWrite(std::size_t bytes) {
-  uint64_t baud = std::max(driver_->GetPortBaudrate(), 1);
-  std::this_thread::sleep_for(std::chrono::microseconds(bytes * 10 * 1000000 / baud) + kSettleMargin);
-}
-
 unsigned char CEmuEngine::OrderWithBusyWait(unsigned long busyMs) {
   if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
-  SettleAfterWrite(frameSize_);
   return DeviceStatusBusy(busyMs);
 }
 
@@ -143,7 +134,6 @@ unsigned char CEmuEngine::WriteSpace(LOCATE space, uint16_t start, uint16_t end,
   bool unchecked = s == 7 || s == 13 || s == 16 || s == 19;
   bool written = SendFrame(unchecked ? 0 : CalculateTimeOut(static_cast<unsigned>(frameSize_), 0));
   if (!written && !unchecked) return emulink::LR_NOSEND;
-  SettleAfterWrite(frameSize_);
   if (s == 13 || s == 7) return DeviceStatusError();
   return DeviceStatusBusy(CalculateTimeOut(0, 100 * n + emulink::AccessTimeConst().transferWait));
 }
@@ -220,7 +210,6 @@ unsigned char CEmuEngine::ChangeBaud(unsigned rate) {
   unsigned char code = rate == 19200 ? 2 : rate == 28800 ? 3 : rate == 38400 ? 4 : rate == 57600 ? 5 : rate == 115200 ? 6 : 1;
   BuildFrame(0x0E, &code, 1);
   if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
-  SettleAfterWrite(frameSize_);
   return emulink::LR_DONE;
 }
 

@@ -124,8 +124,6 @@ class CEmuEngine {
   bool BuildWriteFrame(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data);
   bool Send(const unsigned char* bytes, std::size_t size, unsigned long timeout);
   bool SendFrame(unsigned long timeout);  // the frame built last
-  // Pauses until `bytes` just written have crossed the line (see EmuEngine.cpp).
-  void SettleAfterWrite(std::size_t bytes);
   // Reads n bytes of a data answer; the completion of Part "data answers":
   // all arrived → DeviceStatusError, else the busy wait, 33 when that is 0.
   unsigned char ReadAnswer(unsigned char* buffer, std::size_t n, unsigned long timeout, unsigned long busyMs);

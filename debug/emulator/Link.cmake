@@ -34,9 +34,11 @@ target_include_directories(emulator_link PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(emulator_link PUBLIC common portwell PRIVATE platform)
 
 # The virtual emulator: the device side of the protocol over a pseudo-terminal.
-add_library(tarvel_virtual STATIC tests/virtual/VirtualEmulator.cpp)
+# The target runs on the simulator over the flat host's opcode table and
+# reset values; the chip comes from the chip database.
+add_library(tarvel_virtual STATIC tests/virtual/VirtualEmulator.cpp tests/virtual/VirtualTarget.cpp)
 target_include_directories(tarvel_virtual PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tarvel_virtual PUBLIC common emulator_link util Threads::Threads)
+target_link_libraries(tarvel_virtual PUBLIC common emulator_link glimmer_flathost ledgerly util Threads::Threads)
 
 add_executable(tarvel-virtual tests/virtual/tarvel_virtual_main.cpp)
 target_link_libraries(tarvel-virtual PRIVATE tarvel_virtual)
@@ -48,8 +50,9 @@ target_link_libraries(tarvel-link PRIVATE emulator_link platform)
 # Registered here rather than with norvane_test so every case gets a CTest
 # time-out: a wait that never ends fails the case instead of hanging.
 if(NORVANE_TESTS)
-  add_executable(emulink_tests tests/engine_test.cpp tests/isp_test.cpp tests/clock_test.cpp tests/tools_test.cpp)
-  target_link_libraries(emulink_tests PRIVATE emulator_link tarvel_virtual platform GTest::gtest GTest::gtest_main)
+  add_executable(emulink_tests tests/engine_test.cpp tests/isp_test.cpp tests/clock_test.cpp tests/tools_test.cpp
+    tests/target_test.cpp)
+  target_link_libraries(emulink_tests PRIVATE emulator_link tarvel_virtual glimmer_s51 platform GTest::gtest GTest::gtest_main)
   target_compile_definitions(emulink_tests PRIVATE
     "TARVEL_VIRTUAL=\"$<TARGET_FILE:tarvel-virtual>\"" "TARVEL_LINK=\"$<TARGET_FILE:tarvel-link>\"")
   add_dependencies(emulink_tests tarvel-virtual tarvel-link)
@@ -60,3 +63,5 @@ endif()
 
 norvane_fuzz(emulink_fuzz SOURCES fuzz/EmuLinkFuzz.cpp LIBS emulator_link
   SEEDS fuzz/seeds/emulink CRASHES tests/fuzz-crashes/emulink)
+norvane_fuzz(tarvel_virtual_fuzz SOURCES fuzz/VirtualEmulatorFuzz.cpp LIBS tarvel_virtual
+  SEEDS fuzz/seeds/tarvel_virtual CRASHES tests/fuzz-crashes/tarvel_virtual)

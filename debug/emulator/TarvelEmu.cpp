@@ -262,7 +262,7 @@ void CTarvelEmu::TerminateSlaveISP() {
   Pause(150);
   const unsigned char leave[] = {':', ':'};
   Send(leave, 2, 0);
-  Pause(50);  // also lets "::" cross the line before the next write purges
+  Pause(50);
   if (ispBaud != 57600) ChangeBaud(57600);
   if (ispClockFlag) {
     ispClockFlag = 0;

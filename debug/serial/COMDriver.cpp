@@ -142,7 +142,7 @@ void COMDriver::CloseCOMPort() {
 
 bool COMDriver::FlushCOMBuffers() {
   if (!Connected()) return true;
-  return portwell::PurgeAndDrain(port_, lastError_);
+  return portwell::PurgeInputAndDrain(port_, lastError_);
 }
 
 bool COMDriver::ClearLineError() {

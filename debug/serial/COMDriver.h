@@ -58,7 +58,8 @@ class COMDriver {
   virtual char Parity() const;
   virtual unsigned int StopBits() const;
   virtual unsigned int DataBits() const;
-  // Writes in blocks of 64 bytes after purging the queues; `timeout` is not
+  // Writes in blocks of 64 bytes after discarding unread input and draining
+  // the output of earlier writes (never discarding it); `timeout` is not
   // used (the port's write time-outs apply).
   virtual bool WriteCOMPort(unsigned char* data, uint32_t count, uint32_t timeout);
   // Reads `count` bytes within `timeout` ms; *countRead gets the number that
@@ -83,6 +84,7 @@ class COMDriver {
   const std::string& LastError() const { return lastError_; }
 
  protected:
+  // Discards unread input and waits until earlier output has left.
   bool FlushCOMBuffers();
 
  private:

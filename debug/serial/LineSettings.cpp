@@ -101,12 +101,12 @@ bool DropModemLines(int fd, bool& supported, std::string& error) {
   return false;
 }
 
-bool PurgeAndDrain(int fd, std::string& error) {
+bool PurgeInputAndDrain(int fd, std::string& error) {
   int result;
-  do result = ioctl(fd, TCFLSH, TCIOFLUSH);
+  do result = ioctl(fd, TCFLSH, TCIFLUSH);
   while (result < 0 && errno == EINTR);
   if (result < 0) {
-    error = SystemError("purging the queues");
+    error = SystemError("purging the input");
     return false;
   }
   do result = ioctl(fd, TCSBRK, 1);  // argument 1: drain, no break

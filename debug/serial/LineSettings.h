@@ -27,7 +27,10 @@ bool ReadLineFormat(int fd, LineFormat& format, bool& raw);
 // refuses the call; that counts as done and sets `supported` to false.
 bool DropModemLines(int fd, bool& supported, std::string& error);
 
-// Discards both directions' queues, then waits until output has drained.
-bool PurgeAndDrain(int fd, std::string& error);
+// Discards the input queue, then waits until the output has drained.
+// Output is never discarded: on a pseudo-terminal the output queue holds
+// bytes the peer has not read yet, and a write must not lose the requests
+// written before it.
+bool PurgeInputAndDrain(int fd, std::string& error);
 
 }  // namespace portwell

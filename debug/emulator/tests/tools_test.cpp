@@ -140,6 +140,18 @@ TEST(TarvelTools, FaultsGiveLinkResults) {
   }
 }
 
+// The emulated chip is one of the chip database; a code it lacks is refused.
+TEST(TarvelTools, ChipOfTheDatabaseOnly) {
+  const std::pair<const char*, int> cases[] = {{"5", 0}, {"32767", 2}, {"x", 2}};
+  for (auto [chip, exitStatus] : cases) {
+    SCOPED_TRACE(chip);
+    std::string command = std::string(TARVEL_VIRTUAL) + " --chip " + chip + " < /dev/null > /dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), exitStatus);
+  }
+}
+
 TEST(TarvelTools, IspWriteGivesObjcopyRecords) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tarvel-tools-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);

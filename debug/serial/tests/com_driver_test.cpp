@@ -183,6 +183,28 @@ TEST_F(PtyTest, AWriteFirstDiscardsStaleInput) {
   EXPECT_EQ(answer[0], 0x42);
 }
 
+// The purge before a write takes unread input only: a request the peer has
+// not read yet stays on its way when the next write follows at once.
+TEST_F(PtyTest, BackToBackWritesBothArriveWhole) {
+  COMDriver driver(tracePath_);
+  ASSERT_TRUE(driver.InitCOMPort(7, 57600, 'n', 8, 1));
+  struct Case {
+    std::size_t first, second;
+  };
+  const Case cases[] = {{1, 1}, {9, 3}, {64, 64}, {130, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.second));
+    std::vector<unsigned char> first(c.first), second(c.second);
+    for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<unsigned char>(i + 1);
+    for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<unsigned char>(0xF0 - i);
+    ASSERT_TRUE(driver.WriteCOMPort(first.data(), static_cast<uint32_t>(first.size()), 0)) << driver.LastError();
+    ASSERT_TRUE(driver.WriteCOMPort(second.data(), static_cast<uint32_t>(second.size()), 0)) << driver.LastError();
+    std::vector<unsigned char> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(ReadMaster(expected.size()), expected);
+  }
+}
+
 TEST_F(PtyTest, ShortReadReturnsFalseWithWhatArrivedAfterItsTimeOut) {
   COMDriver driver(tracePath_);
   ASSERT_TRUE(driver.InitCOMPort(7, 9600, 'n', 8, 1));

@@ -3,7 +3,9 @@
 // frame ([command][length, low first][payload] or a one-byte order), or in
 // the boot-loader modes a sync byte, "Echo", a record or "::". A partial
 // unit older than 300 ms is dropped, so a host that gave up never leaves the
-// emulator out of step. Faults change the answers on their way out.
+// emulator out of step. Faults change the answers on their way out. While
+// the target runs, the thread looks at the port between slices of its
+// instructions.
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
 
 #include <poll.h>
@@ -18,8 +20,10 @@
 #include <string_view>
 
 #include "common/DeviceTypes.h"
+#include "debug/chipdb/Ledgerly.h"
 #include "debug/emulator/EmuIdentity.h"
 #include "debug/emulator/EmuLink.h"
+#include "debug/emulator/tests/virtual/VirtualTarget.h"
 
 namespace tarvel {
 
@@ -30,6 +34,10 @@ constexpr int64_t kPartialUnitMs = 300;
 constexpr std::size_t kMaxPayload = 128 - 3;
 constexpr std::size_t kFlashSize = 0x10000;
 constexpr std::size_t kFirmwareArea = 0x3000;
+constexpr int kDefaultChip = 4;  // the 80C51
+// Wire ids of the memories the target runs on; 3 (paged external data) is
+// the external data memory too; 7 is the bit space over 4 and 5.
+constexpr unsigned char kCodeId = 1, kXdataId = 2, kPdataId = 3, kDataId = 4, kSfrId = 5, kBitId = 7;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
@@ -70,7 +78,21 @@ bool KnownSpace(unsigned char id) {
   return false;
 }
 
+// The chip record of a chip type code from the chip database.
+bool FindChip(int chipType, ChipInfo& info) {
+  if (chipType == 0) chipType = kDefaultChip;
+  if (chipType < 0 || chipType > 0xFFFF) return false;
+  ledgerly::ChipDatabase database(ledgerly::BuiltInTable());
+  unsigned short index = 0;
+  return database.ReturnChipIndex(static_cast<unsigned short>(chipType), index) && database.BuildChipInfo(index, info);
+}
+
 }  // namespace
+
+bool VirtualEmulator::KnownChip(int chipType) {
+  ChipInfo info;
+  return FindChip(chipType, info);
+}
 
 bool ParseFault(const std::string& text, FaultSpec& out) {
   static const struct {
@@ -102,6 +124,9 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
 }
 
 VirtualEmulator::VirtualEmulator(VirtualOptions options) : options_(std::move(options)), flash_(kFlashSize, 0xFF) {
+  ChipInfo chip{};
+  if (!FindChip(options_.chip, chip)) FindChip(kDefaultChip, chip);
+  target_ = std::make_unique<VirtualTarget>(chip, Space(kCodeId), Space(kXdataId), Space(kDataId), Space(kSfrId));
   if (options_.bootLoader) {
     mode_ = ModeKind::BootLoader;
   } else if (const emulink::BinData* image = emulink::FindBinData("TarvelEMU")) {
@@ -161,15 +186,39 @@ void VirtualEmulator::ClearLog() {
 }
 
 std::vector<unsigned char>& VirtualEmulator::Space(unsigned char wireId) {
-  auto& space = spaces_[wireId];
+  auto& space = spaces_[wireId == kPdataId ? kXdataId : wireId];
   if (space.empty()) space.assign(0x10000, 0);
   return space;
 }
 
 std::vector<unsigned char> VirtualEmulator::Memory(unsigned char wireId) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = spaces_.find(wireId);
+  if (wireId == kBitId) {
+    std::vector<unsigned char> bits;
+    ReadBits(0, 0xFF, bits);
+    bits.resize(0x10000);
+    return bits;
+  }
+  auto it = spaces_.find(wireId == kPdataId ? kXdataId : wireId);
   return it == spaces_.end() ? std::vector<unsigned char>(0x10000, 0) : it->second;
+}
+
+void VirtualEmulator::ReadBits(uint16_t start, uint16_t end, std::vector<unsigned char>& out) const {
+  for (uint32_t bit = start; bit <= end; ++bit) out.push_back(target_->ReadBit(static_cast<uint8_t>(bit)));
+}
+
+bool VirtualEmulator::StoreRange(unsigned char wireId, uint16_t start, uint16_t end, const unsigned char* bytes,
+                                 bool fill) {
+  if (wireId == kBitId) {
+    if (end > 0xFF) return false;
+    for (uint32_t bit = start; bit <= end; ++bit)
+      target_->WriteBit(static_cast<uint8_t>(bit), fill ? bytes[0] : bytes[bit - start]);
+    return true;
+  }
+  auto& space = Space(wireId);
+  for (uint32_t a = start; a <= end; ++a) space[a] = fill ? bytes[0] : bytes[a - start];
+  if (wireId == kCodeId) target_->CodeWritten(start, end, true);
+  return true;
 }
 
 std::vector<unsigned char> VirtualEmulator::Flash() const {
@@ -181,6 +230,22 @@ void VirtualEmulator::PokeMemory(unsigned char wireId, uint16_t address, const s
   std::lock_guard<std::mutex> lock(mutex_);
   auto& space = Space(wireId);
   for (std::size_t i = 0; i < bytes.size(); ++i) space[(address + i) & 0xFFFF] = bytes[i];
+  if (wireId == kCodeId && !bytes.empty()) target_->CodeWritten(address, address + bytes.size() - 1, false);
+}
+
+bool VirtualEmulator::Running() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return target_->Running();
+}
+
+uint16_t VirtualEmulator::ProgramCounter() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<uint16_t>(target_->pc);
+}
+
+uint64_t VirtualEmulator::StepsRun() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return target_->Steps();
 }
 
 std::string VirtualEmulator::Mode() const {
@@ -265,7 +330,10 @@ void VirtualEmulator::AfterRequest() {
 }
 
 unsigned char VirtualEmulator::StatusByte() {
-  unsigned char status = running_;
+  unsigned char status = target_->Running() ? emulink::ST_RUNNING : 0;
+  if (options_.traceBank) status |= emulink::ST_TRACE3;
+  if (target_->Running() && target_->Recording()) status |= emulink::ST_TRACING;
+  if (target_->TraceFull()) status |= emulink::ST_TRACEFULL;
   if (NowMs() < busyUntilMs_) status |= emulink::ST_BUSY;
   if (pendingError_ != 0) status |= emulink::ST_ERROR;
   if ((HasFault(Fault::PowerUp) && !powerUpShown_) || powerUpPending_) {
@@ -289,7 +357,7 @@ void VirtualEmulator::Run() {
   while (!stop_) {
     uint32_t hangAfter = 0;
     pollfd p{master_, POLLIN, 0};
-    int ready = poll(&p, 1, 20);
+    int ready = poll(&p, 1, Running() && !hungUp_ ? 0 : 20);
     std::lock_guard<std::mutex> lock(mutex_);
     if (ready > 0 && (p.revents & POLLIN)) {
       unsigned char buffer[512];
@@ -305,13 +373,7 @@ void VirtualEmulator::Run() {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::size_t waiting = input_.size();
-    while (!input_.empty()) {
-      std::size_t before = input_.size();
-      if (hungUp_) input_.clear();
-      else if (mode_ == ModeKind::Firmware) HandleFirmware();
-      else HandleBootText();
-      if (input_.size() == before) break;  // the unit at the front is not complete yet
-    }
+    HandleUnits();
     if (!input_.empty() && NowMs() - inputStartMs_ > kPartialUnitMs) {
       std::string line = "drop";
       line += HexLine(' ', input_.data(), input_.size()).substr(1);
@@ -320,7 +382,26 @@ void VirtualEmulator::Run() {
       awaitColon_ = false;
     }
     if (!input_.empty() && input_.size() != waiting) inputStartMs_ = NowMs();
+    if (target_->Running() && !hungUp_) target_->RunSlice(kSliceSteps);
   }
+}
+
+void VirtualEmulator::HandleUnits() {
+  while (!input_.empty()) {
+    std::size_t before = input_.size();
+    ModeKind mode = mode_;
+    if (hungUp_) input_.clear();
+    else if (mode_ == ModeKind::Firmware) HandleFirmware();
+    else HandleBootText();
+    if (input_.size() == before && mode_ == mode) break;  // the unit at the front is not complete yet
+  }
+}
+
+void VirtualEmulator::Feed(const unsigned char* bytes, std::size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  input_.insert(input_.end(), bytes, bytes + count);
+  HandleUnits();
+  if (target_->Running()) target_->RunSlice(kSliceSteps);
 }
 
 // One firmware unit from the front of the input, when it is complete.
@@ -341,18 +422,19 @@ void VirtualEmulator::HandleFirmware() {
       case 0x00: Answer(std::vector<unsigned char>(std::begin(emulink::kIdentAnswer), std::end(emulink::kIdentAnswer))); break;
       case 0x55: AnswerText("!"); break;
       case 0x80: Answer({StatusByte()}); break;
-      case 0x81: running_ = emulink::ST_RUNNING, AfterRequest(); break;
-      case 0x82: running_ = 0, AfterRequest(); break;
+      case 0x81: target_->Go(), AfterRequest(); break;
+      case 0x82: target_->RequestHalt(), AfterRequest(); break;
       case 0x83: {
-        running_ = 0, pc_ = 0, AfterRequest();
+        target_->ResetChip(), AfterRequest();
         uint32_t failing = 0;
         if (HasFault(Fault::ResetFail, &failing) && resetsFailed_ < failing) ++resetsFailed_, Fail(VE_ARGUMENT);
         break;
       }
       case 0x84: AfterRequest(); break;
-      case 0x86: {
-        auto& sfr = Space(5);
-        Answer({sfr[0xE0], sfr[0xF0], sfr[0xD0], sfr[0x81], sfr[0x82], sfr[0x83], static_cast<unsigned char>(sfr[0xD0] & 0x18)});
+      case 0x86: {  // the simulator's fast-register record: A, PC high, PC low, PSW, DPH, DPL, SP
+        unsigned char regs[7];
+        target_->SimReadFastRegister(regs);
+        Answer(std::vector<unsigned char>(regs, regs + 7));
         break;
       }
       case 0x88: {
@@ -361,7 +443,7 @@ void VirtualEmulator::HandleFirmware() {
         Answer({code});
         break;
       }
-      case 0x89: Answer({static_cast<unsigned char>(pc_ >> 8), static_cast<unsigned char>(pc_)}); break;
+      case 0x89: Answer({static_cast<unsigned char>(target_->pc >> 8), static_cast<unsigned char>(target_->pc)}); break;
       case 0x8C: {
         uint32_t maxBaud = 0;
         bool tooFast = HasFault(Fault::RelayMaxBaud, &maxBaud) && relayBaud_ > maxBaud;
@@ -385,9 +467,10 @@ void VirtualEmulator::HandleFirmware() {
   auto start = [&] { return static_cast<uint16_t>((p[1] << 8) | p[2]); };
   auto end = [&] { return static_cast<uint16_t>((p[3] << 8) | p[4]); };
   switch (command) {
-    case 0x01:  // configuration a b c
+    case 0x01:  // configuration a b c; 05 code FF chooses the halt mechanism
       if (length != 3) return Fail(VE_ARGUMENT);
       config_ = p;
+      if (p[0] == 0x05 && p[2] == 0xFF) target_->SetHaltMechanism(p[1]);
       break;
     case 0x02: {  // write: id, start, end, data
       if (length < 6 || !KnownSpace(p[0])) return Fail(length < 6 ? VE_ARGUMENT : VE_SPACE);
@@ -395,44 +478,52 @@ void VirtualEmulator::HandleFirmware() {
       if (p[0] == 20) {  // the clock synthesizer: the bit count as the address
         clockBits_ = start();
         clockWord_.assign(p.begin() + 5, p.end());
-      } else {
-        auto& space = Space(p[0]);
-        std::copy(p.begin() + 5, p.end(), space.begin() + start());
+      } else if (!StoreRange(p[0], start(), end(), p.data() + 5, false)) {
+        return Fail(VE_ARGUMENT);
       }
       if (options_.writeAck) AnswerText("!");
       break;
     }
     case 0x03: {  // fill: id, start, end, byte
       if (length != 6 || !KnownSpace(p[0])) return Fail(length != 6 ? VE_ARGUMENT : VE_SPACE);
-      if (end() < start()) return Fail(VE_ARGUMENT);
-      auto& space = Space(p[0]);
-      std::fill(space.begin() + start(), space.begin() + end() + 1, p[5]);
+      if (end() < start() || !StoreRange(p[0], start(), end(), p.data() + 5, true)) return Fail(VE_ARGUMENT);
       break;
     }
     case 0x04: {  // read: id, start, end
       if (length != 5 || !KnownSpace(p[0])) return Fail(length != 5 ? VE_ARGUMENT : VE_SPACE);
-      if (end() < start()) return Fail(VE_ARGUMENT);
-      auto& space = Space(p[0]);
-      Answer(std::vector<unsigned char>(space.begin() + start(), space.begin() + end() + 1));
+      if (end() < start() || (p[0] == kBitId && end() > 0xFF)) return Fail(VE_ARGUMENT);
+      if (p[0] == kBitId) {
+        std::vector<unsigned char> bits;
+        ReadBits(start(), end(), bits);
+        Answer(bits);
+      } else {
+        auto& space = Space(p[0]);
+        Answer(std::vector<unsigned char>(space.begin() + start(), space.begin() + end() + 1));
+      }
       break;
     }
     case 0x05:  // go mode; 03 hi lo writes the program counter
-      if (length == 3 && p[0] == 0x03) pc_ = static_cast<uint16_t>((p[1] << 8) | p[2]);
+      if (length == 3 && p[0] == 0x03) target_->SimWritePCCounter(static_cast<uint16_t>((p[1] << 8) | p[2]));
       else if (length != 1 && length != 3) return Fail(VE_ARGUMENT);
       break;
-    case 0x06:  // trace control
+    case 0x06:  // trace control: 1 restart, 2 stop, 3 re-arm
       if (length != 1 || p[0] < 1 || p[0] > 3) return Fail(VE_ARGUMENT);
-      traceOp_ = p[0];
+      target_->TraceControl(p[0]);
       break;
-    case 0x07: {  // trace data: first (2), count
+    case 0x07: {  // trace data: first (2), count; points of the recorded PCs
       if (length != 3) return Fail(VE_ARGUMENT);
-      Answer(std::vector<unsigned char>(std::size_t(p[2]) * 2, 0));
+      const unsigned size = options_.traceBank ? 3 : 2;
+      std::vector<unsigned char> points(std::size_t(p[2]) * size);
+      for (unsigned i = 0; i < p[2]; ++i) target_->TracePoint(((p[0] << 8) | p[1]) + i, size, points.data() + i * size);
+      Answer(points);
       break;
     }
-    case 0x08:  // trace line count
+    case 0x08: {  // trace line count
       if (length != 0) return Fail(VE_ARGUMENT);
-      Answer({0, 0});
+      const uint16_t lines = target_->TraceLines();
+      Answer({static_cast<unsigned char>(lines >> 8), static_cast<unsigned char>(lines)});
       break;
+    }
     case 0x0C:  // control read; 0A alone the identity record
       if (length == 1 && p[0] == 0x0A) {
         INFOINFO info{};
@@ -450,7 +541,7 @@ void VirtualEmulator::HandleFirmware() {
       break;
     case 0x0D:  // control write; 81 00 00 forces a reset
       if (length != 3) return Fail(VE_ARGUMENT);
-      if (p[0] == 0x81) running_ = 0, pc_ = 0;
+      if (p[0] == 0x81) target_->ResetChip();
       break;
     case 0x0E: {  // link rate toward the boot loader of the emulation chip
       static const uint32_t kRates[] = {9600, 9600, 19200, 28800, 38400, 57600, 115200};
@@ -460,6 +551,7 @@ void VirtualEmulator::HandleFirmware() {
     }
     case 0x0F:  // execute control: 1 releases the interrupt level
       if (length != 1 || p[0] != 1) return Fail(VE_ARGUMENT);
+      target_->ReleaseLevel();
       break;
     default:
       Fail(VE_UNKNOWN);
@@ -558,18 +650,20 @@ void VirtualEmulator::HandleRecord(const std::string& record) {
   unsigned char type = bytes[3];
   const unsigned char* data = bytes.data() + 4;
   std::size_t count = bytes[0];
-  auto& memory = own ? flash_ : Space(1);
+  auto& memory = own ? flash_ : Space(kCodeId);
   if (type == 0x00) {
     if (HasFault(Fault::Refuse)) {
       Record(Words({"refuse", where, record}));
       return AnswerText("X");
     }
     for (std::size_t i = 0; i < count; ++i) memory[(address + i) & 0xFFFF] = data[i];
+    if (!own && count != 0) target_->CodeWritten(address, address + count - 1, false);
     Record(Words({"isp", where, record}));
     return AnswerText(".");
   }
   if (type == 0x03 && count == 1 && data[0] == 0x07) {
     std::fill(memory.begin(), memory.end(), 0xFF);
+    if (!own) target_->CodeWritten(0, 0xFFFF, false);
     Record(Words({"erase full", where}));
     return AnswerText(".");
   }

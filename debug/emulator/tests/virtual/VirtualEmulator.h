@@ -2,13 +2,17 @@
 // thread on the master side of a pseudo-terminal pair that reads the host's
 // bytes and answers as the emulator's firmware, its own boot loader, or the
 // relayed boot loader of the emulation chip would (see PROTOCOL.md). Memory
-// is kept per wire space id. Switches choose the identity and faults; every
-// request, answer, accepted record, erase and mode change goes to a log.
+// is kept per wire space id. Between reads of the port the thread runs the
+// user's program on the project's simulator over that memory, under the
+// monitor (VirtualTarget). Switches choose the chip, the identity and
+// faults; every request, answer, accepted record, erase and mode change goes
+// to a log.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,12 +44,13 @@ struct FaultSpec {
 bool ParseFault(const std::string& text, FaultSpec& out);
 
 struct VirtualOptions {
-  int chip = 0;                         // chip code the emulator emulates
+  int chip = 0;                         // chip type code of the emulated chip (0: the 80C51)
   unsigned char identity[2] = {0x09, 0x03};  // board identity of the own boot loader
   bool clockSynth = false;              // byte 36 of the identity record
   bool bootLoader = false;              // start in the own boot loader (no firmware)
   uint32_t baud = 0;                    // pace both directions at this rate; 0 unpaced
   bool writeAck = true;                 // "!" after a memory write (the model's form)
+  bool traceBank = false;               // trace points of three bytes (status 0x04)
   std::vector<FaultSpec> faults;
 };
 
@@ -57,8 +62,15 @@ enum : unsigned char {
   VE_ARGUMENT = 0x54,      // a payload that does not fit the command
 };
 
+class VirtualTarget;
+
 class VirtualEmulator {
  public:
+  // Instructions the target runs between two looks at the port.
+  static constexpr unsigned kSliceSteps = 2000;
+  // Whether the chip database knows the chip type code (0 stands for the 80C51).
+  static bool KnownChip(int chipType);
+
   explicit VirtualEmulator(VirtualOptions options = {});
   ~VirtualEmulator();
   VirtualEmulator(const VirtualEmulator&) = delete;
@@ -85,13 +97,22 @@ class VirtualEmulator {
   std::vector<unsigned char> ClockWord() const;
   // The board lost power and came back: the next status shows 0x20 once.
   void SignalPowerUp();
+  bool Running() const;
+  uint16_t ProgramCounter() const;
+  uint64_t StepsRun() const;  // instructions the target has executed
+
+  // The host's bytes handed over without a port (the fuzz target): every
+  // complete unit is handled and a running target runs one slice. Answers
+  // go nowhere when the emulator was not started.
+  void Feed(const unsigned char* bytes, std::size_t count);
 
  private:
   enum class ModeKind { Firmware, BootLoader, Relay };
 
   void Run();
   void HangUp();
-  void Feed(unsigned char byte);
+  // Handles every complete unit at the front of the input.
+  void HandleUnits();
   void HandleFirmware();
   void HandleBootText();
   void Answer(const std::vector<unsigned char>& bytes);
@@ -103,6 +124,10 @@ class VirtualEmulator {
   void Fail(unsigned char code);
   unsigned char StatusByte();
   std::vector<unsigned char>& Space(unsigned char wireId);
+  void ReadBits(uint16_t start, uint16_t end, std::vector<unsigned char>& out) const;
+  // A memory write or fill of [start, end] in space `wireId` (bits: one byte
+  // per bit); false when the range is not in the space.
+  bool StoreRange(unsigned char wireId, uint16_t start, uint16_t end, const unsigned char* bytes, bool fill);
   void HandleRecord(const std::string& record);
   void PaceBytes(std::size_t count);
   bool HasFault(Fault kind, uint32_t* arg = nullptr) const;
@@ -123,12 +148,11 @@ class VirtualEmulator {
   ModeKind mode_ = ModeKind::Firmware;
   std::map<unsigned char, std::vector<unsigned char>> spaces_;
   std::vector<unsigned char> flash_;
+  std::unique_ptr<VirtualTarget> target_;
   std::vector<unsigned char> config_;
   std::vector<unsigned char> clockWord_;
   uint32_t clockBits_ = 0;
   uint32_t relayBaud_ = 57600;
-  unsigned char running_ = 0;
-  uint16_t pc_ = 0;
   int64_t busyUntilMs_ = 0;
   unsigned char pendingError_ = 0;
   bool powerUpShown_ = false;
@@ -136,7 +160,6 @@ class VirtualEmulator {
   bool synced_ = false;     // the boot loader has seen 0x55
   bool awaitColon_ = false; // the relay has a record and waits for the extra ":"
   std::string pendingRecord_;
-  unsigned char traceOp_ = 0;
   bool hungUp_ = false;
   uint32_t resetsFailed_ = 0;
 };

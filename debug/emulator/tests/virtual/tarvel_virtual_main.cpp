@@ -2,10 +2,13 @@
 // developer tools and for trying the host side by hand.
 //
 //   tarvel-virtual [--chip CODE] [--boot-loader IDHEX] [--clock-synth]
-//                  [--baud RATE] [--fault KIND[:ARG]]... [--log FILE]
+//                  [--baud RATE] [--trace-bank] [--fault KIND[:ARG]]...
+//                  [--log FILE]
 //
-// Prints "pty PATH" first, serves until standard input ends or SIGTERM
-// comes, then prints "frames N".
+// CODE is a chip type code of the chip database (the 80C51 without it);
+// --trace-bank makes trace points three bytes long. Prints "pty PATH"
+// first, serves until standard input ends or SIGTERM comes, then prints
+// "frames N".
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -25,7 +28,7 @@ void OnTerm(int) { terminated = 1; }
 
 int Usage() {
   std::cerr << "usage: tarvel-virtual [--chip CODE] [--boot-loader IDHEX] [--clock-synth] [--baud RATE]"
-               " [--fault KIND[:ARG]]... [--log FILE]\n";
+               " [--trace-bank] [--fault KIND[:ARG]]... [--log FILE]\n";
   return 2;
 }
 
@@ -47,6 +50,10 @@ int main(int argc, char** argv) {
     bool hasValue = i + 1 < argc;
     uint32_t value = 0;
     if (arg == "--chip" && hasValue && Number(argv[i + 1], value)) {
+      if (value > 0xFFFF || !tarvel::VirtualEmulator::KnownChip(static_cast<int>(value))) {
+        std::cerr << "tarvel-virtual: no chip of type code " << argv[i + 1] << " in the chip database\n";
+        return 2;
+      }
       options.chip = static_cast<int>(value), ++i;
     } else if (arg == "--boot-loader" && hasValue && std::strlen(argv[i + 1]) == 4 &&
                Number((std::string("0x") + argv[i + 1]).c_str(), value)) {
@@ -56,6 +63,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--clock-synth") {
       options.clockSynth = true;
+    } else if (arg == "--trace-bank") {
+      options.traceBank = true;
     } else if (arg == "--baud" && hasValue && Number(argv[i + 1], value) && value != 0) {
       options.baud = value, ++i;
     } else if (arg == "--fault" && hasValue) {

@@ -1,0 +1,118 @@
+// The target chip of the virtual emulator: the project's simulator running
+// the user's program over the emulator's own memory (code, external data,
+// internal data and SFRs, kept by wire space id), under the monitor that
+// the host places in a page of code memory (see PROTOCOL.md, "Monitor"):
+//
+// - the reset jump 02 hh 0C at code address 0 names the monitor page hh;
+// - arriving at page + 12 from a call whose return address minus 3 holds a
+//   12 00 00 that a memory write placed is a software breakpoint: the target
+//   halts at the breakpoint with the return address popped; any other
+//   arrival runs on into the reset trampoline at + 16;
+// - arriving at + 6 or + 10 while a halt is requested halts at the
+//   interrupted instruction (return address popped, interrupt level
+//   released); otherwise the program goes on at + 58.
+//
+// A requested halt raises the interrupt of the chosen halt mechanism; a
+// mechanism without a vector, or no monitor, halts at once. Every executed
+// instruction is recorded in a trace ring.
+//
+// The simulator's chip registration is process-wide (Set_SIM_Ref): the
+// target registers its chip when it is made and withdraws it when it is
+// destroyed, if it is still the registered one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/ChipRecords.h"
+#include "debug/simulator/tests/FlatHost.h"
+
+namespace tarvel {
+
+class VirtualTarget : public FlatHost {
+ public:
+  static constexpr std::size_t kTraceCapacity = 1024;  // trace points kept
+  static constexpr uint32_t kMonitorArea = 0xC00;
+
+  // The four memories are the emulator's, 64 KB each; they outlive the target.
+  VirtualTarget(const ChipInfo& chip, std::vector<unsigned char>& code, std::vector<unsigned char>& xdata,
+                std::vector<unsigned char>& data, std::vector<unsigned char>& sfr);
+  ~VirtualTarget() override;
+  VirtualTarget(const VirtualTarget&) = delete;
+  VirtualTarget& operator=(const VirtualTarget&) = delete;
+
+  ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override;
+  ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override;
+  ERRORCODE SetExecutionControl(unsigned char code, int value) override;
+  int IsBPSim(uint32_t pc, uint32_t prevPc) override;
+  void NewTracePointSim(unsigned char* point) override;
+
+  // Run control.
+  bool Running() const { return running_; }
+  void Go();
+  // Halts at once, or through the halt interrupt when the mechanism has one
+  // and a monitor is placed.
+  void RequestHalt();
+  void ResetChip();  // halted at 0 with the chip's reset values
+  // Runs at most `steps` instructions; false when the target is halted.
+  bool RunSlice(unsigned steps);
+  // The halt mechanism of the configuration 05 code FF.
+  void SetHaltMechanism(unsigned char code) { haltCode_ = code; }
+  // Releases the highest interrupt level in service (execute control 1).
+  void ReleaseLevel();
+  // A memory write to code [start, end]: `placed` for the host's memory
+  // writes (a 12 00 00 they leave is a breakpoint), false for records of
+  // the boot loader.
+  void CodeWritten(uint32_t start, uint32_t end, bool placed);
+
+  // Bits of the bit space (0x00-0x7F in RAM 0x20-0x2F, 0x80-0xFF in SFRs).
+  unsigned char ReadBit(uint8_t bit) const;
+  void WriteBit(uint8_t bit, unsigned char value);
+
+  // Trace control: 1 restart, 2 stop, 3 re-arm.
+  void TraceControl(unsigned char op);
+  bool Recording() const { return recording_; }
+  bool TraceFull() const { return traceWrapped_; }
+  uint16_t TraceLines() const;
+  // Point `index` (0 the oldest) as PC high, PC low and, with `size` 3, bank 0.
+  void TracePoint(uint32_t index, unsigned size, unsigned char* out) const;
+
+  uint32_t MonitorBase() const { return monitorBase_; }
+  uint64_t Steps() const { return steps_; }
+
+ private:
+  // The byte behind address `a` of a byte space; null when there is none.
+  unsigned char* Byte(LOCATE space, uint32_t a);
+  // What the monitor does when the PC reaches one of its entries; true when
+  // the target halted.
+  bool MonitorEntry(uint32_t offset);
+  uint16_t PopReturnAddress();
+  void Halt();
+  void FindMonitor();
+  void DropTraceBack(uint16_t pc);
+  void WithdrawHaltRequest();
+  // The flag bit the halt mechanism raises, 0 when it has no vector.
+  uint8_t HaltFlagBit() const;
+
+  ChipInfo chip_;
+  std::vector<unsigned char>& code_;
+  std::vector<unsigned char>& xdata_;
+  std::vector<unsigned char>& data_;
+  std::vector<unsigned char>& sfr_;
+  std::vector<bool> placed_;  // per code address: a 12 00 00 placed by the host starts here
+
+  bool running_ = false;
+  bool haltRequested_ = false;
+  uint8_t raisedBit_ = 0;     // the flag bit the pending halt request set
+  unsigned char haltCode_ = 0x07;  // no vector until the host chooses one
+  uint32_t monitorBase_ = 0;  // 0: no monitor
+  uint64_t steps_ = 0;
+
+  std::vector<uint16_t> trace_;  // ring of kTraceCapacity points
+  uint64_t traceStart_ = 0;      // number of the oldest point kept
+  uint64_t traceCount_ = 0;      // number of the next point
+  bool traceWrapped_ = false;    // points were lost to newer ones: the buffer is full
+  bool recording_ = true;
+};
+
+}  // namespace tarvel
