@@ -179,7 +179,13 @@ class CTarvelDevice : public CTarvelEmu,
     return WriteBlock(space, address, length, buffer, -1);
   }
   int HereInstExist(unsigned char* code) final { return TAsmClass::InstExist(code); }
-  uint32_t HereNewAddress(uint32_t address, unsigned char opcode) final { return NewAddress(address, opcode); }
+  uint32_t HereNewAddress(uint32_t address, unsigned char opcode) final {
+    // One 64 KB code segment (no banks): the next address wraps at 0xFFFF,
+    // as the banked arithmetic of NewAddress gives it, without its divisions.
+    if (address <= 0xFFFF && TLogicView::LastMemAddr(LOC_CODE) == 0xFFFF && GetChipLastCode() <= 0xFFFF)
+      return (address + static_cast<uint32_t>(AsmCommandSize(&opcode))) & 0xFFFF;
+    return NewAddress(address, opcode);
+  }
   int32_t HereSizeMem(LOCATE space) final { return TLogicView::SizeMem(space); }
   ERRORCODE HereGetResetValue(uint32_t address, uint32_t& value) final { return registers.GetResetValue(address, value); }
   unsigned char GetOpCycle(unsigned char* code) final { return TAsmClass::GetOpCycle(code); }

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/BankInfo.h"
@@ -349,16 +350,19 @@ class TLogicView : public TTraceDump, public TViewSpace {
   // Logical access.
   ERRORCODE ReadLogicBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer, short bit,
                            DIRECT direct) override {
-    // Fast path of the simulator's single-byte accesses to host buffers.
-    if (length == 1 && bit == -1 && buffer != nullptr && (mode_ == EM_SIMULATOR || mode_ == EM_SIM_ATTACHED)) {
+    // Fast path of the simulator's accesses to host buffers: single bytes,
+    // and the blocks of its instruction fetches.
+    if (length >= 1 && bit == -1 && buffer != nullptr && (mode_ == EM_SIMULATOR || mode_ == EM_SIM_ATTACHED)) {
       uint32_t at = static_cast<uint32_t>(space);
       if (at < fast_.size()) {
         const FastSpace& f = fast_[at];
-        if (f.bytes != nullptr && address - f.start < f.size) {
-          *buffer = f.bytes[address - f.start];
+        if (f.bytes != nullptr && address - f.start < f.size &&
+            static_cast<uint32_t>(length) <= f.size - (address - f.start)) {
+          if (length == 1) *buffer = f.bytes[address - f.start];
+          else std::memcpy(buffer, f.bytes + (address - f.start), static_cast<std::size_t>(length));
           return EC_OK;
         }
-        if (f.bits && address < 0x100) {
+        if (f.bits && length == 1 && address < 0x100) {
           *buffer = (*bitByte_[address] >> (address & 7)) & 1;
           return EC_OK;
         }

@@ -58,6 +58,37 @@ TEST_F(DeviceTest, LogInFramesEqualTheGoldenLog) {
     for (const std::string& line : log) std::cout << line << "\n";
 }
 
+// The monitor sits in the top of internal code memory: 7 KB on chip type 9,
+// 1 KB on type 10, 3 KB on the others; a chip without internal code has it
+// in the top of the 64 KB code space. The jump to it is written through the
+// relayed boot loader.
+TEST_F(DeviceTest, TheMonitorAddressFollowsTheChip) {
+  struct Case {
+    unsigned short chipType;
+    uint32_t lastCode;
+    unsigned short monitor;
+  } cases[] = {
+      {5, 0x1FFF, 0x1400},   // 80C52: 8 KB
+      {4, 0x0FFF, 0x0400},   // 80C51: 4 KB
+      {1, 0x0000, 0xF400},   // 80C31: no internal code
+      {10, 0x0000, 0xFC00},  // 80C528 as the database has it: no internal code, a 1 KB monitor
+      {9, 0x0FFF, 0xF400},   // 83C451: 4 KB less 7 KB, in 16-bit arithmetic
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chipType);
+    tarvel::VirtualEmulator& emulator = StartEmulator(1);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR, c.chipType);
+    ASSERT_EQ(device.CheckMachineState(), MS_READY);
+    ASSERT_EQ(*device.GetChip(), c.chipType);
+    ASSERT_EQ(device.GetChipLastCode(), c.lastCode);
+    EXPECT_EQ(device.GetMonAddr(), c.monitor);
+    unsigned char jump[3] = {0x02, static_cast<unsigned char>(c.monitor >> 8), 0x0C};
+    EXPECT_EQ(Count(emulator.Log(), "isp relay " + emulink::DataRecord(0, jump, 3)), 1u);
+    device_.reset();
+    emulators_.clear();
+  }
+}
+
 TEST_F(DeviceTest, NoEmulatorOnAnyPort) {
   int masters[4];
   for (int port = 1; port <= 4; ++port) masters[port - 1] = SilentPort(port);

@@ -177,6 +177,50 @@ TEST_F(DeviceTest, SimulatorSlotsAnswerAsTheCheckedPath) {
   }
 }
 
+// The instruction fetches read blocks; the blocks too answer as the checked
+// path, at the end of a space and past it.
+TEST_F(DeviceTest, SimulatorBlockReadsAnswerAsTheCheckedPath) {
+  struct Case {
+    LOCATE space;
+    uint32_t address;
+    int32_t length;
+  } cases[] = {
+      {LOC_CODE, 0x0100, 3}, {LOC_CODE, 0xFFFD, 3}, {LOC_CODE, 0xFFFE, 3}, {LOC_XDATA, 0xFFF0, 16},
+      {LOC_XDATA, 0xFFF8, 16}, {LOC_SFR, 0xF0, 16}, {LOC_DEFDATA, 0x70, 32}, {LOC_IDATA, 0xF8, 8},
+  };
+  CTarvelDevice& device = MakeDevice(EM_SIMULATOR);
+  ASSERT_EQ(device.InitICE(), EC_OK);
+  std::vector<unsigned char> pattern(0x10000);
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<unsigned char>(i * 13 + 5);
+  ASSERT_EQ(device.WriteBlock(LOC_CODE, 0, 0x10000, pattern.data(), -1), EC_OK);
+  ASSERT_EQ(device.WriteBlock(LOC_XDATA, 0, 0x10000, pattern.data(), -1), EC_OK);
+  for (const Case& c : cases) {
+    unsigned char viaSlot[32] = {}, viaModel[32] = {};
+    TMemoryAcc& sim = device;
+    ERRORCODE slot = sim.HereReadBlock(c.space, c.address, c.length, viaSlot);
+    ERRORCODE model = device.ReadLogicBlockChecked(c.space, c.address, c.length, viaModel, -1, DIRECT_TARGET);
+    EXPECT_EQ(slot, model) << "space " << c.space << " at " << c.address;
+    EXPECT_EQ(std::memcmp(viaSlot, viaModel, sizeof viaSlot), 0) << "space " << c.space << " at " << c.address;
+  }
+}
+
+// The simulator's next-address slot gives what the banked arithmetic gives,
+// on a chip with the full 64 KB code space and on one with less.
+TEST_F(DeviceTest, NextAddressAsTheBankedArithmeticGivesIt) {
+  const unsigned char opcodes[] = {0x00, 0x02, 0x12, 0x75, 0x80, 0xA5, 0xE4};
+  const uint32_t addresses[] = {0x0000, 0x0100, 0x1FFE, 0x7FFF, 0xFFFE, 0xFFFF};
+  for (unsigned short chip : {5, 1, 0xAE, 0x15, 0x19}) {  // 64 KB of code, and 2 KB and 1 KB without a bus
+    CTarvelDevice& device = MakeDevice(EM_SIMULATOR, chip);
+    ASSERT_EQ(device.InitICE(), EC_OK);
+    for (uint32_t address : addresses)
+      for (unsigned char opcode : opcodes) {
+        TMemoryAcc& sim = device;
+        EXPECT_EQ(sim.HereNewAddress(address, opcode), device.NewAddress(address, opcode))
+            << device.ChipName() << " at " << address << " opcode " << unsigned(opcode);
+      }
+  }
+}
+
 // A program run on the simulator through the device ends as on the flat
 // host of the simulator tests: the same PC, internal RAM and external data.
 TEST_F(DeviceTest, BlinkyRunsOnTheSimulatorThroughTheDeviceAsOnTheFlatHost) {
