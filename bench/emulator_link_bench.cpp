@@ -137,6 +137,7 @@ LoadFigures LoadOverLink(const std::string& dir, const std::string& hex, const s
   device.SetLoadCode(1);
   ERRORCODE result = loader.LoadPGM(hex.c_str(), nullptr, VF_INTELHEX, 0, LS_C);
   device.SetLoadCode(0);
+  if (device.LoadFlushResult() != EC_OK) result = device.LoadFlushResult();
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   figures.boundSeconds = static_cast<double>(driver->bytes - before) * 10.0 / 57600.0;
   figures.ok = result == EC_HEXLOADED && emulator.Memory(1) == code;  // arrived byte for byte

@@ -87,24 +87,59 @@ ERRORCODE CTarvelDevice::FillBlockEmu(LOCATE space, uint32_t address, int32_t le
   return result != 0 ? EC_COMMFAIL : EC_OK;
 }
 
-ERRORCODE CTarvelDevice::WriteCodeBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer) {
-  // While a program is loaded the caller keeps the code mapped.
-  if (!loadCode_ && SetMapCodeFlag(1) != 0) return EC_COMMFAIL;
-  if (ERRORCODE e = WriteBlockEmu(space, address, length, buffer); e != EC_OK) return e;
-  if (!loadCode_) {
-    if (Record(DeviceStatusBusy(kCodeBusyMs)) != 0) return EC_COMMFAIL;
-    if (SetMapCodeFlag(1) != 0) return EC_COMMFAIL;
+void CTarvelDevice::SetLoadCode(int flag) {
+  if (loadCode_ && !flag) loadFlushResult_ = FlushLoad();
+  loadCode_ = flag;
+}
+
+ERRORCODE CTarvelDevice::FlushLoad() {
+  if (pending_.empty()) return EC_OK;
+  ERRORCODE e = WriteBlockEmu(pendingSpace_, pendingStart_, static_cast<int32_t>(pending_.size()), pending_.data());
+  pending_.clear();
+  return e;
+}
+
+ERRORCODE CTarvelDevice::QueueLoad(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer) {
+  if (length <= 0) return EC_OK;
+  if (ERRORCODE e = RangeCheck(space, address, length); e != EC_OK) return e;
+  if (!pending_.empty() && (space != pendingSpace_ || address != pendingStart_ + pending_.size()))
+    if (ERRORCODE e = FlushLoad(); e != EC_OK) return e;
+  if (pending_.empty()) pendingSpace_ = space, pendingStart_ = address;
+  pending_.insert(pending_.end(), buffer, buffer + length);
+  std::size_t sent = 0;
+  for (; pending_.size() - sent >= kPieceSize; sent += kPieceSize) {
+    ERRORCODE e = WriteBlockEmu(pendingSpace_, pendingStart_ + static_cast<uint32_t>(sent), kPieceSize,
+                                pending_.data() + sent);
+    if (e != EC_OK) {
+      pending_.clear();
+      return e;
+    }
   }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sent));
+  pendingStart_ += static_cast<uint32_t>(sent);
+  return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::WriteCodeBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer) {
+  // While a program is loaded the caller keeps the code mapped, and the
+  // code goes out in whole pieces.
+  if (loadCode_) return QueueLoad(space, address, length, buffer);
+  if (SetMapCodeFlag(1) != 0) return EC_COMMFAIL;
+  if (ERRORCODE e = WriteBlockEmu(space, address, length, buffer); e != EC_OK) return e;
+  if (Record(DeviceStatusBusy(kCodeBusyMs)) != 0) return EC_COMMFAIL;
+  if (SetMapCodeFlag(1) != 0) return EC_COMMFAIL;
   return EC_OK;
 }
 
 ERRORCODE CTarvelDevice::ReadCodeBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer) {
+  if (ERRORCODE e = FlushLoad(); e != EC_OK) return e;  // the reader sees the code loaded so far
   if (SetMapCodeFlag(GetForceRead() ? 1 : 2) != 0) return EC_COMMFAIL;
   if (ERRORCODE e = ReadBlockEmu(space, address, length, buffer); e != EC_OK) return e;
   return SetMapCodeFlag(1) != 0 ? EC_COMMFAIL : EC_OK;
 }
 
 ERRORCODE CTarvelDevice::FillCodeBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char value) {
+  if (ERRORCODE e = FlushLoad(); e != EC_OK) return e;
   if (SetMapCodeFlag(1) != 0) return EC_COMMFAIL;
   if (ERRORCODE e = FillBlockEmu(space, address, length, value); e != EC_OK) return e;
   return SetMapCodeFlag(1) != 0 ? EC_COMMFAIL : EC_OK;

@@ -140,7 +140,11 @@ class CTarvelDevice : public CTarvelEmu,
   int GetGoMode() const { return goMode_; }
   void SetGoMode(int mode) { goMode_ = mode; }
   int GetLoadCode() const { return loadCode_; }
-  void SetLoadCode(int flag) { loadCode_ = flag; }
+  // While the flag is set, code writes are gathered into whole 64-byte
+  // pieces (a loader hands over records of 16 bytes); clearing it sends the
+  // rest. LoadFlushResult: the result of that last send.
+  void SetLoadCode(int flag);
+  ERRORCODE LoadFlushResult() const { return loadFlushResult_; }
   HaltMechOp GetHaltMech() const { return haltMech_; }
   void SetHaltMech(HaltMechOp mech) { haltMech_ = mech; }
   unsigned short GetMonAddr() const { return monitorAddress_; }
@@ -315,6 +319,14 @@ class CTarvelDevice : public CTarvelEmu,
   int eraseForce_ = 0;
   int cfgTraceMode_ = 0;
   int animate_ = 0;
+
+  // Code of a load not yet sent: contiguous bytes from pendingStart_.
+  ERRORCODE QueueLoad(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);
+  ERRORCODE FlushLoad();
+  LOCATE pendingSpace_ = LOC_CODE;
+  uint32_t pendingStart_ = 0;
+  std::vector<unsigned char> pending_;
+  ERRORCODE loadFlushResult_ = EC_OK;
 
   bool firmwareConsent_ = false;
   std::vector<tarveldevice::BootLoaderBoard> skipped_;

@@ -334,6 +334,30 @@ TEST_F(LoggedIn, ACodeWriteIsFramedByTheCodeMap) {
   EXPECT_TRUE(std::equal(code, code + 5, memory.begin() + 0x300));
 }
 
+// A load hands over records of 16 bytes; while the load-code flag is set
+// they go out in whole 64-byte pieces, a gap sends what was gathered, and
+// clearing the flag sends the rest.
+TEST_F(LoggedIn, ALoadGathersItsRecordsIntoWholePieces) {
+  std::vector<unsigned char> code(0x60);
+  for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<unsigned char>(0x40 + i);
+  device_->SetLoadCode(1);
+  for (uint32_t at = 0; at < 0x50; at += 0x10)
+    ASSERT_EQ(device_->WriteBlock(LOC_CODE, 0x100 + at, 0x10, code.data() + at, -1), EC_OK);
+  EXPECT_EQ(Transfers().size(), 1u) << "one whole piece so far";
+  ASSERT_EQ(device_->WriteBlock(LOC_CODE, 0x400, 0x10, code.data() + 0x50, -1), EC_OK);  // a gap
+  EXPECT_EQ(Transfers().size(), 2u) << "the gap sent the 16 bytes gathered before it";
+  device_->SetLoadCode(0);
+  EXPECT_EQ(device_->LoadFlushResult(), EC_OK);
+  std::vector<std::string> frames = Transfers();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].substr(0, 25), "> 02 46 00 01 01 00 01 3F");
+  EXPECT_EQ(frames[1], "> 02 16 00 01 01 40 01 4F" + Hex(code.data() + 0x40, 16));
+  EXPECT_EQ(frames[2], "> 02 16 00 01 04 00 04 0F" + Hex(code.data() + 0x50, 16));
+  std::vector<unsigned char> memory = emulator_->Memory(1);
+  EXPECT_TRUE(std::equal(code.begin(), code.begin() + 0x50, memory.begin() + 0x100));
+  EXPECT_TRUE(std::equal(code.begin() + 0x50, code.end(), memory.begin() + 0x400));
+}
+
 TEST_F(LoggedIn, ClearCodeFillsTheTargetsCodeToo) {
   emulator_->PokeMemory(1, 0x0123, {0x11, 0x22});
   ASSERT_EQ(device_->ClearCode(), EC_OK);

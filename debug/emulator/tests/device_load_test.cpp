@@ -34,7 +34,10 @@ class LoadTest : public DeviceTest {
       device.SetLoadCode(1);
     }
     ERRORCODE result = loader.LoadPGM(path.c_str(), nullptr, vendor, 0, LS_C);
-    if (emulator) device.SetLoadCode(0);
+    if (emulator) {
+      device.SetLoadCode(0);
+      if (result == EC_OK || result == EC_HEXLOADED) result = device.LoadFlushResult() != EC_OK ? device.LoadFlushResult() : result;
+    }
     return result;
   }
   std::vector<unsigned char> Code(CTarvelDevice& device, std::size_t n) {

@@ -249,7 +249,10 @@ int Run(const Options& options, const std::string& folder) {
       device.SetLoadCode(1);
     }
     load = loader.LoadPGM(options.file.c_str(), nullptr, VendorOf(options), 0, LS_C);
-    if (options.emulator) device.SetLoadCode(0);
+    if (options.emulator) {
+      device.SetLoadCode(0);  // sends the code still gathered
+      if ((load == EC_OK || load == EC_HEXLOADED) && device.LoadFlushResult() != EC_OK) load = device.LoadFlushResult();
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("load %d bytes %llu seconds %.3f", static_cast<int>(load), static_cast<unsigned long long>(gLoadedBytes),
                 seconds);
