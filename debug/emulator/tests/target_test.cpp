@@ -420,5 +420,46 @@ TEST_F(LinkTest, ChipSwitchChoosesTheSimulatedChip) {
   EXPECT_FALSE(tarvel::VirtualEmulator::KnownChip(0x7FFF));
 }
 
+// A call of 0 is a breakpoint only where a memory write placed it: the same
+// LCALL 0 written by the boot loader is the program's own and runs on
+// through the monitor's reset entry into the reset trampoline (here a jump
+// to a loop at 0x200).
+TEST_F(LinkTest, OnlyAPlacedCallOfZeroIsABreakpoint) {
+  struct Case {
+    const char* name;
+    bool placed;
+    uint16_t stop;
+  };
+  for (Case c : {Case{"boot-loader record", false, 0x200}, Case{"memory write", true, 0x100}}) {
+    SCOPED_TRACE(c.name);
+    Connect();
+    const unsigned char call[] = {0x12, 0x00, 0x00}, jump[] = {0x02, 0x08, 0x0C}, trampoline[] = {0x02, 0x02, 0x00},
+                        loop[] = {0x80, 0xFE};
+    ASSERT_EQ(link_->StartISPSequence(), 0);
+    ASSERT_EQ(link_->ISP_WriteData(0, jump, 3, 1), 0);
+    if (!c.placed) {
+      ASSERT_EQ(link_->ISP_WriteData(0x100, call, 3, 1), 0);
+    }
+    link_->TerminateSlaveISP();
+    if (c.placed) {
+      ASSERT_EQ(link_->WriteSpace(static_cast<LOCATE>(20), 0x100, 0x102, call), 0);
+    }
+    ASSERT_EQ(link_->WriteSpace(static_cast<LOCATE>(20), 0x810, 0x812, trampoline), 0);
+    ASSERT_EQ(link_->WriteSpace(static_cast<LOCATE>(20), 0x200, 0x201, loop), 0);
+    ASSERT_EQ(link_->WritePCCounter(0x100), 0);
+    ASSERT_EQ(link_->GoOrder(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(link_->ReadStatus(), 0);
+    EXPECT_EQ(link_->Status() & emulink::ST_RUNNING, c.placed ? 0 : emulink::ST_RUNNING);
+    ASSERT_EQ(link_->HaltOrder(), 0);
+    uint16_t pc = 0;
+    ASSERT_EQ(link_->ReadPCOnly(&pc), 0);
+    EXPECT_EQ(pc, c.stop);
+    unsigned char sp = 0;
+    ASSERT_EQ(link_->ReadSpace(LOC_SFR, 0x81, 0x81, &sp), 0);
+    EXPECT_EQ(sp, c.placed ? 0x07 : 0x09) << "a breakpoint pops its return address";
+  }
+}
+
 }  // namespace
 }  // namespace linktest
