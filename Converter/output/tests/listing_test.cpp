@@ -252,6 +252,93 @@ TEST_F(ListingTest, AHeaderIncludedTwiceKeepsTheWalkOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"1", "1", "2*", "4", "2", "1", "4", "3"}));
 }
 
+// The records as a walk from the first record places them, kept in a
+// plain list: the reference for the index on random event sequences.
+struct WalkModel {
+  struct Rec {
+    std::string file;
+    int64_t line;
+    int32_t action;
+    int32_t delta;
+    int messages;
+  };
+  std::vector<Rec> recs;
+
+  Rec& recordAt(const std::string& file, int64_t line) {
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+      if (recs[i].file == file && recs[i].line == line) return recs[i];
+      if (recs[i].file == file && recs[i].line > line) return *recs.insert(recs.begin() + i, Rec{file, line, 0, 0, 0});
+    }
+    recs.push_back(Rec{file, line, 0, 0, 0});
+    return recs.back();
+  }
+  void noteInclude(const std::string& from, int64_t fromLine, const std::string& to, int64_t toLine, int32_t flag) {
+    if (recs.empty()) {
+      recs.push_back(Rec{from, fromLine, CpppListing::combineIncludeAction(0, flag), 0, 0});
+      recs.push_back(Rec{to, toLine, 3, 0, 0});
+      return;
+    }
+    for (std::size_t i = recs.size(); i-- > 0;) {
+      Rec& r = recs[i];
+      if (r.file == from && r.line < fromLine) {
+        recs.push_back(Rec{from, fromLine, CpppListing::combineIncludeAction(0, flag), 0, 0});
+        recs.push_back(Rec{to, toLine, 3, 0, 0});
+        return;
+      }
+      if (r.file == from && r.line == fromLine) {
+        r.action = CpppListing::combineIncludeAction(r.action, flag);
+        recs.push_back(Rec{to, toLine, 3, 0, 0});
+        return;
+      }
+    }
+  }
+};
+
+TEST_F(ListingTest, TheIndexPlacesRecordsAsTheWalkFromTheFirstDoes) {
+  source("a.c", "");
+  source("b.h", "");
+  source("c.h", "");
+  const char* files[] = {"a.c", "b.h", "c.h"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  for (int round = 0; round < 40; ++round) {
+    listing().reset();
+    WalkModel model;
+    for (int step = 0; step < 300; ++step) {
+      std::string file = files[next(3)], other = files[next(3)];
+      int64_t line = 1 + next(round % 2 ? 12 : 200), otherLine = 1 + next(40);
+      switch (next(4)) {
+        case 0:
+          listing().incNestLevel(at(file, line));
+          ++model.recordAt(file, line).delta;
+          break;
+        case 1:
+          listing().addMessage(at(file, line), "m");
+          ++model.recordAt(file, line).messages;
+          break;
+        default: {
+          int32_t flag = static_cast<int32_t>(next(3));
+          if (file == other && line == otherLine) break;
+          listing().noteSourceLine(at(file, line), at(other, otherLine), flag);
+          model.noteInclude(file, line, other, otherLine, flag);
+        }
+      }
+    }
+    std::vector<std::string> got, expected;
+    for (const ListingRecord& r : listing().records())
+      got.push_back(std::filesystem::path(r.position.file()).filename().string() + ":" +
+                    std::to_string(r.position.line()) + " a" + std::to_string(r.includeAction) + " d" +
+                    std::to_string(r.nestingDelta) + " m" + std::to_string(r.messages.size()));
+    for (const WalkModel::Rec& r : model.recs)
+      expected.push_back(r.file + ":" + std::to_string(r.line) + " a" + std::to_string(r.action) + " d" +
+                         std::to_string(r.delta) + " m" + std::to_string(r.messages));
+    ASSERT_EQ(got, expected) << "round " << round;
+  }
+}
+
 TEST_F(ListingTest, SourcesThatDoNotMatchTheirRecords) {
   // The source got shorter: lines it no longer has are not listed, their
   // messages still are.
