@@ -3,6 +3,12 @@
 // fastest times (FastestReporter). Run with --benchmark_repetitions=5 on a
 // shared machine.
 //
+// Section "translator": lines per second of TranslatorMain with "--dS"
+// (preprocess and parse) on a generated 100k-line source in the thread,
+// in-process ("-SAVEPP") and spawned ("-PREPSPAWN") modes, with mcpp
+// preprocessing the same source as the peer. Target: the thread mode at
+// least as fast as the in-process mode, which writes and rereads a file.
+//
 // Section "listing": the write time of the translation listing (title,
 // pages, every source line, a message on every tenth line) for sources of
 // 10k and 100k lines. Target: the time per line at 100k within 1.5 times
@@ -16,9 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Converter/driver/TranslatorMain.h"
+#include "Converter/driver/TranslatorStreams.h"
 #include "Converter/frontend/Frontend.h"
 #include "Converter/output/Output.h"
 #include "bench/FastestReporter.h"
@@ -84,6 +93,76 @@ const bool listingSection = [] {
     double large = times.Fastest("BM_ListingWrite/100000") / 100000.0;
     std::printf("listing: write %.1f ns/line at 10k lines, %.1f ns/line at 100k lines, ratio %.2f (target <= 1.5)\n",
                 small, large, small > 0 ? large / small : 0.0);
+  }});
+  return true;
+}();
+
+// ---- translator --------------------------------------------------------------
+
+// A generated source of kTranslatorLines lines: an include, macros, a
+// conditional, declarations and one-line functions.
+constexpr long kTranslatorLines = 100000;
+
+const std::string& translatorSource() {
+  static std::string path = [] {
+    std::string header = scratch() + "/board.h";
+    std::ofstream(header) << "#define SQR(x) ((x) * (x))\n#define PORT(n) (0x80 + (n))\n";
+    std::string source = scratch() + "/big.cpp";
+    std::ofstream out(source);
+    out << "#include \"board.h\"\n#if defined(__cplusplus)\nint cpp = 1;\n#endif\n";
+    for (long i = 5; i <= kTranslatorLines; ++i) {
+      if (i % 10 == 0)
+        out << "int f" << i << "(int a) { return SQR(a) + PORT(" << i % 8 << "); }\n";
+      else
+        out << "int v" << i << " = SQR(" << i % 100 << ") + " << i << ";\n";
+    }
+    return source;
+  }();
+  return path;
+}
+
+// One TranslatorMain run with "--dS" (preprocess and parse) over the
+// generated source; `mode` is "" (thread), "-SAVEPP" (in-process, the
+// output kept in a file that the parser rereads) or "-PREPSPAWN".
+void BM_TranslatorFront(benchmark::State& state, const char* mode) {
+  static std::ostringstream quiet;
+  translatorStreams() = TranslatorStreams{&quiet, &quiet, &quiet};
+  std::vector<std::string> arguments{"\"" ECPP_FOLDER "\"", "--dS", "-O:" + scratch()};
+  if (*mode) arguments.push_back(mode);
+  arguments.push_back(translatorSource());
+  for (auto _ : state) {
+    cpppState().messages.clear();
+    if (TranslatorMain(arguments) != 0) state.SkipWithError("the translation failed");
+    quiet.str("");
+  }
+  state.counters["lines_per_s"] =
+      benchmark::Counter(static_cast<double>(kTranslatorLines), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(BM_TranslatorFront, thread, "")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TranslatorFront, inprocess, "-SAVEPP")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TranslatorFront, spawned, "-PREPSPAWN")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: mcpp preprocessing the same source into /dev/null.
+void BM_McppPreprocess(benchmark::State& state) {
+  std::string command = "LANG=C mcpp -D__cplusplus=1 -I" + scratch() + " " + translatorSource() + " >/dev/null 2>&1";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("mcpp failed");
+}
+BENCHMARK(BM_McppPreprocess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool translatorSection = [] {
+  sections().push_back({"translator", [](const FastestReporter& times) {
+    double thread = times.Fastest("BM_TranslatorFront/thread");
+    double inProcess = times.Fastest("BM_TranslatorFront/inprocess");
+    double spawned = times.Fastest("BM_TranslatorFront/spawned");
+    double mcpp = times.Fastest("BM_McppPreprocess/");
+    auto rate = [](double ns) { return ns > 0 ? kTranslatorLines / (ns * 1e-9) : 0.0; };
+    std::printf("translator: --dS on %ld lines: thread %.0f lines/s, in-process %.0f lines/s, spawned %.0f lines/s\n",
+                kTranslatorLines, rate(thread), rate(inProcess), rate(spawned));
+    std::printf("translator: in-process time / thread time %.2f (target >= 1.0), spawned / thread %.2f\n",
+                thread > 0 ? inProcess / thread : 0.0, thread > 0 ? spawned / thread : 0.0);
+    std::printf("translator: mcpp alone (preprocessing only) %.0f lines/s; thread-mode translation time / mcpp time %.2f\n",
+                rate(mcpp), mcpp > 0 ? thread / mcpp : 0.0);
   }});
   return true;
 }();

@@ -14,7 +14,7 @@ target_link_libraries(translatorcore PUBLIC frontend cpplib platform)
 
 if(TARGET output)
   add_library(translator STATIC ${translator_dir}/TranslatorMain.cpp)
-  target_link_libraries(translator PUBLIC translatorcore output)
+  target_link_libraries(translator PUBLIC translatorcore driver output)
 
   add_executable(ecpp-translate ${translator_dir}/tools/ecpp_translate.cpp)
   target_link_libraries(ecpp-translate PRIVATE translator)
@@ -25,3 +25,7 @@ endif()
 if(NORVANE_TESTS)
   add_subdirectory(${translator_dir}/tests/translator ${CMAKE_CURRENT_BINARY_DIR}/tests/translator)
 endif()
+
+# Argument files through the splitter and the option parser.
+norvane_fuzz(translator_options_fuzz SOURCES ${translator_dir}/fuzz/TranslatorOptionsFuzz.cpp LIBS translatorcore
+  SEEDS fuzz/seeds/translator_options CRASHES tests/fuzz-crashes/translator_options)

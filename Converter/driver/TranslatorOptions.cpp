@@ -3,9 +3,12 @@
 // argument and "prefix" options its beginning, both without regard to case,
 // and a prefix option needs at least one character after the prefix (a bare
 // prefix matches nothing). What matches no row of its family is an illegal
-// option. Argument files and environment values are split and parsed from
-// their first element; they nest at most kArgumentFileDepth deep.
+// option. Argument files (regular files only) and environment values are
+// split and parsed from their first element; they nest at most
+// kArgumentFileDepth deep.
 #include "Converter/driver/TranslatorOptions.h"
+
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -186,7 +189,10 @@ bool parseArgumentSource(const std::string& a) {
     std::istringstream in(value);
     parseArgumentText(in);
   } else {
-    if (name.empty()) return true;
+    // Only a regular file is read: a folder holds no arguments, and a device
+    // or a pipe (/dev/zero, a FIFO) could be read for ever.
+    struct stat info;
+    if (name.empty() || ::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
     std::ifstream in(name, std::ios::binary);
     if (!in) return true;
     parseArgumentText(in);

@@ -267,6 +267,7 @@ TEST_F(OptionsTest, UnusableArgumentFilesAreQuietOrReported) {
       {"-AF", false},
       {"-AF" + folder_.string(), false},  // a directory reads as nothing
       {"-AF" + binary, false},
+      {"-AF/dev/zero", false},  // a device is never read (it would not end)
   };
   for (const Case& c : cases) {
     const TranslatorSettings& s = parse({c.option, "a.cpp"});
