@@ -99,26 +99,25 @@ const bool listingSection = [] {
 
 // ---- translator --------------------------------------------------------------
 
-// A generated source of kTranslatorLines lines: an include, macros, a
-// conditional, declarations and one-line functions.
+// A generated source of `lines` lines: an include, macros, a conditional,
+// declarations and one-line functions.
 constexpr long kTranslatorLines = 100000;
+constexpr long kPeerLines = 10000;
 
-const std::string& translatorSource() {
-  static std::string path = [] {
-    std::string header = scratch() + "/board.h";
-    std::ofstream(header) << "#define SQR(x) ((x) * (x))\n#define PORT(n) (0x80 + (n))\n";
-    std::string source = scratch() + "/big.cpp";
-    std::ofstream out(source);
-    out << "#include \"board.h\"\n#if defined(__cplusplus)\nint cpp = 1;\n#endif\n";
-    for (long i = 5; i <= kTranslatorLines; ++i) {
-      if (i % 10 == 0)
-        out << "int f" << i << "(int a) { return SQR(a) + PORT(" << i % 8 << "); }\n";
-      else
-        out << "int v" << i << " = SQR(" << i % 100 << ") + " << i << ";\n";
-    }
-    return source;
-  }();
-  return path;
+std::string translatorSource(long lines) {
+  std::string header = scratch() + "/board.h";
+  std::string source = scratch() + "/big" + std::to_string(lines) + ".cpp";
+  if (std::filesystem::exists(source)) return source;
+  std::ofstream(header) << "#define SQR(x) ((x) * (x))\n#define PORT(n) (0x80 + (n))\n";
+  std::ofstream out(source);
+  out << "#include \"board.h\"\n#if defined(__cplusplus)\nint cpp = 1;\n#endif\n";
+  for (long i = 5; i <= lines; ++i) {
+    if (i % 10 == 0)
+      out << "int f" << i << "(int a) { return SQR(a) + PORT(" << i % 8 << "); }\n";
+    else
+      out << "int v" << i << " = SQR(" << i % 100 << ") + " << i << ";\n";
+  }
+  return source;
 }
 
 // One TranslatorMain run with "--dS" (preprocess and parse) over the
@@ -129,7 +128,7 @@ void BM_TranslatorFront(benchmark::State& state, const char* mode) {
   translatorStreams() = TranslatorStreams{&quiet, &quiet, &quiet};
   std::vector<std::string> arguments{"\"" ECPP_FOLDER "\"", "--dS", "-O:" + scratch()};
   if (*mode) arguments.push_back(mode);
-  arguments.push_back(translatorSource());
+  arguments.push_back(translatorSource(kTranslatorLines));
   for (auto _ : state) {
     cpppState().messages.clear();
     if (TranslatorMain(arguments) != 0) state.SkipWithError("the translation failed");
@@ -142,27 +141,31 @@ BENCHMARK_CAPTURE(BM_TranslatorFront, thread, "")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_TranslatorFront, inprocess, "-SAVEPP")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_TranslatorFront, spawned, "-PREPSPAWN")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peer: mcpp preprocessing the same source into /dev/null.
+// The peer: mcpp preprocessing a source of the same kind into /dev/null. It
+// takes seconds per 10k lines of this input (about 6 s measured, most of it
+// system time), so it gets the 10k-line source and one iteration.
 void BM_McppPreprocess(benchmark::State& state) {
-  std::string command = "LANG=C mcpp -D__cplusplus=1 -I" + scratch() + " " + translatorSource() + " >/dev/null 2>&1";
+  std::string command =
+      "LANG=C mcpp -D__cplusplus=1 -I" + scratch() + " " + translatorSource(kPeerLines) + " >/dev/null 2>&1";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("mcpp failed");
 }
-BENCHMARK(BM_McppPreprocess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_McppPreprocess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 const bool translatorSection = [] {
   sections().push_back({"translator", [](const FastestReporter& times) {
-    double thread = times.Fastest("BM_TranslatorFront/thread");
-    double inProcess = times.Fastest("BM_TranslatorFront/inprocess");
-    double spawned = times.Fastest("BM_TranslatorFront/spawned");
+    double thread = times.Fastest("BM_TranslatorFront/thread/");
+    double inProcess = times.Fastest("BM_TranslatorFront/inprocess/");
+    double spawned = times.Fastest("BM_TranslatorFront/spawned/");
     double mcpp = times.Fastest("BM_McppPreprocess/");
-    auto rate = [](double ns) { return ns > 0 ? kTranslatorLines / (ns * 1e-9) : 0.0; };
+    auto rate = [](double ns, long lines = kTranslatorLines) { return ns > 0 ? lines / (ns * 1e-9) : 0.0; };
     std::printf("translator: --dS on %ld lines: thread %.0f lines/s, in-process %.0f lines/s, spawned %.0f lines/s\n",
                 kTranslatorLines, rate(thread), rate(inProcess), rate(spawned));
     std::printf("translator: in-process time / thread time %.2f (target >= 1.0), spawned / thread %.2f\n",
                 thread > 0 ? inProcess / thread : 0.0, thread > 0 ? spawned / thread : 0.0);
-    std::printf("translator: mcpp alone (preprocessing only) %.0f lines/s; thread-mode translation time / mcpp time %.2f\n",
-                rate(mcpp), mcpp > 0 ? thread / mcpp : 0.0);
+    double peer = rate(mcpp, kPeerLines);
+    std::printf("translator: mcpp preprocessing alone %.0f lines/s (10k lines); thread-mode translation / mcpp rate %.2f\n",
+                peer, peer > 0 ? rate(thread) / peer : 0.0);
   }});
   return true;
 }();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "Converter/CppLib/pp.h"
 #include "Converter/driver/PreprocessorLaunch.h"
 #include "Converter/driver/tests/translator/TranslatorFixture.h"
@@ -158,6 +160,34 @@ TEST_F(LaunchTest, ASecondThreadRunStartsOnlyAfterTheFirstHasEnded) {
     freeErrMsgChain(head.next);
   }
   takeErr();
+}
+
+TEST_F(LaunchTest, AChainIsAppendedFirstToLastAfterWhatTheListHolds) {
+  cpppState().messages.add(0, "earlier.cpp", 3, 0, "kept");
+  cpppState().messages.addChain(nullptr);
+  ASSERT_EQ(cpppState().messages.size(), 1u);
+  ErrMsgChain second{}, first{};
+  first.kind = 1;
+  std::strcpy(first.file, "a.h");
+  first.line = 7;
+  first.column = 10;
+  std::strcpy(first.text, "first");
+  first.next = &second;
+  std::strcpy(second.file, "b.h");
+  second.line = 9;
+  std::strcpy(second.text, "second");
+  cpppState().messages.addChain(&first);
+  const MessageList& m = cpppState().messages;
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].text, "kept");
+  EXPECT_EQ(m[1].file, "a.h");
+  EXPECT_EQ(m[1].line, 7);
+  EXPECT_EQ(m[1].number, 10);
+  EXPECT_EQ(m[1].kind, 1);
+  EXPECT_EQ(m[2].text, "second");
+  EXPECT_EQ(m[2].kind, 0);
+  cpppState().messages.clear();
+  EXPECT_TRUE(cpppState().messages.empty());
 }
 
 TEST_F(LaunchTest, DiagnosticLinesBecomeRecords) {

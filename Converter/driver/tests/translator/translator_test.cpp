@@ -92,6 +92,23 @@ class TranslatorRunTest : public TranslatorFixture {
 
 // --- ways out of a run ---
 
+TEST_F(TranslatorRunTest, ThePreprocessorFolderIsTheFolderOfArgumentZero) {
+  struct Case {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"\"/opt/norvane/bin/\"", "/opt/norvane/bin/"},
+      {"\"C:\\Keil\\bin\\sorrel.exe\"", "C:\\Keil\\bin\\"},
+      {"/usr/bin/quillon", "/usr/bin/"},
+      {"\"quillon\"", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    setPreprocessorFolder(c.path);
+    EXPECT_EQ(translatorSettings().preprocessorFolder, c.folder) << c.path;
+  }
+}
+
 TEST_F(TranslatorRunTest, NoArgumentsIsIllegal) {
   EXPECT_EQ(TranslatorMain(Strings{"\"/x/\""}), -1);
   EXPECT_EQ(takeErr(), "Illegal option `No arguments specified'\n");
