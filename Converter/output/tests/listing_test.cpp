@@ -110,6 +110,23 @@ TEST_F(ListingTest, TitleBlockPageHeaderPrefixesAndMessages) {
   EXPECT_EQ(text.find("int x;"), std::string::npos);
 }
 
+TEST_F(ListingTest, TheBannerAndTheDefaultHeader) {
+  // The library's banner: 30 characters of name and version, then the build
+  // date and time as "Mmm dd yyyy hh:mm:ss".
+  std::string banner = compilerBanner();
+  ASSERT_EQ(banner.size(), 50u);
+  EXPECT_EQ(banner.substr(0, 30), "Marlow COMPILER V2.28; BUILT: ");
+  EXPECT_EQ(banner[41], ' ');
+  EXPECT_EQ(banner[44], ':');
+  EXPECT_EQ(banner[47], ':');
+  listing().restoreDefaults();
+  EXPECT_EQ(listing().pageHeaderLine(), std::string(79, '-') + "\n");
+  // A width below the banner's length adds no dashes.
+  listing().setPageWidth(40);
+  listing().setBanner(banner);
+  EXPECT_EQ(listing().pageHeaderLine(), banner + "\n");
+}
+
 TEST_F(ListingTest, PagesOfTwentyTwoLinesAndCutLines) {
   source("main.c", numbered(1, 30));
   listing().addMessage(at("main.c", 30), "last");
