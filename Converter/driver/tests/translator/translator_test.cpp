@@ -609,6 +609,31 @@ TEST_F(TranslatorRunTest, ALinkObjectThatCannotBeWrittenFailsTheRun) {
       << messageText();
 }
 
+TEST_F(TranslatorRunTest, OddLinkNamesGiveALinkObjectOrAMessage) {
+  struct Case {
+    Strings objects;
+    const char* text;
+    bool present;  // whether the link object holds the text
+  } cases[] = {
+      {{"noext"}, "/* no files", false},  // no calls, but the list is not empty
+      {{"///", "...", "\\"}, "void _2initializer(void)", true},
+      {{"\xc3\xa9t\xc3\xa9.cpp"}, "void _2init_module_", true},
+      {{"dir/.cpp", "a.b.c.LIB"}, "void _2init_lib_", true},
+  };
+  for (const Case& c : cases) {
+    Strings arguments = {"-LLINK:" + path("odd_lnk.c")};
+    arguments.insert(arguments.end(), c.objects.begin(), c.objects.end());
+    cpppState().messages.clear();
+    EXPECT_EQ(run(arguments), 0) << ::testing::PrintToString(c.objects) << messageText();
+    std::string link = read(path("odd_lnk.c"));
+    EXPECT_EQ(link.find(c.text) != std::string::npos, c.present) << link;
+  }
+  // A link file name that is only a separator names a folder: a message.
+  cpppState().messages.clear();
+  EXPECT_EQ(run({"-LLINK:/", "a.cpp"}), 1);
+  EXPECT_NE(messageText().find("error cannot write the link object"), std::string::npos) << messageText();
+}
+
 // --- many runs ---
 
 TEST_F(TranslatorRunTest, AThousandRunsEachGiveWhatTheyGiveAlone) {
