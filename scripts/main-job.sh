@@ -12,7 +12,7 @@
 #   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
 if [ "${1:-}" = "--targets" ]; then
-  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run"
+  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run ecpp ecpp-translate"
   exit 0
 fi
 build=$1
@@ -44,3 +44,11 @@ echo "== samples/blinky/blinky.omf loaded through the device into the simulator 
 "$build/bin/tarvel-run" --mode sim --dump code:0:0x20 "$sample/blinky.omf"
 echo "== The same program over the link into the virtual emulator (tarvel-run --mode emu --virtual-emulator) =="
 "$build/bin/tarvel-run" --mode emu --virtual-emulator --dump code:0:0x20 "$sample/blinky.omf"
+echo
+
+echo "== EC++ translator, front half: samples/counter/counter.cpp preprocessed and parsed (ecpp-translate --dS --dP) =="
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bin/ecpp-translate" --dS --dP "-O:$work" "$top/samples/counter/counter.cpp"
+echo "   the syntax tree in counter_parse.out, its first lines:"
+head -n 12 "$work/counter_parse.out"
