@@ -3,5 +3,6 @@
 #pragma once
 
 #include "platform/MovableMemory.h"
+#include "platform/ProgramPath.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
