@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/MovableMemory.h"
+#include "platform/Process.h"
 #include "platform/ProgramPath.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
