@@ -92,7 +92,13 @@ int runProgram(const std::string& programPath, const std::vector<std::string>& a
 
   platform::ChildProcess child;
   std::string error;
-  if (!child.start(request, &error)) throw CppComp::CppSpawnException(programPath + ":" + error);
+  if (!child.start(request, &error)) {
+    // The message names the program itself; the tool's message carries
+    // only the system's reason after the path.
+    const std::string prefix = "cannot start " + file + ": ";
+    if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
+    throw CppComp::CppSpawnException(programPath + ":" + error);
+  }
   runningGroup.store(child.pid());
   std::optional<platform::ExitStatus> status = child.wait(&error);
   runningGroup.store(0);
