@@ -9,18 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "Converter/driver/tests/ToolTestUtil.h"
+
 namespace {
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-  }
-  return out;
-}
+using tooltest::commandOutput;
 
 const std::set<std::string> kExported = {"ReadRegistry", "FreeArray", "getProductVersion"};
 

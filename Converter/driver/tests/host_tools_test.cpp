@@ -26,18 +26,6 @@ namespace {
 using namespace tooltest;
 using Args = std::vector<std::string>;
 
-// Output of a shell command (the test's own peers: ar, strace).
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 // Compiles one file with the host compiler as the driver does.
 int compile(VC60Compiler& compiler, const std::string& source, const std::string& object,
             bool translated) {
