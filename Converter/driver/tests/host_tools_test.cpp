@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Converter/driver/CppException.h"
@@ -230,6 +232,37 @@ TEST(HostTools, OddExitsAreJudgedNotHung) {
     EXPECT_EQ(compiler.isFailure(code), c.failure);
   }
   EXPECT_EQ(fs::file_size(scratch / "output"), 0u);  // the last case wrote nothing
+}
+
+// The compile's interrupt ends the running program's whole group: the
+// program and the child it started.
+TEST(HostTools, InterruptEndsTheProgramGroup) {
+  ScratchFolder scratch;
+  const std::string started = scratch / "started";
+  writeFile(scratch / "cc", "#!/bin/sh\nsleep 30 &\necho $! > '" + started + ".tmp'\nmv '" + started +
+                                ".tmp' '" + started + "'\nwait\n", 0755);
+  VC60Compiler compiler(scratch.path());
+  std::thread interrupter([&] {
+    while (!fs::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    tools::endRunningProgram();
+  });
+  const int code = compiler.run();
+  interrupter.join();
+  EXPECT_EQ(code, 128 + 9);
+  EXPECT_TRUE(compiler.isFailure(code));
+  const pid_t sleeper = static_cast<pid_t>(std::stol(readFile(started)));
+  // The sleeper was killed with its group: gone, or a zombie until init
+  // reaps it.
+  auto alive = [](pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+  };
+  for (int tries = 0; alive(sleeper) && tries < 500; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(alive(sleeper));
+  tools::endRunningProgram();  // with nothing running: nothing happens
 }
 
 TEST(ProgramLocation, CaseAndOrder) {
