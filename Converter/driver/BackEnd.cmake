@@ -37,7 +37,7 @@ set_target_properties(convert PROPERTIES
   LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/convert.map)
 
 norvane_fuzz(pe_version_fuzz SOURCES fuzz/PeVersionFuzz.cpp LIBS toolinfo
-  SEEDS fuzz/seeds/pe_version CRASHES tests/fuzz-crashes/pe_version)
+  SEEDS tests/fixtures/pe CRASHES tests/fuzz-crashes/pe_version)
 
 if(NORVANE_TESTS)
   add_subdirectory(tests)

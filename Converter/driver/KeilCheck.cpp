@@ -114,6 +114,8 @@ std::string c51LogPath() {
 }
 
 bool checkKeilInstallation() {
+  // Without its own path the program cannot name its folder in the log.
+  if (platform::RunningProgramPath().empty()) return false;
   std::remove(c51LogPath().c_str());
   std::optional<std::string> root = keilRoot();
   if (!root) {
