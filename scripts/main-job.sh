@@ -10,7 +10,7 @@
 #   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
 if [ "${1:-}" = "--targets" ]; then
-  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump"
+  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump ecpp ecpp-translate"
   exit 0
 fi
 build=$1
@@ -36,3 +36,11 @@ echo
 
 echo "== Chip configuration of the 80C52 (chipconfig-dump --chip 5): spaces, CPU registers and flags =="
 "$build/bin/chipconfig-dump" --chip 5 | grep -E '^(chip|space|cpu-registers|cpu-flags|result) '
+echo
+
+echo "== EC++ translator, front half: samples/counter/counter.cpp preprocessed and parsed (ecpp-translate --dS --dP) =="
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bin/ecpp-translate" --dS --dP "-O:$work" "$top/samples/counter/counter.cpp"
+echo "   the syntax tree in counter_parse.out, its first lines:"
+head -n 12 "$work/counter_parse.out"

@@ -70,6 +70,7 @@ void finishRun(int status) {
   }
   if (tl_onRunThread) g_runThread.store(-1, std::memory_order_release);
   g_status.store(status, std::memory_order_release);
+  g_status.notify_all();
 }
 
 // Opens a file named by -imacros or -include and reads it; a failure ends
@@ -280,6 +281,7 @@ int guardedRun(int argc, char** argv, ErrMsgChain* diagHead, Prepare prepare) {
     finishRun(status);
   } catch (...) {
     g_status.store(status, std::memory_order_release);
+    g_status.notify_all();
   }
   return status;
 }
@@ -330,6 +332,11 @@ intptr_t pp_start_thread(PpStartRecord* record) {
 }
 
 int pp_status() { return g_status.load(std::memory_order_acquire); }
+
+int pp_wait_status() {
+  g_status.wait(-1, std::memory_order_acquire);
+  return g_status.load(std::memory_order_acquire);
+}
 
 void pp_reset() {
   if (g_runThread.load(std::memory_order_acquire) != -1) return;

@@ -45,6 +45,11 @@ void pp_thread_proc(PpStartRecord* record);
 // diagnostics list is complete.
 int pp_status();
 
+// Blocks (without polling) until the status of the last run is no longer -1
+// and returns it. Only for a run that has been started: after a reset with
+// no run under way it would wait for ever.
+int pp_wait_status();
+
 // Returns the whole run state to its initial values. Does nothing while a
 // run thread is marked.
 void pp_reset();

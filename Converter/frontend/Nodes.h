@@ -85,6 +85,9 @@ class CpppAst_SimpleName : public CpppAst_Name {
   CpppAst* getRefObject() override { return refObject; }
   void setRefObject(CpppAst* object) override;
   CpppAst* copyTree() override;
+  // Gives the name its C name once; defined with the output names
+  // (Converter/output), which the C writer links.
+  void assignOutputName(CpppName cName);
 
   CpppIdent identifier;
   void* declScope = nullptr;         // parse-time context recorded by lookups
@@ -92,6 +95,7 @@ class CpppAst_SimpleName : public CpppAst_Name {
   CpppAst* secondRef = nullptr;      // a second object reference
   uint8_t nameFlag = 0;
   CpppName outputName;               // the name's own output text
+  uint8_t outputNameAssigned = 0;    // assignOutputName has given the C name
   uint8_t viaBaseStruct = 0;         // written as "_base_struct."
   uint8_t viaThis = 0;               // written as "(this->"
   uint8_t viaThisDeref = 0;          // written as "*(this->"

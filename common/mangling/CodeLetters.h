@@ -146,5 +146,8 @@ static_assert(std::size(kOperators) == 46);
 inline constexpr std::string_view kSeparatorCharacters = " .~`!@#$%^&()-+={}[];',";
 static_assert(kSeparatorCharacters.size() == 23);
 inline constexpr std::string_view kBase32Digits = "0123456789abcdefghijklmnopqrstuv";
+// Any other byte that cannot stand in an identifier: "_x" and two small
+// hexadecimal digits ('x' is no base-32 digit, so the forms never meet).
+inline constexpr std::string_view kByteEscape = "_x";
 
 }  // namespace mangling

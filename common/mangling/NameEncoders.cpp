@@ -145,18 +145,42 @@ std::string makeCName(std::string_view mangled, int kind, bool hashPrefix) {
   }
 }
 
+namespace {
+
+bool isIdentifierCharacter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+int hexValue(char c) {
+  std::size_t digit = kHexDigits.find(c);
+  return digit == std::string_view::npos ? -1 : static_cast<int>(digit);
+}
+
+}  // namespace
+
+// A separator becomes "_" and its table position, an underscore "__", a
+// capital its small letter; any other byte that cannot stand in a C
+// identifier (':', '/', '\', control bytes, bytes from 0x80, ...) becomes
+// "_x" and two small hexadecimal digits, a form no table escape writes.
 std::string escapeIdentifier(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
   for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
     std::size_t position = kSeparatorCharacters.find(c);
-    if (c != '\0' && position != std::string_view::npos) {
+    if (position != std::string_view::npos) {
       out += '_';
       out += kBase32Digits[position];
     } else if (c == '_') {
       out += "__";
-    } else {
+    } else if (isIdentifierCharacter(byte)) {
       out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else {
+      out += kByteEscape;
+      out += kHexDigits[byte >> 4];
+      out += kHexDigits[byte & 15];
     }
   }
   return out;
@@ -167,13 +191,27 @@ bool unescapeIdentifier(std::string_view escaped, std::string& text) {
   for (std::size_t i = 0; i < escaped.size(); ++i) {
     char c = escaped[i];
     if (c != '_') {
-      if (c >= 'A' && c <= 'Z') return false;  // the escape writes none
+      if ((c >= 'A' && c <= 'Z') || !isIdentifierCharacter(static_cast<unsigned char>(c)))
+        return false;  // the escape writes none
       text += c;
       continue;
     }
     if (++i == escaped.size()) return false;
     if (escaped[i] == '_') {
       text += '_';
+      continue;
+    }
+    if (escaped[i] == kByteEscape[1]) {
+      if (i + 2 >= escaped.size()) return false;
+      int high = hexValue(escaped[i + 1]), low = hexValue(escaped[i + 2]);
+      if (high < 0 || low < 0) return false;
+      char byte = static_cast<char>(high * 16 + low);
+      // Only bytes that no other form writes come back from this one.
+      if (isIdentifierCharacter(static_cast<unsigned char>(byte)) ||
+          kSeparatorCharacters.find(byte) != std::string_view::npos)
+        return false;
+      text += byte;
+      i += 2;
       continue;
     }
     std::size_t position = kBase32Digits.find(escaped[i]);

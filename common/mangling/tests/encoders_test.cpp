@@ -2,6 +2,8 @@
 // relies on; the hash digits are checked against a hash computed here.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "common/mangling/Mangling.h"
 
 using namespace mangling;
@@ -88,11 +90,45 @@ TEST(NameEncoders, CNameKindsWithAndWithoutPrefix) {
 TEST(NameEncoders, IdentifierEscapeCoversEverySeparator) {
   std::string all(kSeparatorCharacters);
   EXPECT_EQ(escapeIdentifier(all), "_0_1_2_3_4_5_6_7_8_9_a_b_c_d_e_f_g_h_i_j_k_l_m");
-  EXPECT_EQ(escapeIdentifier("A_z/"), "a__z/");
+  EXPECT_EQ(escapeIdentifier("A_z09"), "a__z09");
   std::string back;
   ASSERT_TRUE(unescapeIdentifier(escapeIdentifier("my file_(1).cpp"), back));
   EXPECT_EQ(back, "my file_(1).cpp");
   for (const char* bad : {"_", "a_n", "_z", "Abc", "x_"}) EXPECT_FALSE(unescapeIdentifier(bad, back)) << bad;
+}
+
+// Bytes that are neither identifier characters nor separators would give
+// a C file no compiler accepts; they become "_x" and two hex digits.
+TEST(NameEncoders, IdentifierEscapeOfBytesOutsideTheTable) {
+  struct Case {
+    std::string text, escaped;
+  } cases[] = {
+      {"my:file.cpp", "my_x3afile_1cpp"},
+      {"a/b\\c", "a_x2fb_x5cc"},
+      {"?*<>|\"", "_x3f_x2a_x3c_x3e_x7c_x22"},
+      {std::string("\0\x01\x1f\x7f", 4), "_x00_x01_x1f_x7f"},
+      {"\xc3\xa9t\xc3\xa9.cpp", "_xc3_xa9t_xc3_xa9_1cpp"},
+      {"\xff", "_xff"},
+  };
+  for (const Case& c : cases) {
+    std::string escaped = escapeIdentifier(c.text);
+    EXPECT_EQ(escaped, c.escaped);
+    for (char e : escaped)
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(e)) || e == '_') << escaped;
+    std::string back;
+    ASSERT_TRUE(unescapeIdentifier(escaped, back)) << escaped;
+    EXPECT_EQ(back, c.text);
+  }
+  // Every single byte survives the round trip and comes out as identifier text.
+  for (int b = 0; b < 256; ++b) {
+    std::string one(1, static_cast<char>(b)), back;
+    ASSERT_TRUE(unescapeIdentifier(escapeIdentifier(one), back)) << b;
+    EXPECT_EQ(back, b >= 'A' && b <= 'Z' ? std::string(1, static_cast<char>(b - 'A' + 'a')) : one) << b;
+  }
+  // A byte form that another form writes, or cut short, is no escape's output.
+  std::string back;
+  for (const char* bad : {"_x41", "_x2e", "_x5f", "_x3", "_x", "_x3A", "_xg0", "a/b"})
+    EXPECT_FALSE(unescapeIdentifier(bad, back)) << bad;
 }
 
 TEST(NameEncoders, OperatorCodesAndPredicates) {

@@ -102,6 +102,8 @@ TEST(Demangle, DataAndGeneratedNames) {
       {"_2cleaner", "program clean-up"},
       {"_2init_module_my_dfile_1cpp", "module initialiser (my-file.cpp)"},
       {"_2destr_module_main_1cpp", "module clean-up (main.cpp)"},
+      {"_2init_module_my_x3afile_1cpp", "module initialiser (my:file.cpp)"},
+      {"_2init_module_src_x2fm_1cpp", "module initialiser (src/m.cpp)"},
       {"_2init_lib_lib__x_02", "library initialiser (lib_x 2)"},
       {"_2destr_lib_lib__x_02", "library clean-up (lib_x 2)"},
       {"3Foo", "Foo"},

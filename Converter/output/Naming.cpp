@@ -1,0 +1,49 @@
+// The process-wide naming state: hash-prefix setting, local-static counter
+// and name map, with makeCName and localStaticName reading them.
+#include "Converter/output/Naming.h"
+
+namespace {
+
+struct NamingState {
+  bool hashPrefix = true;
+  uint32_t localStatics = 0;
+  CpppNameMap map;
+};
+
+NamingState& state() {
+  static NamingState s;
+  return s;
+}
+
+}  // namespace
+
+bool hashPrefixOn() { return state().hashPrefix; }
+
+void setHashPrefix(bool on) { state().hashPrefix = on; }
+
+std::string makeCName(std::string_view mangled, int kind) {
+  return mangling::makeCName(mangled, kind, state().hashPrefix);
+}
+
+std::string localStaticName(std::string_view name) {
+  return mangling::localStaticName(name, state().localStatics++);
+}
+
+uint32_t localStaticCounter() { return state().localStatics; }
+
+const std::string& CpppNameMap::cNameFor(std::string_view mangled, int kind) {
+  auto it = entries_.find(mangled);
+  if (it == entries_.end()) it = entries_.emplace(std::string(mangled), makeCName(mangled, kind)).first;
+  return it->second;
+}
+
+const std::string* CpppNameMap::find(std::string_view mangled) const {
+  auto it = entries_.find(mangled);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+CpppNameMap& nameMap() { return state().map; }
+
+void clearNameMap() { state().map.clear(); }
+
+void resetNamingState() { state() = NamingState(); }
