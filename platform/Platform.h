@@ -4,5 +4,6 @@
 
 #include "platform/MovableMemory.h"
 #include "platform/Process.h"
+#include "platform/ProgramPath.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"

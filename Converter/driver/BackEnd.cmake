@@ -1,0 +1,44 @@
+# The back-end tools and libconvert.so.
+#
+# toolinfo/ holds the three functions the library exports (registry path,
+# buffer release, product version) and the PE version reader; the IDE can
+# compile that folder in as well. Everything of the compiler library is
+# built with hidden visibility; the version script keeps every other symbol
+# of the static libraries out of the dynamic table, and -Bsymbolic binds the
+# library's own calls of its exported functions inside it, so a program that
+# carries its own copies cannot interpose them.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+add_library(toolinfo STATIC toolinfo/ToolInfo.cpp toolinfo/PeVersion.cpp)
+target_include_directories(toolinfo PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(toolinfo PUBLIC platform)
+
+add_library(backendtools STATIC
+  BackEndTool.cpp LinkTools.cpp HostTools.cpp EnvPathList.cpp
+  ToolProcess.cpp PathNoCase.cpp KeilCheck.cpp)
+target_include_directories(backendtools PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(backendtools PUBLIC toolinfo platform)
+
+# The library compiles the exported functions itself and carries the whole
+# of the compiler's static libraries, referenced or not.
+# The translator tool calls TranslatorMain of the translator library.
+if(TARGET translator)
+  target_sources(backendtools PRIVATE TranslatorTool.cpp)
+  target_link_libraries(backendtools PUBLIC translator)
+endif()
+
+add_library(convert SHARED toolinfo/ToolInfo.cpp toolinfo/PeVersion.cpp)
+target_include_directories(convert PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(convert PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,backendtools>" platform)
+target_link_options(convert PRIVATE
+  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,--no-undefined)
+set_target_properties(convert PROPERTIES
+  LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/convert.map)
+
+norvane_fuzz(pe_version_fuzz SOURCES fuzz/PeVersionFuzz.cpp LIBS toolinfo
+  SEEDS tests/fixtures/pe CRASHES tests/fuzz-crashes/pe_version)
+
+if(NORVANE_TESTS)
+  add_subdirectory(tests)
+endif()

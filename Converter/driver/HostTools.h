@@ -1,0 +1,48 @@
+// The host back end: the machine's C compiler "cc", archiver "ar" and "cc"
+// again as the linker, so translated EC++ programs are built and run on this
+// computer. Every file name and folder is one element of the vector, without
+// quotes: no command line is parsed on the way to the program.
+//
+// Compiler vector for a translated source: the program, the fixed options
+// ("-Ifolder", "-Ddefinition", "-Uname"), "-x" "c" and the source (so a file
+// named B.C is compiled as C), "-o" and the object, "-std=c89", "-c". A user's
+// C file gets no "-std=c89".
+#pragma once
+
+#include <string>
+
+#include "Converter/driver/BackEndTool.h"
+#include "Converter/driver/LinkTools.h"
+
+class VC60Compiler : public CompilerTool {
+ public:
+  explicit VC60Compiler(const std::string& searchFolder);
+
+  int run() override;
+  bool isFailure(int code) override;
+  void setInputFile(const std::string& file) override;
+  void setOutputFile(const std::string& file) override;
+  void addIncludeDir(const std::string& folder) override;
+  void addDefine(const std::string& definition) override;
+  void addUndefine(const std::string& name) override;
+  std::string defaultOutputExtension() override;
+};
+
+// "ar rcs library inputs..."; an old archive of that name is removed first,
+// so a rebuilt library never keeps members of an earlier build.
+class VC60Librarian : public LibrarianTool {
+ public:
+  explicit VC60Librarian(const std::string& searchFolder);
+
+  int run() override;
+  bool isFailure(int code) override;
+};
+
+// "cc inputs... -o program".
+class VC60Linker : public LinkerTool {
+ public:
+  explicit VC60Linker(const std::string& searchFolder);
+
+  int run() override;
+  bool isFailure(int code) override;
+};
