@@ -44,4 +44,6 @@ class CpppLookaheadDriver {
   std::vector<int32_t> saved_;
   int32_t nextConstruct_ = Block;
   int32_t parenDepth_ = 0;
+  bool conditionOpen_ = false;  // the outermost open "(" follows if, while, for or switch
+  int32_t lastCode_ = 0;        // the code observed before the current one
 };

@@ -11,6 +11,7 @@
 
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/LookaheadDriver.h"
+#include "Converter/frontend/ParserNodes.h"
 #include "Converter/frontend/Scanner.h"
 #include "Converter/frontend/TokenCodes.h"
 
@@ -37,20 +38,42 @@ void CpppTokenBuffer::reset() {
   restart_ = true;
   delivered_ = false;
   fault_.clear();
+  holding_ = false;  // dropped like the records not delivered
   driver_->reset();
   CpppScanner::clearValue();
 }
 
-int32_t CpppTokenBuffer::fill() {
-  int32_t code = CpppScanner::CPPP_real_yylex();
-  CpppToken& token = records_[count_];
-  token.code = code;
+CpppToken CpppTokenBuffer::scan() {
+  if (holding_) {
+    holding_ = false;
+    return held_;
+  }
+  CpppToken token;
+  token.code = CpppScanner::CPPP_real_yylex();
   token.value = CpppScanner::takeValue();
   token.position = CpppScanner::currentSourcePosition();
-  token.classified = false;
-  token.indexed = false;
   token.textAt = static_cast<uint32_t>(CpppScanner::lastTextOffset());
   token.textLength = static_cast<uint32_t>(CpppScanner::lastText().size());
+  return token;
+}
+
+int32_t CpppTokenBuffer::fill() {
+  CpppToken scanned = scan();
+  // "a" "b" is the one literal "ab"; the first token that is no string
+  // literal is held for the next fill.
+  while (scanned.code == CpppTok::String) {
+    CpppToken next = scan();
+    if (next.code != CpppTok::String) {
+      held_ = next;
+      holding_ = true;
+      break;
+    }
+    CpppParserNodes::joinStringLiterals(scanned.value.node, next.value.node);
+    scanned.textLength = next.textAt + next.textLength - scanned.textAt;
+  }
+  int32_t code = scanned.code;
+  CpppToken& token = records_[count_];
+  token = scanned;
   ++count_;
   noteCode(count_ - 1);
   return code;

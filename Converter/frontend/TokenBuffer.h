@@ -4,6 +4,10 @@
 // at a time. Offsets are counted from the read index: offset 0 is the
 // token the parser gets next.
 //
+// Adjacent string literals are joined into one token as they are scanned
+// (also across lines, line markers and macro expansions): the token after
+// a string literal is scanned at once and held until the next fill.
+//
 // After a ",", ";", "{" or "}" is delivered, tokens scanned ahead are
 // classified again (reopen), since the declaration just finished may have
 // made a name a type name. To keep that linear on long initializer lists,
@@ -113,9 +117,12 @@ class CpppTokenBuffer : public CpppTokenSource {
  private:
   CpppToken* record(int32_t offset);  // fills from the scanner as needed; null on a fault
   int32_t fill();
+  CpppToken scan();                   // the next scanned token (the held one first)
   void noteCode(int32_t index);       // lists a record whose code reopen may change
 
   CpppTokenArray records_;
+  CpppToken held_;                    // scanned after a string literal, not yet filled
+  bool holding_ = false;
   int32_t read_ = 0;
   int32_t count_ = 0;
   std::vector<int32_t> recodable_;    // ascending record indices

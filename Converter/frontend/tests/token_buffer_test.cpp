@@ -207,4 +207,43 @@ TEST_F(TokenBufferTest, ANegativeRecordIndexIsAFaultThatAbandonsDelivery) {
   EXPECT_EQ(buffer.nextToken(value), CpppTok::Int);
 }
 
+// Adjacent string literals reach the parser as one literal, each piece
+// decoded before the join ("\x4" "1" is two characters, not "\x41").
+struct JoinCase {
+  const char* name;
+  const char* source;
+  const char* text;  // the joined literal's decoded text
+  int wide;
+  int32_t after;      // the code delivered after the literal
+  int64_t afterLine;  // and its line
+};
+
+const JoinCase kJoins[] = {
+    {"OnOneLine", "\"abc\" \"def\" x", "abcdef", 0, CpppTok::OtherName, 1},
+    {"AcrossLines", "\"a\"\n  \"b\"\n\"c\"\nx", "abc", 0, CpppTok::OtherName, 4},
+    {"OverACommentAndALineMarker", "\"a\" /* c */\n# 40 \"other.h\"\n\"b\" ;", "ab", 0, ';', 40},
+    {"WideWithWide", "L\"a\" L\"b\" ;", "ab", 1, ';', 1},
+    {"EscapesDecodedBeforeTheJoin", "\"\\x4\" \"1\" ;", "\x04" "1", 0, ';', 1},
+    {"ACharacterLiteralIsNotJoined", "\"a\" 'b'", "a", 0, CpppTok::Character, 1},
+    {"ALoneLiteralBeforeTheEnd", "\"a\"", "a", 0, 0, 1},
+};
+
+class StringJoin : public TokenBufferTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(StringJoin, DeliversOneLiteral) {
+  const JoinCase& c = GetParam();
+  open(std::string("# 1 \"join.c\"\n") + c.source);
+  ASSERT_EQ(buffer.nextToken(value), CpppTok::String) << c.source;
+  auto* literal = dynamic_cast<CpppAst_String*>(value.node);
+  ASSERT_NE(literal, nullptr);
+  EXPECT_EQ(literal->text, c.text);
+  EXPECT_EQ(literal->wide, c.wide);
+  EXPECT_EQ(literal->beginPosition().line(), 1);
+  EXPECT_EQ(buffer.nextToken(value), c.after);
+  EXPECT_EQ(buffer.tokenPosition().line(), c.afterLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adjacent, StringJoin, ::testing::ValuesIn(kJoins),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
