@@ -35,6 +35,8 @@ bool isPlainSpecifier(int32_t c) {
   }
 }
 
+bool isMemorySpace(int32_t c) { return c >= Bdata && c <= Xdata; }
+
 bool isClassKey(int32_t c) { return c == ClassKey || c == Enum || c == StructKey || c == UnionKey; }
 
 bool isTypeNameStart(int32_t c) {
@@ -258,10 +260,12 @@ int32_t CpppLookahead::declarator(int32_t at) {
   return at;
 }
 
+// Memory spaces pass too: after "*" one says where the pointer lives, and
+// right after "(" one is the space of the pointee (void (code *)(void)).
 int32_t CpppLookahead::skipPtrOperators(int32_t at) {
   for (;;) {
     int32_t c = peek(at);
-    if (c == '*' || c == '&' || c == Const || c == Volatile) {
+    if (c == '*' || c == '&' || c == Const || c == Volatile || isMemorySpace(c)) {
       ++at;
     } else if (c == MemberPointerMarker) {
       while (peek(at) != '*') {
@@ -465,7 +469,8 @@ int32_t CpppLookahead::abstractDeclarator(int32_t at) {
   at = skipPtrOperators(at);
   if (at >= 0 && peek(at) == '(') {
     int32_t next = peek(at + 1);
-    if (next == '(' || next == '&' || next == '*' || next == '[' || next == MemberPointerMarker) {
+    if (next == '(' || next == '&' || next == '*' || next == '[' || next == MemberPointerMarker ||
+        isMemorySpace(next)) {
       int32_t open = at;
       at = abstractDeclarator(at + 1);
       if (at >= 0 && peek(at) == ')') {

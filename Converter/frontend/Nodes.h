@@ -687,6 +687,7 @@ CPPP_PLAIN_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
 CPPP_PLAIN_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
 CPPP_PLAIN_NODE(FctDeclarator, CpppAst_Declarator)            // declarator, ArgDeclList, qualifiers
 CPPP_PLAIN_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
+CPPP_PLAIN_NODE(SpacePtrDeclarator, CpppAst_Declarator)       // declarator, qualifiers, memory space of the pointee
 CPPP_PLAIN_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers
 CPPP_PLAIN_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
 CPPP_PLAIN_NODE(PureDeclarator, CpppAst_Declarator)           // declarator of "= 0"

@@ -73,6 +73,12 @@ const StreamCase kStreams[] = {
      "369 308 373 123 291 368 373 58 374 44 58 374 59 125 59 0"},
     {"InterruptFunctionDefinition", "void isr(void) interrupt 1 using 2 { }",
      "372 322 368 373 40 322 41 316 374 314 374 123 125 0"},
+    {"MemorySpaceAfterTheStar", "char xdata * data p;", "262 289 368 42 284 373 59 0"},
+    {"ConstAndSpaceAfterTheStar", "typedef void (*H)(void); H * const code table[2];",
+     "318 322 368 40 42 373 41 40 322 41 59 355 368 42 264 283 373 91 374 93 59 0"},
+    {"SpaceBeforeTheStarInACast", "void g() { ((void (code *)(void))0)(); }",
+     "372 322 368 373 40 41 123 40 40 322 370 362 283 42 41 40 322 41 41 376 41 40 41 59 125 0"},
+    {"SpaceBeforeTheStarInADeclarator", "void (code * reset)(void);", "322 368 40 283 42 373 41 40 322 41 59 0"},
     {"AbsoluteAddress", "xdata char port _at_ 0x8000;", "289 262 368 373 273 374 59 0"},
 };
 
