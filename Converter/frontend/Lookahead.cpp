@@ -363,6 +363,7 @@ int32_t CpppLookahead::declaratorSuffixes(int32_t at) {
       ++at;
     } else if (c == '(') {
       int32_t close = paramList(at + 1);
+      if (close >= 0 && peek(close) == 0) return close;  // cut short by the end of input
       if (close < 0 || peek(close) != ')') return at;
       at = close + 1;
       bool attributeSeen = false;
@@ -407,10 +408,14 @@ int32_t CpppLookahead::paramList(int32_t at) {
         result = at + 1;
         break;
       }
+      if (peek(at) == 0) {  // the end of input after "(" or ","
+        result = at;
+        break;
+      }
       at = paramDecl(at);
       if (at < 0) break;
       int32_t c = peek(at);
-      if (c == ')') {
+      if (c == ')' || c == 0) {
         result = at;
         break;
       }
@@ -515,6 +520,12 @@ int32_t CpppLookahead::initializer(int32_t at) {
   int32_t stop = skipInitializer(at + 1, parenthesised);
   if (stop < 0) return -1;
   if (!parenthesised) return stop;
+  // A ";" before the ")" (int x(1;) still makes a declaration, so that the
+  // parser reports the ";" where the initializer broke off.
+  if (peek(stop) == ';') {
+    recordRetag(at, InitializerParen);
+    return stop;
+  }
   if (peek(stop) != ')') return -1;
   recordRetag(at, InitializerParen);
   return stop + 1;
@@ -531,8 +542,9 @@ int32_t CpppLookahead::skipInitializer(int32_t at, bool parenthesised) {
       if (depth == 0) return at;
       --depth;
     } else if (c == ';') {
-      if (depth == 0) return at;
-      return -1;
+      // No initializer holds a ";": one inside brackets ends it unclosed
+      // (int x = (1;), and the parser then reports that ";".
+      return at;
     } else if (c == ',' && depth == 0 && !parenthesised) {
       return at;
     }
@@ -601,7 +613,9 @@ int32_t CpppLookahead::declaratorList(int32_t at, bool bitFieldsAllowed) {
       at = end + 1;
       continue;
     }
-    if (c == ':' || c == ';' || c == '{') return end;
+    // The end of input stops a declaration cut short there, so that the
+    // parser reports the end of the file rather than its first declarator.
+    if (c == ':' || c == ';' || c == '{' || c == 0) return end;
     return -1;
   }
 }

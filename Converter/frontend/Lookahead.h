@@ -43,6 +43,12 @@ class CpppLookahead {
   int32_t paramDecl(int32_t at);
   int32_t typeId(int32_t at);
   int32_t typeInParens(int32_t at);
+  // The end of the declaration specifiers from `at` (at itself when there
+  // are none, -1 when they are malformed).
+  int32_t specifiersEnd(int32_t at) {
+    int32_t lastName = -1;
+    return declSpecifiers(at, lastName);
+  }
 
   int32_t peek(int32_t offset);
   CpppParseValue peekValue(int32_t offset);

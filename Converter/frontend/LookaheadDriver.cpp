@@ -148,11 +148,35 @@ void CpppLookaheadDriver::startDeclaration(int32_t a) {
       stop = lookahead.scanDeclaration(a, true, false, false);
       break;
   }
-  if (stop < 0) return;
+  if (stop < 0) {
+    markBrokenDeclarator(lookahead, a);
+    return;
+  }
   int32_t code = lookahead.peek(stop);
-  if (code == ';' || (code == '{' && construct_ != Block)) {
+  if (code == ';' || code == 0 || (code == '{' && construct_ != Block)) {
     lookahead.commit();
     if (code == '{') buffer_.insert(a, FunctionDefMarker);
+  } else {
+    markBrokenDeclarator(lookahead, a);
+  }
+}
+
+// Outside a block a declaration is the only thing that can start with
+// declaration specifiers. When what follows them is no declarator the
+// recogniser failed, and without a declarator marker the parser would
+// report the first token after the specifiers; with it, the parser reports
+// the token inside the declarator where it broke (char * xdata ;).
+void CpppLookaheadDriver::markBrokenDeclarator(CpppLookahead& lookahead, int32_t a) {
+  if (construct_ == Block) return;
+  int32_t end = lookahead.specifiersEnd(a);
+  if (end <= a) return;
+  switch (lookahead.peek(end)) {
+    case '*': case '&': case '(': case '~': case OtherName: case Operator: case MemberPointerMarker:
+    case QualMemberMarker:
+      buffer_.insert(end, DeclaratorMarker);
+      break;
+    default:
+      break;
   }
 }
 

@@ -250,7 +250,7 @@ TEST_F(EngineTest, EndOfInputInsideABlockAbandonsTheParse) {
   EXPECT_EQ(run({CpppTok::FunctionDefMarker, CpppTok::Void, CpppTok::DeclaratorMarker, CpppTok::OtherName, '(', ')',
                  '{'}),
             1);
-  EXPECT_EQ(countOf(messages.str(), "Syntax error near token"), 1);
+  EXPECT_EQ(countOf(messages.str(), "Syntax error at end of file"), 1);
   EXPECT_EQ(CpppEngine::root(), nullptr);
 }
 

@@ -200,7 +200,7 @@ TEST_F(ScannerTest, AnUnreadableFileIsRefused) {
 TEST_F(ParserTest, LinesAfterTheLargestMarkerLineCountOn) {
   ParseOutcome outcome = parseSource("# 2147483647 \"f.c\"\nint a;\nint b;\nint c = );\n", "main.c");
   ASSERT_GE(outcome.codes.size(), 3u);
-  EXPECT_EQ(outcome.messages, "f.c:2147483649: error  : Syntax error near token `c'\n");
+  EXPECT_EQ(outcome.messages, "f.c:2147483649: error  : Syntax error near token `)'\n");
   ASSERT_EQ(cpppState().messages.size(), 1u);
   EXPECT_EQ(cpppState().messages[0].line, int64_t{2147483649});
 }
