@@ -47,32 +47,31 @@ bool isTypeNameStart(int32_t c) {
 
 // ---------------------------------------------------------------- edit log
 
+// The first edit that may belong to level L or above.
+static std::size_t tailStart(const std::vector<std::size_t>& starts, int level) {
+  return level > 0 && static_cast<std::size_t>(level) < starts.size() ? starts[static_cast<std::size_t>(level)] : 0;
+}
+
 void CpppLookahead::accept(int level) {
-  for (CpppLookaheadEdit& edit : edits_)
-    if (edit.level >= level) edit.level = level - 1;
+  for (std::size_t i = tailStart(levelStart_, level); i < edits_.size(); ++i)
+    if (edits_[i].level >= level) edits_[i].level = level - 1;
   level_ = level - 1;
 }
 
 void CpppLookahead::reject(int level) {
-  for (CpppLookaheadEdit& edit : edits_)
-    if (edit.level >= level) edit.level = -1;
+  for (std::size_t i = tailStart(levelStart_, level); i < edits_.size(); ++i)
+    if (edits_[i].level >= level) edits_[i].level = -1;
   level_ = level - 1;
 }
 
 void CpppLookahead::commit() {
-  std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < edits_.size(); ++i)
-    if (edits_[i].level == 0) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [this](std::size_t a, std::size_t b) { return edits_[a].offset > edits_[b].offset; });
-  for (std::size_t i : order) {
-    CpppLookaheadEdit& edit = edits_[i];
-    if (edit.insert)
-      buffer_.insert(edit.offset, edit.code);
-    else
-      buffer_.retag(edit.offset, edit.code);
+  std::vector<CpppTokenEdit> accepted;
+  for (CpppLookaheadEdit& edit : edits_) {
+    if (edit.level != 0) continue;
+    accepted.push_back({edit.offset, edit.code, edit.insert});
     edit.level = -2;
   }
+  buffer_.applyEdits(accepted);
   cachedOffset_ = -1;
 }
 

@@ -90,8 +90,8 @@ class CpppAst_SimpleName : public CpppAst_Name {
   void* declScope = nullptr;         // parse-time context recorded by lookups
   CpppAst* refObject = nullptr;      // the referenced object
   CpppAst* secondRef = nullptr;      // a second object reference
-  uint8_t nameFlag = 0;
   CpppName outputName;               // the name's own output text
+  uint8_t nameFlag = 0;
   uint8_t viaBaseStruct = 0;         // written as "_base_struct."
   uint8_t viaThis = 0;               // written as "(this->"
   uint8_t viaThisDeref = 0;          // written as "*(this->"

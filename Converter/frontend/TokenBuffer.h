@@ -69,6 +69,13 @@ class CpppTokenArray {
   int32_t size_ = 0;
 };
 
+// One insertion or re-code, at an offset counted before any of a batch.
+struct CpppTokenEdit {
+  int32_t offset;
+  int32_t code;
+  bool insert;  // insert a marker with this code before the offset, else re-code
+};
+
 class CpppTokenBuffer : public CpppTokenSource {
  public:
   CpppTokenBuffer();
@@ -88,6 +95,9 @@ class CpppTokenBuffer : public CpppTokenSource {
   void replace(int32_t offset, int32_t code, const CpppParseValue& value);
   int32_t insert(int32_t offset, int32_t code);
   void remove(int32_t offset);
+  // Applies the edits as if one at a time from the highest offset down
+  // (edits at one offset in the order given), in one pass over the records.
+  void applyEdits(const std::vector<CpppTokenEdit>& edits);
   void reopen();
 
   // Name classification.

@@ -2,6 +2,9 @@
 // contexts' lookup rules, exercised directly (no parser).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Converter/frontend/DeclContext.h"
 #include "Converter/frontend/Scanner.h"
 #include "Converter/frontend/TokenCodes.h"
@@ -205,6 +208,41 @@ TEST_F(TokenBufferTest, ANegativeRecordIndexIsAFaultThatAbandonsDelivery) {
   open("int x;");
   EXPECT_EQ(buffer.fault(), "");
   EXPECT_EQ(buffer.nextToken(value), CpppTok::Int);
+}
+
+// A batch of edits lands as the same edits one at a time from the highest
+// offset down would (equal offsets in the order given), and the re-code
+// index follows: reopen after the batch turns the re-coded names back.
+TEST_F(TokenBufferTest, ABatchOfEditsMatchesTheEditsOneAtATime) {
+  const std::vector<std::vector<CpppTokenEdit>> batches = {
+      {{0, CpppTok::DeclaratorMarker, true}, {2, CpppTok::AbstractDeclMarker, true}},
+      {{2, CpppTok::ConstructorName, false}, {2, CpppTok::DeclaratorMarker, true}},
+      {{1, CpppTok::DeclaratorMarker, true}, {1, CpppTok::ConstructorName, false}},
+      {{3, CpppTok::InitializerParen, false}, {0, CpppTok::TypeName, false}, {3, CpppTok::DeclaratorMarker, true}},
+  };
+  for (const auto& batch : batches) {
+    auto codes = [this](int n) {
+      std::string line;
+      for (int k = 0; k < n; ++k) line += std::to_string(buffer.peek(k)) + " ";
+      return line;
+    };
+    open("a b c ( d ) e");
+    std::vector<std::size_t> order(batch.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&batch](std::size_t x, std::size_t y) { return batch[x].offset > batch[y].offset; });
+    for (std::size_t i : order)
+      batch[i].insert ? static_cast<void>(buffer.insert(batch[i].offset, batch[i].code))
+                      : buffer.retag(batch[i].offset, batch[i].code);
+    std::string oneAtATime = codes(10);
+    buffer.reopen();
+    std::string reopenedOneAtATime = codes(10);
+    open("a b c ( d ) e");
+    buffer.applyEdits(batch);
+    EXPECT_EQ(codes(10), oneAtATime);
+    buffer.reopen();
+    EXPECT_EQ(codes(10), reopenedOneAtATime);
+  }
 }
 
 // Adjacent string literals reach the parser as one literal, each piece
