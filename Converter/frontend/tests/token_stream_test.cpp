@@ -79,6 +79,8 @@ const StreamCase kStreams[] = {
     {"SpaceBeforeTheStarInACast", "void g() { ((void (code *)(void))0)(); }",
      "372 322 368 373 40 41 123 40 40 322 370 362 283 42 41 40 322 41 41 376 41 40 41 59 125 0"},
     {"SpaceBeforeTheStarInADeclarator", "void (code * reset)(void);", "322 368 40 283 42 373 41 40 322 41 59 0"},
+    {"AdjacentStringsAreOneToken", "const char* s = \"a\" \"b\"\n  \"c\";", "264 262 368 42 373 61 378 59 0"},
+    {"FloatWithoutIntegerDigits", "double d = .5 + 5.;", "269 368 373 61 377 43 377 59 0"},
     {"AbsoluteAddress", "xdata char port _at_ 0x8000;", "289 262 368 373 273 374 59 0"},
 };
 
