@@ -8,6 +8,12 @@
 // tree, freed again) and checked by "g++ -fsyntax-only" on the same file in
 // the same run. Figures: processor milliseconds (best of three), our time over g++'s,
 // and, per kind, the time per line at 100k over that at 10k (1.0 is linear).
+//
+// Then prototypes of 5k to 40k parameters beside g++ (time per parameter at
+// 40k over that at 5k; 1.0 is linear), and the peak resident memory of a
+// parse of a generated file of about a million preprocessed tokens, per
+// token, beside g++'s on the same file (each in a process of its own: this
+// program started again with --peak-rss FILE).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,6 +31,7 @@
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Parser.h"
+#include "Converter/frontend/Scanner.h"
 
 extern char** environ;
 
@@ -205,10 +212,94 @@ void compareWithGxx() {
   std::fflush(stdout);
 }
 
+// A prototype of n parameters.
+std::string prototype(int parameters) {
+  std::string text = "void f(int a0";
+  for (int i = 1; i < parameters; ++i) text += ", int a" + std::to_string(i);
+  return text + ");\n";
+}
+
+std::string writeTemporary(const std::string& text, const char* tag) {
+  std::string path = "/tmp/norvane_frontend_bench_" + std::string(tag) + std::to_string(getpid()) + ".cpp";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+void parameterLists() {
+  std::printf("\n%-12s %7s %10s %10s %8s %10s\n", "parameters", "", "ours ms", "g++ ms", "ratio", "ns/param");
+  double perParameter[2] = {0, 0};
+  for (int parameters : {5000, 10000, 20000, 40000}) {
+    std::string text = prototype(parameters);
+    std::string path = writeTemporary(text, "params");
+    bool ok = parseOnce(text);
+    double ours = bestMilliseconds(3, [&] { ok = parseOnce(text) && ok; });
+    double gxx = 1e300;
+    for (int r = 0; r < 3; ++r) gxx = std::min(gxx, runGxx(path));
+    std::remove(path.c_str());
+    double each = ours * 1e6 / parameters;
+    if (parameters == 5000) perParameter[0] = each;
+    if (parameters == 40000) perParameter[1] = each;
+    std::printf("%-12d %7s %10.1f %10.1f %8.2f %10.0f%s\n", parameters, "", ours, gxx, ours / gxx, each,
+                ok ? "" : "  (our parse failed)");
+  }
+  std::printf("per-parameter time at 40k over 5k: %.2f\n", perParameter[1] / perParameter[0]);
+  std::fflush(stdout);
+}
+
+// The preprocessed tokens of the text, as the scanner delivers them.
+long tokenCount(const std::string& text) {
+  CpppScanner::openText(text, "count.c");
+  long tokens = 0;
+  while (CpppScanner::CPPP_real_yylex() > 0) {
+    CpppAst::deleteNode(CpppScanner::takeValue().node);
+    ++tokens;
+  }
+  return tokens;
+}
+
+// Peak resident kilobytes of a child started with the arguments, or -1.
+long childPeakKilobytes(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t child;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+void peakMemory(const char* self) {
+  std::string text = generated(false, 60000) + generated(true, 60000);
+  long tokens = tokenCount(text);
+  std::string path = writeTemporary(text, "memory");
+  long ours = childPeakKilobytes({self, "--peak-rss", path});
+  long gxx = childPeakKilobytes({"g++", "-fsyntax-only", "-x", "c++", path});
+  std::remove(path.c_str());
+  std::printf("\npeak resident memory, %ld preprocessed tokens (%zu bytes of source)\n", tokens, text.size());
+  std::printf("%-6s %10s %14s\n", "", "MB", "bytes/token");
+  std::printf("%-6s %10.1f %14.1f%s\n", "ours", ours / 1024.0, ours * 1024.0 / tokens, ours < 0 ? "  (failed)" : "");
+  std::printf("%-6s %10.1f %14.1f%s\n", "g++", gxx / 1024.0, gxx * 1024.0 / tokens, gxx < 0 ? "  (failed)" : "");
+  std::printf("ours over g++: %.2f\n", static_cast<double>(ours) / gxx);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The child of peakMemory: parse the file once and end.
+  if (argc == 3 && std::string(argv[1]) == "--peak-rss") {
+    std::ifstream in(argv[2], std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseOnce(text.str()) ? 0 : 1;
+  }
   compareWithGxx();
+  parameterLists();
+  peakMemory("/proc/self/exe");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

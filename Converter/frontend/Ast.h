@@ -211,37 +211,47 @@ class CpppAst : public CpppTracked {
   // verbose switch is on.
   void verboseReport(const char* text);
 
-  // --- base data, in the order of the node record ---
+  // The fields of the later passes that most nodes never set, kept apart
+  // so that a node of the tree carries one word for them (marks() makes
+  // them on first use; a node without them reads zeros).
+  struct Marks {
+    intptr_t firstSpecifier[3] = {0, 0, 0};  // first specifier of a category seen
+    CpppAst** place2 = nullptr;              // a second recorded place
+    CpppAst** place3 = nullptr;              // a third recorded place
+    bool place2Set = false;
+    bool place3Set = false;
+    int32_t semWords[2] = {0, 0};
+    uint8_t explicitAllowed = 0;             // explicit constructors may be used
+    uint8_t calleeMark = 0;                  // callee of a call
+    uint8_t addressTaken = 0;                // operand of an address-of expression
+    uint8_t constAccess = 0;                 // member access through a const object
+    uint8_t inheritedMark = 0;               // copied to a generated node that takes this place
+    uint8_t marker = 0;                      // member-function type maker (message 405)
+    std::string code;                        // codeString
+  };
+  Marks& marks();
+  const Marks* marksIfAny() const { return marks_; }
+
+  // --- base data ---
+  // Laid out for size: a parse holds more than one node per source token,
+  // so every word here costs megabytes (see Ast.cpp for the figures).
   const char* kindName = "*NOT SET YET*";
   CpppPosition beginPos;
   CpppPosition endPos;
-  bool error = false;          // syntax error: sons lost, prints as ERROR
-  bool permanent = false;      // never deleted by a parent or deleteNode
-  bool shared = false;         // referenced from several places
-  bool htmlDumped = false;     // set by the HTML dump
-  uint8_t processedMark = 0;   // parser and semantic passes
-  bool skipSem = false;        // the semantic walk passes over this subtree
+  CpppAst** backLink;          // the cell that currently holds this node
   int32_t semanticWord = 0;    // carried over by copies
   int32_t dumpMark = 0;        // pass of the last text dump that listed the node
-  intptr_t firstSpecifier[3] = {0, 0, 0};  // first specifier of a category seen
-  bool semError = false;       // a semantic error was reported here
-  bool semFlag = false;        // expression passes
-  CpppAst** backLink;          // the cell that currently holds this node
-  CpppAst** place2;            // a second recorded place
-  CpppAst** place3;            // a third recorded place
-  bool place2Set = false;
-  bool place3Set = false;
-  uint8_t explicitAllowed = 0; // explicit constructors may be used
-  uint8_t calleeMark = 0;      // callee of a call
-  uint8_t addressTaken = 0;    // operand of an address-of expression
-  uint8_t constAccess = 0;     // member access through a const object
-  uint8_t inheritedMark = 0;   // copied to a generated node that takes this place
-  int32_t semWords[2] = {0, 0};
-  bool outputComplained = false;  // the base cOutputNode has reported once
-  bool outputFlag = true;         // C output and declaration passes
-  uint8_t marker = 0;             // member-function type maker (message 405)
-  std::string code;               // codeString
-  uint32_t serial;                // creation number, printed by stable dumps
+  uint32_t serial;             // creation number, printed by stable dumps
+  uint8_t processedMark = 0;   // parser and semantic passes
+  bool error : 1 = false;      // syntax error: sons lost, prints as ERROR
+  bool permanent : 1 = false;  // never deleted by a parent or deleteNode
+  bool shared : 1 = false;     // referenced from several places
+  bool htmlDumped : 1 = false; // set by the HTML dump
+  bool skipSem : 1 = false;    // the semantic walk passes over this subtree
+  bool semError : 1 = false;   // a semantic error was reported here
+  bool semFlag : 1 = false;    // expression passes
+  bool outputComplained : 1 = false;  // the base cOutputNode has reported once
+  bool outputFlag : 1 = true;         // C output and declaration passes
 
  protected:
   // Copies the base part of this node into a fresh copy: positions, the
@@ -267,12 +277,14 @@ class CpppAst : public CpppTracked {
   void relink(int32_t index);  // points son index's back-link at its slot
   void resizeSons(int32_t capacity);  // moves the sons to an array of that size
 
-  CpppAst** sons_ = nullptr;
+  // Declared first, so that they share the byte of the flags above.
+  bool growable : 1 = true;
+  bool destroyed_ : 1 = false;
+  CpppAst** sons_ = nullptr;   // made with the first son (reserveSons only sets the capacity)
   int32_t sonCount_ = 0;
   int32_t sonCapacity_ = 0;
-  bool growable = true;
-  CpppAst* ownCells_[3] = {nullptr, nullptr, nullptr};
-  bool destroyed_ = false;
+  CpppAst* ownCell_ = nullptr;  // the private cell: holds this node while no parent does
+  Marks* marks_ = nullptr;
 };
 
 // Son iterator: walks the sons of one node; `more` reads the son count again

@@ -14,7 +14,7 @@
 // unloaded. Single-threaded, like the rest of the translator.
 //
 // CpppNodeCells serves the syntax-tree nodes and their son arrays the same
-// way, with one pool per 16-byte size class (the node classes differ in
+// way, with one pool per 8-byte size class (the node classes differ in
 // size). Why: two thirds of a parse went to malloc and free (a node and a
 // son array per reduced rule, freed one by one with the tree); see
 // Ast.h for the figures.
@@ -52,8 +52,10 @@ class CpppSizedPool {
   struct FreeCell {
     FreeCell* next;
   };
+  // Cells are aligned to a word: no record kept here needs more, and the
+  // 8-byte steps let nodes of 104 or 168 bytes take no more than that.
   static std::size_t roundUp(std::size_t size) {
-    std::size_t a = alignof(std::max_align_t);
+    std::size_t a = alignof(void*);
     if (size < sizeof(FreeCell)) size = sizeof(FreeCell);
     return (size + a - 1) / a * a;
   }
@@ -85,12 +87,12 @@ class CpppSizedPool {
   std::size_t live_ = 0;
 };
 
-// Cells for nodes and son arrays: a pool per 16-byte size class up to
+// Cells for nodes and son arrays: a pool per 8-byte size class up to
 // kLargestCell bytes; larger requests go to the heap. The pools are made on
 // first use and never destroyed, so cells freed during exit still find them.
 namespace CpppNodeCells {
 
-constexpr std::size_t kGrain = 16;
+constexpr std::size_t kGrain = 8;
 constexpr std::size_t kLargestCell = 1024;
 
 inline CpppSizedPool*& poolFor(std::size_t size) {

@@ -359,15 +359,33 @@ declarator
                                       { $$.node = pa::make<CpppAst_MemberPtrDeclarator>($3.node, $1.node, $2.node); }
   | '&' cv_qualifier_seq_opt declarator
                                       { $$.node = pa::make<CpppAst_AddrDeclarator>($3.node, $2.node); }
-  | '*' cv_qualifier_seq_opt declarator
+  | '*' pointer_qualifier_seq_opt declarator
                                       { $$.node = pa::make<CpppAst_PtrDeclarator>($3.node, $2.node); }
   | direct_declarator
+  ;
+
+// A memory space after "*" says where the pointer itself lives
+// (char xdata * data p): it stands in the pointer's qualifier list.
+pointer_qualifier_seq_opt
+  : pointer_qualifier_seq_opt cv_qualifier
+                                      { $$.node = pa::append($1.node, $2.node); }
+  | pointer_qualifier_seq_opt memory_space_specifier
+                                      { $$.node = pa::append($1.node, $2.node); }
+  | %empty                            { $$.node = pa::make<CpppAst_DeclSpecList>(); }
+  ;
+
+// A memory space before the "*" of a parenthesised declarator is the space
+// of what the pointer points at: void (code * reset)(void).
+space_pointer_declarator
+  : memory_space_specifier '*' pointer_qualifier_seq_opt declarator
+                                      { $$.node = pa::make<CpppAst_SpacePtrDeclarator>($4.node, $3.node, $1.node); }
   ;
 
 direct_declarator
   : direct_declarator parameter_scope_start parameter_clause function_attributes
                                       { $$.node = pa::make<CpppAst_FctDeclarator>($1.node, $3.node, $4.node); }
   | '(' declarator ')'                { $$.node = $2.node; }
+  | '(' space_pointer_declarator ')'  { $$.node = $2.node; }
   | direct_declarator '[' ']'         { $$.node = pa::make<CpppAst_EmptyArrayDeclarator>($1.node); }
   | direct_declarator '[' constant_expression ']'
                                       { $$.node = pa::make<CpppAst_ArrayDeclarator>($1.node, $3.node); }
@@ -513,7 +531,7 @@ abstract_declarator_body
                                       { $$.node = pa::make<CpppAst_MemberPtrDeclarator>($3.node, $1.node, $2.node); }
   | '&' cv_qualifier_seq_opt abstract_declarator_body_opt
                                       { $$.node = pa::make<CpppAst_AddrDeclarator>($3.node, $2.node); }
-  | '*' cv_qualifier_seq_opt abstract_declarator_body_opt
+  | '*' pointer_qualifier_seq_opt abstract_declarator_body_opt
                                       { $$.node = pa::make<CpppAst_PtrDeclarator>($3.node, $2.node); }
   | direct_abstract_declarator
   ;
@@ -541,6 +559,8 @@ abstract_array_declarator
 nested_abstract_declarator_opt
   : ABSTRACT_LPAREN abstract_declarator_body ')'
                                       { $$.node = $2.node; }
+  | ABSTRACT_LPAREN memory_space_specifier '*' pointer_qualifier_seq_opt abstract_declarator_body_opt ')'
+                                      { $$.node = pa::make<CpppAst_SpacePtrDeclarator>($5.node, $4.node, $2.node); }
   | %empty                            { $$.node = pa::privateName(); }
   ;
 

@@ -129,6 +129,17 @@ CpppAst* makeStringLiteral(const std::string& text) {
   return positioned(new (std::nothrow) CpppAst_String(decoded, wide));
 }
 
+CpppAst* joinStringLiterals(CpppAst* into, CpppAst* next) {
+  auto* first = dynamic_cast<CpppAst_String*>(into);
+  auto* second = dynamic_cast<CpppAst_String*>(next);
+  if (!first || !second) return into;
+  first->text += second->text;
+  if (second->wide) first->wide = 1;
+  first->extendPositionFrom(second);
+  CpppAst::deleteNode(second);
+  return into;
+}
+
 CpppAst* makeBooleanLiteral(const std::string& text) {
   return positioned(new (std::nothrow) CpppAst_Boolean(text.c_str()));
 }

@@ -35,6 +35,8 @@ bool isPlainSpecifier(int32_t c) {
   }
 }
 
+bool isMemorySpace(int32_t c) { return c >= Bdata && c <= Xdata; }
+
 bool isClassKey(int32_t c) { return c == ClassKey || c == Enum || c == StructKey || c == UnionKey; }
 
 bool isTypeNameStart(int32_t c) {
@@ -45,32 +47,31 @@ bool isTypeNameStart(int32_t c) {
 
 // ---------------------------------------------------------------- edit log
 
+// The first edit that may belong to level L or above.
+static std::size_t tailStart(const std::vector<std::size_t>& starts, int level) {
+  return level > 0 && static_cast<std::size_t>(level) < starts.size() ? starts[static_cast<std::size_t>(level)] : 0;
+}
+
 void CpppLookahead::accept(int level) {
-  for (CpppLookaheadEdit& edit : edits_)
-    if (edit.level >= level) edit.level = level - 1;
+  for (std::size_t i = tailStart(levelStart_, level); i < edits_.size(); ++i)
+    if (edits_[i].level >= level) edits_[i].level = level - 1;
   level_ = level - 1;
 }
 
 void CpppLookahead::reject(int level) {
-  for (CpppLookaheadEdit& edit : edits_)
-    if (edit.level >= level) edit.level = -1;
+  for (std::size_t i = tailStart(levelStart_, level); i < edits_.size(); ++i)
+    if (edits_[i].level >= level) edits_[i].level = -1;
   level_ = level - 1;
 }
 
 void CpppLookahead::commit() {
-  std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < edits_.size(); ++i)
-    if (edits_[i].level == 0) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [this](std::size_t a, std::size_t b) { return edits_[a].offset > edits_[b].offset; });
-  for (std::size_t i : order) {
-    CpppLookaheadEdit& edit = edits_[i];
-    if (edit.insert)
-      buffer_.insert(edit.offset, edit.code);
-    else
-      buffer_.retag(edit.offset, edit.code);
+  std::vector<CpppTokenEdit> accepted;
+  for (CpppLookaheadEdit& edit : edits_) {
+    if (edit.level != 0) continue;
+    accepted.push_back({edit.offset, edit.code, edit.insert});
     edit.level = -2;
   }
+  buffer_.applyEdits(accepted);
   cachedOffset_ = -1;
 }
 
@@ -258,10 +259,12 @@ int32_t CpppLookahead::declarator(int32_t at) {
   return at;
 }
 
+// Memory spaces pass too: after "*" one says where the pointer lives, and
+// right after "(" one is the space of the pointee (void (code *)(void)).
 int32_t CpppLookahead::skipPtrOperators(int32_t at) {
   for (;;) {
     int32_t c = peek(at);
-    if (c == '*' || c == '&' || c == Const || c == Volatile) {
+    if (c == '*' || c == '&' || c == Const || c == Volatile || isMemorySpace(c)) {
       ++at;
     } else if (c == MemberPointerMarker) {
       while (peek(at) != '*') {
@@ -359,6 +362,7 @@ int32_t CpppLookahead::declaratorSuffixes(int32_t at) {
       ++at;
     } else if (c == '(') {
       int32_t close = paramList(at + 1);
+      if (close >= 0 && peek(close) == 0) return close;  // cut short by the end of input
       if (close < 0 || peek(close) != ')') return at;
       at = close + 1;
       bool attributeSeen = false;
@@ -403,10 +407,14 @@ int32_t CpppLookahead::paramList(int32_t at) {
         result = at + 1;
         break;
       }
+      if (peek(at) == 0) {  // the end of input after "(" or ","
+        result = at;
+        break;
+      }
       at = paramDecl(at);
       if (at < 0) break;
       int32_t c = peek(at);
-      if (c == ')') {
+      if (c == ')' || c == 0) {
         result = at;
         break;
       }
@@ -465,7 +473,8 @@ int32_t CpppLookahead::abstractDeclarator(int32_t at) {
   at = skipPtrOperators(at);
   if (at >= 0 && peek(at) == '(') {
     int32_t next = peek(at + 1);
-    if (next == '(' || next == '&' || next == '*' || next == '[' || next == MemberPointerMarker) {
+    if (next == '(' || next == '&' || next == '*' || next == '[' || next == MemberPointerMarker ||
+        isMemorySpace(next)) {
       int32_t open = at;
       at = abstractDeclarator(at + 1);
       if (at >= 0 && peek(at) == ')') {
@@ -510,6 +519,12 @@ int32_t CpppLookahead::initializer(int32_t at) {
   int32_t stop = skipInitializer(at + 1, parenthesised);
   if (stop < 0) return -1;
   if (!parenthesised) return stop;
+  // A ";" before the ")" (int x(1;) still makes a declaration, so that the
+  // parser reports the ";" where the initializer broke off.
+  if (peek(stop) == ';') {
+    recordRetag(at, InitializerParen);
+    return stop;
+  }
   if (peek(stop) != ')') return -1;
   recordRetag(at, InitializerParen);
   return stop + 1;
@@ -526,8 +541,9 @@ int32_t CpppLookahead::skipInitializer(int32_t at, bool parenthesised) {
       if (depth == 0) return at;
       --depth;
     } else if (c == ';') {
-      if (depth == 0) return at;
-      return -1;
+      // No initializer holds a ";": one inside brackets ends it unclosed
+      // (int x = (1;), and the parser then reports that ";".
+      return at;
     } else if (c == ',' && depth == 0 && !parenthesised) {
       return at;
     }
@@ -596,7 +612,9 @@ int32_t CpppLookahead::declaratorList(int32_t at, bool bitFieldsAllowed) {
       at = end + 1;
       continue;
     }
-    if (c == ':' || c == ';' || c == '{') return end;
+    // The end of input stops a declaration cut short there, so that the
+    // parser reports the end of the file rather than its first declarator.
+    if (c == ':' || c == ';' || c == '{' || c == 0) return end;
     return -1;
   }
 }

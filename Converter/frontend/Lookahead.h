@@ -4,6 +4,8 @@
 // are logged by level, not applied: a failed alternative rejects its level
 // and costs nothing in the buffer; commit applies the accepted edits, the
 // highest offset first so that the offsets still to apply stay valid.
+// The commit hands all edits to the token buffer at once, which places them
+// in one pass over the records.
 //
 // Every recogniser returns the offset just after what it recognised, or -1.
 // Recursion is bounded (kDepthLimit): a nesting deeper than that fails the
@@ -31,7 +33,12 @@ class CpppLookahead {
   explicit CpppLookahead(CpppTokenBuffer& buffer) : buffer_(buffer) {}
 
   // Edit log.
-  int newLevel() { return ++level_; }
+  int newLevel() {
+    ++level_;
+    if (levelStart_.size() <= static_cast<std::size_t>(level_)) levelStart_.resize(static_cast<std::size_t>(level_) + 1);
+    levelStart_[static_cast<std::size_t>(level_)] = edits_.size();
+    return level_;
+  }
   void recordInsert(int32_t offset, int32_t code) { edits_.push_back({offset, code, level_, true}); }
   void recordRetag(int32_t offset, int32_t code) { edits_.push_back({offset, code, level_, false}); }
   void accept(int level);
@@ -43,6 +50,12 @@ class CpppLookahead {
   int32_t paramDecl(int32_t at);
   int32_t typeId(int32_t at);
   int32_t typeInParens(int32_t at);
+  // The end of the declaration specifiers from `at` (at itself when there
+  // are none, -1 when they are malformed).
+  int32_t specifiersEnd(int32_t at) {
+    int32_t lastName = -1;
+    return declSpecifiers(at, lastName);
+  }
 
   int32_t peek(int32_t offset);
   CpppParseValue peekValue(int32_t offset);
@@ -80,6 +93,11 @@ class CpppLookahead {
 
   CpppTokenBuffer& buffer_;
   std::vector<CpppLookaheadEdit> edits_;
+  // Where each open level began in the edit log: an edit of level L or
+  // higher was logged after level L opened, so accept and reject look at
+  // that tail only (a walk over the whole log made a parameter list of n
+  // parameters cost n squared).
+  std::vector<std::size_t> levelStart_;
   int level_ = 0;
   int32_t cachedOffset_ = -1;
   int32_t cachedCode_ = 0;

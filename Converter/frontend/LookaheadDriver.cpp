@@ -14,6 +14,8 @@ void CpppLookaheadDriver::reset() {
   saved_.clear();
   nextConstruct_ = Block;
   parenDepth_ = 0;
+  conditionOpen_ = false;
+  lastCode_ = 0;
 }
 
 int32_t CpppLookaheadDriver::peek(int32_t offset) { return buffer_.classify(offset); }
@@ -26,14 +28,24 @@ void CpppLookaheadDriver::pushConstruct(int32_t next) {
 
 void CpppLookaheadDriver::observe(int32_t a, int32_t code) {
   int32_t b = a + 1, c = a + 2;
+  int32_t previous = lastCode_;
+  lastCode_ = code;
   switch (code) {
     case '(':
-      ++parenDepth_;
+      if (parenDepth_++ == 0)
+        conditionOpen_ = previous == If || previous == While || previous == For || previous == Switch;
       startParenthesis(b);
       break;
     case ')':
       if (parenDepth_ > 0) --parenDepth_;
-      if (parenDepth_ == 0 && construct_ == Block) buffer_.setRestart();
+      // Only the ")" of a condition or a for header can be followed by a
+      // statement; after any other ")" (a placement list, a cast, a call)
+      // the expression goes on, and "new (raw) Pair(2, 3)" must not be
+      // taken for a declaration of Pair.
+      if (parenDepth_ == 0) {
+        if (construct_ == Block && conditionOpen_) buffer_.setRestart();
+        conditionOpen_ = false;
+      }
       break;
     case ';':
       buffer_.setRestart();
@@ -136,11 +148,35 @@ void CpppLookaheadDriver::startDeclaration(int32_t a) {
       stop = lookahead.scanDeclaration(a, true, false, false);
       break;
   }
-  if (stop < 0) return;
+  if (stop < 0) {
+    markBrokenDeclarator(lookahead, a);
+    return;
+  }
   int32_t code = lookahead.peek(stop);
-  if (code == ';' || (code == '{' && construct_ != Block)) {
+  if (code == ';' || code == 0 || (code == '{' && construct_ != Block)) {
     lookahead.commit();
     if (code == '{') buffer_.insert(a, FunctionDefMarker);
+  } else {
+    markBrokenDeclarator(lookahead, a);
+  }
+}
+
+// Outside a block a declaration is the only thing that can start with
+// declaration specifiers. When what follows them is no declarator the
+// recogniser failed, and without a declarator marker the parser would
+// report the first token after the specifiers; with it, the parser reports
+// the token inside the declarator where it broke (char * xdata ;).
+void CpppLookaheadDriver::markBrokenDeclarator(CpppLookahead& lookahead, int32_t a) {
+  if (construct_ == Block) return;
+  int32_t end = lookahead.specifiersEnd(a);
+  if (end <= a) return;
+  switch (lookahead.peek(end)) {
+    case '*': case '&': case '(': case '~': case OtherName: case Operator: case MemberPointerMarker:
+    case QualMemberMarker:
+      buffer_.insert(end, DeclaratorMarker);
+      break;
+    default:
+      break;
   }
 }
 

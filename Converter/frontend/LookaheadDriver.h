@@ -38,10 +38,13 @@ class CpppLookaheadDriver {
   void checkNewParens(int32_t offset);
   int32_t findCaseColon(int32_t offset);
   void pushConstruct(int32_t next);
+  void markBrokenDeclarator(CpppLookahead& lookahead, int32_t offset);
 
   CpppTokenBuffer& buffer_;
   int32_t construct_ = FileScope;
   std::vector<int32_t> saved_;
   int32_t nextConstruct_ = Block;
   int32_t parenDepth_ = 0;
+  bool conditionOpen_ = false;  // the outermost open "(" follows if, while, for or switch
+  int32_t lastCode_ = 0;        // the code observed before the current one
 };

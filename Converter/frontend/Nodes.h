@@ -93,8 +93,8 @@ class CpppAst_SimpleName : public CpppAst_Name {
   void* declScope = nullptr;         // parse-time context recorded by lookups
   CpppAst* refObject = nullptr;      // the referenced object
   CpppAst* secondRef = nullptr;      // a second object reference
-  uint8_t nameFlag = 0;
   CpppName outputName;               // the name's own output text
+  uint8_t nameFlag = 0;
   uint8_t outputNameAssigned = 0;    // assignOutputName has given the C name
   uint8_t viaBaseStruct = 0;         // written as "_base_struct."
   uint8_t viaThis = 0;               // written as "(this->"
@@ -691,6 +691,7 @@ CPPP_PLAIN_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
 CPPP_PLAIN_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
 CPPP_PLAIN_NODE(FctDeclarator, CpppAst_Declarator)            // declarator, ArgDeclList, qualifiers
 CPPP_PLAIN_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
+CPPP_PLAIN_NODE(SpacePtrDeclarator, CpppAst_Declarator)       // declarator, qualifiers, memory space of the pointee
 CPPP_PLAIN_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers
 CPPP_PLAIN_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
 CPPP_PLAIN_NODE(PureDeclarator, CpppAst_Declarator)           // declarator of "= 0"

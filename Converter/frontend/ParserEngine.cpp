@@ -210,7 +210,10 @@ void CpppParser::reportSyntaxError(const char* message) {
   CpppDiagSink sink = e.sink;
   sink.setSeverity(3);
   if (!where.empty()) sink.atPosition(where);
-  sink << message << " near token `" << spelling << "'" << endMessage;
+  if (e.lookahead == 0)
+    sink << message << " at end of file" << endMessage;
+  else
+    sink << message << " near token `" << spelling << "'" << endMessage;
 }
 
 namespace CpppEngine {

@@ -38,6 +38,10 @@ CpppAst* makeIntegerLiteral(const std::string& text);
 CpppAst* makeFloatLiteral(const std::string& text);
 CpppAst* makeCharacterLiteral(const std::string& text);   // with quotes, optional L
 CpppAst* makeStringLiteral(const std::string& text);      // with quotes, optional L
+// Adjacent string literals are one literal: the text of `next` is appended
+// to `into` (wide when either is), its end position taken over, and `next`
+// deleted. Returns into.
+CpppAst* joinStringLiterals(CpppAst* into, CpppAst* next);
 CpppAst* makeBooleanLiteral(const std::string& text);
 CpppAst* makeTextNode(const std::string& text);           // raw, no decoding
 

@@ -117,6 +117,7 @@ class Lexer {
   void skipDirective();
   int codeToken();
   int number(std::size_t& length) const;
+  int fraction(std::size_t at, std::size_t& length) const;
   std::size_t quoted(std::size_t from, char quote, int& continuations) const;
   int scanIdentifier(std::size_t length);
   int operatorLength() const;
@@ -309,6 +310,7 @@ int Lexer::operatorLength() const {
 int Lexer::number(std::size_t& length) const {
   std::size_t k = s_.at;
   length = 0;
+  if (peek() == '.' && isDigit(peek(1))) return fraction(k, length);
   if (!isDigit(peek())) return 0;
   // Integer: decimal digits, or 0x and hex digits; then at most one U and one L.
   std::size_t i = k;
@@ -338,25 +340,8 @@ int Lexer::number(std::size_t& length) const {
   if (!hex) {
     std::size_t f = k;
     while (f < in_.size() && isDigit(in_[f])) ++f;
-    bool point = false, exponent = false;
-    if (f < in_.size() && in_[f] == '.') {
-      point = true;
-      ++f;
-      while (f < in_.size() && isDigit(in_[f])) ++f;
-    }
-    if (f < in_.size() && (in_[f] == 'e' || in_[f] == 'E')) {
-      std::size_t e = f + 1;
-      if (e < in_.size() && (in_[e] == '+' || in_[e] == '-')) ++e;
-      if (e < in_.size() && isDigit(in_[e])) {
-        while (e < in_.size() && isDigit(in_[e])) ++e;
-        f = e;
-        exponent = true;
-      }
-    }
-    if (point || exponent) {
-      if (f < in_.size() && std::strchr("fFlL", in_[f]) && in_[f] != '\0') ++f;
-      floatLength = f - k;
-    }
+    if (fraction(f, floatLength) == 0) floatLength = 0;
+    else floatLength += f - k;
   }
   if (floatLength > integerLength) {
     length = floatLength;
@@ -365,6 +350,33 @@ int Lexer::number(std::size_t& length) const {
   length = integerLength;
   if (integerLength == 1 && in_[k] == '0') return CpppTok::Zero;
   return CpppTok::Integer;
+}
+
+// The rest of a floating literal from `at`, after its integer digits (none
+// for ".5"): "." and digits, an exponent, then one of f F l L. The token
+// code and the length from `at`, or 0 when neither a point nor an exponent
+// is there.
+int Lexer::fraction(std::size_t at, std::size_t& length) const {
+  std::size_t f = at;
+  bool point = false, exponent = false;
+  if (f < in_.size() && in_[f] == '.') {
+    point = true;
+    ++f;
+    while (f < in_.size() && isDigit(in_[f])) ++f;
+  }
+  if (f < in_.size() && (in_[f] == 'e' || in_[f] == 'E')) {
+    std::size_t e = f + 1;
+    if (e < in_.size() && (in_[e] == '+' || in_[e] == '-')) ++e;
+    if (e < in_.size() && isDigit(in_[e])) {
+      while (e < in_.size() && isDigit(in_[e])) ++e;
+      f = e;
+      exponent = true;
+    }
+  }
+  if (!point && !exponent) return 0;
+  if (f < in_.size() && std::strchr("fFlL", in_[f]) && in_[f] != '\0') ++f;
+  length = f - at;
+  return CpppTok::FloatLit;
 }
 
 // The end (one past the closing quote) of a quoted literal whose opening

@@ -11,6 +11,7 @@
 
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/LookaheadDriver.h"
+#include "Converter/frontend/ParserNodes.h"
 #include "Converter/frontend/Scanner.h"
 #include "Converter/frontend/TokenCodes.h"
 
@@ -37,20 +38,42 @@ void CpppTokenBuffer::reset() {
   restart_ = true;
   delivered_ = false;
   fault_.clear();
+  holding_ = false;  // dropped like the records not delivered
   driver_->reset();
   CpppScanner::clearValue();
 }
 
-int32_t CpppTokenBuffer::fill() {
-  int32_t code = CpppScanner::CPPP_real_yylex();
-  CpppToken& token = records_[count_];
-  token.code = code;
+CpppToken CpppTokenBuffer::scan() {
+  if (holding_) {
+    holding_ = false;
+    return held_;
+  }
+  CpppToken token;
+  token.code = CpppScanner::CPPP_real_yylex();
   token.value = CpppScanner::takeValue();
   token.position = CpppScanner::currentSourcePosition();
-  token.classified = false;
-  token.indexed = false;
   token.textAt = static_cast<uint32_t>(CpppScanner::lastTextOffset());
   token.textLength = static_cast<uint32_t>(CpppScanner::lastText().size());
+  return token;
+}
+
+int32_t CpppTokenBuffer::fill() {
+  CpppToken scanned = scan();
+  // "a" "b" is the one literal "ab"; the first token that is no string
+  // literal is held for the next fill.
+  while (scanned.code == CpppTok::String) {
+    CpppToken next = scan();
+    if (next.code != CpppTok::String) {
+      held_ = next;
+      holding_ = true;
+      break;
+    }
+    CpppParserNodes::joinStringLiterals(scanned.value.node, next.value.node);
+    scanned.textLength = next.textAt + next.textLength - scanned.textAt;
+  }
+  int32_t code = scanned.code;
+  CpppToken& token = records_[count_];
+  token = scanned;
   ++count_;
   noteCode(count_ - 1);
   return code;
@@ -115,6 +138,56 @@ int32_t CpppTokenBuffer::insert(int32_t offset, int32_t code) {
     if (recodable_[k] >= index) ++recodable_[k];
   noteCode(index);
   return count_;
+}
+
+void CpppTokenBuffer::applyEdits(const std::vector<CpppTokenEdit>& edits) {
+  if (edits.empty()) return;
+  std::vector<std::size_t> order(edits.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&edits](std::size_t a, std::size_t b) { return edits[a].offset < edits[b].offset; });
+  int32_t lowest = edits[order.front()].offset, highest = edits[order.back()].offset;
+  if (!record(lowest) || !record(highest)) return;
+  int32_t first = read_ + lowest;
+  int32_t inserts = 0;
+  for (const CpppTokenEdit& edit : edits) inserts += edit.insert ? 1 : 0;
+  std::vector<CpppToken> old(records_.begin() + first, records_.begin() + count_);
+  if (inserts > 0) records_.ensureIndex(count_ + inserts - 1);
+  // Each record, preceded by the markers inserted before it; an insertion
+  // copies the token then at the offset, a re-code changes that token.
+  int32_t out = first;
+  std::size_t next = 0;
+  std::vector<CpppToken> group;
+  for (int32_t i = first; i < count_; ++i) {
+    const CpppToken& original = old[static_cast<std::size_t>(i - first)];
+    if (next == order.size() || read_ + edits[order[next]].offset != i) {
+      records_[out++] = original;
+      continue;
+    }
+    group.assign(1, original);
+    for (; next < order.size() && read_ + edits[order[next]].offset == i; ++next) {
+      const CpppTokenEdit& edit = edits[order[next]];
+      if (edit.insert) {
+        CpppToken marker = group.front();
+        marker.code = edit.code;
+        marker.indexed = false;
+        group.insert(group.begin(), marker);
+      } else {
+        group.front().code = edit.code;
+      }
+    }
+    for (const CpppToken& token : group) records_[out++] = token;
+  }
+  count_ = out;
+  // The re-code index from the first record edited on.
+  auto from = recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_);
+  recodable_.erase(std::lower_bound(from, recodable_.end(), first), recodable_.end());
+  for (int32_t i = first; i < count_; ++i) {
+    CpppToken& token = records_[i];
+    if (!token.indexed && !isRecodable(token.code)) continue;
+    token.indexed = true;
+    recodable_.push_back(i);
+  }
 }
 
 void CpppTokenBuffer::remove(int32_t offset) {

@@ -4,6 +4,10 @@
 // at a time. Offsets are counted from the read index: offset 0 is the
 // token the parser gets next.
 //
+// Adjacent string literals are joined into one token as they are scanned
+// (also across lines, line markers and macro expansions): the token after
+// a string literal is scanned at once and held until the next fill.
+//
 // After a ",", ";", "{" or "}" is delivered, tokens scanned ahead are
 // classified again (reopen), since the declaration just finished may have
 // made a name a type name. To keep that linear on long initializer lists,
@@ -65,6 +69,13 @@ class CpppTokenArray {
   int32_t size_ = 0;
 };
 
+// One insertion or re-code, at an offset counted before any of a batch.
+struct CpppTokenEdit {
+  int32_t offset;
+  int32_t code;
+  bool insert;  // insert a marker with this code before the offset, else re-code
+};
+
 class CpppTokenBuffer : public CpppTokenSource {
  public:
   CpppTokenBuffer();
@@ -84,6 +95,9 @@ class CpppTokenBuffer : public CpppTokenSource {
   void replace(int32_t offset, int32_t code, const CpppParseValue& value);
   int32_t insert(int32_t offset, int32_t code);
   void remove(int32_t offset);
+  // Applies the edits as if one at a time from the highest offset down
+  // (edits at one offset in the order given), in one pass over the records.
+  void applyEdits(const std::vector<CpppTokenEdit>& edits);
   void reopen();
 
   // Name classification.
@@ -113,9 +127,12 @@ class CpppTokenBuffer : public CpppTokenSource {
  private:
   CpppToken* record(int32_t offset);  // fills from the scanner as needed; null on a fault
   int32_t fill();
+  CpppToken scan();                   // the next scanned token (the held one first)
   void noteCode(int32_t index);       // lists a record whose code reopen may change
 
   CpppTokenArray records_;
+  CpppToken held_;                    // scanned after a string literal, not yet filled
+  bool holding_ = false;
   int32_t read_ = 0;
   int32_t count_ = 0;
   std::vector<int32_t> recodable_;    // ascending record indices

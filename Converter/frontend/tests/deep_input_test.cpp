@@ -221,3 +221,20 @@ TEST_F(ParserTest, AThousandBranchChainKeepsEveryBranch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A prototype with thousands of parameters: each named parameter gets its
+// declarator marker in one batch and stands in the one parameter list.
+TEST_F(ParserTest, AParameterListOfFiveThousandKeepsEveryParameter) {
+  std::string source = "void f(int a0";
+  for (int i = 1; i < 5000; ++i) source += ", char *a" + std::to_string(i);
+  ParseOutcome outcome = parseSource(source + ");\n");
+  ASSERT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.messages, "");
+  EXPECT_EQ(count(outcome.dump, " ArgDecl\n"), 5000);
+  EXPECT_EQ(count(outcome.dump, " PtrDeclarator\n"), 4999);
+  EXPECT_EQ(countOf(codeLine(outcome), " 368 "), 5001);  // the function's and one per parameter
+}
+
+}  // namespace

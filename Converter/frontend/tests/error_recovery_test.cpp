@@ -148,10 +148,66 @@ TEST_F(ParserTest, EachDeclaratorIsDeclaredBeforeTheNextIsRead) {
   EXPECT_NE(outcome.dump.find("SizeofType"), std::string::npos) << outcome.dump;
 }
 
-TEST_F(ParserTest, AnUnfinishedArrayAtTheEndIsNotRecognised) {
+// The recogniser does not take "int a [" for a declaration; the driver
+// still marks the declarator after the specifiers, so that the message
+// names the end of the file and not the name.
+TEST_F(ParserTest, AnUnfinishedArrayAtTheEndIsReportedAtTheEndOfTheFile) {
   ParseOutcome outcome = parseSource("int a [");
-  EXPECT_EQ(codeLine(outcome), "291 373 91 0");  // no declarator marker
-  EXPECT_EQ(countOf(outcome.messages, "Syntax error"), 1);
+  EXPECT_EQ(codeLine(outcome), "291 368 373 91 0");
+  EXPECT_EQ(outcome.messages, "test.c:1: error  : Syntax error at end of file\n");
 }
+
+}  // namespace
+
+namespace {
+
+// Each construct cut short or garbled: the first message names the token
+// where the parse broke off, or the end of the file.
+struct BrokenCase {
+  const char* name;
+  const char* source;
+  const char* first;  // the first message
+};
+
+#define NEW_PRELUDE "struct P { P(int); }; char raw[4]; "
+const BrokenCase kBroken[] = {
+    {"InitializerParenthesisNotClosed", "int x = (1;", "Syntax error near token `;'"},
+    {"BraceListNotClosed", "int a[3] = { 1, 2;", "Syntax error near token `;'"},
+    {"ParenthesisedInitializerNotClosed", "int y(1;", "Syntax error near token `;'"},
+    {"InitializerNotClosedInABlock", "void g() { int y = (2; }", "Syntax error near token `;'"},
+    {"FunctionCutShort", "int f() { return 1", "Syntax error at end of file"},
+    {"ParameterListCutShort", "int g(int a,", "Syntax error at end of file"},
+    {"DeclarationCutShort", "const char* s = \"a\" \"b\"", "Syntax error at end of file"},
+    {"PlacementListNotClosed", NEW_PRELUDE "void g() { new (raw P(1); }", "Syntax error near token `P'"},
+    {"PlacementListWithAnEmptyArgument", NEW_PRELUDE "void g() { new (raw,) P(1); }", "Syntax error near token `)'"},
+    {"PlacementWithoutAType", NEW_PRELUDE "void g() { new (raw) (1); }", "Syntax error near token `1'"},
+    {"ConstructorArgumentsCutShort", NEW_PRELUDE "void g() { new (raw) P(1, ; }", "Syntax error near token `;'"},
+    {"ConstructorArgumentsNotClosed", NEW_PRELUDE "void g() { new (raw) P(1 }", "Syntax error near token `}'"},
+    {"PlacementNewAtTheEnd", NEW_PRELUDE "P* g() { return new (raw) P(1)", "Syntax error at end of file"},
+    {"JoinedStringThenAMissingOperand", "const char* s = \"a\" \"b\" + ;", "Syntax error near token `;'"},
+    {"TwoFractions", "double d = .5.5;", "Syntax error near token `.5'"},
+    {"ExponentWithoutDigits", "double d = 1.5e;", "Syntax error near token `e'"},
+    {"TwoSuffixes", "double d = 1.5e-3ff;", "Syntax error near token `f'"},
+    {"SpaceWithoutAName", "char * xdata;", "Syntax error near token `;'"},
+    {"SecondStarWithoutAName", "char xdata * data * ;", "Syntax error near token `;'"},
+    {"SpaceAfterTheStarAtTheEnd", "char xdata * data", "Syntax error at end of file"},
+    {"SpaceWithoutAStarInADeclarator", "void (code reset)(void);", "Syntax error near token `reset'"},
+    {"SpaceWithoutAStarInACast", "void g() { (void (code)(void))0; }", "Syntax error near token `)'"},
+    {"CodePointerCastNotClosed", "void g() { (void (code *)(void)0; }", "Syntax error near token `code'"},
+    {"MemberWithASpaceForAName", "class A { int * code; int b; };", "Syntax error near token `;'"},
+};
+#undef NEW_PRELUDE
+
+class BrokenConstruct : public ParserTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenConstruct, IsReportedWhereItBroke) {
+  ParseOutcome outcome = parseSource(std::string("# 1 \"test.c\"\n") + GetParam().source + "\n");
+  std::string first = outcome.messages.substr(0, outcome.messages.find('\n'));
+  EXPECT_EQ(first.substr(first.find("Syntax")), GetParam().first) << outcome.messages;
+  EXPECT_EQ(first.rfind("test.c:", 0), 0u) << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(CutShortOrGarbled, BrokenConstruct, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -78,30 +78,30 @@ TEST(GrammarAutomaton, SettlesItsShiftReduceConflictsAsTheGrammarDecides) {
 using namespace CpppTables;
 
 TEST(GrammarAutomaton, PackedTablesHaveTheSizesOfThisGrammar) {
-  EXPECT_EQ(kRuleCount, 487 + 5);  // the grammar's rules and five of the engine's
-  EXPECT_EQ(kNonterminalCount, 145);
-  EXPECT_EQ(kFullStateCount, 404);
-  EXPECT_EQ(kDefaultStateCount, 124);
-  EXPECT_EQ(kStateCount - kFullStateCount, 411);  // reduce-only states, one per rule
-  EXPECT_EQ(kStartState, 741);
-  EXPECT_EQ(kShiftTableSize, 4076);
-  EXPECT_EQ(kGotoTableSize, 752);
-  // Bison's default reductions: its 51 explicit reductions and the accepting
+  EXPECT_EQ(kRuleCount, 493 + 5);  // the grammar's rules and five of the engine's
+  EXPECT_EQ(kNonterminalCount, 147);
+  EXPECT_EQ(kFullStateCount, 411);
+  EXPECT_EQ(kDefaultStateCount, 126);
+  EXPECT_EQ(kStateCount - kFullStateCount, 417);  // reduce-only states, one per rule
+  EXPECT_EQ(kStartState, 754);
+  EXPECT_EQ(kShiftTableSize, 4224);
+  EXPECT_EQ(kGotoTableSize, 782);
+  // Bison's default reductions: its 52 explicit reductions and the accepting
   // end of input as pairs, plus one closing pair per state that has any.
-  EXPECT_EQ(kReductionExceptionsSize, 2 * (51 + 1 + 25));
+  EXPECT_EQ(kReductionExceptionsSize, 2 * (52 + 1 + 26));
 }
 
 TEST(GrammarAutomaton, RulesAreNumberedByActionAndReduceOnlyState) {
   EXPECT_EQ(ruleLength[kAcceptRule], 1);
   EXPECT_EQ(ruleLength[kErrorRule], 0);
   EXPECT_EQ(ruleLength[kRuleCount - 2], 2);  // translation_unit, end of input
-  EXPECT_EQ(kFirstActionlessRule, 401);  // rules 3-400 carry actions
+  EXPECT_EQ(kFirstActionlessRule, 407);  // rules 3-406 carry actions
   // The reduce-only states stand for one range of rules, across the border
   // between rules with and without actions.
-  EXPECT_EQ(kReduceOnlyOffset, 341);
+  EXPECT_EQ(kReduceOnlyOffset, 348);
   int firstRule = kFullStateCount - kReduceOnlyOffset, lastRule = kStateCount - 1 - kReduceOnlyOffset;
   EXPECT_EQ(firstRule, 63);
-  EXPECT_EQ(lastRule, 473);
+  EXPECT_EQ(lastRule, 479);
   EXPECT_LT(firstRule, kFirstActionlessRule);
   EXPECT_GT(lastRule, kFirstActionlessRule);
   // The start state reduces the empty declaration list, the last rule with
@@ -250,7 +250,7 @@ TEST_F(EngineTest, EndOfInputInsideABlockAbandonsTheParse) {
   EXPECT_EQ(run({CpppTok::FunctionDefMarker, CpppTok::Void, CpppTok::DeclaratorMarker, CpppTok::OtherName, '(', ')',
                  '{'}),
             1);
-  EXPECT_EQ(countOf(messages.str(), "Syntax error near token"), 1);
+  EXPECT_EQ(countOf(messages.str(), "Syntax error at end of file"), 1);
   EXPECT_EQ(CpppEngine::root(), nullptr);
 }
 

@@ -22,7 +22,10 @@ const ScanCase kScans[] = {
     {"DoubleZeroIsInteger", "00", "374 0"},
     {"ZeroWithSuffix", "0L", "374 0"},
     {"HexZeroIsInteger", "0x0", "374 0"},
-    {"PointFiveIsDotThenInteger", ".5", "46 374 0"},
+    {"PointFiveIsFloat", ".5", "377 0"},
+    {"FloatForms", "5. 1e3 1.5e-3f 0.5L .5e2F 1.E2", "377 377 377 377 377 377 0"},
+    {"DotBeforeANameStaysAToken", "a.b a.*b ...", "384 46 384 384 345 384 354 0"},
+    {"ExponentWithoutDigitsEndsTheNumber", "1e+", "374 384 43 0"},
     {"OnePointIsFloat", "1.", "377 0"},
     {"ExponentIsFloat", "1e5f", "377 0"},
     {"SuffixesEitherOrder", "10ul 10LU", "374 374 0"},
@@ -140,9 +143,17 @@ TEST_F(ScannerTest, StringsAreDecodedAndContinuationsCounted) {
 }
 
 TEST_F(ScannerTest, FloatValues) {
-  auto* node = dynamic_cast<CpppAst_Float*>(scanOne("2.5e1", CpppTok::FloatLit));
-  ASSERT_NE(node, nullptr);
-  EXPECT_DOUBLE_EQ(node->value, 25.0);
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"2.5e1", 25.0}, {".5", 0.5},   {"5.", 5.0},      {"1e3", 1000.0},
+               {"1.5e-3f", 0.0015}, {"0.5L", 0.5}, {".25E+2", 25.0}, {"7.e-1", 0.7}};
+  for (const auto& c : cases) {
+    auto* node = dynamic_cast<CpppAst_Float*>(scanOne(c.text, CpppTok::FloatLit));
+    ASSERT_NE(node, nullptr) << c.text;
+    EXPECT_DOUBLE_EQ(node->value, c.value) << c.text;
+    EXPECT_EQ(CpppScanner::CPPP_real_yylex(), 0) << c.text << " is one token";
+  }
 }
 
 TEST_F(ScannerTest, LineMarkersChangeFileAndLineOfLaterPositions) {
@@ -189,7 +200,7 @@ TEST_F(ScannerTest, AnUnreadableFileIsRefused) {
 TEST_F(ParserTest, LinesAfterTheLargestMarkerLineCountOn) {
   ParseOutcome outcome = parseSource("# 2147483647 \"f.c\"\nint a;\nint b;\nint c = );\n", "main.c");
   ASSERT_GE(outcome.codes.size(), 3u);
-  EXPECT_EQ(outcome.messages, "f.c:2147483649: error  : Syntax error near token `c'\n");
+  EXPECT_EQ(outcome.messages, "f.c:2147483649: error  : Syntax error near token `)'\n");
   ASSERT_EQ(cpppState().messages.size(), 1u);
   EXPECT_EQ(cpppState().messages[0].line, int64_t{2147483649});
 }

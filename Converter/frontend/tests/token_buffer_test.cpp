@@ -2,6 +2,9 @@
 // contexts' lookup rules, exercised directly (no parser).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Converter/frontend/DeclContext.h"
 #include "Converter/frontend/Scanner.h"
 #include "Converter/frontend/TokenCodes.h"
@@ -206,5 +209,79 @@ TEST_F(TokenBufferTest, ANegativeRecordIndexIsAFaultThatAbandonsDelivery) {
   EXPECT_EQ(buffer.fault(), "");
   EXPECT_EQ(buffer.nextToken(value), CpppTok::Int);
 }
+
+// A batch of edits lands as the same edits one at a time from the highest
+// offset down would (equal offsets in the order given), and the re-code
+// index follows: reopen after the batch turns the re-coded names back.
+TEST_F(TokenBufferTest, ABatchOfEditsMatchesTheEditsOneAtATime) {
+  const std::vector<std::vector<CpppTokenEdit>> batches = {
+      {{0, CpppTok::DeclaratorMarker, true}, {2, CpppTok::AbstractDeclMarker, true}},
+      {{2, CpppTok::ConstructorName, false}, {2, CpppTok::DeclaratorMarker, true}},
+      {{1, CpppTok::DeclaratorMarker, true}, {1, CpppTok::ConstructorName, false}},
+      {{3, CpppTok::InitializerParen, false}, {0, CpppTok::TypeName, false}, {3, CpppTok::DeclaratorMarker, true}},
+  };
+  for (const auto& batch : batches) {
+    auto codes = [this](int n) {
+      std::string line;
+      for (int k = 0; k < n; ++k) line += std::to_string(buffer.peek(k)) + " ";
+      return line;
+    };
+    open("a b c ( d ) e");
+    std::vector<std::size_t> order(batch.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&batch](std::size_t x, std::size_t y) { return batch[x].offset > batch[y].offset; });
+    for (std::size_t i : order)
+      batch[i].insert ? static_cast<void>(buffer.insert(batch[i].offset, batch[i].code))
+                      : buffer.retag(batch[i].offset, batch[i].code);
+    std::string oneAtATime = codes(10);
+    buffer.reopen();
+    std::string reopenedOneAtATime = codes(10);
+    open("a b c ( d ) e");
+    buffer.applyEdits(batch);
+    EXPECT_EQ(codes(10), oneAtATime);
+    buffer.reopen();
+    EXPECT_EQ(codes(10), reopenedOneAtATime);
+  }
+}
+
+// Adjacent string literals reach the parser as one literal, each piece
+// decoded before the join ("\x4" "1" is two characters, not "\x41").
+struct JoinCase {
+  const char* name;
+  const char* source;
+  const char* text;  // the joined literal's decoded text
+  int wide;
+  int32_t after;      // the code delivered after the literal
+  int64_t afterLine;  // and its line
+};
+
+const JoinCase kJoins[] = {
+    {"OnOneLine", "\"abc\" \"def\" x", "abcdef", 0, CpppTok::OtherName, 1},
+    {"AcrossLines", "\"a\"\n  \"b\"\n\"c\"\nx", "abc", 0, CpppTok::OtherName, 4},
+    {"OverACommentAndALineMarker", "\"a\" /* c */\n# 40 \"other.h\"\n\"b\" ;", "ab", 0, ';', 40},
+    {"WideWithWide", "L\"a\" L\"b\" ;", "ab", 1, ';', 1},
+    {"EscapesDecodedBeforeTheJoin", "\"\\x4\" \"1\" ;", "\x04" "1", 0, ';', 1},
+    {"ACharacterLiteralIsNotJoined", "\"a\" 'b'", "a", 0, CpppTok::Character, 1},
+    {"ALoneLiteralBeforeTheEnd", "\"a\"", "a", 0, 0, 1},
+};
+
+class StringJoin : public TokenBufferTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(StringJoin, DeliversOneLiteral) {
+  const JoinCase& c = GetParam();
+  open(std::string("# 1 \"join.c\"\n") + c.source);
+  ASSERT_EQ(buffer.nextToken(value), CpppTok::String) << c.source;
+  auto* literal = dynamic_cast<CpppAst_String*>(value.node);
+  ASSERT_NE(literal, nullptr);
+  EXPECT_EQ(literal->text, c.text);
+  EXPECT_EQ(literal->wide, c.wide);
+  EXPECT_EQ(literal->beginPosition().line(), 1);
+  EXPECT_EQ(buffer.nextToken(value), c.after);
+  EXPECT_EQ(buffer.tokenPosition().line(), c.afterLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adjacent, StringJoin, ::testing::ValuesIn(kJoins),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

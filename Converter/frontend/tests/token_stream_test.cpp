@@ -50,6 +50,16 @@ const StreamCase kStreams[] = {
      "372 322 368 373 40 41 123 298 40 291 41 59 125 0"},
     {"NewWithPlacement", "class T { }; char buf[4]; void g() { new (buf) T; }",
      "369 263 373 123 125 59 262 368 373 91 374 93 59 372 322 368 373 40 41 123 298 371 40 373 41 355 59 125 0"},
+    {"PlacementNewWithArgumentsDeclaresNothing",
+     "struct P { P(int, int); }; char raw[8]; void g() { new (raw) P(2, 3); new P(1, 2); }",
+     "369 308 373 123 368 358 40 291 44 291 41 59 125 59 262 368 373 91 374 93 59 372 322 368 373 40 41 123 "
+     "298 371 40 373 41 355 40 374 44 374 41 59 298 355 40 374 44 374 41 59 125 0"},
+    {"CastBeforeAFunctionalConversionDeclaresNothing", "struct P { P(int); }; int v; void g() { v = (int) P(1); }",
+     "369 308 373 123 368 358 40 291 41 59 125 59 291 368 373 59 372 322 368 373 40 41 123 "
+     "373 61 40 291 41 355 40 374 41 59 125 0"},
+    {"StatementAfterAConditionIsScanned", "typedef int T; void g(int v) { if (v) T * p; while (v) T * q; }",
+     "318 291 368 373 59 372 322 368 373 40 291 368 373 41 123 382 40 373 41 355 368 42 373 59 "
+     "324 40 373 41 355 368 42 373 59 125 0"},
     {"CastGetsAbstractDeclarator", "void g() { (char *) 0; }",
      "372 322 368 373 40 41 123 40 262 370 42 41 376 59 125 0"},
     {"LabelBeforeDeclarationInBlock", "typedef int T; void g() { x: T * p; }",
@@ -63,6 +73,14 @@ const StreamCase kStreams[] = {
      "369 308 373 123 291 368 373 58 374 44 58 374 59 125 59 0"},
     {"InterruptFunctionDefinition", "void isr(void) interrupt 1 using 2 { }",
      "372 322 368 373 40 322 41 316 374 314 374 123 125 0"},
+    {"MemorySpaceAfterTheStar", "char xdata * data p;", "262 289 368 42 284 373 59 0"},
+    {"ConstAndSpaceAfterTheStar", "typedef void (*H)(void); H * const code table[2];",
+     "318 322 368 40 42 373 41 40 322 41 59 355 368 42 264 283 373 91 374 93 59 0"},
+    {"SpaceBeforeTheStarInACast", "void g() { ((void (code *)(void))0)(); }",
+     "372 322 368 373 40 41 123 40 40 322 370 362 283 42 41 40 322 41 41 376 41 40 41 59 125 0"},
+    {"SpaceBeforeTheStarInADeclarator", "void (code * reset)(void);", "322 368 40 283 42 373 41 40 322 41 59 0"},
+    {"AdjacentStringsAreOneToken", "const char* s = \"a\" \"b\"\n  \"c\";", "264 262 368 42 373 61 378 59 0"},
+    {"FloatWithoutIntegerDigits", "double d = .5 + 5.;", "269 368 373 61 377 43 377 59 0"},
     {"AbsoluteAddress", "xdata char port _at_ 0x8000;", "289 262 368 373 273 374 59 0"},
 };
 

@@ -1,9 +1,13 @@
-// ecpp-parse [--tokens | --dump] [preprocessor options] FILE: runs the
-// preprocessor, the scanner and the parser on FILE and prints the token
+// ecpp-parse [--tokens | --dump] [--as-c] [preprocessor options] FILE: runs
+// the preprocessor, the scanner and the parser on FILE and prints the token
 // stream as the parser received it (code, spelling, file:line) or the text
 // dump of the tree (stable ids), then the diagnostics in their line format.
 // Exit status 0 when the parse had no error, 1 otherwise (2 for a usage
-// error).
+// error; --help prints the usage on standard output and exits with 0).
+//
+// The preprocessor gets the options the translator gives it after the
+// user's (-D__cplusplus=1 -+ -lang-c++), so that "#ifdef __cplusplus" blocks
+// are seen as in a compilation; --as-c leaves them out.
 //
 // The preprocessor runs on its own thread and writes into a pipe that the
 // scanner reads, as in a compilation. Built without the preprocessor
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +33,19 @@
 #endif
 
 namespace {
+
+const char kUsage[] =
+    "usage: ecpp-parse [--tokens | --dump] [--as-c] [preprocessor options] FILE\n"
+    "Preprocesses and parses an EC++ source, then prints the diagnostics.\n"
+    "  --tokens  print each token as the parser receives it: code, spelling, file:line\n"
+    "  --dump    print the syntax tree (stable ids)\n"
+    "  --as-c    preprocess as plain C: without -D__cplusplus=1 -+ -lang-c++\n"
+    "  --help    print this text\n"
+    "Other options (-D, -U, -I, ...) go to the preprocessor.\n"
+    "Exit status: 0 for a clean parse, 1 after an error, 2 for a usage error.\n";
+
+// The options the translator passes to the preprocessor after the user's.
+const char* const kTranslatorOptions[] = {"-D__cplusplus=1", "-+", "-lang-c++"};
 
 void printTokens(const CpppToken& token, const std::string& spelling) {
   std::cout << token.code << '\t' << spelling << '\t' << (token.position.file() ? token.position.file() : "") << ':'
@@ -72,21 +90,30 @@ int preprocessAndParse(std::vector<char*>& ppArguments, const char* file, CpppPa
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool tokens = false, dump = false;
+  bool tokens = false, dump = false, asC = false;
   std::vector<char*> ppArguments = {argv[0]};
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::cout << kUsage;
+      return 0;
+    }
     if (std::strcmp(argv[i], "--tokens") == 0)
       tokens = true;
     else if (std::strcmp(argv[i], "--dump") == 0)
       dump = true;
+    else if (std::strcmp(argv[i], "--as-c") == 0)
+      asC = true;
     else
       ppArguments.push_back(argv[i]);
   }
   if (ppArguments.size() < 2 || ppArguments.back()[0] == '-') {
-    std::cerr << "usage: ecpp-parse [--tokens | --dump] [preprocessor options] FILE\n";
+    std::cerr << kUsage;
     return 2;
   }
   const char* file = ppArguments.back();
+  if (!asC)
+    for (const char* option : kTranslatorOptions)
+      ppArguments.insert(ppArguments.end() - 1, const_cast<char*>(option));
   cpppState().stableDumpIds = true;
   std::ostringstream messages;
   CpppDiag diag(messages);
@@ -96,7 +123,7 @@ int main(int argc, char** argv) {
 #ifdef ECPP_PARSE_WITH_PREPROCESSOR
   int result = preprocessAndParse(ppArguments, file, holder, CpppDiagSink(&diag), preprocessorFailed);
 #else
-  if (ppArguments.size() > 2) {
+  if (ppArguments.size() > 2 + (asC ? 0 : std::size(kTranslatorOptions))) {
     std::cerr << "ecpp-parse: built without the preprocessor: FILE must be preprocessed text, no options\n";
     return 2;
   }
