@@ -34,6 +34,11 @@ class CpppParser {
   static int nextToken();
   static void reportSyntaxError(const char* message);
 
+  // --- the semantic pass over the tree (the semantic stage defines it) ---
+  // Makes the pass's context for the sink and walks the root, if any, with
+  // the "Sem Process:: " trace when asked; true unless the root ends marked.
+  bool semanticPass(CpppDiagSink sink, bool trace);
+
   // --- the tree of the translation unit ---
   void dumpText(std::ostream& out);
   void dumpHtml(std::ostream& out);
