@@ -52,7 +52,9 @@ class CpppParser {
   CpppAst* root = nullptr;
 };
 
-// The dumps of any subtree (the holder's dumps apply them to the root).
-void dumpTreeText(std::ostream& out, CpppAst* node, int depth, int pass);
+// The dumps of any subtree (the holder's dumps apply them to the root). The
+// text dump's annotate, when given, adds to the end of each node's line.
+void dumpTreeText(std::ostream& out, CpppAst* node, int depth, int pass,
+                  void (*annotate)(std::ostream& out, CpppAst* node) = nullptr);
 void dumpTreeHtml(std::ostream& out, CpppAst* node);
 void clearTreeDumpMarks(CpppAst* node);

@@ -212,9 +212,7 @@ CpppAst* CpppAst_Type_Class::accessAlongDerivation(CpppTypeInfo* base, CpppAst* 
       access = isPrivate ? protectPrivate : protectProtected;
     else if (access == protectPublic) {
       CpppAst* word = CpppAst::derivationToAccess(derivation);
-      if (word == accessPrivate) access = protectPrivate;
-      else if (word == accessProtected) access = protectProtected;
-      else access = protectPublic;
+      access = word == accessPublic ? protectPublic : word;
     }
   }
   return access;

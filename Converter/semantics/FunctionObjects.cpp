@@ -24,6 +24,16 @@ bool sameArguments(CpppTypeInfo* a, CpppTypeInfo* b) {
   return la && lb && la->sameTypes(lb);
 }
 
+// The parameters a derived member function shares with a base one: the
+// implicit this of a non-static member always names its own class, so it is
+// left out of the comparison.
+bool sameParameters(CpppTypeInfo* a, CpppTypeInfo* b) {
+  if (a->kind != kTypeMemberFunction) return sameArguments(a, b);
+  CpppTypeList* la = argumentList(a);
+  CpppTypeList* lb = argumentList(b);
+  return la && lb && la->sonCount() == lb->sonCount() && (la->sonCount() == 1 || la->sameTypesAfterThis(lb));
+}
+
 // Two interrupt specifications agree when both are absent or both give the
 // same constant number.
 bool sameInterrupt(CpppObjectInfo* a, CpppObjectInfo* b) {
@@ -180,7 +190,7 @@ int32_t CpppAst_Object_Function::overloadCompare(CpppObjectInfo* other, CpppSemC
   CpppObjectInfo* source = other->finalSource();
   if (source->kind != kObjectFunction || source->type->kind != type->kind) return kRedeclHides;
   auto* base = static_cast<CpppAst_Object_Function*>(source);
-  if (base->virtualSpecifier == CpppSpec::specVirtual && sameArguments(type, base->type) &&
+  if (base->virtualSpecifier == CpppSpec::specVirtual && sameParameters(type, base->type) &&
       sameInterrupt(this, base)) {
     CpppTypeInfo* mineResult = type->baseType;
     CpppTypeInfo* baseResult = base->type->baseType;

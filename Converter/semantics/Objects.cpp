@@ -15,6 +15,13 @@ namespace {
 
 CpppAst* orEmptyExpr(CpppAst* node) { return node && node != EMPTY ? node : CpppSpec::emptyExpr; }
 
+// The access singletons are neither permanent nor shared; an object holds
+// one as a son, so it is marked shared: no object's deletion takes it.
+CpppAst* heldAccess(CpppAst* access) {
+  if (!access->permanent) access->setShared();
+  return access;
+}
+
 bool startsWith(const char* text, const char* prefix) {
   return std::string_view(text).substr(0, std::string_view(prefix).size()) == prefix;
 }
@@ -43,7 +50,7 @@ CpppObjectInfo::~CpppObjectInfo() = default;
 void CpppObjectInfo::addBaseSons() {
   addSon(scope ? static_cast<CpppAst*>(scope) : CpppSpec::specUndefined);
   addSon(type);
-  addSon(access);
+  addSon(heldAccess(access));
   addSon(linkage);
 }
 
@@ -172,7 +179,7 @@ CpppAst_Object_Class::CpppAst_Object_Class(const CpppIdent& ident, CpppDeclInfo&
     : CpppObjectInfo(ident, record, k), storage(record.storage) {
   initKind();
   access = classNameAccess(record);
-  setSon(2, access);
+  setSon(2, heldAccess(access));
   addSon(storage);
 }
 
