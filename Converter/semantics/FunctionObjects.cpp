@@ -208,7 +208,7 @@ int32_t CpppAst_Object_Function::overloadCompare(CpppObjectInfo* other, CpppSemC
     }
     return kRedeclHides;
   }
-  other->erased = 1;
+  other->markErased();
   return kRedeclOverload;
 }
 

@@ -141,6 +141,16 @@ CpppObjectInfo* CpppObjectInfo::finalSource() {
   return object;
 }
 
+void CpppObjectInfo::markErased() {
+  if (!erased) ++erasedPending();
+  erased = 1;
+}
+
+int64_t& CpppObjectInfo::erasedPending() {
+  static int64_t pending = 0;
+  return pending;
+}
+
 int32_t CpppObjectInfo::declarationCompatibility(CpppObjectInfo* fresh, CpppSemContext* context) {
   if (kind != fresh->kind) {
     if (kind == kObjectInherited) return fresh->overloadCompare(this, context);
@@ -303,7 +313,7 @@ CpppAst_Object_Inherited::CpppAst_Object_Inherited(CpppObjectInfo* from, CpppSco
       virtualDerivation(derivation == CpppSpec::accessVirtual ? 1 : 0) {
   initKind();
   virtualIndex = from->virtualIndex;
-  erased = from->erased;
+  if (from->erased) markErased();
   addSon3(source, via, derivation ? derivation : CpppSpec::accessNonVirtual);
 }
 

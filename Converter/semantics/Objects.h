@@ -98,6 +98,11 @@ class CpppObjectInfo : public CpppAst {
   int32_t declarationCompatibility(CpppObjectInfo* fresh, CpppSemContext* context);
   // The source an inherited object stands for (itself for others).
   CpppObjectInfo* finalSource();
+  // Marks the object erased: the next lookup that meets it unlinks it.
+  void markErased();
+  // Erased objects not yet unlinked in the running translation (lookups
+  // walk their chain only while some exist).
+  static int64_t& erasedPending();
 
   // --- fields ---
   int32_t kind;

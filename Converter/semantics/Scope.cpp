@@ -105,14 +105,29 @@ bool cachesLookups(const CpppScope* s) {
 
 // Unlinks erased objects from the chain that starts at head; answers the
 // new head and writes it back into the entry when one is given.
+// Only while erased objects wait to be unlinked is the chain walked: a
+// lookup of a name with thousands of overloads then costs no walk of them.
 CpppObjectInfo* dropErased(CpppObjectInfo* head, CpppScopeBindings::Entry* entry) {
-  while (head && head->erased) head = head->next;
+  int64_t& pending = CpppObjectInfo::erasedPending();
+  if (pending <= 0) return head;
+  auto unlinked = [&pending](CpppObjectInfo* object) {
+    if (object->erased == 1) {
+      object->erased = 2;  // still erased; counted once
+      --pending;
+    }
+  };
+  while (head && head->erased) {
+    unlinked(head);
+    head = head->next;
+  }
   if (entry) entry->head = head;
   for (CpppObjectInfo* object = head; object && object->next;) {
-    if (object->next->erased)
+    if (object->next->erased) {
+      unlinked(object->next);
       object->next = object->next->next;
-    else
+    } else {
       object = object->next;
+    }
   }
   return head;
 }

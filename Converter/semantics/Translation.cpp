@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
@@ -44,6 +45,7 @@ void releaseTranslation() {
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
     if (CpppRegistry::isLive(*it)) delete *it;
   CpppTypes::pointerToVoid = nullptr;
+  CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
   r.generatedNumber = 0;
 }

@@ -70,7 +70,8 @@ TEST_F(Scopes, ErasedObjectsAreUnlinkedByTheNextLookup) {
   CpppObjectInfo* b = function(cls, "e", f2);
   cls->declare(a, context);
   cls->declare(b, context);
-  a->erased = b->erased = 1;
+  a->markErased();
+  b->markErased();
   EXPECT_EQ(cls->lookup(CpppIdent("e"), true, false), kept);  // both erased heads skipped at once
 }
 
