@@ -228,8 +228,8 @@ void indexOwn(CpppScopeBindings::OwnIndex& own, CpppObjectInfo* object) {
     return;
   }
   own.functionKinds |= kindBit(object->type);
-  own.byType[object->type].push_back(object);
-  own.byArguments[argumentsKey(object->type)].push_back(object);
+  own.byType.emplace(object->type, object);
+  own.byArguments.emplace(argumentsKey(object->type), object);
 }
 
 // Rebuilds the index from the scope's part of the chain (oldest first, so
@@ -246,11 +246,16 @@ void forgetOwn(CpppScopeBindings::OwnIndex& own, CpppObjectInfo* object) {
     --own.others;
     return;
   }
-  auto drop = [object](std::vector<CpppObjectInfo*>& list) {
-    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+  auto drop = [object](auto& map, auto key) {
+    auto range = map.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == object) {
+        map.erase(it);
+        return;
+      }
   };
-  drop(own.byType[object->type]);
-  drop(own.byArguments[argumentsKey(object->type)]);
+  drop(own.byType, object->type);
+  drop(own.byArguments, argumentsKey(object->type));
 }
 
 bool insideClassLines(CpppObjectInfo* a, CpppObjectInfo* b) {
@@ -317,8 +322,8 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   std::vector<CpppObjectInfo*> candidates;
   if (indexed) {
     auto addFrom = [&](auto& map, auto key) {
-      auto it = map.find(key);
-      if (it != map.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+      auto range = map.equal_range(key);
+      for (auto it = range.first; it != range.second; ++it) candidates.push_back(it->second);
     };
     addFrom(own.byType, object->type);
     addFrom(own.byArguments, argumentsKey(object->type));

@@ -122,8 +122,8 @@ class CpppScopeBindings {
  public:
   // The declarations of the identifier in the entry's own scope, indexed.
   struct OwnIndex {
-    std::unordered_map<const CpppTypeInfo*, std::vector<CpppObjectInfo*>> byType;
-    std::unordered_map<uint64_t, std::vector<CpppObjectInfo*>> byArguments;
+    std::unordered_multimap<const CpppTypeInfo*, CpppObjectInfo*> byType;
+    std::unordered_multimap<uint64_t, CpppObjectInfo*> byArguments;
     int32_t others = 0;          // own objects that are not plain functions
     int32_t functionKinds = 0;   // bit per function type kind seen
     bool valid = true;           // false: rebuilt from the chain on next use
