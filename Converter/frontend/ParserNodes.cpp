@@ -67,6 +67,17 @@ CpppAst* makeAsmDecl(CpppAst* text) {
 
 }  // namespace CpppParserNodes
 
+namespace CpppParserNodes {
+
+void releaseOperatorNames() {
+  for (CpppAst*& node : operatorNodes) {
+    if (node && CpppRegistry::isLive(node)) delete node;
+    node = nullptr;
+  }
+}
+
+}  // namespace CpppParserNodes
+
 void CpppParser::makeOperatorNames() {
   for (int i = 0; i < 48; ++i) {
     CpppIdent ident;

@@ -24,6 +24,9 @@ extern const char* const kOperatorSpellings[48];
 // (identifier "operator" + spelling, permanent); the newest set answers
 // operatorName. A failed allocation leaves that spelling's pointer null.
 CpppAst* operatorName(const char* spelling);  // null for an unknown spelling
+// Deletes the newest set (the end of a translation: no tree uses it any
+// more) and forgets it.
+void releaseOperatorNames();
 
 // The primitive type node of a type keyword ("int", "void", "sfr16", ...,
 // and "..." for the ellipsis parameter); null for another word.

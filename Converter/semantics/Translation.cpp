@@ -44,6 +44,8 @@ void releaseTranslation() {
   nodes.swap(r.nodes);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
     if (CpppRegistry::isLive(*it)) delete *it;
+  // The parse made its own operator-name nodes.
+  CpppParserNodes::releaseOperatorNames();
   CpppTypes::pointerToVoid = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;

@@ -33,9 +33,11 @@ extern bool memberPointersUsed;
 
 namespace CpppSemantics {
 
-// Ends one translation unit: see above. The tree itself belongs to its
-// holder and is released there; its references into the stage are not
-// read again.
+// Ends one translation unit: see above, and the operator-name nodes the
+// parse made. The tree itself belongs to its holder and is released there,
+// before this call or right after it (nothing may be made in between: the
+// tree's references into the stage are not read again, and a freed address
+// must not come back as another node while the tree still names it).
 void endTranslationUnit();
 
 }  // namespace CpppSemantics

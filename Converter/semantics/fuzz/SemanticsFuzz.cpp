@@ -1,9 +1,10 @@
 // Fuzz target of the semantic stage: the input is preprocessed EC++ text.
 // It is parsed; a tree without syntax errors goes through the semantic pass
 // with the trace on, is dumped with the types, and the translation is ended
-// as the compile driver ends it. The library is loaded once: every
-// translation must leave it as the load did, which the end of translation
-// promises.
+// as the compile driver ends it. The library is reloaded every 64 inputs
+// only: the translations between must leave it as the load did, which the
+// end of translation promises (the reload bounds what the front end keeps
+// until unload, the permanent nodes of syntax errors).
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -25,6 +26,8 @@ class DiscardingBuffer : public std::streambuf {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static unsigned inputs = 0;
+  if (inputs++ % 64 == 0) CpppLibrary::reload();
   DiscardingBuffer discard;
   std::ostream out(&discard);
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -41,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     holder.dumpText(out);
     CpppAst::deleteNode(holder.root->copyTree());
   }
-  CpppSemantics::endTranslationUnit();
   holder.releaseTree();
+  CpppSemantics::endTranslationUnit();
   return 0;
 }

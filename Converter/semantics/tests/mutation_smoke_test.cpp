@@ -51,8 +51,8 @@ class MutationSmoke : public SemTest {
     int result = CpppParser::parseText(holder, CpppDiagSink(&translationDiag), text, "mutant.c");
     if (result == 0 && !CpppParser::hasErrors(&holder) && !cpppState().translationError)
       holder.semanticPass(CpppDiagSink(&translationDiag), false);
-    CpppSemantics::endTranslationUnit();
     holder.releaseTree();
+    CpppSemantics::endTranslationUnit();
     return out.str();
   }
 };

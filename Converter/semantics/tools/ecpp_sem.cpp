@@ -72,10 +72,9 @@ Outcome translate(const Options& options) {
     dumpTreeText(out, holder.root, 0, ++cpppState().dumpPass, options.types ? &annotateTypes : nullptr);
   out << messages.str();
   outcome.failed = !parsed || diag.worst >= 3 || cpppState().translationError;
-  // The end of a translation as the compile driver does it: the stage's
-  // state first, then the tree.
-  CpppSemantics::endTranslationUnit();
+  // The end of a translation: the tree, then the stage's state.
   holder.releaseTree();
+  CpppSemantics::endTranslationUnit();
   outcome.text = out.str();
   return outcome;
 }
