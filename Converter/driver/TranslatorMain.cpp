@@ -373,6 +373,7 @@ void setPreprocessorFolder(const std::string& programPath) {
 void finishTranslationUnit(CpppParser& parser) {
   parser.releaseTree();
   CpppEngine::clearRoot();
+  if (auto end = translatorStages().endTranslationUnit) end();
   cpppState().translationError = false;
   clearNameMap();
 }

@@ -24,9 +24,11 @@ struct TranslatorStages {
   // writeBrowseFile (output base): false with the reason when the file
   // cannot be written.
   bool (*writeBrowseFile)(const std::string& outputBase, std::string& error) = nullptr;
+  // CpppSemantics::endTranslationUnit, after the tree is released.
+  void (*endTranslationUnit)() = nullptr;
 };
 
-// The process-wide stage table.
+// The process-wide stage table, holding the stages this build has.
 TranslatorStages& translatorStages();
 
 // The text of the error record for a stage that is not built.

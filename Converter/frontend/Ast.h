@@ -156,6 +156,12 @@ class CpppAst : public CpppTracked {
   virtual CpppAst* castOperand();                               // 62
   virtual CpppScope* semScopeOf(CpppScope* scope);              // 63
 
+  // --- the semantic walk (the semantic stage defines it) ---
+  // Runs the pre-action, walks the sons, runs the post-action; depth 0 or
+  // more traces each visited node at that indentation, -1 traces nothing.
+  // True unless the node ends marked semantically erroneous.
+  bool semProcess(CpppSemContext& context, int32_t depth);
+
   // --- son access ---
   CpppAst* son(int32_t index);
   CpppAst* firstSon() { return son(0); }

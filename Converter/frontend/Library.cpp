@@ -13,6 +13,8 @@
 #include "Converter/frontend/TokenCodes.h"
 #include "Converter/frontend/Tracked.h"
 
+#include <vector>
+
 CpppAst* EMPTY = nullptr;
 
 namespace {
@@ -28,6 +30,19 @@ class CpppEmptySentinel : public CpppAst {
 };
 
 bool loaded = false;
+
+struct Stage {
+  void (*load)();
+  void (*unload)();
+};
+
+// Made on first use and never destroyed, so a stage registering from its
+// own static initialiser finds the list, and the unload at exit still finds
+// it, whatever the order of the static initialisers and destructors.
+std::vector<Stage>& stages() {
+  static auto* list = new std::vector<Stage>;
+  return *list;
+}
 
 // Loads the library when its image is loaded and unloads it when it goes.
 struct LibraryLifetime {
@@ -57,10 +72,15 @@ void load() {
   EMPTY = new CpppEmptySentinel();
   makeSpecifiers();
   loaded = true;
+  for (const Stage& stage : stages())
+    if (stage.load) stage.load();
 }
 
 void unload() {
   if (!loaded) return;
+  const std::vector<Stage>& list = stages();
+  for (auto stage = list.rbegin(); stage != list.rend(); ++stage)
+    if (stage->unload) stage->unload();
   CpppRegistry::cleanup();
   forgetSpecifiers();
   EMPTY = nullptr;
@@ -77,5 +97,10 @@ void reload() {
 }
 
 bool isLoaded() { return loaded; }
+
+void registerStage(void (*loadStep)(), void (*unloadStep)()) {
+  stages().push_back({loadStep, unloadStep});
+  if (loaded && loadStep) loadStep();
+}
 
 }  // namespace CpppLibrary

@@ -65,4 +65,11 @@ void load();
 void unload();
 void reload();  // unload, then load; also resets the state above
 bool isLoaded();
+
+// A later stage's own load and unload steps. load runs every registered
+// load step after the front end's own state exists, in registration order;
+// unload runs the unload steps in reverse order before the registry deletes
+// what is left. A stage registered while the library is loaded is loaded at
+// once.
+void registerStage(void (*loadStep)(), void (*unloadStep)());
 }  // namespace CpppLibrary

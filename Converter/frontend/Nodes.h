@@ -251,6 +251,7 @@ class CpppAst_CallExpr : public CpppAst_OperExpr {
   }
   ~CpppAst_CallExpr() override;
   bool isCall() override { return true; }
+  CpppAst* copyTree() override;  // the semantic stage's copy (extra node, flags)
 
   CpppAst* elementCount;            // an Integer 1 at construction; owned
   uint8_t arrayConstruct = 0;       // "_ClassArrayInit_"
@@ -355,6 +356,10 @@ class CpppAst_Float : public CpppAst_Expr {
   CpppAst_Float() { initKind(); }
   explicit CpppAst_Float(double v) : CpppAst_Float() { value = v; }
   void printKind(std::ostream& out) override;
+  bool getFloatConstant(double& v) override {
+    v = value;
+    return true;
+  }
   intptr_t floatWord = 0;
   double value = 0.0;
 };
@@ -452,6 +457,7 @@ class CpppAst_ReturnStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CpppAst_ReturnStmt();
   explicit CpppAst_ReturnStmt(CpppAst* value) : CpppAst_ReturnStmt() { addSon(value); }
+  CpppAst* copyTree() override;  // the semantic stage's copy (extra node, flags)
   CpppAst* extraNode;  // set by the lowering of returns
   uint8_t plainReturn = 0;
   uint8_t returnFlag = 0;
@@ -527,7 +533,18 @@ CPPP_PLAIN_NODE(AsmDeclList, CpppAst_DeclList)  // AsmDecl nodes
 CPPP_PLAIN_NODE(MembList, CpppAst_DeclList)     // member declarations
 
 CPPP_PLAIN_NODE(ObjDecl, CpppAst)            // DeclSpecList, DeclaratorList
-CPPP_PLAIN_NODE(ArgDecl, CpppAst_ObjDecl)    // DeclSpecList, declarator
+// DeclSpecList, declarator. A copy keeps neither default argument nor
+// address (the semantic stage's copy).
+class CpppAst_ArgDecl : public CpppAst_ObjDecl {
+  CPPP_NODE_KIND
+  CpppAst_ArgDecl() { initKind(); }
+  template <class... More>
+  explicit CpppAst_ArgDecl(CpppAst* first, More*... more) : CpppAst_ArgDecl() {
+    addSon(first);
+    (addSon(more), ...);
+  }
+  CpppAst* copyTree() override;
+};
 
 // Head (FctDeclHead), constructor initializer list, body; the scopes are
 // added later.

@@ -38,7 +38,6 @@ void prepare(CpppDiagSink sink) {
   // stable dump is the same whatever was parsed before it.
   cpppState().nextSerial = kParseSerialBase;
   CpppParser::makeOperatorNames();
-  CpppParserNodes::resetPrimitiveTypes();
   CpppParser::tokenBuffer().reset();
   CpppEngine::clearRoot();
   cpppState().privateNameCounter = 0;

@@ -1,4 +1,4 @@
-// Operator-name nodes, primitive type stand-ins, the asm-in-header check
+// Operator-name nodes, the primitive type lookup, the asm-in-header check
 // and the two usage flags. Operator names are made afresh by every parse
 // (permanent nodes: trees that use them never delete them); the lookup by
 // spelling is a linear scan of 48 short texts, done once per operator node
@@ -29,12 +29,6 @@ namespace {
 
 CpppAst* operatorNodes[48] = {};
 
-// The stand-in primitive types, made on first use after each reset.
-const char* const kPrimitiveKeywords[] = {"sfr16", "sfr", "sbit", "bit", "void", "double",
-                                          "float", "bool", "int", "char", "..."};
-constexpr int kPrimitiveCount = sizeof(kPrimitiveKeywords) / sizeof(kPrimitiveKeywords[0]);
-CpppAst* primitiveNodes[kPrimitiveCount] = {};
-
 bool isHeaderFile(const char* file) {
   if (!file) return false;
   const char* dot = std::strrchr(file, '.');
@@ -49,23 +43,7 @@ CpppAst* operatorName(const char* spelling) {
   return nullptr;
 }
 
-void resetPrimitiveTypes() {
-  for (CpppAst*& node : primitiveNodes) node = nullptr;
-}
-
-CpppAst* primitiveType(const char* keyword) {
-  if (primitiveTypeHook)
-    if (CpppAst* node = primitiveTypeHook(keyword)) return node;
-  for (int i = 0; i < kPrimitiveCount; ++i) {
-    if (std::strcmp(kPrimitiveKeywords[i], keyword) != 0) continue;
-    if (!primitiveNodes[i] || !CpppRegistry::isLive(primitiveNodes[i])) {
-      primitiveNodes[i] = new (std::nothrow) CpppAst_PrimType(kPrimitiveKeywords[i]);
-      if (primitiveNodes[i]) primitiveNodes[i]->makePermanent();
-    }
-    return primitiveNodes[i];
-  }
-  return nullptr;
-}
+CpppAst* primitiveType(const char* keyword) { return primitiveTypeHook ? primitiveTypeHook(keyword) : nullptr; }
 
 CpppAst* makeTextNode(const std::string& text) {
   auto* node = new (std::nothrow) CpppAst_String(text);
@@ -85,6 +63,17 @@ CpppAst* makeAsmDecl(CpppAst* text) {
     cpppState().translationError = true;
   }
   return node;
+}
+
+}  // namespace CpppParserNodes
+
+namespace CpppParserNodes {
+
+void releaseOperatorNames() {
+  for (CpppAst*& node : operatorNodes) {
+    if (node && CpppRegistry::isLive(node)) delete node;
+    node = nullptr;
+  }
 }
 
 }  // namespace CpppParserNodes

@@ -4,9 +4,8 @@
 // two usage flags for the C writer, and the check that refuses asm in
 // header files.
 //
-// The primitive type nodes ("int", "char", ... and "...") belong to the type
-// stage; until it supplies them through primitiveTypeHook, permanent
-// PrimType nodes made here per parse stand in for them.
+// The primitive type nodes ("int", "char", ... and "...") are the type
+// stage's load-time singletons, supplied through primitiveTypeHook.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +24,14 @@ extern const char* const kOperatorSpellings[48];
 // (identifier "operator" + spelling, permanent); the newest set answers
 // operatorName. A failed allocation leaves that spelling's pointer null.
 CpppAst* operatorName(const char* spelling);  // null for an unknown spelling
+// Deletes the newest set (the end of a translation: no tree uses it any
+// more) and forgets it.
+void releaseOperatorNames();
 
 // The primitive type node of a type keyword ("int", "void", "sfr16", ...,
-// and "..." for the ellipsis parameter).
+// and "..." for the ellipsis parameter); null for another word.
 CpppAst* primitiveType(const char* keyword);
 extern CpppAst* (*primitiveTypeHook)(const char* keyword);
-void resetPrimitiveTypes();  // the stand-ins are made again on next use
 
 // Literal nodes from their source text (decoded as the scanner's literal
 // rules say); text nodes hold a raw text.

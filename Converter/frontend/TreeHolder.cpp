@@ -42,7 +42,8 @@ void writeReference(std::ostream& out, CpppAst* node) {
 // in reverse, so they come off in order): the order is that of a recursive
 // pre-order walk, and the depth of the tree costs heap, not call stack.
 
-void dumpTreeText(std::ostream& out, CpppAst* root, int rootDepth, int pass) {
+void dumpTreeText(std::ostream& out, CpppAst* root, int rootDepth, int pass,
+                  void (*annotate)(std::ostream& out, CpppAst* node)) {
   struct Visit {
     CpppAst* node;
     int depth;
@@ -67,6 +68,7 @@ void dumpTreeText(std::ostream& out, CpppAst* root, int rootDepth, int pass) {
       out << "\t### " << node->sonCount() << ' ';
       node->beginPosition().print(out);
     }
+    if (annotate && node) annotate(out, node);
     out << '\n';
     if (!node || !listSons) continue;
     for (int32_t i = node->sonCount(); i-- > 0;) work.push_back({node->son(i), depth + 1});

@@ -34,6 +34,11 @@ class CpppParser {
   static int nextToken();
   static void reportSyntaxError(const char* message);
 
+  // --- the semantic pass over the tree (the semantic stage defines it) ---
+  // Makes the pass's context for the sink and walks the root, if any, with
+  // the "Sem Process:: " trace when asked; true unless the root ends marked.
+  bool semanticPass(CpppDiagSink sink, bool trace);
+
   // --- the tree of the translation unit ---
   void dumpText(std::ostream& out);
   void dumpHtml(std::ostream& out);
@@ -47,7 +52,9 @@ class CpppParser {
   CpppAst* root = nullptr;
 };
 
-// The dumps of any subtree (the holder's dumps apply them to the root).
-void dumpTreeText(std::ostream& out, CpppAst* node, int depth, int pass);
+// The dumps of any subtree (the holder's dumps apply them to the root). The
+// text dump's annotate, when given, adds to the end of each node's line.
+void dumpTreeText(std::ostream& out, CpppAst* node, int depth, int pass,
+                  void (*annotate)(std::ostream& out, CpppAst* node) = nullptr);
 void dumpTreeHtml(std::ostream& out, CpppAst* node);
 void clearTreeDumpMarks(CpppAst* node);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Converter/frontend/tests/FrontendFixture.h"
+#include "Converter/semantics/TypeInfo.h"
 
 using Ast = FrontendTest;
 
@@ -377,14 +378,13 @@ TEST_F(Ast, BaseOperationReports) {
 
 TEST_F(Ast, UndefinedTypeComesFromTheTypeStage) {
   auto* n = new CpppAst_ExprStmt;
-  EXPECT_EQ(n->semTypeId(nullptr), nullptr);  // no type stage: the null type counts as undefined
-  auto* undefined = reinterpret_cast<CpppTypeInfo*>(new CpppAst_ERROR);
-  cpppState().hooks.undefinedType = undefined;
+  CpppTypeInfo* undefined = cpppState().hooks.undefinedType;  // filled by the type stage at load
+  ASSERT_NE(undefined, nullptr);
+  EXPECT_EQ(undefined->kind, kTypeUndefined);
   EXPECT_EQ(n->semTypeId(nullptr), undefined);
   EXPECT_EQ(n->getFunctionType(), undefined);
   CpppAst* out;
   EXPECT_EQ(n->semNewType(out), undefined);
-  cpppState().hooks.undefinedType = nullptr;
   delete n;
 }
 

@@ -267,7 +267,8 @@ struct FakeBindings {};
 
 TEST_F(HashIdent, SymbolDataComesFromTheScopeStageAndDiesWithTheEntry) {
   CpppIdent id("x");
-  EXPECT_EQ(id.symbolData(), nullptr);  // no scope stage installed
+  // Counting hooks in place of the stage's, until the reload below installs
+  // the stage's again.
   setScopeBindingHooks({[]() {
                           ++bindingsMade;
                           return reinterpret_cast<CpppScopeBindings*>(new FakeBindings);
@@ -282,7 +283,7 @@ TEST_F(HashIdent, SymbolDataComesFromTheScopeStageAndDiesWithTheEntry) {
   EXPECT_EQ(bindingsMade, 1);
   CpppLibrary::reload();  // the entry goes with the registry clean-up
   EXPECT_EQ(bindingsDestroyed, 1);
-  setScopeBindingHooks({});
+  EXPECT_NE(CpppIdent("y").symbolData(), nullptr);  // the load installed the stage's hooks again
 }
 
 TEST_F(HashIdent, ManyIdentifiersGrowTheTable) {

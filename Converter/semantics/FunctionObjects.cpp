@@ -1,0 +1,268 @@
+// Function objects: construction with the pure check, definition, the
+// matching of redeclarations and of members seen through a base class,
+// the function state, the simple-inline test and the message texts.
+#include <ostream>
+
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+
+namespace {
+
+CpppAst* orEmptyExpr(CpppAst* node) { return node && node != EMPTY ? node : CpppSpec::emptyExpr; }
+
+CpppTypeList* argumentList(CpppTypeInfo* type) {
+  CpppAst* list = type ? type->argumentTypes() : EMPTY;
+  return list && list != EMPTY ? list->asTypeList() : nullptr;
+}
+
+bool sameArguments(CpppTypeInfo* a, CpppTypeInfo* b) {
+  CpppTypeList* la = argumentList(a);
+  CpppTypeList* lb = argumentList(b);
+  return la && lb && la->sameTypes(lb);
+}
+
+// The parameters a derived member function shares with a base one: the
+// implicit this of a non-static member always names its own class, so it is
+// left out of the comparison.
+bool sameParameters(CpppTypeInfo* a, CpppTypeInfo* b) {
+  if (a->kind != kTypeMemberFunction) return sameArguments(a, b);
+  CpppTypeList* la = argumentList(a);
+  CpppTypeList* lb = argumentList(b);
+  return la && lb && la->sonCount() == lb->sonCount() && (la->sonCount() == 1 || la->sameTypesAfterThis(lb));
+}
+
+// Two interrupt specifications agree when both are absent or both give the
+// same constant number.
+bool sameInterrupt(CpppObjectInfo* a, CpppObjectInfo* b) {
+  if (a->kind != kObjectFunction || b->kind != kObjectFunction) return true;
+  CpppAst* ia = static_cast<CpppAst_Object_Function*>(a)->interruptSpec;
+  CpppAst* ib = static_cast<CpppAst_Object_Function*>(b)->interruptSpec;
+  if (ia == ib) return true;
+  int32_t va = 0, vb = 0;
+  bool ca = ia->sonCount() > 0 && ia->son(0)->getIntConstant(va);
+  bool cb = ib->sonCount() > 0 && ib->son(0)->getIntConstant(vb);
+  return ca && cb && va == vb;
+}
+
+// The result type's text, a blank, and the plain signature text.
+std::string textWithResult(CpppObjectInfo* object) {
+  return object->type->baseType->typeText() + " " +
+         CpppAst_Object_Function::signatureText(object, false, false);
+}
+
+}  // namespace
+
+CpppAst_Object_Function::CpppAst_Object_Function(const CpppIdent& ident, CpppDeclInfo& record)
+    : CpppAst_Object_Function(ident, record, true) {
+  initKind();
+  initFunction(record);
+}
+
+CpppAst_Object_Function::CpppAst_Object_Function(const CpppIdent& ident, CpppDeclInfo& record, bool)
+    : CpppObjectInfo(ident, record, kObjectFunction),
+      storage(record.storage),
+      definingDeclaration(CpppSpec::specUndefined),
+      pure(CpppSpec::specNotPure),
+      defaultArguments(orEmptyExpr(record.defaultArguments)),
+      inlineSpecifier(record.inlineSeen ? CpppSpec::specInline : CpppSpec::specNotInline),
+      virtualSpecifier(record.virtualSeen ? CpppSpec::specVirtual : CpppSpec::specNotVirtual),
+      explicitSpecifier(record.explicitSeen ? CpppSpec::specExplicit : CpppSpec::specNotExplicit),
+      taskSpec(orEmptyExpr(record.taskSpec)),
+      registerBankSpec(orEmptyExpr(record.registerBankSpec)),
+      interruptSpec(orEmptyExpr(record.interruptSpec)),
+      memoryModel(record.memoryModel ? record.memoryModel : CpppSpec::modelUndefined) {}
+
+void CpppAst_Object_Function::initFunction(CpppDeclInfo& record) {
+  // The specifier nodes of the declaration stand in its tree, which owns them.
+  for (CpppAst* node : {defaultArguments, taskSpec, registerBankSpec, interruptSpec})
+    if (!node->permanent) node->setShared();
+  addSon5(storage, definingDeclaration, defaultArguments, inlineSpecifier, virtualSpecifier);
+  addSon5(taskSpec, memoryModel, registerBankSpec, interruptSpec, explicitSpecifier);
+  friendClasses = new CpppAst_FriendClassList();
+  addSon(friendClasses);
+  if (record.pureSeen) {
+    if (record.virtualSeen) {
+      pure = CpppSpec::specPure;
+      if (CpppScope::isClassScope(scope)) {
+        scope->pureFunctions[0].append(this);
+        scope->pureFunctions[1].append(this);
+      }
+    } else {
+      reportAt(record.context, formatMessage(222, identifier.text()));
+    }
+  }
+  addSon(pure);
+}
+
+void CpppAst_Object_Function::fctDefine(CpppSemContext* context, CpppAst* definition) {
+  if (defined) {
+    std::string text = type->baseType->typeText() + " " + signatureText(this, false, true);
+    reportAt(context, formatMessage(207, text));
+    return;
+  }
+  definingDeclaration = definition;
+  if (!definition->permanent) definition->setShared();
+  setSon(5, definition);
+  defined = 1;
+}
+
+void CpppAst_Object_Function::setDefinition(CpppAst* node) {
+  defaultArguments = orEmptyExpr(node);
+  if (!defaultArguments->permanent) defaultArguments->setShared();
+  setSon(6, defaultArguments);
+}
+
+void CpppAst_Object_Function::markFunctionState(int32_t bits) {
+  int32_t merged = state | bits;
+  if (merged <= 3) state = merged;
+}
+
+void CpppAst_Object_Function::setVirtualSpec(CpppAst* spec) {
+  virtualSpecifier = spec;
+  setSon(8, spec);
+}
+
+void CpppAst_Object_Function::setInlineSpec(CpppAst* spec) {
+  inlineSpecifier = spec;
+  setSon(7, spec);
+}
+
+void CpppAst_Object_Function::setStorageClass(CpppAst* spec) {
+  storage = spec;
+  setSon(4, spec);
+}
+
+int32_t CpppAst_Object_Function::redeclarationMatch(CpppObjectInfo* freshObject, CpppSemContext* context) {
+  auto* fresh = static_cast<CpppAst_Object_Function*>(freshObject);
+  if (fresh->type == type) {
+    if (fresh->storage != storage) {
+      bool pair = (storage == CpppSpec::storageEFunction && fresh->storage == CpppSpec::storageGFunction) ||
+                  (storage == CpppSpec::storageGFunction && fresh->storage == CpppSpec::storageEFunction);
+      if (pair)
+        setStorageClass(CpppSpec::storageGFunction);
+      else
+        reportAt(context, formatMessage(221, identifier.text()));
+    }
+    if (fresh->inlineSpecifier != inlineSpecifier && fresh->inlineSpecifier == CpppSpec::specInline)
+      setInlineSpec(CpppSpec::specInline);
+    // Default arguments, parameter by parameter.
+    CpppAst* mine = defaultArguments;
+    CpppAst* theirs = fresh->defaultArguments;
+    int32_t count = mine->sonCount() > theirs->sonCount() ? mine->sonCount() : theirs->sonCount();
+    CpppTypeList* parameters = argumentList(type);
+    bool hadDefault = false;
+    for (int32_t i = 0; i < count; ++i) {
+      CpppAst* e = orEmptyExpr(mine->son(i));
+      CpppAst* n = orEmptyExpr(theirs->son(i));
+      bool eEmpty = e == CpppSpec::emptyExpr;
+      bool nEmpty = n == CpppSpec::emptyExpr;
+      CpppTypeInfo* parameterType = parameters ? parameters->typeAt(i) : nullptr;
+      if (eEmpty && nEmpty) {
+        if (hadDefault && parameterType != CpppTypes::ellipsisType)
+          reportAt(context, formatMessage(380, i + 1, identifier.text()));
+        continue;
+      }
+      hadDefault = true;
+      if (!eEmpty && !nEmpty) {
+        if (e != n) reportAt(context, formatMessage(219, i + 1, identifier.text()));
+        continue;
+      }
+      if (eEmpty && i < mine->sonCount()) {
+        if (!n->permanent) n->setShared();
+        mine->setSon(i, n);
+      }
+    }
+    return kRedeclSame;
+  }
+  if (fresh->type->kind == type->kind) {
+    if (sameArguments(fresh->type, type) && sameInterrupt(fresh, this))
+      reportAt(context, formatMessage(218, textWithResult(fresh), textWithResult(this)));
+    return kRedeclOverload;
+  }
+  reportAt(context, formatMessage(206, textWithResult(fresh)));
+  return kRedeclReported;
+}
+
+int32_t CpppAst_Object_Function::overloadCompare(CpppObjectInfo* other, CpppSemContext* context) {
+  CpppObjectInfo* source = other->finalSource();
+  if (source->kind != kObjectFunction || source->type->kind != type->kind) return kRedeclHides;
+  auto* base = static_cast<CpppAst_Object_Function*>(source);
+  if (base->virtualSpecifier == CpppSpec::specVirtual && sameParameters(type, base->type) &&
+      sameInterrupt(this, base)) {
+    CpppTypeInfo* mineResult = type->baseType;
+    CpppTypeInfo* baseResult = base->type->baseType;
+    if (mineResult != baseResult && !mineResult->isCovariantWith(baseResult)) {
+      reportAt(context, formatMessage(217, qualifiedNameText(), base->qualifiedNameText()));
+      return kRedeclHides;
+    }
+    setVirtualSpec(CpppSpec::specVirtual);
+    overridesVirtual = 1;
+    virtualIndex = base->virtualIndex;
+    if (base->pure == CpppSpec::specPure && context && context->currentScope) {
+      context->currentScope->pureFunctions[0].append(base);
+      if (!context->specifierFlag && context->currentScope->owner)
+        context->currentScope->owner->setClassFlags(false, false, false, false, false, false, false, true);
+    }
+    return kRedeclHides;
+  }
+  other->markErased();
+  return kRedeclOverload;
+}
+
+bool CpppAst_Object_Function::isSimpleInline() {
+  CpppObjectInfo* source = finalSource();
+  if (source->kind == kObjectFunction) {
+    auto* f = static_cast<CpppAst_Object_Function*>(source);
+    if (f->inlineSpecifier == CpppSpec::specInline && f->virtualSpecifier == CpppSpec::specNotVirtual &&
+        !f->destructorFlag && !f->constructorFlag && !f->operatorFlag && !f->conversionFlag &&
+        !f->isSpecialBuiltin() && !f->useFlags[0] && !f->useFlags[1] && !f->useFlags[2])
+      return true;
+  }
+  source->markFunctionState(1);
+  return false;
+}
+
+std::string CpppAst_Object_Function::signatureText(CpppObjectInfo* object, bool withResult, bool declarationForm) {
+  std::string text = object->type->typeText();
+  std::string ident = object->identifier.text();
+  if (declarationForm) {
+    std::size_t paren = text.find('(');
+    if (paren != std::string::npos) text.insert(paren, ident);
+    std::size_t cls = text.find("class");
+    if (cls != std::string::npos) {
+      std::size_t end = text.find(' ', cls);
+      std::size_t word = end == std::string::npos ? text.size() : end + 1;
+      std::size_t stop = word;
+      while (stop < text.size() && stop - word < 5 && text[stop] != ' ' && text[stop] != '(') ++stop;
+      text.erase(cls, stop - cls);
+    }
+    std::size_t conversion = text.find("conversion");
+    if (conversion != std::string::npos) text.replace(conversion, 10, "operator ");
+  } else {
+    if (text.rfind("class ", 0) == 0) text.erase(0, 6);
+    std::size_t paren = text.find('(');
+    if (paren == std::string::npos) {
+      CpppObjectInfo* source = object->finalSource();
+      std::string scopeName = source->scope && !source->scope->name.empty() ? source->scope->name.text() : "";
+      text = scopeName + "::" + source->identifier.text();
+    } else {
+      std::size_t clsAt = ident.find("class ");
+      std::string inserted = ident;
+      if (clsAt != std::string::npos) {
+        inserted = ident.substr(clsAt + 6);
+        if (object->isDestructorName()) inserted = "~" + inserted;
+      }
+      text.insert(paren, inserted);
+    }
+  }
+  if (withResult) {
+    text = object->type->baseType->typeText() + " " + text;
+    // The pure mark only on a pure function: "=0" on any other would say
+    // what the declaration does not.
+    if (object->pureSpec() == CpppSpec::specPure) text += "=0";
+  }
+  return text;
+}

@@ -1,0 +1,275 @@
+// Object information: one permanent node per named entity of a translation
+// unit (typedef, class, union and enumeration names, enumerators,
+// variables, functions, members seen through a base class). Scopes enter
+// them under their identifier; name nodes refer to them; the C writer takes
+// their names, storage classes and 8051 attributes from them.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "Converter/frontend/Frontend.h"
+
+class CpppDeclInfo;
+class CpppScope;
+class CpppSemContext;
+class CpppTypeInfo;
+
+enum CpppObjectKind : int32_t {
+  kObjectTypedef = 0,
+  kObjectClass = 1,
+  kObjectUnion = 2,
+  kObjectEnum = 3,
+  kObjectEnumerant = 4,
+  kObjectVariable = 5,
+  kObjectFunction = 6,
+  kObjectInherited = 10,
+};
+
+// Results of redeclarationMatch and overloadCompare.
+enum CpppRedeclaration : int32_t {
+  kRedeclReported = 0,    // conflicting, already reported
+  kRedeclConflict = 1,    // conflicting: the caller reports 205
+  kRedeclOverload = 2,    // a different entity that may coexist
+  kRedeclSame = 3,        // the existing object absorbs the new declaration
+  kRedeclHides = 4,       // the new declaration hides an inherited object
+  kRedeclInherited = 5,   // coexisting inherited members
+};
+
+class CpppObjectInfo : public CpppAst {
+ public:
+  CpppObjectInfo(const CpppIdent& identifier, CpppDeclInfo& record, int32_t kind);
+  CpppObjectInfo(const CpppIdent& identifier, CpppScope* scope, CpppTypeInfo* type, CpppAst* access,
+                 CpppAst* linkage, int32_t kind);
+  ~CpppObjectInfo() override;
+
+  bool qualProtection(CpppAst* protection) override;
+  void printKind(std::ostream& out) override;
+  CpppObjectInfo* asObjectInfo() override { return this; }
+  CpppTypeInfo* semExprType() override { return type; }
+  CpppIdent getIdentifier() override { return identifier; }
+
+  // --- object operations ---
+  virtual bool isTypeName();                                                    // 64
+  virtual bool isSpecialBuiltin();                                              // 65
+  virtual void fctDefine(CpppSemContext* context, CpppAst* definition);         // 66
+  virtual void fctCall();                                                       // 67
+  virtual bool isConstantVariable();                                            // 68
+  virtual CpppTypeInfo* denotedType();                                          // 69
+  virtual void setStorage(CpppAst* storage);                                    // 70
+  virtual CpppAst* storageClass();                                              // 71
+  virtual void setDefinition(CpppAst* node);                                    // 72
+  virtual CpppAst* definition();                                                // 73
+  virtual CpppAst* functionDefinition();                                        // 74
+  virtual CpppAst* pureSpec();                                                  // 75
+  virtual CpppAst* enumValue();                                                 // 76
+  virtual CpppAst* enumValueExpr();                                             // 77
+  virtual CpppObjectInfo* originalObject();                                     // 78
+  virtual CpppTypeInfo* inheritedVia();                                         // 79
+  virtual CpppAst* foldConstantCall(CpppAst* expression);                       // 80
+  virtual bool hasInitializer();                                                // 81
+  virtual CpppAst* inlineSpec();                                                // 82
+  virtual int32_t functionState();                                              // 83
+  virtual void markFunctionState(int32_t bits);                                 // 84
+  virtual int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context);  // 85
+  virtual int32_t overloadCompare(CpppObjectInfo* other, CpppSemContext* context);     // 86
+  virtual CpppAst* frienClassList();                                            // 87
+  virtual CpppAst* leadingDeclaration();                                        // 88
+  virtual void setLeadingDeclaration(CpppAst* node);                            // 89
+
+  // --- non-virtual queries ---
+  bool isDataMember();
+  bool isStaticDataMember();
+  bool isLocalStatic();
+  bool hasStaticMemberFunctionType();
+  bool isStaticMember() { return isStaticDataMember() || hasStaticMemberFunctionType(); }
+  bool isClassConstructorName() const;
+  bool isUnionConstructorName() const;
+  bool isDestructorName() const;
+  bool definitionIsConstant() { return definition()->isConstant(); }
+  void setType(CpppTypeInfo* newType);
+  std::string qualifiedNameText();
+  // The kinds compared (Part of the scope's declare): 2 when exactly one is
+  // a class, union or enumeration name, 1 otherwise; an inherited existing
+  // object answers the new object's overloadCompare; equal kinds answer
+  // redeclarationMatch.
+  int32_t declarationCompatibility(CpppObjectInfo* fresh, CpppSemContext* context);
+  // The source an inherited object stands for (itself for others).
+  CpppObjectInfo* finalSource();
+  // Marks the object erased: the next lookup that meets it unlinks it.
+  void markErased();
+  // Erased objects not yet unlinked in the running translation (lookups
+  // walk their chain only while some exist).
+  static int64_t& erasedPending();
+
+  // --- fields ---
+  int32_t kind;
+  CpppIdent identifier;
+  CpppScope* scope;
+  CpppTypeInfo* type;
+  CpppAst* access;
+  CpppAst* qualifiedProtection;
+  CpppAst* linkage;
+  CpppAst* friendClasses = nullptr;
+  uint8_t objectFlag = 0;
+  uint8_t conversionFlag = 0, operatorFlag = 0, constructorFlag = 0, destructorFlag = 0;
+  CpppObjectInfo* next = nullptr;
+  CpppName name;
+  std::vector<std::string> texts;
+  uint8_t overridesVirtual = 0;
+  int32_t virtualIndex = -1;
+  uint8_t useFlags[6] = {0, 0, 0, 0, 0, 0};
+  uint8_t recordFlag = 0;
+  uint8_t liveFlag = 1;
+  uint8_t erased = 0;
+  intptr_t objectWord = 0;
+
+ protected:
+  void addBaseSons();
+  void reportAt(CpppSemContext* context, const CpppMessage& message);
+};
+
+class CpppAst_Object_Typedef : public CpppObjectInfo {
+  CPPP_NODE_KIND
+  CpppAst_Object_Typedef(const CpppIdent& identifier, CpppDeclInfo& record);
+  CpppTypeInfo* denotedType() override { return type; }
+  int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
+};
+
+class CpppAst_Object_Class : public CpppObjectInfo {
+  CPPP_NODE_KIND
+  CpppAst_Object_Class(const CpppIdent& identifier, CpppDeclInfo& record);
+  CpppTypeInfo* denotedType() override { return type; }
+  CpppAst* storageClass() override { return storage; }
+  CpppAst* storage;
+
+ protected:
+  CpppAst_Object_Class(const CpppIdent& identifier, CpppDeclInfo& record, int32_t kind);
+};
+
+class CpppAst_Object_Union : public CpppAst_Object_Class {
+  CPPP_NODE_KIND
+  CpppAst_Object_Union(const CpppIdent& identifier, CpppDeclInfo& record);
+};
+
+class CpppAst_Object_Enum : public CpppObjectInfo {
+  CPPP_NODE_KIND
+  CpppAst_Object_Enum(const CpppIdent& identifier, CpppDeclInfo& record);
+  CpppTypeInfo* denotedType() override { return type; }
+  CpppAst* storageClass() override { return storage; }
+  CpppAst* storage;
+};
+
+class CpppAst_Object_Enumerant : public CpppObjectInfo {
+  CPPP_NODE_KIND
+  CpppAst_Object_Enumerant(const CpppIdent& identifier, CpppDeclInfo& record, int32_t value, CpppAst* valueExpr);
+  CpppAst* storageClass() override { return storage; }
+  CpppAst* definition() override { return valueNode; }
+  CpppAst* enumValue() override { return valueNode; }
+  CpppAst* enumValueExpr() override { return valueExpression; }
+  CpppAst* valueNode;
+  CpppAst* valueExpression;
+  CpppAst* storage;
+};
+
+class CpppAst_Object_Variable : public CpppObjectInfo {
+  CPPP_NODE_KIND
+  CpppAst_Object_Variable(const CpppIdent& identifier, CpppDeclInfo& record);
+  CpppTypeInfo* getFunctionType() override;
+  bool isConstantVariable() override;
+  void setStorage(CpppAst* storage) override;
+  CpppAst* storageClass() override { return storage; }
+  void setDefinition(CpppAst* node) override;
+  CpppAst* definition() override { return initializer; }
+  bool hasInitializer() override { return variableFlags[2] != 0; }
+  int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
+  CpppAst* leadingDeclaration() override;
+  void setLeadingDeclaration(CpppAst* node) override;
+
+  CpppAst* storage;
+  CpppAst* memoryTypeSpec;
+  CpppAst* address;
+  CpppAst* initializer;
+  uint8_t variableFlags[7] = {0, 1, 0, 0, 0, 0, 0};  // [2] has initializer
+};
+
+class CpppAst_Object_Function : public CpppObjectInfo {
+  CPPP_NODE_KIND
+  CpppAst_Object_Function(const CpppIdent& identifier, CpppDeclInfo& record);
+  void fctDefine(CpppSemContext* context, CpppAst* definition) override;
+  void fctCall() override { called = 1; }
+  CpppAst* storageClass() override { return storage; }
+  void setDefinition(CpppAst* node) override;
+  CpppAst* definition() override { return defaultArguments; }
+  CpppAst* functionDefinition() override { return definingDeclaration; }
+  CpppAst* pureSpec() override { return pure; }
+  CpppAst* inlineSpec() override { return inlineSpecifier; }
+  int32_t functionState() override { return state; }
+  void markFunctionState(int32_t bits) override;
+  int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
+  int32_t overloadCompare(CpppObjectInfo* other, CpppSemContext* context) override;
+  CpppAst* frienClassList() override { return friendClasses; }
+
+  bool isSimpleInline();
+  bool isDefined() const { return defined != 0; }
+  void setVirtualSpec(CpppAst* spec);
+  CpppAst* virtualSpec() const { return virtualSpecifier; }
+  CpppAst* explicitSpec() const { return explicitSpecifier; }
+  void setInlineSpec(CpppAst* spec);
+  void setStorageClass(CpppAst* spec);
+  // The text of a function for messages (see the .cpp).
+  static std::string signatureText(CpppObjectInfo* object, bool withResult, bool declarationForm);
+
+  CpppAst* storage;
+  CpppAst* definingDeclaration;
+  CpppAst* pure;
+  CpppAst* defaultArguments;
+  CpppAst* inlineSpecifier;
+  CpppAst* virtualSpecifier;
+  CpppAst* explicitSpecifier;
+  CpppAst* taskSpec;
+  CpppAst* registerBankSpec;
+  CpppAst* interruptSpec;
+  CpppAst* memoryModel;
+  uint8_t defined = 0;
+  uint8_t called = 0;
+  uint8_t functionFlag = 0;
+  int32_t state = 0;
+  uint8_t specialUse = 0;
+
+ protected:
+  CpppAst_Object_Function(const CpppIdent& identifier, CpppDeclInfo& record, bool);
+  void initFunction(CpppDeclInfo& record);
+};
+
+class CpppAst_Object_BuiltinFunction : public CpppAst_Object_Function {
+  CPPP_NODE_KIND
+  CpppAst_Object_BuiltinFunction(const CpppIdent& identifier, CpppDeclInfo& record, CpppAst* builtinCode);
+  void printKind(std::ostream& out) override;
+  bool isSpecialBuiltin() override;
+  CpppAst* foldConstantCall(CpppAst* expression) override;
+  CpppAst* builtinCode;
+};
+
+class CpppAst_Object_Inherited : public CpppObjectInfo {
+  CPPP_NODE_KIND
+  CpppAst_Object_Inherited(CpppObjectInfo* source, CpppScope* derivedScope, CpppTypeInfo* via,
+                           CpppAst* derivation, CpppAst* derivationAccess);
+  bool isTypeName() override;
+  CpppTypeInfo* denotedType() override;
+  void setDefinition(CpppAst* node) override { source->setDefinition(node); }
+  CpppAst* definition() override { return source->definition(); }
+  CpppObjectInfo* originalObject() override { return source; }
+  CpppTypeInfo* inheritedVia() override { return via; }
+  int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
+
+  // The access an inherited member has from its source's access and the
+  // derivation's access.
+  static CpppAst* inheritedAccess(CpppAst* sourceAccess, CpppAst* derivationAccess);
+
+  CpppObjectInfo* source;
+  CpppTypeInfo* via;
+  uint8_t virtualDerivation;
+};

@@ -1,0 +1,552 @@
+// Scopes: the binding tables, declare and lookup with their caches, the
+// structural queries, the class registers and the access test.
+#include "Converter/semantics/Scope.h"
+
+#include <algorithm>
+#include <ostream>
+#include <unordered_set>
+
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Translation.h"
+#include "Converter/semantics/TypeIndex.h"
+
+// --- binding tables ---
+
+namespace {
+
+// The tables that hold entries, so the end of a translation empties them
+// without visiting every identifier.
+std::unordered_set<CpppScopeBindings*>& filledTables() {
+  static auto* tables = new std::unordered_set<CpppScopeBindings*>;
+  return *tables;
+}
+
+CpppScopeBindings* makeBindings() { return new CpppScopeBindings(); }
+void destroyBindings(CpppScopeBindings* bindings) { delete bindings; }
+
+}  // namespace
+
+std::size_t CpppScopeBindings::Hash::operator()(const CpppScope* s) const {
+  return CpppTypeIndex::mix(reinterpret_cast<uintptr_t>(s));
+}
+
+CpppScopeBindings::CpppScopeBindings() = default;
+
+CpppScopeBindings::~CpppScopeBindings() {
+  clear();
+  filledTables().erase(this);
+}
+
+CpppScopeBindings::Entry* CpppScopeBindings::find(const CpppScope* scope) {
+  auto it = entries_.find(scope);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+CpppScopeBindings::Entry& CpppScopeBindings::entryFor(CpppScope* scope) {
+  auto [it, inserted] = entries_.try_emplace(scope);
+  if (inserted) {
+    if (CpppScope::isClassScope(scope)) classKeys_.push_back(scope);
+    if (!listed_) {
+      filledTables().insert(this);
+      listed_ = true;
+    }
+  }
+  return it->second;
+}
+
+void CpppScopeBindings::clear() {
+  for (auto& [scope, entry] : entries_) delete entry.own;
+  entries_.clear();
+  classKeys_.clear();
+  listed_ = false;
+}
+
+void CpppScopeBindings::clearAll() {
+  std::unordered_set<CpppScopeBindings*> tables;
+  tables.swap(filledTables());
+  for (CpppScopeBindings* table : tables) table->clear();
+}
+
+namespace CpppScopes {
+
+void installBindingHooks() { setScopeBindingHooks({&makeBindings, &destroyBindings}); }
+void removeBindingHooks() { setScopeBindingHooks({}); }
+
+}  // namespace CpppScopes
+
+// --- construction ---
+
+CpppScope::CpppScope(CpppScope* parentScope, int32_t k)
+    : kind(k), owner(CpppTypes::undefinedType), parent(parentScope) {
+  initKind();
+  addSon(parent ? static_cast<CpppAst*>(parent) : CpppSpec::specUndefined);
+  if (parent) parent->addChild(this);
+  CpppTranslation::noteNode(this);
+}
+
+CpppScope::~CpppScope() = default;
+
+void CpppScope::printKind(std::ostream& out) { out << kindName << ' ' << kind; }
+
+void CpppScope::addChild(CpppScope* child) {
+  children.append(child);
+  if (isClassScope(child)) classChildren.append(child);
+}
+
+// --- lookup ---
+
+namespace {
+
+bool cachesLookups(const CpppScope* s) {
+  return s->kind == kScopeFunction || s->kind == kScopeClass || s->kind == kScopeUnion;
+}
+
+// Unlinks erased objects from the chain that starts at head; answers the
+// new head and writes it back into the entry when one is given.
+// Only while erased objects wait to be unlinked is the chain walked: a
+// lookup of a name with thousands of overloads then costs no walk of them.
+CpppObjectInfo* dropErased(CpppObjectInfo* head, CpppScopeBindings::Entry* entry) {
+  int64_t& pending = CpppObjectInfo::erasedPending();
+  if (pending <= 0) return head;
+  auto unlinked = [&pending](CpppObjectInfo* object) {
+    if (object->erased == 1) {
+      object->erased = 2;  // still erased; counted once
+      --pending;
+    }
+  };
+  while (head && head->erased) {
+    unlinked(head);
+    head = head->next;
+  }
+  if (entry) entry->head = head;
+  for (CpppObjectInfo* object = head; object && object->next;) {
+    if (object->next->erased) {
+      unlinked(object->next);
+      object->next = object->next->next;
+    } else {
+      object = object->next;
+    }
+  }
+  return head;
+}
+
+// The head that the identifier denotes from `scope`, outer scopes included,
+// without filters; caches the answer in every function, class and union
+// scope on the way out that had none. The walk goes up the parents in a
+// loop, so deep block nesting costs no call per level.
+CpppObjectInfo* chainHead(CpppScopeBindings* table, CpppScope* scope) {
+  std::vector<CpppScope*> uncached;
+  CpppObjectInfo* head = nullptr;
+  CpppScopeBindings::Entry* found = nullptr;
+  for (CpppScope* s = scope; s; s = s->parent) {
+    CpppScopeBindings::Entry* entry = table->find(s);
+    if (entry && entry->valid) {
+      found = entry;
+      head = entry->head;
+      break;
+    }
+    uncached.push_back(s);
+  }
+  head = dropErased(head, found);
+  for (CpppScope* s : uncached) {
+    if (!cachesLookups(s)) continue;
+    CpppScopeBindings::Entry& entry = table->entryFor(s);
+    entry.valid = true;
+    entry.head = head;
+  }
+  return head;
+}
+
+}  // namespace
+
+CpppObjectInfo* CpppScope::lookup(const CpppIdent& identifier, bool outer, bool typesOnly) {
+  CpppScopeBindings* table = identifier.symbolData();
+  if (!table) return nullptr;
+  CpppObjectInfo* head = chainHead(table, this);
+  if (!outer && head && head->scope != this) return nullptr;
+  if (typesOnly)
+    while (head && !head->isTypeName()) head = head->next;
+  return dropErased(head, nullptr);
+}
+
+CpppObjectInfo* CpppScope::lookupPreferObject(const CpppIdent& identifier, bool outer, bool typesOnly) {
+  CpppObjectInfo* found = lookup(identifier, outer, typesOnly);
+  if (!found || !found->isTypeName()) return found;
+  for (CpppObjectInfo* object = found->next; object && object->scope == found->scope; object = object->next)
+    if (!object->isTypeName()) return object;
+  return found;
+}
+
+CpppObjectInfo* CpppScope::findSameObject(CpppObjectInfo* object) {
+  if (!object) return nullptr;
+  CpppObjectInfo* found = lookupPreferObject(object->identifier, true, false);
+  if (!found || found->scope != this) return nullptr;
+  if (found == object || found->finalSource() == object) return found;
+  return nullptr;
+}
+
+CpppTypeInfo* CpppScope::lookupType(const CpppIdent& identifier, bool outer) {
+  CpppObjectInfo* found = lookup(identifier, outer, true);
+  return found ? found->denotedType() : CpppTypes::undefinedType;
+}
+
+namespace {
+
+CpppTypeInfo* lookupOfKind(CpppScope* scope, const CpppIdent& identifier, bool outer, int32_t kind) {
+  CpppObjectInfo* found = scope->lookup(identifier, outer, true);
+  if (!found || found->finalSource()->kind != kind) return CpppTypes::undefinedType;
+  return found->denotedType();
+}
+
+}  // namespace
+
+CpppTypeInfo* CpppScope::lookupClass(const CpppIdent& i, bool outer) { return lookupOfKind(this, i, outer, kObjectClass); }
+CpppTypeInfo* CpppScope::lookupUnion(const CpppIdent& i, bool outer) { return lookupOfKind(this, i, outer, kObjectUnion); }
+CpppTypeInfo* CpppScope::lookupEnum(const CpppIdent& i, bool outer) { return lookupOfKind(this, i, outer, kObjectEnum); }
+
+// --- declare ---
+
+namespace {
+
+uint64_t argumentsKey(CpppTypeInfo* type) {
+  CpppAst* list = type->argumentTypes();
+  CpppTypeList* arguments = list != EMPTY ? list->asTypeList() : nullptr;
+  return arguments ? arguments->typesKey() : 0;
+}
+
+bool isPlainFunctionObject(const CpppObjectInfo* object) {
+  return object->kind == kObjectFunction && object->type && object->type->isFunction();
+}
+
+int32_t kindBit(const CpppTypeInfo* type) { return 1 << (type->kind - kTypeFunction); }
+
+void indexOwn(CpppScopeBindings::OwnIndex& own, CpppObjectInfo* object) {
+  if (!isPlainFunctionObject(object)) {
+    ++own.others;
+    return;
+  }
+  own.functionKinds |= kindBit(object->type);
+  own.byType.emplace(object->type, object);
+  own.byArguments.emplace(argumentsKey(object->type), object);
+}
+
+// Rebuilds the index from the scope's part of the chain (oldest first, so
+// each list keeps declaration order).
+void rebuildOwn(CpppScopeBindings::OwnIndex& own, CpppObjectInfo* head, CpppScope* scope) {
+  own = CpppScopeBindings::OwnIndex();
+  std::vector<CpppObjectInfo*> part;
+  for (CpppObjectInfo* object = head; object && object->scope == scope; object = object->next) part.push_back(object);
+  for (auto it = part.rbegin(); it != part.rend(); ++it) indexOwn(own, *it);
+}
+
+void forgetOwn(CpppScopeBindings::OwnIndex& own, CpppObjectInfo* object) {
+  if (!isPlainFunctionObject(object)) {
+    --own.others;
+    return;
+  }
+  auto drop = [object](auto& map, auto key) {
+    auto range = map.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == object) {
+        map.erase(it);
+        return;
+      }
+  };
+  drop(own.byType, object->type);
+  drop(own.byArguments, argumentsKey(object->type));
+}
+
+bool insideClassLines(CpppObjectInfo* a, CpppObjectInfo* b) {
+  CpppTypeInfo* cls = a->scope->owner;
+  if (!cls) return false;
+  uint32_t first = cls->beginPosition().line();
+  uint32_t last = cls->endPosition().line();
+  auto within = [&](CpppObjectInfo* o) {
+    uint32_t line = o->beginPosition().line();
+    return line >= first && line <= last;
+  };
+  return within(a) && within(b);
+}
+
+bool duplicateInClass(CpppObjectInfo* existing, CpppObjectInfo* fresh) {
+  if (!existing->scope || existing->scope->kind != kScopeClass || fresh->scope != existing->scope) return false;
+  if (fresh->type != existing->type || !fresh->type->isMemberFunction()) return false;
+  if (!insideClassLines(existing, fresh)) return false;
+  CpppAst* a = existing->inlineSpec();
+  CpppAst* b = fresh->inlineSpec();
+  return a != b || a != CpppSpec::specInline;
+}
+
+}  // namespace
+
+CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* context) {
+  if (!object) return object;
+  const CpppIdent& identifier = object->identifier;
+  // Own-name checks.
+  if (!name.empty() && identifier == name) {
+    CpppTypeInfo* t = object->type;
+    std::string text = identifier.text();
+    if (t->kind == kTypeMemberFunction && t->baseType->kind != kTypeVoid && t->baseType->kind != kTypeNoType) {
+      if (context) context->report(object, formatMessage(210, text));
+    } else if (t->kind == kTypeStaticMemberFunction) {
+      if (context) context->report(object, formatMessage(211, text));
+    } else if (isClassScope(this)) {
+      if (context) context->report(object, formatMessage(209, text));
+    }
+  }
+  CpppScopeBindings* table = identifier.symbolData();
+  if (!table) return object;
+  CpppScopeBindings::Entry* entry = table->find(this);
+  if (!entry || !entry->valid) {
+    CpppObjectInfo* outerHead = parent ? chainHead(table, parent) : nullptr;
+    entry = &table->entryFor(this);
+    entry->valid = true;
+    entry->head = outerHead;
+  }
+  if (!entry->own) {
+    entry->own = new CpppScopeBindings::OwnIndex();
+    rebuildOwn(*entry->own, entry->head, this);
+  } else if (!entry->own->valid) {
+    rebuildOwn(*entry->own, entry->head, this);
+  }
+  CpppScopeBindings::OwnIndex& own = *entry->own;
+
+  // The existing objects to compare with, newest first. When every object
+  // of this scope under the name is a plain function of the new one's type
+  // kind, only those of the same type or the same argument list can answer
+  // anything but "another overload"; otherwise the whole part is scanned.
+  bool indexed = isPlainFunctionObject(object) && own.others == 0 &&
+                 (own.functionKinds == 0 || own.functionKinds == kindBit(object->type));
+  std::vector<CpppObjectInfo*> candidates;
+  if (indexed) {
+    auto addFrom = [&](auto& map, auto key) {
+      auto range = map.equal_range(key);
+      for (auto it = range.first; it != range.second; ++it) candidates.push_back(it->second);
+    };
+    addFrom(own.byType, object->type);
+    addFrom(own.byArguments, argumentsKey(object->type));
+    std::sort(candidates.begin(), candidates.end(),
+              [](CpppObjectInfo* a, CpppObjectInfo* b) { return a->serial > b->serial; });
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  }
+
+  CpppObjectInfo* previous = nullptr;
+  CpppObjectInfo* current = entry->head;
+  std::size_t nextCandidate = 0;
+  auto advance = [&]() -> CpppObjectInfo* {
+    if (!indexed) return current;
+    return nextCandidate < candidates.size() ? candidates[nextCandidate++] : nullptr;
+  };
+  for (CpppObjectInfo* v = indexed ? advance() : current; v;) {
+    if (v->scope != this) break;
+    int32_t f = v->declarationCompatibility(object, context);
+    if (duplicateInClass(v, object)) {
+      std::string text = object->type->baseType->typeText() + " " +
+                         CpppAst_Object_Function::signatureText(object, false, false);
+      if (context) context->report(object, formatMessage(206, text));
+      break;
+    }
+    if (f == kRedeclReported) break;
+    if (f == kRedeclConflict) {
+      if (context) context->report(object, formatMessage(205, identifier.text()));
+      object->setType(CpppTypes::undefinedType);
+      object->markSemError();
+      break;
+    }
+    if (f == kRedeclSame) return v;
+    if (f == kRedeclHides && !indexed) {
+      // Unlink v from the chain and from the scope's sons.
+      CpppObjectInfo* after = v->next;
+      if (previous)
+        previous->next = after;
+      else
+        entry->head = after;
+      forgetOwn(own, v);
+      removeSon(v);
+      v = after;
+      continue;
+    }
+    if (indexed) {
+      v = advance();
+    } else {
+      previous = v;
+      v = v->next;
+    }
+  }
+
+  // Enter the object.
+  CpppObjectInfo* oldHead = entry->head;
+  object->next = oldHead;
+  entry->head = object;
+  indexOwn(own, object);
+  addSon(object);
+
+  // Cached answers of class scopes nested in this one see the declaration.
+  if (classChildren.count > 0) {
+    for (CpppScope* key : table->classEntries()) {
+      if (key == this || !key->isNestedIn(this)) continue;
+      CpppScopeBindings::Entry* nested = table->find(key);
+      if (!nested || !nested->valid) continue;
+      if (nested->head == oldHead) {
+        nested->head = object;
+        continue;
+      }
+      for (CpppObjectInfo* o = nested->head; o && o != object; o = o->next)
+        if (o->next == oldHead) {
+          o->next = object;
+          break;
+        }
+    }
+  }
+  return object;
+}
+
+// --- structure ---
+
+CpppScope* CpppScope::rootScope() {
+  CpppScope* s = this;
+  while (s->parent) s = s->parent;
+  return s;
+}
+
+CpppScope* CpppScope::fileScope() {
+  for (CpppScope* s = this; s; s = s->parent)
+    if (s->kind == kScopeRoot || s->kind == kScopeFile) return s;
+  return this;
+}
+
+CpppScope* CpppScope::nonBlockScope() {
+  CpppScope* s = this;
+  while (s->kind == kScopeBlock && s->parent) s = s->parent;
+  return s;
+}
+
+bool CpppScope::isLocalScope() {
+  CpppScope* s = this;
+  while (s && isClassScope(s)) s = s->parent;
+  return s && (s->kind == kScopeBlock || s->kind == kScopeFunction || s->kind == kScopeParameter);
+}
+
+bool CpppScope::isInLocalClass() {
+  for (CpppScope* s = this; s && s->kind != kScopeFile && s->kind != kScopeRoot; s = s->parent)
+    if (isClassScope(s)) return s->isLocalScope();
+  return false;
+}
+
+bool CpppScope::isInsideOuterClass(CpppScope* classScope) {
+  bool otherSeen = false;
+  for (CpppScope* s = this; s && s->kind != kScopeFile && s->kind != kScopeRoot; s = s->parent) {
+    if (s == classScope) return otherSeen;
+    if (isClassScope(s)) otherSeen = true;
+  }
+  return false;
+}
+
+bool CpppScope::crossesClassScope(CpppScope* scope) {
+  bool classSeen = false;
+  for (CpppScope* s = this; s; s = s->parent) {
+    if (s == scope) return classSeen;
+    if (s->kind == kScopeFile || s->kind == kScopeRoot) return false;
+    if (isClassScope(s)) classSeen = true;
+  }
+  return false;
+}
+
+bool CpppScope::hasThis() {
+  for (CpppScope* s = this; s; s = s->parent) {
+    if (s->kind == kScopeFunction) return s->owner && s->owner->kind == kTypeMemberFunction;
+    if (s->kind != kScopeBlock && !isClassScope(s) && s->kind != kScopeParameter) return false;
+  }
+  return false;
+}
+
+std::string CpppScope::blockPrefix() {
+  if (kind != kScopeBlock) return std::string();
+  int32_t steps = 0;
+  for (CpppScope* s = this; s && s->kind != kScopeFunction; s = s->parent) ++steps;
+  return "L" + std::to_string(steps);
+}
+
+bool CpppScope::isNestedIn(const CpppScope* outer) const {
+  for (const CpppScope* s = parent; s; s = s->parent)
+    if (s == outer) return true;
+  return false;
+}
+
+// --- class registers ---
+
+void CpppScope::setFlags(bool constructor, bool defaultConstructor, bool copy, bool copyConst, bool destructor,
+                         bool assignment, bool assignmentConst, bool abstract) {
+  if (owner) owner->setClassFlags(constructor, defaultConstructor, copy, copyConst, destructor, assignment,
+                                  assignmentConst, abstract);
+}
+
+namespace {
+
+void appendUnique(CpppRefList& list, CpppAst* node) {
+  if (!list.find(node)) list.append(node);
+}
+
+}  // namespace
+
+void CpppScope::addConstructor(CpppObjectInfo* object) {
+  appendUnique(constructors, object);
+  setFlags(true, false, false, false, false, false, false, false);
+}
+
+void CpppScope::addDefaultConstructor(CpppObjectInfo* object) {
+  appendUnique(constructors, object);
+  setFlags(true, true, false, false, false, false, false, false);
+}
+
+void CpppScope::setCopyConstructor(CpppObjectInfo* object) {
+  copyConstructor = object;
+  setFlags(false, false, true, false, false, false, false, false);
+}
+
+void CpppScope::setConstCopyConstructor(CpppObjectInfo* object) {
+  constCopyConstructor = object;
+  setFlags(true, false, true, true, false, false, false, false);
+}
+
+void CpppScope::setDestructor(CpppObjectInfo* object) {
+  destructorObject = object;
+  setFlags(false, false, false, false, true, false, false, false);
+}
+
+void CpppScope::markAssignment() { setFlags(false, false, false, false, false, true, false, false); }
+void CpppScope::markConstAssignment() { setFlags(false, false, false, false, false, true, true, false); }
+void CpppScope::markAbstract() { setFlags(false, false, false, false, false, false, false, true); }
+
+void CpppScope::addConversion(CpppObjectInfo* object) {
+  appendUnique(conversions, object);
+  object->conversionFlag = 1;
+}
+
+CpppAst* CpppScope::statementsFromList() {
+  auto* list = new CpppAst_StmtList();
+  CpppRefListIter it;
+  for (it.start(memberDestructions); it.valid(); it.next()) list->prependSon(it.current());
+  return list;
+}
+
+bool CpppScope::mayAccess(CpppTypeInfo* cls, CpppAst* access) {
+  using namespace CpppSpec;
+  CpppScope* n = nonBlockScope();
+  if (!cls) return false;
+  bool noAccess = access == protectNoAccess;
+  if (n->kind == kScopeFunction && n->functionObject && cls->hasFriendFunction(n->functionObject))
+    return !noAccess;
+  if (isClassScope(n) && cls->hasFriendClass(n->owner)) return !noAccess;
+  CpppTypeInfo* k = nullptr;
+  if (n->kind == kScopeFunction && n->owner && n->owner->kind == kTypeMemberFunction && n->parent)
+    k = n->parent->owner;
+  else if (isClassScope(n))
+    k = n->owner;
+  if (!k) return false;
+  if (cls->isBaseClassOf(k)) return !noAccess && access != protectPrivate;
+  if (cls == k) return !noAccess;
+  return false;
+}

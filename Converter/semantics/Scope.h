@@ -1,0 +1,164 @@
+// Scopes and name binding. A scope is a permanent node (kind name "Scope")
+// whose sons after son 0 are the objects declared in it. Names are bound per
+// identifier: each identifier entry owns a CpppScopeBindings table mapping a
+// scope to the head of the chain of objects the identifier denotes there
+// (declarations of that scope first, newest first, then the enclosing
+// scopes' chain). Lookups from function, class and union scopes are cached
+// in the same table.
+//
+// Speed: the declarations of one identifier in one scope are indexed by
+// type and by argument-type list, so declaring the n-th overload of a name
+// does not scan the n-1 before it; and each table keeps the entries of
+// class and union scopes apart, so a declaration updates the cached answers
+// of nested classes without visiting those of every function scope.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Converter/frontend/Frontend.h"
+
+class CpppObjectInfo;
+class CpppSemContext;
+class CpppTypeInfo;
+class CpppAst_TypeList;
+
+enum CpppScopeKind : int32_t {
+  kScopeRoot = 1,
+  kScopeFile = 2,
+  kScopeBlock = 3,
+  kScopeFunction = 4,
+  kScopeClass = 5,
+  kScopeUnion = 6,
+  kScopeParameter = 7,
+};
+
+class CpppScope : public CpppAst {
+  CPPP_NODE_KIND
+  CpppScope(CpppScope* parent, int32_t kind);
+  ~CpppScope() override;
+  void printKind(std::ostream& out) override;
+  CpppScope* asScope() override { return this; }
+
+  void addChild(CpppScope* child);
+  CpppObjectInfo* declare(CpppObjectInfo* object, CpppSemContext* context);
+  CpppObjectInfo* lookup(const CpppIdent& identifier, bool outer, bool typesOnly);
+  CpppObjectInfo* lookupPreferObject(const CpppIdent& identifier, bool outer, bool typesOnly);
+  CpppObjectInfo* findSameObject(CpppObjectInfo* object);
+  CpppTypeInfo* lookupType(const CpppIdent& identifier, bool outer);
+  CpppTypeInfo* lookupClass(const CpppIdent& identifier, bool outer);
+  CpppTypeInfo* lookupUnion(const CpppIdent& identifier, bool outer);
+  CpppTypeInfo* lookupEnum(const CpppIdent& identifier, bool outer);
+
+  // --- structure ---
+  CpppScope* rootScope();
+  CpppScope* fileScope();
+  CpppScope* nonBlockScope();
+  static bool isClassScope(const CpppScope* s) { return s && (s->kind == kScopeClass || s->kind == kScopeUnion); }
+  static bool isClassKindScope(const CpppScope* s) { return s && s->kind == kScopeClass; }
+  static bool isUnionKindScope(const CpppScope* s) { return s && s->kind == kScopeUnion; }
+  bool isParameterScope() const { return kind == kScopeParameter; }
+  bool isLocalScope();
+  bool isInLocalClass();
+  bool isInsideOuterClass(CpppScope* classScope);
+  bool crossesClassScope(CpppScope* scope);
+  bool hasThis();
+  std::string blockPrefix();
+  // True when this scope lies inside `outer` (at any depth, not itself).
+  bool isNestedIn(const CpppScope* outer) const;
+
+  // --- class registers ---
+  void addConstructor(CpppObjectInfo* object);
+  void addDefaultConstructor(CpppObjectInfo* object);
+  void setCopyConstructor(CpppObjectInfo* object);
+  void setConstCopyConstructor(CpppObjectInfo* object);
+  void setDestructor(CpppObjectInfo* object);
+  void markAssignment();
+  void markConstAssignment();
+  void markAbstract();
+  void addConversion(CpppObjectInfo* object);
+  CpppObjectInfo* destructor() const { return destructorObject; }
+  CpppAst* statementsFromList();
+  bool mayAccess(CpppTypeInfo* cls, CpppAst* access);
+
+  // --- services for declarations ---
+  CpppAst_TypeList* parameterTypeList(CpppSemContext* context);
+  CpppAst* defaultArgumentList();
+  void declareThis(CpppTypeInfo* thisType, CpppSemContext* context);
+  void declareCopiedParameter(CpppTypeInfo* cls, bool isConst, CpppSemContext* context);
+  void declareAssignedParameter(CpppTypeInfo* cls, bool isConst, CpppSemContext* context);
+  void inheritMembers(CpppSemContext* context, CpppTypeInfo* baseClass, CpppAst* derivationAccess, bool isVirtual);
+  void fieldLayout(int32_t& size, int32_t& alignment);
+
+  // --- fields ---
+  int32_t kind;
+  CpppTypeInfo* owner;
+  CpppIdent name;
+  CpppRefList children;
+  CpppRefList classChildren;
+  CpppScope* parent;
+  CpppRefList constructors;
+  CpppRefList members;
+  CpppRefList conversions;
+  CpppObjectInfo* destructorObject = nullptr;
+  CpppObjectInfo* copyConstructor = nullptr;
+  CpppObjectInfo* constCopyConstructor = nullptr;
+  CpppRefList memberDestructions;
+  CpppRefList pureFunctions[2];
+  uint8_t scopeFlag = 0;
+  CpppObjectInfo* functionObject = nullptr;
+  uint8_t returnSeen = 0;
+
+ private:
+  void setFlags(bool constructor, bool defaultConstructor, bool copyConstructor, bool copyTakesConst,
+                bool destructor, bool assignment, bool assignmentTakesConst, bool abstract);
+  void declareParameter(const char* name, CpppTypeInfo* cls, bool isConst, CpppSemContext* context);
+};
+
+// The per-identifier binding table.
+class CpppScopeBindings {
+ public:
+  // The declarations of the identifier in the entry's own scope, indexed.
+  struct OwnIndex {
+    std::unordered_multimap<const CpppTypeInfo*, CpppObjectInfo*> byType;
+    std::unordered_multimap<uint64_t, CpppObjectInfo*> byArguments;
+    int32_t others = 0;          // own objects that are not plain functions
+    int32_t functionKinds = 0;   // bit per function type kind seen
+    bool valid = true;           // false: rebuilt from the chain on next use
+  };
+  struct Entry {
+    bool valid = false;
+    CpppObjectInfo* head = nullptr;
+    OwnIndex* own = nullptr;     // made by the first declaration in the scope
+  };
+
+  CpppScopeBindings();
+  ~CpppScopeBindings();
+  CpppScopeBindings(const CpppScopeBindings&) = delete;
+  CpppScopeBindings& operator=(const CpppScopeBindings&) = delete;
+
+  Entry* find(const CpppScope* scope);
+  Entry& entryFor(CpppScope* scope);  // inserted on first use
+  const std::vector<CpppScope*>& classEntries() const { return classKeys_; }
+  void clear();
+  std::size_t size() const { return entries_.size(); }
+
+  // Every table that holds entries (emptied at the end of a translation).
+  static void clearAll();
+
+ private:
+  struct Hash {
+    std::size_t operator()(const CpppScope* s) const;
+  };
+  std::unordered_map<const CpppScope*, Entry, Hash> entries_;
+  std::vector<CpppScope*> classKeys_;
+  bool listed_ = false;
+};
+
+namespace CpppScopes {
+// Installs the identifier table's binding hooks.
+void installBindingHooks();
+void removeBindingHooks();
+}  // namespace CpppScopes

@@ -1,0 +1,159 @@
+// The semantic context, its small operations, the walk over a tree and the
+// entry of the pass.
+#include "Converter/semantics/SemContext.h"
+
+#include <ostream>
+#include <vector>
+
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/Translation.h"
+
+// --- list holders ---
+
+CpppRefListItem* CpppListHolderItem::clone(CpppRefListItem*& tail, int32_t& count) const {
+  // The copy shares the payload's elements (a list copy costs one count).
+  return cloneChainInto(new CpppListHolderItem(payload), tail, count);
+}
+
+intptr_t CpppListHolderItem::apply(void* argument) {
+  if (argument) payload = *static_cast<const CpppRefList*>(argument);
+  return 1;
+}
+
+// --- context ---
+
+CpppSemContext::CpppSemContext(CpppDiagSink diagnostics)
+    : sink(diagnostics),
+      currentNode(EMPTY),
+      currentScope(nullptr),
+      enclosingScope(nullptr),
+      currentAccess(CpppSpec::protectNone),
+      currentLinkage(CpppSpec::linkageCxx),
+      switchType(CpppTypes::undefinedType),
+      returnType(CpppTypes::undefinedType) {
+  sink.setPhase(2);
+  currentScope = new CpppScope(nullptr, kScopeRoot);
+  CpppTranslation::noteContext(this);
+}
+
+CpppSemContext::~CpppSemContext() = default;
+
+CpppDiagSink CpppSemContext::error() {
+  CpppDiagSink positioned = sink;
+  positioned.atNode(currentNode, 3);
+  return positioned;
+}
+
+void CpppSemContext::report(CpppAst* node, const CpppMessage& message) {
+  CpppDiagSink positioned = sink;
+  int32_t severity = messageSeverity(message.number);
+  positioned.atNode(node ? node : currentNode, severity);
+  reportMessage(positioned, message) << endMessage;
+  // Only errors mark the node; the sink marks it when it knows the node.
+  if (severity >= 3 && node && node != EMPTY && CpppRegistry::isLive(node)) node->markSemError();
+  if (severity >= 3) cpppState().translationError = true;
+}
+
+CpppScope* CpppSemContext::enterScope(CpppAst* node, int32_t kind) {
+  auto* scope = new CpppScope(currentScope, kind);
+  currentScope = scope;
+  if (node && node != EMPTY) {
+    scope->extendPositionFrom(node);
+    node->addSon(scope);
+  }
+  return scope;
+}
+
+void CpppSemContext::leaveScope() {
+  if (currentScope && currentScope->parent) currentScope = currentScope->parent;
+}
+
+void CpppSemContext::addUnique(CpppAst* node) {
+  if (!node || node == EMPTY) return;
+  // The set mirrors the list; a list emptied by its owner starts a new set.
+  if (pendingDeclarations.count < pendingSeenCount_ || pendingDeclarations.count == 0) {
+    pendingSet_.clear();
+    CpppRefListIter it;
+    for (it.start(pendingDeclarations); it.valid(); it.next()) pendingSet_.insert(it.current());
+  }
+  if (!pendingSet_.insert(node).second) return;
+  pendingDeclarations.append(node);
+  pendingSeenCount_ = pendingDeclarations.count;
+}
+
+void CpppSemContext::pushTemporaries() {
+  if (temporaryDepth == temporaryStack.count) {
+    temporaryStack.insertAfter(temporaryStack.tail, new CpppListHolderItem(temporaries));
+  } else {
+    temporaryStack.applyAt(temporaryDepth, &temporaries);
+  }
+  ++temporaryDepth;
+  temporaries = CpppRefList();
+}
+
+// --- the walk ---
+
+namespace {
+
+void traceLine(CpppAst* node, int32_t depth) {
+  if (depth < 0) return;
+  std::ostream* out = cpppVerbose();
+  if (!out) return;
+  *out << std::string(static_cast<std::size_t>(depth), ' ') << "Sem Process:: ";
+  node->printKind(*out);
+  *out << '\n' << std::flush;
+}
+
+struct WalkFrame {
+  CpppAst* node;
+  int32_t next;
+  int32_t depth;  // the depth the sons are traced with (-1: no trace)
+  bool sonError;
+};
+
+}  // namespace
+
+// The walk keeps its own stack of nodes whose sons are being visited, so a
+// tree of any depth walks without a call per level.
+bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
+  traceLine(this, depth);
+  if (permanent || skipSem) return true;
+  std::vector<WalkFrame> stack;
+  auto open = [&](CpppAst* node, int32_t d) {
+    context.currentNode = node;
+    node->semPreAction(context);
+    stack.push_back({node, 0, d < 0 ? -1 : d + 1, false});
+  };
+  open(this, depth);
+  while (!stack.empty()) {
+    WalkFrame& frame = stack.back();
+    CpppAst* node = frame.node;
+    if (frame.next < node->sonCount()) {
+      int32_t index = frame.next++;
+      CpppAst* son = node->son(index);
+      node->sonArraySlotFix(index);
+      if (son->permanent) continue;
+      traceLine(son, frame.depth);
+      if (son->skipSem) {
+        if (son->semError) frame.sonError = true;
+        continue;
+      }
+      open(son, frame.depth);
+      continue;
+    }
+    bool sonError = frame.sonError;
+    stack.pop_back();
+    context.currentNode = node;
+    node->semPostAction(context);
+    if (sonError) node->markSemError();
+    if (!stack.empty() && node->semError) stack.back().sonError = true;
+  }
+  return !semError;
+}
+
+bool CpppParser::semanticPass(CpppDiagSink sink, bool trace) {
+  auto* context = new CpppSemContext(sink);
+  if (!root) return true;
+  return root->semProcess(*context, trace ? 0 : -1);
+}

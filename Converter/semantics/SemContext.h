@@ -1,0 +1,77 @@
+// The state of one semantic pass, shared by every semantic action, and the
+// walk itself (CpppAst::semProcess, CpppParser::semanticPass).
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "Converter/frontend/Frontend.h"
+
+class CpppScope;
+class CpppTypeInfo;
+
+// A list element whose payload is a whole node list (the saved temporaries
+// of an enclosing statement).
+class CpppListHolderItem : public CpppRefListItem {
+ public:
+  explicit CpppListHolderItem(const CpppRefList& list) : payload(list) {}
+  ~CpppListHolderItem() override = default;
+  bool match(const void*) const override { return false; }
+  CpppRefListItem* clone(CpppRefListItem*& tail, int32_t& count) const override;
+  // Replaces the payload by the list the argument points to.
+  intptr_t apply(void* argument) override;
+
+  CpppRefList payload;
+};
+
+class CpppSemContext : public CpppTracked {
+ public:
+  explicit CpppSemContext(CpppDiagSink sink);
+  ~CpppSemContext() override;
+
+  // The sink at the current node with severity 3, ready for a message.
+  CpppDiagSink error();
+  // Reports a formatted catalogue message at node (severity from the
+  // catalogue: warnings stay warnings) and marks the node.
+  void report(CpppAst* node, const CpppMessage& message);
+  // A new scope of the kind under the current one, made current and
+  // appended as the node's last son.
+  CpppScope* enterScope(CpppAst* node, int32_t kind);
+  void leaveScope();
+  // Appends to pendingDeclarations unless EMPTY or already there.
+  void addUnique(CpppAst* node);
+  void pushTemporaries();
+
+  CpppDiagSink sink;
+  CpppAst* currentNode;
+  CpppScope* currentScope;
+  CpppScope* enclosingScope;
+  CpppAst* currentAccess;
+  CpppAst* currentLinkage;
+  CpppTypeInfo* switchType;
+  CpppTypeInfo* returnType;
+  CpppRefList pendingDeclarations;
+  CpppRefList blockDestructions;
+  CpppRefList memberDestructions;
+  CpppRefList liveDestructions;
+  CpppRefList caseValues;
+  CpppRefList definedLabels;
+  CpppRefList undefinedLabels;
+  CpppRefList temporaries;
+  CpppRefList temporaryStack;
+  CpppRefList leadingStatements;
+  int32_t temporaryDepth = 0;
+  CpppRefList accessStack;
+  int32_t accessDepth = 0;
+  CpppRefList functionEntries;
+  bool defaultSeen = false;
+  int32_t breakDepth = 0;
+  bool pendingPragmaFlag = false;
+  bool specifierFlag = false;
+  bool lowerFlag = false;
+
+ private:
+  // Membership of pendingDeclarations, so addUnique does not walk the list.
+  std::unordered_set<const CpppAst*> pendingSet_;
+  int32_t pendingSeenCount_ = 0;
+};

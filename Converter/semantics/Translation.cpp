@@ -1,0 +1,106 @@
+// The stage's load and unload steps, and the record of what one
+// translation unit makes, with its end.
+#include "Converter/semantics/Translation.h"
+
+#include <vector>
+
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/TypeIndex.h"
+
+namespace {
+
+struct TranslationRecord {
+  bool recording = false;  // false while the stage loads: load-time nodes stay
+  std::vector<CpppAst*> nodes;
+  std::vector<CpppSemContext*> contexts;
+  int32_t generatedNumber = 0;
+};
+
+TranslationRecord& record() {
+  static auto* r = new TranslationRecord;  // outlives the unload at exit
+  return *r;
+}
+
+void resetPrimitive(CpppAst_Type_Primitive* type) {
+  // Nothing derives from a primitive type at load.
+  type->firstDerived = nullptr;
+}
+
+// Deletes what the running translation made, newest first.
+void releaseTranslation() {
+  TranslationRecord& r = record();
+  std::vector<CpppSemContext*> contexts;
+  contexts.swap(r.contexts);
+  for (CpppSemContext* context : contexts)
+    if (CpppRegistry::isLive(context)) delete context;
+  CpppScopeBindings::clearAll();
+  CpppTypeIndex::clear();
+  CpppTypes::forEachPrimitive(&resetPrimitive);
+  std::vector<CpppAst*> nodes;
+  nodes.swap(r.nodes);
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+    if (CpppRegistry::isLive(*it)) delete *it;
+  // The parse made its own operator-name nodes.
+  CpppParserNodes::releaseOperatorNames();
+  CpppTypes::pointerToVoid = nullptr;
+  CpppObjectInfo::erasedPending() = 0;
+  CpppTranslation::memberPointersUsed = false;
+  r.generatedNumber = 0;
+}
+
+void loadStage() {
+  record().recording = false;
+  CpppTypes::makePrimitiveTypes();
+  cpppState().hooks.undefinedType = CpppTypes::undefinedType;
+  CpppParserNodes::primitiveTypeHook = &CpppTypes::keywordType;
+  CpppScopes::installBindingHooks();
+  record().recording = true;
+}
+
+void unloadStage() {
+  releaseTranslation();
+  record().recording = false;
+  cpppState().hooks.undefinedType = nullptr;
+  CpppTypes::forgetPrimitiveTypes();
+  // The binding hooks stay: the identifier entries the registry deletes
+  // after this step still destroy their tables through them.
+}
+
+}  // namespace
+
+// The registration object; its name is what the link of every program asks
+// for, so this file is always linked (see CMakeLists.txt).
+extern "C" {
+struct CpppStageRegistration {
+  CpppStageRegistration() { CpppLibrary::registerStage(&loadStage, &unloadStage); }
+};
+CpppStageRegistration cppp_semantic_stage;
+}
+
+namespace CpppTranslation {
+
+bool memberPointersUsed = false;
+
+void noteNode(CpppAst* node) {
+  if (record().recording) record().nodes.push_back(node);
+}
+
+void noteContext(CpppSemContext* context) {
+  if (record().recording) record().contexts.push_back(context);
+}
+
+std::size_t nodeCount() { return record().nodes.size(); }
+
+int32_t nextGeneratedNumber() { return record().generatedNumber++; }
+
+}  // namespace CpppTranslation
+
+namespace CpppSemantics {
+
+void endTranslationUnit() { releaseTranslation(); }
+
+}  // namespace CpppSemantics

@@ -1,0 +1,43 @@
+// What one translation unit makes in the semantic stage, and its end.
+// Every type, object and scope made after load belongs to the translation
+// that runs; CpppSemantics::endTranslationUnit deletes them all, empties the
+// binding tables of the identifiers, puts the load-time types back as they
+// were at load and resets the per-unit counters and flags, so the next unit
+// starts as in a fresh process and memory stays flat over many units.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CpppAst;
+class CpppSemContext;
+
+namespace CpppTranslation {
+
+// Records a node of the stage made after load (types, objects, scopes,
+// contexts are noted by their constructors).
+void noteNode(CpppAst* node);
+void noteContext(CpppSemContext* context);
+// The number of nodes the running translation made so far.
+std::size_t nodeCount();
+
+// The per-unit counter of generated names ("_3temp_", "_iflg", ...): the
+// value to use, then incremented.
+int32_t nextGeneratedNumber();
+
+// True while member pointers occur in the unit (set by the member-pointer
+// maker, read by the C writer).
+extern bool memberPointersUsed;
+
+}  // namespace CpppTranslation
+
+namespace CpppSemantics {
+
+// Ends one translation unit: see above, and the operator-name nodes the
+// parse made. The tree itself belongs to its holder and is released there,
+// before this call or right after it (nothing may be made in between: the
+// tree's references into the stage are not read again, and a freed address
+// must not come back as another node while the tree still names it).
+void endTranslationUnit();
+
+}  // namespace CpppSemantics

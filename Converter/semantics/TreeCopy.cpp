@@ -1,0 +1,59 @@
+// The copies of the nodes whose copy is more than the base copy: calls
+// (their element-count node and flags), parameter declarations (without
+// default argument and address) and returns (their extra node and flags).
+// Types, objects, scopes and singletons are permanent and shared by the
+// base copy, never copied.
+#include "Converter/semantics/Objects.h"
+
+
+CpppAst* CpppAst_CallExpr::copyTree() {
+  SeparateCopy separate;
+  CpppAst* copy = CpppAst_OperExpr::copyTree();
+  auto* call = dynamic_cast<CpppAst_CallExpr*>(copy);
+  if (!call || copy == this) return copy;
+  CpppAst* extra = elementCount ? elementCount->copyTree() : nullptr;
+  if (extra != elementCount) {
+    deleteNode(call->elementCount);
+    call->elementCount = extra;
+  }
+  call->arrayConstruct = arrayConstruct;
+  call->arrayDestruct = arrayDestruct;
+  call->arrayCopy = arrayCopy;
+  call->constructAsExpr = constructAsExpr;
+  call->callFlag = callFlag;
+  call->virtualDispatch = virtualDispatch;
+  return copy;
+}
+
+CpppAst* CpppAst_ArgDecl::copyTree() {
+  SeparateCopy separate;
+  auto* copy = new CpppAst_ArgDecl();
+  copy->setPositionFrom(this);
+  copy->addSon(son(0)->copyTree());
+  CpppAst* declarator = son(1);
+  CpppAst* fresh = declarator->newNode();
+  if (fresh == EMPTY) {
+    copy->addSon(declarator->copyTree());
+    return copy;
+  }
+  fresh->setPositionFrom(declarator);
+  fresh->addSon3(declarator->son(0)->copyTree(), CpppSpec::emptyExpr, CpppSpec::emptyExpr);
+  copy->addSon(fresh);
+  return copy;
+}
+
+CpppAst* CpppAst_ReturnStmt::copyTree() {
+  SeparateCopy separate;
+  CpppAst* copy = CpppAst_Stmt::copyTree();
+  auto* stmt = dynamic_cast<CpppAst_ReturnStmt*>(copy);
+  if (!stmt || copy == this) return copy;
+  if (extraNode && extraNode != EMPTY) {
+    if (extraNode->son(0)->asObjectInfo())
+      stmt->extraNode = new CpppAst_DeclStmt(extraNode->son(0));
+    else
+      stmt->extraNode = extraNode->copyTree();
+  }
+  stmt->plainReturn = plainReturn;
+  stmt->returnFlag = returnFlag;
+  return copy;
+}

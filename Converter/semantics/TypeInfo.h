@@ -1,0 +1,494 @@
+// The type representation: every type is a permanent node of a class under
+// CpppTypeInfo with a kind, a size and an alignment in bits, a base type and
+// the list of types derived from it. Types are unique (each maker finds an
+// existing type with the same key before it makes one), so two types are
+// equal exactly when they are the same object.
+//
+// Derived lists keep their order and contents (newest first); finding in
+// them goes through one index keyed by base type, kind and key, because a
+// list such as the one of "int" (every function returning int) grows with
+// the source.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "Converter/frontend/Frontend.h"
+#include "Converter/semantics/Match.h"
+
+class CpppScope;
+class CpppObjectInfo;
+class CpppSemContext;
+class CpppAst_TypeList;
+
+// The kind of a type (see each class).
+enum CpppTypeKind : int32_t {
+  kTypeUndefined = 1,
+  kTypeNoType = 2,
+  kTypeChar = 4,
+  kTypeShort = 5,
+  kTypeInt = 6,
+  kTypeBool = 7,
+  kTypeLong = 8,
+  kTypeSignedChar = 9,
+  kTypeUnsignedChar = 10,
+  kTypeSignedShort = 11,
+  kTypeUnsignedShort = 12,
+  kTypeSignedInt = 13,
+  kTypeUnsignedInt = 14,
+  kTypeSignedLong = 15,
+  kTypeUnsignedLong = 16,
+  kTypeFloat = 17,
+  kTypeDouble = 18,
+  kTypeLongDouble = 19,
+  kTypeVoid = 20,
+  kTypeClass = 21,
+  kTypeUnion = 22,
+  kTypeEnum = 23,
+  kTypePointer = 24,
+  kTypeAddress = 25,
+  kTypeMemberPointer = 26,
+  kTypeFunction = 27,
+  kTypeMemberFunction = 28,
+  kTypeStaticMemberFunction = 29,
+  kTypeArray = 30,
+  kTypeFixedArray = 31,
+  kTypeQualified = 32,
+  kTypeEllipsis = 33,
+  kTypeBitField = 34,
+  kTypeBit = 35,
+  kTypeSbit = 36,
+  kTypeSfr = 37,
+  kTypeSfr16 = 38,
+};
+
+class CpppTypeInfo : public CpppAst {
+ public:
+  CpppTypeInfo(int32_t kind, int32_t size, int32_t alignment);
+  // Linked into base's derived list (unless base is absent or undefined, or
+  // the kind is a member-function kind).
+  CpppTypeInfo(int32_t kind, int32_t size, int32_t alignment, CpppTypeInfo* base);
+  ~CpppTypeInfo() override;
+
+  CpppTypeInfo* asTypeInfo() override { return this; }
+
+  // --- type operations ---
+  virtual CpppTypeInfo* typePrimQualify(bool isSigned, bool isUnsigned, bool isLong, bool isShort,
+                                        CpppSemContext* where);                       // 64
+  virtual CpppTypeInfo* nullConstantType();                                          // 65
+  virtual CpppTypeInfo* typeQualify(bool isConst, bool isVolatile, CpppAst* memoryType, CpppAst* unused,
+                                    CpppAst* position);                               // 66
+  virtual void printType(std::ostream& out) = 0;                                     // 67
+  virtual CpppTypeInfo* typeMemberFunction(CpppTypeInfo* cls, CpppObjectInfo* first,
+                                           CpppTypeInfo* thisType);                   // 68
+  virtual bool isMainType();                                                         // 69
+  virtual bool checkMemberAddress(CpppSemContext* context, CpppAst* where);           // 70
+  virtual bool checkFunctionAddress(CpppSemContext* context, CpppAst* where);         // 71
+  virtual bool hasFriendFunction(CpppObjectInfo* function);                          // 72
+  virtual bool friendFunctionViaBase(CpppObjectInfo* function, const CpppIdent& member,
+                                     CpppTypeInfo*& viaClass);                        // 73
+  virtual bool friendClassViaBase(CpppObjectInfo* classObject, const CpppIdent& member,
+                                  CpppTypeInfo*& viaClass);                           // 74
+  virtual bool hasFriendClass(CpppTypeInfo* cls);                                    // 75
+  virtual bool isNullConstant();                                                     // 76
+  virtual CpppTypeInfo* nullConstantTwin();                                          // 77
+  virtual bool isConst();                                                            // 78
+  virtual bool isVolatile();                                                         // 79
+  virtual bool isReentrantFunction();                                                // 80
+  virtual CpppAst* memoryType();                                                     // 81
+  virtual bool sameQualification(CpppTypeInfo* other);                               // 82
+  virtual bool isComplete();                                                         // 83
+  virtual bool isAggregate();                                                        // 84
+  virtual bool isAbstract();                                                         // 85
+  virtual CpppScope* classScope();                                                   // 86
+  virtual bool hasConstructor();                                                     // 87
+  virtual bool hasCopyConstructor();                                                 // 88
+  virtual bool hasConstCopyConstructor();                                            // 89
+  virtual bool hasGeneratedDefaultConstructor();                                     // 90
+  virtual bool hasGeneratedCopyConstructor();                                        // 91
+  virtual bool hasGeneratedAssignment();                                             // 92
+  virtual bool hasGeneratedDestructor();                                             // 93
+  virtual bool hasDestructor();                                                      // 94
+  virtual bool hasAssignment();                                                      // 95
+  virtual bool hasConstAssignment();                                                 // 96
+  virtual CpppRefList& methodTypes();                                                // 97
+  virtual void addMethodType(CpppTypeInfo* type);                                    // 98
+  virtual void setClassScope(CpppScope* scope);                                      // 99
+  virtual bool defineClass(CpppSemContext* context, CpppAst* bases, CpppScope* members);  // 100
+  virtual bool defineUnion(CpppSemContext* context, CpppAst* bases, CpppScope* members);  // 101
+  virtual void setClassFlags(bool constructor, bool defaultConstructor, bool copyConstructor, bool copyTakesConst,
+                             bool destructor, bool assignment, bool assignmentTakesConst, bool abstract);  // 102
+  virtual CpppAst* memberAddressValue();                                             // 103
+  virtual CpppAst* lowerMemberPointer();                                             // 104
+  virtual CpppTypeInfo* memberClass();                                               // 105
+  virtual CpppTypeInfo* ptomRecordType();                                            // 106
+  virtual int32_t elementCount();                                                    // 107
+  virtual CpppAst* argumentTypes();                                                  // 108
+  virtual CpppAst* reentrantSpec();                                                  // 109
+  virtual bool isNonConstMemberFunction();                                           // 110
+  virtual bool isNonConstNoArgMember();                                              // 111
+  virtual void setAbstractFlag(bool flag);                                           // 112
+  virtual void setBaseType(CpppTypeInfo* type);                                      // 113
+  virtual bool typeFunctionMatch(CpppTypeInfo* other);                               // 114
+  virtual bool matchMemberFunctionType(CpppTypeInfo* other);                         // 115
+  virtual bool baseIsAccessible(CpppTypeInfo* baseClass, CpppScope* accessing);      // 116
+  virtual void identityConversionRank(CpppTypeInfo* from, CpppMatch& match);          // 117
+  virtual void conversionFunctionRank(CpppTypeInfo* from, CpppMatch& match);          // 118
+  virtual void conversionRank(CpppTypeInfo* from, CpppMatch& match);                  // 119
+  virtual int32_t baseClassDistance(CpppTypeInfo* other);                            // 120
+  virtual CpppTypeInfo* scalarConversionType(CpppMatch& match);                      // 121
+  virtual CpppTypeInfo* decayedType();                                               // 122
+  virtual CpppAst* friendClassList();                                                // 123
+  virtual CpppAst* friendOfClassList();                                              // 124
+  virtual std::string getTypeCode();                                                 // 125
+  virtual CpppAst* zeroInitializer();                                                // 126
+
+  // --- makers (find or make a type derived from this one) ---
+  CpppTypeInfo* bitFieldOf(int32_t width, CpppSemContext* context, CpppAst* declarator, bool unnamed);
+  CpppTypeInfo* pointerTo(CpppSemContext* context, CpppAst* position);
+  CpppTypeInfo* addressOf(CpppSemContext* context, CpppAst* position);
+  CpppTypeInfo* memberPointerTo(CpppTypeInfo* cls, CpppSemContext* context, CpppAst* position);
+  CpppTypeInfo* openArrayOf(CpppSemContext* context, CpppAst* position);
+  CpppTypeInfo* arrayOf(int32_t count, CpppSemContext* context, CpppAst* position, bool zeroAllowed);
+  CpppTypeInfo* declaredFunctionType(CpppScope* parameters, CpppDeclInfo& record, CpppAst* position);
+  CpppTypeInfo* declaredMemberFunctionType(CpppTypeInfo* cls, CpppScope* parameters, bool isStatic,
+                                           CpppDeclInfo& record, CpppAst* position);
+  CpppTypeInfo* functionReturning(CpppTypeInfo* first = nullptr, CpppTypeInfo* second = nullptr);
+  CpppTypeInfo* memberFunctionReturning(CpppTypeInfo* cls, CpppTypeInfo* first = nullptr,
+                                        CpppTypeInfo* second = nullptr);
+
+  // --- non-virtual queries ---
+  int32_t basicKind();
+  bool isFunction() { return inRange(basicKind(), 27, 29); }
+  bool isFunctionWithoutThis() { return basicKind() == 27 || basicKind() == 29; }
+  bool isMemberFunction() { return inRange(basicKind(), 28, 29); }
+  bool isStaticMemberFunction() { return basicKind() == 29; }
+  bool isNonStaticMemberFunction() { return basicKind() == 28; }
+  bool isPlainFunction() { return basicKind() == 27; }
+  bool isPointer() { return basicKind() == 24 || basicKind() == 26; }
+  bool isPointerOrArray();
+  bool isMemberPointer() { return basicKind() == 26; }
+  bool isClassOrUnion() { return basicKind() == 21 || basicKind() == 22; }
+  bool isClass() { return basicKind() == 21; }
+  bool isUnion() { return basicKind() == 22; }
+  bool isArray() { return inRange(basicKind(), 30, 31); }
+  bool isOpenArray() { return basicKind() == 30; }
+  bool isFixedArray() { return basicKind() == 31; }
+  bool isIntegral() { return inRange(basicKind(), 4, 16) || basicKind() == 23; }
+  bool isBit() { return basicKind() == 35; }
+  bool isSbit() { return basicKind() == 36; }
+  bool isSfr() { return basicKind() == 37; }
+  bool isSfr16() { return basicKind() == 38; }
+  bool isBitOrSfrType() { return inRange(basicKind(), 35, 38); }
+  bool isEnum() { return basicKind() == 23; }
+  bool isFloating() { return inRange(basicKind(), 17, 19); }
+  bool isArithmetic();
+  bool isFunctionPointer();
+  bool isBitField() { return kind == kTypeBitField; }
+  bool isReference();
+  CpppTypeInfo* removeReference();
+  CpppTypeInfo* stripRefAndQual();
+  CpppTypeInfo* removeQualifier();
+  bool isVoidPointer();
+  CpppTypeInfo* functionType();
+  // Multiplies count by each nested element count; true with the element
+  // as soon as it is a class or union, else false with the innermost type.
+  bool fixedArrayClassElement(int32_t& count, CpppTypeInfo*& element);
+  bool sameType(CpppTypeInfo* other) { return this == other; }
+  bool isBaseClassOf(CpppTypeInfo* other);
+  bool isCovariantWith(CpppTypeInfo* other);
+  // The source form of the type, built once and kept.
+  const std::string& typeText();
+
+  // The handle tests of the Parts: an empty handle is undefined and answers
+  // false to every kind test.
+  static bool isUndefined(CpppTypeInfo* type) { return !type || type->kind == kTypeUndefined; }
+  static int32_t basicKindOf(CpppTypeInfo* type) { return type ? type->basicKind() : 0; }
+
+  // --- fields ---
+  int32_t kind;
+  int32_t size;
+  int32_t alignment;
+  CpppAst* associatedNode;
+  std::string cachedText;           // empty until typeText is first asked
+  bool textCached = false;
+  CpppTypeInfo* baseType;           // the undefined type when none
+  CpppTypeInfo* firstDerived = nullptr;
+  CpppTypeInfo* nextDerived = nullptr;
+  int32_t aggregateState = 0;       // 0 unknown, 1 aggregate, 2 not an aggregate
+  intptr_t typeWords[4] = {0, 0, 0, 0};
+
+ protected:
+  static bool inRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+  // Reports a refused maker: message number with its argument at the
+  // context's current node, this type marked; the undefined type.
+  CpppTypeInfo* refuse(CpppSemContext* context, int32_t number, const char* argument);
+  void debugText(const char* text, bool withKind = true);
+};
+
+// --- primitive types ---
+
+class CpppAst_Type_Primitive : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  CpppAst_Type_Primitive(int32_t kind, const char* name, bool nullConstant = false);
+  void printKind(std::ostream& out) override;
+  void semCollectDeclSpec(CpppDeclInfo& record) override;
+  CpppTypeInfo* typePrimQualify(bool isSigned, bool isUnsigned, bool isLong, bool isShort,
+                                CpppSemContext* where) override;
+  CpppTypeInfo* nullConstantType() override;
+  void printType(std::ostream& out) override;
+  bool isNullConstant() override { return nullConstant != 0; }
+  CpppTypeInfo* nullConstantTwin() override;
+  void conversionRank(CpppTypeInfo* from, CpppMatch& match) override;
+  void identityConversionRank(CpppTypeInfo* from, CpppMatch& match) override;
+  std::string getTypeCode() override;
+  CpppAst* zeroInitializer() override;
+
+  uint8_t nullConstant = 0;
+  CpppAst_Type_Primitive* twin = nullptr;
+};
+
+// --- qualified types and bit fields ---
+
+class CpppAst_Type_Qualified : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  CpppAst_Type_Qualified(CpppTypeInfo* base, bool isConst, bool isVolatile, CpppAst* memoryType);
+  CpppTypeInfo* typeQualify(bool isConst, bool isVolatile, CpppAst* memoryType, CpppAst* unused,
+                            CpppAst* position) override;
+  void printType(std::ostream& out) override;
+  bool isNullConstant() override { return baseType->isNullConstant(); }
+  bool isConst() override { return constFlag != 0; }
+  bool isVolatile() override { return volatileFlag != 0; }
+  CpppAst* memoryType() override { return memType; }
+  bool sameQualification(CpppTypeInfo* other) override { return other == this; }
+  CpppRefList& methodTypes() override { return baseType->methodTypes(); }
+  int32_t elementCount() override;
+  CpppAst* argumentTypes() override { return baseType->argumentTypes(); }
+  std::string getTypeCode() override;
+  CpppAst* zeroInitializer() override { return baseType->zeroInitializer(); }
+
+  uint8_t constFlag;
+  uint8_t volatileFlag;
+  CpppAst* memType;
+};
+
+class CpppAst_Type_BitField : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  CpppAst_Type_BitField(CpppTypeInfo* base, int32_t width);
+  void printType(std::ostream& out) override;
+  int32_t elementCount() override { return width; }
+  int32_t width;
+};
+
+// --- pointers, references, member pointers and arrays ---
+
+class CpppAst_Type_Pointer : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  explicit CpppAst_Type_Pointer(CpppTypeInfo* pointee);
+  void printType(std::ostream& out) override;
+  std::string getTypeCode() override;
+  CpppAst* zeroInitializer() override;
+
+ protected:
+  CpppAst_Type_Pointer(int32_t kind, CpppTypeInfo* pointee);
+};
+
+class CpppAst_Type_MemberPointer : public CpppAst_Type_Pointer {
+  CPPP_NODE_KIND
+  CpppAst_Type_MemberPointer(CpppTypeInfo* pointee, CpppTypeInfo* cls, CpppTypeInfo* recordType);
+  void printType(std::ostream& out) override;
+  CpppTypeInfo* memberClass() override { return cls; }
+  CpppTypeInfo* ptomRecordType() override { return recordType; }
+  std::string getTypeCode() override;
+  CpppTypeInfo* cls;
+  CpppTypeInfo* recordType;
+};
+
+class CpppAst_Type_Address : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  explicit CpppAst_Type_Address(CpppTypeInfo* referent);
+  void printType(std::ostream& out) override;
+  std::string getTypeCode() override;
+};
+
+class CpppAst_Type_Array : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  explicit CpppAst_Type_Array(CpppTypeInfo* element);
+  void printType(std::ostream& out) override;
+  int32_t elementCount() override { return count; }
+  CpppTypeInfo* decayedType() override;
+  std::string getTypeCode() override;
+  int32_t count = -1;
+
+ protected:
+  CpppAst_Type_Array(int32_t kind, CpppTypeInfo* element);
+};
+
+class CpppAst_Type_FixedArray : public CpppAst_Type_Array {
+  CPPP_NODE_KIND
+  CpppAst_Type_FixedArray(CpppTypeInfo* element, int32_t count);
+  void printType(std::ostream& out) override;
+  std::string getTypeCode() override;
+  CpppAst* zeroInitializer() override;
+  // Sets the count and recomputes size and alignment (the index follows).
+  void fixedArraySetCount(int32_t newCount);
+  bool indexed = false;
+};
+
+// --- function types ---
+
+// The argument types of a function type, in order (the implicit this first
+// for a non-static member function).
+class CpppTypeList : public CpppAst {
+ public:
+  CpppTypeList* asTypeList() override { return this; }
+  CpppTypeInfo* typeAt(int32_t index) { return son(index)->asTypeInfo(); }
+  bool sameTypes(CpppTypeList* other);
+  bool sameTypesAfterThis(CpppTypeList* other);
+  bool matchesWithThis(CpppTypeInfo* thisType, CpppTypeList* other);
+  // A key of the types in order (equal lists give equal keys).
+  uintptr_t typesKey();
+};
+
+class CpppAst_TypeList : public CpppTypeList {
+  CPPP_NODE_KIND
+  CpppAst_TypeList() { initKind(); }
+};
+
+class CpppAst_Type_Function : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  CpppAst_Type_Function(CpppTypeInfo* returnType, CpppAst_TypeList* arguments, CpppAst* reentrant);
+  void printType(std::ostream& out) override;
+  CpppTypeInfo* typeMemberFunction(CpppTypeInfo* cls, CpppObjectInfo* first, CpppTypeInfo* thisType) override;
+  bool isMainType() override;
+  bool isReentrantFunction() override;
+  CpppAst* argumentTypes() override { return arguments; }
+  CpppAst* reentrantSpec() override { return reentrant; }
+  void setBaseType(CpppTypeInfo* type) override;
+  bool typeFunctionMatch(CpppTypeInfo* other) override;
+  std::string getTypeCode() override;
+
+  CpppAst_TypeList* arguments;
+  CpppAst* reentrant;
+
+ protected:
+  CpppAst_Type_Function(int32_t kind, CpppTypeInfo* returnType, CpppAst_TypeList* arguments, CpppAst* reentrant);
+  void printArguments(std::ostream& out, int32_t from);
+};
+
+class CpppAst_Type_MemberFunction : public CpppAst_Type_Function {
+  CPPP_NODE_KIND
+  CpppAst_Type_MemberFunction(CpppTypeInfo* returnType, CpppAst_TypeList* arguments, CpppTypeInfo* cls,
+                              bool isStatic, CpppAst* reentrant);
+  void printType(std::ostream& out) override;
+  bool isConst() override;
+  bool isVolatile() override;
+  CpppTypeInfo* memberClass() override { return cls; }
+  bool isNonConstMemberFunction() override;
+  bool isNonConstNoArgMember() override;
+  bool matchMemberFunctionType(CpppTypeInfo* other) override;
+  CpppTypeInfo* cls;
+
+ private:
+  CpppTypeInfo* thisPointee();
+};
+
+// --- class, union and enum types ---
+
+class CpppAst_Type_Class : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  explicit CpppAst_Type_Class(CpppAst* name);
+  void printType(std::ostream& out) override;
+  bool hasFriendFunction(CpppObjectInfo* function) override;
+  bool friendFunctionViaBase(CpppObjectInfo* function, const CpppIdent& member, CpppTypeInfo*& viaClass) override;
+  bool friendClassViaBase(CpppObjectInfo* classObject, const CpppIdent& member, CpppTypeInfo*& viaClass) override;
+  bool hasFriendClass(CpppTypeInfo* cls) override;
+  bool isComplete() override { return flags[kComplete] != 0; }
+  bool isAggregate() override;
+  bool isAbstract() override { return flags[kAbstract] != 0; }
+  CpppScope* classScope() override { return memberScope; }
+  bool hasConstructor() override { return flags[kHasConstructor] != 0; }
+  bool hasCopyConstructor() override { return flags[kHasCopyConstructor] != 0; }
+  bool hasConstCopyConstructor() override { return flags[kCopyTakesConst] != 0; }
+  bool hasGeneratedDefaultConstructor() override { return generatedDefaultConstructor != 0; }
+  bool hasGeneratedCopyConstructor() override { return flags[kGeneratedCopyConstructor] != 0; }
+  bool hasGeneratedAssignment() override { return generatedAssignment != 0; }
+  bool hasGeneratedDestructor() override { return generatedDestructor != 0; }
+  bool hasDestructor() override { return flags[kHasDestructor] != 0; }
+  bool hasAssignment() override { return flags[kHasAssignment] != 0; }
+  bool hasConstAssignment() override { return flags[kAssignmentTakesConst] != 0; }
+  CpppRefList& methodTypes() override { return methods; }
+  void addMethodType(CpppTypeInfo* type) override;
+  void setClassScope(CpppScope* scope) override;
+  bool defineClass(CpppSemContext* context, CpppAst* bases, CpppScope* members) override;
+  void setClassFlags(bool constructor, bool defaultConstructor, bool copyConstructor, bool copyTakesConst,
+                     bool destructor, bool assignment, bool assignmentTakesConst, bool abstract) override;
+  void setAbstractFlag(bool flag) override { flags[kAbstract] = flag ? 1 : 0; }
+  bool baseIsAccessible(CpppTypeInfo* baseClass, CpppScope* accessing) override;
+  int32_t baseClassDistance(CpppTypeInfo* other) override;
+  CpppTypeInfo* scalarConversionType(CpppMatch& match) override;
+  CpppAst* friendClassList() override { return friendClasses; }
+  CpppAst* friendOfClassList() override { return friendOf; }
+  std::string getTypeCode() override { return codeString(); }
+
+  // The access a member of `base` with access `access` has in this class,
+  // along the first-base derivation chain (an access singleton).
+  CpppAst* accessAlongDerivation(CpppTypeInfo* base, CpppAst* access);
+
+  enum Flag {
+    kComplete,
+    kAbstract,
+    kHasConstructor,
+    kHasDefaultConstructor,
+    kGeneratedCopyConstructor,
+    kHasCopyConstructor,
+    kCopyTakesConst,
+    kHasDestructor,
+    kHasAssignment,
+    kAssignmentTakesConst,
+    kNoGeneratedCopyMembers,
+    kFlagCount
+  };
+
+  CpppScope* memberScope = nullptr;
+  CpppAst* baseList;                  // BaseSpecList, or the "undefined specifier"
+  uint8_t flags[kFlagCount] = {};
+  CpppRefList methods;                // member-function types, in registration order
+  CpppAst* friendClasses;             // FriendClassList
+  CpppAst* friendOf;                  // FriendOfClassList
+  uint8_t hasVirtualFunctions = 0;
+  int32_t virtualCount = 0;
+  CpppRefList virtualVector;
+  CpppRefList furtherList;
+  CpppObjectInfo* generatedCopyConstructor = nullptr;
+  CpppObjectInfo* generatedDefaultConstructorObject = nullptr;
+  CpppObjectInfo* generatedAssignmentObject = nullptr;
+  uint8_t copyConstructorPossible = 0;
+  uint8_t workCopyTakesConst = 0;
+  uint8_t workAssignmentTakesConst = 0;
+  uint8_t generatedDefaultConstructor = 0;
+  uint8_t generatedDestructor = 0;
+  uint8_t generatedAssignment = 0;
+
+ protected:
+  CpppAst_Type_Class(int32_t kind, CpppAst* name);
+  int32_t distanceTo(CpppTypeInfo* other);
+};
+
+class CpppAst_Type_Union : public CpppAst_Type_Class {
+  CPPP_NODE_KIND
+  explicit CpppAst_Type_Union(CpppAst* name);
+  void printType(std::ostream& out) override;
+  bool defineClass(CpppSemContext* context, CpppAst* bases, CpppScope* members) override;
+  bool defineUnion(CpppSemContext* context, CpppAst* bases, CpppScope* members) override;
+};
+
+class CpppAst_Type_Enum : public CpppTypeInfo {
+  CPPP_NODE_KIND
+  explicit CpppAst_Type_Enum(CpppAst* name);
+  void printType(std::ostream& out) override;
+  void conversionRank(CpppTypeInfo* from, CpppMatch& match) override;
+  std::string getTypeCode() override { return codeString(); }
+  CpppAst* zeroInitializer() override;
+};

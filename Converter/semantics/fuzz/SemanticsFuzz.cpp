@@ -1,0 +1,50 @@
+// Fuzz target of the semantic stage: the input is preprocessed EC++ text.
+// It is parsed; a tree without syntax errors goes through the semantic pass
+// with the trace on, is dumped with the types, and the translation is ended
+// as the compile driver ends it. The library is reloaded every 64 inputs
+// only: the translations between must leave it as the load did, which the
+// end of translation promises (the reload bounds what the front end keeps
+// until unload, the permanent nodes of syntax errors).
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "Converter/frontend/Frontend.h"
+#include "Converter/frontend/Parser.h"
+#include "Converter/semantics/Semantics.h"
+
+namespace {
+
+class DiscardingBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static unsigned inputs = 0;
+  if (inputs++ % 64 == 0) CpppLibrary::reload();
+  DiscardingBuffer discard;
+  std::ostream out(&discard);
+  std::string text(reinterpret_cast<const char*>(data), size);
+  CpppParser holder;
+  CpppDiag diag(out);
+  cpppState().translationError = false;
+  int result = CpppParser::parseText(holder, CpppDiagSink(&diag), text, "fuzz.c");
+  if (result == 0 && !CpppParser::hasErrors(&holder) && !cpppState().translationError) {
+    cpppState().verbose = true;
+    cpppState().verboseOut = &out;
+    holder.semanticPass(CpppDiagSink(&diag), true);
+    cpppState().verbose = false;
+    cpppState().verboseOut = nullptr;
+    holder.dumpText(out);
+    CpppAst::deleteNode(holder.root->copyTree());
+  }
+  holder.releaseTree();
+  CpppSemantics::endTranslationUnit();
+  return 0;
+}

@@ -1,0 +1,243 @@
+// Scopes: declaring, hiding, overloading, the lookup caches, erased
+// objects, own-name checks, structural queries and the declaration
+// services (parameter lists, layout, inherited members).
+#include "Converter/semantics/tests/SemFixture.h"
+
+using namespace CpppTypes;
+
+namespace {
+
+using Scopes = SemTest;
+
+TEST_F(Scopes, ABlockVariableHidesTheGlobal) {
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  CpppScope* fn = scope(file, kScopeFunction);
+  CpppScope* block = scope(fn, kScopeBlock);
+  CpppObjectInfo* global = variable(file, "x", intType);
+  file->declare(global, context);
+  EXPECT_EQ(fn->lookup(CpppIdent("x"), true, false), global);  // cached in the function scope
+  CpppObjectInfo* local = variable(block, "x", charType);
+  block->declare(local, context);
+  EXPECT_EQ(block->lookup(CpppIdent("x"), true, false), local);
+  EXPECT_EQ(local->next, global);
+  EXPECT_EQ(fn->lookup(CpppIdent("x"), true, false), global);
+  // Without outer scopes a name declared only outside answers nothing.
+  EXPECT_EQ(fn->lookup(CpppIdent("x"), false, false), nullptr);
+  EXPECT_EQ(takeMessages(), "");
+}
+
+TEST_F(Scopes, ATagAndAVariableOfOneName) {
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  auto* cls = classType("S", file);
+  CpppObjectInfo* var = variable(file, "S", intType);
+  file->declare(var, context);
+  auto* tag = new CpppAst_Object_Class(CpppIdent("S"), record(file, cls));
+  EXPECT_EQ(file->declare(tag, context), tag);
+  EXPECT_EQ(takeMessages(), "");  // a tag and a variable may coexist
+  EXPECT_EQ(file->lookup(CpppIdent("S"), true, false), tag);  // the later declaration
+  EXPECT_EQ(file->lookup(CpppIdent("S"), true, true), tag);
+  EXPECT_EQ(file->lookupPreferObject(CpppIdent("S"), true, false), var);
+  EXPECT_EQ(file->lookupType(CpppIdent("S"), true), cls);
+  EXPECT_EQ(file->lookupClass(CpppIdent("S"), true), cls);
+  EXPECT_EQ(file->lookupUnion(CpppIdent("S"), true), undefinedType);
+  // A typedef and a variable of one name conflict.
+  auto* t = new CpppAst_Object_Typedef(CpppIdent("T"), record(file, intType));
+  file->declare(t, context);
+  file->declare(variable(file, "T", intType), context);
+  EXPECT_TRUE(reported(205, "`T' is already defined"));
+}
+
+TEST_F(Scopes, ANestedClassSeesAMemberDeclaredAfterItsLookup) {
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  auto* outer = classType("Outer", file);
+  auto* inner = classType("Inner", outer->classScope());
+  CpppObjectInfo* global = variable(file, "m", intType);
+  file->declare(global, context);
+  EXPECT_EQ(inner->classScope()->lookup(CpppIdent("m"), true, false), global);  // cached
+  CpppObjectInfo* member = variable(outer->classScope(), "m", charType, CpppSpec::storageField);
+  outer->classScope()->declare(member, context);
+  EXPECT_EQ(inner->classScope()->lookup(CpppIdent("m"), true, false), member);
+}
+
+TEST_F(Scopes, ErasedObjectsAreUnlinkedByTheNextLookup) {
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  CpppObjectInfo* kept = variable(file, "e", intType);
+  file->declare(kept, context);
+  CpppTypeInfo* f1 = intType->functionReturning(charType);
+  CpppTypeInfo* f2 = intType->functionReturning(longType);
+  CpppScope* cls = scope(file, kScopeClass);
+  CpppObjectInfo* a = function(cls, "e", f1);
+  CpppObjectInfo* b = function(cls, "e", f2);
+  cls->declare(a, context);
+  cls->declare(b, context);
+  a->markErased();
+  b->markErased();
+  EXPECT_EQ(cls->lookup(CpppIdent("e"), true, false), kept);  // both erased heads skipped at once
+}
+
+TEST_F(Scopes, OwnNameChecks) {
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  auto* cls = classType("C", file);
+  CpppScope* members = cls->classScope();
+  CpppTypeInfo* thisPointer = cls->pointerTo(context, nullptr);
+  members->declare(variable(members, "C", intType, CpppSpec::storageField), context);
+  EXPECT_TRUE(reported(209, "Class name `C' cannot be redefined inside class"));
+  takeMessages();
+  members->declare(function(members, "C", intType->memberFunctionReturning(cls, thisPointer)), context);
+  EXPECT_TRUE(reported(210, "`C': return type or storage class specified for constructor/destructor is illegal"));
+  takeMessages();
+  CpppScope* parameters = scope(file, kScopeParameter);
+  CpppTypeInfo* staticType = noType->declaredMemberFunctionType(cls, parameters, true, record(members, noType), nullptr);
+  members->declare(function(members, "C", staticType), context);
+  EXPECT_TRUE(reported(211, "`C': storage 'static' for constructor/destructor is illegal"));
+}
+
+TEST_F(Scopes, ManyOverloadsOfOneName) {
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  std::vector<CpppObjectInfo*> overloads;
+  CpppTypeInfo* argument = charType;
+  for (int i = 0; i < 300; ++i) {
+    CpppObjectInfo* f = function(file, "over", intType->functionReturning(argument));
+    EXPECT_EQ(file->declare(f, context), f);
+    overloads.push_back(f);
+    argument = argument->pointerTo(context, nullptr);
+  }
+  EXPECT_EQ(takeMessages(), "");
+  // The chain holds every overload, newest first.
+  int32_t n = 0;
+  for (CpppObjectInfo* o = file->lookup(CpppIdent("over"), false, false); o; o = o->next)
+    EXPECT_EQ(o, overloads[overloads.size() - 1 - n++]);
+  EXPECT_EQ(n, 300);
+  // Declaring one of them again is absorbed by it; one that differs by the
+  // result only reports 218.
+  CpppObjectInfo* again = function(file, "over", overloads[150]->type);
+  EXPECT_EQ(file->declare(again, context), overloads[150]);
+  CpppTypeInfo* sameArguments = charType->functionReturning(overloads[150]->type->argumentTypes()->asTypeList()->typeAt(0));
+  file->declare(function(file, "over", sameArguments), context);
+  EXPECT_TRUE(reported(218)) << lines.str();
+  // A variable of the name conflicts with the functions (the whole part
+  // is compared, the index does not apply).
+  takeMessages();
+  file->declare(variable(file, "over", intType), context);
+  EXPECT_TRUE(reported(205, "`over' is already defined"));
+}
+
+TEST_F(Scopes, BlockPrefixesAndStructure) {
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  CpppScope* fn = scope(file, kScopeFunction);
+  CpppScope* l1 = scope(fn, kScopeBlock);
+  CpppScope* l2 = scope(l1, kScopeBlock);
+  EXPECT_EQ(l1->blockPrefix(), "L1");
+  EXPECT_EQ(l2->blockPrefix(), "L2");
+  EXPECT_EQ(fn->blockPrefix(), "");
+  EXPECT_EQ(l2->fileScope(), file);
+  EXPECT_EQ(l2->rootScope(), context->currentScope);
+  EXPECT_EQ(l2->nonBlockScope(), fn);
+  EXPECT_TRUE(l2->isLocalScope());
+  CpppScope* local = scope(l2, kScopeClass);
+  EXPECT_TRUE(local->isInLocalClass());
+  EXPECT_FALSE(scope(file, kScopeClass)->isInLocalClass());
+  CpppScope* outer = scope(file, kScopeClass);
+  CpppScope* nested = scope(outer, kScopeClass);
+  EXPECT_TRUE(scope(nested, kScopeBlock)->isInsideOuterClass(outer));
+  EXPECT_FALSE(nested->isInsideOuterClass(nested));
+  EXPECT_TRUE(nested->crossesClassScope(file));
+  EXPECT_FALSE(l2->crossesClassScope(file));
+  EXPECT_EQ(outer->classChildren.count, 1);
+}
+
+TEST_F(Scopes, ParameterLists) {
+  CpppScope* lone = scope(context->currentScope, kScopeParameter);
+  lone->addSon(variable(lone, "", voidType, CpppSpec::storageArgument));
+  CpppAst_TypeList* empty = lone->parameterTypeList(context);
+  EXPECT_EQ(empty->sonCount(), 0);
+  CpppAst* noDefaults = lone->defaultArgumentList();
+  EXPECT_EQ(noDefaults->sonCount(), 0);
+  CpppAst::deleteNode(empty);
+  CpppAst::deleteNode(noDefaults);
+  // A memory space on a parameter: warning 108 through the sink, the type
+  // without the space.
+  CpppScope* params = scope(context->currentScope, kScopeParameter);
+  CpppTypeInfo* xdataInt = intType->typeQualify(false, false, CpppSpec::memXdata, nullptr, nullptr);
+  CpppObjectInfo* p = variable(params, "p", xdataInt, CpppSpec::storageArgument);
+  params->addSon(p);
+  CpppTypeInfo* array = charType->arrayOf(4, context, nullptr, false);
+  CpppObjectInfo* a = variable(params, "a", array, CpppSpec::storageArgument);
+  params->addSon(a);
+  CpppAst_TypeList* list = params->parameterTypeList(context);
+  EXPECT_TRUE(reported(108, "'p': mspace on parameter ignored")) << lines.str();
+  EXPECT_NE(lines.str().find(" warning T108 : "), std::string::npos) << lines.str();
+  EXPECT_EQ(diag->worst, 2);  // a warning
+  ASSERT_EQ(list->sonCount(), 2);
+  EXPECT_EQ(list->son(0), intType);
+  EXPECT_EQ(p->type, intType);
+  EXPECT_EQ(list->son(1), charType->pointerTo(context, nullptr));  // arrays decay
+  CpppAst::deleteNode(list);
+}
+
+TEST_F(Scopes, FieldLayout) {
+  struct Case {
+    const char* what;
+    std::vector<CpppTypeInfo*> members;
+    bool isUnion;
+    int32_t size, alignment;
+  } cases[] = {
+      {"char then int", {charType, intType}, false, 32, 32},
+      {"no members", {}, false, 8, 32},
+      {"char and int in a union", {charType, intType}, true, 16, 16},
+      {"long and char in a union", {longType, charType}, true, 32, 32},
+      {"bits", {bitType, bitType}, false, 9, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* cls = classType("L", context->currentScope, c.isUnion);
+    CpppScope* members = cls->classScope();
+    int i = 0;
+    for (CpppTypeInfo* t : c.members)
+      members->declare(variable(members, ("m" + std::to_string(i++)).c_str(), t, CpppSpec::storageField), context);
+    EXPECT_TRUE(cls->defineClass(context, nullptr, members));
+    EXPECT_EQ(cls->size, c.size);
+    EXPECT_EQ(cls->alignment, c.alignment);
+  }
+}
+
+TEST_F(Scopes, ImplicitParameters) {
+  auto* cls = classType("C", context->currentScope);
+  CpppScope* params = scope(cls->classScope(), kScopeParameter);
+  params->addSon(variable(params, "a", intType, CpppSpec::storageArgument));
+  params->declareThis(cls->pointerTo(context, nullptr), context);
+  ASSERT_EQ(params->sonCount(), 3);
+  EXPECT_EQ(params->son(1)->getIdentifier(), CpppIdent("this"));
+  EXPECT_EQ(params->son(2)->getIdentifier(), CpppIdent("a"));
+  EXPECT_EQ(params->lookup(CpppIdent("this"), false, false), params->son(1));
+  params->declareCopiedParameter(cls, true, context);
+  CpppObjectInfo* copied = params->son(3)->asObjectInfo();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->type->typeText(), "class C const &");
+  EXPECT_EQ(params->lookup(CpppIdent("_copied"), false, false), nullptr);  // not bound
+}
+
+TEST_F(Scopes, InheritedMembers) {
+  auto* base = classType("B", context->currentScope);
+  auto* derived = classType("D", context->currentScope);
+  CpppScope* bs = base->classScope();
+  CpppTypeInfo* thisPointer = base->pointerTo(context, nullptr);
+  CpppObjectInfo* constructor = function(bs, "constructorclass B", noType->memberFunctionReturning(base, thisPointer));
+  CpppObjectInfo* destructor = function(bs, "destructorclass B", noType->memberFunctionReturning(base, thisPointer));
+  CpppObjectInfo* conversion = function(bs, "conversionint", intType->memberFunctionReturning(base, thisPointer));
+  CpppObjectInfo* field = variable(bs, "x", intType, CpppSpec::storageField);
+  for (CpppObjectInfo* o : {constructor, destructor, conversion, field}) bs->declare(o, context);
+  derived->classScope()->inheritMembers(context, base, CpppSpec::accessPublic, false);
+  CpppScope* ds = derived->classScope();
+  EXPECT_EQ(ds->lookup(CpppIdent("constructorclass B"), false, false), nullptr);
+  EXPECT_EQ(ds->lookup(CpppIdent("destructorclass B"), false, false), nullptr);
+  CpppObjectInfo* x = ds->lookup(CpppIdent("x"), false, false);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->kind, kObjectInherited);
+  EXPECT_EQ(x->finalSource(), field);
+  EXPECT_EQ(ds->findSameObject(field), x);
+  ASSERT_EQ(ds->conversions.count, 1);
+  EXPECT_EQ(ds->conversions.headValue()->asObjectInfo()->finalSource(), conversion);
+}
+
+}  // namespace

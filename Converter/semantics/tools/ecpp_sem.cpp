@@ -1,0 +1,139 @@
+// ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N]
+//          [preprocessor options] FILE
+// Preprocesses and parses FILE, runs the semantic pass, and prints: with
+// --trace the walk's "Sem Process:: " lines, with --dump the text dump of
+// the tree after the pass (stable ids), with --types the dump with every
+// expression's type and every bound name's object on its line; then the
+// diagnostics in their line format. --no-sem stops after the parse.
+// --repeat N translates N times in one process, each translation ended as
+// the compile driver ends it; the first output is printed, and a later one
+// that differs is reported by its first differing line (exit 1).
+// Exit status: 0 without an error diagnostic, 1 otherwise, 2 for a usage
+// error. A tree with a syntax error is never given to the pass.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Converter/frontend/Frontend.h"
+#include "Converter/frontend/Parser.h"
+#include "Converter/frontend/tools/SourceInput.h"
+#include "Converter/semantics/Semantics.h"
+
+namespace {
+
+struct Options {
+  bool trace = false, dump = false, types = false, noSem = false;
+  long repeat = 1;
+  CpppSourceInput input;
+};
+
+void usage() {
+  std::cerr << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n";
+}
+
+// " : type" for an expression with a type, " -> kind identifier" for a name
+// bound to an object.
+void annotateTypes(std::ostream& out, CpppAst* node) {
+  if (auto* expr = dynamic_cast<CpppAst_Expr*>(node); expr && expr->typeHandle)
+    out << " : " << expr->typeHandle->typeText();
+  if (CpppAst* object = node->getRefObject(); object && object->asObjectInfo()) {
+    out << " -> ";
+    object->printKind(out);
+  }
+}
+
+struct Outcome {
+  std::string text;
+  bool failed = false;
+};
+
+Outcome translate(const Options& options) {
+  Outcome outcome;
+  std::ostringstream out;
+  std::ostringstream messages;
+  CpppDiag diag(messages);
+  CpppParser holder;
+  bool preprocessorFailed = false;
+  cpppState().translationError = false;
+  int result = cpppPreprocessAndParse(options.input, holder, CpppDiagSink(&diag), out, preprocessorFailed);
+  bool parsed = result == 0 && !preprocessorFailed && !CpppParser::hasErrors(&holder) && !cpppState().translationError;
+  if (parsed && !options.noSem) {
+    if (options.trace) {
+      cpppState().verbose = true;
+      cpppState().verboseOut = &out;
+    }
+    holder.semanticPass(CpppDiagSink(&diag), options.trace);
+    cpppState().verbose = false;
+    cpppState().verboseOut = nullptr;
+  }
+  if ((options.dump || options.types) && holder.root)
+    dumpTreeText(out, holder.root, 0, ++cpppState().dumpPass, options.types ? &annotateTypes : nullptr);
+  out << messages.str();
+  outcome.failed = !parsed || diag.worst >= 3 || cpppState().translationError;
+  // The end of a translation: the tree, then the stage's state.
+  holder.releaseTree();
+  CpppSemantics::endTranslationUnit();
+  outcome.text = out.str();
+  return outcome;
+}
+
+// The first line where b differs from a, numbered from 1.
+std::string firstDifference(const std::string& a, const std::string& b) {
+  std::istringstream sa(a), sb(b);
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    bool ha = static_cast<bool>(std::getline(sa, la));
+    bool hb = static_cast<bool>(std::getline(sb, lb));
+    if (!ha && !hb) return "";
+    if (ha != hb || la != lb) return "line " + std::to_string(line) + ": " + (hb ? lb : "(end of output)");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  options.input.ppArguments.push_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--trace") == 0) {
+      options.trace = true;
+    } else if (std::strcmp(argv[i], "--dump") == 0) {
+      options.dump = true;
+    } else if (std::strcmp(argv[i], "--types") == 0) {
+      options.types = true;
+    } else if (std::strcmp(argv[i], "--no-sem") == 0) {
+      options.noSem = true;
+    } else if (std::strcmp(argv[i], "--repeat") == 0) {
+      char* end = nullptr;
+      options.repeat = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : 0;
+      if (!end || *end || options.repeat < 1) {
+        usage();
+        return 2;
+      }
+    } else {
+      options.input.ppArguments.push_back(argv[i]);
+    }
+  }
+  if (!options.input.valid()) {
+    usage();
+    return 2;
+  }
+  if (!cpppHavePreprocessor() && options.input.hasOptions()) {
+    std::cerr << "ecpp-sem: built without the preprocessor: FILE must be preprocessed text, no options\n";
+    return 2;
+  }
+  cpppState().stableDumpIds = true;
+  Outcome first = translate(options);
+  std::cout << first.text;
+  for (long n = 2; n <= options.repeat; ++n) {
+    Outcome again = translate(options);
+    if (again.text != first.text || again.failed != first.failed) {
+      std::cout << "ecpp-sem: translation " << n << " differs from the first at "
+                << firstDifference(first.text, again.text) << '\n';
+      return 1;
+    }
+  }
+  return first.failed ? 1 : 0;
+}
