@@ -31,6 +31,17 @@ endif()
 add_library(convert SHARED toolinfo/ToolInfo.cpp toolinfo/PeVersion.cpp)
 target_include_directories(convert PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(convert PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,backendtools>" platform)
+# The compiler's other static libraries are reached through backendtools'
+# own links as well; CMake allows one link feature per item, so they are
+# taken whole by the linker's own switch, ahead of the normal link items.
+set(convert_whole)
+foreach(part translator translatorcore driver output semantics frontend cpplib)
+  if(TARGET ${part})
+    list(APPEND convert_whole $<TARGET_FILE:${part}>)
+    add_dependencies(convert ${part})
+  endif()
+endforeach()
+target_link_options(convert PRIVATE LINKER:--whole-archive ${convert_whole} LINKER:--no-whole-archive)
 target_link_options(convert PRIVATE
   -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,--no-undefined)
 set_target_properties(convert PROPERTIES
