@@ -9,28 +9,10 @@
 #include <cstring>
 
 #include "debug/emulator/EmuLink.h"
+#include "debug/emulator/fuzz/InputDriver.h"
 #include "debug/serial/COMDriver.h"
 
 namespace {
-
-class InputDriver : public COMDriver {
- public:
-  InputDriver(const uint8_t* data, std::size_t size) : COMDriver("/dev/null"), data_(data), size_(size) {}
-  bool Connected() const override { return true; }
-  bool WriteCOMPort(unsigned char*, uint32_t, uint32_t) override { return true; }
-  bool ReadCOMPort(unsigned char* buffer, uint32_t count, uint32_t, uint32_t* countRead) override {
-    std::size_t n = std::min<std::size_t>(count, size_ - at_);
-    if (n != 0) std::memcpy(buffer, data_ + at_, n);
-    at_ += n;
-    if (countRead) *countRead = static_cast<uint32_t>(n);
-    return n == count;
-  }
-
- private:
-  const uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
 
 class FuzzLink : public CTarvelEmu {
  public:

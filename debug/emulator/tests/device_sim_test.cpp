@@ -134,6 +134,27 @@ TEST_F(DeviceTest, FixedAnswersOfTheTargetAccessView) {
   EXPECT_EQ(access.FillBlock(LOC_XDATA, 0, 1, byte), EC_FAIL) << "the base fill: nothing filled";
 }
 
+TEST_F(DeviceTest, BankingFollowsTheDebugControls) {
+  CTarvelDevice& device = MakeDevice(EM_SIMULATOR);
+  ASSERT_EQ(device.InitICE(), EC_OK);
+  DebugControls controls = device.GetDebugControl();
+  controls.word[6] = 1;
+  controls.word[7] = 0x1F14;  // low byte: 20 banks asked for, the model keeps 16
+  controls.word[8] = 3;
+  device.SetDebugControl(&controls);
+  device.BankSwitch();
+  EXPECT_EQ(device.BankCount(), 16);
+  EXPECT_EQ(device.TLogicView::GetCurBank(), 3);
+  EXPECT_EQ(device.GetDebugControl().word[7], 0x1F10) << "the count the model kept, the high bytes untouched";
+  EXPECT_EQ(device.LastMemAddr(LOC_CODE), 0x10FFFFu);
+  controls = device.GetDebugControl();
+  controls.word[6] = 0;
+  device.SetDebugControl(&controls);
+  device.BankSwitch();
+  EXPECT_EQ(device.BankCount(), 0);
+  EXPECT_EQ(device.LastMemAddr(LOC_CODE), 0xFFFFu);
+}
+
 TEST_F(DeviceTest, ClearCodeZeroesTheWholeCodeSpace) {
   CTarvelDevice& device = MakeDevice(EM_SIMULATOR);
   ASSERT_EQ(device.InitICE(), EC_OK);

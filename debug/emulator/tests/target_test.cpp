@@ -64,6 +64,19 @@ Program BuildProgram(const std::string& dir) {
 
 unsigned Length(unsigned char opcode) { return i8051::kOpcodes[opcode].length; }
 
+// A halt mechanism with its own vector (the program leaves it empty): the
+// configuration code, the vector, and the run or type bit and the enable
+// bit that the reset trampoline sets with EA and the priority bit.
+struct Mechanism {
+  const char* name;
+  unsigned char code;
+  uint16_t vector;
+  unsigned char runBit, enableBit;
+  unsigned char iph;  // the bit it sets in SFR 0xB7
+};
+constexpr Mechanism kInt0{"external interrupt 0", 0x00, 0x03, 0x88, 0xA8, 0x01};
+constexpr Mechanism kTimer0{"timer 0", 0x02, 0x0B, 0x8C, 0xA9, 0x00};
+
 class TargetTest : public LinkTest {
  protected:
   void SetUp() override {
@@ -96,28 +109,29 @@ class TargetTest : public LinkTest {
   }
 
   // What the device does before a run: the monitor through the relayed boot
-  // loader, the program, and the halt mechanism of external interrupt 0 with
-  // its vector empty (RETI as the interrupt trampoline).
-  void Prepare() {
+  // loader, the program, and a halt mechanism whose vector the program
+  // leaves empty (RETI as the interrupt trampoline).
+  void Prepare(const Mechanism& m = kInt0) {
     ASSERT_EQ(link_->SendMonitorToSlave(kMonitor), 0);
     Write(static_cast<LOCATE>(20), 0, program_.code);
-    ASSERT_EQ(link_->SystemConfig(0x05, 0x00, 0xFF), 0);
-    const unsigned vectorLength = Covered(0x03);
+    ASSERT_EQ(link_->SystemConfig(0x05, m.code, 0xFF), 0);
+    const unsigned vectorLength = Covered(m.vector);
     std::vector<unsigned char> vector{0x02, (kMonitor + 6) >> 8, (kMonitor + 6) & 0xFF};
     vector.resize(vectorLength, 0);
-    Write(LOC_CODEDUMP, 0x03, vector);
+    Write(LOC_CODEDUMP, m.vector, vector);
     Write(static_cast<LOCATE>(20), kMonitor + 58, {0x32});
     const unsigned resetLength = Covered(0);
     std::vector<unsigned char> reset{0x02, (kMonitor + 12) >> 8, (kMonitor + 12) & 0xFF};
     reset.resize(resetLength, 0);
     Write(static_cast<LOCATE>(20), 0, reset);
-    std::vector<unsigned char> trampoline{0xD2, 0xAF, 0xD2, 0x88, 0xD2, 0xA8, 0xD2, 0xB8};
+    const unsigned char bits[] = {0xAF, m.runBit, m.enableBit, static_cast<unsigned char>(m.enableBit + 16)};
+    std::vector<unsigned char> trampoline{0xD2, bits[0], 0xD2, bits[1], 0xD2, bits[2], 0xD2, bits[3]};
     trampoline.insert(trampoline.end(), program_.code.begin(), program_.code.begin() + resetLength);
     trampoline.insert(trampoline.end(), {0x02, 0x00, static_cast<unsigned char>(resetLength)});
     Write(static_cast<LOCATE>(20), kMonitor + 16, trampoline);
-    for (unsigned char bit : {0xAF, 0x88, 0xA8, 0xB8}) Write(LOC_SFRBIT, bit, {1});
+    for (unsigned char bit : bits) Write(LOC_SFRBIT, bit, {1});
     std::vector<unsigned char> iph = Read(static_cast<LOCATE>(18), 0xB7, 0xB7);
-    Write(static_cast<LOCATE>(18), 0xB7, {static_cast<unsigned char>(iph[0] | 0x01)});
+    Write(static_cast<LOCATE>(18), 0xB7, {static_cast<unsigned char>(iph[0] | m.iph)});
   }
 
   void PlaceBreakpoint(uint16_t address) {
@@ -158,6 +172,9 @@ class TargetTest : public LinkTest {
     ASSERT_TRUE(Halted());
     ASSERT_EQ(Pc(), program_.Symbol("_checkpoint"));
   }
+
+  // Three go and halt rounds of a program waiting in its loop.
+  void HaltRounds(const Mechanism& m);
 
   Program program_;
 };
@@ -230,16 +247,26 @@ TEST_F(TargetTest, BreakpointStopAgreesWithS51) {
 // level released: the next halt is taken again (a level left in service
 // would block it, and SP would grow by two each time). After the first
 // halt, which may meet timer 1's handler, its interrupt is switched off
-// (ET1) so that every later halt meets the loop.
+// (ET1) so that every later halt meets the loop. With timer 0 as the
+// mechanism its own overflows enter the monitor too, without a halt
+// request, and go on through the RETI at +58.
 TEST_F(TargetTest, HaltInterruptStopsAtTheInterruptedInstruction) {
-  Prepare();
-  RunToCheckpoint();
-  RemoveBreakpoint(program_.Symbol("_checkpoint"));
-  GoFrom(program_.Symbol("_checkpoint"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(link_->HaltOrder(), 0);
-  ASSERT_TRUE(Halted(1));
-  Write(LOC_SFRBIT, 0xAB, {0});
+  for (const Mechanism& m : {kInt0, kTimer0}) {
+    SCOPED_TRACE(m.name);
+    Connect();
+    Prepare(m);
+    RunToCheckpoint();
+    RemoveBreakpoint(program_.Symbol("_checkpoint"));
+    GoFrom(program_.Symbol("_checkpoint"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(link_->HaltOrder(), 0);
+    ASSERT_TRUE(Halted(1));
+    Write(LOC_SFRBIT, 0xAB, {0});
+    HaltRounds(m);
+  }
+}
+
+void TargetTest::HaltRounds(const Mechanism& m) {
   uint8_t sp = 0;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -253,7 +280,8 @@ TEST_F(TargetTest, HaltInterruptStopsAtTheInterruptedInstruction) {
     auto sfr = Read(LOC_SFR, 0x80, 0xFF);
     if (round == 0) sp = sfr[kSP - 0x80];
     EXPECT_EQ(sfr[kSP - 0x80], sp);
-    EXPECT_EQ(sfr[kTCON - 0x80] & 0x02, 0) << "IE0 was taken";
+    const unsigned char flag = m.code == kInt0.code ? 0x02 : 0x20;  // IE0 or TF0
+    EXPECT_EQ(sfr[kTCON - 0x80] & flag, 0) << "the halt interrupt was taken";
   }
 }
 
@@ -418,6 +446,47 @@ TEST_F(LinkTest, ChipSwitchChoosesTheSimulatedChip) {
   }
   EXPECT_TRUE(tarvel::VirtualEmulator::KnownChip(5));
   EXPECT_FALSE(tarvel::VirtualEmulator::KnownChip(0x7FFF));
+}
+
+// A call of 0 is a breakpoint only where a memory write placed it: the same
+// LCALL 0 written by the boot loader is the program's own and runs on
+// through the monitor's reset entry into the reset trampoline (here a jump
+// to a loop at 0x200).
+TEST_F(LinkTest, OnlyAPlacedCallOfZeroIsABreakpoint) {
+  struct Case {
+    const char* name;
+    bool placed;
+    uint16_t stop;
+  };
+  for (Case c : {Case{"boot-loader record", false, 0x200}, Case{"memory write", true, 0x100}}) {
+    SCOPED_TRACE(c.name);
+    Connect();
+    const unsigned char call[] = {0x12, 0x00, 0x00}, jump[] = {0x02, 0x08, 0x0C}, trampoline[] = {0x02, 0x02, 0x00},
+                        loop[] = {0x80, 0xFE};
+    ASSERT_EQ(link_->StartISPSequence(), 0);
+    ASSERT_EQ(link_->ISP_WriteData(0, jump, 3, 1), 0);
+    if (!c.placed) {
+      ASSERT_EQ(link_->ISP_WriteData(0x100, call, 3, 1), 0);
+    }
+    link_->TerminateSlaveISP();
+    if (c.placed) {
+      ASSERT_EQ(link_->WriteSpace(static_cast<LOCATE>(20), 0x100, 0x102, call), 0);
+    }
+    ASSERT_EQ(link_->WriteSpace(static_cast<LOCATE>(20), 0x810, 0x812, trampoline), 0);
+    ASSERT_EQ(link_->WriteSpace(static_cast<LOCATE>(20), 0x200, 0x201, loop), 0);
+    ASSERT_EQ(link_->WritePCCounter(0x100), 0);
+    ASSERT_EQ(link_->GoOrder(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(link_->ReadStatus(), 0);
+    EXPECT_EQ(link_->Status() & emulink::ST_RUNNING, c.placed ? 0 : emulink::ST_RUNNING);
+    ASSERT_EQ(link_->HaltOrder(), 0);
+    uint16_t pc = 0;
+    ASSERT_EQ(link_->ReadPCOnly(&pc), 0);
+    EXPECT_EQ(pc, c.stop);
+    unsigned char sp = 0;
+    ASSERT_EQ(link_->ReadSpace(LOC_SFR, 0x81, 0x81, &sp), 0);
+    EXPECT_EQ(sp, c.placed ? 0x07 : 0x09) << "a breakpoint pops its return address";
+  }
 }
 
 }  // namespace

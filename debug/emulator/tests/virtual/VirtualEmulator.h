@@ -6,7 +6,9 @@
 // user's program on the project's simulator over that memory, under the
 // monitor (VirtualTarget). Switches choose the chip, the identity and
 // faults; every request, answer, accepted record, erase and mode change goes
-// to a log.
+// to a log. The simulator's chip registration is process-wide: one virtual
+// emulator at a time runs a program in a process, and a process that
+// simulates another chip meanwhile runs tarvel-virtual as a program instead.
 #pragma once
 
 #include <atomic>
