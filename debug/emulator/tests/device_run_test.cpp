@@ -575,3 +575,79 @@ TEST(TarvelRunStops, EqualS51sStopsRegistersAndMemory) {
     }
   }
 }
+
+// A program stepped one instruction at a time on the emulator (each step
+// simulated in EMUMODE 3 over the emulator's memory) and in EMUMODE 2 gives
+// the same registers and memory after every step.
+TEST_F(EmuRun, StepsInMode3EqualStepsInMode2) {
+  const std::vector<unsigned char> program = {
+      0x74, 0x05,              // MOV A,#5
+      0x24, 0x03,              // ADD A,#3
+      0xF8,                    // MOV R0,A
+      0x75, 0x30, 0x07,        // MOV 30h,#7
+      0x05, 0x30,              // INC 30h
+      0x90, 0x12, 0x34,        // MOV DPTR,#1234h
+      0xF0,                    // MOVX @DPTR,A
+      0x12, 0x00, 0x20,        // LCALL 0020h
+      0x80, 0xFE,              // SJMP $
+  };
+  const std::vector<unsigned char> called = {0x06, 0x22};  // INC @R0; RET
+  struct State {
+    uint32_t pc;
+    unsigned char sfr[0x80], low[0x40], x;
+  };
+  auto take = [](CTarvelDevice& device) {
+    State s{};
+    s.pc = device.RetPCCounter();
+    EXPECT_EQ(device.ReadBlock(LOC_SFR, 0x80, 0x80, s.sfr, -1), EC_OK);
+    EXPECT_EQ(device.ReadBlock(LOC_IDATA, 0, 0x40, s.low, -1), EC_OK);
+    EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0x1234, 1, &s.x, -1), EC_OK);
+    return s;
+  };
+  const int kSteps = 10;
+  std::vector<State> emulated, simulated;
+  std::vector<std::size_t> requests;
+
+  Start();
+  Code(0, program);
+  Code(0x20, called);
+  ASSERT_EQ(device_->Reset(), EC_OK);
+  device_->SetSavedPC(0);
+  for (int i = 0; i < kSteps; ++i) {
+    const std::size_t before = Requests(*emulator_).size();
+    ASSERT_EQ(device_->AdditionalStep(), EC_OK) << "step " << i;
+    EXPECT_EQ(device_->IsGo(), 0);
+    ASSERT_EQ(device_->GetEMUMode(), EM_EMULATOR);
+    requests.push_back(Requests(*emulator_).size() - before);
+    device_->SetSavedPC(device_->RetPCCounter());
+    emulated.push_back(take(*device_));
+  }
+  std::string perStep;
+  for (std::size_t n : requests) perStep += " " + std::to_string(n);
+  std::printf("link requests per simulated step:%s\n", perStep.c_str());
+
+  CTarvelDevice& sim = MakeDevice(EM_SIMULATOR);
+  device_ = &sim;
+  ASSERT_EQ(sim.InitICE(), EC_OK);
+  Code(0, program);
+  Code(0x20, called);
+  ASSERT_EQ(sim.Reset(), EC_OK);
+  for (int i = 0; i < kSteps; ++i) {
+    ASSERT_EQ(sim.Step(), EC_OK);
+    EXPECT_EQ(sim.IsGo(), 0);
+    simulated.push_back(take(sim));
+  }
+  for (int i = 0; i < kSteps; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_EQ(emulated[i].pc, simulated[i].pc);
+    for (unsigned sfr : {0xE0u, 0xD0u, 0x81u, 0x82u, 0x83u, 0xF0u})
+      EXPECT_EQ(emulated[i].sfr[sfr - 0x80], simulated[i].sfr[sfr - 0x80]) << std::hex << sfr;
+    // Internal RAM up to SP: above it the monitor's entry pushes its return.
+    const unsigned sp = simulated[i].sfr[1];
+    for (unsigned a = 0; a <= sp && a < 0x40; ++a) EXPECT_EQ(emulated[i].low[a], simulated[i].low[a]) << a;
+    EXPECT_EQ(emulated[i].x, simulated[i].x);
+  }
+  // R0 = 8 points at the return address the LCALL pushed (0x11): INC @R0
+  // in the called code makes it 0x12.
+  EXPECT_EQ(simulated.back().low[8], 0x12);
+}

@@ -228,8 +228,17 @@ void PrintStop(CTarvelDevice& device, bool emulator, ERRORCODE& result) {
 
 // One run from where the target stands to its next stop; the instructions
 // it ran (simulation) and the result.
+bool refusedShown = false;
+
 ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long& instructions) {
-  if (ERRORCODE e = device.FastBPUpdate(); e != EC_OK) return e;
+  // A breakpoint whose patch would cross another's or a reserved area is
+  // refused (1) and the others are placed.
+  if (ERRORCODE e = device.FastBPUpdate(); e == EC_FAIL) {
+    if (!refusedShown) std::printf("breakpoints refused: a patch would overlap another or a reserved area\n");
+    refusedShown = true;
+  } else if (e != EC_OK) {
+    return e;
+  }
   if (options.emulator && device.IsAddrInBPArea(device.GetSavedPC())) {
     // Off the breakpoint first, one simulated instruction on the emulator.
     if (ERRORCODE e = device.WritePCCounter(device.GetSavedPC()); e != EC_OK) return e;
