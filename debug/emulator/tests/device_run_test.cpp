@@ -651,3 +651,18 @@ TEST_F(EmuRun, StepsInMode3EqualStepsInMode2) {
   // in the called code makes it 0x12.
   EXPECT_EQ(simulated.back().low[8], 0x12);
 }
+
+// On the emulator the many-instructions call is one GoAction: one status
+// order per call, whatever the count asked for.
+TEST_F(EmuRun, TheManyInstructionsCallPollsOnceOnTheEmulator) {
+  Start();
+  Code(0, {0x80, 0xFE});  // SJMP $
+  ASSERT_EQ(device_->WritePCCounter(0), EC_OK);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  emulator_->ClearLog();
+  int running = 0;
+  EXPECT_EQ(device_->GoActions(100000, running), 1u);
+  EXPECT_EQ(running, 1);
+  EXPECT_EQ(Sent("> 80").size(), 1u);
+  EXPECT_EQ(Requests(*emulator_).size(), 1u);
+}
