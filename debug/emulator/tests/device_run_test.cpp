@@ -666,3 +666,30 @@ TEST_F(EmuRun, TheManyInstructionsCallPollsOnceOnTheEmulator) {
   EXPECT_EQ(Sent("> 80").size(), 1u);
   EXPECT_EQ(Requests(*emulator_).size(), 1u);
 }
+
+// A halt order stops a program that loops with interrupts enabled, through
+// the serial halt mechanism; at the halt the vectors hold the program's bytes.
+TEST_F(EmuRun, ABreakStopsALoopWithEASet) {
+  Start();
+  Code(0, {0x02, 0x01, 0x00});                  // LJMP 0100h
+  Code(0x23, {0x32});                           // the program's serial handler: RETI
+  Code(0x100, {0xD2, 0xAF, 0x05, 0x30, 0x80, 0xFC});  // SETB EA; INC 30h; SJMP back to the INC
+  ASSERT_EQ(device_->Reset(), EC_OK);
+  ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
+  device_->SetGoMode(1);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(device_->GoAction(), 1);
+  ASSERT_EQ(device_->Halt(), EC_OK);
+  EXPECT_EQ(device_->IsGo(), 0);
+  device_->SetGoMode(0);
+  ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+  const uint32_t pc = device_->RetPCCounter();
+  EXPECT_TRUE(pc >= 0x102 && pc <= 0x105) << std::hex << pc;
+  std::vector<unsigned char> code = emulator_->Memory(1);
+  EXPECT_EQ(std::vector<unsigned char>(code.begin(), code.begin() + 3), (std::vector<unsigned char>{0x02, 0x01, 0x00}));
+  EXPECT_EQ(code[0x23], 0x32);
+  unsigned char counter = 0;
+  ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0x30, 1, &counter, -1), EC_OK);
+  EXPECT_NE(counter, 0);
+}
