@@ -17,7 +17,7 @@ constexpr unsigned char kLinkIdentityRefused = 36;
 constexpr unsigned char kPortNotOpened = 0x80;
 constexpr unsigned long kBusyWaitMs = 2000;
 
-bool Failed(unsigned char result) { return result != 0 && result != emulink::LR_CLOSED; }
+bool Failed(unsigned char result) { return LinkFailed(result); }
 
 }  // namespace
 
@@ -205,31 +205,4 @@ MACHINESTATE CTarvelDevice::CheckMachineState() {
     loginState_ = kLoggedIn;
   }
   return MS_READY;
-}
-
-ERRORCODE CTarvelDevice::ReadPCCounter() {
-  EMUMODE mode = GetEmuMode();
-  if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR || mode == EM_SIM_STEP) {
-    SetPCCounter(pc);
-    return EC_OK;
-  }
-  if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
-  uint16_t value = 0;
-  unsigned char result = Record(ReadPCOnly(&value));
-  if (Failed(result)) return EC_COMMFAIL;
-  SetPCCounter(result == 0 ? value : 0);
-  return EC_OK;
-}
-
-ERRORCODE CTarvelDevice::ClearTrace() {
-  EMUMODE mode = GetEmuMode();
-  if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR || IsTraceRead()) {
-    ResetTrace();
-    SetTraceRead(0);
-    return EC_OK;
-  }
-  if (GetES() != 0) return EC_COMMFAIL;
-  ClearTraceFlags();
-  ResetTrace();
-  return EC_OK;
 }

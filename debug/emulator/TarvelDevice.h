@@ -49,6 +49,22 @@ using ExeControl = unsigned char;
 using MapOp = int;
 using GeneralOp = int;
 
+// Orders of the emulator's trace recording.
+enum TraceOp : int32_t {
+  TO_RESTART = 1,  // recording starts again
+  TO_STOP = 2,     // recording stops before a read
+  TO_REARM = 3,    // recording is armed again after a read
+};
+
+// The trace status as the trace window shows it; each field a
+// zero-terminated text.
+struct TRACESTATUS {
+  char buffer[10];     // "Full" or "Not Full"
+  char run[10];        // "Running" or "Halted"
+  char recording[10];  // "Recording" or "No"
+  char lines[16];      // "0x%X", or "<0x%X" for a count the emulator estimates
+};
+
 namespace tarveldevice {
 
 // The log-in's states.
@@ -60,6 +76,18 @@ inline constexpr int kPowerUpInProgress = 6;
 inline constexpr unsigned long kLinkBaud = 57600;  // the firmware's rate
 inline constexpr uint32_t kPieceSize = 64;         // largest memory transfer per request
 inline constexpr unsigned short kSearchPorts = 4;  // COM1 to COM4
+
+// A link result that is a failure: anything but done and "port closed".
+inline bool LinkFailed(unsigned char result) { return result != 0 && result != emulink::LR_CLOSED; }
+// Modes in which the simulator runs the program (3: one step of it on the
+// emulator's memory), and those in which it alone holds the trace.
+inline bool SimulatorRuns(EMUMODE mode) { return mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR || mode == EM_SIM_STEP; }
+// Warnings of the vector checks: a moved instruction is a relative jump, a
+// chained interrupt has no handler, an exclusive vector holds code.
+inline constexpr ERRORCODE kMovedRelJump = static_cast<ERRORCODE>(12);
+inline constexpr ERRORCODE kHandlerMissing = static_cast<ERRORCODE>(13);
+inline constexpr ERRORCODE kVectorInUse = static_cast<ERRORCODE>(14);
+inline bool SimulatorTrace(EMUMODE mode) { return mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR; }
 
 // A board found in its own boot loader during a log-in.
 struct BootLoaderBoard {
@@ -237,9 +265,85 @@ class CTarvelDevice : public CTarvelEmu,
   // All of code space 13 becomes 0, in every mode.
   ERRORCODE ClearCode();
 
-  // ---- program counter and trace, as the log-in uses them ----
+  // ---- program counter, fast registers and trace (DeviceTrace.cpp) ----
   ERRORCODE ReadPCCounter() override;
+  ERRORCODE WritePCCounter(unsigned long pc);
+  uint32_t GetPCCounter() { return RetPCCounter(); }
+  ERRORCODE CommReadFastReg(unsigned char* buffer) override;
   ERRORCODE ClearTrace();
+  ERRORCODE TraceLines(unsigned short& lines);
+  ERRORCODE TracePointSize(unsigned short& size);
+  // count points of pointSize bytes from point first into buffer; the
+  // window is not used.
+  ERRORCODE ReadTrace(unsigned short first, unsigned short count, unsigned short pointSize, unsigned char* buffer,
+                      void* window = nullptr);
+  ERRORCODE ReadAllTrace(int defineCycles);
+  ERRORCODE SetTraceCtrl(TraceOp op);
+  ERRORCODE FillTraceStatus(TRACESTATUS& status);
+  ERRORCODE ChangeTraceMode();
+  int ReturnTraceTrigger() override { return 0; }
+
+  // ---- the simulator's trace slots: straight into the trace dump ----
+  void ResetTraceSim() final { ResetTrace(); }
+  void NewTracePointSim(unsigned char* point) final { NewTracePoint(point); }
+  int GetTraceModeSim() final { return GetTraceMode(); }
+  int GetTraceEnableSim() final { return GetTraceEnable(); }
+  unsigned short GetTracePointSizeSim() final { return GetTracePointSize(); }
+  unsigned short GetTracePointsNumberSim() final { return GetTracePointsNumber(); }
+  uint32_t TraceCycleCount() final { return cycleCount; }
+
+  // ---- run control (DeviceRun.cpp) ----
+  ERRORCODE Go();
+  ERRORCODE Step();
+  // 34 when the halt failed and the target was reset instead.
+  ERRORCODE Halt();
+  int IsGo();
+  int GoAction();
+  // Up to count instructions as count calls of GoAction would run them, in
+  // the simulator modes; one GoAction on the emulator. running: GoAction's
+  // last answer. The instructions executed.
+  unsigned long GoActions(unsigned long count, int& running);
+  ERRORCODE PrepareGoMode();
+  ERRORCODE PrepareSimFastMode();
+  ERRORCODE AdditionalStep();
+  ERRORCODE PrepareMonVector(unsigned long address);
+  ERRORCODE ResetAction();
+  ERRORCODE Reset();
+  void SetEMUMode(EMUMODE mode) { SetEmuMode(mode); }
+  ERRORCODE ChangeEmuMode(EMUMODE mode);
+  ERRORCODE ChangeMode(EMUMODE mode);
+  void ToggleBPExecuteMode(EMUMODE mode) override;
+  ERRORCODE SetExecutionControl(unsigned char code, int value) override;
+  ERRORCODE SetTargetWAIT(int wait);
+  ERRORCODE PrepareSingleStep() { return EC_OK; }
+  ERRORCODE SetWatchDogEnable(int) { return EC_OK; }
+  ERRORCODE SetTraceMode(int) { return EC_OK; }
+  static void GoSimu(void*) {}
+  void SetSavedPC(unsigned long pc) { savedPC_ = pc; }
+
+  // ---- halt mechanism and breakpoints (DeviceHaltMech.cpp) ----
+  int GetHaltVariant() const { return haltPolarity_; }
+  void SetHaltVariant(int variant) { haltPolarity_ = variant; }
+  static HaltMechOp CurrentHaltOp();
+  HaltMechOp GetHaltMechEnum() override;
+  ERRORCODE ChangeHaltMech(int arg);
+  Addr_Vector GetHaltMechIntVector(HaltMechOp op) override;
+  ERRORCODE SetHaltMechanism(HaltMechOp op, unsigned char& linkResult, int unused);
+  ERRORCODE WriteIntVector(Addr_Vector vector);
+  ERRORCODE WriteResetVector(unsigned long address);
+  ERRORCODE CheckValidIntVector(unsigned long address);
+  ERRORCODE CheckValidResetVector(unsigned long address);
+  uint32_t CalculateChangeCode(uint32_t address, int n) override;
+  ERRORCODE SendBPMap() override;
+  ERRORCODE SendEBBP(BPMapInfo& block);
+  ERRORCODE WriteBPVector(uint32_t address) override;
+  int IsBPSim(uint32_t address, uint32_t instructionAddress) final;
+  // The remaining breakpoint-manager slots.
+  uint32_t BP_LastMemAddr(LOCATE space) override { return TLogicView::LastMemAddr(space); }
+  unsigned char CycleMask(CYCLEMATCH kind) override { return deviceInfo.Cycle(kind); }
+  void SetBPStruct(BPDEVINFO& info) override { info = BPDEVINFO{1, {1, 2, 4, 8}}; }
+  Addr_Vector GetMonitorVector() override { return {static_cast<uint32_t>(newMonitor_), 0xC00}; }
+  Addr_Vector GetResetVector() override { return {0, CalculateChangeCode(0, 3)}; }
 
   // ---- forwarders ----
   // memory model
@@ -294,6 +398,10 @@ class CTarvelDevice : public CTarvelEmu,
   // false when that second try failed.
   bool LogInFromScratch();
   unsigned short MonitorAddress();
+  // The PC the target stopped at becomes the start of the next run.
+  void StoppedAt();
+  template <typename Visit>
+  ERRORCODE WalkCovered(unsigned long address, Visit visit);
   unsigned char Record(unsigned char result) {
     SetES(result);
     return result;

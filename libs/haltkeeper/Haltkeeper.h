@@ -209,6 +209,11 @@ class THaltkeeper {
   // the cycle; action and hasAction (always 1 when it holds) are set.
   int IsBPCondition(uint32_t address, uint32_t memoryAddress, CYCLEMATCH cycle, ActionType& action,
                     int& hasAction);
+  // The cheap test before IsBPCondition: 0 when no breakpoint can hold at
+  // address. No condition of the manager depends on a memory cycle
+  // (HasMemoryConditions 0), so the instruction need not be decoded.
+  int MayBreakAt(uint32_t address) const;
+  int HasMemoryConditions() const { return 0; }
   // After a halt: the breakpoint in the halt record and its action.
   int IsBPCondition(ActionType& action, int& hasAction, THaltInfo* halt);
   // Fills the halt record when a breakpoint lies at address; non-zero then.

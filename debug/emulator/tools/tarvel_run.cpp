@@ -5,8 +5,14 @@
 //   tarvel-run [--mode sim|emu] [--chip CODE] [--vendor N] [--virtual-emulator]
 //              [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...
 //              [--search-all-ports] [--allow-firmware-update]
-//              [--dump SPACE:START:LENGTH]... FILE
+//              [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]
+//              [--halt-mech N] [--one-per-call] [--max-instructions N] FILE
 //
+// With --stops the program runs from reset after the load, with the
+// breakpoints placed as the user's: each stop prints
+// "stop 0xPC cycles N A=HH ... R7=HH" and the dumps, and the run goes on
+// from there; then "run instructions N seconds S" (the runs' host time).
+// --max-instructions bounds each run (the target is halted there).
 // The ports are named in a registry file of the tool's own (a temporary
 // folder that also takes the serial trace), never the user's.
 // --virtual-emulator serves COM1 by a virtual emulator in this process;
@@ -14,6 +20,7 @@
 // fault=KIND[:ARG], log=FILE.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "debug/emulator/TarvelDevice.h"
@@ -53,6 +61,11 @@ struct Options {
   bool searchAll = false;
   bool allowUpdate = false;
   std::vector<Dump> dumps;
+  std::vector<uint32_t> breaks;
+  unsigned long stops = 0;
+  std::optional<int> haltMech;
+  bool onePerCall = false;
+  unsigned long maxInstructions = 0;  // 0: no bound
   std::string file;
 };
 
@@ -61,7 +74,8 @@ int Usage(const std::string& error = "") {
   std::cerr << "usage: tarvel-run [--mode sim|emu] [--chip CODE] [--vendor N] [--virtual-emulator]\n"
                "                  [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...\n"
                "                  [--search-all-ports] [--allow-firmware-update]\n"
-               "                  [--dump SPACE:START:LENGTH]... FILE\n"
+               "                  [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]\n"
+               "                  [--halt-mech N] [--one-per-call] [--max-instructions N] FILE\n"
                "  SPACE: data, idata, sfr, xdata, code\n"
                "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n";
   return 2;
@@ -153,7 +167,13 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.dumps.push_back(dump);
-    } else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
+    } else if (arg == "--break" && value(text) && Number(text, n) && n <= 0xFFFF) {
+      options.breaks.push_back(static_cast<uint32_t>(n));
+    } else if (arg == "--stops" && value(text) && Number(text, n)) options.stops = n;
+    else if (arg == "--halt-mech" && value(text) && Number(text, n) && n <= 6) options.haltMech = static_cast<int>(n);
+    else if (arg == "--one-per-call") options.onePerCall = true;
+    else if (arg == "--max-instructions" && value(text) && Number(text, n) && n > 0) options.maxInstructions = n;
+    else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
     else {
       error = "unexpected argument '" + arg + "'";
       return false;
@@ -188,6 +208,107 @@ void PrintDump(CTarvelDevice& device, const Dump& dump, ERRORCODE& result) {
     for (unsigned long i = 0; i < n; ++i) std::printf(" %02X", bytes[i]);
     std::printf("\n");
   }
+}
+
+// "stop 0xPC cycles N A=HH B=HH PSW=HH SP=HH DPTR=HHHH R0=HH .. R7=HH".
+void PrintStop(CTarvelDevice& device, bool emulator, ERRORCODE& result) {
+  unsigned char sfr[0x80] = {}, bank[8] = {};
+  ERRORCODE e = device.ReadBlock(LOC_SFR, 0x80, 0x80, sfr, -1);
+  auto at = [&](unsigned address) { return static_cast<unsigned>(sfr[address - 0x80]); };
+  if (e == EC_OK) e = device.ReadBlock(LOC_IDATA, at(0xD0) & 0x18, 8, bank, -1);
+  if (e != EC_OK && result == EC_OK) result = e;
+  std::printf("stop 0x%04X cycles ", static_cast<unsigned>(device.RetPCCounter()));
+  if (emulator) std::printf("-");
+  else std::printf("%u", static_cast<unsigned>(device.GetSystemTime()));
+  std::printf(" A=%02X B=%02X PSW=%02X SP=%02X DPTR=%02X%02X", at(0xE0), at(0xF0), at(0xD0), at(0x81), at(0x83),
+              at(0x82));
+  for (int r = 0; r < 8; ++r) std::printf(" R%d=%02X", r, bank[r]);
+  std::printf("\n");
+}
+
+// One run from where the target stands to its next stop; the instructions
+// it ran (simulation) and the result.
+bool refusedShown = false;
+
+ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long& instructions) {
+  // A breakpoint whose patch would cross another's or a reserved area is
+  // refused (1) and the others are placed.
+  if (ERRORCODE e = device.FastBPUpdate(); e == EC_FAIL) {
+    if (!refusedShown) std::printf("breakpoints refused: a patch would overlap another or a reserved area\n");
+    refusedShown = true;
+  } else if (e != EC_OK) {
+    return e;
+  }
+  if (options.emulator && device.IsAddrInBPArea(device.GetSavedPC())) {
+    // Off the breakpoint first, one simulated instruction on the emulator.
+    if (ERRORCODE e = device.WritePCCounter(device.GetSavedPC()); e != EC_OK) return e;
+    if (ERRORCODE e = device.AdditionalStep(); e != EC_OK) return e;
+    while (device.IsGo()) device.SimGo();
+    device.SetSavedPC(device.RetPCCounter());
+  }
+  if (ERRORCODE e = device.PrepareGoMode(); e != EC_OK && (e < 12 || e > 14)) return e;
+  else if (e != EC_OK) std::printf("warning %d\n", static_cast<int>(e));
+  device.SetGoMode(1);
+  if (ERRORCODE e = device.Go(); e != EC_OK) return e;
+  unsigned long run = options.emulator ? 0 : 1;
+  const unsigned long limit = options.maxInstructions;
+  int running = 1;
+  auto started = std::chrono::steady_clock::now();
+  while (running) {
+    if (options.emulator) {
+      running = device.GoAction();
+      if (running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (running && limit != 0 &&
+          std::chrono::steady_clock::now() - started > std::chrono::milliseconds(limit / 1000 + 1)) {
+        device.Halt();
+        running = device.IsGo();
+      }
+    } else if (options.onePerCall) {
+      running = device.GoAction();
+      if (running) ++run;
+    } else {
+      unsigned long chunk = limit == 0 ? 100000 : std::min<unsigned long>(100000, limit - std::min(limit, run));
+      run += device.GoActions(chunk == 0 ? 1 : chunk, running);
+    }
+    if (running && !options.emulator && limit != 0 && run >= limit) {
+      device.Halt();
+      running = device.IsGo();
+    }
+  }
+  device.SetGoMode(0);
+  instructions += run;
+  // The halt handling: the program's code back, the caches dropped, the
+  // breakpoints' bytes restored.
+  ERRORCODE result = device.GetErrorState();
+  device.FixupMonitor(0);
+  device.ClearBufferFlags();
+  device.BPHaltOperation();
+  return result;
+}
+
+ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
+  if (options.haltMech) device.SetHaltMech(static_cast<HaltMechOp>(*options.haltMech));
+  ERRORCODE result = device.Reset();
+  if (result >= 12 && result <= 14) {
+    std::printf("warning %d\n", static_cast<int>(result));
+    result = EC_OK;
+  }
+  if (result != EC_OK) return result;
+  for (uint32_t address : options.breaks)
+    if (device.AddToggleBP(address) != EC_OK) std::printf("break 0x%04X refused\n", static_cast<unsigned>(address));
+  unsigned long instructions = 0;
+  double seconds = 0;
+  for (unsigned long stop = 0; stop < options.stops && result == EC_OK; ++stop) {
+    auto start = std::chrono::steady_clock::now();
+    result = RunToStop(device, options, instructions);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result != EC_OK) break;
+    PrintStop(device, options.emulator, result);
+    for (const Dump& dump : options.dumps) PrintDump(device, dump, result);
+  }
+  if (options.emulator) std::printf("run instructions - seconds %.3f\n", seconds);
+  else std::printf("run instructions %lu seconds %.3f\n", instructions, seconds);
+  return result;
 }
 
 int Run(const Options& options, const std::string& folder) {
@@ -263,7 +384,11 @@ int Run(const Options& options, const std::string& folder) {
     InitCallBackSymbolFunc(LoadDumpFunc);
   }
   if (result == EC_OK && load != EC_OK && load != EC_HEXLOADED) result = load;
-  for (const Dump& dump : options.dumps) PrintDump(device, dump, result);
+  if (options.stops != 0) {
+    if (result == EC_OK) result = RunStops(device, options);
+  } else {
+    for (const Dump& dump : options.dumps) PrintDump(device, dump, result);
+  }
   device.InitTypeTableInChipConfigClass(nullptr);
   std::printf("result %d\n", static_cast<int>(result));
   std::fflush(stdout);

@@ -1,0 +1,276 @@
+// The emulator's halt mechanism and software breakpoints: the reset vector
+// and the chosen interrupt vector become jumps into the monitor, the
+// program's instructions they cover move into the monitor's trampolines,
+// and each breakpoint is a long call to address 0. Every patch of the
+// program's code is registered with the memory model, so reads see the
+// program and FixupMonitor(0) at a halt puts its bytes back.
+//
+// In simulation the device answers the simulator's breakpoint test.
+#include <vector>
+
+#include "debug/emulator/TarvelDevice.h"
+
+using namespace tarveldevice;
+
+namespace {
+
+// The operation the vector writers work for; one per process, as the
+// breakpoint manager and the device share it.
+HaltMechOp gCurrentOp = HM_NONE;
+
+struct OpInfo {
+  uint32_t vector;       // 0: the op has no vector
+  unsigned char config;  // system-configuration code
+  unsigned char run, enable;  // type or run bit and enable bit of the interrupt (0: none)
+};
+
+OpInfo InfoOf(HaltMechOp op) {
+  switch (op) {
+    case HM_TIMER0_EMPTY: return {0x0B, 0x02, 0x8C, 0xA9};
+    case HM_TIMER0_CHAINED: return {0x0B, 0x82, 0x8C, 0xA9};
+    case HM_TIMER1_EMPTY: return {0x1B, 0x03, 0x8E, 0xAB};
+    case HM_TIMER1_CHAINED: return {0x1B, 0x83, 0x8E, 0xAB};
+    case HM_EXT0_EMPTY: return {0x03, 0x00, 0x88, 0xA8};
+    case HM_EXT0_CHAINED: return {0x03, 0x80, 0x88, 0xA8};
+    case HM_EXT1_EMPTY: return {0x13, 0x01, 0x8A, 0xAA};
+    case HM_EXT1_CHAINED: return {0x13, 0x81, 0x8A, 0xAA};
+    case HM_NOVECTOR9:
+    case HM_NOVECTOR10: return {0, 0x04, 0, 0};
+    case HM_SERIAL: return {0x23, 0x05, 0, 0};
+    case HM_NONE: return {0, 0x07, 0, 0};
+  }
+  return {0, 0, 0, 0};
+}
+
+bool EmptyOp(HaltMechOp op) { return op == 1 || op == 3 || op == 5 || op == 7; }
+bool ChainedOp(HaltMechOp op) { return op == 2 || op == 4 || op == 6 || op == 8; }
+
+constexpr uint32_t kHaltEntry = 6, kSerialEntry = 10, kResetEntry = 12, kResetTrampoline = 16,
+                   kIntTrampoline = 58, kMonitorLength = 0xC00;
+constexpr unsigned char kLjmp = 0x02, kLcall = 0x12, kReti = 0x32, kSetb = 0xD2, kEA = 0xAF;
+
+void PushAddress(std::vector<unsigned char>& bytes, uint32_t address) {
+  bytes.push_back(static_cast<unsigned char>(address >> 8));
+  bytes.push_back(static_cast<unsigned char>(address));
+}
+
+}  // namespace
+
+HaltMechOp CTarvelDevice::CurrentHaltOp() { return gCurrentOp; }
+
+HaltMechOp CTarvelDevice::GetHaltMechEnum() {
+  const bool first = haltPolarity_ == 1;
+  switch (static_cast<int>(haltMech_)) {
+    case 0: return HM_SERIAL;
+    case 1: return first ? HM_EXT0_EMPTY : HM_EXT0_CHAINED;
+    case 2: return first ? HM_EXT1_EMPTY : HM_EXT1_CHAINED;
+    case 3: return first ? HM_TIMER0_EMPTY : HM_TIMER0_CHAINED;
+    case 4: return first ? HM_TIMER1_EMPTY : HM_TIMER1_CHAINED;
+    case 5: return HM_NOVECTOR9;
+    case 6: return HM_NOVECTOR10;
+    default: return HM_EXT0_EMPTY;
+  }
+}
+
+ERRORCODE CTarvelDevice::ChangeHaltMech(int arg) {
+  EMUMODE mode = GetEmuMode();
+  if (mode != EM_EMULATOR && mode != EM_SIM_ATTACHED) return EC_OK;
+  if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
+  unsigned char link = 0;
+  return SetHaltMechanism(GetHaltMechEnum(), link, arg);
+}
+
+Addr_Vector CTarvelDevice::GetHaltMechIntVector(HaltMechOp op) {
+  uint32_t vector = InfoOf(op).vector;
+  if (vector == 0) return {0, 0};
+  return {vector, CalculateChangeCode(vector, 3)};
+}
+
+ERRORCODE CTarvelDevice::SetHaltMechanism(HaltMechOp op, unsigned char& linkResult, int) {
+  linkResult = Record(SystemConfig(0x05, op > HM_SERIAL ? 0 : InfoOf(op).config, 0xFF));
+  if (LinkFailed(linkResult)) return EC_COMMFAIL;
+  // The vectors are patched afresh on every run: the program's bytes go
+  // back first, so the covered instructions are read as the program has them.
+  if (ERRORCODE e = FixupMonitor(0); e != EC_OK) return e;
+  ClearMonitorPatches();
+  const HaltMechOp previous = gCurrentOp;
+  gCurrentOp = op;
+  if (ERRORCODE e = WriteIntVector(GetHaltMechIntVector(op)); e != EC_OK) return e;
+  ERRORCODE reset = WriteResetVector(0);
+  gCurrentOp = previous;
+  if (reset != EC_OK) return reset;
+
+  std::vector<unsigned char> bits;
+  const OpInfo info = InfoOf(op);
+  if (EmptyOp(op)) bits = {kEA, info.run, info.enable, static_cast<unsigned char>(info.enable + 0x10)};
+  else if (op == HM_SERIAL) bits = {0xAC, 0xBC};
+  for (unsigned char bit : bits) {
+    unsigned char one = 1;
+    if (ERRORCODE e = WriteBlock(LOC_SFRBIT, bit, 1, &one, -1); e != EC_OK) return e;
+  }
+  unsigned char mask = op == HM_EXT0_EMPTY ? 0x01 : op == HM_EXT1_EMPTY ? 0x04 : op == HM_SERIAL ? 0x10 : 0;
+  unsigned char sfr = 0;
+  if (ERRORCODE e = ReadBlockPtr(vaultcell::LOC_EMU_SFR, 0xB7, 1, &sfr); e != EC_OK) return e;
+  sfr |= mask;
+  if (ERRORCODE e = WriteBlockPtr(vaultcell::LOC_EMU_SFR, 0xB7, 1, &sfr); e != EC_OK) return e;
+
+  gCurrentOp = op;
+  if (ERRORCODE e = CheckValidResetVector(0); e != EC_OK) return e;
+  return info.vector != 0 ? CheckValidIntVector(info.vector) : EC_OK;
+}
+
+ERRORCODE CTarvelDevice::WriteIntVector(Addr_Vector vector) {
+  const HaltMechOp op = gCurrentOp;
+  std::vector<unsigned char> program(vector.length);
+  if (vector.length != 0) {
+    // The program's own instructions, read before the jump covers them.
+    if (ERRORCODE e = ReadBlock(LOC_CODE, vector.address, static_cast<int32_t>(vector.length), program.data(), -1);
+        e != EC_OK)
+      return e;
+    std::vector<unsigned char> jump{kLjmp};
+    PushAddress(jump, newMonitor_ + (op == HM_SERIAL ? kSerialEntry : kHaltEntry));
+    jump.resize(vector.length, 0);
+    if (ERRORCODE e = AddMonitorPatch(vector.address, jump.data(), static_cast<int32_t>(jump.size())); e != EC_OK)
+      return e;
+  }
+  std::vector<unsigned char> trampoline;
+  if (EmptyOp(op)) {
+    trampoline = {kReti};
+  } else if (ChainedOp(op) || op == HM_SERIAL) {
+    trampoline = program;
+    trampoline.push_back(kLjmp);
+    PushAddress(trampoline, vector.address + vector.length);
+  } else {
+    trampoline.assign(8, 0);
+  }
+  return WriteBlockPtr(vaultcell::LOC_EMU_CODE, newMonitor_ + kIntTrampoline,
+                       static_cast<int32_t>(trampoline.size()), trampoline.data());
+}
+
+ERRORCODE CTarvelDevice::WriteResetVector(unsigned long address) {
+  const uint32_t n = CalculateChangeCode(static_cast<uint32_t>(address), 3);
+  if (n < 3) return EC_FAIL;
+  std::vector<unsigned char> program(n);
+  if (ERRORCODE e = ReadBlock(LOC_CODE, static_cast<uint32_t>(address), static_cast<int32_t>(n), program.data(), -1);
+      e != EC_OK)
+    return e;
+  std::vector<unsigned char> jump{kLjmp};
+  PushAddress(jump, newMonitor_ + kResetEntry);
+  jump.resize(n, 0);
+  if (ERRORCODE e = AddMonitorPatch(static_cast<uint32_t>(address), jump.data(), static_cast<int32_t>(n)); e != EC_OK)
+    return e;
+
+  std::vector<unsigned char> trampoline;
+  const HaltMechOp op = gCurrentOp;
+  if (op >= HM_TIMER0_EMPTY && op <= HM_EXT1_CHAINED) {
+    const OpInfo info = InfoOf(op);
+    trampoline = {kSetb, kEA, kSetb, info.run, kSetb, info.enable, kSetb, static_cast<unsigned char>(info.enable + 0x10)};
+  }
+  trampoline.insert(trampoline.end(), program.begin(), program.end());
+  trampoline.push_back(kLjmp);
+  PushAddress(trampoline, static_cast<uint32_t>(address) + n);
+  return WriteBlockPtr(vaultcell::LOC_EMU_CODE, newMonitor_ + kResetTrampoline,
+                       static_cast<int32_t>(trampoline.size()), trampoline.data());
+}
+
+// Walks the whole instructions of the n bytes at address that a patch
+// covers; the first byte of each goes to visit, which answers non-zero to stop.
+template <typename Visit>
+ERRORCODE CTarvelDevice::WalkCovered(unsigned long address, Visit visit) {
+  const uint32_t n = CalculateChangeCode(static_cast<uint32_t>(address), 3);
+  if (n == 0) return EC_FAIL;
+  std::vector<unsigned char> bytes(n + static_cast<uint32_t>(GetMaxAsmSize()), 0);
+  if (ERRORCODE e = ReadBlock(LOC_CODE, static_cast<uint32_t>(address), static_cast<int32_t>(n), bytes.data(), -1);
+      e != EC_OK)
+    return e;
+  for (uint32_t at = 0; at < n; at += static_cast<uint32_t>(AsmCommandSize(&bytes[at])))
+    if (ERRORCODE e = visit(&bytes[at]); e != EC_OK) return e;
+  return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::CheckValidResetVector(unsigned long address) {
+  return WalkCovered(address, [this](unsigned char* code) { return IsRelJump(code) ? kMovedRelJump : EC_OK; });
+}
+
+ERRORCODE CTarvelDevice::CheckValidIntVector(unsigned long address) {
+  const HaltMechOp op = gCurrentOp;
+  bool code = false, relJump = false;
+  ERRORCODE walked = WalkCovered(address, [&](unsigned char* at) {
+    if (*at != 0) code = true;
+    if (IsRelJump(at)) relJump = true;
+    return EC_OK;
+  });
+  if (walked != EC_OK) return walked;
+  if (EmptyOp(op)) return code ? kVectorInUse : EC_OK;
+  if (ChainedOp(op)) {
+    if (!code) return kHandlerMissing;
+    if (relJump) return kMovedRelJump;
+  }
+  return EC_OK;
+}
+
+uint32_t CTarvelDevice::CalculateChangeCode(uint32_t address, int n) {
+  const int longest = GetMaxAsmSize();
+  if (n <= 0 || 255 - longest < n) return 0;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(n + longest), 0);
+  if (ReadBlock(LOC_CODE, address, n + longest, bytes.data(), -1) != EC_OK) return 0;
+  uint32_t length = 0;
+  while (length < static_cast<uint32_t>(n)) length += static_cast<uint32_t>(AsmCommandSize(&bytes[length]));
+  return length;
+}
+
+ERRORCODE CTarvelDevice::SendBPMap() {
+  EMUMODE mode = GetEmuMode();
+  if (mode != EM_EMULATOR && mode != EM_ANIMATE) return EC_OK;
+  BPMapInfo block{};
+  for (int more = FirstBPBlock(block); more; more = NextBPBlock(block))
+    if (ERRORCODE e = SendEBBP(block); e != EC_OK) return e;
+  return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::SendEBBP(BPMapInfo& block) {
+  if (GetEmuMode() != EM_EMULATOR) return EC_OK;
+  if (block.cycleMask != static_cast<unsigned char>(~Cycle(CM_EXECUTE))) return EC_OK;
+  return WriteBPVector(block.address);
+}
+
+ERRORCODE CTarvelDevice::WriteBPVector(uint32_t address) {
+  const uint32_t n = CalculateChangeCode(address, 3);
+  if (n < 3) return EC_FAIL;
+  const uint32_t last = TLogicView::LastMemAddr(LOC_CODE);
+  if (address > last || n - 1 > last - address) return EC_FAIL;
+  if (address + n > newMonitor_ && address < newMonitor_ + kMonitorLength) return EC_FAIL;
+  for (const MonitorPatch& patch : MonitorPatches())
+    if (address < patch.address + patch.patch.size() && patch.address < address + n) return EC_FAIL;
+  std::vector<unsigned char> call(n, 0);
+  call[0] = kLcall;
+  return WriteBlockPtr(vaultcell::LOC_EMU_CODE, address, static_cast<int32_t>(n), call.data());
+}
+
+int CTarvelDevice::IsBPSim(uint32_t address, uint32_t instructionAddress) {
+  // Cheapest first: no breakpoint at the address and no condition on
+  // memory cycles means no decode of the instruction is needed.
+  if (IsBankEnable() == 0 && HasMemoryConditions() == 0 && MayBreakAt(address) == 0) return 0;
+  if (IsBankEnable() != 0) address = GetFullBankAddr(address, 0);
+  unsigned char code[4] = {};
+  if (ReadLogicBlock(LOC_CODE, instructionAddress, GetMaxAsmSize(), code, -1, DIRECT_TARGET) != EC_OK) return 0;
+  uint32_t memoryAddress = 0;
+  const CYCLEMATCH cycle = GetCycleType(AccessMemoryOpcode(code, &memoryAddress, static_cast<unsigned short>(GetMaxAsmSize())));
+  const int goMode = goMode_;
+  goMode_ = 0;
+  ActionType action = AT_STOP;
+  int hasAction = 0;
+  const int holds = IsBPCondition(address, memoryAddress, cycle, action, hasAction);
+  goMode_ = goMode;
+  if (!holds) return 0;
+  if (hasAction) {
+    if (action == AT_TRACEON) ClearTrace();
+    else if (action == AT_RECORD) recording_ = 1;
+    else return 1;
+  }
+  if (recording_ != 0 || cfgTraceMode_ == 1) {
+    DisableSoftTrigger();
+    if (recording_ != 0) SetTraceMode(0);
+  }
+  return 0;
+}

@@ -1,0 +1,241 @@
+// Run control of the device: go, step, halt, the poll while a run goes on,
+// reset, and the switches between simulation and the emulator. In the
+// simulator modes the device is the simulator's host and each poll runs one
+// instruction; on the emulator each poll is one status order.
+#include <chrono>
+#include <thread>
+
+#include "debug/emulator/TarvelDevice.h"
+
+using namespace tarveldevice;
+
+namespace {
+
+constexpr uint16_t kResetTrampoline = 16;  // offset of the reset trampoline in the monitor
+
+}  // namespace
+
+ERRORCODE CTarvelDevice::Go() {
+  ClearBufferFlags();
+  if (SimulatorRuns(GetEmuMode())) {
+    SimGo();
+    return EC_OK;
+  }
+  if (CheckMachineState() != MS_READY) return EC_OK;
+  return LinkFailed(Record(GoOrder())) ? EC_COMMFAIL : EC_OK;
+}
+
+ERRORCODE CTarvelDevice::Step() {
+  ClearBufferFlags();
+  EMUMODE mode = GetEmuMode();
+  int type = GetDevice();
+  if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR || type == 3 || type == 6 || type == 10) {
+    SimStep();
+    return EC_OK;
+  }
+  if (CheckMachineState() != MS_READY) return EC_OK;
+  return LinkFailed(Record(GoOrder())) ? EC_COMMFAIL : EC_OK;
+}
+
+ERRORCODE CTarvelDevice::Halt() {
+  if (SimulatorRuns(GetEmuMode())) {
+    HaltSim();
+    return EC_OK;
+  }
+  // An emulator that cannot be reached gives no answer to the halt.
+  if (CheckMachineState() != MS_READY) return EC_NOANSWER;
+  unsigned char result = Record(HaltOrder());
+  if (result == emulink::LR_CLOSED) return EC_NOANSWER;
+  if (result == 0) return EC_OK;
+  // The target did not stop: it is reset, and the caller learns that the
+  // program's state is lost.
+  if (Record(ResetOrder()) != 0) return EC_COMMFAIL;
+  return EC_DEVICE;
+}
+
+int CTarvelDevice::IsGo() {
+  EMUMODE mode = GetEmuMode();
+  if (SimulatorRuns(mode)) {
+    ERRORCODE error = EC_OK;
+    int running = IsGoSim(error);
+    if (error != EC_OK) errorState_ = error;
+    if (running) return running;
+    StoppedAt();
+    if (mode == EM_SIM_STEP) SetEmuMode(EM_EMULATOR);
+    return 0;
+  }
+  if (Record(ReadStatus()) != 0) {
+    // A hang-up or a silent emulator ends the run with the error latched.
+    errorState_ = EC_COMMFAIL;
+    return 0;
+  }
+  if ((Status() & emulink::ST_RUNNING) != 0) return 1;
+  StoppedAt();
+  if (GetES() != 0) errorState_ = EC_COMMFAIL;
+  return 0;
+}
+
+void CTarvelDevice::StoppedAt() {
+  // The next run starts where this one stopped.
+  if (ReadPCCounter() == EC_OK) savedPC_ = RetPCCounter();
+}
+
+int CTarvelDevice::GoAction() {
+  int running = IsGo();
+  if (running && SimulatorRuns(GetEmuMode())) SimGo();
+  return running;
+}
+
+unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
+  running = 1;
+  if (!SimulatorRuns(GetEmuMode())) {
+    running = GoAction();
+    return running ? 1 : 0;
+  }
+  // As count calls of GoAction: the breakpoint test, then one instruction,
+  // until the test answers that the run is over.
+  ERRORCODE error = EC_OK;
+  unsigned long done = 0;
+  while (done < count) {
+    if (!IsGoSim(error)) {
+      if (error != EC_OK) errorState_ = error;
+      StoppedAt();
+      if (GetEmuMode() == EM_SIM_STEP) SetEmuMode(EM_EMULATOR);
+      running = 0;
+      return done;
+    }
+    SimGo();
+    ++done;
+  }
+  return done;
+}
+
+ERRORCODE CTarvelDevice::PrepareGoMode() {
+  if (SimulatorRuns(GetEmuMode())) {
+    ERRORCODE result = WritePCCounter(savedPC_);
+    BeginGo();
+    return result;
+  }
+  if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
+  if (LinkFailed(Record(GoHWBPMode()))) return EC_COMMFAIL;
+  if (ERRORCODE e = WritePCCounter(savedPC_); e != EC_OK) return e;
+  if (ERRORCODE e = PrepareMonVector(savedPC_); e != EC_OK) return e;
+  return ChangeHaltMech(1);
+}
+
+ERRORCODE CTarvelDevice::PrepareSimFastMode() { return WritePCCounter(savedPC_); }
+
+ERRORCODE CTarvelDevice::AdditionalStep() {
+  EMUMODE mode = GetEmuMode();
+  if (mode == EM_EMULATOR) {
+    SetEmuMode(EM_SIM_STEP);
+    if (ERRORCODE e = PrepareSimFastMode(); e != EC_OK) return e;
+  } else if (mode == EM_ANIMATE) {
+    SetES(static_cast<unsigned char>(PrepareSingleStep()));
+  }
+  return Step();
+}
+
+ERRORCODE CTarvelDevice::PrepareMonVector(unsigned long address) {
+  if (address != 0) return EC_OK;
+  const uint16_t entry = static_cast<uint16_t>(newMonitor_ + kResetTrampoline);
+  const unsigned char order[] = {0x03, static_cast<unsigned char>(entry >> 8), static_cast<unsigned char>(entry)};
+  return LinkFailed(Record(CommonGoMode(sizeof order, order))) ? EC_COMMFAIL : EC_OK;
+}
+
+ERRORCODE CTarvelDevice::ResetAction() {
+  ClearBufferFlags();
+  if (Record(ResetOrder()) != 0) return EC_COMMFAIL;
+  if (goMode_ != 0) return EC_OK;
+  ERRORCODE first = ReadPCCounter();
+  ERRORCODE copied = CopyUpdatesBlock();
+  if (first == EC_OK) first = copied;
+  ERRORCODE fixed = FixupMonitor(1);
+  return first != EC_OK ? first : fixed;
+}
+
+ERRORCODE CTarvelDevice::Reset() {
+  EMUMODE mode = GetEmuMode();
+  if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR) {
+    SetEmuMode(EM_SIMULATOR);
+    SimReset();
+    savedPC_ = pc;
+    SetEmuMode(mode);
+    if (mode == EM_SIMULATOR) return EC_OK;
+  }
+  if (mode != EM_EMULATOR && mode != EM_SIM_ATTACHED && mode != EM_ANIMATE) return EC_OK;
+  if (loginState_ == kNotLoggedIn || loginState_ == kBootLoaderRewritten) {
+    MACHINESTATE state = CheckMachineState();
+    if (state == MS_LOGINFAILED) return EC_DEVICE;
+    if (state == MS_READY) return InitICE();
+    return EC_COMMFAIL;
+  }
+  if (CheckMachineState() == MS_LINKFAIL) CheckResetComm();
+  if (OpenCommunicationPort() != EC_OK || GetES() != 0) return EC_COMMFAIL;
+  if (goMode_ == 0) {
+    if (Record(ReadStatus()) == 0 && (Status() & emulink::ST_RUNNING) != 0 && Halt() == EC_COMMFAIL)
+      return EC_COMMFAIL;
+  }
+  if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
+  if (goMode_ == 0) {
+    monitorAddress_ = MonitorAddress();
+    if (identity_.clockSynth == 1) {
+      if (SetFrequency() != 0) return EC_COMMFAIL;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ispBaud = static_cast<unsigned short>(kLinkBaud);
+    if (SendResetAddress(monitorAddress_) != 0) return EC_COMMFAIL;
+    SetNewMonitor(monitorAddress_);
+    if (SetForceReset() != 0 || CheckMachineState() != MS_READY) return EC_COMMFAIL;
+    if (Record(ResetOrder()) != 0) return EC_DEVICE;
+    if (CheckMachineState() != MS_READY || CheckMachineState() != MS_READY) return EC_COMMFAIL;
+    savedPC_ = ResetPCCounter();
+    if (ERRORCODE e = PrepareMonVector(savedPC_); e != EC_OK) return e;
+    ERRORCODE mech = ChangeHaltMech(0);
+    if (mech != EC_OK && (mech < 12 || mech > 14)) return mech;
+  }
+  if (CheckMachineState() == MS_READY) {
+    if (ERRORCODE e = ResetAction(); e != EC_OK) return e;
+    if (goMode_ == 0) BPHaltOperation();
+  }
+  return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::ChangeEmuMode(EMUMODE mode) {
+  if (GetEmuMode() == EM_SIMULATOR && (mode == EM_EMULATOR || mode == EM_SIM_ATTACHED || mode == EM_SIM_STEP)) {
+    ChangeEmuBuffer(mode);
+    if (ERRORCODE e = InitICE(); e != EC_OK) {
+      // The link cannot be had: simulation goes on as it was.
+      ChangeEmuBuffer(EM_SIMULATOR);
+      InitICE();
+      return e;
+    }
+  } else if (ERRORCODE e = ChangeEmuBuffer(mode); e != EC_OK) {
+    return e;
+  }
+  if (ERRORCODE e = WritePCCounter(savedPC_); e != EC_OK) return e;
+  ClearTrace();
+  return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::ChangeMode(EMUMODE mode) {
+  ERRORCODE result = ChangeEmuMode(mode);
+  InitBP();
+  return result;
+}
+
+void CTarvelDevice::ToggleBPExecuteMode(EMUMODE mode) {
+  EMUMODE before = GetEmuMode();
+  SetEMUMode(mode);
+  ChangeMode(before);
+}
+
+ERRORCODE CTarvelDevice::SetExecutionControl(unsigned char, int value) {
+  EMUMODE mode = GetEmuMode();
+  if (GetDevice() != 10 || mode == EM_SIMULATOR || (mode == EM_SIM_ATTACHED && value != 0)) return EC_OK;
+  unsigned char result = SetExeControlHW(1);
+  SetES(result);
+  return result != 0 ? EC_COMMFAIL : EC_OK;
+}
+
+ERRORCODE CTarvelDevice::SetTargetWAIT(int) { return EC_OK; }

@@ -1,0 +1,695 @@
+// Run control, trace, program counter and the halt mechanism of the device:
+// in simulation over sdcc-built fixtures, and on virtual emulators on
+// pseudo-terminals (the emulator hardware cannot run here).
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "debug/emulator/tests/DeviceFixture.h"
+#include "debug/loader/Loader.h"
+#include "debug/simulator/tests/S51Output.h"
+
+namespace {
+
+using devicetest::DeviceTest;
+
+const std::string kFixtures = devicetest::SourceDir() + "/debug/simulator/tests/fixtures";
+
+// The state compared after a stop: PC, cycles, internal RAM and SFRs.
+struct Snapshot {
+  uint32_t pc = 0;
+  uint32_t cycles = 0;
+  std::vector<unsigned char> idata, sfr;
+  bool operator==(const Snapshot& o) const {
+    return pc == o.pc && cycles == o.cycles && idata == o.idata && sfr == o.sfr;
+  }
+};
+
+class SimRun : public DeviceTest {
+ protected:
+  CTarvelDevice& Loaded(const std::string& ihx, EMUMODE mode = EM_SIMULATOR) {
+    CTarvelDevice& device = MakeDevice(mode);
+    EXPECT_EQ(device.InitICE(), EC_OK);
+    types_ = std::make_unique<TTypeTable>(&device, VF_KEIL, LS_C);
+    TLoader loader(types_.get());
+    EXPECT_EQ(loader.LoadPGM(ihx.c_str(), nullptr, VF_INTELHEX, 0, LS_C), EC_HEXLOADED);
+    EXPECT_EQ(device.Reset(), EC_OK);
+    return device;
+  }
+  static Snapshot Take(CTarvelDevice& device) {
+    Snapshot s;
+    s.pc = device.RetPCCounter();
+    s.cycles = device.GetSystemTime();
+    s.idata.resize(256);
+    s.sfr.resize(128);
+    EXPECT_EQ(device.ReadBlock(LOC_IDATA, 0, 256, s.idata.data(), -1), EC_OK);
+    EXPECT_EQ(device.ReadBlock(LOC_SFR, 0x80, 128, s.sfr.data(), -1), EC_OK);
+    return s;
+  }
+  // One run from the saved PC to the next stop, by GoAction calls or by
+  // the many-instructions call; false when it did not stop within limit.
+  static bool RunToStop(CTarvelDevice& device, bool onePerCall, unsigned long limit = 2000000) {
+    if (device.FastBPUpdate() != EC_OK || device.PrepareGoMode() != EC_OK || device.Go() != EC_OK) return false;
+    unsigned long executed = 1;  // Go ran one instruction
+    int running = 1;
+    while (running && executed < limit) {
+      if (onePerCall) {
+        running = device.GoAction();
+        executed += running ? 1 : 0;
+      } else {
+        executed += device.GoActions(1000, running);
+      }
+    }
+    return !running && device.GetErrorState() == EC_OK;
+  }
+  std::unique_ptr<TTypeTable> types_;
+};
+
+// ---- run control in simulation ------------------------------------------
+
+TEST_F(SimRun, BothPollingWaysGiveTheSameStops) {
+  // calls.ihx: calls and loops; a breakpoint in its start-up's clearing
+  // loop (0x38) stops it on every pass, one on its halt loop (0x62).
+  std::vector<std::vector<Snapshot>> runs;
+  for (bool onePerCall : {true, false}) {
+    CTarvelDevice& device = Loaded(kFixtures + "/calls.ihx");
+    for (uint32_t address : {0x0062u, 0x0038u}) EXPECT_EQ(device.AddToggleBP(address), EC_OK);
+    std::vector<Snapshot> stops;
+    for (int stop = 0; stop < 4; ++stop) {
+      if (stop == 3) device.DeleteToggleBP(0x0038);
+      ASSERT_TRUE(RunToStop(device, onePerCall)) << "stop " << stop;
+      stops.push_back(Take(device));
+      device.BPHaltOperation();
+    }
+    runs.push_back(stops);
+    device_.reset();
+    ResetLoaderRegistrations();
+    ResetHaltkeeper();
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (std::size_t i = 0; i < runs[0].size(); ++i) {
+    EXPECT_EQ(runs[0][i].pc, runs[1][i].pc) << "stop " << i;
+    EXPECT_EQ(runs[0][i].cycles, runs[1][i].cycles) << "stop " << i;
+    EXPECT_TRUE(runs[0][i] == runs[1][i]) << "stop " << i;
+  }
+  // Each run resumes where the last stopped: the loop's passes, then the
+  // halt loop with the cycle count s51 gives (373944 ticks / 12).
+  EXPECT_EQ(runs[0][0].pc, 0x0038u);
+  EXPECT_EQ(runs[0][2].pc, 0x0038u);
+  EXPECT_LT(runs[0][0].cycles, runs[0][1].cycles);
+  EXPECT_NE(runs[0][0].idata, runs[0][1].idata);
+  EXPECT_EQ(runs[0].back().pc, 0x0062u);
+  EXPECT_EQ(runs[0].back().cycles, 373944u / 12);
+}
+
+TEST_F(SimRun, EveryRunStartsAtTheStoppedPC) {
+  CTarvelDevice& device = Loaded(kFixtures + "/calls.ihx");
+  ASSERT_EQ(device.AddToggleBP(0x0062), EC_OK);
+  ASSERT_TRUE(RunToStop(device, false));
+  EXPECT_EQ(device.GetSavedPC(), 0x0062u);
+  const uint32_t first = device.GetSystemTime();
+  // Stepping off the breakpoint and running again stops at the same
+  // place (the halt loop), not at the program's start.
+  ASSERT_TRUE(RunToStop(device, false));
+  EXPECT_EQ(device.RetPCCounter(), 0x0062u);
+  EXPECT_GT(device.GetSystemTime(), first);
+  // A reset starts from the reset address and the cycle count again.
+  ASSERT_EQ(device.Reset(), EC_OK);
+  EXPECT_EQ(device.GetSavedPC(), 0u);
+  EXPECT_EQ(device.GetSystemTime(), 0u);
+}
+
+TEST_F(SimRun, HaltEndsARunAndStepRunsOneInstruction) {
+  CTarvelDevice& device = Loaded(kFixtures + "/cpubound.ihx");
+  ASSERT_EQ(device.PrepareGoMode(), EC_OK);
+  ASSERT_EQ(device.Go(), EC_OK);
+  int running = 0;
+  EXPECT_EQ(device.GoActions(50, running), 50u);
+  EXPECT_EQ(running, 1);
+  EXPECT_EQ(device.Halt(), EC_OK);
+  EXPECT_EQ(device.IsGo(), 0);
+  const uint32_t pc = device.RetPCCounter();
+  EXPECT_NE(pc, 0u);
+  const uint32_t cycles = device.GetSystemTime();
+  ASSERT_EQ(device.Step(), EC_OK);
+  EXPECT_NE(device.pc, pc);
+  EXPECT_GT(device.GetSystemTime(), cycles);
+}
+
+TEST_F(SimRun, BreakpointActionsOfTheSimulatorTest) {
+  CTarvelDevice& device = Loaded(kFixtures + "/cpubound.ihx");
+  ASSERT_EQ(device.AddToggleBP(0x0040), EC_OK);
+  EXPECT_EQ(device.IsBPSim(0x0040, 0x003E), 1);
+  EXPECT_EQ(device.IsBPSim(0x0041, 0x0040), 0) << "no breakpoint there";
+  // A trace-on breakpoint restarts the trace and the run goes on.
+  ASSERT_EQ(device.SetBPAction(0x0040, AT_TRACEON), EC_OK);
+  unsigned char point[4] = {0x10, 0, 0, 0};
+  device.NewTracePointSim(point);
+  EXPECT_EQ(device.IsBPSim(0x0040, 0x003E), 0);
+  unsigned short lines = 9;
+  ASSERT_EQ(device.TraceLines(lines), EC_OK);
+  EXPECT_EQ(lines, 0);
+  ASSERT_EQ(device.SetBPAction(0x0040, AT_RECORD), EC_OK);
+  EXPECT_EQ(device.IsBPSim(0x0040, 0x003E), 0);
+}
+
+TEST_F(SimRun, SendBPMapOutsideTheEmulatorModesSendsNothing) {
+  CTarvelDevice& device = Loaded(kFixtures + "/cpubound.ihx");
+  device.SetEMUMode(EM_SIM_ATTACHED);
+  ASSERT_EQ(device.AddToggleBP(0x0040), EC_OK);
+  EXPECT_EQ(device.SendBPMap(), EC_OK);
+  EXPECT_FALSE(device.Driver().Connected());
+}
+
+TEST_F(SimRun, AModeWhoseLinkCannotOpenLeavesSimulationWorking) {
+  CTarvelDevice& device = Loaded(kFixtures + "/calls.ihx");
+  EXPECT_EQ(device.ChangeMode(EM_EMULATOR), EC_COMMFAIL);
+  EXPECT_EQ(device.GetEMUMode(), EM_SIMULATOR);
+  ASSERT_EQ(device.AddToggleBP(0x0062), EC_OK);
+  EXPECT_TRUE(RunToStop(device, false));
+  EXPECT_EQ(device.RetPCCounter(), 0x0062u);
+}
+
+// ---- trace and PC in simulation -----------------------------------------
+
+TEST_F(SimRun, TheSimulatedTraceHoldsTheExecutedPCs) {
+  CTarvelDevice& device = Loaded(kFixtures + "/cpubound.ihx");
+  ASSERT_EQ(device.ClearTrace(), EC_OK);
+  std::vector<uint32_t> executed;
+  for (int i = 0; i < 40; ++i) {
+    executed.push_back(device.pc);
+    ASSERT_EQ(device.Step(), EC_OK);
+  }
+  unsigned short lines = 0, size = 0;
+  ASSERT_EQ(device.TraceLines(lines), EC_OK);
+  ASSERT_EQ(device.TracePointSize(size), EC_OK);
+  ASSERT_EQ(lines, 40);
+  ASSERT_EQ(size, 2);
+  std::vector<unsigned char> points(40 * 2);
+  ASSERT_EQ(device.ReadTrace(0, 40, 2, points.data()), EC_OK);
+  for (std::size_t i = 0; i < executed.size(); ++i)
+    EXPECT_EQ(static_cast<uint32_t>(points[2 * i] << 8 | points[2 * i + 1]), executed[i]) << "point " << i;
+  EXPECT_EQ(device.ReadTrace(39, 2, 2, points.data()), EC_FAIL) << "a read past the recorded count";
+
+  TRACESTATUS status{};
+  ASSERT_EQ(device.FillTraceStatus(status), EC_OK);
+  EXPECT_STREQ(status.buffer, "Not Full");
+  EXPECT_STREQ(status.run, "Halted");
+  EXPECT_STREQ(status.recording, "Recording");
+  EXPECT_STREQ(status.lines, "0x28");
+  ASSERT_EQ(device.ClearTrace(), EC_OK);
+  ASSERT_EQ(device.TraceLines(lines), EC_OK);
+  EXPECT_EQ(lines, 0);
+  EXPECT_EQ(device.SetTraceCtrl(TO_STOP), EC_NOACCESS) << "no trace control in simulation";
+}
+
+TEST_F(SimRun, PCTransfersInSimulation) {
+  CTarvelDevice& device = Loaded(kFixtures + "/cpubound.ihx");
+  ASSERT_EQ(device.WritePCCounter(0x1234), EC_OK);
+  EXPECT_EQ(device.pc, 0x1234u);
+  ASSERT_EQ(device.ReadPCCounter(), EC_OK);
+  EXPECT_EQ(device.GetPCCounter(), 0x1234u);
+  unsigned char regs[7] = {1, 2, 3, 4, 5, 6, 7};
+  EXPECT_EQ(device.CommReadFastReg(regs), EC_OK);
+  EXPECT_EQ(regs[0], 1) << "nothing is read in simulation";
+}
+
+// ---- on the virtual emulator ---------------------------------------------
+
+class EmuRun : public DeviceTest {
+ protected:
+  void Start(tarvel::VirtualOptions options = {}) {
+    emulator_ = &StartEmulator(1, options);
+    device_ = &MakeDevice(EM_EMULATOR);
+    ASSERT_EQ(device_->CheckMachineState(), MS_READY);
+    emulator_->ClearLog();
+  }
+  std::vector<std::string> Sent(const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Requests(*emulator_))
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+  }
+  // Code as the program has it: written through the image and the target.
+  void Code(uint16_t address, const std::vector<unsigned char>& bytes) {
+    std::vector<unsigned char> copy = bytes;
+    ASSERT_EQ(device_->WriteBlock(LOC_CODE, address, static_cast<int32_t>(copy.size()), copy.data(), -1), EC_OK);
+  }
+  tarvel::VirtualEmulator* emulator_ = nullptr;
+  CTarvelDevice* device_ = nullptr;
+};
+
+TEST_F(EmuRun, TraceReadsGoInPiecesThatFit64Bytes) {
+  tarvel::VirtualOptions options;
+  options.traceBank = true;
+  Start(options);
+  unsigned short size = 0;
+  ASSERT_EQ(device_->TracePointSize(size), EC_OK);
+  EXPECT_EQ(size, 3) << "status bit 0x04";
+  std::vector<unsigned char> buffer(300);
+  emulator_->ClearLog();
+  ASSERT_EQ(device_->ReadTrace(0, 0, 3, buffer.data()), EC_OK);
+  EXPECT_TRUE(Sent("> 07").empty()) << "count 0 sends nothing";
+  ASSERT_EQ(device_->ReadTrace(0, 100, 3, buffer.data()), EC_OK);
+  std::vector<std::string> reads = Sent("> 07");
+  ASSERT_EQ(reads.size(), 5u);
+  EXPECT_EQ(reads[0], "> 07 03 00 00 00 15");
+  EXPECT_EQ(reads[1], "> 07 03 00 00 15 15");
+  EXPECT_EQ(reads[2], "> 07 03 00 00 2A 15");
+  EXPECT_EQ(reads[3], "> 07 03 00 00 3F 15");
+  EXPECT_EQ(reads[4], "> 07 03 00 00 54 10");
+}
+
+TEST_F(EmuRun, TheEmulatorsTraceIsReadIntoTheDump) {
+  Start();
+  Code(0, {0x00, 0x00, 0x80, 0xFE});  // NOP, NOP, SJMP $
+  ASSERT_EQ(device_->WritePCCounter(0), EC_OK);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(device_->Halt(), EC_OK);
+  EXPECT_EQ(device_->IsGo(), 0);
+  ASSERT_EQ(device_->ReadAllTrace(0), EC_OK);
+  unsigned short lines = 0;
+  ASSERT_EQ(device_->TraceLines(lines), EC_OK);
+  ASSERT_GE(lines, 3);
+  // The loop ran long enough to fill the ring: its newest points are the
+  // SJMP's.
+  unsigned char last[2] = {};
+  ASSERT_EQ(device_->ReadTrace(static_cast<unsigned short>(lines - 1), 1, 2, last), EC_OK);
+  EXPECT_EQ(last[0] << 8 | last[1], 0x0002);
+  EXPECT_EQ(device_->ReadTrace(lines, 1, 2, last), EC_FAIL) << "past the recorded count";
+  TRACESTATUS status{};
+  EXPECT_EQ(device_->FillTraceStatus(status), EC_OK);
+  EXPECT_STREQ(status.run, "Halted");
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "0x%X", lines);
+  EXPECT_STREQ(status.lines, expected);
+}
+
+TEST_F(EmuRun, PCTransfersOverTheLink) {
+  Start();
+  ASSERT_EQ(device_->WritePCCounter(0x1234), EC_OK);
+  EXPECT_EQ(Sent("> 05").back(), "> 05 03 00 03 12 34");
+  device_->SetPCCounter(0);
+  ASSERT_EQ(device_->ReadPCCounter(), EC_OK);
+  EXPECT_EQ(device_->RetPCCounter(), 0x1234u);
+  unsigned char regs[7] = {};
+  ASSERT_EQ(device_->CommReadFastReg(regs), EC_OK);
+  EXPECT_FALSE(Sent("> 86").empty());
+}
+
+TEST_F(EmuRun, StepOnDeviceType10IsSimulatedOverItsMemory) {
+  Start();
+  ASSERT_EQ(device_->GetDevice(), 10);
+  Code(0, {0x74, 0x05, 0x04, 0x80, 0xFE});  // MOV A,#5; INC A; SJMP $
+  ASSERT_EQ(device_->WritePCCounter(0), EC_OK);
+  device_->SetEMUMode(EM_SIM_STEP);
+  ASSERT_EQ(device_->PrepareSimFastMode(), EC_OK);
+  device_->SetEMUMode(EM_EMULATOR);
+  emulator_->ClearLog();
+  ASSERT_EQ(device_->Step(), EC_OK);
+  EXPECT_TRUE(Sent("> 81").empty()) << "no go order";
+  EXPECT_FALSE(Sent("> 04").empty()) << "the code was read from the emulator";
+  // The caller's mode 3 ends when the simulator reports the stop.
+  device_->SetEMUMode(EM_SIM_STEP);
+  EXPECT_EQ(device_->IsGo(), 0);
+  EXPECT_EQ(device_->GetEMUMode(), EM_EMULATOR);
+}
+
+TEST_F(EmuRun, HaltOnAClosedPortGivesNoAnswer) {
+  Start();
+  emulator_->Stop();
+  MapPort(1, dir_ + "/gone");
+  device_->ClosePort();
+  EXPECT_EQ(device_->Halt(), EC_NOANSWER);
+  // A run polled on it ends with the failure latched, never hangs.
+  EXPECT_EQ(device_->IsGo(), 0);
+  EXPECT_EQ(device_->GetErrorState(), EC_COMMFAIL);
+}
+
+TEST_F(EmuRun, ABreakpointIsALongCallOverTheWholeInstructions) {
+  Start();
+  device_->SetNewMonitor(0xF000);
+  // MOV A,#1 and INC A at 0x100 cover exactly 3 bytes; MOV A,#1 and
+  // MOV 30h,#1 at 0x1FF cover 5.
+  Code(0x100, {0x74, 0x01, 0x04, 0x04});
+  Code(0x1FF, {0x74, 0x01, 0x75, 0x30, 0x01});
+  ASSERT_EQ(device_->WriteBPVector(0x1FF), EC_OK);
+  std::vector<unsigned char> code = emulator_->Memory(1);
+  EXPECT_EQ(std::vector<unsigned char>(code.begin() + 0x1FF, code.begin() + 0x204),
+            (std::vector<unsigned char>{0x12, 0x00, 0x00, 0x00, 0x00}));
+  ASSERT_EQ(device_->WriteBPVector(0x100), EC_OK);
+  code = emulator_->Memory(1);
+  EXPECT_EQ(std::vector<unsigned char>(code.begin() + 0x100, code.begin() + 0x104),
+            (std::vector<unsigned char>{0x12, 0x00, 0x00, 0x04})) << "the second INC A is not covered";
+  // 4 covered bytes: 12 00 00 00.
+  Code(0x300, {0x04, 0x75, 0x30, 0x01});
+  ASSERT_EQ(device_->WriteBPVector(0x300), EC_OK);
+  code = emulator_->Memory(1);
+  EXPECT_EQ(std::vector<unsigned char>(code.begin() + 0x300, code.begin() + 0x304),
+            (std::vector<unsigned char>{0x12, 0x00, 0x00, 0x00}));
+}
+
+TEST_F(EmuRun, BreakpointsWhereNoPatchMayGoAreRefused) {
+  Start();
+  device_->SetNewMonitor(0xF000);
+  emulator_->ClearLog();
+  struct Case {
+    uint32_t address;
+    const char* where;
+  } cases[] = {{0xFFFE, "the last bytes of code space"}, {0xF000, "the monitor"}, {0xEFFF, "into the monitor"}};
+  for (const Case& c : cases) EXPECT_NE(device_->WriteBPVector(c.address), EC_OK) << c.where;
+  EXPECT_TRUE(Sent("> 02").empty()) << "nothing written";
+}
+
+// The halt mechanism's vector checks and enable bits, per operation.
+TEST_F(EmuRun, HaltMechanismVectorsAndEnableBits) {
+  Start();
+  device_->SetNewMonitor(0xF000);
+  Code(0, {0x02, 0x01, 0x00});  // LJMP 0x100
+  unsigned char link = 0;
+  // External interrupt 0 shared, its vector empty: no handler.
+  EXPECT_EQ(device_->SetHaltMechanism(HM_EXT0_CHAINED, link, 0), tarveldevice::kHandlerMissing);
+  // Exclusive, with code there: the vector is in use.
+  Code(3, {0x02, 0x02, 0x00});
+  EXPECT_EQ(device_->SetHaltMechanism(HM_EXT0_EMPTY, link, 0), tarveldevice::kVectorInUse);
+
+  // Serial: ES, PS and SFR 0xB7 bit 0x10 set, EA left alone.
+  Code(0x23, {0x02, 0x03, 0x00});
+  unsigned char ea = 0;
+  ASSERT_EQ(device_->WriteBlock(LOC_SFRBIT, 0xAF, 1, &ea, -1), EC_OK);
+  emulator_->PokeMemory(5, 0xB7, {0x00});
+  ASSERT_EQ(device_->SetHaltMechanism(HM_SERIAL, link, 0), EC_OK);
+  std::vector<std::string> configs = Sent("> 01 03 00 05 05 FF");
+  EXPECT_EQ(configs.size(), 1u) << "the serial mechanism's configuration";
+  std::vector<unsigned char> sfr = emulator_->Memory(5);
+  EXPECT_EQ(sfr[0xA8] & 0x80, 0) << "EA";
+  EXPECT_EQ(sfr[0xA8] & 0x10, 0x10) << "ES";
+  EXPECT_EQ(sfr[0xB8] & 0x10, 0x10) << "PS";
+  EXPECT_EQ(sfr[0xB7] & 0x10, 0x10);
+  // The vectors jump into the monitor; the trampolines hold the program's
+  // instructions and jump back after them.
+  std::vector<unsigned char> code = emulator_->Memory(1);
+  EXPECT_EQ(std::vector<unsigned char>(code.begin(), code.begin() + 3), (std::vector<unsigned char>{0x02, 0xF0, 0x0C}));
+  EXPECT_EQ(std::vector<unsigned char>(code.begin() + 0x23, code.begin() + 0x26),
+            (std::vector<unsigned char>{0x02, 0xF0, 0x0A}));
+  EXPECT_EQ(std::vector<unsigned char>(code.begin() + 0xF010, code.begin() + 0xF016),
+            (std::vector<unsigned char>{0x02, 0x01, 0x00, 0x02, 0x00, 0x03}));
+  EXPECT_EQ(std::vector<unsigned char>(code.begin() + 0xF03A, code.begin() + 0xF040),
+            (std::vector<unsigned char>{0x02, 0x03, 0x00, 0x02, 0x00, 0x26}));
+  // Reads see the program; the restore puts its bytes back on the target.
+  unsigned char seen[3] = {};
+  ASSERT_EQ(device_->ReadBlock(LOC_CODE, 0, 3, seen, -1), EC_OK);
+  EXPECT_EQ(seen[2], 0x00);
+  ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+  code = emulator_->Memory(1);
+  EXPECT_EQ(std::vector<unsigned char>(code.begin(), code.begin() + 3), (std::vector<unsigned char>{0x02, 0x01, 0x00}));
+  EXPECT_EQ(std::vector<unsigned char>(code.begin() + 0x23, code.begin() + 0x26),
+            (std::vector<unsigned char>{0x02, 0x03, 0x00}));
+}
+
+TEST_F(EmuRun, ARelativeJumpMovedFromTheResetVectorIsAWarning) {
+  Start();
+  device_->SetNewMonitor(0xF000);
+  Code(0, {0x80, 0x10, 0x00});  // SJMP
+  EXPECT_EQ(device_->CheckValidResetVector(0), tarveldevice::kMovedRelJump);
+  Code(0, {0x02, 0x01, 0x00});
+  EXPECT_EQ(device_->CheckValidResetVector(0), EC_OK);
+}
+
+TEST_F(EmuRun, HaltMechanismMapping) {
+  Start();
+  struct Case {
+    int mech, variant;
+    HaltMechOp op;
+  } cases[] = {{0, 0, HM_SERIAL},        {1, 1, HM_EXT0_EMPTY},     {1, 0, HM_EXT0_CHAINED},
+               {2, 1, HM_EXT1_EMPTY},    {2, 0, HM_EXT1_CHAINED},   {3, 1, HM_TIMER0_EMPTY},
+               {3, 0, HM_TIMER0_CHAINED}, {4, 1, HM_TIMER1_EMPTY},  {4, 0, HM_TIMER1_CHAINED},
+               {5, 0, HM_NOVECTOR9},     {6, 0, HM_NOVECTOR10},     {9, 0, HM_EXT0_EMPTY}};
+  for (const Case& c : cases) {
+    device_->SetHaltMech(static_cast<HaltMechOp>(c.mech));
+    device_->SetHaltVariant(c.variant);
+    EXPECT_EQ(device_->GetHaltMechEnum(), c.op) << c.mech << "/" << c.variant;
+  }
+  Addr_Vector none = device_->GetHaltMechIntVector(HM_NOVECTOR9);
+  EXPECT_EQ(none.address, 0u);
+  EXPECT_EQ(none.length, 0u);
+}
+
+}  // namespace
+
+// ---- tarvel-run's stops against s51 ----------------------------------------
+
+namespace s51stops {
+
+struct Stop {
+  uint32_t pc = 0;
+  uint64_t cycles = 0;
+  unsigned a = 0, b = 0, psw = 0, sp = 0, dptr = 0, r[8] = {};
+  std::vector<unsigned> idata, xdata;
+};
+
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+// tarvel-run's "stop ..." lines and the two dumps after each.
+std::vector<Stop> Device(const std::string& text) {
+  std::vector<Stop> stops;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    unsigned pc = 0;
+    unsigned long long cycles = 0;
+    Stop s;
+    if (std::sscanf(line.c_str(),
+                    "stop 0x%x cycles %llu A=%x B=%x PSW=%x SP=%x DPTR=%x R0=%x R1=%x R2=%x R3=%x R4=%x R5=%x "
+                    "R6=%x R7=%x",
+                    &pc, &cycles, &s.a, &s.b, &s.psw, &s.sp, &s.dptr, &s.r[0], &s.r[1], &s.r[2], &s.r[3], &s.r[4],
+                    &s.r[5], &s.r[6], &s.r[7]) == 15) {
+      s.pc = pc;
+      s.cycles = cycles;
+      stops.push_back(s);
+    } else if (!stops.empty() && (line.rfind("idata ", 0) == 0 || line.rfind("xdata ", 0) == 0)) {
+      std::vector<unsigned>& into = line[0] == 'i' ? stops.back().idata : stops.back().xdata;
+      std::istringstream bytes(line.substr(line.find(':') + 1));
+      for (unsigned byte; bytes >> std::hex >> byte;) into.push_back(byte);
+    }
+  }
+  return stops;
+}
+
+// s51's records: each run's stop, the ticks summed up to it, and the
+// dumps (256 bytes of IRAM, then 64 of XRAM) printed after it.
+std::vector<Stop> Peer(const std::string& text) {
+  std::vector<S51Stop> records = ParseS51Stops(text);
+  std::vector<Stop> stops;
+  std::istringstream in(text);
+  uint64_t ticks = 0;
+  bool dumping = false;
+  for (std::string line; std::getline(in, line);) {
+    unsigned long long n = 0;
+    if (std::sscanf(line.c_str(), "Simulated %llu ticks", &n) == 1) {
+      ticks += n;
+      if (stops.size() < records.size()) {
+        const S51Stop& r = records[stops.size()];
+        Stop s;
+        s.pc = r.pc;
+        s.cycles = ticks / 12;
+        s.a = r.a, s.b = r.b, s.psw = r.psw, s.sp = r.sp, s.dptr = r.dptr;
+        for (int i = 0; i < 8; ++i) s.r[i] = r.r[i];
+        stops.push_back(s);
+      }
+    } else if (line.rfind("Host usage", 0) == 0) {
+      dumping = true;
+    } else if (line.rfind("Simulation started", 0) == 0) {
+      dumping = false;
+    } else if (dumping && !stops.empty()) {
+      // "0xAA   BB ." lines of IRAM (the 8051's 128 bytes), "0xAAAA   BB ." of XRAM.
+      unsigned address = 0, byte = 0;
+      int width = 0;
+      if (std::sscanf(line.c_str(), "0x%x%n %2x", &address, &width, &byte) == 2 && line.find("  ") != std::string::npos)
+        (width == 4 ? stops.back().idata : stops.back().xdata).push_back(byte);
+    }
+  }
+  return stops;
+}
+
+}  // namespace s51stops
+
+TEST(TarvelRunStops, EqualS51sStopsRegistersAndMemory) {
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  // calls.ihx: nested and repeated calls, with breakpoints on two called
+  // functions (0x64, 0xAD) and on the halt loop (0x62).
+  const std::string ihx = kFixtures + "/calls.ihx";
+  const std::vector<unsigned> breaks = {0x64, 0xAD, 0x62};
+  const int kStops = 7;
+  std::vector<std::string> commands;
+  char text[32];
+  for (unsigned address : breaks) {
+    std::snprintf(text, sizeof text, "break 0x%X", address);
+    commands.push_back(text);
+  }
+  for (int i = 0; i < kStops; ++i) {
+    commands.push_back("run");
+    commands.push_back("dump iram 0 0xff 1");
+    commands.push_back("dump xram 0 0x3f 1");
+  }
+  std::optional<std::string> peerText = RunS51(S51Commands(ihx, commands));
+  ASSERT_TRUE(peerText.has_value());
+  std::vector<s51stops::Stop> peer = s51stops::Peer(*peerText);
+
+  for (bool onePerCall : {false, true}) {
+    std::string command = std::string(TARVEL_RUN) + " --stops " + std::to_string(kStops) +
+                          " --dump idata:0:256 --dump xdata:0:64";
+    for (unsigned address : breaks) command += " --break " + std::to_string(address);
+    if (onePerCall) command += " --one-per-call";
+    command += " '" + ihx + "'";
+    std::string output = s51stops::Output(command);
+    std::vector<s51stops::Stop> device = s51stops::Device(output);
+    ASSERT_EQ(device.size(), static_cast<std::size_t>(kStops)) << output;
+    ASSERT_EQ(peer.size(), device.size()) << *peerText;
+    EXPECT_NE(output.find("result 0"), std::string::npos) << output;
+    for (int i = 0; i < kStops; ++i) {
+      const s51stops::Stop &d = device[static_cast<std::size_t>(i)], &p = peer[static_cast<std::size_t>(i)];
+      SCOPED_TRACE("stop " + std::to_string(i) + (onePerCall ? " (one per call)" : ""));
+      EXPECT_EQ(d.pc, p.pc);
+      EXPECT_EQ(d.cycles, p.cycles);
+      EXPECT_EQ(d.a, p.a);
+      EXPECT_EQ(d.b, p.b);
+      EXPECT_EQ(d.psw, p.psw);
+      EXPECT_EQ(d.sp, p.sp);
+      EXPECT_EQ(d.dptr, p.dptr);
+      for (int r = 0; r < 8; ++r) EXPECT_EQ(d.r[r], p.r[r]) << "R" << r;
+      ASSERT_EQ(p.idata.size(), 128u);
+      EXPECT_EQ(std::vector<unsigned>(d.idata.begin(), d.idata.begin() + 128), p.idata);
+      EXPECT_EQ(d.xdata, p.xdata);
+    }
+  }
+}
+
+// A program stepped one instruction at a time on the emulator (each step
+// simulated in EMUMODE 3 over the emulator's memory) and in EMUMODE 2 gives
+// the same registers and memory after every step.
+TEST_F(EmuRun, StepsInMode3EqualStepsInMode2) {
+  const std::vector<unsigned char> program = {
+      0x74, 0x05,              // MOV A,#5
+      0x24, 0x03,              // ADD A,#3
+      0xF8,                    // MOV R0,A
+      0x75, 0x30, 0x07,        // MOV 30h,#7
+      0x05, 0x30,              // INC 30h
+      0x90, 0x12, 0x34,        // MOV DPTR,#1234h
+      0xF0,                    // MOVX @DPTR,A
+      0x12, 0x00, 0x20,        // LCALL 0020h
+      0x80, 0xFE,              // SJMP $
+  };
+  const std::vector<unsigned char> called = {0x06, 0x22};  // INC @R0; RET
+  struct State {
+    uint32_t pc;
+    unsigned char sfr[0x80], low[0x40], x;
+  };
+  auto take = [](CTarvelDevice& device) {
+    State s{};
+    s.pc = device.RetPCCounter();
+    EXPECT_EQ(device.ReadBlock(LOC_SFR, 0x80, 0x80, s.sfr, -1), EC_OK);
+    EXPECT_EQ(device.ReadBlock(LOC_IDATA, 0, 0x40, s.low, -1), EC_OK);
+    EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0x1234, 1, &s.x, -1), EC_OK);
+    return s;
+  };
+  const int kSteps = 10;
+  std::vector<State> emulated, simulated;
+  std::vector<std::size_t> requests;
+
+  Start();
+  Code(0, program);
+  Code(0x20, called);
+  ASSERT_EQ(device_->Reset(), EC_OK);
+  device_->SetSavedPC(0);
+  for (int i = 0; i < kSteps; ++i) {
+    const std::size_t before = Requests(*emulator_).size();
+    ASSERT_EQ(device_->AdditionalStep(), EC_OK) << "step " << i;
+    EXPECT_EQ(device_->IsGo(), 0);
+    ASSERT_EQ(device_->GetEMUMode(), EM_EMULATOR);
+    requests.push_back(Requests(*emulator_).size() - before);
+    device_->SetSavedPC(device_->RetPCCounter());
+    emulated.push_back(take(*device_));
+  }
+  std::string perStep;
+  for (std::size_t n : requests) perStep += " " + std::to_string(n);
+  std::printf("link requests per simulated step:%s\n", perStep.c_str());
+
+  CTarvelDevice& sim = MakeDevice(EM_SIMULATOR);
+  device_ = &sim;
+  ASSERT_EQ(sim.InitICE(), EC_OK);
+  Code(0, program);
+  Code(0x20, called);
+  ASSERT_EQ(sim.Reset(), EC_OK);
+  for (int i = 0; i < kSteps; ++i) {
+    ASSERT_EQ(sim.Step(), EC_OK);
+    EXPECT_EQ(sim.IsGo(), 0);
+    simulated.push_back(take(sim));
+  }
+  for (int i = 0; i < kSteps; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_EQ(emulated[i].pc, simulated[i].pc);
+    for (unsigned sfr : {0xE0u, 0xD0u, 0x81u, 0x82u, 0x83u, 0xF0u})
+      EXPECT_EQ(emulated[i].sfr[sfr - 0x80], simulated[i].sfr[sfr - 0x80]) << std::hex << sfr;
+    // Internal RAM up to SP: above it the monitor's entry pushes its return.
+    const unsigned sp = simulated[i].sfr[1];
+    for (unsigned a = 0; a <= sp && a < 0x40; ++a) EXPECT_EQ(emulated[i].low[a], simulated[i].low[a]) << a;
+    EXPECT_EQ(emulated[i].x, simulated[i].x);
+  }
+  // R0 = 8 points at the return address the LCALL pushed (0x11): INC @R0
+  // in the called code makes it 0x12.
+  EXPECT_EQ(simulated.back().low[8], 0x12);
+}
+
+// On the emulator the many-instructions call is one GoAction: one status
+// order per call, whatever the count asked for.
+TEST_F(EmuRun, TheManyInstructionsCallPollsOnceOnTheEmulator) {
+  Start();
+  Code(0, {0x80, 0xFE});  // SJMP $
+  ASSERT_EQ(device_->WritePCCounter(0), EC_OK);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  emulator_->ClearLog();
+  int running = 0;
+  EXPECT_EQ(device_->GoActions(100000, running), 1u);
+  EXPECT_EQ(running, 1);
+  EXPECT_EQ(Sent("> 80").size(), 1u);
+  EXPECT_EQ(Requests(*emulator_).size(), 1u);
+}
+
+// A halt order stops a program that loops with interrupts enabled, through
+// the serial halt mechanism; at the halt the vectors hold the program's bytes.
+TEST_F(EmuRun, ABreakStopsALoopWithEASet) {
+  Start();
+  Code(0, {0x02, 0x01, 0x00});                  // LJMP 0100h
+  Code(0x23, {0x32});                           // the program's serial handler: RETI
+  Code(0x100, {0xD2, 0xAF, 0x05, 0x30, 0x80, 0xFC});  // SETB EA; INC 30h; SJMP back to the INC
+  ASSERT_EQ(device_->Reset(), EC_OK);
+  ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
+  device_->SetGoMode(1);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(device_->GoAction(), 1);
+  ASSERT_EQ(device_->Halt(), EC_OK);
+  EXPECT_EQ(device_->IsGo(), 0);
+  device_->SetGoMode(0);
+  ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+  const uint32_t pc = device_->RetPCCounter();
+  EXPECT_TRUE(pc >= 0x102 && pc <= 0x105) << std::hex << pc;
+  std::vector<unsigned char> code = emulator_->Memory(1);
+  EXPECT_EQ(std::vector<unsigned char>(code.begin(), code.begin() + 3), (std::vector<unsigned char>{0x02, 0x01, 0x00}));
+  EXPECT_EQ(code[0x23], 0x32);
+  unsigned char counter = 0;
+  ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0x30, 1, &counter, -1), EC_OK);
+  EXPECT_NE(counter, 0);
+}
