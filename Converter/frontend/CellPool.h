@@ -9,9 +9,12 @@
 // tokens (42k new identifiers, 95k lines) took 2150 ns per token on
 // average (best 1470); with the pools 520 (best 320), as on a fresh heap.
 //
-// A pool frees its blocks when its last cell comes back (the registry
-// clean-up at unload), so nothing stays allocated after the library is
-// unloaded. Single-threaded, like the rest of the translator.
+// A pool of several blocks frees them when its last cell comes back (the
+// registry clean-up at unload, the end of a translation), so memory does not
+// stay with a size class that a large unit used once. A pool of one block
+// keeps it: a record made and freed alone (a temporary node in each lookup)
+// would otherwise cost a fresh block and the threading of all its cells each
+// time. Single-threaded, like the rest of the translator.
 //
 // CpppNodeCells serves the syntax-tree nodes and their son arrays the same
 // way, with one pool per 8-byte size class (the node classes differ in
@@ -45,8 +48,10 @@ class CpppSizedPool {
     auto* cell = static_cast<FreeCell*>(p);
     cell->next = free_;
     free_ = cell;
-    if (--live_ == 0) releaseBlocks();
+    if (--live_ == 0 && blocks_.size() > 1) releaseBlocks();
   }
+
+  std::size_t blocks() const { return blocks_.size(); }
 
  private:
   struct FreeCell {

@@ -536,6 +536,21 @@ TEST_F(SupportTypes, RegistryTellsApartNeighbouringWordsAndPages) {
   }
 }
 
+TEST(CellPool, ALoneBlockStaysWhenEmptySeveralBlocksGo) {
+  CpppSizedPool pool(40);
+  for (int round = 0; round < 3; ++round) {  // one cell made and freed alone
+    void* cell = pool.take();
+    ASSERT_NE(cell, nullptr);
+    pool.give(cell);
+    EXPECT_EQ(pool.blocks(), 1u) << round;
+  }
+  std::vector<void*> cells;
+  for (int i = 0; i < 4000; ++i) cells.push_back(pool.take());  // 1638 cells a block
+  EXPECT_EQ(pool.blocks(), 3u);
+  for (void* cell : cells) pool.give(cell);
+  EXPECT_EQ(pool.blocks(), 0u);
+}
+
 TEST_F(SupportTypes, CellPoolGivesDistinctAlignedCellsAndFreesItsBlocksWhenEmpty) {
   // A pool of its own size, so that no record of the library shares it.
   using Pool = CpppCellPool<40>;
