@@ -2,19 +2,24 @@
 // of platform/.
 #include "Converter/driver/ToolProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "Converter/driver/CppException.h"
 #include "Converter/driver/PathNoCase.h"
 #include "platform/Platform.h"
+
+extern char** environ;
 
 namespace tools {
 namespace {
@@ -70,8 +75,12 @@ std::string exeLauncher() {
   return platform::RegistryRead("Software\\Norvane\\Tools", "ExeLauncher").value_or(std::string());
 }
 
-int runProgram(const std::string& programPath, const std::vector<std::string>& arguments) {
-  platform::ProcessStart request;
+namespace {
+
+// Starts the program (through the launcher when it applies) with the given
+// descriptor and environment set-up; throws when it cannot be started.
+platform::ChildProcess startChild(const std::string& programPath, const std::vector<std::string>& arguments,
+                                  platform::ProcessStart request) {
   const std::string launcher = endsWithExe(programPath) ? exeLauncher() : std::string();
   std::string file = programPath;
   if (!launcher.empty()) {
@@ -99,12 +108,93 @@ int runProgram(const std::string& programPath, const std::vector<std::string>& a
     if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
     throw CppComp::CppSpawnException(programPath + ":" + error);
   }
-  runningGroup.store(child.pid());
+  return child;
+}
+
+// Marks the child as the program being run until the object goes, so the
+// compile's interrupt can end its group meanwhile.
+class RunningMark {
+ public:
+  explicit RunningMark(const platform::ChildProcess& child) { runningGroup.store(child.pid()); }
+  ~RunningMark() { runningGroup.store(0); }
+  RunningMark(const RunningMark&) = delete;
+  RunningMark& operator=(const RunningMark&) = delete;
+};
+
+int waitForChild(platform::ChildProcess& child, const std::string& programPath) {
+  std::string error;
   std::optional<platform::ExitStatus> status = child.wait(&error);
-  runningGroup.store(0);
   if (!status) throw CppComp::CppSpawnException(programPath + ":" + error);
   if (!status->exited) return 128 + status->signal;
   return status->code;
+}
+
+}  // namespace
+
+int runProgram(const std::string& programPath, const std::vector<std::string>& arguments,
+               const Environment& environment) {
+  platform::ProcessStart request;
+  request.environment = environment;
+  platform::ChildProcess child = startChild(programPath, arguments, std::move(request));
+  RunningMark mark(child);
+  return waitForChild(child, programPath);
+}
+
+PipedRun::~PipedRun() {
+  platform::CloseDescriptor(readEnd_);
+  platform::CloseDescriptor(writeEnd_);
+  platform::CloseDescriptor(nullInput_);
+}
+
+bool PipedRun::prepare(std::string* error) {
+  platform::Pipe pipe;
+  if (!platform::MakePipe(pipe, error)) return false;
+  readEnd_ = pipe.readEnd;
+  writeEnd_ = pipe.writeEnd;
+  nullInput_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (nullInput_ < 0) {
+    if (error) *error = "cannot open /dev/null: " + systemText(errno);
+    return false;
+  }
+  return true;
+}
+
+int PipedRun::run(const std::string& programPath, const std::vector<std::string>& arguments,
+                  const std::function<void(std::string_view)>& onOutput) {
+  if (readEnd_ < 0 || writeEnd_ < 0 || nullInput_ < 0) {
+    throw CppComp::CppSpawnException(programPath + ":" + systemText(EBADF));
+  }
+  platform::ProcessStart request;
+  request.standardInput = nullInput_;
+  request.standardOutput = writeEnd_;
+  request.standardError = writeEnd_;
+  platform::ChildProcess child = startChild(programPath, arguments, std::move(request));
+  RunningMark mark(child);
+  // Only the child holds the write end now: the read ends when it (and any
+  // program it started) is gone.
+  platform::CloseDescriptor(writeEnd_);
+  platform::CloseDescriptor(nullInput_);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(readEnd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    onOutput(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+  platform::CloseDescriptor(readEnd_);
+  return waitForChild(child, programPath);
+}
+
+std::vector<std::string> environmentWith(const std::string& name, const std::string& value) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    const size_t length = equals ? static_cast<size_t>(equals - *entry) : std::strlen(*entry);
+    if (length == name.size() && ::strncasecmp(*entry, name.c_str(), length) == 0) continue;
+    entries.emplace_back(*entry);
+  }
+  entries.push_back(name + "=" + value);
+  return entries;
 }
 
 void endRunningProgram() {
