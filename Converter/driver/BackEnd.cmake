@@ -50,6 +50,8 @@ target_link_options(convert PRIVATE
 set_target_properties(convert PROPERTIES
   LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/convert.map)
 
+norvane_fuzz(compiler_output_fuzz SOURCES fuzz/CompilerOutputFuzz.cpp LIBS backendtools
+  SEEDS fuzz/seeds/compiler_output CRASHES tests/fuzz-crashes/compiler_output)
 norvane_fuzz(pe_version_fuzz SOURCES fuzz/PeVersionFuzz.cpp LIBS toolinfo
   SEEDS tests/fixtures/pe CRASHES tests/fuzz-crashes/pe_version)
 

@@ -19,8 +19,10 @@ bool sameFile(const std::string& first, const std::string& second) {
          a.st_ino == b.st_ino;
 }
 
-// Copies `in` to `out` from the first line that begins with `marker`.
+}  // namespace
+
 void copyFromMarker(std::FILE* in, std::FILE* out, std::string_view marker) {
+  if (marker.empty()) return;
   enum class State { matching, skipping, copying };
   State state = State::matching;
   size_t matched = 0;  // bytes of the marker matched at the start of the line
@@ -57,11 +59,9 @@ void copyFromMarker(std::FILE* in, std::FILE* out, std::string_view marker) {
   }
 }
 
-}  // namespace
-
 void mergeCompilerListing(const std::string& listingFile, const std::string& compilerListing,
                           std::string_view marker) {
-  if (sameFile(listingFile, compilerListing) || marker.empty()) return;
+  if (sameFile(listingFile, compilerListing)) return;
   std::FILE* out = std::fopen(listingFile.c_str(), "ab");
   if (!out) {
     ::unlink(compilerListing.c_str());

@@ -4,6 +4,7 @@
 // translation listing already in it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ namespace tools {
 // deleted (the copy would read what it appends).
 void mergeCompilerListing(const std::string& listingFile, const std::string& compilerListing,
                           std::string_view marker);
+
+// Copies `in` to `out` from the first line that begins with `marker` to the
+// end, byte for byte; copies nothing when no line does.
+void copyFromMarker(std::FILE* in, std::FILE* out, std::string_view marker);
 
 // Deletes `compilerListing` unless it is the same file as `listingFile`.
 void removeCompilerListing(const std::string& compilerListing, const std::string& listingFile);
