@@ -12,7 +12,10 @@
 // whose file name ends in ".exe" (any case) is started through the launcher
 // named in the registry store (key "Software\Norvane\Tools", value
 // "ExeLauncher") when that is set: then the vector is the launcher, the
-// program path and the tool's arguments.
+// program path and the tool's arguments. A program inherits this process's
+// standard descriptors and environment, unless it is given an environment of
+// its own or is run piped (its output and error then go into a pipe that
+// only the child's descriptor set-up sees).
 #pragma once
 
 #include <functional>

@@ -284,6 +284,44 @@ TEST_F(LinkToolTest, RC51LibrarianCreateFailures) {
   }
 }
 
+TEST_F(LinkToolTest, OddEndingsOfThePrograms) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> variables;
+    int code;
+    bool output;  // the output file was written
+  };
+  const Case cases[] = {
+      {"killed by a signal", {{"STANDIN_SIGNAL", "KILL"}}, 128 + 9, true},
+      {"prints binary bytes without a line end", {{"STANDIN_PRINT", "\\0000\\0377\\0001"}}, 0, true},
+      {"prints nothing and leaves no output", {{"STANDIN_SILENT", "1"}, {"STANDIN_NO_OBJECT", "1"}}, 0, false},
+      {"10 MB of output", {{"STANDIN_BIG", std::to_string(10u << 20)}}, 0, true},
+  };
+  for (const Tool& tool : kTools) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(tool.name) + ": " + c.name);
+      for (const auto& [name, value] : c.variables) set(name, value);
+      const int before = openDescriptors();
+      std::unique_ptr<LinkStepTool> linker = makeTool(tool.kind, standIns());
+      linker->addInputFile(scratch / "a.OBJ");
+      linker->setOutputName(scratch / "out");
+      std::string output;
+      const int code = runCaptured(*linker, output);
+      // The RC51 librarian's CREATE run ends the same way and stops it.
+      const bool createStops = tool.kind == Kind::rc51Librarian && c.code != 0;
+      EXPECT_EQ(code, createStops ? 7 : c.code);
+      EXPECT_TRUE(linker->isFailure(code) || c.code == 0);
+      EXPECT_EQ(fs::exists(scratch / "out"), c.output);
+      if (c.variables.front().first == std::string("STANDIN_BIG")) {
+        EXPECT_GT(output.size(), 10u << 20);
+      }
+      EXPECT_EQ(openDescriptors(), before);
+      fs::remove(scratch / "out");
+      for (const auto& entry : c.variables) set(entry.first, "");
+    }
+  }
+}
+
 TEST_F(LinkToolTest, StartFailuresThrow) {
   ScopedEnv path("PATH", scratch / "empty");
   for (const Tool& tool : kTools) {
