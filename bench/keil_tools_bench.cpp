@@ -5,7 +5,8 @@
 // - the piped run of the C51 stand-in (a test double script; the real
 //   compiler cannot run here) writing 64 MB, its output passed on to our
 //   standard output (here the null device), beside the shell starting the
-//   same script with its output on the null device;
+//   same script with its output through a pipe into `cat` onto the null
+//   device, the same copy without keeping the text;
 // - the message records of 200k lines of compiler output beside
 //   `grep -c '^\*\*\* '` over the same text.
 #include <fcntl.h>
@@ -81,7 +82,7 @@ void pipedRun(const std::string& folder) {
   compiler.setInputFile(folder + "/main.c");
   compiler.translatedSource = false;
   const double ours = bestSeconds([] {}, [&] { compiler.run(); });
-  const std::string command = "'" + std::string(STANDINS_DIR) + "/c51.exe' > /dev/null";
+  const std::string command = "'" + std::string(STANDINS_DIR) + "/c51.exe' | cat > /dev/null";
   const double peer = bestSeconds([] {}, [&] {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "stand-in failed\n");
   });

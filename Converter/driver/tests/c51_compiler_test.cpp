@@ -20,6 +20,7 @@
 #include "Converter/driver/KeilCompilers.h"
 #include "Converter/driver/KeilMessages.h"
 #include "Converter/driver/tests/StandInTest.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -471,6 +472,27 @@ TEST_F(CompilerTest, OddEndingsOfTheCompiler) {
     fs::remove(s + "/main.OBJ");
     for (const auto& entry : c.variables) set(entry.first, "");
   }
+}
+
+// With a launcher set for ".exe" programs the piped run starts the
+// launcher with the program path and the tool's elements after it; what the
+// program prints still comes through the pipe.
+TEST_F(CompilerTest, PipedRunThroughTheLauncher) {
+  const std::string s = scratch.path();
+  const std::string launcherRecord = scratch / "launcher-record";
+  writeFile(scratch / "launcher", "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + launcherRecord +
+                                       "'\necho launched\nexec \"$@\"\n",
+            0755);
+  ASSERT_TRUE(platform::RegistryWrite("Software\\Norvane\\Tools", "ExeLauncher", scratch / "launcher"));
+  set("STANDIN_MESSAGES", "1");
+  C51Compiler compiler(standIns());
+  std::string output;
+  EXPECT_EQ(compileCaptured(compiler, {s + "/main.c", s + "/main.OBJ", false, ""}, output), 0);
+  const std::string text = readFile(launcherRecord);
+  EXPECT_EQ(text, scratch / "launcher" + std::string(1, '\0') + standIn("c51.exe") + '\0' + "\"" + s + "/main.c\"" +
+                      '\0' + "OBJECT(\"" + s + "/main.OBJ\")" + '\0');
+  EXPECT_EQ(output.rfind("launched\nC51 TEST DOUBLE V9.99\n", 0), 0u) << output;
+  EXPECT_EQ(cpppState().messages.size(), 2u);
 }
 
 // Another thread writes on this process's standard output while the
