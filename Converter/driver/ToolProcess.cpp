@@ -3,9 +3,11 @@
 #include "Converter/driver/ToolProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -174,15 +176,49 @@ int PipedRun::run(const std::string& programPath, const std::vector<std::string>
   // program it started) is gone.
   platform::CloseDescriptor(writeEnd_);
   platform::CloseDescriptor(nullInput_);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(readEnd_, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    onOutput(std::string_view(buffer, static_cast<size_t>(got)));
-  }
+  readUntilExit(child, onOutput);
   platform::CloseDescriptor(readEnd_);
   return waitForChild(child, programPath);
+}
+
+// Reads the pipe until its end, or until the child has ended: a program it
+// started and left behind may hold the pipe open; it has outlived its job
+// and is ended with the child's group, then what is in the pipe is read.
+// The child's end is seen through a process descriptor in the same wait as
+// the pipe, so nothing spins; without one the read goes on to the pipe's
+// end.
+void PipedRun::readUntilExit(platform::ChildProcess& child, const std::function<void(std::string_view)>& onOutput) {
+  char buffer[65536];
+  auto readOnce = [&]() -> bool {
+    const ssize_t got = ::read(readEnd_, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR)) return true;
+    if (got <= 0) return false;
+    onOutput(std::string_view(buffer, static_cast<size_t>(got)));
+    return true;
+  };
+  int exitWatch = static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0));
+  if (exitWatch < 0) {
+    while (readOnce()) {
+    }
+    return;
+  }
+  for (;;) {
+    pollfd watched[2] = {{readEnd_, POLLIN, 0}, {exitWatch, POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (watched[1].revents != 0) {
+      // Ended: end what it left behind, then take what is in the pipe.
+      child.endGroup();
+      ::fcntl(readEnd_, F_SETFL, ::fcntl(readEnd_, F_GETFL) | O_NONBLOCK);
+      while (readOnce()) {
+      }
+      break;
+    }
+    if (!readOnce()) break;
+  }
+  platform::CloseDescriptor(exitWatch);
 }
 
 std::vector<std::string> environmentWith(const std::string& name, const std::string& value) {

@@ -24,6 +24,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class ChildProcess;
+}
+
 namespace tools {
 
 // The full path of `name`, or an empty text when it is found nowhere.
@@ -47,8 +51,10 @@ int runProgram(const std::string& programPath, const std::vector<std::string>& a
 // switched) and whose standard input is the null device. `prepare` makes the
 // pipe and opens the null device; `run` starts the program as `runProgram`
 // does, hands every chunk the program writes to `onOutput` as it arrives,
-// reads to the end and then waits. The descriptors are closed when the
-// object goes, whatever happened.
+// reads to the end (or until the program has ended and its output is read:
+// a program it left behind holding the pipe is ended with its group) and
+// then waits. The descriptors are closed when the object goes, whatever
+// happened.
 class PipedRun {
  public:
   PipedRun() = default;
@@ -64,6 +70,8 @@ class PipedRun {
           const std::function<void(std::string_view)>& onOutput);
 
  private:
+  void readUntilExit(platform::ChildProcess& child, const std::function<void(std::string_view)>& onOutput);
+
   int readEnd_ = -1;    // this process's end of the output pipe
   int writeEnd_ = -1;   // the child's end; closed here once it is started
   int nullInput_ = -1;  // the null device, the child's standard input

@@ -80,7 +80,8 @@ class StandInTest : public ::testing::Test {
   static constexpr const char* kVariables[] = {
       "STANDIN_EXIT",  "STANDIN_CREATE_EXIT", "STANDIN_MESSAGES", "STANDIN_SILENT",
       "STANDIN_PRINT", "STANDIN_PRINT_LATER", "STANDIN_PAUSE",    "STANDIN_BIG",
-      "STANDIN_SIGNAL", "STANDIN_NO_OBJECT",  "STANDIN_CODE",     "STANDIN_LISTING"};
+      "STANDIN_SIGNAL", "STANDIN_NO_OBJECT",  "STANDIN_CODE",     "STANDIN_LISTING",
+      "STANDIN_LINGER", "STANDIN_LINGER_PID"};
 
   void SetUp() override {
     ASSERT_FALSE(scratch.path().empty());

@@ -324,7 +324,7 @@ TEST_F(CompilerTest, MessageLinesBecomeRecords) {
     std::unique_ptr<Compiler8051> compiler = makeCompiler(kind, standIns());
     std::string output;
     EXPECT_EQ(compileCaptured(*compiler, {s + "/main.c", s + "/main.OBJ", true, ""}, output), 2);
-    const std::string banner = std::string(kind == Kind::c51 ? "C51" : "RC51") + " TEST DOUBLE V9.99\n";
+    const std::string banner = std::string(kind == Kind::c51 ? "C51" : "RC51") + " COMPILER V9.99 - TEST DOUBLE\n";
     const std::string warning = "*** WARNING C280 IN LINE 4 OF MAIN.C: 'x': unreferenced local variable";
     const std::string error = "*** ERROR C141 IN LINE 7 OF MAIN.C: syntax error near '}'";
     EXPECT_EQ(output, banner + warning + "\n" + error + "\n" +
@@ -397,7 +397,7 @@ TEST_F(CompilerTest, C500SplitAcrossTwoWrites) {
   C51Compiler compiler(standIns());
   std::string output;
   EXPECT_EQ(compileCaptured(compiler, {s + "/main.c", s + "/main.OBJ", true, ""}, output), 0);
-  const std::string expected = "C51 TEST DOUBLE V9.99\n*** FATAL ERROR C500: SERIAL NUMBER NOT VALID\n"
+  const std::string expected = "C51 COMPILER V9.99 - TEST DOUBLE\n*** FATAL ERROR C500: SERIAL NUMBER NOT VALID\n"
                                "C51 COMPILATION COMPLETE.  0 WARNING(S),  0 ERROR(S)\n";
   EXPECT_EQ(output, expected);
   const MessageList& records = cpppState().messages;
@@ -417,9 +417,10 @@ TEST_F(CompilerTest, TenMegabytesOfOutput) {
   std::string output;
   EXPECT_EQ(compileCaptured(compiler, {s + "/main.c", s + "/main.OBJ", true, ""}, output), 0);
   const std::string line = "MAIN.C: a line of compiler output, repeated to fill megabytes\n";
-  std::string expected = "C51 TEST DOUBLE V9.99\n";
-  while (expected.size() < size + 22) expected += line;
-  expected.resize(size + 22);
+  const std::string banner = "C51 COMPILER V9.99 - TEST DOUBLE\n";
+  std::string expected = banner;
+  while (expected.size() < size + banner.size()) expected += line;
+  expected.resize(size + banner.size());
   expected += "C51 COMPILATION COMPLETE.  0 WARNING(S),  0 ERROR(S)\n";
   ASSERT_EQ(output.size(), expected.size());
   EXPECT_TRUE(output == expected);
@@ -437,7 +438,7 @@ TEST_F(CompilerTest, OddEndingsOfTheCompiler) {
     size_t records;
     bool object;
   };
-  const std::string banner = "C51 TEST DOUBLE V9.99\n";
+  const std::string banner = "C51 COMPILER V9.99 - TEST DOUBLE\n";
   const std::string summary = "C51 COMPILATION COMPLETE.  0 WARNING(S),  0 ERROR(S)\n";
   const std::string messages =
       "*** WARNING C280 IN LINE 4 OF MAIN.C: 'x': unreferenced local variable\n"
@@ -491,8 +492,36 @@ TEST_F(CompilerTest, PipedRunThroughTheLauncher) {
   const std::string text = readFile(launcherRecord);
   EXPECT_EQ(text, scratch / "launcher" + std::string(1, '\0') + standIn("c51.exe") + '\0' + "\"" + s + "/main.c\"" +
                       '\0' + "OBJECT(\"" + s + "/main.OBJ\")" + '\0');
-  EXPECT_EQ(output.rfind("launched\nC51 TEST DOUBLE V9.99\n", 0), 0u) << output;
+  EXPECT_EQ(output.rfind("launched\nC51 COMPILER V9.99 - TEST DOUBLE\n", 0), 0u) << output;
   EXPECT_EQ(cpppState().messages.size(), 2u);
+}
+
+// The compiler leaves a program running that holds its output open: the
+// run ends with the compiler and ends what it left behind, instead of
+// waiting for the pipe to close.
+TEST_F(CompilerTest, ProgramLeftBehindIsEnded) {
+  const std::string s = scratch.path();
+  const std::string pidFile = scratch / "lingering";
+  set("STANDIN_LINGER", "600");
+  set("STANDIN_LINGER_PID", pidFile);
+  set("STANDIN_MESSAGES", "1");
+  C51Compiler compiler(standIns());
+  std::string output;
+  EXPECT_EQ(compileCaptured(compiler, {s + "/main.c", s + "/main.OBJ", true, ""}, output), 0);
+  EXPECT_NE(output.find("C51 COMPILATION COMPLETE."), std::string::npos);
+  EXPECT_EQ(cpppState().messages.size(), 2u);
+  ASSERT_TRUE(fs::exists(pidFile));
+  const pid_t lingering = static_cast<pid_t>(std::stol(readFile(pidFile)));
+  // Gone, or a zombie until its new parent reaps it.
+  auto alive = [](pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+  };
+  for (int tries = 0; alive(lingering) && tries < 500; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(alive(lingering));
 }
 
 // Another thread writes on this process's standard output while the

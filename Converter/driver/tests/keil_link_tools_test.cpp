@@ -123,7 +123,7 @@ TEST_F(LinkToolTest, NoInputsStartNothing) {
     std::string output;
     const int code = runCaptured(*linker, output);
     // The RC51 librarian's CREATE run prints its banner first.
-    EXPECT_EQ(output, std::string(tool.kind == Kind::rc51Librarian ? "LIB51 TEST DOUBLE V9.99\n" : "") +
+    EXPECT_EQ(output, std::string(tool.kind == Kind::rc51Librarian ? "LIB51 LIBRARY MANAGER V9.99 - TEST DOUBLE\n" : "") +
                           "No files specified for link\n");
     EXPECT_EQ(code, isLibrarian(tool.kind) ? 7 : 6);
     const std::vector<Args> runs = recordedRuns(record());

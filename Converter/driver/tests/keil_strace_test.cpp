@@ -135,7 +135,7 @@ TEST(KeilStrace, ToolsAreExecutedWithTheirVectors) {
     // Only the Keil linker (the fourth program) is given the library folder.
     EXPECT_EQ(c51lib, i == 3 ? 1u : 0u);
   }
-  EXPECT_NE(output.find("C51 TEST DOUBLE V9.99"), std::string::npos) << output;
+  EXPECT_NE(output.find("C51 COMPILER V9.99 - TEST DOUBLE"), std::string::npos) << output;
   EXPECT_TRUE(fs::exists(out + "/main file.lst"));
 }
 

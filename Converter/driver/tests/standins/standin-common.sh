@@ -14,6 +14,8 @@
 #   STANDIN_NO_OBJECT=1  write no object or output file
 #   STANDIN_CODE    file put behind the marker line of the "PR(" listing
 #   STANDIN_LISTING file written as the whole "PR(" listing instead
+#   STANDIN_LINGER  seconds of a program left running behind (holding the
+#                   output), whose process id goes into STANDIN_LINGER_PID
 if [ -n "$STANDIN_RECORD" ]; then
   printf '%s\0' "$0" "$@" "--end-of-run--" >> "$STANDIN_RECORD"
 fi
@@ -35,8 +37,12 @@ for a in "$@"; do
 done
 
 compiler=
-case "$STANDIN_TOOL" in c51|rc51|cxa) compiler=yes ;; esac
-banner="$(echo "$STANDIN_TOOL" | tr a-z A-Z) TEST DOUBLE V9.99"
+TOOL=$(echo "$STANDIN_TOOL" | tr a-z A-Z)
+case "$STANDIN_TOOL" in
+  c51|rc51|cxa) compiler=yes; banner="$TOOL COMPILER V9.99 - TEST DOUBLE" ;;
+  *lib*) banner="$TOOL LIBRARY MANAGER V9.99 - TEST DOUBLE" ;;
+  *) banner="$TOOL LINKER/LOCATER V9.99 - TEST DOUBLE" ;;
+esac
 
 if [ -z "$STANDIN_SILENT" ]; then
   echo "$banner"
@@ -85,6 +91,11 @@ if [ -n "$listing" ]; then
   fi
 fi
 
+if [ -n "$STANDIN_LINGER" ]; then
+  sleep "$STANDIN_LINGER" &
+  echo $! > "$STANDIN_LINGER_PID.tmp"
+  mv "$STANDIN_LINGER_PID.tmp" "$STANDIN_LINGER_PID"
+fi
 if [ -n "$STANDIN_SIGNAL" ]; then kill -s "$STANDIN_SIGNAL" $$; fi
 if [ -n "$create" ] && [ -n "$STANDIN_CREATE_EXIT" ]; then exit "$STANDIN_CREATE_EXIT"; fi
 exit "${STANDIN_EXIT:-0}"
