@@ -512,16 +512,7 @@ TEST_F(CompilerTest, ProgramLeftBehindIsEnded) {
   EXPECT_EQ(cpppState().messages.size(), 2u);
   ASSERT_TRUE(fs::exists(pidFile));
   const pid_t lingering = static_cast<pid_t>(std::stol(readFile(pidFile)));
-  // Gone, or a zombie until its new parent reaps it.
-  auto alive = [](pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
-  };
-  for (int tries = 0; alive(lingering) && tries < 500; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(alive(lingering));
+  EXPECT_TRUE(processEnds(lingering));
 }
 
 // Another thread writes on this process's standard output while the
