@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,7 +48,7 @@ void addLine(std::string_view text, MessageList& list) {
     std::string file;
     int64_t line = 0;
     readPosition(text.substr(prefix.text.size()), file, line);
-    list.add(prefix.kind, file, line, 0, std::string(text));
+    list.push_back(MessageRecord{prefix.kind, std::move(file), line, 0, std::string(text)});
     return;
   }
 }
