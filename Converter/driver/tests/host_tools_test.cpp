@@ -259,17 +259,8 @@ TEST(HostTools, InterruptEndsTheProgramGroup) {
   EXPECT_EQ(code, 128 + 9);
   EXPECT_TRUE(compiler.isFailure(code));
   const pid_t sleeper = static_cast<pid_t>(std::stol(readFile(started)));
-  // The sleeper was killed with its group: gone, or a zombie until init
-  // reaps it.
-  auto alive = [](pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
-  };
-  for (int tries = 0; alive(sleeper) && tries < 500; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(alive(sleeper));
+  // The sleeper was killed with its group.
+  EXPECT_TRUE(processEnds(sleeper));
   tools::endRunningProgram();  // with nothing running: nothing happens
 }
 
