@@ -123,6 +123,7 @@ ERRORCODE TDebugClass::CreateSourceLevelDebug(void* instance) {
 void TDebugClass::SLDDelete() {
   delete sld_;
   sld_ = nullptr;
+  loaded_ = false;
 }
 
 ERRORCODE TDebugClass::SLDLoadProgram(const char* path, void* window, int flag,
@@ -139,6 +140,7 @@ ERRORCODE TDebugClass::SLDLoadProgram(const char* path, void* window, int flag,
   if (std::optional<LANGSTATE> language = VendorLanguage(vendorFormat)) langState = *language;
   if (sld_ == nullptr) return EC_FAIL;
   ERRORCODE result = sld_->LoadProgram(path, window, vendorFormat, flag, langState);
+  loaded_ = result == EC_OK || result == EC_HEXLOADED || result == EC_OVERLAP;
   if (result != EC_OK && result != EC_HEXLOADED) return result;
   LANGSTATE main = MainLanguageState(sld_->Loader().holder.GetMainLang());
   if (main != langState) {

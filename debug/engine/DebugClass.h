@@ -194,6 +194,7 @@ class TDebugClass : public CTarvelDevice {
   int commErr_ = 0;
   TTypeTable* typeTable_ = nullptr;  // owned
   TSLDClass* sld_ = nullptr;         // owned
+  bool loaded_ = false;              // sld_ holds a loaded program
 };
 
 // The inline assembler's symbol call-back: the symbol through the debug

@@ -168,8 +168,17 @@ int TDebugClass::FindModuleOrigin(unsigned short& module) {
 
 ERRORCODE TDebugClass::IsAddrInModule(unsigned long address) {
   constexpr ERRORCODE kNoProgram = static_cast<ERRORCODE>(23);
-  if (sld_ == nullptr || !sld_->IsSLDExist()) return kNoProgram;
-  return sld_->IsInModule(static_cast<uint32_t>(address));
+  if (sld_ == nullptr || !loaded_ || sld_->Symbols() == nullptr) return kNoProgram;
+  TSymbolTable* symbols = sld_->Symbols();
+  const TModuleElement* current = symbols->Current_module_ptr();
+  if (ERRORCODE e = sld_->IsInModule(static_cast<uint32_t>(address)); e != EC_OK) return e;
+  // The scope found must be a procedure (or a block in one) of the current
+  // module.
+  const TModuleElement* scope = symbols->SearchCursor();
+  if (current == nullptr || scope == nullptr || (scope->scopeKind != SK_PROCEDURE && scope->scopeKind != SK_BLOCK))
+    return EC_FAIL;
+  while (scope->parent != nullptr && scope->parent != symbols->Root()) scope = scope->parent;
+  return scope == current ? EC_OK : EC_FAIL;
 }
 
 ModuleStruct* TDebugClass::SLDModuleListHead() { return sld_ != nullptr ? sld_->Modules().First() : nullptr; }

@@ -104,7 +104,10 @@ ERRORCODE TDebugClass::FindSymbol(char* text, Info_Union& out, char& bit) {
   bool bitSelected = false;
   if (std::size_t point = copy.find('.'); point != std::string::npos) {
     std::string part = copy.substr(point + 1);
-    if (part.empty()) return EC_FAIL;
+    pathwise::LeftTrim(part);
+    // The bit is a number: the detection alone takes any text that does
+    // not start with a digit for a decimal.
+    if (part.empty() || !IsDecimalDigit(part[0])) return EC_FAIL;
     std::optional<uint32_t> value = pathwise::ParseNumber(langState, part, 16);
     if (!value || *value > kHighestBit) return EC_FAIL;
     bit = static_cast<char>(*value);
