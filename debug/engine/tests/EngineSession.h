@@ -1,69 +1,51 @@
-// Test helpers for the debug-session object: a session on the simulator
-// started in the IDE worker's order, and real programs made by sdcc.
+// The registrations of a debug session for engine tests (the loader's
+// code-image sink, debug controls, a plain target, a type table) and a
+// source-level object over them; fixture files by their source-tree path.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "debug/engine/DebugClass.h"
-#include "debug/engine/tests/TempFolder.h"
-#include "debug/loader/tests/RunProgram.h"
+#include "debug/engine/Pathwise.h"
+#include "debug/loader/Loader.h"
+#include "debug/loader/tools/TableDump.h"
+#include "libs/vaultcell/Vaultcell.h"
 
-// The folder of the committed fixture program (main.c and util.c, large
-// model; see tests/fixtures/README.md).
-inline std::string FixtureFolder() {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/debug/engine/tests/fixtures/twomod/";
-}
-
-// A debug session on the simulator, started as the IDE's worker starts one;
-// the serial trace goes into a folder of its own.
-struct SimSession {
-  TempFolder traceFolder;
-  TDebugClass debug{DT_EMULATOR, traceFolder.path};
-
-  SimSession() {
-    debug.SetEMUMode(EM_SIMULATOR);
-    debug.SetRefParam();
-    debug.Init();
-    debug.InitSimulator();
-    debug.SetGoMode(0);
-    debug.SetPCCounter(debug.ResetPCCounter());
-    debug.PrepareLoad(0);
+class EngineSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheCodeImage().Clear();
+    InitCallBackSymbolFunc(CodeImageSink);
+    Set_SYMB_Ref(&controls);
+    ResetUserBankInfo();
+    types = std::make_unique<TTypeTable>(&target, VF_KEIL, LS_C);
+    sld = std::make_unique<TSLDClass>(nullptr, types.get());
+  }
+  void TearDown() override {
+    sld.reset();
+    types.reset();
+    ResetLoaderRegistrations();
+    ResetUserBankInfo();
+    pathwise::ResetEngineState();
+  }
+  static std::string Fixture(const std::string& relative) {
+    return std::string(ENGINE_SOURCE_DIR) + "/tests/fixtures/" + relative;
+  }
+  // The module path as a debug session sets it when it loads `path`.
+  static void UseModulePathOf(const std::string& path) {
+    std::string folder, name;
+    pathwise::SplitPath(path, folder, name);
+    pathwise::PathCollection().SetAbsModulePath(folder);
+  }
+  ERRORCODE Load(const std::string& path, VENDORFORMAT vendor = VF_KEIL) {
+    UseModulePathOf(path);
+    return sld->LoadProgram(path.c_str(), nullptr, vendor, 0, LS_C);
   }
 
-  // CreateSourceLevelDebug and SLDLoadProgram; the load's result.
-  ERRORCODE Load(const std::string& path, VENDORFORMAT vendor = VF_KEIL, std::vector<std::string> project = {}) {
-    if (ERRORCODE e = debug.CreateSourceLevelDebug(); e != EC_OK) return e;
-    debug.vendorFormat = vendor;
-    if (project.empty()) project.push_back(std::filesystem::path(path).parent_path().string() + "/");
-    return debug.SLDLoadProgram(path.c_str(), nullptr, 0, project);
-  }
+  DebugControls controls{};
+  TBufferClass target;
+  std::unique_ptr<TTypeTable> types;
+  std::unique_ptr<TSLDClass> sld;
 };
-
-// Compiles the C sources (the first holds main) with `sdcc --debug` and the
-// given options into folder; the path of the absolute file, "" on failure.
-inline std::string SdccBuild(const TempFolder& folder, const std::vector<std::string>& sources,
-                             const std::vector<std::string>& options = {}) {
-  std::vector<std::string> objects;
-  for (std::size_t i = 1; i < sources.size(); ++i) {
-    std::vector<std::string> args{"sdcc", "--debug", "-c"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(folder.path + sources[i]);
-    args.push_back("-o");
-    args.push_back(folder.path);
-    if (RunProgram(args, folder.path + "sdcc.out", folder.path + "sdcc.err") != 0) return "";
-    objects.push_back(folder.path + std::filesystem::path(sources[i]).stem().string() + ".rel");
-  }
-  std::vector<std::string> args{"sdcc", "--debug"};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back(folder.path + sources[0]);
-  args.insert(args.end(), objects.begin(), objects.end());
-  args.push_back("-o");
-  args.push_back(folder.path);
-  if (RunProgram(args, folder.path + "sdcc.out", folder.path + "sdcc.err") != 0) return "";
-  return folder.path + std::filesystem::path(sources[0]).stem().string() + ".omf";
-}

@@ -12,7 +12,7 @@
 #include "debug/engine/DebugState.h"
 #include "debug/engine/EngineState.h"
 #include "debug/engine/PathCollection.h"
-#include "debug/engine/tests/EngineSession.h"
+#include "debug/engine/tests/SimSession.h"
 
 namespace {
 

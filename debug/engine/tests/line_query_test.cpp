@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "debug/engine/tests/EngineSession.h"
+#include "debug/engine/tests/SimSession.h"
 
 namespace {
 

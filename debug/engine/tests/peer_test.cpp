@@ -10,85 +10,21 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "debug/engine/tests/EngineSession.h"
+#include "debug/engine/tests/CdbRecords.h"
+#include "debug/engine/tests/SimSession.h"
 
 namespace {
-
-struct CdbSymbol {
-  std::string name;
-  uint32_t address;
-  char letter;  // the space letter of its S: record
-};
-
-struct CdbRecords {
-  std::map<std::pair<std::string, unsigned>, std::set<uint32_t>> lines;  // (file, line) → addresses
-  std::vector<CdbSymbol> globals;
-  std::map<std::string, std::vector<CdbSymbol>> locals;  // function → its locals
-  std::map<std::string, uint32_t> functions;             // function → start address
-};
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// "G$name" or "Lmodule.function$name": the key up to the second "$".
-std::string SymbolKey(const std::string& text) {
-  std::size_t first = text.find('$');
-  std::size_t second = first == std::string::npos ? first : text.find('$', first + 1);
-  return text.substr(0, second);
-}
-
-CdbRecords ParseCdb(const std::string& path) {
-  CdbRecords cdb;
-  std::map<std::string, char> letters;
-  for (const std::string& line : ReadLines(path)) {
-    if (line.rfind("S:", 0) == 0) {
-      std::size_t close = line.find("),");
-      if (close != std::string::npos && close + 2 < line.size()) letters[SymbolKey(line.substr(2))] = line[close + 2];
-      continue;
-    }
-    if (line.rfind("L:", 0) != 0) continue;
-    std::size_t colon = line.rfind(':');
-    uint32_t address = static_cast<uint32_t>(std::stoul(line.substr(colon + 1), nullptr, 16));
-    std::string record = line.substr(2, colon - 2);
-    std::vector<std::string> parts;
-    std::stringstream split(record);
-    for (std::string part; std::getline(split, part, '$');) parts.push_back(part);
-    if (parts.size() < 3) continue;
-    if (parts[0] == "C") {
-      cdb.lines[{parts[1], static_cast<unsigned>(std::stoul(parts[2]))}].insert(address);
-    } else if (parts[0] == "G") {
-      char letter = letters.count("G$" + parts[1]) != 0 ? letters["G$" + parts[1]] : '?';
-      cdb.globals.push_back({parts[1], address, letter});
-      if (letter == 'C' && parts[2] == "0" && parts.size() == 4 && parts[3] == "0") cdb.functions[parts[1]] = address;
-    } else if (parts[0][0] == 'L') {
-      std::string function = parts[0].substr(parts[0].find('.') + 1);
-      char letter = letters.count(parts[0] + "$" + parts[1]) != 0 ? letters[parts[0] + "$" + parts[1]] : '?';
-      cdb.locals[function].push_back({parts[1], address, letter});
-    }
-  }
-  return cdb;
-}
-
-// The engine's space for a space letter of sdcc's records.
-int SpaceOfLetter(char letter) {
-  switch (letter) {
-    case 'E': return LOC_DATA;   // internal data
-    case 'F': return LOC_XDATA;  // external data
-    case 'C':
-    case 'D': return LOC_CODE;   // code, and constants in code
-    default: return -1;
-  }
 }
 
 std::string RunDebug(const std::string& program, const std::string& commands, int& status,
@@ -113,11 +49,10 @@ void CompareWithCdb(const std::string& program, const CdbRecords& cdb) {
     commands += "line " + key.first + ":" + std::to_string(key.second) + ";";
     commands += "print #" + module + "#" + std::to_string(key.second) + ";";
   }
-  for (const CdbSymbol& s : cdb.globals) commands += "print " + s.name + ";";
-  for (const auto& [function, symbols] : cdb.locals) {
-    ASSERT_EQ(cdb.functions.count(function), 1u) << function;
-    commands += "pc " + std::to_string(cdb.functions.at(function)) + ";";
-    for (const CdbSymbol& s : symbols) commands += "print " + s.name + ";";
+  for (const CdbRecords::Symbol& s : cdb.globals) commands += "print " + s.name + ";";
+  for (const CdbRecords::Symbol& s : cdb.locals) {
+    ASSERT_EQ(cdb.functions.count(s.function), 1u) << s.function;
+    commands += "pc " + std::to_string(cdb.functions.at(s.function)) + "; print " + s.name + ";";
   }
   int status = -1;
   std::string output = RunDebug(program, commands, status);
@@ -145,26 +80,26 @@ void CompareWithCdb(const std::string& program, const CdbRecords& cdb) {
     EXPECT_EQ(space, LOC_CODE) << var;
     EXPECT_EQ(addresses.count(address), 1u) << var;
   }
-  auto checkSymbol = [&](const CdbSymbol& s, const std::string& context) {
+  auto checkSymbol = [&](const CdbRecords::Symbol& s, const std::string& context) {
     std::string var = next("var");
     int space = 0, type = 0;
     uint32_t address = 0;
     ASSERT_EQ(std::sscanf(var.c_str(), ("var " + s.name + " %d 0x%X %d").c_str(), &space, &address, &type), 3)
         << var << context;
     EXPECT_EQ(address, s.address) << var << context;
-    EXPECT_EQ(space, SpaceOfLetter(s.letter)) << var << " letter " << s.letter << context;
+    EXPECT_EQ(space, s.space) << var << context;
   };
-  for (const CdbSymbol& s : cdb.globals) checkSymbol(s, "");
-  for (const auto& [function, symbols] : cdb.locals) {
+  for (const CdbRecords::Symbol& s : cdb.globals) checkSymbol(s, "");
+  for (const CdbRecords::Symbol& s : cdb.locals) {
     next("pc");
-    for (const CdbSymbol& s : symbols) checkSymbol(s, " in " + function);
+    checkSymbol(s, " in " + s.function);
   }
   EXPECT_EQ(next("result"), "result 0");
 }
 
 TEST(SdccPeer, FixtureAgreesWithItsCdbAndMap) {
   std::string folder = FixtureFolder();
-  CdbRecords cdb = ParseCdb(folder + "main.cdb");
+  CdbRecords cdb = CdbRecords::Read(folder + "main.cdb");
   // The map's line labels ("C$main.c$17$2_0$6") are the same addresses.
   std::size_t labels = 0;
   for (const std::string& line : ReadLines(folder + "main.map")) {
@@ -278,7 +213,7 @@ TEST(SdccPeer, TwoLiveProgramsAgreeWithTheirCdb) {
     std::string program = SdccBuild(folder, names, {"--model-large"});
     ASSERT_FALSE(program.empty()) << "sdcc failed";
     std::string cdbPath = program.substr(0, program.size() - 4) + ".cdb";
-    CompareWithCdb(program, ParseCdb(cdbPath));
+    CompareWithCdb(program, CdbRecords::Read(cdbPath));
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "debug/engine/DebugState.h"
-#include "debug/engine/tests/EngineSession.h"
+#include "debug/engine/tests/SimSession.h"
 #include "libs/splicer/Splicer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "debug/engine/tests/EngineSession.h"
+#include "debug/engine/tests/SimSession.h"
 
 namespace {
 
