@@ -36,14 +36,12 @@
 #include <string>
 #include <vector>
 
-#include "debug/emulator/tests/virtual/VirtualEmulator.h"
+#include "debug/emulator/tools/EmulatorOptions.h"
 #include "debug/engine/DebugClass.h"
 #include "debug/engine/FileNames.h"
 #include "debug/engine/PathCollection.h"
 #include "debug/engine/EngineState.h"
 #include "debug/engine/tools/DebugCommands.h"
-#include "debug/serial/COMDriver.h"
-#include "platform/Registry.h"
 
 namespace {
 
@@ -56,11 +54,7 @@ struct Options {
   std::optional<int> vendor;
   std::string sourcePath;
   bool startupSkip = true;
-  bool virtualEmulator = false;
-  tarvel::VirtualOptions virtualOptions;
-  std::map<int, std::string> ports;
-  bool searchAll = false;
-  bool allowUpdate = false;
+  tool_options::EmulatorOptions emulatorOptions;
   unsigned long timeout = 0;  // 0: none
   std::string script;         // the commands, from --script or --commands
   bool haveScript = false;
@@ -77,33 +71,12 @@ int Usage(const std::string& error = "") {
          "                      (--script FILE | --commands 'CMD; CMD; ...') PROGRAM\n"
          "  commands: modules | line FILE:N | where ADDR | list FILE:N[-M] | pc ADDR | print NAME\n"
          "            symbols | locals | asm ADDR TEXT | mem SPACE:START:LENGTH | regs\n"
-         "  PATHS: folders separated by ';'   SPACE: data, idata, sfr, xdata, code\n";
+         "  PATHS: folders separated by ';'   SPACE: data, idata, sfr, xdata, code\n"
+         "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n";
   return 2;
 }
 
-bool Number(const std::string& text, unsigned long& out) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtoul(text.c_str(), &end, 0);
-  return errno == 0 && *end == 0;
-}
-
-bool ParseVirtualOption(const std::string& text, tarvel::VirtualOptions& v) {
-  std::size_t eq = text.find('=');
-  if (eq == std::string::npos) return false;
-  std::string key = text.substr(0, eq), value = text.substr(eq + 1);
-  unsigned long n = 0;
-  if (key == "chip" && Number(value, n)) v.chip = static_cast<int>(n);
-  else if (key == "baud" && Number(value, n)) v.baud = static_cast<uint32_t>(n);
-  else if (key == "clock-synth" && (value == "0" || value == "1")) v.clockSynth = value == "1";
-  else if (key == "fault") {
-    tarvel::FaultSpec fault;
-    if (!tarvel::ParseFault(value, fault)) return false;
-    v.faults.push_back(fault);
-  } else return false;
-  return true;
-}
+using tool_options::Number;
 
 bool ReadFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -129,19 +102,9 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     else if (arg == "--vendor" && value(text) && Number(text, n) && n <= 0xFF) options.vendor = static_cast<int>(n);
     else if (arg == "--source-path" && value(text)) options.sourcePath = text;
     else if (arg == "--no-startup-skip") options.startupSkip = false;
-    else if (arg == "--virtual-emulator") options.virtualEmulator = true;
-    else if (arg == "--virtual-option" && value(text) && ParseVirtualOption(text, options.virtualOptions)) {
-    } else if (arg == "--port" && value(text) && !text.empty()) options.ports[1] = text;
-    else if (arg == "--port-map" && value(text)) {
-      std::size_t eq = text.find('=');
-      if (eq == std::string::npos || !Number(text.substr(0, eq), n) || n < 1 || n > 99 || eq + 1 == text.size()) {
-        error = "--port-map expects N=PATH, got '" + text + "'";
-        return false;
-      }
-      options.ports[static_cast<int>(n)] = text.substr(eq + 1);
-    } else if (arg == "--search-all-ports") options.searchAll = true;
-    else if (arg == "--allow-firmware-update") options.allowUpdate = true;
-    else if (arg == "--timeout" && value(text) && Number(text, n) && n > 0 && n < 1000000) options.timeout = n;
+    else if (int taken = tool_options::ParseEmulatorOption(argc, argv, i, options.emulatorOptions, error); taken != 0) {
+      if (taken < 0) return false;
+    } else if (arg == "--timeout" && value(text) && Number(text, n) && n > 0 && n < 1000000) options.timeout = n;
     else if (arg == "--script" && value(text) && !options.haveScript) {
       if (!ReadFile(text, options.script)) {
         error = "cannot read the script '" + text + "'";
@@ -425,31 +388,17 @@ void OnTimeout(int) {
 }
 
 int Run(const Options& options, const std::string& folder) {
-  setenv("NORVANE_REGISTRY", (folder + "/registry.ini").c_str(), 1);
   std::unique_ptr<tarvel::VirtualEmulator> emulator;
-  std::map<int, std::string> ports = options.ports;
-  if (options.virtualEmulator) {
-    emulator = std::make_unique<tarvel::VirtualEmulator>(options.virtualOptions);
-    if (!emulator->Start()) {
-      std::perror("pathwise-debug: openpty");
-      return 1;
-    }
-    ports[1] = emulator->SlavePath();
-  }
-  for (const auto& [number, path] : ports) {
-    std::string error;
-    if (!platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(number), path, &error)) {
-      std::cerr << "pathwise-debug: " << error << "\n";
-      return 1;
-    }
+  if (std::string error; !tool_options::SetUpPorts(options.emulatorOptions, folder, emulator, error)) {
+    std::cerr << "pathwise-debug: " << error << "\n";
+    return 1;
   }
 
   // The session start, in the order of the IDE's debug worker.
   TDebugClass debug(DT_EMULATOR, folder);
   *debug.GetChip() = options.chip;
   debug.SetEMUMode(options.emulator ? EM_EMULATOR : EM_SIMULATOR);
-  debug.SetSearchAllPorts(options.searchAll ? 1 : 0);
-  debug.SetFirmwareConsent(options.allowUpdate);
+  tool_options::ApplyTo(options.emulatorOptions, debug);
   debug.SetRefParam();
   debug.Init();
   debug.InitSimulator();
