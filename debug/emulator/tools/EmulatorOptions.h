@@ -28,6 +28,13 @@ inline bool Number(const std::string& text, unsigned long& out, int base = 0) {
   return errno == 0 && *end == 0;
 }
 
+// The value after option argv[i] into out, moving i to it; false at the end.
+inline bool NextValue(int argc, char** argv, int& i, std::string& out) {
+  if (i + 1 >= argc) return false;
+  out = argv[++i];
+  return true;
+}
+
 struct EmulatorOptions {
   bool virtualEmulator = false;
   tarvel::VirtualOptions virtualOptions;
@@ -65,11 +72,7 @@ inline bool ParseVirtualOption(const std::string& text, EmulatorOptions& options
 // 1 taken, 0 not one of them, -1 malformed (error says why).
 inline int ParseEmulatorOption(int argc, char** argv, int& i, EmulatorOptions& options, std::string& error) {
   std::string arg = argv[i];
-  auto value = [&](std::string& out) {
-    if (i + 1 >= argc) return false;
-    out = argv[++i];
-    return true;
-  };
+  auto value = [&](std::string& out) { return NextValue(argc, argv, i, out); };
   std::string text;
   unsigned long n = 0;
   if (arg == "--virtual-emulator") options.virtualEmulator = true;

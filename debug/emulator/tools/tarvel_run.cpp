@@ -106,11 +106,7 @@ bool ParseDump(const std::string& text, Dump& dump) {
 bool Parse(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
+    auto value = [&](std::string& out) { return tool_options::NextValue(argc, argv, i, out); };
     std::string text;
     unsigned long n = 0;
     if (arg == "--mode" && value(text) && (text == "sim" || text == "emu")) options.emulator = text == "emu";
