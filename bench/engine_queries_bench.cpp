@@ -1,30 +1,113 @@
-// Source-level queries of the debug-session object on the loader
-// benchmark's synthetic program (bench/SyntheticOmf.h: 50 modules, 5000
-// symbols, 20000 lines), loaded once into a session on the simulator. Each
-// iteration is one call, the arguments cycling through a shuffled table made
-// before the timed loop:
-// - FindSymbol of a public name, of a local of the module at the PC, and of
-//   a name no table holds (the public "_" form and the register tables are
-//   tried too);
-// - FindLineNumbered of the address of a line record;
-// - FindExactExeLine of a source line of the current module.
-// Target: each below 2 µs per call.
+// The debugger engine's source-level work, in named sections, each closing
+// with a summary line of ratios against the targets.
+//
+// Section `indexing`: BuildLineIndex of a 4 MB source (60000 lines of about
+// 70 characters) beside the time to read the same file into memory (target:
+// indexing at most 3 times the read); then a line read after a window move.
+//
+// Section `queries`: source-level queries of the debug-session object on
+// the loader benchmark's synthetic program (bench/SyntheticOmf.h: 50
+// modules, 5000 symbols, 20000 lines), loaded once into a session on the
+// simulator. Each iteration is one call, the arguments cycling through a
+// shuffled table made before the timed loop: FindSymbol of a public name, of
+// a local of the module at the PC, and of a name no table holds (the public
+// "_" form and the register tables are tried too); FindLineNumbered of the
+// address of a line record; FindExactExeLine of a source line of the current
+// module (target: each below 2 us per call). `wrong_answers` counts calls
+// that did not give the expected result.
+//
+// A new section adds its benchmarks below and a summary function to
+// kSections; main runs every benchmark and then every summary.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/FastestReporter.h"
 #include "bench/SyntheticOmf.h"
 #include "debug/engine/DebugClass.h"
+#include "debug/engine/Pathwise.h"
 
 namespace {
 
-using namespace synthetic_omf;
+// The source is made once, outside every timed loop, and removed when the
+// program ends.
+struct TempFile {
+  std::string path;
+  explicit TempFile(const char* name) : path("/tmp/engine_bench_" + std::to_string(::getpid()) + "_" + name) {}
+  ~TempFile() { std::remove(path.c_str()); }
+};
+
+constexpr int kSourceLines = 60000;
+
+const std::string& FourMegabyteSource() {
+  static const TempFile file("source.c");
+  static const std::string& path = [] {
+    std::FILE* out = std::fopen(file.path.c_str(), "wb");
+    for (int i = 1; i <= kSourceLines; ++i)
+      std::fprintf(out, "\tvalue_%05d = compute(value_%05d, %5d); /* a source line of the bench */\r\n", i, i - 1, i);
+    std::fclose(out);
+    return std::cref(file.path);
+  }();
+  return path;
+}
+
+// ---- Section `indexing` ----
+
+void BM_ReadSource(benchmark::State& state) {
+  const std::string& path = FourMegabyteSource();
+  std::vector<char> buffer(1 << 20);
+  std::size_t total = 0;
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    total = 0;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) total += n;
+    std::fclose(file);
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["bytes"] = static_cast<double>(total);
+}
+BENCHMARK(BM_ReadSource)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildLineIndex(benchmark::State& state) {
+  const std::string& path = FourMegabyteSource();
+  uint32_t lines = 0;
+  for (auto _ : state) {
+    TSourceFile source(path.c_str());
+    if (source.BuildLineIndex() != 1) state.SkipWithError("the source was not indexed");
+    lines = source.LineCount();
+  }
+  state.counters["lines"] = lines;
+}
+BENCHMARK(BM_BuildLineIndex)->Unit(benchmark::kMicrosecond);
+
+// A line far from the current window: the window moves (one 64 KB read).
+void BM_GetLineAcrossWindows(benchmark::State& state) {
+  TSourceFile source(FourMegabyteSource().c_str());
+  if (source.BuildLineIndex() != 1) state.SkipWithError("the source was not indexed");
+  char buffer[256];
+  uint32_t line = 0;
+  for (auto _ : state) {
+    line = line == 0 ? kSourceLines - 1 : 0;
+    benchmark::DoNotOptimize(source.GetLine(line, buffer, 255));
+  }
+}
+BENCHMARK(BM_GetLineAcrossWindows)->Unit(benchmark::kMicrosecond);
+
+void SummariseIndexing(const FastestReporter& times) {
+  double read = times.Fastest("BM_ReadSource/");
+  double index = times.Fastest("BM_BuildLineIndex/");
+  std::printf("indexing: read %.0f us, BuildLineIndex %.0f us, index/read %.2f (target at most 3)\n", read / 1e3,
+              index / 1e3, read > 0 ? index / read : 0.0);
+}
+
+// ---- Section `queries` ----
 
 // The program and an empty source file per module (the module's file must
 // be found to become the current module), in a folder removed at the end.
@@ -35,8 +118,8 @@ struct Program {
     folder = (std::filesystem::temp_directory_path() / ("engine_bench_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
     path = folder + "/synthetic.omf";
-    Write(path);
-    for (int m = 0; m < kModules; ++m) std::fclose(std::fopen((folder + "/MOD" + std::to_string(m) + ".c").c_str(), "w"));
+    synthetic_omf::Write(path);
+    for (int m = 0; m < synthetic_omf::kModules; ++m) std::fclose(std::fopen((folder + "/MOD" + std::to_string(m) + ".c").c_str(), "w"));
   }
   ~Program() {
     std::error_code ignored;
@@ -57,7 +140,7 @@ TDebugClass& Session() {
     session->vendorFormat = VF_KEIL;
     std::vector<std::string> project{program.folder + "/"};
     if (session->SLDLoadProgram(program.path.c_str(), nullptr, 0, project) != EC_OK ||
-        session->SLDRetLineNum() != kModules * 2 * kLinesPerProcedure)
+        session->SLDRetLineNum() != synthetic_omf::kModules * 2 * synthetic_omf::kLinesPerProcedure)
       std::fprintf(stderr, "engine_queries_bench: the synthetic program did not load\n");
     return session;
   }();
@@ -75,17 +158,17 @@ constexpr int kPcModule = 7;
 
 std::vector<std::string> Names(bool locals) {
   std::vector<std::string> names;
-  for (int m = 0; m < kModules; ++m)
-    for (int s = 0; s < kSymbolsPerModule; ++s)
+  for (int m = 0; m < synthetic_omf::kModules; ++m)
+    for (int s = 0; s < synthetic_omf::kSymbolsPerModule; ++s)
       if ((s % 2 == 0) != locals && (!locals || m == kPcModule))
-        names.push_back("sym" + std::to_string(m * kSymbolsPerModule + s));
+        names.push_back("sym" + std::to_string(m * synthetic_omf::kSymbolsPerModule + s));
   Shuffle(names);
   return names;
 }
 
 void RunFindSymbol(benchmark::State& state, std::vector<std::string> names, ERRORCODE expected) {
   TDebugClass& debug = Session();
-  debug.SetNewPCCounter(LineAddress(kPcModule, 10));
+  debug.SetNewPCCounter(synthetic_omf::LineAddress(kPcModule, 10));
   std::vector<std::vector<char>> texts;
   for (const std::string& name : names) texts.emplace_back(name.begin(), name.end() + 1);
   std::size_t i = 0, wrong = 0;
@@ -111,8 +194,8 @@ void BM_FindSymbolUnknown(benchmark::State& state) {
 void BM_FindLineNumbered(benchmark::State& state) {
   TDebugClass& debug = Session();
   std::vector<uint32_t> addresses;
-  for (int m = 0; m < kModules; ++m)
-    for (int line = 1; line <= 2 * kLinesPerProcedure; ++line) addresses.push_back(LineAddress(m, line));
+  for (int m = 0; m < synthetic_omf::kModules; ++m)
+    for (int line = 1; line <= 2 * synthetic_omf::kLinesPerProcedure; ++line) addresses.push_back(synthetic_omf::LineAddress(m, line));
   Shuffle(addresses);
   std::size_t i = 0, wrong = 0;
   char module[64];
@@ -132,13 +215,13 @@ void BM_FindExactExeLine(benchmark::State& state) {
     return;
   }
   std::vector<unsigned short> lines;
-  for (int line = 1; line <= 2 * kLinesPerProcedure; ++line) lines.push_back(static_cast<unsigned short>(line));
+  for (int line = 1; line <= 2 * synthetic_omf::kLinesPerProcedure; ++line) lines.push_back(static_cast<unsigned short>(line));
   Shuffle(lines);
   std::size_t i = 0, wrong = 0;
   for (auto _ : state) {
     unsigned long address = 0;
     int found = debug.FindExactExeLine(lines[i], &address);
-    wrong += found != 1 || address != LineAddress(kPcModule, lines[i]);
+    wrong += found != 1 || address != synthetic_omf::LineAddress(kPcModule, lines[i]);
     benchmark::DoNotOptimize(address);
     if (++i == lines.size()) i = 0;
   }
@@ -151,6 +234,23 @@ BENCHMARK(BM_FindSymbolUnknown);
 BENCHMARK(BM_FindLineNumbered);
 BENCHMARK(BM_FindExactExeLine);
 
+void SummariseQueries(const FastestReporter& times) {
+  std::printf("queries (ns per call, target below 2000):");
+  for (const char* name : {"BM_FindSymbolPublic", "BM_FindSymbolLocal", "BM_FindSymbolUnknown", "BM_FindLineNumbered",
+                           "BM_FindExactExeLine"})
+    std::printf(" %s %.0f", name + 3, times.Fastest(std::string(name) + "/"));
+  std::printf("\n");
+}
+
+const std::vector<std::function<void(const FastestReporter&)>> kSections = {SummariseIndexing, SummariseQueries};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  FastestReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const auto& summarise : kSections) summarise(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -83,17 +83,14 @@ uint16_t ModuleStruct::SourceLineOfList(uint16_t listLine) const { return Conver
 TModuleClass::~TModuleClass() { Clear(); }
 
 void TModuleClass::Clear() {
-  for (ModuleStruct* module = first_; module != nullptr;) {
-    ModuleStruct* next = module->next;
-    delete module;
-    module = next;
-  }
   first_ = last_ = current_ = nullptr;
   byId_.clear();
+  records_.clear();
 }
 
 void TModuleClass::AddModule(std::unique_ptr<ModuleStruct> module) {
-  ModuleStruct* record = module.release();
+  ModuleStruct* record = module.get();
+  records_.push_back(std::move(module));
   record->next = nullptr;
   (last_ != nullptr ? last_->next : first_) = record;
   last_ = record;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/DebugRecords.h"
 #include "debug/engine/SourceFile.h"
@@ -77,6 +78,7 @@ class TModuleClass {
  private:
   ERRORCODE Load(ModuleStruct& module, int makeCurrent);
 
+  std::vector<std::unique_ptr<ModuleStruct>> records_;  // owns every record
   ModuleStruct* first_ = nullptr;
   ModuleStruct* last_ = nullptr;
   ModuleStruct* current_ = nullptr;

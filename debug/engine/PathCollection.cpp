@@ -13,7 +13,14 @@
 #include "debug/engine/EngineState.h"
 #include "debug/engine/FileNames.h"
 #include "debug/engine/SLDClass.h"
+#include "libs/rowmend/Rowmend.h"
 #include "platform/ProgramPath.h"
+
+#include <type_traits>
+
+// Both are handed to the line fix-up library as its call-backs.
+static_assert(std::is_same_v<decltype(&FileFind), rowmend::FileFindProc>);
+static_assert(std::is_same_v<decltype(&SegmentFind), rowmend::SegmentFindProc>);
 
 namespace {
 

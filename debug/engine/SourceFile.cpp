@@ -1,5 +1,5 @@
 // The source text view. BuildLineIndex reads the file once from the start in
-// large blocks and finds the line feeds with memchr; GetLine moves the window
+// large blocks and finds the line feeds sixteen bytes at a time; GetLine moves the window
 // to the 16 KB step below the line's start when the line is not inside it,
 // so a line of up to 255 characters always lies wholly in the window (a
 // window reaches at least 48 KB past its step). Nothing is taken from the
@@ -14,6 +14,43 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Writes the offset of every line feed of `bytes` (at file offset `base`)
+// from `out` on, and returns the new end; it stops after the block that
+// passes `limit` (the table has 64 entries of room past it). 64 bytes are
+// compared at once and the line feeds taken from the bit mask. A memchr per
+// line cost about as much as reading the file (60000 lines of 78 bytes:
+// indexing took 2.2 times the read), 16 bytes a step with push_back 2.9.
+uint32_t* NoteLineFeeds(const char* bytes, std::size_t length, uint32_t base, uint32_t* out, const uint32_t* limit) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; i + 64 <= length && out <= limit; i += 64) {
+    const char* at = bytes + i;
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)))} << (16 * part);
+    }
+    const uint32_t offset = base + static_cast<uint32_t>(i);
+    while (mask != 0) {
+      *out++ = offset + static_cast<uint32_t>(__builtin_ctzll(mask));
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < length && out <= limit; ++i)
+    if (bytes[i] == '\n') *out++ = base + static_cast<uint32_t>(i);
+  return out;
+}
+
+}  // namespace
 
 TSourceFile::TSourceFile(const char* path) {
   if (path == nullptr) return;
@@ -130,27 +167,21 @@ int TSourceFile::BuildLineIndex() {
     int64_t size = Size();
     // Line ends are 32-bit offsets.
     if (size >= 0 && size <= int64_t{UINT32_MAX} && Seek(0) == 0) {
-      // Blocks of 256 KB: four times fewer reads than window-sized blocks,
-      // the same memchr work.
+      // Blocks of 256 KB: four times fewer reads than window-sized blocks.
       std::vector<char> block(0x40000);
-      std::vector<uint32_t> ends;
+      // Room for every line the table may hold, one more, and a block's worth.
+      std::vector<uint32_t> ends(kMaxLines + 1 + 64);
+      uint32_t* out = ends.data();
+      const uint32_t* limit = ends.data() + kMaxLines;
       int64_t offset = 0;
-      bool ok = true;
-      while (ok && offset < size) {
+      while (offset < size && out <= limit) {
         int64_t got = Read(block.data(), static_cast<std::size_t>(std::min<int64_t>(block.size(), size - offset)));
         if (got <= 0) break;
-        const char* at = block.data();
-        const char* end = at + got;
-        while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
-          if (ends.size() >= kMaxLines) {
-            ok = false;
-            break;
-          }
-          ends.push_back(static_cast<uint32_t>(offset + (at - block.data())));
-          ++at;
-        }
+        out = NoteLineFeeds(block.data(), static_cast<std::size_t>(got), static_cast<uint32_t>(offset), out, limit);
         offset += got;
       }
+      bool ok = out <= limit;
+      ends.resize(static_cast<std::size_t>(out - ends.data()));
       // A file that changed size while it was read is not indexed.
       if (ok && offset == size) {
         if (ends.empty() ? size > 0 : ends.back() + int64_t{1} < size) {

@@ -1,33 +1,23 @@
-// The registrations of a debug session for engine tests (the loader's
-// code-image sink, debug controls, a plain target, a type table) and a
-// source-level object over them; fixture files by their source-tree path.
+// A debug session's registrations for engine tests (those of the loader
+// tests) and a source-level object over its type table; fixture files by
+// their source-tree path.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "debug/engine/Pathwise.h"
-#include "debug/loader/Loader.h"
-#include "debug/loader/tools/TableDump.h"
-#include "libs/vaultcell/Vaultcell.h"
+#include "debug/loader/tests/LoadSession.h"
 
-class EngineSession : public ::testing::Test {
+class EngineSession : public LoadSession {
  protected:
   void SetUp() override {
-    TheCodeImage().Clear();
-    InitCallBackSymbolFunc(CodeImageSink);
-    Set_SYMB_Ref(&controls);
-    ResetUserBankInfo();
-    types = std::make_unique<TTypeTable>(&target, VF_KEIL, LS_C);
+    LoadSession::SetUp();
     sld = std::make_unique<TSLDClass>(nullptr, types.get());
   }
   void TearDown() override {
     sld.reset();
-    types.reset();
-    ResetLoaderRegistrations();
-    ResetUserBankInfo();
+    LoadSession::TearDown();
     pathwise::ResetEngineState();
   }
   static std::string Fixture(const std::string& relative) {
@@ -44,8 +34,5 @@ class EngineSession : public ::testing::Test {
     return sld->LoadProgram(path.c_str(), nullptr, vendor, 0, LS_C);
   }
 
-  DebugControls controls{};
-  TBufferClass target;
-  std::unique_ptr<TTypeTable> types;
   std::unique_ptr<TSLDClass> sld;
 };
