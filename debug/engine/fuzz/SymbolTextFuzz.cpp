@@ -3,6 +3,8 @@
 // session on the simulator with the fixture program loaded (once, kept for
 // the whole run). The text is cut at its first NUL, as the callers' C
 // strings are.
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +19,9 @@ namespace {
 
 TDebugClass* Session() {
   static std::unique_ptr<TDebugClass> debug = [] {
-    auto session = std::make_unique<TDebugClass>(DT_EMULATOR, "/tmp");
+    // The serial trace into a folder of its own.
+    char folder[] = "/tmp/engine-symbol-fuzz-XXXXXX";
+    auto session = std::make_unique<TDebugClass>(DT_EMULATOR, mkdtemp(folder) != nullptr ? folder : "/tmp");
     session->SetEMUMode(EM_SIMULATOR);
     session->SetRefParam();
     session->Init();
