@@ -6,17 +6,19 @@
 // lookups pass it by.
 #include "debug/engine/PathCollection.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <unistd.h>
+#include <type_traits>
 
 #include "debug/engine/EngineState.h"
 #include "debug/engine/FileNames.h"
 #include "debug/engine/SLDClass.h"
 #include "libs/rowmend/Rowmend.h"
 #include "platform/ProgramPath.h"
-
-#include <type_traits>
 
 // Both are handed to the line fix-up library as its call-backs.
 static_assert(std::is_same_v<decltype(&FileFind), rowmend::FileFindProc>);
