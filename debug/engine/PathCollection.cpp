@@ -122,7 +122,8 @@ void TPathCollection::RemoveAllPathes() {
   sourcePath_.clear();
 }
 
-ERRORCODE TPathCollection::GetPathOfFindFile(const char* name, std::string& folder, std::string* diskName) const {
+ERRORCODE TPathCollection::GetPathOfFindFile(const char* name, std::string& folder, std::string* diskName,
+                                             pathwise::FolderCache* cache) const {
   folder.clear();
   if (diskName != nullptr) diskName->clear();
   if (name == nullptr) return EC_FAIL;
@@ -130,7 +131,7 @@ ERRORCODE TPathCollection::GetPathOfFindFile(const char* name, std::string& fold
   std::string found;
   const FindPathStruct* entry = firstThat([&](const FindPathStruct& path) {
     if (path.type == PT_ROOT) return 0;
-    found = pathwise::FindInFolder(path.folder, file);
+    found = cache != nullptr ? cache->Find(path.folder, file) : pathwise::FindInFolder(path.folder, file);
     return found.empty() ? 0 : 1;
   });
   if (entry == nullptr) return EC_FAIL;
