@@ -16,6 +16,9 @@
 // module (target: each below 2 us per call). `wrong_answers` counts calls
 // that did not give the expected result.
 //
+// Section `module files`: finding the files of 200 modules on three source
+// folders of 2000 files each (UpdateModulePathList), per module.
+//
 // A new section adds its benchmarks below and a summary function to
 // kSections; main runs every benchmark and then every summary.
 #include <benchmark/benchmark.h>
@@ -24,7 +27,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,7 +120,7 @@ struct Program {
   std::string folder;
   std::string path;
   Program() {
-    folder = (std::filesystem::temp_directory_path() / ("engine_bench_" + std::to_string(::getpid()))).string();
+    folder = (std::filesystem::temp_directory_path() / ("engine_queries_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
     path = folder + "/synthetic.omf";
     synthetic_omf::Write(path);
@@ -242,7 +247,60 @@ void SummariseQueries(const FastestReporter& times) {
   std::printf("\n");
 }
 
-const std::vector<std::function<void(const FastestReporter&)>> kSections = {SummariseIndexing, SummariseQueries};
+
+// ---- Section `module files` ----
+
+// 200 modules whose files lie, in upper case, in the last of three source
+// folders of 2000 other files each.
+constexpr int kModules = 200;
+constexpr int kOtherFiles = 2000;
+
+struct SourceFolders {
+  std::string root = "/tmp/engine_bench_" + std::to_string(::getpid()) + "_folders/";
+  SourceFolders() {
+    std::filesystem::create_directories(root);
+    for (const char* folder : {"a", "b", "c"}) {
+      std::filesystem::create_directory(root + folder);
+      for (int i = 0; i < kOtherFiles; ++i) std::ofstream(root + folder + "/other_" + std::to_string(i) + ".c");
+    }
+    for (int i = 0; i < kModules; ++i) std::ofstream(root + "c/MODULE_" + std::to_string(i) + ".C");
+  }
+  ~SourceFolders() { std::filesystem::remove_all(root); }
+};
+
+void BM_UpdateModulePathList(benchmark::State& state) {
+  static const SourceFolders folders;
+  TTypeTable types(nullptr, VF_KEIL, LS_C);
+  TSLDClass sld(nullptr, &types);
+  for (int i = 0; i < kModules; ++i) {
+    auto module = std::make_unique<ModuleStruct>();
+    module->moduleId = static_cast<uint16_t>(i + 1);
+    sld.Modules().AddModule(std::move(module));
+  }
+  std::string modulePath = folders.root;
+  pathwise::PathCollection().SetAbsModulePath(modulePath);
+  pathwise::PathCollection().SetSourcePath("a;b;c");
+  int found = 0;
+  for (auto _ : state) {
+    int i = 0;
+    for (ModuleStruct* module = sld.Modules().First(); module != nullptr; module = module->next)
+      module->fileName = "module_" + std::to_string(i++) + ".c";
+    found = sld.UpdateModulePathList();
+  }
+  if (found != 1 || sld.Modules().First()->fileName != "MODULE_0.C") state.SkipWithError("the files were not found");
+  state.counters["modules"] = kModules;
+  pathwise::ResetEngineState();
+}
+BENCHMARK(BM_UpdateModulePathList)->Unit(benchmark::kMicrosecond);
+
+void SummariseModuleFiles(const FastestReporter& times) {
+  double update = times.Fastest("BM_UpdateModulePathList/");
+  std::printf("module files: %.1f us per module over 3 folders of %d files\n", update / 1e3 / kModules,
+              kOtherFiles);
+}
+
+const std::vector<std::function<void(const FastestReporter&)>> kSections = {SummariseIndexing, SummariseQueries,
+                                                                           SummariseModuleFiles};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // File-name texts: splitting recorded names at either separator, joining a
 // folder and a name, and the literal, case-blind lookup of a name in a
-// folder (the exact name by one stat, otherwise one pass over the folder).
+// folder (the exact name by one stat, otherwise through the folder's
+// entries by their lower-case names, read once per cache).
 #include "debug/engine/FileNames.h"
 
 #include <dirent.h>
@@ -39,6 +40,12 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 
 namespace {
 
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 bool IsFileOrLink(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -47,20 +54,30 @@ bool IsFileOrLink(const std::string& path) {
 }  // namespace
 
 std::string FindInFolder(const std::string& folder, std::string_view name) {
+  FolderCache once;
+  return once.Find(folder, name);
+}
+
+std::string FolderCache::Find(const std::string& folder, std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return {};
   const std::string base = folder.empty() ? std::string("./") : folder;
   if (IsFileOrLink(JoinPath(base, name))) return std::string(name);
-  DIR* dir = ::opendir(base.c_str());
-  if (dir == nullptr) return {};
-  std::string found;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (SameNameNoCase(entry->d_name, name) && IsFileOrLink(JoinPath(base, entry->d_name))) {
-      found = entry->d_name;
-      break;
-    }
+  const Listing& listing = ListingOf(base);
+  auto found = listing.find(LowerCase(name));
+  if (found == listing.end()) return {};
+  for (const std::string& entry : found->second)
+    if (IsFileOrLink(JoinPath(base, entry))) return entry;
+  return {};
+}
+
+const FolderCache::Listing& FolderCache::ListingOf(const std::string& folder) {
+  auto [at, added] = folders_.try_emplace(folder);
+  if (!added) return at->second;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) at->second[LowerCase(entry->d_name)].push_back(entry->d_name);
+    ::closedir(dir);
   }
-  ::closedir(dir);
-  return found;
+  return at->second;
 }
 
 }  // namespace pathwise

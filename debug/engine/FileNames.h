@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace pathwise {
 
@@ -32,5 +34,19 @@ bool SameNameNoCase(std::string_view a, std::string_view b);
 // it is on disk ("" when the folder holds none). An entry whose name equals
 // `name` exactly is preferred. Nothing is matched as a pattern.
 std::string FindInFolder(const std::string& folder, std::string_view name);
+
+// FindInFolder for many names in a row (a module list): each folder is read
+// at most once, when a name is not there as given.
+class FolderCache {
+ public:
+  std::string Find(const std::string& folder, std::string_view name);
+
+ private:
+  // The entries of one folder by their lower-case names.
+  using Listing = std::unordered_map<std::string, std::vector<std::string>>;
+  const Listing& ListingOf(const std::string& folder);
+
+  std::unordered_map<std::string, Listing> folders_;
+};
 
 }  // namespace pathwise

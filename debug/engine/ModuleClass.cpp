@@ -143,7 +143,8 @@ ERRORCODE TModuleClass::GetFullPath(std::string& path, uint16_t moduleId) const 
   const ModuleStruct* module = FindModule(moduleId);
   if (module == nullptr) return EC_INCONSISTENT;
   if (module->fileName.empty() || module->fileFound == 0) return static_cast<ERRORCODE>(23);
-  if (module->source != nullptr) path = pathwise::JoinPath(module->folder, module->fileName);
+  if (module->source != nullptr && module->source->Indexed())
+    path = pathwise::JoinPath(module->folder, module->fileName);
   return EC_OK;
 }
 

@@ -45,6 +45,10 @@ ERRORCODE TSLDClass::FormModuleList() {
 
 int TSLDClass::UpdateModulePathList() {
   const TPathCollection& paths = pathwise::PathCollection();
+  // Each folder is read once for the whole list: a read per module and
+  // folder cost 3.5 ms a module, once per list 43 us (200 modules, three
+  // folders of 2000 files, bench/engine_queries).
+  pathwise::FolderCache folders;
   for (ModuleStruct* module = modules_.First(); module != nullptr; module = module->next) {
     if (module->fixedLocation != 0) {
       module->fileFound = 1;
@@ -55,7 +59,8 @@ int TSLDClass::UpdateModulePathList() {
       continue;
     }
     std::string folder, diskName;
-    if (paths.GetPathOfFindFile(module->fileName.c_str(), folder, &diskName) != EC_OK && !module->folder.empty()) {
+    if (paths.GetPathOfFindFile(module->fileName.c_str(), folder, &diskName, &folders) != EC_OK &&
+        !module->folder.empty()) {
       // The folder the object file recorded, last (relative to the module path).
       const char* modulePath = nullptr;
       for (int i = 0; i < paths.GetPathNum(); ++i)
@@ -65,7 +70,7 @@ int TSLDClass::UpdateModulePathList() {
         if (c == '\\') c = pathwise::kSeparator;
       if (recorded.front() != pathwise::kSeparator && modulePath != nullptr)
         recorded = pathwise::JoinPath(modulePath, recorded);
-      diskName = pathwise::FindInFolder(recorded, module->fileName);
+      diskName = folders.Find(recorded, module->fileName);
       if (!diskName.empty()) folder = recorded;
     }
     if (diskName.empty()) {

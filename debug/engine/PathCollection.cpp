@@ -6,17 +6,19 @@
 // lookups pass it by.
 #include "debug/engine/PathCollection.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <unistd.h>
+#include <type_traits>
 
 #include "debug/engine/EngineState.h"
 #include "debug/engine/FileNames.h"
 #include "debug/engine/SLDClass.h"
 #include "libs/rowmend/Rowmend.h"
 #include "platform/ProgramPath.h"
-
-#include <type_traits>
 
 // Both are handed to the line fix-up library as its call-backs.
 static_assert(std::is_same_v<decltype(&FileFind), rowmend::FileFindProc>);
@@ -120,7 +122,8 @@ void TPathCollection::RemoveAllPathes() {
   sourcePath_.clear();
 }
 
-ERRORCODE TPathCollection::GetPathOfFindFile(const char* name, std::string& folder, std::string* diskName) const {
+ERRORCODE TPathCollection::GetPathOfFindFile(const char* name, std::string& folder, std::string* diskName,
+                                             pathwise::FolderCache* cache) const {
   folder.clear();
   if (diskName != nullptr) diskName->clear();
   if (name == nullptr) return EC_FAIL;
@@ -128,7 +131,7 @@ ERRORCODE TPathCollection::GetPathOfFindFile(const char* name, std::string& fold
   std::string found;
   const FindPathStruct* entry = firstThat([&](const FindPathStruct& path) {
     if (path.type == PT_ROOT) return 0;
-    found = pathwise::FindInFolder(path.folder, file);
+    found = cache != nullptr ? cache->Find(path.folder, file) : pathwise::FindInFolder(path.folder, file);
     return found.empty() ? 0 : 1;
   });
   if (entry == nullptr) return EC_FAIL;

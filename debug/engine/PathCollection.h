@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/DebugRecords.h"
+#include "debug/engine/FileNames.h"
 
 // The kind of a path entry.
 enum PathType : int32_t {
@@ -51,8 +52,9 @@ class TPathCollection {
 
   // The folder of the first entry that holds the file-name part of `name`
   // (0), or an empty folder (1). `diskName`, when given, receives the name
-  // as it is on disk.
-  ERRORCODE GetPathOfFindFile(const char* name, std::string& folder, std::string* diskName = nullptr) const;
+  // as it is on disk; `cache`, when given, keeps the folders it read.
+  ERRORCODE GetPathOfFindFile(const char* name, std::string& folder, std::string* diskName = nullptr,
+                              pathwise::FolderCache* cache = nullptr) const;
   // Folder text of entry `index`, null beyond the count.
   const char* GetPathToFind(int index) const;
   // Folder of the first root entry, or null.

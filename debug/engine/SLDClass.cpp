@@ -65,7 +65,10 @@ ERRORCODE TSLDClass::FindNewWatch(uint32_t address, const char* name, Info_Union
     }
     return EC_OK;
   }
-  return FindPublicSymbol(("_" + std::string(name)).c_str(), info);
+  // Built by appending: "_" + name draws a false -Wrestrict from GCC 12.
+  std::string underscored = "_";
+  underscored += name;
+  return FindPublicSymbol(underscored.c_str(), info);
 }
 
 ERRORCODE TSLDClass::FindSymbolAddr(uint32_t address, uint32_t value, LOCATE space) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -22,16 +23,18 @@
 namespace {
 
 // Writes the offset of every line feed of `bytes` (at file offset `base`)
-// from `out` on, and returns the new end; it stops after the block that
-// passes `limit` (the table has 64 entries of room past it). 64 bytes are
-// compared at once and the line feeds taken from the bit mask. A memchr per
-// line cost about as much as reading the file (60000 lines of 78 bytes:
-// indexing took 2.2 times the read), 16 bytes a step with push_back 2.9.
-uint32_t* NoteLineFeeds(const char* bytes, std::size_t length, uint32_t base, uint32_t* out, const uint32_t* limit) {
+// into `table` from entry `count` on, and returns the new count; it stops
+// after the block that passes `limit` entries (the table has 64 entries of
+// room past it). 64 bytes are compared at once and the line feeds taken from
+// the bit mask. A memchr per line cost about as much as reading the file
+// (60000 lines of 78 bytes: indexing took 2.2 times the read), 16 bytes a
+// step with push_back 2.9, this 1.5.
+std::size_t NoteLineFeeds(const char* bytes, std::size_t length, uint32_t base, uint32_t* table, std::size_t count,
+                          std::size_t limit) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i feed = _mm_set1_epi8('\n');
-  for (; i + 64 <= length && out <= limit; i += 64) {
+  for (; i + 64 <= length && count <= limit; i += 64) {
     const char* at = bytes + i;
     uint64_t mask = 0;
     for (int part = 0; part < 4; ++part) {
@@ -40,14 +43,14 @@ uint32_t* NoteLineFeeds(const char* bytes, std::size_t length, uint32_t base, ui
     }
     const uint32_t offset = base + static_cast<uint32_t>(i);
     while (mask != 0) {
-      *out++ = offset + static_cast<uint32_t>(__builtin_ctzll(mask));
+      table[count++] = offset + static_cast<uint32_t>(__builtin_ctzll(mask));
       mask &= mask - 1;
     }
   }
 #endif
-  for (; i < length && out <= limit; ++i)
-    if (bytes[i] == '\n') *out++ = base + static_cast<uint32_t>(i);
-  return out;
+  for (; i < length && count <= limit; ++i)
+    if (bytes[i] == '\n') table[count++] = base + static_cast<uint32_t>(i);
+  return count;
 }
 
 }  // namespace
@@ -168,20 +171,22 @@ int TSourceFile::BuildLineIndex() {
     // Line ends are 32-bit offsets.
     if (size >= 0 && size <= int64_t{UINT32_MAX} && Seek(0) == 0) {
       // Blocks of 256 KB: four times fewer reads than window-sized blocks.
-      std::vector<char> block(0x40000);
-      // Room for every line the table may hold, one more, and a block's worth.
-      std::vector<uint32_t> ends(kMaxLines + 1 + 64);
-      uint32_t* out = ends.data();
-      const uint32_t* limit = ends.data() + kMaxLines;
+      std::vector<char> block(static_cast<std::size_t>(std::clamp<int64_t>(size, 1, 0x40000)));
+      // Room for every line the table may hold (a file has no more lines
+      // than bytes), one more, and a block's worth.
+      std::vector<uint32_t> ends(static_cast<std::size_t>(std::min<int64_t>(kMaxLines, size)) + 1 + 64);
+      const std::size_t limit = static_cast<std::size_t>(std::min<int64_t>(kMaxLines, size));
+      std::size_t count = 0;
       int64_t offset = 0;
-      while (offset < size && out <= limit) {
+      while (offset < size && count <= limit) {
         int64_t got = Read(block.data(), static_cast<std::size_t>(std::min<int64_t>(block.size(), size - offset)));
         if (got <= 0) break;
-        out = NoteLineFeeds(block.data(), static_cast<std::size_t>(got), static_cast<uint32_t>(offset), out, limit);
+        count = NoteLineFeeds(block.data(), static_cast<std::size_t>(got), static_cast<uint32_t>(offset), ends.data(),
+                              count, limit);
         offset += got;
       }
-      bool ok = out <= limit;
-      ends.resize(static_cast<std::size_t>(out - ends.data()));
+      bool ok = count <= limit;
+      ends.resize(count);
       // A file that changed size while it was read is not indexed.
       if (ok && offset == size) {
         if (ends.empty() ? size > 0 : ends.back() + int64_t{1} < size) {

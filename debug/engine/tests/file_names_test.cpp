@@ -73,4 +73,19 @@ TEST(FileNames, PrefersTheExactNameAmongCaseVariants) {
   EXPECT_TRUE(other == "util.c" || other == "Util.c") << other;
 }
 
+TEST(FileNames, AFolderCacheAnswersAsFindInFolder) {
+  TempFolder dir;
+  dir.Write("Main.C", "x");
+  dir.Write("sub.C", "x");
+  std::filesystem::create_directory(dir.path + "SUB.c");  // a folder of the same name, other case
+  pathwise::FolderCache cache;
+  for (const char* name : {"main.c", "MAIN.C", "Main.C", "sub.c", "SUB.C", "none.c", "*.C", "../Main.C"})
+    EXPECT_EQ(cache.Find(dir.path, name), FindInFolder(dir.path, name)) << name;
+  EXPECT_EQ(cache.Find(dir.path, "SUB.c"), "sub.C");  // the file, not the folder
+  // A file added after the folder was read is still found by its own name.
+  dir.Write("late.c", "x");
+  EXPECT_EQ(cache.Find(dir.path, "late.c"), "late.c");
+  EXPECT_EQ(cache.Find(dir.path + "missing/", "main.c"), "");
+}
+
 }  // namespace

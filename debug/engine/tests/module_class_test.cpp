@@ -88,6 +88,10 @@ TEST_F(ModuleList, GetFullPathJoinsWithOneSeparatorOnceLoaded) {
   EXPECT_EQ(path, dir.path + "src/main.c");
   EXPECT_EQ(modules.GetFullPath(path, 2), EC_OK);
   EXPECT_EQ(path, dir.path + "src/util.c");
+  ASSERT_EQ(modules.LoadFile(3, 0), 23);  // its file cannot be read: no text loaded
+  path = "untouched";
+  EXPECT_EQ(modules.GetFullPath(path, 3), EC_OK);
+  EXPECT_EQ(path, "untouched");
   EXPECT_EQ(modules.GetFullPath(path, 4), 23);
   EXPECT_EQ(modules.GetFullPath(path, 5), 23);
   EXPECT_EQ(modules.GetFullPath(path, 77), EC_INCONSISTENT);

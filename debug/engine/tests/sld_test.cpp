@@ -471,6 +471,33 @@ TEST_F(BuiltTables, FindNewWatchTriesTheUnderscoredPublicName) {
   EXPECT_EQ(sld->FindNewWatch(0x120, "none", info), EC_FAIL);
 }
 
+TEST_F(BuiltTables, IntelPlmSymbolsTwoBytesApartAreWords) {
+  ASSERT_EQ(Symbols().Add_New_Element(GlobalScope()), EC_OK);
+  ASSERT_EQ(Symbols().Add_New_Element(NewScope(1, SK_MODULE, "M", 0x100, 0x1FF)), EC_OK);
+  TTypeElement* byte = types->Pred_type_pointer(T_BYTE);
+  ASSERT_EQ(Symbols().Add_New_Element(SymbolEntry("w", 1, LOC_DATA, 0x30, byte, 1)), EC_OK);
+  ASSERT_EQ(Symbols().Add_New_Element(SymbolEntry("b", 1, LOC_DATA, 0x32, byte, 1)), EC_OK);
+  ASSERT_EQ(Symbols().Add_New_Element(SymbolEntry("c", 1, LOC_DATA, 0x33, byte, 1)), EC_OK);
+  Symbols().End_of_level(nullptr, BT_MODULE);
+  Symbols().FormProcList();
+  struct Case {
+    VENDORFORMAT vendor;
+    LANGUAGETYPE main;
+    const char* name;
+    TYPE type;
+  } cases[] = {{VF_INTEL, LT_PLM, "w", T_WORD}, {VF_INTEL, LT_PLM, "b", T_BYTE},
+               {VF_INTEL, LT_ASM, "w", T_BYTE}, {VF_KEIL, LT_PLM, "w", T_BYTE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " vendor " + std::to_string(c.vendor) + " language " + std::to_string(c.main));
+    sld->Loader().holder.vendor = c.vendor;
+    sld->Loader().holder.SetMainLang(c.main);
+    Info_Union info{};
+    ASSERT_EQ(sld->FindNewWatch(0x120, c.name, info), EC_OK);
+    ASSERT_NE(info.symbol.type, nullptr);
+    EXPECT_EQ(info.symbol.type->code, c.type);
+  }
+}
+
 TEST_F(EngineSession, EveryQueryWithoutAProgramGivesNothing) {
   Info_Union info{};
   FRAME range{1, 1};
