@@ -420,7 +420,13 @@ int Run(const Options& options, const std::string& folder) {
   pathwise::SplitPath(std::filesystem::absolute(options.program).string(), programFolder, programName);
   std::vector<std::string> project{programFolder};
   for (const std::string& path : Folders(options.sourcePath)) project.push_back(path);
-  if (!options.sourcePath.empty()) session.Note(pathwise::PathCollection().SetSourcePath(options.sourcePath.c_str()));
+  if (!options.sourcePath.empty()) {
+    // Relative source paths are taken from the program's folder: it becomes
+    // the module path first (the load sets it again).
+    std::string modulePath = programFolder;
+    pathwise::PathCollection().SetAbsModulePath(modulePath);
+    session.Note(pathwise::PathCollection().SetSourcePath(options.sourcePath.c_str()));
+  }
   ERRORCODE load = debug.SLDLoadProgram(options.program.c_str(), nullptr, 0, project);
   if (debug.GetLoadCode() != 0) debug.SetLoadCode(0);  // sends the code still gathered for the emulator
   std::printf("load %d modules %d lines %d\n", static_cast<int>(load), static_cast<int>(debug.SLDRetModuleNum()),
