@@ -1,0 +1,7 @@
+int main(void)
+{
+	int x;	/* tab */
+	return 0;
+}
+
+
