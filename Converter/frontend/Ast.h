@@ -48,6 +48,7 @@ class CpppTypeList;
 class CpppDeclInfo;
 class CpppSemContext;
 class CpppResolveRequest;
+class CpppMatch;
 class CpppCWriter;
 class CpppBrowseCollector;
 class CpppAst_Specifier;
@@ -161,6 +162,23 @@ class CpppAst : public CpppTracked {
   // more traces each visited node at that indentation, -1 traces nothing.
   // True unless the node ends marked semantically erroneous.
   bool semProcess(CpppSemContext& context, int32_t depth);
+
+  // --- argument matching and conversions (the semantic stage defines them) ---
+  // This is the call or operator node. Matches the argument types against
+  // the candidate and every overload chained after it (only the candidate
+  // with `builtin`); the best function stays in candidate, null when none.
+  void matchCandidates(CpppMatch& match, CpppObjectInfo*& candidate, int32_t count, CpppTypeInfo** arguments,
+                       bool builtin, CpppAst*& object, CpppResolveRequest& request);
+  // Matches the arguments against one function type (calls through a
+  // function-valued expression).
+  void matchFunctionType(CpppMatch& match, CpppTypeInfo* function, int32_t count, CpppTypeInfo** arguments,
+                         CpppAst*& object, CpppResolveRequest& request);
+  // Replaces each operand son (1 on) by its conversion the match recorded.
+  void applyConversions(CpppMatch& match, CpppResolveRequest& request);
+  // The object argument of a member call: the address of a class-valued
+  // object, another object unchanged, else "this" where the scope has one,
+  // else the empty expression.
+  CpppAst* thisArgument(CpppAst* object, CpppResolveRequest& request);
 
   // --- son access ---
   CpppAst* son(int32_t index);

@@ -211,8 +211,6 @@ CpppTypeInfo* CpppAst_Type_Primitive::typePrimQualify(bool isSigned, bool isUnsi
   return this;
 }
 
-void CpppAst_Type_Primitive::conversionRank(CpppTypeInfo*, CpppMatch& match) { match.kind = 10; }
-void CpppAst_Type_Primitive::identityConversionRank(CpppTypeInfo*, CpppMatch& match) { match.kind = 10; }
 
 
 CpppAst* CpppAst_Type_Primitive::zeroInitializer() { return CpppTypes::zeroLiteral; }
