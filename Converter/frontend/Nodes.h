@@ -842,7 +842,18 @@ CPPP_PLAIN_NODE(EnumSpec, CpppAst)    // enumeration name; its type added later
 CPPP_PLAIN_NODE(EnumDef, CpppAst)     // name, EnumList; the new type added later
 CPPP_PLAIN_NODE(EnumList, CpppAst)    // Enumerator nodes
 CPPP_PLAIN_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
-CPPP_PLAIN_NODE(NamedType, CpppAst)   // DeclSpecList, abstract declarator
+// DeclSpecList, abstract declarator; the type once the declaration stage
+// has turned it into one.
+class CpppAst_NamedType : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_NamedType() { initKind(); }
+  template <class... More>
+  explicit CpppAst_NamedType(CpppAst* first, More*... more) : CpppAst_NamedType() {
+    addSon(first);
+    (addSon(more), ...);
+  }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the expression stage's
+};
 CPPP_PLAIN_NODE(NewType, CpppAst)     // DeclSpecList, declarator of the allocated type
 
 // ============================================================ declarators

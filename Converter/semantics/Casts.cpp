@@ -199,3 +199,59 @@ CpppAst* CpppAst_AddrExpr::semExprResolve(CpppResolveRequest& request) {
   semSetType(result);
   return this;
 }
+
+// ---------------------------------------------------------------- type-ids of casts
+
+namespace {
+
+// The qualifiers a specifier list names.
+void collectQualifiers(CpppAst* list, bool& isConst, bool& isVolatile) {
+  for (int32_t i = 0; i < list->sonCount(); ++i) {
+    if (list->son(i) == CpppSpec::specConst) isConst = true;
+    if (list->son(i) == CpppSpec::specVolatile) isVolatile = true;
+  }
+}
+
+}  // namespace
+
+// The type a cast's type-id names: the type the declaration stage stored,
+// or, from the specifiers (type keywords, sign and length words, type
+// names, const and volatile) and an abstract declarator of pointers.
+CpppTypeInfo* CpppAst_NamedType::semTypeId(CpppScope* scope, bool) {
+  if (error) return CpppTypes::undefinedType;
+  for (int32_t i = 2; i < sonCount(); ++i)
+    if (CpppTypeInfo* stored = son(i)->asTypeInfo()) return stored;
+  CpppAst* specifiers = son(0);
+  bool isSigned = false, isUnsigned = false, isLong = false, isShort = false, isConst = false, isVolatile = false;
+  CpppTypeInfo* base = nullptr;
+  for (int32_t i = 0; i < specifiers->sonCount(); ++i) {
+    CpppAst* spec = specifiers->son(i);
+    if (spec == CpppSpec::primSigned) isSigned = true;
+    else if (spec == CpppSpec::primUnsigned) isUnsigned = true;
+    else if (spec == CpppSpec::primLong) isLong = true;
+    else if (spec == CpppSpec::primShort) isShort = true;
+    else if (spec == CpppSpec::specConst) isConst = true;
+    else if (spec == CpppSpec::specVolatile) isVolatile = true;
+    else if (CpppTypeInfo* t = spec->asTypeInfo()) base = base ? CpppTypes::undefinedType : t;
+    else if (auto* name = dynamic_cast<CpppAst_SimpleName*>(spec)) base = name->semTypeId(scope, false);
+    else return CpppTypes::undefinedType;
+  }
+  if (!base) base = (isSigned || isUnsigned || isLong || isShort) ? CpppTypes::intType : CpppTypes::undefinedType;
+  if (CpppTypeInfo::isUndefined(base)) return CpppTypes::undefinedType;
+  CpppTypeInfo* type = base;
+  if (isSigned || isUnsigned || isLong || isShort) type = base->typePrimQualify(isSigned, isUnsigned, isLong, isShort, nullptr);
+  if (CpppTypeInfo::isUndefined(type)) return CpppTypes::undefinedType;
+  if (isConst || isVolatile) type = type->typeQualify(isConst, isVolatile, CpppSpec::memUndefined, nullptr, nullptr);
+  for (CpppAst* declarator = son(1); declarator != EMPTY;) {
+    std::string_view kind = declarator->kindName;
+    if (kind == "PrivateName" || kind == "SimpleName") break;
+    if (kind != "PtrDeclarator") return CpppTypes::undefinedType;
+    type = type->pointerTo(nullptr, this);
+    bool pointerConst = false, pointerVolatile = false;
+    collectQualifiers(declarator->son(1), pointerConst, pointerVolatile);
+    if (pointerConst || pointerVolatile)
+      type = type->typeQualify(pointerConst, pointerVolatile, CpppSpec::memUndefined, nullptr, nullptr);
+    declarator = declarator->son(0);
+  }
+  return type;
+}

@@ -185,18 +185,19 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   bool lvalueOp = s == "++" || s == "--";
   Builtin b;
   bool failed = false;
+  bool reported = false;  // one message per error: the expression adds none
   if (t->isArithmetic()) {
     if (s == "*") report(request, formatMessage(313, "*", type->typeText()), this);
     CpppTypeInfo* p = t->commonArithmeticType(t, this);
     if (CpppTypeInfo::isUndefined(p) || ((p->isBit() || p->isSbit()) && s != "~" && s != "!") ||
         (p->isFloating() && s == "~") || (t->basicKind() == kTypeBool && s == "--")) {
       if (s != "*") report(request, formatMessage(313, s, type->typeText()), this);
-      failed = true;
+      failed = reported = true;
     } else if (s == "!") {
       b = makeBuiltin(op, t, nullptr, CpppTypes::boolType, request);
     } else if (lvalueOp && (constOperand(son(1), type) || !son(1)->isLvalue())) {
       report(request, formatMessage(310), this);
-      failed = true;
+      failed = reported = true;
     } else {
       // ++ and -- work on the object itself: no conversion of the operand.
       b = makeBuiltin(op, lvalueOp ? type : p, nullptr, lvalueOp ? t : p, request);
@@ -216,7 +217,7 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
     } else if (lvalueOp) {
       if (constOperand(son(1), type) || !son(1)->isLvalue()) {
         report(request, formatMessage(310), this);
-        failed = true;
+        failed = reported = true;
       } else {
         b = makeBuiltin(op, type, nullptr, t, request);
         b.first = nullptr;
@@ -230,6 +231,7 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   } else {
     failed = true;
   }
+  if (reported) return errorFunction(request);
   if (failed || !b.function) {
     match.kind = 10;
     return nullptr;

@@ -325,6 +325,7 @@ TEST_F(OperatorTest, BuiltinOperatorRules) {
       {"ci %= 1", "undefined", "311"},
       {"flag += 1", "undefined", "308"},
       {"++ci", "undefined", "310"},
+      {"-p", "undefined", "240"},
       {"ci = 1", "undefined", "310"},
       {"1 = i", "undefined", "310"},
       {"i[j]", "undefined", "306"},

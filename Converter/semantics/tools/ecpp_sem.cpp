@@ -30,7 +30,8 @@ struct Options {
 };
 
 void usage() {
-  std::cerr << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n";
+  std::cerr << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n"
+               "       ecpp-sem --expr 'EXPRESSION'\n";
 }
 
 // " : type" for an expression with a type, " -> kind identifier" for a name
@@ -93,10 +94,20 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+int runExpressionMode(const std::string& expression);  // ExprMode.cpp
+
 int main(int argc, char** argv) {
   Options options;
   options.input.ppArguments.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--expr") == 0) {
+      if (i + 1 >= argc) {
+        usage();
+        return 2;
+      }
+      cpppState().stableDumpIds = true;
+      return runExpressionMode(argv[i + 1]);
+    }
     if (std::strcmp(argv[i], "--trace") == 0) {
       options.trace = true;
     } else if (std::strcmp(argv[i], "--dump") == 0) {
