@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -47,6 +48,7 @@ void releaseTranslation() {
   // The parse made its own operator-name nodes.
   CpppParserNodes::releaseOperatorNames();
   CpppTypes::pointerToVoid = nullptr;
+  convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
   r.generatedNumber = 0;
