@@ -10,6 +10,7 @@
 
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -191,6 +192,7 @@ void declareBuiltins(CpppSemContext* context) {
   u.binaryArguments = sharedArguments(2);
   u.error = fixedBuiltin("error", CpppTypes::undefinedType, CpppTypes::undefinedType, context);
   u.convert = fixedBuiltin("convert", CpppTypes::undefinedType, CpppTypes::undefinedType, context);
+  convertBuiltin() = u.convert;
   u.deleteFn = fixedBuiltin("delete", CpppTypes::pointerToVoid, CpppTypes::voidType, context);
   u.deleteArray = fixedBuiltin("delete_array", CpppTypes::pointerToVoid, CpppTypes::voidType, context);
   u.newFn = fixedBuiltin("new", CpppTypes::intType, CpppTypes::pointerToVoid, context);

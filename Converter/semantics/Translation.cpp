@@ -7,6 +7,7 @@
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
+#include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -51,6 +52,7 @@ void releaseTranslation() {
   // The parse made its own operator-name nodes.
   CpppParserNodes::releaseOperatorNames();
   CpppTypes::pointerToVoid = nullptr;
+  convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
   r.generatedNumber = 0;

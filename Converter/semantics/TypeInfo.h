@@ -158,6 +158,8 @@ class CpppTypeInfo : public CpppAst {
   CpppTypeInfo* declaredMemberFunctionType(CpppTypeInfo* cls, CpppScope* parameters, bool isStatic,
                                            CpppDeclInfo& record, CpppAst* position);
   CpppTypeInfo* functionReturning(CpppTypeInfo* first = nullptr, CpppTypeInfo* second = nullptr);
+  // The function type with these parameter types (the list is taken over).
+  CpppTypeInfo* functionReturning(CpppAst_TypeList* arguments);
   CpppTypeInfo* memberFunctionReturning(CpppTypeInfo* cls, CpppTypeInfo* first = nullptr,
                                         CpppTypeInfo* second = nullptr);
 

@@ -20,6 +20,7 @@
 #include "Converter/frontend/Parser.h"
 #include "Converter/frontend/tools/SourceInput.h"
 #include "Converter/semantics/Semantics.h"
+#include "Converter/semantics/tools/QueryModes.h"
 
 namespace {
 
@@ -29,9 +30,10 @@ struct Options {
   CpppSourceInput input;
 };
 
-void usage() {
-  std::cerr << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n"
-               "       ecpp-sem --expr 'EXPRESSION'\n";
+void usage(std::ostream& out = std::cerr) {
+  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n"
+         "       ecpp-sem --expr 'EXPRESSION'\n";
+  printQueryUsage(out);
 }
 
 // " : type" for an expression with a type, " -> kind identifier" for a name
@@ -97,6 +99,14 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 int runExpressionMode(const std::string& expression);  // ExprMode.cpp
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    usage(std::cout);
+    return 0;
+  }
+  if (int status = runQueryMode(argc, argv, std::cout, std::cerr); status >= 0) {
+    if (status == 2) usage();
+    return status;
+  }
   Options options;
   options.input.ppArguments.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
