@@ -82,6 +82,17 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     result = builtin;
   } else {
     result = match.applyConversion(son(1), 0, request, implicitCast != 0);
+    // A conversion that records no node of its own still changes the type:
+    // the C text keeps it as a built-in cast.
+    if (result == son(1) && from != to && from->stripRefAndQual() != to->stripRefAndQual()) {
+      auto* builtin = new CpppAst_BuiltinCast(to, son(1));
+      builtin->implicitCast = implicitCast;
+      builtin->setPositionFrom(this);
+      setSon(1, builtin);
+      CpppAst* holder = builtin;
+      holder->semExprResolve(request);
+      result = builtin;
+    }
   }
   if (!result || result == EMPTY) return typedUndefined(this);
   if (result->error || result->semError) {

@@ -153,6 +153,13 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
   setSon(0, function);
   if (lastProposal.node == this) convertOperands(this, lastProposal.builtin, request, lastProposal.convertFirst);
   lastProposal = Proposal();
+  // An operand whose conversion failed has been reported: the expression
+  // is erroneous too, silently.
+  for (int32_t i = 1; i < sonCount(); ++i)
+    if (son(i)->semError) {
+      markSemError();
+      return typedUndefined(this);
+    }
   semSetType(result);
   request.resolvedObject = nullptr;
   return this;

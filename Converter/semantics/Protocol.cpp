@@ -23,8 +23,7 @@ namespace CpppExpressions {
 CpppTypeInfo* operandType(CpppTypeInfo* type) {
   if (CpppTypeInfo::isUndefined(type)) return CpppTypes::undefinedType;
   CpppTypeInfo* plain = type->stripRefAndQual();
-  if (plain->isNullConstant()) plain = plain->nullConstantTwin();
-  return plain;
+  return CpppTypes::withoutNullConstant(plain);
 }
 
 void report(CpppResolveRequest& request, const CpppMessage& message, CpppAst* node) {
@@ -51,7 +50,8 @@ using CpppExpressions::typedUndefined;
 
 namespace {
 
-int32_t nesting = 0;  // resolveSon calls now running
+int32_t nesting = 0;         // resolveSon calls now running
+bool nestingReported = false; // the running outermost resolution reported the depth
 
 // The stored type of an expression (null until resolved); other nodes have
 // none.
@@ -93,9 +93,12 @@ CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
   if (!storedType(current) && nesting >= CpppExpressions::kMaxNesting) {
     // One message for the whole expression: the outer levels see an
     // erroneous son and stay silent.
-    CpppDiagSink sink = request.error();
-    sink << "expression too deeply nested" << endMessage;
-    cpppState().translationError = true;
+    if (!nestingReported) {
+      CpppDiagSink sink = request.error();
+      sink << "expression too deeply nested" << endMessage;
+      cpppState().translationError = true;
+      nestingReported = true;
+    }
     current->markSemError();
     typedUndefined(current);
     return undefined;
@@ -120,7 +123,7 @@ CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
     current = replacement;
     if (unusable(current)) break;
   }
-  --nesting;
+  if (--nesting == 0) nestingReported = false;
   request.wantFunction = wantFunction;
   CpppTypeInfo* type = storedType(current);
   if (!type) {

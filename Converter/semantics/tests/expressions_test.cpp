@@ -379,7 +379,7 @@ TEST_F(OperatorTest, AReferenceToNonConstCannotBindAConstant) {
   auto* toConst = new CpppAst_BuiltinCast(constOf(CpppTypes::intType)->addressOf(context, nullptr), new CpppAst_Integer(1));
   statement = new CpppAst_ExprStmt(toConst);
   int32_t before = context->temporaries.count;
-  EXPECT_EQ(statement->resolveSon(0, request)->typeText(), "int const&");
+  EXPECT_EQ(statement->resolveSon(0, request)->typeText(), "int const &");
   EXPECT_EQ(context->temporaries.count, before + 1);
   CpppAst::deleteNode(statement);
 }

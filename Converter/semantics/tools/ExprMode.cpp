@@ -40,7 +40,7 @@ int runExpressionMode(const std::string& expression) {
     CpppResolveRequest request(statement, context);
     CpppTypeInfo* type = statement->resolveSon(0, request);
     CpppTypeInfo* plain = CpppTypeInfo::isUndefined(type) ? type : type->stripRefAndQual();
-    if (plain->isNullConstant()) plain = plain->nullConstantTwin();
+    plain = CpppTypes::withoutNullConstant(plain);
     CpppAst* result = statement->son(0);
     int32_t value = 0;
     double floating = 0;
