@@ -757,6 +757,7 @@ class CpppAst_ClassSpec : public CpppAst {
   CPPP_NODE_KIND
   CpppAst_ClassSpec() { initKind(); }
   explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the type in son 1
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
@@ -782,6 +783,7 @@ class CpppAst_ClassDef : public CpppAst {
   }
   CpppAst_ClassDef* asClassDef() override { return this; }
   void markClassDefinition() override { definitionInDeclaration = 1; }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // son 0's
 
   CpppScope* declaringScope = nullptr;
   CpppRefList memberList;            // enclosing class's member destructor calls
@@ -810,6 +812,7 @@ class CpppAst_ClassBody : public CpppAst {
   CpppAst_ClassBody(CpppAst* definition, CpppAst* functions) : CpppAst_ClassBody() {
     addSon2(definition, functions);
   }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the definition's
   CpppScope* savedScope = nullptr;
 };
 
@@ -838,8 +841,29 @@ class CpppAst_FriendClass : public CpppAst {
   CpppTypeInfo* friendType = nullptr;
 };
 
-CPPP_PLAIN_NODE(EnumSpec, CpppAst)    // enumeration name; its type added later
-CPPP_PLAIN_NODE(EnumDef, CpppAst)     // name, EnumList; the new type added later
+// Enumeration name; its type added later (son 1).
+class CpppAst_EnumSpec : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_EnumSpec() { initKind(); }
+  template <class... More>
+  explicit CpppAst_EnumSpec(CpppAst* first, More*... more) : CpppAst_EnumSpec() {
+    addSon(first);
+    (addSon(more), ...);
+  }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+};
+
+// Name, EnumList; the new type added later (son 2).
+class CpppAst_EnumDef : public CpppAst {
+  CPPP_NODE_KIND
+  CpppAst_EnumDef() { initKind(); }
+  template <class... More>
+  explicit CpppAst_EnumDef(CpppAst* first, More*... more) : CpppAst_EnumDef() {
+    addSon(first);
+    (addSon(more), ...);
+  }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+};
 CPPP_PLAIN_NODE(EnumList, CpppAst)    // Enumerator nodes
 CPPP_PLAIN_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
 // DeclSpecList, abstract declarator; the type once the declaration stage

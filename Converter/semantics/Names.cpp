@@ -463,3 +463,29 @@ CpppAst* CpppAst_RootQualName::semExprResolve(CpppResolveRequest& request) {
   semSetType(type);
   return this;
 }
+
+// ---------------------------------------------------------------- type-denoting specifiers
+
+namespace {
+
+CpppTypeInfo* typeSon(CpppAst* node, int32_t index) {
+  if (node->error) return CpppTypes::undefinedType;
+  CpppTypeInfo* type = node->son(index)->asTypeInfo();
+  return type ? type : CpppTypes::undefinedType;
+}
+
+}  // namespace
+
+CpppTypeInfo* CpppAst_ClassSpec::semTypeId(CpppScope*, bool) { return typeSon(this, 1); }
+CpppTypeInfo* CpppAst_EnumSpec::semTypeId(CpppScope*, bool) { return typeSon(this, 1); }
+CpppTypeInfo* CpppAst_EnumDef::semTypeId(CpppScope*, bool) { return typeSon(this, 2); }
+
+CpppTypeInfo* CpppAst_ClassDef::semTypeId(CpppScope* scope, bool inRootScope) {
+  if (error) return CpppTypes::undefinedType;
+  return son(0)->semTypeId(scope, inRootScope);
+}
+
+CpppTypeInfo* CpppAst_ClassBody::semTypeId(CpppScope* scope, bool inRootScope) {
+  if (error) return CpppTypes::undefinedType;
+  return son(0)->semTypeId(scope, inRootScope);
+}

@@ -304,6 +304,11 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     if (leftConst && !exempt) return fail(formatMessage(310));
     b = makeBuiltin(op, l, l, l, request);
     convertFirst = false;
+    // A function pointer or member-function pointer on the left selects the
+    // function the right operand names.
+    if (s == "=" && l->isFunctionPointer()) l->checkFunctionAddress(request.context, son(2));
+    if (s == "=" && l->isMemberPointer() && l->baseType->isNonStaticMemberFunction())
+      l->checkMemberAddress(request.context, son(2));
     // Assignments the lowering makes keep their right operand.
     if (operatorFixed() || initAssign() || s != "=") b.second = nullptr;
   } else if (arithmetic && (l->isBit() || l->isSbit()) && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "<<=", ">>="})) {
@@ -444,8 +449,16 @@ CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& r
     return CpppTypes::undefinedType;
   }
   // IndexExpr: an integral index into a pointer or an array.
+  // An integral index, or a class one that converts to int; a floating
+  // index is refused, as C refuses it.
   CpppTypeInfo* index = operandType(right);
-  if (!index->isIntegral() && !index->isBitOrSfrType()) {
+  bool integral = index->isIntegral() || index->isBitOrSfrType();
+  if (!integral && index->isClassOrUnion()) {
+    CpppMatch conversion;
+    right->classConversion(conversion, CpppTypes::intType, son(2), false);
+    integral = !conversion.unusable();
+  }
+  if (!integral) {
     report(request, formatMessage(305), this);
     return CpppTypes::undefinedType;
   }

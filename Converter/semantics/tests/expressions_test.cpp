@@ -399,3 +399,107 @@ TEST_F(OperatorTest, TooDeepANestingIsOneErrorNotACrash) {
   EXPECT_EQ(countOf(messages, "error"), 1) << messages.substr(0, 400);
   EXPECT_EQ(countOf(messages, "expression too deeply nested"), 1);
 }
+
+// ---------------------------------------------------------------- classes in expressions
+
+class ClassExprTest : public ExprTest {
+ protected:
+  // A complete class named `name` in the file scope, with its class name
+  // declared there.
+  CpppAst_Type_Class* completeClass(const char* name) {
+    CpppAst_Type_Class* cls = classType(name, file);
+    file->declare(new CpppAst_Object_Class(CpppIdent(name), record(file, cls)), context);
+    return cls;
+  }
+  CpppObjectInfo* member(CpppAst_Type_Class* cls, const char* name, CpppTypeInfo* type, CpppAst* storage,
+                         CpppAst* access = CpppSpec::protectPublic) {
+    CpppDeclInfo& r = record(cls->classScope(), type, storage);
+    r.access = access;
+    CpppObjectInfo* object = type->isFunction() ? static_cast<CpppObjectInfo*>(new CpppAst_Object_Function(CpppIdent(name), r))
+                                                : new CpppAst_Object_Variable(CpppIdent(name), r);
+    cls->classScope()->declare(object, context);
+    return object;
+  }
+  CpppAst* qualified(const char* qualifier, const char* name) {
+    return new CpppAst_QualName(new CpppAst_SimpleName(CpppIdent(qualifier)), new CpppAst_SimpleName(CpppIdent(name)));
+  }
+  CpppTypeInfo* resolveTree(CpppAst* expression) {
+    holder = new CpppAst_ExprStmt(expression);
+    owned.push_back(holder);
+    CpppResolveRequest request(holder, context);
+    return holder->resolveSon(0, request);
+  }
+  void TearDown() override {
+    for (CpppAst* node : owned) CpppAst::deleteNode(node);
+    ExprTest::TearDown();
+  }
+  std::vector<CpppAst*> owned;
+};
+
+TEST_F(ClassExprTest, AQualifiedNameOutsideABaseClassGives225) {
+  CpppAst_Type_Class* x = completeClass("X");
+  member(x, "m", CpppTypes::intType, CpppSpec::storageField);
+  x->defineClass(context, EMPTY, x->classScope());
+  CpppAst_Type_Class* z = completeClass("Z");
+  z->defineClass(context, EMPTY, z->classScope());
+  CpppScope* body = scope(z->classScope(), kScopeFunction);
+  body->owner = CpppTypes::voidType->memberFunctionReturning(z, z->pointerTo(context, nullptr));
+  context->currentScope = body;
+  resolveTree(qualified("X", "m"));
+  EXPECT_EQ(errorNumbers(), "225");
+}
+
+TEST_F(ClassExprTest, APrivateStaticMemberNamedFromANonMemberGives202) {
+  CpppAst_Type_Class* x = completeClass("X");
+  member(x, "s", CpppTypes::intType, CpppSpec::storageExtern, CpppSpec::protectPrivate);
+  member(x, "t", CpppTypes::intType, CpppSpec::storageExtern, CpppSpec::protectPublic);
+  x->defineClass(context, EMPTY, x->classScope());
+  CpppScope* body = scope(file, kScopeFunction);
+  body->owner = CpppTypes::voidType->functionReturning();
+  context->currentScope = body;
+  EXPECT_EQ(resolveTree(qualified("X", "t")), CpppTypes::intType);
+  EXPECT_EQ(errorNumbers(), "");
+  resolveTree(qualified("X", "s"));
+  EXPECT_EQ(errorNumbers(), "202");
+  EXPECT_TRUE(reported(202, "member `X::s' is inaccessible")) << lines.str();
+}
+
+TEST_F(ClassExprTest, AbstractClassCastListsEachPureFunctionAsANote) {
+  CpppAst_Type_Class* shape = completeClass("Shape");
+  CpppTypeInfo* thisPointer = shape->pointerTo(context, nullptr);
+  for (const char* name : {"area", "draw"}) {
+    CpppObjectInfo* fn = member(shape, name, CpppTypes::intType->memberFunctionReturning(shape, thisPointer),
+                                CpppSpec::storageGFunction);
+    fn->setPosition(CpppPosition("shape.h", name[0] == 'a' ? 3 : 4));
+    shape->classScope()->pureFunctions[0].append(fn);
+  }
+  shape->defineClass(context, EMPTY, shape->classScope());
+  shape->setAbstractFlag(true);
+  EXPECT_EQ(resolveTree(new CpppAst_Cast(shape, new CpppAst_Integer(1))), CpppTypes::undefinedType);
+  std::string text = takeMessages();
+  EXPECT_EQ(countOf(text, "T203"), 1) << text;
+  EXPECT_EQ(countOf(text, "shape.h:3: note"), 1) << text;
+  EXPECT_EQ(countOf(text, "shape.h:4: note"), 1) << text;
+  EXPECT_NE(text.find("area"), std::string::npos);
+  EXPECT_NE(text.find("=0"), std::string::npos);
+}
+
+TEST_F(ClassExprTest, TakingTheAddressOfMainGives303) {
+  file->declare(function(file, "main", CpppTypes::intType->functionReturning()), context);
+  declareVariable("n", CpppTypes::intType);
+  typeOf("&main");
+  EXPECT_EQ(errorNumbers(), "303");
+}
+
+TEST_F(ClassExprTest, AUserOperatorBecomesACallOfTheMemberFunction) {
+  CpppAst_Type_Class* a = completeClass("A");
+  CpppTypeInfo* thisPointer = a->pointerTo(context, nullptr);
+  member(a, "operator+", CpppTypes::longType->memberFunctionReturning(a, thisPointer, CpppTypes::intType),
+         CpppSpec::storageGFunction);
+  a->defineClass(context, EMPTY, a->classScope());
+  declareVariable("x", a);
+  declareVariable("n", CpppTypes::intType);
+  EXPECT_EQ(typeOf("x + n"), "long") << lines.str();
+  EXPECT_STREQ(tree()->kindName, "CallExpr");
+  EXPECT_STREQ(tree()->son(1)->kindName, "MemRefExpr");
+}
