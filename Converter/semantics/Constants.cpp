@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 
@@ -78,14 +79,18 @@ CpppAst* stringTypeHook(bool wide, int32_t elements) {
 
 }  // namespace
 
+void setNoMatch(CpppMatch& match) { match.set(10); }
+
 void installLiteralHooks() {
   cpppState().hooks.literalType = &literalTypeHook;
   cpppState().hooks.stringType = &stringTypeHook;
+  cpppState().hooks.setNoMatch = &setNoMatch;
 }
 
 void removeLiteralHooks() {
   cpppState().hooks.literalType = nullptr;
   cpppState().hooks.stringType = nullptr;
+  cpppState().hooks.setNoMatch = nullptr;
 }
 
 }  // namespace CpppExpressions

@@ -41,8 +41,9 @@ bool isNullConstant(CpppAst* expression);
 // erroneous resolution).
 CpppAst* typedUndefined(CpppAst* node);
 
-// The literal type hooks of the front end (const types, the null twin for
-// a value 0, the string array types).
+// The front end's hooks this stage fills: the literal types (const types,
+// the null twin for a value 0, the string array types) and the match of an
+// operator expression that proposes no operator (kind 10).
 void installLiteralHooks();
 void removeLiteralHooks();
 

@@ -228,16 +228,15 @@ TEST_F(ExprTest, MemberUseMessages) {
   CpppObjectInfo* field = variable(outer->classScope(), "f", CpppTypes::intType, CpppSpec::storageField);
   outer->classScope()->declare(field, context);
   // A static member function of the class: 319.
+  CpppScope* parameters = scope(outer->classScope(), kScopeParameter);
+  CpppTypeInfo* staticType =
+      CpppTypes::voidType->declaredMemberFunctionType(outer, parameters, true, record(parameters, CpppTypes::voidType), nullptr);
+  ASSERT_EQ(staticType->kind, kTypeStaticMemberFunction);
   CpppScope* staticMember = scope(outer->classScope(), kScopeFunction);
-  staticMember->owner = CpppTypes::voidType->functionReturning();
-  staticMember->owner = outer->classScope()->owner ? CpppTypes::voidType->functionReturning() : nullptr;
-  CpppTypeInfo* staticType = CpppTypes::voidType->functionReturning()->typeMemberFunction(outer, nullptr, nullptr);
-  if (staticType && staticType->kind == kTypeStaticMemberFunction) {
-    staticMember->owner = staticType;
-    context->currentScope = staticMember;
-    resolve("f");
-    EXPECT_EQ(errorNumbers(), "319");
-  }
+  staticMember->owner = staticType;
+  context->currentScope = staticMember;
+  resolve("f");
+  EXPECT_EQ(errorNumbers(), "319");
   // A nested class's member function naming the enclosing class's member: 320.
   lines.str("");
   CpppAst_Type_Class* inner = classType("I", outer->classScope());
