@@ -41,6 +41,10 @@ bool isNullConstant(CpppAst* expression);
 // erroneous resolution).
 CpppAst* typedUndefined(CpppAst* node);
 
+// The operator-name node of a spelling ("->", "()", "."), making the set
+// when no parse made one yet (trees built by the lowering and the tests).
+CpppAst* operatorNode(const char* spelling);
+
 // The front end's hooks this stage fills: the literal types (const types,
 // the null twin for a value 0, the string array types) and the match of an
 // operator expression that proposes no operator (kind 10).

@@ -275,7 +275,7 @@ namespace {
 
 // The implicit member access "this->name" that takes a name's place.
 CpppAst* implicitMemberAccess(CpppAst* name, bool callee, CpppResolveRequest& request) {
-  CpppAst* arrow = CpppParserNodes::operatorName("->");
+  CpppAst* arrow = CpppExpressions::operatorNode("->");
   auto* thisName = new CpppAst_SimpleName(CpppIdent("this"));
   thisName->setPositionFrom(name);
   auto* access = new CpppAst_MemPtrExpr(arrow, thisName, name);

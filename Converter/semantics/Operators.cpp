@@ -139,11 +139,11 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
     int32_t firstArgument = 1;
     if (declared->type->isNonStaticMemberFunction()) {
       CpppIdent name = son(0)->getIdentifier();
-      callee = new CpppAst_MemRefExpr(CpppParserNodes::operatorName("."), son(1), new CpppAst_OperatorName(name));
+      callee = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), son(1), new CpppAst_OperatorName(name));
       firstArgument = 2;
     }
     for (int32_t i = firstArgument; i < sonCount(); ++i) arguments->addSon(son(i));
-    auto* call = new CpppAst_CallExpr(CpppParserNodes::operatorName("()"), callee, arguments);
+    auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), callee, arguments);
     call->setPositionFrom(this);
     call->semSetType(result);
     request.resolvedObject = nullptr;

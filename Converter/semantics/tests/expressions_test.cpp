@@ -502,3 +502,86 @@ TEST_F(ClassExprTest, AUserOperatorBecomesACallOfTheMemberFunction) {
   EXPECT_STREQ(tree()->kindName, "CallExpr");
   EXPECT_STREQ(tree()->son(1)->kindName, "MemRefExpr");
 }
+
+TEST_F(ClassExprTest, AMemberFunctionNameOutsideACallIsAMemberPointer) {
+  CpppAst_Type_Class* a = completeClass("A");
+  CpppObjectInfo* f = member(a, "f", CpppTypes::voidType->memberFunctionReturning(a, a->pointerTo(context, nullptr)),
+                             CpppSpec::storageGFunction);
+  a->defineClass(context, EMPTY, a->classScope());
+  auto* value = new CpppAst_SimpleName(CpppIdent("f"));
+  value->refObject = f;
+  int32_t before = context->temporaries.count;
+  EXPECT_EQ(resolveTree(value)->kind, kTypeMemberPointer);
+  EXPECT_EQ(context->temporaries.count, before + 1);  // lowered as a member-pointer value
+  // As a callee it keeps its function type.
+  auto* callee = new CpppAst_SimpleName(CpppIdent("f"));
+  callee->refObject = f;
+  holder = new CpppAst_ExprStmt(callee);
+  owned.push_back(holder);
+  CpppResolveRequest request(holder, context);
+  request.wantFunction = 1;
+  EXPECT_EQ(holder->resolveSon(0, request), f->type);
+  EXPECT_EQ(request.wantFunction, 1);  // as it was on entry
+}
+
+TEST_F(ClassExprTest, ADataMemberInAMemberFunctionBecomesAnAccessThroughThis) {
+  CpppAst_Type_Class* a = completeClass("A");
+  member(a, "count", CpppTypes::intType, CpppSpec::storageField);
+  a->defineClass(context, EMPTY, a->classScope());
+  CpppScope* body = scope(a->classScope(), kScopeFunction);
+  body->owner = CpppTypes::voidType->memberFunctionReturning(a, a->pointerTo(context, nullptr));
+  context->currentScope = body;
+  resolveTree(new CpppAst_SimpleName(CpppIdent("count")));
+  CpppAst* access = holder->son(0);
+  ASSERT_STREQ(access->kindName, "MemPtrExpr");
+  EXPECT_EQ(access->son(0), CpppParserNodes::operatorName("->"));
+  EXPECT_STREQ(access->son(1)->getIdentifier().text(), "this");
+  EXPECT_STREQ(access->son(2)->getIdentifier().text(), "count");
+}
+
+TEST_F(ClassExprTest, ANonMemberUserOperatorBecomesACallWithBothOperands) {
+  CpppAst_Type_Class* a = completeClass("A");
+  a->defineClass(context, EMPTY, a->classScope());
+  file->declare(function(file, "operator+", CpppTypes::longType->functionReturning(a, CpppTypes::intType),
+                         CpppSpec::storageGFunction),
+                context);
+  declareVariable("x", a);
+  declareVariable("n", CpppTypes::intType);
+  EXPECT_EQ(typeOf("x + n"), "long") << lines.str();
+  ASSERT_STREQ(tree()->kindName, "CallExpr");
+  EXPECT_STREQ(tree()->son(1)->getIdentifier().text(), "operator+");
+  EXPECT_EQ(tree()->son(2)->sonCount(), 2);
+}
+
+TEST_F(ClassExprTest, AClassWithOneConversionToIntUsesTheBuiltinOperator) {
+  CpppAst_Type_Class* a = completeClass("A");
+  CpppTypeInfo* thisPointer = a->pointerTo(context, nullptr);
+  CpppObjectInfo* conversion = member(a, "conversion", CpppTypes::intType->memberFunctionReturning(a, thisPointer),
+                                      CpppSpec::storageGFunction);
+  a->classScope()->addConversion(conversion);
+  a->defineClass(context, EMPTY, a->classScope());
+  declareVariable("x", a);
+  EXPECT_EQ(typeOf("x + 1"), "int") << lines.str();
+  EXPECT_EQ(errorNumbers(), "");
+  EXPECT_STRNE(tree()->son(1)->kindName, "SimpleName") << "the class operand is converted";
+}
+
+TEST_F(OperatorTest, ForgettingAResolution) {
+  // An operator expression keeps its own type; only its operator son is
+  // cleared.
+  resolve("i + j");
+  tree()->semClearType();
+  EXPECT_EQ(tree()->semExprType(), CpppTypes::intType);
+  // A name bound to a temporary keeps its binding.
+  CpppObjectInfo* t = variable(file, "t", CpppTypes::intType, CpppSpec::storageTemporary);
+  file->declare(t, context);
+  resolve("t");
+  tree()->semClearType();
+  EXPECT_EQ(tree()->getRefObject(), t);
+  // Any other name forgets its object, type and sons.
+  resolve("i");
+  tree()->semClearType();
+  EXPECT_EQ(tree()->getRefObject(), nullptr);
+  EXPECT_EQ(tree()->sonCount(), 0);
+  EXPECT_EQ(static_cast<CpppAst_Expr*>(tree())->typeHandle, nullptr);
+}
