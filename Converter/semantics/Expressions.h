@@ -19,11 +19,11 @@ namespace CpppExpressions {
 // loop and nests no deeper than one level; what nests deeper (right-deep
 // chains, parentheses) stops at this depth with one error, "expression too
 // deeply nested", and the undefined type. Measured in the Debug tree with
-// the sanitizers: one level (resolveSon, semExprResolve, proposeOperator
-// and the built-in choice) takes about 3 KB of stack, so 1000 levels stay
-// within 3 MB, well inside the 8 MB main-thread stack the tests run on
-// (the translator's own thread has more).
-constexpr int32_t kMaxNesting = 1000;
+// the sanitizers on right-deep assignments "i = (i = (...))": 400 more
+// levels took 1780 kB more stack, about 4.5 kB a level, so 800 levels stay
+// within 3.6 MB of the 8 MB main-thread stack the tests run on (the
+// translator's own thread has more).
+constexpr int32_t kMaxNesting = 800;
 
 // The type an operand is tested as by the built-in rules: without
 // reference and qualifiers, a null-constant twin as its primitive type

@@ -391,6 +391,10 @@ TEST_F(OperatorTest, ALeftDeepSumOfTenThousandTermsResolves) {
 }
 
 TEST_F(OperatorTest, TooDeepANestingIsOneErrorNotACrash) {
+  std::string nested = "i";
+  for (int n = 0; n < 500; ++n) nested = "i = (" + nested + ")";
+  EXPECT_EQ(typeOf(nested), "int");  // below the limit: resolved
+  EXPECT_EQ(takeMessages(), "");
   std::string text = "i";
   for (int n = 0; n < 3000; ++n) text = "i = (" + text + ")";
   EXPECT_EQ(typeOf(text), "undefined");
