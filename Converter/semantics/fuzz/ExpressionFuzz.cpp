@@ -5,33 +5,18 @@
 // diagnostics may come out, never a crash, a hang or a leak.
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
-#include <streambuf>
 #include <string>
 
-#include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Parser.h"
 #include "Converter/semantics/Semantics.h"
+#include "Converter/semantics/fuzz/FuzzRun.h"
 #include "Converter/semantics/tools/ExprText.h"
 
-namespace {
-
-class DiscardingBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static unsigned inputs = 0;
-  if (inputs++ % 64 == 0) CpppLibrary::reload();
-  DiscardingBuffer discard;
-  std::ostream out(&discard);
+  CpppFuzzRun run;
+  CpppDiag& diag = run.diag;
+  std::ostream& out = run.out;
   CpppParser holder;
-  CpppDiag diag(out);
-  cpppState().translationError = false;
   std::string text(reinterpret_cast<const char*>(data), size);
   if (CpppAst* statement = CpppExprText::parseExpression(holder, CpppDiagSink(&diag), text)) {
     auto* context = new CpppSemContext(CpppDiagSink(&diag));
