@@ -68,6 +68,33 @@ Builtin makeBuiltin(CpppAst* op, CpppTypeInfo* first, CpppTypeInfo* second, Cppp
   return b;
 }
 
+// One pointer or array operand (type ptr, on the left when pointerLeft)
+// with an arithmetic one: the pointer moves by an int offset; "&&" and
+// "||" take the pointer as a pointer to void; a comparison needs a null
+// constant as the other operand. An arithmetic left operand minus a
+// pointer has no built-in: C has no such difference.
+Builtin pointerArithmetic(CpppAst* op, const std::string& s, CpppTypeInfo* ptr, bool pointerLeft, bool otherIsNull,
+                          CpppResolveRequest& request) {
+  using namespace CpppTypes;
+  auto ordered = [&](CpppTypeInfo* pointer, CpppTypeInfo* other, CpppTypeInfo* result) {
+    return pointerLeft ? makeBuiltin(op, pointer, other, result, request)
+                       : makeBuiltin(op, other, pointer, result, request);
+  };
+  Builtin b;
+  bool moves = pointerLeft ? oneOf(s, {"+", "-", "+=", "-=", "++", "--"}) : s == "+";
+  if (moves) {
+    b = ordered(ptr, intType, ptr);
+    (pointerLeft ? b.first : b.second) = nullptr;  // the pointer stays as it is
+  } else if (oneOf(s, {"&&", "||"})) {
+    b = ordered(pointerToVoid, intType, boolType);
+    b.first = b.second = nullptr;
+  } else if (isComparison(s) && otherIsNull) {
+    b = makeBuiltin(op, pointerToVoid, pointerToVoid, boolType, request);
+    b.first = b.second = nullptr;
+  }
+  return b;
+}
+
 CpppObjectInfo* errorFunction(CpppResolveRequest& request) {
   CpppBuiltins::declareBuiltins(request.context);
   return CpppBuiltins::errorOperator();
@@ -345,27 +372,9 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       b.first = b.second = nullptr;
     }
   } else if (l->isPointerOrArray() && r->isArithmetic()) {
-    if (oneOf(s, {"+", "-", "+=", "-=", "++", "--"})) {
-      b = makeBuiltin(op, l, CpppTypes::intType, l, request);
-      b.first = nullptr;
-    } else if (oneOf(s, {"&&", "||"})) {
-      b = makeBuiltin(op, CpppTypes::pointerToVoid, CpppTypes::intType, CpppTypes::boolType, request);
-      b.first = b.second = nullptr;
-    } else if (isComparison(s) && CpppExpressions::isNullConstant(son(2))) {
-      b = makeBuiltin(op, CpppTypes::pointerToVoid, CpppTypes::pointerToVoid, CpppTypes::boolType, request);
-      b.first = b.second = nullptr;
-    }
+    b = pointerArithmetic(op, s, l, true, CpppExpressions::isNullConstant(son(2)), request);
   } else if (l->isArithmetic() && r->isPointerOrArray()) {
-    if (oneOf(s, {"+", "-"})) {
-      b = makeBuiltin(op, CpppTypes::intType, r, r, request);
-      b.second = nullptr;
-    } else if (oneOf(s, {"&&", "||"})) {
-      b = makeBuiltin(op, CpppTypes::intType, CpppTypes::pointerToVoid, CpppTypes::boolType, request);
-      b.first = b.second = nullptr;
-    } else if (isComparison(s) && CpppExpressions::isNullConstant(son(1))) {
-      b = makeBuiltin(op, CpppTypes::pointerToVoid, CpppTypes::pointerToVoid, CpppTypes::boolType, request);
-      b.first = b.second = nullptr;
-    }
+    b = pointerArithmetic(op, s, r, false, CpppExpressions::isNullConstant(son(1)), request);
   }
 
   if (!b.function) {

@@ -307,6 +307,9 @@ TEST_F(OperatorTest, BuiltinOperatorRules) {
       {"p - q", "int", ""},
       {"p + i", "char *", ""},
       {"i + p", "char *", ""},
+      {"i - p", "undefined", "240"},  // C has no such difference
+      {"0 == p", "bool", ""},
+      {"p && i", "bool", ""},
       {"p == 0", "bool", ""},
       {"b1 & b2", "bit", ""},
       {"i && d", "bool", ""},
