@@ -146,9 +146,11 @@ class CpppAst : public CpppTracked {
   virtual int accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass);  // 51
   virtual int accessibleThroughABaseClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass);  // 52
   virtual void markNotAccessible();                             // 53
-  virtual bool semCheckCast(CpppTypeInfo* target);              // 54
+  virtual bool semCheckCast(CpppSemContext* context);           // 54
   virtual bool isConstant();                                    // 55
-  virtual bool semConstValue(int32_t& value);                   // 56
+  // The value, and whether it is known (a sizeof or an unfolded constant
+  // expression is constant with the value unknown).
+  virtual bool semConstValue(int32_t& value, bool& known);      // 56
   virtual bool isSizeof();                                      // 57
   virtual void semMainFunction(CpppSemContext& context);        // 58
   virtual bool isLvalue();                                      // 59
@@ -179,6 +181,16 @@ class CpppAst : public CpppTracked {
   // object, another object unchanged, else "this" where the scope has one,
   // else the empty expression.
   CpppAst* thisArgument(CpppAst* object, CpppResolveRequest& request);
+
+  // --- expression resolution (the semantic stage defines them) ---
+  // Resolves son i in place (unless it is typed or erroneous) and gives its
+  // type, the undefined type for a son that cannot be resolved.
+  CpppTypeInfo* resolveSon(int32_t index, CpppResolveRequest& request);
+  // Resolves son i under a fresh request and converts it to the wanted type
+  // through an implicit Cast; the type of the son now in place.
+  CpppTypeInfo* convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context);
+  // The text that names a member in messages (see the expression stage).
+  static std::string memberSignatureText(CpppObjectInfo* object, bool withTypePrefix, bool withName);
 
   // --- son access ---
   CpppAst* son(int32_t index);

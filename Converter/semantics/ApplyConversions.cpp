@@ -43,7 +43,7 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
   cast->implicitCast = flag ? 1 : 0;
   cast->setPositionFrom(expression);
   if (!target->isReference()) {
-    if (!cast->semCheckCast(target)) cast->markSemError();
+    if (!cast->semCheckCast(request.context)) cast->markSemError();
     return cast;
   }
   bool referredConst = target->removeReference()->isConst();
@@ -58,7 +58,7 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
   CpppTypeInfo* expressionType = expression->semExprType();
   bool value = expressionType && !expressionType->isReference();
   if (!((operand->isCall() || isCommaExpr(operand)) && value)) {
-    if (!cast->semCheckCast(target)) {
+    if (!cast->semCheckCast(request.context)) {
       cast->markSemError();
       return cast;
     }
@@ -75,7 +75,7 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
     }
     return cast;
   }
-  if (!cast->semCheckCast(target)) {
+  if (!cast->semCheckCast(request.context)) {
     cast->markSemError();
     return cast;
   }

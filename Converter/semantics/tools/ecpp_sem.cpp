@@ -31,7 +31,8 @@ struct Options {
 };
 
 void usage(std::ostream& out = std::cerr) {
-  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n";
+  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n"
+         "       ecpp-sem --expr 'EXPRESSION'\n";
   printQueryUsage(out);
 }
 
@@ -95,6 +96,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+int runExpressionMode(const std::string& expression);  // ExprMode.cpp
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     usage(std::cout);
@@ -107,6 +110,14 @@ int main(int argc, char** argv) {
   Options options;
   options.input.ppArguments.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--expr") == 0) {
+      if (i + 1 >= argc) {
+        usage();
+        return 2;
+      }
+      cpppState().stableDumpIds = true;
+      return runExpressionMode(argv[i + 1]);
+    }
     if (std::strcmp(argv[i], "--trace") == 0) {
       options.trace = true;
     } else if (std::strcmp(argv[i], "--dump") == 0) {
