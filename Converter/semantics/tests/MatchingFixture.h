@@ -1,5 +1,5 @@
-// Fixture of the conversion and matching tests: the semantic fixture with
-// types written as typeText prints them, the classes every test may use (B,
+// Fixture of the conversion and matching tests: the expression fixture
+// (trees parsed from text) with types written as typeText prints them, the classes every test may use (B,
 // D derived from B, E derived from D, S converting to int, T constructed
 // from int), the "convert" built-in, and makers of overloads and calls.
 #pragma once
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Converter/semantics/tests/SemFixture.h"
+#include "Converter/semantics/tests/ExprFixture.h"
 #include "Converter/semantics/tools/TypeSpelling.h"
 
-class MatchingTest : public SemTest {
+class MatchingTest : public ExprTest {
  protected:
   void SetUp() override {
-    SemTest::SetUp();
+    ExprTest::SetUp();
     types = new CpppTypeSpelling(context);
     std::string error;
     for (const char* cls : {"B", "D:B", "E:D", "S", "T", "U"}) EXPECT_TRUE(types->declareClass(cls, error)) << error;
@@ -22,7 +22,7 @@ class MatchingTest : public SemTest {
   }
   void TearDown() override {
     delete types;
-    SemTest::TearDown();
+    ExprTest::TearDown();
   }
 
   CpppTypeInfo* t(const std::string& spelling) {
