@@ -168,6 +168,24 @@ TEST_F(Overloads, TheObjectArgument) {
   EXPECT_EQ(caller->thisArgument(CpppSpec::emptyExpr, request), CpppSpec::emptyExpr);
 }
 
+// Inside a member function the object of a call without one is "this".
+TEST_F(Overloads, WithoutAnObjectTheObjectIsThis) {
+  CpppTypeInfo* d = t("D");
+  CpppTypeInfo* self = d->pointerTo(context, nullptr);
+  CpppScope* parameters = scope(d->classScope(), kScopeParameter);
+  parameters->declareThis(self, context);
+  CpppScope* body = scope(parameters, kScopeFunction);
+  body->owner = voidType->memberFunctionReturning(d, self);
+  CpppScope* block = scope(body, kScopeBlock);
+  context->currentScope = block;
+  CpppResolveRequest request(caller, context);
+  CpppAst* object = caller->thisArgument(EMPTY, request);
+  EXPECT_EQ(std::string(object->kindName), "SimpleName");
+  EXPECT_EQ(object->getIdentifier(), CpppIdent("this"));
+  EXPECT_EQ(object->semExprType(), self);
+  EXPECT_EQ(takeMessages(), "");
+}
+
 TEST_F(Overloads, ChoosingAmongOverloads) {
   struct Case {
     std::vector<std::vector<std::string>> overloads;  // in chain order
