@@ -65,8 +65,11 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
     // A value that an earlier conversion of this argument made (a char
     // variable converted to int for an "int &") is no lvalue: a reference to
     // const gets it as a temporary, as a constant; any other reference
-    // cannot take it. A class value converted to its base stays the object.
-    bool converted = expression != argument && value && !expressionType->isClassOrUnion();
+    // cannot take it. A class value converted to its base, and a value that
+    // only gained a qualifier, stay the argument's object.
+    CpppTypeInfo* argumentType = argument->semExprType();
+    bool sameObject = argumentType && argumentType->stripRefAndQual() == target->removeReference()->stripRefAndQual();
+    bool converted = expression != argument && value && !expressionType->isClassOrUnion() && !sameObject;
     if (converted) {
       if (referredConst)
         recordTemporary(request, cast);

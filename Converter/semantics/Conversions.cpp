@@ -39,12 +39,14 @@ int32_t pointeeKind(const CpppMatch& pointee, int32_t otherwise) {
 
 // The best of candidates tried one after another (conversion functions,
 // converting constructors): a better one clears the ambiguity, an equal
-// usable one marks it; a marked end is ambiguous.
+// usable one marks it; a marked end is ambiguous. Routes compare with their
+// counts, so a conversion function whose result is the target beats one
+// whose result needs a further conversion.
 class BestRoute {
  public:
   explicit BestRoute(CpppMatch& result) : result_(result) {}
   void offer(const CpppMatch& route) {
-    int32_t order = route.compare(result_, false);
+    int32_t order = route.compare(result_, true);
     if (order < 0) {
       result_ = route;
       ambiguous_ = false;

@@ -267,6 +267,10 @@ CpppTypeInfo* CpppTypeInfo::functionReturning(CpppAst_TypeList* arguments) {
   return findOrMakeFunction(this, arguments, CpppSpec::specUndefined, nullptr);
 }
 
+CpppTypeInfo* CpppTypeInfo::memberFunctionReturning(CpppTypeInfo* cls, CpppAst_TypeList* arguments) {
+  return findOrMakeMemberFunction(this, cls, arguments, false, CpppSpec::specUndefined, nullptr);
+}
+
 CpppTypeInfo* CpppTypeInfo::memberFunctionReturning(CpppTypeInfo* cls, CpppTypeInfo* first, CpppTypeInfo* second) {
   return findOrMakeMemberFunction(this, cls, listOf(first, second), false, CpppSpec::specUndefined, nullptr);
 }

@@ -30,8 +30,9 @@ class CpppMatchList {
   // Pushes each pair of the other chunk in order (never the chunk itself).
   void merge(CpppMatchList* other);
   // A share of the other (or a new empty chunk) becomes the next of the
-  // chain's last chunk.
-  void appendChain(CpppMatchList* other);
+  // chain's last chunk; the new last chunk. The walk to the last chunk
+  // starts at `from` when given (a chunk of this chain).
+  CpppMatchList* appendChain(CpppMatchList* other, CpppMatchList* from = nullptr);
   // Chunk number `position` of the chain, or null.
   CpppMatchList* at(int32_t position);
 
@@ -90,6 +91,9 @@ class CpppMatch {
   int32_t subRank = 0;
   CpppMatchList* list = nullptr;
   int32_t skipped = 0;  // leading positions that applyConversion leaves alone
+  // A chunk of the chain at or before its end, where accumulate starts its
+  // walk: a list of n positions is built in O(n), not O(n^2).
+  CpppMatchList* last = nullptr;
 
  private:
   // Releases the list, stores kind and value, and starts a one-pair list

@@ -51,10 +51,11 @@ void CpppMatchList::merge(CpppMatchList* other) {
   if (other->overflowed) overflowed = true;
 }
 
-void CpppMatchList::appendChain(CpppMatchList* other) {
-  CpppMatchList* last = this;
+CpppMatchList* CpppMatchList::appendChain(CpppMatchList* other, CpppMatchList* from) {
+  CpppMatchList* last = from ? from : this;
   while (last->next) last = last->next;
   last->next = share(other);
+  return last->next;
 }
 
 CpppMatchList* CpppMatchList::at(int32_t position) {
@@ -69,7 +70,7 @@ CpppMatch::CpppMatch(int32_t k) { set(k, 0, nullptr); }
 
 CpppMatch::CpppMatch(const CpppMatch& other)
     : kind(other.kind), count(other.count), value(other.value), subRank(other.subRank),
-      list(other.list ? CpppMatchList::share(other.list) : nullptr), skipped(other.skipped) {}
+      list(other.list ? CpppMatchList::share(other.list) : nullptr), skipped(other.skipped), last(other.last) {}
 
 CpppMatch& CpppMatch::operator=(const CpppMatch& other) {
   kind = other.kind;
@@ -77,6 +78,7 @@ CpppMatch& CpppMatch::operator=(const CpppMatch& other) {
   value = other.value;
   subRank = other.subRank;
   skipped = other.skipped;
+  last = other.last;
   CpppMatchList* old = list;
   list = other.list ? CpppMatchList::share(other.list) : nullptr;
   CpppMatchList::release(old);
@@ -94,6 +96,7 @@ bool keepsNoList(int32_t kind) { return kind == 0 || kind == 9 || kind == 10 || 
 void CpppMatch::startList(int32_t k, int32_t v, CpppAst* item, CpppAst* datum) {
   CpppMatchList::release(list);
   list = nullptr;
+  last = nullptr;
   kind = k;
   value = v;
   skipped = 0;
@@ -133,10 +136,12 @@ void CpppMatch::combine(const CpppMatch& other) {
   }
   count += other.count;
   if (!other.list) return;
-  if (!list)
+  if (!list) {
     list = CpppMatchList::share(other.list);
-  else
+    last = other.last;
+  } else {
     list->merge(other.list);
+  }
 }
 
 void CpppMatch::accumulate(const CpppMatch& other) {
@@ -155,7 +160,11 @@ void CpppMatch::accumulate(const CpppMatch& other) {
     }
   }
   if (!list) list = CpppMatchList::share(nullptr);
-  list->appendChain(other.list);
+  // The other's chain hangs behind ours; the walk to the new end goes on
+  // from there the next time.
+  // A record accumulated into itself gets an empty position rather than a
+  // chain that runs back into itself.
+  last = list->appendChain(other.list == list ? nullptr : other.list, last);
 }
 
 int32_t CpppMatch::compare(const CpppMatch& other, bool useCount) const {

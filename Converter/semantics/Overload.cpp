@@ -128,6 +128,9 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
       best = match;
       ambiguous = false;
       chosen = c;
+      // The holder takes the converted object: later candidates start from
+      // it (an address is converted no further), so the object is made once.
+      object = lastObject;
     } else if (order == 0 && !best.unusable()) {
       ambiguous = true;
     }

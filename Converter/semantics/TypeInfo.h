@@ -158,8 +158,10 @@ class CpppTypeInfo : public CpppAst {
   CpppTypeInfo* declaredMemberFunctionType(CpppTypeInfo* cls, CpppScope* parameters, bool isStatic,
                                            CpppDeclInfo& record, CpppAst* position);
   CpppTypeInfo* functionReturning(CpppTypeInfo* first = nullptr, CpppTypeInfo* second = nullptr);
-  // The function type with these parameter types (the list is taken over).
+  // The function and member-function types with these parameter types (the
+  // list is taken over; a member function's list starts with its this).
   CpppTypeInfo* functionReturning(CpppAst_TypeList* arguments);
+  CpppTypeInfo* memberFunctionReturning(CpppTypeInfo* cls, CpppAst_TypeList* arguments);
   CpppTypeInfo* memberFunctionReturning(CpppTypeInfo* cls, CpppTypeInfo* first = nullptr,
                                         CpppTypeInfo* second = nullptr);
 

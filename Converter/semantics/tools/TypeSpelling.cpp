@@ -4,6 +4,8 @@
 // "[]", "[N]".
 #include "Converter/semantics/tools/TypeSpelling.h"
 
+#include "Converter/semantics/MemoTable.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -88,12 +90,9 @@ std::string trimmed(const std::string& text) {
 CpppTypeSpelling::CpppTypeSpelling(CpppSemContext* c) : context(c) {
   file = new CpppScope(context->currentScope, kScopeFile);
   context->currentScope = file;
-  // The "convert" built-in a built-in conversion names, as a unit's
-  // built-in declarations make it, unless they did.
-  if (!convertBuiltin()) {
-    CpppTypeInfo* type = undefinedType->functionReturning(undefinedType);
-    convertBuiltin() = new CpppAst_Object_BuiltinFunction(CpppIdent("operatorconvert"), record(file, type), nullptr);
-  }
+  // The unit's built-ins, among them the "convert" that a built-in
+  // conversion names.
+  CpppBuiltins::declareBuiltins(context);
 }
 
 CpppDeclInfo& CpppTypeSpelling::record(CpppScope* where, CpppTypeInfo* type) {
