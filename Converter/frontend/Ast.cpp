@@ -536,16 +536,19 @@ int CpppAst::accessibleThroughABaseClass(CpppScope*, CpppScope*, CpppTypeInfo*) 
 }
 
 void CpppAst::markNotAccessible() { verboseReport("SEMERR: markNotAccessible called for "); }
-bool CpppAst::semCheckCast(CpppTypeInfo*) { return true; }
+bool CpppAst::semCheckCast(CpppSemContext*) { return true; }
 
 bool CpppAst::isConstant() {
   int32_t i;
   double d;
-  return getIntConstant(i) || getFloatConstant(d) || semConstValue(i);
+  bool known = false;
+  if (this == EMPTY) return false;
+  return getIntConstant(i) || getFloatConstant(d) || semConstValue(i, known);
 }
 
-bool CpppAst::semConstValue(int32_t& value) {
+bool CpppAst::semConstValue(int32_t& value, bool& known) {
   value = -1;
+  known = false;
   return false;
 }
 

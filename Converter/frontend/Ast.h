@@ -48,6 +48,7 @@ class CpppTypeList;
 class CpppDeclInfo;
 class CpppSemContext;
 class CpppResolveRequest;
+class CpppMatch;
 class CpppCWriter;
 class CpppBrowseCollector;
 class CpppAst_Specifier;
@@ -145,9 +146,11 @@ class CpppAst : public CpppTracked {
   virtual int accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass);  // 51
   virtual int accessibleThroughABaseClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass);  // 52
   virtual void markNotAccessible();                             // 53
-  virtual bool semCheckCast(CpppTypeInfo* target);              // 54
+  virtual bool semCheckCast(CpppSemContext* context);           // 54
   virtual bool isConstant();                                    // 55
-  virtual bool semConstValue(int32_t& value);                   // 56
+  // The value, and whether it is known (a sizeof or an unfolded constant
+  // expression is constant with the value unknown).
+  virtual bool semConstValue(int32_t& value, bool& known);      // 56
   virtual bool isSizeof();                                      // 57
   virtual void semMainFunction(CpppSemContext& context);        // 58
   virtual bool isLvalue();                                      // 59
@@ -161,6 +164,33 @@ class CpppAst : public CpppTracked {
   // more traces each visited node at that indentation, -1 traces nothing.
   // True unless the node ends marked semantically erroneous.
   bool semProcess(CpppSemContext& context, int32_t depth);
+
+  // --- argument matching and conversions (the semantic stage defines them) ---
+  // This is the call or operator node. Matches the argument types against
+  // the candidate and every overload chained after it (only the candidate
+  // with `builtin`); the best function stays in candidate, null when none.
+  void matchCandidates(CpppMatch& match, CpppObjectInfo*& candidate, int32_t count, CpppTypeInfo** arguments,
+                       bool builtin, CpppAst*& object, CpppResolveRequest& request);
+  // Matches the arguments against one function type (calls through a
+  // function-valued expression).
+  void matchFunctionType(CpppMatch& match, CpppTypeInfo* function, int32_t count, CpppTypeInfo** arguments,
+                         CpppAst*& object, CpppResolveRequest& request);
+  // Replaces each operand son (1 on) by its conversion the match recorded.
+  void applyConversions(CpppMatch& match, CpppResolveRequest& request);
+  // The object argument of a member call: the address of a class-valued
+  // object, another object unchanged, else "this" where the scope has one,
+  // else the empty expression.
+  CpppAst* thisArgument(CpppAst* object, CpppResolveRequest& request);
+
+  // --- expression resolution (the semantic stage defines them) ---
+  // Resolves son i in place (unless it is typed or erroneous) and gives its
+  // type, the undefined type for a son that cannot be resolved.
+  CpppTypeInfo* resolveSon(int32_t index, CpppResolveRequest& request);
+  // Resolves son i under a fresh request and converts it to the wanted type
+  // through an implicit Cast; the type of the son now in place.
+  CpppTypeInfo* convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context);
+  // The text that names a member in messages (see the expression stage).
+  static std::string memberSignatureText(CpppObjectInfo* object, bool withTypePrefix, bool withName);
 
   // --- son access ---
   CpppAst* son(int32_t index);

@@ -38,6 +38,13 @@ struct CpppStageHooks {
   void (*wrapTemporaries)(CpppAst* statement, CpppSemContext& context) = nullptr;
   void (*setNoMatch)(CpppMatch& match) = nullptr;           // match kind 10
   void (*reportSyntaxError)(const char* text) = nullptr;    // the parser's error routine
+  // The const type of a literal: the primitive type a keyword names
+  // ("int", "unsigned long", "char", "long double", ...), its null-constant
+  // twin when nullForm is set.
+  CpppAst* (*literalType)(const char* keyword, bool nullForm) = nullptr;
+  // The type of a string literal: an array of char (of unsigned short when
+  // wide) with that many elements.
+  CpppAst* (*stringType)(bool wide, int32_t elements) = nullptr;
 };
 
 struct CpppFrontendState {

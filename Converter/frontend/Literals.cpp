@@ -3,7 +3,11 @@
 // every hexadecimal digit whatever the base (a decimal digit not below the
 // base is an illegal octal digit); character and string spellings decode
 // escapes one character at a time; values wrap in 32 bits without a message.
-// The literal types are the type stage's: no type son is added here.
+// Each literal gets its type as son 0 through the type stage's hooks: the
+// suffix rules for integers, const types, the null-constant twin for a
+// value 0, unsigned short for a single wide character, an array of char or
+// unsigned short with room for the terminator for strings. Strings have no
+// length limit; a wide string keeps two bytes a character, high byte first.
 #include <cstdlib>
 #include <new>
 
@@ -59,6 +63,40 @@ T* positioned(T* node) {
   return node;
 }
 
+// Adds the const type the keyword names (its null form when asked) as son 0.
+void addLiteralType(CpppAst* node, const char* keyword, bool nullForm) {
+  if (auto make = cpppState().hooks.literalType)
+    if (CpppAst* type = make(keyword, nullForm)) node->addSon(type);
+}
+
+void addStringType(CpppAst_String* node) {
+  if (auto make = cpppState().hooks.stringType)
+    if (CpppAst* typeNode = make(node->wide != 0, node->characterCount())) {
+      if (node->sonCount() > 0)
+        node->setSon(0, typeNode);
+      else
+        node->addSon(typeNode);
+    }
+}
+
+// The type keyword of an integer literal: from the suffixes, then from bit
+// 31 of the value (a decimal value stays unsigned int without L, an octal
+// or hexadecimal one becomes unsigned long).
+const char* integerKeyword(uint32_t value, bool decimal, bool isLong, bool isUnsigned) {
+  if ((value & 0x80000000u) == 0) {
+    if (isLong) return isUnsigned ? "unsigned long" : "long";
+    return isUnsigned ? "unsigned int" : "int";
+  }
+  if (decimal && !isLong) return "unsigned int";
+  return "unsigned long";
+}
+
+// A character code as the two bytes of a wide character, high byte first.
+void appendWide(std::string& bytes, int32_t code) {
+  bytes += static_cast<char>((static_cast<uint32_t>(code) >> 8) & 0xFF);
+  bytes += static_cast<char>(static_cast<uint32_t>(code) & 0xFF);
+}
+
 }  // namespace
 
 CpppAst* makeIntegerLiteral(const std::string& text) {
@@ -77,12 +115,12 @@ CpppAst* makeIntegerLiteral(const std::string& text) {
   for (; i < text.size() && hexValue(text[i]) >= 0; ++i) {
     int digit = hexValue(text[i]);
     if (text[i] <= '9' && static_cast<uint32_t>(digit) >= base) {
-      // Message 425 through the parse's sink, as an error at the scanner's
-      // line (the literal's own); the node only carries the semantic-error
-      // mark (the literal stays in the tree).
+      // An error through the parse's sink at the literal's line, without a
+      // catalogue number, so the message list says why no C file came; the
+      // node only carries the semantic-error mark and gets no type.
       CpppDiagSink sink = cpppState().parseSink;
       sink.setSeverity(3).atPosition(CpppScanner::currentSourcePosition());
-      reportMessage(sink, formatMessage(425)) << endMessage;
+      sink << "Illegal octal digit" << endMessage;
       node->value = 0;
       node->markSemError();
       cpppState().translationError = true;
@@ -90,13 +128,25 @@ CpppAst* makeIntegerLiteral(const std::string& text) {
     }
     value = value * base + static_cast<uint32_t>(digit);
   }
+  bool isLong = false, isUnsigned = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] == 'l' || text[i] == 'L') isLong = true;
+    if (text[i] == 'u' || text[i] == 'U') isUnsigned = true;
+  }
   node->value = static_cast<int32_t>(value);
+  addLiteralType(node, integerKeyword(value, base == 10, isLong, isUnsigned), value == 0);
   return node;
 }
 
 CpppAst* makeFloatLiteral(const std::string& text) {
   auto* node = positioned(new (std::nothrow) CpppAst_Float());
-  if (node) node->value = std::strtod(text.c_str(), nullptr);
+  if (!node) return nullptr;
+  node->value = std::strtod(text.c_str(), nullptr);
+  char last = text.empty() ? '\0' : text.back();
+  const char* keyword = "double";
+  if (last == 'l' || last == 'L') keyword = "long double";
+  if (last == 'f' || last == 'F') keyword = "float";
+  addLiteralType(node, keyword, false);
   return node;
 }
 
@@ -108,11 +158,13 @@ CpppAst* makeCharacterLiteral(const std::string& text) {
   if (wide) ++i;
   if (i < text.size() && text[i] == '\'') ++i;
   uint32_t value = 0;
-  for (int n = 0; n < 4 && i < text.size() && text[i] != '\''; ++n) {
+  int count = 0;
+  for (; count < 4 && i < text.size() && text[i] != '\''; ++count) {
     int32_t c = decodeCharEscape(text, i);
     value = (value << (wide ? 16 : 8)) | static_cast<uint32_t>(c);
   }
   node->value = static_cast<int32_t>(value);
+  addLiteralType(node, count > 1 ? "int" : wide ? "unsigned short" : "char", false);
   return node;
 }
 
@@ -125,16 +177,38 @@ CpppAst* makeStringLiteral(const std::string& text) {
   if (end > i && text[end - 1] == '"') --end;
   std::string decoded;
   std::string body = text.substr(i, end - i);
-  for (std::size_t k = 0; k < body.size();) decoded += static_cast<char>(decodeCharEscape(body, k));
-  return positioned(new (std::nothrow) CpppAst_String(decoded, wide));
+  decoded.reserve(body.size() * (wide ? 2 : 1));
+  for (std::size_t k = 0; k < body.size();) {
+    int32_t c = decodeCharEscape(body, k);
+    if (wide)
+      appendWide(decoded, c);
+    else
+      decoded += static_cast<char>(c);
+  }
+  auto* node = positioned(new (std::nothrow) CpppAst_String(decoded, wide));
+  if (node) addStringType(node);
+  return node;
 }
 
 CpppAst* joinStringLiterals(CpppAst* into, CpppAst* next) {
   auto* first = dynamic_cast<CpppAst_String*>(into);
   auto* second = dynamic_cast<CpppAst_String*>(next);
   if (!first || !second) return into;
-  first->text += second->text;
+  // A narrow part joined to a wide one is widened first (each character
+  // code as two bytes).
+  auto widen = [](const std::string& narrow) {
+    std::string bytes;
+    for (char c : narrow) appendWide(bytes, static_cast<signed char>(c));
+    return bytes;
+  };
+  if (first->wide == second->wide)
+    first->text += second->text;
+  else if (first->wide)
+    first->text += widen(second->text);
+  else
+    first->text = widen(first->text) + second->text;
   if (second->wide) first->wide = 1;
+  addStringType(first);
   first->extendPositionFrom(second);
   CpppAst::deleteNode(second);
   return into;

@@ -28,6 +28,7 @@ CpppAst* CpppAst_Expr::semExprResolve(CpppResolveRequest&) {
     beginPos.print(*out);
     *out << '\n';
   }
+  typeHandle = cpppState().hooks.undefinedType;
   return this;
 }
 
@@ -35,7 +36,10 @@ void CpppAst_Expr::semSetType(CpppTypeInfo* type) {
   if (type) typeHandle = type;
 }
 
-void CpppAst_Expr::semClearType() { typeHandle = nullptr; }
+void CpppAst_Expr::semClearType() {
+  typeHandle = nullptr;
+  semError = false;
+}
 
 CpppAst* CpppAst_Expr::semClassObject() { return CpppSpec::emptyExpr; }
 
@@ -55,10 +59,6 @@ CpppTypeInfo* CpppAst_MemPtrExpr::memberAccessType(CpppTypeInfo*) {
   return cpppState().hooks.undefinedType;
 }
 
-CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType() {
-  verboseReport("SEMERR: builtinBinaryType called for ");
-  return cpppState().hooks.undefinedType;
-}
 
 // ---------------------------------------------------------------- names
 

@@ -25,6 +25,7 @@ class CpppAst_Expr : public CpppAst {
   void semSetType(CpppTypeInfo* type) override;
   void semClearType() override;
   CpppAst* semClassObject() override;
+  CpppTypeInfo* getFunctionType() override;  // the semantic stage's
 
   CpppTypeInfo* typeHandle = nullptr;  // the expression's type
 };
@@ -36,6 +37,14 @@ class CpppAst_OperExpr : public CpppAst_Expr {
   // none (match kind 10, no match).
   virtual CpppAst* proposeOperator(CpppMatch& match, CpppResolveRequest& request);
 
+  // --- the expression stage's bodies ---
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  void semClearType() override;
+  bool semConstValue(int32_t& value, bool& known) override;
+  CpppAst* semResultObject() override;
+
+  bool operatorFixed() const { return operFlags[2] != 0; }
+  bool initAssign() const { return operFlags[3] != 0; }
   uint8_t operFlags[5] = {1, 0, 0, 0, 0};  // [2] operatorFixed, [3] initAssign, [4] no "^" folding
 };
 
@@ -85,6 +94,22 @@ class CpppAst_SimpleName : public CpppAst_Name {
   CpppAst* getRefObject() override { return refObject; }
   void setRefObject(CpppAst* object) override;
   CpppAst* copyTree() override;
+  // --- the expression stage's bodies ---
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+  void semLookupName(CpppSemContext& context) override;
+  int accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) override;
+  int accessibleThroughABaseClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) override;
+  void markNotAccessible() override;
+  void semClearType() override;
+  bool isLvalue() override;
+  bool getIntConstant(int32_t& value) override;
+  bool getFloatConstant(double& value) override;
+  bool semConstValue(int32_t& value, bool& known) override;
+  CpppAst* semResultObject() override;
+  // Looks the identifier up from scope (lookup flag: outer scopes too) and
+  // keeps the object found; true when one was found.
+  bool lookupIn(CpppScope* scope, bool outer);
   // Gives the name its C name once; defined with the output names
   // (Converter/output), which the C writer links.
   void assignOutputName(CpppName cName);
@@ -93,6 +118,8 @@ class CpppAst_SimpleName : public CpppAst_Name {
   void* declScope = nullptr;         // parse-time context recorded by lookups
   CpppAst* refObject = nullptr;      // the referenced object
   CpppAst* secondRef = nullptr;      // a second object reference
+  CpppTypeInfo* boundType = nullptr; // the object's type as seen through this name
+  int32_t inaccessible = 2;          // 0 accessible, 1 not, 2 nothing checked
   CpppName outputName;               // the name's own output text
   uint8_t nameFlag = 0;
   uint8_t outputNameAssigned = 0;    // assignOutputName has given the C name
@@ -162,8 +189,20 @@ class CpppAst_QualName : public CpppAst_Name {
   void setRefObject(CpppAst* object) override { son(1)->setRefObject(object); }
   bool isLvalue() override { return son(1)->isLvalue(); }
   bool isQualified() override { return true; }
+  // --- the expression stage's bodies ---
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+  CpppScope* semScopeOf(CpppScope* scope) override;
+  CpppScope* semQualScope() override;
+  void semLookupName(CpppSemContext& context) override;
+  int accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) override;
+  int accessibleThroughABaseClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) override;
+  void markNotAccessible() override { son(1)->markNotAccessible(); }
+  void semClearType() override;
+  bool semConstValue(int32_t& value, bool& known) override { return son(1)->semConstValue(value, known); }
 
   CpppTypeInfo* qualifierType = nullptr;
+  CpppScope* lookupScope = nullptr;  // the current scope of the last type lookup (semQualScope)
   int32_t baseLevels = 0;  // "_base_struct." written that many times
   uint8_t qualFlag = 0;
 };
@@ -179,12 +218,33 @@ class CpppAst_RootQualName : public CpppAst_Name {
   CpppAst* getRefObject() override { return son(0)->getRefObject(); }
   void setRefObject(CpppAst* object) override { son(0)->setRefObject(object); }
   bool isLvalue() override { return son(0)->isLvalue(); }
+  // --- the expression stage's bodies ---
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+  CpppScope* semScopeOf(CpppScope* scope) override;
+  void semLookupName(CpppSemContext& context) override;
+  void semClearType() override;
+  bool semConstValue(int32_t& value, bool& known) override { return son(0)->semConstValue(value, known); }
 };
 
 // ============================================================ operator expressions
 
-CPPP_PLAIN_NODE(UnaryExpr, CpppAst_OperExpr)     // operator, operand
-CPPP_PLAIN_NODE(AddrExpr, CpppAst_UnaryExpr)     // operator "&", operand
+// Operator, operand.
+class CpppAst_UnaryExpr : public CpppAst_OperExpr {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(UnaryExpr)
+  CpppAst* proposeOperator(CpppMatch& match, CpppResolveRequest& request) override;  // the unary family
+  bool isLvalue() override;
+};
+
+// Operator "&", operand.
+class CpppAst_AddrExpr : public CpppAst_UnaryExpr {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(AddrExpr)
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  CpppAst* getRefObject() override { return son(1)->getRefObject(); }
+  bool isLvalue() override { return false; }
+};
 
 // Operator, object pointer expression, member name; slot 65 gives the type
 // of the member access from the object type.
@@ -217,6 +277,7 @@ class CpppAst_BinaryExpr : public CpppAst_OperExpr {
   CpppAst_BinaryExpr(CpppAst* op, CpppAst* left, CpppAst* right) : CpppAst_BinaryExpr() {
     addSon3(op, left, right);
   }
+  CpppAst* proposeOperator(CpppMatch& match, CpppResolveRequest& request) override;  // the binary family
 };
 
 // A binary expression whose operator is built in; slot 65 gives its result
@@ -225,7 +286,10 @@ class CpppAst_BuiltinBinaryExpr : public CpppAst_BinaryExpr {
  public:
   CpppAst_BuiltinBinaryExpr() = default;
   CpppAst_BuiltinBinaryExpr(CpppAst* op, CpppAst* left, CpppAst* right) : CpppAst_BinaryExpr(op, left, right) {}
-  virtual CpppTypeInfo* builtinBinaryType();
+  virtual CpppTypeInfo* builtinBinaryType(CpppResolveRequest& request);
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  bool isLvalue() override;
+  bool isConstant() override;
 };
 
 #define CPPP_BUILTIN_BINARY_NODE(Name)                                       \
@@ -251,6 +315,9 @@ class CpppAst_CallExpr : public CpppAst_OperExpr {
   }
   ~CpppAst_CallExpr() override;
   bool isCall() override { return true; }
+  CpppAst* proposeOperator(CpppMatch& match, CpppResolveRequest& request) override;  // declines
+  bool semConstValue(int32_t& value, bool& known) override;
+  bool isLvalue() override;
   CpppAst* copyTree() override;  // the semantic stage's copy (extra node, flags)
 
   CpppAst* elementCount;            // an Integer 1 at construction; owned
@@ -289,6 +356,10 @@ class CpppAst_Cast : public CpppAst_Expr {
   CpppAst_Cast() { initKind(); }
   CpppAst_Cast(CpppAst* type, CpppAst* operand) : CpppAst_Cast() { addSon2(type, operand); }
   CpppAst* stripCasts() override { return son(1)->stripCasts(); }
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  bool isLvalue() override;
+  bool isConstant() override { return son(1)->isConstant(); }
+  CpppAst* castOperand() override { return son(1)->castOperand(); }
   intptr_t implicitCast = 0;
 };
 
@@ -297,11 +368,32 @@ class CpppAst_BuiltinCast : public CpppAst_Expr {
   CPPP_NODE_KIND
   CpppAst_BuiltinCast() { initKind(); }
   CpppAst_BuiltinCast(CpppAst* type, CpppAst* operand) : CpppAst_BuiltinCast() { addSon2(type, operand); }
+  CpppAst* stripCasts() override { return son(1)->stripCasts(); }
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  bool semCheckCast(CpppSemContext* context) override;
+  bool isLvalue() override;
+  bool isConstant() override { return son(1)->isConstant(); }
+  bool semConstValue(int32_t& value, bool& known) override { return son(1)->semConstValue(value, known); }
+  CpppAst* semResultObject() override;
+  CpppAst* castOperand() override { return son(1)->castOperand(); }
   intptr_t implicitCast = 0;
 };
 
-CPPP_PLAIN_NODE(Sizeof, CpppAst_Expr)        // operand; its type after resolution
-CPPP_PLAIN_NODE(SizeofType, CpppAst_Sizeof)  // type-id syntax; the type
+// Operand; its type after resolution.
+class CpppAst_Sizeof : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(Sizeof)
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  bool semConstValue(int32_t& value, bool& known) override;
+  bool isSizeof() override { return true; }
+};
+
+// Type-id syntax; the type.
+class CpppAst_SizeofType : public CpppAst_Sizeof {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(SizeofType)
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+};
 CPPP_PLAIN_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
 CPPP_PLAIN_NODE(New, CpppAst_Expr)           // operator name, NewType, placement, initializer
 
@@ -322,8 +414,19 @@ class CpppAst_DeleteArray : public CpppAst_Delete {
   CpppAst_DeleteArray(CpppAst* op, CpppAst* pointer) : CpppAst_DeleteArray() { addSon2(op, pointer); }
 };
 
-CPPP_PLAIN_NODE(ExprList, CpppAst_Expr)   // the expressions in order
-CPPP_PLAIN_NODE(SetIniter, CpppAst_Expr)  // the brace initializer's ExprList
+// The expressions in order.
+class CpppAst_ExprList : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(ExprList)
+  bool isConstant() override;
+};
+
+// The brace initializer's ExprList.
+class CpppAst_SetIniter : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(SetIniter)
+  bool isConstant() override { return son(0)->isConstant(); }
+};
 
 // Literals. Their constructors from source text belong to the expression
 // stage; here they are made from their values. Son 0 is the literal's type.
@@ -332,6 +435,12 @@ class CpppAst_Integer : public CpppAst_Expr {
   CpppAst_Integer() { initKind(); }
   explicit CpppAst_Integer(int32_t v) : CpppAst_Integer() { value = v; }
   void printKind(std::ostream& out) override;
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  bool semConstValue(int32_t& v, bool& known) override {
+    v = value;
+    known = true;
+    return true;
+  }
   bool getIntConstant(int32_t& v) override {
     v = value;
     return true;
@@ -347,6 +456,8 @@ class CpppAst_Boolean : public CpppAst_Expr {
     value = spelling == "true" ? 1 : 0;
   }
   void printKind(std::ostream& out) override;
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  bool semConstValue(int32_t& v, bool& known) override;
   std::string spelling;
   int32_t value = 0;
 };
@@ -356,6 +467,7 @@ class CpppAst_Float : public CpppAst_Expr {
   CpppAst_Float() { initKind(); }
   explicit CpppAst_Float(double v) : CpppAst_Float() { value = v; }
   void printKind(std::ostream& out) override;
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
   bool getFloatConstant(double& v) override {
     v = value;
     return true;
@@ -369,10 +481,17 @@ class CpppAst_Character : public CpppAst_Expr {
   CpppAst_Character() { initKind(); }
   explicit CpppAst_Character(int32_t v) : CpppAst_Character() { value = v; }
   void printKind(std::ostream& out) override;
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  bool getIntConstant(int32_t& v) override {
+    v = value;
+    return true;
+  }
   int32_t value = 0;
 };
 
-// The decoded text and its wideness; newNode answers EMPTY.
+// The decoded bytes (a wide string two a character, high byte first,
+// terminator not included) and the wideness; son 0 the array type once the
+// type stage has typed it; newNode answers EMPTY.
 class CpppAst_String : public CpppAst_Expr {
   CPPP_NODE_KIND
   CpppAst_String() { initKind(); }
@@ -381,6 +500,13 @@ class CpppAst_String : public CpppAst_Expr {
     wide = isWide ? 1 : 0;
   }
   void printKind(std::ostream& out) override;
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  bool isConstant() override { return true; }
+  // Characters with the terminator, and the bytes they take.
+  int32_t characterCount() const { return static_cast<int32_t>(text.size() / (wide ? 2 : 1)) + 1; }
+  int32_t byteCount() const { return characterCount() * (wide ? 2 : 1); }
+  // The stored bytes with the terminator (one zero byte, two when wide).
+  std::string bytes() const { return text + std::string(wide ? 2 : 1, '\0'); }
   intptr_t wide = 0;
   std::string text;
 };
@@ -389,6 +515,7 @@ class CpppAst_String : public CpppAst_Expr {
 class CpppAst_EmptyExpr : public CpppAst_Expr {
   CPPP_NODE_KIND
   CpppAst_EmptyExpr() { initKind(); }
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
 };
 
 // ============================================================ statements
@@ -400,12 +527,7 @@ CPPP_PLAIN_NODE(CmpdStmt, CpppAst_Stmt)   // statement list; block scope added l
 // The statements in order.
 class CpppAst_StmtList : public CpppAst_Stmt {
   CPPP_NODE_KIND
-  CpppAst_StmtList() { initKind(); }
-  template <class... More>
-  explicit CpppAst_StmtList(CpppAst* first, More*... more) : CpppAst_StmtList() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(StmtList)
   CpppRefList savedBlockDestructions;
   CpppRefList savedLiveDestructions;
   CpppRefList savedLeadingStatements;
@@ -519,12 +641,7 @@ class CpppAst_GlobalDestr : public CpppAst_GlobalInit {
 // The declarations in order.
 class CpppAst_DeclList : public CpppAst {
   CPPP_NODE_KIND
-  CpppAst_DeclList() { initKind(); }
-  template <class... More>
-  explicit CpppAst_DeclList(CpppAst* first, More*... more) : CpppAst_DeclList() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(DeclList)
   CpppRefList declarations;
 };
 
@@ -537,12 +654,7 @@ CPPP_PLAIN_NODE(ObjDecl, CpppAst)            // DeclSpecList, DeclaratorList
 // address (the semantic stage's copy).
 class CpppAst_ArgDecl : public CpppAst_ObjDecl {
   CPPP_NODE_KIND
-  CpppAst_ArgDecl() { initKind(); }
-  template <class... More>
-  explicit CpppAst_ArgDecl(CpppAst* first, More*... more) : CpppAst_ArgDecl() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(ArgDecl)
   CpppAst* copyTree() override;
 };
 
@@ -600,6 +712,7 @@ class CpppAst_ClassSpec : public CpppAst {
   CPPP_NODE_KIND
   CpppAst_ClassSpec() { initKind(); }
   explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the type in son 1
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
@@ -625,6 +738,7 @@ class CpppAst_ClassDef : public CpppAst {
   }
   CpppAst_ClassDef* asClassDef() override { return this; }
   void markClassDefinition() override { definitionInDeclaration = 1; }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // son 0's
 
   CpppScope* declaringScope = nullptr;
   CpppRefList memberList;            // enclosing class's member destructor calls
@@ -653,6 +767,7 @@ class CpppAst_ClassBody : public CpppAst {
   CpppAst_ClassBody(CpppAst* definition, CpppAst* functions) : CpppAst_ClassBody() {
     addSon2(definition, functions);
   }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the definition's
   CpppScope* savedScope = nullptr;
 };
 
@@ -681,11 +796,28 @@ class CpppAst_FriendClass : public CpppAst {
   CpppTypeInfo* friendType = nullptr;
 };
 
-CPPP_PLAIN_NODE(EnumSpec, CpppAst)    // enumeration name; its type added later
-CPPP_PLAIN_NODE(EnumDef, CpppAst)     // name, EnumList; the new type added later
+// Enumeration name; its type added later (son 1).
+class CpppAst_EnumSpec : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(EnumSpec)
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+};
+
+// Name, EnumList; the new type added later (son 2).
+class CpppAst_EnumDef : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(EnumDef)
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+};
 CPPP_PLAIN_NODE(EnumList, CpppAst)    // Enumerator nodes
 CPPP_PLAIN_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
-CPPP_PLAIN_NODE(NamedType, CpppAst)   // DeclSpecList, abstract declarator
+// DeclSpecList, abstract declarator; the type once the declaration stage
+// has turned it into one.
+class CpppAst_NamedType : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(NamedType)
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the expression stage's
+};
 CPPP_PLAIN_NODE(NewType, CpppAst)     // DeclSpecList, declarator of the allocated type
 
 // ============================================================ declarators

@@ -317,6 +317,5 @@ CpppAst_Type_Enum::CpppAst_Type_Enum(CpppAst* name) : CpppTypeInfo(kTypeEnum, 16
 
 void CpppAst_Type_Enum::printType(std::ostream& out) { out << "enum " << nameText(son(0)); }
 
-void CpppAst_Type_Enum::conversionRank(CpppTypeInfo* from, CpppMatch& match) { match.kind = from == this ? 0 : 11; }
 
 CpppAst* CpppAst_Type_Enum::zeroInitializer() { return CpppTypes::zeroLiteral; }

@@ -263,6 +263,14 @@ CpppTypeInfo* CpppTypeInfo::functionReturning(CpppTypeInfo* first, CpppTypeInfo*
   return findOrMakeFunction(this, listOf(first, second), CpppSpec::specUndefined, nullptr);
 }
 
+CpppTypeInfo* CpppTypeInfo::functionReturning(CpppAst_TypeList* arguments) {
+  return findOrMakeFunction(this, arguments, CpppSpec::specUndefined, nullptr);
+}
+
+CpppTypeInfo* CpppTypeInfo::memberFunctionReturning(CpppTypeInfo* cls, CpppAst_TypeList* arguments) {
+  return findOrMakeMemberFunction(this, cls, arguments, false, CpppSpec::specUndefined, nullptr);
+}
+
 CpppTypeInfo* CpppTypeInfo::memberFunctionReturning(CpppTypeInfo* cls, CpppTypeInfo* first, CpppTypeInfo* second) {
   return findOrMakeMemberFunction(this, cls, listOf(first, second), false, CpppSpec::specUndefined, nullptr);
 }

@@ -144,6 +144,13 @@ void forEachPrimitive(void (*visit)(CpppAst_Type_Primitive* type)) {
   }
 }
 
+CpppTypeInfo* withoutNullConstant(CpppTypeInfo* type) {
+  if (!type || !type->isNullConstant() || type->kind == kTypeQualified) return type;
+  for (const PrimitiveRow& row : kRows)
+    if (*row.handle && (*row.handle)->twin == type) return *row.handle;
+  return type;
+}
+
 const char* primitiveCode(const CpppAst_Type_Primitive* type) {
   for (const PrimitiveRow& row : kRows)
     if (*row.handle == type) return row.code;
@@ -211,8 +218,6 @@ CpppTypeInfo* CpppAst_Type_Primitive::typePrimQualify(bool isSigned, bool isUnsi
   return this;
 }
 
-void CpppAst_Type_Primitive::conversionRank(CpppTypeInfo*, CpppMatch& match) { match.kind = 10; }
-void CpppAst_Type_Primitive::identityConversionRank(CpppTypeInfo*, CpppMatch& match) { match.kind = 10; }
 
 
 CpppAst* CpppAst_Type_Primitive::zeroInitializer() { return CpppTypes::zeroLiteral; }

@@ -43,6 +43,10 @@ void forgetPrimitiveTypes();
 // or null: the parser's primitiveTypeHook.
 CpppAst* keywordType(const char* keyword);
 
+// The primitive type a null-constant twin stands for; any other type
+// unchanged.
+CpppTypeInfo* withoutNullConstant(CpppTypeInfo* type);
+
 // The type-code letters of a primitive type (empty for the undefined type,
 // the no-type and the twins).
 const char* primitiveCode(const CpppAst_Type_Primitive* type);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/MemoTable.h"
+#include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -44,9 +47,12 @@ void releaseTranslation() {
   nodes.swap(r.nodes);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
     if (CpppRegistry::isLive(*it)) delete *it;
+  // The unit's built-ins are gone with the nodes: so is every memo entry.
+  CpppBuiltins::forgetUnitBuiltins();
   // The parse made its own operator-name nodes.
   CpppParserNodes::releaseOperatorNames();
   CpppTypes::pointerToVoid = nullptr;
+  convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
   r.generatedNumber = 0;
@@ -57,6 +63,7 @@ void loadStage() {
   CpppTypes::makePrimitiveTypes();
   cpppState().hooks.undefinedType = CpppTypes::undefinedType;
   CpppParserNodes::primitiveTypeHook = &CpppTypes::keywordType;
+  CpppExpressions::installLiteralHooks();
   CpppScopes::installBindingHooks();
   record().recording = true;
 }
@@ -65,6 +72,8 @@ void unloadStage() {
   releaseTranslation();
   record().recording = false;
   cpppState().hooks.undefinedType = nullptr;
+  CpppExpressions::removeLiteralHooks();
+  CpppBuiltins::forgetAll();
   CpppTypes::forgetPrimitiveTypes();
   // The binding hooks stay: the identifier entries the registry deletes
   // after this step still destroy their tables through them.

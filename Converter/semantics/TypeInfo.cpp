@@ -149,12 +149,6 @@ bool CpppTypeInfo::matchMemberFunctionType(CpppTypeInfo*) {
 
 bool CpppTypeInfo::baseIsAccessible(CpppTypeInfo*, CpppScope*) { return true; }
 
-// The conversion ranking belongs to the expression stage; until then every
-// type answers "no conversion".
-void CpppTypeInfo::identityConversionRank(CpppTypeInfo*, CpppMatch& match) { match.kind = 10; }
-void CpppTypeInfo::conversionFunctionRank(CpppTypeInfo*, CpppMatch& match) { match.kind = 10; }
-void CpppTypeInfo::conversionRank(CpppTypeInfo*, CpppMatch& match) { match.kind = 10; }
-
 int32_t CpppTypeInfo::baseClassDistance(CpppTypeInfo* other) {
   CpppTypeInfo* under = stripRefAndQual();
   if (under != this && under->isClassOrUnion()) return under->baseClassDistance(other);

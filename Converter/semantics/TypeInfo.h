@@ -133,9 +133,12 @@ class CpppTypeInfo : public CpppAst {
   virtual bool typeFunctionMatch(CpppTypeInfo* other);                               // 114
   virtual bool matchMemberFunctionType(CpppTypeInfo* other);                         // 115
   virtual bool baseIsAccessible(CpppTypeInfo* baseClass, CpppScope* accessing);      // 116
-  virtual void identityConversionRank(CpppTypeInfo* from, CpppMatch& match);          // 117
-  virtual void conversionFunctionRank(CpppTypeInfo* from, CpppMatch& match);          // 118
-  virtual void conversionRank(CpppTypeInfo* from, CpppMatch& match);                  // 119
+  // The three rankings behind classConversion: 117 and 118 asked of the
+  // source with the target, 119 of the target with the source. The node is
+  // passed through; the flag admits user conversions and the ellipsis.
+  virtual void identityConversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag);  // 117
+  virtual void conversionFunctionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag);  // 118
+  virtual void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag);          // 119
   virtual int32_t baseClassDistance(CpppTypeInfo* other);                            // 120
   virtual CpppTypeInfo* scalarConversionType(CpppMatch& match);                      // 121
   virtual CpppTypeInfo* decayedType();                                               // 122
@@ -155,8 +158,31 @@ class CpppTypeInfo : public CpppAst {
   CpppTypeInfo* declaredMemberFunctionType(CpppTypeInfo* cls, CpppScope* parameters, bool isStatic,
                                            CpppDeclInfo& record, CpppAst* position);
   CpppTypeInfo* functionReturning(CpppTypeInfo* first = nullptr, CpppTypeInfo* second = nullptr);
+  // The function and member-function types with these parameter types (the
+  // list is taken over; a member function's list starts with its this).
+  CpppTypeInfo* functionReturning(CpppAst_TypeList* arguments);
+  CpppTypeInfo* memberFunctionReturning(CpppTypeInfo* cls, CpppAst_TypeList* arguments);
   CpppTypeInfo* memberFunctionReturning(CpppTypeInfo* cls, CpppTypeInfo* first = nullptr,
                                         CpppTypeInfo* second = nullptr);
+
+  // --- conversion ranking (this = source) ---
+  // The full ranking of a conversion of a value of this type to target.
+  void classConversion(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag);
+  // Asked of the target: the ranking without the source's conversion
+  // functions (qualified targets, reference binding).
+  void conversionFrom(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag);
+
+  // --- common types (this = the first operand's type) ---
+  // The type two operands meet in, or the undefined type.
+  CpppTypeInfo* commonArithmeticType(CpppTypeInfo* other, CpppAst* node);
+  CpppTypeInfo* integralPromotion();
+  CpppTypeInfo* commonPointerType(CpppTypeInfo* other, CpppAst* node);
+  CpppTypeInfo* commonReferenceType(CpppTypeInfo* other);
+  CpppTypeInfo* commonByConversion(CpppTypeInfo* other, CpppAst* node);
+  // 1 same or more qualified, 3 other drops a qualifier, 4 other adds one
+  // below a level that is not const, 5 not comparable; flag set when the
+  // innermost types differ.
+  int32_t compareQualification(CpppTypeInfo* other, bool& innermostDiffer);
 
   // --- non-virtual queries ---
   int32_t basicKind();
@@ -240,8 +266,8 @@ class CpppAst_Type_Primitive : public CpppTypeInfo {
   void printType(std::ostream& out) override;
   bool isNullConstant() override { return nullConstant != 0; }
   CpppTypeInfo* nullConstantTwin() override;
-  void conversionRank(CpppTypeInfo* from, CpppMatch& match) override;
-  void identityConversionRank(CpppTypeInfo* from, CpppMatch& match) override;
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
+  void identityConversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
   CpppAst* zeroInitializer() override;
 
@@ -267,6 +293,9 @@ class CpppAst_Type_Qualified : public CpppTypeInfo {
   CpppAst* argumentTypes() override { return baseType->argumentTypes(); }
   std::string getTypeCode() override;
   CpppAst* zeroInitializer() override { return baseType->zeroInitializer(); }
+  void identityConversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
+  void conversionFunctionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
 
   uint8_t constFlag;
   uint8_t volatileFlag;
@@ -278,6 +307,7 @@ class CpppAst_Type_BitField : public CpppTypeInfo {
   CpppAst_Type_BitField(CpppTypeInfo* base, int32_t width);
   void printType(std::ostream& out) override;
   int32_t elementCount() override { return width; }
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   int32_t width;
 };
 
@@ -287,6 +317,7 @@ class CpppAst_Type_Pointer : public CpppTypeInfo {
   CPPP_NODE_KIND
   explicit CpppAst_Type_Pointer(CpppTypeInfo* pointee);
   void printType(std::ostream& out) override;
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
   CpppAst* zeroInitializer() override;
 
@@ -300,6 +331,7 @@ class CpppAst_Type_MemberPointer : public CpppAst_Type_Pointer {
   void printType(std::ostream& out) override;
   CpppTypeInfo* memberClass() override { return cls; }
   CpppTypeInfo* ptomRecordType() override { return recordType; }
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
   CpppTypeInfo* cls;
   CpppTypeInfo* recordType;
@@ -309,6 +341,8 @@ class CpppAst_Type_Address : public CpppTypeInfo {
   CPPP_NODE_KIND
   explicit CpppAst_Type_Address(CpppTypeInfo* referent);
   void printType(std::ostream& out) override;
+  void identityConversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
 };
 
@@ -367,6 +401,7 @@ class CpppAst_Type_Function : public CpppTypeInfo {
   CpppAst* reentrantSpec() override { return reentrant; }
   void setBaseType(CpppTypeInfo* type) override;
   bool typeFunctionMatch(CpppTypeInfo* other) override;
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
 
   CpppAst_TypeList* arguments;
@@ -428,6 +463,8 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   bool baseIsAccessible(CpppTypeInfo* baseClass, CpppScope* accessing) override;
   int32_t baseClassDistance(CpppTypeInfo* other) override;
   CpppTypeInfo* scalarConversionType(CpppMatch& match) override;
+  void conversionFunctionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   CpppAst* friendClassList() override { return friendClasses; }
   CpppAst* friendOfClassList() override { return friendOf; }
   std::string getTypeCode() override { return codeString(); }
@@ -488,7 +525,7 @@ class CpppAst_Type_Enum : public CpppTypeInfo {
   CPPP_NODE_KIND
   explicit CpppAst_Type_Enum(CpppAst* name);
   void printType(std::ostream& out) override;
-  void conversionRank(CpppTypeInfo* from, CpppMatch& match) override;
+  void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override { return codeString(); }
   CpppAst* zeroInitializer() override;
 };

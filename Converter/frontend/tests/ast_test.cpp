@@ -350,8 +350,10 @@ TEST_F(Ast, BaseOperationReports) {
          EXPECT_EQ(i, 0);
          EXPECT_FALSE(n->getFloatConstant(d));
          EXPECT_EQ(d, 0.0);
-         EXPECT_FALSE(n->semConstValue(i));
+         bool known = true;
+         EXPECT_FALSE(n->semConstValue(i, known));
          EXPECT_EQ(i, -1);
+         EXPECT_FALSE(known);
          EXPECT_FALSE(n->isConstant());
          EXPECT_EQ(n->stripCasts(), n);
          EXPECT_EQ(n->castOperand(), n);

@@ -209,9 +209,12 @@ TEST_F(NodeKinds, ExpressionTypesAndCopies) {
   std::ostringstream verbose;
   cpppState().verbose = true;
   cpppState().verboseOut = &verbose;
-  e->setPosition(CpppPosition("e.c", 6));
-  EXPECT_EQ(e->semExprResolve(*reinterpret_cast<CpppResolveRequest*>(&verbose)), e);
-  EXPECT_EQ(verbose.str(), "SEMERR: semExprResolve called for Cast at e.c:6:\n");
+  // A kind without a body of its own reports itself and answers itself.
+  auto* list = new CpppAst_Offsetof(new CpppAst_NamedType, new CpppAst_Integer(5));
+  list->setPosition(CpppPosition("e.c", 6));
+  EXPECT_EQ(list->semExprResolve(*reinterpret_cast<CpppResolveRequest*>(&verbose)), list);
+  EXPECT_EQ(verbose.str(), "SEMERR: semExprResolve called for Offsetof at e.c:6:\n");
+  CpppAst::deleteNode(list);
   cpppState().verbose = false;
   e->semClearType();
   EXPECT_EQ(e->typeHandle, nullptr);

@@ -146,8 +146,8 @@ TEST_F(Classes, EnumConversionsAndTexts) {
   auto* e = new CpppAst_Type_Enum(new CpppAst_SimpleName(CpppIdent("E")));
   auto* f = new CpppAst_Type_Enum(new CpppAst_SimpleName(CpppIdent("F")));
   CpppMatch same, other;
-  e->conversionRank(e, same);
-  e->conversionRank(f, other);
+  e->conversionRank(same, e, nullptr, true);
+  e->conversionRank(other, f, nullptr, true);
   EXPECT_EQ(same.kind, 0);
   EXPECT_EQ(other.kind, 11);
   EXPECT_EQ(e->typeText(), "enum E");

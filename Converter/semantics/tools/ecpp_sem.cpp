@@ -20,6 +20,7 @@
 #include "Converter/frontend/Parser.h"
 #include "Converter/frontend/tools/SourceInput.h"
 #include "Converter/semantics/Semantics.h"
+#include "Converter/semantics/tools/QueryModes.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ struct Options {
   CpppSourceInput input;
 };
 
-void usage() {
-  std::cerr << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n";
+void usage(std::ostream& out = std::cerr) {
+  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n"
+         "       ecpp-sem --expr 'EXPRESSION'\n";
+  printQueryUsage(out);
 }
 
 // " : type" for an expression with a type, " -> kind identifier" for a name
@@ -93,10 +96,28 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+int runExpressionMode(const std::string& expression);  // ExprMode.cpp
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    usage(std::cout);
+    return 0;
+  }
+  if (int status = runQueryMode(argc, argv, std::cout, std::cerr); status >= 0) {
+    if (status == 2) usage();
+    return status;
+  }
   Options options;
   options.input.ppArguments.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--expr") == 0) {
+      if (i + 1 >= argc) {
+        usage();
+        return 2;
+      }
+      cpppState().stableDumpIds = true;
+      return runExpressionMode(argv[i + 1]);
+    }
     if (std::strcmp(argv[i], "--trace") == 0) {
       options.trace = true;
     } else if (std::strcmp(argv[i], "--dump") == 0) {

@@ -1,0 +1,140 @@
+// Applying a chosen match: the conversions of the argument's position are
+// applied in order, each around the result of the one before. A built-in
+// conversion becomes a BuiltinCast, a converting function a unary
+// expression of that function (recorded as a temporary, since its value is
+// an object of its own). Binding a reference tests what is bound: a
+// constant or the value of a call needs a temporary, which only a reference
+// to const may take.
+#include <cstring>
+#include <string_view>
+
+#include "Converter/semantics/Match.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/Overload.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/TypeInfo.h"
+
+namespace {
+
+bool isCommaExpr(CpppAst* node) { return node->kindName == std::string_view("CommaExpr"); }
+
+bool isConstructor(CpppObjectInfo* function) {
+  const char* name = function->identifier.text();
+  return std::strncmp(name, "constructorclass ", 17) == 0 || std::strncmp(name, "constructorunion ", 17) == 0;
+}
+
+void recordTemporary(CpppResolveRequest& request, CpppAst* node) {
+  if (request.context) request.context->temporaries.append(node);
+}
+
+// Message 253 at the request's node; the conversion node is marked.
+void refuseBinding(CpppResolveRequest& request, CpppAst* conversion) {
+  CpppDiagSink sink = request.error();
+  reportMessage(sink, formatMessage(253)) << endMessage;
+  cpppState().translationError = true;
+  conversion->markSemError();
+}
+
+// The built-in conversion of E to T; A is the argument as the call had it.
+CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo* target, CpppResolveRequest& request,
+                           bool flag) {
+  auto* cast = new CpppAst_BuiltinCast(target, expression);
+  cast->implicitCast = flag ? 1 : 0;
+  cast->setPositionFrom(expression);
+  if (!target->isReference()) {
+    if (!cast->semCheckCast(request.context)) cast->markSemError();
+    return cast;
+  }
+  bool referredConst = target->removeReference()->isConst();
+  if (argument->isConstant()) {
+    if (referredConst)
+      recordTemporary(request, cast);
+    else
+      refuseBinding(request, cast);
+    return cast;
+  }
+  CpppAst* operand = argument->castOperand();
+  CpppTypeInfo* expressionType = expression->semExprType();
+  bool value = expressionType && !expressionType->isReference();
+  if (!((operand->isCall() || isCommaExpr(operand)) && value)) {
+    if (!cast->semCheckCast(request.context)) {
+      cast->markSemError();
+      return cast;
+    }
+    // A value that an earlier conversion of this argument made (a char
+    // variable converted to int for an "int &") is no lvalue: a reference to
+    // const gets it as a temporary, as a constant; any other reference
+    // cannot take it. A class value converted to its base, and a value that
+    // only gained a qualifier, stay the argument's object.
+    CpppTypeInfo* argumentType = argument->semExprType();
+    bool sameObject = argumentType && argumentType->stripRefAndQual() == target->removeReference()->stripRefAndQual();
+    bool converted = expression != argument && value && !expressionType->isClassOrUnion() && !sameObject;
+    if (converted) {
+      if (referredConst)
+        recordTemporary(request, cast);
+      else
+        refuseBinding(request, cast);
+    }
+    return cast;
+  }
+  if (!cast->semCheckCast(request.context)) {
+    cast->markSemError();
+    return cast;
+  }
+  if (!expression->isLvalue() && !referredConst) {
+    refuseBinding(request, cast);
+    return cast;
+  }
+  if (!(expressionType->isClassOrUnion() && isCommaExpr(operand))) recordTemporary(request, argument);
+  return cast;
+}
+
+}  // namespace
+
+CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppResolveRequest& request, bool flag) {
+  if (!list || position < skipped) return argument;
+  CpppMatchList* chunk = list->at(position);
+  if (!chunk || chunk->count == 0) return argument;
+  CpppAst* expression = argument;
+  for (int32_t i = 0; i < chunk->count; ++i) {
+    CpppAst* item = chunk->items[i];
+    CpppTypeInfo* target = chunk->data[i] ? chunk->data[i]->asTypeInfo() : nullptr;
+    CpppObjectInfo* function = item->asObjectInfo();
+    CpppAst* conversion;
+    if (item == convertBuiltin() || !function) {
+      conversion = builtinConversion(argument, expression, target, request, flag);
+    } else {
+      conversion = new CpppAst_UnaryExpr();
+      conversion->addSon2(function, expression);
+      conversion->setPositionFrom(expression);
+      recordTemporary(request, conversion);
+    }
+    CpppAst* folded = conversion->semResultObject();
+    if (folded && folded != EMPTY) conversion = folded;
+    if (function && item != convertBuiltin() && isConstructor(function))
+      conversion->semSetType(function->type->memberClass());
+    else
+      conversion->semSetType(target);
+    expression = conversion;
+  }
+  // A chunk that lost a pair cannot be applied whole.
+  if (chunk->overflowed) expression->markSemError();
+  return expression;
+}
+
+CpppAst* CpppMatch::convertOperand(CpppAst* operand, int32_t index, CpppResolveRequest& request, bool flag) {
+  return applyConversion(operand, index, request, flag);
+}
+
+void applyArgumentConversions(CpppAst* call, CpppMatch& match, CpppResolveRequest& request) {
+  for (int32_t i = 0; i + 1 < call->sonCount(); ++i) {
+    CpppAst* argument = call->son(i + 1);
+    CpppAst* converted = match.applyConversion(argument, i, request, true);
+    if (converted != argument) call->setSon(i + 1, converted);
+  }
+}
+
+void CpppAst::applyConversions(CpppMatch& match, CpppResolveRequest& request) {
+  applyArgumentConversions(this, match, request);
+}

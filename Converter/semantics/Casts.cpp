@@ -1,0 +1,268 @@
+// Casts and address-of: the explicit cast and the implicit one that
+// convertSon inserts (ranked by classConversion; what no conversion covers
+// stays a built-in cast when C allows it), the built-in cast with its
+// check of pointer qualifications and base-class access, and the address
+// of an lvalue (a member pointer for members, a pointer otherwise).
+#include <string>
+
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Match.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+
+using CpppExpressions::report;
+using CpppExpressions::typedUndefined;
+
+namespace {
+
+// A built-in conversion C allows where no ranked conversion exists.
+bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
+  if (from->isArithmetic() && to->isArithmetic()) return true;
+  if (from->isPointerOrArray() && to->isPointerOrArray()) return true;
+  if (isExplicit && ((from->isIntegral() && to->isPointerOrArray()) || (from->isPointerOrArray() && to->isIntegral())))
+    return true;
+  return false;
+}
+
+CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
+  CpppAst* target = cast->son(0);
+  if (CpppTypeInfo* type = target->asTypeInfo()) return type;
+  return target->semTypeId(request.scope, request.outerLookup == 0);
+}
+
+void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls) {
+  CpppScope* members = cls->classScope();
+  if (!members || !context) return;
+  CpppRefListIter it;
+  for (it.start(members->pureFunctions[0]); it.valid(); it.next()) {
+    CpppObjectInfo* fn = it.current()->asObjectInfo();
+    if (!fn) continue;
+    CpppDiagSink note = context->sink;
+    note.atNode(fn, 1);
+    note << CpppAst::memberSignatureText(fn, true, true) << endMessage;
+  }
+}
+
+}  // namespace
+
+CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
+  request.wantFunction = 0;
+  CpppTypeInfo* from = resolveSon(1, request);
+  CpppTypeInfo* to = targetOf(this, request);
+  if (CpppTypeInfo::isUndefined(from) || CpppTypeInfo::isUndefined(to)) {
+    if (!CpppTypeInfo::isUndefined(from)) markSemError();
+    return typedUndefined(this);
+  }
+  if (to->isAbstract()) {
+    report(request, formatMessage(203, to->typeText()), this);
+    listPureFunctions(request.context, to);
+    return typedUndefined(this);
+  }
+  CpppMatch match;
+  from->classConversion(match, to, son(1), true);  // user conversions take part
+  CpppAst* result = nullptr;
+  if (match.unusable()) {
+    bool allowed = builtinAllowed(from->stripRefAndQual(), to->stripRefAndQual(), implicitCast == 0);
+    if (!allowed && from->isReference())
+      allowed = builtinAllowed(from->removeReference()->stripRefAndQual(), to->stripRefAndQual(), implicitCast == 0);
+    if (!allowed) {
+      report(request,
+             formatMessage(match.kind == 9 ? 301 : 302, from->typeText(), to->typeText()), this);
+      return typedUndefined(this);
+    }
+    auto* builtin = new CpppAst_BuiltinCast(to, son(1));
+    builtin->implicitCast = implicitCast;
+    builtin->setPositionFrom(this);
+    setSon(1, builtin);  // the operand's place now holds the built-in cast
+    CpppAst* holder = builtin;
+    holder->semExprResolve(request);
+    result = builtin;
+  } else {
+    result = match.applyConversion(son(1), 0, request, implicitCast != 0);
+    // A conversion that records no node of its own still changes the type:
+    // the C text keeps it as a built-in cast.
+    if (result == son(1) && from != to && from->stripRefAndQual() != to->stripRefAndQual()) {
+      auto* builtin = new CpppAst_BuiltinCast(to, son(1));
+      builtin->implicitCast = implicitCast;
+      builtin->setPositionFrom(this);
+      setSon(1, builtin);
+      CpppAst* holder = builtin;
+      holder->semExprResolve(request);
+      result = builtin;
+    }
+  }
+  if (!result || result == EMPTY) return typedUndefined(this);
+  if (result->error || result->semError) {
+    markSemError();
+    return typedUndefined(this);
+  }
+  if (!result->semCheckCast(request.context)) {
+    markSemError();
+    return typedUndefined(this);
+  }
+  if (to->isFunctionPointer()) to->checkFunctionAddress(request.context, result);
+  if (to->isMemberPointer() && to->baseType->isNonStaticMemberFunction()) to->checkMemberAddress(request.context, result);
+  if (result == son(1) && to->isPointer() && (to->isFunctionPointer() || to->isMemberPointer())) {
+    auto* kept = new CpppAst_Cast(to, result);
+    kept->setPositionFrom(this);
+    result = kept;
+  }
+  result->semSetType(to);
+  return result;
+}
+
+CpppAst* CpppAst_BuiltinCast::semExprResolve(CpppResolveRequest& request) {
+  request.wantFunction = 0;
+  resolveSon(1, request);
+  CpppTypeInfo* to = son(0)->asTypeInfo();
+  if (!to) to = son(0)->semTypeId(request.scope, false);
+  semSetType(to);
+  if (to->isReference() && son(1)->isConstant()) {
+    if (to->removeReference()->isConst()) {
+      request.context->temporaries.append(this);
+    } else {
+      report(request, formatMessage(253), this);
+      return typedUndefined(this);
+    }
+  }
+  return this;
+}
+
+bool CpppAst_BuiltinCast::semCheckCast(CpppSemContext* context) {
+  if (!implicitCast) return true;
+  CpppTypeInfo* from = son(1)->semExprType();
+  CpppTypeInfo* to = son(0)->asTypeInfo();
+  if (!to || CpppTypeInfo::isUndefined(from)) return true;
+  from = from->stripRefAndQual();
+  to = to->stripRefAndQual();
+  auto fail = [&](int32_t number, const std::string& a, const std::string& b) {
+    if (context) context->report(context->currentNode, formatMessage(number, a, b));
+    return false;
+  };
+  if (from->isPointerOrArray() && to->isPointerOrArray() && !to->isMemberPointer() && !to->isFunctionPointer()) {
+    bool innermostDiffer = false;
+    int32_t q = from->compareQualification(to, innermostDiffer);
+    bool toVoid = to->isVoidPointer();
+    if ((q == 3 || q == 4 || q == 5) && !toVoid) return fail(300, from->typeText(), to->typeText());
+    CpppTypeInfo* fromClass = from->baseType->stripRefAndQual();
+    CpppTypeInfo* toClass = to->baseType->stripRefAndQual();
+    if (!toClass->isBaseClassOf(fromClass)) {
+      if (innermostDiffer && !toVoid && q != 1) return fail(300, from->typeText(), to->typeText());
+      return true;
+    }
+    if (!fromClass->baseIsAccessible(toClass, context ? context->currentScope : nullptr))
+      return fail(299, from->typeText(), to->typeText());
+    return true;
+  }
+  if (!to->isBaseClassOf(from)) return true;
+  if (!from->baseIsAccessible(to, context ? context->currentScope : nullptr))
+    return fail(299, from->typeText(), to->typeText());
+  return true;
+}
+
+CpppAst* CpppAst_AddrExpr::semExprResolve(CpppResolveRequest& request) {
+  request.wantFunction = 1;
+  request.resolvedObject = nullptr;
+  CpppAst* operand = son(1);
+  operand->semClearType();
+  operand->marks().addressTaken = 1;
+  CpppTypeInfo* type = resolveSon(1, request);
+  request.wantFunction = 0;
+  if (CpppTypeInfo::isUndefined(type)) {
+    markSemError();
+    return typedUndefined(this);
+  }
+  if (CpppExpressions::operandType(type)->isClassOrUnion()) {
+    CpppMatch match;
+    CpppAst* chosen = proposeOperator(match, request);
+    if (chosen && !dynamic_cast<CpppAst_Object_BuiltinFunction*>(chosen)) {
+      auto* unary = new CpppAst_UnaryExpr(son(0), son(1));
+      unary->setPositionFrom(this);
+      CpppAst* holder = unary;
+      return holder->semExprResolve(request);
+    }
+  }
+  if (!son(1)->isLvalue() && !type->isFunction()) report(request, formatMessage(304), this);
+  if (type->isReference()) type = type->removeReference();
+  CpppObjectInfo* object = request.resolvedObject;
+  while (object && object->kind == kObjectInherited && object->originalObject()) object = object->originalObject();
+  CpppTypeInfo* result = nullptr;
+  if (type->isNonStaticMemberFunction()) {
+    result = type->memberPointerTo(type->memberClass(), request.context, this);
+  } else if (object && object->isDataMember()) {
+    CpppScope* qualifier = son(1)->semQualScope();
+    result = qualifier && qualifier->owner ? type->memberPointerTo(qualifier->owner, request.context, this)
+                                           : type->pointerTo(request.context, this);
+  } else {
+    result = type->pointerTo(request.context, this);
+  }
+  if (object && object->type && object->type->isMainType() && std::string_view(object->identifier.text()) == "main")
+    report(request, formatMessage(303), this);
+  for (CpppObjectInfo* f = object; f && f->kind == kObjectFunction; f = f->next) {
+    if (f->inlineSpec() == CpppSpec::specInline) f->markFunctionState(1);
+    if (!f->next || f->next->identifier != object->identifier) break;
+  }
+  if (object && (object->isDataMember() || (object->type && object->type->isNonStaticMemberFunction())))
+    request.context->temporaries.append(this);
+  semSetType(result);
+  return this;
+}
+
+// ---------------------------------------------------------------- type-ids of casts
+
+namespace {
+
+// The qualifiers a specifier list names.
+void collectQualifiers(CpppAst* list, bool& isConst, bool& isVolatile) {
+  for (int32_t i = 0; i < list->sonCount(); ++i) {
+    if (list->son(i) == CpppSpec::specConst) isConst = true;
+    if (list->son(i) == CpppSpec::specVolatile) isVolatile = true;
+  }
+}
+
+}  // namespace
+
+// The type a cast's type-id names: the type the declaration stage stored,
+// or, from the specifiers (type keywords, sign and length words, type
+// names, const and volatile) and an abstract declarator of pointers.
+CpppTypeInfo* CpppAst_NamedType::semTypeId(CpppScope* scope, bool) {
+  if (error) return CpppTypes::undefinedType;
+  for (int32_t i = 2; i < sonCount(); ++i)
+    if (CpppTypeInfo* stored = son(i)->asTypeInfo()) return stored;
+  CpppAst* specifiers = son(0);
+  bool isSigned = false, isUnsigned = false, isLong = false, isShort = false, isConst = false, isVolatile = false;
+  CpppTypeInfo* base = nullptr;
+  for (int32_t i = 0; i < specifiers->sonCount(); ++i) {
+    CpppAst* spec = specifiers->son(i);
+    if (spec == CpppSpec::primSigned) isSigned = true;
+    else if (spec == CpppSpec::primUnsigned) isUnsigned = true;
+    else if (spec == CpppSpec::primLong) isLong = true;
+    else if (spec == CpppSpec::primShort) isShort = true;
+    else if (spec == CpppSpec::specConst) isConst = true;
+    else if (spec == CpppSpec::specVolatile) isVolatile = true;
+    else if (CpppTypeInfo* t = spec->asTypeInfo()) base = base ? CpppTypes::undefinedType : t;
+    else if (auto* name = dynamic_cast<CpppAst_SimpleName*>(spec)) base = name->semTypeId(scope, false);
+    else return CpppTypes::undefinedType;
+  }
+  if (!base) base = (isSigned || isUnsigned || isLong || isShort) ? CpppTypes::intType : CpppTypes::undefinedType;
+  if (CpppTypeInfo::isUndefined(base)) return CpppTypes::undefinedType;
+  CpppTypeInfo* type = base;
+  if (isSigned || isUnsigned || isLong || isShort) type = base->typePrimQualify(isSigned, isUnsigned, isLong, isShort, nullptr);
+  if (CpppTypeInfo::isUndefined(type)) return CpppTypes::undefinedType;
+  if (isConst || isVolatile) type = type->typeQualify(isConst, isVolatile, CpppSpec::memUndefined, nullptr, nullptr);
+  for (CpppAst* declarator = son(1); declarator != EMPTY;) {
+    std::string_view kind = declarator->kindName;
+    if (kind == "PrivateName" || kind == "SimpleName") break;
+    if (kind != "PtrDeclarator") return CpppTypes::undefinedType;
+    type = type->pointerTo(nullptr, this);
+    bool pointerConst = false, pointerVolatile = false;
+    collectQualifiers(declarator->son(1), pointerConst, pointerVolatile);
+    if (pointerConst || pointerVolatile)
+      type = type->typeQualify(pointerConst, pointerVolatile, CpppSpec::memUndefined, nullptr, nullptr);
+    declarator = declarator->son(0);
+  }
+  return type;
+}

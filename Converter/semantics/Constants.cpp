@@ -1,0 +1,247 @@
+// Constants: the literal types the front end's literal makers ask for, the
+// constant questions of names and operator expressions, and the folds of
+// built-in casts. No value is invented: a sizeof, or an operator
+// expression over constants that did not fold, is constant with its value
+// unknown (semConstValue's known flag clear), and no caller may use the
+// value then.
+#include <cmath>
+#include <cstring>
+
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Match.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+
+namespace CpppExpressions {
+
+namespace {
+
+CpppTypeInfo* keywordPrimitive(const char* keyword) {
+  using namespace CpppTypes;
+  struct Row {
+    const char* keyword;
+    CpppAst_Type_Primitive** type;
+  };
+  static const Row rows[] = {{"int", &intType},           {"long", &longType},
+                             {"unsigned int", &unsignedIntType}, {"unsigned long", &unsignedLongType},
+                             {"char", &charType},         {"unsigned short", &unsignedShortType},
+                             {"bool", &boolType},         {"float", &floatType},
+                             {"double", &doubleType},     {"long double", &longDoubleType}};
+  for (const Row& row : rows)
+    if (std::strcmp(row.keyword, keyword) == 0) return *row.type;
+  return nullptr;
+}
+
+CpppTypeInfo* constOf(CpppTypeInfo* type) {
+  return type->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr);
+}
+
+// The parse's node numbering must not depend on what an earlier parse of
+// the same process made: a literal type the parse makes takes no number of
+// the parse's run (the next node gets the number it would have had) but a
+// number of its own, a function of the type alone, so a source dumps the
+// same ids whether or not its literal types already existed.
+class StableNumbers {
+ public:
+  StableNumbers() : saved_(cpppState().nextSerial) {}
+  // Renumbers the nodes made since construction: node gets `number`, its
+  // sons made with it the numbers after it.
+  void assign(CpppAst* node, uint32_t number) {
+    if (cpppState().nextSerial == saved_) return;  // nothing new
+    node->serial = number;
+    for (int32_t i = 0; i < node->sonCount(); ++i)
+      if (node->son(i)->serial >= saved_ && node->son(i)->serial < cpppState().nextSerial)
+        node->son(i)->serial = number + 1 + static_cast<uint32_t>(i);
+    cpppState().nextSerial = saved_;
+  }
+
+ private:
+  uint32_t saved_;
+};
+
+CpppAst* literalTypeHook(const char* keyword, bool nullForm) {
+  CpppTypeInfo* type = keyword ? keywordPrimitive(keyword) : nullptr;
+  if (!type) return nullptr;
+  if (nullForm) type = type->nullConstantType();
+  StableNumbers numbers;
+  CpppTypeInfo* qualified = constOf(type);
+  numbers.assign(qualified, 0x80000000u | (type->serial << 4));
+  return qualified;
+}
+
+CpppAst* stringTypeHook(bool wide, int32_t elements) {
+  CpppTypeInfo* element = wide ? CpppTypes::unsignedShortType : CpppTypes::charType;
+  StableNumbers numbers;
+  CpppTypeInfo* array = element->arrayOf(elements, nullptr, nullptr, false);
+  numbers.assign(array, 0xC0000000u | ((static_cast<uint32_t>(elements) & 0x0FFFFFFFu) << 2) | (wide ? 2u : 0u));
+  return array;
+}
+
+}  // namespace
+
+void setNoMatch(CpppMatch& match) { match.set(10); }
+
+void installLiteralHooks() {
+  cpppState().hooks.literalType = &literalTypeHook;
+  cpppState().hooks.stringType = &stringTypeHook;
+  cpppState().hooks.setNoMatch = &setNoMatch;
+}
+
+void removeLiteralHooks() {
+  cpppState().hooks.literalType = nullptr;
+  cpppState().hooks.stringType = nullptr;
+  cpppState().hooks.setNoMatch = nullptr;
+}
+
+}  // namespace CpppExpressions
+
+// ---------------------------------------------------------------- names
+
+namespace {
+
+CpppObjectInfo* boundObject(CpppAst_SimpleName* name) {
+  return name->refObject ? name->refObject->asObjectInfo() : nullptr;
+}
+
+bool hasConstType(CpppObjectInfo* object) { return object->type && object->type->isConst(); }
+
+// The innermost operand of a chain of built-in casts.
+CpppAst* belowBuiltinCasts(CpppAst* node) {
+  while (std::string_view(node->kindName) == "BuiltinCast") node = node->son(1);
+  return node;
+}
+
+}  // namespace
+
+bool CpppAst_SimpleName::getIntConstant(int32_t& v) {
+  v = 0;
+  CpppObjectInfo* object = boundObject(this);
+  if (!object) return false;
+  if (object->kind == kObjectEnumerant) return object->enumValue()->getIntConstant(v);
+  if (object->kind == kObjectVariable && hasConstType(object) && belowBuiltinCasts(object->definition()) != this)
+    return object->definition()->getIntConstant(v);
+  return false;
+}
+
+bool CpppAst_SimpleName::getFloatConstant(double& v) {
+  v = 0.0;
+  CpppObjectInfo* object = boundObject(this);
+  if (!object || object->kind != kObjectVariable || !hasConstType(object)) return false;
+  if (belowBuiltinCasts(object->definition()) == this) return false;
+  return object->definition()->getFloatConstant(v);
+}
+
+bool CpppAst_SimpleName::semConstValue(int32_t& v, bool& known) {
+  v = -1;
+  known = false;
+  CpppObjectInfo* object = boundObject(this);
+  if (!object) return false;
+  CpppAst* definition = object->definition();
+  if (belowBuiltinCasts(definition) == this) return false;
+  if (object->kind == kObjectEnumerant || (object->kind == kObjectVariable && hasConstType(object)))
+    return definition->semConstValue(v, known);
+  return false;
+}
+
+CpppAst* CpppAst_SimpleName::semResultObject() {
+  CpppObjectInfo* object = boundObject(this);
+  if (!object || object->kind != kObjectVariable || !object->isConstantVariable()) return EMPTY;
+  CpppAst* definition = object->definition();
+  if (belowBuiltinCasts(definition) == this) return EMPTY;
+  // The initializer now stands in two places: shared, so neither deletes it.
+  definition->setShared();
+  return definition;
+}
+
+// ---------------------------------------------------------------- operator expressions
+
+bool CpppAst_OperExpr::semConstValue(int32_t& value, bool& known) {
+  known = false;
+  for (int32_t i = 1; i < sonCount(); ++i) {
+    CpppAst* operand = belowBuiltinCasts(son(i));
+    std::string_view kind = operand->kindName;
+    if (kind == "Sizeof" || kind == "SizeofType" || kind == "Integer") continue;
+    int32_t inner = 0;
+    bool innerKnown = false;
+    if (!operand->semConstValue(inner, innerKnown)) {
+      value = -1;
+      return false;
+    }
+  }
+  // Constant, but not folded: the value is not known here.
+  value = 1;
+  return true;
+}
+
+CpppAst* CpppAst_OperExpr::semResultObject() {
+  CpppObjectInfo* function = son(0)->asObjectInfo();
+  if (!function) return EMPTY;
+  CpppAst* folded = function->foldConstantCall(this);
+  return folded ? folded : EMPTY;
+}
+
+// ---------------------------------------------------------------- cast folds
+
+namespace {
+
+CpppAst* typedLiteral(CpppAst* literal, CpppTypeInfo* type, CpppAst* position) {
+  literal->addSon(type);
+  if (auto* e = dynamic_cast<CpppAst_Expr*>(literal)) e->semSetType(type);
+  literal->setPositionFrom(position);
+  return literal;
+}
+
+CpppTypeInfo* constForm(CpppTypeInfo* type, bool zero) {
+  if (zero && type->kind != kTypeQualified) type = type->nullConstantType();
+  if (CpppTypeInfo::isUndefined(type)) return type;
+  return type->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr);
+}
+
+}  // namespace
+
+CpppAst* CpppAst_BuiltinCast::semResultObject() {
+  CpppTypeInfo* target = son(0)->asTypeInfo();
+  if (!target || target->isReference()) return EMPTY;
+  CpppAst* operand = son(1);
+  int32_t v = 0;
+  double d = 0.0;
+  bool isInt = operand->getIntConstant(v);
+  bool isFloat = !isInt && operand->getFloatConstant(d);
+  if (target->isIntegral() || target->basicKind() == kTypeBool) {
+    if (target->basicKind() == kTypeBool && (isInt || isFloat)) {
+      bool truth = isInt ? v != 0 : d != 0.0;
+      return typedLiteral(new CpppAst_Boolean(truth ? "true" : "false"), CpppTypes::boolType, this);
+    }
+    if (isFloat) {
+      // Truncation toward zero; a value no 32-bit integer holds stays a cast.
+      if (!(d > -2147483649.0 && d < 4294967296.0)) return EMPTY;
+      v = d < 0 ? static_cast<int32_t>(d) : static_cast<int32_t>(static_cast<uint32_t>(d));
+      isInt = true;
+    }
+    if (isInt) {
+      CpppTypeInfo* plain = target->stripRefAndQual();
+      return typedLiteral(new CpppAst_Integer(v), constForm(plain, v == 0), this);
+    }
+  }
+  if (target->isFloating() && (isInt || isFloat)) {
+    double value = isFloat ? d : static_cast<double>(v);
+    return typedLiteral(new CpppAst_Float(value), constForm(target->stripRefAndQual(), false), this);
+  }
+  if (target->basicKind() == kTypeBool) {
+    if (std::string_view(operand->kindName) == "SimpleName") {
+      auto* name = static_cast<CpppAst_SimpleName*>(operand);
+      if (name->identifier.isGenerated() && name->boundType &&
+          name->boundType->stripRefAndQual()->basicKind() == kTypeBool)
+        return EMPTY;
+    }
+    // The truth value of the operand: the Boolean takes the cast's place.
+    auto* truth = new CpppAst_Boolean();
+    truth->spelling = "";
+    truth->addSon(CpppTypes::boolType);
+    truth->addSon(operand);
+    truth->semSetType(CpppTypes::boolType);
+    truth->setPositionFrom(this);
+    return truth;
+  }
+  return EMPTY;
+}

@@ -1,0 +1,415 @@
+// The conversion ranking. classConversion asks the source's identity
+// ranking (slot 117) first; only when that finds no conversion are the
+// source's conversion functions (118) and the target's own ranking (119)
+// asked, and the better of them kept. Rankings of pointees, of conversion
+// function results and of constructor parameters are made with the flag
+// clear, so at most one user conversion takes part in a ranking and the
+// nesting follows the type's structure, not the number of classes.
+//
+// "Set to K" below starts the record's list with the built-in conversion to
+// the target (setKind); "combined with K" folds in such a record of kind K,
+// so the list ends with the conversion to the target itself (a reference
+// parameter's list ends with the cast to the reference, which the binding
+// checks of the application read).
+#include <cstdlib>
+
+#include "Converter/frontend/Frontend.h"
+#include "Converter/semantics/Match.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/TypeInfo.h"
+
+using namespace CpppTypes;
+
+namespace {
+
+void combineKind(CpppMatch& match, int32_t kind, CpppTypeInfo* target) {
+  CpppMatch step;
+  step.setKind(kind, 0, target);
+  match.combine(step);
+}
+
+// 0 or 1 give 1, 2 gives 2, anything else the fallback kind.
+int32_t pointeeKind(const CpppMatch& pointee, int32_t otherwise) {
+  if (pointee.kind == 0 || pointee.kind == 1) return 1;
+  if (pointee.kind == 2) return 2;
+  return otherwise;
+}
+
+// The best of candidates tried one after another (conversion functions,
+// converting constructors): a better one clears the ambiguity, an equal
+// usable one marks it; a marked end is ambiguous. Routes compare with their
+// counts, so a conversion function whose result is the target beats one
+// whose result needs a further conversion.
+class BestRoute {
+ public:
+  explicit BestRoute(CpppMatch& result) : result_(result) {}
+  void offer(const CpppMatch& route) {
+    int32_t order = route.compare(result_, true);
+    if (order < 0) {
+      result_ = route;
+      ambiguous_ = false;
+    } else if (order == 0 && !route.unusable()) {
+      ambiguous_ = true;
+    }
+  }
+  void finish() {
+    if (ambiguous_) result_.set(9);
+  }
+
+ private:
+  CpppMatch& result_;
+  bool ambiguous_ = false;
+};
+
+bool isKind(CpppTypeInfo* type, int32_t kind) { return type && type->kind == kind; }
+
+}  // namespace
+
+// --- the entry points ---
+
+void CpppTypeInfo::classConversion(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
+  if (this == target) {
+    match.set(0);
+    return;
+  }
+  identityConversionRank(match, target, node, flag);
+  if (!match.unusable()) return;
+  CpppMatch kept = match;
+  conversionFunctionRank(match, target, node, flag);
+  CpppMatch second;
+  target->conversionRank(second, this, node, flag);
+  if (match.kind == 6 && second.kind == 6) {
+    match.set(9);
+  } else {
+    int32_t order = second.compare(match, false);
+    if (order < 0)
+      match = second;
+    else if (order == 0 && match.kind > 5 && match.kind != 10)
+      match.set(9);
+  }
+  if (kept.compare(match, false) < 0) match = kept;
+}
+
+void CpppTypeInfo::conversionFrom(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
+  if (source == this) {
+    match.set(0);
+    return;
+  }
+  source->identityConversionRank(match, this, node, flag);
+  if (match.unusable()) conversionRank(match, source, node, flag);
+}
+
+// --- slot 117: the source's identity ranking ---
+
+void CpppTypeInfo::identityConversionRank(CpppMatch& match, CpppTypeInfo*, CpppAst*, bool) { match.set(10); }
+
+void CpppAst_Type_Primitive::identityConversionRank(CpppMatch& match, CpppTypeInfo*, CpppAst*, bool) {
+  match.set(kind == kTypeUndefined || kind == kTypeNoType ? 0 : 10);
+}
+
+void CpppAst_Type_Qualified::identityConversionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
+  baseType->identityConversionRank(match, target, node, flag);
+  if (!match.unusable()) combineKind(match, 2, target);
+}
+
+// A reference source is read first (kind 1, the conversion to the referred
+// type), then its referred type is ranked.
+void CpppAst_Type_Address::identityConversionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
+  if (baseType->isFunction())
+    match.set(1);
+  else
+    match.setKind(1, 0, baseType);
+  CpppMatch referred;
+  baseType->classConversion(referred, target, node, flag);
+  match.combine(referred);
+}
+
+// --- slot 118: the source's conversion functions ---
+
+void CpppTypeInfo::conversionFunctionRank(CpppMatch& match, CpppTypeInfo*, CpppAst*, bool) { match.set(10); }
+
+void CpppAst_Type_Qualified::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
+  baseType->conversionFunctionRank(match, target, node, flag);
+  if (!match.unusable()) combineKind(match, 2, target);
+}
+
+void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
+  match.set(10);
+  if (!flag || !isComplete() || !memberScope) return;
+  BestRoute best(match);
+  CpppRefListIter it;
+  for (it.start(memberScope->conversions); it.valid(); it.next()) {
+    CpppObjectInfo* function = it.current()->asObjectInfo();
+    if (!function || !function->type) continue;
+    CpppMatch route;
+    route.set(6, 0, function);
+    CpppMatch result;
+    function->type->stripRefAndQual()->baseType->classConversion(result, target, node, false);
+    route.combine(result);
+    best.offer(route);
+  }
+  best.finish();
+}
+
+// --- slot 119: the target's ranking of a source ---
+
+void CpppTypeInfo::conversionRank(CpppMatch& match, CpppTypeInfo*, CpppAst*, bool) { match.set(10); }
+
+namespace {
+
+bool promotesToUnsignedInt(int32_t k) {
+  switch (k) {
+    case kTypeChar: case kTypeShort: case kTypeInt: case kTypeBool: case kTypeSignedChar:
+    case kTypeUnsignedChar: case kTypeSignedShort: case kTypeUnsignedShort: case kTypeSignedInt:
+    case kTypeUnsignedInt: case kTypeEnum: case kTypeBit: case kTypeSbit: case kTypeSfr: case kTypeSfr16:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool promotesToSignedInt(int32_t k) {
+  switch (k) {
+    case kTypeChar: case kTypeShort: case kTypeInt: case kTypeBool: case kTypeSignedChar:
+    case kTypeSignedShort: case kTypeSignedInt: case kTypeEnum: case kTypeBit: case kTypeSbit:
+    case kTypeSfr: case kTypeSfr16:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isUnsignedBelowLong(int32_t k) {
+  return k == kTypeUnsignedChar || k == kTypeUnsignedShort || k == kTypeUnsignedInt;
+}
+
+}  // namespace
+
+// Promotions are ranked on the 8051's sizes: int to unsigned int is a
+// promotion (3), unsigned short to int a conversion (4), since both are 16
+// bits wide.
+void CpppAst_Type_Primitive::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst*, bool flag) {
+  CpppTypeInfo* s = source;
+  if (s->isArithmetic()) {
+    s = s->stripRefAndQual();
+    if (s == this) {
+      match.setKind(2, 0, this);
+      return;
+    }
+  }
+  match.set(10);
+  if (kind == kTypeUndefined || s->kind == kTypeUndefined || kind == kTypeNoType || s->kind == kTypeNoType ||
+      nullConstantTwin() == s || s->nullConstantTwin() == this) {
+    match.set(0);
+    return;
+  }
+  int32_t promotion = 0;
+  switch (kind) {
+    case kTypeUnsignedInt:
+      if (promotesToUnsignedInt(s->kind)) promotion = 3;
+      break;
+    case kTypeInt:
+    case kTypeBool:
+      if (promotesToSignedInt(s->kind) || (isUnsignedBelowLong(s->kind) && s->size < size)) promotion = 3;
+      break;
+    case kTypeDouble:
+      if (s->kind == kTypeFloat) promotion = 3;
+      break;
+    case kTypeVoid:
+      promotion = 4;
+      break;
+    case kTypeEllipsis:
+      if (flag) promotion = 7;
+      break;
+    default:
+      break;
+  }
+  if (promotion == 0 && isArithmetic() && s->isArithmetic()) promotion = 4;
+  if (promotion != 0) match.setKind(promotion, 0, this);
+}
+
+void CpppAst_Type_Qualified::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
+  if (source->kind == kTypeQualified) {
+    if ((!isConst() && source->isConst()) || (!isVolatile() && source->isVolatile())) {
+      match.set(10);
+      return;
+    }
+    match.set(0);
+    CpppMatch base;
+    source->baseType->classConversion(base, baseType, node, flag);
+    match.combine(base);
+    bool addsQualifier = (isConst() && !source->isConst()) || (isVolatile() && !source->isVolatile());
+    combineKind(match, addsQualifier ? 1 : 0, this);
+    return;
+  }
+  if (!isClassOrUnion() && source->isClassOrUnion()) {
+    match.set(10);
+    return;
+  }
+  baseType->conversionFrom(match, source, node, flag);
+  combineKind(match, 2, this);
+}
+
+void CpppAst_Type_BitField::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
+  source->classConversion(match, baseType, node, flag);
+}
+
+void CpppAst_Type_Pointer::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool) {
+  CpppTypeInfo* s = source->stripRefAndQual();
+  CpppTypeInfo* pointee = baseType;
+  match.set(10);
+  if (source->isNullConstant()) {
+    match.setKind(4, 0, this);
+    return;
+  }
+  // A pointer conversion never drops the pointee's const or volatile: a
+  // "char const *" goes to "void const *", never to "void *" or "char *".
+  // (An array keeps the older rule, under which a string literal still
+  // passes to a "char *".)
+  if (s->isPointer()) {
+    CpppTypeInfo* from = s->baseType;
+    if (!from->isFunction() && ((from->isConst() && !pointee->isConst()) || (from->isVolatile() && !pointee->isVolatile())))
+      return;
+  }
+  if (pointee->basicKind() == kTypeVoid && (s->isPointer() || s->isArray() || s->isFunction())) {
+    match.setKind(5, 0, this);
+    return;
+  }
+  CpppMatch inner;
+  if (s->isArray()) {
+    s->baseType->classConversion(inner, pointee, node, false);
+    int32_t k = pointeeKind(inner, 10);
+    if (k != 10) match.setKind(k, 0, this);
+    return;
+  }
+  if (s->kind == kTypeFunction || s->kind == kTypeStaticMemberFunction) {
+    s->classConversion(inner, pointee, node, false);
+    int32_t k = pointeeKind(inner, 10);
+    if (k != 10)
+      match.setKind(k, 0, this);
+    else if (s->kind == kTypeStaticMemberFunction && pointee->typeFunctionMatch(s))
+      match.set(0);
+    return;
+  }
+  if (s->isPointer() && !isFunctionPointer()) {
+    CpppTypeInfo* from = s->baseType;
+    from->classConversion(inner, pointee, node, false);
+    int32_t k = pointeeKind(inner, 10);
+    if (k != 10) {
+      match.setKind(k, 0, this);
+      return;
+    }
+    if (from->isClass() && pointee->isClass() && inner.kind != 9) {
+      int32_t distance = from->baseClassDistance(pointee);
+      if (distance != 0) match.setKind(4, std::abs(distance), this);
+    }
+    return;
+  }
+  if (isFunctionPointer() && s->isFunctionPointer() && s->baseType == pointee) match.set(0);
+}
+
+void CpppAst_Type_MemberPointer::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst*, bool) {
+  CpppTypeInfo* pointee = baseType;
+  match.set(10);
+  if (source->isNullConstant()) {
+    match.setKind(4, 0, this);
+  } else if (source->kind == kTypeMemberFunction && source->memberClass() == cls) {
+    match.setKind(1, 0, this);
+  } else if (source->kind == kTypeQualified && source->baseType == this) {
+    match.setKind(2, 0, this);
+  } else if (pointee->basicKind() == kTypeVoid && source->isPointer()) {
+    match.setKind(5, 0, this);
+  } else if (source->kind == kTypeMemberPointer && source->memberClass() == cls && source->baseType->isClass() &&
+             pointee->isClass()) {
+    int32_t distance = source->baseType->baseClassDistance(pointee);
+    if (distance != 0) match.setKind(4, std::abs(distance), this);
+  } else if (source->kind == kTypeMemberPointer &&
+             (source->memberClass() == cls || source->memberClass()->isBaseClassOf(cls)) &&
+             source->baseType->basicKind() == pointee->basicKind()) {
+    match.set(0);
+  }
+}
+
+void CpppAst_Type_Address::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
+  if (isKind(source, kTypeClass) && isKind(baseType, kTypeClass)) {
+    int32_t distance = source->baseClassDistance(baseType);
+    if (distance != 0) {
+      match.setKind(4, std::abs(distance), this);
+      return;
+    }
+  }
+  baseType->conversionFrom(match, source, node, flag);
+  combineKind(match, 1, this);
+}
+
+void CpppAst_Type_Function::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst*, bool) {
+  match.set(source->kind == kTypePointer && source->baseType == this ? 0 : 10);
+}
+
+namespace {
+
+// A constructor that takes one argument and is not a copy constructor: its
+// argument list has a parameter after the implicit this, any second one has
+// a default, and the first is not the class itself.
+CpppTypeInfo* convertingParameter(CpppObjectInfo* constructor, CpppTypeInfo* cls) {
+  if (!constructor || !constructor->type) return nullptr;
+  CpppAst* parameters = constructor->type->argumentTypes();
+  if (!parameters || parameters == EMPTY || parameters->sonCount() < 2) return nullptr;
+  if (parameters->sonCount() > 2) {
+    CpppAst* defaults = constructor->definition();
+    if (!defaults || defaults == EMPTY || defaults->sonCount() <= 2) return nullptr;
+    if (defaults->son(2) == EMPTY || defaults->son(2)->kindName == std::string_view("EmptyExpr")) return nullptr;
+  }
+  CpppTypeInfo* first = parameters->son(1)->asTypeInfo();
+  if (!first || first->stripRefAndQual() == cls) return nullptr;
+  return first;
+}
+
+}  // namespace
+
+// A qualified class source is ranked as its class: a const object passes by
+// value as a copy (2), a const derived object as its base part (4).
+void CpppAst_Type_Class::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
+  CpppTypeInfo* unqualified = source->kind == kTypeQualified ? source->baseType : source;
+  if (unqualified == this) {
+    match.setKind(2, 0, this);
+    return;
+  }
+  if (isKind(unqualified, kTypeClass)) {
+    int32_t distance = unqualified->baseClassDistance(this);
+    if (distance != 0) {
+      match.setKind(4, std::abs(distance), this);
+      return;
+    }
+  }
+  match.set(10);
+  if (!flag || !isComplete() || !memberScope) return;
+  BestRoute best(match);
+  CpppRefListIter it;
+  for (it.start(memberScope->constructors); it.valid(); it.next()) {
+    CpppObjectInfo* constructor = it.current()->asObjectInfo();
+    CpppTypeInfo* parameter = convertingParameter(constructor, this);
+    CpppMatch route;
+    if (parameter) {
+      source->classConversion(route, parameter, node, false);
+      if (!route.unusable()) {
+        CpppMatch through;
+        through.set(6, 0, constructor);
+        route.combine(through);
+      }
+    } else {
+      route.set(10);
+    }
+    best.offer(route);
+  }
+  best.finish();
+}
+
+void CpppAst_Type_Enum::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst*, bool) {
+  // The same name node: a nameless enumeration is only itself.
+  bool same = source == this || (isKind(source, kTypeEnum) && source->son(0) == son(0) &&
+                                 son(0) != CpppSpec::specUndefined);
+  match.set(same ? 0 : 11);
+}

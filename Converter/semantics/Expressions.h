@@ -1,0 +1,54 @@
+// What the expression files share: the nesting guard of resolution, the
+// operand-type rule of the built-in operators, the error entry of a
+// resolution and the literal type hooks.
+#pragma once
+
+#include <cstdint>
+
+#include "Converter/frontend/Frontend.h"
+
+class CpppResolveRequest;
+class CpppSemContext;
+class CpppTypeInfo;
+class CpppObjectInfo;
+
+namespace CpppExpressions {
+
+// Resolution nests one level per operand it resolves inside another.
+// A left-deep chain (a sum of many terms) is resolved bottom-up from a
+// loop and nests no deeper than one level; what nests deeper (right-deep
+// chains, parentheses) stops at this depth with one error, "expression too
+// deeply nested", and the undefined type. Measured in the Debug tree with
+// the sanitizers on right-deep assignments "i = (i = (...))": 400 more
+// levels took 1780 kB more stack, about 4.5 kB a level, so 800 levels stay
+// within 3.6 MB of the 8 MB main-thread stack the tests run on (the
+// translator's own thread has more).
+constexpr int32_t kMaxNesting = 800;
+
+// The type an operand is tested as by the built-in rules: without
+// reference and qualifiers, a null-constant twin as its primitive type
+// (so the literal 0 and a const long take part as int and long).
+CpppTypeInfo* operandType(CpppTypeInfo* type);
+
+// Reports a catalogue message at the request's node and marks `node`
+// (the request's node when null) erroneous.
+void report(CpppResolveRequest& request, const CpppMessage& message, CpppAst* node = nullptr);
+
+// True for an expression whose type is a null-constant twin (the literal 0).
+bool isNullConstant(CpppAst* expression);
+
+// The undefined type, set on the node; the node itself (the result of an
+// erroneous resolution).
+CpppAst* typedUndefined(CpppAst* node);
+
+// The operator-name node of a spelling ("->", "()", "."), making the set
+// when no parse made one yet (trees built by the lowering and the tests).
+CpppAst* operatorNode(const char* spelling);
+
+// The front end's hooks this stage fills: the literal types (const types,
+// the null twin for a value 0, the string array types) and the match of an
+// operator expression that proposes no operator (kind 10).
+void installLiteralHooks();
+void removeLiteralHooks();
+
+}  // namespace CpppExpressions

@@ -1,0 +1,491 @@
+// Names: the lookup slots of the name nodes (which type, object or scope a
+// name denotes, access from a naming class) and the resolution of names in
+// expressions: simple names, qualified names X::m and root-qualified names
+// ::m, with the checks that tie names to scopes (undefined names, names
+// that are no values, members used without an object, local variables
+// seen from local classes) and the text by which messages name a member.
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Translation.h"
+
+using CpppExpressions::report;
+
+namespace {
+
+CpppObjectInfo* declaredMember(CpppObjectInfo* object) {
+  while (object && object->kind == kObjectInherited && object->originalObject()) object = object->originalObject();
+  return object;
+}
+
+// The function type that owns the nearest non-block scope, when it is a
+// function scope.
+CpppTypeInfo* enclosingFunctionType(CpppScope* scope) {
+  CpppScope* s = scope ? scope->nonBlockScope() : nullptr;
+  return s && s->kind == kScopeFunction ? s->owner : nullptr;
+}
+
+bool inNonStaticMember(CpppScope* scope) {
+  CpppTypeInfo* owner = enclosingFunctionType(scope);
+  return owner && owner->kind == kTypeMemberFunction;
+}
+
+// The class scope of the non-static member function the scope lies in.
+CpppScope* memberFunctionClass(CpppScope* scope) {
+  if (!inNonStaticMember(scope)) return nullptr;
+  return scope->nonBlockScope()->parent;
+}
+
+CpppAst* accessOf(CpppObjectInfo* object) { return object->access ? object->access : CpppSpec::protectNone; }
+
+// The path access p combined with the member access m.
+CpppAst* combineAccess(CpppAst* path, CpppAst* member) {
+  using namespace CpppSpec;
+  if (member == protectNoAccess || path == protectNoAccess) return member;
+  if (member == protectPrivate) return protectNoAccess;
+  if (member == protectProtected && (path == protectPublic || path == protectProtected)) return protectProtected;
+  return path;
+}
+
+// Whether the current scope has special access to class cls.
+bool specialAccess(CpppScope* current, CpppTypeInfo* cls, CpppAst* memberAccess) {
+  CpppScope* s = current ? current->nonBlockScope() : nullptr;
+  if (!s || !cls) return false;
+  if (s->kind == kScopeFunction && s->functionObject) {
+    CpppObjectInfo* fn = s->functionObject;
+    CpppTypeInfo* owner = CpppScope::isClassScope(fn->scope) ? fn->scope->owner : nullptr;
+    if (owner == cls || cls->hasFriendFunction(fn)) return true;
+    if (owner && cls->isBaseClassOf(owner) && memberAccess != CpppSpec::protectNoAccess) return true;
+    return false;
+  }
+  if (CpppScope::isClassScope(s)) {
+    if (s->owner == cls || cls->hasFriendClass(s->owner)) return true;
+    return s->owner && cls->isBaseClassOf(s->owner) && memberAccess != CpppSpec::protectNoAccess &&
+           memberAccess != CpppSpec::protectPrivate;
+  }
+  return false;
+}
+
+// The member found (through a qualified lookup) and the access it has when
+// named through the qualifying class from the current scope.
+CpppAst* qualifiedAccess(CpppScope* current, CpppTypeInfo* cls, CpppObjectInfo* member) {
+  CpppAst* m = accessOf(member);
+  CpppAst* path = specialAccess(current, cls, m) ? CpppSpec::protectPublic : m;
+  return combineAccess(path, m);
+}
+
+CpppAst_SimpleName* simpleNameOf(CpppAst* node) { return dynamic_cast<CpppAst_SimpleName*>(node); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- lookup slots
+
+bool CpppAst_SimpleName::lookupIn(CpppScope* scope, bool outer) {
+  if (!scope) return false;
+  CpppObjectInfo* object = scope->lookupPreferObject(identifier, outer, false);
+  refObject = object;
+  return object != nullptr;
+}
+
+CpppTypeInfo* CpppAst_SimpleName::semTypeId(CpppScope* scope, bool) {
+  if (error || !scope) return CpppTypes::undefinedType;
+  return scope->lookupType(identifier, true);
+}
+
+void CpppAst_SimpleName::semLookupName(CpppSemContext& context) {
+  if (error) return;
+  if (lookupIn(context.currentScope, true)) {
+    CpppObjectInfo* object = refObject->asObjectInfo();
+    object->qualProtection(object->access);
+  }
+}
+
+CpppTypeInfo* CpppAst_QualName::semTypeId(CpppScope* scope, bool inRootScope) {
+  if (error) return CpppTypes::undefinedType;
+  lookupScope = scope;
+  CpppTypeInfo* qualifier = son(0)->semTypeId(scope, inRootScope);
+  CpppScope* members = CpppTypeInfo::isUndefined(qualifier) ? nullptr : qualifier->classScope();
+  if (!members) return CpppTypes::undefinedType;
+  if (auto* name = simpleNameOf(son(1))) return members->lookupType(name->identifier, false);
+  return son(1)->semTypeId(members, false);
+}
+
+CpppScope* CpppAst_QualName::semScopeOf(CpppScope* scope) {
+  if (error) return nullptr;
+  CpppTypeInfo* qualifier = son(0)->semTypeId(scope, false);
+  CpppScope* members = CpppTypeInfo::isUndefined(qualifier) ? nullptr : qualifier->classScope();
+  return members ? son(1)->semScopeOf(members) : nullptr;
+}
+
+CpppScope* CpppAst_QualName::semQualScope() {
+  if (error) return nullptr;
+  CpppTypeInfo* qualifier = qualifierType;
+  if (!qualifier && lookupScope) qualifier = son(0)->semTypeId(lookupScope, false);
+  return CpppTypeInfo::isUndefined(qualifier) ? nullptr : qualifier->classScope();
+}
+
+void CpppAst_QualName::semLookupName(CpppSemContext& context) {
+  if (error) return;
+  CpppTypeInfo* qualifier = son(0)->semTypeId(context.currentScope, false);
+  CpppScope* members = CpppTypeInfo::isUndefined(qualifier) ? nullptr : qualifier->classScope();
+  auto* name = simpleNameOf(son(1));
+  if (!members || !name || !name->lookupIn(members, false)) return;
+  CpppObjectInfo* member = name->refObject->asObjectInfo();
+  member->qualProtection(qualifiedAccess(context.currentScope, qualifier, member));
+}
+
+CpppTypeInfo* CpppAst_RootQualName::semTypeId(CpppScope* scope, bool) {
+  if (error || !scope) return CpppTypes::undefinedType;
+  return son(0)->semTypeId(scope->fileScope(), true);
+}
+
+CpppScope* CpppAst_RootQualName::semScopeOf(CpppScope* scope) {
+  if (error || !scope) return nullptr;
+  return son(0)->semScopeOf(scope->fileScope());
+}
+
+void CpppAst_RootQualName::semLookupName(CpppSemContext& context) {
+  if (error || !context.currentScope) return;
+  CpppScope* saved = context.currentScope;
+  context.currentScope = saved->fileScope();
+  son(0)->semLookupName(context);
+  context.currentScope = saved;
+}
+
+// ---------------------------------------------------------------- access
+
+int CpppAst_SimpleName::accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) {
+  CpppScope* s = current ? current->nonBlockScope() : nullptr;
+  CpppObjectInfo* first = refObject ? refObject->asObjectInfo() : nullptr;
+  if (!first) return 2;
+  CpppTypeInfo* cls = namingClass ? namingClass->owner : nullptr;
+  for (CpppObjectInfo* candidate = first; candidate; candidate = candidate->next) {
+    if (candidate != first && candidate->identifier != first->identifier) break;
+    CpppAst* access = accessOf(candidate);
+    bool accessible = access == CpppSpec::protectPublic || access == CpppSpec::protectNone;
+    if (!accessible && s && cls) {
+      if (s->kind == kScopeFunction && s->functionObject) {
+        CpppObjectInfo* fn = s->functionObject;
+        CpppTypeInfo* owner = CpppScope::isClassScope(fn->scope) ? fn->scope->owner : nullptr;
+        accessible = owner == cls || cls->hasFriendFunction(fn);
+        if (!accessible && access == CpppSpec::protectProtected && owner && cls->isBaseClassOf(owner))
+          accessible = !objectClass || objectClass == owner;
+      } else if (CpppScope::isClassScope(s)) {
+        accessible = s->owner == cls || cls->hasFriendClass(s->owner);
+        if (!accessible && access == CpppSpec::protectProtected && s->owner && cls->isBaseClassOf(s->owner))
+          accessible = !objectClass || objectClass == s->owner;
+      }
+    }
+    candidate->objectWord = accessible ? 0 : 1;
+    if (candidate == first) inaccessible = accessible ? 0 : 1;
+    if (!candidate->next || candidate->next->scope != candidate->scope) break;
+  }
+  return inaccessible;
+}
+
+int CpppAst_SimpleName::accessibleThroughABaseClass(CpppScope*, CpppScope* current, CpppTypeInfo* objectClass) {
+  CpppObjectInfo* first = refObject ? refObject->asObjectInfo() : nullptr;
+  if (!first) return 2;
+  int result = 1;
+  for (CpppObjectInfo* candidate = first; candidate; candidate = candidate->next) {
+    if (candidate->kind == kObjectInherited) {
+      CpppObjectInfo* declared = declaredMember(candidate);
+      CpppTypeInfo* base = declared && CpppScope::isClassScope(declared->scope) ? declared->scope->owner : nullptr;
+      CpppTypeInfo* derived = CpppScope::isClassScope(candidate->scope) ? candidate->scope->owner : nullptr;
+      if (base && derived && derived->baseIsAccessible(base, current)) {
+        CpppAst_SimpleName probe(declared->identifier);
+        probe.refObject = declared;
+        if (probe.accessFromNamingClass(declared->scope, current, objectClass) == 0) {
+          candidate->objectWord = 0;
+          result = 0;
+        }
+      }
+    }
+    if (!candidate->next || candidate->next->scope != candidate->scope) break;
+  }
+  return result;
+}
+
+void CpppAst_SimpleName::markNotAccessible() {
+  inaccessible = 1;
+  for (CpppObjectInfo* c = refObject ? refObject->asObjectInfo() : nullptr; c; c = c->next) {
+    c->objectWord = 1;
+    c->useFlags[5] = 1;
+    if (!c->next || c->next->scope != c->scope) break;
+  }
+}
+
+int CpppAst_QualName::accessFromNamingClass(CpppScope*, CpppScope* current, CpppTypeInfo* objectClass) {
+  CpppScope* s = current ? current->nonBlockScope() : nullptr;
+  CpppScope* naming = qualifierType && !CpppTypeInfo::isUndefined(qualifierType) ? qualifierType->classScope() : nullptr;
+  return son(1)->accessFromNamingClass(naming, s, objectClass);
+}
+
+int CpppAst_QualName::accessibleThroughABaseClass(CpppScope*, CpppScope* current, CpppTypeInfo* objectClass) {
+  CpppScope* s = current ? current->nonBlockScope() : nullptr;
+  CpppScope* naming = qualifierType && !CpppTypeInfo::isUndefined(qualifierType) ? qualifierType->classScope() : nullptr;
+  return son(1)->accessibleThroughABaseClass(naming, s, objectClass);
+}
+
+// ---------------------------------------------------------------- member texts
+
+std::string CpppAst::memberSignatureText(CpppObjectInfo* object, bool withTypePrefix, bool withName) {
+  if (!object) return "";
+  std::string s = object->type ? object->type->typeText() : "";
+  std::string name = object->identifier.text();
+  std::size_t paren = s.find('(');
+  if (withName) {
+    if (paren != std::string::npos) s.insert(paren, name);
+    if (std::size_t at = s.find("class"); at != std::string::npos) s.erase(at, 5);
+    if (std::size_t at = s.find("conversion"); at != std::string::npos) s.replace(at, 10, "operator ");
+  } else {
+    if (s.compare(0, 5, "class") == 0) s.erase(0, std::min<std::size_t>(6, s.size()));
+    paren = s.find('(');
+    if (paren == std::string::npos) {
+      CpppObjectInfo* declared = declaredMember(object);
+      std::string scopeName = declared->scope && !declared->scope->name.empty() ? declared->scope->name.text() : "";
+      s = scopeName + "::" + declared->identifier.text();
+    } else if (std::size_t at = name.find("class "); at != std::string::npos) {
+      std::string inserted = name.substr(at + 6);
+      if (name.find("destructor") != std::string::npos) inserted = "~" + inserted;
+      s.insert(paren, inserted);
+    } else {
+      s.insert(paren, name);
+    }
+  }
+  if (withTypePrefix) {
+    CpppTypeInfo* result = object->type && object->type->isFunction() ? object->type->baseType : nullptr;
+    if (result) s = result->typeText() + " " + s;
+    s += "=0";
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------- resolution
+
+namespace {
+
+// The implicit member access "this->name" that takes a name's place.
+CpppAst* implicitMemberAccess(CpppAst* name, bool callee, CpppResolveRequest& request) {
+  CpppAst* arrow = CpppExpressions::operatorNode("->");
+  auto* thisName = new CpppAst_SimpleName(CpppIdent("this"));
+  thisName->setPositionFrom(name);
+  auto* access = new CpppAst_MemPtrExpr(arrow, thisName, name);
+  access->setPositionFrom(name);
+  if (callee) access->marks().calleeMark = 1;
+  uint8_t savedOuter = request.outerLookup;
+  request.outerLookup = 1;
+  CpppAst* holder = access;
+  CpppAst* result = holder->semExprResolve(request);
+  request.outerLookup = savedOuter;
+  return result && result != EMPTY ? result : access;
+}
+
+}  // namespace
+
+CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
+  if (boundType) {
+    request.resolvedObject = refObject ? refObject->asObjectInfo() : nullptr;
+    semSetType(boundType);
+    return this;
+  }
+  CpppObjectInfo* object = refObject ? refObject->asObjectInfo() : nullptr;
+  if (!object && request.scope)
+    object = request.scope->lookupPreferObject(identifier, request.outerLookup != 0, false);
+  if (!object) {
+    report(request, formatMessage(201, identifier.text()), this);
+    semSetType(CpppTypes::undefinedType);
+    request.resolvedObject = nullptr;
+    return this;
+  }
+  CpppTypeInfo* type = CpppTypes::undefinedType;
+  bool rewrite = false, callee = false;
+  CpppScope* memberClass = memberFunctionClass(request.scope);
+  switch (object->kind) {
+    case kObjectEnumerant: type = object->type; break;
+    case kObjectVariable:
+      type = object->type;
+      rewrite = memberClass && object->storageClass() == CpppSpec::storageField && object->scope == memberClass;
+      break;
+    case kObjectFunction: {
+      type = object->type;
+      if (memberClass && type->isNonStaticMemberFunction() && object->storageClass() == CpppSpec::storageGFunction &&
+          object->scope == memberClass) {
+        rewrite = callee = true;
+        break;
+      }
+      if (request.wantFunction) break;
+      if (type->isNonStaticMemberFunction()) {
+        type = type->memberPointerTo(type->memberClass(), request.context, this);
+        request.context->temporaries.append(this);
+      } else {
+        if (type->isMainType() && std::string_view(identifier.text()) == "main")
+          report(request, formatMessage(325), this);
+        type = type->pointerTo(request.context, this);
+      }
+      for (CpppObjectInfo* f = object; f; f = f->next) {
+        if (f->inlineSpec() == CpppSpec::specInline) f->markFunctionState(1);
+        if (!f->next || f->next->identifier != object->identifier) break;
+      }
+      break;
+    }
+    case kObjectInherited: {
+      if (object->type && object->type->isEnum()) {
+        type = object->type;
+        break;
+      }
+      CpppObjectInfo* declared = declaredMember(object);
+      if (inNonStaticMember(request.scope)) {
+        rewrite = true;
+        callee = declared && declared->kind == kObjectFunction;
+      }
+      type = declared ? declared->type : CpppTypes::undefinedType;
+      break;
+    }
+    default:
+      report(request, formatMessage(327, identifier.text()), this);
+      semSetType(CpppTypes::undefinedType);
+      request.resolvedObject = nullptr;
+      return this;
+  }
+  semSetType(type);
+  if (rewrite) {
+    refObject = object;
+    return implicitMemberAccess(this, callee, request);
+  }
+
+  if (object->kind == kObjectVariable && request.scope) {
+    CpppScope* declaredIn = object->scope;
+    CpppAst* storage = object->storageClass();
+    if (declaredIn && (declaredIn->kind == kScopeBlock || declaredIn->kind == kScopeFunction) &&
+        request.scope->crossesClassScope(declaredIn) && storage != CpppSpec::storageStatic &&
+        storage != CpppSpec::storageExtern)
+      report(request, formatMessage(321), this);
+    if (request.checkMemberUse == 0) {
+      request.checkMemberUse = 1;
+    } else if (CpppScope::isClassScope(declaredIn) && !object->isStaticDataMember()) {
+      CpppTypeInfo* owner = request.scope->nonBlockScope()->owner;
+      if (request.scope->isInsideOuterClass(declaredIn)) {
+        report(request, formatMessage(320, identifier.text()), this);
+      } else if (owner && owner->kind == kTypeStaticMemberFunction && declaredIn->kind != kScopeParameter &&
+                 declaredIn != request.scope) {
+        report(request, formatMessage(319, identifier.text()), this);
+      } else if (owner && owner->isFunction() && request.scope->nonBlockScope()->functionObject &&
+                 declaredIn->owner && declaredIn->owner->hasFriendFunction(request.scope->nonBlockScope()->functionObject)) {
+        report(request, formatMessage(202, "member", memberSignatureText(object, false, false)), this);
+      }
+    }
+  }
+  refObject = object;
+  boundType = type;
+  if (sonCount() == 0 || !son(sonCount() - 1)->asTypeInfo()) addSon2(object, type);
+  request.resolvedObject = object;
+  return this;
+}
+
+CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
+  CpppTypeInfo* qualifier = son(0)->semTypeId(request.scope, false);
+  lookupScope = request.scope;
+  if (CpppTypeInfo::isUndefined(qualifier)) report(request, formatMessage(316, getIdentifier().text()), this);
+  qualifierType = qualifier;
+  CpppScope* members = CpppTypeInfo::isUndefined(qualifier) ? nullptr : qualifier->classScope();
+  if (!members) {
+    report(request, formatMessage(314, qualifier->typeText()), this);
+    semSetType(CpppTypes::undefinedType);
+    return this;
+  }
+  CpppScope* savedScope = request.scope;
+  uint8_t savedOuter = request.outerLookup;
+  request.scope = members;
+  request.outerLookup = 0;
+  CpppTypeInfo* memberType = resolveSon(1, request);
+  request.scope = savedScope;
+  request.outerLookup = savedOuter;
+  CpppAst* member = son(1);
+  CpppObjectInfo* found = member->getRefObject() ? member->getRefObject()->asObjectInfo() : nullptr;
+  if (semError || member->semError || !found) {
+    semSetType(memberType);
+    return this;
+  }
+  CpppObjectInfo* declared = declaredMember(found);
+  bool staticOrEnum = declared->kind == kObjectEnumerant || declared->isStaticMember();
+  bool memberAccess = qualFlag != 0;
+  if (staticOrEnum && !memberAccess) {
+    int answer = member->accessFromNamingClass(members, request.scope, nullptr);
+    bool callee = marksIfAny() && marksIfAny()->calleeMark;
+    if (callee) {
+      member->accessibleThroughABaseClass(members, request.scope, nullptr);
+    } else if (answer != 0 && member->accessibleThroughABaseClass(members, request.scope, nullptr) != 0) {
+      report(request, formatMessage(202, "member", memberSignatureText(found, false, false)), this);
+    }
+  } else {
+    bool skip = (memberType && memberType->isMemberPointer()) || (marksIfAny() && marksIfAny()->addressTaken);
+    if (!skip) {
+      CpppScope* s = request.scope->nonBlockScope();
+      if (inNonStaticMember(request.scope)) s = s->parent;
+      CpppTypeInfo* current = CpppScope::isClassScope(s) ? s->owner : nullptr;
+      if (!current) {
+        report(request, formatMessage(318), this);
+      } else if (current != qualifier && !qualifier->isBaseClassOf(current)) {
+        report(request, formatMessage(225, qualifier->typeText(), current->typeText()), this);
+      } else {
+        baseLevels = current == qualifier ? 0 : current->baseClassDistance(qualifier);
+      }
+    }
+    if (!semError && !staticOrEnum && !memberAccess && inNonStaticMember(request.scope)) {
+      qualFlag = 1;
+      semSetType(memberType);
+      CpppAst* access = implicitMemberAccess(this, declared->kind == kObjectFunction, request);
+      request.resolvedObject = found;
+      return access;
+    }
+  }
+  semSetType(memberType);
+  return this;
+}
+
+CpppAst* CpppAst_RootQualName::semExprResolve(CpppResolveRequest& request) {
+  CpppScope* savedScope = request.scope;
+  uint8_t savedOuter = request.outerLookup;
+  if (request.scope) request.scope = request.scope->fileScope();
+  request.outerLookup = 1;
+  CpppTypeInfo* type = resolveSon(0, request);
+  request.scope = savedScope;
+  request.outerLookup = savedOuter;
+  semSetType(type);
+  return this;
+}
+
+// ---------------------------------------------------------------- type-denoting specifiers
+
+namespace {
+
+CpppTypeInfo* typeSon(CpppAst* node, int32_t index) {
+  if (node->error) return CpppTypes::undefinedType;
+  CpppTypeInfo* type = node->son(index)->asTypeInfo();
+  return type ? type : CpppTypes::undefinedType;
+}
+
+}  // namespace
+
+CpppTypeInfo* CpppAst_ClassSpec::semTypeId(CpppScope*, bool) { return typeSon(this, 1); }
+CpppTypeInfo* CpppAst_EnumSpec::semTypeId(CpppScope*, bool) { return typeSon(this, 1); }
+CpppTypeInfo* CpppAst_EnumDef::semTypeId(CpppScope*, bool) { return typeSon(this, 2); }
+
+CpppTypeInfo* CpppAst_ClassDef::semTypeId(CpppScope* scope, bool inRootScope) {
+  if (error) return CpppTypes::undefinedType;
+  return son(0)->semTypeId(scope, inRootScope);
+}
+
+CpppTypeInfo* CpppAst_ClassBody::semTypeId(CpppScope* scope, bool inRootScope) {
+  if (error) return CpppTypes::undefinedType;
+  return son(0)->semTypeId(scope, inRootScope);
+}

@@ -1,0 +1,480 @@
+// Operator expressions: the choice between a user operator function and a
+// built-in operator (the proposals of the unary and binary families), the
+// rewrite of a user operator into a call, the typing of built-in operators
+// and of the comma, boolean and index expressions.
+//
+// A built-in candidate is the memo table's function object for the
+// operator and the operand types the rules name. Its operands are
+// converted to those types by implicit casts (convertSon), so the C text
+// computes in the common type; a plain "=" written in the source converts
+// its right operand to the left operand's type as an initialization does
+// (an impossible one reports 302), while assignments the lowering makes
+// (operatorFixed, initAssign) keep their operands.
+#include <cstring>
+#include <string>
+
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Match.h"
+#include "Converter/semantics/MemoTable.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+
+using CpppExpressions::operandType;
+using CpppExpressions::report;
+using CpppExpressions::typedUndefined;
+
+namespace {
+
+// The operator's spelling ("+" for the node of "operator+"), or "".
+std::string spellingOf(CpppAst* op) {
+  const char* text = op->getIdentifier().text();
+  return std::strncmp(text, "operator", 8) == 0 ? text + 8 : "";
+}
+
+bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (s == w) return true;
+  return false;
+}
+
+bool isComparison(const std::string& s) { return oneOf(s, {"==", "!=", "<", ">", "<=", ">="}); }
+
+// The type of an operand that is const for the lvalue checks.
+bool constOperand(CpppAst* operand, CpppTypeInfo* type) {
+  if (type->isConst()) return true;
+  if (type->isReference() && type->removeReference()->isConst()) return true;
+  return operand->marksIfAny() && operand->marksIfAny()->constAccess;
+}
+
+// The built-in the rules chose: the function object and the two parameter
+// types its operands are converted to (the second null for unary).
+struct Builtin {
+  CpppObjectInfo* function = nullptr;
+  CpppTypeInfo* first = nullptr;
+  CpppTypeInfo* second = nullptr;
+};
+
+Builtin makeBuiltin(CpppAst* op, CpppTypeInfo* first, CpppTypeInfo* second, CpppTypeInfo* result,
+                    CpppResolveRequest& request) {
+  Builtin b;
+  b.function = CpppBuiltins::getBuiltinOperator(op, first, second ? second : CpppTypes::undefinedType, result, false,
+                                                request.context);
+  b.first = first;
+  b.second = second;
+  return b;
+}
+
+// One pointer or array operand (type ptr, on the left when pointerLeft)
+// with an arithmetic one: the pointer moves by an int offset; "&&" and
+// "||" take the pointer as a pointer to void; a comparison needs a null
+// constant as the other operand. An arithmetic left operand minus a
+// pointer has no built-in: C has no such difference.
+Builtin pointerArithmetic(CpppAst* op, const std::string& s, CpppTypeInfo* ptr, bool pointerLeft, bool otherIsNull,
+                          CpppResolveRequest& request) {
+  using namespace CpppTypes;
+  auto ordered = [&](CpppTypeInfo* pointer, CpppTypeInfo* other, CpppTypeInfo* result) {
+    return pointerLeft ? makeBuiltin(op, pointer, other, result, request)
+                       : makeBuiltin(op, other, pointer, result, request);
+  };
+  Builtin b;
+  bool moves = pointerLeft ? oneOf(s, {"+", "-", "+=", "-=", "++", "--"}) : s == "+";
+  if (moves) {
+    b = ordered(ptr, intType, ptr);
+    (pointerLeft ? b.first : b.second) = nullptr;  // the pointer stays as it is
+  } else if (oneOf(s, {"&&", "||"})) {
+    b = ordered(pointerToVoid, intType, boolType);
+    b.first = b.second = nullptr;
+  } else if (isComparison(s) && otherIsNull) {
+    b = makeBuiltin(op, pointerToVoid, pointerToVoid, boolType, request);
+    b.first = b.second = nullptr;
+  }
+  return b;
+}
+
+CpppObjectInfo* errorFunction(CpppResolveRequest& request) {
+  CpppBuiltins::declareBuiltins(request.context);
+  return CpppBuiltins::errorOperator();
+}
+
+// The user operator functions of the name: in the class scope of a class
+// left operand, else from the request's scope.
+CpppObjectInfo* userCandidates(CpppAst* op, CpppTypeInfo* left, CpppResolveRequest& request) {
+  CpppIdent name = op->getIdentifier();
+  CpppTypeInfo* plain = left->stripRefAndQual();
+  if (plain->isClassOrUnion() && plain->classScope()) return plain->classScope()->lookup(name, true, false);
+  return request.scope ? request.scope->lookup(name, true, false) : nullptr;
+}
+
+// The operands' conversions to the built-in's parameter types (the types
+// without qualifiers: the value computed, not an object).
+void convertOperands(CpppAst* node, const Builtin& b, CpppResolveRequest& request, bool convertFirst) {
+  if (convertFirst && b.first) node->convertSon(1, b.first->stripRefAndQual(), *request.context);
+  if (b.second && node->sonCount() > 2) node->convertSon(2, b.second->stripRefAndQual(), *request.context);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the operator expression
+
+// The built-in the last proposal of this node chose (per node: proposals
+// nest through the operands, so the record is keyed by the node).
+namespace {
+struct Proposal {
+  CpppAst* node = nullptr;
+  Builtin builtin;
+  bool convertFirst = true;
+};
+thread_local Proposal lastProposal;
+}  // namespace
+
+CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
+  request.wantFunction = 0;
+  CpppMatch match;
+  CpppAst* chosen = proposeOperator(match, request);
+  CpppObjectInfo* function = chosen ? chosen->asObjectInfo() : nullptr;
+  std::string text = son(0)->getIdentifier().text();
+  if (!function) {
+    report(request, formatMessage(match.kind == 9 ? 241 : 240, text), this);
+    return typedUndefined(this);
+  }
+  if (function == CpppBuiltins::errorOperator()) {
+    markSemError();
+    return typedUndefined(this);
+  }
+  if (match.kind == 9) {
+    report(request, formatMessage(240, text), this);
+    return typedUndefined(this);
+  }
+  CpppTypeInfo* result = function->type && function->type->isFunction() ? function->type->baseType : nullptr;
+  if (operatorFixed()) {
+    semSetType(result);
+    request.resolvedObject = nullptr;
+    return this;
+  }
+  CpppObjectInfo* declared = function;
+  while (declared->kind == kObjectInherited && declared->originalObject()) declared = declared->originalObject();
+  bool builtin = dynamic_cast<CpppAst_Object_BuiltinFunction*>(declared) != nullptr;
+  if (!builtin || declared->type->isNonStaticMemberFunction()) {
+    // A user operator: the call of the operator function. Its resolution
+    // (the call expression) is built with the calls.
+    CpppAst* callee = son(0);
+    auto* arguments = new CpppAst_ExprList();
+    int32_t firstArgument = 1;
+    if (declared->type->isNonStaticMemberFunction()) {
+      CpppIdent name = son(0)->getIdentifier();
+      callee = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), son(1), new CpppAst_OperatorName(name));
+      firstArgument = 2;
+    }
+    for (int32_t i = firstArgument; i < sonCount(); ++i) arguments->addSon(son(i));
+    auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), callee, arguments);
+    call->setPositionFrom(this);
+    call->semSetType(result);
+    request.resolvedObject = nullptr;
+    return call;
+  }
+  // A built-in: the operands take its parameter types.
+  setSon(0, function);
+  if (lastProposal.node == this) convertOperands(this, lastProposal.builtin, request, lastProposal.convertFirst);
+  lastProposal = Proposal();
+  // An operand whose conversion failed has been reported: the expression
+  // is erroneous too, silently.
+  for (int32_t i = 1; i < sonCount(); ++i)
+    if (son(i)->semError) {
+      markSemError();
+      return typedUndefined(this);
+    }
+  semSetType(result);
+  request.resolvedObject = nullptr;
+  return this;
+}
+
+// ---------------------------------------------------------------- unary
+
+CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest& request) {
+  CpppTypeInfo* type = resolveSon(1, request);
+  if (CpppTypeInfo::isUndefined(type)) return errorFunction(request);
+  CpppAst* op = son(0);
+  std::string s = spellingOf(op);
+  CpppTypeInfo* t = operandType(type);
+  if (t->isClassOrUnion()) {
+    CpppObjectInfo* candidate = t->classScope() ? t->classScope()->lookup(op->getIdentifier(), true, false) : nullptr;
+    if (candidate) {
+      CpppTypeInfo* arguments[2] = {nullptr, type};
+      CpppAst* object = CpppSpec::emptyExpr;
+      matchCandidates(match, candidate, 1, arguments + 1, false, object, request);
+      if (candidate && (match.kind <= 7 || match.kind == 9)) return candidate;
+    }
+    CpppMatch conversion;
+    CpppTypeInfo* converted = t->scalarConversionType(conversion);
+    if (CpppTypeInfo::isUndefined(converted) || !converted) {
+      match.kind = 10;
+      return nullptr;
+    }
+    t = operandType(converted);
+  }
+  bool lvalueOp = s == "++" || s == "--";
+  Builtin b;
+  bool failed = false;
+  bool reported = false;  // one message per error: the expression adds none
+  if (t->isArithmetic()) {
+    if (s == "*") report(request, formatMessage(313, "*", type->typeText()), this);
+    CpppTypeInfo* p = t->commonArithmeticType(t, this);
+    if (CpppTypeInfo::isUndefined(p) || ((p->isBit() || p->isSbit()) && s != "~" && s != "!") ||
+        (p->isFloating() && s == "~") || (t->basicKind() == kTypeBool && s == "--")) {
+      if (s != "*") report(request, formatMessage(313, s, type->typeText()), this);
+      failed = reported = true;
+    } else if (s == "!") {
+      b = makeBuiltin(op, t, nullptr, CpppTypes::boolType, request);
+    } else if (lvalueOp && (constOperand(son(1), type) || !son(1)->isLvalue())) {
+      report(request, formatMessage(310), this);
+      failed = reported = true;
+    } else {
+      // ++ and -- work on the object itself: no conversion of the operand.
+      b = makeBuiltin(op, lvalueOp ? type : p, nullptr, lvalueOp ? t : p, request);
+      if (lvalueOp) b.first = nullptr;
+    }
+  } else if (t->isPointerOrArray()) {
+    if (s == "*") {
+      CpppTypeInfo* pointee = t->baseType;
+      if (t->isVoidPointer()) report(request, formatMessage(410), this);
+      b = makeBuiltin(op, t, nullptr, pointee, request);
+      b.first = nullptr;
+      if (pointee->stripRefAndQual()->isFunction()) {
+        match.kind = 0;
+        lastProposal = Proposal{this, b, false};
+        return b.function;
+      }
+    } else if (lvalueOp) {
+      if (constOperand(son(1), type) || !son(1)->isLvalue()) {
+        report(request, formatMessage(310), this);
+        failed = reported = true;
+      } else {
+        b = makeBuiltin(op, type, nullptr, t, request);
+        b.first = nullptr;
+      }
+    } else if (s == "!") {
+      b = makeBuiltin(op, t, nullptr, CpppTypes::boolType, request);
+      b.first = nullptr;
+    } else {
+      failed = true;
+    }
+  } else {
+    failed = true;
+  }
+  if (reported) return errorFunction(request);
+  if (failed || !b.function) {
+    match.kind = 10;
+    return nullptr;
+  }
+  match.kind = 0;
+  lastProposal = Proposal{this, b, true};
+  return b.function;
+}
+
+// ---------------------------------------------------------------- binary
+
+CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest& request) {
+  CpppAst* op = son(0);
+  if (!dynamic_cast<CpppAst_SimpleName*>(op)) return nullptr;
+  CpppTypeInfo* left = resolveSon(1, request);
+  CpppTypeInfo* right = resolveSon(2, request);
+  if (CpppTypeInfo::isUndefined(left) || CpppTypeInfo::isUndefined(right)) return errorFunction(request);
+  std::string s = spellingOf(op);
+  CpppTypeInfo* l = operandType(left);
+  CpppTypeInfo* r = operandType(right);
+
+  // The user operator functions, and the scalar conversions of class
+  // operands.
+  CpppMatch user;
+  CpppObjectInfo* userFunction = nullptr;
+  if (l->isClassOrUnion() || r->isClassOrUnion()) {
+    userFunction = userCandidates(op, left, request);
+    if (userFunction) {
+      CpppTypeInfo* arguments[3] = {nullptr, left, right};
+      CpppAst* object = CpppSpec::emptyExpr;
+      matchCandidates(user, userFunction, 2, arguments + 1, false, object, request);
+    }
+    for (CpppTypeInfo** side : {&l, &r}) {
+      if (!(*side)->isClassOrUnion()) continue;
+      CpppMatch conversion;
+      CpppTypeInfo* converted = (*side)->scalarConversionType(conversion);
+      if (!converted || CpppTypeInfo::isUndefined(converted)) {
+        match = user;
+        return user.unusable() ? nullptr : userFunction;
+      }
+      *side = operandType(converted);
+    }
+  }
+  bool userFailed = !userFunction || user.unusable();
+  auto fail = [&](const CpppMessage& message) -> CpppAst* {
+    if (!userFailed) {
+      match = user;
+      return userFunction;
+    }
+    report(request, message, this);
+    return errorFunction(request);
+  };
+
+  Builtin b;
+  bool convertFirst = true;
+  bool leftLvalue = son(1)->isLvalue();
+  bool leftConst = constOperand(son(1), left);
+  bool arithmetic = l->isArithmetic() && r->isArithmetic();
+  const std::string text = op->getIdentifier().text();
+  if (oneOf(s, {"=", "++", "--"})) {
+    if (!leftLvalue) return fail(formatMessage(s == "=" ? 310 : 312));
+    bool exempt = initAssign() || (request.context->lowerFlag && left->isConst());
+    if (leftConst && !exempt) return fail(formatMessage(310));
+    b = makeBuiltin(op, l, l, l, request);
+    convertFirst = false;
+    // A function pointer or member-function pointer on the left selects the
+    // function the right operand names.
+    if (s == "=" && l->isFunctionPointer()) l->checkFunctionAddress(request.context, son(2));
+    if (s == "=" && l->isMemberPointer() && l->baseType->isNonStaticMemberFunction())
+      l->checkMemberAddress(request.context, son(2));
+    // Assignments the lowering makes keep their right operand.
+    if (operatorFixed() || initAssign() || s != "=") b.second = nullptr;
+  } else if (arithmetic && (l->isBit() || l->isSbit()) && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "<<=", ">>="})) {
+    return fail(formatMessage(403, text));
+  } else if ((l->isBit() && r->isBit()) || (l->isSbit() && r->isSbit())) {
+    if (!oneOf(s, {"&", "|", "^"})) return fail(formatMessage(403, text));
+    b = makeBuiltin(op, l, l, l, request);
+  } else if (arithmetic && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>="})) {
+    if (!leftLvalue || leftConst) return fail(formatMessage(311));
+    if (l->basicKind() == kTypeBool) return fail(formatMessage(308));
+    if (l->isFloating() && !oneOf(s, {"+=", "-=", "*=", "/="})) {
+      b = Builtin();
+    } else {
+      b = makeBuiltin(op, left, l, l, request);
+      convertFirst = false;
+    }
+  } else if (arithmetic && oneOf(s, {"&&", "||"})) {
+    b = makeBuiltin(op, CpppTypes::boolType, CpppTypes::boolType, CpppTypes::boolType, request);
+    convertFirst = false;
+    b.first = b.second = nullptr;  // the C operators take any scalar
+  } else if (arithmetic) {
+    CpppTypeInfo* c = l->commonArithmeticType(r, this);
+    if (!CpppTypeInfo::isUndefined(c) && !(c->isFloating() && oneOf(s, {"%", "^", "&", "|", "<<", ">>"})))
+      b = makeBuiltin(op, c, c, isComparison(s) ? CpppTypes::boolType : c, request);
+  } else if (l->isPointerOrArray() && r->isPointerOrArray()) {
+    CpppTypeInfo* voidPointer = CpppTypes::pointerToVoid;
+    if (isComparison(s) || oneOf(s, {"&&", "||"})) {
+      b = makeBuiltin(op, voidPointer, voidPointer, CpppTypes::boolType, request);
+      b.first = b.second = nullptr;  // pointers compare as they are in C
+    } else if (s == "-") {
+      CpppTypeInfo* common = l->commonPointerType(r, this);
+      if (CpppTypeInfo::isUndefined(common)) return fail(formatMessage(309));
+      b = makeBuiltin(op, common, common, CpppTypes::intType, request);
+      b.first = b.second = nullptr;
+    }
+  } else if (l->isPointerOrArray() && r->isArithmetic()) {
+    b = pointerArithmetic(op, s, l, true, CpppExpressions::isNullConstant(son(2)), request);
+  } else if (l->isArithmetic() && r->isPointerOrArray()) {
+    b = pointerArithmetic(op, s, r, false, CpppExpressions::isNullConstant(son(1)), request);
+  }
+
+  if (!b.function) {
+    if (userFailed) {
+      match.kind = 10;
+      return nullptr;
+    }
+    match = user;
+    return userFunction;
+  }
+  if (!userFailed) {
+    // Both compete: the better match wins, equal ones are ambiguous.
+    CpppMatch builtin;
+    CpppObjectInfo* candidate = b.function;
+    CpppTypeInfo* arguments[3] = {nullptr, left, s == "=" ? l : right};
+    CpppAst* object = CpppSpec::emptyExpr;
+    matchCandidates(builtin, candidate, 2, arguments + 1, true, object, request);
+    if (!candidate || builtin.unusable()) {
+      match = user;
+      return userFunction;
+    }
+    int32_t order = user.compare(builtin, false);
+    if (order < 0) {
+      match = user;
+      return userFunction;
+    }
+    if (order == 0) {
+      match = user;
+      match.kind = 9;
+      return nullptr;
+    }
+    match = builtin;
+  } else {
+    match.kind = 0;
+  }
+  lastProposal = Proposal{this, b, convertFirst};
+  return b.function;
+}
+
+// ---------------------------------------------------------------- comma, boolean, index
+
+CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) {
+  request.wantFunction = 0;
+  CpppTypeInfo* left = resolveSon(1, request);
+  CpppTypeInfo* right = resolveSon(2, request);
+  if (CpppTypeInfo::isUndefined(left) || CpppTypeInfo::isUndefined(right)) {
+    markSemError();
+    return typedUndefined(this);
+  }
+  std::string_view kind = kindName;
+  if (operandType(left)->isClassOrUnion() || operandType(right)->isClassOrUnion()) {
+    CpppMatch match;
+    CpppAst* chosen = proposeOperator(match, request);
+    CpppObjectInfo* function = chosen ? chosen->asObjectInfo() : nullptr;
+    bool user = function && !dynamic_cast<CpppAst_Object_BuiltinFunction*>(function);
+    if (function && (user || kind == "BoolExpr")) {
+      lastProposal = Proposal();
+      auto* plain = new CpppAst_BinaryExpr(son(0), son(1), son(2));
+      plain->setPositionFrom(this);
+      CpppAst* holder = plain;
+      CpppAst* result = holder->semExprResolve(request);
+      return result && result != EMPTY ? result : plain;
+    }
+    lastProposal = Proposal();
+  }
+  semSetType(builtinBinaryType(request));
+  request.resolvedObject = nullptr;
+  return this;
+}
+
+CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& request) {
+  std::string_view kind = kindName;
+  CpppTypeInfo* left = son(1)->semExprType();
+  CpppTypeInfo* right = son(2)->semExprType();
+  if (kind == "CommaExpr") return right;
+  if (kind == "BoolExpr") {
+    CpppTypeInfo* l = operandType(left);
+    CpppTypeInfo* r = operandType(right);
+    if ((l->isArithmetic() || l->isPointer()) && (r->isArithmetic() || r->isPointer())) return CpppTypes::boolType;
+    report(request, formatMessage(307), this);
+    return CpppTypes::undefinedType;
+  }
+  // IndexExpr: an integral index into a pointer or an array.
+  // An integral index, or a class one that converts to int; a floating
+  // index is refused, as C refuses it.
+  CpppTypeInfo* index = operandType(right);
+  bool integral = index->isIntegral() || index->isBitOrSfrType();
+  if (!integral && index->isClassOrUnion()) {
+    CpppMatch conversion;
+    right->classConversion(conversion, CpppTypes::intType, son(2), false);
+    integral = !conversion.unusable();
+  }
+  if (!integral) {
+    report(request, formatMessage(305), this);
+    return CpppTypes::undefinedType;
+  }
+  CpppTypeInfo* base = operandType(left);
+  if (!base->isPointerOrArray()) {
+    report(request, formatMessage(306), this);
+    return CpppTypes::undefinedType;
+  }
+  return base->baseType;
+}

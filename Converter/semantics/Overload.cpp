@@ -1,0 +1,181 @@
+// Argument matching and overload choice, and the thin forms the call and
+// operator resolution use. The choice walks the chain once and keeps the
+// best record so far, so it is linear in the number of candidates; each
+// candidate costs one ranking per parameter.
+#include "Converter/semantics/Overload.h"
+
+#include <cstring>
+
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/TypeInfo.h"
+
+using namespace CpppTypes;
+
+namespace {
+
+bool isRealObject(CpppAst* object) { return object && object != EMPTY && object != CpppSpec::emptyExpr; }
+
+bool isDefaultList(CpppAst* defaults) { return defaults && defaults != EMPTY && defaults != CpppSpec::emptyExpr; }
+
+// The static member functions whose calls name their class without an
+// object: operator new and delete.
+bool isAllocationFunction(CpppObjectInfo* function) {
+  if (!function->type || function->type->basicKind() != kTypeStaticMemberFunction) return false;
+  const char* name = function->identifier.text();
+  for (const char* allocation : {"operatornew", "operatordelete", "operatornew_array", "operatordelete_array"})
+    if (std::strcmp(name, allocation) == 0) return true;
+  return false;
+}
+
+// The function type a candidate is called through.
+CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
+  CpppTypeInfo* type = candidate->type->stripRefAndQual();
+  if (type->kind == kTypeMemberPointer) type = type->baseType->stripRefAndQual();
+  return type;
+}
+
+}  // namespace
+
+void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
+                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request) {
+  CpppAst* parameters = function ? function->argumentTypes() : nullptr;
+  if (!parameters || parameters == EMPTY) {
+    result.set(10);
+    return;
+  }
+  int32_t length = parameters->sonCount();
+  if (length == 0 && count == 0) {
+    result.set(0);
+    return;
+  }
+  auto parameterAt = [&](int32_t i) { return parameters->son(i)->asTypeInfo(); };
+  if (length < count && (length < 1 || parameterAt(length - 1)->kind != kTypeEllipsis)) {
+    result.set(10);
+    return;
+  }
+  CpppMatch total(10);
+  int32_t offset = 0;
+  for (int32_t i = 0; i < length; ++i) {
+    CpppTypeInfo* parameter = parameterAt(i);
+    CpppMatch position;
+    if (i == 0 && function->kind == kTypeMemberFunction) {
+      CpppTypeInfo* objectType = voidType;
+      if (!isRealObject(object)) {
+        if (count >= 1 && arguments[0]->isClassOrUnion())
+          objectType = arguments[0]->stripRefAndQual()->pointerTo(request.context, request.node);
+      } else {
+        object = caller->thisArgument(object, request);
+        objectType = object == CpppSpec::emptyExpr ? voidType : object->semExprType();
+        if (!objectType) objectType = undefinedType;
+        arguments[-1] = objectType;
+        offset = 1;
+        if (length == count) {
+          result.set(10);
+          return;
+        }
+      }
+      objectType->classConversion(position, parameter, request.node, true);
+      total = position;
+    } else {
+      if (parameter->kind == kTypeEllipsis) {
+        // The arguments before the ellipsis keep their conversions, so that a
+        // converting constructor or a promotion still reaches them.
+        total.kind = 7;
+        total.count = 0;
+        total.value = 0;
+        total.subRank = 0;
+        break;
+      }
+      if (i - offset < count)
+        arguments[i - offset]->classConversion(position, parameter, request.node, true);
+      else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
+               defaults->son(i) != EMPTY)
+        position.set(0);
+      else
+        position.set(10);
+      if (i == 0)
+        total = position;
+      else
+        total.accumulate(position);
+    }
+    if (total.unusable()) break;
+  }
+  result = total;
+}
+
+void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candidate, int32_t count,
+                    CpppTypeInfo** arguments, bool firstOnly, CpppAst*& object, CpppResolveRequest& request) {
+  CpppMatch best(10);
+  CpppObjectInfo* chosen = nullptr;
+  bool ambiguous = false;
+  bool memberCall = isRealObject(object) || (candidate && isAllocationFunction(candidate));
+  CpppAst* lastObject = object;
+  for (CpppObjectInfo* c = candidate; c;) {
+    CpppMatch match;
+    if (memberCall && !CpppScope::isClassScope(c->scope) && !c->type->isMemberPointer()) {
+      match.set(10);
+    } else {
+      CpppAst* working = object;
+      matchArguments(caller, match, calledType(c), count, arguments, working, c->definition(), request);
+      lastObject = working;
+    }
+    int32_t order = best.compare(match, true);
+    if (order > 0) {
+      best = match;
+      ambiguous = false;
+      chosen = c;
+      // The holder takes the converted object: later candidates start from
+      // it (an address is converted no further), so the object is made once.
+      object = lastObject;
+    } else if (order == 0 && !best.unusable()) {
+      ambiguous = true;
+    }
+    if (firstOnly) break;
+    CpppObjectInfo* next = c->next;
+    // An operator function's chain runs on across scopes (the built-in and
+    // the user operators meet); any other chain ends with its scope.
+    if (next && next->scope != c->scope && !c->operatorFlag) break;
+    c = next;
+  }
+  if (ambiguous) {
+    best.set(9);
+    chosen = nullptr;
+  }
+  candidate = chosen;
+  object = lastObject;
+  result = best;
+}
+
+void CpppAst::matchCandidates(CpppMatch& match, CpppObjectInfo*& candidate, int32_t count, CpppTypeInfo** arguments,
+                              bool builtin, CpppAst*& object, CpppResolveRequest& request) {
+  chooseOverload(this, match, candidate, count, arguments, builtin, object, request);
+}
+
+void CpppAst::matchFunctionType(CpppMatch& match, CpppTypeInfo* function, int32_t count, CpppTypeInfo** arguments,
+                                CpppAst*& object, CpppResolveRequest& request) {
+  matchArguments(this, match, function ? function->stripRefAndQual() : nullptr, count, arguments, object, EMPTY,
+                 request);
+}
+
+CpppAst* CpppAst::thisArgument(CpppAst* object, CpppResolveRequest& request) {
+  if (isRealObject(object)) {
+    CpppTypeInfo* type = object->semExprType();
+    if (!type || !type->isClassOrUnion()) return object;
+    CpppAst* address = new CpppAst_AddrExpr();
+    CpppAst* ampersand = CpppParserNodes::operatorName("&");
+    address->addSon2(ampersand ? ampersand : EMPTY, object);
+    address->setPositionFrom(object);
+    address->semSetType(type->stripRefAndQual()->pointerTo(request.context, object));
+    return address;
+  }
+  if (!request.scope || !request.scope->hasThis()) return CpppSpec::emptyExpr;
+  auto* self = new CpppAst_SimpleName(CpppIdent("this"));
+  self->setPositionFrom(request.node);
+  CpppResolveRequest inner(self, request);
+  CpppAst* resolved = self->semExprResolve(inner);
+  return resolved && resolved != EMPTY ? resolved : self;
+}

@@ -1,0 +1,365 @@
+// The expression protocol: resolving and converting one son in place, the
+// bodies of the literals, sizeof and the empty expression, the lvalue
+// rules, forgetting a resolution (semClearType), and the nesting guard.
+//
+// resolveSon does not recurse along a left-deep chain: before it resolves
+// an operator expression it walks down the chain of untyped first operands
+// and resolves them from the deepest up, so each one meets its own first
+// operand already typed; a sum of 10 000 terms is resolved with the stack
+// of one term. Other nesting counts against CpppExpressions::kMaxNesting.
+#include <ostream>
+#include <vector>
+
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/MemoTable.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+
+namespace CpppExpressions {
+
+CpppTypeInfo* operandType(CpppTypeInfo* type) {
+  if (CpppTypeInfo::isUndefined(type)) return CpppTypes::undefinedType;
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  return CpppTypes::withoutNullConstant(plain);
+}
+
+void report(CpppResolveRequest& request, const CpppMessage& message, CpppAst* node) {
+  CpppDiagSink sink = request.error();
+  reportMessage(sink, message) << endMessage;
+  cpppState().translationError = true;
+  CpppAst* marked = node ? node : request.node;
+  if (marked && marked != EMPTY && CpppRegistry::isLive(marked)) marked->markSemError();
+}
+
+bool isNullConstant(CpppAst* expression) {
+  auto* e = dynamic_cast<CpppAst_Expr*>(expression);
+  return e && e->typeHandle && e->typeHandle->isNullConstant();
+}
+
+CpppAst* operatorNode(const char* spelling) {
+  if (!CpppParserNodes::operatorName("+")) CpppParser::makeOperatorNames();
+  return CpppParserNodes::operatorName(spelling);
+}
+
+CpppAst* typedUndefined(CpppAst* node) {
+  node->semSetType(CpppTypes::undefinedType);
+  return node;
+}
+
+}  // namespace CpppExpressions
+
+using CpppExpressions::typedUndefined;
+
+namespace {
+
+int32_t nesting = 0;         // resolveSon calls now running
+bool nestingReported = false; // the running outermost resolution reported the depth
+
+// The stored type of an expression (null until resolved); other nodes have
+// none.
+CpppTypeInfo* storedType(CpppAst* node) {
+  auto* e = dynamic_cast<CpppAst_Expr*>(node);
+  return e ? e->typeHandle : nullptr;
+}
+
+bool unusable(CpppAst* node) { return node == EMPTY || node->error || node->semError; }
+
+// An operator expression whose first operand (son 1) is resolved first.
+bool chainsOnFirstOperand(CpppAst* node) {
+  return dynamic_cast<CpppAst_OperExpr*>(node) != nullptr && node->sonCount() >= 2;
+}
+
+// Resolves the untyped chain below `son` along first operands, deepest
+// first, so the resolution of `son` meets a typed first operand.
+void resolveLeftSpine(CpppAst* son, CpppResolveRequest& request) {
+  std::vector<CpppAst*> spine;
+  for (CpppAst* node = son; chainsOnFirstOperand(node);) {
+    CpppAst* first = node->son(1);
+    if (unusable(first) || storedType(first) || !chainsOnFirstOperand(first)) break;
+    spine.push_back(node);
+    node = first;
+  }
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) (*it)->resolveSon(1, request);
+}
+
+}  // namespace
+
+CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
+  CpppTypeInfo* undefined = CpppTypes::undefinedType;
+  if (error || semError || index < 0 || index >= sonCount()) return undefined;
+  CpppAst* current = son(index);
+  if (unusable(current)) return undefined;
+  if (marksIfAny() && marksIfAny()->explicitAllowed) current->marks().explicitAllowed = 1;
+  uint8_t wantFunction = request.wantFunction;
+
+  if (!storedType(current) && nesting >= CpppExpressions::kMaxNesting) {
+    // One message for the whole expression: the outer levels see an
+    // erroneous son and stay silent.
+    if (!nestingReported) {
+      CpppDiagSink sink = request.error();
+      sink << "expression too deeply nested" << endMessage;
+      cpppState().translationError = true;
+      nestingReported = true;
+    }
+    current->markSemError();
+    typedUndefined(current);
+    return undefined;
+  }
+  ++nesting;
+  for (;;) {
+    bool resolvedHere = false;
+    if (!storedType(current)) {
+      resolveLeftSpine(current, request);
+      CpppAst* result = current->semExprResolve(request);
+      resolvedHere = true;
+      if (result && result != EMPTY && result != current) {
+        setSon(index, result);
+        current = result;
+      }
+    }
+    if (std::string_view(kindName) == "MemRefExpr") break;
+    CpppAst* replacement = current->semResultObject();
+    if (replacement == EMPTY || !replacement || replacement == current) break;
+    if (resolvedHere && current->marksIfAny() && current->marksIfAny()->addressTaken && current->isLvalue()) break;
+    setSon(index, replacement);
+    current = replacement;
+    if (unusable(current)) break;
+  }
+  if (--nesting == 0) nestingReported = false;
+  request.wantFunction = wantFunction;
+  CpppTypeInfo* type = storedType(current);
+  if (!type) {
+    if (!dynamic_cast<CpppAst_Expr*>(current) && current->asObjectInfo()) return current->semExprType();
+    if (std::ostream* out = cpppVerbose()) {
+      beginPosition().print(*out);
+      *out << ": SEMERR: empty type returned from semExprResolve for " << kindName << '\n';
+    }
+    return undefined;
+  }
+  return type;
+}
+
+CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context) {
+  CpppResolveRequest request(this, &context);
+  CpppTypeInfo* type = resolveSon(index, request);
+  if (!wanted || CpppTypeInfo::isUndefined(wanted) || wanted == CpppTypes::voidType) return type;
+  if (CpppTypeInfo::isUndefined(type) || type == wanted) return type;
+  if (isTestExpr() && type->isPointer()) return type;
+  CpppAst* operand = son(index);
+  auto* cast = new CpppAst_Cast(wanted, operand);
+  cast->implicitCast = 1;
+  cast->setPositionFrom(operand);
+  setSon(index, cast);
+  resolveSon(index, request);
+  CpppAst* now = son(index);
+  CpppAst* replacement = now->semResultObject();
+  if (replacement && replacement != EMPTY && replacement != now) {
+    setSon(index, replacement);
+    now = replacement;
+  }
+  CpppTypeInfo* result = storedType(now);
+  return result ? result : CpppTypes::undefinedType;
+}
+
+// ---------------------------------------------------------------- expression slots
+
+CpppTypeInfo* CpppAst_Expr::getFunctionType() {
+  if (CpppTypeInfo::isUndefined(typeHandle)) return CpppTypes::undefinedType;
+  CpppTypeInfo* type = typeHandle->stripRefAndQual();
+  if (type->isPointer()) type = type->baseType->stripRefAndQual();
+  return type->isFunction() ? type : CpppTypes::undefinedType;
+}
+
+namespace {
+
+// Son 0 as the literal's type, or the given fallback when it has none.
+CpppTypeInfo* literalType(CpppAst* literal, CpppTypeInfo* fallback) {
+  CpppTypeInfo* type = literal->son(0)->asTypeInfo();
+  return type ? type : fallback;
+}
+
+}  // namespace
+
+CpppAst* CpppAst_Integer::semExprResolve(CpppResolveRequest&) {
+  CpppTypeInfo* fallback = (static_cast<uint32_t>(value) & 0x80000000u) ? CpppTypes::unsignedLongType : CpppTypes::intType;
+  if (value == 0) fallback = fallback->nullConstantType();
+  semSetType(literalType(this, fallback));
+  return this;
+}
+
+CpppAst* CpppAst_Float::semExprResolve(CpppResolveRequest&) {
+  semSetType(literalType(this, CpppTypes::doubleType));
+  return this;
+}
+
+CpppAst* CpppAst_Character::semExprResolve(CpppResolveRequest&) {
+  semSetType(literalType(this, CpppTypes::charType));
+  return this;
+}
+
+CpppAst* CpppAst_String::semExprResolve(CpppResolveRequest&) {
+  CpppTypeInfo* type = son(0)->asTypeInfo();
+  if (!type) {
+    CpppTypeInfo* element = wide ? CpppTypes::unsignedShortType : CpppTypes::charType;
+    type = element->arrayOf(characterCount(), nullptr, nullptr, false);
+    addSon(type);
+  }
+  semSetType(type);
+  return this;
+}
+
+CpppAst* CpppAst_Boolean::semExprResolve(CpppResolveRequest& request) {
+  if (sonCount() > 1) resolveSon(1, request);
+  semSetType(literalType(this, CpppTypes::boolType));
+  return this;
+}
+
+bool CpppAst_Boolean::semConstValue(int32_t& v, bool& known) {
+  if (sonCount() > 1) {
+    int32_t inner = 0;
+    if (!son(1)->semConstValue(inner, known)) {
+      v = -1;
+      return false;
+    }
+    v = inner != 0 ? 1 : 0;
+    return true;
+  }
+  v = value != 0 ? 1 : 0;
+  known = true;
+  return true;
+}
+
+CpppAst* CpppAst_EmptyExpr::semExprResolve(CpppResolveRequest&) {
+  semSetType(CpppTypes::voidType);
+  return this;
+}
+
+CpppAst* CpppAst_Sizeof::semExprResolve(CpppResolveRequest& request) {
+  CpppTypeInfo* operand = resolveSon(0, request);
+  if (sonCount() == 1) addSon(operand);
+  request.wantFunction = 0;
+  semSetType(CpppTypes::intType);
+  return this;
+}
+
+CpppAst* CpppAst_SizeofType::semExprResolve(CpppResolveRequest& request) {
+  CpppTypeInfo* type = son(0)->asTypeInfo();
+  if (!type) type = son(0)->semTypeId(request.scope, request.outerLookup == 0);
+  if (sonCount() == 1) addSon(type);
+  request.wantFunction = 0;
+  semSetType(CpppTypes::intType);
+  return this;
+}
+
+// The size is the back end's: constant, with no value the translator may use.
+bool CpppAst_Sizeof::semConstValue(int32_t& value, bool& known) {
+  value = -1;
+  known = false;
+  return true;
+}
+
+bool CpppAst_ExprList::isConstant() {
+  for (int32_t i = 0; i < sonCount(); ++i)
+    if (!son(i)->isConstant()) return false;
+  return true;
+}
+
+bool CpppAst_BuiltinBinaryExpr::isConstant() {
+  if (std::string_view(kindName) == "CommaExpr") return son(1)->isConstant() && son(2)->isConstant();
+  return CpppAst::isConstant();
+}
+
+bool CpppAst_CallExpr::semConstValue(int32_t& value, bool& known) {
+  value = -1;
+  known = false;
+  return false;
+}
+
+CpppAst* CpppAst_CallExpr::proposeOperator(CpppMatch& match, CpppResolveRequest&) {
+  match.kind = 10;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- lvalues
+
+namespace {
+
+bool typedNotUndefined(CpppTypeInfo* type) { return type && !CpppTypeInfo::isUndefined(type); }
+
+bool inCodeSpace(CpppTypeInfo* type) {
+  return type->kind == kTypeQualified && type->memoryType() == CpppSpec::memCode;
+}
+
+}  // namespace
+
+bool CpppAst_SimpleName::isLvalue() {
+  return typedNotUndefined(typeHandle) && !typeHandle->isArray() && !inCodeSpace(typeHandle);
+}
+
+bool CpppAst_UnaryExpr::isLvalue() {
+  if (!typedNotUndefined(typeHandle) || typeHandle->isArray()) return false;
+  CpppAst* op = son(0);
+  if (op->getIdentifier() == CpppIdent("operator*")) return true;
+  // A user operator function returning a reference (the rewritten call is
+  // the lvalue then; this form remains only with operatorFixed).
+  if (CpppObjectInfo* fn = op->asObjectInfo()) return fn->type && fn->type->baseType && fn->type->baseType->isReference();
+  return false;
+}
+
+bool CpppAst_BuiltinBinaryExpr::isLvalue() {
+  std::string_view kind = kindName;
+  if (kind == "CommaExpr") return son(2)->isLvalue();
+  if (kind == "IndexExpr") return typedNotUndefined(typeHandle) && !typeHandle->isArray();
+  return false;
+}
+
+bool CpppAst_CallExpr::isLvalue() { return typedNotUndefined(typeHandle) && typeHandle->isReference(); }
+
+bool CpppAst_Cast::isLvalue() {
+  CpppTypeInfo* target = son(0)->asTypeInfo();
+  if (!target) target = typeHandle;
+  return target && target->isReference();
+}
+
+bool CpppAst_BuiltinCast::isLvalue() {
+  if (implicitCast) return son(1)->isLvalue();
+  CpppTypeInfo* target = son(0)->asTypeInfo();
+  return target && target->isReference();
+}
+
+// ---------------------------------------------------------------- forgetting a resolution
+
+void CpppAst_SimpleName::semClearType() {
+  if (CpppObjectInfo* object = refObject ? refObject->asObjectInfo() : nullptr)
+    if (object->storageClass() == CpppSpec::storageTemporary) return;
+  // A bound name's object and type sons are forgotten (not owned); the
+  // syntax sons of conversion, constructor and destructor names stay.
+  for (int32_t i = sonCount() - 1; i >= 0; --i)
+    if (son(i)->asObjectInfo() || son(i)->asTypeInfo()) removeSonAt(i);
+  refObject = nullptr;
+  boundType = nullptr;
+  typeHandle = nullptr;
+  semError = false;
+}
+
+void CpppAst_QualName::semClearType() {
+  son(1)->semClearType();
+  typeHandle = nullptr;
+  semError = false;
+}
+
+void CpppAst_RootQualName::semClearType() {
+  son(0)->semClearType();
+  typeHandle = nullptr;
+  semError = false;
+}
+
+void CpppAst_OperExpr::semClearType() {
+  son(0)->semClearType();
+  for (int32_t i = 1; i < sonCount(); ++i)
+    if (std::string_view(son(i)->kindName) == "OperatorName") son(i)->semClearType();
+}
