@@ -3,7 +3,13 @@
 // resolved (each statement a fresh tree), and the probes per lookup of the
 // memo table over 100k entries. Targets: time per statement at 100k at most
 // 1.5 times that at 10k; at most 2 probes per memo lookup on average.
+// The peer: g++ -fsyntax-only on the same statements over the same locals,
+// timed in the same run (its time includes its parse and start-up; ours
+// is the resolution alone, so the ratio is an upper bound of our share).
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -71,6 +77,23 @@ double resolveStatements(int n) {
   return seconds / static_cast<double>(statements.empty() ? 1 : statements.size());
 }
 
+// Seconds per statement g++ takes to check n statements, or -1 without g++.
+double gxxPerStatement(int n) {
+  auto path = std::filesystem::temp_directory_path() / ("semantics_expr_peer_" + std::to_string(n) + ".cpp");
+  {
+    std::ofstream out(path);
+    out << "void f() {\nint a = 1, b = 2; long l = 3; double d = 4; char *p = 0, *q = 0;\n";
+    for (int i = 0; i < n; ++i) out << kStatements[i % 8] << '\n';
+    out << "}\n";
+  }
+  std::string command = "g++ -std=c++98 -fsyntax-only -w " + path.string() + " 2>/dev/null";
+  auto start = std::chrono::steady_clock::now();
+  int status = std::system(command.c_str());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::filesystem::remove(path);
+  return status == 0 ? seconds / n : -1;
+}
+
 }  // namespace
 
 int main() {
@@ -80,6 +103,12 @@ int main() {
   double large = resolveStatements(100000);
   std::printf("resolution: %.3f us per statement at 10k, %.3f us at 100k, ratio %.2f (target at most 1.5)\n",
               small * 1e6, large * 1e6, large / small);
+  double peer = gxxPerStatement(100000);
+  if (peer > 0)
+    std::printf("peer g++ -fsyntax-only: %.3f us per statement at 100k; ratio ours / g++ %.2f\n", peer * 1e6,
+                large / peer);
+  else
+    std::printf("peer g++ -fsyntax-only: not available\n");
 
   CpppMemoTable table(256);
   const int n = 100000;

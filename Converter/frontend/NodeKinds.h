@@ -16,17 +16,21 @@
   void initKind();     \
   CpppAst* newNode() override;
 
-// A concrete kind without data of its own. The constructor with sons adds
-// them in order after the kind initialisation.
+// The two constructors of a kind without data of its own: empty, and with
+// sons added in order after the kind initialisation.
+#define CPPP_SON_CONSTRUCTORS(Name)                                  \
+  CpppAst_##Name() { initKind(); }                                   \
+  template <class... More>                                           \
+  explicit CpppAst_##Name(CpppAst* first, More*... more) : CpppAst_##Name() { \
+    addSon(first);                                                   \
+    (addSon(more), ...);                                             \
+  }
+
+// A concrete kind without data of its own.
 #define CPPP_PLAIN_NODE(Name, Base)                                  \
   class CpppAst_##Name : public Base {                               \
     CPPP_NODE_KIND                                                   \
-    CpppAst_##Name() { initKind(); }                                 \
-    template <class... More>                                         \
-    explicit CpppAst_##Name(CpppAst* first, More*... more) : CpppAst_##Name() { \
-      addSon(first);                                                 \
-      (addSon(more), ...);                                           \
-    }                                                                \
+    CPPP_SON_CONSTRUCTORS(Name)                                      \
   };
 
 struct CpppKindInfo {

@@ -232,12 +232,7 @@ class CpppAst_RootQualName : public CpppAst_Name {
 // Operator, operand.
 class CpppAst_UnaryExpr : public CpppAst_OperExpr {
   CPPP_NODE_KIND
-  CpppAst_UnaryExpr() { initKind(); }
-  template <class... More>
-  explicit CpppAst_UnaryExpr(CpppAst* first, More*... more) : CpppAst_UnaryExpr() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(UnaryExpr)
   CpppAst* proposeOperator(CpppMatch& match, CpppResolveRequest& request) override;  // the unary family
   bool isLvalue() override;
 };
@@ -245,12 +240,7 @@ class CpppAst_UnaryExpr : public CpppAst_OperExpr {
 // Operator "&", operand.
 class CpppAst_AddrExpr : public CpppAst_UnaryExpr {
   CPPP_NODE_KIND
-  CpppAst_AddrExpr() { initKind(); }
-  template <class... More>
-  explicit CpppAst_AddrExpr(CpppAst* first, More*... more) : CpppAst_AddrExpr() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(AddrExpr)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppAst* getRefObject() override { return son(1)->getRefObject(); }
   bool isLvalue() override { return false; }
@@ -392,12 +382,7 @@ class CpppAst_BuiltinCast : public CpppAst_Expr {
 // Operand; its type after resolution.
 class CpppAst_Sizeof : public CpppAst_Expr {
   CPPP_NODE_KIND
-  CpppAst_Sizeof() { initKind(); }
-  template <class... More>
-  explicit CpppAst_Sizeof(CpppAst* first, More*... more) : CpppAst_Sizeof() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(Sizeof)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   bool semConstValue(int32_t& value, bool& known) override;
   bool isSizeof() override { return true; }
@@ -406,12 +391,7 @@ class CpppAst_Sizeof : public CpppAst_Expr {
 // Type-id syntax; the type.
 class CpppAst_SizeofType : public CpppAst_Sizeof {
   CPPP_NODE_KIND
-  CpppAst_SizeofType() { initKind(); }
-  template <class... More>
-  explicit CpppAst_SizeofType(CpppAst* first, More*... more) : CpppAst_SizeofType() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(SizeofType)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
 };
 CPPP_PLAIN_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
@@ -437,24 +417,14 @@ class CpppAst_DeleteArray : public CpppAst_Delete {
 // The expressions in order.
 class CpppAst_ExprList : public CpppAst_Expr {
   CPPP_NODE_KIND
-  CpppAst_ExprList() { initKind(); }
-  template <class... More>
-  explicit CpppAst_ExprList(CpppAst* first, More*... more) : CpppAst_ExprList() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(ExprList)
   bool isConstant() override;
 };
 
 // The brace initializer's ExprList.
 class CpppAst_SetIniter : public CpppAst_Expr {
   CPPP_NODE_KIND
-  CpppAst_SetIniter() { initKind(); }
-  template <class... More>
-  explicit CpppAst_SetIniter(CpppAst* first, More*... more) : CpppAst_SetIniter() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(SetIniter)
   bool isConstant() override { return son(0)->isConstant(); }
 };
 
@@ -557,12 +527,7 @@ CPPP_PLAIN_NODE(CmpdStmt, CpppAst_Stmt)   // statement list; block scope added l
 // The statements in order.
 class CpppAst_StmtList : public CpppAst_Stmt {
   CPPP_NODE_KIND
-  CpppAst_StmtList() { initKind(); }
-  template <class... More>
-  explicit CpppAst_StmtList(CpppAst* first, More*... more) : CpppAst_StmtList() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(StmtList)
   CpppRefList savedBlockDestructions;
   CpppRefList savedLiveDestructions;
   CpppRefList savedLeadingStatements;
@@ -676,12 +641,7 @@ class CpppAst_GlobalDestr : public CpppAst_GlobalInit {
 // The declarations in order.
 class CpppAst_DeclList : public CpppAst {
   CPPP_NODE_KIND
-  CpppAst_DeclList() { initKind(); }
-  template <class... More>
-  explicit CpppAst_DeclList(CpppAst* first, More*... more) : CpppAst_DeclList() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(DeclList)
   CpppRefList declarations;
 };
 
@@ -694,12 +654,7 @@ CPPP_PLAIN_NODE(ObjDecl, CpppAst)            // DeclSpecList, DeclaratorList
 // address (the semantic stage's copy).
 class CpppAst_ArgDecl : public CpppAst_ObjDecl {
   CPPP_NODE_KIND
-  CpppAst_ArgDecl() { initKind(); }
-  template <class... More>
-  explicit CpppAst_ArgDecl(CpppAst* first, More*... more) : CpppAst_ArgDecl() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(ArgDecl)
   CpppAst* copyTree() override;
 };
 
@@ -757,6 +712,7 @@ class CpppAst_ClassSpec : public CpppAst {
   CPPP_NODE_KIND
   CpppAst_ClassSpec() { initKind(); }
   explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the type in son 1
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
@@ -782,6 +738,7 @@ class CpppAst_ClassDef : public CpppAst {
   }
   CpppAst_ClassDef* asClassDef() override { return this; }
   void markClassDefinition() override { definitionInDeclaration = 1; }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // son 0's
 
   CpppScope* declaringScope = nullptr;
   CpppRefList memberList;            // enclosing class's member destructor calls
@@ -810,6 +767,7 @@ class CpppAst_ClassBody : public CpppAst {
   CpppAst_ClassBody(CpppAst* definition, CpppAst* functions) : CpppAst_ClassBody() {
     addSon2(definition, functions);
   }
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the definition's
   CpppScope* savedScope = nullptr;
 };
 
@@ -838,20 +796,26 @@ class CpppAst_FriendClass : public CpppAst {
   CpppTypeInfo* friendType = nullptr;
 };
 
-CPPP_PLAIN_NODE(EnumSpec, CpppAst)    // enumeration name; its type added later
-CPPP_PLAIN_NODE(EnumDef, CpppAst)     // name, EnumList; the new type added later
+// Enumeration name; its type added later (son 1).
+class CpppAst_EnumSpec : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(EnumSpec)
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+};
+
+// Name, EnumList; the new type added later (son 2).
+class CpppAst_EnumDef : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(EnumDef)
+  CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+};
 CPPP_PLAIN_NODE(EnumList, CpppAst)    // Enumerator nodes
 CPPP_PLAIN_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
 // DeclSpecList, abstract declarator; the type once the declaration stage
 // has turned it into one.
 class CpppAst_NamedType : public CpppAst {
   CPPP_NODE_KIND
-  CpppAst_NamedType() { initKind(); }
-  template <class... More>
-  explicit CpppAst_NamedType(CpppAst* first, More*... more) : CpppAst_NamedType() {
-    addSon(first);
-    (addSon(more), ...);
-  }
+  CPPP_SON_CONSTRUCTORS(NamedType)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the expression stage's
 };
 CPPP_PLAIN_NODE(NewType, CpppAst)     // DeclSpecList, declarator of the allocated type

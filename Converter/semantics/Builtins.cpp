@@ -10,6 +10,7 @@
 
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -114,7 +115,7 @@ CpppScope* rootOf(CpppSemContext* context) {
 
 CpppObjectInfo* fixedBuiltin(const char* spelling, CpppTypeInfo* parameter, CpppTypeInfo* result,
                              CpppSemContext* context) {
-  CpppAst* name = CpppParserNodes::operatorName(spelling);
+  CpppAst* name = CpppExpressions::operatorNode(spelling);
   return makeBuiltinOperator(name, parameter, CpppTypes::undefinedType, result, false, context);
 }
 
@@ -170,7 +171,6 @@ void declareBuiltins(CpppSemContext* context) {
   UnitBuiltins& u = unit();
   if (u.started) return;
   u.started = true;
-  if (!CpppParserNodes::operatorName("error")) CpppParser::makeOperatorNames();
   if (!CpppTypes::pointerToVoid) CpppTypes::pointerToVoid = CpppTypes::voidType->pointerTo(nullptr, nullptr);
   if (!u.sizeofInt) {
     // sizeof(int): the type-id's specifier list holds int, its declarator

@@ -62,7 +62,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     return typedUndefined(this);
   }
   CpppMatch match;
-  from->classConversion(match, to, son(1), implicitCast == 0);
+  from->classConversion(match, to, son(1), true);  // user conversions take part
   CpppAst* result = nullptr;
   if (match.unusable()) {
     bool allowed = builtinAllowed(from->stripRefAndQual(), to->stripRefAndQual(), implicitCast == 0);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 
@@ -35,28 +36,61 @@ CpppTypeInfo* constOf(CpppTypeInfo* type) {
   return type->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr);
 }
 
+// The parse's node numbering must not depend on what an earlier parse of
+// the same process made: a literal type the parse makes takes no number of
+// the parse's run (the next node gets the number it would have had) but a
+// number of its own, a function of the type alone, so a source dumps the
+// same ids whether or not its literal types already existed.
+class StableNumbers {
+ public:
+  StableNumbers() : saved_(cpppState().nextSerial) {}
+  // Renumbers the nodes made since construction: node gets `number`, its
+  // sons made with it the numbers after it.
+  void assign(CpppAst* node, uint32_t number) {
+    if (cpppState().nextSerial == saved_) return;  // nothing new
+    node->serial = number;
+    for (int32_t i = 0; i < node->sonCount(); ++i)
+      if (node->son(i)->serial >= saved_ && node->son(i)->serial < cpppState().nextSerial)
+        node->son(i)->serial = number + 1 + static_cast<uint32_t>(i);
+    cpppState().nextSerial = saved_;
+  }
+
+ private:
+  uint32_t saved_;
+};
+
 CpppAst* literalTypeHook(const char* keyword, bool nullForm) {
   CpppTypeInfo* type = keyword ? keywordPrimitive(keyword) : nullptr;
   if (!type) return nullptr;
   if (nullForm) type = type->nullConstantType();
-  return constOf(type);
+  StableNumbers numbers;
+  CpppTypeInfo* qualified = constOf(type);
+  numbers.assign(qualified, 0x80000000u | (type->serial << 4));
+  return qualified;
 }
 
 CpppAst* stringTypeHook(bool wide, int32_t elements) {
   CpppTypeInfo* element = wide ? CpppTypes::unsignedShortType : CpppTypes::charType;
-  return element->arrayOf(elements, nullptr, nullptr, false);
+  StableNumbers numbers;
+  CpppTypeInfo* array = element->arrayOf(elements, nullptr, nullptr, false);
+  numbers.assign(array, 0xC0000000u | ((static_cast<uint32_t>(elements) & 0x0FFFFFFFu) << 2) | (wide ? 2u : 0u));
+  return array;
 }
 
 }  // namespace
 
+void setNoMatch(CpppMatch& match) { match.set(10); }
+
 void installLiteralHooks() {
   cpppState().hooks.literalType = &literalTypeHook;
   cpppState().hooks.stringType = &stringTypeHook;
+  cpppState().hooks.setNoMatch = &setNoMatch;
 }
 
 void removeLiteralHooks() {
   cpppState().hooks.literalType = nullptr;
   cpppState().hooks.stringType = nullptr;
+  cpppState().hooks.setNoMatch = nullptr;
 }
 
 }  // namespace CpppExpressions

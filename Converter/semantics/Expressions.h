@@ -19,11 +19,11 @@ namespace CpppExpressions {
 // loop and nests no deeper than one level; what nests deeper (right-deep
 // chains, parentheses) stops at this depth with one error, "expression too
 // deeply nested", and the undefined type. Measured in the Debug tree with
-// the sanitizers: one level (resolveSon, semExprResolve, proposeOperator
-// and the built-in choice) takes about 3 KB of stack, so 1000 levels stay
-// within 3 MB, well inside the 8 MB main-thread stack the tests run on
-// (the translator's own thread has more).
-constexpr int32_t kMaxNesting = 1000;
+// the sanitizers on right-deep assignments "i = (i = (...))": 400 more
+// levels took 1780 kB more stack, about 4.5 kB a level, so 800 levels stay
+// within 3.6 MB of the 8 MB main-thread stack the tests run on (the
+// translator's own thread has more).
+constexpr int32_t kMaxNesting = 800;
 
 // The type an operand is tested as by the built-in rules: without
 // reference and qualifiers, a null-constant twin as its primitive type
@@ -41,8 +41,13 @@ bool isNullConstant(CpppAst* expression);
 // erroneous resolution).
 CpppAst* typedUndefined(CpppAst* node);
 
-// The literal type hooks of the front end (const types, the null twin for
-// a value 0, the string array types).
+// The operator-name node of a spelling ("->", "()", "."), making the set
+// when no parse made one yet (trees built by the lowering and the tests).
+CpppAst* operatorNode(const char* spelling);
+
+// The front end's hooks this stage fills: the literal types (const types,
+// the null twin for a value 0, the string array types) and the match of an
+// operator expression that proposes no operator (kind 10).
 void installLiteralHooks();
 void removeLiteralHooks();
 

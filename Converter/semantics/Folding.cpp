@@ -95,11 +95,6 @@ CpppAst* CpppAst_Object_BuiltinFunction::foldConstantCall(CpppAst* expression) {
       if (unsignedResult) value = ua / ub;
       else if (a == INT32_MIN && b == -1) return EMPTY;
       else value = static_cast<uint32_t>(a / b);
-    } else if (op == "%") {
-      if (b == 0) return EMPTY;
-      if (unsignedResult) value = ua % ub;
-      else if (a == INT32_MIN && b == -1) return EMPTY;
-      else value = static_cast<uint32_t>(a % b);
     } else if (op == "|") value = ua | ub;
     else if (op == "&") value = ua & ub;
     else if (op == "^") {

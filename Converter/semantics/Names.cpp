@@ -275,7 +275,7 @@ namespace {
 
 // The implicit member access "this->name" that takes a name's place.
 CpppAst* implicitMemberAccess(CpppAst* name, bool callee, CpppResolveRequest& request) {
-  CpppAst* arrow = CpppParserNodes::operatorName("->");
+  CpppAst* arrow = CpppExpressions::operatorNode("->");
   auto* thisName = new CpppAst_SimpleName(CpppIdent("this"));
   thisName->setPositionFrom(name);
   auto* access = new CpppAst_MemPtrExpr(arrow, thisName, name);
@@ -462,4 +462,30 @@ CpppAst* CpppAst_RootQualName::semExprResolve(CpppResolveRequest& request) {
   request.outerLookup = savedOuter;
   semSetType(type);
   return this;
+}
+
+// ---------------------------------------------------------------- type-denoting specifiers
+
+namespace {
+
+CpppTypeInfo* typeSon(CpppAst* node, int32_t index) {
+  if (node->error) return CpppTypes::undefinedType;
+  CpppTypeInfo* type = node->son(index)->asTypeInfo();
+  return type ? type : CpppTypes::undefinedType;
+}
+
+}  // namespace
+
+CpppTypeInfo* CpppAst_ClassSpec::semTypeId(CpppScope*, bool) { return typeSon(this, 1); }
+CpppTypeInfo* CpppAst_EnumSpec::semTypeId(CpppScope*, bool) { return typeSon(this, 1); }
+CpppTypeInfo* CpppAst_EnumDef::semTypeId(CpppScope*, bool) { return typeSon(this, 2); }
+
+CpppTypeInfo* CpppAst_ClassDef::semTypeId(CpppScope* scope, bool inRootScope) {
+  if (error) return CpppTypes::undefinedType;
+  return son(0)->semTypeId(scope, inRootScope);
+}
+
+CpppTypeInfo* CpppAst_ClassBody::semTypeId(CpppScope* scope, bool inRootScope) {
+  if (error) return CpppTypes::undefinedType;
+  return son(0)->semTypeId(scope, inRootScope);
 }

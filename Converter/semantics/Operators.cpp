@@ -68,6 +68,33 @@ Builtin makeBuiltin(CpppAst* op, CpppTypeInfo* first, CpppTypeInfo* second, Cppp
   return b;
 }
 
+// One pointer or array operand (type ptr, on the left when pointerLeft)
+// with an arithmetic one: the pointer moves by an int offset; "&&" and
+// "||" take the pointer as a pointer to void; a comparison needs a null
+// constant as the other operand. An arithmetic left operand minus a
+// pointer has no built-in: C has no such difference.
+Builtin pointerArithmetic(CpppAst* op, const std::string& s, CpppTypeInfo* ptr, bool pointerLeft, bool otherIsNull,
+                          CpppResolveRequest& request) {
+  using namespace CpppTypes;
+  auto ordered = [&](CpppTypeInfo* pointer, CpppTypeInfo* other, CpppTypeInfo* result) {
+    return pointerLeft ? makeBuiltin(op, pointer, other, result, request)
+                       : makeBuiltin(op, other, pointer, result, request);
+  };
+  Builtin b;
+  bool moves = pointerLeft ? oneOf(s, {"+", "-", "+=", "-=", "++", "--"}) : s == "+";
+  if (moves) {
+    b = ordered(ptr, intType, ptr);
+    (pointerLeft ? b.first : b.second) = nullptr;  // the pointer stays as it is
+  } else if (oneOf(s, {"&&", "||"})) {
+    b = ordered(pointerToVoid, intType, boolType);
+    b.first = b.second = nullptr;
+  } else if (isComparison(s) && otherIsNull) {
+    b = makeBuiltin(op, pointerToVoid, pointerToVoid, boolType, request);
+    b.first = b.second = nullptr;
+  }
+  return b;
+}
+
 CpppObjectInfo* errorFunction(CpppResolveRequest& request) {
   CpppBuiltins::declareBuiltins(request.context);
   return CpppBuiltins::errorOperator();
@@ -139,11 +166,11 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
     int32_t firstArgument = 1;
     if (declared->type->isNonStaticMemberFunction()) {
       CpppIdent name = son(0)->getIdentifier();
-      callee = new CpppAst_MemRefExpr(CpppParserNodes::operatorName("."), son(1), new CpppAst_OperatorName(name));
+      callee = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), son(1), new CpppAst_OperatorName(name));
       firstArgument = 2;
     }
     for (int32_t i = firstArgument; i < sonCount(); ++i) arguments->addSon(son(i));
-    auto* call = new CpppAst_CallExpr(CpppParserNodes::operatorName("()"), callee, arguments);
+    auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), callee, arguments);
     call->setPositionFrom(this);
     call->semSetType(result);
     request.resolvedObject = nullptr;
@@ -304,6 +331,11 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     if (leftConst && !exempt) return fail(formatMessage(310));
     b = makeBuiltin(op, l, l, l, request);
     convertFirst = false;
+    // A function pointer or member-function pointer on the left selects the
+    // function the right operand names.
+    if (s == "=" && l->isFunctionPointer()) l->checkFunctionAddress(request.context, son(2));
+    if (s == "=" && l->isMemberPointer() && l->baseType->isNonStaticMemberFunction())
+      l->checkMemberAddress(request.context, son(2));
     // Assignments the lowering makes keep their right operand.
     if (operatorFixed() || initAssign() || s != "=") b.second = nullptr;
   } else if (arithmetic && (l->isBit() || l->isSbit()) && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "<<=", ">>="})) {
@@ -340,27 +372,9 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       b.first = b.second = nullptr;
     }
   } else if (l->isPointerOrArray() && r->isArithmetic()) {
-    if (oneOf(s, {"+", "-", "+=", "-=", "++", "--"})) {
-      b = makeBuiltin(op, l, CpppTypes::intType, l, request);
-      b.first = nullptr;
-    } else if (oneOf(s, {"&&", "||"})) {
-      b = makeBuiltin(op, CpppTypes::pointerToVoid, CpppTypes::intType, CpppTypes::boolType, request);
-      b.first = b.second = nullptr;
-    } else if (isComparison(s) && CpppExpressions::isNullConstant(son(2))) {
-      b = makeBuiltin(op, CpppTypes::pointerToVoid, CpppTypes::pointerToVoid, CpppTypes::boolType, request);
-      b.first = b.second = nullptr;
-    }
+    b = pointerArithmetic(op, s, l, true, CpppExpressions::isNullConstant(son(2)), request);
   } else if (l->isArithmetic() && r->isPointerOrArray()) {
-    if (oneOf(s, {"+", "-"})) {
-      b = makeBuiltin(op, CpppTypes::intType, r, r, request);
-      b.second = nullptr;
-    } else if (oneOf(s, {"&&", "||"})) {
-      b = makeBuiltin(op, CpppTypes::intType, CpppTypes::pointerToVoid, CpppTypes::boolType, request);
-      b.first = b.second = nullptr;
-    } else if (isComparison(s) && CpppExpressions::isNullConstant(son(1))) {
-      b = makeBuiltin(op, CpppTypes::pointerToVoid, CpppTypes::pointerToVoid, CpppTypes::boolType, request);
-      b.first = b.second = nullptr;
-    }
+    b = pointerArithmetic(op, s, r, false, CpppExpressions::isNullConstant(son(1)), request);
   }
 
   if (!b.function) {
@@ -444,8 +458,16 @@ CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& r
     return CpppTypes::undefinedType;
   }
   // IndexExpr: an integral index into a pointer or an array.
+  // An integral index, or a class one that converts to int; a floating
+  // index is refused, as C refuses it.
   CpppTypeInfo* index = operandType(right);
-  if (!index->isIntegral() && !index->isBitOrSfrType()) {
+  bool integral = index->isIntegral() || index->isBitOrSfrType();
+  if (!integral && index->isClassOrUnion()) {
+    CpppMatch conversion;
+    right->classConversion(conversion, CpppTypes::intType, son(2), false);
+    integral = !conversion.unusable();
+  }
+  if (!integral) {
     report(request, formatMessage(305), this);
     return CpppTypes::undefinedType;
   }

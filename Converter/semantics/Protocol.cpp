@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Objects.h"
@@ -37,6 +38,11 @@ void report(CpppResolveRequest& request, const CpppMessage& message, CpppAst* no
 bool isNullConstant(CpppAst* expression) {
   auto* e = dynamic_cast<CpppAst_Expr*>(expression);
   return e && e->typeHandle && e->typeHandle->isNullConstant();
+}
+
+CpppAst* operatorNode(const char* spelling) {
+  if (!CpppParserNodes::operatorName("+")) CpppParser::makeOperatorNames();
+  return CpppParserNodes::operatorName(spelling);
 }
 
 CpppAst* typedUndefined(CpppAst* node) {

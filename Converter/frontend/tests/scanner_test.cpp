@@ -110,15 +110,15 @@ TEST_F(ScannerTest, AnIllegalOctalDigitMarksTheLiteral) {
   EXPECT_TRUE(node->semError);
 }
 
-// In a parse the message is error 425 through the parse's sink, at the
-// literal; nothing goes to the terminal.
+// In a parse the message is an error through the parse's sink, at the
+// literal, without a catalogue number; nothing goes to the terminal.
 TEST_F(ParserTest, AnIllegalOctalDigitIsAnErrorOfTheParse) {
   testing::internal::CaptureStdout();
   ParseOutcome outcome = parseSource("# 1 \"oct.c\"\nint a = 1;\nint x = 09;\n", "main.c");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(outcome.messages, "oct.c:2: error T425 :  Illegal octal digit\n");
+  EXPECT_EQ(outcome.messages, "oct.c:2: error  : Illegal octal digit\n");
   ASSERT_EQ(cpppState().messages.size(), 1u);
-  EXPECT_EQ(cpppState().messages[0].number, 425);
+  EXPECT_EQ(cpppState().messages[0].number, 0);
   EXPECT_EQ(cpppState().messages[0].kind, 1);
   EXPECT_TRUE(cpppState().translationError);
 }

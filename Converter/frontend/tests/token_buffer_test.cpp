@@ -250,7 +250,7 @@ TEST_F(TokenBufferTest, ABatchOfEditsMatchesTheEditsOneAtATime) {
 struct JoinCase {
   const char* name;
   const char* source;
-  const char* text;  // the joined literal's decoded text
+  std::string text;  // the joined literal's decoded bytes
   int wide;
   int32_t after;      // the code delivered after the literal
   int64_t afterLine;  // and its line
@@ -260,7 +260,7 @@ const JoinCase kJoins[] = {
     {"OnOneLine", "\"abc\" \"def\" x", "abcdef", 0, CpppTok::OtherName, 1},
     {"AcrossLines", "\"a\"\n  \"b\"\n\"c\"\nx", "abc", 0, CpppTok::OtherName, 4},
     {"OverACommentAndALineMarker", "\"a\" /* c */\n# 40 \"other.h\"\n\"b\" ;", "ab", 0, ';', 40},
-    {"WideWithWide", "L\"a\" L\"b\" ;", "ab", 1, ';', 1},
+    {"WideWithWide", "L\"a\" L\"b\" ;", std::string("\0a\0b", 4), 1, ';', 1},  // two bytes a character
     {"EscapesDecodedBeforeTheJoin", "\"\\x4\" \"1\" ;", "\x04" "1", 0, ';', 1},
     {"ACharacterLiteralIsNotJoined", "\"a\" 'b'", "a", 0, CpppTok::Character, 1},
     {"ALoneLiteralBeforeTheEnd", "\"a\"", "a", 0, 0, 1},

@@ -7,33 +7,18 @@
 // until unload, the permanent nodes of syntax errors).
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
-#include <streambuf>
 #include <string>
 
-#include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Parser.h"
 #include "Converter/semantics/Semantics.h"
-
-namespace {
-
-class DiscardingBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
+#include "Converter/semantics/fuzz/FuzzRun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static unsigned inputs = 0;
-  if (inputs++ % 64 == 0) CpppLibrary::reload();
-  DiscardingBuffer discard;
-  std::ostream out(&discard);
+  CpppFuzzRun run;
+  CpppDiag& diag = run.diag;
+  std::ostream& out = run.out;
   std::string text(reinterpret_cast<const char*>(data), size);
   CpppParser holder;
-  CpppDiag diag(out);
-  cpppState().translationError = false;
   int result = CpppParser::parseText(holder, CpppDiagSink(&diag), text, "fuzz.c");
   if (result == 0 && !CpppParser::hasErrors(&holder) && !cpppState().translationError) {
     cpppState().verbose = true;

@@ -228,16 +228,15 @@ TEST_F(ExprTest, MemberUseMessages) {
   CpppObjectInfo* field = variable(outer->classScope(), "f", CpppTypes::intType, CpppSpec::storageField);
   outer->classScope()->declare(field, context);
   // A static member function of the class: 319.
+  CpppScope* parameters = scope(outer->classScope(), kScopeParameter);
+  CpppTypeInfo* staticType =
+      CpppTypes::voidType->declaredMemberFunctionType(outer, parameters, true, record(parameters, CpppTypes::voidType), nullptr);
+  ASSERT_EQ(staticType->kind, kTypeStaticMemberFunction);
   CpppScope* staticMember = scope(outer->classScope(), kScopeFunction);
-  staticMember->owner = CpppTypes::voidType->functionReturning();
-  staticMember->owner = outer->classScope()->owner ? CpppTypes::voidType->functionReturning() : nullptr;
-  CpppTypeInfo* staticType = CpppTypes::voidType->functionReturning()->typeMemberFunction(outer, nullptr, nullptr);
-  if (staticType && staticType->kind == kTypeStaticMemberFunction) {
-    staticMember->owner = staticType;
-    context->currentScope = staticMember;
-    resolve("f");
-    EXPECT_EQ(errorNumbers(), "319");
-  }
+  staticMember->owner = staticType;
+  context->currentScope = staticMember;
+  resolve("f");
+  EXPECT_EQ(errorNumbers(), "319");
   // A nested class's member function naming the enclosing class's member: 320.
   lines.str("");
   CpppAst_Type_Class* inner = classType("I", outer->classScope());
@@ -308,6 +307,9 @@ TEST_F(OperatorTest, BuiltinOperatorRules) {
       {"p - q", "int", ""},
       {"p + i", "char *", ""},
       {"i + p", "char *", ""},
+      {"i - p", "undefined", "240"},  // C has no such difference
+      {"0 == p", "bool", ""},
+      {"p && i", "bool", ""},
       {"p == 0", "bool", ""},
       {"b1 & b2", "bit", ""},
       {"i && d", "bool", ""},
@@ -392,10 +394,201 @@ TEST_F(OperatorTest, ALeftDeepSumOfTenThousandTermsResolves) {
 }
 
 TEST_F(OperatorTest, TooDeepANestingIsOneErrorNotACrash) {
+  std::string nested = "i";
+  for (int n = 0; n < 500; ++n) nested = "i = (" + nested + ")";
+  EXPECT_EQ(typeOf(nested), "int");  // below the limit: resolved
+  EXPECT_EQ(takeMessages(), "");
   std::string text = "i";
   for (int n = 0; n < 3000; ++n) text = "i = (" + text + ")";
   EXPECT_EQ(typeOf(text), "undefined");
   std::string messages = takeMessages();
   EXPECT_EQ(countOf(messages, "error"), 1) << messages.substr(0, 400);
   EXPECT_EQ(countOf(messages, "expression too deeply nested"), 1);
+}
+
+// ---------------------------------------------------------------- classes in expressions
+
+class ClassExprTest : public ExprTest {
+ protected:
+  // A complete class named `name` in the file scope, with its class name
+  // declared there.
+  CpppAst_Type_Class* completeClass(const char* name) {
+    CpppAst_Type_Class* cls = classType(name, file);
+    file->declare(new CpppAst_Object_Class(CpppIdent(name), record(file, cls)), context);
+    return cls;
+  }
+  CpppObjectInfo* member(CpppAst_Type_Class* cls, const char* name, CpppTypeInfo* type, CpppAst* storage,
+                         CpppAst* access = CpppSpec::protectPublic) {
+    CpppDeclInfo& r = record(cls->classScope(), type, storage);
+    r.access = access;
+    CpppObjectInfo* object = type->isFunction() ? static_cast<CpppObjectInfo*>(new CpppAst_Object_Function(CpppIdent(name), r))
+                                                : new CpppAst_Object_Variable(CpppIdent(name), r);
+    cls->classScope()->declare(object, context);
+    return object;
+  }
+  CpppAst* qualified(const char* qualifier, const char* name) {
+    return new CpppAst_QualName(new CpppAst_SimpleName(CpppIdent(qualifier)), new CpppAst_SimpleName(CpppIdent(name)));
+  }
+  CpppTypeInfo* resolveTree(CpppAst* expression) {
+    holder = new CpppAst_ExprStmt(expression);
+    owned.push_back(holder);
+    CpppResolveRequest request(holder, context);
+    return holder->resolveSon(0, request);
+  }
+  void TearDown() override {
+    for (CpppAst* node : owned) CpppAst::deleteNode(node);
+    ExprTest::TearDown();
+  }
+  std::vector<CpppAst*> owned;
+};
+
+TEST_F(ClassExprTest, AQualifiedNameOutsideABaseClassGives225) {
+  CpppAst_Type_Class* x = completeClass("X");
+  member(x, "m", CpppTypes::intType, CpppSpec::storageField);
+  x->defineClass(context, EMPTY, x->classScope());
+  CpppAst_Type_Class* z = completeClass("Z");
+  z->defineClass(context, EMPTY, z->classScope());
+  CpppScope* body = scope(z->classScope(), kScopeFunction);
+  body->owner = CpppTypes::voidType->memberFunctionReturning(z, z->pointerTo(context, nullptr));
+  context->currentScope = body;
+  resolveTree(qualified("X", "m"));
+  EXPECT_EQ(errorNumbers(), "225");
+}
+
+TEST_F(ClassExprTest, APrivateStaticMemberNamedFromANonMemberGives202) {
+  CpppAst_Type_Class* x = completeClass("X");
+  member(x, "s", CpppTypes::intType, CpppSpec::storageExtern, CpppSpec::protectPrivate);
+  member(x, "t", CpppTypes::intType, CpppSpec::storageExtern, CpppSpec::protectPublic);
+  x->defineClass(context, EMPTY, x->classScope());
+  CpppScope* body = scope(file, kScopeFunction);
+  body->owner = CpppTypes::voidType->functionReturning();
+  context->currentScope = body;
+  EXPECT_EQ(resolveTree(qualified("X", "t")), CpppTypes::intType);
+  EXPECT_EQ(errorNumbers(), "");
+  resolveTree(qualified("X", "s"));
+  EXPECT_EQ(errorNumbers(), "202");
+  EXPECT_TRUE(reported(202, "member `X::s' is inaccessible")) << lines.str();
+}
+
+TEST_F(ClassExprTest, AbstractClassCastListsEachPureFunctionAsANote) {
+  CpppAst_Type_Class* shape = completeClass("Shape");
+  CpppTypeInfo* thisPointer = shape->pointerTo(context, nullptr);
+  for (const char* name : {"area", "draw"}) {
+    CpppObjectInfo* fn = member(shape, name, CpppTypes::intType->memberFunctionReturning(shape, thisPointer),
+                                CpppSpec::storageGFunction);
+    fn->setPosition(CpppPosition("shape.h", name[0] == 'a' ? 3 : 4));
+    shape->classScope()->pureFunctions[0].append(fn);
+  }
+  shape->defineClass(context, EMPTY, shape->classScope());
+  shape->setAbstractFlag(true);
+  EXPECT_EQ(resolveTree(new CpppAst_Cast(shape, new CpppAst_Integer(1))), CpppTypes::undefinedType);
+  std::string text = takeMessages();
+  EXPECT_EQ(countOf(text, "T203"), 1) << text;
+  EXPECT_EQ(countOf(text, "shape.h:3: note"), 1) << text;
+  EXPECT_EQ(countOf(text, "shape.h:4: note"), 1) << text;
+  EXPECT_NE(text.find("area"), std::string::npos);
+  EXPECT_NE(text.find("=0"), std::string::npos);
+}
+
+TEST_F(ClassExprTest, TakingTheAddressOfMainGives303) {
+  file->declare(function(file, "main", CpppTypes::intType->functionReturning()), context);
+  declareVariable("n", CpppTypes::intType);
+  typeOf("&main");
+  EXPECT_EQ(errorNumbers(), "303");
+}
+
+TEST_F(ClassExprTest, AUserOperatorBecomesACallOfTheMemberFunction) {
+  CpppAst_Type_Class* a = completeClass("A");
+  CpppTypeInfo* thisPointer = a->pointerTo(context, nullptr);
+  member(a, "operator+", CpppTypes::longType->memberFunctionReturning(a, thisPointer, CpppTypes::intType),
+         CpppSpec::storageGFunction);
+  a->defineClass(context, EMPTY, a->classScope());
+  declareVariable("x", a);
+  declareVariable("n", CpppTypes::intType);
+  EXPECT_EQ(typeOf("x + n"), "long") << lines.str();
+  EXPECT_STREQ(tree()->kindName, "CallExpr");
+  EXPECT_STREQ(tree()->son(1)->kindName, "MemRefExpr");
+}
+
+TEST_F(ClassExprTest, AMemberFunctionNameOutsideACallIsAMemberPointer) {
+  CpppAst_Type_Class* a = completeClass("A");
+  CpppObjectInfo* f = member(a, "f", CpppTypes::voidType->memberFunctionReturning(a, a->pointerTo(context, nullptr)),
+                             CpppSpec::storageGFunction);
+  a->defineClass(context, EMPTY, a->classScope());
+  auto* value = new CpppAst_SimpleName(CpppIdent("f"));
+  value->refObject = f;
+  int32_t before = context->temporaries.count;
+  EXPECT_EQ(resolveTree(value)->kind, kTypeMemberPointer);
+  EXPECT_EQ(context->temporaries.count, before + 1);  // lowered as a member-pointer value
+  // As a callee it keeps its function type.
+  auto* callee = new CpppAst_SimpleName(CpppIdent("f"));
+  callee->refObject = f;
+  holder = new CpppAst_ExprStmt(callee);
+  owned.push_back(holder);
+  CpppResolveRequest request(holder, context);
+  request.wantFunction = 1;
+  EXPECT_EQ(holder->resolveSon(0, request), f->type);
+  EXPECT_EQ(request.wantFunction, 1);  // as it was on entry
+}
+
+TEST_F(ClassExprTest, ADataMemberInAMemberFunctionBecomesAnAccessThroughThis) {
+  CpppAst_Type_Class* a = completeClass("A");
+  member(a, "count", CpppTypes::intType, CpppSpec::storageField);
+  a->defineClass(context, EMPTY, a->classScope());
+  CpppScope* body = scope(a->classScope(), kScopeFunction);
+  body->owner = CpppTypes::voidType->memberFunctionReturning(a, a->pointerTo(context, nullptr));
+  context->currentScope = body;
+  resolveTree(new CpppAst_SimpleName(CpppIdent("count")));
+  CpppAst* access = holder->son(0);
+  ASSERT_STREQ(access->kindName, "MemPtrExpr");
+  EXPECT_EQ(access->son(0), CpppParserNodes::operatorName("->"));
+  EXPECT_STREQ(access->son(1)->getIdentifier().text(), "this");
+  EXPECT_STREQ(access->son(2)->getIdentifier().text(), "count");
+}
+
+TEST_F(ClassExprTest, ANonMemberUserOperatorBecomesACallWithBothOperands) {
+  CpppAst_Type_Class* a = completeClass("A");
+  a->defineClass(context, EMPTY, a->classScope());
+  file->declare(function(file, "operator+", CpppTypes::longType->functionReturning(a, CpppTypes::intType),
+                         CpppSpec::storageGFunction),
+                context);
+  declareVariable("x", a);
+  declareVariable("n", CpppTypes::intType);
+  EXPECT_EQ(typeOf("x + n"), "long") << lines.str();
+  ASSERT_STREQ(tree()->kindName, "CallExpr");
+  EXPECT_STREQ(tree()->son(1)->getIdentifier().text(), "operator+");
+  EXPECT_EQ(tree()->son(2)->sonCount(), 2);
+}
+
+TEST_F(ClassExprTest, AClassWithOneConversionToIntUsesTheBuiltinOperator) {
+  CpppAst_Type_Class* a = completeClass("A");
+  CpppTypeInfo* thisPointer = a->pointerTo(context, nullptr);
+  CpppObjectInfo* conversion = member(a, "conversion", CpppTypes::intType->memberFunctionReturning(a, thisPointer),
+                                      CpppSpec::storageGFunction);
+  a->classScope()->addConversion(conversion);
+  a->defineClass(context, EMPTY, a->classScope());
+  declareVariable("x", a);
+  EXPECT_EQ(typeOf("x + 1"), "int") << lines.str();
+  EXPECT_EQ(errorNumbers(), "");
+  EXPECT_STRNE(tree()->son(1)->kindName, "SimpleName") << "the class operand is converted";
+}
+
+TEST_F(OperatorTest, ForgettingAResolution) {
+  // An operator expression keeps its own type; only its operator son is
+  // cleared.
+  resolve("i + j");
+  tree()->semClearType();
+  EXPECT_EQ(tree()->semExprType(), CpppTypes::intType);
+  // A name bound to a temporary keeps its binding.
+  CpppObjectInfo* t = variable(file, "t", CpppTypes::intType, CpppSpec::storageTemporary);
+  file->declare(t, context);
+  resolve("t");
+  tree()->semClearType();
+  EXPECT_EQ(tree()->getRefObject(), t);
+  // Any other name forgets its object, type and sons.
+  resolve("i");
+  tree()->semClearType();
+  EXPECT_EQ(tree()->getRefObject(), nullptr);
+  EXPECT_EQ(tree()->sonCount(), 0);
+  EXPECT_EQ(static_cast<CpppAst_Expr*>(tree())->typeHandle, nullptr);
 }
