@@ -95,11 +95,15 @@ CpppTypeSpelling::CpppTypeSpelling(CpppSemContext* c) : context(c) {
   CpppBuiltins::declareBuiltins(context);
 }
 
-CpppDeclInfo& CpppTypeSpelling::record(CpppScope* where, CpppTypeInfo* type) {
-  auto* r = new CpppDeclInfo(EMPTY, context);
-  r->declScope = r->contextScope = r->enclosingScope = where;
-  r->type = type;
-  return *r;
+CpppObjectInfo* CpppTypeSpelling::makeFunction(const std::string& name, CpppScope* where, CpppTypeInfo* type,
+                                               CpppAst* defaults) {
+  // The object takes what it needs from the record, which goes with this
+  // call.
+  CpppDeclInfo record(EMPTY, context);
+  record.declScope = record.contextScope = record.enclosingScope = where;
+  record.type = type;
+  if (defaults) record.defaultArguments = defaults;
+  return new CpppAst_Object_Function(CpppIdent(name.c_str()), record);
 }
 
 CpppAst_Type_Class* CpppTypeSpelling::classNamed(const std::string& name, std::string& error) {
@@ -145,7 +149,7 @@ bool CpppTypeSpelling::addConversionFunction(const std::string& name, const std:
   if (!result) return false;
   CpppScope* members = cls->classScope();
   CpppTypeInfo* function = result->memberFunctionReturning(cls, cls->pointerTo(context, nullptr));
-  members->addConversion(new CpppAst_Object_Function(CpppIdent("operatorconversion"), record(members, function)));
+  members->addConversion(makeFunction("operatorconversion", members, function, nullptr));
   return true;
 }
 
@@ -156,7 +160,7 @@ bool CpppTypeSpelling::addConvertingConstructor(const std::string& name, const s
   CpppScope* members = cls->classScope();
   CpppTypeInfo* function = voidType->memberFunctionReturning(cls, cls->pointerTo(context, nullptr), parameter);
   std::string constructorName = "constructorclass " + name;
-  members->addConstructor(new CpppAst_Object_Function(CpppIdent(constructorName.c_str()), record(members, function)));
+  members->addConstructor(makeFunction(constructorName, members, function, nullptr));
   return true;
 }
 
@@ -247,15 +251,14 @@ CpppObjectInfo* CpppTypeSpelling::declareOverload(const std::vector<CpppTypeInfo
                                                   const std::vector<bool>& defaults) {
   auto* list = new CpppAst_TypeList();
   for (CpppTypeInfo* p : parameters) list->addSon(p);
-  CpppDeclInfo& r = record(file, voidType->functionReturning(list));
+  CpppAst* values = nullptr;
   bool anyDefault = false;
   for (bool d : defaults) anyDefault = anyDefault || d;
   if (anyDefault) {
-    auto* values = new CpppAst_ExprList();
+    values = new CpppAst_ExprList();
     for (bool d : defaults) values->addSon(d ? static_cast<CpppAst*>(new CpppAst_Integer(5)) : CpppSpec::emptyExpr);
-    r.defaultArguments = values;
   }
-  auto* function = new CpppAst_Object_Function(CpppIdent("f"), r);
+  CpppObjectInfo* function = makeFunction("f", file, voidType->functionReturning(list), values);
   file->declare(function, context);
   return function;
 }

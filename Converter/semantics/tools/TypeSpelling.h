@@ -47,6 +47,6 @@ class CpppTypeSpelling {
 
  private:
   CpppAst_Type_Class* classNamed(const std::string& name, std::string& error);
-  CpppDeclInfo& record(CpppScope* where, CpppTypeInfo* type);
+  CpppObjectInfo* makeFunction(const std::string& name, CpppScope* where, CpppTypeInfo* type, CpppAst* defaults);
   std::map<std::string, CpppAst_Type_Class*> classes_;
 };
