@@ -364,7 +364,9 @@ TEST_F(CommonTypes, CompareQualification) {
     SCOPED_TRACE(std::string(c.x) + " against " + c.y);
     bool flag = !c.innermostDiffer;
     EXPECT_EQ(t(c.x)->compareQualification(t(c.y), flag), c.answer);
-    if (c.answer != 1 || std::string(c.x) != "int") EXPECT_EQ(flag, c.innermostDiffer);
+    if (c.answer != 1 || std::string(c.x) != "int") {
+      EXPECT_EQ(flag, c.innermostDiffer);
+    }
   }
   // Not a pointer: the flag is not touched.
   bool untouched = true;
