@@ -122,7 +122,9 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE CommReset();
   ERRORCODE CheckResetComm();
   void InitChipConfig(int) { InitChip(); }
-  ERRORCODE InitChip() { return TChipConfig::InitChip(); }
+  // Selects the chip; the simulator, which keeps what it derives from the
+  // record it was given, is handed the record again once it holds the chip.
+  ERRORCODE InitChip();
   ERRORCODE SetupNewChip();
   void BankSwitch();
   int IsXDATASim() final;

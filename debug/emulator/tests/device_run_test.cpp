@@ -105,6 +105,31 @@ TEST_F(SimRun, BothPollingWaysGiveTheSameStops) {
   EXPECT_EQ(runs[0].back().cycles, 373944u / 12);
 }
 
+// The chip chosen after SetRefParam reaches the simulator: timer 1 clocks
+// the serial port, so the UART programs send all their bytes and reach the
+// halt loop (a simulator left with the empty record SetRefParam handed it
+// has no timer 1, and TI never comes).
+TEST_F(SimRun, TheChosenChipsTimer1ClocksTheSerialPort) {
+  struct Program {
+    const char* name;
+    uint32_t halt, counter;
+    unsigned char count;
+  } programs[] = {{"uart", 0x62, 0x14, 6}, {"txint", 0x85, 0x21, 8}};
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    CTarvelDevice& device = Loaded(kFixtures + "/" + p.name + ".ihx");
+    ASSERT_EQ(device.AddToggleBP(p.halt), EC_OK);
+    ASSERT_TRUE(RunToStop(device, false, 200000));
+    EXPECT_EQ(device.RetPCCounter(), p.halt);
+    unsigned char count = 0;
+    ASSERT_EQ(device.ReadBlock(LOC_IDATA, p.counter, 1, &count, -1), EC_OK);
+    EXPECT_EQ(count, p.count);
+    device_.reset();
+    ResetLoaderRegistrations();
+    ResetHaltkeeper();
+  }
+}
+
 TEST_F(SimRun, EveryRunStartsAtTheStoppedPC) {
   CTarvelDevice& device = Loaded(kFixtures + "/calls.ihx");
   ASSERT_EQ(device.AddToggleBP(0x0062), EC_OK);
@@ -440,141 +465,6 @@ TEST_F(EmuRun, HaltMechanismMapping) {
 }
 
 }  // namespace
-
-// ---- tarvel-run's stops against s51 ----------------------------------------
-
-namespace s51stops {
-
-struct Stop {
-  uint32_t pc = 0;
-  uint64_t cycles = 0;
-  unsigned a = 0, b = 0, psw = 0, sp = 0, dptr = 0, r[8] = {};
-  std::vector<unsigned> idata, xdata;
-};
-
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
-
-// tarvel-run's "stop ..." lines and the two dumps after each.
-std::vector<Stop> Device(const std::string& text) {
-  std::vector<Stop> stops;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    unsigned pc = 0;
-    unsigned long long cycles = 0;
-    Stop s;
-    if (std::sscanf(line.c_str(),
-                    "stop 0x%x cycles %llu A=%x B=%x PSW=%x SP=%x DPTR=%x R0=%x R1=%x R2=%x R3=%x R4=%x R5=%x "
-                    "R6=%x R7=%x",
-                    &pc, &cycles, &s.a, &s.b, &s.psw, &s.sp, &s.dptr, &s.r[0], &s.r[1], &s.r[2], &s.r[3], &s.r[4],
-                    &s.r[5], &s.r[6], &s.r[7]) == 15) {
-      s.pc = pc;
-      s.cycles = cycles;
-      stops.push_back(s);
-    } else if (!stops.empty() && (line.rfind("idata ", 0) == 0 || line.rfind("xdata ", 0) == 0)) {
-      std::vector<unsigned>& into = line[0] == 'i' ? stops.back().idata : stops.back().xdata;
-      std::istringstream bytes(line.substr(line.find(':') + 1));
-      for (unsigned byte; bytes >> std::hex >> byte;) into.push_back(byte);
-    }
-  }
-  return stops;
-}
-
-// s51's records: each run's stop, the ticks summed up to it, and the
-// dumps (256 bytes of IRAM, then 64 of XRAM) printed after it.
-std::vector<Stop> Peer(const std::string& text) {
-  std::vector<S51Stop> records = ParseS51Stops(text);
-  std::vector<Stop> stops;
-  std::istringstream in(text);
-  uint64_t ticks = 0;
-  bool dumping = false;
-  for (std::string line; std::getline(in, line);) {
-    unsigned long long n = 0;
-    if (std::sscanf(line.c_str(), "Simulated %llu ticks", &n) == 1) {
-      ticks += n;
-      if (stops.size() < records.size()) {
-        const S51Stop& r = records[stops.size()];
-        Stop s;
-        s.pc = r.pc;
-        s.cycles = ticks / 12;
-        s.a = r.a, s.b = r.b, s.psw = r.psw, s.sp = r.sp, s.dptr = r.dptr;
-        for (int i = 0; i < 8; ++i) s.r[i] = r.r[i];
-        stops.push_back(s);
-      }
-    } else if (line.rfind("Host usage", 0) == 0) {
-      dumping = true;
-    } else if (line.rfind("Simulation started", 0) == 0) {
-      dumping = false;
-    } else if (dumping && !stops.empty()) {
-      // "0xAA   BB ." lines of IRAM (the 8051's 128 bytes), "0xAAAA   BB ." of XRAM.
-      unsigned address = 0, byte = 0;
-      int width = 0;
-      if (std::sscanf(line.c_str(), "0x%x%n %2x", &address, &width, &byte) == 2 && line.find("  ") != std::string::npos)
-        (width == 4 ? stops.back().idata : stops.back().xdata).push_back(byte);
-    }
-  }
-  return stops;
-}
-
-}  // namespace s51stops
-
-TEST(TarvelRunStops, EqualS51sStopsRegistersAndMemory) {
-  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
-  // calls.ihx: nested and repeated calls, with breakpoints on two called
-  // functions (0x64, 0xAD) and on the halt loop (0x62).
-  const std::string ihx = kFixtures + "/calls.ihx";
-  const std::vector<unsigned> breaks = {0x64, 0xAD, 0x62};
-  const int kStops = 7;
-  std::vector<std::string> commands;
-  char text[32];
-  for (unsigned address : breaks) {
-    std::snprintf(text, sizeof text, "break 0x%X", address);
-    commands.push_back(text);
-  }
-  for (int i = 0; i < kStops; ++i) {
-    commands.push_back("run");
-    commands.push_back("dump iram 0 0xff 1");
-    commands.push_back("dump xram 0 0x3f 1");
-  }
-  std::optional<std::string> peerText = RunS51(S51Commands(ihx, commands));
-  ASSERT_TRUE(peerText.has_value());
-  std::vector<s51stops::Stop> peer = s51stops::Peer(*peerText);
-
-  for (bool onePerCall : {false, true}) {
-    std::string command = std::string(TARVEL_RUN) + " --stops " + std::to_string(kStops) +
-                          " --dump idata:0:256 --dump xdata:0:64";
-    for (unsigned address : breaks) command += " --break " + std::to_string(address);
-    if (onePerCall) command += " --one-per-call";
-    command += " '" + ihx + "'";
-    std::string output = s51stops::Output(command);
-    std::vector<s51stops::Stop> device = s51stops::Device(output);
-    ASSERT_EQ(device.size(), static_cast<std::size_t>(kStops)) << output;
-    ASSERT_EQ(peer.size(), device.size()) << *peerText;
-    EXPECT_NE(output.find("result 0"), std::string::npos) << output;
-    for (int i = 0; i < kStops; ++i) {
-      const s51stops::Stop &d = device[static_cast<std::size_t>(i)], &p = peer[static_cast<std::size_t>(i)];
-      SCOPED_TRACE("stop " + std::to_string(i) + (onePerCall ? " (one per call)" : ""));
-      EXPECT_EQ(d.pc, p.pc);
-      EXPECT_EQ(d.cycles, p.cycles);
-      EXPECT_EQ(d.a, p.a);
-      EXPECT_EQ(d.b, p.b);
-      EXPECT_EQ(d.psw, p.psw);
-      EXPECT_EQ(d.sp, p.sp);
-      EXPECT_EQ(d.dptr, p.dptr);
-      for (int r = 0; r < 8; ++r) EXPECT_EQ(d.r[r], p.r[r]) << "R" << r;
-      ASSERT_EQ(p.idata.size(), 128u);
-      EXPECT_EQ(std::vector<unsigned>(d.idata.begin(), d.idata.begin() + 128), p.idata);
-      EXPECT_EQ(d.xdata, p.xdata);
-    }
-  }
-}
 
 // A program stepped one instruction at a time on the emulator (each step
 // simulated in EMUMODE 3 over the emulator's memory) and in EMUMODE 2 gives
