@@ -2,7 +2,9 @@
 // reset, and the switches between simulation and the emulator. In the
 // simulator modes the device is the simulator's host and each poll runs one
 // instruction; on the emulator each poll is one status order.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "debug/emulator/TarvelDevice.h"
@@ -12,6 +14,7 @@ using namespace tarveldevice;
 namespace {
 
 constexpr uint16_t kResetTrampoline = 16;  // offset of the reset trampoline in the monitor
+constexpr int kStepOffLimit = 64;          // steps to leave a breakpoint's patch
 
 }  // namespace
 
@@ -46,7 +49,9 @@ ERRORCODE CTarvelDevice::Halt() {
   if (CheckMachineState() != MS_READY) return EC_NOANSWER;
   unsigned char result = Record(HaltOrder());
   if (result == emulink::LR_CLOSED) return EC_NOANSWER;
-  if (result == 0) return EC_OK;
+  // The halt wait answers done also when the running bit outlasted it (a
+  // program that keeps the halt interrupt off): that is no halt.
+  if (result == 0 && (Status() & emulink::ST_RUNNING) == 0) return EC_OK;
   // The target did not stop: it is reset, and the caller learns that the
   // program's state is lost.
   if (Record(ResetOrder()) != 0) return EC_COMMFAIL;
@@ -134,6 +139,39 @@ ERRORCODE CTarvelDevice::AdditionalStep() {
     SetES(static_cast<unsigned char>(PrepareSingleStep()));
   }
   return Step();
+}
+
+ERRORCODE CTarvelDevice::StepOffBreakpoint(int& again) {
+  again = 0;
+  if (GetEmuMode() != EM_EMULATOR || IsAddrInBPArea(static_cast<uint32_t>(savedPC_)) == 0) return EC_OK;
+  // When an interrupt is taken is the emulation chip's business: the
+  // simulator knows nothing of the levels the chip serves (it would enter a
+  // handler from within itself), so its entries are held while it steps.
+  struct HeldEntries {
+    int32_t (&levels)[4];
+    int32_t saved[4];
+    explicit HeldEntries(int32_t (&l)[4]) : levels(l) {
+      std::copy(std::begin(levels), std::end(levels), saved);
+      std::fill(std::begin(levels), std::end(levels), 1);
+    }
+    ~HeldEntries() { std::copy(std::begin(saved), std::end(saved), levels); }
+  } held(levelInService);
+  // A patch covers a few instructions; a program looping among them without
+  // passing the breakpoint never leaves it.
+  for (int step = 0; step < kStepOffLimit; ++step) {
+    if (ERRORCODE e = AdditionalStep(); e != EC_OK) return e;
+    // One simulated step ends at once; IsGo sees that and returns to mode 0.
+    for (int poll = 0; IsGo() != 0 && poll < 2; ++poll) HaltSim();
+    if (GetEmuMode() != EM_EMULATOR) SetEmuMode(EM_EMULATOR);
+    if (errorState_ != EC_OK) return errorState_;
+    const uint32_t pc = static_cast<uint32_t>(savedPC_);
+    if (IsAddrInBP(pc) != 0) {
+      again = 1;
+      return EC_OK;
+    }
+    if (IsAddrInBPArea(pc) == 0) return EC_OK;
+  }
+  return EC_FAIL;
 }
 
 ERRORCODE CTarvelDevice::PrepareMonVector(unsigned long address) {

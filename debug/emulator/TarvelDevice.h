@@ -308,6 +308,13 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE PrepareGoMode();
   ERRORCODE PrepareSimFastMode();
   ERRORCODE AdditionalStep();
+  // Before a run on the emulator from a PC inside a breakpoint's patch (at
+  // a breakpoint, or among the instructions its call covers): those
+  // instructions are simulated one at a time over the emulator's memory
+  // until the PC leaves them, so no run starts inside a patch. again is set
+  // when a step reached a breakpoint's address (a loop within the patch):
+  // that is the run's stop. 1 when the PC stays inside the patch.
+  ERRORCODE StepOffBreakpoint(int& again);
   ERRORCODE PrepareMonVector(unsigned long address);
   ERRORCODE ResetAction();
   ERRORCODE Reset();

@@ -127,41 +127,54 @@ struct Way {
 const Way kSimulation = {"simulation", "", false};
 const Way kOnePerCall = {"simulation, one instruction per call", "--one-per-call", false};
 
+const Way kEmulatorSerial = {"the virtual emulator, serial halt", "--mode emu --virtual-emulator --halt-mech 0", true};
+const Way kEmulatorTimer0 = {"the virtual emulator, timer 0 halt with its vector free",
+                             "--mode emu --virtual-emulator --halt-mech 3 --halt-variant 1", true};
+
 // Bytes of internal RAM whose value follows the serial port's timing.
 struct Range {
   unsigned first, last;
 };
 
 struct Case {
-  const char* program;
+  std::string program;  // the .ihx file
   std::vector<unsigned> breaks;
   int stops;
   std::vector<Way> ways;
   // The serial port's timing differs from s51's on purpose (the simulator
   // gives a character ten bit times of the baud divider as the data sheet
-  // does): against s51 these programs are compared by stop address, stack,
-  // data pointer, external data and internal RAM outside the registers and
-  // the counts that follow the timing; against glimmer-trace exactly.
-  bool serialTiming;
+  // does): where it shows, the cycles, the registers or the bytes in
+  // `timed` are not compared with s51 (glimmer-trace gives them exactly).
+  bool cyclesAsS51, registersAsS51;
   std::vector<Range> timed;
 };
 
+const std::string kOwnFixtures = devicetest::SourceDir() + "/debug/emulator/tests/fixtures";
+
 // calls: nested and repeated calls, breakpoints on two called functions and
-// the halt loop. uart: timer 1 in mode 2 clocks the serial port, TI polled
-// (its poll counts at 0x08-0x13); a breakpoint on each byte's count. txint:
-// the same with the serial interrupt (in bank 1) sending each byte, timer
-// 0's stamps at 0x22-0x31; a breakpoint in its handler.
+// the halt loop (whose patch on the emulator would cover the function after
+// it, so it is left out there). uart: timer 1 in mode 2 clocks the serial
+// port, TI polled (its poll counts at 0x08-0x13); a breakpoint on each
+// byte's count; sdcc placed its start-up code over the vectors, so it runs
+// in simulation only. txint: the serial interrupt (in bank 1) sends each
+// byte, timer 0's stamps at 0x22-0x31; a breakpoint in its handler. polled:
+// TI polled with interrupts off, a breakpoint in the function that counts
+// each byte and on the halt loop.
 const Case kCases[] = {
-    {"calls", {0x64, 0xAD, 0x62}, 7, {kSimulation, kOnePerCall}, false, {}},
-    {"uart", {0xAA, 0x62}, 7, {kSimulation, kOnePerCall}, true, {{0x00, 0x13}}},
-    {"txint", {0x87, 0x85}, 9, {kSimulation, kOnePerCall}, true, {{0x00, 0x0F}, {0x22, 0x31}}},
+    {kFixtures + "/calls.ihx", {0x64, 0xAD, 0x62}, 7, {kSimulation, kOnePerCall}, true, true, {}},
+    {kFixtures + "/calls.ihx", {0x64, 0xAD}, 7, {kEmulatorSerial}, true, true, {}},
+    {kFixtures + "/uart.ihx", {0xAA, 0x62}, 7, {kSimulation, kOnePerCall}, false, false, {{0x00, 0x13}}},
+    {kFixtures + "/txint.ihx", {0x87, 0x85}, 9, {kSimulation, kOnePerCall}, false, false, {{0x00, 0x0F}, {0x22, 0x31}}},
+    {kFixtures + "/txint.ihx", {0x87}, 8, {kEmulatorSerial, kEmulatorTimer0}, false, false, {{0x00, 0x0F}, {0x22, 0x31}}},
+    {kOwnFixtures + "/polled.ihx", {0x94, 0xAF}, 9, {kSimulation, kOnePerCall, kEmulatorSerial, kEmulatorTimer0}, false,
+     true, {}},
 };
 
 std::string RunCommand(const Case& c, const Way& way) {
   std::string command = "timeout 120 " + std::string(TARVEL_RUN) + " " + way.options + " --stops " +
                         std::to_string(c.stops) + " --max-instructions 5000000 --dump idata:0:256 --dump xdata:0:64";
   for (unsigned address : c.breaks) command += " --break " + std::to_string(address);
-  return command + " '" + kFixtures + "/" + c.program + ".ihx'";
+  return command + " '" + c.program + "'";
 }
 
 void ExpectSameRegisters(const Stop& d, const Stop& p) {
@@ -175,15 +188,15 @@ void ExpectSameRegisters(const Stop& d, const Stop& p) {
 }
 
 void ExpectSameStop(const Case& c, const Stop& d, const Stop& p, bool emulator) {
-  if (c.serialTiming) {
+  if (c.registersAsS51) {
+    ExpectSameRegisters(d, p);
+  } else {
     EXPECT_EQ(d.pc, p.pc);
     EXPECT_EQ(d.sp, p.sp);
     EXPECT_EQ(d.dptr, p.dptr);
-  } else {
-    ExpectSameRegisters(d, p);
-    if (!emulator) {
-      EXPECT_EQ(d.cycles, p.cycles);
-    }
+  }
+  if (c.cyclesAsS51 && !emulator) {
+    EXPECT_EQ(d.cycles, p.cycles);
   }
   ASSERT_EQ(p.idata.size(), 128u);
   ASSERT_GE(d.idata.size(), 128u);
@@ -248,11 +261,11 @@ std::vector<Stop> TraceStops(const std::string& text, const std::vector<unsigned
 TEST(TarvelRunStops, EqualS51sStopsRegistersAndMemory) {
   if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
   for (const Case& c : kCases) {
-    std::optional<std::vector<Stop>> peer = RunPeer(kFixtures + "/" + c.program + ".ihx", c.breaks, c.stops);
+    std::optional<std::vector<Stop>> peer = RunPeer(c.program, c.breaks, c.stops);
     ASSERT_TRUE(peer.has_value()) << c.program;
     ASSERT_EQ(peer->size(), static_cast<std::size_t>(c.stops)) << c.program;
     for (const Way& way : c.ways) {
-      SCOPED_TRACE(std::string(c.program) + " in " + way.name);
+      SCOPED_TRACE(c.program + " in " + way.name);
       std::string output = Output(RunCommand(c, way));
       std::vector<Stop> device = DeviceStops(output);
       ASSERT_EQ(device.size(), peer->size()) << output;
@@ -269,26 +282,29 @@ TEST(TarvelRunStops, EqualS51sStopsRegistersAndMemory) {
 // on the same chip, and the memory at the halt loop (the last stop).
 TEST(TarvelRunStops, EqualGlimmerTraceAtEveryStop) {
   for (const Case& c : kCases) {
+    if (c.ways.front().emulator) continue;
     SCOPED_TRACE(c.program);
-    const std::string ihx = kFixtures + "/" + c.program + ".ihx";
+    const std::string& ihx = c.program;
     const unsigned halt = c.breaks.back();
     std::vector<Stop> trace = TraceStops(Output("timeout 120 " + std::string(GLIMMER_TRACE) + " --chip 5 --until " +
                                                 std::to_string(halt) + " --dump idata:0:256 --dump xdata:0:64 '" +
                                                 ihx + "'"),
                                          c.breaks);
-    ASSERT_GE(trace.size(), static_cast<std::size_t>(c.stops));
+    // The trace ends at the first arrival at the halt loop.
+    ASSERT_FALSE(trace.empty());
+    ASSERT_TRUE(trace.size() >= static_cast<std::size_t>(c.stops) || trace.back().pc == halt);
     std::string output = Output(RunCommand(c, kSimulation));
     std::vector<Stop> device = DeviceStops(output);
     ASSERT_EQ(device.size(), static_cast<std::size_t>(c.stops)) << output;
-    for (std::size_t i = 0; i < device.size(); ++i) {
+    const std::size_t compared = std::min(device.size(), trace.size());
+    for (std::size_t i = 0; i < compared; ++i) {
       SCOPED_TRACE("stop " + std::to_string(i));
       ExpectSameRegisters(device[i], trace[i]);
       EXPECT_EQ(device[i].cycles, trace[i].cycles);
     }
-    if (device.back().pc == halt) {
-      EXPECT_EQ(device.size(), trace.size());
-      EXPECT_EQ(device.back().idata, trace.back().idata);
-      EXPECT_EQ(device.back().xdata, trace.back().xdata);
+    if (compared == trace.size() && trace.back().pc == halt) {
+      EXPECT_EQ(device[compared - 1].idata, trace.back().idata);
+      EXPECT_EQ(device[compared - 1].xdata, trace.back().xdata);
     }
   }
 }
