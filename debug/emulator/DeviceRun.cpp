@@ -188,7 +188,9 @@ ERRORCODE CTarvelDevice::ResetAction() {
   ERRORCODE first = ReadPCCounter();
   ERRORCODE copied = CopyUpdatesBlock();
   if (first == EC_OK) first = copied;
-  ERRORCODE fixed = FixupMonitor(1);
+  // The target halts at the reset: its vectors hold the program's bytes, as
+  // at every halt (the next run's PrepareGoMode writes the patches afresh).
+  ERRORCODE fixed = FixupMonitor(0);
   return first != EC_OK ? first : fixed;
 }
 

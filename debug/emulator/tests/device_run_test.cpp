@@ -583,3 +583,186 @@ TEST_F(EmuRun, ABreakStopsALoopWithEASet) {
   ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0x30, 1, &counter, -1), EC_OK);
   EXPECT_NE(counter, 0);
 }
+
+// ---- runs, halts and resets on the virtual emulator ----------------------
+
+namespace {
+
+class EmuSession : public EmuRun {
+ protected:
+  // The program loaded as a session loads it: code cleared, the load-code
+  // flag set around the load; then the reset that places the monitor.
+  void Load(const std::string& ihx, int mech, int variant) {
+    Start();
+    device_->SetHaltMech(static_cast<HaltMechOp>(mech));
+    device_->SetHaltVariant(variant);
+    ASSERT_EQ(device_->ClearCode(), EC_OK);
+    types_ = std::make_unique<TTypeTable>(device_, VF_KEIL, LS_C);
+    TLoader loader(types_.get());
+    device_->SetMapCodeFlag(1);
+    device_->SetLoadCode(1);
+    ASSERT_EQ(loader.LoadPGM(ihx.c_str(), nullptr, VF_INTELHEX, 0, LS_C), EC_HEXLOADED);
+    device_->SetLoadCode(0);
+    ASSERT_EQ(device_->LoadFlushResult(), EC_OK);
+    image_ = ObjcopyImage(ihx);
+    image_.resize(0x10000, 0);
+    ERRORCODE reset = device_->Reset();
+    EXPECT_TRUE(reset == EC_OK || (reset >= 12 && reset <= 14)) << reset;
+  }
+  // A run as the debugger starts and completes it, polled every 50 ms; the
+  // target is halted after `limit`. The result of the run.
+  ERRORCODE RunToStop(std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    int again = 0;
+    if (ERRORCODE e = device_->StepOffBreakpoint(again); e != EC_OK || again) return e;
+    if (ERRORCODE e = device_->FastBPUpdate(); e != EC_OK && e != EC_FAIL) return e;
+    if (ERRORCODE e = device_->PrepareGoMode(); e != EC_OK && (e < 12 || e > 14)) return e;
+    device_->SetGoMode(1);
+    ERRORCODE result = device_->Go();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (result == EC_OK && device_->GoAction()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        // The halt stops the target; the poll after it reads the PC.
+        result = device_->Halt();
+        if (result == EC_OK && device_->IsGo() != 0) result = EC_FAIL;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    device_->SetGoMode(0);
+    if (result == EC_OK) result = device_->GetErrorState();
+    device_->FixupMonitor(0);
+    device_->ClearBufferFlags();
+    device_->BPHaltOperation();
+    return result;
+  }
+  // The emulator's own code memory equals the program outside the monitor,
+  // whose area the device chose at the reset.
+  void ExpectProgramIntact(const std::string& when) {
+    SCOPED_TRACE(when);
+    ASSERT_FALSE(emulator_->Running());
+    const std::vector<unsigned char> code = emulator_->Memory(1);
+    const uint32_t monitor = static_cast<uint32_t>(device_->GetNewMonitor());
+    ASSERT_NE(monitor, 0u);
+    std::size_t differences = 0;
+    uint32_t first = 0;
+    for (uint32_t a = 0; a < 0x10000; ++a) {
+      if (a >= monitor && a < monitor + 0xC00) continue;
+      if (code[a] != image_[a] && differences++ == 0) first = a;
+    }
+    EXPECT_EQ(differences, 0u) << "first at 0x" << std::hex << first;
+  }
+  std::unique_ptr<TTypeTable> types_;
+  std::vector<unsigned char> image_;
+};
+
+const std::string kPolled = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/polled.ihx";
+constexpr uint32_t kPolledCount = 0x94, kPolledHalt = 0xAF;
+
+}  // namespace
+
+// After every run, step, halt and reset the emulator's code memory is the
+// program's outside the monitor area: the breakpoints and the vector
+// patches are gone whenever the target is halted.
+TEST_F(EmuSession, CodeMemoryStaysTheProgramsThroughRunsStepsHaltsAndResets) {
+  Load(kPolled, 3, 1);  // timer 0, its vector the monitor's (a RETI of sdcc's there)
+  ExpectProgramIntact("after the reset");
+  ASSERT_EQ(device_->AddToggleBP(kPolledCount), EC_OK);
+  for (int stop = 0; stop < 2; ++stop) {
+    ASSERT_EQ(RunToStop(), EC_OK);
+    EXPECT_EQ(device_->RetPCCounter(), kPolledCount);
+    ExpectProgramIntact("at breakpoint stop " + std::to_string(stop));
+  }
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_EQ(device_->AdditionalStep(), EC_OK);
+    EXPECT_EQ(device_->IsGo(), 0);
+    ExpectProgramIntact("after step " + std::to_string(step));
+  }
+  device_->SetSavedPC(device_->RetPCCounter());
+  // To the halt loop, where a halt order stops it (the reset trampoline of
+  // the timer 0 mechanism set EA).
+  device_->DeleteToggleBP(kPolledCount);
+  ASSERT_EQ(RunToStop(std::chrono::milliseconds(300)), EC_OK);
+  const uint32_t halted = device_->RetPCCounter();
+  EXPECT_TRUE(halted >= kPolledHalt && halted < kPolledHalt + 4) << std::hex << halted;
+  ExpectProgramIntact("after the halt order");
+  unsigned char sent = 0;
+  ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0x08, 1, &sent, -1), EC_OK);
+  EXPECT_EQ(sent, 7) << "every byte counted";
+  // A reset order while the program runs.
+  ASSERT_EQ(device_->AddToggleBP(kPolledCount), EC_OK);
+  ASSERT_EQ(device_->FastBPUpdate(), EC_OK);
+  device_->SetSavedPC(0);
+  ERRORCODE go = device_->PrepareGoMode();
+  ASSERT_TRUE(go == EC_OK || go == tarveldevice::kVectorInUse) << go;
+  ASSERT_EQ(device_->Go(), EC_OK);
+  EXPECT_EQ(device_->Reset(), EC_OK);
+  EXPECT_EQ(device_->IsGo(), 0);
+  EXPECT_EQ(device_->GetSavedPC(), 0u);
+  device_->BPHaltOperation();
+  ExpectProgramIntact("after a reset during a run");
+  // And the program runs from there to the breakpoint again.
+  ASSERT_EQ(RunToStop(), EC_OK);
+  EXPECT_EQ(device_->RetPCCounter(), kPolledCount);
+  ExpectProgramIntact("at the breakpoint after the reset");
+}
+
+// Every halt mechanism stops a loop with EA set by a halt order, and at the
+// halt the vectors hold the program's bytes. A chained mechanism runs the
+// program's own handler (a RETI at its vector; the program enables it), an
+// exclusive one needs the vector empty (the monitor enables it), the
+// mechanisms without a vector stop the target at once.
+TEST_F(EmuSession, EveryHaltMechanismStopsALoopWithEASet) {
+  struct Case {
+    int mech, variant;
+    unsigned char vector, enable;  // the program's vector (0: none) and its enable bit (0: none)
+  } cases[] = {{0, 0, 0x23, 0},    {1, 1, 0, 0},    {1, 0, 0x03, 0xA8}, {2, 1, 0, 0}, {2, 0, 0x13, 0xAA},
+               {3, 1, 0, 0},       {3, 0, 0x0B, 0xA9}, {4, 1, 0, 0},    {4, 0, 0x1B, 0xAB}, {5, 0, 0, 0},
+               {6, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("HALTMECH " + std::to_string(c.mech) + " variant " + std::to_string(c.variant));
+    Start();
+    device_->SetHaltMech(static_cast<HaltMechOp>(c.mech));
+    device_->SetHaltVariant(c.variant);
+    image_.assign(0x10000, 0);
+    std::vector<unsigned char> program = {0x02, 0x01, 0x00};  // LJMP 0100h
+    std::copy(program.begin(), program.end(), image_.begin());
+    if (c.vector != 0) image_[c.vector] = 0x32;  // RETI
+    // SETB EA; SETB enable (or NOP NOP); loop: INC 30h; SJMP loop
+    program = {0xD2, 0xAF, c.enable ? static_cast<unsigned char>(0xD2) : static_cast<unsigned char>(0x00),
+               c.enable, 0x05, 0x30, 0x80, 0xFC};
+    std::copy(program.begin(), program.end(), image_.begin() + 0x100);
+    Code(0, std::vector<unsigned char>(image_.begin(), image_.begin() + 0x108));
+    ERRORCODE reset = device_->Reset();
+    ASSERT_TRUE(reset == EC_OK || (reset >= 12 && reset <= 14)) << reset;
+    ExpectProgramIntact("after the reset");
+    ERRORCODE go = device_->PrepareGoMode();
+    ASSERT_TRUE(go == EC_OK || (go >= 12 && go <= 14)) << go;
+    ASSERT_EQ(device_->Go(), EC_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(device_->GoAction(), 1);
+    ASSERT_EQ(device_->Halt(), EC_OK);
+    EXPECT_EQ(device_->IsGo(), 0);
+    ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+    const uint32_t pc = device_->RetPCCounter();
+    EXPECT_TRUE(pc >= 0x104 && pc <= 0x107) << std::hex << pc;
+    ExpectProgramIntact("at the halt");
+    unsigned char counter = 0;
+    ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0x30, 1, &counter, -1), EC_OK);
+    EXPECT_NE(counter, 0);
+    DeviceTest::device_.reset();
+    emulators_.clear();
+    ResetHaltkeeper();
+  }
+}
+
+// A halt order the program cannot take (the serial mechanism, EA never set)
+// ends in the reset, and Halt says so.
+TEST_F(EmuSession, AHaltTheProgramCannotTakeEndsInAResetAndSaysSo) {
+  Load(kPolled, 0, 0);
+  ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(device_->Halt(), EC_DEVICE);
+  EXPECT_EQ(device_->IsGo(), 0);
+  EXPECT_EQ(device_->RetPCCounter(), 0u) << "reset";
+}
