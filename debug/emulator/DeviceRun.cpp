@@ -71,9 +71,23 @@ int CTarvelDevice::IsGo() {
   }
   if (Record(ReadStatus()) != 0) {
     // A hang-up or a silent emulator ends the run with the error latched.
+    busySince_.reset();
     errorState_ = EC_COMMFAIL;
     return 0;
   }
+  if ((Status() & emulink::ST_BUSY) != 0) {
+    // Busy, the status says nothing of the run: ask again. An emulator
+    // that stays busy past an order's time-out has stopped serving the
+    // link, and the run ends with the error latched.
+    const auto now = std::chrono::steady_clock::now();
+    if (!busySince_) busySince_ = now;
+    if (now - *busySince_ <= std::chrono::milliseconds(CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)))
+      return 1;
+    busySince_.reset();
+    errorState_ = EC_COMMFAIL;
+    return 0;
+  }
+  busySince_.reset();
   if ((Status() & emulink::ST_RUNNING) != 0) return 1;
   StoppedAt();
   if (GetES() != 0) errorState_ = EC_COMMFAIL;

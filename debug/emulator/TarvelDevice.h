@@ -22,6 +22,7 @@
 // consent; otherwise the log-in fails with "firmware update needed".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -436,6 +437,8 @@ class CTarvelDevice : public CTarvelEmu,
   int eraseForce_ = 0;
   int cfgTraceMode_ = 0;
   int animate_ = 0;
+  // Since when the polls of a run have seen the emulator busy.
+  std::optional<std::chrono::steady_clock::time_point> busySince_;
 
   // Code of a load not yet sent: contiguous bytes from pendingStart_.
   ERRORCODE QueueLoad(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);

@@ -381,11 +381,17 @@ TEST_F(EmuRun, ABreakpointIsALongCallOverTheWholeInstructions) {
 TEST_F(EmuRun, BreakpointsWhereNoPatchMayGoAreRefused) {
   Start();
   device_->SetNewMonitor(0xF000);
+  Code(0, {0x02, 0x01, 0x00});     // LJMP 0100h
+  Code(0x23, {0x02, 0x03, 0x00});  // the program's serial handler
+  unsigned char link = 0;
+  ASSERT_EQ(device_->SetHaltMechanism(HM_SERIAL, link, 0), EC_OK);
   emulator_->ClearLog();
   struct Case {
     uint32_t address;
     const char* where;
-  } cases[] = {{0xFFFE, "the last bytes of code space"}, {0xF000, "the monitor"}, {0xEFFF, "into the monitor"}};
+  } cases[] = {{0xFFFE, "the last bytes of code space"}, {0xF000, "the monitor"}, {0xEFFF, "into the monitor"},
+               {0x0000, "the patched reset vector"},      {0x0023, "the patched serial vector"},
+               {0x0021, "over the patched serial vector"}};
   for (const Case& c : cases) EXPECT_NE(device_->WriteBPVector(c.address), EC_OK) << c.where;
   EXPECT_TRUE(Sent("> 02").empty()) << "nothing written";
 }
@@ -765,4 +771,31 @@ TEST_F(EmuSession, AHaltTheProgramCannotTakeEndsInAResetAndSaysSo) {
   EXPECT_EQ(device_->Halt(), EC_DEVICE);
   EXPECT_EQ(device_->IsGo(), 0);
   EXPECT_EQ(device_->RetPCCounter(), 0u) << "reset";
+}
+
+// An emulator that hangs up, or stays busy, while the program runs: the
+// polls (50 ms apart) end the run with 17 latched, in bounded time.
+TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
+  struct Case {
+    const char* what;
+    tarvel::Fault fault;
+    uint32_t arg;
+  } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0}, {"busy", tarvel::Fault::Busy, 60000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    Code(0, {0x80, 0xFE});  // SJMP $
+    ASSERT_EQ(device_->WritePCCounter(0), EC_OK);
+    ASSERT_EQ(device_->Go(), EC_OK);
+    ASSERT_EQ(device_->GoAction(), 1);
+    emulator_->AddFault({c.fault, c.arg});
+    const auto start = std::chrono::steady_clock::now();
+    int polls = 0;
+    while (device_->GoAction() != 0 && polls++ < 200) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LT(polls, 200) << "the run never ended";
+    EXPECT_EQ(device_->GetErrorState(), EC_COMMFAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    DeviceTest::device_.reset();
+    emulators_.clear();
+  }
 }

@@ -2,6 +2,8 @@
 // cycles, one "run" per stop) and glimmer-trace (the state at the halt loop),
 // for sdcc-built fixtures with loops, calls and the serial port, in
 // simulation and on the virtual emulator in the tool's process.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,13 +27,15 @@ struct Stop {
   std::vector<unsigned> idata, xdata;
 };
 
-std::string Output(const std::string& command) {
+// The command's output; its exit status into *status when given.
+std::string Output(const std::string& command, int* status = nullptr) {
   std::string text;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return text;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
+  const int waited = pclose(pipe);
+  if (status != nullptr) *status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
   return text;
 }
 
@@ -307,4 +311,19 @@ TEST(TarvelRunStops, EqualGlimmerTraceAtEveryStop) {
       EXPECT_EQ(device[compared - 1].xdata, trace.back().xdata);
     }
   }
+}
+
+// calls.ihx with a breakpoint on its halt loop on the emulator: the patch
+// there covers the start of the function after it, which the program calls
+// before it halts, so it runs into the patch and astray. The bounded run is
+// halted, and with interrupts off the halt falls back to a reset (34): a
+// result, never a hang.
+TEST(TarvelRunStops, AProgramThatRunsIntoAPatchEndsWithAResult) {
+  int status = 0;
+  std::string output = Output("timeout 60 " + std::string(TARVEL_RUN) +
+                                  " --mode emu --virtual-emulator --stops 2 --break 0x62 --max-instructions 200000 '" +
+                                  kFixtures + "/calls.ihx'",
+                              &status);
+  EXPECT_NE(status, 124) << "tarvel-run did not end by itself\n" << output;
+  EXPECT_NE(output.find("result 34"), std::string::npos) << output;
 }
