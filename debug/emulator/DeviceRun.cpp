@@ -21,6 +21,7 @@ constexpr int kStepOffLimit = 64;          // steps to leave a breakpoint's patc
 ERRORCODE CTarvelDevice::Go() {
   ClearBufferFlags();
   if (SimulatorRuns(GetEmuMode())) {
+    FindFlatCode();
     SimGo();
     return EC_OK;
   }
@@ -33,6 +34,7 @@ ERRORCODE CTarvelDevice::Step() {
   EMUMODE mode = GetEmuMode();
   int type = GetDevice();
   if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR || type == 3 || type == 6 || type == 10) {
+    FindFlatCode();
     SimStep();
     return EC_OK;
   }
@@ -111,13 +113,22 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
     running = GoAction();
     return running ? 1 : 0;
   }
-  // As count calls of GoAction: the breakpoint test, then one instruction,
-  // until the test answers that the run is over.
-  ERRORCODE error = EC_OK;
+  // As count calls of GoAction: the simulator's Go test (IsGoSim, here
+  // with the device's own breakpoint test called directly), then one
+  // instruction, until the test answers that the run is over.
   unsigned long done = 0;
+  // IsBPSim's cheapest answer, taken here: without banks and memory-cycle
+  // conditions an address the manager's index does not hold stops nothing.
+  const bool plain = IsBankEnable() == 0 && HasMemoryConditions() == 0;
   while (done < count) {
-    if (!IsGoSim(error)) {
-      if (error != EC_OK) errorState_ = error;
+    if (accessError == EC_OK && goRunning != 0 && plain && MayBreakAt(pc) == 0) {
+      SimGo();
+      ++done;
+      continue;
+    }
+    if (accessError != EC_OK || goRunning == 0 || IsBPSim(pc, prevPc) != 0) {
+      goRunning = 0;
+      if (accessError != EC_OK) errorState_ = accessError;
       StoppedAt();
       if (GetEmuMode() == EM_SIM_STEP) SetEmuMode(EM_EMULATOR);
       running = 0;

@@ -100,6 +100,7 @@ ERRORCODE CTarvelDevice::InitChip() {
   // chosen chip's record anew (else timer 1 and the serial port's baud
   // clock never run). Only while this device's record is the registered one.
   if (gGlimmer.chip == &ChipRecord()) Set_SIM_Ref(&ChipRecord());
+  FindFlatCode();
   return result;
 }
 
@@ -119,6 +120,7 @@ void CTarvelDevice::BankSwitch() {
   } else {
     FreeBankMemory();
   }
+  FindFlatCode();
 }
 
 int CTarvelDevice::IsXDATASim() {

@@ -393,6 +393,10 @@ TEST_F(EmuRun, BreakpointsWhereNoPatchMayGoAreRefused) {
                {0x0000, "the patched reset vector"},      {0x0023, "the patched serial vector"},
                {0x0021, "over the patched serial vector"}};
   for (const Case& c : cases) EXPECT_NE(device_->WriteBPVector(c.address), EC_OK) << c.where;
+  // A vector whose instructions could not be measured: neither jump nor
+  // trampoline.
+  EXPECT_NE(device_->WriteIntVector({0x23, 0}), EC_OK);
+  EXPECT_NE(device_->WriteIntVector({0x0B, 2}), EC_OK);
   EXPECT_TRUE(Sent("> 02").empty()) << "nothing written";
 }
 
