@@ -69,36 +69,36 @@ std::vector<Stop> DeviceStops(const std::string& text) {
 }
 
 // s51's records: each run's stop, the ticks summed up to it, and the
-// dumps (the 8051's 128 bytes of IRAM, then 64 of XRAM) printed after it.
+// dumps (the 8051's 128 bytes of IRAM, then 64 of XRAM) printed after its
+// "Host usage" line.
 std::vector<Stop> PeerStops(const std::string& text) {
   std::vector<S51Stop> records = ParseS51Stops(text);
+  std::vector<uint64_t> ticks = S51RunTicks(text);
   std::vector<Stop> stops;
+  for (std::size_t i = 0; i < records.size() && i < ticks.size(); ++i) {
+    const S51Stop& r = records[i];
+    Stop s;
+    s.pc = r.pc;
+    s.cycles = ticks[i] / 12;
+    s.a = r.a, s.b = r.b, s.psw = r.psw, s.sp = r.sp, s.dptr = r.dptr;
+    for (int k = 0; k < 8; ++k) s.r[k] = r.r[k];
+    stops.push_back(s);
+  }
   std::istringstream in(text);
-  uint64_t ticks = 0;
+  std::size_t run = 0;  // runs ended so far
   bool dumping = false;
   for (std::string line; std::getline(in, line);) {
-    unsigned long long n = 0;
-    if (std::sscanf(line.c_str(), "Simulated %llu ticks", &n) == 1) {
-      ticks += n;
-      if (stops.size() < records.size()) {
-        const S51Stop& r = records[stops.size()];
-        Stop s;
-        s.pc = r.pc;
-        s.cycles = ticks / 12;
-        s.a = r.a, s.b = r.b, s.psw = r.psw, s.sp = r.sp, s.dptr = r.dptr;
-        for (int i = 0; i < 8; ++i) s.r[i] = r.r[i];
-        stops.push_back(s);
-      }
-    } else if (line.rfind("Host usage", 0) == 0) {
+    if (line.rfind("Host usage", 0) == 0) {
+      ++run;
       dumping = true;
     } else if (line.rfind("Simulation started", 0) == 0) {
       dumping = false;
-    } else if (dumping && !stops.empty()) {
+    } else if (dumping && run >= 1 && run <= stops.size()) {
       // "0xAA   BB ." lines of IRAM, "0xAAAA   BB ." of XRAM.
       unsigned address = 0, byte = 0;
       int width = 0;
       if (std::sscanf(line.c_str(), "0x%x%n %2x", &address, &width, &byte) == 2 && line.find("  ") != std::string::npos)
-        (width == 4 ? stops.back().idata : stops.back().xdata).push_back(byte);
+        (width == 4 ? stops[run - 1].idata : stops[run - 1].xdata).push_back(byte);
     }
   }
   return stops;
