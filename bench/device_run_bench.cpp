@@ -45,11 +45,14 @@ double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Runs of each figure; the fastest counts. 1 for a profile (see main).
+int gRuns = 3;
+
 Figure Bare(uint32_t halt) {
   ChipInfo chip = MakeChip(4, 2);
   Set_SIM_Ref(&chip);
   Figure f;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < gRuns; ++i) {
     FlatHost host;
     std::string error;
     if (!host.LoadIntelHex(kProgram, error)) return f;
@@ -70,7 +73,7 @@ Figure Bare(uint32_t halt) {
 // odd addresses above the program.
 Figure Device(uint32_t halt, int unreached, bool onePerCall) {
   Figure f;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < gRuns; ++i) {
     auto device = std::make_unique<CTarvelDevice>(std::string("/tmp"));
     device->Init();
     *device->GetChip() = 4;
@@ -126,8 +129,19 @@ double S51Seconds(uint32_t halt) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const uint32_t halt = HaltAddress();
+  // "bare" or "device": that run alone, once, for callgrind, whose
+  // instruction counts the machine's load does not move:
+  //   valgrind --tool=callgrind build/bin/device_run_bench device
+  if (argc == 2) {
+    gRuns = 1;
+    const std::string which = argv[1];
+    Figure f = which == "bare" ? Bare(halt) : Device(halt, 1000, false);
+    std::printf("%s: %llu instructions\n", which == "bare" ? "bare core" : "device, 1000 breakpoints, many per call",
+                static_cast<unsigned long long>(f.instructions));
+    return 0;
+  }
   const Figure bare = Bare(halt);
   const double s51 = S51Seconds(halt);
   const double bareRate = static_cast<double>(bare.instructions) / bare.seconds;

@@ -121,6 +121,10 @@ ERRORCODE CTarvelDevice::SetHaltMechanism(HaltMechOp op, unsigned char& linkResu
 
 ERRORCODE CTarvelDevice::WriteIntVector(Addr_Vector vector) {
   const HaltMechOp op = gCurrentOp;
+  // A vector whose covered instructions could not be measured (fewer than
+  // the jump's three bytes) gets no jump, and no trampoline that would jump
+  // back into it.
+  if (vector.address != 0 && vector.length < 3) return EC_FAIL;
   std::vector<unsigned char> program(vector.length);
   if (vector.length != 0) {
     // The program's own instructions, read before the jump covers them.

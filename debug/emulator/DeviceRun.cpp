@@ -2,7 +2,9 @@
 // reset, and the switches between simulation and the emulator. In the
 // simulator modes the device is the simulator's host and each poll runs one
 // instruction; on the emulator each poll is one status order.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "debug/emulator/TarvelDevice.h"
@@ -12,12 +14,14 @@ using namespace tarveldevice;
 namespace {
 
 constexpr uint16_t kResetTrampoline = 16;  // offset of the reset trampoline in the monitor
+constexpr int kStepOffLimit = 64;          // steps to leave a breakpoint's patch
 
 }  // namespace
 
 ERRORCODE CTarvelDevice::Go() {
   ClearBufferFlags();
   if (SimulatorRuns(GetEmuMode())) {
+    FindFlatCode();
     SimGo();
     return EC_OK;
   }
@@ -30,6 +34,7 @@ ERRORCODE CTarvelDevice::Step() {
   EMUMODE mode = GetEmuMode();
   int type = GetDevice();
   if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR || type == 3 || type == 6 || type == 10) {
+    FindFlatCode();
     SimStep();
     return EC_OK;
   }
@@ -46,7 +51,9 @@ ERRORCODE CTarvelDevice::Halt() {
   if (CheckMachineState() != MS_READY) return EC_NOANSWER;
   unsigned char result = Record(HaltOrder());
   if (result == emulink::LR_CLOSED) return EC_NOANSWER;
-  if (result == 0) return EC_OK;
+  // The halt wait answers done also when the running bit outlasted it (a
+  // program that keeps the halt interrupt off): that is no halt.
+  if (result == 0 && (Status() & emulink::ST_RUNNING) == 0) return EC_OK;
   // The target did not stop: it is reset, and the caller learns that the
   // program's state is lost.
   if (Record(ResetOrder()) != 0) return EC_COMMFAIL;
@@ -66,9 +73,23 @@ int CTarvelDevice::IsGo() {
   }
   if (Record(ReadStatus()) != 0) {
     // A hang-up or a silent emulator ends the run with the error latched.
+    busySince_.reset();
     errorState_ = EC_COMMFAIL;
     return 0;
   }
+  if ((Status() & emulink::ST_BUSY) != 0) {
+    // Busy, the status says nothing of the run: ask again. An emulator
+    // that stays busy past an order's time-out has stopped serving the
+    // link, and the run ends with the error latched.
+    const auto now = std::chrono::steady_clock::now();
+    if (!busySince_) busySince_ = now;
+    if (now - *busySince_ <= std::chrono::milliseconds(CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)))
+      return 1;
+    busySince_.reset();
+    errorState_ = EC_COMMFAIL;
+    return 0;
+  }
+  busySince_.reset();
   if ((Status() & emulink::ST_RUNNING) != 0) return 1;
   StoppedAt();
   if (GetES() != 0) errorState_ = EC_COMMFAIL;
@@ -92,13 +113,22 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
     running = GoAction();
     return running ? 1 : 0;
   }
-  // As count calls of GoAction: the breakpoint test, then one instruction,
-  // until the test answers that the run is over.
-  ERRORCODE error = EC_OK;
+  // As count calls of GoAction: the simulator's Go test (IsGoSim, here
+  // with the device's own breakpoint test called directly), then one
+  // instruction, until the test answers that the run is over.
   unsigned long done = 0;
+  // IsBPSim's cheapest answer, taken here: without banks and memory-cycle
+  // conditions an address the manager's index does not hold stops nothing.
+  const bool plain = IsBankEnable() == 0 && HasMemoryConditions() == 0;
   while (done < count) {
-    if (!IsGoSim(error)) {
-      if (error != EC_OK) errorState_ = error;
+    if (accessError == EC_OK && goRunning != 0 && plain && MayBreakAt(pc) == 0) {
+      SimGo();
+      ++done;
+      continue;
+    }
+    if (accessError != EC_OK || goRunning == 0 || IsBPSim(pc, prevPc) != 0) {
+      goRunning = 0;
+      if (accessError != EC_OK) errorState_ = accessError;
       StoppedAt();
       if (GetEmuMode() == EM_SIM_STEP) SetEmuMode(EM_EMULATOR);
       running = 0;
@@ -136,6 +166,39 @@ ERRORCODE CTarvelDevice::AdditionalStep() {
   return Step();
 }
 
+ERRORCODE CTarvelDevice::StepOffBreakpoint(int& again) {
+  again = 0;
+  if (GetEmuMode() != EM_EMULATOR || IsAddrInBPArea(static_cast<uint32_t>(savedPC_)) == 0) return EC_OK;
+  // When an interrupt is taken is the emulation chip's business: the
+  // simulator knows nothing of the levels the chip serves (it would enter a
+  // handler from within itself), so its entries are held while it steps.
+  struct HeldEntries {
+    int32_t (&levels)[4];
+    int32_t saved[4];
+    explicit HeldEntries(int32_t (&l)[4]) : levels(l) {
+      std::copy(std::begin(levels), std::end(levels), saved);
+      std::fill(std::begin(levels), std::end(levels), 1);
+    }
+    ~HeldEntries() { std::copy(std::begin(saved), std::end(saved), levels); }
+  } held(levelInService);
+  // A patch covers a few instructions; a program looping among them without
+  // passing the breakpoint never leaves it.
+  for (int step = 0; step < kStepOffLimit; ++step) {
+    if (ERRORCODE e = AdditionalStep(); e != EC_OK) return e;
+    // One simulated step ends at once; IsGo sees that and returns to mode 0.
+    for (int poll = 0; IsGo() != 0 && poll < 2; ++poll) HaltSim();
+    if (GetEmuMode() != EM_EMULATOR) SetEmuMode(EM_EMULATOR);
+    if (errorState_ != EC_OK) return errorState_;
+    const uint32_t pc = static_cast<uint32_t>(savedPC_);
+    if (IsAddrInBP(pc) != 0) {
+      again = 1;
+      return EC_OK;
+    }
+    if (IsAddrInBPArea(pc) == 0) return EC_OK;
+  }
+  return EC_FAIL;
+}
+
 ERRORCODE CTarvelDevice::PrepareMonVector(unsigned long address) {
   if (address != 0) return EC_OK;
   const uint16_t entry = static_cast<uint16_t>(newMonitor_ + kResetTrampoline);
@@ -150,7 +213,9 @@ ERRORCODE CTarvelDevice::ResetAction() {
   ERRORCODE first = ReadPCCounter();
   ERRORCODE copied = CopyUpdatesBlock();
   if (first == EC_OK) first = copied;
-  ERRORCODE fixed = FixupMonitor(1);
+  // The target halts at the reset: its vectors hold the program's bytes, as
+  // at every halt (the next run's PrepareGoMode writes the patches afresh).
+  ERRORCODE fixed = FixupMonitor(0);
   return first != EC_OK ? first : fixed;
 }
 

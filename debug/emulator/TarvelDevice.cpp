@@ -93,6 +93,17 @@ ERRORCODE CTarvelDevice::InitICE() {
   return EC_OK;
 }
 
+ERRORCODE CTarvelDevice::InitChip() {
+  ERRORCODE result = TChipConfig::InitChip();
+  // SetRefParam registered the record before any chip was chosen; the
+  // simulator looked up its timers and peripherals then, so it must see the
+  // chosen chip's record anew (else timer 1 and the serial port's baud
+  // clock never run). Only while this device's record is the registered one.
+  if (gGlimmer.chip == &ChipRecord()) Set_SIM_Ref(&ChipRecord());
+  FindFlatCode();
+  return result;
+}
+
 ERRORCODE CTarvelDevice::SetupNewChip() {
   EMUMODE mode = GetEmuMode();
   if (mode == EM_SIMULATOR) return EC_OK;
@@ -109,6 +120,7 @@ void CTarvelDevice::BankSwitch() {
   } else {
     FreeBankMemory();
   }
+  FindFlatCode();
 }
 
 int CTarvelDevice::IsXDATASim() {

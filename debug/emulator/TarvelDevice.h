@@ -22,6 +22,7 @@
 // consent; otherwise the log-in fails with "firmware update needed".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -122,7 +123,9 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE CommReset();
   ERRORCODE CheckResetComm();
   void InitChipConfig(int) { InitChip(); }
-  ERRORCODE InitChip() { return TChipConfig::InitChip(); }
+  // Selects the chip; the simulator, which keeps what it derives from the
+  // record it was given, is handed the record again once it holds the chip.
+  ERRORCODE InitChip();
   ERRORCODE SetupNewChip();
   void BankSwitch();
   int IsXDATASim() final;
@@ -204,18 +207,39 @@ class CTarvelDevice : public CTarvelEmu,
   int GetDevice() override { return deviceInfo.GetDevice(); }
 
   // ---- TMemoryAcc view (the simulator's road to memory) ----
+  // The simulator's bytes and three-byte instruction fetches (nearly all
+  // of its accesses) straight from the host buffer; other blocks, bits and
+  // the other modes by the logical path.
   ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
+    if (length == 1) {
+      if (const unsigned char* byte = HostByteToRead(space, address)) {
+        *buffer = *byte;
+        return EC_OK;
+      }
+    } else if (length == 3) {
+      if (const unsigned char* bytes = HostBytesToRead(space, address, 3)) {
+        buffer[0] = bytes[0];
+        buffer[1] = bytes[1];
+        buffer[2] = bytes[2];
+        return EC_OK;
+      }
+    }
     return ReadBlock(space, address, length, buffer, -1);
   }
   ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
+    if (length == 1) {
+      if (unsigned char* byte = HostByteToWrite(space, address)) {
+        *byte = *buffer;
+        return EC_OK;
+      }
+    }
     return WriteBlock(space, address, length, buffer, -1);
   }
   int HereInstExist(unsigned char* code) final { return TAsmClass::InstExist(code); }
   uint32_t HereNewAddress(uint32_t address, unsigned char opcode) final {
     // One 64 KB code segment (no banks): the next address wraps at 0xFFFF,
     // as the banked arithmetic of NewAddress gives it, without its divisions.
-    if (address <= 0xFFFF && TLogicView::LastMemAddr(LOC_CODE) == 0xFFFF && GetChipLastCode() <= 0xFFFF)
-      return (address + static_cast<uint32_t>(AsmCommandSize(&opcode))) & 0xFFFF;
+    if (address <= 0xFFFF && flatCode_) return (address + static_cast<uint32_t>(AsmCommandSize(&opcode))) & 0xFFFF;
     return NewAddress(address, opcode);
   }
   int32_t HereSizeMem(LOCATE space) final { return TLogicView::SizeMem(space); }
@@ -306,6 +330,13 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE PrepareGoMode();
   ERRORCODE PrepareSimFastMode();
   ERRORCODE AdditionalStep();
+  // Before a run on the emulator from a PC inside a breakpoint's patch (at
+  // a breakpoint, or among the instructions its call covers): those
+  // instructions are simulated one at a time over the emulator's memory
+  // until the PC leaves them, so no run starts inside a patch. again is set
+  // when a step reached a breakpoint's address (a loop within the patch):
+  // that is the run's stop. 1 when the PC stays inside the patch.
+  ERRORCODE StepOffBreakpoint(int& again);
   ERRORCODE PrepareMonVector(unsigned long address);
   ERRORCODE ResetAction();
   ERRORCODE Reset();
@@ -427,6 +458,14 @@ class CTarvelDevice : public CTarvelEmu,
   int eraseForce_ = 0;
   int cfgTraceMode_ = 0;
   int animate_ = 0;
+  // Code is one 64 KB segment: the simulator's next-address slot needs no
+  // banked arithmetic. Found again when the chip or the banks change and
+  // when a run or a step starts (the memory model's banks may have been set
+  // up directly).
+  bool flatCode_ = false;
+  void FindFlatCode() { flatCode_ = TLogicView::LastMemAddr(LOC_CODE) == 0xFFFF && GetChipLastCode() <= 0xFFFF; }
+  // Since when the polls of a run have seen the emulator busy.
+  std::optional<std::chrono::steady_clock::time_point> busySince_;
 
   // Code of a load not yet sent: contiguous bytes from pendingStart_.
   ERRORCODE QueueLoad(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);

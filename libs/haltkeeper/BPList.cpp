@@ -331,7 +331,6 @@ int THaltkeeper::IsAddrInReserved(uint32_t address) const {
 // Code breakpoints break on the fetch of the instruction at their address,
 // whatever data cycle the instruction makes, so the cycle kind and the
 // data address do not narrow the test.
-int THaltkeeper::MayBreakAt(uint32_t address) const { return index_->Test(address) ? 1 : 0; }
 
 int THaltkeeper::IsBPCondition(uint32_t address, uint32_t, CYCLEMATCH, ActionType& action, int& hasAction) {
   if (!index_->Test(address)) return 0;

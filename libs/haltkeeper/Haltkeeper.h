@@ -40,6 +40,7 @@
 #include "common/ChipRecords.h"
 #include "common/DebugRecords.h"
 #include "common/DeviceTypes.h"
+#include "libs/haltkeeper/AddressIndex.h"
 
 class TLineElement;
 
@@ -139,10 +140,6 @@ class THaltInfo {
   int runMask_ = 0;
 };
 
-namespace haltkeeper {
-class AddressIndex;
-class SlotTable;
-}
 
 class THaltkeeper {
  public:
@@ -212,7 +209,7 @@ class THaltkeeper {
   // The cheap test before IsBPCondition: 0 when no breakpoint can hold at
   // address. No condition of the manager depends on a memory cycle
   // (HasMemoryConditions 0), so the instruction need not be decoded.
-  int MayBreakAt(uint32_t address) const;
+  int MayBreakAt(uint32_t address) const { return index_->Test(address) ? 1 : 0; }
   int HasMemoryConditions() const { return 0; }
   // After a halt: the breakpoint in the halt record and its action.
   int IsBPCondition(ActionType& action, int& hasAction, THaltInfo* halt);

@@ -28,7 +28,8 @@ void TTraceDump::ResetTrace() {
 
 void TTraceDump::NewTracePoint(unsigned char* point) {
   if (point == nullptr || traceEnable_ == 0) return;
-  Allocate();
+  // The buffers are made with the first point; the test alone after that.
+  if (points_.empty()) Allocate();
   if (!simulated_) {
     // A trace read from the emulator is replaced by the simulated one.
     first_ = count_ = 0;
@@ -41,7 +42,7 @@ void TTraceDump::NewTracePoint(unsigned char* point) {
     slot = Slot(count_++);
   } else {
     slot = first_;
-    first_ = (first_ + 1) % kTraceCapacity;
+    first_ = first_ + 1 == kTraceCapacity ? 0 : first_ + 1;
     full_ = 1;
   }
   unsigned char* p = &points_[slot * 3];

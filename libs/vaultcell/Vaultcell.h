@@ -390,6 +390,22 @@ class TLogicView : public TTraceDump, public TViewSpace {
     }
     return WriteLogicBlockChecked(space, address, length, buffer, bit, direct);
   }
+  // The host byte behind a single-byte access of the simulator, or null
+  // when the logical path must serve it (another mode, a bit or derived
+  // space, an address outside the host buffer). Reads are served so in
+  // modes 1 and 2, writes in mode 2 and never to code (its monitor patches).
+  const unsigned char* HostByteToRead(LOCATE space, uint32_t address) {
+    return mode_ == EM_SIMULATOR || mode_ == EM_SIM_ATTACHED ? HostByte(space, address) : nullptr;
+  }
+  unsigned char* HostByteToWrite(LOCATE space, uint32_t address) {
+    return mode_ == EM_SIMULATOR && space != LOC_CODE ? HostByte(space, address) : nullptr;
+  }
+  // The same for a read of length bytes (the simulator's instruction fetch).
+  const unsigned char* HostBytesToRead(LOCATE space, uint32_t address, uint32_t length) {
+    if (mode_ != EM_SIMULATOR && mode_ != EM_SIM_ATTACHED) return nullptr;
+    const unsigned char* first = HostByte(space, address);
+    return first != nullptr && HostByte(space, address + length - 1) == first + length - 1 ? first : nullptr;
+  }
   ERRORCODE ReadLogicBlockChecked(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer, short bit,
                                   DIRECT direct);
   ERRORCODE WriteLogicBlockChecked(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer,
@@ -483,6 +499,14 @@ class TLogicView : public TTraceDump, public TViewSpace {
     bool bits = false;  // a bit space: bitByte_ holds the byte of each bit
   };
   void RefreshFastPaths();
+  // An entry without bytes has size 0, so the range test alone decides.
+  unsigned char* HostByte(LOCATE space, uint32_t address) {
+    const uint32_t at = static_cast<uint32_t>(space);
+    if (at >= fast_.size()) return nullptr;
+    const FastSpace& f = fast_[at];
+    const uint32_t offset = address - f.start;
+    return offset < f.size ? f.bytes + offset : nullptr;
+  }
   std::array<FastSpace, 64> fast_{};
   std::array<unsigned char*, 256> bitByte_{};
 

@@ -105,6 +105,31 @@ TEST_F(SimRun, BothPollingWaysGiveTheSameStops) {
   EXPECT_EQ(runs[0].back().cycles, 373944u / 12);
 }
 
+// The chip chosen after SetRefParam reaches the simulator: timer 1 clocks
+// the serial port, so the UART programs send all their bytes and reach the
+// halt loop (a simulator left with the empty record SetRefParam handed it
+// has no timer 1, and TI never comes).
+TEST_F(SimRun, TheChosenChipsTimer1ClocksTheSerialPort) {
+  struct Program {
+    const char* name;
+    uint32_t halt, counter;
+    unsigned char count;
+  } programs[] = {{"uart", 0x62, 0x14, 6}, {"txint", 0x85, 0x21, 8}};
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    CTarvelDevice& device = Loaded(kFixtures + "/" + p.name + ".ihx");
+    ASSERT_EQ(device.AddToggleBP(p.halt), EC_OK);
+    ASSERT_TRUE(RunToStop(device, false, 200000));
+    EXPECT_EQ(device.RetPCCounter(), p.halt);
+    unsigned char count = 0;
+    ASSERT_EQ(device.ReadBlock(LOC_IDATA, p.counter, 1, &count, -1), EC_OK);
+    EXPECT_EQ(count, p.count);
+    device_.reset();
+    ResetLoaderRegistrations();
+    ResetHaltkeeper();
+  }
+}
+
 TEST_F(SimRun, EveryRunStartsAtTheStoppedPC) {
   CTarvelDevice& device = Loaded(kFixtures + "/calls.ihx");
   ASSERT_EQ(device.AddToggleBP(0x0062), EC_OK);
@@ -356,12 +381,22 @@ TEST_F(EmuRun, ABreakpointIsALongCallOverTheWholeInstructions) {
 TEST_F(EmuRun, BreakpointsWhereNoPatchMayGoAreRefused) {
   Start();
   device_->SetNewMonitor(0xF000);
+  Code(0, {0x02, 0x01, 0x00});     // LJMP 0100h
+  Code(0x23, {0x02, 0x03, 0x00});  // the program's serial handler
+  unsigned char link = 0;
+  ASSERT_EQ(device_->SetHaltMechanism(HM_SERIAL, link, 0), EC_OK);
   emulator_->ClearLog();
   struct Case {
     uint32_t address;
     const char* where;
-  } cases[] = {{0xFFFE, "the last bytes of code space"}, {0xF000, "the monitor"}, {0xEFFF, "into the monitor"}};
+  } cases[] = {{0xFFFE, "the last bytes of code space"}, {0xF000, "the monitor"}, {0xEFFF, "into the monitor"},
+               {0x0000, "the patched reset vector"},      {0x0023, "the patched serial vector"},
+               {0x0021, "over the patched serial vector"}};
   for (const Case& c : cases) EXPECT_NE(device_->WriteBPVector(c.address), EC_OK) << c.where;
+  // A vector whose instructions could not be measured: neither jump nor
+  // trampoline.
+  EXPECT_NE(device_->WriteIntVector({0x23, 0}), EC_OK);
+  EXPECT_NE(device_->WriteIntVector({0x0B, 2}), EC_OK);
   EXPECT_TRUE(Sent("> 02").empty()) << "nothing written";
 }
 
@@ -440,141 +475,6 @@ TEST_F(EmuRun, HaltMechanismMapping) {
 }
 
 }  // namespace
-
-// ---- tarvel-run's stops against s51 ----------------------------------------
-
-namespace s51stops {
-
-struct Stop {
-  uint32_t pc = 0;
-  uint64_t cycles = 0;
-  unsigned a = 0, b = 0, psw = 0, sp = 0, dptr = 0, r[8] = {};
-  std::vector<unsigned> idata, xdata;
-};
-
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
-
-// tarvel-run's "stop ..." lines and the two dumps after each.
-std::vector<Stop> Device(const std::string& text) {
-  std::vector<Stop> stops;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    unsigned pc = 0;
-    unsigned long long cycles = 0;
-    Stop s;
-    if (std::sscanf(line.c_str(),
-                    "stop 0x%x cycles %llu A=%x B=%x PSW=%x SP=%x DPTR=%x R0=%x R1=%x R2=%x R3=%x R4=%x R5=%x "
-                    "R6=%x R7=%x",
-                    &pc, &cycles, &s.a, &s.b, &s.psw, &s.sp, &s.dptr, &s.r[0], &s.r[1], &s.r[2], &s.r[3], &s.r[4],
-                    &s.r[5], &s.r[6], &s.r[7]) == 15) {
-      s.pc = pc;
-      s.cycles = cycles;
-      stops.push_back(s);
-    } else if (!stops.empty() && (line.rfind("idata ", 0) == 0 || line.rfind("xdata ", 0) == 0)) {
-      std::vector<unsigned>& into = line[0] == 'i' ? stops.back().idata : stops.back().xdata;
-      std::istringstream bytes(line.substr(line.find(':') + 1));
-      for (unsigned byte; bytes >> std::hex >> byte;) into.push_back(byte);
-    }
-  }
-  return stops;
-}
-
-// s51's records: each run's stop, the ticks summed up to it, and the
-// dumps (256 bytes of IRAM, then 64 of XRAM) printed after it.
-std::vector<Stop> Peer(const std::string& text) {
-  std::vector<S51Stop> records = ParseS51Stops(text);
-  std::vector<Stop> stops;
-  std::istringstream in(text);
-  uint64_t ticks = 0;
-  bool dumping = false;
-  for (std::string line; std::getline(in, line);) {
-    unsigned long long n = 0;
-    if (std::sscanf(line.c_str(), "Simulated %llu ticks", &n) == 1) {
-      ticks += n;
-      if (stops.size() < records.size()) {
-        const S51Stop& r = records[stops.size()];
-        Stop s;
-        s.pc = r.pc;
-        s.cycles = ticks / 12;
-        s.a = r.a, s.b = r.b, s.psw = r.psw, s.sp = r.sp, s.dptr = r.dptr;
-        for (int i = 0; i < 8; ++i) s.r[i] = r.r[i];
-        stops.push_back(s);
-      }
-    } else if (line.rfind("Host usage", 0) == 0) {
-      dumping = true;
-    } else if (line.rfind("Simulation started", 0) == 0) {
-      dumping = false;
-    } else if (dumping && !stops.empty()) {
-      // "0xAA   BB ." lines of IRAM (the 8051's 128 bytes), "0xAAAA   BB ." of XRAM.
-      unsigned address = 0, byte = 0;
-      int width = 0;
-      if (std::sscanf(line.c_str(), "0x%x%n %2x", &address, &width, &byte) == 2 && line.find("  ") != std::string::npos)
-        (width == 4 ? stops.back().idata : stops.back().xdata).push_back(byte);
-    }
-  }
-  return stops;
-}
-
-}  // namespace s51stops
-
-TEST(TarvelRunStops, EqualS51sStopsRegistersAndMemory) {
-  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
-  // calls.ihx: nested and repeated calls, with breakpoints on two called
-  // functions (0x64, 0xAD) and on the halt loop (0x62).
-  const std::string ihx = kFixtures + "/calls.ihx";
-  const std::vector<unsigned> breaks = {0x64, 0xAD, 0x62};
-  const int kStops = 7;
-  std::vector<std::string> commands;
-  char text[32];
-  for (unsigned address : breaks) {
-    std::snprintf(text, sizeof text, "break 0x%X", address);
-    commands.push_back(text);
-  }
-  for (int i = 0; i < kStops; ++i) {
-    commands.push_back("run");
-    commands.push_back("dump iram 0 0xff 1");
-    commands.push_back("dump xram 0 0x3f 1");
-  }
-  std::optional<std::string> peerText = RunS51(S51Commands(ihx, commands));
-  ASSERT_TRUE(peerText.has_value());
-  std::vector<s51stops::Stop> peer = s51stops::Peer(*peerText);
-
-  for (bool onePerCall : {false, true}) {
-    std::string command = std::string(TARVEL_RUN) + " --stops " + std::to_string(kStops) +
-                          " --dump idata:0:256 --dump xdata:0:64";
-    for (unsigned address : breaks) command += " --break " + std::to_string(address);
-    if (onePerCall) command += " --one-per-call";
-    command += " '" + ihx + "'";
-    std::string output = s51stops::Output(command);
-    std::vector<s51stops::Stop> device = s51stops::Device(output);
-    ASSERT_EQ(device.size(), static_cast<std::size_t>(kStops)) << output;
-    ASSERT_EQ(peer.size(), device.size()) << *peerText;
-    EXPECT_NE(output.find("result 0"), std::string::npos) << output;
-    for (int i = 0; i < kStops; ++i) {
-      const s51stops::Stop &d = device[static_cast<std::size_t>(i)], &p = peer[static_cast<std::size_t>(i)];
-      SCOPED_TRACE("stop " + std::to_string(i) + (onePerCall ? " (one per call)" : ""));
-      EXPECT_EQ(d.pc, p.pc);
-      EXPECT_EQ(d.cycles, p.cycles);
-      EXPECT_EQ(d.a, p.a);
-      EXPECT_EQ(d.b, p.b);
-      EXPECT_EQ(d.psw, p.psw);
-      EXPECT_EQ(d.sp, p.sp);
-      EXPECT_EQ(d.dptr, p.dptr);
-      for (int r = 0; r < 8; ++r) EXPECT_EQ(d.r[r], p.r[r]) << "R" << r;
-      ASSERT_EQ(p.idata.size(), 128u);
-      EXPECT_EQ(std::vector<unsigned>(d.idata.begin(), d.idata.begin() + 128), p.idata);
-      EXPECT_EQ(d.xdata, p.xdata);
-    }
-  }
-}
 
 // A program stepped one instruction at a time on the emulator (each step
 // simulated in EMUMODE 3 over the emulator's memory) and in EMUMODE 2 gives
@@ -692,4 +592,214 @@ TEST_F(EmuRun, ABreakStopsALoopWithEASet) {
   unsigned char counter = 0;
   ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0x30, 1, &counter, -1), EC_OK);
   EXPECT_NE(counter, 0);
+}
+
+// ---- runs, halts and resets on the virtual emulator ----------------------
+
+namespace {
+
+class EmuSession : public EmuRun {
+ protected:
+  // The program loaded as a session loads it: code cleared, the load-code
+  // flag set around the load; then the reset that places the monitor.
+  void Load(const std::string& ihx, int mech, int variant) {
+    Start();
+    device_->SetHaltMech(static_cast<HaltMechOp>(mech));
+    device_->SetHaltVariant(variant);
+    ASSERT_EQ(device_->ClearCode(), EC_OK);
+    types_ = std::make_unique<TTypeTable>(device_, VF_KEIL, LS_C);
+    TLoader loader(types_.get());
+    device_->SetMapCodeFlag(1);
+    device_->SetLoadCode(1);
+    ASSERT_EQ(loader.LoadPGM(ihx.c_str(), nullptr, VF_INTELHEX, 0, LS_C), EC_HEXLOADED);
+    device_->SetLoadCode(0);
+    ASSERT_EQ(device_->LoadFlushResult(), EC_OK);
+    image_ = ObjcopyImage(ihx);
+    image_.resize(0x10000, 0);
+    ERRORCODE reset = device_->Reset();
+    EXPECT_TRUE(reset == EC_OK || (reset >= 12 && reset <= 14)) << reset;
+  }
+  // A run as the debugger starts and completes it, polled every 50 ms; the
+  // target is halted after `limit`. The result of the run.
+  ERRORCODE RunToStop(std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    int again = 0;
+    if (ERRORCODE e = device_->StepOffBreakpoint(again); e != EC_OK || again) return e;
+    if (ERRORCODE e = device_->FastBPUpdate(); e != EC_OK && e != EC_FAIL) return e;
+    if (ERRORCODE e = device_->PrepareGoMode(); e != EC_OK && (e < 12 || e > 14)) return e;
+    device_->SetGoMode(1);
+    ERRORCODE result = device_->Go();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (result == EC_OK && device_->GoAction()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        // The halt stops the target; the poll after it reads the PC.
+        result = device_->Halt();
+        if (result == EC_OK && device_->IsGo() != 0) result = EC_FAIL;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    device_->SetGoMode(0);
+    if (result == EC_OK) result = device_->GetErrorState();
+    device_->FixupMonitor(0);
+    device_->ClearBufferFlags();
+    device_->BPHaltOperation();
+    return result;
+  }
+  // The emulator's own code memory equals the program outside the monitor,
+  // whose area the device chose at the reset.
+  void ExpectProgramIntact(const std::string& when) {
+    SCOPED_TRACE(when);
+    ASSERT_FALSE(emulator_->Running());
+    const std::vector<unsigned char> code = emulator_->Memory(1);
+    const uint32_t monitor = static_cast<uint32_t>(device_->GetNewMonitor());
+    ASSERT_NE(monitor, 0u);
+    std::size_t differences = 0;
+    uint32_t first = 0;
+    for (uint32_t a = 0; a < 0x10000; ++a) {
+      if (a >= monitor && a < monitor + 0xC00) continue;
+      if (code[a] != image_[a] && differences++ == 0) first = a;
+    }
+    EXPECT_EQ(differences, 0u) << "first at 0x" << std::hex << first;
+  }
+  std::unique_ptr<TTypeTable> types_;
+  std::vector<unsigned char> image_;
+};
+
+const std::string kPolled = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/polled.ihx";
+constexpr uint32_t kPolledCount = 0x94, kPolledHalt = 0xAF;
+
+}  // namespace
+
+// After every run, step, halt and reset the emulator's code memory is the
+// program's outside the monitor area: the breakpoints and the vector
+// patches are gone whenever the target is halted.
+TEST_F(EmuSession, CodeMemoryStaysTheProgramsThroughRunsStepsHaltsAndResets) {
+  Load(kPolled, 3, 1);  // timer 0, its vector the monitor's (a RETI of sdcc's there)
+  ExpectProgramIntact("after the reset");
+  ASSERT_EQ(device_->AddToggleBP(kPolledCount), EC_OK);
+  for (int stop = 0; stop < 2; ++stop) {
+    ASSERT_EQ(RunToStop(), EC_OK);
+    EXPECT_EQ(device_->RetPCCounter(), kPolledCount);
+    ExpectProgramIntact("at breakpoint stop " + std::to_string(stop));
+  }
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_EQ(device_->AdditionalStep(), EC_OK);
+    EXPECT_EQ(device_->IsGo(), 0);
+    ExpectProgramIntact("after step " + std::to_string(step));
+  }
+  device_->SetSavedPC(device_->RetPCCounter());
+  // To the halt loop, where a halt order stops it (the reset trampoline of
+  // the timer 0 mechanism set EA).
+  device_->DeleteToggleBP(kPolledCount);
+  ASSERT_EQ(RunToStop(std::chrono::milliseconds(300)), EC_OK);
+  const uint32_t halted = device_->RetPCCounter();
+  EXPECT_TRUE(halted >= kPolledHalt && halted < kPolledHalt + 4) << std::hex << halted;
+  ExpectProgramIntact("after the halt order");
+  unsigned char sent = 0;
+  ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0x08, 1, &sent, -1), EC_OK);
+  EXPECT_EQ(sent, 7) << "every byte counted";
+  // A reset order while the program runs.
+  ASSERT_EQ(device_->AddToggleBP(kPolledCount), EC_OK);
+  ASSERT_EQ(device_->FastBPUpdate(), EC_OK);
+  device_->SetSavedPC(0);
+  ERRORCODE go = device_->PrepareGoMode();
+  ASSERT_TRUE(go == EC_OK || go == tarveldevice::kVectorInUse) << go;
+  ASSERT_EQ(device_->Go(), EC_OK);
+  EXPECT_EQ(device_->Reset(), EC_OK);
+  EXPECT_EQ(device_->IsGo(), 0);
+  EXPECT_EQ(device_->GetSavedPC(), 0u);
+  device_->BPHaltOperation();
+  ExpectProgramIntact("after a reset during a run");
+  // And the program runs from there to the breakpoint again.
+  ASSERT_EQ(RunToStop(), EC_OK);
+  EXPECT_EQ(device_->RetPCCounter(), kPolledCount);
+  ExpectProgramIntact("at the breakpoint after the reset");
+}
+
+// Every halt mechanism stops a loop with EA set by a halt order, and at the
+// halt the vectors hold the program's bytes. A chained mechanism runs the
+// program's own handler (a RETI at its vector; the program enables it), an
+// exclusive one needs the vector empty (the monitor enables it), the
+// mechanisms without a vector stop the target at once.
+TEST_F(EmuSession, EveryHaltMechanismStopsALoopWithEASet) {
+  struct Case {
+    int mech, variant;
+    unsigned char vector, enable;  // the program's vector (0: none) and its enable bit (0: none)
+  } cases[] = {{0, 0, 0x23, 0},    {1, 1, 0, 0},    {1, 0, 0x03, 0xA8}, {2, 1, 0, 0}, {2, 0, 0x13, 0xAA},
+               {3, 1, 0, 0},       {3, 0, 0x0B, 0xA9}, {4, 1, 0, 0},    {4, 0, 0x1B, 0xAB}, {5, 0, 0, 0},
+               {6, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("HALTMECH " + std::to_string(c.mech) + " variant " + std::to_string(c.variant));
+    Start();
+    device_->SetHaltMech(static_cast<HaltMechOp>(c.mech));
+    device_->SetHaltVariant(c.variant);
+    image_.assign(0x10000, 0);
+    std::vector<unsigned char> program = {0x02, 0x01, 0x00};  // LJMP 0100h
+    std::copy(program.begin(), program.end(), image_.begin());
+    if (c.vector != 0) image_[c.vector] = 0x32;  // RETI
+    // SETB EA; SETB enable (or NOP NOP); loop: INC 30h; SJMP loop
+    program = {0xD2, 0xAF, c.enable ? static_cast<unsigned char>(0xD2) : static_cast<unsigned char>(0x00),
+               c.enable, 0x05, 0x30, 0x80, 0xFC};
+    std::copy(program.begin(), program.end(), image_.begin() + 0x100);
+    Code(0, std::vector<unsigned char>(image_.begin(), image_.begin() + 0x108));
+    ERRORCODE reset = device_->Reset();
+    ASSERT_TRUE(reset == EC_OK || (reset >= 12 && reset <= 14)) << reset;
+    ExpectProgramIntact("after the reset");
+    ERRORCODE go = device_->PrepareGoMode();
+    ASSERT_TRUE(go == EC_OK || (go >= 12 && go <= 14)) << go;
+    ASSERT_EQ(device_->Go(), EC_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(device_->GoAction(), 1);
+    ASSERT_EQ(device_->Halt(), EC_OK);
+    EXPECT_EQ(device_->IsGo(), 0);
+    ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+    const uint32_t pc = device_->RetPCCounter();
+    EXPECT_TRUE(pc >= 0x104 && pc <= 0x107) << std::hex << pc;
+    ExpectProgramIntact("at the halt");
+    unsigned char counter = 0;
+    ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0x30, 1, &counter, -1), EC_OK);
+    EXPECT_NE(counter, 0);
+    DeviceTest::device_.reset();
+    emulators_.clear();
+    ResetHaltkeeper();
+  }
+}
+
+// A halt order the program cannot take (the serial mechanism, EA never set)
+// ends in the reset, and Halt says so.
+TEST_F(EmuSession, AHaltTheProgramCannotTakeEndsInAResetAndSaysSo) {
+  Load(kPolled, 0, 0);
+  ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(device_->Halt(), EC_DEVICE);
+  EXPECT_EQ(device_->IsGo(), 0);
+  EXPECT_EQ(device_->RetPCCounter(), 0u) << "reset";
+}
+
+// An emulator that hangs up, or stays busy, while the program runs: the
+// polls (50 ms apart) end the run with 17 latched, in bounded time.
+TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
+  struct Case {
+    const char* what;
+    tarvel::Fault fault;
+    uint32_t arg;
+  } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0}, {"busy", tarvel::Fault::Busy, 60000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    Code(0, {0x80, 0xFE});  // SJMP $
+    ASSERT_EQ(device_->WritePCCounter(0), EC_OK);
+    ASSERT_EQ(device_->Go(), EC_OK);
+    ASSERT_EQ(device_->GoAction(), 1);
+    emulator_->AddFault({c.fault, c.arg});
+    const auto start = std::chrono::steady_clock::now();
+    int polls = 0;
+    while (device_->GoAction() != 0 && polls++ < 200) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LT(polls, 200) << "the run never ended";
+    EXPECT_EQ(device_->GetErrorState(), EC_COMMFAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    DeviceTest::device_.reset();
+    emulators_.clear();
+  }
 }

@@ -6,13 +6,16 @@
 //              [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...
 //              [--search-all-ports] [--allow-firmware-update]
 //              [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]
-//              [--halt-mech N] [--one-per-call] [--max-instructions N] FILE
+//              [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N] FILE
 //
 // With --stops the program runs from reset after the load, with the
 // breakpoints placed as the user's: each stop prints
 // "stop 0xPC cycles N A=HH ... R7=HH" and the dumps, and the run goes on
 // from there; then "run instructions N seconds S" (the runs' host time).
-// --max-instructions bounds each run (the target is halted there).
+// --max-instructions bounds each run (the target is halted there; on the
+// emulator after N microseconds). --halt-variant 1 makes the interrupt of
+// the halt mechanism the monitor's alone (the program leaves its vector
+// free), 0 chains the program's own handler.
 // The ports are named in a registry file of the tool's own (a temporary
 // folder that also takes the serial trace), never the user's.
 // --virtual-emulator serves COM1 by a virtual emulator in this process;
@@ -57,6 +60,7 @@ struct Options : tool_options::DeviceOptions {
   std::vector<uint32_t> breaks;
   unsigned long stops = 0;
   std::optional<int> haltMech;
+  std::optional<int> haltVariant;
   bool onePerCall = false;
   unsigned long maxInstructions = 0;  // 0: no bound
   std::string file;
@@ -68,7 +72,7 @@ int Usage(const std::string& error = "") {
                "                  [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...\n"
                "                  [--search-all-ports] [--allow-firmware-update]\n"
                "                  [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]\n"
-               "                  [--halt-mech N] [--one-per-call] [--max-instructions N] FILE\n"
+               "                  [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N] FILE\n"
                "  SPACE: data, idata, sfr, xdata, code\n"
                "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n";
   return 2;
@@ -117,6 +121,7 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
       options.breaks.push_back(static_cast<uint32_t>(n));
     } else if (arg == "--stops" && value(text) && Number(text, n)) options.stops = n;
     else if (arg == "--halt-mech" && value(text) && Number(text, n) && n <= 6) options.haltMech = static_cast<int>(n);
+    else if (arg == "--halt-variant" && value(text) && Number(text, n) && n <= 1) options.haltVariant = static_cast<int>(n);
     else if (arg == "--one-per-call") options.onePerCall = true;
     else if (arg == "--max-instructions" && value(text) && Number(text, n) && n > 0) options.maxInstructions = n;
     else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
@@ -170,6 +175,14 @@ void PrintStop(CTarvelDevice& device, bool emulator, ERRORCODE& result) {
 bool refusedShown = false;
 
 ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long& instructions) {
+  // On the emulator the run first leaves the breakpoint it stands on: every
+  // instruction its patch covers is simulated, before the patches go back
+  // in; steps that come back to a breakpoint are the run's stop.
+  if (options.emulator) {
+    int again = 0;
+    if (ERRORCODE e = device.StepOffBreakpoint(again); e != EC_OK) return e;
+    if (again) return EC_OK;
+  }
   // A breakpoint whose patch would cross another's or a reserved area is
   // refused (1) and the others are placed.
   if (ERRORCODE e = device.FastBPUpdate(); e == EC_FAIL) {
@@ -178,13 +191,6 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
   } else if (e != EC_OK) {
     return e;
   }
-  if (options.emulator && device.IsAddrInBPArea(device.GetSavedPC())) {
-    // Off the breakpoint first, one simulated instruction on the emulator.
-    if (ERRORCODE e = device.WritePCCounter(device.GetSavedPC()); e != EC_OK) return e;
-    if (ERRORCODE e = device.AdditionalStep(); e != EC_OK) return e;
-    while (device.IsGo()) device.SimGo();
-    device.SetSavedPC(device.RetPCCounter());
-  }
   if (ERRORCODE e = device.PrepareGoMode(); e != EC_OK && (e < 12 || e > 14)) return e;
   else if (e != EC_OK) std::printf("warning %d\n", static_cast<int>(e));
   device.SetGoMode(1);
@@ -192,16 +198,21 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
   unsigned long run = options.emulator ? 0 : 1;
   const unsigned long limit = options.maxInstructions;
   int running = 1;
+  ERRORCODE halted = EC_OK;
   auto started = std::chrono::steady_clock::now();
+  // A halt that fails (the target was reset instead, or the link is gone)
+  // ends the run with its result.
+  auto halt = [&] {
+    halted = device.Halt();
+    running = halted == EC_OK ? device.IsGo() : 0;
+  };
   while (running) {
     if (options.emulator) {
       running = device.GoAction();
       if (running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (running && limit != 0 &&
-          std::chrono::steady_clock::now() - started > std::chrono::milliseconds(limit / 1000 + 1)) {
-        device.Halt();
-        running = device.IsGo();
-      }
+          std::chrono::steady_clock::now() - started > std::chrono::milliseconds(limit / 1000 + 1))
+        halt();
     } else if (options.onePerCall) {
       running = device.GoAction();
       if (running) ++run;
@@ -209,16 +220,13 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
       unsigned long chunk = limit == 0 ? 100000 : std::min<unsigned long>(100000, limit - std::min(limit, run));
       run += device.GoActions(chunk == 0 ? 1 : chunk, running);
     }
-    if (running && !options.emulator && limit != 0 && run >= limit) {
-      device.Halt();
-      running = device.IsGo();
-    }
+    if (running && !options.emulator && limit != 0 && run >= limit) halt();
   }
   device.SetGoMode(0);
   instructions += run;
   // The halt handling: the program's code back, the caches dropped, the
   // breakpoints' bytes restored.
-  ERRORCODE result = device.GetErrorState();
+  ERRORCODE result = halted != EC_OK ? halted : device.GetErrorState();
   device.FixupMonitor(0);
   device.ClearBufferFlags();
   device.BPHaltOperation();
@@ -227,6 +235,7 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
 
 ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
   if (options.haltMech) device.SetHaltMech(static_cast<HaltMechOp>(*options.haltMech));
+  if (options.haltVariant) device.SetHaltVariant(*options.haltVariant);
   ERRORCODE result = device.Reset();
   if (result >= 12 && result <= 14) {
     std::printf("warning %d\n", static_cast<int>(result));
@@ -322,6 +331,8 @@ int Run(const Options& options, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A line at a time: what was printed survives a run that is cut short.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Options options;
   std::string error;
   if (!Parse(argc, argv, options, error)) return Usage(error);

@@ -97,6 +97,17 @@ std::vector<S51Stop> ParseS51Stops(const std::string& text) {
   return stops;
 }
 
+std::vector<uint64_t> S51RunTicks(const std::string& text) {
+  std::vector<uint64_t> ticks;
+  uint64_t total = 0;
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind("Simulated ", 0) != 0) continue;
+    total += std::strtoull(line.c_str() + 10, nullptr, 10);
+    ticks.push_back(total);
+  }
+  return ticks;
+}
+
 std::optional<S51Final> ParseS51Final(const std::string& text) {
   const std::vector<S51Stop> stops = ParseS51Stops(text);
   if (stops.empty()) return std::nullopt;

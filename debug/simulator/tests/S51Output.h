@@ -28,6 +28,9 @@ struct S51Final {
 
 // Every "Stop at" record of the text, in order.
 std::vector<S51Stop> ParseS51Stops(const std::string& text);
+// The ticks simulated up to the end of each run: its "Simulated N ticks"
+// line and those before it added up, in order.
+std::vector<uint64_t> S51RunTicks(const std::string& text);
 // The breakpoint stop, the tick total and the three dumps (in the order
 // iram, sfr, xram) of a final-state run.
 std::optional<S51Final> ParseS51Final(const std::string& text);

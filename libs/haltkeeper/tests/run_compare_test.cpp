@@ -47,15 +47,7 @@ struct PeerStop {
 
 std::vector<PeerStop> PeerStops(const std::string& text) {
   std::vector<S51Stop> stops = ParseS51Stops(text);
-  std::vector<uint64_t> ticks;
-  std::istringstream in(text);
-  uint64_t total = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("Simulated ", 0) == 0) {
-      total += std::strtoull(line.c_str() + 10, nullptr, 10);
-      ticks.push_back(total);
-    }
-  }
+  std::vector<uint64_t> ticks = S51RunTicks(text);
   std::vector<PeerStop> result;
   for (size_t i = 0; i < stops.size() && i < ticks.size(); ++i) result.push_back({stops[i], ticks[i]});
   return result;

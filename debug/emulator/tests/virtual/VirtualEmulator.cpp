@@ -170,6 +170,12 @@ void VirtualEmulator::Record(const std::string& line) {
   out << line << '\n';
 }
 
+void VirtualEmulator::AddFault(FaultSpec fault) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  options_.faults.push_back(fault);
+  if (fault.kind == Fault::Busy) busyUntilMs_ = NowMs() + fault.arg;
+}
+
 void VirtualEmulator::SetLogFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   logFile_ = path;

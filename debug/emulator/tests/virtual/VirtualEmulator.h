@@ -99,6 +99,8 @@ class VirtualEmulator {
   std::vector<unsigned char> ClockWord() const;
   // The board lost power and came back: the next status shows 0x20 once.
   void SignalPowerUp();
+  // A fault from now on, as if it had been among the options.
+  void AddFault(FaultSpec fault);
   bool Running() const;
   uint16_t ProgramCounter() const;
   uint64_t StepsRun() const;  // instructions the target has executed

@@ -1,0 +1,329 @@
+// tarvel-run's stops against the peers: s51 (stops, registers, memory and
+// cycles, one "run" per stop) and glimmer-trace (the state at the halt loop),
+// for sdcc-built fixtures with loops, calls and the serial port, in
+// simulation and on the virtual emulator in the tool's process.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "debug/emulator/tests/DeviceFixture.h"
+#include "debug/simulator/tests/S51Output.h"
+
+namespace {
+
+const std::string kFixtures = devicetest::SourceDir() + "/debug/simulator/tests/fixtures";
+
+struct Stop {
+  uint32_t pc = 0;
+  std::optional<uint64_t> cycles;  // none on the emulator ("-")
+  unsigned a = 0, b = 0, psw = 0, sp = 0, dptr = 0, r[8] = {};
+  std::vector<unsigned> idata, xdata;
+};
+
+// The command's output; its exit status into *status when given.
+std::string Output(const std::string& command, int* status = nullptr) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  const int waited = pclose(pipe);
+  if (status != nullptr) *status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+  return text;
+}
+
+// The bytes of "SPACE AAAA: HH HH ..." dump lines.
+void DumpBytes(const std::string& line, std::vector<unsigned>& into) {
+  std::istringstream bytes(line.substr(line.find(':') + 1));
+  for (unsigned byte; bytes >> std::hex >> byte;) into.push_back(byte);
+}
+
+// tarvel-run's "stop ..." lines and the two dumps after each.
+std::vector<Stop> DeviceStops(const std::string& text) {
+  std::vector<Stop> stops;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    unsigned pc = 0;
+    char cycles[24] = {};
+    Stop s;
+    if (std::sscanf(line.c_str(),
+                    "stop 0x%x cycles %23s A=%x B=%x PSW=%x SP=%x DPTR=%x R0=%x R1=%x R2=%x R3=%x R4=%x R5=%x "
+                    "R6=%x R7=%x",
+                    &pc, cycles, &s.a, &s.b, &s.psw, &s.sp, &s.dptr, &s.r[0], &s.r[1], &s.r[2], &s.r[3], &s.r[4],
+                    &s.r[5], &s.r[6], &s.r[7]) == 15) {
+      s.pc = pc;
+      if (std::string(cycles) != "-") s.cycles = std::stoull(cycles);
+      stops.push_back(s);
+    } else if (!stops.empty() && (line.rfind("idata ", 0) == 0 || line.rfind("xdata ", 0) == 0)) {
+      DumpBytes(line, line[0] == 'i' ? stops.back().idata : stops.back().xdata);
+    }
+  }
+  return stops;
+}
+
+// s51's records: each run's stop, the ticks summed up to it, and the
+// dumps (the 8051's 128 bytes of IRAM, then 64 of XRAM) printed after its
+// "Host usage" line.
+std::vector<Stop> PeerStops(const std::string& text) {
+  std::vector<S51Stop> records = ParseS51Stops(text);
+  std::vector<uint64_t> ticks = S51RunTicks(text);
+  std::vector<Stop> stops;
+  for (std::size_t i = 0; i < records.size() && i < ticks.size(); ++i) {
+    const S51Stop& r = records[i];
+    Stop s;
+    s.pc = r.pc;
+    s.cycles = ticks[i] / 12;
+    s.a = r.a, s.b = r.b, s.psw = r.psw, s.sp = r.sp, s.dptr = r.dptr;
+    for (int k = 0; k < 8; ++k) s.r[k] = r.r[k];
+    stops.push_back(s);
+  }
+  std::istringstream in(text);
+  std::size_t run = 0;  // runs ended so far
+  bool dumping = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Host usage", 0) == 0) {
+      ++run;
+      dumping = true;
+    } else if (line.rfind("Simulation started", 0) == 0) {
+      dumping = false;
+    } else if (dumping && run >= 1 && run <= stops.size()) {
+      // "0xAA   BB ." lines of IRAM, "0xAAAA   BB ." of XRAM.
+      unsigned address = 0, byte = 0;
+      int width = 0;
+      if (std::sscanf(line.c_str(), "0x%x%n %2x", &address, &width, &byte) == 2 && line.find("  ") != std::string::npos)
+        (width == 4 ? stops[run - 1].idata : stops[run - 1].xdata).push_back(byte);
+    }
+  }
+  return stops;
+}
+
+std::optional<std::vector<Stop>> RunPeer(const std::string& ihx, const std::vector<unsigned>& breaks, int count) {
+  std::vector<std::string> commands;
+  char text[32];
+  for (unsigned address : breaks) {
+    std::snprintf(text, sizeof text, "break 0x%X", address);
+    commands.push_back(text);
+  }
+  for (int i = 0; i < count; ++i) {
+    commands.push_back("run");
+    commands.push_back("dump iram 0 0xff 1");
+    commands.push_back("dump xram 0 0x3f 1");
+  }
+  std::optional<std::string> peerText = RunS51(S51Commands(ihx, commands));
+  if (!peerText) return std::nullopt;
+  return PeerStops(*peerText);
+}
+
+// One way of running a fixture through tarvel-run.
+struct Way {
+  const char* name;
+  const char* options;
+  bool emulator;
+};
+
+const Way kSimulation = {"simulation", "", false};
+const Way kOnePerCall = {"simulation, one instruction per call", "--one-per-call", false};
+
+const Way kEmulatorSerial = {"the virtual emulator, serial halt", "--mode emu --virtual-emulator --halt-mech 0", true};
+const Way kEmulatorTimer0 = {"the virtual emulator, timer 0 halt with its vector free",
+                             "--mode emu --virtual-emulator --halt-mech 3 --halt-variant 1", true};
+
+// Bytes of internal RAM whose value follows the serial port's timing.
+struct Range {
+  unsigned first, last;
+};
+
+struct Case {
+  std::string program;  // the .ihx file
+  std::vector<unsigned> breaks;
+  int stops;
+  std::vector<Way> ways;
+  // The serial port's timing differs from s51's on purpose (the simulator
+  // gives a character ten bit times of the baud divider as the data sheet
+  // does): where it shows, the cycles, the registers or the bytes in
+  // `timed` are not compared with s51 (glimmer-trace gives them exactly).
+  bool cyclesAsS51, registersAsS51;
+  std::vector<Range> timed;
+};
+
+const std::string kOwnFixtures = devicetest::SourceDir() + "/debug/emulator/tests/fixtures";
+
+// calls: nested and repeated calls, breakpoints on two called functions and
+// the halt loop (whose patch on the emulator would cover the function after
+// it, so it is left out there). uart: timer 1 in mode 2 clocks the serial
+// port, TI polled (its poll counts at 0x08-0x13); a breakpoint on each
+// byte's count; sdcc placed its start-up code over the vectors, so it runs
+// in simulation only. txint: the serial interrupt (in bank 1) sends each
+// byte, timer 0's stamps at 0x22-0x31; a breakpoint in its handler. polled:
+// TI polled with interrupts off, a breakpoint in the function that counts
+// each byte and on the halt loop.
+const Case kCases[] = {
+    {kFixtures + "/calls.ihx", {0x64, 0xAD, 0x62}, 7, {kSimulation, kOnePerCall}, true, true, {}},
+    {kFixtures + "/calls.ihx", {0x64, 0xAD}, 7, {kEmulatorSerial}, true, true, {}},
+    {kFixtures + "/uart.ihx", {0xAA, 0x62}, 7, {kSimulation, kOnePerCall}, false, false, {{0x00, 0x13}}},
+    {kFixtures + "/txint.ihx", {0x87, 0x85}, 9, {kSimulation, kOnePerCall}, false, false, {{0x00, 0x0F}, {0x22, 0x31}}},
+    {kFixtures + "/txint.ihx", {0x87}, 8, {kEmulatorSerial, kEmulatorTimer0}, false, false, {{0x00, 0x0F}, {0x22, 0x31}}},
+    {kOwnFixtures + "/polled.ihx", {0x94, 0xAF}, 9, {kSimulation, kOnePerCall, kEmulatorSerial, kEmulatorTimer0}, false,
+     true, {}},
+};
+
+std::string RunCommand(const Case& c, const Way& way) {
+  std::string command = "timeout 120 " + std::string(TARVEL_RUN) + " " + way.options + " --stops " +
+                        std::to_string(c.stops) + " --max-instructions 5000000 --dump idata:0:256 --dump xdata:0:64";
+  for (unsigned address : c.breaks) command += " --break " + std::to_string(address);
+  return command + " '" + c.program + "'";
+}
+
+void ExpectSameRegisters(const Stop& d, const Stop& p) {
+  EXPECT_EQ(d.pc, p.pc);
+  EXPECT_EQ(d.a, p.a);
+  EXPECT_EQ(d.b, p.b);
+  EXPECT_EQ(d.psw, p.psw);
+  EXPECT_EQ(d.sp, p.sp);
+  EXPECT_EQ(d.dptr, p.dptr);
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(d.r[r], p.r[r]) << "R" << r;
+}
+
+void ExpectSameStop(const Case& c, const Stop& d, const Stop& p, bool emulator) {
+  if (c.registersAsS51) {
+    ExpectSameRegisters(d, p);
+  } else {
+    EXPECT_EQ(d.pc, p.pc);
+    EXPECT_EQ(d.sp, p.sp);
+    EXPECT_EQ(d.dptr, p.dptr);
+  }
+  if (c.cyclesAsS51 && !emulator) {
+    EXPECT_EQ(d.cycles, p.cycles);
+  }
+  ASSERT_EQ(p.idata.size(), 128u);
+  ASSERT_GE(d.idata.size(), 128u);
+  // On the emulator the monitor's entry pushes a return address above SP.
+  const unsigned compared = emulator ? std::min(p.sp + 1, 128u) : 128u;
+  for (unsigned a = 0; a < compared; ++a) {
+    bool timed = false;
+    for (const Range& r : c.timed) timed = timed || (a >= r.first && a <= r.last);
+    if (!timed) {
+      EXPECT_EQ(d.idata[a], p.idata[a]) << "idata " << a;
+    }
+  }
+  EXPECT_EQ(d.xdata, p.xdata);
+}
+
+// glimmer-trace's trace to the halt: the state before each instruction at a
+// breakpoint (the registers of the line before it, the cycles of all lines
+// before it), in order, then the state at the halt with its dumps.
+std::vector<Stop> TraceStops(const std::string& text, const std::vector<unsigned>& breaks) {
+  std::vector<Stop> stops;
+  Stop state;
+  uint64_t cycles = 0;
+  bool first = true;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    unsigned pc = 0, n = 0;
+    std::size_t at = line.find("cycles=");
+    if (at != std::string::npos && std::sscanf(line.c_str(), "%x", &pc) == 1) {
+      const bool interrupt = line.find("interrupt") != std::string::npos;
+      if (!interrupt && !first && std::find(breaks.begin(), breaks.end(), pc) != breaks.end()) {
+        stops.push_back(state);
+        stops.back().pc = pc;
+        stops.back().cycles = cycles;
+      }
+      first = false;
+      std::sscanf(line.c_str() + at, "cycles=%u", &n);
+      cycles += n;
+      std::size_t regs = line.find("A=");
+      if (regs != std::string::npos)
+        std::sscanf(line.c_str() + regs, "A=%x B=%x PSW=%x SP=%x DPTR=%x R=%x %x %x %x %x %x %x %x", &state.a, &state.b,
+                    &state.psw, &state.sp, &state.dptr, &state.r[0], &state.r[1], &state.r[2], &state.r[3],
+                    &state.r[4], &state.r[5], &state.r[6], &state.r[7]);
+    } else if (line.rfind("A=", 0) == 0 && line.find(" PC=") != std::string::npos) {
+      // The end of the run, at the halt: the registers of the last line.
+      std::sscanf(line.c_str() + line.find(" PC="), " PC=%x", &pc);
+      stops.push_back(state);
+      stops.back().pc = pc;
+      stops.back().cycles = cycles;
+    } else if (line.rfind("idata ", 0) == 0 && !stops.empty()) {
+      DumpBytes(line, stops.back().idata);
+    } else if (line.rfind("xdata ", 0) == 0 && !stops.empty()) {
+      DumpBytes(line, stops.back().xdata);
+    } else if (unsigned long long total = 0; std::sscanf(line.c_str(), "cycles %llu", &total) == 1) {
+      EXPECT_EQ(total, cycles) << "the trace's cycles add up to its total";
+    }
+  }
+  return stops;
+}
+
+}  // namespace
+
+TEST(TarvelRunStops, EqualS51sStopsRegistersAndMemory) {
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  for (const Case& c : kCases) {
+    std::optional<std::vector<Stop>> peer = RunPeer(c.program, c.breaks, c.stops);
+    ASSERT_TRUE(peer.has_value()) << c.program;
+    ASSERT_EQ(peer->size(), static_cast<std::size_t>(c.stops)) << c.program;
+    for (const Way& way : c.ways) {
+      SCOPED_TRACE(c.program + " in " + way.name);
+      std::string output = Output(RunCommand(c, way));
+      std::vector<Stop> device = DeviceStops(output);
+      ASSERT_EQ(device.size(), peer->size()) << output;
+      EXPECT_NE(output.find("result 0"), std::string::npos) << output;
+      for (std::size_t i = 0; i < device.size(); ++i) {
+        SCOPED_TRACE("stop " + std::to_string(i));
+        ExpectSameStop(c, device[i], (*peer)[i], way.emulator);
+      }
+    }
+  }
+}
+
+// Every stop's registers and cycles as glimmer-trace runs the same program
+// on the same chip, and the memory at the halt loop (the last stop).
+TEST(TarvelRunStops, EqualGlimmerTraceAtEveryStop) {
+  for (const Case& c : kCases) {
+    if (c.ways.front().emulator) continue;
+    SCOPED_TRACE(c.program);
+    const std::string& ihx = c.program;
+    const unsigned halt = c.breaks.back();
+    std::vector<Stop> trace = TraceStops(Output("timeout 120 " + std::string(GLIMMER_TRACE) + " --chip 5 --until " +
+                                                std::to_string(halt) + " --dump idata:0:256 --dump xdata:0:64 '" +
+                                                ihx + "'"),
+                                         c.breaks);
+    // The trace ends at the first arrival at the halt loop.
+    ASSERT_FALSE(trace.empty());
+    ASSERT_TRUE(trace.size() >= static_cast<std::size_t>(c.stops) || trace.back().pc == halt);
+    std::string output = Output(RunCommand(c, kSimulation));
+    std::vector<Stop> device = DeviceStops(output);
+    ASSERT_EQ(device.size(), static_cast<std::size_t>(c.stops)) << output;
+    const std::size_t compared = std::min(device.size(), trace.size());
+    for (std::size_t i = 0; i < compared; ++i) {
+      SCOPED_TRACE("stop " + std::to_string(i));
+      ExpectSameRegisters(device[i], trace[i]);
+      EXPECT_EQ(device[i].cycles, trace[i].cycles);
+    }
+    if (compared == trace.size() && trace.back().pc == halt) {
+      EXPECT_EQ(device[compared - 1].idata, trace.back().idata);
+      EXPECT_EQ(device[compared - 1].xdata, trace.back().xdata);
+    }
+  }
+}
+
+// calls.ihx with a breakpoint on its halt loop on the emulator: the patch
+// there covers the start of the function after it, which the program calls
+// before it halts, so it runs into the patch and astray. The bounded run is
+// halted, and with interrupts off the halt falls back to a reset (34): a
+// result, never a hang.
+TEST(TarvelRunStops, AProgramThatRunsIntoAPatchEndsWithAResult) {
+  int status = 0;
+  std::string output = Output("timeout 60 " + std::string(TARVEL_RUN) +
+                                  " --mode emu --virtual-emulator --stops 2 --break 0x62 --max-instructions 200000 '" +
+                                  kFixtures + "/calls.ihx'",
+                              &status);
+  EXPECT_NE(status, 124) << "tarvel-run did not end by itself\n" << output;
+  EXPECT_NE(output.find("result 34"), std::string::npos) << output;
+}
