@@ -16,9 +16,12 @@ target_link_libraries(toolinfo PUBLIC platform)
 
 add_library(backendtools STATIC
   BackEndTool.cpp LinkTools.cpp HostTools.cpp EnvPathList.cpp
-  ToolProcess.cpp PathNoCase.cpp KeilCheck.cpp)
+  ToolProcess.cpp PathNoCase.cpp KeilCheck.cpp
+  Compiler8051.cpp KeilCompilers.cpp KeilMessages.cpp ListingMerge.cpp KeilLinkTools.cpp CXATools.cpp)
 target_include_directories(backendtools PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(backendtools PUBLIC toolinfo platform)
+# The C51-family compilers add their message lines to the front end's
+# message list.
+target_link_libraries(backendtools PUBLIC toolinfo platform frontend)
 
 # The library compiles the exported functions itself and carries the whole
 # of the compiler's static libraries, referenced or not.
@@ -47,6 +50,8 @@ target_link_options(convert PRIVATE
 set_target_properties(convert PROPERTIES
   LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/convert.map)
 
+norvane_fuzz(compiler_output_fuzz SOURCES fuzz/CompilerOutputFuzz.cpp LIBS backendtools
+  SEEDS fuzz/seeds/compiler_output CRASHES tests/fuzz-crashes/compiler_output)
 norvane_fuzz(pe_version_fuzz SOURCES fuzz/PeVersionFuzz.cpp LIBS toolinfo
   SEEDS tests/fixtures/pe CRASHES tests/fuzz-crashes/pe_version)
 

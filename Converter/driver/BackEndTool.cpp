@@ -2,6 +2,8 @@
 // compiler's defaults.
 #include "Converter/driver/BackEndTool.h"
 
+#include <string_view>
+
 #include "Converter/driver/ToolProcess.h"
 
 bool BackEndTool::isFailure(int) { return false; }
@@ -40,10 +42,27 @@ void BackEndTool::locateProgram(const std::string& name, const std::string& sear
   arguments.push_back("\"" + programPath + "\"");
 }
 
-int BackEndTool::spawnAndWait() const {
-  const std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1),
-                                      arguments.end());
-  return tools::runProgram(programPath, rest);
+std::vector<std::string> BackEndTool::programArguments() const {
+  return std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+}
+
+int BackEndTool::spawnAndWait(const std::optional<std::vector<std::string>>& environment) const {
+  return tools::runProgram(programPath, programArguments(), environment);
+}
+
+bool BackEndTool::acceptsName(const std::string& text, NameUse use) const {
+  std::string_view name = text;
+  if (nameSyntax.quoted && name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+    name = name.substr(1, name.size() - 2);
+  }
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (nameSyntax.quoted && (c == '"' || byte < 0x20 || byte == 0x7F)) return false;
+    if (nameSyntax.parenthesised && (c == '(' || c == ')')) return false;
+    if (nameSyntax.commaJoined && c == ',') return false;
+    if (nameSyntax.semicolonFolders && use == NameUse::includeFolder && c == ';') return false;
+  }
+  return true;
 }
 
 void CompilerTool::clearArguments() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,23 @@
 // 32-bit integers and a program killed by a signal reports 128 + the signal.
 inline bool failsAboveZero(int code) { return code > 0; }
 inline bool failsAboveOne(int code) { return code > 1; }
+
+// What a name given to a tool is used as: most are files, include folders
+// are joined into one list by some tools.
+enum class NameUse {
+  file,           // a source, object, library, program or output folder
+  includeFolder,  // a folder of the compiler's include list
+};
+
+// Which characters a tool's control syntax cannot carry in a name. The
+// host tools and the translator take every name as one vector element and
+// refuse nothing.
+struct NameSyntax {
+  bool quoted = false;            // names stand in double quotes: '"' and control characters refused
+  bool parenthesised = false;     // controls take their names in parentheses: '(' and ')' refused
+  bool commaJoined = false;       // inputs are joined with ',': ',' refused
+  bool semicolonFolders = false;  // include folders are joined with ';': ';' refused in them
+};
 
 class BackEndTool {
  public:
@@ -47,6 +65,11 @@ class BackEndTool {
   // Puts the mark on the last argument present.
   void markFixedArguments();
   void setOutputDir(const std::string& folder);
+  // Whether `text` can stand in this tool's control syntax as a name of the
+  // given use. One pair of double quotes around the whole text (the form in
+  // which the options-file mode passes include folders) is allowed; the
+  // text inside is checked.
+  bool acceptsName(const std::string& text, NameUse use = NameUse::file) const;
 
   const std::string& getProgramName() const { return programName; }
   const std::string& getProgramPath() const { return programPath; }
@@ -61,13 +84,17 @@ class BackEndTool {
   void locateProgram(const std::string& name, const std::string& searchFolder);
   // Starts the program with the arguments as they stand and waits for it;
   // throws CppComp::CppSpawnException when it cannot be started.
-  int spawnAndWait() const;
+  // With `environment` the program gets that environment instead of ours.
+  int spawnAndWait(const std::optional<std::vector<std::string>>& environment = std::nullopt) const;
+  // The arguments after element 0, as they reach the program.
+  std::vector<std::string> programArguments() const;
 
   std::string programName;             // file name of the program, e.g. "cc"
   std::string programPath;             // where it was found; the bare name when not found
   std::string outputDir;               // output folder given by the driver
   std::vector<std::string> arguments;  // the program's argument vector
   size_t fixedArgumentsMark = kNoMark;  // index of the last fixed argument
+  NameSyntax nameSyntax;               // what names this tool's syntax refuses
 
   static constexpr size_t kNoMark = static_cast<size_t>(-1);  // no mark set yet
 };

@@ -35,6 +35,17 @@ std::vector<std::string> LinkStepTool::bareInputFiles() const {
   return bare;
 }
 
+std::string LinkStepTool::joinedInputs(const std::string& separator) const {
+  std::string joined;
+  for (const std::string& file : inputFiles) {
+    if (!joined.empty()) joined += separator;
+    joined += file;
+  }
+  return joined;
+}
+
+std::string LinkStepTool::outputDirective() const { return " TO \"" + outputName + "\""; }
+
 int LibrarianTool::createLibrary() {
   std::remove(outputName.c_str());
   return tools::runProgram(programPath, {"CREATE", outputName});

@@ -37,6 +37,11 @@ class LinkStepTool : public BackEndTool {
   bool reportNoInputs() const;
   // The input files without the double quotes that `addInputFile` added.
   std::vector<std::string> bareInputFiles() const;
+  // The quoted input files joined with `separator`, in their order.
+  std::string joinedInputs(const std::string& separator) const;
+  // " TO " and the output name in double quotes, the 8051 tools' output
+  // directive (its leading blank is part of it).
+  std::string outputDirective() const;
 
   std::vector<std::string> inputFiles;    // quoted input file names, in order
   std::vector<std::string> libraryPaths;  // library folders

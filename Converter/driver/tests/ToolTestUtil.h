@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tooltest {
@@ -100,6 +102,22 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// Whether the process runs: false when it is gone or a zombie.
+inline bool processAlive(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// Whether a process that was sent a signal has ended, allowing it up to
+// five seconds to go (its parent may be another process).
+inline bool processEnds(pid_t pid) {
+  for (int tries = 0; processAlive(pid) && tries < 500; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !processAlive(pid);
+}
 
 // The folder of the PE fixtures made by tests/fixtures/pe/make-fixtures.sh.
 inline std::string peFixture(const std::string& name) {

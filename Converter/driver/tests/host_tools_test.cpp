@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -242,26 +243,24 @@ TEST(HostTools, InterruptEndsTheProgramGroup) {
   writeFile(scratch / "cc", "#!/bin/sh\nsleep 30 &\necho $! > '" + started + ".tmp'\nmv '" + started +
                                 ".tmp' '" + started + "'\nwait\n", 0755);
   VC60Compiler compiler(scratch.path());
+  // The script can write its file before run() has recorded its group
+  // (under load the parent thread may not have run yet), so the interrupt
+  // is repeated until run() returns.
+  std::atomic<bool> returned{false};
   std::thread interrupter([&] {
-    while (!fs::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    tools::endRunningProgram();
+    while (!returned.load()) {
+      if (fs::exists(started)) tools::endRunningProgram();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   });
   const int code = compiler.run();
+  returned.store(true);
   interrupter.join();
   EXPECT_EQ(code, 128 + 9);
   EXPECT_TRUE(compiler.isFailure(code));
   const pid_t sleeper = static_cast<pid_t>(std::stol(readFile(started)));
-  // The sleeper was killed with its group: gone, or a zombie until init
-  // reaps it.
-  auto alive = [](pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
-  };
-  for (int tries = 0; alive(sleeper) && tries < 500; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(alive(sleeper));
+  // The sleeper was killed with its group.
+  EXPECT_TRUE(processEnds(sleeper));
   tools::endRunningProgram();  // with nothing running: nothing happens
 }
 
