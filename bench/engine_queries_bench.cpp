@@ -5,6 +5,17 @@
 // 70 characters) beside the time to read the same file into memory (target:
 // indexing at most 3 times the read); then a line read after a window move.
 //
+// Section `queries`: source-level queries of the debug-session object on
+// the loader benchmark's synthetic program (bench/SyntheticOmf.h: 50
+// modules, 5000 symbols, 20000 lines), loaded once into a session on the
+// simulator. Each iteration is one call, the arguments cycling through a
+// shuffled table made before the timed loop: FindSymbol of a public name, of
+// a local of the module at the PC, and of a name no table holds (the public
+// "_" form and the register tables are tried too); FindLineNumbered of the
+// address of a line record; FindExactExeLine of a source line of the current
+// module (target: each below 2 us per call). `wrong_answers` counts calls
+// that did not give the expected result.
+//
 // Section `module files`: finding the files of 200 modules on three source
 // folders of 2000 files each (UpdateModulePathList), per module.
 //
@@ -13,15 +24,19 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/FastestReporter.h"
+#include "bench/SyntheticOmf.h"
+#include "debug/engine/DebugClass.h"
 #include "debug/engine/Pathwise.h"
 
 namespace {
@@ -97,6 +112,142 @@ void SummariseIndexing(const FastestReporter& times) {
               index / 1e3, read > 0 ? index / read : 0.0);
 }
 
+// ---- Section `queries` ----
+
+// The program and an empty source file per module (the module's file must
+// be found to become the current module), in a folder removed at the end.
+struct Program {
+  std::string folder;
+  std::string path;
+  Program() {
+    folder = (std::filesystem::temp_directory_path() / ("engine_queries_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder);
+    path = folder + "/synthetic.omf";
+    synthetic_omf::Write(path);
+    for (int m = 0; m < synthetic_omf::kModules; ++m) std::fclose(std::fopen((folder + "/MOD" + std::to_string(m) + ".c").c_str(), "w"));
+  }
+  ~Program() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+TDebugClass& Session() {
+  static Program program;
+  static TDebugClass* debug = [] {
+    auto* session = new TDebugClass(DT_EMULATOR, program.folder);
+    session->SetEMUMode(EM_SIMULATOR);
+    session->SetRefParam();
+    session->Init();
+    session->InitSimulator();
+    session->PrepareLoad(0);
+    session->CreateSourceLevelDebug();
+    session->vendorFormat = VF_KEIL;
+    std::vector<std::string> project{program.folder + "/"};
+    if (session->SLDLoadProgram(program.path.c_str(), nullptr, 0, project) != EC_OK ||
+        session->SLDRetLineNum() != synthetic_omf::kModules * 2 * synthetic_omf::kLinesPerProcedure)
+      std::fprintf(stderr, "engine_queries_bench: the synthetic program did not load\n");
+    return session;
+  }();
+  return *debug;
+}
+
+template <class T>
+void Shuffle(std::vector<T>& items) {
+  std::mt19937 random(1234);
+  std::shuffle(items.begin(), items.end(), random);
+}
+
+// Names of module 7: its locals are seen with the PC in its first procedure.
+constexpr int kPcModule = 7;
+
+std::vector<std::string> Names(bool locals) {
+  std::vector<std::string> names;
+  for (int m = 0; m < synthetic_omf::kModules; ++m)
+    for (int s = 0; s < synthetic_omf::kSymbolsPerModule; ++s)
+      if ((s % 2 == 0) != locals && (!locals || m == kPcModule))
+        names.push_back("sym" + std::to_string(m * synthetic_omf::kSymbolsPerModule + s));
+  Shuffle(names);
+  return names;
+}
+
+void RunFindSymbol(benchmark::State& state, std::vector<std::string> names, ERRORCODE expected) {
+  TDebugClass& debug = Session();
+  debug.SetNewPCCounter(synthetic_omf::LineAddress(kPcModule, 10));
+  std::vector<std::vector<char>> texts;
+  for (const std::string& name : names) texts.emplace_back(name.begin(), name.end() + 1);
+  std::size_t i = 0, wrong = 0;
+  for (auto _ : state) {
+    Info_Union out;
+    char bit;
+    ERRORCODE result = debug.FindSymbol(texts[i].data(), out, bit);
+    wrong += result != expected;
+    benchmark::DoNotOptimize(out);
+    if (++i == texts.size()) i = 0;
+  }
+  state.counters["wrong_answers"] = static_cast<double>(wrong);
+}
+
+void BM_FindSymbolPublic(benchmark::State& state) { RunFindSymbol(state, Names(false), EC_OK); }
+void BM_FindSymbolLocal(benchmark::State& state) { RunFindSymbol(state, Names(true), EC_OK); }
+void BM_FindSymbolUnknown(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (int n = 0; n < 1000; ++n) names.push_back("nothing" + std::to_string(n));
+  RunFindSymbol(state, names, static_cast<ERRORCODE>(20));
+}
+
+void BM_FindLineNumbered(benchmark::State& state) {
+  TDebugClass& debug = Session();
+  std::vector<uint32_t> addresses;
+  for (int m = 0; m < synthetic_omf::kModules; ++m)
+    for (int line = 1; line <= 2 * synthetic_omf::kLinesPerProcedure; ++line) addresses.push_back(synthetic_omf::LineAddress(m, line));
+  Shuffle(addresses);
+  std::size_t i = 0, wrong = 0;
+  char module[64];
+  for (auto _ : state) {
+    Info_Union out;
+    wrong += debug.FindLineNumbered(addresses[i], out, module, sizeof module) != 1;
+    benchmark::DoNotOptimize(out);
+    if (++i == addresses.size()) i = 0;
+  }
+  state.counters["wrong_answers"] = static_cast<double>(wrong);
+}
+
+void BM_FindExactExeLine(benchmark::State& state) {
+  TDebugClass& debug = Session();
+  if (debug.SLDLoadModuleFile(("MOD" + std::to_string(kPcModule) + ".c").c_str()) != EC_OK) {
+    state.SkipWithError("the module's source was not found");
+    return;
+  }
+  std::vector<unsigned short> lines;
+  for (int line = 1; line <= 2 * synthetic_omf::kLinesPerProcedure; ++line) lines.push_back(static_cast<unsigned short>(line));
+  Shuffle(lines);
+  std::size_t i = 0, wrong = 0;
+  for (auto _ : state) {
+    unsigned long address = 0;
+    int found = debug.FindExactExeLine(lines[i], &address);
+    wrong += found != 1 || address != synthetic_omf::LineAddress(kPcModule, lines[i]);
+    benchmark::DoNotOptimize(address);
+    if (++i == lines.size()) i = 0;
+  }
+  state.counters["wrong_answers"] = static_cast<double>(wrong);
+}
+
+BENCHMARK(BM_FindSymbolPublic);
+BENCHMARK(BM_FindSymbolLocal);
+BENCHMARK(BM_FindSymbolUnknown);
+BENCHMARK(BM_FindLineNumbered);
+BENCHMARK(BM_FindExactExeLine);
+
+void SummariseQueries(const FastestReporter& times) {
+  std::printf("queries (ns per call, target below 2000):");
+  for (const char* name : {"BM_FindSymbolPublic", "BM_FindSymbolLocal", "BM_FindSymbolUnknown", "BM_FindLineNumbered",
+                           "BM_FindExactExeLine"})
+    std::printf(" %s %.0f", name + 3, times.Fastest(std::string(name) + "/"));
+  std::printf("\n");
+}
+
+
 // ---- Section `module files` ----
 
 // 200 modules whose files lie, in upper case, in the last of three source
@@ -148,7 +299,8 @@ void SummariseModuleFiles(const FastestReporter& times) {
               kOtherFiles);
 }
 
-const std::vector<std::function<void(const FastestReporter&)>> kSections = {SummariseIndexing, SummariseModuleFiles};
+const std::vector<std::function<void(const FastestReporter&)>> kSections = {SummariseIndexing, SummariseQueries,
+                                                                           SummariseModuleFiles};
 
 }  // namespace
 

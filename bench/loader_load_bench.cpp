@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/FastestReporter.h"
+#include "bench/SyntheticOmf.h"
 #include "debug/loader/Loader.h"
 #include "debug/loader/tests/OmfBuilder.h"
 
@@ -37,42 +38,11 @@ struct TempFile {
   ~TempFile() { std::remove(path.c_str()); }
 };
 
-// 50 modules of 2 procedures each; 100 symbols and 400 lines per module;
-// the code of each module in records of up to 1 KB.
+// The synthetic program of bench/SyntheticOmf.h.
 const std::string& SyntheticOmf() {
   static const TempFile file("synthetic.omf");
   static const std::string& path = [] {
-    OmfBuilder omf;
-    omf.ModuleHeader("SYNTH");
-    const int modules = 50;
-    const uint32_t codePerModule = 0x10000 / modules & ~0xFu;
-    for (int m = 0; m < modules; ++m) {
-      uint16_t base = static_cast<uint16_t>(m * codePerModule);
-      std::string name = "MOD" + std::to_string(m);
-      omf.Scope(0, name);
-      std::vector<OmfBuilder::Symbol> publics, locals;
-      for (int s = 0; s < 100; ++s) {
-        OmfBuilder::Symbol symbol{"sym" + std::to_string(m * 100 + s), static_cast<uint8_t>(s % 3 == 0 ? 0x00 : 0x02),
-                                  static_cast<uint16_t>(s % 3 == 0 ? base + s * 4 : 0x08 + s)};
-        (s % 2 == 0 ? publics : locals).push_back(symbol);
-      }
-      omf.Symbols(1, publics).Symbols(0, locals);
-      for (int p = 0; p < 2; ++p) {
-        omf.Scope(2, name + "_proc" + std::to_string(p));
-        std::vector<OmfBuilder::Line> lines;
-        for (int l = 0; l < 200; ++l)
-          lines.push_back({0, static_cast<uint16_t>(base + p * (codePerModule / 2) + l * 3), static_cast<uint16_t>(p * 200 + l + 1)});
-        omf.Lines(lines);
-        omf.Scope(5, name + "_proc" + std::to_string(p));
-      }
-      for (uint32_t done = 0; done < codePerModule; done += 1024) {
-        uint32_t n = std::min<uint32_t>(1024, codePerModule - done);
-        omf.Content(0, static_cast<uint16_t>(base + done), std::vector<uint8_t>(n, static_cast<uint8_t>(m)));
-      }
-      omf.Scope(3, name);
-    }
-    omf.ModuleEnd("SYNTH");
-    omf.Write(file.path);
+    synthetic_omf::Write(file.path);
     return std::cref(file.path);
   }();
   return path;

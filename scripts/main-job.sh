@@ -5,14 +5,15 @@
 # run its HEX image on the instruction-set simulator, stop it at breakpoints
 # held by the breakpoint manager (plain and as code patches), show the
 # chip configuration and register database the debugger would use for it,
-# and load it through the device object into the simulator and, over a
-# pseudo-terminal, into the virtual emulator.
+# load it through the device object into the simulator and, over a
+# pseudo-terminal, into the virtual emulator, and start a debug session on
+# it at source level.
 #
 #   scripts/main-job.sh BUILD      runs the job with the programs of BUILD/bin
 #   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
 if [ "${1:-}" = "--targets" ]; then
-  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run ecpp ecpp-translate"
+  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run pathwise-debug ecpp ecpp-translate"
   exit 0
 fi
 build=$1
@@ -44,6 +45,13 @@ echo "== samples/blinky/blinky.omf loaded through the device into the simulator 
 "$build/bin/tarvel-run" --mode sim --dump code:0:0x20 "$sample/blinky.omf"
 echo "== The same program over the link into the virtual emulator (tarvel-run --mode emu --virtual-emulator) =="
 "$build/bin/tarvel-run" --mode emu --virtual-emulator --dump code:0:0x20 "$sample/blinky.omf"
+echo
+
+echo "== A debug session on samples/blinky/blinky.omf at source level (pathwise-debug) =="
+echo "   lines and addresses, the source, variables at the PC, the registers, one line assembled in place"
+"$build/bin/pathwise-debug" --commands "modules; line blinky.c:14; where 0x78; list blinky.c:13-17; \
+print state; print P1_0; print #blinky#22; pc 0x62; print ticks; regs; \
+asm 0x7D MOV A,#0x12; mem code:0x7D:2" "$sample/blinky.omf"
 echo
 
 echo "== EC++ translator, front half: samples/counter/counter.cpp preprocessed and parsed (ecpp-translate --dS --dP) =="

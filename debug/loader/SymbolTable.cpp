@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -19,6 +21,17 @@ uint64_t SymbolKey(LOCATE space, uint32_t address) {
 
 bool SameName(const SymbolName& a, const char* b, bool caseSensitive) {
   return caseSensitive ? a == b : strcasecmp(a.c_str(), b) == 0;
+}
+
+// The name as the name index keys it: lower case, as strcasecmp compares.
+std::string FoldName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+bool ListOrderBefore(const TSymbolElement* a, const TSymbolElement* b) {
+  return SymbolKey(a->space, a->address) < SymbolKey(b->space, b->address);
 }
 
 void CopyName(char* to, std::size_t room, std::string_view from) {
@@ -100,6 +113,39 @@ const TSymbolIndex& TModuleElement::Index() const {
   return symbolIndex;
 }
 
+const std::vector<TSymbolElement*>* TModuleElement::NamedRun(const std::string& folded, bool& indexed) const {
+  indexed = false;
+  if (!nameIndexBuilt) {
+    try {
+      nameIndex.clear();
+      for (TSymbolElement* symbol = symbols; symbol != nullptr; symbol = symbol->next)
+        nameIndex[FoldName(symbol->name.view())].push_back(symbol);
+      nameIndexBuilt = true;
+    } catch (const std::bad_alloc&) {
+      nameIndex.clear();
+      return nullptr;
+    }
+  }
+  indexed = true;
+  auto run = nameIndex.find(folded);
+  return run != nameIndex.end() ? &run->second : nullptr;
+}
+
+void TModuleElement::NoteNamed(TSymbolElement* symbol) {
+  if (!nameIndexBuilt) return;
+  try {
+    // The list is in key order (space, then address), a new symbol after
+    // every one of its key: so is its run.
+    std::vector<TSymbolElement*>& run = nameIndex[FoldName(symbol->name.view())];
+    run.insert(std::upper_bound(run.begin(), run.end(), symbol,
+                                [](const TSymbolElement* a, const TSymbolElement* b) { return ListOrderBefore(a, b); }),
+               symbol);
+  } catch (const std::bad_alloc&) {
+    nameIndexBuilt = false;  // built again from the list when next needed
+    nameIndex.clear();
+  }
+}
+
 // ---- Building ----
 
 TSymbolTable::~TSymbolTable() {
@@ -156,6 +202,7 @@ inline ERRORCODE TSymbolTable::InsertSymbol(TModuleElement& scope, TSymbolElemen
   }
   scope.lastSymbol = previous == scope.lastSymbol ? symbol : scope.lastSymbol;
   if (lastOfItsSpace) *lastOfSpace = symbol;
+  scope.NoteNamed(symbol);
   if (sameKey != nullptr) {
     sameKey->last = symbol;  // one search for the place and the index
   } else if (scope.indexBuilt) {
@@ -432,16 +479,29 @@ ERRORCODE TSymbolTable::Return_module_find(Info_Union& info) const {
 
 // ---- Symbol lookups ----
 
-TSymbolElement* TSymbolTable::FindInList(const TModuleElement& scope, const char* name, bool caseSensitive,
-                                         bool retry, bool matchSpace, LOCATE space) const {
+// The first symbol of the list with the name (and the space): the name's
+// run of the index holds every candidate in list order.
+TSymbolElement* TSymbolTable::FindNamed(const TModuleElement& scope, const char* name, bool caseSensitive,
+                                        bool matchSpace, LOCATE space) const {
+  bool indexed = false;
+  const std::vector<TSymbolElement*>* run = scope.NamedRun(FoldName(name), indexed);
+  if (indexed) {
+    if (run != nullptr)
+      for (TSymbolElement* symbol : *run)
+        if ((!matchSpace || symbol->space == space) && SameName(symbol->name, name, caseSensitive)) return symbol;
+    return nullptr;
+  }
   for (TSymbolElement* symbol = scope.symbols; symbol != nullptr; symbol = symbol->next)
     if ((!matchSpace || symbol->space == space) && SameName(symbol->name, name, caseSensitive)) return symbol;
+  return nullptr;
+}
+
+TSymbolElement* TSymbolTable::FindInList(const TModuleElement& scope, const char* name, bool caseSensitive,
+                                         bool retry, bool matchSpace, LOCATE space) const {
+  if (TSymbolElement* hit = FindNamed(scope, name, caseSensitive, matchSpace, space)) return hit;
   if (!retry) return nullptr;
   std::string underscored = std::string("_") + name;
-  for (TSymbolElement* symbol = scope.symbols; symbol != nullptr; symbol = symbol->next)
-    if ((!matchSpace || symbol->space == space) && SameName(symbol->name, underscored.c_str(), caseSensitive))
-      return symbol;
-  return nullptr;
+  return FindNamed(scope, underscored.c_str(), caseSensitive, matchSpace, space);
 }
 
 TSymbolElement* TSymbolTable::FindInSubtree(const TModuleElement* first, const char* name, bool caseSensitive,

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "common/DebugRecords.h"
 #include "debug/loader/ElementPool.h"
@@ -86,6 +87,19 @@ class TModuleElement {
   mutable TSymbolIndex symbolIndex;
   mutable bool indexBuilt = false;
   const TSymbolIndex& Index() const;
+  // The symbols by name folded to lower case, each run in list order; built
+  // at the first lookup by name, kept up to date from then on. A lookup
+  // walked the whole list, comparing every name twice (as given and with a
+  // "_" before it): 12 us for a public of 5000 symbols, 74 us for a name no
+  // scope holds (bench/engine_queries).
+  using NameRuns = std::unordered_map<std::string, std::vector<TSymbolElement*>>;
+  mutable NameRuns nameIndex;
+  mutable bool nameIndexBuilt = false;
+  // The run of a folded name; null when no symbol has it (or the index
+  // could not be built: the caller then walks the list).
+  const std::vector<TSymbolElement*>* NamedRun(const std::string& folded, bool& indexed) const;
+  // The linked symbol joins its run, when the index exists.
+  void NoteNamed(TSymbolElement* symbol);
 
   TModuleElement() = default;
   TModuleElement(const TModuleElement&) = delete;
@@ -213,6 +227,8 @@ class TSymbolTable {
   ERRORCODE InsertSymbol(TModuleElement& scope, TSymbolElement* symbol, int32_t& kept);
   TSymbolElement* FindInList(const TModuleElement& scope, const char* name, bool caseSensitive, bool retry,
                              bool matchSpace, LOCATE space) const;
+  TSymbolElement* FindNamed(const TModuleElement& scope, const char* name, bool caseSensitive, bool matchSpace,
+                            LOCATE space) const;
   TSymbolElement* FindInSubtree(const TModuleElement* first, const char* name, bool caseSensitive, bool retry,
                                 bool matchSpace, LOCATE space) const;
   template <class ListSearch>

@@ -38,6 +38,7 @@
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
 #include "debug/loader/Loader.h"
 #include "debug/emulator/tools/CountingDriver.h"
+#include "debug/emulator/tools/EmulatorOptions.h"
 #include "debug/serial/COMDriver.h"
 #include "platform/Registry.h"
 
@@ -54,12 +55,7 @@ struct Options {
   bool emulator = false;
   unsigned short chip = 5;
   std::optional<int> vendor;
-  bool virtualEmulator = false;
-  tarvel::VirtualOptions virtualOptions;
-  std::string virtualLog;
-  std::map<int, std::string> ports;
-  bool searchAll = false;
-  bool allowUpdate = false;
+  tool_options::EmulatorOptions emulatorOptions;
   std::vector<Dump> dumps;
   std::vector<uint32_t> breaks;
   unsigned long stops = 0;
@@ -81,13 +77,7 @@ int Usage(const std::string& error = "") {
   return 2;
 }
 
-bool Number(const std::string& text, unsigned long& out, int base = 0) {
-  if (text.empty() || text[0] == '-') return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtoul(text.c_str(), &end, base);
-  return errno == 0 && *end == 0;
-}
+using tool_options::Number;
 
 bool ParseDump(const std::string& text, Dump& dump) {
   struct Space {
@@ -113,54 +103,18 @@ bool ParseDump(const std::string& text, Dump& dump) {
   return false;
 }
 
-bool ParseVirtualOption(const std::string& text, Options& options) {
-  std::size_t eq = text.find('=');
-  if (eq == std::string::npos) return false;
-  std::string key = text.substr(0, eq), value = text.substr(eq + 1);
-  unsigned long n = 0;
-  tarvel::VirtualOptions& v = options.virtualOptions;
-  if (key == "chip" && Number(value, n)) v.chip = static_cast<int>(n);
-  else if (key == "boot-loader" && value.size() == 4 && Number(value, n, 16)) {
-    v.bootLoader = true;
-    v.identity[0] = static_cast<unsigned char>(n >> 8);
-    v.identity[1] = static_cast<unsigned char>(n);
-  } else if (key == "clock-synth" && (value == "0" || value == "1")) v.clockSynth = value == "1";
-  else if (key == "baud" && Number(value, n)) v.baud = static_cast<uint32_t>(n);
-  else if (key == "fault") {
-    tarvel::FaultSpec fault;
-    if (!tarvel::ParseFault(value, fault)) return false;
-    v.faults.push_back(fault);
-  } else if (key == "log" && !value.empty()) options.virtualLog = value;
-  else return false;
-  return true;
-}
-
 bool Parse(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
+    auto value = [&](std::string& out) { return tool_options::NextValue(argc, argv, i, out); };
     std::string text;
     unsigned long n = 0;
     if (arg == "--mode" && value(text) && (text == "sim" || text == "emu")) options.emulator = text == "emu";
     else if (arg == "--chip" && value(text) && Number(text, n) && n <= 0xFFFF) options.chip = static_cast<unsigned short>(n);
     else if (arg == "--vendor" && value(text) && Number(text, n)) options.vendor = static_cast<int>(n);
-    else if (arg == "--virtual-emulator") options.virtualEmulator = true;
-    else if (arg == "--virtual-option" && value(text) && ParseVirtualOption(text, options)) {
-    } else if (arg == "--port" && value(text) && !text.empty()) options.ports[1] = text;
-    else if (arg == "--port-map" && value(text)) {
-      std::size_t eq = text.find('=');
-      if (eq == std::string::npos || !Number(text.substr(0, eq), n) || n < 1 || n > 99 || eq + 1 == text.size()) {
-        error = "--port-map expects N=PATH, got '" + text + "'";
-        return false;
-      }
-      options.ports[static_cast<int>(n)] = text.substr(eq + 1);
-    } else if (arg == "--search-all-ports") options.searchAll = true;
-    else if (arg == "--allow-firmware-update") options.allowUpdate = true;
-    else if (arg == "--dump" && value(text)) {
+    else if (int taken = tool_options::ParseEmulatorOption(argc, argv, i, options.emulatorOptions, error); taken != 0) {
+      if (taken < 0) return false;
+    } else if (arg == "--dump" && value(text)) {
       Dump dump{};
       if (!ParseDump(text, dump)) {
         error = "bad --dump '" + text + "'";
@@ -312,24 +266,10 @@ ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
 }
 
 int Run(const Options& options, const std::string& folder) {
-  setenv("NORVANE_REGISTRY", (folder + "/registry.ini").c_str(), 1);
   std::unique_ptr<tarvel::VirtualEmulator> emulator;
-  std::map<int, std::string> ports = options.ports;
-  if (options.virtualEmulator) {
-    emulator = std::make_unique<tarvel::VirtualEmulator>(options.virtualOptions);
-    if (!options.virtualLog.empty()) emulator->SetLogFile(options.virtualLog);
-    if (!emulator->Start()) {
-      std::perror("tarvel-run: openpty");
-      return 1;
-    }
-    ports[1] = emulator->SlavePath();
-  }
-  for (const auto& [number, path] : ports) {
-    std::string error;
-    if (!platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(number), path, &error)) {
-      std::cerr << "tarvel-run: " << error << "\n";
-      return 1;
-    }
+  if (std::string error; !tool_options::SetUpPorts(options.emulatorOptions, folder, emulator, error)) {
+    std::cerr << "tarvel-run: " << error << "\n";
+    return 1;
   }
 
   auto* driver = new CountingDriver(folder + "/debugger.rtf");
@@ -338,8 +278,7 @@ int Run(const Options& options, const std::string& folder) {
   *device.GetChip() = options.chip;
   device.SetRefParam();
   device.SetEmuMode(options.emulator ? EM_EMULATOR : EM_SIMULATOR);
-  device.SetSearchAllPorts(options.searchAll ? 1 : 0);
-  device.SetFirmwareConsent(options.allowUpdate);
+  tool_options::ApplyTo(options.emulatorOptions, device);
 
   ERRORCODE result = device.InitICE();
   for (const auto& board : device.SkippedBootLoaders())

@@ -1,6 +1,7 @@
 // The scope tree and the symbol lists: insertion order, duplicate drop, the
 // lookups by name, address and id, and the end of a scope level.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <random>
@@ -413,6 +414,36 @@ TEST(SymbolInsertion, NamesEndAtTheFirstNulAndAreCutAt255) {
   const TSymbolElement* cutName = table.Find_symbol(std::string(255, 'L').c_str(), 1, 0);
   ASSERT_NE(cutName, nullptr);
   EXPECT_EQ(cutName->address, longAddress);
+}
+
+// Lookups by name answer the first symbol of the list with the name, also
+// for symbols added after the first lookup (which builds the name index):
+// checked against a walk of the list after every addition.
+TEST(SymbolLookupByName, FirstInListOrderBeforeAndAfterTheIndexExists) {
+  TTableHolder holder(nullptr);
+  TSymbolTable& table = *holder.symbolTable;
+  ASSERT_EQ(table.Add_New_Element(GlobalScope()), EC_OK);
+  const char* const names[] = {"Alpha", "alpha", "ALPHA", "beta", "_beta", "gamma"};
+  const LOCATE spaces[] = {LOC_CODE, LOC_DEFDATA, LOC_XDATA};
+  auto walk = [&](const std::string& name, bool caseSensitive) -> const TSymbolElement* {
+    for (const TSymbolElement* s = table.Root()->symbols; s != nullptr; s = s->next)
+      if (caseSensitive ? s->name.view() == name : strcasecmp(s->name.c_str(), name.c_str()) == 0) return s;
+    return nullptr;
+  };
+  std::mt19937 random(7);
+  for (int i = 0; i < 300; ++i) {
+    const char* name = names[random() % std::size(names)];
+    ASSERT_EQ(table.AddSymbol(name, 0, 0, spaces[random() % 3], static_cast<uint32_t>(random() % 64), nullptr),
+              EC_OK);
+    for (const char* asked : {"alpha", "Alpha", "BETA", "beta", "gamma", "delta"}) {
+      for (int caseSensitive : {0, 1}) {
+        // The list is searched for the name, then for "_" and the name.
+        const TSymbolElement* expected = walk(asked, caseSensitive != 0);
+        if (expected == nullptr) expected = walk(std::string("_") + asked, caseSensitive != 0);
+        ASSERT_EQ(table.Find_symbol(asked, caseSensitive, 0), expected) << asked << " " << i;
+      }
+    }
+  }
 }
 
 // Module M (1) with procedure p (2); symbols placed as a reader would.

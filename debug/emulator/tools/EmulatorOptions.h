@@ -1,0 +1,131 @@
+// The emulator options the developer tools share (tarvel-run,
+// pathwise-debug): the virtual emulator in the process and its options, the
+// device paths of the COM ports, the port search and the consent to a
+// firmware update; and their set-up before a session: the virtual emulator
+// started, the ports written into the tool's own registry file.
+#pragma once
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "debug/emulator/TarvelDevice.h"
+#include "debug/emulator/tests/virtual/VirtualEmulator.h"
+#include "debug/serial/COMDriver.h"
+#include "platform/Registry.h"
+
+namespace tool_options {
+
+// A whole unsigned number of the base (0: as C writes it).
+inline bool Number(const std::string& text, unsigned long& out, int base = 0) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoul(text.c_str(), &end, base);
+  return errno == 0 && *end == 0;
+}
+
+// The value after option argv[i] into out, moving i to it; false at the end.
+inline bool NextValue(int argc, char** argv, int& i, std::string& out) {
+  if (i + 1 >= argc) return false;
+  out = argv[++i];
+  return true;
+}
+
+struct EmulatorOptions {
+  bool virtualEmulator = false;
+  tarvel::VirtualOptions virtualOptions;
+  std::string virtualLog;
+  std::map<int, std::string> ports;  // COM number → device path
+  bool searchAll = false;
+  bool allowUpdate = false;
+};
+
+// KEY=VALUE of --virtual-option: chip=CODE, boot-loader=IDHEX,
+// clock-synth=0|1, baud=RATE, fault=KIND[:ARG], log=FILE.
+inline bool ParseVirtualOption(const std::string& text, EmulatorOptions& options) {
+  std::size_t eq = text.find('=');
+  if (eq == std::string::npos) return false;
+  std::string key = text.substr(0, eq), value = text.substr(eq + 1);
+  unsigned long n = 0;
+  tarvel::VirtualOptions& v = options.virtualOptions;
+  if (key == "chip" && Number(value, n)) v.chip = static_cast<int>(n);
+  else if (key == "boot-loader" && value.size() == 4 && Number(value, n, 16)) {
+    v.bootLoader = true;
+    v.identity[0] = static_cast<unsigned char>(n >> 8);
+    v.identity[1] = static_cast<unsigned char>(n);
+  } else if (key == "clock-synth" && (value == "0" || value == "1")) v.clockSynth = value == "1";
+  else if (key == "baud" && Number(value, n)) v.baud = static_cast<uint32_t>(n);
+  else if (key == "fault") {
+    tarvel::FaultSpec fault;
+    if (!tarvel::ParseFault(value, fault)) return false;
+    v.faults.push_back(fault);
+  } else if (key == "log" && !value.empty()) options.virtualLog = value;
+  else return false;
+  return true;
+}
+
+// Takes argv[i] (and its value, moving i) when it is an emulator option:
+// 1 taken, 0 not one of them, -1 malformed (error says why).
+inline int ParseEmulatorOption(int argc, char** argv, int& i, EmulatorOptions& options, std::string& error) {
+  std::string arg = argv[i];
+  auto value = [&](std::string& out) { return NextValue(argc, argv, i, out); };
+  std::string text;
+  unsigned long n = 0;
+  if (arg == "--virtual-emulator") options.virtualEmulator = true;
+  else if (arg == "--search-all-ports") options.searchAll = true;
+  else if (arg == "--allow-firmware-update") options.allowUpdate = true;
+  else if (arg == "--virtual-option") {
+    if (!value(text) || !ParseVirtualOption(text, options)) {
+      error = "bad --virtual-option '" + text + "'";
+      return -1;
+    }
+  } else if (arg == "--port") {
+    if (!value(text) || text.empty()) {
+      error = "--port expects a path";
+      return -1;
+    }
+    options.ports[1] = text;
+  } else if (arg == "--port-map") {
+    std::size_t eq = value(text) ? text.find('=') : std::string::npos;
+    if (eq == std::string::npos || !Number(text.substr(0, eq), n) || n < 1 || n > 99 || eq + 1 == text.size()) {
+      error = "--port-map expects N=PATH, got '" + text + "'";
+      return -1;
+    }
+    options.ports[static_cast<int>(n)] = text.substr(eq + 1);
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+// The registry file in folder, the virtual emulator started (kept in
+// emulator) and the ports written; false with the reason.
+inline bool SetUpPorts(const EmulatorOptions& options, const std::string& folder,
+                       std::unique_ptr<tarvel::VirtualEmulator>& emulator, std::string& error) {
+  setenv("NORVANE_REGISTRY", (folder + "/registry.ini").c_str(), 1);
+  std::map<int, std::string> ports = options.ports;
+  if (options.virtualEmulator) {
+    emulator = std::make_unique<tarvel::VirtualEmulator>(options.virtualOptions);
+    if (!options.virtualLog.empty()) emulator->SetLogFile(options.virtualLog);
+    if (!emulator->Start()) {
+      error = std::string("openpty: ") + std::strerror(errno);
+      return false;
+    }
+    ports[1] = emulator->SlavePath();
+  }
+  for (const auto& [number, path] : ports)
+    if (!platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(number), path, &error)) return false;
+  return true;
+}
+
+// The port search and the firmware consent of the device.
+inline void ApplyTo(const EmulatorOptions& options, CTarvelDevice& device) {
+  device.SetSearchAllPorts(options.searchAll ? 1 : 0);
+  device.SetFirmwareConsent(options.allowUpdate);
+}
+
+}  // namespace tool_options

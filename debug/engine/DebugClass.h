@@ -1,0 +1,203 @@
+// TDebugClass: the one object of a debug session. It is the device object
+// (CTarvelDevice) with the source level added: it owns the type table and
+// the source-level object (TSLDClass, which owns the loaded program's
+// tables), loads programs, turns symbol and line texts into addresses and
+// answers the line, module and bank queries. It overrides the device's
+// symbol, line, module, language and bank slots, so the loader, the
+// disassembler, the breakpoint manager and the IDE see source-level answers
+// through the interfaces they already call.
+//
+// Files: DebugClass.cpp (life, program load, start-up skip, project files),
+// SymbolText.cpp (symbol and line texts, symbol iteration, inline
+// assembly), LineQueries.cpp (line, module and bank queries).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/DebugRecords.h"
+#include "debug/emulator/TarvelDevice.h"
+#include "debug/engine/SLDClass.h"
+
+struct ModuleStruct;
+
+// What the next ProgramGo does; the IDE sets it.
+enum STATE : int32_t {
+  ST_GO = 0,           // a free run
+  ST_STOPPED = 1,      // after construction
+  ST_STEP_INSTR = 6,   // one instruction
+  ST_STEP_INTO = 7,    // a source line, into calls
+  ST_STEP_OVER = 8,    // a source line, over calls
+  ST_STEP_ASM_OVER = 9,  // one instruction, over calls
+};
+
+class TDebugClass : public CTarvelDevice {
+ public:
+  // The device type is not used. The serial trace "debugger.rtf" goes into
+  // traceFolder ("" the current folder).
+  explicit TDebugClass(DEVTYPE type = DT_EMULATOR, const std::string& traceFolder = "");
+  // Over a driver of the caller's (taken over).
+  explicit TDebugClass(COMDriver* driver);
+  TDebugClass(const TDebugClass&) = delete;
+  TDebugClass& operator=(const TDebugClass&) = delete;
+  ~TDebugClass() override;
+
+  // ---- session start and program load (DebugClass.cpp) ----
+  // The instance handle is not used.
+  ERRORCODE Init(void* instance = nullptr);
+  void InitSimulator();
+  ERRORCODE ChangeTypeTable();
+  void PrepareLoad(int keepCode);
+  void LoadPrivateCFG() {}
+  ERRORCODE CreateSourceLevelDebug(void* instance = nullptr);
+  void SLDDelete();
+  // The window is not used. 6 for a null path; the source-level load's
+  // result otherwise (0, 19 overlapping code, 21 a HEX file).
+  ERRORCODE SLDLoadProgram(const char* path, void* window, int flag, std::vector<std::string>& projectFiles);
+  ERRORCODE SetStartupSkip();
+  unsigned long FindStartupSkip() const { return startupSkip_; }
+  void UpdateProjectInfo(std::vector<std::string>& projectFiles);
+  int GetCorrectFile(std::string& name, const std::vector<std::string>& projectFiles) const;
+  ERRORCODE InitNewChip();
+  int32_t CodeEndAdrs();
+  // 1 when an address breakpoint may stand at address (never on this
+  // device, whose breakpoint style is 1).
+  int GetAddressBPStyle(unsigned long address, unsigned long length);
+  // The PC of the memory view, written to the target.
+  ERRORCODE SetNewPCCounter(unsigned long pc);
+
+  // ---- accessors ----
+  TSLDClass* RetSLDPtr() const { return sld_; }
+  TTypeTable* GetTypeTablePtr() const { return typeTable_; }
+  int IsSLDExist() const { return sld_ != nullptr && sld_->IsSLDExist() ? 1 : 0; }
+  LANGSTATE GetExprLang() const { return sld_ != nullptr ? langState : LS_ASM; }
+  int32_t SLDRetLineNum() const;
+  int32_t SLDRetModuleNum() const;
+  int32_t SLDRetProcNum() const;
+  void SetCommErr(int error) { commErr_ = error; }
+  int GetCommErr() override { return commErr_; }
+  void SetAnimationFlag(int flag) { SetAnimate(flag); }
+  int GetAnimationFlag() const { return GetAnimate(); }
+  void SetTrapStep() { trapStep = 1; }
+  void ClearTrapStep() { trapStep = 0; }
+  int IsTrapStep() const { return trapStep; }
+  int IsMixedSource() const { return mixedSource; }
+  void ToggleSource() { mixedSource = mixedSource != 0 ? 0 : 1; }
+
+  // ---- symbol and line texts (SymbolText.cpp) ----
+  // 0 found, 1 not a valid text, 20 no symbol or register of that name;
+  // bit: the selected bit, -1 for none.
+  ERRORCODE FindSymbol(char* text, Info_Union& out, char& bit) override;
+  ERRORCODE FindLocalSymbol(char* name, unsigned short scope, Info_Union& out) override;
+  // 1 when text names a line ("#MODULE#N", "#N") or an address.
+  int ValidateLineNumber(const char* text, unsigned long* address, unsigned short* module);
+  ERRORCODE Value2Bytes(LOCATE space, unsigned long address, unsigned short type, unsigned char* buffer, int size);
+  // The symbol iteration; the display text of each symbol (at most 255
+  // characters) into text (256 bytes).
+  ERRORCODE GlobalFirst(char* text);
+  ERRORCODE LocalFirst(char* text);
+  ERRORCODE SymbolNext(char* text);
+  ERRORCODE FormatVarString(char* text);
+  int FindReplaceSymbolAddr(LOCATE space, uint32_t address, uint32_t length, Info_Union& out) override;
+  int ReplaceFindNearestSymbolAddr(uint32_t address, uint32_t length, Info_Union& out, LOCATE space) override;
+  // Assembles text at address into code space; 1 and the error position
+  // when the assembler refuses it (nothing is written).
+  ERRORCODE OnLineAsm(char* text, unsigned short* errorPosition, unsigned long address);
+
+  // ---- line, module and bank queries (LineQueries.cpp) ----
+  int FindLineNumbered(uint32_t address, Info_Union& out, char* moduleName, int length) override;
+  TLineElement* FindBPLine(uint32_t address) override;
+  TLineElement* FindNearestLine(unsigned long address);
+  TLineElement* FindLine(unsigned long address);
+  unsigned short FindSourceLine(TLineElement* line);
+  int FindExactExeLine(unsigned short sourceLine, unsigned long* address);
+  int IsLineExecutable(unsigned short sourceLine, unsigned short module);
+  int SetLineValue(uint32_t* address, uint32_t line, int module, int useModule) override;
+  TLineElement* SLDFindLineInModule(unsigned short line, int withCode);
+  // header: "#MODULE#N:" (at most 255 characters and a terminator), text:
+  // the source line (256 bytes).
+  ERRORCODE FormatAmbrelSourceLine(char* header, char* text, unsigned long address);
+
+  unsigned short SLDCurrentModuleId();
+  TModuleElement* SLDSetCurrentModule(unsigned short module);
+  TModuleElement* SLDSetCurrentModule();
+  const char* SLDRetModuleName(unsigned short module);
+  std::string GetModuleName(unsigned short module) override;
+  unsigned short SLDFindModuleID(char* name) override;
+  unsigned short SLDFindModuleInScopeID(char* name, unsigned short scope) override;
+  int FindModuleOrigin(unsigned short& module);
+  ERRORCODE IsAddrInModule(unsigned long address);
+  ModuleStruct* SLDModuleListHead();
+  int SLDIsModuleListExist();
+  int SLDIsModuleFileListExist(unsigned short module);
+  ERRORCODE SLDLoadModuleFile(unsigned short module);
+  ERRORCODE SLDLoadModuleFile(const char* fileName);
+  // The full path of the module's file (left as it is when no text is loaded).
+  ERRORCODE GetModulePath(unsigned short module, std::string& path);
+
+  int IsBankEnable() override;
+  unsigned char GetBankNum();
+  ERRORCODE SetCurrentBank();
+  // The user bank count of the loaded program, low byte. (The target-access
+  // and breakpoint-manager bases declare GetUserBankNumber with different
+  // result types, so no one member can override it.)
+  unsigned char UserBankNumber() const;
+  uint32_t GetBankStartAddr() const;
+  uint32_t GetBankStopAddr() const;
+  unsigned char GetBankMode() const;
+  uint32_t GetBankSwitchAddr() const;
+  uint32_t GetDebugInfoAddr(uint32_t address) override;
+
+  // ---- the target-access view's language and spaces ----
+  LANGSTATE RetLangType() override { return langState; }
+  VIEW_EXPRFORMAT RetExprFrmt() override { return exprFormat; }
+  // The memory model's space of an address-text letter; "D" is the default
+  // data space.
+  LOCATE RetMemorySpaceType(char letter) override;
+
+  // ---- members the IDE reads and writes ----
+  int recording = 0;          // a breakpoint action started trace recording
+  int ideWord1 = 0;           // kept for the IDE
+  int traceAddress = 0;       // the halt address does not come from the trace
+  int trapStep = 0;           // the run first steps off a breakpoint
+  int ideWord2 = 0;           // kept for the IDE
+  int rangeStep = 0;          // stepping stops only outside the line's range
+  int ideWord3 = 0;           // read and written by the IDE
+  int mixedSource = 1;        // the source view mixes in the assembly
+  int animateMode = 0;
+  STATE runState = ST_STOPPED;
+  int internalBP = 0;         // the run was prepared with internal breakpoints
+  int clearTraceBeforeRun = 1;
+  int notPlainGo = 0;         // set by ProgramGo when the run state is not 0
+  unsigned long stepRangeStart = 0;
+  unsigned long stepRangeEnd = 0;
+  VENDORFORMAT vendorFormat = VF_KEIL;  // of the program to load
+  LANGSTATE langState = LS_ASM;
+  VIEW_EXPRFORMAT exprFormat = VEF_DEC;
+
+ private:
+  void Construct();
+  // The PC as the debug tables address code.
+  uint32_t DebugPC();
+  // The symbol form of a found name; 20 when neither the tables nor the
+  // register tables know it.
+  ERRORCODE FindNamedSymbol(const std::string& name, Info_Union& out);
+  // The first of the names whose symbol lies in code; its address.
+  bool FindCodeSymbol(std::initializer_list<const char*> names, unsigned long& address);
+  ERRORCODE DisplayText(char* text);
+  TTypeElement* PredefinedType(TYPE code) const;
+
+  unsigned long startupSkip_ = 0;
+  unsigned long startupSkipSaved_ = 0;
+  int commErr_ = 0;
+  TTypeTable* typeTable_ = nullptr;  // owned
+  TSLDClass* sld_ = nullptr;         // owned
+  bool loaded_ = false;              // sld_ holds a loaded program
+};
+
+// The inline assembler's symbol call-back: the symbol through the debug
+// object of the current inline-assembly call; 0 when not found, else its
+// operand kind with its address in value.
+unsigned char RetSymbolParam(char* name, uint32_t& value);

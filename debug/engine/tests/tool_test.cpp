@@ -1,0 +1,119 @@
+// pathwise-debug as a program: its session lines, error lines, result line
+// and exit status, on the fixture program, a HEX file and files it cannot
+// load; and the same session over the link to the virtual emulator.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "debug/engine/tests/SimSession.h"
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+ToolRun Debug(std::vector<std::string> args) {
+  TempFolder folder;
+  args.insert(args.begin(), PATHWISE_DEBUG);
+  ToolRun run;
+  run.status = RunProgram(args, folder.path + "stdout", folder.path + "stderr");
+  std::ifstream in(folder.path + "stdout");
+  run.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return run;
+}
+
+std::string Fixture() { return FixtureFolder() + "main.omf"; }
+
+TEST(PathwiseDebugTool, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {Fixture()}, {"--commands", "regs"}, {"--frob", "--commands", "regs", Fixture()},
+      {"--mode", "ice", "--commands", "regs", Fixture()}, {"--script", "/no/such/script", Fixture()},
+      {"--commands", "regs", "--script", "x", Fixture()}, {"--timeout", "0", "--commands", "regs", Fixture()}};
+  for (const auto& args : cases) {
+    ToolRun run = Debug(args);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(PathwiseDebugTool, SessionLinesAndResult) {
+  ToolRun run = Debug({"--commands",
+                   "where 0xEC; where 0x10; line util.c:14; line nosuch.c:1; pc 0xF0; locals; "
+                   "asm 0x300 MOV A,#12; mem code:0x300:2; regs; print limit; print nothing",
+                   Fixture()});
+  EXPECT_EQ(run.status, 1) << run.out;  // line nosuch.c:1 gave 3
+  EXPECT_EQ(run.out,
+            "load 0 modules 3 lines 22\n"
+            "where 0x00EC util.c:12 clamp\n"
+            "where 0x0010 none\n"
+            "line util.c:14 0x00F7\n"
+            "line nosuch.c:1 none\n"
+            "pc 0x00F0\n"
+            "symbol limit#byte#X:0xA#\n"
+            "symbol value#byte#X:0xB#\n"
+            "symbol result#byte#X:0xD#\n"
+            "symbol __xinit_scale#code label#C:0x145#\n"
+            "asm 0x0300 result 0\n"
+            "code 0300: 74 0C\n"
+            "regs A=00 B=00 PSW=00 SP=07 DPTR=0000 PC=00F0 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
+            "var limit 7 0x000A 20 = 0x0\n"
+            "var nothing none 20\n"
+            "result 3\n");
+}
+
+TEST(PathwiseDebugTool, ErrorLinesMakeTheExitStatusOne) {
+  TempFolder folder;
+  std::string script = folder.Write("script", "modules\nfrob 1\nline main.c\n\nprint count\n");
+  ToolRun run = Debug({"--script", script, Fixture()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("error frob 1: unknown command\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("error line main.c: expected FILE:N\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("var count 7 0x0005 20 = 0x0\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 9), "result 0\n");
+}
+
+TEST(PathwiseDebugTool, FilesThatDoNotLoad) {
+  TempFolder folder;
+  std::string garbage = folder.Write("garbage.omf", std::string(64, '\x7F'));
+  struct Case {
+    std::string program;
+    std::string load;  // the load line's start
+    int result;
+  };
+  const Case cases[] = {{folder.path + "missing.omf", "load 6 ", 6}, {garbage, "load 4 ", 4}};
+  for (const Case& c : cases) {
+    ToolRun run = Debug({"--commands", "modules; line main.c:1; print main", c.program});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out.rfind(c.load, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("line main.c:1 none\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("var main none 20\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("result " + std::to_string(c.result) + "\n"), std::string::npos) << run.out;
+  }
+}
+
+TEST(PathwiseDebugTool, HexProgramLoadsWithoutSourceLevel) {
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  std::string hex = std::string(top != nullptr ? top : ".") + "/samples/blinky/blinky.ihx";
+  ToolRun run = Debug({"--commands", "modules; mem code:0:3; symbols", hex});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "load 21 modules 0 lines 0\ncode 0000: 02 00 06\nresult 0\n");
+}
+
+TEST(PathwiseDebugTool, SessionOverTheLinkToTheVirtualEmulator) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal.
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "mem code:0x86:3; line main.c:18; regs",
+                   Fixture()});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.rfind("load 0 modules 3 lines 22\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("line main.c:18 0x0088\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("code 0086:"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 9), "result 0\n");
+}
+
+}  // namespace

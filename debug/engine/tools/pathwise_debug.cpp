@@ -1,0 +1,472 @@
+// pathwise-debug: starts a debug session on a program as the IDE's debug
+// worker does, then runs a script of source-level queries against it.
+//
+//   pathwise-debug [--mode sim|emu] [--chip CODE] [--vendor N] [--source-path PATHS]
+//                  [--no-startup-skip] [--virtual-emulator] [--virtual-option KEY=VALUE]...
+//                  [--port PATH] [--port-map N=PATH]... [--search-all-ports]
+//                  [--allow-firmware-update] [--timeout SECONDS]
+//                  (--script FILE | --commands 'CMD; CMD; ...') PROGRAM
+//
+// The session starts in the worker's order: construction, SetRefParam,
+// Init, InitSimulator, on the emulator the log-in and Reset (a failure falls
+// back to simulation), go mode off, the PC at the reset address,
+// PrepareLoad(0), CreateSourceLevelDebug, the vendor format (0 for OMF, 8
+// for Intel HEX unless --vendor says otherwise), the project list (the
+// program's folder and the --source-path folders) and SLDLoadProgram; then
+// the start-up skip to main unless --no-startup-skip. It prints
+// "load RESULT modules N lines N", one or more lines per command, each
+// beginning with the command's own word, "error COMMAND: TEXT" for an
+// unknown command or a malformed argument, and "result N": the first
+// non-zero result of the load or a command, else 0. The exit status is 0
+// when that is 0 and no error line was printed, 1 otherwise, 2 for a usage
+// error.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "debug/emulator/tools/EmulatorOptions.h"
+#include "debug/engine/DebugClass.h"
+#include "debug/engine/FileNames.h"
+#include "debug/engine/PathCollection.h"
+#include "debug/engine/EngineState.h"
+#include "debug/engine/tools/DebugCommands.h"
+
+namespace {
+
+using pathwise_debug::Command;
+using pathwise_debug::CommandKind;
+
+struct Options {
+  bool emulator = false;
+  unsigned short chip = 5;
+  std::optional<int> vendor;
+  std::string sourcePath;
+  bool startupSkip = true;
+  tool_options::EmulatorOptions emulatorOptions;
+  unsigned long timeout = 0;  // 0: none
+  std::string script;         // the commands, from --script or --commands
+  bool haveScript = false;
+  std::string program;
+};
+
+int Usage(const std::string& error = "") {
+  if (!error.empty()) std::cerr << "pathwise-debug: " << error << "\n";
+  std::cerr
+      << "usage: pathwise-debug [--mode sim|emu] [--chip CODE] [--vendor N] [--source-path PATHS]\n"
+         "                      [--no-startup-skip] [--virtual-emulator] [--virtual-option KEY=VALUE]...\n"
+         "                      [--port PATH] [--port-map N=PATH]... [--search-all-ports]\n"
+         "                      [--allow-firmware-update] [--timeout SECONDS]\n"
+         "                      (--script FILE | --commands 'CMD; CMD; ...') PROGRAM\n"
+         "  commands: modules | line FILE:N | where ADDR | list FILE:N[-M] | pc ADDR | print NAME\n"
+         "            symbols | locals | asm ADDR TEXT | mem SPACE:START:LENGTH | regs\n"
+         "  PATHS: folders separated by ';'   SPACE: data, idata, sfr, xdata, code\n"
+         "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n";
+  return 2;
+}
+
+using tool_options::Number;
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return true;
+}
+
+bool Parse(int argc, char** argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& out) { return tool_options::NextValue(argc, argv, i, out); };
+    std::string text;
+    unsigned long n = 0;
+    if (arg == "--mode" && value(text) && (text == "sim" || text == "emu")) options.emulator = text == "emu";
+    else if (arg == "--chip" && value(text) && Number(text, n) && n <= 0xFFFF) options.chip = static_cast<unsigned short>(n);
+    else if (arg == "--vendor" && value(text) && Number(text, n) && n <= 0xFF) options.vendor = static_cast<int>(n);
+    else if (arg == "--source-path" && value(text)) options.sourcePath = text;
+    else if (arg == "--no-startup-skip") options.startupSkip = false;
+    else if (int taken = tool_options::ParseEmulatorOption(argc, argv, i, options.emulatorOptions, error); taken != 0) {
+      if (taken < 0) return false;
+    } else if (arg == "--timeout" && value(text) && Number(text, n) && n > 0 && n < 1000000) options.timeout = n;
+    else if (arg == "--script" && value(text) && !options.haveScript) {
+      if (!ReadFile(text, options.script)) {
+        error = "cannot read the script '" + text + "'";
+        return false;
+      }
+      options.haveScript = true;
+    } else if (arg == "--commands" && value(text) && !options.haveScript) {
+      options.script = text;
+      options.haveScript = true;
+    } else if (!arg.empty() && arg[0] != '-' && options.program.empty()) options.program = arg;
+    else {
+      error = "unexpected argument '" + arg + "'";
+      return false;
+    }
+  }
+  if (options.program.empty()) error = "no program file";
+  else if (!options.haveScript) error = "no --script or --commands";
+  return error.empty();
+}
+
+VENDORFORMAT VendorOf(const Options& options) {
+  if (options.vendor) return static_cast<VENDORFORMAT>(*options.vendor);
+  std::string ext = std::filesystem::path(options.program).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".ihx" || ext == ".hex" ? VF_INTELHEX : VF_KEIL;
+}
+
+// The folders of a ";" list, empty pieces left out.
+std::vector<std::string> Folders(const std::string& paths) {
+  std::vector<std::string> folders;
+  std::stringstream in(paths);
+  for (std::string piece; std::getline(in, piece, ';');)
+    if (piece.find_first_not_of(" \t") != std::string::npos) folders.push_back(piece);
+  return folders;
+}
+
+// The session the commands run against, with the first non-zero result.
+class Session {
+ public:
+  explicit Session(TDebugClass& debug) : debug_(debug) {}
+
+  void Note(ERRORCODE result) {
+    if (result_ == EC_OK && result != EC_OK) result_ = result;
+  }
+  ERRORCODE Result() const { return result_; }
+
+  void Run(const Command& command);
+
+ private:
+  // The module whose file is `file` (exactly, else without regard to case,
+  // else by module name); 0xFFFF when none.
+  unsigned short ModuleOfFile(const std::string& file);
+  // The module of FILE loaded and made current; its result.
+  ERRORCODE MakeCurrent(const std::string& file, unsigned short& module);
+  std::string FunctionAt(uint32_t address);
+  std::string ValueText(const Info_Union& symbol);
+
+  void Modules();
+  void Line(const Command& command);
+  void Where(const Command& command);
+  void List(const Command& command);
+  void Print(const Command& command);
+  void Symbols(bool locals);
+  void Asm(const Command& command);
+  void Mem(const Command& command);
+  void Regs();
+
+  TDebugClass& debug_;
+  ERRORCODE result_ = EC_OK;
+};
+
+unsigned short Session::ModuleOfFile(const std::string& file) {
+  ModuleStruct* byCase = nullptr;
+  ModuleStruct* byName = nullptr;
+  for (ModuleStruct* m = debug_.SLDModuleListHead(); m != nullptr; m = m->next) {
+    if (m->fileName == file) return m->moduleId;
+    if (byCase == nullptr && pathwise::SameNameNoCase(m->fileName, file)) byCase = m;
+    if (byName == nullptr && pathwise::SameNameNoCase(m->moduleName, file)) byName = m;
+  }
+  if (byCase != nullptr) return byCase->moduleId;
+  return byName != nullptr ? byName->moduleId : 0xFFFF;
+}
+
+ERRORCODE Session::MakeCurrent(const std::string& file, unsigned short& module) {
+  if (!debug_.IsSLDExist()) return EC_FAIL;
+  module = ModuleOfFile(file);
+  if (module == 0xFFFF) return EC_INCONSISTENT;  // no such module
+  return debug_.SLDLoadModuleFile(module);
+}
+
+std::string Session::FunctionAt(uint32_t address) {
+  TSLDClass* sld = debug_.RetSLDPtr();
+  TSymbolTable* symbols = sld != nullptr ? sld->Symbols() : nullptr;
+  if (symbols == nullptr || symbols->FindModuleProcRange(address, nullptr) != EC_OK) return "-";
+  for (const TModuleElement* scope = symbols->SearchCursor(); scope != nullptr; scope = scope->parent)
+    if (scope->scopeKind == SK_PROCEDURE && !scope->name.empty()) return scope->name;
+  return "-";
+}
+
+void Session::Run(const Command& command) {
+  switch (command.kind) {
+    case CommandKind::Modules:
+      return Modules();
+    case CommandKind::Line:
+      return Line(command);
+    case CommandKind::Where:
+      return Where(command);
+    case CommandKind::List:
+      return List(command);
+    case CommandKind::Pc: {
+      ERRORCODE e = debug_.SetNewPCCounter(command.address);
+      Note(e);
+      if (e == EC_OK) std::printf("pc 0x%04X\n", static_cast<unsigned>(debug_.RetPCCounter()));
+      else std::printf("pc 0x%04X result %d\n", static_cast<unsigned>(command.address), static_cast<int>(e));
+      return;
+    }
+    case CommandKind::Print:
+      return Print(command);
+    case CommandKind::Symbols:
+      return Symbols(false);
+    case CommandKind::Locals:
+      return Symbols(true);
+    case CommandKind::Asm:
+      return Asm(command);
+    case CommandKind::Mem:
+      return Mem(command);
+    case CommandKind::Regs:
+      return Regs();
+  }
+}
+
+void Session::Modules() {
+  for (ModuleStruct* m = debug_.SLDModuleListHead(); m != nullptr; m = m->next)
+    std::printf("module %u %s %s %s\n", m->moduleId, m->moduleName.c_str(),
+                m->fileName.empty() ? "-" : m->fileName.c_str(), m->fileFound != 0 ? "found" : "missing");
+}
+
+void Session::Line(const Command& command) {
+  unsigned short module = 0;
+  unsigned long address = 0;
+  ERRORCODE e = MakeCurrent(command.file, module);
+  Note(e);
+  if (e == EC_OK && debug_.FindExactExeLine(static_cast<unsigned short>(command.first), &address) == 1)
+    std::printf("line %s:%u 0x%04lX\n", command.file.c_str(), command.first, address);
+  else
+    std::printf("line %s:%u none\n", command.file.c_str(), command.first);
+}
+
+void Session::Where(const Command& command) {
+  TLineElement* line = debug_.FindNearestLine(command.address);
+  unsigned short holder = 0xFFFF;
+  TSLDClass* sld = debug_.RetSLDPtr();
+  // The address must lie in the module of the line found before it.
+  if (line != nullptr && sld != nullptr && sld->FindModuleOnlyID(command.address, holder) == EC_OK &&
+      holder == line->moduleId) {
+    std::string file = "-";
+    for (ModuleStruct* m = debug_.SLDModuleListHead(); m != nullptr; m = m->next)
+      if (m->moduleId == line->moduleId && !m->fileName.empty()) file = m->fileName;
+    std::printf("where 0x%04X %s:%u %s\n", static_cast<unsigned>(command.address), file.c_str(),
+                debug_.FindSourceLine(line), FunctionAt(command.address).c_str());
+  } else {
+    std::printf("where 0x%04X none\n", static_cast<unsigned>(command.address));
+  }
+}
+
+void Session::List(const Command& command) {
+  unsigned short module = 0;
+  ERRORCODE e = MakeCurrent(command.file, module);
+  if (e != EC_OK) {
+    Note(e);
+    std::printf("source %s:%u none\n", command.file.c_str(), command.first);
+    return;
+  }
+  for (unsigned n = command.first; n <= command.last; ++n) {
+    char text[256] = {};
+    TSLDClass* sld = debug_.RetSLDPtr();
+    if (sld->Modules().GetSourceLine(module, n - 1, text, sizeof text - 1) != EC_OK) {
+      if (n == command.first) {
+        Note(EC_FAIL);
+        std::printf("source %s:%u none\n", command.file.c_str(), n);
+      }
+      return;
+    }
+    std::printf("source %s:%u %s\n", command.file.c_str(), n, text);
+  }
+}
+
+std::string Session::ValueText(const Info_Union& found) {
+  const TTypeElement* type = found.symbol.type;
+  TTypeTable* types = debug_.GetTypeTablePtr();
+  if (type == nullptr || types == nullptr) return "-";
+  ValueUnion value{};
+  AddressInfo where{found.symbol.address, found.symbol.space};
+  char text[64];
+  TYPE code = type->TypeCode();
+  if (type->IsSimpleType() != 0 && types->SimpleTypeValue(type->RetTypeID(), where, &value) == EC_OK) {
+    if (code == T_FLOAT || code == T_FLOAT_HOST) std::snprintf(text, sizeof text, "%g", static_cast<double>(value.f));
+    else if (code >= T_DOUBLE_HOST && code <= T_LDOUBLE) std::snprintf(text, sizeof text, "%g", value.d);
+    else std::snprintf(text, sizeof text, "0x%X", value.value);
+    return text;
+  }
+  if (code == T_POINTER && types->PointerTypeValue(type->RetTypeID(), where, 0, &value) == EC_OK) {
+    std::snprintf(text, sizeof text, "0x%X", value.value);
+    return text;
+  }
+  return "-";
+}
+
+void Session::Print(const Command& command) {
+  Info_Union found{};
+  char bit = -1;
+  std::string name = command.argument;
+  ERRORCODE e = debug_.FindSymbol(name.data(), found, bit);
+  Note(e);
+  if (e != EC_OK) {
+    std::printf("var %s none %d\n", command.argument.c_str(), static_cast<int>(e));
+    return;
+  }
+  int code = found.symbol.type != nullptr ? static_cast<int>(found.symbol.type->TypeCode()) : 0;
+  std::printf("var %s %d 0x%04X %d", command.argument.c_str(), static_cast<int>(found.symbol.space),
+              static_cast<unsigned>(found.symbol.address), code);
+  if (bit >= 0) std::printf(" bit %d", static_cast<int>(bit));
+  std::printf(" = %s\n", ValueText(found).c_str());
+}
+
+void Session::Symbols(bool locals) {
+  char text[256] = {};
+  const char* word = "symbol";
+  for (ERRORCODE e = locals ? debug_.LocalFirst(text) : debug_.GlobalFirst(text); e == EC_OK;
+       e = debug_.SymbolNext(text))
+    std::printf("%s %s\n", word, text);
+}
+
+void Session::Asm(const Command& command) {
+  std::string text = command.argument;
+  unsigned short position = 0;
+  ERRORCODE e = debug_.OnLineAsm(text.data(), &position, command.address);
+  Note(e);
+  std::printf("asm 0x%04X result %d", static_cast<unsigned>(command.address), static_cast<int>(e));
+  if (e == EC_FAIL) std::printf(" position %u", position);
+  std::printf("\n");
+}
+
+void Session::Mem(const Command& command) {
+  for (uint32_t line = 0; line < command.length; line += 16) {
+    uint32_t n = std::min<uint32_t>(16, command.length - line);
+    unsigned char bytes[16] = {};
+    Note(debug_.ReadBlock(command.space, command.address + line, static_cast<int32_t>(n), bytes, -1));
+    std::printf("%s %04X:", command.argument.c_str(), static_cast<unsigned>(command.address + line));
+    for (uint32_t i = 0; i < n; ++i) std::printf(" %02X", bytes[i]);
+    std::printf("\n");
+  }
+}
+
+void Session::Regs() {
+  static const char* const kNames[] = {"A", "B", "PSW", "SP", "DPTR", "PC", "R0", "R1", "R2", "R3", "R4", "R5",
+                                       "R6", "R7"};
+  std::printf("regs");
+  for (const char* name : kNames) {
+    std::string copy = name;
+    Info_Union reg{};
+    unsigned value = 0;
+    bool wide = std::strcmp(name, "DPTR") == 0 || std::strcmp(name, "PC") == 0;
+    if (debug_.FindRegister(copy.data(), 0) == EC_OK && debug_.Return_register(reg) == EC_OK) {
+      unsigned char bytes[2] = {};
+      Note(debug_.ReadBlock(reg.symbol.space, reg.symbol.address, wide ? 2 : 1, bytes, -1));
+      value = wide ? (bytes[0] << 8 | bytes[1]) : bytes[0];  // high byte first
+    } else {
+      Note(EC_FAIL);
+    }
+    std::printf(wide ? " %s=%04X" : " %s=%02X", name, value);
+  }
+  std::printf("\n");
+}
+
+void OnTimeout(int) {
+  static const char kText[] = "error timeout: the session took longer than --timeout\nresult 1\n";
+  ssize_t ignored = write(STDOUT_FILENO, kText, sizeof kText - 1);
+  (void)ignored;
+  _exit(1);
+}
+
+int Run(const Options& options, const std::string& folder) {
+  std::unique_ptr<tarvel::VirtualEmulator> emulator;
+  if (std::string error; !tool_options::SetUpPorts(options.emulatorOptions, folder, emulator, error)) {
+    std::cerr << "pathwise-debug: " << error << "\n";
+    return 1;
+  }
+
+  // The session start, in the order of the IDE's debug worker.
+  TDebugClass debug(DT_EMULATOR, folder);
+  *debug.GetChip() = options.chip;
+  debug.SetEMUMode(options.emulator ? EM_EMULATOR : EM_SIMULATOR);
+  tool_options::ApplyTo(options.emulatorOptions, debug);
+  debug.SetRefParam();
+  debug.Init();
+  debug.InitSimulator();
+  if (debug.GetEMUMode() == EM_EMULATOR) {
+    ERRORCODE e = debug.InitICE();
+    if (e == EC_OK) e = debug.Reset();
+    if (e != EC_OK && (e < 12 || e > 14)) {
+      std::printf("emulator %d, simulation\n", static_cast<int>(e));
+      debug.SetEMUMode(EM_SIMULATOR);
+      debug.InitICE();
+    }
+  }
+  debug.SetGoMode(0);
+  debug.SetPCCounter(debug.ResetPCCounter());
+  debug.PrepareLoad(0);
+  Session session(debug);
+  if (debug.CreateSourceLevelDebug() != EC_OK) {
+    std::printf("load 1 modules 0 lines 0\nresult 1\n");
+    return 1;
+  }
+  debug.vendorFormat = VendorOf(options);
+  std::string programFolder, programName;
+  pathwise::SplitPath(std::filesystem::absolute(options.program).string(), programFolder, programName);
+  std::vector<std::string> project{programFolder};
+  for (const std::string& path : Folders(options.sourcePath)) project.push_back(path);
+  if (!options.sourcePath.empty()) session.Note(pathwise::PathCollection().SetSourcePath(options.sourcePath.c_str()));
+  ERRORCODE load = debug.SLDLoadProgram(options.program.c_str(), nullptr, 0, project);
+  if (debug.GetLoadCode() != 0) debug.SetLoadCode(0);  // sends the code still gathered for the emulator
+  std::printf("load %d modules %d lines %d\n", static_cast<int>(load), static_cast<int>(debug.SLDRetModuleNum()),
+              static_cast<int>(debug.SLDRetLineNum()));
+  if (load != EC_OK && load != EC_HEXLOADED) {
+    session.Note(load);
+    debug.SLDDelete();
+  } else if (load == EC_OK && options.startupSkip) {
+    debug.SetStartupSkip();
+  }
+
+  bool errors = false;
+  for (const std::string& text : pathwise_debug::SplitCommands(options.script)) {
+    Command command;
+    std::string error;
+    if (!pathwise_debug::ParseCommand(text, command, error)) {
+      std::printf("error %s: %s\n", text.c_str(), error.c_str());
+      errors = true;
+      continue;
+    }
+    session.Run(command);
+  }
+  std::printf("result %d\n", static_cast<int>(session.Result()));
+  std::fflush(stdout);
+  return session.Result() == EC_OK && !errors ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!Parse(argc, argv, options, error)) return Usage(error);
+  // Line by line, so the time-out's line follows what was printed before it.
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (options.timeout != 0) {
+    signal(SIGALRM, OnTimeout);
+    alarm(static_cast<unsigned>(options.timeout));
+  }
+  char folder[] = "/tmp/pathwise-debug-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::perror("pathwise-debug: temporary folder");
+    return 1;
+  }
+  int status = Run(options, folder);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return status;
+}
