@@ -447,3 +447,57 @@ TEST_F(AsmProgram, OneSegmentAtBase0x1000) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- A PL/M module ----
+
+// A PL/M-51 listing in the fix-up library's columns (statement, source line,
+// nesting, text): listing lines 4, 5, 7 and 9 hold source lines 1, 2, 4 and
+// 6; source lines 3 and 5 start no statement.
+constexpr char kPlmListing[] =
+    "PL/M-51 COMPILER    DEMO\n"
+    "\n"
+    "  STMT  LINE NEST SOURCE TEXT\n"
+    "     1     1      DEMO: DO;\n"
+    "     2     2    1 DECLARE X BYTE;\n"
+    "           3    1 /* nothing */\n"
+    "     3     4    1 X = X +\n"
+    "           5    1     1;\n"
+    "     4     6    1 END DEMO;\n";
+
+TEST_F(AsmProgram, APlmModuleConvertsThroughItsListing) {
+  OmfBuilder omf;
+  // The module's line records name listing lines.
+  omf.ModuleHeader("DEMO").Scope(0, "DEMO").SourceName("demo.plm");
+  omf.Content(0, 0x100, std::vector<uint8_t>(8, 0)).Lines({{0, 0x100, 4}, {0, 0x102, 5}, {0, 0x104, 7}, {0, 0x106, 9}});
+  omf.Scope(3, "DEMO").ModuleEnd("DEMO");
+  ASSERT_TRUE(omf.Write(dir.path + "demo.omf"));
+  dir.Write("demo.plm", "DEMO: DO;\nDECLARE X BYTE;\n/* nothing */\nX = X +\n    1;\nEND DEMO;\n");
+  dir.Write("DEMO.LST", kPlmListing);
+  UseModulePathOf(dir.path + "demo.omf");
+  ASSERT_EQ(sld->LoadProgram((dir.path + "demo.omf").c_str(), nullptr, VF_INTEL, 0, LS_PLM), EC_OK);
+  ModuleStruct* demo = Module("DEMO");
+  ASSERT_NE(demo, nullptr);
+  ASSERT_EQ(demo->language, LT_PLM);
+  EXPECT_EQ(demo->lineMapCount, 6);
+  ASSERT_EQ(sld->Modules().LoadFile(demo->moduleId, 1), EC_OK);
+  struct Case {
+    uint16_t source, listing;
+  } toListing[] = {{0, 4}, {1, 4}, {2, 5}, {3, 7}, {5, 9}, {6, 9}, {7, 0}};
+  for (const Case& c : toListing) EXPECT_EQ(sld->ConvertSource2List(c.source), c.listing) << c.source;
+  EXPECT_EQ(sld->ConvertList2Source(0, 7), 4);  // from the first entry
+  EXPECT_EQ(sld->ConvertList2Source(5, 7), 0);  // from source line 5 on
+  EXPECT_EQ(sld->ConvertList2Source(5, 9), 6);
+  // The loaded records keep their listing lines; their source lines come
+  // through the map.
+  for (TLineElement* l = sld->Lines()->head_line_address; l != nullptr; l = l->nextAddress) {
+    SCOPED_TRACE(l->LineNumber());
+    const uint16_t source = sld->FindSourceLine(l);
+    EXPECT_EQ(source, l->LineNumber() == 4 ? 1 : l->LineNumber() == 5 ? 2 : l->LineNumber() == 7 ? 4 : 6);
+  }
+  // The assembler fix-up leaves a PL/M module's lines alone.
+  EXPECT_NE(sld->FindLineAddress(0x104), nullptr);
+}
+
+}  // namespace
