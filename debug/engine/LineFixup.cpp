@@ -139,9 +139,14 @@ void TSLDClass::UpdateModuleFixup(ModuleStruct& module) {
   if (module.fixedLocation != 0) {
     module.fileFound = 1;
   } else {
-    char found[rowmend::kFolderSize] = {};
-    module.fileFound = FileFind(name.c_str(), found) == EC_OK ? 1 : 0;
-    if (module.fileFound != 0) folder = found;
+    // As FileFind, keeping the name as it is on disk so the text opens.
+    std::string found, diskName;
+    module.fileFound =
+        pathwise::PathCollection().GetPathOfFindFile(name.c_str(), found, &diskName) == EC_OK ? 1 : 0;
+    if (module.fileFound != 0) {
+      folder = found;
+      name = diskName;
+    }
   }
   if (name == module.fileName && folder == module.folder) return;
   module.fileName = name;

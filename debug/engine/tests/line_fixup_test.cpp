@@ -89,8 +89,10 @@ TEST(FixupMapReaders, DamagedMapsEndTheirEntriesInsteadOfBeingReadPast) {
     const char* expected;
   } cases[] = {
       {"sound", 0, SIZE_MAX, 0, "line 5 0x100\nline 6 0x102\nsegment 0x100 0x103\n"},
-      {"line count beyond the block", 0, 0, 0x40000000, ""},  // line 3 onward would be the segment table
-      {"huge line count", 0, 0, 0xFFFFFFFF, ""},
+      // Entry 3 is read from the segment table's bytes (inside the block): its
+      // segment number 0 ends the lines there.
+      {"line count beyond the block", 0, 0, 0x40000000, "line 5 0x100\nline 6 0x102\nsegment 0x100 0x103\n"},
+      {"huge line count", 0, 0, 0xFFFFFFFF, "line 5 0x100\nline 6 0x102\nsegment 0x100 0x103\n"},
       {"segment count beyond the block", 0, 4, 2, "line 5 0x100\nline 6 0x102\nsegment 0x100 0x103\n"},
       {"segment table offset beyond the block", 0, 8, 0xFFFFFFF0, ""},
       {"segment table offset at the end", 0, 8, 68, ""},
@@ -101,10 +103,7 @@ TEST(FixupMapReaders, DamagedMapsEndTheirEntriesInsteadOfBeingReadPast) {
     SCOPED_TRACE(c.what);
     uint32_t map = AsmMapBlock(lines, segments, c.cut);
     if (c.at != SIZE_MAX) Patch(map, c.at, c.value);
-    std::string read = ReadAll(map);
-    // A huge count may still deliver the lines the block holds, never more.
-    if (c.at == 0) EXPECT_EQ(read.find("line 7"), std::string::npos);
-    else EXPECT_EQ(read, c.expected);
+    EXPECT_EQ(ReadAll(map), c.expected);
     platform::GlobalFree(platform::GlobalFromId(map));
   }
 }
@@ -141,6 +140,14 @@ class AsmProgram : public EngineSession {
   ERRORCODE LoadHere(const std::string& path) {
     UseModulePathOf(path);
     return sld->LoadProgram(path.c_str(), nullptr, VF_OMF51, 0, LS_ASM);
+  }
+  // The program in the test's folder with its sources and listings, loaded.
+  std::string LoadWithSources(bool relocated = true) {
+    const std::string program = dir.path + "prog.omf";
+    WriteProgram(program);
+    CopySources(dir.path, relocated);
+    EXPECT_EQ(LoadHere(program), EC_OK);
+    return program;
   }
   // A new source-level object loads the program again.
   ERRORCODE Reload(const std::string& path) {
@@ -224,9 +231,7 @@ struct ListingCase {
 class FixedUpProgram : public AsmProgram, public ::testing::WithParamInterface<ListingCase> {};
 
 TEST_P(FixedUpProgram, EveryLineOfTheModulesIsWhereTheCdbHasIt) {
-  WriteProgram(dir.path + "prog.omf");
-  CopySources(dir.path, GetParam().relocated);
-  ASSERT_EQ(LoadHere(dir.path + "prog.omf"), EC_OK);
+  LoadWithSources(GetParam().relocated);
   ModuleStruct* tw = Module("tw");
   ModuleStruct* one = Module("one");
   ASSERT_NE(tw, nullptr);
@@ -292,11 +297,8 @@ TEST_F(AsmProgram, AModuleWhoseFileIsNotFoundIsNotHandedToTheLibrary) {
 }
 
 TEST_F(AsmProgram, TheFixupFileRoundTrip) {
-  const std::string program = dir.path + "prog.omf";
+  const std::string program = LoadWithSources();
   const std::string fixup = program + ".rwf";
-  WriteProgram(program);
-  CopySources(dir.path);
-  ASSERT_EQ(LoadHere(program), EC_OK);
   const std::string twMap = MapBytes(Module("tw"));
   const std::string oneMap = MapBytes(Module("one"));
   ASSERT_NE(twMap, "none");
@@ -381,11 +383,8 @@ TEST_F(AsmProgram, MovingTheSourceFolderRewritesTheFixupFile) {
 }
 
 TEST_F(AsmProgram, UpdateModuleFixupFollowsAFileNameWithAFolder) {
-  const std::string program = dir.path + "prog.omf";
-  WriteProgram(program);
-  CopySources(dir.path);
   CopySources(dir.path + "copy/", false);
-  ASSERT_EQ(LoadHere(program), EC_OK);
+  LoadWithSources();
   ModuleStruct* tw = Module("tw");
   ASSERT_EQ(tw->lineMapCount, 9);
   // The same file again: nothing changes, the map stays.
@@ -401,13 +400,27 @@ TEST_F(AsmProgram, UpdateModuleFixupFollowsAFileNameWithAFolder) {
   EXPECT_EQ(platform::GlobalFromId(map), nullptr);  // the old map was released
   EXPECT_EQ(tw->lineMapCount, 9);
   ExpectLinesAgreeWithCdb();
+  // Without a fixed location the name is looked for on the paths, in any
+  // letter case, and kept as it is on disk.
+  tw->fixedLocation = 0;
+  tw->fileName = "TW.ASM";
+  sld->UpdateModuleFixup(*tw);
+  EXPECT_EQ(tw->fileName, "tw.asm");
+  EXPECT_EQ(tw->folder, dir.path);
+  EXPECT_EQ(tw->fileFound, 1);
+  EXPECT_EQ(tw->lineMapCount, 9);
+  EXPECT_EQ(sld->Modules().LoadFile(tw->moduleId, 0), EC_OK);
+  // A file found nowhere: not found, no map.
+  tw->fileName = dir.path + "nowhere/gone.asm";
+  sld->UpdateModuleFixup(*tw);
+  EXPECT_EQ(tw->folder, dir.path + "nowhere/");
+  EXPECT_EQ(tw->fileFound, 0);
+  EXPECT_EQ(tw->lineMapCount, -1);
+  EXPECT_EQ(tw->lineMap, 0u);
 }
 
 TEST_F(AsmProgram, AMapIdNamingNoBlockIsNoMap) {
-  const std::string program = dir.path + "prog.omf";
-  WriteProgram(program);
-  CopySources(dir.path);
-  ASSERT_EQ(LoadHere(program), EC_OK);
+  const std::string program = LoadWithSources();
   ModuleStruct* tw = Module("tw");
   platform::GlobalFree(platform::GlobalFromId(tw->lineMap));
   const std::string before = LinesOf("tw");
@@ -417,6 +430,23 @@ TEST_F(AsmProgram, AMapIdNamingNoBlockIsNoMap) {
   EXPECT_EQ(sld->SaveFixupFile(), 0);
   EXPECT_FALSE(fs::exists(program + ".rwf"));
   tw->lineMap = 0;
+}
+
+TEST_F(AsmProgram, NamesLongerThanTheirFieldsAreCutAndTerminated) {
+  const std::string program = LoadWithSources();
+  ModuleStruct* main = Module("main");
+  ASSERT_NE(main, nullptr);
+  main->fileName = std::string(300, 'f');
+  main->moduleName = std::string(300, 'm');
+  main->folder = std::string(300, 'd');
+  // The library refuses a record whose names are not terminated.
+  ASSERT_EQ(sld->SaveFixupFile(), 1);
+  const std::string saved = ReadText(program + ".rwf");
+  for (const auto& [letter, room] : {std::pair{'f', 259}, {'m', 254}, {'d', 259}}) {
+    SCOPED_TRACE(letter);
+    EXPECT_NE(saved.find(std::string(static_cast<std::size_t>(room), letter) + '\0'), std::string::npos);
+    EXPECT_EQ(saved.find(std::string(static_cast<std::size_t>(room) + 1, letter)), std::string::npos);
+  }
 }
 
 // ---- FixupLines on a map made by hand ----
