@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "common/ChipRecords.h"
 #include "common/DebugRecords.h"
@@ -90,6 +92,10 @@ class TRegister {
   RegisterNode* head_ = nullptr;
   RegisterNode* cursor_ = nullptr;
   RegisterNode* tail_ = nullptr;
+  // The first node of each name: a watch text that names no symbol walked
+  // all 150 registers with strcmp, a fifth of FindSymbol's time for an
+  // unknown name (perf, bench/engine_queries).
+  std::unordered_map<std::string, RegisterNode*> byName_;
   sigilbook::RegisterRecord registerRecord_{};
   sigilbook::BitRecord bitRecord_{};
   unsigned short categoryCounts_[16] = {};

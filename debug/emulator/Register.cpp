@@ -86,6 +86,11 @@ RegisterNode* TRegister::Append(TTypeTable* table, const char* name, uint32_t ad
   node->typeCode = code;
   (tail_ != nullptr ? tail_->next : head_) = node;
   tail_ = node;
+  try {
+    byName_.emplace(node->name, node);
+  } catch (const std::bad_alloc&) {
+    byName_.clear();  // FindRegister walks the list instead
+  }
   return node;
 }
 
@@ -138,6 +143,7 @@ void TRegister::FreeRegTable() {
     n = next;
   }
   head_ = cursor_ = tail_ = nullptr;
+  byName_.clear();
   std::memset(categoryCounts_, 0, sizeof categoryCounts_);
   categoryMask_ = categoryCount_ = cpuRegCount_ = cpuFlagCount_ = 0;
 }
@@ -150,6 +156,12 @@ void TRegister::FixupRegisterType(TTypeTable* table) {
 ERRORCODE TRegister::FindRegister(char* name, int) {
   if (head_ == nullptr) return EC_NOMEMORY;
   if (name == nullptr) return EC_FAIL;
+  if (!byName_.empty()) {
+    auto found = byName_.find(name);
+    if (found == byName_.end()) return EC_FAIL;
+    cursor_ = found->second;
+    return EC_OK;
+  }
   for (RegisterNode* n = head_; n != nullptr; n = n->next)
     if (std::strcmp(n->name, name) == 0) {
       cursor_ = n;

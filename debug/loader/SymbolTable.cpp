@@ -23,10 +23,15 @@ bool SameName(const SymbolName& a, const char* b, bool caseSensitive) {
   return caseSensitive ? a == b : strcasecmp(a.c_str(), b) == 0;
 }
 
-// The name as the name index keys it: lower case, as strcasecmp compares.
+// The name as the name index keys it: lower case, as strcasecmp compares
+// (ASCII letters inline: a call of tolower per character took a sixth of a
+// lookup's time, perf).
 std::string FoldName(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : folded) {
+    unsigned char u = static_cast<unsigned char>(c);
+    c = static_cast<char>(u < 0x80 ? (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u) : std::tolower(u));
+  }
   return folded;
 }
 

@@ -1,15 +1,18 @@
-// The emulator options the developer tools share (tarvel-run,
-// pathwise-debug): the virtual emulator in the process and its options, the
+// The device and emulator options the developer tools share (tarvel-run,
+// pathwise-debug): the mode, chip and vendor format; the virtual emulator in the process and its options, the
 // device paths of the COM ports, the port search and the consent to a
 // firmware update; and their set-up before a session: the virtual emulator
 // started, the ports written into the tool's own registry file.
 #pragma once
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "debug/emulator/TarvelDevice.h"
@@ -33,6 +36,43 @@ inline bool NextValue(int argc, char** argv, int& i, std::string& out) {
   if (i + 1 >= argc) return false;
   out = argv[++i];
   return true;
+}
+
+// --mode sim|emu, --chip CODE, --vendor N.
+struct DeviceOptions {
+  bool emulator = false;
+  unsigned short chip = 5;
+  std::optional<int> vendor;
+};
+
+// Takes argv[i] (and its value) when it is a device option: 1 taken, 0 not
+// one of them, -1 malformed.
+inline int ParseDeviceOption(int argc, char** argv, int& i, DeviceOptions& options, std::string& error) {
+  std::string arg = argv[i], text;
+  unsigned long n = 0;
+  if (arg != "--mode" && arg != "--chip" && arg != "--vendor") return 0;
+  bool valid = NextValue(argc, argv, i, text);
+  if (valid && arg == "--mode") {
+    valid = text == "sim" || text == "emu";
+    options.emulator = text == "emu";
+  } else if (valid && arg == "--chip") {
+    valid = Number(text, n) && n <= 0xFFFF;
+    options.chip = static_cast<unsigned short>(n);
+  } else if (valid) {
+    valid = Number(text, n) && n <= 0x7FFFFFFF;
+    options.vendor = static_cast<int>(n);
+  }
+  if (!valid) error = "bad " + arg + " '" + text + "'";
+  return valid ? 1 : -1;
+}
+
+// The vendor format: --vendor's, else Intel HEX for ".ihx" and ".hex"
+// files and OMF-51 for the others.
+inline VENDORFORMAT VendorOf(const DeviceOptions& options, const std::string& file) {
+  if (options.vendor) return static_cast<VENDORFORMAT>(*options.vendor);
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".ihx" || ext == ".hex" ? VF_INTELHEX : VF_KEIL;
 }
 
 struct EmulatorOptions {
@@ -100,6 +140,23 @@ inline int ParseEmulatorOption(int argc, char** argv, int& i, EmulatorOptions& o
     return 0;
   }
   return 1;
+}
+
+// Walks the arguments of a tool: the device and emulator options are taken
+// here, every other one is handed to `own`(i), which answers as
+// ParseDeviceOption does (1 taken, 0 unknown, -1 malformed with error set).
+// false with the reason.
+template <class Own>
+bool ParseArguments(int argc, char** argv, DeviceOptions& device, EmulatorOptions& emulator, std::string& error,
+                    Own own) {
+  for (int i = 1; i < argc; ++i) {
+    int taken = ParseDeviceOption(argc, argv, i, device, error);
+    if (taken == 0) taken = ParseEmulatorOption(argc, argv, i, emulator, error);
+    if (taken == 0) taken = own(i);
+    if (taken == 0) error = "unexpected argument '" + std::string(argv[i]) + "'";
+    if (taken <= 0) return false;
+  }
+  return true;
 }
 
 // The registry file in folder, the virtual emulator started (kept in

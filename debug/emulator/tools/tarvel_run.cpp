@@ -51,10 +51,7 @@ struct Dump {
   unsigned long start, length;
 };
 
-struct Options {
-  bool emulator = false;
-  unsigned short chip = 5;
-  std::optional<int> vendor;
+struct Options : tool_options::DeviceOptions {
   tool_options::EmulatorOptions emulatorOptions;
   std::vector<Dump> dumps;
   std::vector<uint32_t> breaks;
@@ -104,21 +101,16 @@ bool ParseDump(const std::string& text, Dump& dump) {
 }
 
 bool Parse(int argc, char** argv, Options& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
+  auto own = [&](int& i) {
     std::string arg = argv[i];
     auto value = [&](std::string& out) { return tool_options::NextValue(argc, argv, i, out); };
     std::string text;
     unsigned long n = 0;
-    if (arg == "--mode" && value(text) && (text == "sim" || text == "emu")) options.emulator = text == "emu";
-    else if (arg == "--chip" && value(text) && Number(text, n) && n <= 0xFFFF) options.chip = static_cast<unsigned short>(n);
-    else if (arg == "--vendor" && value(text) && Number(text, n)) options.vendor = static_cast<int>(n);
-    else if (int taken = tool_options::ParseEmulatorOption(argc, argv, i, options.emulatorOptions, error); taken != 0) {
-      if (taken < 0) return false;
-    } else if (arg == "--dump" && value(text)) {
+    if (arg == "--dump" && value(text)) {
       Dump dump{};
       if (!ParseDump(text, dump)) {
         error = "bad --dump '" + text + "'";
-        return false;
+        return -1;
       }
       options.dumps.push_back(dump);
     } else if (arg == "--break" && value(text) && Number(text, n) && n <= 0xFFFF) {
@@ -128,19 +120,12 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     else if (arg == "--one-per-call") options.onePerCall = true;
     else if (arg == "--max-instructions" && value(text) && Number(text, n) && n > 0) options.maxInstructions = n;
     else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
-    else {
-      error = "unexpected argument '" + arg + "'";
-      return false;
-    }
-  }
+    else return 0;
+    return 1;
+  };
+  if (!tool_options::ParseArguments(argc, argv, options, options.emulatorOptions, error, own)) return false;
   if (options.file.empty()) error = "no program file";
   return error.empty();
-}
-
-VENDORFORMAT VendorOf(const Options& options) {
-  if (options.vendor) return static_cast<VENDORFORMAT>(*options.vendor);
-  std::string ext = std::filesystem::path(options.file).extension().string();
-  return ext == ".ihx" || ext == ".hex" ? VF_INTELHEX : VF_KEIL;
 }
 
 // The loader's blocks, counted on their way to the device's sink.
@@ -308,7 +293,7 @@ int Run(const Options& options, const std::string& folder) {
       device.SetMapCodeFlag(1);
       device.SetLoadCode(1);
     }
-    load = loader.LoadPGM(options.file.c_str(), nullptr, VendorOf(options), 0, LS_C);
+    load = loader.LoadPGM(options.file.c_str(), nullptr, tool_options::VendorOf(options, options.file), 0, LS_C);
     if (options.emulator) {
       device.SetLoadCode(0);  // sends the code still gathered
       if ((load == EC_OK || load == EC_HEXLOADED) && device.LoadFlushResult() != EC_OK) load = device.LoadFlushResult();

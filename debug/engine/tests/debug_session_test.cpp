@@ -124,7 +124,7 @@ TEST(DebugSession, VendorFormatsSetTheLanguageAndAChangedMainLanguageReloadsType
   }
 }
 
-TEST(DebugSession, HexFileGivesItsResultAndKeepsTheLanguage) {
+TEST(DebugSession, HexFileGivesItsResultAndTheAssemblerLanguage) {
   SimSession session;
   TDebugClass& debug = session.debug;
   debug.langState = LS_C;

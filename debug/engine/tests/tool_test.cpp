@@ -96,6 +96,40 @@ TEST(PathwiseDebugTool, FilesThatDoNotLoad) {
   }
 }
 
+TEST(PathwiseDebugTool, SourcePathsFindSourcesKeptApart) {
+  // The program alone in a folder; its sources in "src" beside it, the
+  // second module's in other letter case.
+  TempFolder folder;
+  std::ifstream omf(FixtureFolder() + "main.omf", std::ios::binary);
+  std::string program = folder.Write("bin/main.omf", std::string(std::istreambuf_iterator<char>(omf), {}));
+  for (const char* name : {"main.c", "util.c"}) {
+    std::ifstream in(FixtureFolder() + name);
+    folder.Write(std::string("src/") + (name == std::string("util.c") ? "Util.C" : name),
+                 std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  struct Case {
+    std::vector<std::string> options;
+    const char* mainModule;
+    const char* utilModule;
+  };
+  const Case cases[] = {
+      {{}, "module 1 main main.c missing\n", "module 4 util util.c missing\n"},
+      {{"--source-path", folder.path + "src"}, "module 1 main main.c found\n", "module 4 util Util.C found\n"},
+      // relative to the program's folder; empty pieces skipped, leading blanks dropped
+      {{"--source-path", ";;  ../src;"}, "module 1 main main.c found\n", "module 4 util Util.C found\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--commands", "modules", program});
+    ToolRun run = Debug(args);
+    EXPECT_NE(run.out.find(c.mainModule), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.utilModule), std::string::npos) << run.out;
+  }
+  ToolRun listed = Debug({"--source-path", folder.path + "src", "--commands", "list util.c:5", program});
+  EXPECT_NE(listed.out.find("source util.c:5 unsigned int add_scaled(unsigned char value) {\n"), std::string::npos)
+      << listed.out;
+}
+
 TEST(PathwiseDebugTool, HexProgramLoadsWithoutSourceLevel) {
   const char* top = std::getenv("NORVANE_SOURCE_DIR");
   std::string hex = std::string(top != nullptr ? top : ".") + "/samples/blinky/blinky.ihx";

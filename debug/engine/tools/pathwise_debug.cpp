@@ -48,10 +48,7 @@ namespace {
 using pathwise_debug::Command;
 using pathwise_debug::CommandKind;
 
-struct Options {
-  bool emulator = false;
-  unsigned short chip = 5;
-  std::optional<int> vendor;
+struct Options : tool_options::DeviceOptions {
   std::string sourcePath;
   bool startupSkip = true;
   tool_options::EmulatorOptions emulatorOptions;
@@ -88,44 +85,31 @@ bool ReadFile(const std::string& path, std::string& text) {
 }
 
 bool Parse(int argc, char** argv, Options& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
+  auto own = [&](int& i) {
     std::string arg = argv[i];
     auto value = [&](std::string& out) { return tool_options::NextValue(argc, argv, i, out); };
     std::string text;
     unsigned long n = 0;
-    if (arg == "--mode" && value(text) && (text == "sim" || text == "emu")) options.emulator = text == "emu";
-    else if (arg == "--chip" && value(text) && Number(text, n) && n <= 0xFFFF) options.chip = static_cast<unsigned short>(n);
-    else if (arg == "--vendor" && value(text) && Number(text, n) && n <= 0xFF) options.vendor = static_cast<int>(n);
-    else if (arg == "--source-path" && value(text)) options.sourcePath = text;
+    if (arg == "--source-path" && value(text)) options.sourcePath = text;
     else if (arg == "--no-startup-skip") options.startupSkip = false;
-    else if (int taken = tool_options::ParseEmulatorOption(argc, argv, i, options.emulatorOptions, error); taken != 0) {
-      if (taken < 0) return false;
-    } else if (arg == "--timeout" && value(text) && Number(text, n) && n > 0 && n < 1000000) options.timeout = n;
+    else if (arg == "--timeout" && value(text) && Number(text, n) && n > 0 && n < 1000000) options.timeout = n;
     else if (arg == "--script" && value(text) && !options.haveScript) {
       if (!ReadFile(text, options.script)) {
         error = "cannot read the script '" + text + "'";
-        return false;
+        return -1;
       }
       options.haveScript = true;
     } else if (arg == "--commands" && value(text) && !options.haveScript) {
       options.script = text;
       options.haveScript = true;
     } else if (!arg.empty() && arg[0] != '-' && options.program.empty()) options.program = arg;
-    else {
-      error = "unexpected argument '" + arg + "'";
-      return false;
-    }
-  }
+    else return 0;
+    return 1;
+  };
+  if (!tool_options::ParseArguments(argc, argv, options, options.emulatorOptions, error, own)) return false;
   if (options.program.empty()) error = "no program file";
   else if (!options.haveScript) error = "no --script or --commands";
   return error.empty();
-}
-
-VENDORFORMAT VendorOf(const Options& options) {
-  if (options.vendor) return static_cast<VENDORFORMAT>(*options.vendor);
-  std::string ext = std::filesystem::path(options.program).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".ihx" || ext == ".hex" ? VF_INTELHEX : VF_KEIL;
 }
 
 // The folders of a ";" list, empty pieces left out.
@@ -415,12 +399,18 @@ int Run(const Options& options, const std::string& folder) {
     std::printf("load 1 modules 0 lines 0\nresult 1\n");
     return 1;
   }
-  debug.vendorFormat = VendorOf(options);
+  debug.vendorFormat = tool_options::VendorOf(options, options.program);
   std::string programFolder, programName;
   pathwise::SplitPath(std::filesystem::absolute(options.program).string(), programFolder, programName);
   std::vector<std::string> project{programFolder};
   for (const std::string& path : Folders(options.sourcePath)) project.push_back(path);
-  if (!options.sourcePath.empty()) session.Note(pathwise::PathCollection().SetSourcePath(options.sourcePath.c_str()));
+  if (!options.sourcePath.empty()) {
+    // Relative source paths are taken from the program's folder: it becomes
+    // the module path first (the load sets it again).
+    std::string modulePath = programFolder;
+    pathwise::PathCollection().SetAbsModulePath(modulePath);
+    session.Note(pathwise::PathCollection().SetSourcePath(options.sourcePath.c_str()));
+  }
   ERRORCODE load = debug.SLDLoadProgram(options.program.c_str(), nullptr, 0, project);
   if (debug.GetLoadCode() != 0) debug.SetLoadCode(0);  // sends the code still gathered for the emulator
   std::printf("load %d modules %d lines %d\n", static_cast<int>(load), static_cast<int>(debug.SLDRetModuleNum()),
