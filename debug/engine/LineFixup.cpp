@@ -47,13 +47,22 @@ rowmend::ModuleInfo FillModuleInfo(const ModuleStruct& module) {
   return info;
 }
 
-// Ends a pass of the library's reading and forgets the current module.
-void EndFixupPass() {
-  rowmend::CloseFixup();
-  pathwise::SetCurrentFixupModule(0xFFFF);
+}  // namespace
+
+void TSLDClass::BeginFixupPass() {
+  rowmend::FixupBegin(&SegmentFind, &FileFind);
+  inFixupPass_ = true;
 }
 
-}  // namespace
+// Ends the library's reading, forgets the current module and brings the
+// scope list by address up to date.
+void TSLDClass::EndFixupPass() {
+  rowmend::CloseFixup();
+  pathwise::SetCurrentFixupModule(0xFFFF);
+  inFixupPass_ = false;
+  if (scopesChanged_ && Symbols() != nullptr) Symbols()->FormProcList();
+  scopesChanged_ = false;
+}
 
 int TSLDClass::HasFixupModules() const {
   for (const ModuleStruct* module = modules_.First(); module != nullptr; module = module->next)
@@ -68,7 +77,7 @@ int TSLDClass::LoadFixupIfNeeded() {
 }
 
 void TSLDClass::LoadFixupFile() {
-  rowmend::FixupBegin(&SegmentFind, &FileFind);
+  BeginFixupPass();
   if (rowmend::IsFixupFileExist(programPath_.c_str(), loader_.holder.vendor) != 0) UpdateAllModuleInfo();
   else CreateAllModuleInfo();
   EndFixupPass();
@@ -153,7 +162,7 @@ void TSLDClass::UpdateModuleFixup(ModuleStruct& module) {
   module.folder = folder;
   module.source.reset();
   module.ReleaseLineMap();
-  rowmend::FixupBegin(&SegmentFind, &FileFind);
+  BeginFixupPass();
   CreateModuleMap(module);
   EndFixupPass();
 }
@@ -230,6 +239,14 @@ void TSLDClass::FixupLines(ModuleStruct& module) {
   for (int more = FirstSeg(module, start, end); more != 0; more = NextSeg(module, start, end)) {
     ERRORCODE result = frames->Add_New_Element(FrameInfo{0, start, end}, &scope->frames, 1);
     if (result != EC_OK && result != EC_OVERLAP) break;
+  }
+  // The range the module was given from its listing-line records no longer
+  // holds: its code frames decide which addresses it owns (its areas need
+  // not be one range).
+  if (scope->frames != nullptr) {
+    scope->start = scope->end = kNoAddress;
+    if (inFixupPass_) scopesChanged_ = true;
+    else symbols->FormProcList();
   }
   symbols->SetCurrentModule(module.moduleId);
   symbols->FixupModuleInfo(lines->Line_belong_block(module.moduleId, module.moduleId));

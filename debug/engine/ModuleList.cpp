@@ -7,7 +7,6 @@
 #include "debug/engine/FileNames.h"
 #include "debug/engine/PathCollection.h"
 #include "debug/engine/SLDClass.h"
-#include "libs/rowmend/Rowmend.h"
 
 namespace {
 
@@ -93,10 +92,9 @@ bool TSLDClass::FindModuleFiles(bool remap) {
 }
 
 int TSLDClass::UpdateModulePathList() {
-  rowmend::FixupBegin(&SegmentFind, &FileFind);
+  BeginFixupPass();
   bool changed = FindModuleFiles(true);
-  rowmend::CloseFixup();
-  pathwise::SetCurrentFixupModule(0xFFFF);
+  EndFixupPass();
   // Only programs with modules the fix-up handles keep a fix-up file.
   if (changed && HasFixupModules() != 0) SaveFixupFile();
   return IsModuleListExist();

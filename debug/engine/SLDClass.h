@@ -132,7 +132,14 @@ class TSLDClass {
   // The debug-table address of a code address (banking mapped).
   uint32_t DebugAddress(uint32_t address) const;
 
+  // The scope list by address is rebuilt once after a pass that fixed up
+  // modules, not once per module.
+  void BeginFixupPass();
+  void EndFixupPass();
+
   TLoader loader_;
   TModuleClass modules_;
   std::string programPath_;  // the absolute file last loaded
+  bool inFixupPass_ = false;
+  bool scopesChanged_ = false;
 };

@@ -1,7 +1,7 @@
 // pathwise-debug on a program with assembler modules whose listings lie
 // beside their sources: `line` gives the address the .cdb records for every
 // source line of the modules, `list` shows the source lines, not the
-// listing's.
+// listing's, and `where` finds the module of each of its areas.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -35,11 +35,13 @@ TEST(PathwiseDebugFixup, LinesOfFixedUpModulesAreTheCdbLines) {
   }
   ASSERT_FALSE(commands.empty());
   // Line 5 holds a label and no code: no line record after the fix-up.
-  commands += "line tw.asm:5; list tw.asm:11-12";
+  commands += "line tw.asm:5; list tw.asm:11-12; where 0x94; where 0x8B";
   expected +=
       "line tw.asm:5 none\n"
       "source tw.asm:11 _thrice:\n"
-      "source tw.asm:12         mov a,dpl\n";
+      "source tw.asm:12         mov a,dpl\n"
+      "where 0x0094 tw.asm:13 -\n"
+      "where 0x008B one.asm:9 -\n";
   std::vector<std::string> args = {PATHWISE_DEBUG, "--vendor", "7", "--no-startup-skip", "--commands", commands,
                                    dir.path + "prog.omf"};
   int status = RunProgram(args, dir.path + "stdout", dir.path + "stderr");

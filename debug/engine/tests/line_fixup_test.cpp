@@ -249,6 +249,17 @@ TEST_P(FixedUpProgram, EveryLineOfTheModulesIsWhereTheCdbHasIt) {
   frames << std::hex;
   for (const TFrameElement* f = scope->frames; f != nullptr; f = f->next) frames << f->start << "-" << f->end << " ";
   EXPECT_EQ(frames.str(), "7e-84 92-9a ");
+  // Each address belongs to the module whose area holds it, also between
+  // and after the other module's areas.
+  struct Owner {
+    uint32_t address;
+    const char* module;
+  } owners[] = {{0x7E, "tw"}, {0x84, "tw"}, {0x85, "one"}, {0x8D, "one"}, {0x92, "tw"}, {0x9A, "tw"}};
+  for (const Owner& o : owners) {
+    unsigned short owner = 0xFFFF;
+    EXPECT_EQ(sld->FindModuleOnlyID(o.address, owner), EC_OK) << std::hex << o.address;
+    EXPECT_EQ(owner, sld->FindModuleID(o.module)) << std::hex << o.address;
+  }
   // The module's text is the source: its lines are the source's lines.
   ASSERT_EQ(sld->Modules().LoadFile(id, 1), EC_OK);
   char text[128];
