@@ -43,12 +43,13 @@ ERRORCODE TSLDClass::FormModuleList() {
   return EC_OK;
 }
 
-int TSLDClass::UpdateModulePathList() {
+bool TSLDClass::FindModuleFiles(bool remap) {
   const TPathCollection& paths = pathwise::PathCollection();
   // Each folder is read once for the whole list: a read per module and
   // folder cost 3.5 ms a module, once per list 43 us (200 modules, three
   // folders of 2000 files, bench/engine_queries).
   pathwise::FolderCache folders;
+  bool changed = false;
   for (ModuleStruct* module = modules_.First(); module != nullptr; module = module->next) {
     if (module->fixedLocation != 0) {
       module->fileFound = 1;
@@ -77,13 +78,24 @@ int TSLDClass::UpdateModulePathList() {
       module->fileFound = 0;
       continue;
     }
+    module->fileFound = 1;
     if (folder != module->folder || diskName != module->fileName) {
       module->folder = folder;
       module->fileName = diskName;
       module->source.reset();
       module->ReleaseLineMap();
+      changed = true;
+      if (remap) CreateModuleMap(*module);
     }
-    module->fileFound = 1;
   }
+  return changed;
+}
+
+int TSLDClass::UpdateModulePathList() {
+  BeginFixupPass();
+  bool changed = FindModuleFiles(true);
+  EndFixupPass();
+  // Only programs with modules the fix-up handles keep a fix-up file.
+  if (changed && HasFixupModules() != 0) SaveFixupFile();
   return IsModuleListExist();
 }

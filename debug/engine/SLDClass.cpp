@@ -18,8 +18,10 @@ ERRORCODE TSLDClass::LoadProgram(const char* path, void* window, VENDORFORMAT ve
   ERRORCODE result = loader_.LoadPGM(path, window, vendor, symbolsOnly, language);
   if (result != EC_OK && result != EC_OVERLAP) return result;
   loader_.FixupSymbolTable();
+  programPath_ = path != nullptr ? path : "";
   if (ERRORCODE listResult = FormModuleList(); listResult != EC_OK) return listResult;
-  UpdateModulePathList();
+  FindModuleFiles(false);
+  LoadFixupIfNeeded();
   return result;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/DebugRecords.h"
 #include "debug/engine/ModuleClass.h"
@@ -25,9 +26,36 @@ class TSLDClass {
   ERRORCODE LoadProgram(const char* path, void* window, VENDORFORMAT vendor, int symbolsOnly, LANGSTATE language);
   ERRORCODE FormModuleList();
   // Finds every module's file on the search paths (modules without a fixed
-  // location); a module whose folder changes drops its text. Returns
-  // IsModuleListExist.
+  // location). A module whose folder changes drops its text and its line
+  // map; one of language 2 or 4 gets a new map from its listing, and the
+  // fix-up file is saved again. Returns IsModuleListExist.
   int UpdateModulePathList();
+
+  // Line fix-up of PL/M and assembler modules through the fix-up library.
+  // The maps of the modules: from the program's fix-up file when there is a
+  // sound one, else made from the listings.
+  void LoadFixupFile();
+  // LoadFixupFile when a module of language 2 or 4 is in the list (the
+  // program loader's step after the load); 1 when it ran.
+  int LoadFixupIfNeeded();
+  int HasFixupModules() const;
+  void CreateAllModuleInfo();
+  void UpdateAllModuleInfo();
+  // Writes the fix-up file beside the absolute file; 1 when written.
+  int SaveFixupFile();
+  // The module's file name may hold a folder (as the project list sets it):
+  // it is split, the file found again, and when name or folder changed the
+  // map is made again.
+  void UpdateModuleFixup(ModuleStruct& module);
+  // Replaces an assembler module's line records and code frames by those of
+  // its map.
+  void FixupLines(ModuleStruct& module);
+  // The map's records one by one: 1 while one was delivered, 0 after the
+  // last (counted with lineCounter and segmentCounter).
+  int FirstLine(const ModuleStruct& module, uint32_t& address, uint16_t& line);
+  int NextLine(const ModuleStruct& module, uint32_t& address, uint16_t& line);
+  int FirstSeg(const ModuleStruct& module, uint32_t& start, uint32_t& end);
+  int NextSeg(const ModuleStruct& module, uint32_t& start, uint32_t& end);
 
   // Symbols.
   ERRORCODE FindSymbolInScope(const char* name, unsigned short scopeId);
@@ -92,9 +120,26 @@ class TSLDClass {
   uint16_t segmentCounter = 0;
 
  private:
+  // Finds every module's file; true when any module's folder or name changed
+  // (those modules drop their text and map; `remap` makes their maps again).
+  bool FindModuleFiles(bool remap);
+  // Makes a module's map from its listing (language 2 or 4 only) and fixes
+  // an assembler module up.
+  void CreateModuleMap(ModuleStruct& module);
+  // Takes the map of a record; an assembler module with one is fixed up.
+  void TakeMap(ModuleStruct& module, uint32_t mapId, int32_t count);
+
   // The debug-table address of a code address (banking mapped).
   uint32_t DebugAddress(uint32_t address) const;
 
+  // The scope list by address is rebuilt once after a pass that fixed up
+  // modules, not once per module.
+  void BeginFixupPass();
+  void EndFixupPass();
+
   TLoader loader_;
   TModuleClass modules_;
+  std::string programPath_;  // the absolute file last loaded
+  bool inFixupPass_ = false;
+  bool scopesChanged_ = false;
 };

@@ -2,8 +2,8 @@
 // file read for UpdateModuleInfo, the file being written) lives in one
 // struct. A module's listing is looked up by the record's file name without
 // regard to case, first in the record's folder, then in the folder that
-// FileFind gives; a name that is not a listing is also tried with its
-// extension replaced by ".lst".
+// FileFind gives; a name that is not a listing is tried with its extension
+// replaced by ".lst" first.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -75,10 +75,15 @@ std::string FindListing(const ModuleInfo& info) {
   std::string name = info.fileName;
   std::size_t slash = name.find_last_of("/\\:");
   if (slash != std::string::npos) name = name.substr(slash + 1);
+  // A name that is not a listing (the tables may name the source) is tried
+  // as its listing first: the source itself is no listing.
   std::string names[2] = {name, {}};
   std::size_t dot = name.rfind('.');
   std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  if (strcasecmp(extension.c_str(), ".lst") != 0) names[1] = name.substr(0, dot) + ".lst";
+  if (strcasecmp(extension.c_str(), ".lst") != 0) {
+    names[0] = name.substr(0, dot) + ".lst";
+    names[1] = name;
+  }
   for (const std::string& candidate : names) {
     std::string path = FindInFolder(info.folder, candidate);
     if (path.empty() && State().fileFind != nullptr && !candidate.empty()) {

@@ -24,6 +24,8 @@ struct CdbRecords {
   };
   // (file name, line) to every address sdcc records for it.
   std::map<std::pair<std::string, unsigned>, std::set<uint32_t>> lines;
+  // The same for the lines of assembler modules (module name, line).
+  std::map<std::pair<std::string, unsigned>, std::set<uint32_t>> asmLines;
   std::vector<Symbol> globals;
   std::vector<Symbol> locals;
   std::map<std::string, uint32_t> functions;  // start address by function name
@@ -53,6 +55,7 @@ struct CdbRecords {
       if (line.rfind("L:", 0) == 0) linkRecords.push_back(line);
     }
     const std::regex lineRecord(R"(^L:C\$([^$]+)\$(\d+)\$[^:]*:([0-9A-F]+)$)");
+    const std::regex asmLine(R"(^L:A\$([^$]+)\$(\d+):([0-9A-F]+)$)");
     const std::regex function(R"(^L:(?:G|F[^$]+)\$([^$]+)\$0\$0:([0-9A-F]+)$)");
     const std::regex global(R"(^L:G\$([^$]+)\$\d+_\d+\$\d+:([0-9A-F]+)$)");
     const std::regex local(R"(^L:L([^.]+)\.([^$]+)\$([^$]+)\$[^:]*:([0-9A-F]+)$)");
@@ -61,6 +64,8 @@ struct CdbRecords {
       LOCATE space;
       if (std::regex_match(line, m, lineRecord)) {
         cdb.lines[{m[1], static_cast<unsigned>(std::stoul(m[2]))}].insert(Hex(m[3]));
+      } else if (std::regex_match(line, m, asmLine)) {
+        cdb.asmLines[{m[1], static_cast<unsigned>(std::stoul(m[2]))}].insert(Hex(m[3]));
       } else if (std::regex_match(line, m, function)) {
         cdb.functions[m[1]] = Hex(m[2]);
         if (line[2] == 'G' && SpaceOf(letters["G$" + m[1].str()], space))
