@@ -410,7 +410,7 @@ CpppTypeInfo* CpppAst::semTypeId(CpppScope*, bool) {
   return cpppState().hooks.undefinedType;
 }
 
-void CpppAst::semLookupName(CpppSemContext&) {}
+void CpppAst::semLookupName(CpppScope*, CpppSemContext&, bool, bool) {}
 CpppScope* CpppAst::semNameScope(CpppScope* contextScope) { return contextScope; }
 
 CpppScope* CpppAst::semArgScope(CpppSemContext&) {

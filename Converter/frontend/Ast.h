@@ -125,7 +125,9 @@ class CpppAst : public CpppTracked {
   virtual bool isFctDecl();                                     // 30
   virtual CpppObjectInfo* semDefine(CpppDeclInfo& record);      // 31
   virtual CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false);  // 32
-  virtual void semLookupName(CpppSemContext& context);          // 33
+  // Looks the name up from scope (outerLookup: also in enclosing scopes);
+  // check asks qualified names to report an inaccessible member.
+  virtual void semLookupName(CpppScope* scope, CpppSemContext& context, bool outerLookup, bool check);  // 33
   virtual CpppScope* semNameScope(CpppScope* contextScope);     // 34
   virtual CpppScope* semArgScope(CpppSemContext& context);      // 35
   virtual bool isClassOrFriendSpec();                           // 36

@@ -97,7 +97,7 @@ class CpppAst_SimpleName : public CpppAst_Name {
   // --- the expression stage's bodies ---
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
-  void semLookupName(CpppSemContext& context) override;
+  void semLookupName(CpppScope* scope, CpppSemContext& context, bool outerLookup, bool check) override;
   int accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) override;
   int accessibleThroughABaseClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) override;
   void markNotAccessible() override;
@@ -194,7 +194,7 @@ class CpppAst_QualName : public CpppAst_Name {
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
   CpppScope* semScopeOf(CpppScope* scope) override;
   CpppScope* semQualScope() override;
-  void semLookupName(CpppSemContext& context) override;
+  void semLookupName(CpppScope* scope, CpppSemContext& context, bool outerLookup, bool check) override;
   int accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) override;
   int accessibleThroughABaseClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) override;
   void markNotAccessible() override { son(1)->markNotAccessible(); }
@@ -222,7 +222,7 @@ class CpppAst_RootQualName : public CpppAst_Name {
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
   CpppScope* semScopeOf(CpppScope* scope) override;
-  void semLookupName(CpppSemContext& context) override;
+  void semLookupName(CpppScope* scope, CpppSemContext& context, bool outerLookup, bool check) override;
   void semClearType() override;
   bool semConstValue(int32_t& value, bool& known) override { return son(0)->semConstValue(value, known); }
 };

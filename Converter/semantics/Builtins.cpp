@@ -135,7 +135,6 @@ CpppObjectInfo* makeBuiltinOperator(CpppAst* operatorName, CpppTypeInfo* first, 
                                     CpppTypeInfo* result, bool declare, CpppSemContext* context) {
   if (!operatorName) return nullptr;
   if (!second) second = CpppTypes::undefinedType;
-  declareBuiltins(context);
   CpppIdent identifier = operatorName->getIdentifier();
   const char* text = identifier.text();
   const char* spelling = std::strncmp(text, "operator", 8) == 0 ? text + 8 : text;

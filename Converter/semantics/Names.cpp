@@ -6,6 +6,7 @@
 // seen from local classes) and the text by which messages name a member.
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "Converter/frontend/ParserNodes.h"
@@ -55,7 +56,9 @@ CpppAst* combineAccess(CpppAst* path, CpppAst* member) {
   return path;
 }
 
-// Whether the current scope has special access to class cls.
+// Whether the current scope has special access to class cls: members and
+// friends of cls reach every member; derived classes reach the members
+// that are neither private nor no access.
 bool specialAccess(CpppScope* current, CpppTypeInfo* cls, CpppAst* memberAccess) {
   CpppScope* s = current ? current->nonBlockScope() : nullptr;
   if (!s || !cls) return false;
@@ -63,8 +66,8 @@ bool specialAccess(CpppScope* current, CpppTypeInfo* cls, CpppAst* memberAccess)
     CpppObjectInfo* fn = s->functionObject;
     CpppTypeInfo* owner = CpppScope::isClassScope(fn->scope) ? fn->scope->owner : nullptr;
     if (owner == cls || cls->hasFriendFunction(fn)) return true;
-    if (owner && cls->isBaseClassOf(owner) && memberAccess != CpppSpec::protectNoAccess) return true;
-    return false;
+    return owner && cls->isBaseClassOf(owner) && memberAccess != CpppSpec::protectNoAccess &&
+           memberAccess != CpppSpec::protectPrivate;
   }
   if (CpppScope::isClassScope(s)) {
     if (s->owner == cls || cls->hasFriendClass(s->owner)) return true;
@@ -74,12 +77,25 @@ bool specialAccess(CpppScope* current, CpppTypeInfo* cls, CpppAst* memberAccess)
   return false;
 }
 
-// The member found (through a qualified lookup) and the access it has when
-// named through the qualifying class from the current scope.
-CpppAst* qualifiedAccess(CpppScope* current, CpppTypeInfo* cls, CpppObjectInfo* member) {
+// The access of the class name that qualifies a member: a class declared
+// outside every class has no access of its own and counts as public.
+CpppAst* qualifierAccess(CpppScope* scope, CpppAst* qualifier) {
+  auto* name = dynamic_cast<CpppAst_SimpleName*>(qualifier);
+  CpppObjectInfo* object = name && scope ? scope->lookupPreferObject(name->identifier, true, false) : nullptr;
+  CpppAst* access = object ? accessOf(object) : CpppSpec::protectNone;
+  return access == CpppSpec::protectNone ? CpppSpec::protectPublic : access;
+}
+
+// The access a member found through a qualified lookup has when named
+// through the qualifying class from the current scope. A scope with special
+// access to the class reaches every member that the class itself can
+// reach (its own private members included); only a member that is no
+// access in the class stays out of reach.
+CpppAst* qualifiedAccess(CpppScope* current, CpppTypeInfo* cls, CpppAst* pathAccess, CpppObjectInfo* member) {
   CpppAst* m = accessOf(member);
-  CpppAst* path = specialAccess(current, cls, m) ? CpppSpec::protectPublic : m;
-  return combineAccess(path, m);
+  if (m == CpppSpec::protectNone) return CpppSpec::protectPublic;
+  if (specialAccess(current, cls, m)) return m == CpppSpec::protectNoAccess ? m : CpppSpec::protectPublic;
+  return combineAccess(pathAccess, m);
 }
 
 CpppAst_SimpleName* simpleNameOf(CpppAst* node) { return dynamic_cast<CpppAst_SimpleName*>(node); }
@@ -100,9 +116,9 @@ CpppTypeInfo* CpppAst_SimpleName::semTypeId(CpppScope* scope, bool) {
   return scope->lookupType(identifier, true);
 }
 
-void CpppAst_SimpleName::semLookupName(CpppSemContext& context) {
+void CpppAst_SimpleName::semLookupName(CpppScope* scope, CpppSemContext&, bool outerLookup, bool) {
   if (error) return;
-  if (lookupIn(context.currentScope, true)) {
+  if (lookupIn(scope, outerLookup)) {
     CpppObjectInfo* object = refObject->asObjectInfo();
     object->qualProtection(object->access);
   }
@@ -132,14 +148,25 @@ CpppScope* CpppAst_QualName::semQualScope() {
   return CpppTypeInfo::isUndefined(qualifier) ? nullptr : qualifier->classScope();
 }
 
-void CpppAst_QualName::semLookupName(CpppSemContext& context) {
-  if (error) return;
-  CpppTypeInfo* qualifier = son(0)->semTypeId(context.currentScope, false);
+void CpppAst_QualName::semLookupName(CpppScope* scope, CpppSemContext& context, bool, bool check) {
+  if (error || !scope) return;
+  CpppTypeInfo* qualifier = son(0)->semTypeId(scope, false);
   CpppScope* members = CpppTypeInfo::isUndefined(qualifier) ? nullptr : qualifier->classScope();
   auto* name = simpleNameOf(son(1));
   if (!members || !name || !name->lookupIn(members, false)) return;
   CpppObjectInfo* member = name->refObject->asObjectInfo();
-  member->qualProtection(qualifiedAccess(context.currentScope, qualifier, member));
+  // Access is the current scope's, wherever the lookup started (a
+  // root-qualified name starts it from the root).
+  CpppScope* current = context.currentScope ? context.currentScope : scope;
+  CpppAst* access = qualifiedAccess(current, qualifier, qualifierAccess(scope, son(0)), member);
+  if (!check) {
+    member->qualProtection(access);
+    return;
+  }
+  if (access == CpppSpec::protectPublic) return;
+  std::ostringstream printed;
+  printName(printed);
+  context.report(this, formatMessage(202, "type", printed.str()));
 }
 
 CpppTypeInfo* CpppAst_RootQualName::semTypeId(CpppScope* scope, bool) {
@@ -152,15 +179,51 @@ CpppScope* CpppAst_RootQualName::semScopeOf(CpppScope* scope) {
   return son(0)->semScopeOf(scope->fileScope());
 }
 
-void CpppAst_RootQualName::semLookupName(CpppSemContext& context) {
-  if (error || !context.currentScope) return;
-  CpppScope* saved = context.currentScope;
-  context.currentScope = saved->fileScope();
-  son(0)->semLookupName(context);
-  context.currentScope = saved;
+void CpppAst_RootQualName::semLookupName(CpppScope* scope, CpppSemContext& context, bool, bool check) {
+  if (error || !scope) return;
+  son(0)->semLookupName(scope->fileScope(), context, true, check);
 }
 
 // ---------------------------------------------------------------- access
+
+namespace {
+
+// Whether a derived class D reaches a protected member of its base C named
+// through C: the member found again in D is protected or private there, and
+// an object expression, when there is one, has the class D.
+bool protectedThroughDerived(CpppTypeInfo* cls, CpppTypeInfo* derived, const CpppIdent& member,
+                             CpppTypeInfo* objectClass) {
+  if (!derived || !cls->isBaseClassOf(derived) || !derived->classScope()) return false;
+  CpppObjectInfo* again = derived->classScope()->lookupPreferObject(member, true, false);
+  CpppAst* access = again ? accessOf(again) : CpppSpec::protectNone;
+  if (access != CpppSpec::protectProtected && access != CpppSpec::protectPrivate) return false;
+  return !objectClass || objectClass->stripRefAndQual() == derived;
+}
+
+// Whether the non-block scope s reaches a member of cls with the access.
+bool reaches(CpppScope* s, CpppTypeInfo* cls, CpppObjectInfo* candidate, CpppTypeInfo* objectClass) {
+  CpppAst* access = accessOf(candidate);
+  if (access == CpppSpec::protectPublic || access == CpppSpec::protectNone) return true;
+  if (!s || !cls || (access != CpppSpec::protectPrivate && access != CpppSpec::protectProtected)) return false;
+  bool isProtected = access == CpppSpec::protectProtected;
+  if (s->kind == kScopeFunction && s->functionObject) {
+    CpppObjectInfo* fn = s->functionObject;
+    CpppTypeInfo* owner = CpppScope::isClassScope(fn->scope) ? fn->scope->owner : nullptr;
+    if (owner == cls || cls->hasFriendFunction(fn)) return true;
+    if (!isProtected) return false;
+    if (protectedThroughDerived(cls, owner, candidate->identifier, objectClass)) return true;
+    CpppTypeInfo* via = nullptr;
+    return cls->friendFunctionViaBase(fn, candidate->identifier, via) &&
+           (!objectClass || objectClass->stripRefAndQual() == via);
+  }
+  if (CpppScope::isClassScope(s)) {
+    if (s->owner == cls || cls->hasFriendClass(s->owner)) return true;
+    return isProtected && protectedThroughDerived(cls, s->owner, candidate->identifier, objectClass);
+  }
+  return false;
+}
+
+}  // namespace
 
 int CpppAst_SimpleName::accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) {
   CpppScope* s = current ? current->nonBlockScope() : nullptr;
@@ -169,21 +232,7 @@ int CpppAst_SimpleName::accessFromNamingClass(CpppScope* namingClass, CpppScope*
   CpppTypeInfo* cls = namingClass ? namingClass->owner : nullptr;
   for (CpppObjectInfo* candidate = first; candidate; candidate = candidate->next) {
     if (candidate != first && candidate->identifier != first->identifier) break;
-    CpppAst* access = accessOf(candidate);
-    bool accessible = access == CpppSpec::protectPublic || access == CpppSpec::protectNone;
-    if (!accessible && s && cls) {
-      if (s->kind == kScopeFunction && s->functionObject) {
-        CpppObjectInfo* fn = s->functionObject;
-        CpppTypeInfo* owner = CpppScope::isClassScope(fn->scope) ? fn->scope->owner : nullptr;
-        accessible = owner == cls || cls->hasFriendFunction(fn);
-        if (!accessible && access == CpppSpec::protectProtected && owner && cls->isBaseClassOf(owner))
-          accessible = !objectClass || objectClass == owner;
-      } else if (CpppScope::isClassScope(s)) {
-        accessible = s->owner == cls || cls->hasFriendClass(s->owner);
-        if (!accessible && access == CpppSpec::protectProtected && s->owner && cls->isBaseClassOf(s->owner))
-          accessible = !objectClass || objectClass == s->owner;
-      }
-    }
+    bool accessible = reaches(s, cls, candidate, objectClass);
     candidate->objectWord = accessible ? 0 : 1;
     if (candidate == first) inaccessible = accessible ? 0 : 1;
     if (!candidate->next || candidate->next->scope != candidate->scope) break;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/Translation.h"
@@ -35,6 +36,9 @@ CpppSemContext::CpppSemContext(CpppDiagSink diagnostics)
   sink.setPhase(2);
   currentScope = new CpppScope(nullptr, kScopeRoot);
   CpppTranslation::noteContext(this);
+  // The first context of a unit makes the unit's fixed built-ins; later
+  // contexts of the same unit find them made.
+  CpppBuiltins::declareBuiltins(this);
 }
 
 CpppSemContext::~CpppSemContext() = default;

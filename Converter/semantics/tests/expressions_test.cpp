@@ -10,7 +10,6 @@
 // ---------------------------------------------------------------- memo table and built-ins
 
 TEST_F(ExprTest, TheMemoTableKeepsOneObjectPerOperatorAndTypes) {
-  CpppBuiltins::declareBuiltins(context);
   CpppAst* plus = CpppParserNodes::operatorName("+");
   CpppObjectInfo* first = CpppBuiltins::getBuiltinOperator(plus, CpppTypes::intType, CpppTypes::intType,
                                                            CpppTypes::intType, false, context);
@@ -38,7 +37,6 @@ TEST_F(ExprTest, TheMemoTableKeepsOneObjectPerOperatorAndTypes) {
 }
 
 TEST_F(ExprTest, TheNextUnitMakesNewBuiltins) {
-  CpppBuiltins::declareBuiltins(context);
   CpppAst* sizeofInt = CpppBuiltins::sizeofInt();
   ASSERT_NE(sizeofInt, nullptr);
   EXPECT_EQ(sizeofInt->semExprType(), CpppTypes::intType);
@@ -56,10 +54,29 @@ TEST_F(ExprTest, TheNextUnitMakesNewBuiltins) {
   CpppSemantics::endTranslationUnit();
   EXPECT_FALSE(CpppMemoTable::instance().find(key, CpppTypes::intType, CpppTypes::intType, found));
   EXPECT_EQ(CpppBuiltins::errorOperator(), nullptr);
+  // The next unit's first context makes them again.
   context = new CpppSemContext(CpppDiagSink(diag));
-  CpppBuiltins::declareBuiltins(context);
   EXPECT_EQ(CpppBuiltins::sizeofInt(), sizeofInt);  // made once for the library
   EXPECT_NE(CpppBuiltins::errorOperator(), nullptr);
+}
+
+TEST_F(ExprTest, TheFirstContextOfAUnitMakesTheBuiltins) {
+  // The fixture's context is the unit's first: the built-ins are there
+  // before any operator is resolved.
+  CpppObjectInfo* error = CpppBuiltins::errorOperator();
+  ASSERT_NE(error, nullptr);
+  ASSERT_NE(CpppBuiltins::convertOperator(), nullptr);
+  ASSERT_NE(CpppBuiltins::newArrayOperator(), nullptr);
+  ASSERT_NE(CpppBuiltins::deleteArrayOperator(), nullptr);
+  EXPECT_EQ(CpppBuiltins::newOperator()->type->argumentTypes()->asTypeList()->typeAt(0)->stripRefAndQual(),
+            CpppTypes::intType);
+  CpppObjectInfo* found = nullptr;
+  EXPECT_TRUE(CpppMemoTable::instance().find(error->getIdentifier().entry(), CpppTypes::undefinedType,
+                                             CpppTypes::undefinedType, found));
+  EXPECT_EQ(found, error);
+  // A later context of the same unit keeps them.
+  new CpppSemContext(CpppDiagSink(diag));
+  EXPECT_EQ(CpppBuiltins::errorOperator(), error);
 }
 
 TEST_F(ExprTest, MemoKeysOfAlignedAddressesSpreadOverTheTable) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "Converter/frontend/ParserNodes.h"
-#include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/tests/ExprFixture.h"
 
 namespace {
@@ -214,7 +213,6 @@ TEST_F(ExprTest, AConstantExpressionThatDoesNotFoldHasNoKnownValue) {
   EXPECT_TRUE(statement->son(0)->getIntConstant(v));
   EXPECT_EQ(v, 4);
   CpppAst::deleteNode(statement);
-  CpppBuiltins::declareBuiltins(context);
   // A sum over names: constant, value unknown (an operator expression left
   // unfolded).
   auto* sum = new CpppAst_BinaryExpr(CpppParserNodes::operatorName("+"), new CpppAst_SimpleName(CpppIdent("a")),

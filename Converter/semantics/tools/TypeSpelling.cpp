@@ -4,7 +4,6 @@
 // "[]", "[N]".
 #include "Converter/semantics/tools/TypeSpelling.h"
 
-#include "Converter/semantics/MemoTable.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -90,9 +89,6 @@ std::string trimmed(const std::string& text) {
 CpppTypeSpelling::CpppTypeSpelling(CpppSemContext* c) : context(c) {
   file = new CpppScope(context->currentScope, kScopeFile);
   context->currentScope = file;
-  // The unit's built-ins, among them the "convert" that a built-in
-  // conversion names.
-  CpppBuiltins::declareBuiltins(context);
 }
 
 CpppObjectInfo* CpppTypeSpelling::makeFunction(const std::string& name, CpppScope* where, CpppTypeInfo* type,
