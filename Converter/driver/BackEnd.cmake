@@ -31,6 +31,16 @@ if(TARGET translator)
   target_link_libraries(backendtools PUBLIC translator)
 endif()
 
+# The compile driver over the tools and the translator: Converter, the
+# directive table, the inputs and the entry points Convert and GetErrInfo.
+# FixLines comes from the rewriter's libunfurl.so.
+if(TARGET translator)
+  add_library(compiledriver STATIC
+    Converter.cpp ConverterDirectives.cpp ConverterInputs.cpp DriverPaths.cpp Convert.cpp)
+  target_include_directories(compiledriver PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(compiledriver PUBLIC backendtools translator unfurl)
+endif()
+
 add_library(convert SHARED toolinfo/ToolInfo.cpp toolinfo/PeVersion.cpp)
 target_include_directories(convert PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(convert PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,backendtools>" platform)
@@ -38,12 +48,15 @@ target_link_libraries(convert PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,backendtools
 # own links as well; CMake allows one link feature per item, so they are
 # taken whole by the linker's own switch, ahead of the normal link items.
 set(convert_whole)
-foreach(part translator translatorcore driver output semantics frontend cpplib)
+foreach(part compiledriver translator translatorcore driver output semantics frontend cpplib)
   if(TARGET ${part})
     list(APPEND convert_whole $<TARGET_FILE:${part}>)
     add_dependencies(convert ${part})
   endif()
 endforeach()
+if(TARGET compiledriver)
+  target_link_libraries(convert PRIVATE unfurl)
+endif()
 target_link_options(convert PRIVATE LINKER:--whole-archive ${convert_whole} LINKER:--no-whole-archive)
 target_link_options(convert PRIVATE
   -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,--no-undefined)
