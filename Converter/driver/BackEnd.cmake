@@ -58,8 +58,14 @@ if(TARGET compiledriver)
   target_link_libraries(convert PRIVATE unfurl)
 endif()
 target_link_options(convert PRIVATE LINKER:--whole-archive ${convert_whole} LINKER:--no-whole-archive)
+# -z nodelete: the IDE unloads the library after every compilation, but the
+# compiler's pooled singletons are allocated once per load and never freed,
+# so every unload that unmapped it would lose them (about 600 KB a load).
+# The library stays mapped instead; Convert starts every call from the load
+# state itself.
 target_link_options(convert PRIVATE
-  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,--no-undefined)
+  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,--no-undefined
+  -Wl,-z,nodelete)
 set_target_properties(convert PROPERTIES
   LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/convert.map)
 
