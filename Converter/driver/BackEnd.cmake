@@ -71,6 +71,10 @@ set_target_properties(convert PROPERTIES
 
 norvane_fuzz(compiler_output_fuzz SOURCES fuzz/CompilerOutputFuzz.cpp LIBS backendtools
   SEEDS fuzz/seeds/compiler_output CRASHES tests/fuzz-crashes/compiler_output)
+if(TARGET compiledriver)
+  norvane_fuzz(converter_directives_fuzz SOURCES fuzz/ConverterDirectivesFuzz.cpp LIBS compiledriver
+    SEEDS fuzz/seeds/converter_directives CRASHES tests/fuzz-crashes/converter_directives)
+endif()
 norvane_fuzz(pe_version_fuzz SOURCES fuzz/PeVersionFuzz.cpp LIBS toolinfo
   SEEDS tests/fixtures/pe CRASHES tests/fuzz-crashes/pe_version)
 

@@ -127,6 +127,11 @@ TEST_F(CompileTest, ResultCodesOfRealFailures) {
       {"no linker", {"-LINK", "prebuilt.obj"}, 8, work / "empty"},
       {"no librarian", {"-LIB:x.lib", "prebuilt.obj"}, 9, work / "empty"},
       {"an illegal option", {"-Q"}, 13, ""},
+      {"an option the translator rejects", {"-SQUIRREL", "e.cpp"}, 13, ""},
+      {"a missing C source", {"missing.c"}, 2, ""},
+      {"a missing EC++ source", {"missing.cpp"}, 1, ""},
+      {"an output folder that does not exist", {"-O:no/such/folder", "twice.c"}, 2, ""},
+      {"a failed translation stops the link", {"-LINK", "e.cpp"}, 1, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -135,6 +140,52 @@ TEST_F(CompileTest, ResultCodesOfRealFailures) {
     EXPECT_EQ(convert(host(row.args)).result, row.result);
   }
   EXPECT_FALSE(fs::exists(work / "e.c"));
+  EXPECT_FALSE(fs::exists(work / "e_lnk.c"));
+  EXPECT_FALSE(fs::exists(work / "e.exe"));
+}
+
+TEST_F(CompileTest, LinkObjectCases) {
+  writeFile(work / "a.cpp", "int a;\n");
+  writeFile(work / "twice.c", kTwice);
+  {
+    const Call call = convert(host({"-LLINK:proj", "twice.c"}));
+    EXPECT_EQ(call.result, 0);
+    EXPECT_EQ(call.out, "input list empty; skipping create link proj ...\n");
+  }
+  {
+    const Call call = convert(host({"-LLINK:", "a.cpp", "-CC-Dxdata="}));
+    EXPECT_EQ(call.result, 0) << call.err;
+    EXPECT_EQ(call.out, "creating _lnk.obj...\n");
+    EXPECT_TRUE(fs::exists(work / "_lnk.OBJ"));
+    EXPECT_FALSE(fs::exists(work / "_lnk.c"));
+  }
+  {
+    // The prelink library stands among the sources and is not compiled.
+    writeFile(work / "m.lib", "!<arch>\n");
+    const Call call = convert(host({"-LINK", "-LLINK:p", "twice.c", "m.lib"}));
+    EXPECT_NE(call.err.find("m.lib : invalid extension; file won't be compiled\n"), std::string::npos) << call.err;
+  }
+  {
+    // A link object C file of the user's is left alone.
+    writeFile(work / "q_lnk.c", "/* mine */\n");
+    EXPECT_EQ(convert(host({"-LLINK:q", "a.cpp", "-CC-Dxdata="})).result, 1);
+    EXPECT_EQ(readFile(work / "q_lnk.c"), "/* mine */\n");
+  }
+}
+
+TEST_F(CompileTest, LongAndEmptyEnvironmentValues) {
+  writeFile(work / "twice.c", kTwice);
+  const std::string longFolder(1 << 20, 'f');
+  ScopedEnv inc("ecppinc", ";;" + longFolder + ";;");
+  ScopedEnv lib("ecpplib", ";" + longFolder);
+  ScopedEnv belib("ecppbelib", "");
+  const Call call = convert(host({"-LINK", "-CPPLIB:ec.lib", "twice.c", "-EXE:t"}));
+  // The search walked the long list; no program can be started with a
+  // 1 MB environment entry (the system's limit for one entry is 128 KB),
+  // which ends the call as a compiler exception.
+  EXPECT_NE(call.err.find("*** C++ library ec.lib cannot be found\n"), std::string::npos);
+  EXPECT_EQ(call.result, 4);
+  EXPECT_NE(call.err.find("Argument list too long"), std::string::npos) << call.err.substr(0, 200);
 }
 
 TEST_F(CompileTest, FailedInstallationCheckGivesTwelveAndTheLog) {

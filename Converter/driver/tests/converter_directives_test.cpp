@@ -264,6 +264,46 @@ TEST_F(DirectiveTest, HostLinkerAndLibrarianOptionsCarryNoQuotes) {
   }
 }
 
+TEST_F(DirectiveTest, BackEndsMakeTheirToolsAndTranslatorArguments) {
+  // The 8051 programs are not looked for where they would be found; only
+  // the objects and their vectors are checked.
+  struct Row {
+    Args args;
+    Args translator;  // after the folder
+    bool linker, librarian;
+    std::string linkerProgram;
+  } rows[] = {
+      {{"-BE:KEILC51", "-LINK"}, {"-nodummyloc", "-nodbginc"}, true, false, "bl51.exe"},
+      {{"-BE:KEILC51", "-LINK", "-LX"}, {"-nodummyloc"}, true, false, "lx51.exe"},
+      {{"-BE:KEILC51", "-LIB:x.lib"}, {"-nodummyloc", "-nodbginc"}, false, true, ""},
+      {{"-BE:RC51", "-LINK"}, {"-lds"}, true, false, "lx51.exe"},
+      {{"-BE:CXA", "-LINK"}, {"-lds"}, true, false, "lxa.exe"},
+      {{"-BE:CXA", "-LIB:x.lib"}, {"-lds"}, false, false, ""},
+      {{"-LIB:x.lib", "-BE:VC60"}, {"-lds"}, false, true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    auto converter = driver(row.args);
+    EXPECT_EQ(tail(theTranslator->getArguments(), 1), row.translator);
+    EXPECT_EQ(theLinker != nullptr, row.linker);
+    EXPECT_EQ(theLibrarian != nullptr, row.librarian);
+    if (theLinker) EXPECT_EQ(theLinker->getProgramName(), row.linkerProgram);
+  }
+}
+
+TEST_F(DirectiveTest, KeilLinkerAndLibrarianOptionsStandInQuotes) {
+  {
+    auto converter = driver({"-BE:KEILC51", "-LINK", "-LK:CODE(0x100)", "a.c"});
+    const auto& args = theLinker->getArguments();
+    EXPECT_NE(std::find(args.begin(), args.end(), "\"CODE(0x100)\""), args.end());
+  }
+  {
+    auto converter = driver({"-BE:KEILC51", "-LIB:x.lib", "-LB:", "a.c"});
+    const auto& args = theLibrarian->getArguments();
+    EXPECT_NE(std::find(args.begin(), args.end(), "\"\""), args.end());
+  }
+}
+
 TEST_F(DirectiveTest, HelpPrintsTheUsageAndTheCallGoesOn) {
   const Call call = convert({"-H"});
   EXPECT_EQ(call.result, 0);
