@@ -38,7 +38,10 @@ if(TARGET translator)
   add_library(compiledriver STATIC
     Converter.cpp ConverterDirectives.cpp ConverterInputs.cpp DriverPaths.cpp Convert.cpp)
   target_include_directories(compiledriver PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(compiledriver PUBLIC backendtools translator unfurl)
+  # backendtools is not named here: libconvert.so takes both archives whole,
+  # and CMake allows one link feature per item; programs that link the
+  # driver name backendtools after it.
+  target_link_libraries(compiledriver PUBLIC translator unfurl)
 endif()
 
 add_library(convert SHARED toolinfo/ToolInfo.cpp toolinfo/PeVersion.cpp)
@@ -48,14 +51,16 @@ target_link_libraries(convert PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,backendtools
 # own links as well; CMake allows one link feature per item, so they are
 # taken whole by the linker's own switch, ahead of the normal link items.
 set(convert_whole)
-foreach(part compiledriver translator translatorcore driver output semantics frontend cpplib)
+foreach(part translator translatorcore driver output semantics frontend cpplib)
   if(TARGET ${part})
     list(APPEND convert_whole $<TARGET_FILE:${part}>)
     add_dependencies(convert ${part})
   endif()
 endforeach()
+# The driver is taken whole through the link feature as well: as a link
+# item a changed archive relinks the library.
 if(TARGET compiledriver)
-  target_link_libraries(convert PRIVATE unfurl)
+  target_link_libraries(convert PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,compiledriver>" unfurl)
 endif()
 target_link_options(convert PRIVATE LINKER:--whole-archive ${convert_whole} LINKER:--no-whole-archive)
 # -z nodelete: the IDE unloads the library after every compilation, but the
@@ -72,7 +77,7 @@ set_target_properties(convert PROPERTIES
 norvane_fuzz(compiler_output_fuzz SOURCES fuzz/CompilerOutputFuzz.cpp LIBS backendtools
   SEEDS fuzz/seeds/compiler_output CRASHES tests/fuzz-crashes/compiler_output)
 if(TARGET compiledriver)
-  norvane_fuzz(converter_directives_fuzz SOURCES fuzz/ConverterDirectivesFuzz.cpp LIBS compiledriver
+  norvane_fuzz(converter_directives_fuzz SOURCES fuzz/ConverterDirectivesFuzz.cpp LIBS compiledriver backendtools
     SEEDS fuzz/seeds/converter_directives CRASHES tests/fuzz-crashes/converter_directives)
 endif()
 norvane_fuzz(pe_version_fuzz SOURCES fuzz/PeVersionFuzz.cpp LIBS toolinfo

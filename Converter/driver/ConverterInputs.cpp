@@ -141,8 +141,8 @@ void Converter::checkOutputs() const {
   }
 }
 
-// Sources, their C files and objects, the output folder and the include
-// folders reach the 8051 tools in their control syntax.
+// Sources, their C files and objects, the link object, the output folder
+// and the include folders reach the 8051 tools in their control syntax.
 void Converter::checkNames() const {
   if (backEnd == BackEnd::host) return;
   checkName(outputFolder);
@@ -153,6 +153,8 @@ void Converter::checkNames() const {
     if (equalsNoCase(extension, ".cpp")) checkName(cFileFor(source));
     if (equalsNoCase(extension, ".cpp") || equalsNoCase(extension, ".c")) checkName(objectFor(fileBaseName(source)));
   }
+  if (libraryLinkObject || moduleLinkObject)
+    checkName((hasFolder(linkObjectName) ? std::string() : outputFolder) + linkObjectName + "_lnk.OBJ");
 }
 
 void Converter::checkName(const std::string& name, bool includeFolder) const {

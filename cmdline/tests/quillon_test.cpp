@@ -208,6 +208,17 @@ TEST_F(QuillonStandInTest, StandInsGetTheToolVectorsFromQuillonItself) {
   for (const std::string& parent : lines(readFile(scratch / "parents"))) EXPECT_EQ(parent, std::to_string(child));
 }
 
+TEST_F(QuillonStandInTest, WithoutFirstPathTheInstallationsBinFolderIsSearched) {
+  const std::string bin = installation.root() + "/C51/BIN";
+  fs::copy_file(standIn("c51.exe"), bin + "/c51.exe");
+  fs::copy_file(standIn("standin-common.sh"), bin + "/standin-common.sh");
+  writeFile(work / "main.c", "int main(void) { return 0; }\n");
+  EXPECT_EQ(quillon(work.path(), {"main.c"}).code, 0);
+  const std::vector<Args> runs = recordedRuns(record());
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0][0], bin + "/c51.exe");
+}
+
 TEST_F(QuillonStandInTest, StandInMessagesBecomeRecords) {
   writeFile(work / "main.c", "int main(void) { return 0; }\n");
   set("STANDIN_MESSAGES", "1");
@@ -229,6 +240,7 @@ TEST_F(QuillonStandInTest, RefusedNamesEndBeforeAnyToolRuns) {
       {{"main.c", "-Iinc;x"}, "';'"},
       {{"-LINK", "main.c", "-EXE:a,b"}, "','"},
       {{"main.c", "-O:o\"ut"}, "'\"'"},
+      {{"-LLINK:p(1)", "main.c"}, "'('"},
   };
   writeFile(work / "main.c", "int main(void) { return 0; }\n");
   for (const Row& row : rows) {
@@ -253,6 +265,9 @@ TEST_F(QuillonStandInTest, InterruptEndsTheToolAndTheProgram) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(scratch / "pid"));
   const pid_t standIn = std::stoi(readFile(scratch / "pid"));
+  // quillon notes the stand-in's group right after starting it; on a busy
+  // machine the stand-in can write its file first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(::kill(child, SIGINT), 0);
   EXPECT_EQ(finish(child), 128 + SIGINT);
   const std::string out = readFile(streams / "out");
