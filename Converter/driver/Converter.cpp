@@ -23,6 +23,7 @@
 #include "Converter/driver/KeilCheck.h"
 #include "Converter/driver/KeilCompilers.h"
 #include "Converter/driver/KeilLinkTools.h"
+#include "Converter/driver/LinkTools.h"
 #include "Converter/driver/ToolProcess.h"
 #include "Converter/driver/TranslatorTool.h"
 #include "Converter/frontend/Library.h"
@@ -346,23 +347,24 @@ int Converter::buildLinkObject(const std::string& name) {
   }
 }
 
-int Converter::link() {
+namespace {
+
+// The one run of the linker or librarian: `failure` when it reports
+// failure, `thrown` when it cannot be run.
+int runLinkStep(LinkStepTool& tool, int failure, int thrown) {
   try {
-    return theLinker->isFailure(theLinker->run()) ? 6 : 0;
+    return tool.isFailure(tool.run()) ? failure : 0;
   } catch (...) {
     reportException(std::current_exception());
-    return 8;
+    return thrown;
   }
 }
 
-int Converter::makeLibrary() {
-  try {
-    return theLibrarian->isFailure(theLibrarian->run()) ? 7 : 0;
-  } catch (...) {
-    reportException(std::current_exception());
-    return 9;
-  }
-}
+}  // namespace
+
+int Converter::link() { return runLinkStep(*theLinker, 6, 8); }
+
+int Converter::makeLibrary() { return runLinkStep(*theLibrarian, 7, 9); }
 
 void Converter::installInterruptHandler() {
   struct sigaction ours {};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Converter/ErrMsg.h"
+#include "Converter/driver/Convert.h"
 
 namespace drivertest {
 
@@ -35,5 +36,23 @@ struct Call {
   std::string out;
   std::string err;
 };
+
+// Convert over `args` (after "quillon"), both streams captured.
+inline Call convert(const Args& args) {
+  Argv argv(args);
+  Call call;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  call.result = Convert(argv.argc(), argv.argv(), false);
+  call.err = ::testing::internal::GetCapturedStderr();
+  call.out = ::testing::internal::GetCapturedStdout();
+  return call;
+}
+
+// The arguments with the host back end (cc, ar) chosen first.
+inline Args host(Args args) {
+  args.insert(args.begin(), "-BE:VC60");
+  return args;
+}
 
 }  // namespace drivertest

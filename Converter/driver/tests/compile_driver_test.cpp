@@ -24,22 +24,8 @@ using namespace tooltest;
 using drivertest::Args;
 using drivertest::Argv;
 using drivertest::Call;
-
-Call convert(const Args& args) {
-  Argv argv(args);
-  Call call;
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  call.result = Convert(argv.argc(), argv.argv(), false);
-  call.err = ::testing::internal::GetCapturedStderr();
-  call.out = ::testing::internal::GetCapturedStdout();
-  return call;
-}
-
-Args host(Args args) {
-  args.insert(args.begin(), "-BE:VC60");
-  return args;
-}
+using drivertest::convert;
+using drivertest::host;
 
 std::vector<ErrMsg> records() {
   std::vector<ErrMsg> out(100);
@@ -81,26 +67,23 @@ TEST_F(CompileTest, OutputFolderAndObjectName) {
   EXPECT_TRUE(fs::exists(work / "objs/t.o"));
 }
 
+// A library made by one call links in the next, as a C library and as an
+// EC++ library found in the second folder of "ecpplib".
 TEST_F(CompileTest, LibraryOfOneCallLinksInTheNext) {
-  writeFile(work / "main.c", kMain);
-  writeFile(work / "twice.c", kTwice);
-  ASSERT_EQ(convert(host({"-LIB:twice.lib", "twice.c"})).result, 0);
-  ASSERT_TRUE(fs::exists(work / "twice.lib"));
-  const Call call = convert(host({"-LINK", "-EXE:prog", "main.c", "-CLIB:twice.lib"}));
-  ASSERT_EQ(call.result, 0) << call.err;
-  EXPECT_EQ(commandOutput("./prog"), "twice 21 is 42\n");
-}
-
-TEST_F(CompileTest, EcppLibraryFoundInTheSecondFolder) {
   writeFile(work / "main.c", kMain);
   writeFile(work / "twice.c", kTwice);
   fs::create_directories(work / "lib1");
   fs::create_directories(work / "lib2");
-  ASSERT_EQ(convert(host({"-LIB:lib2/ec.lib", "twice.c"})).result, 0);
+  ASSERT_EQ(convert(host({"-LIB:lib2/twice.lib", "twice.c"})).result, 0);
+  ASSERT_TRUE(fs::exists(work / "lib2/twice.lib"));
   ScopedEnv libraries("ecpplib", work / "lib1" + ";" + work / "lib2");
-  const Call call = convert(host({"-LINK", "-EXE:prog", "main.c", "-CPPLIB:ec.lib"}));
-  ASSERT_EQ(call.result, 0) << call.err;
-  EXPECT_EQ(commandOutput("./prog"), "twice 21 is 42\n");
+  for (const char* directive : {"-CLIB:lib2/twice.lib", "-CPPLIB:twice.lib"}) {
+    SCOPED_TRACE(directive);
+    fs::remove(work / "prog");
+    const Call call = convert(host({"-LINK", "-EXE:prog", "main.c", directive}));
+    ASSERT_EQ(call.result, 0) << call.err;
+    EXPECT_EQ(commandOutput("./prog"), "twice 21 is 42\n");
+  }
 }
 
 TEST_F(CompileTest, ResultCodesOfRealFailures) {

@@ -29,18 +29,7 @@ class DirectiveTest : public ::testing::Test {
   void TearDown() override { releaseTools(); }
 
   // Convert over the arguments with the host back end first.
-  Call convert(const Args& args) {
-    Args all = {"-BE:VC60"};
-    all.insert(all.end(), args.begin(), args.end());
-    Argv argv(all);
-    Call call;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    call.result = Convert(argv.argc(), argv.argv(), false);
-    call.err = ::testing::internal::GetCapturedStderr();
-    call.out = ::testing::internal::GetCapturedStdout();
-    return call;
-  }
+  static Call convert(const Args& args) { return drivertest::convert(drivertest::host(args)); }
 
   // A driver over the arguments (host back end) that stays alive for the
   // checks of its tools.
@@ -138,6 +127,7 @@ TEST_F(DirectiveTest, MemoryPoolValues) {
   }
 }
 
+// Each refusal names its element or its fixed text; the user's a.c stays.
 TEST_F(DirectiveTest, IllegalDirectivesAndInputsGiveThirteenWithTheirText) {
   writeFile(work / "a.c", "int a;\n");
   struct Row {
@@ -188,6 +178,12 @@ TEST_F(DirectiveTest, IllegalDirectivesAndInputsGiveThirteenWithTheirText) {
       {{"-LIB:x.a", "a.c"}, "library name must have '.lib' extension "},
       {{"-OBJ:x.obj", "a.c", "b.c"}, "you can specify output object only when compiling one file"},
       {{"-OBJ:x.obj"}, "you can specify output object only when compiling one file"},
+      // Inputs that would write the same C file or object.
+      {{"a.cpp", "a.c"}, "a.c and a.cpp would both write ./a.c"},
+      {{"src1/a.cpp", "src2/a.cpp"}, "src1/a.cpp and src2/a.cpp would both write ./a.c"},
+      {{"a.c", "sub/a.c"}, "a.c and sub/a.c would both write ./a.OBJ"},
+      {{"a.c", "./a.c"}, "a.c and ./a.c would both write ./a.c"},
+      {{"a.c", "a.c"}, "a.c is given twice"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
@@ -373,26 +369,6 @@ TEST_F(DirectiveTest, EnvironmentFoldersReachTranslatorCompilerAndLinker) {
   EXPECT_EQ(tail(theTranslator->getArguments(), kTranslatorFixed), (Args{"-I/i1", "-I/i2", "-I/b1", "-Iown"}));
   EXPECT_EQ(tail(theCompiler->getArguments(), kCompilerFixed), (Args{"-I/b1", "-Iown"}));
   EXPECT_EQ(theLinker->getLibraryPaths(), (Args{"/l1;/l2", ""}));
-}
-
-TEST_F(DirectiveTest, InputsThatWouldWriteTheSameFileAreRefused) {
-  writeFile(work / "a.c", "int a;\n");
-  struct Row {
-    Args args;
-    std::string named;
-  } rows[] = {
-      {{"a.cpp", "a.c"}, "a.c and a.cpp would both write ./a.c"},
-      {{"src1/a.cpp", "src2/a.cpp"}, "src1/a.cpp and src2/a.cpp would both write ./a.c"},
-      {{"a.c", "sub/a.c"}, "a.c and sub/a.c would both write ./a.OBJ"},
-      {{"a.c", "./a.c"}, "a.c and ./a.c would both write ./a.c"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::PrintToString(row.args));
-    const Call call = convert(row.args);
-    EXPECT_EQ(call.result, 13);
-    EXPECT_EQ(call.err, "*** Illegal option '" + row.named + "'\n");
-  }
-  EXPECT_EQ(readFile(work / "a.c"), "int a;\n");
 }
 
 TEST_F(DirectiveTest, ThousandsOfArguments) {
