@@ -187,7 +187,7 @@ int commandLineMain(int argc, char** argv) {
     }
     if (startsWithNoCase(arguments[i], "-FIRSTPATH:")) firstPathGiven = true;
   }
-  if (arguments[1].front() == '@') {
+  if (!arguments[1].empty() && arguments[1].front() == '@') {
     std::fputs("The options-file mode (an argument beginning with '@') is not available in this version.\n", stdout);
     return 1;
   }

@@ -367,6 +367,11 @@ int Converter::link() { return runLinkStep(*theLinker, 6, 8); }
 int Converter::makeLibrary() { return runLinkStep(*theLibrarian, 7, 9); }
 
 void Converter::installInterruptHandler() {
+  // A process started with the interrupt ignored (in the background, under
+  // nohup) keeps ignoring it.
+  struct sigaction current {};
+  if (::sigaction(SIGINT, nullptr, &current) != 0) return;
+  if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) return;
   struct sigaction ours {};
   ours.sa_handler = &Converter::onInterrupt;
   sigemptyset(&ours.sa_mask);

@@ -27,10 +27,7 @@ void toLinkStep(const std::string& name) {
 // ".." folded), so two spellings of one file compare equal.
 std::string normalPath(const std::string& path) {
   std::string absolute = path;
-  if (absolute.empty() || (absolute[0] != '/' && absolute[0] != '\\')) {
-    char buffer[4096];
-    if (::getcwd(buffer, sizeof buffer)) absolute = std::string(buffer) + "/" + path;
-  }
+  if (absolute.empty() || (absolute[0] != '/' && absolute[0] != '\\')) absolute = currentFolder() + "/" + path;
   std::vector<std::string> parts;
   size_t at = 0;
   while (at <= absolute.size()) {

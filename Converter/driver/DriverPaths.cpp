@@ -26,6 +26,8 @@ size_t extensionStart(const std::string& path) {
   return dot == std::string::npos || dot < start ? path.size() : dot;
 }
 
+}  // namespace
+
 std::string currentFolder() {
   std::vector<char> buffer(4096);
   while (!::getcwd(buffer.data(), buffer.size())) {
@@ -34,8 +36,6 @@ std::string currentFolder() {
   }
   return buffer.data();
 }
-
-}  // namespace
 
 std::string fileExtension(const std::string& path) { return path.substr(extensionStart(path)); }
 

@@ -22,6 +22,8 @@ std::string shortPathName(const std::string& path);
 // found without regard to case; the path unchanged when a part cannot be
 // found or the current folder cannot be read. Empty stays empty.
 std::string diskCasePath(const std::string& path);
+// The current folder, whatever its length; empty when it cannot be read.
+std::string currentFolder();
 // Whether two texts are equal without regard to ASCII case.
 bool equalsNoCase(const std::string& a, const std::string& b);
 // Whether `text` begins with `prefix` without regard to ASCII case.

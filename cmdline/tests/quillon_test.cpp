@@ -30,9 +30,11 @@ struct Outcome {
 };
 
 // Starts quillon in `folder` with `args`; its streams go to files.
-pid_t start(const std::string& folder, const Args& args, const std::string& out, const std::string& err) {
+pid_t start(const std::string& folder, const Args& args, const std::string& out, const std::string& err,
+            bool ignoreInterrupt = false) {
   const pid_t child = ::fork();
   if (child == 0) {
+    if (ignoreInterrupt) ::signal(SIGINT, SIG_IGN);
     if (::chdir(folder.c_str()) != 0) ::_exit(127);
     const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -254,27 +256,42 @@ TEST_F(QuillonStandInTest, RefusedNamesEndBeforeAnyToolRuns) {
   }
 }
 
+// The interrupt while the stand-in compiler sleeps: the message once, the
+// stand-in's group ended, quillon ended by the disposition it started with;
+// started with the interrupt ignored, it ignores it and compiles on.
 TEST_F(QuillonStandInTest, InterruptEndsTheToolAndTheProgram) {
   writeFile(work / "main.c", "int main(void) { return 0; }\n");
   set("STANDIN_PRINT_LATER", "late\n");
-  set("STANDIN_PAUSE", "60");
   set("STANDIN_PID", scratch / "pid");
-  ScratchFolder streams;
-  const pid_t child = start(work.path(), {"main.c", "-FIRSTPATH:" + standIns()}, streams / "out", streams / "err");
-  for (int tries = 0; !fs::exists(scratch / "pid") && tries < 1000; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(scratch / "pid"));
-  const pid_t standIn = std::stoi(readFile(scratch / "pid"));
-  // quillon notes the stand-in's group right after starting it; on a busy
-  // machine the stand-in can write its file first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(::kill(child, SIGINT), 0);
-  EXPECT_EQ(finish(child), 128 + SIGINT);
-  const std::string out = readFile(streams / "out");
   const std::string message = "Interrupted exception: Compilation aborted\n";
-  ASSERT_NE(out.find(message), std::string::npos) << out;
-  EXPECT_EQ(out.find(message, out.find(message) + 1), std::string::npos);
-  EXPECT_TRUE(processEnds(standIn));
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "interrupt ignored" : "default disposition");
+    set("STANDIN_PAUSE", ignored ? "1" : "60");
+    fs::remove(scratch / "pid");
+    ScratchFolder streams;
+    const pid_t child =
+        start(work.path(), {"main.c", "-FIRSTPATH:" + standIns()}, streams / "out", streams / "err", ignored);
+    for (int tries = 0; !fs::exists(scratch / "pid") && tries < 1000; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(scratch / "pid"));
+    const pid_t standIn = std::stoi(readFile(scratch / "pid"));
+    // quillon notes the stand-in's group right after starting it; on a busy
+    // machine the stand-in can write its file first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(child, SIGINT), 0);
+    const int code = finish(child);
+    const std::string out = readFile(streams / "out");
+    if (ignored) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(out.find(message), std::string::npos);
+      EXPECT_NE(out.find("late"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(code, 128 + SIGINT);
+    ASSERT_NE(out.find(message), std::string::npos) << out;
+    EXPECT_EQ(out.find(message, out.find(message) + 1), std::string::npos);
+    EXPECT_TRUE(processEnds(standIn));
+  }
 }
 
 }  // namespace
