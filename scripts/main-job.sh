@@ -7,13 +7,14 @@
 # chip configuration and register database the debugger would use for it,
 # load it through the device object into the simulator and, over a
 # pseudo-terminal, into the virtual emulator, and start a debug session on
-# it at source level.
+# it at source level; then a C program compiled and linked by the console
+# compiler quillon through the host back end (cc).
 #
 #   scripts/main-job.sh BUILD      runs the job with the programs of BUILD/bin
 #   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
 if [ "${1:-}" = "--targets" ]; then
-  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run pathwise-debug ecpp ecpp-translate"
+  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run pathwise-debug ecpp ecpp-translate quillon"
   exit 0
 fi
 build=$1
@@ -60,3 +61,22 @@ trap 'rm -rf "$work"' EXIT
 "$build/bin/ecpp-translate" --dS --dP "-O:$work" "$top/samples/counter/counter.cpp"
 echo "   the syntax tree in counter_parse.out, its first lines:"
 head -n 12 "$work/counter_parse.out"
+echo
+
+echo "== quillon -BE:VC60: a C program compiled and linked by the console compiler, then run =="
+# The installation check of every compile needs a Keil root with a C51.EXE:
+# a registry file of the job's own names one holding the PE test file of
+# the tool tests (padded to the size the check asks for).
+mkdir -p "$work/keil/C51/BIN" "$work/hello"
+cp "$top/Converter/driver/tests/fixtures/pe/c51-623-pe32.exe" "$work/keil/C51/BIN/C51.EXE"
+truncate -s 737280 "$work/keil/C51/BIN/C51.EXE"
+printf '[Software\\Keil\\\xc2\xb5Vision2]\nPath=%s\n' "$work/keil" > "$work/registry.ini"
+cat > "$work/hello/main.c" <<'SOURCE'
+#include <stdio.h>
+int twice(int x);
+int main(void) { printf("twice 21 is %d\n", twice(21)); return 0; }
+SOURCE
+echo 'int twice(int x) { return 2 * x; }' > "$work/hello/twice.c"
+(cd "$work/hello" && NORVANE_REGISTRY="$work/registry.ini" "$build/bin/quillon" -BE:VC60 main.c twice.c -LINK -EXE:hello)
+echo "   ./hello prints:"
+"$work/hello/hello"

@@ -31,6 +31,19 @@ if(TARGET translator)
   target_link_libraries(backendtools PUBLIC translator)
 endif()
 
+# The compile driver over the tools and the translator: Converter, the
+# directive table, the inputs and the entry points Convert and GetErrInfo.
+# FixLines comes from the rewriter's libunfurl.so.
+if(TARGET translator)
+  add_library(compiledriver STATIC
+    Converter.cpp ConverterDirectives.cpp ConverterInputs.cpp DriverPaths.cpp Convert.cpp)
+  target_include_directories(compiledriver PUBLIC ${CMAKE_SOURCE_DIR})
+  # backendtools is not named here: libconvert.so takes both archives whole,
+  # and CMake allows one link feature per item; programs that link the
+  # driver name backendtools after it.
+  target_link_libraries(compiledriver PUBLIC translator unfurl)
+endif()
+
 add_library(convert SHARED toolinfo/ToolInfo.cpp toolinfo/PeVersion.cpp)
 target_include_directories(convert PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(convert PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,backendtools>" platform)
@@ -44,14 +57,29 @@ foreach(part translator translatorcore driver output semantics frontend cpplib)
     add_dependencies(convert ${part})
   endif()
 endforeach()
+# The driver is taken whole through the link feature as well: as a link
+# item a changed archive relinks the library.
+if(TARGET compiledriver)
+  target_link_libraries(convert PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,compiledriver>" unfurl)
+endif()
 target_link_options(convert PRIVATE LINKER:--whole-archive ${convert_whole} LINKER:--no-whole-archive)
+# -z nodelete: the IDE unloads the library after every compilation, but the
+# compiler's pooled singletons are allocated once per load and never freed,
+# so every unload that unmapped it would lose them (about 600 KB a load).
+# The library stays mapped instead; Convert starts every call from the load
+# state itself.
 target_link_options(convert PRIVATE
-  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,--no-undefined)
+  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,--no-undefined
+  -Wl,-z,nodelete)
 set_target_properties(convert PROPERTIES
   LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/convert.map)
 
 norvane_fuzz(compiler_output_fuzz SOURCES fuzz/CompilerOutputFuzz.cpp LIBS backendtools
   SEEDS fuzz/seeds/compiler_output CRASHES tests/fuzz-crashes/compiler_output)
+if(TARGET compiledriver)
+  norvane_fuzz(converter_directives_fuzz SOURCES fuzz/ConverterDirectivesFuzz.cpp LIBS compiledriver backendtools
+    SEEDS fuzz/seeds/converter_directives CRASHES tests/fuzz-crashes/converter_directives)
+endif()
 norvane_fuzz(pe_version_fuzz SOURCES fuzz/PeVersionFuzz.cpp LIBS toolinfo
   SEEDS tests/fixtures/pe CRASHES tests/fuzz-crashes/pe_version)
 

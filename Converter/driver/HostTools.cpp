@@ -46,7 +46,11 @@ VC60Linker::VC60Linker(const std::string& searchFolder) { locateProgram("cc", se
 
 int VC60Linker::run() {
   if (reportNoInputs()) return kNoInputResult;
+  // The driver names libraries before the objects of the compiled sources;
+  // in a group the linker searches them again for what later inputs need.
+  addArgument("-Wl,--start-group");
   for (const std::string& file : bareInputFiles()) addArgument(file);
+  addArgument("-Wl,--end-group");
   addArgument("-o");
   addArgument(outputName);
   return spawnAndWait();

@@ -38,7 +38,8 @@ class VC60Librarian : public LibrarianTool {
   bool isFailure(int code) override;
 };
 
-// "cc inputs... -o program".
+// "cc -Wl,--start-group inputs... -Wl,--end-group -o program": the inputs
+// in a group, so a library may stand before the objects that need it.
 class VC60Linker : public LinkerTool {
  public:
   explicit VC60Linker(const std::string& searchFolder);

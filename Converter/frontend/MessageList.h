@@ -4,7 +4,9 @@
 // preprocessor's records are appended with their column in that field.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,5 +33,31 @@ class MessageList : public std::vector<MessageRecord> {
       add(chain->kind, std::string(chain->file, strnlen(chain->file, sizeof chain->file)), chain->line,
           chain->column, std::string(chain->text, strnlen(chain->text, sizeof chain->text)));
   }
+  // Copies the oldest min(size, max) entries into `records` and returns
+  // how many; 0 for a null array or max <= 0. `file` and `text` get at most
+  // 259 characters and zero fill up to 260 bytes; the rest of `text` is
+  // left as it was. The list is not changed.
+  int copyOut(ErrMsg* records, int max) const {
+    if (!records || max <= 0) return 0;
+    const size_t count = std::min(size(), static_cast<size_t>(max));
+    for (size_t i = 0; i < count; ++i) {
+      const MessageRecord& entry = (*this)[i];
+      ErrMsg& record = records[i];
+      record.kind = entry.kind;
+      record.line = static_cast<int32_t>(entry.line);
+      record.column = entry.number;
+      copyField(record.file, entry.file);
+      copyField(record.text, entry.text);
+    }
+    return static_cast<int>(count);
+  }
   // clear() (from the vector) removes every entry.
+
+ private:
+  static constexpr size_t kCopiedField = 260;  // bytes of `file` and `text` a copy writes
+  static void copyField(char* field, const std::string& text) {
+    const size_t length = std::min(text.size(), kCopiedField - 1);
+    std::memcpy(field, text.data(), length);
+    std::memset(field + length, 0, kCopiedField - length);
+  }
 };

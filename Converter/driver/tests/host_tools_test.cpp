@@ -133,7 +133,7 @@ TEST(HostTools, VectorsReachTheProgramsAsBuilt) {
 
   VC60Linker linker(scratch.path());
   EXPECT_EQ(runLinkStep(linker, {"a b.o", "lib x.a"}, "my program"), 0);
-  EXPECT_EQ(lines(readFile(record)), (Args{scratch / "cc", "a b.o", "lib x.a", "-o", "my program"}));
+  EXPECT_EQ(lines(readFile(record)), (Args{scratch / "cc", "-Wl,--start-group", "a b.o", "lib x.a", "-Wl,--end-group", "-o", "my program"}));
 }
 
 // strace shows every program executed directly, with its vector, and no

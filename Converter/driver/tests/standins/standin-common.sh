@@ -14,10 +14,18 @@
 #   STANDIN_NO_OBJECT=1  write no object or output file
 #   STANDIN_CODE    file put behind the marker line of the "PR(" listing
 #   STANDIN_LISTING file written as the whole "PR(" listing instead
+#   STANDIN_PARENT  file that gets the parent's process id (appended per run)
+#   STANDIN_PID     file that gets the stand-in's own process id (last run)
 #   STANDIN_LINGER  seconds of a program left running behind (holding the
 #                   output), whose process id goes into STANDIN_LINGER_PID
 if [ -n "$STANDIN_RECORD" ]; then
   printf '%s\0' "$0" "$@" "--end-of-run--" >> "$STANDIN_RECORD"
+fi
+if [ -n "$STANDIN_PARENT" ]; then
+  echo "$PPID" >> "$STANDIN_PARENT"
+fi
+if [ -n "$STANDIN_PID" ]; then
+  echo "$$" > "$STANDIN_PID.tmp" && mv "$STANDIN_PID.tmp" "$STANDIN_PID"
 fi
 if [ -n "$STANDIN_ENV" ]; then
   /usr/bin/env -0 > "$STANDIN_ENV"
