@@ -15,6 +15,7 @@ constexpr unsigned long kSimulatedPerPoll = 20000;
 constexpr auto kEmulatorPollInterval = std::chrono::milliseconds(50);
 
 constexpr uint32_t kSpAddress = 0x81;
+constexpr int kHaltTries = 3;
 
 }  // namespace
 
@@ -32,16 +33,21 @@ const char* StopReasonText(StopReason reason) {
 }
 
 bool RunController::InSimulation() const {
-  return tarveldevice::SimulatorRuns(debug_.GetEMUMode());
+  // Not the one simulated step on the emulator's memory: its instructions
+  // go over the link, so it is polled one at a time.
+  return tarveldevice::SimulatorTrace(debug_.GetEMUMode());
 }
 
 ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool& timedOut) {
   timedOut = false;
+  int halts = 0;
   while (debug_.GetGoMode() != 0) {
     if (std::chrono::steady_clock::now() >= until) {
       // The deadline passed: the target is halted and polled to its stop.
+      // A target that does not stop after a few halts ends the command.
       timedOut = true;
-      if (ERRORCODE e = debug_.FastHalt(); e != EC_OK) {
+      ERRORCODE e = ++halts > kHaltTries ? EC_DEVICE : debug_.FastHalt();
+      if (e != EC_OK) {
         debug_.SetGoMode(0);
         return e;
       }
