@@ -124,6 +124,7 @@ void TDebugClass::SLDDelete() {
   delete sld_;
   sld_ = nullptr;
   loaded_ = false;
+  ++lineGeneration_;
 }
 
 ERRORCODE TDebugClass::SLDLoadProgram(const char* path, void* window, int flag,
@@ -139,6 +140,7 @@ ERRORCODE TDebugClass::SLDLoadProgram(const char* path, void* window, int flag,
   if (onEmulator) SetLoadCode(1);
   if (std::optional<LANGSTATE> language = VendorLanguage(vendorFormat)) langState = *language;
   if (sld_ == nullptr) return EC_FAIL;
+  ++lineGeneration_;
   ERRORCODE result = sld_->LoadProgram(path, window, vendorFormat, flag, langState);
   loaded_ = result == EC_OK || result == EC_HEXLOADED || result == EC_OVERLAP;
   if (result != EC_OK && result != EC_HEXLOADED) return result;
@@ -241,6 +243,7 @@ int32_t TDebugClass::CodeEndAdrs() {
 
 ERRORCODE TDebugClass::SetNewPCCounter(unsigned long pc) {
   SetPCCounter(static_cast<uint32_t>(pc));
+  SetSavedPC(pc);
   return WritePCCounter(pc);
 }
 

@@ -65,8 +65,71 @@ class TDebugClass : public CTarvelDevice {
   // 1 when an address breakpoint may stand at address (never on this
   // device, whose breakpoint style is 1).
   int GetAddressBPStyle(unsigned long address, unsigned long length);
-  // The PC of the memory view, written to the target.
+  // The PC of the memory view, written to the target; the next run starts there.
   ERRORCODE SetNewPCCounter(unsigned long pc);
+
+  // ---- run state, steps and breakpoint commands (RunControl.cpp) ----
+  // Starts the command of runState: a free run, one instruction, or a run
+  // to the step's internal breakpoints. 3 for an unknown state (the report
+  // in EngineMessage).
+  ERRORCODE ProgramGo();
+  // 1 when internal breakpoints were placed (a run), 0 for one instruction.
+  int SetInternalBP(STATE state);
+  // 1 and offset advanced to the first branch of the classification in
+  // code; else 0 and offset advanced by length.
+  int FindJmpCommand(unsigned char* code, unsigned short length, unsigned long& offset, int classification);
+  int SetAsmInternalBP();
+  int IsPCCounterInBP();
+  int ValidateStep() { return 1; }
+  ERRORCODE PrepareGo(int run);
+  ERRORCODE GoAnimateMode();
+  ERRORCODE PrepareAnimateMode(int on);
+  // 8 when a line breakpoint was removed; 0 for a line without code.
+  ERRORCODE ToggleBP(unsigned long where, int byAddress);
+  ERRORCODE SetExecuteBP(unsigned long where, int byAddress);
+  // The first line record at the address of source line `line` of the
+  // current module; null when the line has no code.
+  TLineElement* CheckModuleBP(unsigned short line);
+  ERRORCODE EnableAllBP();
+  ERRORCODE FreeUserBP_Filters();
+  ERRORCODE ResetTraceTrigger() { return EC_OK; }
+  ERRORCODE FastHalt();
+  unsigned long NextAddress(unsigned long address, ERRORCODE* error);
+  // 1 when a source-line step has come to its end.
+  int IsStopCondition();
+  // 1 when the PC starts a line record.
+  int IsOriginSource();
+
+  // ---- halt evaluation, trace text, chip programming (HaltOperation.cpp) ----
+  // After a stop: the device restored and the step breakpoints gone; 3
+  // while the target runs.
+  ERRORCODE HaltOperation();
+  void FillHaltInfo(unsigned long pc);
+  unsigned long LastInst(unsigned long address);
+  // The address of the instruction executed last, as the trace holds it.
+  unsigned long TraceLastInst();
+  // 0 when the program is to be resumed (a breakpoint only carried an
+  // action), 1 when the stop stands.
+  int CleanBP(unsigned long unused);
+  void ReturnSoftTrigger();
+  // Appends " AAAA  INSTRUCTION" for the instruction at address.
+  ERRORCODE FormatAsmTraceBuffer(std::string& line, unsigned long address);
+  ERRORCODE FormatIntAckTraceBuffer(std::string& line);
+  // Programs the loaded code into the chip through the boot loader: 0
+  // done, 1 a record was refused, 17 the boot loader did not start. The
+  // progress and status bars are not used.
+  ERRORCODE WriteDataToChip(void* progress, void* status);
+
+  // ---- the breakpoint manager's line-table slots (BreakpointLines.cpp) ----
+  uint32_t GetLineTablesGeneration() override;
+  int IsLineOfProgram(const TLineElement* line) override;
+  TLineElement* FindModuleLine(const std::string& module, unsigned short line) override;
+
+  // The vector-check warning (12 to 14) the last ProgramGo accepted; 0 none.
+  ERRORCODE LastGoWarning() const { return goWarning_; }
+  // The report of the last failure the caller is to show (text and title).
+  const std::string& EngineMessage() const { return messageText_; }
+  const std::string& EngineMessageTitle() const { return messageTitle_; }
 
   // ---- accessors ----
   TSLDClass* RetSLDPtr() const { return sld_; }
@@ -192,10 +255,19 @@ class TDebugClass : public CTarvelDevice {
   unsigned long startupSkip_ = 0;
   unsigned long startupSkipSaved_ = 0;
   int commErr_ = 0;
+  ERRORCODE goWarning_ = EC_OK;
+  uint32_t lineGeneration_ = 0;  // counts loads and deletions of the tables
+  std::string messageText_;
+  std::string messageTitle_;
   TTypeTable* typeTable_ = nullptr;  // owned
   TSLDClass* sld_ = nullptr;         // owned
   bool loaded_ = false;              // sld_ holds a loaded program
 };
+
+// The process-wide trace-on flag a breakpoint action sets.
+void glSetTraceOn();
+void glClearTraceOn();
+int glGetTraceOn();
 
 // The inline assembler's symbol call-back: the symbol through the debug
 // object of the current inline-assembly call; 0 when not found, else its

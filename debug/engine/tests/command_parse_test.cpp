@@ -42,6 +42,12 @@ TEST(DebugCommands, ParsesEveryCommand) {
       {"mem xdata:0xFFF0:16", CommandKind::Mem, "", 0, 0, 0xFFF0, 16, "xdata", LOC_XDATA},
       {"mem sfr:0x80:0x80", CommandKind::Mem, "", 0, 0, 0x80, 0x80, "sfr", LOC_SFR},
       {"regs", CommandKind::Regs, "", 0, 0, 0, 0, "", LOC_NONE},
+      {"go", CommandKind::Go, "", 0, 0, 0, 0, "", LOC_NONE},
+      {"stepi", CommandKind::Stepi, "", 0, 0, 0, 0, "", LOC_NONE},
+      {"run-to main.c:19", CommandKind::RunTo, "main.c", 19, 19, 0, 0, "", LOC_NONE},
+      {"break 19", CommandKind::Break, "", 19, 19, 0, 0, "", LOC_NONE},
+      {"clear 0x93", CommandKind::Clear, "", 0, 0, 0x93, 0, "", LOC_NONE},
+      {"trace 12", CommandKind::Trace, "", 0, 0, 0, 12, "", LOC_NONE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -56,6 +62,7 @@ TEST(DebugCommands, ParsesEveryCommand) {
     EXPECT_EQ(command.length, c.length);
     EXPECT_EQ(command.argument, c.argument);
     EXPECT_EQ(command.space, c.space);
+    EXPECT_EQ(command.byAddress, std::string(c.text) == "clear 0x93");
   }
 }
 
@@ -66,7 +73,10 @@ TEST(DebugCommands, RefusesMalformedArguments) {
                              "list a.c:1-2-3", "where",           "where 0x1000000",  "where -1",
                              "where 12x",      "pc",              "print",            "asm 0x10",
                              "asm zz NOP",     "mem",             "mem foo:0:1",      "mem xdata:0xFFFF:2",
-                             "mem sfr:0x10:1", "mem data:0:",     "mem data",         "regs A"};
+                             "mem sfr:0x10:1", "mem data:0:",     "mem data",         "regs A",
+                             "go now",         "run-to",          "run-to main.c",    "break 0",
+                             "break x.c:0",    "clear 0x",        "clear 0x1000000",  "break -3",
+                             "trace",          "trace 0",         "trace 1x",         "trace 65536"};
   for (const char* text : bad) {
     Command command;
     std::string error;

@@ -42,7 +42,7 @@ TEST(PathwiseDebugTool, UsageErrorsExitWithTwo) {
 }
 
 TEST(PathwiseDebugTool, SessionLinesAndResult) {
-  ToolRun run = Debug({"--commands",
+  ToolRun run = Debug({"--no-startup-skip", "--commands",
                    "where 0xEC; where 0x10; line util.c:14; line nosuch.c:1; pc 0xF0; locals; "
                    "asm 0x300 MOV A,#12; mem code:0x300:2; regs; print limit; print nothing",
                    Fixture()});
@@ -148,6 +148,63 @@ TEST(PathwiseDebugTool, SessionOverTheLinkToTheVirtualEmulator) {
   EXPECT_NE(run.out.find("line main.c:18 0x0088\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("code 0086:"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.substr(run.out.size() - 9), "result 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PathwiseDebugRun, SessionScriptGivesTheCommittedTranscript) {
+  // The start-up skip to main, next, step into, out, a breakpoint in the
+  // loop with two goes, run-to, regs, print, mem, stack, trace, clear, a
+  // line without code, an address breakpoint after a reset, and the
+  // instruction steps (tests/fixtures/twomod/session.golden).
+  ToolRun run = Debug({"--script", FixtureFolder() + "session.script", Fixture()});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, ReadText(FixtureFolder() + "session.golden"));
+}
+
+TEST(PathwiseDebugRun, BadLocationsAndCommandsArePrintedAsErrors) {
+  ToolRun run = Debug({"--commands", "run-to main.c:15; break nosuch.c:3; go 1; frob; regs", Fixture()});
+  EXPECT_EQ(run.status, 1) << run.out;
+  // The session stays at main: the bad commands changed nothing.
+  EXPECT_EQ(run.out,
+            "load 0 modules 3 lines 22\n"
+            "stop 0x0086 main.c:17 main reason=start-up cycles=917\n"
+            "error run-to main.c:15: line 15 has no code\n"
+            "error break nosuch.c:3: no module of 'nosuch.c'\n"
+            "error go 1: takes no argument\n"
+            "error frob: unknown command\n"
+            "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=0086 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
+            "result 0\n");
+}
+
+TEST(PathwiseDebugRun, AProgramThatNeverReachesMainStopsAtTheDeadline) {
+  // An endless jump at the reset address over the loaded program.
+  TempFolder folder;
+  std::string hex = folder.Write("loop.ihx", ":0200000080FE80\n:00000001FF\n");
+  ToolRun run = Debug({"--timeout", "1", "--commands", "go; stepi", hex});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.rfind("load 21 modules 0 lines 0\nstop 0x0000 - - reason=timeout cycles=", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("stop 0x0000 - - reason=step cycles="), std::string::npos) << run.out;
+}
+
+TEST(PathwiseDebugRun, TheStartUpStopOnTheVirtualEmulator) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal.
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "next; regs", Fixture()});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out,
+            "load 0 modules 3 lines 22\n"
+            "stop 0x0086 main.c:17 main reason=start-up cycles=-\n"
+            "stop 0x0088 main.c:18 main reason=step cycles=-\n"
+            "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=0088 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
+            "result 0\n");
 }
 
 }  // namespace

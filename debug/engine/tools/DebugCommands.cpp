@@ -105,6 +105,21 @@ bool MemRange(const std::string& text, Command& command, std::string& error) {
 
 }  // namespace
 
+bool ParseLocation(const std::string& text, Command& command, std::string& error) {
+  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
+    command.byAddress = true;
+    if (!Address(text, command.address)) error = "bad address '" + text + "'";
+    return error.empty();
+  }
+  if (text.find(':') != std::string::npos) return FileLine(text, false, command, error);
+  if (!LineNumber(text, command.first)) {
+    error = "expected FILE:LINE, LINE or 0xADDR";
+    return false;
+  }
+  command.last = command.first;
+  return true;
+}
+
 std::vector<std::string> SplitCommands(std::string_view script) {
   std::vector<std::string> commands;
   std::size_t start = 0;
@@ -135,7 +150,13 @@ bool ParseCommand(const std::string& text, Command& command, std::string& error)
       {"pc", CommandKind::Pc, true},            {"print", CommandKind::Print, true},
       {"symbols", CommandKind::Symbols, false}, {"locals", CommandKind::Locals, false},
       {"asm", CommandKind::Asm, true},          {"mem", CommandKind::Mem, true},
-      {"regs", CommandKind::Regs, false}};
+      {"regs", CommandKind::Regs, false},       {"go", CommandKind::Go, false},
+      {"step", CommandKind::Step, false},       {"next", CommandKind::Next, false},
+      {"out", CommandKind::Out, false},         {"stepi", CommandKind::Stepi, false},
+      {"nexti", CommandKind::Nexti, false},     {"run-to", CommandKind::RunTo, true},
+      {"reset", CommandKind::Reset, false},     {"break", CommandKind::Break, true},
+      {"clear", CommandKind::Clear, true},      {"stack", CommandKind::Stack, false},
+      {"trace", CommandKind::Trace, true}};
   const Word* found = nullptr;
   for (const Word& w : kWords)
     if (word == w.name) found = &w;
@@ -175,6 +196,19 @@ bool ParseCommand(const std::string& text, Command& command, std::string& error)
     }
     case CommandKind::Mem:
       return MemRange(rest, command, error);
+    case CommandKind::RunTo:
+    case CommandKind::Break:
+    case CommandKind::Clear:
+      return ParseLocation(rest, command, error);
+    case CommandKind::Trace: {
+      unsigned long n = 0;
+      if (rest.find_first_not_of("0123456789") != std::string::npos || !Number(rest, n) || n == 0 || n > 0xFFFF) {
+        error = "bad line count '" + rest + "'";
+        return false;
+      }
+      command.length = static_cast<uint32_t>(n);
+      return true;
+    }
     default:
       return true;
   }

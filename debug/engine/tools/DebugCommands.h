@@ -25,6 +25,18 @@ enum class CommandKind {
   Asm,      // asm ADDR TEXT
   Mem,      // mem SPACE:START:LENGTH
   Regs,     // regs
+  Go,       // go
+  Step,     // step: a source line, into calls
+  Next,     // next: a source line, over calls
+  Out,      // out: to the caller
+  Stepi,    // stepi: one instruction
+  Nexti,    // nexti: one instruction, over calls
+  RunTo,    // run-to LOCATION
+  Reset,    // reset
+  Break,    // break LOCATION
+  Clear,    // clear LOCATION
+  Stack,    // stack
+  Trace,    // trace N
 };
 
 struct Command {
@@ -37,7 +49,13 @@ struct Command {
   uint32_t length = 0;    // mem
   std::string argument;   // print: the name; asm: the assembler text; mem: the space name
   LOCATE space = LOC_NONE;  // mem
+  // run-to, break, clear: a code address (0xADDR), else the line `first`
+  // of `file` ("" the current module).
+  bool byAddress = false;
 };
+
+// A LOCATION: FILE:LINE, LINE of the current module, or 0xADDR.
+bool ParseLocation(const std::string& text, Command& command, std::string& error);
 
 // The commands of a script, trimmed, empty ones left out.
 std::vector<std::string> SplitCommands(std::string_view script);

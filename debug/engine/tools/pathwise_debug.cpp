@@ -1,5 +1,6 @@
 // pathwise-debug: starts a debug session on a program as the IDE's debug
-// worker does, then runs a script of source-level queries against it.
+// worker does, then runs a script of source-level queries and run
+// commands against it.
 //
 //   pathwise-debug [--mode sim|emu] [--chip CODE] [--vendor N] [--source-path PATHS]
 //                  [--no-startup-skip] [--virtual-emulator] [--virtual-option KEY=VALUE]...
@@ -13,16 +14,16 @@
 // PrepareLoad(0), CreateSourceLevelDebug, the vendor format (0 for OMF, 8
 // for Intel HEX unless --vendor says otherwise), the project list (the
 // program's folder and the --source-path folders) and SLDLoadProgram; then
-// the start-up skip to main unless --no-startup-skip. It prints
-// "load RESULT modules N lines N", one or more lines per command, each
+// then the start-up skip to main unless --no-startup-skip. It prints
+// "load RESULT modules N lines N", the stop at main, one or more lines per
+// command (a run command ends with "stop 0xPC FILE:LINE FUNCTION
+// reason=KIND cycles=N|-"), each
 // beginning with the command's own word, "error COMMAND: TEXT" for an
 // unknown command or a malformed argument, and "result N": the first
 // non-zero result of the load or a command, else 0. The exit status is 0
 // when that is 0 and no error line was printed, 1 otherwise, 2 for a usage
 // error.
-#include <signal.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,9 @@
 #include "debug/engine/FileNames.h"
 #include "debug/engine/PathCollection.h"
 #include "debug/engine/EngineState.h"
+#include "debug/engine/CallStack.h"
 #include "debug/engine/tools/DebugCommands.h"
+#include "debug/engine/tools/RunController.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ struct Options : tool_options::DeviceOptions {
   std::string sourcePath;
   bool startupSkip = true;
   tool_options::EmulatorOptions emulatorOptions;
-  unsigned long timeout = 0;  // 0: none
+  unsigned long timeout = 10;  // seconds per run command
   std::string script;         // the commands, from --script or --commands
   bool haveScript = false;
   std::string program;
@@ -68,6 +71,10 @@ int Usage(const std::string& error = "") {
          "                      (--script FILE | --commands 'CMD; CMD; ...') PROGRAM\n"
          "  commands: modules | line FILE:N | where ADDR | list FILE:N[-M] | pc ADDR | print NAME\n"
          "            symbols | locals | asm ADDR TEXT | mem SPACE:START:LENGTH | regs\n"
+         "            go | step | next | out | stepi | nexti | run-to LOCATION | reset\n"
+         "            break LOCATION | clear LOCATION | stack | trace N\n"
+         "  LOCATION: FILE:LINE, LINE of the current module, or 0xADDR\n"
+         "  --timeout: the deadline of each run command in seconds (10)\n"
          "  PATHS: folders separated by ';'   SPACE: data, idata, sfr, xdata, code\n"
          "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n";
   return 2;
@@ -124,16 +131,32 @@ std::vector<std::string> Folders(const std::string& paths) {
 // The session the commands run against, with the first non-zero result.
 class Session {
  public:
-  explicit Session(TDebugClass& debug) : debug_(debug) {}
+  Session(TDebugClass& debug, std::chrono::seconds deadline) : debug_(debug), run_(debug, deadline) {}
 
   void Note(ERRORCODE result) {
     if (result_ == EC_OK && result != EC_OK) result_ = result;
   }
   ERRORCODE Result() const { return result_; }
+  bool Failed() const { return failed_; }
 
   void Run(const Command& command);
+  // The start-up skip's run to main; its stop line.
+  void StartUp();
+  // false with the text of an error line when the location names no module
+  // or, for run-to, no line with code.
+  // place: "FILE:LINE" of the location ("-" when unknown).
+  bool Locate(const Command& command, bool needCode, unsigned long& address, bool& hasCode, std::string& place,
+              std::string& error);
 
  private:
+  // "FILE:LINE FUNCTION" of a code address, "-" for what is unknown.
+  std::string PlaceOf(uint32_t address);
+  void PrintStop(ERRORCODE result, const StopInfo& stop);
+  void RunCommand(const Command& command);
+  void Breakpoint(const Command& command);
+  void Stack();
+  void Trace(const Command& command);
+  void Warnings();
   // The module whose file is `file` (exactly, else without regard to case,
   // else by module name); 0xFFFF when none.
   unsigned short ModuleOfFile(const std::string& file);
@@ -153,7 +176,9 @@ class Session {
   void Regs();
 
   TDebugClass& debug_;
+  RunController run_;
   ERRORCODE result_ = EC_OK;
+  bool failed_ = false;  // an error line was printed
 };
 
 unsigned short Session::ModuleOfFile(const std::string& file) {
@@ -175,14 +200,7 @@ ERRORCODE Session::MakeCurrent(const std::string& file, unsigned short& module) 
   return debug_.SLDLoadModuleFile(module);
 }
 
-std::string Session::FunctionAt(uint32_t address) {
-  TSLDClass* sld = debug_.RetSLDPtr();
-  TSymbolTable* symbols = sld != nullptr ? sld->Symbols() : nullptr;
-  if (symbols == nullptr || symbols->FindModuleProcRange(address, nullptr) != EC_OK) return "-";
-  for (const TModuleElement* scope = symbols->SearchCursor(); scope != nullptr; scope = scope->parent)
-    if (scope->scopeKind == SK_PROCEDURE && !scope->name.empty()) return scope->name;
-  return "-";
-}
+std::string Session::FunctionAt(uint32_t address) { return ProcedureAt(debug_, address); }
 
 void Session::Run(const Command& command) {
   switch (command.kind) {
@@ -213,6 +231,171 @@ void Session::Run(const Command& command) {
       return Mem(command);
     case CommandKind::Regs:
       return Regs();
+    case CommandKind::Go:
+    case CommandKind::Step:
+    case CommandKind::Next:
+    case CommandKind::Out:
+    case CommandKind::Stepi:
+    case CommandKind::Nexti:
+    case CommandKind::RunTo:
+    case CommandKind::Reset:
+      return RunCommand(command);
+    case CommandKind::Break:
+    case CommandKind::Clear:
+      return Breakpoint(command);
+    case CommandKind::Stack:
+      return Stack();
+    case CommandKind::Trace:
+      return Trace(command);
+  }
+}
+
+std::string Session::PlaceOf(uint32_t address) {
+  TLineElement* line = debug_.IsSLDExist() != 0 ? debug_.FindNearestLine(address) : nullptr;
+  unsigned short holder = 0xFFFF;
+  TSLDClass* sld = debug_.RetSLDPtr();
+  std::string place = "-";
+  if (line != nullptr && sld != nullptr && sld->FindModuleOnlyID(address, holder) == EC_OK &&
+      holder == line->moduleId) {
+    for (ModuleStruct* m = debug_.SLDModuleListHead(); m != nullptr; m = m->next)
+      if (m->moduleId == line->moduleId && !m->fileName.empty())
+        place = m->fileName + ":" + std::to_string(debug_.FindSourceLine(line));
+  }
+  return place + " " + FunctionAt(address);
+}
+
+void Session::Warnings() {
+  if (ERRORCODE w = debug_.LastGoWarning(); w != EC_OK) {
+    static const char* const kTexts[] = {"a moved instruction is a relative jump",
+                                         "a chained interrupt has no handler", "an exclusive vector holds code"};
+    std::printf("warning %s\n", kTexts[static_cast<int>(w) - 12]);
+  }
+}
+
+void Session::PrintStop(ERRORCODE result, const StopInfo& stop) {
+  Warnings();
+  if (result == static_cast<ERRORCODE>(3) && !debug_.EngineMessage().empty())
+    std::printf("error %s: %s\n", debug_.EngineMessageTitle().c_str(), debug_.EngineMessage().c_str());
+  Note(result);
+  std::string cycles = "-";
+  if (tarveldevice::SimulatorRuns(debug_.GetEMUMode())) cycles = std::to_string(debug_.GetSystemTime());
+  std::printf("stop 0x%04X %s reason=%s cycles=%s", static_cast<unsigned>(stop.pc), PlaceOf(stop.pc).c_str(),
+              StopReasonText(stop.reason), cycles.c_str());
+  if (result != EC_OK) std::printf(" result %d", static_cast<int>(result));
+  std::printf("\n");
+}
+
+void Session::StartUp() {
+  StopInfo stop;
+  ERRORCODE result = run_.StartUp(stop);
+  PrintStop(result, stop);
+}
+
+bool Session::Locate(const Command& command, bool needCode, unsigned long& address, bool& hasCode,
+                     std::string& place, std::string& error) {
+  hasCode = false;
+  if (command.byAddress) {
+    address = command.address;
+    hasCode = true;
+    place = PlaceOf(command.address);
+    place = place.substr(0, place.find(' '));
+    return true;
+  }
+  if (debug_.IsSLDExist() == 0) {
+    error = "no source level";
+    return false;
+  }
+  unsigned short module = 0;
+  if (!command.file.empty()) {
+    if (MakeCurrent(command.file, module) != EC_OK) {
+      error = "no module of '" + command.file + "'";
+      return false;
+    }
+  } else if (debug_.FindModuleOrigin(module) == 0 || debug_.SLDLoadModuleFile(module) != EC_OK) {
+    error = "no current module";
+    return false;
+  }
+  place = command.file;
+  for (ModuleStruct* m = debug_.SLDModuleListHead(); place.empty() && m != nullptr; m = m->next)
+    if (m->moduleId == module) place = m->fileName;
+  place += ":" + std::to_string(command.first);
+  hasCode = debug_.FindExactExeLine(static_cast<unsigned short>(command.first), &address) == 1;
+  if (!hasCode && needCode) error = "line " + std::to_string(command.first) + " has no code";
+  return hasCode || !needCode;
+}
+
+void Session::RunCommand(const Command& command) {
+  StopInfo stop;
+  ERRORCODE result = EC_OK;
+  switch (command.kind) {
+    case CommandKind::Go: result = run_.Go(stop); break;
+    case CommandKind::Step: result = run_.StepInto(stop); break;
+    case CommandKind::Next: result = run_.StepOver(stop); break;
+    case CommandKind::Out: result = run_.StepOut(stop); break;
+    case CommandKind::Stepi: result = run_.StepInstruction(stop); break;
+    case CommandKind::Nexti: result = run_.StepInstructionOver(stop); break;
+    case CommandKind::Reset: result = run_.Restart(stop); break;
+    default: {
+      unsigned long address = 0;
+      bool hasCode = false;
+      std::string error, place;
+      if (!Locate(command, true, address, hasCode, place, error)) {
+        std::printf("error %s: %s\n", command.text.c_str(), error.c_str());
+        failed_ = true;
+        return;
+      }
+      result = run_.RunTo(address, stop);
+    }
+  }
+  PrintStop(result, stop);
+}
+
+void Session::Breakpoint(const Command& command) {
+  unsigned long address = 0;
+  bool hasCode = false;
+  std::string error, place;
+  if (!Locate(command, false, address, hasCode, place, error)) {
+    std::printf("error %s: %s\n", command.text.c_str(), error.c_str());
+    failed_ = true;
+    return;
+  }
+  const bool set = command.kind == CommandKind::Break;
+  const char* word = set ? "break" : "clear";
+  if (!hasCode) {
+    // A line without code: nothing is toggled.
+    std::printf("%s - %s result 0\n", word, place.c_str());
+    return;
+  }
+  ERRORCODE result = EC_OK;
+  // Toggled only when that sets (break) or removes (clear) the breakpoint.
+  const bool present = debug_.IsAddrInBP(static_cast<uint32_t>(address)) != 0;
+  if (present != set)
+    result = debug_.ToggleBP(command.byAddress ? address : command.first, command.byAddress ? 1 : 0);
+  if (result != static_cast<ERRORCODE>(8)) Note(result);
+  std::printf("%s 0x%04lX %s result %d\n", word, address, place.c_str(), static_cast<int>(result));
+}
+
+void Session::Stack() {
+  std::vector<CallFrame> frames = WalkCallStack(debug_);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    std::string place = PlaceOf(frames[i].address);
+    std::string file = place.substr(0, place.find(' '));
+    std::printf("frame %zu 0x%04X %s %s\n", i, static_cast<unsigned>(frames[i].address),
+                frames[i].procedure.c_str(), file.c_str());
+  }
+}
+
+void Session::Trace(const Command& command) {
+  const unsigned count = debug_.GetTracePointsNumber();
+  const unsigned first = count > command.length ? count - command.length : 0;
+  for (unsigned i = first; i < count; ++i) {
+    unsigned char point[4] = {};
+    if (debug_.ReadTracePoint(static_cast<unsigned short>(i), point) == nullptr) break;
+    unsigned long address = static_cast<unsigned long>(point[0]) << 8 | point[1];
+    if (debug_.GetTracePointSize() == 3 && point[2] != 0) address |= static_cast<unsigned long>(point[2]) << 16;
+    std::string line = "trace";
+    Note(debug_.FormatAsmTraceBuffer(line, address));
+    std::printf("%s\n", line.c_str());
   }
 }
 
@@ -360,13 +543,6 @@ void Session::Regs() {
   std::printf("\n");
 }
 
-void OnTimeout(int) {
-  static const char kText[] = "error timeout: the session took longer than --timeout\nresult 1\n";
-  ssize_t ignored = write(STDOUT_FILENO, kText, sizeof kText - 1);
-  (void)ignored;
-  _exit(1);
-}
-
 int Run(const Options& options, const std::string& folder) {
   std::unique_ptr<tarvel::VirtualEmulator> emulator;
   if (std::string error; !tool_options::SetUpPorts(options.emulatorOptions, folder, emulator, error)) {
@@ -394,7 +570,7 @@ int Run(const Options& options, const std::string& folder) {
   debug.SetGoMode(0);
   debug.SetPCCounter(debug.ResetPCCounter());
   debug.PrepareLoad(0);
-  Session session(debug);
+  Session session(debug, std::chrono::seconds(options.timeout));
   if (debug.CreateSourceLevelDebug() != EC_OK) {
     std::printf("load 1 modules 0 lines 0\nresult 1\n");
     return 1;
@@ -418,8 +594,9 @@ int Run(const Options& options, const std::string& folder) {
   if (load != EC_OK && load != EC_HEXLOADED) {
     session.Note(load);
     debug.SLDDelete();
-  } else if (load == EC_OK && options.startupSkip) {
-    debug.SetStartupSkip();
+  } else {
+    // The start-up skip: a go to main, the session's first stop.
+    if (load == EC_OK && options.startupSkip && debug.SetStartupSkip() == EC_OK) session.StartUp();
   }
 
   bool errors = false;
@@ -435,7 +612,7 @@ int Run(const Options& options, const std::string& folder) {
   }
   std::printf("result %d\n", static_cast<int>(session.Result()));
   std::fflush(stdout);
-  return session.Result() == EC_OK && !errors ? 0 : 1;
+  return session.Result() == EC_OK && !errors && !session.Failed() ? 0 : 1;
 }
 
 }  // namespace
@@ -444,12 +621,8 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!Parse(argc, argv, options, error)) return Usage(error);
-  // Line by line, so the time-out's line follows what was printed before it.
+  // Line by line, so what was printed stands when a command fails.
   setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (options.timeout != 0) {
-    signal(SIGALRM, OnTimeout);
-    alarm(static_cast<unsigned>(options.timeout));
-  }
   char folder[] = "/tmp/pathwise-debug-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     std::perror("pathwise-debug: temporary folder");

@@ -1,0 +1,26 @@
+// The call stack of the stopped program, read from internal RAM: frame 0
+// is the PC; walking down from SP, a byte pair (high byte at i, low byte at
+// i - 1) whose address follows an LCALL (three bytes before it) or an
+// ACALL (two) is a return address and gives the next frame. It needs no
+// help from the simulator, so it serves on the emulator as well.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TDebugClass;
+class TLineElement;
+
+struct CallFrame {
+  uint32_t address = 0;          // the PC, or the return address
+  unsigned stackIndex = 0xFFFF;  // where its high byte is in internal RAM; 0xFFFF for frame 0
+  std::string procedure;         // the scope's name, "-" when unknown
+  TLineElement* line = nullptr;  // the nearest line record, null when none
+};
+
+// The frames, innermost first; empty when SP or internal RAM cannot be read.
+std::vector<CallFrame> WalkCallStack(TDebugClass& debug);
+
+// The name of the procedure whose scope holds address; "-" when none.
+std::string ProcedureAt(TDebugClass& debug, uint32_t address);

@@ -1,0 +1,328 @@
+// TDebugClass: the run state, the step breakpoints and the breakpoint
+// commands. A source-line step, and a step over a call, become a run that
+// stops at internal breakpoints placed at the end of the line or
+// instruction and at the first branch that leaves it.
+#include <algorithm>
+#include <vector>
+
+#include "debug/engine/DebugClass.h"
+
+namespace {
+
+bool HardwareRuns(EMUMODE mode) { return mode == EM_EMULATOR || mode == EM_ANIMATE; }
+
+}  // namespace
+
+ERRORCODE TDebugClass::ProgramGo() {
+  ResetHaltInfo();
+  SetGoMode(0);
+  trapStep = 0;
+  internalBP = 0;
+  notPlainGo = runState != ST_GO ? 1 : 0;
+  goWarning_ = EC_OK;
+
+  bool run = false;
+  switch (runState) {
+    case ST_GO: run = true; break;
+    case 4:
+    case ST_STEP_INSTR: run = false; break;
+    case 5: run = SetInternalBP(ST_STEP_INTO) != 0; break;
+    case ST_STEP_INTO:
+    case ST_STEP_OVER:
+    case ST_STEP_ASM_OVER: run = SetInternalBP(runState) != 0; break;
+    default:
+      // No message box in the library: the caller shows the report.
+      messageText_ = "Unknown state value";
+      messageTitle_ = "Internal error";
+      return static_cast<ERRORCODE>(3);
+  }
+  if (clearTraceBeforeRun != 0) ClearTrace();
+
+  // A run that starts on a breakpoint first steps one instruction off it.
+  if (run && HardwareRuns(GetEMUMode()) && IsPCCounterInBP() != 0) {
+    trapStep = 1;
+    SetAsmStep();
+    run = false;
+  }
+  const int type = GetDevice();
+  if (!run && type == 6 && HardwareRuns(GetEMUMode())) {
+    if (SetAsmInternalBP() == 1) {
+      SetAsmStep();
+      run = true;
+    }
+  }
+  const EMUMODE mode = GetEMUMode();
+  if (run && (type == 10 || type == 6) && mode == EM_SIM_STEP) {
+    SetEMUMode(EM_EMULATOR);
+    if (ERRORCODE e = PrepareSimFastMode(); e != EC_OK) return e;
+  } else if (!run && type == 10 && mode == EM_EMULATOR) {
+    // The one instruction is simulated over the emulator's memory.
+    SetEMUMode(EM_SIM_STEP);
+    if (ERRORCODE e = PrepareSimFastMode(); e != EC_OK) return e;
+  }
+
+  ERRORCODE prepared = PrepareGo(run ? 1 : 0);
+  if (type == 10 && (prepared == tarveldevice::kMovedRelJump || prepared == tarveldevice::kHandlerMissing ||
+                     prepared == tarveldevice::kVectorInUse)) {
+    goWarning_ = prepared;  // the vector checks only warn
+  } else if (prepared != EC_OK) {
+    return prepared;
+  }
+
+  SetGoMode(1);
+  ERRORCODE result = run ? Go() : Step();
+  ClearTraceFlags();
+  return result;
+}
+
+int TDebugClass::SetInternalBP(STATE state) {
+  internalBP = 1;
+  const uint32_t pc = DebugPC();
+  const bool banked = IsBankEnable() != 0;
+
+  // The end of the range: the next line record of a source procedure, or
+  // the next instruction.
+  uint32_t rangeEnd = 0;
+  bool lineRange = false;
+  if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && sld_ != nullptr && sld_->IsSLDExist() &&
+      sld_->IsInSourceModule(pc) == 0) {
+    TLineElement* next = sld_->FindNearestLineAddress(pc);
+    if (next != nullptr && (!banked || IsEqualBank(next->address, pc) != 0)) {
+      unsigned char opcode = 0;
+      if (ReadBlock(LOC_CODE, next->address, 1, &opcode, -1) != EC_OK) return 0;
+      rangeEnd = next->address;
+      stepRangeEnd = next->address + static_cast<unsigned long>(AsmCommandSize(&opcode));
+      stepRangeStart = next->prevAddress != nullptr ? next->prevAddress->address : 0;
+      lineRange = true;
+    }
+  }
+  if (!lineRange) {
+    unsigned char opcode = 0;
+    if (ReadBlock(LOC_CODE, pc, 1, &opcode, -1) != EC_OK) return 0;
+    rangeEnd = GetFullWrapAddr(pc, AsmCommandSize(&opcode), LOC_CODE);
+    stepRangeStart = stepRangeEnd = 0;
+  }
+
+  const uint32_t n = rangeEnd - pc;
+  if (rangeEnd < pc || n >= 0x7FFF) return 0;
+  std::vector<unsigned char> code(n + static_cast<uint32_t>(GetMaxAsmSize()), 0);
+  if (n != 0 && ReadBlock(LOC_CODE, pc, static_cast<int32_t>(n), code.data(), -1) != EC_OK) return 0;
+
+  // The scan for the first branch that leaves the range.
+  const int classification = state == 5 || state == ST_STEP_INTO ? 1 : 0;
+  unsigned long offset = 0;
+  bool follow = false;
+  bool branchFound = false;
+  while (offset < n) {
+    unsigned long found = offset;
+    if (FindJmpCommand(code.data() + offset, static_cast<unsigned short>(n - offset), found, classification) == 0) {
+      offset = n;
+      break;
+    }
+    offset = found;
+    unsigned char* at = code.data() + offset;
+    const int length = AsmCommandSize(at);
+    if (length == 1) {
+      rangeStep = 0;
+      branchFound = true;
+      break;
+    }
+    const uint32_t physical = pc + static_cast<uint32_t>(offset);
+    if (FindRetCommand(at) != 0) {
+      uint32_t target = 0;
+      if (ExtractCallAddr(at, physical, target, static_cast<unsigned short>(n - offset)) != 0) {
+        if (banked) target = GetDebugInfoAddr(target);
+        if (sld_ != nullptr && sld_->Loader().IsBankSwitchCall(target) != 0) {
+          follow = true;
+          break;
+        }
+        if (sld_ == nullptr || sld_->IsInSourceModule(target) != 0) {
+          offset += static_cast<unsigned long>(length);  // a call without source is stepped over
+          continue;
+        }
+        follow = true;
+        break;
+      }
+      uint32_t target2 = 0;
+      rangeStep = JumpBackAddr(at, n - static_cast<uint32_t>(offset), target2, physical) != 0 ? 1 : 0;
+      branchFound = true;
+      break;
+    }
+    rangeStep = 0;
+    branchFound = true;
+    break;
+  }
+
+  uint32_t place = GetFullWrapAddr(pc, static_cast<int32_t>(offset), LOC_CODE);
+  if (place == pc) {
+    internalBP = 0;
+    return 0;
+  }
+  if (GetBPStyle() == 1) {
+    internalBP = follow || branchFound ? 1 : 0;
+  } else if (GetAddressBPStyle(place, 1) != 0 && follow) {
+    internalBP = 1;
+  } else {
+    if (place == rangeEnd && GetAddressBPStyle(place, 1) == 0 && n > 0) {
+      const unsigned short back = FindAddressBack(static_cast<unsigned short>(n), 1, code.data());
+      if (IsCall(code.data() + back) == 0) place = pc + back;
+    }
+    internalBP = 0;
+  }
+  if (place == pc) return 0;
+  ERRORCODE first = AddInternalBP(place, GetAddressBPStyle(place, 1));
+  ERRORCODE second = first;
+  if (rangeEnd != place) second = AddInternalBP(rangeEnd, GetAddressBPStyle(rangeEnd, 1));
+  return first != EC_OK && second != EC_OK ? 0 : 1;
+}
+
+int TDebugClass::FindJmpCommand(unsigned char* code, unsigned short length, unsigned long& offset,
+                                int classification) {
+  unsigned short position = 0;
+  while (position < length) {
+    if (IsBranchCommand(code + position, classification) != 0) {
+      offset += position;
+      return 1;
+    }
+    position = static_cast<unsigned short>(position + AsmCommandSize(code + position));
+  }
+  offset += length;
+  return 0;
+}
+
+int TDebugClass::SetAsmInternalBP() {
+  const uint32_t pc = RetPCCounter();
+  unsigned char code[4] = {};
+  if (ReadBlock(LOC_CODE, pc, GetMaxAsmSize(), code, -1) != EC_OK) return 1;
+  const int32_t size = std::max<int32_t>(TLogicView::SizeMem(LOC_CODE), 1);
+  AddInternalAsmStepBP((pc + static_cast<uint32_t>(AsmCommandSize(code))) % static_cast<uint32_t>(size));
+  if (IsBranchCommand(code, 1) != 0) {
+    uint32_t target = 0;
+    if (GetBranchAddr(code, pc, target) != 0) AddInternalAsmStepBP(target);
+  }
+  return 1;
+}
+
+int TDebugClass::IsPCCounterInBP() {
+  const uint32_t pc = RetPCCounter();
+  if (GetDevice() == 1) return IsAddrInSoftBPArea(GetDebugInfoAddr(pc));
+  if (pc == ResetPCCounter()) return 0;
+  if (pc == GetResetVector().address) return 1;
+  return IsAddrInBPArea(pc);
+}
+
+ERRORCODE TDebugClass::PrepareGo(int run) {
+  if (run != 0) {
+    if (ERRORCODE e = FastBPUpdate(); e != EC_OK) return e;
+    return PrepareGoMode();
+  }
+  if (HardwareRuns(GetEMUMode())) {
+    if (ERRORCODE e = WritePCCounter(RetPCCounter()); e != EC_OK) return e;
+    if (PrepareSingleStep() != EC_OK) return EC_COMMFAIL;
+  }
+  return EC_OK;
+}
+
+ERRORCODE TDebugClass::GoAnimateMode() {
+  if (GetBPStyle() != 0 && internalBP != 0) {
+    ERRORCODE result = EC_OK;
+    if (runState != ST_GO && GetGoMode() == 0) {
+      SetGoMode(1);
+      result = AdditionalStep();
+    }
+    internalBP = 0;
+    return result;
+  }
+  return ProgramGo();
+}
+
+ERRORCODE TDebugClass::PrepareAnimateMode(int on) {
+  const int type = GetDevice();
+  const EMUMODE mode = GetEMUMode();
+  if (type != 10 && type != 6 && ((on == 0 && mode == EM_ANIMATE) || (on != 0 && mode == EM_EMULATOR)))
+    SetEMUMode(on != 0 ? EM_ANIMATE : EM_EMULATOR);
+  animateMode = on;
+  SetAnimate(on);
+  PrepareAnimate(on);
+  return EC_OK;
+}
+
+ERRORCODE TDebugClass::ToggleBP(unsigned long where, int byAddress) {
+  if (IsSLDExist() != 0) {
+    TLineElement* line = nullptr;
+    if (byAddress != 0) {
+      if (IsBankEnable() != 0) where = GetFullBankAddr(static_cast<uint32_t>(where), 1);
+      line = FindBPLine(static_cast<uint32_t>(where));
+      if (line != nullptr && line->address != where) line = nullptr;  // a record at the address only
+    } else {
+      line = CheckModuleBP(static_cast<unsigned short>(where));
+    }
+    if (line != nullptr) {
+      if (DeleteToggleBPLine(line) == EC_OK) return static_cast<ERRORCODE>(8);
+      return AddToggleBPLine(line);
+    }
+  }
+  if (byAddress == 0) return EC_OK;
+  if (DeleteToggleBP(static_cast<uint32_t>(where)) == EC_OK) return EC_OK;
+  return AddToggleBP(static_cast<uint32_t>(where));
+}
+
+ERRORCODE TDebugClass::SetExecuteBP(unsigned long where, int byAddress) {
+  ERRORCODE result = EC_OK;
+  if (byAddress != 0) {
+    result = AddExecuteBP({static_cast<uint32_t>(where), LOC_CODE});
+  } else {
+    TLineElement* line = CheckModuleBP(static_cast<unsigned short>(where));
+    if (line == nullptr) return EC_FAIL;
+    result = AddExecuteBPLine(line);
+  }
+  if (result == EC_OK && GetBPStyle() == 0) result = ResetTraceTrigger();
+  return result;
+}
+
+TLineElement* TDebugClass::CheckModuleBP(unsigned short line) {
+  if (sld_ == nullptr || !sld_->IsSLDExist() || sld_->SetCurrentModule() == nullptr) return nullptr;
+  const unsigned short listLine = sld_->ConvertSource2List(line);
+  if (listLine == 0) return nullptr;
+  // Only the line itself: a line without code names no record (the nearest
+  // line below would set the breakpoint on another line).
+  TLineElement* first = sld_->FindLineInModule(listLine, 1);
+  if (first == nullptr) return nullptr;
+  return sld_->FindLineWithSameAddress(first);
+}
+
+ERRORCODE TDebugClass::EnableAllBP() {
+  EnableUserBP();
+  return EC_OK;
+}
+
+ERRORCODE TDebugClass::FreeUserBP_Filters() {
+  FreeUserBP();
+  return EC_OK;
+}
+
+ERRORCODE TDebugClass::FastHalt() { return Halt(); }
+
+unsigned long TDebugClass::NextAddress(unsigned long address, ERRORCODE* error) {
+  unsigned char opcode = 0;
+  ERRORCODE read = ReadBlock(LOC_CODE, static_cast<uint32_t>(address), 1, &opcode, -1);
+  if (error != nullptr) *error = read;
+  return NewAddress(static_cast<uint32_t>(address), opcode);
+}
+
+int TDebugClass::IsStopCondition() {
+  if (IsSLDExist() == 0) return 0;
+  if (IsOriginSource() != 0) return 1;
+  // A range step that jumped back into its line goes on; one that left the
+  // range has come to its end.
+  if (rangeStep == 0) return 0;
+  const uint32_t pc = DebugPC();
+  return pc >= stepRangeStart && pc <= stepRangeEnd ? 0 : 1;
+}
+
+int TDebugClass::IsOriginSource() {
+  if (IsSLDExist() == 0) return 0;
+  const uint32_t pc = IsBankEnable() != 0 ? DebugPC() : RetPCCounter();
+  const TLineElement* line = sld_->FindLineAddress(pc);
+  return line != nullptr && line->address == pc ? 1 : 0;
+}

@@ -1,0 +1,196 @@
+// The run commands and the halt handler of the debug session.
+#include "debug/engine/tools/RunController.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "debug/engine/CallStack.h"
+
+namespace {
+
+// Instructions simulated per poll; the deadline is looked at between polls.
+constexpr unsigned long kSimulatedPerPoll = 20000;
+// On the emulator a free run is asked for its state every 50 ms.
+constexpr auto kEmulatorPollInterval = std::chrono::milliseconds(50);
+
+constexpr uint32_t kSpAddress = 0x81;
+constexpr int kHaltTries = 3;
+
+}  // namespace
+
+const char* StopReasonText(StopReason reason) {
+  switch (reason) {
+    case StopReason::StartUp: return "start-up";
+    case StopReason::Breakpoint: return "breakpoint";
+    case StopReason::Step: return "step";
+    case StopReason::RunTo: return "run-to";
+    case StopReason::Halt: return "halt";
+    case StopReason::Reset: return "reset";
+    case StopReason::Timeout: return "timeout";
+  }
+  return "halt";
+}
+
+bool RunController::InSimulation() const {
+  // Not the one simulated step on the emulator's memory: its instructions
+  // go over the link, so it is polled one at a time.
+  return tarveldevice::SimulatorTrace(debug_.GetEMUMode());
+}
+
+ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool& timedOut) {
+  timedOut = false;
+  int halts = 0;
+  while (debug_.GetGoMode() != 0) {
+    if (std::chrono::steady_clock::now() >= until) {
+      // The deadline passed: the target is halted and polled to its stop.
+      // A target that does not stop after a few halts ends the command.
+      timedOut = true;
+      ERRORCODE e = ++halts > kHaltTries ? EC_DEVICE : debug_.FastHalt();
+      if (e != EC_OK) {
+        debug_.SetGoMode(0);
+        return e;
+      }
+    }
+    int running = 0;
+    if (InSimulation()) {
+      debug_.GoActions(kSimulatedPerPoll, running);
+    } else {
+      if (debug_.runState == ST_GO && !timedOut) std::this_thread::sleep_for(kEmulatorPollInterval);
+      running = debug_.GoAction();
+    }
+    if (debug_.GetErrorState() == EC_COMMFAIL) {
+      debug_.SetGoMode(0);
+      return EC_COMMFAIL;
+    }
+    if (running == 0) debug_.SetGoMode(0);
+  }
+  return EC_OK;
+}
+
+ERRORCODE RunController::HandleHalt(bool& goesOn) {
+  goesOn = true;
+  const STATE state = debug_.runState;
+  debug_.UserHalt();
+  debug_.SetGoMode(0);
+  const uint32_t pc = debug_.RetPCCounter();
+
+  // The second half of a go that started on a breakpoint: the program runs on.
+  if (state != ST_STOPPED && debug_.IsAsmStep() != 0 && debug_.IsTrapStep() != 0 &&
+      debug_.IsAddrInBP(debug_.GetDebugInfoAddr(pc)) == 0) {
+    debug_.BPFastHaltOperation();
+    debug_.runState = ST_GO;
+    ERRORCODE e = debug_.ProgramGo();
+    debug_.runState = state;
+    return e == EC_OK || e == EC_FAIL ? EC_OK : e;
+  }
+  // The further stops of a step.
+  if (state != ST_GO && state != ST_STOPPED && state != ST_STEP_INSTR) {
+    if (debug_.GetBPStyle() != 0 && debug_.internalBP != 0) {
+      debug_.internalBP = 0;
+      debug_.SetGoMode(1);
+      return debug_.AdditionalStep();
+    }
+    if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && debug_.IsStopCondition() == 0) {
+      debug_.HaltOperation();
+      return debug_.ProgramGo();
+    }
+  }
+  // A breakpoint that only carried an action.
+  if (state == ST_GO && debug_.CleanBP(pc) == 0) {
+    debug_.clearTraceBeforeRun = 0;
+    return debug_.ProgramGo();
+  }
+  goesOn = false;
+  ERRORCODE result = debug_.HaltOperation();
+  debug_.runState = ST_STOPPED;
+  return result;
+}
+
+ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
+  const auto until = std::chrono::steady_clock::now() + deadline_;
+  debug_.runState = state;
+  debug_.clearTraceBeforeRun = state == ST_GO ? 1 : 0;
+  ERRORCODE result = debug_.ProgramGo();
+  bool timedOut = false;
+  if (result == EC_OK) {
+    for (bool goesOn = true; goesOn;) {
+      bool late = false;
+      result = Poll(until, late);
+      timedOut = timedOut || late;
+      if (result != EC_OK) break;
+      result = HandleHalt(goesOn);
+      if (result != EC_OK) break;
+      if (timedOut && goesOn) {
+        // Halted at the deadline while the command would go on: it ends here.
+        debug_.FastHalt();
+        Poll(std::chrono::steady_clock::time_point::max(), late);
+        debug_.SetGoMode(0);
+        debug_.HaltOperation();
+        debug_.runState = ST_STOPPED;
+        break;
+      }
+    }
+  }
+  if (debug_.GetGoMode() != 0) {
+    debug_.FastHalt();
+    debug_.SetGoMode(0);
+  }
+  debug_.runState = ST_STOPPED;
+  stop.pc = debug_.RetPCCounter();
+  if (timedOut) stop.reason = StopReason::Timeout;
+  else if (reason == StopReason::Halt && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
+    stop.reason = StopReason::Breakpoint;
+  else stop.reason = reason;
+  return result;
+}
+
+ERRORCODE RunController::RunTo(unsigned long address, StopInfo& stop) {
+  debug_.DeleteNonVisibleBP();
+  if (ERRORCODE e = debug_.SetExecuteBP(address, 1); e != EC_OK) return e;
+  ERRORCODE result = Run(ST_GO, StopReason::Halt, stop);
+  // The execution breakpoint served this command only.
+  debug_.DeleteAllBPType(BK_EXECUTE);
+  if (stop.reason == StopReason::Halt || stop.reason == StopReason::Breakpoint)
+    stop.reason = stop.pc == address ? StopReason::RunTo : StopReason::Breakpoint;
+  return result;
+}
+
+ERRORCODE RunController::StepOut(StopInfo& stop) {
+  std::vector<CallFrame> frames = WalkCallStack(debug_);
+  if (frames.size() < 2) return StepOver(stop);
+  const uint32_t back = frames[1].address;
+  // SP after the return: below the return address the call pushed.
+  const unsigned spAfter = frames[1].stackIndex - 2;
+  const auto until = std::chrono::steady_clock::now() + deadline_;
+  for (;;) {
+    if (ERRORCODE e = debug_.AddInternalBP(back, debug_.GetAddressBPStyle(back, 1)); e != EC_OK) return e;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const std::chrono::milliseconds saved = deadline_;
+    deadline_ = std::max(left, std::chrono::milliseconds(1));
+    ERRORCODE result = Run(ST_GO, StopReason::Step, stop);
+    deadline_ = saved;
+    if (result != EC_OK || stop.reason == StopReason::Timeout) return result;
+    if (stop.pc != back) {
+      stop.reason = debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0 ? StopReason::Breakpoint : StopReason::Halt;
+      return EC_OK;
+    }
+    unsigned char sp = 0;
+    if (ERRORCODE e = debug_.ReadBlock(LOC_SFR, kSpAddress, 1, &sp, -1); e != EC_OK) return e;
+    if (sp <= spAfter) break;  // not a deeper activation of the same function
+  }
+  if (debug_.IsStopCondition() != 0) return EC_OK;
+  return StepOver(stop);
+}
+
+ERRORCODE RunController::Restart(StopInfo& stop) {
+  debug_.IsGo();
+  ERRORCODE result = debug_.Reset();
+  if (result == EC_OK) result = debug_.ReadPCCounter();
+  if (result == EC_OK && debug_.GetGoMode() == 0) debug_.DeleteNonVisibleBP();
+  debug_.SetGoMode(0);
+  debug_.runState = ST_STOPPED;
+  stop.pc = debug_.RetPCCounter();
+  stop.reason = StopReason::Reset;
+  return result;
+}

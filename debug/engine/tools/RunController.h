@@ -1,0 +1,61 @@
+// RunController: drives the debug-session object through the run commands
+// as the IDE's main frame does: it sets the run state, starts the command
+// with ProgramGo, polls the device until the target stops and then runs
+// the halt handler, which either keeps the stop or goes on (stepping off a
+// breakpoint, the further stops of a source-line step, a breakpoint that
+// only carried an action). Each command has a deadline; when it passes,
+// the target is halted and the stop's reason is "timeout".
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "debug/engine/DebugClass.h"
+
+enum class StopReason { StartUp, Breakpoint, Step, RunTo, Halt, Reset, Timeout };
+
+// The stop's reason as the tool prints it ("start-up", "breakpoint", ...).
+const char* StopReasonText(StopReason reason);
+
+struct StopInfo {
+  uint32_t pc = 0;
+  StopReason reason = StopReason::Halt;
+};
+
+class RunController {
+ public:
+  explicit RunController(TDebugClass& debug, std::chrono::milliseconds deadline = std::chrono::seconds(10))
+      : debug_(debug), deadline_(deadline) {}
+
+  // The session's first run: the start-up skip's breakpoint at main (the
+  // caller ran SetStartupSkip, which gave 0) and a go.
+  ERRORCODE StartUp(StopInfo& stop) { return Run(ST_GO, StopReason::StartUp, stop); }
+  ERRORCODE Go(StopInfo& stop) { return Run(ST_GO, StopReason::Halt, stop); }
+  ERRORCODE StepInto(StopInfo& stop) { return Run(ST_STEP_INTO, StopReason::Step, stop); }
+  ERRORCODE StepOver(StopInfo& stop) { return Run(ST_STEP_OVER, StopReason::Step, stop); }
+  ERRORCODE StepInstruction(StopInfo& stop) { return Run(ST_STEP_INSTR, StopReason::Step, stop); }
+  ERRORCODE StepInstructionOver(StopInfo& stop) { return Run(ST_STEP_ASM_OVER, StopReason::Step, stop); }
+  // An execution breakpoint at the code address and a go; the breakpoint
+  // goes again at the stop.
+  ERRORCODE RunTo(unsigned long address, StopInfo& stop);
+  // Runs to the return address of the current function's caller (a deeper
+  // activation of the same function passes), then steps over to a line.
+  ERRORCODE StepOut(StopInfo& stop);
+  // Restart: the device's reset; the PC at the reset address.
+  ERRORCODE Restart(StopInfo& stop);
+
+  void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+
+ private:
+  ERRORCODE Run(STATE state, StopReason reason, StopInfo& stop);
+  // Polls until the target stops or the deadline passes (then breaks).
+  ERRORCODE Poll(std::chrono::steady_clock::time_point until, bool& timedOut);
+  // The halt handler; 1 when the command goes on (the target runs again),
+  // 0 when the stop stands, else the error.
+  ERRORCODE HandleHalt(bool& goesOn);
+  bool InSimulation() const;
+
+  TDebugClass& debug_;
+  std::chrono::milliseconds deadline_;
+};
