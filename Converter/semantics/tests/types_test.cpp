@@ -350,7 +350,9 @@ TEST_F(Types, MemberFunctionTypes) {
   CpppTypeInfo* m = intType->memberFunctionReturning(base, baseThis, intType);
   EXPECT_EQ(intType->memberFunctionReturning(base, baseThis, intType), m);
   EXPECT_EQ(base->methodTypes().count, 1);  // held once
-  EXPECT_EQ(intType->firstDerived, nullptr);  // never in a derived list
+  // Never in a derived list (the built-in operators made with the context
+  // put their own function types there).
+  for (CpppTypeInfo* t = intType->firstDerived; t; t = t->nextDerived) EXPECT_NE(t, m);
   CpppTypeInfo* d = intType->memberFunctionReturning(derived, derivedThis, intType);
   EXPECT_TRUE(d->matchMemberFunctionType(m));
   CpppScope* parameters = scope(context->currentScope, kScopeParameter);
