@@ -3,25 +3,19 @@
 // after the file name's last dot. Case is kept in every part.
 #include "Converter/driver/SourceName.h"
 
-CpppSourceName::CpppSourceName(const std::string& name) : fullName_(name) {
-  if (!fullName_.empty() && fullName_.front() == '"') {
-    fullName_.erase(0, 1);
-    if (!fullName_.empty() && fullName_.back() == '"') fullName_.pop_back();
-  }
-  size_t separator = fullName_.find_last_of("/\\");
-  if (separator == std::string::npos) {
-    fileName_ = fullName_;
-  } else {
-    fileName_ = fullName_.substr(separator + 1);
-    folder_ = fullName_.substr(0, separator);
-  }
-  size_t dot = fileName_.rfind('.');
-  if (dot == std::string::npos) {
-    baseName_ = fileName_;
-  } else {
-    extension_ = fileName_.substr(dot + 1);
-    baseName_ = fileName_.substr(0, dot);
-  }
+#include <utility>
+
+#include "Converter/driver/ModuleName.h"
+
+// The splitting is the module name's own, so a source and its module are
+// always cut at the same separator and dot.
+CpppSourceName::CpppSourceName(const std::string& name) {
+  SourceNameParts parts = splitSourceName(name);
+  fullName_ = std::move(parts.fullName);
+  extension_ = std::move(parts.extension);
+  fileName_ = std::move(parts.fileName);
+  baseName_ = std::move(parts.baseName);
+  folder_ = std::move(parts.folder);
 }
 
 std::string CpppSourceName::baseNameWithoutPrep() const {

@@ -10,7 +10,7 @@ add_library(translatorcore STATIC
   ${translator_dir}/PreprocessorLaunch.cpp
   ${translator_dir}/SourceName.cpp)
 target_include_directories(translatorcore PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(translatorcore PUBLIC frontend cpplib platform)
+target_link_libraries(translatorcore PUBLIC frontend cpplib platform driver)
 
 if(TARGET output)
   add_library(translator STATIC ${translator_dir}/TranslatorMain.cpp)
