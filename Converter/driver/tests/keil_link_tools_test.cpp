@@ -248,14 +248,19 @@ TEST_F(LinkToolTest, RC51LibrarianCreatesThenAdds) {
 
 TEST_F(LinkToolTest, RC51LibrarianCreateFailures) {
   const std::string library = scratch / "x.LIB";
+  // Runs a librarian of the folder over one object; the captured output
+  // goes to `output`.
+  auto runLibrarian = [&](const std::string& folder, std::string& output) {
+    RC51Librarian librarian(folder);
+    librarian.addInputFile(scratch / "a.OBJ");
+    librarian.setOutputName(library);
+    return runCaptured(librarian, output);
+  };
   {
     SCOPED_TRACE("a failing CREATE");
     set("STANDIN_CREATE_EXIT", "1");
-    RC51Librarian librarian(standIns());
-    librarian.addInputFile(scratch / "a.OBJ");
-    librarian.setOutputName(library);
     std::string output;
-    EXPECT_EQ(runCaptured(librarian, output), 7);
+    EXPECT_EQ(runLibrarian(standIns(), output), 7);
     EXPECT_EQ(recordedRuns(record()).size(), 1u);  // no ADD run
     set("STANDIN_CREATE_EXIT", "");
   }
@@ -263,12 +268,9 @@ TEST_F(LinkToolTest, RC51LibrarianCreateFailures) {
     SCOPED_TRACE("CREATE that cannot be started");
     clearRecord();
     writeFile(scratch / "tools/lib51.exe", "#!/bin/sh\nexit 0\n", 0644);
-    RC51Librarian librarian(scratch / "tools");
-    librarian.addInputFile(scratch / "a.OBJ");
-    librarian.setOutputName(library);
     testing::internal::CaptureStderr();
     std::string output;
-    const int code = runCaptured(librarian, output);
+    const int code = runLibrarian(scratch / "tools", output);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), scratch / "tools/lib51.exe" + ":Permission denied\n");
     EXPECT_EQ(code, 9);
     EXPECT_EQ(output, "");
@@ -276,11 +278,8 @@ TEST_F(LinkToolTest, RC51LibrarianCreateFailures) {
   {
     SCOPED_TRACE("CREATE killed by a signal");
     set("STANDIN_SIGNAL", "KILL");
-    RC51Librarian librarian(standIns());
-    librarian.addInputFile(scratch / "a.OBJ");
-    librarian.setOutputName(library);
     std::string output;
-    EXPECT_EQ(runCaptured(librarian, output), 7);
+    EXPECT_EQ(runLibrarian(standIns(), output), 7);
   }
 }
 
