@@ -1,4 +1,5 @@
-// A hand-written longest-match scanner over the whole input held in memory.
+// A hand-written longest-match scanner over the input held in memory (a pipe
+// from the preprocessor is read as the parse asks for more).
 // Start modes follow the text: code, line marker, directive skip, the three
 // assembler modes (after "asm": start, block, one line), the three pragma
 // modes (word, arguments, rest of line) and the "#pragma C" block. Rules
@@ -47,6 +48,9 @@ struct State {
   CpppParseValue pending;
   std::string error;
   bool ended = false;
+  // The preprocessor's pipe while it is read as the parse goes on (-1 when
+  // the whole input is in `input`). The caller owns and closes it.
+  int fd = -1;
   // The position record of the current line, made once per line (opening an
   // input drops it, so a record of an earlier parse is never reused).
   CpppPosition linePosition;
@@ -83,9 +87,17 @@ class Lexer {
   int next();
 
  private:
-  char peek(std::size_t k = 0) const { return s_.at + k < in_.size() ? in_[s_.at + k] : '\0'; }
-  bool atEnd(std::size_t k = 0) const { return s_.at + k >= in_.size(); }
+  char peek(std::size_t k = 0) const { return has(s_.at + k) ? in_[s_.at + k] : '\0'; }
+  bool atEnd(std::size_t k = 0) const { return !has(s_.at + k); }
   bool atLineStart() const { return s_.at == 0 || in_[s_.at - 1] == '\n'; }
+  // True when the input holds a character at k, reading more of a streamed
+  // input first when it does not yet.
+  bool has(std::size_t k) const { return k < in_.size() || fill(k); }
+  bool fill(std::size_t k) const;
+  // True when the n characters of word stand at k.
+  bool textAt(std::size_t k, const char* word, std::size_t n) const {
+    return has(k + n - 1) && in_.compare(k, n, word) == 0;
+  }
 
   void positionValue() { s_.pending.pos = currentSourcePosition(); s_.pending.node = nullptr; }
   void nodeValue(CpppAst* node) {
@@ -125,8 +137,8 @@ class Lexer {
   // line with its newline as one token (a "#pragma C" or "END_C" line).
   bool takeLineEndingAfter(std::size_t from) {
     std::size_t k = from;
-    while (k < in_.size() && isBlank(in_[k])) ++k;
-    if (k < in_.size() && in_[k] != '\n') return false;
+    while (has(k) && isBlank(in_[k])) ++k;
+    if (has(k) && in_[k] != '\n') return false;
     take(k - s_.at);
     if (!atEnd()) ++s_.at;
     ++s_.line;
@@ -136,13 +148,13 @@ class Lexer {
   // The end of the assembler text run at the cursor (a newline or "}").
   std::size_t runEnd() const {
     std::size_t k = s_.at;
-    while (k < in_.size() && in_[k] != '\n' && in_[k] != '}') ++k;
+    while (has(k) && in_[k] != '\n' && in_[k] != '}') ++k;
     return k;
   }
   // The end of the identifier that starts at the cursor.
   std::size_t identifierEnd() const {
     std::size_t k = s_.at + 1;
-    while (k < in_.size() && isIdentChar(in_[k])) ++k;
+    while (has(k) && isIdentChar(in_[k])) ++k;
     return k;
   }
   // The newline that ends a pragma line.
@@ -177,17 +189,17 @@ class Lexer {
 // is no pragma line); word and afterWord give the word and where it ends.
 std::size_t Lexer::matchPragmaLine(std::size_t& afterWord, std::string& word) const {
   std::size_t k = s_.at;
-  while (k < in_.size() && isBlank(in_[k])) ++k;
-  if (k >= in_.size() || in_[k] != '#') return 0;
+  while (has(k) && isBlank(in_[k])) ++k;
+  if (!has(k) || in_[k] != '#') return 0;
   ++k;
-  while (k < in_.size() && isBlank(in_[k])) ++k;
-  if (in_.compare(k, 6, "pragma") != 0) return 0;
+  while (has(k) && isBlank(in_[k])) ++k;
+  if (!textAt(k, "pragma", 6)) return 0;
   k += 6;
   std::size_t blanks = k;
-  while (k < in_.size() && isBlank(in_[k])) ++k;
+  while (has(k) && isBlank(in_[k])) ++k;
   if (k == blanks) return 0;
   std::size_t start = k;
-  while (k < in_.size() && isIdentChar(in_[k])) ++k;
+  while (has(k) && isIdentChar(in_[k])) ++k;
   word = in_.substr(start, k - start);
   afterWord = k;
   return start - s_.at;
@@ -213,14 +225,14 @@ bool Lexer::lineStartRules(int& code) {
     return true;
   }
   std::size_t k = s_.at;
-  while (k < in_.size() && isBlank(in_[k])) ++k;
-  if (k >= in_.size() || in_[k] != '#') return false;
+  while (has(k) && isBlank(in_[k])) ++k;
+  if (!has(k) || in_[k] != '#') return false;
   ++k;
-  while (k < in_.size() && isBlank(in_[k])) ++k;
-  bool marker = k < in_.size() && isDigit(in_[k]);
-  if (!marker && in_.compare(k, 4, "line") == 0 && k + 4 < in_.size() && isBlank(in_[k + 4])) {
+  while (has(k) && isBlank(in_[k])) ++k;
+  bool marker = has(k) && isDigit(in_[k]);
+  if (!marker && textAt(k, "line", 4) && has(k + 4) && isBlank(in_[k + 4])) {
     k += 4;
-    while (k < in_.size() && isBlank(in_[k])) ++k;
+    while (has(k) && isBlank(in_[k])) ++k;
     marker = true;
   }
   s_.at = k;
@@ -242,7 +254,7 @@ void Lexer::applyLineMarker() {
   std::size_t k = s_.at;
   int64_t number = 0;
   bool digits = false;
-  while (k < in_.size() && isDigit(in_[k])) {
+  while (has(k) && isDigit(in_[k])) {
     number = number * 10 + (in_[k] - '0');
     if (number > INT32_MAX) number = INT32_MAX;
     digits = true;
@@ -250,23 +262,23 @@ void Lexer::applyLineMarker() {
   }
   if (digits) {
     std::size_t j = k;
-    while (j < in_.size() && isBlank(in_[j])) ++j;
+    while (has(j) && isBlank(in_[j])) ++j;
     s_.line = number - 1;
-    if (j < in_.size() && in_[j] == '"' && s_.line >= 0) {
+    if (has(j) && in_[j] == '"' && s_.line >= 0) {
       std::size_t end = j + 1;
       std::string name;
-      while (end < in_.size() && in_[end] != '"' && in_[end] != '\n') {
-        if (in_[end] == '\\' && end + 1 < in_.size() && in_[end + 1] == '\\' && !keepDoubledBackslashes) ++end;
+      while (has(end) && in_[end] != '"' && in_[end] != '\n') {
+        if (in_[end] == '\\' && has(end + 1) && in_[end + 1] == '\\' && !keepDoubledBackslashes) ++end;
         name += in_[end++];
       }
       if (name.size() > kFileNameLimit) name.resize(kFileNameLimit);
       s_.file = cachedName(name);
       k = end;
       if (noteSourceLine) {
-        std::size_t f = k < in_.size() && in_[k] == '"' ? k + 1 : k;
-        while (f < in_.size() && isBlank(in_[f])) ++f;
+        std::size_t f = has(k) && in_[k] == '"' ? k + 1 : k;
+        while (has(f) && isBlank(in_[f])) ++f;
         int32_t flag = 0;
-        while (f < in_.size() && isDigit(in_[f]) && flag < 100000) flag = flag * 10 + (in_[f++] - '0');
+        while (has(f) && isDigit(in_[f]) && flag < 100000) flag = flag * 10 + (in_[f++] - '0');
         CpppPosition to = currentSourcePosition();
         if (s_.line > 0) to.nextLine();
         if (!(to == from)) noteSourceLine(from, to, flag);
@@ -298,6 +310,7 @@ void Lexer::skipDirective() {
 int Lexer::operatorLength() const {
   static const char* const kOperators[] = {"<<=", ">>=", "->*", "...", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "||",
                                            "&&",  "==",  "!=",  "<=",  ">=", "<<", ">>", ".*", "++", "--", "->", "::"};
+  has(s_.at + 2);  // the longest operator is three characters
   for (const char* op : kOperators) {
     std::size_t n = std::strlen(op);
     if (in_.compare(s_.at, n, op) == 0) return static_cast<int>(n);
@@ -314,15 +327,15 @@ int Lexer::number(std::size_t& length) const {
   if (!isDigit(peek())) return 0;
   // Integer: decimal digits, or 0x and hex digits; then at most one U and one L.
   std::size_t i = k;
-  if (in_[i] == '0' && i + 2 < in_.size() + 1 && (peek(1) == 'x' || peek(1) == 'X') && isHex(peek(2))) {
+  if (in_[i] == '0' && has(i + 1) && (peek(1) == 'x' || peek(1) == 'X') && isHex(peek(2))) {
     i += 2;
-    while (i < in_.size() && isHex(in_[i])) ++i;
+    while (has(i) && isHex(in_[i])) ++i;
   } else {
-    while (i < in_.size() && isDigit(in_[i])) ++i;
+    while (has(i) && isDigit(in_[i])) ++i;
   }
   std::size_t digitsEnd = i;
   bool u = false, l = false;
-  for (int n = 0; n < 2 && i < in_.size(); ++n) {
+  for (int n = 0; n < 2 && has(i); ++n) {
     char c = in_[i];
     if (!u && (c == 'u' || c == 'U')) {
       u = true;
@@ -339,7 +352,7 @@ int Lexer::number(std::size_t& length) const {
   std::size_t floatLength = 0;
   if (!hex) {
     std::size_t f = k;
-    while (f < in_.size() && isDigit(in_[f])) ++f;
+    while (has(f) && isDigit(in_[f])) ++f;
     if (fraction(f, floatLength) == 0) floatLength = 0;
     else floatLength += f - k;
   }
@@ -359,22 +372,22 @@ int Lexer::number(std::size_t& length) const {
 int Lexer::fraction(std::size_t at, std::size_t& length) const {
   std::size_t f = at;
   bool point = false, exponent = false;
-  if (f < in_.size() && in_[f] == '.') {
+  if (has(f) && in_[f] == '.') {
     point = true;
     ++f;
-    while (f < in_.size() && isDigit(in_[f])) ++f;
+    while (has(f) && isDigit(in_[f])) ++f;
   }
-  if (f < in_.size() && (in_[f] == 'e' || in_[f] == 'E')) {
+  if (has(f) && (in_[f] == 'e' || in_[f] == 'E')) {
     std::size_t e = f + 1;
-    if (e < in_.size() && (in_[e] == '+' || in_[e] == '-')) ++e;
-    if (e < in_.size() && isDigit(in_[e])) {
-      while (e < in_.size() && isDigit(in_[e])) ++e;
+    if (has(e) && (in_[e] == '+' || in_[e] == '-')) ++e;
+    if (has(e) && isDigit(in_[e])) {
+      while (has(e) && isDigit(in_[e])) ++e;
       f = e;
       exponent = true;
     }
   }
   if (!point && !exponent) return 0;
-  if (f < in_.size() && std::strchr("fFlL", in_[f]) && in_[f] != '\0') ++f;
+  if (has(f) && std::strchr("fFlL", in_[f]) && in_[f] != '\0') ++f;
   length = f - at;
   return CpppTok::FloatLit;
 }
@@ -385,11 +398,11 @@ int Lexer::fraction(std::size_t at, std::size_t& length) const {
 std::size_t Lexer::quoted(std::size_t from, char quote, int& continuations) const {
   continuations = 0;
   std::size_t k = from + 1;
-  while (k < in_.size()) {
+  while (has(k)) {
     char c = in_[k];
     if (c == quote) return k + 1;
     if (c == '\n') return 0;
-    if (c == '\\' && k + 1 < in_.size()) {
+    if (c == '\\' && has(k + 1)) {
       if (in_[k + 1] == '\n') {
         if (quote == '\'') return 0;
         ++continuations;
@@ -630,8 +643,9 @@ int Lexer::pragmaArgs() {
                                                          {"SIZE", CpppTok::PragmaEmphasis}};
     for (const auto& [word, code] : kWords) {
       std::size_t n = std::strlen(word);
+      has(s_.at + n);
       if (upperCaseText(in_.substr(s_.at, n)) != word) continue;
-      bool whole = s_.at + n >= in_.size() || !isIdentChar(in_[s_.at + n]);
+      bool whole = !has(s_.at + n) || !isIdentChar(in_[s_.at + n]);
       if (code == CpppTok::PragmaModel && !whole) continue;
       take(n);
       nodeValue(CpppParserNodes::makeStringLiteral("\"" + s_.text + "\""));
@@ -649,7 +663,7 @@ int Lexer::pragmaRest() {
     return pragmaLineEnd();
   }
   std::size_t k = s_.at;
-  while (k < in_.size() && in_[k] != '\n') ++k;
+  while (has(k) && in_[k] != '\n') ++k;
   return textToken(k, CpppTok::Verbatim);
 }
 
@@ -662,7 +676,7 @@ int Lexer::cBlock() {
     return CpppTok::PragmaCEnd;
   }
   std::size_t k = s_.at;
-  while (k < in_.size() && in_[k] != '\n') ++k;
+  while (has(k) && in_[k] != '\n') ++k;
   if (!take(k - s_.at)) return overflow();
   if (!atEnd()) ++s_.at;
   nodeValue(CpppParserNodes::makeTextNode(s_.text));
@@ -683,8 +697,28 @@ int Lexer::next() {
     case Mode::PragmaRest: code = pragmaRest(); break;
     case Mode::CBlock: code = cBlock(); break;
   }
-  if (code == 0) scannerWrap();
+  if (code == 0) {
+    scannerWrap();
+    if (!s_.error.empty()) return -2;  // the input broke off
+  }
   return code;
+}
+
+// Reads the streamed input until it holds position k or ends. A read error
+// ends the input with a fault, so a cut-off source is never parsed as whole.
+bool Lexer::fill(std::size_t k) const {
+  while (s_.fd >= 0 && k >= s_.input.size()) {
+    char chunk[65536];
+    ssize_t n = ::read(s_.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) s_.error = std::string("Cannot read the preprocessed input: ") + std::strerror(errno);
+    if (n <= 0) {
+      s_.fd = -1;
+      break;
+    }
+    s_.input.append(chunk, static_cast<std::size_t>(n));
+  }
+  return k < s_.input.size();
 }
 
 // End of input: the buffer and the mode go back to their start, and every
@@ -709,6 +743,7 @@ void resetState(State& s) {
   s.pending = CpppParseValue();
   s.error.clear();
   s.ended = false;
+  s.fd = -1;
 }
 
 }  // namespace
@@ -718,7 +753,13 @@ bool openScannerInput(const char* fileName, int descriptor) {
   resetState(s);
   s.input.clear();
   s.file = cachedName(fileName ? fileName : "");
-  int fd = descriptor >= 0 ? descriptor : ::open(fileName ? fileName : "", O_RDONLY | O_CLOEXEC);
+  if (descriptor >= 0) {
+    // A pipe is read as the parse asks for text, so the preprocessor and the
+    // parser run side by side.
+    s.fd = descriptor;
+    return true;
+  }
+  int fd = ::open(fileName ? fileName : "", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char chunk[65536];
   bool ok = true;
@@ -729,7 +770,7 @@ bool openScannerInput(const char* fileName, int descriptor) {
     if (n <= 0) break;
     s.input.append(chunk, static_cast<std::size_t>(n));
   }
-  if (descriptor < 0) ::close(fd);
+  ::close(fd);
   return ok;
 }
 

@@ -1,6 +1,13 @@
 // The scanner: token codes by start mode, literal values, line markers and
 // positions, and the token-length limit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "Converter/frontend/GrammarActions.h"
 #include "Converter/frontend/Scanner.h"
@@ -54,8 +61,8 @@ const ScanCase kScans[] = {
 
 class ScannerCodes : public FrontendTest, public ::testing::WithParamInterface<ScanCase> {};
 
-TEST_P(ScannerCodes, Scans) {
-  CpppScanner::openText(GetParam().source, "scan.c");
+// Every code of the open input up to and including its end.
+std::string scannedCodes() {
   std::string codes;
   for (int i = 0; i < 64; ++i) {
     int code = CpppScanner::CPPP_real_yylex();
@@ -63,7 +70,40 @@ TEST_P(ScannerCodes, Scans) {
     codes += (codes.empty() ? "" : " ") + std::to_string(code);
     if (code <= 0) break;
   }
-  EXPECT_EQ(codes, GetParam().codes) << GetParam().source;
+  return codes;
+}
+
+// A descriptor from which every read returns one byte of text: each byte
+// is its own packet, so the scanner must ask for more inside every token,
+// comment, marker and pragma line.
+class BytewiseStream {
+ public:
+  explicit BytewiseStream(const std::string& text) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return;
+    for (char c : text) EXPECT_EQ(::write(ends[1], &c, 1), 1);
+    ::close(ends[1]);
+    fd_ = ends[0];
+  }
+  ~BytewiseStream() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_P(ScannerCodes, Scans) {
+  CpppScanner::openText(GetParam().source, "scan.c");
+  EXPECT_EQ(scannedCodes(), GetParam().codes) << GetParam().source;
+}
+
+TEST_P(ScannerCodes, ScansTheSameFromAStreamReadAByteAtATime) {
+  BytewiseStream stream(GetParam().source);
+  ASSERT_GE(stream.fd(), 0);
+  ASSERT_TRUE(CpppScanner::openScannerInput("scan.c", stream.fd()));
+  EXPECT_EQ(scannedCodes(), GetParam().codes) << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScannerCodes, ::testing::ValuesIn(kScans),
@@ -192,6 +232,49 @@ TEST_F(ScannerTest, EndOfInputRepeats) {
 
 TEST_F(ScannerTest, AnUnreadableFileIsRefused) {
   EXPECT_FALSE(CpppScanner::openScannerInput("/nonexistent/dir/x.c", -1));
+}
+
+TEST_F(ScannerTest, LineMarkersReadAByteAtATimeChangeFileAndLine) {
+  BytewiseStream stream("a\n# 7 \"other.c\" 1\nb\n#line 20 \"x.c\"\nc");
+  ASSERT_TRUE(CpppScanner::openScannerInput("main.c", stream.fd()));
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
+  EXPECT_STREQ(CpppScanner::currentFile(), "other.c");
+  EXPECT_EQ(CpppScanner::currentLine(), 7);
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
+  EXPECT_STREQ(CpppScanner::currentFile(), "x.c");
+  EXPECT_EQ(CpppScanner::currentLine(), 20);
+}
+
+// A pipe is scanned as it fills: the first token comes while the writer
+// still holds the pipe open (reading it whole first would wait for the end).
+TEST_F(ScannerTest, APipeIsScannedBeforeItsWriterEnds) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "int a;\n", 7), 7);
+  std::atomic<bool> closed{false};
+  std::thread writer([&] {
+    // Bounded, so a scanner that waits for the end fails instead of hanging.
+    for (int i = 0; i < 100 && !closed.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    closed = true;
+    ::close(ends[1]);
+  });
+  ASSERT_TRUE(CpppScanner::openScannerInput("pipe.c", ends[0]));
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Int);
+  EXPECT_FALSE(closed.load()) << "the scanner waited for the end of the pipe";
+  closed = true;
+  writer.join();
+  ::close(ends[0]);
+}
+
+TEST_F(ScannerTest, AReadErrorEndsTheInputWithAFault) {
+  int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_TRUE(CpppScanner::openScannerInput("folder.c", folder));
+  EXPECT_EQ(CpppScanner::CPPP_real_yylex(), -2);
+  EXPECT_NE(CpppScanner::errorText().find("Cannot read the preprocessed input"), std::string::npos)
+      << CpppScanner::errorText();
+  ::close(folder);
 }
 
 
