@@ -122,7 +122,7 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
   const bool plain = IsBankEnable() == 0 && HasMemoryConditions() == 0;
   while (done < count) {
     if (accessError == EC_OK && goRunning != 0 && plain && MayBreakAt(pc) == 0) {
-      SimGo();
+      GoStep();
       ++done;
       continue;
     }
@@ -134,7 +134,7 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
       running = 0;
       return done;
     }
-    SimGo();
+    GoStep();
     ++done;
   }
   return done;

@@ -309,7 +309,10 @@ class CTarvelDevice : public CTarvelEmu,
 
   // ---- the simulator's trace slots: straight into the trace dump ----
   void ResetTraceSim() final { ResetTrace(); }
-  void NewTracePointSim(unsigned char* point) final { NewTracePoint(point); }
+  void NewTracePointSim(unsigned char* point) final {
+    if (point != nullptr)
+      NewSimulatedPoint(point[0] | point[1] << 8 | point[2] << 16 | static_cast<uint32_t>(point[3]) << 24, cycleCount);
+  }
   int GetTraceModeSim() final { return GetTraceMode(); }
   int GetTraceEnableSim() final { return GetTraceEnable(); }
   unsigned short GetTracePointSizeSim() final { return GetTracePointSize(); }
@@ -433,6 +436,11 @@ class CTarvelDevice : public CTarvelEmu,
   void StoppedAt();
   template <typename Visit>
   ERRORCODE WalkCovered(unsigned long address, Visit visit);
+  // One simulated instruction of a run, as SimGo runs it, with its trace
+  // point written inline.
+  void GoStep() {
+    SimStepTraced([this](uint32_t stepped) { NewSimulatedPoint(stepped, cycleCount); });
+  }
   unsigned char Record(unsigned char result) {
     SetES(result);
     return result;

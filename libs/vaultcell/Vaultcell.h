@@ -181,6 +181,28 @@ class TTraceDump {
   // The dump.
   void ResetTrace();
   void NewTracePoint(unsigned char* point);  // point: the 32-bit little-endian PC
+  // The simulator's point of one step, its PC and the machine cycles so
+  // far: written into its ring slot inline, as the simulator runs it every
+  // instruction (the buffers are made, or an emulator trace replaced, out
+  // of line once).
+  void NewSimulatedPoint(uint32_t pc, uint32_t cycles) {
+    if (traceEnable_ == 0) return;
+    if (!simulated_ || points_.empty()) BeginSimulated();
+    uint32_t slot;
+    if (count_ < vaultcell::kTraceCapacity) {
+      slot = Slot(count_++);
+    } else {
+      slot = first_;
+      first_ = first_ + 1 == vaultcell::kTraceCapacity ? 0 : first_ + 1;
+      full_ = 1;
+    }
+    unsigned char* p = points_.data() + slot * 3;
+    p[0] = static_cast<unsigned char>(pc >> 8);
+    p[1] = static_cast<unsigned char>(pc);
+    p[2] = static_cast<unsigned char>(pc >> 16);
+    cycles_[slot] = cycles;
+    traceCycles_ = 1;
+  }
   int GetTraceMode() const { return traceMode_; }
   int GetTraceEnable() const { return traceEnable_; }
   void SetTraceEnable(int enable) { traceEnable_ = enable; }
@@ -224,6 +246,9 @@ class TTraceDump {
 
   // Allocated with the first point: most memory models never hold a trace.
   void Allocate();
+  // The buffers made and a trace read from the emulator dropped, before
+  // the first simulated point.
+  void BeginSimulated();
   std::vector<unsigned char> points_;
   std::vector<uint32_t> cycles_;
   uint32_t first_ = 0;
