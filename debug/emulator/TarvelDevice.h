@@ -212,7 +212,10 @@ class CTarvelDevice : public CTarvelEmu,
   // the other modes by the logical path.
   ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
     if (length == 1) {
-      if (const unsigned char* byte = HostByteToRead(space, address)) {
+      // A direct operand is internal RAM below 0x80 and an SFR from there,
+      // as the logical path splits it; the host byte of that space serves it.
+      const LOCATE home = space != LOC_DATA ? space : address < 0x80 ? LOC_DEFDATA : LOC_SFR;
+      if (const unsigned char* byte = HostByteToRead(home, address)) {
         *buffer = *byte;
         return EC_OK;
       }
