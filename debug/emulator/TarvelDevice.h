@@ -227,7 +227,7 @@ class CTarvelDevice : public CTarvelEmu,
         return EC_OK;
       }
     }
-    return ReadBlock(space, address, length, buffer, -1);
+    return HereReadLogical(space, address, length, buffer);
   }
   ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
     if (length == 1) {
@@ -236,7 +236,7 @@ class CTarvelDevice : public CTarvelEmu,
         return EC_OK;
       }
     }
-    return WriteBlock(space, address, length, buffer, -1);
+    return HereWriteLogical(space, address, length, buffer);
   }
   int HereInstExist(unsigned char* code) final { return TAsmClass::InstExist(code); }
   uint32_t HereNewAddress(uint32_t address, unsigned char opcode) final {
@@ -420,6 +420,12 @@ class CTarvelDevice : public CTarvelEmu,
   static CTarvelDevice* Registered();
 
  private:
+  // The simulator's accesses that the host bytes do not serve, by the
+  // logical path. Out of line, so that the slots' host-byte paths need no
+  // stack frame (callgrind on bench/device_run: 6 host instructions an
+  // access less).
+  [[gnu::noinline]] ERRORCODE HereReadLogical(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer);
+  [[gnu::noinline]] ERRORCODE HereWriteLogical(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer);
   // One memory request of a transfer (the range check and chunking are the
   // caller's); 0, 22 or 17, the link result recorded.
   ERRORCODE Checked(unsigned char result);
