@@ -207,8 +207,8 @@ class CTarvelDevice : public CTarvelEmu,
   int GetDevice() override { return deviceInfo.GetDevice(); }
 
   // ---- TMemoryAcc view (the simulator's road to memory) ----
-  // The simulator's bytes and three-byte instruction fetches (nearly all
-  // of its accesses) straight from the host buffer; other blocks, bits and
+  // The simulator's bytes, bits and three-byte instruction fetches (nearly
+  // all of its accesses) straight from the host buffer; other blocks and
   // the other modes by the logical path.
   ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
     if (length == 1) {
@@ -217,6 +217,10 @@ class CTarvelDevice : public CTarvelEmu,
       const LOCATE home = space != LOC_DATA ? space : address < 0x80 ? LOC_DEFDATA : LOC_SFR;
       if (const unsigned char* byte = HostByteToRead(home, address)) {
         *buffer = *byte;
+        return EC_OK;
+      }
+      if (const unsigned char* byte = HostBitByteToRead(space, address)) {
+        *buffer = static_cast<uint8_t>(*byte >> (address & 7) & 1);
         return EC_OK;
       }
     } else if (length == 3) {
@@ -233,6 +237,11 @@ class CTarvelDevice : public CTarvelEmu,
     if (length == 1) {
       if (unsigned char* byte = HostByteToWrite(space, address)) {
         *byte = *buffer;
+        return EC_OK;
+      }
+      if (unsigned char* byte = HostBitByteToWrite(space, address)) {
+        const unsigned char mask = static_cast<unsigned char>(1u << (address & 7));
+        *byte = static_cast<unsigned char>(*buffer & 1 ? *byte | mask : *byte & ~mask);
         return EC_OK;
       }
     }

@@ -425,6 +425,14 @@ class TLogicView : public TTraceDump, public TViewSpace {
   unsigned char* HostByteToWrite(LOCATE space, uint32_t address) {
     return mode_ == EM_SIMULATOR && space != LOC_CODE ? HostByte(space, address) : nullptr;
   }
+  // The host byte that holds a bit of space 3 or 11 (the simulator's bit
+  // accesses) under the same rules, or null.
+  const unsigned char* HostBitByteToRead(LOCATE space, uint32_t bit) {
+    return mode_ == EM_SIMULATOR || mode_ == EM_SIM_ATTACHED ? HostBitByte(space, bit) : nullptr;
+  }
+  unsigned char* HostBitByteToWrite(LOCATE space, uint32_t bit) {
+    return mode_ == EM_SIMULATOR ? HostBitByte(space, bit) : nullptr;
+  }
   // The same for a read of length bytes (the simulator's instruction fetch).
   const unsigned char* HostBytesToRead(LOCATE space, uint32_t address, uint32_t length) {
     if (mode_ != EM_SIMULATOR && mode_ != EM_SIM_ATTACHED) return nullptr;
@@ -531,6 +539,10 @@ class TLogicView : public TTraceDump, public TViewSpace {
     const FastSpace& f = fast_[at];
     const uint32_t offset = address - f.start;
     return offset < f.size ? f.bytes + offset : nullptr;
+  }
+  unsigned char* HostBitByte(LOCATE space, uint32_t bit) {
+    const uint32_t at = static_cast<uint32_t>(space);
+    return at < fast_.size() && fast_[at].bits && bit < 0x100 ? bitByte_[bit] : nullptr;
   }
   std::array<FastSpace, 64> fast_{};
   std::array<unsigned char*, 256> bitByte_{};
