@@ -7,11 +7,16 @@
 //     instruction per call) and by the many-instructions call;
 //   - s51 on the same file, its own time from its "Host usage" line.
 // Printed: each figure, its ratio to s51 and to the bare core, and the
-// device's polls per instruction.
+// device's polls per instruction, by wall clock and by CPU time (this
+// thread's, and s51's user and system time): on a shared machine the wall
+// clock of a run follows the machine's load, its CPU time much less.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -36,13 +41,38 @@ uint32_t HaltAddress() {
 }
 
 struct Figure {
-  double seconds = 1e9;
+  double seconds = 1e9;     // wall clock
+  double cpuSeconds = 1e9;  // CPU time
   uint64_t instructions = 0;
   uint64_t polls = 0;
 };
 
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The wall clock and this thread's CPU time of a run.
+class Stopwatch {
+ public:
+  Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(ThreadCpu()) {}
+  // The fastest of the runs counts.
+  void Keep(Figure& f) const {
+    f.seconds = std::min(f.seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count());
+    f.cpuSeconds = std::min(f.cpuSeconds, ThreadCpu() - cpu_);
+  }
+
+ private:
+  static double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  std::chrono::steady_clock::time_point wall_;
+  double cpu_;
+};
+
+// User and system time of the children waited for so far.
+double ChildrenCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Runs of each figure; the fastest counts. 1 for a profile (see main).
@@ -58,12 +88,12 @@ Figure Bare(uint32_t halt) {
     if (!host.LoadIntelHex(kProgram, error)) return f;
     host.SimReset();
     uint64_t steps = 0;
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
     while (host.pc != halt && steps < 100000000) {
       host.SimStep();
       ++steps;
     }
-    f.seconds = std::min(f.seconds, Since(start));
+    watch.Keep(f);
     f.instructions = steps;
   }
   return f;
@@ -90,7 +120,7 @@ Figure Device(uint32_t halt, int unreached, bool onePerCall) {
     for (int b = 0; b < unreached; ++b) device->AddToggleBP(static_cast<uint32_t>(0x8001 + 7 * b));
     device->FastBPUpdate();
     device->PrepareGoMode();
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
     device->Go();
     uint64_t executed = 1, polls = 0;
     int running = 1;
@@ -103,7 +133,7 @@ Figure Device(uint32_t halt, int unreached, bool onePerCall) {
         executed += device->GoActions(1u << 20, running);
       }
     }
-    f.seconds = std::min(f.seconds, Since(start));
+    watch.Keep(f);
     f.instructions = executed;
     f.polls = polls;
     if (device->RetPCCounter() != halt) f.instructions = 0;
@@ -111,20 +141,25 @@ Figure Device(uint32_t halt, int unreached, bool onePerCall) {
   return f;
 }
 
-// s51's own time for the run, from its "Host usage: S sec" line.
-double S51Seconds(uint32_t halt) {
-  if (!S51Available()) return 0;
+// s51's run: its own time from its "Host usage: S sec" line (the wall
+// clock of the run), and the CPU time of the process (its start-up and the
+// load of the file with it, a few milliseconds); the fastest of three.
+Figure S51(uint32_t halt) {
+  Figure f;
+  if (!S51Available()) return f;
   char breakCommand[32];
   std::snprintf(breakCommand, sizeof breakCommand, "break 0x%X", halt);
-  double best = 1e9;
   for (int i = 0; i < 3; ++i) {
+    const double cpuBefore = ChildrenCpu();
     auto output = RunS51(S51Commands(kProgram, {breakCommand, "run"}));
-    if (!output) return 0;
+    const double cpu = ChildrenCpu() - cpuBefore;
+    if (!output) return Figure{};
     std::size_t at = output->find("Host usage: ");
-    if (at == std::string::npos) return 0;
-    best = std::min(best, std::stod(output->substr(at + 12)));
+    if (at == std::string::npos) return Figure{};
+    f.seconds = std::min(f.seconds, std::stod(output->substr(at + 12)));
+    f.cpuSeconds = std::min(f.cpuSeconds, cpu);
   }
-  return best;
+  return f;
 }
 
 }  // namespace
@@ -143,29 +178,38 @@ int main(int argc, char** argv) {
     return 0;
   }
   const Figure bare = Bare(halt);
-  const double s51 = S51Seconds(halt);
-  const double bareRate = static_cast<double>(bare.instructions) / bare.seconds;
-  const double s51Rate = s51 > 0 ? static_cast<double>(bare.instructions) / s51 : 0;
+  const Figure s51 = S51(halt);
+  const bool withS51 = s51.seconds < 1e9 && s51.cpuSeconds > 0;
+  const double n = static_cast<double>(bare.instructions);
   std::printf("instructions to the halt loop: %llu\n", static_cast<unsigned long long>(bare.instructions));
-  std::printf("%-36s %10s %9s %9s %14s\n", "run", "Minstr/s", "to s51", "to bare", "polls/instr");
-  auto row = [&](const char* name, double rate, double polls) {
-    std::printf("%-36s %10.2f %9.2f %9.2f %14.6f\n", name, rate / 1e6, s51Rate > 0 ? rate / s51Rate : 0,
-                rate / bareRate, polls);
+  std::printf("%-38s %23s   %23s %12s\n", "", "------ wall clock -----", "------- CPU time ------", "");
+  std::printf("%-38s %9s %6s %7s   %9s %6s %7s %12s\n", "run", "Minstr/s", "to s51", "to bare", "Minstr/s", "to s51",
+              "to bare", "polls/instr");
+  auto row = [&](const char* name, const Figure& f, double polls) {
+    const double wall = static_cast<double>(f.instructions) / f.seconds;
+    const double cpu = static_cast<double>(f.instructions) / f.cpuSeconds;
+    std::printf("%-38s %9.2f %6.2f %7.2f   %9.2f %6.2f %7.2f %12.6f\n", name, wall / 1e6,
+                withS51 ? wall / (n / s51.seconds) : 0, wall / (n / bare.seconds), cpu / 1e6,
+                withS51 ? cpu / (n / s51.cpuSeconds) : 0, cpu / (n / bare.cpuSeconds), polls);
   };
-  row("bare core, flat host", bareRate, 0);
-  if (s51Rate > 0) row("s51 (its host usage)", s51Rate, 0);
-  else std::printf("s51: not installed\n");
+  row("bare core, flat host", bare, 0);
+  if (withS51) {
+    Figure peer = s51;
+    peer.instructions = bare.instructions;
+    row("s51 (host usage; process CPU time)", peer, 0);
+  } else {
+    std::printf("s51: not installed\n");
+  }
   for (int unreached : {0, 10, 1000}) {
     for (bool onePerCall : {true, false}) {
       Figure f = Device(halt, unreached, onePerCall);
       char name[64];
       std::snprintf(name, sizeof name, "device, %d breakpoints, %s", unreached, onePerCall ? "GoAction" : "many per call");
       if (f.instructions != bare.instructions) {
-        std::printf("%-36s did not stop at the halt loop after the same instructions\n", name);
+        std::printf("%-38s did not stop at the halt loop after the same instructions\n", name);
         continue;
       }
-      row(name, static_cast<double>(f.instructions) / f.seconds,
-          static_cast<double>(f.polls) / static_cast<double>(f.instructions));
+      row(name, f, static_cast<double>(f.polls) / static_cast<double>(f.instructions));
     }
   }
   return 0;

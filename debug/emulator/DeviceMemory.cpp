@@ -165,6 +165,14 @@ ERRORCODE CTarvelDevice::FillBlockPtr(LOCATE space, uint32_t address, int32_t le
   return e;
 }
 
+ERRORCODE CTarvelDevice::HereReadLogical(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
+  return ReadBlock(space, address, length, buffer, -1);
+}
+
+ERRORCODE CTarvelDevice::HereWriteLogical(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {
+  return WriteBlock(space, address, length, buffer, -1);
+}
+
 int CTarvelDevice::IsSpaceOnTheFly(LOCATE space, int mode) {
   if (IsRun() == 0) return 1;
   bool codeSpace = space == LOC_CODE || space == LOC_CODEDUMP || space == LOC_CODE2;

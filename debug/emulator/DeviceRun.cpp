@@ -120,9 +120,12 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
   // IsBPSim's cheapest answer, taken here: without banks and memory-cycle
   // conditions an address the manager's index does not hold stops nothing.
   const bool plain = IsBankEnable() == 0 && HasMemoryConditions() == 0;
+  // The simulator's state lives in a virtual base: found once here rather
+  // than through the table at every test.
+  const TMemoryAcc& core = *this;
   while (done < count) {
-    if (accessError == EC_OK && goRunning != 0 && plain && MayBreakAt(pc) == 0) {
-      SimGo();
+    if (core.accessError == EC_OK && core.goRunning != 0 && plain && MayBreakAt(pc) == 0) {
+      GoStep();
       ++done;
       continue;
     }
@@ -134,7 +137,7 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
       running = 0;
       return done;
     }
-    SimGo();
+    GoStep();
     ++done;
   }
   return done;

@@ -207,13 +207,20 @@ class CTarvelDevice : public CTarvelEmu,
   int GetDevice() override { return deviceInfo.GetDevice(); }
 
   // ---- TMemoryAcc view (the simulator's road to memory) ----
-  // The simulator's bytes and three-byte instruction fetches (nearly all
-  // of its accesses) straight from the host buffer; other blocks, bits and
+  // The simulator's bytes, bits and three-byte instruction fetches (nearly
+  // all of its accesses) straight from the host buffer; other blocks and
   // the other modes by the logical path.
   ERRORCODE HereReadBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
     if (length == 1) {
-      if (const unsigned char* byte = HostByteToRead(space, address)) {
+      // A direct operand is internal RAM below 0x80 and an SFR from there,
+      // as the logical path splits it; the host byte of that space serves it.
+      const LOCATE home = space != LOC_DATA ? space : address < 0x80 ? LOC_DEFDATA : LOC_SFR;
+      if (const unsigned char* byte = HostByteToRead(home, address)) {
         *buffer = *byte;
+        return EC_OK;
+      }
+      if (const unsigned char* byte = HostBitByteToRead(space, address)) {
+        *buffer = static_cast<uint8_t>(*byte >> (address & 7) & 1);
         return EC_OK;
       }
     } else if (length == 3) {
@@ -224,7 +231,7 @@ class CTarvelDevice : public CTarvelEmu,
         return EC_OK;
       }
     }
-    return ReadBlock(space, address, length, buffer, -1);
+    return HereReadLogical(space, address, length, buffer);
   }
   ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) final {
     if (length == 1) {
@@ -232,8 +239,13 @@ class CTarvelDevice : public CTarvelEmu,
         *byte = *buffer;
         return EC_OK;
       }
+      if (unsigned char* byte = HostBitByteToWrite(space, address)) {
+        const unsigned char mask = static_cast<unsigned char>(1u << (address & 7));
+        *byte = static_cast<unsigned char>(*buffer & 1 ? *byte | mask : *byte & ~mask);
+        return EC_OK;
+      }
     }
-    return WriteBlock(space, address, length, buffer, -1);
+    return HereWriteLogical(space, address, length, buffer);
   }
   int HereInstExist(unsigned char* code) final { return TAsmClass::InstExist(code); }
   uint32_t HereNewAddress(uint32_t address, unsigned char opcode) final {
@@ -309,7 +321,10 @@ class CTarvelDevice : public CTarvelEmu,
 
   // ---- the simulator's trace slots: straight into the trace dump ----
   void ResetTraceSim() final { ResetTrace(); }
-  void NewTracePointSim(unsigned char* point) final { NewTracePoint(point); }
+  void NewTracePointSim(unsigned char* point) final {
+    if (point != nullptr)
+      NewSimulatedPoint(point[0] | point[1] << 8 | point[2] << 16 | static_cast<uint32_t>(point[3]) << 24, cycleCount);
+  }
   int GetTraceModeSim() final { return GetTraceMode(); }
   int GetTraceEnableSim() final { return GetTraceEnable(); }
   unsigned short GetTracePointSizeSim() final { return GetTracePointSize(); }
@@ -414,6 +429,12 @@ class CTarvelDevice : public CTarvelEmu,
   static CTarvelDevice* Registered();
 
  private:
+  // The simulator's accesses that the host bytes do not serve, by the
+  // logical path. Out of line, so that the slots' host-byte paths need no
+  // stack frame (callgrind on bench/device_run: 6 host instructions an
+  // access less).
+  [[gnu::noinline]] ERRORCODE HereReadLogical(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer);
+  [[gnu::noinline]] ERRORCODE HereWriteLogical(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer);
   // One memory request of a transfer (the range check and chunking are the
   // caller's); 0, 22 or 17, the link result recorded.
   ERRORCODE Checked(unsigned char result);
@@ -433,6 +454,11 @@ class CTarvelDevice : public CTarvelEmu,
   void StoppedAt();
   template <typename Visit>
   ERRORCODE WalkCovered(unsigned long address, Visit visit);
+  // One simulated instruction of a run, as SimGo runs it, with its trace
+  // point written inline.
+  void GoStep() {
+    SimStepTraced([this](uint32_t stepped) { NewSimulatedPoint(stepped, cycleCount); });
+  }
   unsigned char Record(unsigned char result) {
     SetES(result);
     return result;

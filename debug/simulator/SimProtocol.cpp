@@ -24,13 +24,11 @@ uint32_t TSimProtocol::RetPC() { return pc; }
 void TSimProtocol::SetPC(uint32_t value) { pc = value; }
 
 void TSimProtocol::SimStep() {
-  const uint32_t stepped = pc;
-  prevPc = pc;
-  SetSimCurrentBank();
-  pc = MakeSimStep(pc);
-  unsigned char point[4] = {static_cast<unsigned char>(stepped), static_cast<unsigned char>(stepped >> 8),
-                            static_cast<unsigned char>(stepped >> 16), static_cast<unsigned char>(stepped >> 24)};
-  NewTracePointSim(point);
+  SimStepTraced([this](uint32_t stepped) {
+    unsigned char point[4] = {static_cast<unsigned char>(stepped), static_cast<unsigned char>(stepped >> 8),
+                              static_cast<unsigned char>(stepped >> 16), static_cast<unsigned char>(stepped >> 24)};
+    NewTracePointSim(point);
+  });
 }
 
 void TSimProtocol::SimGo() { SimStep(); }

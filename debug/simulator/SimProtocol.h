@@ -36,6 +36,17 @@ class TSimProtocol : public TSimStep {
 
   void SimStep();
   void SimGo();
+  // One step as SimStep, the stepped PC handed to `trace` instead of the
+  // virtual trace slot: a host that keeps its trace inline runs its loop of
+  // many instructions without a call per point.
+  template <typename Trace>
+  void SimStepTraced(Trace&& trace) {
+    const uint32_t stepped = pc;
+    prevPc = pc;
+    SetSimCurrentBank();
+    pc = MakeSimStep(pc);
+    trace(stepped);
+  }
   void BeginGo();
   void HaltSim();
   int IsGoSim(ERRORCODE& error);

@@ -32,21 +32,6 @@ int TAsmClass::LoadASMCharacteristics() {
   return 1;
 }
 
-int TAsmClass::InstExist(unsigned char* code) const {
-  const i8051::Opcode* row = RowOf(code);
-  return row && row->exists ? 1 : 0;
-}
-
-int TAsmClass::AsmCommandSize(unsigned char* code) const {
-  const i8051::Opcode* row = RowOf(code);
-  return row ? row->length : 1;  // never 0, so that callers summing lengths always advance
-}
-
-unsigned char TAsmClass::GetOpCycle(unsigned char* code) const {
-  const i8051::Opcode* row = RowOf(code);
-  return row ? row->cycles : 0;
-}
-
 int TAsmClass::IsBranchCommand(unsigned char* code, int classification) const {
   const i8051::Opcode* row = RowOf(code);
   if (!row || !row->exists) return 0;

@@ -26,8 +26,7 @@ void TTraceDump::ResetTrace() {
   simulated_ = false;
 }
 
-void TTraceDump::NewTracePoint(unsigned char* point) {
-  if (point == nullptr || traceEnable_ == 0) return;
+void TTraceDump::BeginSimulated() {
   // The buffers are made with the first point; the test alone after that.
   if (points_.empty()) Allocate();
   if (!simulated_) {
@@ -36,21 +35,12 @@ void TTraceDump::NewTracePoint(unsigned char* point) {
     full_ = 0;
     simulated_ = true;
   }
+}
+
+void TTraceDump::NewTracePoint(unsigned char* point) {
+  if (point == nullptr || traceEnable_ == 0) return;
   uint32_t pc = point[0] | point[1] << 8 | point[2] << 16 | static_cast<uint32_t>(point[3]) << 24;
-  uint32_t slot;
-  if (count_ < kTraceCapacity) {
-    slot = Slot(count_++);
-  } else {
-    slot = first_;
-    first_ = first_ + 1 == kTraceCapacity ? 0 : first_ + 1;
-    full_ = 1;
-  }
-  unsigned char* p = &points_[slot * 3];
-  p[0] = static_cast<unsigned char>(pc >> 8);
-  p[1] = static_cast<unsigned char>(pc);
-  p[2] = static_cast<unsigned char>(pc >> 16);
-  cycles_[slot] = TraceCycleCount();
-  traceCycles_ = 1;
+  NewSimulatedPoint(pc, TraceCycleCount());
 }
 
 unsigned char* TTraceDump::ReadTracePoint(unsigned short index, unsigned char* buffer) const {

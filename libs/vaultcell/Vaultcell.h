@@ -181,6 +181,28 @@ class TTraceDump {
   // The dump.
   void ResetTrace();
   void NewTracePoint(unsigned char* point);  // point: the 32-bit little-endian PC
+  // The simulator's point of one step, its PC and the machine cycles so
+  // far: written into its ring slot inline, as the simulator runs it every
+  // instruction (the buffers are made, or an emulator trace replaced, out
+  // of line once).
+  void NewSimulatedPoint(uint32_t pc, uint32_t cycles) {
+    if (traceEnable_ == 0) return;
+    if (!simulated_ || points_.empty()) BeginSimulated();
+    uint32_t slot;
+    if (count_ < vaultcell::kTraceCapacity) {
+      slot = Slot(count_++);
+    } else {
+      slot = first_;
+      first_ = first_ + 1 == vaultcell::kTraceCapacity ? 0 : first_ + 1;
+      full_ = 1;
+    }
+    unsigned char* p = points_.data() + slot * 3;
+    p[0] = static_cast<unsigned char>(pc >> 8);
+    p[1] = static_cast<unsigned char>(pc);
+    p[2] = static_cast<unsigned char>(pc >> 16);
+    cycles_[slot] = cycles;
+    traceCycles_ = 1;
+  }
   int GetTraceMode() const { return traceMode_; }
   int GetTraceEnable() const { return traceEnable_; }
   void SetTraceEnable(int enable) { traceEnable_ = enable; }
@@ -224,6 +246,9 @@ class TTraceDump {
 
   // Allocated with the first point: most memory models never hold a trace.
   void Allocate();
+  // The buffers made and a trace read from the emulator dropped, before
+  // the first simulated point.
+  void BeginSimulated();
   std::vector<unsigned char> points_;
   std::vector<uint32_t> cycles_;
   uint32_t first_ = 0;
@@ -400,6 +425,14 @@ class TLogicView : public TTraceDump, public TViewSpace {
   unsigned char* HostByteToWrite(LOCATE space, uint32_t address) {
     return mode_ == EM_SIMULATOR && space != LOC_CODE ? HostByte(space, address) : nullptr;
   }
+  // The host byte that holds a bit of space 3 or 11 (the simulator's bit
+  // accesses) under the same rules, or null.
+  const unsigned char* HostBitByteToRead(LOCATE space, uint32_t bit) {
+    return mode_ == EM_SIMULATOR || mode_ == EM_SIM_ATTACHED ? HostBitByte(space, bit) : nullptr;
+  }
+  unsigned char* HostBitByteToWrite(LOCATE space, uint32_t bit) {
+    return mode_ == EM_SIMULATOR ? HostBitByte(space, bit) : nullptr;
+  }
   // The same for a read of length bytes (the simulator's instruction fetch).
   const unsigned char* HostBytesToRead(LOCATE space, uint32_t address, uint32_t length) {
     if (mode_ != EM_SIMULATOR && mode_ != EM_SIM_ATTACHED) return nullptr;
@@ -506,6 +539,10 @@ class TLogicView : public TTraceDump, public TViewSpace {
     const FastSpace& f = fast_[at];
     const uint32_t offset = address - f.start;
     return offset < f.size ? f.bytes + offset : nullptr;
+  }
+  unsigned char* HostBitByte(LOCATE space, uint32_t bit) {
+    const uint32_t at = static_cast<uint32_t>(space);
+    return at < fast_.size() && fast_[at].bits && bit < 0x100 ? bitByte_[bit] : nullptr;
   }
   std::array<FastSpace, 64> fast_{};
   std::array<unsigned char*, 256> bitByte_{};

@@ -231,6 +231,61 @@ TEST_F(SimRun, TheSimulatedTraceHoldsTheExecutedPCs) {
   EXPECT_EQ(device.SetTraceCtrl(TO_STOP), EC_NOACCESS) << "no trace control in simulation";
 }
 
+// The many-instructions call writes its trace points itself: the same
+// points and cycle marks as GoAction's, also once the ring is full and its
+// oldest points are overwritten (the run is longer than its 0x8000 slots).
+TEST_F(SimRun, BothPollingWaysRecordTheSameTrace) {
+  constexpr unsigned long kSteps = 40000;
+  struct Trace {
+    std::string lines, full;
+    std::vector<unsigned char> points;
+    std::vector<std::string> stamps;
+  };
+  std::vector<Trace> traces;
+  for (bool onePerCall : {true, false}) {
+    CTarvelDevice& device = Loaded(kFixtures + "/cpubound.ihx");
+    ASSERT_EQ(device.ClearTrace(), EC_OK);
+    ASSERT_EQ(device.PrepareGoMode(), EC_OK);
+    ASSERT_EQ(device.Go(), EC_OK);
+    int running = 1;
+    if (onePerCall) {
+      for (unsigned long i = 1; i < kSteps && running; ++i) running = device.GoAction();
+    } else {
+      EXPECT_EQ(device.GoActions(kSteps - 1, running), kSteps - 1);
+    }
+    ASSERT_EQ(running, 1);
+    ASSERT_EQ(device.Halt(), EC_OK);
+    Trace t;
+    TRACESTATUS status{};
+    ASSERT_EQ(device.FillTraceStatus(status), EC_OK);
+    t.lines = status.lines;
+    t.full = status.buffer;
+    unsigned short lines = 0;
+    ASSERT_EQ(device.TraceLines(lines), EC_OK);
+    t.points.resize(std::size_t{lines} * 3);
+    ASSERT_EQ(device.ReadTrace(0, lines, 3, t.points.data()), EC_OK);
+    for (unsigned short i = 0; i < lines; i += 997) {
+      char text[64] = {};
+      ASSERT_NE(device.GetTraceTimeStamps(text, nullptr, 0, 0, 3, 1, i, 0), nullptr) << "point " << i;
+      t.stamps.push_back(text);
+    }
+    // The newest point is the instruction the run executed last.
+    ASSERT_GE(lines, 1);
+    EXPECT_EQ(static_cast<uint32_t>(t.points[(lines - 1u) * 3] << 8 | t.points[(lines - 1u) * 3 + 1]), device.prevPc);
+    traces.push_back(t);
+    device_.reset();
+    ResetLoaderRegistrations();
+    ResetHaltkeeper();
+  }
+  EXPECT_EQ(traces[0].lines, "0x8000");
+  EXPECT_EQ(traces[0].full, "Full");
+  EXPECT_EQ(traces[1].lines, traces[0].lines);
+  EXPECT_EQ(traces[1].full, traces[0].full);
+  EXPECT_TRUE(traces[1].points == traces[0].points);
+  EXPECT_EQ(traces[1].stamps, traces[0].stamps);
+  EXPECT_NE(traces[0].stamps.front(), traces[0].stamps.back()) << "the marks follow the cycles";
+}
+
 TEST_F(SimRun, PCTransfersInSimulation) {
   CTarvelDevice& device = Loaded(kFixtures + "/cpubound.ihx");
   ASSERT_EQ(device.WritePCCounter(0x1234), EC_OK);

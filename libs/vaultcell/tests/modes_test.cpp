@@ -43,6 +43,46 @@ TEST(EmuModes, HostModesNeverCallTheDevice) {
   }
 }
 
+// The simulator's host reads and writes bits in the byte these give; they
+// give one exactly where the logical path would serve the bit from the
+// host buffers without marking anything (reads in modes 1 and 2, writes in
+// mode 2), and it is the byte that holds the bit.
+TEST(EmuModes, HostBitBytesWhereTheLogicalPathUsesTheHostBuffers) {
+  for (EMUMODE mode : {EM_EMULATOR, EM_SIM_ATTACHED, EM_SIMULATOR, EM_SIM_STEP, EM_ANIMATE}) {
+    RecordingDevice m;
+    ChipInfo chip = Chip52();
+    m.InitChart(&chip);
+    m.SetEmuMode(mode);
+    const bool reads = mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR;
+    const bool writes = mode == EM_SIMULATOR;
+    for (LOCATE space : {LOC_BIT, LOC_SFRBIT}) {
+      for (uint32_t bit : {0x00u, 0x07u, 0x3Cu, 0x7Fu, 0x80u, 0xD7u, 0xFFu}) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + " space " + std::to_string(space) + " bit " +
+                     std::to_string(bit));
+        EXPECT_EQ(m.HostBitByteToRead(space, bit) != nullptr, reads);
+        EXPECT_EQ(m.HostBitByteToWrite(space, bit) != nullptr, writes);
+        if (!writes) continue;
+        const unsigned mask = 1u << (bit & 7);
+        for (unsigned char value : {1, 0}) {
+          // A bit written by the logical path shows in the byte, and one set
+          // in the byte is what the logical path reads.
+          ASSERT_EQ(m.WriteLogicBlock(space, bit, 1, &value, -1, DIRECT_TARGET), EC_OK);
+          unsigned char* byte = m.HostBitByteToWrite(space, bit);
+          EXPECT_EQ((*byte & mask) != 0, value == 1);
+          *byte = static_cast<unsigned char>(value == 1 ? *byte & ~mask : *byte | mask);
+          unsigned char read = 0xEE;
+          ASSERT_EQ(m.ReadLogicBlock(space, bit, 1, &read, -1, DIRECT_TARGET), EC_OK);
+          EXPECT_EQ(read, value == 1 ? 0 : 1);
+          EXPECT_EQ(m.HostBitByteToRead(space, bit), byte);
+        }
+      }
+      EXPECT_EQ(m.HostBitByteToRead(space, 0x100), nullptr) << "past the bit addresses";
+    }
+    for (LOCATE space : {LOC_DATA, LOC_SFR, LOC_IDATA, LOC_CODE})
+      EXPECT_EQ(m.HostBitByteToRead(space, 0x20), nullptr) << "a byte space, mode " << mode;
+  }
+}
+
 TEST(EmuModes, EmulatorModesPassEveryTargetAccessToTheDevice) {
   for (EMUMODE mode : {EM_EMULATOR, EM_ANIMATE}) {
     for (int s : kTargetSpaces) {
