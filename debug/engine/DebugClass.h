@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/DebugRecords.h"
@@ -27,6 +28,8 @@ struct ModuleStruct;
 enum STATE : int32_t {
   ST_GO = 0,           // a free run
   ST_STOPPED = 1,      // after construction
+  ST_INSTR = 4,        // one instruction, as 6
+  ST_LINE_INTO = 5,    // a source line into calls, as 7
   ST_STEP_INSTR = 6,   // one instruction
   ST_STEP_INTO = 7,    // a source line, into calls
   ST_STEP_OVER = 8,    // a source line, over calls
@@ -99,6 +102,12 @@ class TDebugClass : public CTarvelDevice {
   int IsStopCondition();
   // 1 when the PC starts a line record.
   int IsOriginSource();
+  // The second half of a command that started on a breakpoint, after its
+  // one instruction: the manager's step ends (which drops the internal
+  // breakpoints), the breakpoints a step placed go back, and the program
+  // runs to them (or to the next breakpoint of a go) with the step's flags
+  // kept for the stops that follow.
+  ERRORCODE GoOnAfterTrapStep();
 
   // ---- halt evaluation, trace text, chip programming (HaltOperation.cpp) ----
   // After a stop: the device restored and the step breakpoints gone; 3
@@ -256,6 +265,8 @@ class TDebugClass : public CTarvelDevice {
   unsigned long startupSkipSaved_ = 0;
   int commErr_ = 0;
   ERRORCODE goWarning_ = EC_OK;
+  // The internal breakpoints of the step in progress: address and style.
+  std::vector<std::pair<uint32_t, int>> stepBreaks_;
   uint32_t lineGeneration_ = 0;  // counts loads and deletions of the tables
   std::string messageText_;
   std::string messageTitle_;

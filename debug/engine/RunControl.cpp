@@ -24,9 +24,9 @@ ERRORCODE TDebugClass::ProgramGo() {
   bool run = false;
   switch (runState) {
     case ST_GO: run = true; break;
-    case 4:
+    case ST_INSTR:
     case ST_STEP_INSTR: run = false; break;
-    case 5: run = SetInternalBP(ST_STEP_INTO) != 0; break;
+    case ST_LINE_INTO: run = SetInternalBP(ST_STEP_INTO) != 0; break;
     case ST_STEP_INTO:
     case ST_STEP_OVER:
     case ST_STEP_ASM_OVER: run = SetInternalBP(runState) != 0; break;
@@ -77,6 +77,7 @@ ERRORCODE TDebugClass::ProgramGo() {
 
 int TDebugClass::SetInternalBP(STATE state) {
   internalBP = 1;
+  stepBreaks_.clear();
   const uint32_t pc = DebugPC();
   const bool banked = IsBankEnable() != 0;
 
@@ -109,7 +110,7 @@ int TDebugClass::SetInternalBP(STATE state) {
   if (n != 0 && ReadBlock(LOC_CODE, pc, static_cast<int32_t>(n), code.data(), -1) != EC_OK) return 0;
 
   // The scan for the first branch that leaves the range.
-  const int classification = state == 5 || state == ST_STEP_INTO ? 1 : 0;
+  const int classification = state == ST_LINE_INTO || state == ST_STEP_INTO ? 1 : 0;
   unsigned long offset = 0;
   bool follow = false;
   bool branchFound = false;
@@ -170,10 +171,36 @@ int TDebugClass::SetInternalBP(STATE state) {
     internalBP = 0;
   }
   if (place == pc) return 0;
-  ERRORCODE first = AddInternalBP(place, GetAddressBPStyle(place, 1));
+  auto add = [this](uint32_t address) {
+    const int style = GetAddressBPStyle(address, 1);
+    ERRORCODE e = AddInternalBP(address, style);
+    if (e == EC_OK) stepBreaks_.emplace_back(address, style);
+    return e;
+  };
+  ERRORCODE first = add(place);
   ERRORCODE second = first;
-  if (rangeEnd != place) second = AddInternalBP(rangeEnd, GetAddressBPStyle(rangeEnd, 1));
+  if (rangeEnd != place) second = add(rangeEnd);
   return first != EC_OK && second != EC_OK ? 0 : 1;
+}
+
+ERRORCODE TDebugClass::GoOnAfterTrapStep() {
+  const STATE state = runState;
+  const int placed = internalBP;
+  const int range = rangeStep;
+  const std::vector<std::pair<uint32_t, int>> breaks = state == ST_GO ? decltype(stepBreaks_){} : stepBreaks_;
+  BPFastHaltOperation();
+  for (const auto& [address, style] : breaks)
+    if (ERRORCODE e = AddInternalBP(address, style); e != EC_OK) return e;
+  runState = ST_GO;
+  ERRORCODE result = ProgramGo();
+  runState = state;
+  if (state != ST_GO) {
+    internalBP = placed;
+    rangeStep = range;
+    notPlainGo = 1;
+    stepBreaks_ = breaks;
+  }
+  return result;
 }
 
 int TDebugClass::FindJmpCommand(unsigned char* code, unsigned short length, unsigned long& offset,

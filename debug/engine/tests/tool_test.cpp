@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,55 @@ TEST(PathwiseDebugRun, TheStartUpStopOnTheVirtualEmulator) {
             "stop 0x0088 main.c:18 main reason=step cycles=-\n"
             "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=0088 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
             "result 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a session that do not depend on the program's data: the
+// stops (without their cycles), breakpoints and frames.
+std::string ControlLines(const std::string& out) {
+  std::istringstream in(out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("stop ", 0) == 0) line = line.substr(0, line.find(" cycles="));
+    else if (line.rfind("break ", 0) != 0 && line.rfind("clear ", 0) != 0 && line.rfind("frame ", 0) != 0 &&
+             line.rfind("result ", 0) != 0)
+      continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. This program has no
+  // interrupt-4 handler, so the halt mechanism's vector covers start-up
+  // code and the data differ; the stops must not.
+  struct Case {
+    const char* name;
+    std::vector<std::string> script;
+  };
+  const Case cases[] = {
+      {"the committed session", {"--script", FixtureFolder() + "session.script"}},
+      // Steps that start on a breakpoint first step off it, then run to the
+      // step's own breakpoints.
+      {"steps from a breakpoint",
+       {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> sim = c.script, emu = {"--mode", "emu", "--virtual-emulator"};
+    sim.push_back(Fixture());
+    emu.insert(emu.end(), sim.begin(), sim.end());
+    ToolRun simulated = Debug(sim);
+    ToolRun emulated = Debug(emu);
+    EXPECT_EQ(simulated.status, 0) << simulated.out;
+    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    EXPECT_NE(ControlLines(simulated.out).find("reason=step"), std::string::npos) << simulated.out;
+    EXPECT_EQ(ControlLines(emulated.out), ControlLines(simulated.out)) << emulated.out;
+  }
 }
 
 }  // namespace

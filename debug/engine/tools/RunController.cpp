@@ -78,10 +78,7 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
   // The second half of a go that started on a breakpoint: the program runs on.
   if (state != ST_STOPPED && debug_.IsAsmStep() != 0 && debug_.IsTrapStep() != 0 &&
       debug_.IsAddrInBP(debug_.GetDebugInfoAddr(pc)) == 0) {
-    debug_.BPFastHaltOperation();
-    debug_.runState = ST_GO;
-    ERRORCODE e = debug_.ProgramGo();
-    debug_.runState = state;
+    ERRORCODE e = debug_.GoOnAfterTrapStep();
     return e == EC_OK || e == EC_FAIL ? EC_OK : e;
   }
   // The further stops of a step.
