@@ -3,6 +3,7 @@
 // load; and the same session over the link to the virtual emulator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -254,6 +255,49 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
     EXPECT_EQ(emulated.status, 0) << emulated.out;
     EXPECT_NE(ControlLines(simulated.out).find("reason=step"), std::string::npos) << simulated.out;
     EXPECT_EQ(ControlLines(emulated.out), ControlLines(simulated.out)) << emulated.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathwiseDebugTool, TheChipIsProgrammedAfterALoadOnly) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // logs the records its relayed boot loader accepted.
+  TempFolder folder;
+  std::string hex = folder.Write("p.ihx", ":0500000002000380FE78\n:00000001FF\n");
+  struct Case {
+    std::string program;
+    std::string load;       // the load line
+    std::string firstData;  // the first data record programmed, "" none
+  };
+  const Case cases[] = {
+      {Fixture(), "load 0 modules 3 lines 22\n", ":1000000002140C020086758107120141E58260032B"},
+      {hex, "load 21 modules 0 lines 0\n", ":1000000002140C80FE000000000000000000000050"},
+      {folder.path + "missing.omf", "load 6 modules 0 lines 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string log = folder.path + "virtual.log";
+    std::filesystem::remove(log);
+    ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--virtual-option", "log=" + log,
+                         "--no-startup-skip", "--commands", "mem code:3:2", c.program});
+    EXPECT_EQ(run.out.rfind(c.load, 0), 0u) << run.out;
+    std::vector<std::string> records;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("isp relay :10", 0) == 0) records.push_back(line.substr(10));
+    if (c.firstData.empty()) {
+      EXPECT_TRUE(records.empty()) << records.size();
+      continue;
+    }
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0], c.firstData);
+    EXPECT_EQ(run.status, 0) << run.out;
+    // The link serves the firmware again after the programming.
+    EXPECT_NE(run.out.find("code 0003: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("code 0003: 00 00"), std::string::npos) << run.out;
   }
 }
 
