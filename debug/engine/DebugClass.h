@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/DebugRecords.h"
@@ -104,9 +103,9 @@ class TDebugClass : public CTarvelDevice {
   int IsOriginSource();
   // The second half of a command that started on a breakpoint, after its
   // one instruction: the manager's step ends (which drops the internal
-  // breakpoints), the breakpoints a step placed go back, and the program
-  // runs to them (or to the next breakpoint of a go) with the step's flags
-  // kept for the stops that follow.
+  // breakpoints), the internal breakpoints of the command (a step's, a step
+  // out's, the start-up skip's) go back, and the program runs to them with
+  // the step's flags kept for the stops that follow.
   ERRORCODE GoOnAfterTrapStep();
 
   // ---- halt evaluation, trace text, chip programming (HaltOperation.cpp) ----
@@ -265,8 +264,6 @@ class TDebugClass : public CTarvelDevice {
   unsigned long startupSkipSaved_ = 0;
   int commErr_ = 0;
   ERRORCODE goWarning_ = EC_OK;
-  // The internal breakpoints of the step in progress: address and style.
-  std::vector<std::pair<uint32_t, int>> stepBreaks_;
   uint32_t lineGeneration_ = 0;  // counts loads and deletions of the tables
   std::string messageText_;
   std::string messageTitle_;

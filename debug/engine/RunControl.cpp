@@ -77,7 +77,6 @@ ERRORCODE TDebugClass::ProgramGo() {
 
 int TDebugClass::SetInternalBP(STATE state) {
   internalBP = 1;
-  stepBreaks_.clear();
   const uint32_t pc = DebugPC();
   const bool banked = IsBankEnable() != 0;
 
@@ -171,15 +170,9 @@ int TDebugClass::SetInternalBP(STATE state) {
     internalBP = 0;
   }
   if (place == pc) return 0;
-  auto add = [this](uint32_t address) {
-    const int style = GetAddressBPStyle(address, 1);
-    ERRORCODE e = AddInternalBP(address, style);
-    if (e == EC_OK) stepBreaks_.emplace_back(address, style);
-    return e;
-  };
-  ERRORCODE first = add(place);
+  ERRORCODE first = AddInternalBP(place, GetAddressBPStyle(place, 1));
   ERRORCODE second = first;
-  if (rangeEnd != place) second = add(rangeEnd);
+  if (rangeEnd != place) second = AddInternalBP(rangeEnd, GetAddressBPStyle(rangeEnd, 1));
   return first != EC_OK && second != EC_OK ? 0 : 1;
 }
 
@@ -187,10 +180,15 @@ ERRORCODE TDebugClass::GoOnAfterTrapStep() {
   const STATE state = runState;
   const int placed = internalBP;
   const int range = rangeStep;
-  const std::vector<std::pair<uint32_t, int>> breaks = state == ST_GO ? decltype(stepBreaks_){} : stepBreaks_;
+  std::vector<uint32_t> internal;
+  for (int index = GetBPLineIndx(BK_INTERNAL);; ++index) {
+    const int32_t address = GetToggleBPAddr(index, BK_INTERNAL);
+    if (address < 0) break;
+    internal.push_back(static_cast<uint32_t>(address));
+  }
   BPFastHaltOperation();
-  for (const auto& [address, style] : breaks)
-    if (ERRORCODE e = AddInternalBP(address, style); e != EC_OK) return e;
+  for (uint32_t address : internal)
+    if (ERRORCODE e = AddInternalBP(address, GetAddressBPStyle(address, 1)); e != EC_OK) return e;
   runState = ST_GO;
   ERRORCODE result = ProgramGo();
   runState = state;
@@ -198,7 +196,6 @@ ERRORCODE TDebugClass::GoOnAfterTrapStep() {
     internalBP = placed;
     rangeStep = range;
     notPlainGo = 1;
-    stepBreaks_ = breaks;
   }
   return result;
 }

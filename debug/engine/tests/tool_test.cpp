@@ -161,14 +161,31 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The folder of a committed session fixture (tests/fixtures/NAME/).
+std::string SessionFolder(const std::string& name) { return FixtureFolder() + "../" + name + "/"; }
+
 TEST(PathwiseDebugRun, SessionScriptGivesTheCommittedTranscript) {
-  // The start-up skip to main, next, step into, out, a breakpoint in the
-  // loop with two goes, run-to, regs, print, mem, stack, trace, clear, a
-  // line without code, an address breakpoint after a reset, and the
-  // instruction steps (tests/fixtures/twomod/session.golden).
-  ToolRun run = Debug({"--script", FixtureFolder() + "session.script", Fixture()});
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, ReadText(FixtureFolder() + "session.golden"));
+  struct Case {
+    const char* folder;
+    const char* program;
+  };
+  const Case cases[] = {
+      // The start-up skip to main, next, step into, out, a breakpoint in the
+      // loop with two goes, run-to, regs, print, mem, stack, trace, clear, a
+      // line without code, an address breakpoint after a reset, and the
+      // instruction steps.
+      {"twomod", "main.omf"},
+      // Nested calls stepped into and out of, a reentrant function run to
+      // its deepest activation, its stack and a step out of it.
+      {"recur", "recur.omf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = SessionFolder(c.folder);
+    ToolRun run = Debug({"--script", folder + "session.script", folder + c.program});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, ReadText(folder + "session.golden"));
+  }
 }
 
 TEST(PathwiseDebugRun, BadLocationsAndCommandsArePrintedAsErrors) {
@@ -226,6 +243,38 @@ std::string ControlLines(const std::string& out) {
     kept += line + "\n";
   }
   return kept;
+}
+
+// A session's lines without the cycles of its stops and without the trace
+// lines (the emulator's trace is not read here).
+std::string WithoutCycles(const std::string& out) {
+  std::istringstream in(out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("trace ", 0) == 0) continue;
+    const std::size_t cycles = line.find(" cycles=");
+    if (line.rfind("stop ", 0) == 0 && cycles != std::string::npos) {
+      const std::size_t end = line.find(' ', cycles + 1);
+      line.replace(cycles, end == std::string::npos ? std::string::npos : end - cycles, " cycles=-");
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(PathwiseDebugRun, TheSessionOnTheVirtualEmulatorEqualsSimulation) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. The program has an interrupt-4
+  // handler, so the serial halt mechanism has its vector: stops, registers,
+  // variables, memory and stacks are those of simulation.
+  const std::string folder = SessionFolder("recur");
+  ToolRun simulated = Debug({"--script", folder + "session.script", folder + "recur.omf"});
+  ToolRun emulated =
+      Debug({"--mode", "emu", "--virtual-emulator", "--script", folder + "session.script", folder + "recur.omf"});
+  EXPECT_EQ(simulated.status, 0) << simulated.out;
+  EXPECT_EQ(emulated.status, 0) << emulated.out;
+  EXPECT_NE(emulated.out.find("reason=run-to cycles=-\n"), std::string::npos) << emulated.out;
+  EXPECT_EQ(WithoutCycles(emulated.out), WithoutCycles(simulated.out));
 }
 
 TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {

@@ -84,7 +84,10 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
   // The further stops of a step.
   if (state != ST_GO && state != ST_STOPPED && state != ST_STEP_INSTR) {
     if (debug_.GetBPStyle() != 0 && debug_.internalBP != 0) {
+      // The stop at the step's own breakpoint: a step off a breakpoint
+      // before it is over, so the instruction's stop is the step's.
       debug_.internalBP = 0;
+      debug_.ClearTrapStep();
       debug_.SetGoMode(1);
       return debug_.AdditionalStep();
     }
