@@ -264,17 +264,26 @@ std::string WithoutCycles(const std::string& out) {
 
 TEST(PathwiseDebugRun, TheSessionOnTheVirtualEmulatorEqualsSimulation) {
   // The emulator hardware is not here: the virtual emulator of the tests
-  // answers the link over a pseudo-terminal. The program has an interrupt-4
-  // handler, so the serial halt mechanism has its vector: stops, registers,
-  // variables, memory and stacks are those of simulation.
-  const std::string folder = SessionFolder("recur");
-  ToolRun simulated = Debug({"--script", folder + "session.script", folder + "recur.omf"});
-  ToolRun emulated =
-      Debug({"--mode", "emu", "--virtual-emulator", "--script", folder + "session.script", folder + "recur.omf"});
-  EXPECT_EQ(simulated.status, 0) << simulated.out;
-  EXPECT_EQ(emulated.status, 0) << emulated.out;
-  EXPECT_NE(emulated.out.find("reason=run-to cycles=-\n"), std::string::npos) << emulated.out;
-  EXPECT_EQ(WithoutCycles(emulated.out), WithoutCycles(simulated.out));
+  // answers the link over a pseudo-terminal. The programs have an
+  // interrupt-4 handler, so the serial halt mechanism has its vector:
+  // stops, registers, variables, memory and stacks are those of simulation.
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  const std::string sample = std::string(top != nullptr ? top : ".") + "/samples/pulse/";
+  struct Case {
+    std::string folder;
+    const char* program;
+  };
+  const Case cases[] = {{SessionFolder("recur"), "recur.omf"}, {sample, "pulse.omf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ToolRun simulated = Debug({"--script", c.folder + "session.script", c.folder + c.program});
+    ToolRun emulated = Debug(
+        {"--mode", "emu", "--virtual-emulator", "--script", c.folder + "session.script", c.folder + c.program});
+    EXPECT_EQ(simulated.status, 0) << simulated.out;
+    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    EXPECT_NE(emulated.out.find(" reason=step cycles=-\n"), std::string::npos) << emulated.out;
+    EXPECT_EQ(WithoutCycles(emulated.out), WithoutCycles(simulated.out));
+  }
 }
 
 TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
