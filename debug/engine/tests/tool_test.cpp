@@ -360,3 +360,80 @@ TEST(PathwiseDebugTool, TheChipIsProgrammedAfterALoadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathwiseDebugRun, AnEmulatorThatHangsUpDuringTheStepsEndsTheSessionWithSeventeen) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // closes its side of the pseudo-terminal after 6000 requests, past the
+  // log-in, the programming and the start-up skip, within the steps.
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  const std::string program = std::string(top != nullptr ? top : ".") + "/samples/pulse/pulse.omf";
+  std::string steps = "next";
+  for (int i = 0; i < 60; ++i) steps += "; next";
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--virtual-option", "fault=hangup:6000", "--timeout", "5",
+                       "--commands", steps, program});
+  EXPECT_EQ(run.status, 1) << run.out;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "load 0 modules 2 lines 18");
+  std::getline(lines, line);
+  EXPECT_EQ(line, "stop 0x00BD pulse.c:22 main reason=start-up cycles=-");
+  // Steps that stop at lines until the link goes; from then on every
+  // command ends with 17 at once, and so does the session.
+  int good = 0, failed = 0;
+  while (std::getline(lines, line) && line.rfind("stop ", 0) == 0) {
+    const bool broken = line.size() > 10 && line.compare(line.size() - 10, 10, " result 17") == 0;
+    if (!broken) {
+      EXPECT_EQ(failed, 0) << line;
+      ++good;
+    } else {
+      ++failed;
+    }
+  }
+  EXPECT_GT(good, 0) << run.out;
+  EXPECT_GT(failed, 0) << run.out;
+  EXPECT_EQ(good + failed, 61) << run.out;
+  EXPECT_EQ(line, "result 17");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathwiseDebugRun, AHexProgramStepsByInstructionAndStopsAtAddressBreakpoints) {
+  // No debug records: instruction steps, address breakpoints, the stack by
+  // return addresses and a step out to one; the source commands answer
+  // none or an error line, and change nothing.
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  const std::string hex = std::string(top != nullptr ? top : ".") + "/samples/blinky/blinky.ihx";
+  ToolRun run = Debug({"--commands",
+                       "stepi; nexti; break 0x62; go; stack; line blinky.c:14; where 0x78; print ticks; break 14; "
+                       "next; step; run-to 14; regs; out; clear 0x62; stepi",
+                       hex});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(run.out,
+            "load 21 modules 0 lines 0\n"
+            "stop 0x0006 - - reason=step cycles=2\n"
+            "stop 0x0009 - - reason=step cycles=4\n"
+            "break 0x0062 - result 0\n"
+            "stop 0x0062 - - reason=breakpoint cycles=863\n"
+            "frame 0 0x0062 - -\n"
+            "frame 1 0x00A1 - -\n"
+            "line blinky.c:14 none\n"
+            "where 0x0078 none\n"
+            "var ticks none 20\n"
+            "error break 14: no current module\n"
+            "error next: no source level\n"
+            "error step: no source level\n"
+            "error run-to 14: no current module\n"
+            "regs A=00 B=00 PSW=00 SP=0A DPTR=03E8 PC=0062 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=01 R7=00\n"
+            // out: to the return address of frame 1, the caller's loop
+            "stop 0x00A1 - - reason=step cycles=14884\n"
+            "clear 0x0062 - result 0\n"
+            "stop 0x007D - - reason=step cycles=14886\n"
+            "result 3\n");
+}
+
+}  // namespace

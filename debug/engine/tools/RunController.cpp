@@ -137,6 +137,11 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
     debug_.SetGoMode(0);
   }
   debug_.runState = ST_STOPPED;
+  // A command that failed because the emulator's link went (a write or a
+  // read of the run's preparation) reports the lost link.
+  if (result != EC_OK && result != static_cast<ERRORCODE>(3) && !InSimulation() &&
+      debug_.CheckMachineState() != MS_READY)
+    result = EC_COMMFAIL;
   stop.pc = debug_.RetPCCounter();
   if (timedOut) stop.reason = StopReason::Timeout;
   else if (reason == StopReason::Halt && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
@@ -179,7 +184,8 @@ ERRORCODE RunController::StepOut(StopInfo& stop) {
     if (ERRORCODE e = debug_.ReadBlock(LOC_SFR, kSpAddress, 1, &sp, -1); e != EC_OK) return e;
     if (sp <= spAfter) break;  // not a deeper activation of the same function
   }
-  if (debug_.IsStopCondition() != 0) return EC_OK;
+  // Without a source level the return address is the stop.
+  if (debug_.SLDRetLineNum() <= 0 || debug_.IsStopCondition() != 0) return EC_OK;
   return StepOver(stop);
 }
 

@@ -329,6 +329,13 @@ bool Session::Locate(const Command& command, bool needCode, unsigned long& addre
 void Session::RunCommand(const Command& command) {
   StopInfo stop;
   ERRORCODE result = EC_OK;
+  if ((command.kind == CommandKind::Step || command.kind == CommandKind::Next) && debug_.SLDRetLineNum() <= 0) {
+    // Line steps need lines: a program without debug records steps by
+    // instruction (stepi, nexti).
+    std::printf("error %s: no source level\n", command.text.c_str());
+    failed_ = true;
+    return;
+  }
   switch (command.kind) {
     case CommandKind::Go: result = run_.Go(stop); break;
     case CommandKind::Step: result = run_.StepInto(stop); break;
