@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@ namespace {
 
 struct Figures {
   double stepsPerSecond = 0;
+  double stepsPerCpuSecond = 0;  // by the process's processor time: less moved by a loaded machine
   double framesPerStep = 0;
   double bytesPerStep = 0;
   unsigned long wrong = 0;  // steps that did not end at a line start
@@ -86,6 +88,7 @@ Figures Measure(bool emulator, uint32_t baud, unsigned steps) {
     const uint64_t framesBefore = emulator ? virtualEmulator->Frames() : 0;
     if (emulator) virtualEmulator->ClearLog();
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     for (unsigned i = 0; i < steps; ++i) {
       if (run.StepOver(stop) != EC_OK || stop.reason != StopReason::Step || debug.IsOriginSource() == 0)
         ++figures.wrong;
@@ -93,6 +96,7 @@ Figures Measure(bool emulator, uint32_t baud, unsigned steps) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.stepsPerSecond = steps / seconds;
+    figures.stepsPerCpuSecond = steps / (static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     if (emulator) {
       figures.framesPerStep = static_cast<double>(virtualEmulator->Frames() - framesBefore) / steps;
       figures.bytesPerStep = static_cast<double>(LoggedBytes(virtualEmulator->Log())) / steps;
@@ -117,14 +121,16 @@ int main(int argc, char** argv) {
   const Run runs[] = {{"simulation", false, 0, simSteps},
                       {"virtual emulator, unthrottled", true, 0, 400},
                       {"virtual emulator, 57600 baud", true, 57600, 40}};
-  double simulated = 0;
+  double simulated = 0, simulatedCpu = 0;
   for (const Run& r : runs) {
     Figures f = Measure(r.emulator, r.baud, r.steps);
-    if (!r.emulator) simulated = f.stepsPerSecond;
-    std::printf("%-32s %7u line steps  %10.0f steps/s", r.name, r.steps, f.stepsPerSecond);
+    if (!r.emulator) simulated = f.stepsPerSecond, simulatedCpu = f.stepsPerCpuSecond;
+    std::printf("%-32s %7u line steps  %10.0f steps/s  %10.0f per cpu second", r.name, r.steps, f.stepsPerSecond,
+                f.stepsPerCpuSecond);
     if (r.emulator) std::printf("  %6.1f requests/step  %7.1f bytes/step", f.framesPerStep, f.bytesPerStep);
     std::printf("  wrong_stops=%lu\n", f.wrong);
   }
-  std::printf("summary: simulation %.0f line steps/s, %.2f x the target of 10000\n", simulated, simulated / 10000.0);
+  std::printf("summary: simulation %.0f line steps/s (%.0f per cpu second), %.2f x the target of 10000\n", simulated,
+              simulatedCpu, simulated / 10000.0);
   return 0;
 }
