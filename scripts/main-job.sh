@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The main job of ./run: the newest end-to-end path on the bundled sample
-# program samples/blinky (made by sdcc; see samples/blinky/README.md):
+# The main job of ./run: first a source-level debug session on the bundled
+# sample samples/pulse (made by sdcc; see samples/pulse/README.md), in
+# simulation and on the in-process virtual emulator, with the short script
+# samples/pulse/session.script; then the earlier end-to-end paths on the
+# bundled sample program samples/blinky (made by sdcc; see samples/blinky/README.md):
 # load its absolute file and print the debug tables the debugger builds,
 # run its HEX image on the instruction-set simulator, stop it at breakpoints
 # held by the breakpoint manager (plain and as code patches), show the
@@ -20,6 +23,27 @@ fi
 build=$1
 top=$(cd "$(dirname "$0")/.." && pwd)
 sample=$top/samples/blinky
+pulse=$top/samples/pulse
+
+# One debug session of pathwise-debug on samples/pulse, its lines
+# indented under the commands of the script that gave them.
+debug_session() {
+  echo "   $ pathwise-debug ${*:+$* }--script session.script pulse.omf"
+  "$build/bin/pathwise-debug" "$@" --script "$pulse/session.script" "$pulse/pulse.omf" | sed 's/^/     /'
+}
+
+echo "== A debug session on samples/pulse/pulse.omf (pathwise-debug) =="
+echo "   The session skips the start-up code to main; then the script steps over three lines (next),"
+echo "   steps into smooth (step), prints its parameter and the call stack, steps out of it (out),"
+echo "   sets a breakpoint at line 27 in the loop and runs to it twice (go), and shows the registers,"
+echo "   the global 'level', main's local 'slot', the xdata array 'history', its memory and the stack."
+echo "   Each run command ends in a stop line: address, file:line, function, why it stopped and the"
+echo "   simulated machine cycles (\"-\" on the emulator, which counts none)."
+echo "-- in simulation:"
+debug_session
+echo "-- on the emulator (the virtual emulator of the tests, over a pseudo-terminal):"
+debug_session --mode emu --virtual-emulator
+echo
 
 echo "== Debug tables of samples/blinky/blinky.omf (loaddump) =="
 "$build/bin/loaddump" "$sample/blinky.omf"

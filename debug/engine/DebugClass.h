@@ -27,6 +27,8 @@ struct ModuleStruct;
 enum STATE : int32_t {
   ST_GO = 0,           // a free run
   ST_STOPPED = 1,      // after construction
+  ST_INSTR = 4,        // one instruction, as 6
+  ST_LINE_INTO = 5,    // a source line into calls, as 7
   ST_STEP_INSTR = 6,   // one instruction
   ST_STEP_INTO = 7,    // a source line, into calls
   ST_STEP_OVER = 8,    // a source line, over calls
@@ -99,6 +101,12 @@ class TDebugClass : public CTarvelDevice {
   int IsStopCondition();
   // 1 when the PC starts a line record.
   int IsOriginSource();
+  // The second half of a command that started on a breakpoint, after its
+  // one instruction: the manager's step ends (which drops the internal
+  // breakpoints), the internal breakpoints of the command (a step's, a step
+  // out's, the start-up skip's) go back, and the program runs to them with
+  // the step's flags kept for the stops that follow.
+  ERRORCODE GoOnAfterTrapStep();
 
   // ---- halt evaluation, trace text, chip programming (HaltOperation.cpp) ----
   // After a stop: the device restored and the step breakpoints gone; 3

@@ -147,22 +147,28 @@ ERRORCODE TDebugClass::FormatIntAckTraceBuffer(std::string& line) {
 ERRORCODE TDebugClass::WriteDataToChip(void* /*progress*/, void* /*status*/) {
   const int32_t end = CodeEndAdrs();
   const bool erase = GetEraseForce() != 0;
-  // The records are the loaded program's bytes; the erase writes a blank
+  // The records are read before the boot loader starts: from then on the
+  // link relays to the chip's boot loader and the emulator's memory cannot
+  // be read. They are the loaded program's bytes; the erase writes a blank
   // record before each, so the chip ends up holding the program.
+  const int32_t records = end / kRecordSize + 1;
+  std::vector<unsigned char> code(static_cast<std::size_t>(records) * kRecordSize, 0xFF);
+  for (int32_t i = 0; i < records; ++i)
+    if (ERRORCODE e = HereReadBlock(kPhysicalCode, static_cast<uint32_t>(i * kRecordSize), kRecordSize,
+                                    code.data() + static_cast<std::size_t>(i) * kRecordSize);
+        e != EC_OK)
+      return e;
+  // The reset jumps into the monitor page at offset 0x0C.
+  code[0] = 0x02;
+  code[1] = static_cast<unsigned char>(GetMonAddr() >> 8);
+  code[2] = 0x0C;
+
   if (StartISPSequence() != 0) return EC_COMMFAIL;
   const unsigned char blank[kRecordSize] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  unsigned char record[kRecordSize] = {};
-  for (int32_t address = 0; address == 0 || address <= end; address += kRecordSize) {
-    std::fill(record, record + kRecordSize, 0xFF);
-    HereReadBlock(kPhysicalCode, static_cast<uint32_t>(address), kRecordSize, record);
-    if (address == 0) {
-      // The reset jumps into the monitor page at offset 0x0C.
-      record[0] = 0x02;
-      record[1] = static_cast<unsigned char>(GetMonAddr() >> 8);
-      record[2] = 0x0C;
-    }
-    const uint16_t at = static_cast<uint16_t>(address);
+  for (int32_t i = 0; i < records; ++i) {
+    const uint16_t at = static_cast<uint16_t>(i * kRecordSize);
+    const unsigned char* record = code.data() + static_cast<std::size_t>(i) * kRecordSize;
     bool refused = erase && ISP_WriteData(at, blank, kRecordSize, 1) != 0;
     refused = refused || ISP_WriteData(at, record, kRecordSize, 1) != 0;
     if (refused) {

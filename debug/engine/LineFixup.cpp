@@ -195,8 +195,9 @@ namespace {
 
 // Removes the line records the module was loaded with (those of the module
 // scope and of every scope inside it), so the map's lines replace them
-// rather than mix with listing line numbers.
-void DropLoadedLines(TSymbolTable& symbols, TLineTable& lines, TModuleElement& moduleScope) {
+// rather than mix with listing line numbers; the program's line count
+// loses them too.
+void DropLoadedLines(TSymbolTable& symbols, TLineTable& lines, TModuleElement& moduleScope, int32_t& lineCount) {
   std::vector<TModuleElement*> pending{&moduleScope};  // an explicit stack: scopes nest as deep as the input
   while (!pending.empty()) {
     TModuleElement* scope = pending.back();
@@ -206,7 +207,7 @@ void DropLoadedLines(TSymbolTable& symbols, TLineTable& lines, TModuleElement& m
     TLineElement* entry = lines.Line_belong_block(scope->lines->moduleId, scope->lines->blockId);
     while (entry != nullptr) {
       TLineElement* next = entry->nextInGroup;
-      lines.ExcludeLine(entry);
+      if (lines.ExcludeLine(entry) == EC_OK && lineCount > 0) --lineCount;
       entry = next;
     }
     scope->lines = nullptr;
@@ -226,7 +227,7 @@ void TSLDClass::FixupLines(ModuleStruct& module) {
   uint32_t address = 0;
   uint16_t line = 0;
   if (FirstLine(module, address, line) == 0) return;  // a map without lines changes nothing
-  DropLoadedLines(*symbols, *lines, *scope);
+  DropLoadedLines(*symbols, *lines, *scope, loader_.holder.lineCount);
   do {
     LineInfo info{module.moduleId, module.moduleId, address, line};
     if (lines->Add_New_Element(info) != EC_OK) break;

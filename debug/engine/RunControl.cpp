@@ -24,9 +24,9 @@ ERRORCODE TDebugClass::ProgramGo() {
   bool run = false;
   switch (runState) {
     case ST_GO: run = true; break;
-    case 4:
+    case ST_INSTR:
     case ST_STEP_INSTR: run = false; break;
-    case 5: run = SetInternalBP(ST_STEP_INTO) != 0; break;
+    case ST_LINE_INTO: run = SetInternalBP(ST_STEP_INTO) != 0; break;
     case ST_STEP_INTO:
     case ST_STEP_OVER:
     case ST_STEP_ASM_OVER: run = SetInternalBP(runState) != 0; break;
@@ -109,7 +109,7 @@ int TDebugClass::SetInternalBP(STATE state) {
   if (n != 0 && ReadBlock(LOC_CODE, pc, static_cast<int32_t>(n), code.data(), -1) != EC_OK) return 0;
 
   // The scan for the first branch that leaves the range.
-  const int classification = state == 5 || state == ST_STEP_INTO ? 1 : 0;
+  const int classification = state == ST_LINE_INTO || state == ST_STEP_INTO ? 1 : 0;
   unsigned long offset = 0;
   bool follow = false;
   bool branchFound = false;
@@ -174,6 +174,30 @@ int TDebugClass::SetInternalBP(STATE state) {
   ERRORCODE second = first;
   if (rangeEnd != place) second = AddInternalBP(rangeEnd, GetAddressBPStyle(rangeEnd, 1));
   return first != EC_OK && second != EC_OK ? 0 : 1;
+}
+
+ERRORCODE TDebugClass::GoOnAfterTrapStep() {
+  const STATE state = runState;
+  const int placed = internalBP;
+  const int range = rangeStep;
+  std::vector<uint32_t> internal;
+  for (int index = GetBPLineIndx(BK_INTERNAL);; ++index) {
+    const int32_t address = GetToggleBPAddr(index, BK_INTERNAL);
+    if (address < 0) break;
+    internal.push_back(static_cast<uint32_t>(address));
+  }
+  BPFastHaltOperation();
+  for (uint32_t address : internal)
+    if (ERRORCODE e = AddInternalBP(address, GetAddressBPStyle(address, 1)); e != EC_OK) return e;
+  runState = ST_GO;
+  ERRORCODE result = ProgramGo();
+  runState = state;
+  if (state != ST_GO) {
+    internalBP = placed;
+    rangeStep = range;
+    notPlainGo = 1;
+  }
+  return result;
 }
 
 int TDebugClass::FindJmpCommand(unsigned char* code, unsigned short length, unsigned long& offset,

@@ -52,3 +52,46 @@ TEST(PathwiseDebugFixup, LinesOfFixedUpModulesAreTheCdbLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathwiseDebugFixup, StepsThroughFixedUpModulesStopAtTheCdbLines) {
+  TempFolder dir;
+  WriteProgram(dir.path + "prog.omf");
+  CopySources(dir.path);
+  const CdbRecords cdb = CdbRecords::Read(RowmendFixture("main.cdb"));
+  std::map<uint32_t, std::string> lineAt;  // address -> "tw.asm:7"
+  std::size_t asmLines = 0;
+  for (const auto& [key, addresses] : cdb.asmLines) {
+    if (key.first == "main") continue;
+    ++asmLines;
+    for (uint32_t address : addresses) lineAt[address] = key.first + ".asm:" + std::to_string(key.second);
+  }
+  // Into twice, through its lines, on into thrice and four (main has no
+  // line records, so a line step goes on through it to the next line).
+  const std::string commands = "run-to tw.asm:6; next; next; next; step; next; next; next; next; step; next; next";
+  std::vector<std::string> args = {PATHWISE_DEBUG, "--vendor", "7", "--no-startup-skip", "--timeout", "5",
+                                   "--commands", commands, dir.path + "prog.omf"};
+  int status = RunProgram(args, dir.path + "stdout", dir.path + "stderr");
+  std::string out = ReadText(dir.path + "stdout");
+  EXPECT_EQ(status, 0) << out;
+  // The load counts the source lines that kept a line record.
+  EXPECT_EQ(out.rfind("load 0 modules 3 lines " + std::to_string(asmLines) + "\n", 0), 0u) << out;
+  std::istringstream lines(out);
+  std::vector<std::string> places;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("stop ", 0) != 0) continue;
+    const uint32_t pc = static_cast<uint32_t>(std::stoul(line.substr(5, 6), nullptr, 16));
+    SCOPED_TRACE(line);
+    ASSERT_EQ(lineAt.count(pc), 1u) << "a stop at an address without a line";
+    EXPECT_EQ(line.substr(12, line.find(' ', 12) - 12), lineAt[pc]);
+    EXPECT_EQ(line.find("reason=timeout"), std::string::npos);
+    places.push_back(lineAt[pc]);
+  }
+  EXPECT_EQ(places, (std::vector<std::string>{"tw.asm:6", "tw.asm:7", "tw.asm:8", "tw.asm:9", "tw.asm:12", "tw.asm:13",
+                                              "tw.asm:14", "tw.asm:15", "tw.asm:16", "one.asm:5", "one.asm:6",
+                                              "one.asm:7"}))
+      << out;
+}
+
+}  // namespace

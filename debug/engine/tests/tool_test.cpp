@@ -3,8 +3,10 @@
 // load; and the same session over the link to the virtual emulator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,14 +161,31 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The folder of a committed session fixture (tests/fixtures/NAME/).
+std::string SessionFolder(const std::string& name) { return FixtureFolder() + "../" + name + "/"; }
+
 TEST(PathwiseDebugRun, SessionScriptGivesTheCommittedTranscript) {
-  // The start-up skip to main, next, step into, out, a breakpoint in the
-  // loop with two goes, run-to, regs, print, mem, stack, trace, clear, a
-  // line without code, an address breakpoint after a reset, and the
-  // instruction steps (tests/fixtures/twomod/session.golden).
-  ToolRun run = Debug({"--script", FixtureFolder() + "session.script", Fixture()});
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, ReadText(FixtureFolder() + "session.golden"));
+  struct Case {
+    const char* folder;
+    const char* program;
+  };
+  const Case cases[] = {
+      // The start-up skip to main, next, step into, out, a breakpoint in the
+      // loop with two goes, run-to, regs, print, mem, stack, trace, clear, a
+      // line without code, an address breakpoint after a reset, and the
+      // instruction steps.
+      {"twomod", "main.omf"},
+      // Nested calls stepped into and out of, a reentrant function run to
+      // its deepest activation, its stack and a step out of it.
+      {"recur", "recur.omf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = SessionFolder(c.folder);
+    ToolRun run = Debug({"--script", folder + "session.script", folder + c.program});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, ReadText(folder + "session.golden"));
+  }
 }
 
 TEST(PathwiseDebugRun, BadLocationsAndCommandsArePrintedAsErrors) {
@@ -205,6 +224,216 @@ TEST(PathwiseDebugRun, TheStartUpStopOnTheVirtualEmulator) {
             "stop 0x0088 main.c:18 main reason=step cycles=-\n"
             "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=0088 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
             "result 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a session that do not depend on the program's data: the
+// stops (without their cycles), breakpoints and frames.
+std::string ControlLines(const std::string& out) {
+  std::istringstream in(out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("stop ", 0) == 0) line = line.substr(0, line.find(" cycles="));
+    else if (line.rfind("break ", 0) != 0 && line.rfind("clear ", 0) != 0 && line.rfind("frame ", 0) != 0 &&
+             line.rfind("result ", 0) != 0)
+      continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+// A session's lines without the cycles of its stops and without the trace
+// lines (the emulator's trace is not read here).
+std::string WithoutCycles(const std::string& out) {
+  std::istringstream in(out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("trace ", 0) == 0) continue;
+    const std::size_t cycles = line.find(" cycles=");
+    if (line.rfind("stop ", 0) == 0 && cycles != std::string::npos) {
+      const std::size_t end = line.find(' ', cycles + 1);
+      line.replace(cycles, end == std::string::npos ? std::string::npos : end - cycles, " cycles=-");
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(PathwiseDebugRun, TheSessionOnTheVirtualEmulatorEqualsSimulation) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. The programs have an
+  // interrupt-4 handler, so the serial halt mechanism has its vector:
+  // stops, registers, variables, memory and stacks are those of simulation.
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  const std::string sample = std::string(top != nullptr ? top : ".") + "/samples/pulse/";
+  struct Case {
+    std::string folder;
+    const char* program;
+  };
+  const Case cases[] = {{SessionFolder("recur"), "recur.omf"}, {sample, "pulse.omf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ToolRun simulated = Debug({"--script", c.folder + "session.script", c.folder + c.program});
+    ToolRun emulated = Debug(
+        {"--mode", "emu", "--virtual-emulator", "--script", c.folder + "session.script", c.folder + c.program});
+    EXPECT_EQ(simulated.status, 0) << simulated.out;
+    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    EXPECT_NE(emulated.out.find(" reason=step cycles=-\n"), std::string::npos) << emulated.out;
+    EXPECT_EQ(WithoutCycles(emulated.out), WithoutCycles(simulated.out));
+  }
+}
+
+TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. This program has no
+  // interrupt-4 handler, so the halt mechanism's vector covers start-up
+  // code and the data differ; the stops must not.
+  struct Case {
+    const char* name;
+    std::vector<std::string> script;
+  };
+  const Case cases[] = {
+      {"the committed session", {"--script", FixtureFolder() + "session.script"}},
+      // Steps that start on a breakpoint first step off it, then run to the
+      // step's own breakpoints.
+      {"steps from a breakpoint",
+       {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> sim = c.script, emu = {"--mode", "emu", "--virtual-emulator"};
+    sim.push_back(Fixture());
+    emu.insert(emu.end(), sim.begin(), sim.end());
+    ToolRun simulated = Debug(sim);
+    ToolRun emulated = Debug(emu);
+    EXPECT_EQ(simulated.status, 0) << simulated.out;
+    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    EXPECT_NE(ControlLines(simulated.out).find("reason=step"), std::string::npos) << simulated.out;
+    EXPECT_EQ(ControlLines(emulated.out), ControlLines(simulated.out)) << emulated.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathwiseDebugTool, TheChipIsProgrammedAfterALoadOnly) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // logs the records its relayed boot loader accepted.
+  TempFolder folder;
+  std::string hex = folder.Write("p.ihx", ":0500000002000380FE78\n:00000001FF\n");
+  struct Case {
+    std::string program;
+    std::string load;       // the load line
+    std::string firstData;  // the first data record programmed, "" none
+  };
+  const Case cases[] = {
+      {Fixture(), "load 0 modules 3 lines 22\n", ":1000000002140C020086758107120141E58260032B"},
+      {hex, "load 21 modules 0 lines 0\n", ":1000000002140C80FE000000000000000000000050"},
+      {folder.path + "missing.omf", "load 6 modules 0 lines 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string log = folder.path + "virtual.log";
+    std::filesystem::remove(log);
+    ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--virtual-option", "log=" + log,
+                         "--no-startup-skip", "--commands", "mem code:3:2", c.program});
+    EXPECT_EQ(run.out.rfind(c.load, 0), 0u) << run.out;
+    std::vector<std::string> records;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("isp relay :10", 0) == 0) records.push_back(line.substr(10));
+    if (c.firstData.empty()) {
+      EXPECT_TRUE(records.empty()) << records.size();
+      continue;
+    }
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0], c.firstData);
+    EXPECT_EQ(run.status, 0) << run.out;
+    // The link serves the firmware again after the programming.
+    EXPECT_NE(run.out.find("code 0003: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("code 0003: 00 00"), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathwiseDebugRun, AnEmulatorThatHangsUpDuringTheStepsEndsTheSessionWithSeventeen) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // closes its side of the pseudo-terminal after 6000 requests, past the
+  // log-in, the programming and the start-up skip, within the steps.
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  const std::string program = std::string(top != nullptr ? top : ".") + "/samples/pulse/pulse.omf";
+  std::string steps = "next";
+  for (int i = 0; i < 60; ++i) steps += "; next";
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--virtual-option", "fault=hangup:6000", "--timeout", "5",
+                       "--commands", steps, program});
+  EXPECT_EQ(run.status, 1) << run.out;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "load 0 modules 2 lines 18");
+  std::getline(lines, line);
+  EXPECT_EQ(line, "stop 0x00BD pulse.c:22 main reason=start-up cycles=-");
+  // Steps that stop at lines until the link goes; from then on every
+  // command ends with 17 at once, and so does the session.
+  int good = 0, failed = 0;
+  while (std::getline(lines, line) && line.rfind("stop ", 0) == 0) {
+    const bool broken = line.size() > 10 && line.compare(line.size() - 10, 10, " result 17") == 0;
+    if (!broken) {
+      EXPECT_EQ(failed, 0) << line;
+      ++good;
+    } else {
+      ++failed;
+    }
+  }
+  EXPECT_GT(good, 0) << run.out;
+  EXPECT_GT(failed, 0) << run.out;
+  EXPECT_EQ(good + failed, 61) << run.out;
+  EXPECT_EQ(line, "result 17");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathwiseDebugRun, AHexProgramStepsByInstructionAndStopsAtAddressBreakpoints) {
+  // No debug records: instruction steps, address breakpoints, the stack by
+  // return addresses and a step out to one; the source commands answer
+  // none or an error line, and change nothing.
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  const std::string hex = std::string(top != nullptr ? top : ".") + "/samples/blinky/blinky.ihx";
+  ToolRun run = Debug({"--commands",
+                       "stepi; nexti; break 0x62; go; stack; line blinky.c:14; where 0x78; print ticks; break 14; "
+                       "next; step; run-to 14; regs; out; clear 0x62; stepi",
+                       hex});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(run.out,
+            "load 21 modules 0 lines 0\n"
+            "stop 0x0006 - - reason=step cycles=2\n"
+            "stop 0x0009 - - reason=step cycles=4\n"
+            "break 0x0062 - result 0\n"
+            "stop 0x0062 - - reason=breakpoint cycles=863\n"
+            "frame 0 0x0062 - -\n"
+            "frame 1 0x00A1 - -\n"
+            "line blinky.c:14 none\n"
+            "where 0x0078 none\n"
+            "var ticks none 20\n"
+            "error break 14: no current module\n"
+            "error next: no source level\n"
+            "error step: no source level\n"
+            "error run-to 14: no current module\n"
+            "regs A=00 B=00 PSW=00 SP=0A DPTR=03E8 PC=0062 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=01 R7=00\n"
+            // out: to the return address of frame 1, the caller's loop
+            "stop 0x00A1 - - reason=step cycles=14884\n"
+            "clear 0x0062 - result 0\n"
+            "stop 0x007D - - reason=step cycles=14886\n"
+            "result 3\n");
 }
 
 }  // namespace

@@ -78,16 +78,16 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
   // The second half of a go that started on a breakpoint: the program runs on.
   if (state != ST_STOPPED && debug_.IsAsmStep() != 0 && debug_.IsTrapStep() != 0 &&
       debug_.IsAddrInBP(debug_.GetDebugInfoAddr(pc)) == 0) {
-    debug_.BPFastHaltOperation();
-    debug_.runState = ST_GO;
-    ERRORCODE e = debug_.ProgramGo();
-    debug_.runState = state;
+    ERRORCODE e = debug_.GoOnAfterTrapStep();
     return e == EC_OK || e == EC_FAIL ? EC_OK : e;
   }
   // The further stops of a step.
   if (state != ST_GO && state != ST_STOPPED && state != ST_STEP_INSTR) {
     if (debug_.GetBPStyle() != 0 && debug_.internalBP != 0) {
+      // The stop at the step's own breakpoint: a step off a breakpoint
+      // before it is over, so the instruction's stop is the step's.
       debug_.internalBP = 0;
+      debug_.ClearTrapStep();
       debug_.SetGoMode(1);
       return debug_.AdditionalStep();
     }
@@ -137,6 +137,11 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
     debug_.SetGoMode(0);
   }
   debug_.runState = ST_STOPPED;
+  // A command that failed because the emulator's link went (a write or a
+  // read of the run's preparation) reports the lost link.
+  if (result != EC_OK && result != static_cast<ERRORCODE>(3) && !InSimulation() &&
+      debug_.CheckMachineState() != MS_READY)
+    result = EC_COMMFAIL;
   stop.pc = debug_.RetPCCounter();
   if (timedOut) stop.reason = StopReason::Timeout;
   else if (reason == StopReason::Halt && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
@@ -179,7 +184,8 @@ ERRORCODE RunController::StepOut(StopInfo& stop) {
     if (ERRORCODE e = debug_.ReadBlock(LOC_SFR, kSpAddress, 1, &sp, -1); e != EC_OK) return e;
     if (sp <= spAfter) break;  // not a deeper activation of the same function
   }
-  if (debug_.IsStopCondition() != 0) return EC_OK;
+  // Without a source level the return address is the stop.
+  if (debug_.SLDRetLineNum() <= 0 || debug_.IsStopCondition() != 0) return EC_OK;
   return StepOver(stop);
 }
 

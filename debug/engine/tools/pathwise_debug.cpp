@@ -13,7 +13,9 @@
 // back to simulation), go mode off, the PC at the reset address,
 // PrepareLoad(0), CreateSourceLevelDebug, the vendor format (0 for OMF, 8
 // for Intel HEX unless --vendor says otherwise), the project list (the
-// program's folder and the --source-path folders) and SLDLoadProgram; then
+// program's folder and the --source-path folders) and SLDLoadProgram;
+// on the emulator, after a load that gave 0 or 21, WriteDataToChip,
+// DeviceStatusBusy(1000) and ResetOrder ("program RESULT" when it fails);
 // then the start-up skip to main unless --no-startup-skip. It prints
 // "load RESULT modules N lines N", the stop at main, one or more lines per
 // command (a run command ends with "stop 0xPC FILE:LINE FUNCTION
@@ -327,6 +329,13 @@ bool Session::Locate(const Command& command, bool needCode, unsigned long& addre
 void Session::RunCommand(const Command& command) {
   StopInfo stop;
   ERRORCODE result = EC_OK;
+  if ((command.kind == CommandKind::Step || command.kind == CommandKind::Next) && debug_.SLDRetLineNum() <= 0) {
+    // Line steps need lines: a program without debug records steps by
+    // instruction (stepi, nexti).
+    std::printf("error %s: no source level\n", command.text.c_str());
+    failed_ = true;
+    return;
+  }
   switch (command.kind) {
     case CommandKind::Go: result = run_.Go(stop); break;
     case CommandKind::Step: result = run_.StepInto(stop); break;
@@ -591,6 +600,17 @@ int Run(const Options& options, const std::string& folder) {
   if (debug.GetLoadCode() != 0) debug.SetLoadCode(0);  // sends the code still gathered for the emulator
   std::printf("load %d modules %d lines %d\n", static_cast<int>(load), static_cast<int>(debug.SLDRetModuleNum()),
               static_cast<int>(debug.SLDRetLineNum()));
+  if (debug.GetEMUMode() == EM_EMULATOR && (load == EC_OK || load == EC_HEXLOADED)) {
+    // The loaded code into the chip through the boot loader, then the
+    // emulator back from its firmware's programming.
+    ERRORCODE programmed = debug.WriteDataToChip(nullptr, nullptr);
+    debug.DeviceStatusBusy(1000);
+    debug.ResetOrder();
+    if (programmed != EC_OK) {
+      std::printf("program %d\n", static_cast<int>(programmed));
+      session.Note(programmed);
+    }
+  }
   if (load != EC_OK && load != EC_HEXLOADED) {
     session.Note(load);
     debug.SLDDelete();
