@@ -629,7 +629,8 @@ class CpppAst_ForStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(ForStmt)
   void semPreAction(CpppSemContext& context) override;   // rewrites itself into a while loop
-  void semPostAction(CpppSemContext& context) override;  // nothing: the rewrite was walked
+  void semPostAction(CpppSemContext& context) override;  // gives the rewrite its place
+  CpppAst** placeOfRewrite = nullptr;  // the parent's slot the rewrite took
 };
 
 class CpppAst_BreakStmt : public CpppAst_Stmt {

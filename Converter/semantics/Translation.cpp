@@ -56,6 +56,7 @@ void releaseTranslation() {
   convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
+  CpppTranslation::globalInit = CpppTranslation::globalDestr = nullptr;
   r.generatedNumber = 0;
 }
 
@@ -95,6 +96,8 @@ CpppStageRegistration cppp_semantic_stage;
 namespace CpppTranslation {
 
 bool memberPointersUsed = false;
+CpppAst* globalInit = nullptr;
+CpppAst* globalDestr = nullptr;
 
 void noteNode(CpppAst* node) {
   if (record().recording) record().nodes.push_back(node);

@@ -25,6 +25,11 @@ std::size_t nodeCount();
 // value to use, then incremented.
 int32_t nextGeneratedNumber();
 
+// The collectors of the unit's global construction and destruction
+// statements, made by the Program's pre-action (null outside a pass).
+extern CpppAst* globalInit;
+extern CpppAst* globalDestr;
+
 // True while member pointers occur in the unit (set by the member-pointer
 // maker, read by the C writer).
 extern bool memberPointersUsed;
