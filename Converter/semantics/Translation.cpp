@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Match.h"
@@ -65,6 +66,7 @@ void loadStage() {
   CpppParserNodes::primitiveTypeHook = &CpppTypes::keywordType;
   CpppExpressions::installLiteralHooks();
   CpppScopes::installBindingHooks();
+  CpppDeclSpecifiers::installHooks();
   record().recording = true;
 }
 
@@ -73,6 +75,7 @@ void unloadStage() {
   record().recording = false;
   cpppState().hooks.undefinedType = nullptr;
   CpppExpressions::removeLiteralHooks();
+  CpppDeclSpecifiers::removeHooks();
   CpppBuiltins::forgetAll();
   CpppTypes::forgetPrimitiveTypes();
   // The binding hooks stay: the identifier entries the registry deletes
