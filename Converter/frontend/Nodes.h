@@ -69,6 +69,10 @@ class CpppAst_Declarator : public CpppAst {
   CpppAst_Declarator() = default;
   CpppAst* getSimpleName() override { return son(0)->getSimpleName(); }
   CpppIdent getIdentifier() override { return son(0)->getIdentifier(); }
+  // The declared name's scope and the parameter scope: asked of the
+  // declarator inside (a function declarator answers its own).
+  CpppScope* semNameScope(CpppScope* contextScope) override;
+  CpppScope* semArgScope(CpppSemContext& context) override;
 };
 
 class CpppAst_FctDeclBase : public CpppAst {
@@ -200,6 +204,8 @@ class CpppAst_QualName : public CpppAst_Name {
   void markNotAccessible() override { son(1)->markNotAccessible(); }
   void semClearType() override;
   bool semConstValue(int32_t& value, bool& known) override { return son(1)->semConstValue(value, known); }
+  // A name qualified by a class lives in the class's member scope.
+  CpppScope* semNameScope(CpppScope* contextScope) override;
 
   CpppTypeInfo* qualifierType = nullptr;
   CpppScope* lookupScope = nullptr;  // the current scope of the last type lookup (semQualScope)
@@ -225,6 +231,8 @@ class CpppAst_RootQualName : public CpppAst_Name {
   void semLookupName(CpppScope* scope, CpppSemContext& context, bool outerLookup, bool check) override;
   void semClearType() override;
   bool semConstValue(int32_t& value, bool& known) override { return son(0)->semConstValue(value, known); }
+  // A name after "::" lives in the root scope.
+  CpppScope* semNameScope(CpppScope* contextScope) override;
 };
 
 // ============================================================ operator expressions
@@ -639,17 +647,31 @@ class CpppAst_GlobalDestr : public CpppAst_GlobalInit {
 // ============================================================ declarations
 
 // The declarations in order.
+// Its sons are rebuilt from what its declarations leave to stand in it.
 class CpppAst_DeclList : public CpppAst {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(DeclList)
-  CpppRefList declarations;
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  CpppRefList declarations;  // the outer pending declarations while the sons run
 };
 
 CPPP_PLAIN_NODE(ArgDeclList, CpppAst_DeclList)  // ArgDecl nodes
-CPPP_PLAIN_NODE(AsmDeclList, CpppAst_DeclList)  // AsmDecl nodes
+// AsmDecl nodes; after its rebuild the list itself stands in the outer list.
+class CpppAst_AsmDeclList : public CpppAst_DeclList {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(AsmDeclList)
+  void semPostAction(CpppSemContext& context) override;
+};
 CPPP_PLAIN_NODE(MembList, CpppAst_DeclList)     // member declarations
 
-CPPP_PLAIN_NODE(ObjDecl, CpppAst)            // DeclSpecList, DeclaratorList
+// DeclSpecList, DeclaratorList.
+class CpppAst_ObjDecl : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(ObjDecl)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 // DeclSpecList, declarator. A copy keeps neither default argument nor
 // address (the semantic stage's copy).
 class CpppAst_ArgDecl : public CpppAst_ObjDecl {
@@ -665,6 +687,11 @@ class CpppAst_FctDecl : public CpppAst_FctDeclBase {
   CpppAst_FctDecl() { initKind(); }
   CpppAst_FctDecl(CpppAst* head, CpppAst* inits, CpppAst* body) : CpppAst_FctDecl() { addSon3(head, inits, body); }
   CpppAst_FctDecl* asFctDecl() override { return this; }
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  CpppAst* makePrototypeDecl() override;
+  bool isGeneratedDefinition() const { return fctFlags[0] != 0; }
+  bool isMainDefinition() const { return fctFlags[1] != 0; }
   CpppScope* previousScope = nullptr;
   CpppRefList functionEntries;
   CpppTypeInfo* savedReturnType = nullptr;
@@ -679,6 +706,10 @@ class CpppAst_FctDeclHead : public CpppAst {
     addSon2(specifiers, declarator);
   }
   CpppAst_FctDeclHead* asFctDeclHead() override { return this; }
+  void semPostAction(CpppSemContext& context) override;
+  CpppScope* semNameScope(CpppScope* contextScope) override;
+  CpppObjectInfo* getFctObject() override;
+  CpppAst* makePrototypeDecl() override;
 };
 
 // The linkage singleton for "C" or "C++", the declaration it applies to.
@@ -688,11 +719,20 @@ class CpppAst_LinkageDecl : public CpppAst {
   // A text other than "C" and "C++" reports "Illegal linkage type", marks
   // the node erroneous and takes "C++".
   CpppAst_LinkageDecl(const char* linkage, CpppAst* declaration);
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  CpppAst* savedLinkage = nullptr;
 };
 
 CPPP_PLAIN_NODE(AsmDecl, CpppAst)         // the assembler text
 CPPP_PLAIN_NODE(PragmaCLine, CpppAst)     // one line passed to the C file
-CPPP_PLAIN_NODE(PragmaCLines, CpppAst)    // PragmaCLine nodes
+// PragmaCLine nodes; allowed only in the file scope.
+class CpppAst_PragmaCLines : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(PragmaCLines)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 CPPP_PLAIN_NODE(DeclSpecList, CpppAst)    // the declaration specifiers in order
 CPPP_PLAIN_NODE(DeclaratorList, CpppAst)  // the declarators of one declaration
 CPPP_PLAIN_NODE(CtorInitList, CpppAst)    // CtorInit nodes
@@ -801,6 +841,8 @@ class CpppAst_EnumSpec : public CpppAst {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(EnumSpec)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+  void semPostAction(CpppSemContext& context) override;
+  bool isClassOrFriendSpec() override { return true; }
 };
 
 // Name, EnumList; the new type added later (son 2).
@@ -808,15 +850,28 @@ class CpppAst_EnumDef : public CpppAst {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(EnumDef)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+  void semPostAction(CpppSemContext& context) override;
+  bool isClassOrFriendSpec() override { return true; }
 };
-CPPP_PLAIN_NODE(EnumList, CpppAst)    // Enumerator nodes
-CPPP_PLAIN_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
+// Enumerator nodes.
+class CpppAst_EnumList : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(EnumList)
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+};
+// Name, value or EmptyExpr.
+class CpppAst_Enumerator : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(Enumerator)
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+};
 // DeclSpecList, abstract declarator; the type once the declaration stage
 // has turned it into one.
 class CpppAst_NamedType : public CpppAst {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(NamedType)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the expression stage's
+  void semPostAction(CpppSemContext& context) override;
 };
 CPPP_PLAIN_NODE(NewType, CpppAst)     // DeclSpecList, declarator of the allocated type
 
@@ -828,6 +883,26 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
   CPPP_NODE_KIND
   CpppAst_InitDeclarator() { initKind(); }
   CpppAst_InitDeclarator(CpppAst* declarator, CpppAst* initializer, CpppAst* address);
+
+  // --- initialisation of the declared object (the semantic stage) ---
+  // Chooses the form of initialisation from the object's type and son 1,
+  // checks it and rewrites it into C terms; sets the object's definition.
+  void semSetIniter(CpppSemContext& context, CpppObjectInfo* object);
+  // Construction of one class object; false when the constructor call has
+  // no resolved type. byStatements is set when statements initialise it.
+  bool initClassObject(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* name,
+                       bool& byStatements);
+  // The array-construction call of count objects of class element.
+  void initClassArray(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* arrayType,
+                      CpppTypeInfo* element, int32_t count, CpppAst* name, bool& byStatements);
+  // The one initializer checked and converted to the object's type.
+  void initByExpression(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* name);
+  // A string literal for a char array.
+  void initCharArrayFromString(CpppSemContext& context, CpppObjectInfo* object, bool& byStatements,
+                               CpppTypeInfo* arrayType);
+  // The statement wrapped in a once-only test on a new static flag.
+  static CpppAst* guardStaticInit(CpppAst* statement, CpppSemContext& context);
+
   CpppRefList briefStatements;   // statement list of the brace-list lowering
   uint8_t defaultFill = 0;
   uint8_t moduleInit = 1;
@@ -862,8 +937,13 @@ class CpppAst_Pragma : public CpppAst {
     (addSon(args), ...);
   }
   void printKind(std::ostream& out) override;
+  // The checks of the kind, then the common keeping (see the semantic stage).
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  bool isDiscarded() const { return pragmaFlags[0] != 0; }
+  bool isOutsideFileScope() const { return pragmaFlags[1] != 0; }
   CpppIdent pragmaWord;
-  uint8_t pragmaFlags[2] = {0, 0};
+  uint8_t pragmaFlags[2] = {0, 0};  // discarded, outside the file scope
 };
 
 #define CPPP_PRAGMA_NODE(Name)                                                \

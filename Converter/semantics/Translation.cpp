@@ -55,6 +55,8 @@ void releaseTranslation() {
   convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
+  CpppTranslation::globalInit = nullptr;
+  CpppTranslation::globalDestr = nullptr;
   r.generatedNumber = 0;
 }
 
@@ -93,6 +95,8 @@ CpppStageRegistration cppp_semantic_stage;
 namespace CpppTranslation {
 
 bool memberPointersUsed = false;
+CpppAst_GlobalInit* globalInit = nullptr;
+CpppAst_GlobalDestr* globalDestr = nullptr;
 
 void noteNode(CpppAst* node) {
   if (record().recording) record().nodes.push_back(node);
