@@ -142,6 +142,7 @@ class CpppAst_OperatorName : public CpppAst_SimpleName {
 class CpppAst_ConversionName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
   CpppAst_ConversionName() { initKind(); }
+  void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_ConversionName(CpppAst* type) : CpppAst_ConversionName() { addSon(type); }
 };
 
@@ -149,6 +150,7 @@ class CpppAst_ConversionName : public CpppAst_SimpleName {
 class CpppAst_ConstructorName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
   CpppAst_ConstructorName() { initKind(); }
+  void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_ConstructorName(CpppAst* cls) : CpppAst_ConstructorName() { addSon(cls); }
 };
 
@@ -156,6 +158,7 @@ class CpppAst_ConstructorName : public CpppAst_SimpleName {
 class CpppAst_DestructorName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
   CpppAst_DestructorName() { initKind(); }
+  void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_DestructorName(CpppAst* cls) : CpppAst_DestructorName() { addSon(cls); }
 };
 
@@ -355,6 +358,9 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
   CpppAst_IfThenExpr(CpppAst* op, CpppAst* cond, CpppAst* yes, CpppAst* no) : CpppAst_IfThenExpr() {
     addSon4(op, cond, yes, no);
   }
+  // --- the semantic stage's bodies ---
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  CpppAst* semClassObject() override;  // the result temporary
   CpppAst* resultTemporary = nullptr;
 };
 
@@ -528,14 +534,29 @@ class CpppAst_EmptyExpr : public CpppAst_Expr {
 
 // ============================================================ statements
 
-CPPP_PLAIN_NODE(ExprStmt, CpppAst_Stmt)   // the expression
+// The expression.
+class CpppAst_ExprStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(ExprStmt)
+  void semPostAction(CpppSemContext& context) override;
+};
+
 CPPP_PLAIN_NODE(BlockStmt, CpppAst_Stmt)  // a statement list written as a block
-CPPP_PLAIN_NODE(CmpdStmt, CpppAst_Stmt)   // statement list; block scope added later
+
+// Statement list; the block scope is added as the last son.
+class CpppAst_CmpdStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(CmpdStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // The statements in order.
 class CpppAst_StmtList : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(StmtList)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
   CpppRefList savedBlockDestructions;
   CpppRefList savedLiveDestructions;
   CpppRefList savedLeadingStatements;
@@ -546,6 +567,8 @@ class CpppAst_FctBody : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CpppAst_FctBody() { initKind(); }
   explicit CpppAst_FctBody(CpppAst* statements) : CpppAst_FctBody() { addSon(statements); }
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
   CpppRefList savedDeclarations;
   CpppRefList openingDestructions;
 };
@@ -556,7 +579,12 @@ class CpppAst_EmptyFunction : public CpppAst_FctBody {
   CpppAst_EmptyFunction() { initKind(); }
 };
 
-CPPP_PLAIN_NODE(IfStmt, CpppAst_Stmt)  // TestExpr, statement
+// TestExpr, statement.
+class CpppAst_IfStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(IfStmt)
+  void semWrapTemporaries(CpppSemContext& context) override;  // the if form
+};
 
 // Condition, then-statement, else-statement.
 class CpppAst_IfElseStmt : public CpppAst_IfStmt {
@@ -571,38 +599,113 @@ class CpppAst_SwitchStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CpppAst_SwitchStmt() { initKind(); }
   CpppAst_SwitchStmt(CpppAst* expr, CpppAst* body) : CpppAst_SwitchStmt() { addSon2(expr, body); }
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
   intptr_t switchWord = 0;
   intptr_t switchWord2 = 0;
   CpppRefList caseLabels;
+  // The enclosing switch's state, saved while the sons are walked.
+  CpppTypeInfo* savedSwitchType = nullptr;
+  CpppRefList savedCaseValues;
+  bool savedDefaultSeen = false;
 };
 
-CPPP_PLAIN_NODE(WhileStmt, CpppAst_Stmt)     // TestExpr, body
-CPPP_PLAIN_NODE(DoStmt, CpppAst_Stmt)        // body, condition
-CPPP_PLAIN_NODE(ForStmt, CpppAst_Stmt)       // init statement, TestExpr, step, body
-CPPP_PLAIN_NODE(BreakStmt, CpppAst_Stmt)
-CPPP_PLAIN_NODE(ContinueStmt, CpppAst_Stmt)
+// TestExpr, body.
+class CpppAst_WhileStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(WhileStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  void semWrapTemporaries(CpppSemContext& context) override;  // the while form
+  // Set on the while loop a for statement becomes: the loop body list whose
+  // last son is the step, where a continue of the loop goes.
+  CpppAst* forBodyList = nullptr;
+  uint8_t forHasStep = 0;
+};
+
+// Body, TestExpr.
+class CpppAst_DoStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(DoStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  void semWrapTemporaries(CpppSemContext& context) override;  // the do form
+};
+
+// Init statement, TestExpr, step (an ExprStmt), body.
+class CpppAst_ForStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(ForStmt)
+  void semPreAction(CpppSemContext& context) override;   // rewrites itself into a while loop
+  void semPostAction(CpppSemContext& context) override;  // nothing: the rewrite was walked
+};
+
+class CpppAst_BreakStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(BreakStmt)
+  void semPostAction(CpppSemContext& context) override;
+};
+
+class CpppAst_ContinueStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(ContinueStmt)
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // The returned expression (EmptyExpr when none).
 class CpppAst_ReturnStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CpppAst_ReturnStmt();
   explicit CpppAst_ReturnStmt(CpppAst* value) : CpppAst_ReturnStmt() { addSon(value); }
-  CpppAst* copyTree() override;  // the semantic stage's copy (extra node, flags)
-  CpppAst* extraNode;  // set by the lowering of returns
-  uint8_t plainReturn = 0;
-  uint8_t returnFlag = 0;
+  CpppAst* copyTree() override;  // the semantic stage's copy (declaration, flags)
+  void semPostAction(CpppSemContext& context) override;
+  // Rewrites the statement for an inline expansion: the value goes to target
+  // (EMPTY when unused), then a goto to endLabel (EMPTY when none).
+  void lowerForInline(CpppSemContext& context, CpppAst* target, CpppAst* endLabel);
+  CpppAst* returnDeclaration;  // the DeclStmt of "_Return_Var", EMPTY until made
+  uint8_t plainReturn = 0;     // a plain return of son 0 (the lowered main's)
+  uint8_t inlined = 0;         // rewritten for an inline expansion: printed as its sons
 };
 
-CPPP_PLAIN_NODE(GotoStmt, CpppAst_Stmt)     // label name
-CPPP_PLAIN_NODE(LabelStmt, CpppAst_Stmt)    // label name, statement
-CPPP_PLAIN_NODE(CaseStmt, CpppAst_Stmt)     // case constant, statement
-CPPP_PLAIN_NODE(DefaultStmt, CpppAst_Stmt)  // statement
+// Label name.
+class CpppAst_GotoStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(GotoStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
+
+// Label name, statement.
+class CpppAst_LabelStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(LabelStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
+
+// Case constant, statement.
+class CpppAst_CaseStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(CaseStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
+
+// Statement.
+class CpppAst_DefaultStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(DefaultStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // The declaration (ObjDecl).
 class CpppAst_DeclStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CpppAst_DeclStmt() { initKind(); }
   explicit CpppAst_DeclStmt(CpppAst* declaration) : CpppAst_DeclStmt() { addSon(declaration); }
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
   CpppRefList savedDeclarations;
 };
 
@@ -612,9 +715,15 @@ class CpppAst_TestExpr : public CpppAst {
   CpppAst_TestExpr() { initKind(); }
   explicit CpppAst_TestExpr(CpppAst* cond) : CpppAst_TestExpr() { addSon(cond); }
   bool isTestExpr() override { return true; }
+  void semPostAction(CpppSemContext& context) override;
 };
 
-CPPP_PLAIN_NODE(SwitchExpr, CpppAst)  // the controlling expression
+// The controlling expression.
+class CpppAst_SwitchExpr : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(SwitchExpr)
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // ============================================================ program level
 
@@ -624,6 +733,9 @@ class CpppAst_Program : public CpppAst {
   CpppAst_Program();
   explicit CpppAst_Program(CpppAst* declarations) : CpppAst_Program() { addSon(declarations); }
   ~CpppAst_Program() override;
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  void semMainFunction(CpppSemContext& context) override;
   CpppAst* mainDefinition;                  // the user's main, EMPTY when none
   CpppAst* generatedDeclarations = nullptr; // a DeclList made on first use; owned
   uint8_t hasMain = 0;
@@ -913,7 +1025,14 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
 CPPP_PLAIN_NODE(ArrayDeclarator, CpppAst_Declarator)          // declarator, element count
 CPPP_PLAIN_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
 CPPP_PLAIN_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
-CPPP_PLAIN_NODE(FctDeclarator, CpppAst_Declarator)            // declarator, ArgDeclList, qualifiers
+// Declarator, ArgDeclList, qualifiers; the parameter scope is added as the
+// last son.
+class CpppAst_FctDeclarator : public CpppAst_Declarator {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(FctDeclarator)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 CPPP_PLAIN_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
 CPPP_PLAIN_NODE(SpacePtrDeclarator, CpppAst_Declarator)       // declarator, qualifiers, memory space of the pointee
 CPPP_PLAIN_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers

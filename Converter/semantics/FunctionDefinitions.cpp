@@ -184,8 +184,7 @@ void CpppAst_FctDecl::semPostAction(CpppSemContext& context) {
           CpppResolveRequest request(zero, &context);
           zero->semExprResolve(request);
           auto* giveZero = new CpppAst_ReturnStmt(zero);
-          giveZero->plainReturn = 1;
-          giveZero->returnFlag = 1;  // made by the translator
+          giveZero->plainReturn = 1;  // made by the translator: no lowering
           giveZero->setPositionFrom(this);
           statements->addSon(giveZero);
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +48,22 @@ class CpppSemContext : public CpppTracked {
   void openDeclarationList(CpppRefList& saved);
   void closeDeclarationList(CpppRefList& saved);
   void pushTemporaries();
+  // Ends the current temporaries frame: temporaryDepth down by one and the
+  // saved list at that index current again.
+  void popTemporaries();
+  // Turns the current frame's temporaries into declarations, set-up and
+  // clean-up lists (appended to the given lists) and pops the frame; true
+  // when the frame held anything.
+  bool collectTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup, CpppRefList& declarations);
+
+  // The loop a continue belongs to: the innermost while, do or for loop.
+  struct LoopRecord {
+    CpppAst* loop = nullptr;             // the WhileStmt or DoStmt
+    CpppAst* forBodyList = nullptr;      // a for loop's body list (the step is its last son)
+    bool forHasStep = false;
+    CpppAst* continueLabel = nullptr;    // the generated label a continue goes to, once made
+    std::vector<CpppAst*> continues;     // the continue statements of the loop, in order
+  };
 
   CpppDiagSink sink;
   CpppAst* currentNode;
@@ -72,6 +89,17 @@ class CpppSemContext : public CpppTracked {
   CpppRefList functionEntries;
   bool defaultSeen = false;
   int32_t breakDepth = 0;
+  // Loops only (breakDepth also counts switch statements): a continue needs
+  // one around it.
+  int32_t loopDepth = 0;
+  std::vector<LoopRecord> loops;
+  // The labels of the function body by identifier (definedLabels and
+  // undefinedLabels hold the name nodes in order): a defined label's name,
+  // and the first goto's name of a label not defined yet.
+  std::unordered_map<const CpppIdentEntry*, CpppAst*> definedLabelIndex;
+  std::unordered_map<const CpppIdentEntry*, CpppAst*> undefinedLabelIndex;
+  // The known case values of each enclosing switch, innermost last.
+  std::vector<std::unordered_set<int32_t>> caseValueSets;
   bool pendingPragmaFlag = false;
   bool specifierFlag = false;
   bool lowerFlag = false;

@@ -12,6 +12,7 @@
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/TypeIndex.h"
 
 namespace {
@@ -66,6 +67,7 @@ void loadStage() {
   cpppState().hooks.undefinedType = CpppTypes::undefinedType;
   CpppParserNodes::primitiveTypeHook = &CpppTypes::keywordType;
   CpppExpressions::installLiteralHooks();
+  CpppStatements::installWrapHook();
   CpppScopes::installBindingHooks();
   record().recording = true;
 }
