@@ -26,6 +26,7 @@ class CpppAst_KeyDeclSpec : public CpppAst_Specifier {
   explicit CpppAst_KeyDeclSpec(const char* t = "") : CpppAst_Specifier(t) { initKind(); }
   // Folds the keyword into a declaration record (the semantic stage's).
   void semCollectDeclSpec(CpppDeclInfo& record) override;
+  bool isClassOrFriendSpec() override;  // the "friend" specifier defines something
 };
 
 #define CPPP_SPECIFIER_FAMILY(Name, Base)                                 \
@@ -38,7 +39,13 @@ CPPP_SPECIFIER_FAMILY(MemoryTypeSpec, CpppAst_KeyDeclSpec)
 CPPP_SPECIFIER_FAMILY(MemoryModelSpec, CpppAst_KeyDeclSpec)
 CPPP_SPECIFIER_FAMILY(StorageSpec, CpppAst_KeyDeclSpec)
 CPPP_SPECIFIER_FAMILY(LinkageSpec, CpppAst_KeyDeclSpec)
-CPPP_SPECIFIER_FAMILY(ProtectSpec, CpppAst_Specifier)
+// A member access level; standing in a member list it sets the access of
+// the members after it.
+class CpppAst_ProtectSpec : public CpppAst_Specifier {
+  CPPP_NODE_KIND
+  explicit CpppAst_ProtectSpec(const char* t = "") : CpppAst_Specifier(t) { initKind(); }
+  void semPostAction(CpppSemContext& context) override;
+};
 CPPP_SPECIFIER_FAMILY(AccessSpec, CpppAst_Specifier)
 
 #undef CPPP_SPECIFIER_FAMILY

@@ -62,6 +62,10 @@ class CpppDeclInfo : public CpppTracked {
   CpppAst* linkage;
   CpppAst* functionDeclarator = nullptr;
   int32_t enumCounter = 0;
+  // The counter holds a value unless an enumerator before had one this
+  // stage cannot fold; that enumerator's expression then stands for it.
+  uint8_t enumValueKnown = 1;
+  CpppAst* enumUnknownValue = nullptr;
   CpppDeclaratorShape declaratorShape = 0;
   uint8_t signedSeen = 0, unsignedSeen = 0, longSeen = 0, shortSeen = 0;
   uint8_t inlineSeen = 0, localInlineSeen = 0, virtualSeen = 0, explicitSeen = 0, friendSeen = 0, typedefSeen = 0;

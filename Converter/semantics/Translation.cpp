@@ -13,6 +13,7 @@
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/TypeIndex.h"
 
 namespace {
@@ -56,6 +57,8 @@ void releaseTranslation() {
   convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
+  CpppTranslation::globalInit = nullptr;
+  CpppTranslation::globalDestr = nullptr;
   r.generatedNumber = 0;
 }
 
@@ -65,6 +68,7 @@ void loadStage() {
   cpppState().hooks.undefinedType = CpppTypes::undefinedType;
   CpppParserNodes::primitiveTypeHook = &CpppTypes::keywordType;
   CpppExpressions::installLiteralHooks();
+  CpppStatements::installWrapHook();
   CpppScopes::installBindingHooks();
   CpppDeclSpecifiers::installHooks();
   record().recording = true;
@@ -96,6 +100,8 @@ CpppStageRegistration cppp_semantic_stage;
 namespace CpppTranslation {
 
 bool memberPointersUsed = false;
+CpppAst_GlobalInit* globalInit = nullptr;
+CpppAst_GlobalDestr* globalDestr = nullptr;
 
 void noteNode(CpppAst* node) {
   if (record().recording) record().nodes.push_back(node);
