@@ -42,6 +42,11 @@ class CpppSemContext : public CpppTracked {
   void leaveScope();
   // Appends to pendingDeclarations unless EMPTY or already there.
   void addUnique(CpppAst* node);
+  // A declaration list starts: the outer pendingDeclarations go to saved
+  // and an empty list collects the list's own. The close puts them back.
+  // Lists nest, so the membership sets nest with them.
+  void openDeclarationList(CpppRefList& saved);
+  void closeDeclarationList(CpppRefList& saved);
   void pushTemporaries();
   // Ends the current temporaries frame: temporaryDepth down by one and the
   // saved list at that index current again.
@@ -100,7 +105,14 @@ class CpppSemContext : public CpppTracked {
   bool lowerFlag = false;
 
  private:
-  // Membership of pendingDeclarations, so addUnique does not walk the list.
-  std::unordered_set<const CpppAst*> pendingSet_;
-  int32_t pendingSeenCount_ = 0;
+  // Membership of pendingDeclarations, so addUnique does not walk the list;
+  // it mirrors the list whose head and count it recorded (a list put in
+  // place by other code is read again once).
+  struct PendingMirror {
+    std::unordered_set<const CpppAst*> members;
+    const CpppRefListItem* head = nullptr;
+    int32_t count = 0;
+  };
+  PendingMirror pending_;
+  std::vector<PendingMirror> outerPending_;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Match.h"
@@ -56,7 +57,8 @@ void releaseTranslation() {
   convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
-  CpppTranslation::globalInit = CpppTranslation::globalDestr = nullptr;
+  CpppTranslation::globalInit = nullptr;
+  CpppTranslation::globalDestr = nullptr;
   r.generatedNumber = 0;
 }
 
@@ -68,6 +70,7 @@ void loadStage() {
   CpppExpressions::installLiteralHooks();
   CpppStatements::installWrapHook();
   CpppScopes::installBindingHooks();
+  CpppDeclSpecifiers::installHooks();
   record().recording = true;
 }
 
@@ -76,6 +79,7 @@ void unloadStage() {
   record().recording = false;
   cpppState().hooks.undefinedType = nullptr;
   CpppExpressions::removeLiteralHooks();
+  CpppDeclSpecifiers::removeHooks();
   CpppBuiltins::forgetAll();
   CpppTypes::forgetPrimitiveTypes();
   // The binding hooks stay: the identifier entries the registry deletes
@@ -96,8 +100,8 @@ CpppStageRegistration cppp_semantic_stage;
 namespace CpppTranslation {
 
 bool memberPointersUsed = false;
-CpppAst* globalInit = nullptr;
-CpppAst* globalDestr = nullptr;
+CpppAst_GlobalInit* globalInit = nullptr;
+CpppAst_GlobalDestr* globalDestr = nullptr;
 
 void noteNode(CpppAst* node) {
   if (record().recording) record().nodes.push_back(node);
