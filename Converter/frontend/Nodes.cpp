@@ -49,7 +49,7 @@ CpppAst* CpppAst_OperExpr::proposeOperator(CpppMatch& match, CpppResolveRequest&
 }
 
 void CpppAst_Name::semFixDeclSpec(CpppDeclInfo&) {}
-bool CpppAst_Name::isFctDecl() { return false; }
+int32_t CpppAst_Name::isFctDecl() { return 1; }
 
 
 CpppTypeInfo* CpppAst_MemPtrExpr::memberAccessType(CpppTypeInfo*) {

@@ -52,7 +52,7 @@ class CpppAst_Name : public CpppAst_Expr {
  public:
   CpppAst_Name() = default;
   void semFixDeclSpec(CpppDeclInfo& record) override;
-  bool isFctDecl() override;
+  int32_t isFctDecl() override;
   intptr_t nameWord = 0;
 };
 
@@ -69,6 +69,9 @@ class CpppAst_Declarator : public CpppAst {
   CpppAst_Declarator() = default;
   CpppAst* getSimpleName() override { return son(0)->getSimpleName(); }
   CpppIdent getIdentifier() override { return son(0)->getIdentifier(); }
+  // --- the declaration stage's bodies ---
+  void semFixDeclSpec(CpppDeclInfo& record) override { son(0)->semFixDeclSpec(record); }
+  int32_t isFctDecl() override;  // son 0's shape, a bare name counting as 3
   // The declared name's scope and the parameter scope: asked of the
   // declarator inside (a function declarator answers its own).
   CpppScope* semNameScope(CpppScope* contextScope) override;
@@ -117,6 +120,12 @@ class CpppAst_SimpleName : public CpppAst_Name {
   // Gives the name its C name once; defined with the output names
   // (Converter/output), which the C writer links.
   void assignOutputName(CpppName cName);
+  // --- the declaration stage's bodies ---
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+  // The 8051 specifier checks of a variable and of a function declared by
+  // this name; true when no error was found.
+  bool checkVariable(CpppDeclInfo& record);
+  bool checkFunction(CpppDeclInfo& record);
 
   CpppIdent identifier;
   void* declScope = nullptr;         // parse-time context recorded by lookups
@@ -144,6 +153,7 @@ class CpppAst_ConversionName : public CpppAst_SimpleName {
   CpppAst_ConversionName() { initKind(); }
   void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_ConversionName(CpppAst* type) : CpppAst_ConversionName() { addSon(type); }
+  void semFixDeclSpec(CpppDeclInfo& record) override;  // the converted-to type is the return type
 };
 
 // Son 0 the class name.
@@ -152,6 +162,7 @@ class CpppAst_ConstructorName : public CpppAst_SimpleName {
   CpppAst_ConstructorName() { initKind(); }
   void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_ConstructorName(CpppAst* cls) : CpppAst_ConstructorName() { addSon(cls); }
+  void semFixDeclSpec(CpppDeclInfo& record) override;  // no return type
 };
 
 // Son 0 the class name.
@@ -160,6 +171,7 @@ class CpppAst_DestructorName : public CpppAst_SimpleName {
   CpppAst_DestructorName() { initKind(); }
   void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_DestructorName(CpppAst* cls) : CpppAst_DestructorName() { addSon(cls); }
+  void semFixDeclSpec(CpppDeclInfo& record) override;  // no return type
 };
 
 // A name made up for an unnamed entity: "_4private_" and a running number.
@@ -182,6 +194,7 @@ class CpppAst_JoinedName : public CpppAst_SimpleName {
     initKind();
     identifier.setConcat(a, b);
   }
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;  // functions only
 };
 
 // Son 0 the qualifier, son 1 the qualified name; forwards to son 1.
@@ -207,6 +220,9 @@ class CpppAst_QualName : public CpppAst_Name {
   void markNotAccessible() override { son(1)->markNotAccessible(); }
   void semClearType() override;
   bool semConstValue(int32_t& value, bool& known) override { return son(1)->semConstValue(value, known); }
+  // --- the declaration stage's bodies ---
+  void semFixDeclSpec(CpppDeclInfo& record) override;
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
   // A name qualified by a class lives in the class's member scope.
   CpppScope* semNameScope(CpppScope* contextScope) override;
 
@@ -234,6 +250,9 @@ class CpppAst_RootQualName : public CpppAst_Name {
   void semLookupName(CpppScope* scope, CpppSemContext& context, bool outerLookup, bool check) override;
   void semClearType() override;
   bool semConstValue(int32_t& value, bool& known) override { return son(0)->semConstValue(value, known); }
+  // --- the declaration stage's bodies ---
+  void semFixDeclSpec(CpppDeclInfo& record) override;
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
   // A name after "::" lives in the root scope.
   CpppScope* semNameScope(CpppScope* contextScope) override;
 };
@@ -637,7 +656,8 @@ class CpppAst_ForStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(ForStmt)
   void semPreAction(CpppSemContext& context) override;   // rewrites itself into a while loop
-  void semPostAction(CpppSemContext& context) override;  // nothing: the rewrite was walked
+  void semPostAction(CpppSemContext& context) override;  // gives the rewrite its place
+  CpppAst** placeOfRewrite = nullptr;  // the parent's slot the rewrite took
 };
 
 class CpppAst_BreakStmt : public CpppAst_Stmt {
@@ -848,8 +868,20 @@ class CpppAst_PragmaCLines : public CpppAst {
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
 };
-CPPP_PLAIN_NODE(DeclSpecList, CpppAst)    // the declaration specifiers in order
-CPPP_PLAIN_NODE(DeclaratorList, CpppAst)  // the declarators of one declaration
+// The declaration specifiers in order.
+class CpppAst_DeclSpecList : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(DeclSpecList)
+  void semPreAction(CpppSemContext& context) override;     // friend with a class definition
+  void semCollectDeclSpec(CpppDeclInfo& record) override;  // every son in order
+};
+
+// The declarators of one declaration.
+class CpppAst_DeclaratorList : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(DeclaratorList)
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+};
 CPPP_PLAIN_NODE(CtorInitList, CpppAst)    // CtorInit nodes
 
 // Member or base name, argument list.
@@ -868,6 +900,7 @@ class CpppAst_ClassSpec : public CpppAst {
   CpppAst_ClassSpec() { initKind(); }
   explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the type in son 1
+  void semCollectDeclSpec(CpppDeclInfo& record) override;  // names the class, then a type specifier
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
@@ -998,6 +1031,7 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
   CPPP_NODE_KIND
   CpppAst_InitDeclarator() { initKind(); }
   CpppAst_InitDeclarator(CpppAst* declarator, CpppAst* initializer, CpppAst* address);
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
 
   // --- initialisation of the declared object (the semantic stage) ---
   // Chooses the form of initialisation from the object's type and son 1,
@@ -1025,29 +1059,50 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
   uint8_t hasAddress = 0;        // son 2 is not EmptyExpr
 };
 
-CPPP_PLAIN_NODE(ArrayDeclarator, CpppAst_Declarator)          // declarator, element count
-CPPP_PLAIN_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
-CPPP_PLAIN_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
-// Declarator, ArgDeclList, qualifiers; the parameter scope is added as the
-// last son.
+// A declarator kind whose semDefine turns the record's type on the way to
+// the declared name.
+#define CPPP_DECLARATOR_NODE(Name, Base)                             \
+  class CpppAst_##Name : public Base {                               \
+    CPPP_NODE_KIND                                                   \
+    CPPP_SON_CONSTRUCTORS(Name)                                      \
+    CpppObjectInfo* semDefine(CpppDeclInfo& record) override;        \
+  };
+CPPP_DECLARATOR_NODE(ArrayDeclarator, CpppAst_Declarator)          // declarator, element count
+CPPP_DECLARATOR_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
+CPPP_DECLARATOR_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
+CPPP_DECLARATOR_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
+CPPP_DECLARATOR_NODE(SpacePtrDeclarator, CpppAst_Declarator)       // declarator, qualifiers, memory space of the pointee
+CPPP_DECLARATOR_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers
+CPPP_DECLARATOR_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
+CPPP_DECLARATOR_NODE(PureDeclarator, CpppAst_Declarator)           // declarator of "= 0"
+CPPP_DECLARATOR_NODE(BitDeclarator, CpppAst_Declarator)            // declarator, width
+#undef CPPP_DECLARATOR_NODE
+
+// Declarator, ArgDeclList, the qualifiers and attributes written after the
+// parameters; son 3 the parameter scope once the pass has entered it.
 class CpppAst_FctDeclarator : public CpppAst_Declarator {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(FctDeclarator)
+  int32_t isFctDecl() override;  // son 0's shape, a bare name counting as 2
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
 };
-CPPP_PLAIN_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
-CPPP_PLAIN_NODE(SpacePtrDeclarator, CpppAst_Declarator)       // declarator, qualifiers, memory space of the pointee
-CPPP_PLAIN_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers
-CPPP_PLAIN_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
-CPPP_PLAIN_NODE(PureDeclarator, CpppAst_Declarator)           // declarator of "= 0"
-CPPP_PLAIN_NODE(BitDeclarator, CpppAst_Declarator)            // declarator, width
 
 // ============================================================ specifiers and pragmas
 
-CPPP_PLAIN_NODE(TaskSpec, CpppAst)          // task number
-CPPP_PLAIN_NODE(RegisterBankSpec, CpppAst)  // register bank number
-CPPP_PLAIN_NODE(InterruptSpec, CpppAst)     // interrupt number
+// The 8051 function attributes with their number as son 0; each is
+// recorded once per declaration.
+#define CPPP_ATTRIBUTE_SPEC_NODE(Name)                               \
+  class CpppAst_##Name : public CpppAst {                            \
+    CPPP_NODE_KIND                                                   \
+    CPPP_SON_CONSTRUCTORS(Name)                                      \
+    void semCollectDeclSpec(CpppDeclInfo& record) override;          \
+  };
+CPPP_ATTRIBUTE_SPEC_NODE(TaskSpec)          // task number
+CPPP_ATTRIBUTE_SPEC_NODE(RegisterBankSpec)  // register bank number
+CPPP_ATTRIBUTE_SPEC_NODE(InterruptSpec)     // interrupt number
+#undef CPPP_ATTRIBUTE_SPEC_NODE
 
 // The pragma word as identifier; arguments as sons.
 class CpppAst_Pragma : public CpppAst {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Match.h"
@@ -69,6 +70,7 @@ void loadStage() {
   CpppExpressions::installLiteralHooks();
   CpppStatements::installWrapHook();
   CpppScopes::installBindingHooks();
+  CpppDeclSpecifiers::installHooks();
   record().recording = true;
 }
 
@@ -77,6 +79,7 @@ void unloadStage() {
   record().recording = false;
   cpppState().hooks.undefinedType = nullptr;
   CpppExpressions::removeLiteralHooks();
+  CpppDeclSpecifiers::removeHooks();
   CpppBuiltins::forgetAll();
   CpppTypes::forgetPrimitiveTypes();
   // The binding hooks stay: the identifier entries the registry deletes
