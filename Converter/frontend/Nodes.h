@@ -766,6 +766,9 @@ class CpppAst_GlobalInit : public CpppAst {
   CPPP_NODE_KIND
   CpppAst_GlobalInit();
   ~CpppAst_GlobalInit() override;
+  // Puts the statement in front of the collected ones (EMPTY ignored), so
+  // clean-up statements run in the reverse order of the definitions.
+  void prependStatement(CpppAst* statement);
   CpppAst_StmtList* statements;  // owned (a registered node of its own)
   uint8_t mainSeen = 0;
   CpppAst* mainReference = nullptr;
