@@ -295,7 +295,7 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   CpppAst* arguments = function->argumentTypes();
   int32_t first = function->isNonStaticMemberFunction() ? 1 : 0;  // after "this"
   int32_t parameterCount = arguments ? arguments->sonCount() - first : 0;
-  bool voidWithoutParameters = result == CpppTypes::voidType && parameterCount <= 0;
+  bool voidWithoutParameters = result->stripRefAndQual() == CpppTypes::voidType && parameterCount <= 0;
   auto fail = [&](CpppAst* at, const CpppMessage& message) {
     record.reportAt(at, message);
     ok = false;
