@@ -45,7 +45,10 @@ bool isLocalContext(CpppScope* scope) {
 // The function type owning the function scope the declaration stands in.
 CpppTypeInfo* owningFunctionType(CpppScope* scope) {
   for (CpppScope* s = scope; s; s = s->parent) {
-    if (s->kind == kScopeFunction) return s->owner;
+    if (s->kind == kScopeFunction) {
+      if (!CpppTypeInfo::isUndefined(s->owner)) return s->owner;
+      return s->functionObject ? s->functionObject->type : nullptr;
+    }
     if (s->kind != kScopeBlock && s->kind != kScopeParameter) return nullptr;
   }
   return nullptr;

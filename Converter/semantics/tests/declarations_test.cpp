@@ -21,9 +21,12 @@ class Declarations : public ExprTest {
       return false;
     context->sink.setPhase(2);
     holder.root->semProcess(*context, -1);
+    // The program's own file scope, when its walk opened one.
+    for (int32_t i = 0; i < holder.root->sonCount(); ++i)
+      if (CpppScope* s = holder.root->son(i)->asScope(); s && s->kind == kScopeFile) declared = s;
     return true;
   }
-  CpppObjectInfo* named(const char* name) { return file->lookup(CpppIdent(name), false, false); }
+  CpppObjectInfo* named(const char* name) { return declared->lookup(CpppIdent(name), false, false); }
   std::string typeOfObject(const char* name) {
     CpppObjectInfo* object = named(name);
     return object ? object->type->typeText() : "(no object)";
@@ -51,6 +54,7 @@ class Declarations : public ExprTest {
   }
 
   std::list<CpppParser> sources;
+  CpppScope* declared = nullptr;  // where the last source declared its names
 
   void TearDown() override {
     for (CpppParser& h : sources) h.releaseTree();
@@ -252,8 +256,8 @@ TEST_F(Declarations, ARepeatedDeclarationDenotesTheFirstObject) {
   EXPECT_EQ(errorNumbers(), "");
   EXPECT_EQ(storageOf("shared"), "global");
   int functions = 0;
-  for (int32_t i = 1; i < file->sonCount(); ++i)
-    if (CpppObjectInfo* o = file->son(i)->asObjectInfo(); o && o->kind == kObjectFunction) ++functions;
+  for (int32_t i = 1; i < declared->sonCount(); ++i)
+    if (CpppObjectInfo* o = declared->son(i)->asObjectInfo(); o && o->kind == kObjectFunction) ++functions;
   EXPECT_EQ(functions, 2);
 }
 

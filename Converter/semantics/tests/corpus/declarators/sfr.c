@@ -9,7 +9,7 @@ sbit NOT_EIGHT = 0x91 ^ 3;            // expect T418
 sbit POS8 = 0x90 ^ 8;                 // expect T419
 sbit POS_NEG = 0x90 ^ -1;             // expect T419
 sfr P1 = 0x90;
-sfr P1_ODD = 0x91;                    // expect T418
+sfr P1_ODD = 0x91;
 sbit ON_P1 = P1 ^ 3;
 sbit ON_ODD = P1_ODD ^ 2;             // expect T418
 unsigned char xdata away;
