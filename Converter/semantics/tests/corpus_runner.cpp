@@ -1,7 +1,7 @@
 // The semantic corpus runner.
 //
 //   sem-corpus check ECPP_SEM FOLDER
-//     runs ecpp-sem on every source of FOLDER (.c, .ecpp) and compares the
+//     runs ecpp-sem on every source of FOLDER (.c, .ecpp, .cpp, .i) and compares the
 //     set of (line, number) pairs of its errors and warnings with the pairs
 //     marked in the source ("// expect T205", several numbers separated by
 //     blanks); a source without markers must give none. Exit 0 when every
@@ -52,7 +52,8 @@ std::vector<fs::path> sources(const fs::path& folder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".c" || ext == ".ecpp" || ext == ".cpp")) files.push_back(entry.path());
+    if (entry.is_regular_file() && (ext == ".c" || ext == ".ecpp" || ext == ".cpp" || ext == ".i"))
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;
