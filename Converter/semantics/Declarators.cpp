@@ -162,16 +162,20 @@ bool isSbitOrSfr(CpppTypeInfo* type) { return type->isSbit() || type->isSfr(); }
 // sbit, a position 0 to 7, or a base that is an sfr or bdata variable.
 bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator, CpppDeclInfo& record) {
   CpppAst* definition = object->definition();
-  if (!definition || definition->sonCount() != 2 || !isKind(definition, "Cast")) return true;
-  CpppAst* written = definition->son(1);
+  if (!definition || definition->sonCount() != 2 || !(isKind(definition, "Cast") || isKind(definition, "BuiltinCast")))
+    return true;
+  CpppAst* expression = definition->son(1)->stripCasts();
   int32_t value = 0;
-  if (written->stripCasts()->getIntConstant(value)) {
-    if (isSfrAddress(value)) return true;
+  bool known = false;
+  bool bitForm = isKind(expression, "BinaryExpr") && std::string_view(expression->son(0)->getIdentifier().text()) == "operator^";
+  // A plain address, also one only the C compiler could compute, must be
+  // a known SFR address.
+  if (!bitForm) {
+    if (expression->isConstant() && expression->semConstValue(value, known) && known && isSfrAddress(value))
+      return true;
     record.report(formatMessage(418, "SFR"));
     return false;
   }
-  CpppAst* expression = written->stripCasts();
-  if (expression->sonCount() < 3) return true;
   CpppAst* base = expression->son(1);
   CpppAst* position = expression->son(2);
   if (base->isConstant()) {
