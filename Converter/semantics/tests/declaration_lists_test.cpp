@@ -21,6 +21,9 @@ std::vector<CpppAst*> allOfKind(CpppAst* root, std::string_view kind) {
     work.pop_back();
     if (!node || node == EMPTY) continue;
     if (isKind(node, kind)) found.push_back(node);
+    // Scopes, objects and types are permanent and link each other in
+    // circles: the search stays in the syntax tree.
+    if (node->permanent) continue;
     for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back(node->son(i));
   }
   return found;
