@@ -49,10 +49,8 @@ CpppAst* CpppAst_OperExpr::proposeOperator(CpppMatch& match, CpppResolveRequest&
 }
 
 void CpppAst_Name::semFixDeclSpec(CpppDeclInfo&) {}
-bool CpppAst_Name::isFctDecl() { return false; }
+int32_t CpppAst_Name::isFctDecl() { return 1; }
 
-void CpppAst_Stmt::semPreAction(CpppSemContext&) {}
-void CpppAst_Stmt::semPostAction(CpppSemContext&) {}
 
 CpppTypeInfo* CpppAst_MemPtrExpr::memberAccessType(CpppTypeInfo*) {
   verboseReport("SEMERR: memberAccessType called for ");
@@ -176,7 +174,7 @@ void CpppAst_String::printKind(std::ostream& out) {
 
 // ---------------------------------------------------------------- statements and program
 
-CpppAst_ReturnStmt::CpppAst_ReturnStmt() : extraNode(EMPTY) { initKind(); }
+CpppAst_ReturnStmt::CpppAst_ReturnStmt() : returnDeclaration(EMPTY) { initKind(); }
 
 CpppAst_Program::CpppAst_Program() : mainDefinition(EMPTY) { initKind(); }
 
@@ -185,6 +183,11 @@ CpppAst_Program::~CpppAst_Program() { deleteNode(generatedDeclarations); }
 CpppAst_GlobalInit::CpppAst_GlobalInit() : statements(new CpppAst_StmtList()) { initKind(); }
 
 CpppAst_GlobalInit::~CpppAst_GlobalInit() { deleteNode(statements); }
+
+void CpppAst_GlobalInit::prependStatement(CpppAst* statement) {
+  if (!statement || statement == EMPTY) return;
+  statements->prependSon(statement);
+}
 
 // ---------------------------------------------------------------- declarations
 

@@ -41,17 +41,19 @@ TEST_F(Walk, TraceWritesOneLinePerVisitedNode) {
   std::ostringstream trace;
   cpppState().verbose = true;
   cpppState().verboseOut = &trace;
-  auto* skipped = new CpppAst_ExprStmt(new CpppAst_Integer(2));
+  // Blocks: statements whose actions resolve nothing, so the trace holds
+  // the walk's lines only.
+  auto* skipped = new CpppAst_BlockStmt(new CpppAst_Integer(2));
   skipped->skipSemantics();
-  auto* root = new CpppAst_StmtList(new CpppAst_ExprStmt(new CpppAst_Integer(1)), skipped,
-                                    new CpppAst_ExprStmt(CpppSpec::emptyExpr));
+  auto* root = new CpppAst_StmtList(new CpppAst_BlockStmt(new CpppAst_Integer(1)), skipped,
+                                    new CpppAst_BlockStmt(CpppSpec::emptyExpr));
   root->semProcess(*context, 0);
   EXPECT_EQ(trace.str(),
             "Sem Process:: StmtList\n"
-            " Sem Process:: ExprStmt\n"
+            " Sem Process:: BlockStmt\n"
             "  Sem Process:: Integer 1\n"
-            " Sem Process:: ExprStmt\n"  // skip-marked: its line, no sons
-            " Sem Process:: ExprStmt\n");  // the permanent EmptyExpr is not visited
+            " Sem Process:: BlockStmt\n"  // skip-marked: its line, no sons
+            " Sem Process:: BlockStmt\n");  // the permanent EmptyExpr is not visited
   trace.str("");
   root->semProcess(*context, -1);
   EXPECT_EQ(trace.str(), "");
@@ -125,7 +127,7 @@ TEST_F(Walk, ADeepTreeWalksCopiesAndFrees) {
   CpppAst* sum = new CpppAst_Integer(0);
   for (int i = 0; i < 200000; ++i)
     sum = new CpppAst_BinaryExpr(CpppSpec::emptyExpr, sum, new CpppAst_Integer(i));
-  auto* root = new CpppAst_ExprStmt(sum);
+  auto* root = new CpppAst_BlockStmt(sum);  // a statement that resolves nothing: the walk alone
   EXPECT_TRUE(root->semProcess(*context, -1));
   CpppAst* copy = root->copyTree();
   EXPECT_NE(copy, root);
@@ -206,15 +208,15 @@ TEST_F(Walk, CopiesShareTypesObjectsAndSingletons) {
   // A return's extra node standing for an object becomes a declaration of it.
   auto* ret = new CpppAst_ReturnStmt(CpppSpec::emptyExpr);
   auto* holder = new CpppAst_ExprStmt(v);
-  ret->extraNode = holder;
+  ret->returnDeclaration = holder;
   ret->plainReturn = 1;
   auto* copiedReturn = static_cast<CpppAst_ReturnStmt*>(ret->copyTree());
-  EXPECT_STREQ(copiedReturn->extraNode->kindName, "DeclStmt");
-  EXPECT_EQ(copiedReturn->extraNode->son(0), v);
+  EXPECT_STREQ(copiedReturn->returnDeclaration->kindName, "DeclStmt");
+  EXPECT_EQ(copiedReturn->returnDeclaration->son(0), v);
   EXPECT_EQ(copiedReturn->plainReturn, 1);
   for (CpppAst* n : {static_cast<CpppAst*>(expr), copy, static_cast<CpppAst*>(parameter), copiedParameter,
                      static_cast<CpppAst*>(call), static_cast<CpppAst*>(copiedCall), static_cast<CpppAst*>(ret),
-                     static_cast<CpppAst*>(copiedReturn), static_cast<CpppAst*>(holder), copiedReturn->extraNode})
+                     static_cast<CpppAst*>(copiedReturn), static_cast<CpppAst*>(holder), copiedReturn->returnDeclaration})
     CpppAst::deleteNode(n);
 }
 
