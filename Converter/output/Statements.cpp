@@ -206,6 +206,8 @@ void CpppAst_ReturnStmt::cOutputNode(CpppOutput& out) {
     for (int32_t i = 0; i < sonCount(); ++i) out.writeNode(son(i));
     return;
   }
+  // The statement starts on its own line, before any clean-up of its.
+  out.catchUp(this, false);
   bool strip = cpppOutputState().options.strip;
   std::shared_ptr<CpppOutput> saved;
   if (!strip) saved = saveLineState(out);
