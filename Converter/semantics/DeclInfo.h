@@ -15,9 +15,6 @@ class CpppTypeInfo;
 using CpppTypeState = int32_t;       // 0 none, 1 a complete type, 2 a length or sign word, 3 a type keyword
 using CpppDeclaratorShape = int32_t;  // 0 none, 1 a bare name, 2 a function, 3 another declarator
 
-// The special-function-register range, 0x80 to 0xFF.
-bool isSfrAddress(int32_t address);
-
 class CpppDeclInfo : public CpppTracked {
  public:
   CpppDeclInfo(CpppAst* declNode, CpppSemContext* context);

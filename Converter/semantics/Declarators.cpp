@@ -10,13 +10,12 @@
 #include <string_view>
 
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/ObjectDeclarations.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
 #include "Converter/semantics/Translation.h"
-
-bool isSfrAddress(int32_t address) { return address >= 0x80 && address <= 0xFF; }
 
 namespace {
 
