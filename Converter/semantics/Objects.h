@@ -219,6 +219,10 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   CpppAst* explicitSpec() const { return explicitSpecifier; }
   void setInlineSpec(CpppAst* spec);
   void setStorageClass(CpppAst* spec);
+  // The codes of the parameter types in order, without the implicit this of
+  // a non-static member function; "v" when there is no other parameter. The
+  // C names of overloaded functions end in it.
+  std::string parameterTypeCode();
   // The text of a function for messages (see the .cpp).
   static std::string signatureText(CpppObjectInfo* object, bool withResult, bool declarationForm);
 
