@@ -82,6 +82,7 @@ class CpppAst_FctDeclBase : public CpppAst {
 // son 1 a second object reference after copyTree.
 class CpppAst_SimpleName : public CpppAst_Name {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_SimpleName() { initKind(); }
   explicit CpppAst_SimpleName(const CpppIdent& ident) : CpppAst_SimpleName() { identifier = ident; }
   // A name already bound to an object and a type (sons: object, type).
@@ -180,6 +181,7 @@ class CpppAst_JoinedName : public CpppAst_SimpleName {
 // Son 0 the qualifier, son 1 the qualified name; forwards to son 1.
 class CpppAst_QualName : public CpppAst_Name {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_QualName() { initKind(); }
   CpppAst_QualName(CpppAst* qualifier, CpppAst* name) : CpppAst_QualName() { addSon2(qualifier, name); }
   void printName(std::ostream& out) override;
@@ -210,6 +212,7 @@ class CpppAst_QualName : public CpppAst_Name {
 // Son 0 the name after a leading "::".
 class CpppAst_RootQualName : public CpppAst_Name {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_RootQualName() { initKind(); }
   explicit CpppAst_RootQualName(CpppAst* name) : CpppAst_RootQualName() { addSon(name); }
   void printName(std::ostream& out) override;
@@ -232,6 +235,7 @@ class CpppAst_RootQualName : public CpppAst_Name {
 // Operator, operand.
 class CpppAst_UnaryExpr : public CpppAst_OperExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(UnaryExpr)
   CpppAst* proposeOperator(CpppMatch& match, CpppResolveRequest& request) override;  // the unary family
   bool isLvalue() override;
@@ -240,6 +244,7 @@ class CpppAst_UnaryExpr : public CpppAst_OperExpr {
 // Operator "&", operand.
 class CpppAst_AddrExpr : public CpppAst_UnaryExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(AddrExpr)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppAst* getRefObject() override { return son(1)->getRefObject(); }
@@ -273,6 +278,7 @@ CPPP_MEMPTR_NODE(PtrMemRefExpr, CpppAst_PtrMemPtrExpr)  // operator, object, ".*
 // Operator, left operand, right operand.
 class CpppAst_BinaryExpr : public CpppAst_OperExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_BinaryExpr() { initKind(); }
   CpppAst_BinaryExpr(CpppAst* op, CpppAst* left, CpppAst* right) : CpppAst_BinaryExpr() {
     addSon3(op, left, right);
@@ -303,8 +309,15 @@ class CpppAst_BuiltinBinaryExpr : public CpppAst_BinaryExpr {
   };
 CPPP_BUILTIN_BINARY_NODE(CommaExpr)
 CPPP_BUILTIN_BINARY_NODE(BoolExpr)
-CPPP_BUILTIN_BINARY_NODE(IndexExpr)
 #undef CPPP_BUILTIN_BINARY_NODE
+class CpppAst_IndexExpr : public CpppAst_BuiltinBinaryExpr {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CpppAst_IndexExpr() { initKind(); }
+  CpppAst_IndexExpr(CpppAst* op, CpppAst* left, CpppAst* right) : CpppAst_BuiltinBinaryExpr(op, left, right) {
+    initKind();
+  }
+};
 
 // Operator "()", callee, argument list; the call lowering adds more sons.
 class CpppAst_CallExpr : public CpppAst_OperExpr {
@@ -343,6 +356,7 @@ class CpppAst_ConstructExpr : public CpppAst_CallExpr {
 // Operator, condition, value when true, value when false.
 class CpppAst_IfThenExpr : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_IfThenExpr() { initKind(); }
   CpppAst_IfThenExpr(CpppAst* op, CpppAst* cond, CpppAst* yes, CpppAst* no) : CpppAst_IfThenExpr() {
     addSon4(op, cond, yes, no);
@@ -382,6 +396,7 @@ class CpppAst_BuiltinCast : public CpppAst_Expr {
 // Operand; its type after resolution.
 class CpppAst_Sizeof : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(Sizeof)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   bool semConstValue(int32_t& value, bool& known) override;
@@ -391,15 +406,17 @@ class CpppAst_Sizeof : public CpppAst_Expr {
 // Type-id syntax; the type.
 class CpppAst_SizeofType : public CpppAst_Sizeof {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(SizeofType)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
 };
-CPPP_PLAIN_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
-CPPP_PLAIN_NODE(New, CpppAst_Expr)           // operator name, NewType, placement, initializer
+CPPP_OUTPUT_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
+CPPP_OUTPUT_NODE(New, CpppAst_Expr)           // operator name, NewType, placement, initializer
 
 // Operator name, pointer expression.
 class CpppAst_Delete : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Delete() { initKind(); }
   CpppAst_Delete(CpppAst* op, CpppAst* pointer) : CpppAst_Delete() { addSon2(op, pointer); }
   intptr_t arrayFlag = 0;
@@ -407,6 +424,7 @@ class CpppAst_Delete : public CpppAst_Expr {
 
 class CpppAst_DeleteArray : public CpppAst_Delete {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_DeleteArray() {
     initKind();
     arrayFlag = 1;
@@ -417,6 +435,7 @@ class CpppAst_DeleteArray : public CpppAst_Delete {
 // The expressions in order.
 class CpppAst_ExprList : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(ExprList)
   bool isConstant() override;
 };
@@ -424,6 +443,7 @@ class CpppAst_ExprList : public CpppAst_Expr {
 // The brace initializer's ExprList.
 class CpppAst_SetIniter : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(SetIniter)
   bool isConstant() override { return son(0)->isConstant(); }
 };
@@ -432,6 +452,7 @@ class CpppAst_SetIniter : public CpppAst_Expr {
 // stage; here they are made from their values. Son 0 is the literal's type.
 class CpppAst_Integer : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Integer() { initKind(); }
   explicit CpppAst_Integer(int32_t v) : CpppAst_Integer() { value = v; }
   void printKind(std::ostream& out) override;
@@ -450,6 +471,7 @@ class CpppAst_Integer : public CpppAst_Expr {
 
 class CpppAst_Boolean : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Boolean() { initKind(); }
   explicit CpppAst_Boolean(const char* text) : CpppAst_Boolean() {
     spelling = text ? text : "";
@@ -464,6 +486,7 @@ class CpppAst_Boolean : public CpppAst_Expr {
 
 class CpppAst_Float : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Float() { initKind(); }
   explicit CpppAst_Float(double v) : CpppAst_Float() { value = v; }
   void printKind(std::ostream& out) override;
@@ -478,6 +501,7 @@ class CpppAst_Float : public CpppAst_Expr {
 
 class CpppAst_Character : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Character() { initKind(); }
   explicit CpppAst_Character(int32_t v) : CpppAst_Character() { value = v; }
   void printKind(std::ostream& out) override;
@@ -494,6 +518,7 @@ class CpppAst_Character : public CpppAst_Expr {
 // type stage has typed it; newNode answers EMPTY.
 class CpppAst_String : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_String() { initKind(); }
   explicit CpppAst_String(std::string decoded, bool isWide = false) : CpppAst_String() {
     text = std::move(decoded);
@@ -520,13 +545,14 @@ class CpppAst_EmptyExpr : public CpppAst_Expr {
 
 // ============================================================ statements
 
-CPPP_PLAIN_NODE(ExprStmt, CpppAst_Stmt)   // the expression
-CPPP_PLAIN_NODE(BlockStmt, CpppAst_Stmt)  // a statement list written as a block
-CPPP_PLAIN_NODE(CmpdStmt, CpppAst_Stmt)   // statement list; block scope added later
+CPPP_OUTPUT_NODE(ExprStmt, CpppAst_Stmt)   // the expression
+CPPP_OUTPUT_NODE(BlockStmt, CpppAst_Stmt)  // a statement list written as a block
+CPPP_OUTPUT_NODE(CmpdStmt, CpppAst_Stmt)   // statement list; block scope added later
 
 // The statements in order.
 class CpppAst_StmtList : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(StmtList)
   CpppRefList savedBlockDestructions;
   CpppRefList savedLiveDestructions;
@@ -536,6 +562,7 @@ class CpppAst_StmtList : public CpppAst_Stmt {
 // The body's statement list; the destructor calls are added later.
 class CpppAst_FctBody : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_FctBody() { initKind(); }
   explicit CpppAst_FctBody(CpppAst* statements) : CpppAst_FctBody() { addSon(statements); }
   CpppRefList savedDeclarations;
@@ -548,11 +575,12 @@ class CpppAst_EmptyFunction : public CpppAst_FctBody {
   CpppAst_EmptyFunction() { initKind(); }
 };
 
-CPPP_PLAIN_NODE(IfStmt, CpppAst_Stmt)  // TestExpr, statement
+CPPP_OUTPUT_NODE(IfStmt, CpppAst_Stmt)  // TestExpr, statement
 
 // Condition, then-statement, else-statement.
 class CpppAst_IfElseStmt : public CpppAst_IfStmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_IfElseStmt() { initKind(); }
   CpppAst_IfElseStmt(CpppAst* cond, CpppAst* yes, CpppAst* no) : CpppAst_IfElseStmt() { addSon3(cond, yes, no); }
   intptr_t elseWord = 0;
@@ -561,6 +589,7 @@ class CpppAst_IfElseStmt : public CpppAst_IfStmt {
 // SwitchExpr, body.
 class CpppAst_SwitchStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_SwitchStmt() { initKind(); }
   CpppAst_SwitchStmt(CpppAst* expr, CpppAst* body) : CpppAst_SwitchStmt() { addSon2(expr, body); }
   intptr_t switchWord = 0;
@@ -568,15 +597,16 @@ class CpppAst_SwitchStmt : public CpppAst_Stmt {
   CpppRefList caseLabels;
 };
 
-CPPP_PLAIN_NODE(WhileStmt, CpppAst_Stmt)     // TestExpr, body
-CPPP_PLAIN_NODE(DoStmt, CpppAst_Stmt)        // body, condition
-CPPP_PLAIN_NODE(ForStmt, CpppAst_Stmt)       // init statement, TestExpr, step, body
-CPPP_PLAIN_NODE(BreakStmt, CpppAst_Stmt)
-CPPP_PLAIN_NODE(ContinueStmt, CpppAst_Stmt)
+CPPP_OUTPUT_NODE(WhileStmt, CpppAst_Stmt)     // TestExpr, body
+CPPP_OUTPUT_NODE(DoStmt, CpppAst_Stmt)        // body, condition
+CPPP_OUTPUT_NODE(ForStmt, CpppAst_Stmt)       // init statement, TestExpr, step, body
+CPPP_OUTPUT_NODE(BreakStmt, CpppAst_Stmt)
+CPPP_OUTPUT_NODE(ContinueStmt, CpppAst_Stmt)
 
 // The returned expression (EmptyExpr when none).
 class CpppAst_ReturnStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_ReturnStmt();
   explicit CpppAst_ReturnStmt(CpppAst* value) : CpppAst_ReturnStmt() { addSon(value); }
   CpppAst* copyTree() override;  // the semantic stage's copy (extra node, flags)
@@ -585,14 +615,15 @@ class CpppAst_ReturnStmt : public CpppAst_Stmt {
   uint8_t returnFlag = 0;
 };
 
-CPPP_PLAIN_NODE(GotoStmt, CpppAst_Stmt)     // label name
-CPPP_PLAIN_NODE(LabelStmt, CpppAst_Stmt)    // label name, statement
-CPPP_PLAIN_NODE(CaseStmt, CpppAst_Stmt)     // case constant, statement
-CPPP_PLAIN_NODE(DefaultStmt, CpppAst_Stmt)  // statement
+CPPP_OUTPUT_NODE(GotoStmt, CpppAst_Stmt)     // label name
+CPPP_OUTPUT_NODE(LabelStmt, CpppAst_Stmt)    // label name, statement
+CPPP_OUTPUT_NODE(CaseStmt, CpppAst_Stmt)     // case constant, statement
+CPPP_OUTPUT_NODE(DefaultStmt, CpppAst_Stmt)  // statement
 
 // The declaration (ObjDecl).
 class CpppAst_DeclStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_DeclStmt() { initKind(); }
   explicit CpppAst_DeclStmt(CpppAst* declaration) : CpppAst_DeclStmt() { addSon(declaration); }
   CpppRefList savedDeclarations;
@@ -601,18 +632,20 @@ class CpppAst_DeclStmt : public CpppAst_Stmt {
 // The condition expression or EmptyExpr.
 class CpppAst_TestExpr : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_TestExpr() { initKind(); }
   explicit CpppAst_TestExpr(CpppAst* cond) : CpppAst_TestExpr() { addSon(cond); }
   bool isTestExpr() override { return true; }
 };
 
-CPPP_PLAIN_NODE(SwitchExpr, CpppAst)  // the controlling expression
+CPPP_OUTPUT_NODE(SwitchExpr, CpppAst)  // the controlling expression
 
 // ============================================================ program level
 
 // The top-level declaration list.
 class CpppAst_Program : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Program();
   explicit CpppAst_Program(CpppAst* declarations) : CpppAst_Program() { addSon(declarations); }
   ~CpppAst_Program() override;
@@ -624,6 +657,7 @@ class CpppAst_Program : public CpppAst {
 // Collects the module's initialisation statements in a StmtList it owns.
 class CpppAst_GlobalInit : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_GlobalInit();
   ~CpppAst_GlobalInit() override;
   CpppAst_StmtList* statements;  // owned (a registered node of its own)
@@ -641,6 +675,7 @@ class CpppAst_GlobalDestr : public CpppAst_GlobalInit {
 // The declarations in order.
 class CpppAst_DeclList : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(DeclList)
   CpppRefList declarations;
 };
@@ -896,5 +931,5 @@ CPPP_PRAGMA_NODE(OTPragma)
 class CpppAst_ERROR : public CpppAst {
   CPPP_NODE_KIND
   CpppAst_ERROR() { initKind(); }
-  void cOutputNode(CpppCWriter&) override {}  // writes nothing, reports nothing
+  void cOutputNode(CpppOutput&) override {}  // writes nothing, reports nothing
 };

@@ -164,6 +164,7 @@ class CpppAst_Object_Enum : public CpppObjectInfo {
 
 class CpppAst_Object_Enumerant : public CpppObjectInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Object_Enumerant(const CpppIdent& identifier, CpppDeclInfo& record, int32_t value, CpppAst* valueExpr);
   CpppAst* storageClass() override { return storage; }
   CpppAst* definition() override { return valueNode; }
@@ -250,6 +251,7 @@ class CpppAst_Object_Function : public CpppObjectInfo {
 
 class CpppAst_Object_BuiltinFunction : public CpppAst_Object_Function {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Object_BuiltinFunction(const CpppIdent& identifier, CpppDeclInfo& record, CpppAst* builtinCode);
   void printKind(std::ostream& out) override;
   bool isSpecialBuiltin() override;

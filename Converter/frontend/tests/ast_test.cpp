@@ -324,8 +324,8 @@ TEST_F(Ast, BaseOperationReports) {
     const char* expected;
     std::function<void()> call;
   } cases[] = {
-      {"OUTERR: Call CpppAstInfo::cOutputNode\n", [&] { n->cOutputNode(stageArg<CpppCWriter>()); }},
-      {"", [&] { n->cOutputNode(stageArg<CpppCWriter>()); }},  // only the first time
+      {"OUTERR: Call CpppAstInfo::cOutputNode\n", [&] { n->cOutputNode(stageArg<CpppOutput>()); }},
+      {"", [&] { n->cOutputNode(stageArg<CpppOutput>()); }},  // only the first time
       {"ERROR: call to qualProtection of CpppAst", [&] { EXPECT_FALSE(n->qualProtection(nullptr)); }},
       {"INTERR: setRefObject called for ExprStmt\n", [&] { n->setRefObject(nullptr); }},
       {"SEMERR: getFunctionType called for ExprStmt\n", [&] { n->getFunctionType(); }},
