@@ -94,6 +94,8 @@ class CpppAst_SimpleName : public CpppAst_Name {
   CpppAst* getSimpleName() override { return this; }
   CpppAst* getRefObject() override { return refObject; }
   void setRefObject(CpppAst* object) override;
+  // Forwards to the referred object (the C writer's).
+  bool qualProtection(CpppAst* protection) override;
   CpppAst* copyTree() override;
   // --- the expression stage's bodies ---
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
@@ -132,6 +134,7 @@ class CpppAst_SimpleName : public CpppAst_Name {
 // The operator's spelling as identifier ("operator=", ...); permanent.
 class CpppAst_OperatorName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_OperatorName(const CpppIdent& ident = CpppIdent()) : CpppAst_SimpleName(ident) { initKind(); }
 };
 
@@ -255,6 +258,7 @@ class CpppAst_AddrExpr : public CpppAst_UnaryExpr {
 // of the member access from the object type.
 class CpppAst_MemPtrExpr : public CpppAst_UnaryExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_MemPtrExpr() { initKind(); }
   CpppAst_MemPtrExpr(CpppAst* op, CpppAst* object, CpppAst* member) : CpppAst_MemPtrExpr() {
     addSon3(op, object, member);
@@ -322,6 +326,7 @@ class CpppAst_IndexExpr : public CpppAst_BuiltinBinaryExpr {
 // Operator "()", callee, argument list; the call lowering adds more sons.
 class CpppAst_CallExpr : public CpppAst_OperExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_CallExpr();
   CpppAst_CallExpr(CpppAst* op, CpppAst* callee, CpppAst* arguments) : CpppAst_CallExpr() {
     addSon3(op, callee, arguments);
@@ -345,6 +350,7 @@ class CpppAst_CallExpr : public CpppAst_OperExpr {
 // Call operator, the type, the argument list.
 class CpppAst_ConstructExpr : public CpppAst_CallExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_ConstructExpr() { initKind(); }
   CpppAst_ConstructExpr(CpppAst* op, CpppAst* type, CpppAst* arguments) : CpppAst_ConstructExpr() {
     addSon3(op, type, arguments);
@@ -367,6 +373,7 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
 // Target type, operand.
 class CpppAst_Cast : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Cast() { initKind(); }
   CpppAst_Cast(CpppAst* type, CpppAst* operand) : CpppAst_Cast() { addSon2(type, operand); }
   CpppAst* stripCasts() override { return son(1)->stripCasts(); }
@@ -380,6 +387,7 @@ class CpppAst_Cast : public CpppAst_Expr {
 // Target type, operand; made for implicit conversions.
 class CpppAst_BuiltinCast : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_BuiltinCast() { initKind(); }
   CpppAst_BuiltinCast(CpppAst* type, CpppAst* operand) : CpppAst_BuiltinCast() { addSon2(type, operand); }
   CpppAst* stripCasts() override { return son(1)->stripCasts(); }
@@ -697,6 +705,7 @@ class CpppAst_ArgDecl : public CpppAst_ObjDecl {
 // added later.
 class CpppAst_FctDecl : public CpppAst_FctDeclBase {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_FctDecl() { initKind(); }
   CpppAst_FctDecl(CpppAst* head, CpppAst* inits, CpppAst* body) : CpppAst_FctDecl() { addSon3(head, inits, body); }
   CpppAst_FctDecl* asFctDecl() override { return this; }
@@ -841,11 +850,12 @@ class CpppAst_EnumSpec : public CpppAst {
 // Name, EnumList; the new type added later (son 2).
 class CpppAst_EnumDef : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(EnumDef)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
 };
-CPPP_PLAIN_NODE(EnumList, CpppAst)    // Enumerator nodes
-CPPP_PLAIN_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
+CPPP_OUTPUT_NODE(EnumList, CpppAst)    // Enumerator nodes
+CPPP_OUTPUT_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
 // DeclSpecList, abstract declarator; the type once the declaration stage
 // has turned it into one.
 class CpppAst_NamedType : public CpppAst {
@@ -883,9 +893,9 @@ CPPP_PLAIN_NODE(BitDeclarator, CpppAst_Declarator)            // declarator, wid
 
 // ============================================================ specifiers and pragmas
 
-CPPP_PLAIN_NODE(TaskSpec, CpppAst)          // task number
-CPPP_PLAIN_NODE(RegisterBankSpec, CpppAst)  // register bank number
-CPPP_PLAIN_NODE(InterruptSpec, CpppAst)     // interrupt number
+CPPP_OUTPUT_NODE(TaskSpec, CpppAst)          // task number
+CPPP_OUTPUT_NODE(RegisterBankSpec, CpppAst)  // register bank number
+CPPP_OUTPUT_NODE(InterruptSpec, CpppAst)     // interrupt number
 
 // The pragma word as identifier; arguments as sons.
 class CpppAst_Pragma : public CpppAst {
