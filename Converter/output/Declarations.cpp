@@ -182,7 +182,9 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
 
 // enum _D_6Colour { _6Colour__red  , _6Colour__green=4 };
 void CpppAst_EnumDef::cOutputNode(CpppOutput& out) {
-  if (out.statementMode == kStatementInitialise) return;
+  // Written once: a definition hoisted before its function is not written
+  // again inside it.
+  if (!outputFlag || out.statementMode == kStatementInitialise) return;
   if (out.typeMode == 1) {
     defer(out, this);
     return;

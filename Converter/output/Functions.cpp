@@ -70,13 +70,14 @@ void writeAttributes(CpppOutput& out, CpppAst_Object_Function* function, bool wi
 }
 
 // "reentrant " for a virtual function (called through a pointer), unless
-// it is an interrupt function or its type says so already.
-void writeReentrant(CpppOutput& out, CpppAst_Object_Function* function) {
+// it is an interrupt function or its type says so already; a type declared
+// reentrant says so itself where it is written (`typeWritten`), else here.
+void writeReentrant(CpppOutput& out, CpppAst_Object_Function* function, bool typeWritten) {
   CpppTypeInfo* type = function->type->stripRefAndQual();
   bool typeSays = functionTypeIsReentrant(type);
   if (function->virtualSpec() == CpppSpec::specVirtual && !functionInterruptSpec(type) && !typeSays)
     out.writeText("reentrant ");
-  else if (typeSays)
+  else if (typeSays && !typeWritten)
     out.writeText(" reentrant");
 }
 
@@ -124,7 +125,7 @@ void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
   out.writeNode(type);
   // The prototype shows only the interrupt specifier its type carries.
   if (!out.signatureMode) writeAttributes(out, this, !isKind(interruptSpec, "InterruptSpec"));
-  if (!out.signatureMode) writeReentrant(out, this);
+  if (!out.signatureMode) writeReentrant(out, this, true);
   if (withHead) {
     out.writeText(";");
     out.newLine();
@@ -175,7 +176,7 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
   out.writeNode(type->baseType);
   writeAttributes(out, function, true);
-  writeReentrant(out, function);
+  writeReentrant(out, function, false);
   bool unusedInline = (cpppOutputState().options.optimisation & 2) && function->isSimpleInline() &&
                       !(function->functionState() & 1);
   if (unusedInline) {
