@@ -164,21 +164,28 @@ void writeCall(CpppOutput& out, CpppAst* call, const CallForm& form) {
       if (i < last) out.writeText(",");
     }
   } else {
+    // The commas stand between the arguments written, so an argument left
+    // out (one the function has no parameter for) leaves none behind.
+    bool first = true;
+    auto separate = [&out, &first] {
+      if (!first) out.writeText(",");
+      first = false;
+    };
     // A temporary's son 1 is the object under construction, which the
     // helper makes itself.
     for (int32_t i = form.temporary ? 2 : 1; i < count; ++i) {
       CpppTypeInfo* parameter = argumentType(types, i - 1);
       if (!parameter) continue;
+      separate();
       writeArgument(out, call->son(i), parameter);
-      if (i < last || missing) out.writeText(",");
     }
     if (missing) {
       CpppAst* defaults = function->defaultArguments;
-      const int32_t first = form.memberOperator ? count : last;
-      for (int32_t k = first; form.memberOperator ? k <= parameters : k < parameters; ++k) {
+      const int32_t from = form.memberOperator ? count : last;
+      for (int32_t k = from; form.memberOperator ? k <= parameters : k < parameters; ++k) {
         if (k >= defaults->sonCount()) break;
+        separate();
         writeArgument(out, defaults->son(k), argumentType(types, k));
-        if (form.memberOperator ? k < parameters : k < parameters - 1) out.writeText(",");
       }
     }
   }
