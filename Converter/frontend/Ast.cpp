@@ -423,9 +423,9 @@ void CpppAst::semCollectDeclSpec(CpppDeclInfo& record) {
 
 void CpppAst::semFixDeclSpec(CpppDeclInfo&) { verboseReport("SEMERR: semFixDeclSpec called for "); }
 
-bool CpppAst::isFctDecl() {
+int32_t CpppAst::isFctDecl() {
   verboseReport("SEMERR: isFctDecl called for ");
-  return false;
+  return 0;
 }
 
 CpppObjectInfo* CpppAst::semDefine(CpppDeclInfo&) {

@@ -122,7 +122,9 @@ class CpppAst : public CpppTracked {
   virtual void semPostAction(CpppSemContext& context);          // 27
   virtual void semCollectDeclSpec(CpppDeclInfo& record);        // 28
   virtual void semFixDeclSpec(CpppDeclInfo& record);            // 29
-  virtual bool isFctDecl();                                     // 30
+  // The declarator's shape: 0 not a declarator, 1 a bare name, 2 a
+  // function, 3 something else built from a declarator.
+  virtual int32_t isFctDecl();                                  // 30
   virtual CpppObjectInfo* semDefine(CpppDeclInfo& record);      // 31
   virtual CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false);  // 32
   // Looks the name up from scope (outerLookup: also in enclosing scopes);
@@ -166,6 +168,11 @@ class CpppAst : public CpppTracked {
   // more traces each visited node at that indentation, -1 traces nothing.
   // True unless the node ends marked semantically erroneous.
   bool semProcess(CpppSemContext& context, int32_t depth);
+
+  // --- declarations (the semantic stage defines them) ---
+  // Enters object into the record's declScope; the object the name denotes
+  // afterwards (an earlier declaration of the same entity, or object).
+  CpppObjectInfo* declareInScope(CpppObjectInfo* object, CpppDeclInfo& record);
 
   // --- argument matching and conversions (the semantic stage defines them) ---
   // This is the call or operator node. Matches the argument types against

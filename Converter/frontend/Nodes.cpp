@@ -49,10 +49,8 @@ CpppAst* CpppAst_OperExpr::proposeOperator(CpppMatch& match, CpppResolveRequest&
 }
 
 void CpppAst_Name::semFixDeclSpec(CpppDeclInfo&) {}
-bool CpppAst_Name::isFctDecl() { return false; }
+int32_t CpppAst_Name::isFctDecl() { return 1; }
 
-void CpppAst_Stmt::semPreAction(CpppSemContext&) {}
-void CpppAst_Stmt::semPostAction(CpppSemContext&) {}
 
 CpppTypeInfo* CpppAst_MemPtrExpr::memberAccessType(CpppTypeInfo*) {
   verboseReport("SEMERR: memberAccessType called for ");
@@ -176,7 +174,7 @@ void CpppAst_String::printKind(std::ostream& out) {
 
 // ---------------------------------------------------------------- statements and program
 
-CpppAst_ReturnStmt::CpppAst_ReturnStmt() : extraNode(EMPTY) { initKind(); }
+CpppAst_ReturnStmt::CpppAst_ReturnStmt() : returnDeclaration(EMPTY) { initKind(); }
 
 CpppAst_Program::CpppAst_Program() : mainDefinition(EMPTY) { initKind(); }
 

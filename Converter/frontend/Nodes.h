@@ -52,7 +52,7 @@ class CpppAst_Name : public CpppAst_Expr {
  public:
   CpppAst_Name() = default;
   void semFixDeclSpec(CpppDeclInfo& record) override;
-  bool isFctDecl() override;
+  int32_t isFctDecl() override;
   intptr_t nameWord = 0;
 };
 
@@ -69,6 +69,13 @@ class CpppAst_Declarator : public CpppAst {
   CpppAst_Declarator() = default;
   CpppAst* getSimpleName() override { return son(0)->getSimpleName(); }
   CpppIdent getIdentifier() override { return son(0)->getIdentifier(); }
+  // --- the declaration stage's bodies ---
+  void semFixDeclSpec(CpppDeclInfo& record) override { son(0)->semFixDeclSpec(record); }
+  int32_t isFctDecl() override;  // son 0's shape, a bare name counting as 3
+  // The declared name's scope and the parameter scope: asked of the
+  // declarator inside (a function declarator answers its own).
+  CpppScope* semNameScope(CpppScope* contextScope) override;
+  CpppScope* semArgScope(CpppSemContext& context) override;
 };
 
 class CpppAst_FctDeclBase : public CpppAst {
@@ -116,6 +123,12 @@ class CpppAst_SimpleName : public CpppAst_Name {
   // Gives the name its C name once; defined with the output names
   // (Converter/output), which the C writer links.
   void assignOutputName(CpppName cName);
+  // --- the declaration stage's bodies ---
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+  // The 8051 specifier checks of a variable and of a function declared by
+  // this name; true when no error was found.
+  bool checkVariable(CpppDeclInfo& record);
+  bool checkFunction(CpppDeclInfo& record);
 
   CpppIdent identifier;
   void* declScope = nullptr;         // parse-time context recorded by lookups
@@ -142,21 +155,27 @@ class CpppAst_OperatorName : public CpppAst_SimpleName {
 class CpppAst_ConversionName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
   CpppAst_ConversionName() { initKind(); }
+  void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_ConversionName(CpppAst* type) : CpppAst_ConversionName() { addSon(type); }
+  void semFixDeclSpec(CpppDeclInfo& record) override;  // the converted-to type is the return type
 };
 
 // Son 0 the class name.
 class CpppAst_ConstructorName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
   CpppAst_ConstructorName() { initKind(); }
+  void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_ConstructorName(CpppAst* cls) : CpppAst_ConstructorName() { addSon(cls); }
+  void semFixDeclSpec(CpppDeclInfo& record) override;  // no return type
 };
 
 // Son 0 the class name.
 class CpppAst_DestructorName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
   CpppAst_DestructorName() { initKind(); }
+  void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_DestructorName(CpppAst* cls) : CpppAst_DestructorName() { addSon(cls); }
+  void semFixDeclSpec(CpppDeclInfo& record) override;  // no return type
 };
 
 // A name made up for an unnamed entity: "_4private_" and a running number.
@@ -179,6 +198,7 @@ class CpppAst_JoinedName : public CpppAst_SimpleName {
     initKind();
     identifier.setConcat(a, b);
   }
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;  // functions only
 };
 
 // Son 0 the qualifier, son 1 the qualified name; forwards to son 1.
@@ -205,6 +225,11 @@ class CpppAst_QualName : public CpppAst_Name {
   void markNotAccessible() override { son(1)->markNotAccessible(); }
   void semClearType() override;
   bool semConstValue(int32_t& value, bool& known) override { return son(1)->semConstValue(value, known); }
+  // --- the declaration stage's bodies ---
+  void semFixDeclSpec(CpppDeclInfo& record) override;
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+  // A name qualified by a class lives in the class's member scope.
+  CpppScope* semNameScope(CpppScope* contextScope) override;
 
   CpppTypeInfo* qualifierType = nullptr;
   CpppScope* lookupScope = nullptr;  // the current scope of the last type lookup (semQualScope)
@@ -231,6 +256,11 @@ class CpppAst_RootQualName : public CpppAst_Name {
   void semLookupName(CpppScope* scope, CpppSemContext& context, bool outerLookup, bool check) override;
   void semClearType() override;
   bool semConstValue(int32_t& value, bool& known) override { return son(0)->semConstValue(value, known); }
+  // --- the declaration stage's bodies ---
+  void semFixDeclSpec(CpppDeclInfo& record) override;
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+  // A name after "::" lives in the root scope.
+  CpppScope* semNameScope(CpppScope* contextScope) override;
 };
 
 // ============================================================ operator expressions
@@ -367,6 +397,9 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
   CpppAst_IfThenExpr(CpppAst* op, CpppAst* cond, CpppAst* yes, CpppAst* no) : CpppAst_IfThenExpr() {
     addSon4(op, cond, yes, no);
   }
+  // --- the semantic stage's bodies ---
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  CpppAst* semClassObject() override;  // the result temporary
   CpppAst* resultTemporary = nullptr;
 };
 
@@ -553,15 +586,32 @@ class CpppAst_EmptyExpr : public CpppAst_Expr {
 
 // ============================================================ statements
 
-CPPP_OUTPUT_NODE(ExprStmt, CpppAst_Stmt)   // the expression
+// The expression.
+class CpppAst_ExprStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(ExprStmt)
+  void semPostAction(CpppSemContext& context) override;
+};
+
 CPPP_OUTPUT_NODE(BlockStmt, CpppAst_Stmt)  // a statement list written as a block
-CPPP_OUTPUT_NODE(CmpdStmt, CpppAst_Stmt)   // statement list; block scope added later
+
+// Statement list; the block scope is added as the last son.
+class CpppAst_CmpdStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(CmpdStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // The statements in order.
 class CpppAst_StmtList : public CpppAst_Stmt {
   CPPP_NODE_KIND
   CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(StmtList)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
   CpppRefList savedBlockDestructions;
   CpppRefList savedLiveDestructions;
   CpppRefList savedLeadingStatements;
@@ -573,6 +623,8 @@ class CpppAst_FctBody : public CpppAst_Stmt {
   CPPP_C_OUTPUT
   CpppAst_FctBody() { initKind(); }
   explicit CpppAst_FctBody(CpppAst* statements) : CpppAst_FctBody() { addSon(statements); }
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
   CpppRefList savedDeclarations;
   CpppRefList openingDestructions;
 };
@@ -583,7 +635,13 @@ class CpppAst_EmptyFunction : public CpppAst_FctBody {
   CpppAst_EmptyFunction() { initKind(); }
 };
 
-CPPP_OUTPUT_NODE(IfStmt, CpppAst_Stmt)  // TestExpr, statement
+// TestExpr, statement.
+class CpppAst_IfStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(IfStmt)
+  void semWrapTemporaries(CpppSemContext& context) override;  // the if form
+};
 
 // Condition, then-statement, else-statement.
 class CpppAst_IfElseStmt : public CpppAst_IfStmt {
@@ -600,16 +658,63 @@ class CpppAst_SwitchStmt : public CpppAst_Stmt {
   CPPP_C_OUTPUT
   CpppAst_SwitchStmt() { initKind(); }
   CpppAst_SwitchStmt(CpppAst* expr, CpppAst* body) : CpppAst_SwitchStmt() { addSon2(expr, body); }
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
   intptr_t switchWord = 0;
   intptr_t switchWord2 = 0;
   CpppRefList caseLabels;
+  // The enclosing switch's state, saved while the sons are walked.
+  CpppTypeInfo* savedSwitchType = nullptr;
+  CpppRefList savedCaseValues;
+  bool savedDefaultSeen = false;
 };
 
-CPPP_OUTPUT_NODE(WhileStmt, CpppAst_Stmt)     // TestExpr, body
-CPPP_OUTPUT_NODE(DoStmt, CpppAst_Stmt)        // body, condition
-CPPP_OUTPUT_NODE(ForStmt, CpppAst_Stmt)       // init statement, TestExpr, step, body
-CPPP_OUTPUT_NODE(BreakStmt, CpppAst_Stmt)
-CPPP_OUTPUT_NODE(ContinueStmt, CpppAst_Stmt)
+// TestExpr, body.
+class CpppAst_WhileStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(WhileStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  void semWrapTemporaries(CpppSemContext& context) override;  // the while form
+  // Set on the while loop a for statement becomes: the loop body list whose
+  // last son is the step, where a continue of the loop goes.
+  CpppAst* forBodyList = nullptr;
+  uint8_t forHasStep = 0;
+};
+
+// Body, TestExpr.
+class CpppAst_DoStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(DoStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  void semWrapTemporaries(CpppSemContext& context) override;  // the do form
+};
+
+// Init statement, TestExpr, step (an ExprStmt), body.
+class CpppAst_ForStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(ForStmt)
+  void semPreAction(CpppSemContext& context) override;   // rewrites itself into a while loop
+  void semPostAction(CpppSemContext& context) override;  // nothing: the rewrite was walked
+};
+
+class CpppAst_BreakStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(BreakStmt)
+  void semPostAction(CpppSemContext& context) override;
+};
+
+class CpppAst_ContinueStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(ContinueStmt)
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // The returned expression (EmptyExpr when none).
 class CpppAst_ReturnStmt : public CpppAst_Stmt {
@@ -617,16 +722,51 @@ class CpppAst_ReturnStmt : public CpppAst_Stmt {
   CPPP_C_OUTPUT
   CpppAst_ReturnStmt();
   explicit CpppAst_ReturnStmt(CpppAst* value) : CpppAst_ReturnStmt() { addSon(value); }
-  CpppAst* copyTree() override;  // the semantic stage's copy (extra node, flags)
-  CpppAst* extraNode;  // set by the lowering of returns
-  uint8_t plainReturn = 0;
-  uint8_t returnFlag = 0;
+  CpppAst* copyTree() override;  // the semantic stage's copy (declaration, flags)
+  void semPostAction(CpppSemContext& context) override;
+  // Rewrites the statement for an inline expansion: the value goes to target
+  // (EMPTY when unused), then a goto to endLabel (EMPTY when none).
+  void lowerForInline(CpppSemContext& context, CpppAst* target, CpppAst* endLabel);
+  CpppAst* returnDeclaration;  // the DeclStmt of "_Return_Var", EMPTY until made
+  uint8_t plainReturn = 0;     // a plain return of son 0 (the lowered main's)
+  uint8_t inlined = 0;         // rewritten for an inline expansion: printed as its sons
 };
 
-CPPP_OUTPUT_NODE(GotoStmt, CpppAst_Stmt)     // label name
-CPPP_OUTPUT_NODE(LabelStmt, CpppAst_Stmt)    // label name, statement
-CPPP_OUTPUT_NODE(CaseStmt, CpppAst_Stmt)     // case constant, statement
-CPPP_OUTPUT_NODE(DefaultStmt, CpppAst_Stmt)  // statement
+// Label name.
+class CpppAst_GotoStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(GotoStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
+
+// Label name, statement.
+class CpppAst_LabelStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(LabelStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
+
+// Case constant, statement.
+class CpppAst_CaseStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(CaseStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
+
+// Statement.
+class CpppAst_DefaultStmt : public CpppAst_Stmt {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(DefaultStmt)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // The declaration (ObjDecl).
 class CpppAst_DeclStmt : public CpppAst_Stmt {
@@ -634,6 +774,8 @@ class CpppAst_DeclStmt : public CpppAst_Stmt {
   CPPP_C_OUTPUT
   CpppAst_DeclStmt() { initKind(); }
   explicit CpppAst_DeclStmt(CpppAst* declaration) : CpppAst_DeclStmt() { addSon(declaration); }
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
   CpppRefList savedDeclarations;
 };
 
@@ -644,9 +786,16 @@ class CpppAst_TestExpr : public CpppAst {
   CpppAst_TestExpr() { initKind(); }
   explicit CpppAst_TestExpr(CpppAst* cond) : CpppAst_TestExpr() { addSon(cond); }
   bool isTestExpr() override { return true; }
+  void semPostAction(CpppSemContext& context) override;
 };
 
-CPPP_OUTPUT_NODE(SwitchExpr, CpppAst)  // the controlling expression
+// The controlling expression.
+class CpppAst_SwitchExpr : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(SwitchExpr)
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // ============================================================ program level
 
@@ -657,6 +806,9 @@ class CpppAst_Program : public CpppAst {
   CpppAst_Program();
   explicit CpppAst_Program(CpppAst* declarations) : CpppAst_Program() { addSon(declarations); }
   ~CpppAst_Program() override;
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  void semMainFunction(CpppSemContext& context) override;
   CpppAst* mainDefinition;                  // the user's main, EMPTY when none
   CpppAst* generatedDeclarations = nullptr; // a DeclList made on first use; owned
   uint8_t hasMain = 0;
@@ -681,18 +833,32 @@ class CpppAst_GlobalDestr : public CpppAst_GlobalInit {
 // ============================================================ declarations
 
 // The declarations in order.
+// Its sons are rebuilt from what its declarations leave to stand in it.
 class CpppAst_DeclList : public CpppAst {
   CPPP_NODE_KIND
   CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(DeclList)
-  CpppRefList declarations;
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  CpppRefList declarations;  // the outer pending declarations while the sons run
 };
 
 CPPP_PLAIN_NODE(ArgDeclList, CpppAst_DeclList)  // ArgDecl nodes
-CPPP_PLAIN_NODE(AsmDeclList, CpppAst_DeclList)  // AsmDecl nodes
+// AsmDecl nodes; after its rebuild the list itself stands in the outer list.
+class CpppAst_AsmDeclList : public CpppAst_DeclList {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(AsmDeclList)
+  void semPostAction(CpppSemContext& context) override;
+};
 CPPP_PLAIN_NODE(MembList, CpppAst_DeclList)     // member declarations
 
-CPPP_PLAIN_NODE(ObjDecl, CpppAst)            // DeclSpecList, DeclaratorList
+// DeclSpecList, DeclaratorList.
+class CpppAst_ObjDecl : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(ObjDecl)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 // DeclSpecList, declarator. A copy keeps neither default argument nor
 // address (the semantic stage's copy).
 class CpppAst_ArgDecl : public CpppAst_ObjDecl {
@@ -709,6 +875,11 @@ class CpppAst_FctDecl : public CpppAst_FctDeclBase {
   CpppAst_FctDecl() { initKind(); }
   CpppAst_FctDecl(CpppAst* head, CpppAst* inits, CpppAst* body) : CpppAst_FctDecl() { addSon3(head, inits, body); }
   CpppAst_FctDecl* asFctDecl() override { return this; }
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  CpppAst* makePrototypeDecl() override;
+  bool isGeneratedDefinition() const { return fctFlags[0] != 0; }
+  bool isMainDefinition() const { return fctFlags[1] != 0; }
   CpppScope* previousScope = nullptr;
   CpppRefList functionEntries;
   CpppTypeInfo* savedReturnType = nullptr;
@@ -723,6 +894,10 @@ class CpppAst_FctDeclHead : public CpppAst {
     addSon2(specifiers, declarator);
   }
   CpppAst_FctDeclHead* asFctDeclHead() override { return this; }
+  void semPostAction(CpppSemContext& context) override;
+  CpppScope* semNameScope(CpppScope* contextScope) override;
+  CpppObjectInfo* getFctObject() override;
+  CpppAst* makePrototypeDecl() override;
 };
 
 // The linkage singleton for "C" or "C++", the declaration it applies to.
@@ -732,13 +907,34 @@ class CpppAst_LinkageDecl : public CpppAst {
   // A text other than "C" and "C++" reports "Illegal linkage type", marks
   // the node erroneous and takes "C++".
   CpppAst_LinkageDecl(const char* linkage, CpppAst* declaration);
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  CpppAst* savedLinkage = nullptr;
 };
 
 CPPP_PLAIN_NODE(AsmDecl, CpppAst)         // the assembler text
 CPPP_PLAIN_NODE(PragmaCLine, CpppAst)     // one line passed to the C file
-CPPP_PLAIN_NODE(PragmaCLines, CpppAst)    // PragmaCLine nodes
-CPPP_PLAIN_NODE(DeclSpecList, CpppAst)    // the declaration specifiers in order
-CPPP_PLAIN_NODE(DeclaratorList, CpppAst)  // the declarators of one declaration
+// PragmaCLine nodes; allowed only in the file scope.
+class CpppAst_PragmaCLines : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(PragmaCLines)
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
+// The declaration specifiers in order.
+class CpppAst_DeclSpecList : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(DeclSpecList)
+  void semPreAction(CpppSemContext& context) override;     // friend with a class definition
+  void semCollectDeclSpec(CpppDeclInfo& record) override;  // every son in order
+};
+
+// The declarators of one declaration.
+class CpppAst_DeclaratorList : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(DeclaratorList)
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+};
 CPPP_PLAIN_NODE(CtorInitList, CpppAst)    // CtorInit nodes
 
 // Member or base name, argument list.
@@ -757,6 +953,7 @@ class CpppAst_ClassSpec : public CpppAst {
   CpppAst_ClassSpec() { initKind(); }
   explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the type in son 1
+  void semCollectDeclSpec(CpppDeclInfo& record) override;  // names the class, then a type specifier
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
@@ -845,6 +1042,8 @@ class CpppAst_EnumSpec : public CpppAst {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(EnumSpec)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+  void semPostAction(CpppSemContext& context) override;
+  bool isClassOrFriendSpec() override { return true; }
 };
 
 // Name, EnumList; the new type added later (son 2).
@@ -853,15 +1052,30 @@ class CpppAst_EnumDef : public CpppAst {
   CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(EnumDef)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
+  void semPostAction(CpppSemContext& context) override;
+  bool isClassOrFriendSpec() override { return true; }
 };
-CPPP_OUTPUT_NODE(EnumList, CpppAst)    // Enumerator nodes
-CPPP_OUTPUT_NODE(Enumerator, CpppAst)  // name, value or EmptyExpr
+// Enumerator nodes.
+class CpppAst_EnumList : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(EnumList)
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+};
+// Name, value or EmptyExpr.
+class CpppAst_Enumerator : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(Enumerator)
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+};
 // DeclSpecList, abstract declarator; the type once the declaration stage
 // has turned it into one.
 class CpppAst_NamedType : public CpppAst {
   CPPP_NODE_KIND
   CPPP_SON_CONSTRUCTORS(NamedType)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the expression stage's
+  void semPostAction(CpppSemContext& context) override;
 };
 CPPP_PLAIN_NODE(NewType, CpppAst)     // DeclSpecList, declarator of the allocated type
 
@@ -873,6 +1087,27 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
   CPPP_NODE_KIND
   CpppAst_InitDeclarator() { initKind(); }
   CpppAst_InitDeclarator(CpppAst* declarator, CpppAst* initializer, CpppAst* address);
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+
+  // --- initialisation of the declared object (the semantic stage) ---
+  // Chooses the form of initialisation from the object's type and son 1,
+  // checks it and rewrites it into C terms; sets the object's definition.
+  void semSetIniter(CpppSemContext& context, CpppObjectInfo* object);
+  // Construction of one class object; false when the constructor call has
+  // no resolved type. byStatements is set when statements initialise it.
+  bool initClassObject(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* name,
+                       bool& byStatements);
+  // The array-construction call of count objects of class element.
+  void initClassArray(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* arrayType,
+                      CpppTypeInfo* element, int32_t count, CpppAst* name, bool& byStatements);
+  // The one initializer checked and converted to the object's type.
+  void initByExpression(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* name);
+  // A string literal for a char array.
+  void initCharArrayFromString(CpppSemContext& context, CpppObjectInfo* object, bool& byStatements,
+                               CpppTypeInfo* arrayType);
+  // The statement wrapped in a once-only test on a new static flag.
+  static CpppAst* guardStaticInit(CpppAst* statement, CpppSemContext& context);
+
   CpppRefList briefStatements;   // statement list of the brace-list lowering
   uint8_t defaultFill = 0;
   uint8_t moduleInit = 1;
@@ -880,22 +1115,51 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
   uint8_t hasAddress = 0;        // son 2 is not EmptyExpr
 };
 
-CPPP_PLAIN_NODE(ArrayDeclarator, CpppAst_Declarator)          // declarator, element count
-CPPP_PLAIN_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
-CPPP_PLAIN_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
-CPPP_PLAIN_NODE(FctDeclarator, CpppAst_Declarator)            // declarator, ArgDeclList, qualifiers
-CPPP_PLAIN_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
-CPPP_PLAIN_NODE(SpacePtrDeclarator, CpppAst_Declarator)       // declarator, qualifiers, memory space of the pointee
-CPPP_PLAIN_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers
-CPPP_PLAIN_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
-CPPP_PLAIN_NODE(PureDeclarator, CpppAst_Declarator)           // declarator of "= 0"
-CPPP_PLAIN_NODE(BitDeclarator, CpppAst_Declarator)            // declarator, width
+// A declarator kind whose semDefine turns the record's type on the way to
+// the declared name.
+#define CPPP_DECLARATOR_NODE(Name, Base)                             \
+  class CpppAst_##Name : public Base {                               \
+    CPPP_NODE_KIND                                                   \
+    CPPP_SON_CONSTRUCTORS(Name)                                      \
+    CpppObjectInfo* semDefine(CpppDeclInfo& record) override;        \
+  };
+CPPP_DECLARATOR_NODE(ArrayDeclarator, CpppAst_Declarator)          // declarator, element count
+CPPP_DECLARATOR_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
+CPPP_DECLARATOR_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
+CPPP_DECLARATOR_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
+CPPP_DECLARATOR_NODE(SpacePtrDeclarator, CpppAst_Declarator)       // declarator, qualifiers, memory space of the pointee
+CPPP_DECLARATOR_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers
+CPPP_DECLARATOR_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
+CPPP_DECLARATOR_NODE(PureDeclarator, CpppAst_Declarator)           // declarator of "= 0"
+CPPP_DECLARATOR_NODE(BitDeclarator, CpppAst_Declarator)            // declarator, width
+#undef CPPP_DECLARATOR_NODE
+
+// Declarator, ArgDeclList, the qualifiers and attributes written after the
+// parameters; son 3 the parameter scope once the pass has entered it.
+class CpppAst_FctDeclarator : public CpppAst_Declarator {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(FctDeclarator)
+  int32_t isFctDecl() override;  // son 0's shape, a bare name counting as 2
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+};
 
 // ============================================================ specifiers and pragmas
 
-CPPP_OUTPUT_NODE(TaskSpec, CpppAst)          // task number
-CPPP_OUTPUT_NODE(RegisterBankSpec, CpppAst)  // register bank number
-CPPP_OUTPUT_NODE(InterruptSpec, CpppAst)     // interrupt number
+// The 8051 function attributes with their number as son 0; each is
+// recorded once per declaration.
+#define CPPP_ATTRIBUTE_SPEC_NODE(Name)                               \
+  class CpppAst_##Name : public CpppAst {                            \
+    CPPP_NODE_KIND                                                   \
+    CPPP_C_OUTPUT                                                    \
+    CPPP_SON_CONSTRUCTORS(Name)                                      \
+    void semCollectDeclSpec(CpppDeclInfo& record) override;          \
+  };
+CPPP_ATTRIBUTE_SPEC_NODE(TaskSpec)          // task number
+CPPP_ATTRIBUTE_SPEC_NODE(RegisterBankSpec)  // register bank number
+CPPP_ATTRIBUTE_SPEC_NODE(InterruptSpec)     // interrupt number
+#undef CPPP_ATTRIBUTE_SPEC_NODE
 
 // The pragma word as identifier; arguments as sons.
 class CpppAst_Pragma : public CpppAst {
@@ -907,8 +1171,13 @@ class CpppAst_Pragma : public CpppAst {
     (addSon(args), ...);
   }
   void printKind(std::ostream& out) override;
+  // The checks of the kind, then the common keeping (see the semantic stage).
+  void semPreAction(CpppSemContext& context) override;
+  void semPostAction(CpppSemContext& context) override;
+  bool isDiscarded() const { return pragmaFlags[0] != 0; }
+  bool isOutsideFileScope() const { return pragmaFlags[1] != 0; }
   CpppIdent pragmaWord;
-  uint8_t pragmaFlags[2] = {0, 0};
+  uint8_t pragmaFlags[2] = {0, 0};  // discarded, outside the file scope
 };
 
 #define CPPP_PRAGMA_NODE(Name)                                                \

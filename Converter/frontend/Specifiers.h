@@ -25,6 +25,9 @@ class CpppAst_KeyDeclSpec : public CpppAst_Specifier {
   CPPP_NODE_KIND
   CPPP_C_OUTPUT
   explicit CpppAst_KeyDeclSpec(const char* t = "") : CpppAst_Specifier(t) { initKind(); }
+  // Folds the keyword into a declaration record (the semantic stage's).
+  void semCollectDeclSpec(CpppDeclInfo& record) override;
+  bool isClassOrFriendSpec() override;  // the "friend" specifier defines something
 };
 
 #define CPPP_SPECIFIER_FAMILY(Name, Base)                                 \
@@ -44,12 +47,24 @@ CPPP_WRITTEN_SPECIFIER_FAMILY(MemoryTypeSpec, CpppAst_KeyDeclSpec)
 CPPP_WRITTEN_SPECIFIER_FAMILY(MemoryModelSpec, CpppAst_KeyDeclSpec)
 CPPP_WRITTEN_SPECIFIER_FAMILY(StorageSpec, CpppAst_KeyDeclSpec)
 CPPP_WRITTEN_SPECIFIER_FAMILY(LinkageSpec, CpppAst_KeyDeclSpec)
-CPPP_SPECIFIER_FAMILY(ProtectSpec, CpppAst_Specifier)
+// A member access level; standing in a member list it sets the access of
+// the members after it.
+class CpppAst_ProtectSpec : public CpppAst_Specifier {
+  CPPP_NODE_KIND
+  explicit CpppAst_ProtectSpec(const char* t = "") : CpppAst_Specifier(t) { initKind(); }
+  void semPostAction(CpppSemContext& context) override;
+};
 CPPP_SPECIFIER_FAMILY(AccessSpec, CpppAst_Specifier)
-CPPP_SPECIFIER_FAMILY(PrimType, CpppAst_Specifier)
 
 #undef CPPP_SPECIFIER_FAMILY
 #undef CPPP_WRITTEN_SPECIFIER_FAMILY
+
+// "short", "long", "signed", "unsigned".
+class CpppAst_PrimType : public CpppAst_Specifier {
+  CPPP_NODE_KIND
+  explicit CpppAst_PrimType(const char* t = "") : CpppAst_Specifier(t) { initKind(); }
+  void semCollectDeclSpec(CpppDeclInfo& record) override;  // the semantic stage's
+};
 
 // The library-wide singleton handles (null before load, or when making one
 // failed).

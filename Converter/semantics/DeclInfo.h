@@ -13,12 +13,28 @@ class CpppSemContext;
 class CpppTypeInfo;
 
 using CpppTypeState = int32_t;       // 0 none, 1 a complete type, 2 a length or sign word, 3 a type keyword
-using CpppDeclaratorShape = int32_t;
+using CpppDeclaratorShape = int32_t;  // 0 none, 1 a bare name, 2 a function, 3 another declarator
 
 class CpppDeclInfo : public CpppTracked {
  public:
   CpppDeclInfo(CpppAst* declNode, CpppSemContext* context);
   ~CpppDeclInfo() override;
+
+  // Settles the declared entity named by identifier: a qualified target,
+  // the pending qualifiers, the storage class (DeclChecks.cpp).
+  void finishDeclaration(const CpppIdent& identifier);
+  // Whether an object information may be made; stage 1 for names that may
+  // only name functions.
+  bool checkDeclaration(int32_t stage);
+  // The type of "this" for a member function of declScope's class; takes
+  // the pending qualifiers.
+  CpppTypeInfo* thisPointerType();
+  // Applies the pending const, volatile and memory type to type and resets
+  // them (every declarator level begins with this).
+  void applyPendingQualifiers(CpppAst* position);
+  // Reports a catalogue message at the declaration node.
+  void report(const CpppMessage& message);
+  void reportAt(CpppAst* node, const CpppMessage& message);
 
   CpppAst* declNode;
   CpppSemContext* context;
@@ -43,6 +59,10 @@ class CpppDeclInfo : public CpppTracked {
   CpppAst* linkage;
   CpppAst* functionDeclarator = nullptr;
   int32_t enumCounter = 0;
+  // The counter holds a value unless an enumerator before had one this
+  // stage cannot fold; that enumerator's expression then stands for it.
+  uint8_t enumValueKnown = 1;
+  CpppAst* enumUnknownValue = nullptr;
   CpppDeclaratorShape declaratorShape = 0;
   uint8_t signedSeen = 0, unsignedSeen = 0, longSeen = 0, shortSeen = 0;
   uint8_t inlineSeen = 0, localInlineSeen = 0, virtualSeen = 0, explicitSeen = 0, friendSeen = 0, typedefSeen = 0;
@@ -54,3 +74,9 @@ class CpppDeclInfo : public CpppTracked {
   uint8_t qualifiedOutside = 0;
   uint8_t inInitDeclarator = 0;
 };
+
+namespace CpppDeclSpecifiers {
+// Installs the type-specifier step as the base of semCollectDeclSpec.
+void installHooks();
+void removeHooks();
+}  // namespace CpppDeclSpecifiers

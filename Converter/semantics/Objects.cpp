@@ -214,6 +214,12 @@ CpppAst_Object_Enumerant::CpppAst_Object_Enumerant(const CpppIdent& ident, CpppD
   addSon2(valueNode, valueExpression);
 }
 
+void CpppAst_Object_Enumerant::markValueUnknown(CpppAst* expression) {
+  if (!expression || expression == EMPTY) return;
+  if (!expression->permanent) expression->setShared();
+  valueNode = expression;
+}
+
 // --- variables ---
 
 CpppAst_Object_Variable::CpppAst_Object_Variable(const CpppIdent& ident, CpppDeclInfo& record)

@@ -178,7 +178,11 @@ class CpppAst_Object_Enumerant : public CpppObjectInfo {
   CpppAst* definition() override { return valueNode; }
   CpppAst* enumValue() override { return valueNode; }
   CpppAst* enumValueExpr() override { return valueExpression; }
+  // The value is the C compiler's: folding sees the constant without a
+  // value (the expression, shared).
+  void markValueUnknown(CpppAst* expression);
   CpppAst* valueNode;
+  CpppAst* definingNode = nullptr;  // the Enumerator node
   CpppAst* valueExpression;
   CpppAst* storage;
 };
@@ -197,6 +201,12 @@ class CpppAst_Object_Variable : public CpppObjectInfo {
   int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
   CpppAst* leadingDeclaration() override;
   void setLeadingDeclaration(CpppAst* node) override;
+  // Records the destruction of a declared variable where its lifetime ends
+  // (the module finaliser, the class's members, or the block's lists); with
+  // append at the end of those lists, else in front. The dispatch flag and
+  // the override type go to the destructor call that is made for it.
+  static void registerDestruction(CpppSemContext& context, CpppObjectInfo* variable, bool append, bool dispatch,
+                                  CpppTypeInfo* overrideType);
 
   CpppAst* storage;
   CpppAst* memoryTypeSpec;

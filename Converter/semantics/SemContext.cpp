@@ -75,15 +75,32 @@ void CpppSemContext::leaveScope() {
 
 void CpppSemContext::addUnique(CpppAst* node) {
   if (!node || node == EMPTY) return;
-  // The set mirrors the list; a list emptied by its owner starts a new set.
-  if (pendingDeclarations.count < pendingSeenCount_ || pendingDeclarations.count == 0) {
-    pendingSet_.clear();
+  if (pendingDeclarations.head != pending_.head || pendingDeclarations.count != pending_.count) {
+    pending_.members.clear();
     CpppRefListIter it;
-    for (it.start(pendingDeclarations); it.valid(); it.next()) pendingSet_.insert(it.current());
+    for (it.start(pendingDeclarations); it.valid(); it.next()) pending_.members.insert(it.current());
   }
-  if (!pendingSet_.insert(node).second) return;
-  pendingDeclarations.append(node);
-  pendingSeenCount_ = pendingDeclarations.count;
+  if (pending_.members.insert(node).second) pendingDeclarations.append(node);
+  pending_.head = pendingDeclarations.head;
+  pending_.count = pendingDeclarations.count;
+}
+
+void CpppSemContext::openDeclarationList(CpppRefList& saved) {
+  saved = pendingDeclarations;
+  pendingDeclarations = CpppRefList();
+  outerPending_.push_back(std::move(pending_));
+  pending_ = PendingMirror();
+}
+
+void CpppSemContext::closeDeclarationList(CpppRefList& saved) {
+  pendingDeclarations = saved;
+  saved = CpppRefList();
+  if (outerPending_.empty()) {
+    pending_ = PendingMirror();
+    return;
+  }
+  pending_ = std::move(outerPending_.back());
+  outerPending_.pop_back();
 }
 
 void CpppSemContext::pushTemporaries() {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Converter/frontend/Frontend.h"
 
@@ -40,7 +42,28 @@ class CpppSemContext : public CpppTracked {
   void leaveScope();
   // Appends to pendingDeclarations unless EMPTY or already there.
   void addUnique(CpppAst* node);
+  // A declaration list starts: the outer pendingDeclarations go to saved
+  // and an empty list collects the list's own. The close puts them back.
+  // Lists nest, so the membership sets nest with them.
+  void openDeclarationList(CpppRefList& saved);
+  void closeDeclarationList(CpppRefList& saved);
   void pushTemporaries();
+  // Ends the current temporaries frame: temporaryDepth down by one and the
+  // saved list at that index current again.
+  void popTemporaries();
+  // Turns the current frame's temporaries into declarations, set-up and
+  // clean-up lists (appended to the given lists) and pops the frame; true
+  // when the frame held anything.
+  bool collectTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup, CpppRefList& declarations);
+
+  // The loop a continue belongs to: the innermost while, do or for loop.
+  struct LoopRecord {
+    CpppAst* loop = nullptr;             // the WhileStmt or DoStmt
+    CpppAst* forBodyList = nullptr;      // a for loop's body list (the step is its last son)
+    bool forHasStep = false;
+    CpppAst* continueLabel = nullptr;    // the generated label a continue goes to, once made
+    std::vector<CpppAst*> continues;     // the continue statements of the loop, in order
+  };
 
   CpppDiagSink sink;
   CpppAst* currentNode;
@@ -66,12 +89,30 @@ class CpppSemContext : public CpppTracked {
   CpppRefList functionEntries;
   bool defaultSeen = false;
   int32_t breakDepth = 0;
+  // Loops only (breakDepth also counts switch statements): a continue needs
+  // one around it.
+  int32_t loopDepth = 0;
+  std::vector<LoopRecord> loops;
+  // The labels of the function body by identifier (definedLabels and
+  // undefinedLabels hold the name nodes in order): a defined label's name,
+  // and the first goto's name of a label not defined yet.
+  std::unordered_map<const CpppIdentEntry*, CpppAst*> definedLabelIndex;
+  std::unordered_map<const CpppIdentEntry*, CpppAst*> undefinedLabelIndex;
+  // The known case values of each enclosing switch, innermost last.
+  std::vector<std::unordered_set<int32_t>> caseValueSets;
   bool pendingPragmaFlag = false;
   bool specifierFlag = false;
   bool lowerFlag = false;
 
  private:
-  // Membership of pendingDeclarations, so addUnique does not walk the list.
-  std::unordered_set<const CpppAst*> pendingSet_;
-  int32_t pendingSeenCount_ = 0;
+  // Membership of pendingDeclarations, so addUnique does not walk the list;
+  // it mirrors the list whose head and count it recorded (a list put in
+  // place by other code is read again once).
+  struct PendingMirror {
+    std::unordered_set<const CpppAst*> members;
+    const CpppRefListItem* head = nullptr;
+    int32_t count = 0;
+  };
+  PendingMirror pending_;
+  std::vector<PendingMirror> outerPending_;
 };

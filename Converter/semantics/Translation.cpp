@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Match.h"
@@ -12,6 +13,7 @@
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/TypeIndex.h"
 
 namespace {
@@ -55,6 +57,8 @@ void releaseTranslation() {
   convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
+  CpppTranslation::globalInit = nullptr;
+  CpppTranslation::globalDestr = nullptr;
   r.generatedNumber = 0;
 }
 
@@ -64,7 +68,9 @@ void loadStage() {
   cpppState().hooks.undefinedType = CpppTypes::undefinedType;
   CpppParserNodes::primitiveTypeHook = &CpppTypes::keywordType;
   CpppExpressions::installLiteralHooks();
+  CpppStatements::installWrapHook();
   CpppScopes::installBindingHooks();
+  CpppDeclSpecifiers::installHooks();
   record().recording = true;
 }
 
@@ -73,6 +79,7 @@ void unloadStage() {
   record().recording = false;
   cpppState().hooks.undefinedType = nullptr;
   CpppExpressions::removeLiteralHooks();
+  CpppDeclSpecifiers::removeHooks();
   CpppBuiltins::forgetAll();
   CpppTypes::forgetPrimitiveTypes();
   // The binding hooks stay: the identifier entries the registry deletes
@@ -93,6 +100,8 @@ CpppStageRegistration cppp_semantic_stage;
 namespace CpppTranslation {
 
 bool memberPointersUsed = false;
+CpppAst_GlobalInit* globalInit = nullptr;
+CpppAst_GlobalDestr* globalDestr = nullptr;
 
 void noteNode(CpppAst* node) {
   if (record().recording) record().nodes.push_back(node);

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 class CpppAst;
+class CpppAst_GlobalDestr;
+class CpppAst_GlobalInit;
 class CpppSemContext;
 
 namespace CpppTranslation {
@@ -24,6 +26,13 @@ std::size_t nodeCount();
 // The per-unit counter of generated names ("_3temp_", "_iflg", ...): the
 // value to use, then incremented.
 int32_t nextGeneratedNumber();
+
+// The module's collectors of the running translation: the GlobalInit and
+// GlobalDestr nodes the Program node makes when the pass enters it (null
+// outside a pass). The declarations put the construction and destruction
+// of static objects into them.
+extern CpppAst_GlobalInit* globalInit;
+extern CpppAst_GlobalDestr* globalDestr;
 
 // True while member pointers occur in the unit (set by the member-pointer
 // maker, read by the C writer).

@@ -47,13 +47,13 @@ CpppAst* CpppAst_ReturnStmt::copyTree() {
   CpppAst* copy = CpppAst_Stmt::copyTree();
   auto* stmt = dynamic_cast<CpppAst_ReturnStmt*>(copy);
   if (!stmt || copy == this) return copy;
-  if (extraNode && extraNode != EMPTY) {
-    if (extraNode->son(0)->asObjectInfo())
-      stmt->extraNode = new CpppAst_DeclStmt(extraNode->son(0));
+  if (returnDeclaration && returnDeclaration != EMPTY) {
+    if (returnDeclaration->son(0)->asObjectInfo())
+      stmt->returnDeclaration = new CpppAst_DeclStmt(returnDeclaration->son(0));
     else
-      stmt->extraNode = extraNode->copyTree();
+      stmt->returnDeclaration = returnDeclaration->copyTree();
   }
   stmt->plainReturn = plainReturn;
-  stmt->returnFlag = returnFlag;
+  stmt->inlined = inlined;
   return copy;
 }

@@ -330,7 +330,7 @@ TEST_F(Ast, BaseOperationReports) {
       {"INTERR: setRefObject called for ExprStmt\n", [&] { n->setRefObject(nullptr); }},
       {"SEMERR: getFunctionType called for ExprStmt\n", [&] { n->getFunctionType(); }},
       {"SEMERR: semFixDeclSpec called for ExprStmt\n", [&] { n->semFixDeclSpec(stageArg<CpppDeclInfo>()); }},
-      {"SEMERR: isFctDecl called for ExprStmt\n", [&] { EXPECT_FALSE(n->isFctDecl()); }},
+      {"SEMERR: isFctDecl called for ExprStmt\n", [&] { EXPECT_EQ(n->isFctDecl(), 0); }},
       {"SEMERR: semDefine called for ExprStmt\n", [&] { EXPECT_EQ(n->semDefine(stageArg<CpppDeclInfo>()), nullptr); }},
       {"SEMERR: semTypeId called for ExprStmt\n", [&] { n->semTypeId(nullptr); }},
       {"SEMERR: semArgScope called for ExprStmt\n", [&] { n->semArgScope(stageArg<CpppSemContext>()); }},

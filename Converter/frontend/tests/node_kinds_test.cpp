@@ -317,7 +317,7 @@ TEST_F(NodeKinds, DeclaratorAndBaseFlags) {
   auto* keyVirtual = new CpppAst_BaseSpec(new CpppAst_SimpleName(CpppIdent("B")), CpppSpec::accessImplicit, CpppSpec::specVirtual);
   EXPECT_EQ(keyVirtual->isVirtual, 0);  // the KeyDeclSpec "virtual" is not the derivation one
   auto* ret = new CpppAst_ReturnStmt;
-  EXPECT_EQ(ret->extraNode, EMPTY);
+  EXPECT_EQ(ret->returnDeclaration, EMPTY);
   auto* program = new CpppAst_Program;
   EXPECT_EQ(program->mainDefinition, EMPTY);
   auto* init = new CpppAst_GlobalDestr;

@@ -206,15 +206,15 @@ TEST_F(Walk, CopiesShareTypesObjectsAndSingletons) {
   // A return's extra node standing for an object becomes a declaration of it.
   auto* ret = new CpppAst_ReturnStmt(CpppSpec::emptyExpr);
   auto* holder = new CpppAst_ExprStmt(v);
-  ret->extraNode = holder;
+  ret->returnDeclaration = holder;
   ret->plainReturn = 1;
   auto* copiedReturn = static_cast<CpppAst_ReturnStmt*>(ret->copyTree());
-  EXPECT_STREQ(copiedReturn->extraNode->kindName, "DeclStmt");
-  EXPECT_EQ(copiedReturn->extraNode->son(0), v);
+  EXPECT_STREQ(copiedReturn->returnDeclaration->kindName, "DeclStmt");
+  EXPECT_EQ(copiedReturn->returnDeclaration->son(0), v);
   EXPECT_EQ(copiedReturn->plainReturn, 1);
   for (CpppAst* n : {static_cast<CpppAst*>(expr), copy, static_cast<CpppAst*>(parameter), copiedParameter,
                      static_cast<CpppAst*>(call), static_cast<CpppAst*>(copiedCall), static_cast<CpppAst*>(ret),
-                     static_cast<CpppAst*>(copiedReturn), static_cast<CpppAst*>(holder), copiedReturn->extraNode})
+                     static_cast<CpppAst*>(copiedReturn), static_cast<CpppAst*>(holder), copiedReturn->returnDeclaration})
     CpppAst::deleteNode(n);
 }
 

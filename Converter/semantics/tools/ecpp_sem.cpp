@@ -1,10 +1,12 @@
 // ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N]
-//          [preprocessor options] FILE
+//          [--rtx] [--library NAME] [preprocessor options] FILE
 // Preprocesses and parses FILE, runs the semantic pass, and prints: with
 // --trace the walk's "Sem Process:: " lines, with --dump the text dump of
 // the tree after the pass (stable ids), with --types the dump with every
 // expression's type and every bound name's object on its line; then the
 // diagnostics in their line format. --no-sem stops after the parse.
+// --rtx and --library NAME set the translator's RTX and library-name
+// settings ("-KRTX", "-LLIB:") for every translation of the run.
 // --repeat N translates N times in one process, each translation ended as
 // the compile driver ends it; the first output is printed, and a later one
 // that differs is reported by its first differing line (exit 1).
@@ -20,6 +22,7 @@
 #include "Converter/frontend/Parser.h"
 #include "Converter/frontend/tools/SourceInput.h"
 #include "Converter/semantics/Semantics.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/tools/QueryModes.h"
 
 namespace {
@@ -31,7 +34,8 @@ struct Options {
 };
 
 void usage(std::ostream& out = std::cerr) {
-  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [preprocessor options] FILE\n"
+  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [--rtx] [--library NAME]\n"
+         "                [preprocessor options] FILE\n"
          "       ecpp-sem --expr 'EXPRESSION'\n";
   printQueryUsage(out);
 }
@@ -126,6 +130,14 @@ int main(int argc, char** argv) {
       options.types = true;
     } else if (std::strcmp(argv[i], "--no-sem") == 0) {
       options.noSem = true;
+    } else if (std::strcmp(argv[i], "--rtx") == 0) {
+      CpppStatements::mainSettings().rtx = true;
+    } else if (std::strcmp(argv[i], "--library") == 0) {
+      if (i + 1 >= argc || !*argv[i + 1]) {
+        usage();
+        return 2;
+      }
+      CpppStatements::mainSettings().libraryName = argv[++i];
     } else if (std::strcmp(argv[i], "--repeat") == 0) {
       char* end = nullptr;
       options.repeat = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : 0;

@@ -1,0 +1,356 @@
+// The checks of a declared name: finishDeclaration settles what the
+// specifiers and the declarator left open (a qualified target, the pending
+// qualifiers, the storage class); checkDeclaration decides whether an object
+// may be made at all (the first failing rule gives the one message);
+// checkVariable and checkFunction check the 8051 specifiers. An 8051 number
+// that only the C compiler could compute counts as out of range, like a
+// missing one.
+#include <string_view>
+
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Translation.h"
+
+void CpppDeclInfo::report(const CpppMessage& message) { reportAt(declNode, message); }
+
+// Specifier singletons are shared by every declaration: a message meant for
+// one goes to the declaration instead, so no other declaration sees a mark.
+void CpppDeclInfo::reportAt(CpppAst* node, const CpppMessage& message) {
+  if (!context) return;
+  if (!node || node == EMPTY || node->permanent || node->asSpecifier()) node = declNode;
+  context->report(node && node != EMPTY ? node : context->currentNode, message);
+}
+
+namespace {
+
+bool isOneOf(CpppAst* spec, std::initializer_list<CpppAst*> specs) {
+  for (CpppAst* s : specs)
+    if (spec == s) return true;
+  return false;
+}
+
+CpppScope* parameterScopeOf(CpppAst* declarator) {
+  return declarator && declarator->sonCount() > 3 ? declarator->son(3)->asScope() : nullptr;
+}
+
+// A block or function scope, looking out past the class scopes around it.
+bool isLocalContext(CpppScope* scope) {
+  while (scope && CpppScope::isClassScope(scope)) scope = scope->parent;
+  return scope && (scope->kind == kScopeBlock || scope->kind == kScopeFunction || scope->kind == kScopeParameter);
+}
+
+// The function type owning the function scope the declaration stands in.
+CpppTypeInfo* owningFunctionType(CpppScope* scope) {
+  for (CpppScope* s = scope; s; s = s->parent) {
+    if (s->kind == kScopeFunction) return s->owner;
+    if (s->kind != kScopeBlock && s->kind != kScopeParameter) return nullptr;
+  }
+  return nullptr;
+}
+
+// The value of an 8051 number: the constant of the specifier's son 0; -1
+// when there is none or only the C compiler could compute it.
+int32_t attributeNumber(CpppAst* spec) {
+  if (!spec || spec == CpppSpec::emptyExpr || spec->sonCount() == 0) return -1;
+  int32_t value = -1;
+  bool known = false;
+  if (!spec->son(0)->semConstValue(value, known) || !known) return -1;
+  return value;
+}
+
+bool hasSpec(CpppAst* spec) { return spec && spec != EMPTY && spec != CpppSpec::emptyExpr; }
+
+}  // namespace
+
+void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
+  using namespace CpppSpec;
+  if (CpppTypeInfo::isUndefined(type) || !declScope) return;
+  // A name qualified by another scope must already be declared there.
+  if (qualifiedOutside) {
+    CpppObjectInfo* found = declScope->lookupPreferObject(identifier, false, false);
+    if (!found) {
+      report(formatMessage(317));
+      declScope = nullptr;
+      return;
+    }
+    bool matched = true;
+    if (type->isPlainFunction() && CpppScope::isClassScope(declScope)) {
+      CpppTypeInfo* thisType = thisPointerType();
+      CpppTypeInfo* member = type->typeMemberFunction(declScope->owner, found, thisType);
+      if (CpppTypeInfo::isUndefined(member)) {
+        report(formatMessage(290, found->identifier.text()));
+        matched = false;
+      } else {
+        type = member;
+        CpppScope* parameters = parameterScopeOf(functionDeclarator);
+        if (member->isNonStaticMemberFunction() && parameters) {
+          parameters->declareThis(thisType, context);
+          defaultArguments = parameters->defaultArgumentList();
+          CpppTranslation::noteNode(defaultArguments);
+        }
+      }
+    }
+    if (matched) {
+      if (storage != storageUndefined && storage != storageExtern) report(formatMessage(402));
+      storage = storageExtern;
+    }
+  }
+  if (constPending || volatilePending || memoryType != memUndefined) {
+    if (type->isFunction()) {
+      report(formatMessage(401));
+      type = nullptr;
+      return;
+    }
+    type = type->typeQualify(constPending, volatilePending, memoryType, nullptr, nullptr);
+  }
+  if (type->isFunction()) {
+    bool memberFunction = type->isMemberFunction();
+    if (storage == storageUndefined) {
+      if (!hasBody && !pureSeen) {
+        storage = storageEFunction;
+      } else {
+        storage = !inlineSeen || memberFunction ? storageGFunction : storageSFunction;
+      }
+    } else if (storage == storageExtern) {
+      storage = hasBody ? storageGFunction : storageEFunction;
+    } else if (storage == storageExternAlien) {
+      storage = hasBody ? storageGFunction : storageAFunction;
+    } else if (storage == storageStatic) {
+      storage = storageSFunction;
+    }
+  } else if (storage != storageUndefined || typedefSeen) {
+    if (CpppScope::isClassScope(contextScope)) {
+      if (storage == storageStatic) storage = storageExtern;
+    } else if (storage == storageExtern && initializer && initializer != EMPTY) {
+      storage = storageGlobal;
+    }
+  } else if (CpppScope::isClassScope(contextScope)) {
+    storage = storageField;
+  } else if (contextScope && contextScope->kind == kScopeParameter) {
+    storage = storageArgument;
+  } else if (isLocalContext(contextScope)) {
+    storage = storageAuto;
+  } else {
+    // A const object at file scope is file-local.
+    storage = constPending ? storageStatic : storageGlobal;
+  }
+  if (friendSeen && !type->isMemberFunction()) {
+    while (declScope && declScope->parent && CpppScope::isClassScope(declScope)) declScope = declScope->parent;
+  }
+}
+
+bool CpppDeclInfo::checkDeclaration(int32_t stage) {
+  using namespace CpppSpec;
+  if (CpppTypeInfo::isUndefined(type) || !declScope) return false;
+  if (!type->isComplete() &&
+      (isOneOf(storage, {storageAuto, storageRegister, storageStatic, storageGlobal, storageField}) ||
+       (storage == storageArgument && hasBody))) {
+    report(formatMessage(315));
+    return false;
+  }
+  if (type->isFunction()) {
+    bool memberFunction = type->isMemberFunction();
+    auto fail = [&](const CpppMessage& message) {
+      report(message);
+      return false;
+    };
+    if (typedefSeen) return fail(formatMessage(400));
+    if (!isOneOf(storage, {storageEFunction, storageGFunction, storageSFunction, storageAFunction}))
+      return fail(formatMessage(393));
+    if (storage == storageSFunction && virtualSeen) return fail(formatMessage(249));
+    if (explicitSeen && !memberFunction) return fail(formatMessage(405));
+    if (!localInlineSeen && !hasBody && CpppScope::isClassScope(contextScope) && contextScope->isInLocalClass())
+      return fail(formatMessage(399));
+    if (virtualSeen && !memberFunction) return fail(formatMessage(248, "virtual"));
+    // The specifier is ignored, as the message says: the function is
+    // declared without it.
+    if (pureSeen && !virtualSeen) {
+      report(formatMessage(222, ""));
+      pureSeen = 0;
+    }
+    return true;
+  }
+  if (stage == 1 || hasBody || inlineSeen || virtualSeen || pureSeen || explicitSeen) {
+    report(formatMessage(398));
+    return false;
+  }
+  if (typedefSeen && storage != storageUndefined) {
+    report(formatMessage(396));
+    return false;
+  }
+  if (CpppScope::isClassScope(contextScope)) {
+    int32_t number = 0;
+    bool initialised = initializer && initializer != EMPTY;
+    if (type->isOpenArray()) {
+      number = 395;
+    } else if (storage == storageField && initialised) {
+      number = 394;
+    } else if (isOneOf(storage, {storageAuto, storageStatic, storageRegister})) {
+      number = 392;
+    } else if (type->isBitField() && storage == storageExtern) {
+      number = 390;
+    } else if (storage == storageExtern && contextScope->isInLocalClass()) {
+      number = 322;
+    }
+    if (number) {
+      report(formatMessage(number));
+      return false;
+    }
+  }
+  if (type->isReference() && !inInitDeclarator && !skipObject &&
+      !isOneOf(storage, {storageExtern, storageField, storageArgument})) {
+    report(formatMessage(389));
+    return false;
+  }
+  return true;
+}
+
+// --- the 8051 checks ---
+
+bool CpppAst_SimpleName::checkVariable(CpppDeclInfo& record) {
+  using namespace CpppSpec;
+  bool ok = true;
+  std::string name(identifier.text());
+  CpppTypeInfo* type = record.type;
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  if (plain == CpppTypes::voidType) {
+    bool parameter = record.contextScope && record.contextScope->kind == kScopeParameter;
+    record.report(parameter ? formatMessage(408) : formatMessage(242, name));
+    ok = false;
+  }
+  if (plain->isBit()) {
+    CpppTypeInfo* function = owningFunctionType(record.declScope);
+    if (function && function->isPlainFunction() && function->isReentrantFunction()) {
+      record.report(formatMessage(422));
+      ok = false;
+    }
+  }
+  int32_t specifierError = 0;
+  if (record.storage == storageExternAlien) {
+    specifierError = 365;
+  } else if (hasSpec(record.taskSpec)) {
+    specifierError = 366;
+  } else if (hasSpec(record.registerBankSpec)) {
+    specifierError = 367;
+  } else if (hasSpec(record.interruptSpec)) {
+    specifierError = 368;
+  } else if (record.memoryModel != modelUndefined) {
+    specifierError = 369;
+  } else if (record.reentrantSpec != specUndefined) {
+    specifierError = 370;
+  }
+  if (specifierError) {
+    record.report(formatMessage(specifierError));
+    ok = false;
+  } else {
+    bool located = hasSpec(record.addressExpr);
+    CpppAst* space = record.memoryType != memUndefined ? record.memoryType : type->memoryType();
+    if (located && plain->isBit()) {
+      record.report(formatMessage(371));
+      markSemError();
+      return false;
+    }
+    if (located && space == memFar) {
+      record.report(formatMessage(373));
+      markSemError();
+      return false;
+    }
+    if (plain->isBit() && space && space != memUndefined && space != memData) {
+      record.reportAt(this, formatMessage(417, name));
+      ok = false;
+    } else if (located && owningFunctionType(record.declScope) &&
+               owningFunctionType(record.declScope)->isPlainFunction()) {
+      record.reportAt(this, formatMessage(372, name));
+      ok = false;
+    }
+  }
+  if (!ok) markSemError();
+  return ok;
+}
+
+namespace {
+
+// The types a function declared extern alien may take and return.
+bool alienCompatible(CpppTypeInfo* type) {
+  switch (type->stripRefAndQual()->kind) {
+    case kTypeChar: case kTypeInt: case kTypeBool: case kTypeSignedChar: case kTypeUnsignedChar:
+    case kTypeSignedInt: case kTypeUnsignedInt: case kTypeVoid: case kTypeBit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
+  using namespace CpppSpec;
+  bool ok = true;
+  std::string name(identifier.text());
+  CpppTypeInfo* function = record.type->removeQualifier();
+  CpppTypeInfo* result = function->baseType;
+  CpppAst* arguments = function->argumentTypes();
+  int32_t first = function->isNonStaticMemberFunction() ? 1 : 0;  // after "this"
+  int32_t parameterCount = arguments ? arguments->sonCount() - first : 0;
+  bool voidWithoutParameters = result == CpppTypes::voidType && parameterCount <= 0;
+  auto fail = [&](CpppAst* at, const CpppMessage& message) {
+    record.reportAt(at, message);
+    ok = false;
+  };
+
+  // A parameter without default after one with a default.
+  CpppAst* defaults = record.defaultArguments;
+  bool anyDefault = false;
+  for (int32_t i = first; defaults && defaults != EMPTY && i < defaults->sonCount(); ++i) {
+    CpppAst* value = defaults->son(i);
+    bool given = value != EMPTY && value != CpppSpec::emptyExpr;
+    if (given) {
+      anyDefault = true;
+    } else if (anyDefault) {
+      fail(record.declNode, formatMessage(220, name, i - first + 1));
+    }
+  }
+  if (anyDefault && name.rfind("operator", 0) == 0 && name != "operator()") fail(this, formatMessage(226, name));
+
+  if (record.storage == storageAFunction) {
+    bool compatible = alienCompatible(result);
+    for (int32_t i = first; arguments && i < arguments->sonCount(); ++i)
+      if (CpppTypeInfo* t = arguments->son(i)->asTypeInfo(); t && !alienCompatible(t)) compatible = false;
+    if (!compatible) fail(record.declNode, formatMessage(357));
+  }
+  if (hasSpec(record.addressExpr)) fail(record.declNode, formatMessage(356));
+  if (hasSpec(record.taskSpec)) {
+    if (!voidWithoutParameters) fail(record.declNode, formatMessage(358));
+    int32_t task = attributeNumber(record.taskSpec);
+    if (task < 0 || task > 255) fail(record.declNode, formatMessage(359));
+  }
+  if (hasSpec(record.registerBankSpec)) {
+    int32_t bank = attributeNumber(record.registerBankSpec);
+    if (bank < 0 || bank > 3) fail(record.declNode, formatMessage(360));
+    if (result->stripRefAndQual()->isBit()) fail(record.declNode, formatMessage(361));
+  }
+  if (hasSpec(record.interruptSpec)) {
+    int32_t interrupt = attributeNumber(record.interruptSpec);
+    if (interrupt < 0 || interrupt > 31) fail(record.declNode, formatMessage(362));
+    if (!voidWithoutParameters) fail(this, formatMessage(363));
+  }
+  if (function->isReentrantFunction() && arguments) {
+    for (int32_t i = first; i < arguments->sonCount(); ++i) {
+      CpppTypeInfo* t = arguments->son(i)->asTypeInfo();
+      if (t && t->stripRefAndQual()->isBit()) {
+        fail(this, formatMessage(364));
+        break;
+      }
+    }
+  }
+  CpppAst* space = result->memoryType();
+  if (!semError && space && space != memUndefined && space != memCode &&
+      std::string_view(record.declNode->kindName) != "ObjDecl") {
+    fail(this, formatMessage(416, name));
+  }
+  if (!ok) markSemError();
+  return ok;
+}

@@ -1,0 +1,427 @@
+// Declarators: from the outermost declarator to the declared name, each
+// level turns the record's type (pointer, reference, member pointer, array,
+// bit field, function) and hands the record on to its son 0; the name then
+// makes the object (DeclaredNames.cpp). Every level first applies the const,
+// volatile and memory type still pending, so each qualifier qualifies the
+// level at which it was written. The declarator list restores the
+// specifiers' type and storage before each declarator; the init-declarator
+// checks what the declared object needs (a bound, an initializer, an SFR
+// address) once the name has made it.
+#include <string_view>
+
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/ObjectDeclarations.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Translation.h"
+
+namespace {
+
+bool isKind(CpppAst* node, const char* kind) { return node && std::string_view(node->kindName) == kind; }
+
+CpppScope* parameterScopeOf(CpppAst* declarator) {
+  return declarator->sonCount() > 3 ? declarator->son(3)->asScope() : nullptr;
+}
+
+// The constant a declarator needs (array bound, bit-field width): son 1
+// converted to int. False when it has no value, or one known only to the
+// C compiler (a sizeof, an unfolded expression): known tells which.
+bool declaratorConstant(CpppAst* declarator, CpppDeclInfo& record, int32_t& value, bool& known) {
+  value = 0;
+  known = false;
+  if (!record.context || declarator->sonCount() < 2) return false;
+  declarator->convertSon(1, CpppTypes::intType, *record.context);
+  return declarator->son(1)->semConstValue(value, known) && known;
+}
+
+void reportConstantNeeded(CpppAst* declarator, CpppDeclInfo& record) {
+  record.reportAt(declarator, formatMessage(244));
+  declarator->markSemError();
+}
+
+bool isOperatorIdentifier(const CpppIdent& identifier) {
+  return std::string_view(identifier.text()).rfind("operator", 0) == 0;
+}
+
+bool isAllocationIdentifier(const CpppIdent& identifier) {
+  std::string_view text = identifier.text();
+  return text == "operatornew" || text == "operatornew_array" || text == "operatordelete" ||
+         text == "operatordelete_array";
+}
+
+}  // namespace
+
+// --- the record's declarator services ---
+
+void CpppDeclInfo::applyPendingQualifiers(CpppAst* position) {
+  if (!constPending && !volatilePending && memoryType == CpppSpec::memUndefined) return;
+  type = type->typeQualify(constPending, volatilePending, memoryType, nullptr, position);
+  constPending = volatilePending = 0;
+  memoryType = CpppSpec::memUndefined;
+}
+
+CpppTypeInfo* CpppDeclInfo::thisPointerType() {
+  CpppTypeInfo* cls = declScope && declScope->owner ? declScope->owner : CpppTypes::undefinedType;
+  if (constPending || volatilePending || memoryType != CpppSpec::memUndefined) {
+    cls = cls->typeQualify(constPending, volatilePending, memoryType, nullptr, nullptr);
+    constPending = volatilePending = 0;
+    memoryType = CpppSpec::memUndefined;
+  }
+  return cls->pointerTo(context, nullptr);
+}
+
+// --- shapes ---
+
+int32_t CpppAst_Declarator::isFctDecl() {
+  int32_t shape = son(0)->isFctDecl();
+  return shape == 1 ? 3 : shape;
+}
+
+int32_t CpppAst_FctDeclarator::isFctDecl() {
+  int32_t shape = son(0)->isFctDecl();
+  return shape == 1 ? 2 : shape;
+}
+
+// --- the list ---
+
+CpppObjectInfo* CpppAst_DeclaratorList::semDefine(CpppDeclInfo& record) {
+  CpppTypeInfo* type = record.type;
+  CpppAst* storage = record.storage;
+  CpppAst* memoryType = record.memoryType;
+  CpppScope* declScope = record.declScope;
+  uint8_t constPending = record.constPending, volatilePending = record.volatilePending;
+  for (int32_t i = 0; i < sonCount(); ++i) {
+    record.type = type;
+    record.storage = storage;
+    record.memoryType = memoryType;
+    record.declScope = declScope;
+    record.constPending = constPending;
+    record.volatilePending = volatilePending;
+    // A qualified first declarator does not qualify the next one.
+    record.qualifiedOutside = 0;
+    record.pureSeen = 0;
+    record.initializer = EMPTY;
+    record.defaultArguments = EMPTY;
+    record.declaratorShape = son(i)->isFctDecl();
+    CpppObjectInfo* object = son(i)->semDefine(record);
+    if (object && record.context) record.context->addUnique(object);
+  }
+  return nullptr;
+}
+
+// --- init-declarators ---
+
+namespace {
+
+bool storageIs(CpppObjectInfo* object, std::initializer_list<CpppAst*> storages) {
+  CpppAst* storage = object->storageClass();
+  for (CpppAst* s : storages)
+    if (storage == s) return true;
+  return false;
+}
+
+int32_t scopeKind(CpppObjectInfo* object) { return object->scope ? object->scope->kind : 0; }
+
+// The object checks after the name made it: a missing bound, a const or
+// reference without initializer, a file-scope auto. False when the
+// declaration is refused.
+bool objectNeedsMet(CpppObjectInfo* object, bool initialised, CpppAst* initializerNode, CpppDeclInfo& record) {
+  using namespace CpppSpec;
+  CpppTypeInfo* type = object->type;
+  std::string name(object->identifier.text());
+  if (object->kind == kObjectVariable && type->isOpenArray() && !type->baseType->isFixedArray() &&
+      !storageIs(object, {storageExtern}) && initializerNode->sonCount() == 0 && scopeKind(object) != kScopeParameter) {
+    record.report(formatMessage(409, name));
+    return false;
+  }
+  if (type->isConst() && !type->stripRefAndQual()->isClassOrUnion() &&
+      !storageIs(object, {storageExtern, storageField, storageArgument}) && !initialised) {
+    record.report(formatMessage(246, name));
+  }
+  int32_t kind = scopeKind(object);
+  if (type->isReference() && !initialised && !storageIs(object, {storageExtern}) &&
+      (kind == kScopeFile || kind == kScopeBlock || kind == kScopeFunction)) {
+    record.report(formatMessage(245, name));
+    return false;
+  }
+  if (!initialised && kind == kScopeFile && storageIs(object, {storageAuto, storageRegister})) {
+    record.report(formatMessage(415, name));
+    return false;
+  }
+  return true;
+}
+
+bool isSbitOrSfr(CpppTypeInfo* type) { return type->isSbit() || type->isSfr(); }
+
+// The address of an sbit or sfr declaration, once its initializer has been
+// converted to the object's type (an implicit cast over the written
+// expression X): X itself must be an SFR address, or X is base ^ position
+// with a constant SFR base (a multiple of 8 for a bit address) and, for an
+// sbit, a position 0 to 7, or a base that is an sfr or bdata variable.
+bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator, CpppDeclInfo& record) {
+  CpppAst* definition = object->definition();
+  if (!definition || definition->sonCount() != 2 || !isKind(definition, "Cast")) return true;
+  CpppAst* written = definition->son(1);
+  int32_t value = 0;
+  if (written->stripCasts()->getIntConstant(value)) {
+    if (isSfrAddress(value)) return true;
+    record.report(formatMessage(418, "SFR"));
+    return false;
+  }
+  CpppAst* expression = written->stripCasts();
+  if (expression->sonCount() < 3) return true;
+  CpppAst* base = expression->son(1);
+  CpppAst* position = expression->son(2);
+  if (base->isConstant()) {
+    int32_t address = -1;
+    bool known = false;
+    if (!base->semConstValue(address, known) || !known) address = -1;
+    if (!isSfrAddress(address) || (declarator->bitAddress && address % 8 != 0)) {
+      record.report(formatMessage(418, "SFR"));
+      return false;
+    }
+    if (object->type->isSbit()) {
+      int32_t bit = -1;
+      bool bitKnown = false;
+      if (!position->semConstValue(bit, bitKnown) || !bitKnown || bit < 0 || bit > 7) {
+        record.report(formatMessage(419));
+        return false;
+      }
+    }
+    return true;
+  }
+  CpppAst* stripped = base->stripCasts();
+  CpppObjectInfo* variable = isKind(stripped, "SimpleName") && stripped->getRefObject()
+                                 ? stripped->getRefObject()->asObjectInfo()
+                                 : nullptr;
+  if (!variable || variable->kind != kObjectVariable) return true;
+  std::string name(variable->identifier.text());
+  CpppTypeInfo* baseType = variable->type;
+  if (!baseType->isSfr() && baseType->memoryType() != CpppSpec::memBdata) {
+    record.report(formatMessage(418, name));
+    return false;
+  }
+  int32_t address = 0;
+  CpppAst* baseAddress = variable->definition()->stripCasts();
+  if (baseAddress->isConstant() && baseAddress->getIntConstant(address) && address % 8 != 0) {
+    record.report(formatMessage(418, name));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
+  if (record.declaratorShape == 0) record.declaratorShape = son(0)->isFctDecl();
+  record.inInitDeclarator = 1;
+  CpppAst* initializerNode = son(1);
+  bool initialised = initializerNode->sonCount() > 0;
+  if (initialised) record.initializer = initializerNode;
+  hasAddress = son(2) != CpppSpec::emptyExpr ? 1 : 0;
+  if (hasAddress && record.context) convertSon(2, CpppTypes::undefinedType, *record.context);
+  record.addressExpr = son(2);
+
+  CpppAst* declarator = son(0);
+  CpppObjectInfo* object = declarator->semDefine(record);
+  if (!object) return nullptr;
+  if (!objectNeedsMet(object, initialised, initializerNode, record)) return nullptr;
+
+  // base ^ position stays a bit address: the "^" is not folded.
+  bool sfrKind = object->kind == kObjectVariable && isSbitOrSfr(object->type);
+  if (initialised && sfrKind && initializerNode->sonCount() == 1) {
+    int32_t value = 0;
+    CpppAst* expression = initializerNode->son(0);
+    if (!expression->getIntConstant(value)) {
+      if (auto* oper = dynamic_cast<CpppAst_OperExpr*>(expression)) oper->operFlags[4] = 1;
+      bitAddress = 1;
+    }
+  }
+
+  // The declarator is now the object; the replaced subtree goes with the
+  // translation.
+  if (declarator != object) {
+    setSon(0, object);
+    CpppTranslation::noteNode(declarator);
+  }
+  if (initialised && sfrKind && !sfrAddressValid(object, this, record)) return nullptr;
+  return object;
+}
+
+// --- pointers, references, member pointers ---
+
+CpppObjectInfo* CpppAst_PtrDeclarator::semDefine(CpppDeclInfo& record) {
+  record.applyPendingQualifiers(this);
+  record.type = record.type->pointerTo(record.context, this);
+  son(1)->semCollectDeclSpec(record);
+  return son(0)->semDefine(record);
+}
+
+// The memory space written before the "*" is the space of the pointee.
+CpppObjectInfo* CpppAst_SpacePtrDeclarator::semDefine(CpppDeclInfo& record) {
+  if (sonCount() > 2 && son(2)->asSpecifier()) record.memoryType = son(2);
+  record.applyPendingQualifiers(this);
+  record.type = record.type->pointerTo(record.context, this);
+  son(1)->semCollectDeclSpec(record);
+  return son(0)->semDefine(record);
+}
+
+CpppObjectInfo* CpppAst_AddrDeclarator::semDefine(CpppDeclInfo& record) {
+  record.applyPendingQualifiers(this);
+  record.type = record.type->addressOf(record.context, this);
+  son(1)->semCollectDeclSpec(record);
+  return son(0)->semDefine(record);
+}
+
+// A pending memory type reaches the next level: the member pointer itself
+// takes only const and volatile.
+CpppObjectInfo* CpppAst_MemberPtrDeclarator::semDefine(CpppDeclInfo& record) {
+  if (record.constPending || record.volatilePending) {
+    record.type = record.type->typeQualify(record.constPending, record.volatilePending, record.memoryType, nullptr,
+                                           this);
+    record.constPending = record.volatilePending = 0;
+  }
+  CpppTypeInfo* cls = son(1)->semTypeId(record.declScope);
+  record.type = record.type->memberPointerTo(cls, record.context, this);
+  son(2)->semCollectDeclSpec(record);
+  return son(0)->semDefine(record);
+}
+
+// --- arrays ---
+
+namespace {
+
+// An array whose bound only the C compiler knows keeps its bound
+// expression; its type is its own, never shared with another bound.
+CpppTypeInfo* arrayOfUnknownBound(CpppTypeInfo* element, CpppAst* declarator) {
+  auto* type = new CpppAst_Type_FixedArray(element, -1);
+  type->setPositionFrom(declarator);
+  CpppAst* bound = declarator->son(1);
+  if (!bound->permanent) bound->setShared();
+  type->setSon(1, bound);
+  return type;
+}
+
+CpppObjectInfo* defineArray(CpppAst* declarator, CpppDeclInfo& record) {
+  int32_t count = 0;
+  bool known = false;
+  bool constant = declaratorConstant(declarator, record, count, known);
+  CpppAst* bound = declarator->son(1);
+  bool unknownValue = !constant && bound->isConstant();
+  if (!constant && !unknownValue) {
+    reportConstantNeeded(declarator, record);
+    return nullptr;
+  }
+  record.applyPendingQualifiers(declarator);
+  record.type = unknownValue ? arrayOfUnknownBound(record.type, declarator)
+                             : record.type->arrayOf(count, record.context, declarator, false);
+  return declarator->son(0)->semDefine(record);
+}
+
+}  // namespace
+
+CpppObjectInfo* CpppAst_ArrayDeclarator::semDefine(CpppDeclInfo& record) { return defineArray(this, record); }
+CpppObjectInfo* CpppAst_NewArrayDeclarator::semDefine(CpppDeclInfo& record) { return defineArray(this, record); }
+
+CpppObjectInfo* CpppAst_EmptyArrayDeclarator::semDefine(CpppDeclInfo& record) {
+  record.applyPendingQualifiers(this);
+  record.type = record.type->openArrayOf(record.context, this);
+  return son(0)->semDefine(record);
+}
+
+// --- pure and bit-field declarators ---
+
+CpppObjectInfo* CpppAst_PureDeclarator::semDefine(CpppDeclInfo& record) {
+  record.pureSeen = 1;
+  return son(0)->semDefine(record);
+}
+
+// The width is needed here: one the C compiler alone could compute is
+// refused with 244.
+CpppObjectInfo* CpppAst_BitDeclarator::semDefine(CpppDeclInfo& record) {
+  int32_t width = 0;
+  bool known = false;
+  if (!declaratorConstant(this, record, width, known)) {
+    reportConstantNeeded(this, record);
+    return nullptr;
+  }
+  if (record.type->size < width) {
+    record.reportAt(this, formatMessage(243));
+    markSemError();
+  }
+  bool unnamed = isKind(son(0), "PrivateName");
+  record.type = record.type->bitFieldOf(width, record.context, this, unnamed);
+  CpppObjectInfo* object = son(0)->semDefine(record);
+  if (unnamed && object && object->kind == kObjectVariable)
+    static_cast<CpppAst_Object_Variable*>(object)->variableFlags[1] = 0;
+  return object;
+}
+
+// --- functions ---
+
+CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
+  record.applyPendingQualifiers(this);
+  son(2)->semCollectDeclSpec(record);
+  son(0)->semFixDeclSpec(record);
+  CpppScope* parameters = parameterScopeOf(this);
+  CpppScope* context = record.contextScope;
+  CpppTypeInfo* returnType = record.type;
+  if (record.declaratorShape == 2 && !record.qualifiedOutside && CpppScope::isClassKindScope(context)) {
+    if (record.friendSeen) {
+      record.friendOfClass = context->owner;
+      record.type = returnType->declaredFunctionType(parameters, record, this);
+    } else {
+      bool isStatic = record.storage == CpppSpec::storageStatic || isAllocationIdentifier(son(0)->getIdentifier());
+      if (record.storage == CpppSpec::storageStatic) record.storage = CpppSpec::storageUndefined;
+      if (!isStatic && parameters) parameters->declareThis(record.thisPointerType(), record.context);
+      record.type = returnType->declaredMemberFunctionType(context->owner, parameters, isStatic, record, this);
+    }
+  } else if (isKind(son(0), "MemberPtrDeclarator")) {
+    CpppTypeInfo* cls = son(0)->son(1)->semTypeId(record.declScope);
+    if (record.constPending || record.volatilePending)
+      cls = cls->typeQualify(record.constPending, record.volatilePending, CpppSpec::memUndefined, nullptr, nullptr);
+    record.constPending = record.volatilePending = 0;
+    if (parameters) parameters->declareThis(cls->pointerTo(record.context, nullptr), record.context);
+    record.type = returnType->declaredMemberFunctionType(cls, parameters, false, record, this);
+  } else {
+    if (record.declaratorShape == 2 && CpppScope::isClassKindScope(context)) {
+      if (record.friendSeen) record.friendOfClass = context->owner;
+      if (record.explicitSeen && record.typeState != 0 && !semError) {
+        record.report(formatMessage(405));
+        markSemError();
+      }
+    }
+    record.type = returnType->declaredFunctionType(parameters, record, this);
+  }
+  if (parameters) {
+    record.defaultArguments = parameters->defaultArgumentList();
+    CpppTranslation::noteNode(record.defaultArguments);
+  }
+  record.functionDeclarator = this;
+
+  CpppObjectInfo* result = son(0)->semDefine(record);
+  if (result) {
+    if (isOperatorIdentifier(result->identifier)) result->setPositionFrom(this);
+    CpppTypeInfo* functionType = result->type->removeQualifier();
+    bool bitParameter = false;
+    if (functionType->isReentrantFunction()) {
+      CpppAst* arguments = functionType->argumentTypes();
+      for (int32_t i = 0; arguments && i < arguments->sonCount(); ++i)
+        if (arguments->son(i)->asTypeInfo() && arguments->son(i)->asTypeInfo()->isBit()) bitParameter = true;
+    }
+    if (bitParameter) {
+      record.reportAt(this, formatMessage(422));
+      result = nullptr;
+    } else if (record.friendSeen && record.friendOfClass) {
+      auto* friendNode = new CpppAst_FriendClass(new CpppAst_SimpleName(CpppIdent()));
+      friendNode->friendType = record.friendOfClass;
+      if (CpppAst* list = result->frienClassList(); list && list != EMPTY) list->addSon(friendNode);
+      else CpppTranslation::noteNode(friendNode);
+      record.friendOfClass = nullptr;
+    }
+  }
+  record.functionDeclarator = nullptr;
+  return result;
+}

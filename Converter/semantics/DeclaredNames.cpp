@@ -1,0 +1,77 @@
+// The declared names: the innermost son of every declarator finishes and
+// checks the declaration record and makes the object information, entered
+// into the record's declScope. Plain names make functions, typedefs and
+// variables; joined names (operators and the special member names built on
+// them) may only name functions; qualified names move declScope to the
+// qualifier's member scope first.
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+
+namespace {
+
+void markAbstractClass(CpppDeclInfo& record) {
+  if (record.pureSeen && CpppScope::isClassScope(record.declScope)) record.declScope->markAbstract();
+}
+
+}  // namespace
+
+CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
+  record.finishDeclaration(identifier);
+  markAbstractClass(record);
+  if (!record.checkDeclaration(0) || record.skipObject) return nullptr;
+  CpppObjectInfo* object = nullptr;
+  if (record.type->isFunction()) {
+    if (checkFunction(record)) object = new CpppAst_Object_Function(identifier, record);
+  } else if (record.typedefSeen) {
+    object = new CpppAst_Object_Typedef(identifier, record);
+  } else if (checkVariable(record)) {
+    object = new CpppAst_Object_Variable(identifier, record);
+  }
+  if (!object) {
+    markSemError();
+    return nullptr;
+  }
+  object->extendPositionFrom(this);
+  CpppObjectInfo* result = declareInScope(object, record);
+  if (result && result->kind == kObjectVariable) result->outputFlag = true;
+  return result;
+}
+
+CpppObjectInfo* CpppAst_JoinedName::semDefine(CpppDeclInfo& record) {
+  record.finishDeclaration(identifier);
+  bool passed = record.skipObject || record.checkDeclaration(0);
+  markAbstractClass(record);
+  passed = passed && (record.skipObject || record.checkDeclaration(1));
+  if (passed && !record.skipObject && record.type->isFunction() && checkFunction(record)) {
+    auto* object = new CpppAst_Object_Function(identifier, record);
+    object->setPositionFrom(this);
+    return declareInScope(object, record);
+  }
+  markSemError();
+  return nullptr;
+}
+
+// A qualified name outside its class defines a member declared there;
+// inside a class body without a type it is an access declaration, which
+// makes no object here.
+CpppObjectInfo* CpppAst_QualName::semDefine(CpppDeclInfo& record) {
+  CpppTypeInfo* qualifier = son(0)->semTypeId(record.declScope);
+  bool inClassBody = CpppScope::isClassScope(record.contextScope);
+  if (inClassBody && record.typeState == 0 && !record.typedefSeen) return nullptr;
+  CpppScope* members = qualifier ? qualifier->classScope() : nullptr;
+  if (!members) {
+    markSemError();
+    return nullptr;
+  }
+  record.declScope = members;
+  if (members != record.enclosingScope) record.qualifiedOutside = 1;
+  return son(1)->semDefine(record);
+}
+
+CpppObjectInfo* CpppAst_RootQualName::semDefine(CpppDeclInfo& record) {
+  if (record.declScope) record.declScope = record.declScope->fileScope();
+  return son(0)->semDefine(record);
+}

@@ -1,0 +1,210 @@
+// Function definitions and their heads: the scopes the name and the
+// parameters live in, the function object, the rules for `main`, the check
+// that a function with a result returns one, and the prototype a member
+// function defined in its class body leaves there.
+#include <ostream>
+#include <string_view>
+
+#include "Converter/frontend/Specifiers.h"
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Translation.h"
+#include "Converter/semantics/TypeInfo.h"
+
+namespace {
+
+CpppTypeInfo* returnTypeOf(CpppTypeInfo* type) {
+  if (!type || CpppTypeInfo::isUndefined(type)) return nullptr;
+  return type->isFunction() ? type->baseType : nullptr;
+}
+
+bool returnsNothing(CpppTypeInfo* returnType) {
+  return !returnType || returnType->stripRefAndQual() == CpppTypes::voidType;
+}
+
+// The function scope a definition entered (its son 3 once the pre-action ran).
+CpppScope* functionScopeOf(CpppAst* definition) {
+  for (int32_t i = 3; i < definition->sonCount(); ++i)
+    if (CpppScope* scope = definition->son(i)->asScope())
+      if (scope->kind == kScopeFunction) return scope;
+  return nullptr;
+}
+
+// The statements of a body: its statement list.
+CpppAst* bodyStatements(CpppAst* body) {
+  if (!body || body == EMPTY || body->sonCount() == 0) return nullptr;
+  return body->son(0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- name and parameter scopes
+
+CpppScope* CpppAst_FctDeclHead::semNameScope(CpppScope* contextScope) { return son(1)->semNameScope(contextScope); }
+
+CpppScope* CpppAst_Declarator::semNameScope(CpppScope* contextScope) { return son(0)->semNameScope(contextScope); }
+
+CpppScope* CpppAst_Declarator::semArgScope(CpppSemContext& context) {
+  std::string_view kind = kindName;
+  if (kind == "FctDeclarator") return sonCount() > 3 ? son(3)->asScope() : nullptr;
+  if (kind == "PtrDeclarator" || kind == "SpacePtrDeclarator" || kind == "AddrDeclarator" ||
+      kind == "ArrayDeclarator" || kind == "EmptyArrayDeclarator" || kind == "NewArrayDeclarator" ||
+      kind == "MemberPtrDeclarator")
+    return son(0)->semArgScope(context);
+  return CpppAst::semArgScope(context);
+}
+
+CpppScope* CpppAst_QualName::semNameScope(CpppScope* contextScope) {
+  CpppTypeInfo* qualifier = son(0)->semTypeId(contextScope, false);
+  if (!qualifier || CpppTypeInfo::isUndefined(qualifier)) return contextScope;
+  if (!qualifier->isClass() && !qualifier->isUnion()) return contextScope;
+  CpppScope* members = qualifier->classScope();
+  if (!members) return contextScope;
+  return son(1)->semNameScope(members);
+}
+
+CpppScope* CpppAst_RootQualName::semNameScope(CpppScope* contextScope) {
+  CpppScope* root = contextScope ? contextScope->rootScope() : contextScope;
+  return son(0)->semNameScope(root);
+}
+
+// ---------------------------------------------------------------- the head
+
+CpppObjectInfo* CpppAst_FctDeclHead::getFctObject() { return son(1)->asObjectInfo(); }
+
+void CpppAst_FctDeclHead::semPostAction(CpppSemContext& context) {
+  CpppDeclInfo record(this, &context);
+  record.hasBody = 1;
+  CpppScope* outer = context.currentScope->parent ? context.currentScope->parent : context.currentScope;
+  record.declScope = outer;
+  record.contextScope = outer;
+  record.declaratorShape = 2;
+  son(0)->semCollectDeclSpec(record);
+  if (record.type == CpppTypes::bitType && context.pendingPragmaFlag) {
+    context.report(this, formatMessage(424));
+  }
+  // The "disable" pragma applies to this head only.
+  context.pendingPragmaFlag = false;
+  CpppObjectInfo* function = son(1)->semDefine(record);
+  context.currentScope->functionObject = function;
+  CpppScope* parameters = son(1)->semArgScope(context);
+  if (!parameters) {
+    if (std::ostream* out = cpppVerbose())
+      *out << "ERROR: Argument scope is CpppScope::EMPTY in CpppAst_FctDeclHead::semPostAction()\n";
+    return;
+  }
+  addSon(parameters);
+  // The body's lookups start in the function scope, above the parameter
+  // scope: the parameters are entered there too.
+  for (int32_t i = 1; i < parameters->sonCount(); ++i)
+    if (CpppObjectInfo* parameter = parameters->son(i)->asObjectInfo())
+      context.currentScope->declare(parameter, &context);
+  if (function) {
+    setSon(1, function);
+    if (CpppTypeInfo* result = returnTypeOf(function->type)) context.returnType = result;
+  } else if (CpppTypeInfo* result = returnTypeOf(record.type)) {
+    context.returnType = result;
+  }
+  if (function && function->isDestructorName() && function->type && function->type->kind == kTypeMemberFunction) {
+    if (CpppScope* members = function->scope) {
+      context.blockDestructions.appendAll(members->memberDestructions);
+      context.liveDestructions.appendAll(members->memberDestructions);
+    }
+  }
+}
+
+CpppAst* CpppAst_FctDeclHead::makePrototypeDecl() {
+  setShared();
+  CpppAst* specifiers = son(0);
+  specifiers->addSon(CpppSpec::specLocalInline);
+  auto* prototype = new CpppAst_ObjDecl(specifiers, new CpppAst_DeclaratorList(son(1)->copyTree()));
+  prototype->setPositionFrom(this);
+  return prototype;
+}
+
+CpppAst* CpppAst_FctDecl::makePrototypeDecl() {
+  CpppAst_FctDeclHead* head = son(0)->asFctDeclHead();
+  return head ? head->makePrototypeDecl() : EMPTY;
+}
+
+// ---------------------------------------------------------------- the definition
+
+void CpppAst_FctDecl::semPreAction(CpppSemContext& context) {
+  previousScope = context.currentScope;
+  context.enclosingScope = context.currentScope;
+  if (!isGeneratedDefinition()) context.currentScope = son(0)->semNameScope(context.currentScope);
+  context.enterScope(this, kScopeFunction);
+  context.blockDestructions = CpppRefList();
+  context.liveDestructions = CpppRefList();
+  context.functionEntries = CpppRefList();
+  savedReturnType = context.returnType;
+}
+
+void CpppAst_FctDecl::semPostAction(CpppSemContext& context) {
+  context.blockDestructions = CpppRefList();
+  context.liveDestructions = CpppRefList();
+  CpppObjectInfo* function = nullptr;
+  if (!isGeneratedDefinition()) {
+    context.leaveScope();
+    CpppAst* head = son(0);
+    if (!head->error && !head->semError) function = head->getFctObject();
+    if (function) {
+      function->fctDefine(&context, this);
+      CpppAst* parameters = head->sonCount() > 2 ? head->son(2) : nullptr;
+      setSon(0, function);
+      if (parameters && parameters->asScope()) addSon(parameters);
+    } else {
+      markSemError();
+    }
+    context.addUnique(this);
+  } else {
+    function = son(0)->asObjectInfo();
+  }
+  if (error || semError) {
+    context.currentScope = previousScope;
+    context.enclosingScope = nullptr;
+    return;
+  }
+  functionEntries = context.functionEntries;
+  context.functionEntries = CpppRefList();
+
+  CpppScope* functionScope = functionScopeOf(this);
+  CpppTypeInfo* result = function ? returnTypeOf(function->type) : nullptr;
+  bool fileScope = function && function->scope && function->scope->kind == kScopeFile;
+  if (fileScope && std::string_view(function->identifier.text()) == "main") {
+    if (function->type->isMainType()) {
+      if (!returnsNothing(result) && functionScope && !functionScope->returnSeen) {
+        context.report(this, formatMessage(107, "main"));
+        if (CpppAst* statements = bodyStatements(son(2))) {
+          auto* zero = new CpppAst_Integer(0);
+          CpppResolveRequest request(zero, &context);
+          zero->semExprResolve(request);
+          auto* giveZero = new CpppAst_ReturnStmt(zero);
+          giveZero->plainReturn = 1;  // made by the translator: no lowering
+          giveZero->setPositionFrom(this);
+          statements->addSon(giveZero);
+        }
+        functionScope->returnSeen = 1;
+      }
+      for (CpppAst_GlobalInit* collector : {CpppTranslation::globalInit,
+                                            static_cast<CpppAst_GlobalInit*>(CpppTranslation::globalDestr)}) {
+        if (!collector) continue;
+        collector->mainSeen = 1;
+        collector->mainReference = this;
+      }
+      fctFlags[1] = 1;
+    } else {
+      context.report(this, formatMessage(326));
+    }
+  }
+  if (functionScope && !functionScope->returnSeen && !returnsNothing(result) && function &&
+      !function->isClassConstructorName() && !function->isUnionConstructorName() && !function->isDestructorName())
+    context.report(this, formatMessage(269, function->identifier.text()));
+  if (savedReturnType) context.returnType = savedReturnType;
+  context.currentScope = previousScope;
+  context.enclosingScope = nullptr;
+}

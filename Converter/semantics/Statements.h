@@ -1,0 +1,59 @@
+// What the statement actions share: the settings of the main lowering and
+// the small tree-building helpers of the lowering forms.
+#pragma once
+
+#include <string>
+
+#include "Converter/frontend/Frontend.h"
+#include "Converter/semantics/SemContext.h"
+
+class CpppObjectInfo;
+class CpppTypeInfo;
+
+namespace CpppStatements {
+
+// The translator settings the Program reads, process-wide: "-KRTX" (main
+// becomes the task "_main_task") and the library name of "-LLIB:" (a library
+// has no main lowering).
+struct MainSettings {
+  bool rtx = false;
+  std::string libraryName;
+};
+MainSettings& mainSettings();
+
+// Fills the front end's hook of the base semWrapTemporaries with the
+// default form (declarations, set-up, the statement, clean-up in a block).
+void installWrapHook();
+
+// Puts fresh into the cell that holds old (old's back-link) and records that
+// cell as fresh's back-link.
+void replace(CpppAst* old, CpppAst* fresh);
+// Appends son to parent and records its slot as son's back-link, so a later
+// replacement through the back-link writes into the new place.
+void adopt(CpppAst* parent, CpppAst* son);
+// A node taken out of the tree that nothing owns any more: deleted at the
+// end of the translation unit.
+void orphan(CpppAst* node);
+
+// The element as a statement: a statement itself, an expression in a new
+// ExprStmt positioned at `at`.
+CpppAst* wrapped(CpppAst* element, CpppAst* at);
+// The expressions in list order as one comma chain, evaluated left to right
+// (EMPTY for an empty list).
+CpppAst* commaChain(const CpppRefList& items);
+// CommaExpr(left, right), typed as the right operand.
+CpppAst* comma(CpppAst* left, CpppAst* right);
+
+// "_3temp_" / "_5temp_" and the next generated number.
+CpppIdent generatedName(const char* prefix);
+// A compiler-made variable "_3temp_"N of the type in the current scope
+// (storage "temporary", linkage "C++") and the DeclStmt that declares it.
+CpppObjectInfo* makeTemporary(CpppSemContext& context, CpppTypeInfo* type, CpppAst*& declaration);
+// A name node bound to the object, typed `type`, positioned at `at`.
+CpppAst* nameOf(CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* at);
+// The built-in store target = value (never a user operator), typed `type`.
+CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type);
+// The address of value, typed as a pointer to `pointee`.
+CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointee);
+
+}  // namespace CpppStatements

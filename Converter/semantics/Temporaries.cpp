@@ -1,0 +1,396 @@
+// The temporaries frames of statements: the collection of a frame into
+// declarations, set-up and clean-up, the four forms of placing them around
+// a statement (the default, if, while and do forms), and the tree-building
+// helpers the statement lowering shares.
+#include <string>
+
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/Statements.h"
+#include "Converter/semantics/Translation.h"
+#include "Converter/semantics/TypeInfo.h"
+
+using CpppExpressions::operatorNode;
+
+// ---------------------------------------------------------------- helpers
+
+namespace CpppStatements {
+
+void replace(CpppAst* old, CpppAst* fresh) {
+  CpppAst** cell = old->backLink;
+  if (!cell || *cell != old) return;
+  *cell = fresh;
+  fresh->backLink = cell;
+}
+
+void adopt(CpppAst* parent, CpppAst* son) {
+  int32_t before = parent->sonCount();
+  parent->addSon(son);
+  if (parent->sonCount() > before) parent->sonArraySlotFix(parent->sonCount() - 1);
+}
+
+void orphan(CpppAst* node) { CpppTranslation::noteNode(node); }
+
+CpppAst* wrapped(CpppAst* element, CpppAst* at) {
+  if (element->isStatement()) return element;
+  auto* statement = new CpppAst_ExprStmt(element);
+  statement->setPositionFrom(at);
+  return statement;
+}
+
+CpppAst* comma(CpppAst* left, CpppAst* right) {
+  auto* node = new CpppAst_CommaExpr(operatorNode(","), left, right);
+  node->setPositionFrom(right);
+  node->setType(right->semExprType());
+  return node;
+}
+
+CpppAst* commaChain(const CpppRefList& items) {
+  CpppAst* chain = EMPTY;
+  CpppRefListIter it;
+  CpppRefList copy = items;
+  for (it.start(copy); it.valid(); it.next()) chain = chain == EMPTY ? it.current() : comma(chain, it.current());
+  return chain;
+}
+
+CpppIdent generatedName(const char* prefix) {
+  std::string text = prefix + std::to_string(CpppTranslation::nextGeneratedNumber());
+  CpppIdent name(text.c_str());
+  name.setGenerated(true);
+  return name;
+}
+
+CpppObjectInfo* makeTemporary(CpppSemContext& context, CpppTypeInfo* type, CpppAst*& declaration) {
+  CpppDeclInfo record(EMPTY, &context);
+  record.type = type;
+  record.storage = CpppSpec::storageTemporary;
+  record.linkage = CpppSpec::linkageCxx;
+  auto* object = new CpppAst_Object_Variable(generatedName("_3temp_"), record);
+  declaration = new CpppAst_DeclStmt(object);
+  declaration->setPositionFrom(context.currentNode);
+  return object;
+}
+
+CpppAst* nameOf(CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* at) {
+  auto* name = new CpppAst_SimpleName(object->identifier);
+  name->setRefObject(object);
+  name->setType(type);
+  if (at && at != EMPTY) name->setPositionFrom(at);
+  return name;
+}
+
+CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type) {
+  auto* node = new CpppAst_BinaryExpr(operatorNode("="), target, value);
+  node->operFlags[2] = 1;  // operatorFixed: the built-in store
+  node->setPositionFrom(target);
+  node->setType(type);
+  return node;
+}
+
+CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointee) {
+  auto* node = new CpppAst_AddrExpr(operatorNode("&"), value);
+  node->setPositionFrom(value);
+  node->setType(pointee->pointerTo(&context, value));
+  return node;
+}
+
+}  // namespace CpppStatements
+
+using namespace CpppStatements;
+
+// ---------------------------------------------------------------- frames
+
+void CpppSemContext::popTemporaries() {
+  if (temporaryDepth <= 0) return;
+  --temporaryDepth;
+  auto* saved = static_cast<CpppListHolderItem*>(temporaryStack.at(temporaryDepth));
+  temporaries = saved ? saved->payload : CpppRefList();
+}
+
+namespace {
+
+// The places a replaced expression is linked from besides its parent's slot.
+void replaceEverywhere(CpppAst* old, CpppAst* fresh) {
+  replace(old, fresh);
+  if (const CpppAst::Marks* marks = old->marksIfAny()) {
+    if (marks->place2Set && marks->place2 && *marks->place2 == old) *marks->place2 = fresh;
+    if (marks->place3Set && marks->place3 && *marks->place3 == old) *marks->place3 = fresh;
+  }
+}
+
+// The destructor call of a class temporary: the destructor named in its
+// scope, called with the temporary's address.
+CpppAst* destructorCall(CpppSemContext& context, CpppObjectInfo* temporary, CpppTypeInfo* cls) {
+  CpppScope* members = cls->classScope();
+  CpppObjectInfo* destructor = members ? members->destructorObject : nullptr;
+  if (!destructor) return EMPTY;
+  CpppAst* callee = nameOf(destructor, destructor->type, context.currentNode);
+  auto* arguments = new CpppAst_ExprList(addressOf(context, nameOf(temporary, cls, context.currentNode), cls));
+  auto* call = new CpppAst_CallExpr(operatorNode("()"), callee, arguments);
+  call->virtualDispatch = 1;
+  call->setPositionFrom(context.currentNode);
+  call->setType(CpppTypes::voidType);
+  return call;
+}
+
+}  // namespace
+
+bool CpppSemContext::collectTemporaries(CpppAst*, CpppRefList& setup, CpppRefList& cleanup,
+                                        CpppRefList& declarations) {
+  bool any = temporaries.count > 0;
+  CpppRefList items = temporaries;
+  CpppRefListIter it;
+  for (it.start(items); it.valid(); it.next()) {
+    CpppAst* item = it.current();
+    if (item->kindName == std::string_view("DeclStmt")) {
+      declarations.append(item);
+      continue;
+    }
+    if (item->isStatement()) {
+      setup.append(item);
+      continue;
+    }
+    CpppTypeInfo* type = item->semExprType();
+    if (!type) type = CpppTypes::undefinedType;
+    // Member-pointer values are lowered with the member pointers; until
+    // then they keep their place.
+    if (type->isMemberPointer()) continue;
+    bool reference = type->isReference();
+    bool constant = item->isConstant();
+    CpppTypeInfo* held = reference && constant ? type->removeReference()->removeQualifier() : type->removeQualifier();
+    CpppAst* declaration = nullptr;
+    CpppObjectInfo* temporary = makeTemporary(*this, held, declaration);
+    declarations.append(declaration);
+    if (!reference && held->isClassOrUnion()) {
+      CpppAst* call = destructorCall(*this, temporary, held);
+      if (call != EMPTY) cleanup.append(call);
+    }
+    CpppTypeInfo* shown = reference && constant ? held : type;
+    CpppAst* name = nameOf(temporary, shown, item);
+    replaceEverywhere(item, name);
+    if (reference && !constant) {
+      static_cast<CpppAst_SimpleName*>(name)->nameFlag = 1;  // reads through the stored address
+      CpppTypeInfo* pointee = type->removeReference();
+      setup.append(store(nameOf(temporary, held, item), addressOf(*this, item, pointee), held));
+    } else {
+      setup.append(store(nameOf(temporary, held, item), item, held));
+    }
+  }
+  popTemporaries();
+  return any;
+}
+
+// ---------------------------------------------------------------- the default form
+
+namespace {
+
+void appendWrapped(CpppAst* list, const CpppRefList& items, CpppAst* at) {
+  CpppRefList copy = items;
+  CpppRefListIter it;
+  for (it.start(copy); it.valid(); it.next()) adopt(list, wrapped(it.current(), at));
+}
+
+bool anyStatement(const CpppRefList& items) {
+  CpppRefList copy = items;
+  CpppRefListIter it;
+  for (it.start(copy); it.valid(); it.next())
+    if (it.current()->isStatement()) return true;
+  return false;
+}
+
+CpppAst* compound(CpppAst* list, CpppAst* at) {
+  auto* node = new CpppAst_CmpdStmt(list);
+  node->setPositionFrom(at);
+  return node;
+}
+
+void wrapDefault(CpppAst* statement, CpppSemContext& context) {
+  CpppRefList setup, cleanup, declarations;
+  if (!context.collectTemporaries(statement, setup, cleanup, declarations)) return;
+  CpppAst** cell = statement->backLink;
+  auto* list = new CpppAst_StmtList();
+  appendWrapped(list, declarations, statement);
+  appendWrapped(list, setup, statement);
+  adopt(list, statement);
+  appendWrapped(list, cleanup, statement);
+  auto* block = new CpppAst_BlockStmt(compound(list, statement));
+  block->setPositionFrom(statement);
+  if (cell && *cell == statement) {
+    *cell = block;
+    block->backLink = cell;
+  }
+}
+
+}  // namespace
+
+namespace CpppStatements {
+void installWrapHook() { cpppState().hooks.wrapTemporaries = &wrapDefault; }
+}  // namespace CpppStatements
+
+// ---------------------------------------------------------------- the if form
+
+void CpppAst_IfStmt::semWrapTemporaries(CpppSemContext& context) {
+  CpppRefList setup, cleanup, declarations;
+  if (!context.collectTemporaries(this, setup, cleanup, declarations)) return;
+  CpppAst** cell = backLink;
+  auto* list = new CpppAst_StmtList();
+  appendWrapped(list, declarations, this);
+  if (anyStatement(setup)) {
+    appendWrapped(list, setup, this);
+  } else if (setup.count > 0) {
+    CpppAst* test = son(0);
+    test->setSon(0, comma(commaChain(setup), test->son(0)));
+  }
+  adopt(list, this);
+  appendWrapped(list, cleanup, this);
+  CpppAst* replacement = compound(list, this);
+  if (cell && *cell == this) {
+    *cell = replacement;
+    replacement->backLink = cell;
+  }
+}
+
+// ---------------------------------------------------------------- the while and do forms
+
+namespace {
+
+// The flag variable V of a re-tested condition, its reference R and the
+// assignment A = (V = test).
+struct Flag {
+  CpppObjectInfo* variable;
+  CpppAst* declaration;
+  CpppAst* assignment;
+};
+
+Flag makeFlag(CpppSemContext& context, CpppAst* test) {
+  Flag flag{};
+  flag.variable = makeTemporary(context, CpppTypes::intType, flag.declaration);
+  flag.assignment = store(nameOf(flag.variable, CpppTypes::intType, test), test, CpppTypes::intType);
+  return flag;
+}
+
+// The expression form of a re-tested condition: set-up, the flag's
+// assignment, clean-up, then the flag.
+CpppAst* expressionTest(const CpppRefList& setup, const CpppRefList& cleanup, const Flag& flag, CpppAst* at) {
+  CpppAst* test = setup.count > 0 ? comma(commaChain(setup), flag.assignment) : flag.assignment;
+  CpppRefList copy = cleanup;
+  CpppRefListIter it;
+  for (it.start(copy); it.valid(); it.next()) test = comma(test, it.current());
+  return comma(test, nameOf(flag.variable, CpppTypes::intType, at));
+}
+
+// The re-test block of the statement forms: { set-up; V = test; clean-up; }.
+CpppAst* retestBlock(const CpppRefList& setup, const CpppRefList& cleanup, const Flag& flag, CpppAst* at) {
+  auto* list = new CpppAst_StmtList();
+  appendWrapped(list, setup, at);
+  adopt(list, wrapped(flag.assignment, at));
+  appendWrapped(list, cleanup, at);
+  auto* block = new CpppAst_BlockStmt(compound(list, at));
+  block->setPositionFrom(at);
+  return block;
+}
+
+CpppAst* gotoStatement(const CpppIdent& label, CpppAst* at) {
+  auto* node = new CpppAst_GotoStmt(new CpppAst_SimpleName(label));
+  node->setPositionFrom(at);
+  return node;
+}
+
+CpppAst* labelled(const CpppIdent& label, CpppAst* statement, CpppAst* at) {
+  auto* node = new CpppAst_LabelStmt(new CpppAst_SimpleName(label), statement);
+  node->setPositionFrom(at);
+  return node;
+}
+
+// Every continue of the loop becomes a goto to the label.
+void continuesGoTo(const std::vector<CpppAst*>& continues, const CpppIdent& label) {
+  for (CpppAst* statement : continues) {
+    CpppAst* jump = gotoStatement(label, statement);
+    replace(statement, jump);
+    orphan(statement);
+  }
+}
+
+void putInPlace(CpppAst** cell, CpppAst* old, CpppAst* fresh) {
+  if (cell && *cell == old) {
+    *cell = fresh;
+    fresh->backLink = cell;
+  }
+}
+
+}  // namespace
+
+void CpppAst_WhileStmt::semWrapTemporaries(CpppSemContext& context) {
+  CpppRefList setup, cleanup, declarations;
+  if (!context.collectTemporaries(this, setup, cleanup, declarations)) return;
+  CpppAst** cell = backLink;
+  CpppAst* testHolder = son(0);
+  Flag flag = makeFlag(context, testHolder->son(0));
+  declarations.append(flag.declaration);
+  auto* list = new CpppAst_StmtList();
+  appendWrapped(list, declarations, this);
+  const std::vector<CpppAst*>* continues =
+      !context.loops.empty() && context.loops.back().loop == this ? &context.loops.back().continues : nullptr;
+  if (anyStatement(setup)) {
+    // goto L; do { body; L: { set-up; V = test; clean-up; } } while (V);
+    CpppIdent label = generatedName("_5temp_");
+    adopt(list, gotoStatement(label, this));
+    CpppAst* body = son(1);
+    auto* bodyList = new CpppAst_StmtList(body);
+    bodyList->sonArraySlotFix(0);
+    adopt(bodyList, labelled(label, retestBlock(setup, cleanup, flag, this), this));
+    auto* loop = new CpppAst_DoStmt(compound(bodyList, this),
+                                    new CpppAst_TestExpr(nameOf(flag.variable, CpppTypes::intType, this)));
+    loop->setPositionFrom(this);
+    if (continues) continuesGoTo(*continues, label);
+    adopt(list, loop);
+    testHolder->clearSons();
+    clearSons();
+    orphan(this);
+    orphan(testHolder);
+  } else {
+    testHolder->setSon(0, expressionTest(setup, cleanup, flag, this));
+    adopt(list, this);
+  }
+  CpppAst* replacement = compound(list, this);
+  replacement->extendPositionFrom(this);
+  putInPlace(cell, this, replacement);
+}
+
+void CpppAst_DoStmt::semWrapTemporaries(CpppSemContext& context) {
+  CpppRefList setup, cleanup, declarations;
+  if (!context.collectTemporaries(this, setup, cleanup, declarations)) return;
+  CpppAst** cell = backLink;
+  CpppAst* testHolder = son(1);
+  Flag flag = makeFlag(context, testHolder->son(0));
+  declarations.append(flag.declaration);
+  auto* list = new CpppAst_StmtList();
+  appendWrapped(list, declarations, this);
+  const std::vector<CpppAst*>* continues =
+      !context.loops.empty() && context.loops.back().loop == this ? &context.loops.back().continues : nullptr;
+  if (anyStatement(setup)) {
+    // do { body; L: { set-up; V = test; clean-up; } } while (V); the label
+    // only when a continue of the loop goes there.
+    CpppAst* body = son(0);
+    auto* bodyList = new CpppAst_StmtList(body);
+    bodyList->sonArraySlotFix(0);
+    CpppAst* retest = retestBlock(setup, cleanup, flag, this);
+    if (continues && !continues->empty()) {
+      CpppIdent label = generatedName("_5temp_");
+      continuesGoTo(*continues, label);
+      retest = labelled(label, retest, this);
+    }
+    adopt(bodyList, retest);
+    setSon(0, compound(bodyList, this));
+    setSon(1, new CpppAst_TestExpr(nameOf(flag.variable, CpppTypes::intType, this)));
+    testHolder->clearSons();
+    orphan(testHolder);
+  } else {
+    testHolder->setSon(0, expressionTest(setup, cleanup, flag, this));
+  }
+  adopt(list, this);
+  putInPlace(cell, this, compound(list, this));
+}
