@@ -184,6 +184,11 @@ CpppAst_GlobalInit::CpppAst_GlobalInit() : statements(new CpppAst_StmtList()) { 
 
 CpppAst_GlobalInit::~CpppAst_GlobalInit() { deleteNode(statements); }
 
+void CpppAst_GlobalInit::prependStatement(CpppAst* statement) {
+  if (!statement || statement == EMPTY) return;
+  statements->prependSon(statement);
+}
+
 // ---------------------------------------------------------------- declarations
 
 CpppAst_LinkageDecl::CpppAst_LinkageDecl(const char* linkage, CpppAst* declaration) : CpppAst_LinkageDecl() {

@@ -699,7 +699,8 @@ class CpppAst_ForStmt : public CpppAst_Stmt {
   CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(ForStmt)
   void semPreAction(CpppSemContext& context) override;   // rewrites itself into a while loop
-  void semPostAction(CpppSemContext& context) override;  // nothing: the rewrite was walked
+  void semPostAction(CpppSemContext& context) override;  // gives the rewrite its place
+  CpppAst** placeOfRewrite = nullptr;  // the parent's slot the rewrite took
 };
 
 class CpppAst_BreakStmt : public CpppAst_Stmt {
@@ -820,6 +821,9 @@ class CpppAst_GlobalInit : public CpppAst {
   CPPP_C_OUTPUT
   CpppAst_GlobalInit();
   ~CpppAst_GlobalInit() override;
+  // Puts the statement in front of the collected ones (EMPTY ignored), so
+  // clean-up statements run in the reverse order of the definitions.
+  void prependStatement(CpppAst* statement);
   CpppAst_StmtList* statements;  // owned (a registered node of its own)
   uint8_t mainSeen = 0;
   CpppAst* mainReference = nullptr;

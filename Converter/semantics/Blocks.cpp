@@ -2,20 +2,151 @@
 // defaults, function bodies, statement lists, compound statements, the
 // parameter scope of a function declarator, declaration statements,
 // expression statements and test expressions.
+#include <unordered_set>
+#include <vector>
+
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
 #include "Converter/semantics/Statements.h"
 
+using namespace CpppStatements;
+
+namespace {
+
+// A destruction statement stands in a block's list and in the lists of the
+// returns inside the block at once: no list owns it, the end of the unit
+// deletes it.
+void holdShared(CpppAst* statement) {
+  if (statement->permanent || statement->shared) return;
+  statement->setShared();
+  orphan(statement);
+}
+
+// Each element of the list put in front of the node's sons, in list order
+// (so the node holds them in reverse order).
+void prependEach(CpppAst* node, const CpppRefList& items, bool shared) {
+  CpppRefList copy = items;
+  CpppRefListIter it;
+  for (it.start(copy); it.valid(); it.next()) {
+    CpppAst* item = it.current();
+    if (shared) holdShared(item);
+    node->prependSon(item);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the family
+
 void CpppAst_Stmt::semPreAction(CpppSemContext& context) { context.pushTemporaries(); }
+
 void CpppAst_Stmt::semPostAction(CpppSemContext& context) { semWrapTemporaries(context); }
 
-void CpppAst_FctBody::semPreAction(CpppSemContext&) {}
-void CpppAst_FctBody::semPostAction(CpppSemContext&) {}
-void CpppAst_StmtList::semPreAction(CpppSemContext&) {}
-void CpppAst_StmtList::semPostAction(CpppSemContext&) {}
-void CpppAst_CmpdStmt::semPreAction(CpppSemContext&) {}
-void CpppAst_CmpdStmt::semPostAction(CpppSemContext&) {}
-void CpppAst_FctDeclarator::semPreAction(CpppSemContext&) {}
-void CpppAst_FctDeclarator::semPostAction(CpppSemContext&) {}
-void CpppAst_DeclStmt::semPreAction(CpppSemContext&) {}
-void CpppAst_DeclStmt::semPostAction(CpppSemContext&) {}
-void CpppAst_ExprStmt::semPostAction(CpppSemContext& context) { semWrapTemporaries(context); }
-void CpppAst_TestExpr::semPostAction(CpppSemContext&) {}
+// ---------------------------------------------------------------- function bodies
+
+void CpppAst_FctBody::semPreAction(CpppSemContext& context) {
+  savedDeclarations = context.pendingDeclarations;
+  context.pendingDeclarations = CpppRefList();
+  context.definedLabels = CpppRefList();
+  context.undefinedLabels = CpppRefList();
+  context.definedLabelIndex.clear();
+  context.undefinedLabelIndex.clear();
+  openingDestructions.deepCopy(context.blockDestructions);
+  context.blockDestructions = CpppRefList();
+}
+
+void CpppAst_FctBody::semPostAction(CpppSemContext& context) {
+  context.pendingDeclarations = savedDeclarations;
+  savedDeclarations = CpppRefList();
+  auto* destructions = new CpppAst_StmtList();
+  destructions->setPositionFrom(this);
+  prependEach(destructions, openingDestructions, true);
+  adopt(this, destructions);
+  context.blockDestructions = CpppRefList();
+  context.liveDestructions = CpppRefList();
+  // Each label still undefined, once, at the name in its first goto.
+  CpppRefList undefined = context.undefinedLabels;
+  CpppRefListIter it;
+  for (it.start(undefined); it.valid(); it.next()) {
+    CpppAst* name = it.current();
+    if (name->kindName != std::string_view("SimpleName")) continue;
+    auto found = context.undefinedLabelIndex.find(name->getIdentifier().entry());
+    if (found == context.undefinedLabelIndex.end() || found->second != name) continue;
+    context.report(name, formatMessage(411, name->getIdentifier().text()));
+  }
+  context.undefinedLabelIndex.clear();
+}
+
+// ---------------------------------------------------------------- statement lists
+
+void CpppAst_StmtList::semPreAction(CpppSemContext& context) {
+  savedBlockDestructions.deepCopy(context.blockDestructions);
+  savedLiveDestructions.deepCopy(context.liveDestructions);
+  savedLeadingStatements.deepCopy(context.leadingStatements);
+  context.blockDestructions = CpppRefList();
+  context.leadingStatements = CpppRefList();
+}
+
+void CpppAst_StmtList::semPostAction(CpppSemContext& context) {
+  if (context.blockDestructions.count > 0) {
+    auto* destructions = new CpppAst_StmtList();
+    destructions->setPositionFrom(this);
+    prependEach(destructions, context.blockDestructions, true);
+    adopt(this, destructions);
+  }
+  if (context.leadingStatements.count > 0) prependEach(this, context.leadingStatements, false);
+  context.blockDestructions = savedBlockDestructions;
+  context.liveDestructions = savedLiveDestructions;
+  context.leadingStatements = savedLeadingStatements;
+  savedBlockDestructions = CpppRefList();
+  savedLiveDestructions = CpppRefList();
+  savedLeadingStatements = CpppRefList();
+}
+
+// ---------------------------------------------------------------- scopes of blocks and parameters
+
+void CpppAst_CmpdStmt::semPreAction(CpppSemContext& context) { context.enterScope(this, kScopeBlock); }
+
+void CpppAst_CmpdStmt::semPostAction(CpppSemContext& context) { context.leaveScope(); }
+
+void CpppAst_FctDeclarator::semPreAction(CpppSemContext& context) { context.enterScope(this, kScopeParameter); }
+
+void CpppAst_FctDeclarator::semPostAction(CpppSemContext& context) { context.leaveScope(); }
+
+// ---------------------------------------------------------------- declarations and expressions
+
+void CpppAst_DeclStmt::semPreAction(CpppSemContext& context) {
+  savedDeclarations = context.pendingDeclarations;
+  context.pendingDeclarations = CpppRefList();
+}
+
+void CpppAst_DeclStmt::semPostAction(CpppSemContext& context) {
+  // The declarations inside put themselves, or what they were lowered to,
+  // into the pending list; they become the statement's sons.
+  std::vector<CpppAst*> before;
+  for (int32_t i = 0; i < sonCount(); ++i) before.push_back(son(i));
+  clearSons();
+  std::unordered_set<CpppAst*> kept;
+  CpppRefList pending = context.pendingDeclarations;
+  CpppRefListIter it;
+  for (it.start(pending); it.valid(); it.next()) {
+    adopt(this, it.current());
+    kept.insert(it.current());
+  }
+  // A declaration lowered to other nodes leaves its own node to nobody.
+  for (CpppAst* old : before)
+    if (!kept.count(old)) orphan(old);
+  context.pendingDeclarations = savedDeclarations;
+  savedDeclarations = CpppRefList();
+}
+
+void CpppAst_ExprStmt::semPostAction(CpppSemContext& context) {
+  convertSon(0, CpppTypes::voidType, context);
+  semWrapTemporaries(context);
+}
+
+void CpppAst_TestExpr::semPostAction(CpppSemContext& context) {
+  if (son(0) == CpppSpec::emptyExpr) return;
+  convertSon(0, CpppTypes::boolType, context);
+}

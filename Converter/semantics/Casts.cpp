@@ -33,7 +33,10 @@ CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
   return target->semTypeId(request.scope, request.outerLookup == 0);
 }
 
-void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls) {
+}  // namespace
+
+// One note per pure function of the class, at the function.
+void CpppExpressions::listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls) {
   CpppScope* members = cls->classScope();
   if (!members || !context) return;
   CpppRefListIter it;
@@ -46,8 +49,6 @@ void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls) {
   }
 }
 
-}  // namespace
-
 CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   request.wantFunction = 0;
   CpppTypeInfo* from = resolveSon(1, request);
@@ -58,7 +59,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   }
   if (to->isAbstract()) {
     report(request, formatMessage(203, to->typeText()), this);
-    listPureFunctions(request.context, to);
+    CpppExpressions::listPureFunctions(request.context, to);
     return typedUndefined(this);
   }
   CpppMatch match;

@@ -34,6 +34,10 @@ CpppTypeInfo* operandType(CpppTypeInfo* type);
 // (the request's node when null) erroneous.
 void report(CpppResolveRequest& request, const CpppMessage& message, CpppAst* node = nullptr);
 
+// After message 203: one note per pure virtual function of the class, at
+// the function, its signature as the text.
+void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls);
+
 // True for an expression whose type is a null-constant twin (the literal 0).
 bool isNullConstant(CpppAst* expression);
 

@@ -3,29 +3,392 @@
 // rewritten into C terms (a plain C initializer, or statements that run
 // where the object comes into existence: its leading declaration, the
 // module initialiser, or a once-only test for a local static).
+#include <string>
+#include <string_view>
+
+#include "Converter/frontend/Specifiers.h"
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
+#include "Converter/semantics/Translation.h"
 #include "Converter/semantics/TypeInfo.h"
 
-void CpppAst_InitDeclarator::semSetIniter(CpppSemContext&, CpppObjectInfo* object) {
-  if (!object) return;
-  CpppTypeInfo* type = object->type ? object->type->removeQualifier() : nullptr;
-  if (type && type->isFunction()) return;
-  object->setDefinition(son(1)->sonCount() > 0 ? son(1) : CpppSpec::emptyExpr);
+namespace {
+
+bool isKind(CpppAst* node, std::string_view kind) { return std::string_view(node->kindName) == kind; }
+
+// Storage classes whose objects are not initialised here.
+bool initialisedHere(CpppAst* storage) {
+  using namespace CpppSpec;
+  return storage != storageField && storage != storageUndefined && storage != storageExtern &&
+         storage != storageSFunction && storage != storageGFunction && storage != storageEFunction &&
+         storage != storageTemporary && storage != storageExternAlien && storage != storageAFunction;
 }
 
-bool CpppAst_InitDeclarator::initClassObject(CpppSemContext&, CpppObjectInfo*, CpppTypeInfo*, CpppAst*, bool&) {
-  return false;
+bool isCharacterType(CpppTypeInfo* type) {
+  type = type->stripRefAndQual();
+  return type == CpppTypes::charType || type == CpppTypes::signedCharType || type == CpppTypes::unsignedCharType;
 }
 
-void CpppAst_InitDeclarator::initClassArray(CpppSemContext&, CpppObjectInfo*, CpppTypeInfo*, CpppTypeInfo*, int32_t,
-                                            CpppAst*, bool&) {}
+// A fixed array whose bound the C compiler knows but this stage does not.
+bool hasUnknownBound(CpppTypeInfo* type) { return type->isFixedArray() && type->elementCount() < 0; }
 
-void CpppAst_InitDeclarator::initByExpression(CpppSemContext&, CpppObjectInfo*, CpppTypeInfo*, CpppAst*) {}
+int32_t scopeKind(CpppObjectInfo* object) { return object->scope ? object->scope->kind : 0; }
 
-void CpppAst_InitDeclarator::initCharArrayFromString(CpppSemContext&, CpppObjectInfo*, bool&, CpppTypeInfo*) {}
+// Objects of the file: declared in the file scope, or static data members
+// defined with storage "global".
+bool isFileObject(CpppObjectInfo* object) {
+  int32_t kind = scopeKind(object);
+  return kind == kScopeFile || (kind == kScopeClass && object->storageClass() == CpppSpec::storageGlobal);
+}
 
-CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemContext&) { return statement; }
+bool isLocalStaticObject(CpppObjectInfo* object) {
+  int32_t kind = scopeKind(object);
+  return (kind == kScopeBlock || kind == kScopeFunction) && object->storageClass() == CpppSpec::storageStatic;
+}
 
-void CpppAst_Object_Variable::registerDestruction(CpppSemContext&, CpppObjectInfo*, bool, bool, CpppTypeInfo*) {}
+const char* nameText(CpppObjectInfo* object) { return object->identifier.text(); }
+
+void reportAbstract(CpppSemContext& context, CpppAst* declarator, CpppTypeInfo* cls) {
+  context.report(declarator, formatMessage(203, cls->typeText()));
+  CpppExpressions::listPureFunctions(&context, cls);
+}
+
+CpppAst* statementOf(CpppAst* node, CpppAst* at) { return CpppStatements::wrapped(node, at); }
+
+void appendAll(CpppAst* list, const CpppRefList& items, CpppAst* at) {
+  CpppRefListIter it;
+  it.startCopy(items);
+  for (; it.valid(); it.next()) list->addSon(statementOf(it.current(), at));
+}
+
+// The statements of one initialisation placed where it runs: the module
+// initialiser for an object of the file (when the declarator asks for it),
+// the object's leading declaration in every case.
+void placeBlock(CpppAst_InitDeclarator* declarator, CpppObjectInfo* object, CpppAst* block) {
+  block->setPositionFrom(declarator);
+  if (isFileObject(object) && declarator->moduleInit && CpppTranslation::globalInit) {
+    block->setShared();
+    CpppTranslation::globalInit->statements->addSon(block);
+  }
+  object->setLeadingDeclaration(block);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the choice
+
+void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInfo* object) {
+  if (!object || !object->type) return;
+  CpppAst* initializer = son(1);
+  bool brace = isKind(initializer, "SetIniter");
+  int32_t count = brace || isKind(initializer, "ExprList") ? initializer->sonCount() : 0;
+  CpppTypeInfo* type = object->type->removeQualifier();
+  bool listHandled = false;
+  bool byStatements = false;
+  CpppTypeInfo* element = nullptr;
+  if (initialisedHere(object->storageClass())) {
+    if (count > 0 && type->isArray() && !brace && !isCharacterType(type->baseType)) {
+      context.report(this, formatMessage(204, nameText(object)));
+      return;
+    }
+    if (count > 0 && type->isArray() && !brace) {
+      initCharArrayFromString(context, object, byStatements, type);
+    } else if (brace) {
+      // Brace lists keep their written form for the C compiler.
+      listHandled = true;
+    } else if (type->isClassOrUnion()) {
+      if (type->isAbstract()) {
+        reportAbstract(context, this, type);
+        return;
+      }
+      if (!initClassObject(context, object, type, nullptr, byStatements)) return;
+    } else if (int32_t total = 1; type->isFixedArray() && type->fixedArrayClassElement(total, element)) {
+      if (element->isAbstract()) {
+        reportAbstract(context, this, element);
+        return;
+      }
+      // An array of class elements needs its count for the construction.
+      for (CpppTypeInfo* t = type; t->isFixedArray(); t = t->baseType->removeQualifier())
+        if (hasUnknownBound(t)) {
+          context.report(this, formatMessage(244));
+          return;
+        }
+      initClassArray(context, object, type, element, total, nullptr, byStatements);
+    } else if (count == 1) {
+      initByExpression(context, object, object->type, nullptr);
+    } else if (count > 1) {
+      context.report(this, formatMessage(281));
+      return;
+    } else if (scopeKind(object) == kScopeFile) {
+      CpppAst* zero = type->zeroInitializer();
+      object->setDefinition(zero && zero != EMPTY ? zero : CpppTypes::zeroLiteral);
+      return;
+    }
+  }
+  if (type->isFunction()) return;
+  // The definition is the initializer as it now stands: the one converted
+  // expression, the brace list, or nothing.
+  CpppAst* now = son(1);
+  if (isKind(now, "ExprList")) now = now->sonCount() == 1 ? now->son(0) : (now->sonCount() == 0 ? EMPTY : now);
+  if (now == EMPTY || (now == CpppSpec::emptyExpr && !listHandled)) now = CpppSpec::emptyExpr;
+  object->setDefinition(now);
+}
+
+// ---------------------------------------------------------------- forms
+
+void CpppAst_InitDeclarator::initCharArrayFromString(CpppSemContext& context, CpppObjectInfo* object,
+                                                     bool& byStatements, CpppTypeInfo* arrayType) {
+  CpppAst* list = son(1);
+  CpppResolveRequest request(this, &context);
+  CpppTypeInfo* literalType = list->resolveSon(0, request);
+  CpppAst* literal = list->son(0);
+  if (!literalType->isFixedArray() || !isKind(literal, "String")) {
+    context.report(this, formatMessage(204, nameText(object)));
+    return;
+  }
+  if (arrayType && hasUnknownBound(arrayType)) {
+    context.report(this, formatMessage(244));
+    return;
+  }
+  if (arrayType && arrayType->isFixedArray() && arrayType->elementCount() < literalType->elementCount())
+    context.report(this, formatMessage(261, nameText(object)));
+  literal->setShared();
+  setSon(1, literal);
+  CpppStatements::orphan(list);
+  object->setDefinition(literal);
+  byStatements = true;
+}
+
+void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type,
+                                              CpppAst* name) {
+  context.pushTemporaries();
+  CpppAst* list = son(1);
+  CpppAst* written = list->son(0);
+  CpppTypeInfo* converted = list->convertSon(0, type, context);
+  bool reference = type->isReference();
+  // A conversion that failed has given its message already.
+  if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && !written->isLvalue() &&
+      !type->removeReference()->isConst())
+    context.report(this, formatMessage(253));
+  CpppRefList setup, cleanup, declarations;
+  if (!context.collectTemporaries(this, setup, cleanup, declarations)) return;
+
+  CpppAst* value = list->son(0);
+  CpppAst* target = name ? name : CpppStatements::nameOf(object, type, this);
+  CpppAst* assignment = reference
+                            ? CpppStatements::store(target, CpppStatements::addressOf(context, value, type->removeReference()),
+                                                    type)
+                            : CpppStatements::store(target, value, type);
+  static_cast<CpppAst_OperExpr*>(assignment)->operFlags[3] = 1;  // made for an initialisation
+  assignment->setPositionFrom(this);
+  auto* statements = new CpppAst_StmtList();
+  // A reference outlives its block: the temporaries it may be bound to are
+  // declared where the reference lives, not inside the block.
+  if (reference) {
+    CpppRefListIter it;
+    it.startCopy(declarations);
+    for (; it.valid(); it.next()) {
+      CpppAst* declaration = it.current();
+      if (isFileObject(object)) {
+        if (CpppObjectInfo* temporary = declaration->son(0)->asObjectInfo())
+          temporary->setStorage(object->storageClass());
+        context.addUnique(declaration);
+      } else {
+        context.leadingStatements.append(declaration);
+      }
+    }
+  } else {
+    appendAll(statements, declarations, this);
+  }
+  appendAll(statements, setup, this);
+  statements->addSon(statementOf(assignment, this));
+  if (reference && !isFileObject(object)) {
+    CpppRefListIter it;
+    it.startCopy(cleanup);
+    for (; it.valid(); it.next()) {
+      context.blockDestructions.append(it.current());
+      context.liveDestructions.append(it.current());
+    }
+  } else if (reference && CpppTranslation::globalDestr) {
+    CpppRefListIter it;
+    it.startCopy(cleanup);
+    for (; it.valid(); it.next()) CpppTranslation::globalDestr->prependStatement(statementOf(it.current(), this));
+  } else {
+    appendAll(statements, cleanup, this);
+  }
+  CpppAst* block = new CpppAst_CmpdStmt(statements);
+  block = isLocalStaticObject(object) ? guardStaticInit(block, context) : new CpppAst_BlockStmt(block);
+  placeBlock(this, object, block);
+  setSon(1, CpppSpec::emptyExpr);
+  CpppStatements::orphan(list);
+}
+
+bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type,
+                                             CpppAst* name, bool& byStatements) {
+  CpppAst* arguments = son(1);
+  CpppTypeInfo* cls = type->stripRefAndQual();
+  int32_t count = isKind(arguments, "ExprList") ? arguments->sonCount() : 0;
+  CpppAst* temporaryDeclaration = nullptr;
+  CpppAst* copy = nullptr;
+  CpppObjectInfo* temporary = nullptr;
+  if (count > 0) {
+    context.pushTemporaries();
+    CpppResolveRequest request(this, &context);
+    for (int32_t i = 0; i < count; ++i) {
+      arguments->son(i)->semProcess(context, -1);
+      arguments->resolveSon(i, request);
+    }
+    if (count == 1) {
+      CpppAst* value = arguments->son(0);
+      CpppTypeInfo* valueType = value->semExprType();
+      CpppTypeInfo* held = CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
+      if (held->isArray()) held = held->decayedType();
+      temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
+      CpppRefList setup, cleanup, declarations;
+      context.collectTemporaries(this, setup, cleanup, declarations);
+      copy = CpppStatements::store(CpppStatements::nameOf(temporary, held, this), value, held);
+      copy->setPositionFrom(this);
+    } else {
+      CpppRefList setup, cleanup, declarations;
+      context.collectTemporaries(this, setup, cleanup, declarations);
+    }
+  }
+  CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
+  auto* constructor = new CpppAst_ConstructorName(cls->associatedNode ? cls->associatedNode : EMPTY);
+  constructor->setPositionFrom(this);
+  constructor->semPostAction(context);
+  auto* member = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), target, constructor);
+  CpppAst* callArguments =
+      copy ? new CpppAst_ExprList(CpppStatements::nameOf(temporary, temporary->type, this)) : arguments;
+  auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), member, callArguments);
+  call->virtualDispatch = 1;
+  call->setPositionFrom(this);
+
+  context.pushTemporaries();
+  setSon(1, call);
+  CpppTypeInfo* result = convertSon(1, CpppTypes::undefinedType, context);
+  CpppRefList setup, cleanup, declarations;
+  bool any = context.collectTemporaries(this, setup, cleanup, declarations);
+  if (CpppTypeInfo::isUndefined(result)) return false;
+  byStatements = true;
+  auto* statements = new CpppAst_StmtList();
+  CpppAst* block = statements;
+  if (copy) {
+    statements->addSon(temporaryDeclaration);
+    if (any) {
+      appendAll(statements, declarations, this);
+      appendAll(statements, setup, this);
+    }
+    statements->addSon(statementOf(copy, this));
+    statements->addSon(statementOf(son(1), this));
+    if (any) appendAll(statements, cleanup, this);
+    block = new CpppAst_CmpdStmt(statements);
+  } else {
+    statements->addSon(statementOf(son(1), this));
+  }
+  block = isLocalStaticObject(object) ? guardStaticInit(block, context) : new CpppAst_BlockStmt(block);
+  placeBlock(this, object, block);
+  setSon(1, CpppSpec::emptyExpr);
+  return true;
+}
+
+void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo*,
+                                            CpppTypeInfo* element, int32_t count, CpppAst* name,
+                                            bool& byStatements) {
+  CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
+  auto* constructor = new CpppAst_ConstructorName(element->associatedNode ? element->associatedNode : EMPTY);
+  constructor->setPositionFrom(this);
+  constructor->semPostAction(context);
+  auto* cast = new CpppAst_Cast(element->pointerTo(&context, this), target);
+  auto* member = new CpppAst_MemPtrExpr(CpppExpressions::operatorNode("->"), cast, constructor);
+  auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), member, son(1));
+  call->arrayConstruct = 1;
+  call->elementCount = new CpppAst_Integer(count);
+  call->setPositionFrom(this);
+  setSon(1, call);
+  convertSon(1, CpppTypes::undefinedType, context);
+  if (auto* made = dynamic_cast<CpppAst_CallExpr*>(son(1))) {
+    CpppAst* function = made->son(1)->getRefObject();
+    if (auto* constructorObject = dynamic_cast<CpppAst_Object_Function*>(function)) constructorObject->specialUse |= 1;
+  }
+  byStatements = true;
+  if (isFileObject(object) && moduleInit && CpppTranslation::globalInit) {
+    CpppAst* statement = statementOf(son(1), this);
+    son(1)->setShared();
+    CpppTranslation::globalInit->statements->addSon(statement);
+  }
+  CpppAst* leading = statementOf(son(1), this);
+  son(1)->setShared();
+  object->setLeadingDeclaration(isLocalStaticObject(object) ? guardStaticInit(leading, context) : leading);
+  setSon(1, CpppSpec::emptyExpr);
+}
+
+// { static int _iflgN = 1; if (_iflgN) { s; _iflgN = 0; } }
+CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemContext& context) {
+  CpppDeclInfo record(EMPTY, &context);
+  record.type = CpppTypes::intType;
+  record.storage = CpppSpec::storageStatic;
+  record.linkage = CpppSpec::linkageCxx;
+  auto* flag = new CpppAst_Object_Variable(CpppStatements::generatedName("_iflg"), record);
+  auto* one = new CpppAst_Integer(1);
+  CpppResolveRequest request(one, &context);
+  one->semExprResolve(request);
+  flag->setDefinition(one);
+  auto* zero = new CpppAst_Integer(0);
+  zero->semExprResolve(request);
+  CpppAst* at = context.currentNode;
+  auto* reset = CpppStatements::store(CpppStatements::nameOf(flag, CpppTypes::intType, at), zero, CpppTypes::intType);
+  auto* once = new CpppAst_CmpdStmt(new CpppAst_StmtList(statement, statementOf(reset, at)));
+  auto* test = new CpppAst_IfStmt(new CpppAst_TestExpr(CpppStatements::nameOf(flag, CpppTypes::intType, at)), once);
+  auto* guarded = new CpppAst_CmpdStmt(new CpppAst_StmtList(new CpppAst_DeclStmt(flag), test));
+  guarded->setPositionFrom(at);
+  return guarded;
+}
+
+// ---------------------------------------------------------------- destruction
+
+namespace {
+
+// The destructor call of a declared object: none while this stage makes
+// no class with a destructor.
+CpppAst* destructorCallFor(CpppSemContext&, CpppObjectInfo*, bool, CpppTypeInfo*) { return EMPTY; }
+
+}  // namespace
+
+void CpppAst_Object_Variable::registerDestruction(CpppSemContext& context, CpppObjectInfo* variable, bool append,
+                                                  bool dispatch, CpppTypeInfo* overrideType) {
+  if (!variable || variable->storageClass() == CpppSpec::storageExtern) return;
+  placeDestruction(context, variable, destructorCallFor(context, variable, dispatch, overrideType), append);
+}
+
+void CpppAst_Object_Variable::placeDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call,
+                                               bool append) {
+  if (!call || call == EMPTY) return;
+  CpppAst* storage = variable->storageClass();
+  int32_t kind = scopeKind(variable);
+  bool staticLifetime = kind == kScopeFile || (kind == kScopeClass && storage == CpppSpec::storageGlobal) ||
+                        ((kind == kScopeBlock || kind == kScopeFunction) && storage == CpppSpec::storageStatic);
+  if (staticLifetime) {
+    if (CpppTranslation::globalDestr) CpppTranslation::globalDestr->prependStatement(call);
+    return;
+  }
+  auto put = [&](CpppRefList& list) {
+    if (append) {
+      list.append(call);
+    } else {
+      list.insertAfter(nullptr, new CpppRefListNodeItem(call));
+    }
+  };
+  if (kind == kScopeClass && storage == CpppSpec::storageField) {
+    put(context.memberDestructions);
+    return;
+  }
+  put(context.blockDestructions);
+  put(context.liveDestructions);
+}

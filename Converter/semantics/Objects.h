@@ -207,6 +207,8 @@ class CpppAst_Object_Variable : public CpppObjectInfo {
   // the override type go to the destructor call that is made for it.
   static void registerDestruction(CpppSemContext& context, CpppObjectInfo* variable, bool append, bool dispatch,
                                   CpppTypeInfo* overrideType);
+  // The placement alone, for a destructor call already made.
+  static void placeDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call, bool append);
 
   CpppAst* storage;
   CpppAst* memoryTypeSpec;

@@ -3,6 +3,7 @@
 // a statement (the default, if, while and do forms), and the tree-building
 // helpers the statement lowering shares.
 #include <string>
+#include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
@@ -136,11 +137,29 @@ CpppAst* destructorCall(CpppSemContext& context, CpppObjectInfo* temporary, Cppp
   return call;
 }
 
+// Points every back-link below node at the slot that holds it: nodes made
+// during resolution took sons without recording where, and a temporary
+// takes its expression's place through that link.
+void relinkBelow(CpppAst* node) {
+  std::vector<CpppAst*> work{node};
+  while (!work.empty()) {
+    CpppAst* current = work.back();
+    work.pop_back();
+    for (int32_t i = 0; i < current->sonCount(); ++i) {
+      CpppAst* son = current->son(i);
+      if (son->permanent) continue;
+      current->sonArraySlotFix(i);
+      work.push_back(son);
+    }
+  }
+}
+
 }  // namespace
 
-bool CpppSemContext::collectTemporaries(CpppAst*, CpppRefList& setup, CpppRefList& cleanup,
+bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup,
                                         CpppRefList& declarations) {
   bool any = temporaries.count > 0;
+  if (any && node && node != EMPTY) relinkBelow(node);
   CpppRefList items = temporaries;
   CpppRefListIter it;
   for (it.start(items); it.valid(); it.next()) {

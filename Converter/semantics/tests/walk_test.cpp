@@ -41,17 +41,19 @@ TEST_F(Walk, TraceWritesOneLinePerVisitedNode) {
   std::ostringstream trace;
   cpppState().verbose = true;
   cpppState().verboseOut = &trace;
-  auto* skipped = new CpppAst_ExprStmt(new CpppAst_Integer(2));
+  // Blocks: statements whose actions resolve nothing, so the trace holds
+  // the walk's lines only.
+  auto* skipped = new CpppAst_BlockStmt(new CpppAst_Integer(2));
   skipped->skipSemantics();
-  auto* root = new CpppAst_StmtList(new CpppAst_ExprStmt(new CpppAst_Integer(1)), skipped,
-                                    new CpppAst_ExprStmt(CpppSpec::emptyExpr));
+  auto* root = new CpppAst_StmtList(new CpppAst_BlockStmt(new CpppAst_Integer(1)), skipped,
+                                    new CpppAst_BlockStmt(CpppSpec::emptyExpr));
   root->semProcess(*context, 0);
   EXPECT_EQ(trace.str(),
             "Sem Process:: StmtList\n"
-            " Sem Process:: ExprStmt\n"
+            " Sem Process:: BlockStmt\n"
             "  Sem Process:: Integer 1\n"
-            " Sem Process:: ExprStmt\n"  // skip-marked: its line, no sons
-            " Sem Process:: ExprStmt\n");  // the permanent EmptyExpr is not visited
+            " Sem Process:: BlockStmt\n"  // skip-marked: its line, no sons
+            " Sem Process:: BlockStmt\n");  // the permanent EmptyExpr is not visited
   trace.str("");
   root->semProcess(*context, -1);
   EXPECT_EQ(trace.str(), "");
@@ -125,7 +127,7 @@ TEST_F(Walk, ADeepTreeWalksCopiesAndFrees) {
   CpppAst* sum = new CpppAst_Integer(0);
   for (int i = 0; i < 200000; ++i)
     sum = new CpppAst_BinaryExpr(CpppSpec::emptyExpr, sum, new CpppAst_Integer(i));
-  auto* root = new CpppAst_ExprStmt(sum);
+  auto* root = new CpppAst_BlockStmt(sum);  // a statement that resolves nothing: the walk alone
   EXPECT_TRUE(root->semProcess(*context, -1));
   CpppAst* copy = root->copyTree();
   EXPECT_NE(copy, root);
