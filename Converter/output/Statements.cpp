@@ -202,15 +202,17 @@ bool isVoidValue(CpppAst* value) {
 // value is written as a statement in front of "return;".
 void CpppAst_ReturnStmt::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
-  if (returnFlag) {  // rewritten for an inline expansion: only its sons
+  if (inlined) {  // rewritten for an inline expansion: only its sons
     for (int32_t i = 0; i < sonCount(); ++i) out.writeNode(son(i));
     return;
   }
+  // The statement starts on its own line, before any clean-up of its.
+  out.catchUp(this, false);
   bool strip = cpppOutputState().options.strip;
   std::shared_ptr<CpppOutput> saved;
   if (!strip) saved = saveLineState(out);
   CpppAst* value = son(0);
-  CpppAst* declaration = extraNode ? extraNode : EMPTY;
+  CpppAst* declaration = returnDeclaration ? returnDeclaration : EMPTY;
   bool viaVariable = !plainReturn && declaration != EMPTY;
   if (viaVariable) {
     CpppObjectInfo* variable = returnVariable(declaration);
