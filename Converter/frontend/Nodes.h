@@ -101,6 +101,8 @@ class CpppAst_SimpleName : public CpppAst_Name {
   CpppAst* getSimpleName() override { return this; }
   CpppAst* getRefObject() override { return refObject; }
   void setRefObject(CpppAst* object) override;
+  // Forwards to the referred object (the C writer's).
+  bool qualProtection(CpppAst* protection) override;
   CpppAst* copyTree() override;
   // --- the expression stage's bodies ---
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
@@ -145,6 +147,7 @@ class CpppAst_SimpleName : public CpppAst_Name {
 // The operator's spelling as identifier ("operator=", ...); permanent.
 class CpppAst_OperatorName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_OperatorName(const CpppIdent& ident = CpppIdent()) : CpppAst_SimpleName(ident) { initKind(); }
 };
 
@@ -285,6 +288,7 @@ class CpppAst_AddrExpr : public CpppAst_UnaryExpr {
 // of the member access from the object type.
 class CpppAst_MemPtrExpr : public CpppAst_UnaryExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_MemPtrExpr() { initKind(); }
   CpppAst_MemPtrExpr(CpppAst* op, CpppAst* object, CpppAst* member) : CpppAst_MemPtrExpr() {
     addSon3(op, object, member);
@@ -352,6 +356,7 @@ class CpppAst_IndexExpr : public CpppAst_BuiltinBinaryExpr {
 // Operator "()", callee, argument list; the call lowering adds more sons.
 class CpppAst_CallExpr : public CpppAst_OperExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_CallExpr();
   CpppAst_CallExpr(CpppAst* op, CpppAst* callee, CpppAst* arguments) : CpppAst_CallExpr() {
     addSon3(op, callee, arguments);
@@ -375,6 +380,7 @@ class CpppAst_CallExpr : public CpppAst_OperExpr {
 // Call operator, the type, the argument list.
 class CpppAst_ConstructExpr : public CpppAst_CallExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_ConstructExpr() { initKind(); }
   CpppAst_ConstructExpr(CpppAst* op, CpppAst* type, CpppAst* arguments) : CpppAst_ConstructExpr() {
     addSon3(op, type, arguments);
@@ -400,6 +406,7 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
 // Target type, operand.
 class CpppAst_Cast : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Cast() { initKind(); }
   CpppAst_Cast(CpppAst* type, CpppAst* operand) : CpppAst_Cast() { addSon2(type, operand); }
   CpppAst* stripCasts() override { return son(1)->stripCasts(); }
@@ -413,6 +420,7 @@ class CpppAst_Cast : public CpppAst_Expr {
 // Target type, operand; made for implicit conversions.
 class CpppAst_BuiltinCast : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_BuiltinCast() { initKind(); }
   CpppAst_BuiltinCast(CpppAst* type, CpppAst* operand) : CpppAst_BuiltinCast() { addSon2(type, operand); }
   CpppAst* stripCasts() override { return son(1)->stripCasts(); }
@@ -867,6 +875,7 @@ class CpppAst_ArgDecl : public CpppAst_ObjDecl {
 // added later.
 class CpppAst_FctDecl : public CpppAst_FctDeclBase {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_FctDecl() { initKind(); }
   CpppAst_FctDecl(CpppAst* head, CpppAst* inits, CpppAst* body) : CpppAst_FctDecl() { addSon3(head, inits, body); }
   CpppAst_FctDecl* asFctDecl() override { return this; }
@@ -1044,6 +1053,7 @@ class CpppAst_EnumSpec : public CpppAst {
 // Name, EnumList; the new type added later (son 2).
 class CpppAst_EnumDef : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(EnumDef)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
   void semPostAction(CpppSemContext& context) override;
@@ -1052,12 +1062,14 @@ class CpppAst_EnumDef : public CpppAst {
 // Enumerator nodes.
 class CpppAst_EnumList : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(EnumList)
   CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
 };
 // Name, value or EmptyExpr.
 class CpppAst_Enumerator : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(Enumerator)
   CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
 };
@@ -1144,6 +1156,7 @@ class CpppAst_FctDeclarator : public CpppAst_Declarator {
 #define CPPP_ATTRIBUTE_SPEC_NODE(Name)                               \
   class CpppAst_##Name : public CpppAst {                            \
     CPPP_NODE_KIND                                                   \
+    CPPP_C_OUTPUT                                                    \
     CPPP_SON_CONSTRUCTORS(Name)                                      \
     void semCollectDeclSpec(CpppDeclInfo& record) override;          \
   };
