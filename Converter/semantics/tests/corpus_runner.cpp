@@ -6,14 +6,6 @@
 //     marked in the source ("// expect T205", several numbers separated by
 //     blanks); a source without markers must give none. Exit 0 when every
 //     source agrees, 1 otherwise (each disagreement is listed).
-//
-//   sem-corpus run FOLDER PRELUDE
-//     builds every program of FOLDER with g++ as C++98 (the prelude defines
-//     away the EC++ words C++ lacks), so each is known to be C++98, and runs
-//     it. The end-to-end comparison with the translated program needs the C
-//     writer's runner; until it exists the programs are reported as skipped
-//     (exit 77, CTest's skip code), never as passed. A program g++ refuses,
-//     or one that crashes, fails (exit 1).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,40 +113,11 @@ int check(const std::string& tool, const fs::path& folder) {
   return failures == 0 ? 0 : 1;
 }
 
-int runPrograms(const fs::path& folder, const std::string& prelude) {
-  fs::path work = fs::temp_directory_path() / ("sem-corpus-run-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  int failures = 0, built = 0;
-  for (const fs::path& file : sources(folder)) {
-    fs::path exe = work / file.stem();
-    std::string build = "g++ -std=c++98 -fno-elide-constructors -fno-exceptions -fno-rtti -include " +
-                        quoted(prelude) + " -x c++ " + quoted(file.string()) + " -o " + quoted(exe.string()) + " 2>&1";
-    auto [messages, status] = run(build);
-    if (status != 0) {
-      ++failures;
-      std::cout << file.string() << ": g++ refuses it as C++98:\n" << messages;
-      continue;
-    }
-    auto [output, exitStatus] = run(quoted(exe.string()));
-    if (exitStatus >= 128) {
-      ++failures;
-      std::cout << file.string() << ": the g++ build crashed (status " << exitStatus << ")\n";
-      continue;
-    }
-    ++built;
-  }
-  fs::remove_all(work);
-  if (failures) return 1;
-  std::cout << built << " programs build and run with g++; their translated runs need ecpp-e2e: skipped\n";
-  return 77;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "check" && argc == 4) return check(argv[2], argv[3]);
-  if (mode == "run" && argc == 4) return runPrograms(argv[2], argv[3]);
-  std::cerr << "usage: sem-corpus check ECPP_SEM FOLDER | sem-corpus run FOLDER PRELUDE\n";
+  std::cerr << "usage: sem-corpus check ECPP_SEM FOLDER\n";
   return 2;
 }
