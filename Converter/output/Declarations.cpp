@@ -118,7 +118,12 @@ void writeInitializerValue(CpppAst_Object_Variable* variable, CpppOutput& out, C
     return;
   }
   out.writeText("=");
+  // A brace list whose elements are plain values writes no braces of its
+  // own; C needs them.
+  bool braces = isKind(initializer, "SetIniter") && !isKind(initializer->son(0)->son(0), "ExprList");
+  if (braces) out.writeText("{");
   out.writeNode(initializer);
+  if (braces) out.writeText("}");
 }
 
 }  // namespace
@@ -210,7 +215,11 @@ void CpppAst_EnumDef::cOutputNode(CpppOutput& out) {
   }
   CpppAst* nameNode = son(0);
   out.classNames.push_back(nameNode->getIdentifier().outputText());
-  const std::string& cName = nameMap().cNameFor(qualifiedName(out.classNames), 4);
+  const std::string path = qualifiedName(out.classNames);
+  const std::string& cName = nameMap().cNameFor(path, 4);
+  // The path is the type's code in the C names of functions that take it.
+  if (CpppTypeInfo* type = son(2)->asTypeInfo())
+    if (type->codeString().empty()) type->setCodeString(path);
   // The definition's name, the type's name and the object all write it.
   if (auto* name = dynamic_cast<CpppAst_SimpleName*>(nameNode)) name->assignOutputName(CpppName(cName.c_str()));
   if (CpppTypeInfo* type = son(2)->asTypeInfo())
