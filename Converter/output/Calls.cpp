@@ -235,10 +235,23 @@ bool isBitOrSfr(CpppTypeInfo* type) { return type && type->stripRefAndQual()->is
 // The casts that C needs no conversion for: identical types, references,
 // bit fields.
 bool castWritesNoConversion(CpppTypeInfo* target, CpppTypeInfo* operand) {
-  if (!target || !operand) return true;
+  if (!target) return true;
+  if (!operand || CpppTypeInfo::isUndefined(operand)) return false;  // unknown: the conversion is kept
   if (target == operand) return true;
   if (target->stripRefAndQual() == operand->stripRefAndQual()) return true;
   return operand->isReference() || target->isReference() || target->isBitField();
+}
+
+// "(type)(operand)", or the operand alone where C needs no conversion.
+void writeExplicitCast(CpppOutput& out, CpppAst* cast) {
+  CpppTypeInfo* target = cast->son(0)->asTypeInfo();
+  if (!target) return;
+  if (castWritesNoConversion(target, cast->son(1)->semExprType()))
+    out.writeTemplate("(%1)", cast);
+  else if (isBitOrSfr(target))
+    out.writeTemplate("%1", cast);
+  else
+    out.writeTemplate("(%0)(%1)", cast);
 }
 
 }  // namespace
@@ -267,21 +280,22 @@ void CpppAst_ConstructExpr::cOutputNode(CpppOutput& out) {
   writeCall(out, this, form);
 }
 
+
 void CpppAst_Cast::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
-  CpppTypeInfo* target = son(0)->asTypeInfo();
-  if (!target) return;
-  if (castWritesNoConversion(target, son(1)->semExprType()))
-    out.writeTemplate("(%1)", this);
-  else if (isBitOrSfr(target))
-    out.writeTemplate("%1", this);
-  else
-    out.writeTemplate("(%0)(%1)", this);
+  writeExplicitCast(out, this);
 }
 
-// An implicit conversion is C's own: only the parentheses are written.
+// An implicit conversion is C's own: only the parentheses are written. The
+// semantic pass also makes a source's explicit cast into this node (not
+// marked implicit); that one keeps its type, since dropping it changes the
+// value ((long)a * b on a 16-bit int).
 void CpppAst_BuiltinCast::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
+  if (!implicitCast) {
+    writeExplicitCast(out, this);
+    return;
+  }
   CpppTypeInfo* target = son(0)->asTypeInfo();
   if (target && !castWritesNoConversion(target, son(1)->semExprType()) &&
       (isBitOrSfr(target) || target->memoryType() == CpppSpec::memBdata))

@@ -346,8 +346,14 @@ TEST_F(CallText, Casts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(render(new CpppAst_Cast(c.target, name("x", c.operand))), c.cast) << c.what;
-    EXPECT_EQ(render(new CpppAst_BuiltinCast(c.target, name("x", c.operand))), c.implicit) << c.what;
+    auto* implicit = new CpppAst_BuiltinCast(c.target, name("x", c.operand));
+    implicit->implicitCast = 1;
+    EXPECT_EQ(render(implicit), c.implicit) << c.what;
+    // The semantic pass's form of a source's explicit cast keeps its type.
+    EXPECT_EQ(render(new CpppAst_BuiltinCast(c.target, name("x", c.operand))), c.cast) << c.what;
   }
+  // An operand of unknown type keeps the conversion.
+  EXPECT_EQ(render(new CpppAst_Cast(longType, name("x"))), "(long)(x)");
   // Without a target type an explicit cast writes nothing.
   EXPECT_EQ(render(new CpppAst_Cast(integer(1), name("x", intType))), "");
 }
