@@ -159,7 +159,10 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
   std::string prefix = std::move(out.memberPrefix);
   out.memberPrefix.clear();
   if (!object) {  // a label, or a name the passes left unbound
-    out.writeText(identifier.text());
+    const char* text = identifier.text();
+    // An operator the passes left as its name is written as its C text.
+    if (isKind(this, "OperatorName") && std::strncmp(text, "operator", 8) == 0) text += 8;
+    out.writeText(text);
     return;
   }
   if (object->kind == kObjectEnumerant) {

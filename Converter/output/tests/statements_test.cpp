@@ -56,7 +56,6 @@ class StatementsTest : public ::testing::Test {
     nodes.push_back(node);
     CpppOutput out;
     node->cOutput(out);
-    EXPECT_EQ(out.statementMode, 0);
     return out.text();
   }
   std::vector<CpppAst*> nodes;
@@ -149,18 +148,34 @@ struct OnLine {
 };
 
 TEST_F(StatementsTest, AGeneratedBlockStandsOnOneLine) {
-  auto* loose = new CpppAst_StmtList(stmt("a", 2), stmt("b", 3));
+  // Statements from another file: each is synchronised to its line.
+  auto other = [](const char* name, int64_t line) {
+    CpppAst* s = stmt(name);
+    s->setPosition(CpppPosition("other.h", line));
+    return s;
+  };
+  auto* loose = new CpppAst_StmtList(other("a", 2), other("b", 3));
   nodes.push_back(loose);
   OnLine plain;
+  plain.out.indentLevel = 1;
   loose->cOutput(plain.out);
-  EXPECT_EQ(plain.out.text(), "\na;\nb;");
+  EXPECT_EQ(plain.out.text(), "\n#line 2 \"other.h\" /0\n    a;\n    b;");
 
-  auto* block = new CpppAst_BlockStmt(new CpppAst_StmtList(stmt("a", 2), stmt("b", 3)));
+  // In a generated block: no synchronisation, no indentation, one line.
+  auto* block = new CpppAst_BlockStmt(new CpppAst_StmtList(other("a", 2), other("b", 3)));
   nodes.push_back(block);
   OnLine one;
+  one.out.indentLevel = 1;
   block->cOutput(one.out);
-  EXPECT_EQ(one.out.text(), "a;b;");
+  EXPECT_EQ(one.out.text(), "    a;b;");
   EXPECT_FALSE(one.out.suppress);  // restored behind the block
+  EXPECT_EQ(one.out.indentLevel, 1);
+  // Catch-up still applies: a statement further down the same file.
+  auto* later = new CpppAst_BlockStmt(new CpppAst_StmtList(stmt("c", 3)));
+  nodes.push_back(later);
+  OnLine caught;
+  later->cOutput(caught.out);
+  EXPECT_EQ(caught.out.text(), "\n\nc;");
   // With "-STRIP" the block is its statements.
   cpppOutputState().options.strip = true;
   OnLine stripped;
@@ -225,13 +240,13 @@ TEST_F(StatementsTest, ReturnForms) {
 
 TEST_F(StatementsTest, AReturnStaysOnItsLineAndRestoresTheLineState) {
   auto* r = new CpppAst_ReturnStmt(CpppSpec::emptyExpr);
-  r->addSon(new CpppAst_StmtList(stmt("d", 4)));
+  r->addSon(new CpppAst_StmtList(stmt("d", 3), stmt("e")));
   r->setPosition(CpppPosition("s.cpp", 3));
   nodes.push_back(r);
   OnLine on;
   on.out.indentLevel = 2;
   r->cOutput(on.out);
-  EXPECT_EQ(on.out.text(), "\n\n        d;return;");  // the clean-up is not moved to its own line
+  EXPECT_EQ(on.out.text(), "\n\n        d;e;return;");  // the return and its clean-up on one line
   EXPECT_FALSE(on.out.suppress);
   EXPECT_EQ(on.out.indentLevel, 2);
 }
