@@ -6,6 +6,7 @@
 // their prefixed names with the element count behind the arguments.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
@@ -82,18 +83,44 @@ bool returnsReference(CpppTypeInfo* function) {
   return function && function->stripRefAndQual()->baseType->isReference();
 }
 
-void writeCallThroughExpression(CpppOutput& out, CpppAst* call) {
-  CpppTypeInfo* function = call->son(0)->getFunctionType();
+// The callee and the arguments of a call: sons 0 and 1 on of a lowered
+// call, or the callee and the argument list of a call still in its parsed
+// form (operator "()", callee, ExprList), as the program's generated main
+// holds it.
+struct CallShape {
+  CpppAst* callee = EMPTY;
+  std::vector<CpppAst*> arguments;
+  CpppAst* argument(int32_t i) const { return arguments[static_cast<size_t>(i - 1)]; }  // i from 1
+  int32_t count() const { return static_cast<int32_t>(arguments.size()) + 1; }
+};
+
+CallShape shapeOf(CpppAst* call) {
+  CallShape shape;
+  CpppAst* first = call->son(0);
+  bool parsed = isKind(first, "OperatorName") && call->sonCount() == 3 && isKind(call->son(2), "ExprList") &&
+                std::strcmp(first->getIdentifier().text(), "operator()") == 0;
+  if (parsed) {
+    shape.callee = call->son(1);
+    for (int32_t i = 0; i < call->son(2)->sonCount(); ++i) shape.arguments.push_back(call->son(2)->son(i));
+    return shape;
+  }
+  shape.callee = first;
+  for (int32_t i = 1; i < call->sonCount(); ++i) shape.arguments.push_back(call->son(i));
+  return shape;
+}
+
+void writeCallThroughExpression(CpppOutput& out, const CallShape& call) {
+  CpppTypeInfo* function = call.callee->getFunctionType();
   if (CpppTypeInfo::isUndefined(function)) return;
   function = function->stripRefAndQual();
   bool reference = returnsReference(function);
   if (reference) out.writeText("(*");
-  out.writeNode(call->son(0));
+  out.writeNode(call.callee);
   out.writeText("(");
   CpppAst* types = function->argumentTypes();
-  for (int32_t i = 1; i < call->sonCount(); ++i) {
+  for (int32_t i = 1; i < call.count(); ++i) {
     if (i > 1) out.writeText(",");
-    writeArgument(out, call->son(i), argumentType(types, i - 1));
+    writeArgument(out, call.argument(i), argumentType(types, i - 1));
   }
   out.writeText(")");
   if (reference) out.writeText(")");
@@ -101,32 +128,34 @@ void writeCallThroughExpression(CpppOutput& out, CpppAst* call) {
 
 // The virtual-table entry of the call's object cast to the function's
 // pointer type.
-void writeVirtualDesignator(CpppOutput& out, CpppAst* call, CpppAst_Object_Function* function) {
+void writeVirtualDesignator(CpppOutput& out, const CallShape& call, CpppAst_Object_Function* function) {
   CpppTypeInfo* type = function->type->stripRefAndQual();
   out.writeText("( ( ");
   out.then([](CpppOutput& o) { o.declarator = "(*)"; });
   out.writeNode(type);
   out.then([](CpppOutput& o) { o.declarator.clear(); });
   if (!functionInterruptSpec(type) && !functionTypeIsReentrant(type)) out.writeText(" reentrant");
-  out.writeText(" ) ( (");
-  out.writeTemplate("(%1)", call);
+  out.writeText(" ) ( ((");
+  if (call.count() > 1) out.writeNode(call.argument(1));
+  out.writeText(")");
   CpppTypeInfo* cls = type->memberClass();
   std::string path = "_vfptr";
   if (cls && cls->isClassOrUnion()) path = static_cast<CpppAst_Type_Class*>(cls)->virtualTablePath;
   out.writeText("->" + path + ")[" + std::to_string(function->virtualIndex) + "] ) )");
 }
 
-void writeCall(CpppOutput& out, CpppAst* call, const CallForm& form) {
+void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
   if (out.typeMode == 1) return;
-  CpppAst_Object_Function* function = calledFunction(call->son(0));
+  const CallShape call = shapeOf(node);
+  CpppAst_Object_Function* function = calledFunction(call.callee);
   if (!function) {
     writeCallThroughExpression(out, call);
     return;
   }
-  const int32_t count = call->sonCount();
+  const int32_t count = call.count();
   // A destructor call on the object being returned is left out.
   if (!out.returnedObject.empty() && function->destructorFlag) {
-    CpppObjectInfo* object = objectOf(call->son(1));
+    CpppObjectInfo* object = count > 1 ? objectOf(call.argument(1)) : nullptr;
     if (object && std::strcmp(object->identifier.text(), out.returnedObject.text()) == 0) return;
   }
   CpppTypeInfo* type = function->type->stripRefAndQual();
@@ -158,9 +187,9 @@ void writeCall(CpppOutput& out, CpppAst* call, const CallForm& form) {
   if (variadic && !missing) {
     for (int32_t i = 1; i < count; ++i) {
       if (i <= parameters)
-        writeArgument(out, call->son(i), argumentType(types, i - 1));
+        writeArgument(out, call.argument(i), argumentType(types, i - 1));
       else
-        out.writeNode(call->son(i));
+        out.writeNode(call.argument(i));
       if (i < last) out.writeText(",");
     }
   } else {
@@ -177,7 +206,7 @@ void writeCall(CpppOutput& out, CpppAst* call, const CallForm& form) {
       CpppTypeInfo* parameter = argumentType(types, i - 1);
       if (!parameter) continue;
       separate();
-      writeArgument(out, call->son(i), parameter);
+      writeArgument(out, call.argument(i), parameter);
     }
     if (missing) {
       CpppAst* defaults = function->defaultArguments;
@@ -206,10 +235,23 @@ bool isBitOrSfr(CpppTypeInfo* type) { return type && type->stripRefAndQual()->is
 // The casts that C needs no conversion for: identical types, references,
 // bit fields.
 bool castWritesNoConversion(CpppTypeInfo* target, CpppTypeInfo* operand) {
-  if (!target || !operand) return true;
+  if (!target) return true;
+  if (!operand || CpppTypeInfo::isUndefined(operand)) return false;  // unknown: the conversion is kept
   if (target == operand) return true;
   if (target->stripRefAndQual() == operand->stripRefAndQual()) return true;
   return operand->isReference() || target->isReference() || target->isBitField();
+}
+
+// "(type)(operand)", or the operand alone where C needs no conversion.
+void writeExplicitCast(CpppOutput& out, CpppAst* cast) {
+  CpppTypeInfo* target = cast->son(0)->asTypeInfo();
+  if (!target) return;
+  if (castWritesNoConversion(target, cast->son(1)->semExprType()))
+    out.writeTemplate("(%1)", cast);
+  else if (isBitOrSfr(target))
+    out.writeTemplate("%1", cast);
+  else
+    out.writeTemplate("(%0)(%1)", cast);
 }
 
 }  // namespace
@@ -238,21 +280,22 @@ void CpppAst_ConstructExpr::cOutputNode(CpppOutput& out) {
   writeCall(out, this, form);
 }
 
+
 void CpppAst_Cast::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
-  CpppTypeInfo* target = son(0)->asTypeInfo();
-  if (!target) return;
-  if (castWritesNoConversion(target, son(1)->semExprType()))
-    out.writeTemplate("(%1)", this);
-  else if (isBitOrSfr(target))
-    out.writeTemplate("%1", this);
-  else
-    out.writeTemplate("(%0)(%1)", this);
+  writeExplicitCast(out, this);
 }
 
-// An implicit conversion is C's own: only the parentheses are written.
+// An implicit conversion is C's own: only the parentheses are written. The
+// semantic pass also makes a source's explicit cast into this node (not
+// marked implicit); that one keeps its type, since dropping it changes the
+// value ((long)a * b on a 16-bit int).
 void CpppAst_BuiltinCast::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
+  if (!implicitCast) {
+    writeExplicitCast(out, this);
+    return;
+  }
   CpppTypeInfo* target = son(0)->asTypeInfo();
   if (target && !castWritesNoConversion(target, son(1)->semExprType()) &&
       (isBitOrSfr(target) || target->memoryType() == CpppSpec::memBdata))

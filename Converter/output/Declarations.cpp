@@ -43,7 +43,8 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
       cName = nameMap().cNameFor(staticDataMemberName(qualifiedName(out.classNames), declared), 7);
     } else if (variable->isLocalStatic()) {
       cName = nameMap().cNameFor(localStaticName(declared), 8);
-    } else if (storage == CpppSpec::storageArgument || (variable->scope && variable->scope->isParameterScope())) {
+    } else if (storage == CpppSpec::storageArgument ||
+               (variable->scope && variable->scope->isParameterScope() && storage != CpppSpec::storageTemporary)) {
       cName = nameMap().cNameFor(parameterName(declared, "arg"), 8);
     } else if (isFileScope(variable->scope)) {
       if (variable->linkage == CpppSpec::linkageC)
@@ -61,11 +62,25 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
   return text;
 }
 
+// Where an initialisation goes: the declaration's last line, or its first
+// when the end is the end of the source or beyond (an object the semantic
+// pass made keeps the end position it was made at).
+CpppPosition initialisationLine(CpppAst* variable) {
+  const CpppPosition& end = variable->endPosition();
+  const CpppPosition& begin = variable->beginPosition();
+  const int64_t threshold = cpppOutputState().generatedThreshold;
+  if (end.empty() || begin.empty() || (threshold > 0 && end.line() >= threshold - 1) ||
+      !(begin == end || begin.isBefore(end)))
+    return begin;
+  return end;
+}
+
 bool isEllipsis(CpppTypeInfo* type) { return type && type->kind == kTypeEllipsis; }
 
 // Storage class, type with the declarator, " _at_ " and the address.
 void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, CpppAst* storage, bool keepConst) {
   std::string name = nameVariable(variable, out);
+  out.catchUp(variable, false);
   out.writeNode(storage);
   out.writeTemplate(" ", EMPTY);
   CpppTypeInfo* type = variable->type;
@@ -103,7 +118,12 @@ void writeInitializerValue(CpppAst_Object_Variable* variable, CpppOutput& out, C
     return;
   }
   out.writeText("=");
+  // A brace list whose elements are plain values writes no braces of its
+  // own; C needs them.
+  bool braces = isKind(initializer, "SetIniter") && !isKind(initializer->son(0)->son(0), "ExprList");
+  if (braces) out.writeText("{");
   out.writeNode(initializer);
+  if (braces) out.writeText("}");
 }
 
 }  // namespace
@@ -133,10 +153,14 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
     mode = kStatementDeclarations;
     needsSemicolon = false;
   }
-  if (mode == kStatementInitialise) out.syncPosition(endPosition());
   bool hasValue = !isEmptyExpression(writtenInitializer);
   // A constant initialiser stays in the declaration.
   bool constant = hasValue && writtenInitializer->isConstant();
+  // The initialisation goes to the declaration's line; a declaration that
+  // has nothing to initialise there moves no line.
+  if (mode == kStatementInitialise && (hasValue || !isEmptyExpression(leadingDeclaration())) &&
+      !(constant && isEmptyExpression(leadingDeclaration())))
+    out.syncPosition(initialisationLine(this));
   if (constant) {
     if (mode == kStatementDeclarations && !fromNoSemicolon) mode = kStatementDeclList;
     if (mode == kStatementInitialise) {
@@ -191,7 +215,11 @@ void CpppAst_EnumDef::cOutputNode(CpppOutput& out) {
   }
   CpppAst* nameNode = son(0);
   out.classNames.push_back(nameNode->getIdentifier().outputText());
-  const std::string& cName = nameMap().cNameFor(qualifiedName(out.classNames), 4);
+  const std::string path = qualifiedName(out.classNames);
+  const std::string& cName = nameMap().cNameFor(path, 4);
+  // The path is the type's code in the C names of functions that take it.
+  if (CpppTypeInfo* type = son(2)->asTypeInfo())
+    if (type->codeString().empty()) type->setCodeString(path);
   // The definition's name, the type's name and the object all write it.
   if (auto* name = dynamic_cast<CpppAst_SimpleName*>(nameNode)) name->assignOutputName(CpppName(cName.c_str()));
   if (CpppTypeInfo* type = son(2)->asTypeInfo())

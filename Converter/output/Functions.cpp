@@ -29,6 +29,9 @@ bool isMain(CpppAst_Object_Function* function) {
 // types (an operator function by its operator code, with `operatorKind`).
 void nameFunction(CpppAst_Object_Function* function, int operatorKind) {
   if (function->hasOutputName() || isMain(function)) return;
+  // The functions the translator makes (module and program initialisers,
+  // the entry main) stand in the root scope with their C names.
+  if (function->scope && function->scope->kind == kScopeRoot) return;
   if (function->linkage == CpppSpec::linkageC) {
     nameObject(function, function->identifier.outputText(), 13);
     return;
@@ -147,18 +150,17 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   scanner.typeMode = 1;
   scanner.statementMode = kStatementDeclarations;
   scanner.writeTemplate("%2", this);
+  // Each is rendered apart, so that it goes out where the writer stands
+  // (before the head) instead of catching up to its line in the body.
   CpppRefListIter it;
   for (it.start(scanner.hoisted); it.valid(); it.next()) {
     CpppAst* node = it.current();
-    out.then([node](CpppOutput& o) {
-      int32_t saved = o.statementMode;
-      o.statementMode = kStatementDeclarations;
-      node->cOutputNode(o);
-      o.then([node, saved](CpppOutput& again) {
-        again.statementMode = saved;
-        node->outputFlag = false;
-      });
-    });
+    CpppOutput rendering;
+    rendering.statementMode = kStatementDeclarations;
+    rendering.classNames = out.classNames;
+    node->cOutputNode(rendering);
+    out.writeRaw(rendering.text());
+    node->outputFlag = false;
   }
   scanner.hoisted.clear();
 

@@ -9,6 +9,7 @@
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/output/Naming.h"
+#include "Converter/semantics/Scope.h"
 #include "Converter/semantics/tests/SemFixture.h"
 
 class WriterTest : public SemTest {
@@ -41,7 +42,13 @@ class WriterTest : public SemTest {
     return out.text();
   }
 
-  CpppScope* file() { return context->currentScope; }
+  // The translation unit's scope, under the root scope (which holds what
+  // the translator itself makes).
+  CpppScope* file() {
+    if (!fileScope) fileScope = scope(context->currentScope, kScopeFile);
+    return fileScope;
+  }
+  CpppScope* fileScope = nullptr;
   CpppTypeInfo* pointer(CpppTypeInfo* t) { return t->pointerTo(context, nullptr); }
   CpppTypeInfo* reference(CpppTypeInfo* t) { return t->addressOf(context, nullptr); }
   CpppTypeInfo* array(CpppTypeInfo* t, int32_t n) { return t->arrayOf(n, context, nullptr, false); }

@@ -147,6 +147,18 @@ TEST_F(FunctionText, LocalStaticsAndEnumerationsGoBeforeTheHead) {
   EXPECT_FALSE(colour->outputFlag);
 }
 
+// The module and program functions are made with their C names in the
+// root scope; they keep them.
+TEST_F(FunctionText, TheTranslatorsOwnFunctionsKeepTheirNames) {
+  CpppAst_Object_Function* module = makeFunction(context->currentScope, "_2init_module_a_1cpp", fn(voidType));
+  EXPECT_EQ(render(module, kStatementDeclList), " void _2init_module_a_1cpp(void) ;");
+  CpppAst_Object_Function* entry = makeFunction(context->currentScope, "main", fn(intType));
+  EXPECT_EQ(render(define(entry, {}, {})), "int main(void) {}");
+  // The user's main, renamed by the lowering, is an ordinary function.
+  CpppAst_Object_Function* user = makeFunction(file(), "_main", fn(intType));
+  EXPECT_EQ(render(user, kStatementDeclList), " int _main__Fv(void) ;");
+}
+
 TEST_F(FunctionText, MainIsPrecededByTheProgramPrototypes) {
   CpppAst_Object_Function* mainFunction = makeFunction(file(), "main", fn(intType));
   CpppAst_FctDecl* definition = define(mainFunction, {}, {});
@@ -216,6 +228,21 @@ TEST_F(CallText, ReferencesDefaultsAndVariadicCalls) {
   };
   static_cast<CpppAst_SimpleName*>(cases[8].call->son(0))->setRefObject(add);
   for (const Case& c : cases) EXPECT_EQ(render(c.call), c.text) << c.what;
+}
+
+// The generated main's calls keep the parsed form: operator "()", the
+// callee, the argument list.
+TEST_F(CallText, CallsInTheirParsedForm) {
+  Attributes withDefault;
+  withDefault.defaults = defaults({nullptr, integer(8)});
+  CpppAst_Object_Function* add = makeFunction(file(), "add", fn(intType, intType, intType), withDefault);
+  render(add, kStatementDeclList);  // its prototype names it
+  auto* callee = new CpppAst_SimpleName(CpppIdent("add"));
+  callee->setRefObject(add);
+  auto* arguments = new CpppAst_ExprList();
+  arguments->addSon(integer(1));
+  auto* parsed = new CpppAst_CallExpr(new CpppAst_OperatorName(CpppIdent("operator()")), callee, arguments);
+  EXPECT_EQ(render(parsed), "add__Fii(1,8)");
 }
 
 TEST_F(CallText, CallThroughAnExpression) {
@@ -319,8 +346,14 @@ TEST_F(CallText, Casts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(render(new CpppAst_Cast(c.target, name("x", c.operand))), c.cast) << c.what;
-    EXPECT_EQ(render(new CpppAst_BuiltinCast(c.target, name("x", c.operand))), c.implicit) << c.what;
+    auto* implicit = new CpppAst_BuiltinCast(c.target, name("x", c.operand));
+    implicit->implicitCast = 1;
+    EXPECT_EQ(render(implicit), c.implicit) << c.what;
+    // The semantic pass's form of a source's explicit cast keeps its type.
+    EXPECT_EQ(render(new CpppAst_BuiltinCast(c.target, name("x", c.operand))), c.cast) << c.what;
   }
+  // An operand of unknown type keeps the conversion.
+  EXPECT_EQ(render(new CpppAst_Cast(longType, name("x"))), "(long)(x)");
   // Without a target type an explicit cast writes nothing.
   EXPECT_EQ(render(new CpppAst_Cast(integer(1), name("x", intType))), "");
 }

@@ -1,5 +1,6 @@
-// A C-like program: overloads, references, defaults, enums, switch, goto
-// (its functions are defined, not called).
+// A C-like program: overloads, references, defaults, enums, switch, goto,
+// local statics, globals and strings (its functions are defined, not
+// called, and hand their results through globals).
 enum Colour { red, green = 4, blue };
 enum { limit = 12 };
 
@@ -7,9 +8,10 @@ int counter = 3;
 unsigned long total;
 const char banner[] = "clike \"demo\"\n";
 char letters[8];
+long wide;
 
-int twice(int x) { return x * 2; }
-long twice(long x) { return x + x; }
+void twice(int x) { counter = x * 2; }
+void twice(long x) { wide = x + x; }
 
 void bump(int &r, int by = 1)
 {
@@ -31,35 +33,36 @@ int pick(Colour c)
     return 0;
 }
 
-int tally()
+void tally()
 {
     static int calls = 0;
     calls++;
-    return calls;
+    total = total + calls;
 }
 
-int scan(const char *text)
+void scan(const char *text)
 {
-    int n = 0;
+    counter = 0;
     while (*text) {
         if (*text == ' ')
             goto done;
-        n++;
+        counter++;
         text++;
     }
 done:
-    return n;
+    letters[7] = 0;
 }
 
 int main()
 {
-    int value = counter * 2;
-    Colour shade = blue;
+    int value = 2;
+    Colour shade;
+    shade = blue;
     letters[0] = 'a';
     for (int i = 1; i < 8; i++)
         letters[i] = letters[i - 1] + 1;
     if (shade == blue)
         value += limit;
     total = value + sizeof banner;
-    return value;
+    return 0;
 }

@@ -15,5 +15,5 @@ int main()
         frame[i] = segments[i & 3];
     counter = fast + page[0] + scratch[1];
     ready = counter > 10;
-    return ready ? 1 : 0;
+    return 0;
 }
