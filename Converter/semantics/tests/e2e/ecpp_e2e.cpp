@@ -42,7 +42,8 @@ constexpr int kRunSeconds = 10;     // the limit of each program run
 constexpr int kBuildSeconds = 300;  // a build that takes longer has hung
 
 struct Result {
-  int status = -1;        // exit status, 128 + signal for a signal, -1 when it could not start
+  int status = -1;        // exit status; -1 when it did not exit
+  int signal = 0;         // the signal that ended it
   bool timedOut = false;
   std::string output;     // standard output (and standard error when merged)
 };
@@ -107,7 +108,7 @@ Result run(const std::vector<std::string>& argv, const std::string& folder, cons
   }
   ::kill(-child, SIGKILL);  // anything the program left running
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 
@@ -244,8 +245,8 @@ bool buildGxx(const Setup& setup, const std::vector<std::string>& sources, const
 // The reason a run is not an ordinary end, or empty.
 std::string abnormal(const char* who, const Result& r) {
   if (r.timedOut) return std::string(who) + " timed out after " + std::to_string(kRunSeconds) + " s";
+  if (r.signal != 0) return std::string(who) + " died by signal " + std::to_string(r.signal);
   if (r.status < 0) return std::string(who) + " could not start";
-  if (r.status > 128) return std::string(who) + " died by signal " + std::to_string(r.status - 128);
   return "";
 }
 
@@ -316,8 +317,9 @@ std::string checkC(const Setup& setup, const fs::path& program, const fs::path& 
   std::error_code ec;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(work / "tmp", ec)) {
+    // The translated sources and the link object; the shim is ours.
     std::string name = entry.path().filename().string();
-    if (name.size() < 6 || name.substr(name.size() - 6) != "_out.c") continue;
+    if (entry.path().extension() != ".c" || name == "host_shim.c") continue;
     ++files;
     std::vector<std::string> argv = {"cc", "-std=c89", "-Wall", "-c", "-o", "/dev/null", "-Dbit=_Bool"};
     for (const std::string& d : memoryDefines("-D")) argv.push_back(d);

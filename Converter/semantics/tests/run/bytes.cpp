@@ -25,5 +25,7 @@ int main() {
   char c3 = '\\';
   char c4 = '\'';
   sum += (unsigned char)c1 + c2 + c3 + c4;
-  return (int)((sum + count) % 251);
+  int result;
+  result = (int)((sum + count) % 251);
+  return result;
 }

@@ -19,5 +19,7 @@ int main() {
 again:
   tries++;
   if (tries < 4) goto again;
-  return (total + tries) & 255;
+  int result;
+  result = (total + tries) & 255;
+  return result;
 }

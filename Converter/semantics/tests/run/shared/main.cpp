@@ -7,5 +7,7 @@ int main() {
     history[i] = total;
     total += step;
   }
-  return total + history[2];
+  int result;
+  result = total + history[2];
+  return result;
 }
