@@ -250,7 +250,10 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
     setSon(0, object);
     CpppTranslation::noteNode(declarator);
   }
-  if (record.ordinaryDeclaration && record.context) semSetIniter(*record.context, object);
+  if (record.ordinaryDeclaration && record.context) {
+    semSetIniter(*record.context, object);
+    moveRunTimeInitialisation(*record.context, object);
+  }
   if (initialised && sfrKind && !sfrAddressValid(object, this, record)) return nullptr;
   return object;
 }
