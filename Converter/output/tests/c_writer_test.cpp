@@ -14,33 +14,16 @@
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/output/NodeServices.h"
+#include "Converter/output/tests/WriterTest.h"
 
 namespace {
 
-class CWriterTest : public ::testing::Test {
+class CWriterTest : public WriterTest {
  protected:
-  void SetUp() override {
-    CpppLibrary::reload();
-    resetOutputState();
-  }
-  void TearDown() override {
-    for (CpppAst* node : nodes) CpppAst::deleteNode(node);
-    cpppState().verbose = false;
-    cpppState().verboseOut = nullptr;
-    resetOutputState();
-  }
   // A list of the integer literals 1, 2, 3 (each writes its value).
   CpppAst* numbers() {
-    auto* list = new CpppAst_ExprList(new CpppAst_Integer(1), new CpppAst_Integer(2), new CpppAst_Integer(3));
-    nodes.push_back(list);
-    return list;
+    return keep(new CpppAst_ExprList(new CpppAst_Integer(1), new CpppAst_Integer(2), new CpppAst_Integer(3)));
   }
-  template <class T>
-  T* keep(T* node) {
-    nodes.push_back(node);
-    return node;
-  }
-  std::vector<CpppAst*> nodes;
 };
 
 std::string render(CpppAst* node, const char* text, void (*setUp)(CpppOutput&) = nullptr) {

@@ -10,6 +10,7 @@
 #include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
+#include "Converter/output/tests/WriterTest.h"
 
 namespace {
 
@@ -42,24 +43,7 @@ CpppAst* stmt(const char* name, int64_t line) {
 CpppAst* integer(int32_t value) { return new CpppAst_Integer(value); }
 CpppAst* label(const char* name) { return new CpppAst_SimpleName(CpppIdent(name)); }
 
-class StatementsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CpppLibrary::reload();
-    resetOutputState();
-  }
-  void TearDown() override {
-    for (CpppAst* node : nodes) CpppAst::deleteNode(node);
-    resetOutputState();
-  }
-  std::string write(CpppAst* node) {
-    nodes.push_back(node);
-    CpppOutput out;
-    node->cOutput(out);
-    return out.text();
-  }
-  std::vector<CpppAst*> nodes;
-};
+class StatementsTest : public WriterTest {};
 
 TEST_F(StatementsTest, AStatementListWritesItsDeclarationsFirstAndTheirInitialisationsInPlace) {
   struct Case {
@@ -249,6 +233,51 @@ TEST_F(StatementsTest, AReturnStaysOnItsLineAndRestoresTheLineState) {
   EXPECT_EQ(on.out.text(), "\n\n        d;e;return;");  // the return and its clean-up on one line
   EXPECT_FALSE(on.out.suppress);
   EXPECT_EQ(on.out.indentLevel, 2);
+}
+
+// ---------------------------------------------------------------- the browse walk
+
+}  // namespace
+
+// The browse collector is the browse file's; the walk only passes it on.
+class CpppBrowseCollector {
+ public:
+  std::string seen;
+};
+
+namespace {
+
+// A statement that records its visit and walks on into its sons.
+class BrowseProbe : public CpppAst_ExprStmt {
+ public:
+  explicit BrowseProbe(char n) : name(n) {}
+  void collectBrowseInfo(CpppBrowseCollector& collector) override {
+    collector.seen += name;
+    CpppAst::collectBrowseInfo(collector);
+  }
+  char name;
+};
+
+TEST_F(StatementsTest, TheBrowseWalkVisitsInOrderAndSkipsSyntaxErrors) {
+  auto* b = new BrowseProbe('b');
+  b->addSon(new BrowseProbe('c'));
+  auto* broken = new BrowseProbe('x');
+  broken->addSon(new BrowseProbe('y'));
+  auto* root = keep(new CpppAst_StmtList(new BrowseProbe('a'), b, broken, new BrowseProbe('d')));
+  broken->error = true;
+  CpppBrowseCollector collector;
+  root->collectBrowse(collector);
+  EXPECT_EQ(collector.seen, "abcd");
+  // A chain deeper than any stack.
+  CpppAst* chain = new BrowseProbe('z');
+  for (int i = 0; i < 200000; ++i) {
+    auto* link = new CpppAst_StmtList(chain);
+    chain = link;
+  }
+  keep(chain);
+  CpppBrowseCollector deep;
+  chain->collectBrowse(deep);
+  EXPECT_EQ(deep.seen, "z");
 }
 
 // ---------------------------------------------------------------- depth
