@@ -271,7 +271,7 @@ TEST_F(NodeKinds, ErrorNodesWriteNoOutputAndReportNothing) {
   auto* err = new CpppAst_ERROR;
   err->cOutputNode(*reinterpret_cast<CpppOutput*>(writer));
   EXPECT_EQ(verbose.str(), "");
-  auto* plain = new CpppAst_ExprStmt;
+  auto* plain = new CpppAst_CtorInitList;
   plain->cOutputNode(*reinterpret_cast<CpppOutput*>(writer));  // a kind without output of its own
   EXPECT_EQ(verbose.str(), "OUTERR: Call CpppAstInfo::cOutputNode\n");
   cpppState().verbose = false;
