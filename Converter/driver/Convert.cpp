@@ -14,6 +14,7 @@
 #include "Converter/driver/TranslatorMain.h"
 #include "Converter/driver/TranslatorSettings.h"
 #include "Converter/frontend/Library.h"
+#include "Converter/output/CWriter.h"
 #include "Converter/output/Naming.h"
 
 namespace {
@@ -32,6 +33,7 @@ void resetCompilerLibraries() {
   translatorSettings() = TranslatorSettings{};
   resetTranslatorState();
   resetNamingState();
+  resetOutputState();
   keepIntermediateFiles = false;
 }
 

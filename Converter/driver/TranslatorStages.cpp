@@ -1,18 +1,34 @@
-// The process-wide stage table: the semantic pass is built and always
-// linked with the front end; the C writer and the browse file are not yet.
+// The process-wide stage table: the semantic pass and the C writer are
+// built and always linked with the front end; the browse file is not yet.
 #include "Converter/driver/TranslatorStages.h"
 
 #include "Converter/frontend/Diag.h"
+#include "Converter/driver/TranslatorSettings.h"
 #include "Converter/frontend/TreeHolder.h"
+#include "Converter/output/CWriter.h"
 #include "Converter/semantics/Translation.h"
 
 namespace {
 
 void runSemanticPass(CpppParser& parser, CpppDiagSink sink, bool trace) { parser.semanticPass(sink, trace); }
 
+// The writer's options come from the run's settings.
+bool runWriteC(CpppParser& parser, const std::string& fileName, std::string& error) {
+  const TranslatorSettings& s = translatorSettings();
+  CpppOutputOptions& options = cpppOutputState().options;
+  options.strip = s.stripLines;
+  options.lds = s.doubleBackslash;
+  options.noDebugIncluded = !s.lineInfoIncluded;
+  options.noDummyLocations = s.noDummyLocations;
+  options.zeroLines = s.zeroLineGenerated;
+  options.optimisation = s.optimisation;
+  return parser.writeC(fileName, error);
+}
+
 TranslatorStages builtStages() {
   TranslatorStages stages;
   stages.semanticPass = runSemanticPass;
+  stages.writeC = runWriteC;
   stages.endTranslationUnit = CpppSemantics::endTranslationUnit;
   return stages;
 }

@@ -15,6 +15,9 @@
 // resident memory from 431 MB to 227 MB.
 #include "Converter/frontend/Ast.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -336,14 +339,39 @@ CpppAst* CpppAst::derivationToAccess(CpppAst* derivation) {
 
 CpppAst* CpppAst::newNode() { return EMPTY; }
 
-void CpppAst::cOutputNode(CpppCWriter&) {
+void CpppAst::cOutputNode(CpppOutput&) {
   if (outputComplained) return;
   outputComplained = true;
   if (std::ostream* out = cpppVerbose()) *out << "OUTERR: Call CpppAstInfo::cOutputNode" << '\n';
 }
 
+// The browse pass keeps its own work stack: collectBrowse called while a
+// walk runs puts the node on it, so the default, which hands every son to
+// collectBrowse, never nests as deep as the tree.
+namespace {
+std::vector<CpppAst*>* browseWalk = nullptr;
+}
+
+void CpppAst::collectBrowse(CpppBrowseCollector& collector) {
+  if (browseWalk) {
+    browseWalk->push_back(this);
+    return;
+  }
+  std::vector<CpppAst*> stack{this};
+  browseWalk = &stack;
+  while (!stack.empty()) {
+    CpppAst* node = stack.back();
+    stack.pop_back();
+    if (node->error) continue;
+    size_t mark = stack.size();
+    node->collectBrowseInfo(collector);
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());  // sons in order
+  }
+  browseWalk = nullptr;
+}
+
 void CpppAst::collectBrowseInfo(CpppBrowseCollector& collector) {
-  for (int32_t i = 0; i < sonCount_; ++i) sons_[i]->collectBrowseInfo(collector);
+  for (int32_t i = 0; i < sonCount_; ++i) sons_[i]->collectBrowse(collector);
 }
 
 const std::string& CpppAst::codeString() const {

@@ -49,7 +49,7 @@ class CpppDeclInfo;
 class CpppSemContext;
 class CpppResolveRequest;
 class CpppMatch;
-class CpppCWriter;
+class CpppOutput;
 class CpppBrowseCollector;
 class CpppAst_Specifier;
 class CpppAst_FctDeclHead;
@@ -94,7 +94,7 @@ class CpppAst : public CpppTracked {
 
   // --- virtual operations, in slot order (slot 0 is the destructor) ---
   virtual CpppAst* newNode();                                   // 1
-  virtual void cOutputNode(CpppCWriter& writer);                // 2
+  virtual void cOutputNode(CpppOutput& writer);                // 2
   virtual void collectBrowseInfo(CpppBrowseCollector& collector);  // 3
   virtual const std::string& codeString() const;                // 4
   virtual void setCodeString(const std::string& text);          // 5
@@ -200,6 +200,13 @@ class CpppAst : public CpppTracked {
   CpppTypeInfo* convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context);
   // The text that names a member in messages (see the expression stage).
   static std::string memberSignatureText(CpppObjectInfo* object, bool withTypePrefix, bool withName);
+
+  // --- C output (the C writer defines them) ---
+  // Writes this node through its cOutputNode; a node with the syntax-error
+  // or semantic-error flag writes nothing.
+  void cOutput(CpppOutput& writer);
+  // Runs collectBrowseInfo unless the node has the syntax-error flag.
+  void collectBrowse(CpppBrowseCollector& collector);
 
   // --- son access ---
   CpppAst* son(int32_t index);

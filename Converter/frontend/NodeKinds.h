@@ -26,7 +26,19 @@
     (addSon(more), ...);                                             \
   }
 
-// A concrete kind without data of its own.
+// Inside the body of a class that writes C text of its own (the bodies are
+// the C writer's, Converter/output).
+#define CPPP_C_OUTPUT \
+ public:              \
+  void cOutputNode(CpppOutput& writer) override;
+
+// A concrete kind without data of its own, and one that writes C text.
+#define CPPP_OUTPUT_NODE(Name, Base)                                 \
+  class CpppAst_##Name : public Base {                               \
+    CPPP_NODE_KIND                                                   \
+    CPPP_C_OUTPUT                                                    \
+    CPPP_SON_CONSTRUCTORS(Name)                                      \
+  };
 #define CPPP_PLAIN_NODE(Name, Base)                                  \
   class CpppAst_##Name : public Base {                               \
     CPPP_NODE_KIND                                                   \

@@ -89,6 +89,7 @@ class CpppAst_FctDeclBase : public CpppAst {
 // son 1 a second object reference after copyTree.
 class CpppAst_SimpleName : public CpppAst_Name {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_SimpleName() { initKind(); }
   explicit CpppAst_SimpleName(const CpppIdent& ident) : CpppAst_SimpleName() { identifier = ident; }
   // A name already bound to an object and a type (sons: object, type).
@@ -100,6 +101,8 @@ class CpppAst_SimpleName : public CpppAst_Name {
   CpppAst* getSimpleName() override { return this; }
   CpppAst* getRefObject() override { return refObject; }
   void setRefObject(CpppAst* object) override;
+  // Forwards to the referred object (the C writer's).
+  bool qualProtection(CpppAst* protection) override;
   CpppAst* copyTree() override;
   // --- the expression stage's bodies ---
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
@@ -144,6 +147,7 @@ class CpppAst_SimpleName : public CpppAst_Name {
 // The operator's spelling as identifier ("operator=", ...); permanent.
 class CpppAst_OperatorName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_OperatorName(const CpppIdent& ident = CpppIdent()) : CpppAst_SimpleName(ident) { initKind(); }
 };
 
@@ -200,6 +204,7 @@ class CpppAst_JoinedName : public CpppAst_SimpleName {
 // Son 0 the qualifier, son 1 the qualified name; forwards to son 1.
 class CpppAst_QualName : public CpppAst_Name {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_QualName() { initKind(); }
   CpppAst_QualName(CpppAst* qualifier, CpppAst* name) : CpppAst_QualName() { addSon2(qualifier, name); }
   void printName(std::ostream& out) override;
@@ -235,6 +240,7 @@ class CpppAst_QualName : public CpppAst_Name {
 // Son 0 the name after a leading "::".
 class CpppAst_RootQualName : public CpppAst_Name {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_RootQualName() { initKind(); }
   explicit CpppAst_RootQualName(CpppAst* name) : CpppAst_RootQualName() { addSon(name); }
   void printName(std::ostream& out) override;
@@ -262,6 +268,7 @@ class CpppAst_RootQualName : public CpppAst_Name {
 // Operator, operand.
 class CpppAst_UnaryExpr : public CpppAst_OperExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(UnaryExpr)
   CpppAst* proposeOperator(CpppMatch& match, CpppResolveRequest& request) override;  // the unary family
   bool isLvalue() override;
@@ -270,6 +277,7 @@ class CpppAst_UnaryExpr : public CpppAst_OperExpr {
 // Operator "&", operand.
 class CpppAst_AddrExpr : public CpppAst_UnaryExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(AddrExpr)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppAst* getRefObject() override { return son(1)->getRefObject(); }
@@ -280,6 +288,7 @@ class CpppAst_AddrExpr : public CpppAst_UnaryExpr {
 // of the member access from the object type.
 class CpppAst_MemPtrExpr : public CpppAst_UnaryExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_MemPtrExpr() { initKind(); }
   CpppAst_MemPtrExpr(CpppAst* op, CpppAst* object, CpppAst* member) : CpppAst_MemPtrExpr() {
     addSon3(op, object, member);
@@ -303,6 +312,7 @@ CPPP_MEMPTR_NODE(PtrMemRefExpr, CpppAst_PtrMemPtrExpr)  // operator, object, ".*
 // Operator, left operand, right operand.
 class CpppAst_BinaryExpr : public CpppAst_OperExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_BinaryExpr() { initKind(); }
   CpppAst_BinaryExpr(CpppAst* op, CpppAst* left, CpppAst* right) : CpppAst_BinaryExpr() {
     addSon3(op, left, right);
@@ -333,12 +343,20 @@ class CpppAst_BuiltinBinaryExpr : public CpppAst_BinaryExpr {
   };
 CPPP_BUILTIN_BINARY_NODE(CommaExpr)
 CPPP_BUILTIN_BINARY_NODE(BoolExpr)
-CPPP_BUILTIN_BINARY_NODE(IndexExpr)
 #undef CPPP_BUILTIN_BINARY_NODE
+class CpppAst_IndexExpr : public CpppAst_BuiltinBinaryExpr {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CpppAst_IndexExpr() { initKind(); }
+  CpppAst_IndexExpr(CpppAst* op, CpppAst* left, CpppAst* right) : CpppAst_BuiltinBinaryExpr(op, left, right) {
+    initKind();
+  }
+};
 
 // Operator "()", callee, argument list; the call lowering adds more sons.
 class CpppAst_CallExpr : public CpppAst_OperExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_CallExpr();
   CpppAst_CallExpr(CpppAst* op, CpppAst* callee, CpppAst* arguments) : CpppAst_CallExpr() {
     addSon3(op, callee, arguments);
@@ -362,6 +380,7 @@ class CpppAst_CallExpr : public CpppAst_OperExpr {
 // Call operator, the type, the argument list.
 class CpppAst_ConstructExpr : public CpppAst_CallExpr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_ConstructExpr() { initKind(); }
   CpppAst_ConstructExpr(CpppAst* op, CpppAst* type, CpppAst* arguments) : CpppAst_ConstructExpr() {
     addSon3(op, type, arguments);
@@ -373,6 +392,7 @@ class CpppAst_ConstructExpr : public CpppAst_CallExpr {
 // Operator, condition, value when true, value when false.
 class CpppAst_IfThenExpr : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_IfThenExpr() { initKind(); }
   CpppAst_IfThenExpr(CpppAst* op, CpppAst* cond, CpppAst* yes, CpppAst* no) : CpppAst_IfThenExpr() {
     addSon4(op, cond, yes, no);
@@ -386,6 +406,7 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
 // Target type, operand.
 class CpppAst_Cast : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Cast() { initKind(); }
   CpppAst_Cast(CpppAst* type, CpppAst* operand) : CpppAst_Cast() { addSon2(type, operand); }
   CpppAst* stripCasts() override { return son(1)->stripCasts(); }
@@ -399,6 +420,7 @@ class CpppAst_Cast : public CpppAst_Expr {
 // Target type, operand; made for implicit conversions.
 class CpppAst_BuiltinCast : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_BuiltinCast() { initKind(); }
   CpppAst_BuiltinCast(CpppAst* type, CpppAst* operand) : CpppAst_BuiltinCast() { addSon2(type, operand); }
   CpppAst* stripCasts() override { return son(1)->stripCasts(); }
@@ -415,6 +437,7 @@ class CpppAst_BuiltinCast : public CpppAst_Expr {
 // Operand; its type after resolution.
 class CpppAst_Sizeof : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(Sizeof)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   bool semConstValue(int32_t& value, bool& known) override;
@@ -424,15 +447,17 @@ class CpppAst_Sizeof : public CpppAst_Expr {
 // Type-id syntax; the type.
 class CpppAst_SizeofType : public CpppAst_Sizeof {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(SizeofType)
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
 };
-CPPP_PLAIN_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
-CPPP_PLAIN_NODE(New, CpppAst_Expr)           // operator name, NewType, placement, initializer
+CPPP_OUTPUT_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
+CPPP_OUTPUT_NODE(New, CpppAst_Expr)           // operator name, NewType, placement, initializer
 
 // Operator name, pointer expression.
 class CpppAst_Delete : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Delete() { initKind(); }
   CpppAst_Delete(CpppAst* op, CpppAst* pointer) : CpppAst_Delete() { addSon2(op, pointer); }
   intptr_t arrayFlag = 0;
@@ -440,6 +465,7 @@ class CpppAst_Delete : public CpppAst_Expr {
 
 class CpppAst_DeleteArray : public CpppAst_Delete {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_DeleteArray() {
     initKind();
     arrayFlag = 1;
@@ -450,6 +476,7 @@ class CpppAst_DeleteArray : public CpppAst_Delete {
 // The expressions in order.
 class CpppAst_ExprList : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(ExprList)
   bool isConstant() override;
 };
@@ -457,6 +484,7 @@ class CpppAst_ExprList : public CpppAst_Expr {
 // The brace initializer's ExprList.
 class CpppAst_SetIniter : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(SetIniter)
   bool isConstant() override { return son(0)->isConstant(); }
 };
@@ -465,6 +493,7 @@ class CpppAst_SetIniter : public CpppAst_Expr {
 // stage; here they are made from their values. Son 0 is the literal's type.
 class CpppAst_Integer : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Integer() { initKind(); }
   explicit CpppAst_Integer(int32_t v) : CpppAst_Integer() { value = v; }
   void printKind(std::ostream& out) override;
@@ -483,6 +512,7 @@ class CpppAst_Integer : public CpppAst_Expr {
 
 class CpppAst_Boolean : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Boolean() { initKind(); }
   explicit CpppAst_Boolean(const char* text) : CpppAst_Boolean() {
     spelling = text ? text : "";
@@ -497,6 +527,7 @@ class CpppAst_Boolean : public CpppAst_Expr {
 
 class CpppAst_Float : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Float() { initKind(); }
   explicit CpppAst_Float(double v) : CpppAst_Float() { value = v; }
   void printKind(std::ostream& out) override;
@@ -511,6 +542,7 @@ class CpppAst_Float : public CpppAst_Expr {
 
 class CpppAst_Character : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Character() { initKind(); }
   explicit CpppAst_Character(int32_t v) : CpppAst_Character() { value = v; }
   void printKind(std::ostream& out) override;
@@ -527,6 +559,7 @@ class CpppAst_Character : public CpppAst_Expr {
 // type stage has typed it; newNode answers EMPTY.
 class CpppAst_String : public CpppAst_Expr {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_String() { initKind(); }
   explicit CpppAst_String(std::string decoded, bool isWide = false) : CpppAst_String() {
     text = std::move(decoded);
@@ -556,17 +589,19 @@ class CpppAst_EmptyExpr : public CpppAst_Expr {
 // The expression.
 class CpppAst_ExprStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(ExprStmt)
   void semPostAction(CpppSemContext& context) override;
 };
 
-CPPP_PLAIN_NODE(BlockStmt, CpppAst_Stmt)  // a statement list written as a block
+CPPP_OUTPUT_NODE(BlockStmt, CpppAst_Stmt)  // a statement list written as a block
 
 // A statement kind without data of its own whose semantic actions are its
 // own (no temporaries frame of the family's defaults).
 #define CPPP_ACTION_STMT_NODE(Name)                                  \
   class CpppAst_##Name : public CpppAst_Stmt {                       \
     CPPP_NODE_KIND                                                   \
+    CPPP_C_OUTPUT                                                    \
     CPPP_SON_CONSTRUCTORS(Name)                                      \
     void semPreAction(CpppSemContext& context) override;             \
     void semPostAction(CpppSemContext& context) override;            \
@@ -577,6 +612,7 @@ CPPP_ACTION_STMT_NODE(CmpdStmt)  // statement list; the block scope is added as 
 // The statements in order.
 class CpppAst_StmtList : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(StmtList)
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
@@ -588,6 +624,7 @@ class CpppAst_StmtList : public CpppAst_Stmt {
 // The body's statement list; the destructor calls are added later.
 class CpppAst_FctBody : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_FctBody() { initKind(); }
   explicit CpppAst_FctBody(CpppAst* statements) : CpppAst_FctBody() { addSon(statements); }
   void semPreAction(CpppSemContext& context) override;
@@ -605,6 +642,7 @@ class CpppAst_EmptyFunction : public CpppAst_FctBody {
 // TestExpr, statement.
 class CpppAst_IfStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(IfStmt)
   void semWrapTemporaries(CpppSemContext& context) override;  // the if form
 };
@@ -612,6 +650,7 @@ class CpppAst_IfStmt : public CpppAst_Stmt {
 // Condition, then-statement, else-statement.
 class CpppAst_IfElseStmt : public CpppAst_IfStmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_IfElseStmt() { initKind(); }
   CpppAst_IfElseStmt(CpppAst* cond, CpppAst* yes, CpppAst* no) : CpppAst_IfElseStmt() { addSon3(cond, yes, no); }
   intptr_t elseWord = 0;
@@ -620,6 +659,7 @@ class CpppAst_IfElseStmt : public CpppAst_IfStmt {
 // SwitchExpr, body.
 class CpppAst_SwitchStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_SwitchStmt() { initKind(); }
   CpppAst_SwitchStmt(CpppAst* expr, CpppAst* body) : CpppAst_SwitchStmt() { addSon2(expr, body); }
   void semPreAction(CpppSemContext& context) override;
@@ -636,6 +676,7 @@ class CpppAst_SwitchStmt : public CpppAst_Stmt {
 // TestExpr, body.
 class CpppAst_WhileStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(WhileStmt)
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
@@ -649,6 +690,7 @@ class CpppAst_WhileStmt : public CpppAst_Stmt {
 // Body, TestExpr.
 class CpppAst_DoStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(DoStmt)
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
@@ -658,6 +700,7 @@ class CpppAst_DoStmt : public CpppAst_Stmt {
 // Init statement, TestExpr, step (an ExprStmt), body.
 class CpppAst_ForStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(ForStmt)
   void semPreAction(CpppSemContext& context) override;   // rewrites itself into a while loop
   void semPostAction(CpppSemContext& context) override;  // gives the rewrite its place
@@ -666,12 +709,14 @@ class CpppAst_ForStmt : public CpppAst_Stmt {
 
 class CpppAst_BreakStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(BreakStmt)
   void semPostAction(CpppSemContext& context) override;
 };
 
 class CpppAst_ContinueStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(ContinueStmt)
   void semPostAction(CpppSemContext& context) override;
 };
@@ -679,6 +724,7 @@ class CpppAst_ContinueStmt : public CpppAst_Stmt {
 // The returned expression (EmptyExpr when none).
 class CpppAst_ReturnStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_ReturnStmt();
   explicit CpppAst_ReturnStmt(CpppAst* value) : CpppAst_ReturnStmt() { addSon(value); }
   CpppAst* copyTree() override;  // the semantic stage's copy (declaration, flags)
@@ -700,6 +746,7 @@ CPPP_ACTION_STMT_NODE(DefaultStmt)  // statement
 // The declaration (ObjDecl).
 class CpppAst_DeclStmt : public CpppAst_Stmt {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_DeclStmt() { initKind(); }
   explicit CpppAst_DeclStmt(CpppAst* declaration) : CpppAst_DeclStmt() { addSon(declaration); }
   void semPreAction(CpppSemContext& context) override;
@@ -710,6 +757,7 @@ class CpppAst_DeclStmt : public CpppAst_Stmt {
 // The condition expression or EmptyExpr.
 class CpppAst_TestExpr : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_TestExpr() { initKind(); }
   explicit CpppAst_TestExpr(CpppAst* cond) : CpppAst_TestExpr() { addSon(cond); }
   bool isTestExpr() override { return true; }
@@ -719,6 +767,7 @@ class CpppAst_TestExpr : public CpppAst {
 // The controlling expression.
 class CpppAst_SwitchExpr : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(SwitchExpr)
   void semPostAction(CpppSemContext& context) override;
 };
@@ -728,6 +777,7 @@ class CpppAst_SwitchExpr : public CpppAst {
 // The top-level declaration list.
 class CpppAst_Program : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Program();
   explicit CpppAst_Program(CpppAst* declarations) : CpppAst_Program() { addSon(declarations); }
   ~CpppAst_Program() override;
@@ -742,6 +792,7 @@ class CpppAst_Program : public CpppAst {
 // Collects the module's initialisation statements in a StmtList it owns.
 class CpppAst_GlobalInit : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_GlobalInit();
   ~CpppAst_GlobalInit() override;
   // Puts the statement in front of the collected ones (EMPTY ignored), so
@@ -763,6 +814,7 @@ class CpppAst_GlobalDestr : public CpppAst_GlobalInit {
 // Its sons are rebuilt from what its declarations leave to stand in it.
 class CpppAst_DeclList : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(DeclList)
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
@@ -797,6 +849,7 @@ class CpppAst_ArgDecl : public CpppAst_ObjDecl {
 // added later.
 class CpppAst_FctDecl : public CpppAst_FctDeclBase {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_FctDecl() { initKind(); }
   CpppAst_FctDecl(CpppAst* head, CpppAst* inits, CpppAst* body) : CpppAst_FctDecl() { addSon3(head, inits, body); }
   CpppAst_FctDecl* asFctDecl() override { return this; }
@@ -974,6 +1027,7 @@ class CpppAst_EnumSpec : public CpppAst {
 // Name, EnumList; the new type added later (son 2).
 class CpppAst_EnumDef : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(EnumDef)
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;
   void semPostAction(CpppSemContext& context) override;
@@ -982,12 +1036,14 @@ class CpppAst_EnumDef : public CpppAst {
 // Enumerator nodes.
 class CpppAst_EnumList : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(EnumList)
   CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
 };
 // Name, value or EmptyExpr.
 class CpppAst_Enumerator : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(Enumerator)
   CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
 };
@@ -1078,6 +1134,7 @@ class CpppAst_FctDeclarator : public CpppAst_Declarator {
 #define CPPP_ATTRIBUTE_SPEC_NODE(Name)                               \
   class CpppAst_##Name : public CpppAst {                            \
     CPPP_NODE_KIND                                                   \
+    CPPP_C_OUTPUT                                                    \
     CPPP_SON_CONSTRUCTORS(Name)                                      \
     void semCollectDeclSpec(CpppDeclInfo& record) override;          \
   };
@@ -1135,5 +1192,5 @@ CPPP_PRAGMA_NODE(OTPragma)
 class CpppAst_ERROR : public CpppAst {
   CPPP_NODE_KIND
   CpppAst_ERROR() { initKind(); }
-  void cOutputNode(CpppCWriter&) override {}  // writes nothing, reports nothing
+  void cOutputNode(CpppOutput&) override {}  // writes nothing, reports nothing
 };

@@ -23,6 +23,7 @@ class CpppAst_Specifier : public CpppAst {
 
 class CpppAst_KeyDeclSpec : public CpppAst_Specifier {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_KeyDeclSpec(const char* t = "") : CpppAst_Specifier(t) { initKind(); }
   // Folds the keyword into a declaration record (the semantic stage's).
   void semCollectDeclSpec(CpppDeclInfo& record) override;
@@ -34,11 +35,18 @@ class CpppAst_KeyDeclSpec : public CpppAst_Specifier {
     CPPP_NODE_KIND                                                        \
     explicit CpppAst_##Name(const char* t = "") : Base(t) { initKind(); } \
   };
+// A family whose specifiers write C text of their own.
+#define CPPP_WRITTEN_SPECIFIER_FAMILY(Name, Base)                         \
+  class CpppAst_##Name : public Base {                                    \
+    CPPP_NODE_KIND                                                        \
+    CPPP_C_OUTPUT                                                         \
+    explicit CpppAst_##Name(const char* t = "") : Base(t) { initKind(); } \
+  };
 
-CPPP_SPECIFIER_FAMILY(MemoryTypeSpec, CpppAst_KeyDeclSpec)
-CPPP_SPECIFIER_FAMILY(MemoryModelSpec, CpppAst_KeyDeclSpec)
-CPPP_SPECIFIER_FAMILY(StorageSpec, CpppAst_KeyDeclSpec)
-CPPP_SPECIFIER_FAMILY(LinkageSpec, CpppAst_KeyDeclSpec)
+CPPP_WRITTEN_SPECIFIER_FAMILY(MemoryTypeSpec, CpppAst_KeyDeclSpec)
+CPPP_WRITTEN_SPECIFIER_FAMILY(MemoryModelSpec, CpppAst_KeyDeclSpec)
+CPPP_WRITTEN_SPECIFIER_FAMILY(StorageSpec, CpppAst_KeyDeclSpec)
+CPPP_WRITTEN_SPECIFIER_FAMILY(LinkageSpec, CpppAst_KeyDeclSpec)
 // A member access level; standing in a member list it sets the access of
 // the members after it.
 class CpppAst_ProtectSpec : public CpppAst_Specifier {
@@ -49,6 +57,7 @@ class CpppAst_ProtectSpec : public CpppAst_Specifier {
 CPPP_SPECIFIER_FAMILY(AccessSpec, CpppAst_Specifier)
 
 #undef CPPP_SPECIFIER_FAMILY
+#undef CPPP_WRITTEN_SPECIFIER_FAMILY
 
 // "short", "long", "signed", "unsigned".
 class CpppAst_PrimType : public CpppAst_Specifier {

@@ -39,6 +39,12 @@ class CpppParser {
   // the "Sem Process:: " trace when asked; true unless the root ends marked.
   bool semanticPass(CpppDiagSink sink, bool trace);
 
+  // --- the C file (the C writer defines it) ---
+  // Writes the C text of the tree to the file through a temporary file
+  // renamed when complete; false with the reason ("NAME: why") when the
+  // file cannot be written, and the old file, if any, as it was.
+  bool writeC(const std::string& fileName, std::string& error);
+
   // --- the tree of the translation unit ---
   void dumpText(std::ostream& out);
   void dumpHtml(std::ostream& out);

@@ -46,8 +46,10 @@ void CpppAst_Stmt::semPostAction(CpppSemContext& context) { semWrapTemporaries(c
 // ---------------------------------------------------------------- function bodies
 
 void CpppAst_FctBody::semPreAction(CpppSemContext& context) {
-  savedDeclarations = context.pendingDeclarations;
-  context.pendingDeclarations = CpppRefList();
+  // Through the context, which keeps the outer list's index of members: a
+  // list swapped by hand would have the index rebuilt from the whole outer
+  // list at its next addition, once per body (quadratic in the file).
+  context.openDeclarationList(savedDeclarations);
   context.definedLabels = CpppRefList();
   context.undefinedLabels = CpppRefList();
   context.definedLabelIndex.clear();
@@ -57,8 +59,7 @@ void CpppAst_FctBody::semPreAction(CpppSemContext& context) {
 }
 
 void CpppAst_FctBody::semPostAction(CpppSemContext& context) {
-  context.pendingDeclarations = savedDeclarations;
-  savedDeclarations = CpppRefList();
+  context.closeDeclarationList(savedDeclarations);
   auto* destructions = new CpppAst_StmtList();
   destructions->setPositionFrom(this);
   prependEach(destructions, openingDestructions, true);
@@ -116,10 +117,7 @@ void CpppAst_FctDeclarator::semPostAction(CpppSemContext& context) { context.lea
 
 // ---------------------------------------------------------------- declarations and expressions
 
-void CpppAst_DeclStmt::semPreAction(CpppSemContext& context) {
-  savedDeclarations = context.pendingDeclarations;
-  context.pendingDeclarations = CpppRefList();
-}
+void CpppAst_DeclStmt::semPreAction(CpppSemContext& context) { context.openDeclarationList(savedDeclarations); }
 
 void CpppAst_DeclStmt::semPostAction(CpppSemContext& context) {
   // The declarations inside put themselves, or what they were lowered to,
@@ -137,8 +135,7 @@ void CpppAst_DeclStmt::semPostAction(CpppSemContext& context) {
   // A declaration lowered to other nodes leaves its own node to nobody.
   for (CpppAst* old : before)
     if (!kept.count(old)) orphan(old);
-  context.pendingDeclarations = savedDeclarations;
-  savedDeclarations = CpppRefList();
+  context.closeDeclarationList(savedDeclarations);
 }
 
 void CpppAst_ExprStmt::semPostAction(CpppSemContext& context) {

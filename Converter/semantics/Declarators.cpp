@@ -376,7 +376,7 @@ CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
   CpppScope* parameters = parameterScopeOf(this);
   CpppScope* context = record.contextScope;
   CpppTypeInfo* returnType = record.type;
-  if (record.declaratorShape == 2 && !record.qualifiedOutside && CpppScope::isClassKindScope(context)) {
+  if (record.declaratorShape == 2 && !record.qualifiedOutside && CpppScope::isClassScope(context)) {
     if (record.friendSeen) {
       record.friendOfClass = context->owner;
       record.type = returnType->declaredFunctionType(parameters, record, this);
@@ -394,7 +394,7 @@ CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
     if (parameters) parameters->declareThis(cls->pointerTo(record.context, nullptr), record.context);
     record.type = returnType->declaredMemberFunctionType(cls, parameters, false, record, this);
   } else {
-    if (record.declaratorShape == 2 && CpppScope::isClassKindScope(context)) {
+    if (record.declaratorShape == 2 && CpppScope::isClassScope(context)) {
       if (record.friendSeen) record.friendOfClass = context->owner;
       if (record.explicitSeen && record.typeState != 0 && !semError) {
         record.report(formatMessage(405));

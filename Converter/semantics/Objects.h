@@ -96,6 +96,10 @@ class CpppObjectInfo : public CpppAst {
   // object answers the new object's overloadCompare; equal kinds answer
   // redeclarationMatch.
   int32_t declarationCompatibility(CpppObjectInfo* fresh, CpppSemContext* context);
+  // The object has its C name; the first assignment gives it (defined
+  // with the C writer's naming).
+  bool hasOutputName() const;
+  void assignOutputName(CpppName cName);
   // The source an inherited object stands for (itself for others).
   CpppObjectInfo* finalSource();
   // Marks the object erased: the next lookup that meets it unlinks it.
@@ -125,6 +129,10 @@ class CpppObjectInfo : public CpppAst {
   uint8_t liveFlag = 1;
   uint8_t erased = 0;
   intptr_t objectWord = 0;
+  // The C name the writer gave (Converter/output): the name as declared is
+  // kept in declaredName, the identifier then reads the C name.
+  uint8_t outputNameAssigned = 0;
+  CpppName declaredName;
 
  protected:
   void addBaseSons();
@@ -164,6 +172,7 @@ class CpppAst_Object_Enum : public CpppObjectInfo {
 
 class CpppAst_Object_Enumerant : public CpppObjectInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Object_Enumerant(const CpppIdent& identifier, CpppDeclInfo& record, int32_t value, CpppAst* valueExpr);
   CpppAst* storageClass() override { return storage; }
   CpppAst* definition() override { return valueNode; }
@@ -180,6 +189,7 @@ class CpppAst_Object_Enumerant : public CpppObjectInfo {
 
 class CpppAst_Object_Variable : public CpppObjectInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Object_Variable(const CpppIdent& identifier, CpppDeclInfo& record);
   CpppTypeInfo* getFunctionType() override;
   bool isConstantVariable() override;
@@ -205,10 +215,13 @@ class CpppAst_Object_Variable : public CpppObjectInfo {
   CpppAst* address;
   CpppAst* initializer;
   uint8_t variableFlags[7] = {0, 1, 0, 0, 0, 0, 0};  // [2] has initializer
+  uint8_t deferredOutput = 0;     // collected by a scanning writer, written before its function
+  uint8_t staticMemberFixed = 0;  // a static data member declared extern once; next comes its definition
 };
 
 class CpppAst_Object_Function : public CpppObjectInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Object_Function(const CpppIdent& identifier, CpppDeclInfo& record);
   void fctDefine(CpppSemContext* context, CpppAst* definition) override;
   void fctCall() override { called = 1; }
@@ -231,6 +244,10 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   CpppAst* explicitSpec() const { return explicitSpecifier; }
   void setInlineSpec(CpppAst* spec);
   void setStorageClass(CpppAst* spec);
+  // The codes of the parameter types in order, without the implicit this of
+  // a non-static member function; "v" when there is no other parameter. The
+  // C names of overloaded functions end in it.
+  std::string parameterTypeCode();
   // The text of a function for messages (see the .cpp).
   static std::string signatureText(CpppObjectInfo* object, bool withResult, bool declarationForm);
 
@@ -258,6 +275,7 @@ class CpppAst_Object_Function : public CpppObjectInfo {
 
 class CpppAst_Object_BuiltinFunction : public CpppAst_Object_Function {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Object_BuiltinFunction(const CpppIdent& identifier, CpppDeclInfo& record, CpppAst* builtinCode);
   void printKind(std::ostream& out) override;
   bool isSpecialBuiltin() override;

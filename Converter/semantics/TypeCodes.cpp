@@ -1,6 +1,7 @@
 // Type codes: the code each type class gives the C names of overloaded
 // functions, built from fixed letters and the codes of the types it is made
 // of.
+#include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 
 namespace {
@@ -59,4 +60,16 @@ std::string CpppAst_Type_Qualified::getTypeCode() {
   if (constFlag) code += 'C';
   if (volatileFlag) code += 'V';
   return code + memorySpaceLetter(memType) + baseType->getTypeCode();
+}
+
+std::string CpppAst_Object_Function::parameterTypeCode() {
+  CpppTypeInfo* function = type->stripRefAndQual();
+  CpppAst* arguments = function->argumentTypes();
+  const int32_t first = function->isNonStaticMemberFunction() ? 1 : 0;
+  const int32_t count = arguments->sonCount();
+  if (count <= first) return CpppTypes::voidType->getTypeCode();
+  std::string code;
+  for (int32_t i = first; i < count; ++i)
+    if (CpppTypeInfo* argument = arguments->son(i)->asTypeInfo()) code += argument->getTypeCode();
+  return code;
 }

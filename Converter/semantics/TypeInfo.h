@@ -72,6 +72,8 @@ class CpppTypeInfo : public CpppAst {
   ~CpppTypeInfo() override;
 
   CpppTypeInfo* asTypeInfo() override { return this; }
+  // A type class without C text of its own reports itself (verbose mode).
+  void cOutputNode(CpppOutput& writer) override;
 
   // --- type operations ---
   virtual CpppTypeInfo* typePrimQualify(bool isSigned, bool isUnsigned, bool isLong, bool isShort,
@@ -257,6 +259,7 @@ class CpppTypeInfo : public CpppAst {
 
 class CpppAst_Type_Primitive : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Type_Primitive(int32_t kind, const char* name, bool nullConstant = false);
   void printKind(std::ostream& out) override;
   void semCollectDeclSpec(CpppDeclInfo& record) override;
@@ -279,6 +282,7 @@ class CpppAst_Type_Primitive : public CpppTypeInfo {
 
 class CpppAst_Type_Qualified : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Type_Qualified(CpppTypeInfo* base, bool isConst, bool isVolatile, CpppAst* memoryType);
   CpppTypeInfo* typeQualify(bool isConst, bool isVolatile, CpppAst* memoryType, CpppAst* unused,
                             CpppAst* position) override;
@@ -304,6 +308,7 @@ class CpppAst_Type_Qualified : public CpppTypeInfo {
 
 class CpppAst_Type_BitField : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Type_BitField(CpppTypeInfo* base, int32_t width);
   void printType(std::ostream& out) override;
   int32_t elementCount() override { return width; }
@@ -315,6 +320,7 @@ class CpppAst_Type_BitField : public CpppTypeInfo {
 
 class CpppAst_Type_Pointer : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_Type_Pointer(CpppTypeInfo* pointee);
   void printType(std::ostream& out) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
@@ -327,6 +333,7 @@ class CpppAst_Type_Pointer : public CpppTypeInfo {
 
 class CpppAst_Type_MemberPointer : public CpppAst_Type_Pointer {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Type_MemberPointer(CpppTypeInfo* pointee, CpppTypeInfo* cls, CpppTypeInfo* recordType);
   void printType(std::ostream& out) override;
   CpppTypeInfo* memberClass() override { return cls; }
@@ -339,6 +346,7 @@ class CpppAst_Type_MemberPointer : public CpppAst_Type_Pointer {
 
 class CpppAst_Type_Address : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_Type_Address(CpppTypeInfo* referent);
   void printType(std::ostream& out) override;
   void identityConversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
@@ -348,6 +356,7 @@ class CpppAst_Type_Address : public CpppTypeInfo {
 
 class CpppAst_Type_Array : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_Type_Array(CpppTypeInfo* element);
   void printType(std::ostream& out) override;
   int32_t elementCount() override { return count; }
@@ -361,6 +370,7 @@ class CpppAst_Type_Array : public CpppTypeInfo {
 
 class CpppAst_Type_FixedArray : public CpppAst_Type_Array {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Type_FixedArray(CpppTypeInfo* element, int32_t count);
   void printType(std::ostream& out) override;
   std::string getTypeCode() override;
@@ -387,11 +397,13 @@ class CpppTypeList : public CpppAst {
 
 class CpppAst_TypeList : public CpppTypeList {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_TypeList() { initKind(); }
 };
 
 class CpppAst_Type_Function : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Type_Function(CpppTypeInfo* returnType, CpppAst_TypeList* arguments, CpppAst* reentrant);
   void printType(std::ostream& out) override;
   CpppTypeInfo* typeMemberFunction(CpppTypeInfo* cls, CpppObjectInfo* first, CpppTypeInfo* thisType) override;
@@ -433,6 +445,7 @@ class CpppAst_Type_MemberFunction : public CpppAst_Type_Function {
 
 class CpppAst_Type_Class : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_Type_Class(CpppAst* name);
   void printType(std::ostream& out) override;
   bool hasFriendFunction(CpppObjectInfo* function) override;
@@ -496,6 +509,9 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   CpppAst* friendOf;                  // FriendOfClassList
   uint8_t hasVirtualFunctions = 0;
   int32_t virtualCount = 0;
+  // How a virtual call reaches the table from the object: "_vfptr", or
+  // "_base_struct." and the base's path when a base owns it.
+  std::string virtualTablePath = "_vfptr";
   CpppRefList virtualVector;
   CpppRefList furtherList;
   CpppObjectInfo* generatedCopyConstructor = nullptr;
@@ -523,6 +539,7 @@ class CpppAst_Type_Union : public CpppAst_Type_Class {
 
 class CpppAst_Type_Enum : public CpppTypeInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   explicit CpppAst_Type_Enum(CpppAst* name);
   void printType(std::ostream& out) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;

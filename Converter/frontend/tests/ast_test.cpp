@@ -319,13 +319,14 @@ TEST_F(Ast, BaseOperationReports) {
   captureVerbose();
   auto* n = new CpppAst_ExprStmt;
   n->setPosition(CpppPosition("r.c", 8));
+  auto* silent = new CpppAst_CtorInitList;  // a kind without C text of its own
   CpppAst* out = nullptr;
   struct Case {
     const char* expected;
     std::function<void()> call;
   } cases[] = {
-      {"OUTERR: Call CpppAstInfo::cOutputNode\n", [&] { n->cOutputNode(stageArg<CpppCWriter>()); }},
-      {"", [&] { n->cOutputNode(stageArg<CpppCWriter>()); }},  // only the first time
+      {"OUTERR: Call CpppAstInfo::cOutputNode\n", [&] { silent->cOutputNode(stageArg<CpppOutput>()); }},
+      {"", [&] { silent->cOutputNode(stageArg<CpppOutput>()); }},  // only the first time
       {"ERROR: call to qualProtection of CpppAst", [&] { EXPECT_FALSE(n->qualProtection(nullptr)); }},
       {"INTERR: setRefObject called for ExprStmt\n", [&] { n->setRefObject(nullptr); }},
       {"SEMERR: getFunctionType called for ExprStmt\n", [&] { n->getFunctionType(); }},
@@ -376,6 +377,7 @@ TEST_F(Ast, BaseOperationReports) {
   n->semTypeId(nullptr);
   EXPECT_EQ(verbose.str(), "");  // silent without the verbose switch
   delete n;
+  delete silent;
 }
 
 TEST_F(Ast, UndefinedTypeComesFromTheTypeStage) {

@@ -269,10 +269,10 @@ TEST_F(NodeKinds, ErrorNodesWriteNoOutputAndReportNothing) {
   cpppState().verboseOut = &verbose;
   alignas(16) char writer[64];
   auto* err = new CpppAst_ERROR;
-  err->cOutputNode(*reinterpret_cast<CpppCWriter*>(writer));
+  err->cOutputNode(*reinterpret_cast<CpppOutput*>(writer));
   EXPECT_EQ(verbose.str(), "");
-  auto* plain = new CpppAst_ExprStmt;
-  plain->cOutputNode(*reinterpret_cast<CpppCWriter*>(writer));  // a kind without output of its own
+  auto* plain = new CpppAst_CtorInitList;
+  plain->cOutputNode(*reinterpret_cast<CpppOutput*>(writer));  // a kind without output of its own
   EXPECT_EQ(verbose.str(), "OUTERR: Call CpppAstInfo::cOutputNode\n");
   cpppState().verbose = false;
   delete err;

@@ -294,6 +294,48 @@ TEST_F(Types, TypeCodes) {
   for (const Case& c : cases) EXPECT_EQ(c.type->getTypeCode(), c.code) << c.type->typeText();
 }
 
+// The parameter part of a function's C name: the codes of its parameters,
+// the implicit this left out, "v" for none.
+TEST_F(Types, ParameterTypeCodes) {
+  CpppScope* file = context->currentScope;
+  auto* x = classType("X", file);
+  x->setCodeString("1X");
+  CpppTypeInfo* thisPointer = x->pointerTo(context, nullptr);
+  CpppTypeInfo* constIntRef = intType->typeQualify(true, false, nullptr, nullptr, nullptr)->addressOf(context, nullptr);
+  auto list = [](std::initializer_list<CpppTypeInfo*> types) {
+    auto* arguments = new CpppAst_TypeList();
+    for (CpppTypeInfo* t : types) arguments->addSon(t);
+    return arguments;
+  };
+  CpppTypeInfo* member = intType->memberFunctionReturning(x, thisPointer, longType);
+  struct Case {
+    const char* what;
+    CpppTypeInfo* type;
+    const char* code;
+  } cases[] = {
+      {"no parameter", fn(intType), "v"},
+      {"member without parameter", intType->memberFunctionReturning(x, thisPointer), "v"},
+      {"int, char *", fn(voidType, intType, charType->pointerTo(context, nullptr)), "iPc"},
+      {"const int &", fn(voidType, constIntRef), "RCi"},
+      {"int, ...", fn(voidType, intType, ellipsisType), "ie"},
+      {"member g(long)", member, "l"},
+      {"sbit", fn(voidType, sbitType), "h"},
+      {"sfr16", fn(voidType, sfr16Type), "k"},
+      {"class parameter", fn(voidType, x), "1X"},
+      {"xdata pointer and array", voidType->functionReturning(list({
+           charType->typeQualify(false, false, CpppSpec::memXdata, nullptr, nullptr)->pointerTo(context, nullptr),
+           intType->arrayOf(4, context, nullptr, false)})), "PYcA4_i"},
+      {"pointer to function", fn(voidType, fn(intType, charType)->pointerTo(context, nullptr)), "PFc_i"},
+  };
+  for (const Case& c : cases) {
+    auto* object = static_cast<CpppAst_Object_Function*>(function(file, "g", c.type));
+    EXPECT_EQ(object->parameterTypeCode(), c.code) << c.what;
+  }
+  // The same member as a type keeps its this and adds the result.
+  EXPECT_EQ(member->getTypeCode(), "FP1Xl_i");
+  EXPECT_EQ(member->memberPointerTo(x, context, nullptr)->getTypeCode(), "PM1XFP1Xl_i");
+}
+
 TEST_F(Types, FunctionTypes) {
   CpppTypeInfo* plain = intType->functionReturning(charType);
   EXPECT_EQ(intType->functionReturning(charType), plain);

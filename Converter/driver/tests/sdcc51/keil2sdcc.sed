@@ -1,0 +1,15 @@
+# Line filter of the sdcc-backed C51 stand-in: rewrites the Keil C51 forms
+# that sdcc spells differently or not at all (a test double's stand-in for
+# C51's syntax; the prelude keil2sdcc.h maps the single words).
+# The pragmas sdcc does not know are emptied, not deleted, so that every
+# later line keeps its number.
+s/^#pragma save nolines$//
+s/^#pragma restore$//
+s/^#pragma src$//
+s|^\(#line .*\) /0$|\1|
+s/ using \([0-9][0-9A-Fa-fxX]*\)/ __using(\1)/g
+s/ interrupt \([0-9][0-9A-Fa-fxX]*\)/ __interrupt(\1)/g
+s/\([^;{}]*[^ ;{}]\)  *_at_  *\([^ ;]*\) *;/__at(\2) \1;/g
+s/\<sfr16  *\([A-Za-z_][A-Za-z0-9_]*\) *= *\([^;]*[^ ;]\) *;/__sfr16 __at(\2) \1;/g
+s/\<sfr  *\([A-Za-z_][A-Za-z0-9_]*\) *= *\([^;]*[^ ;]\) *;/__sfr __at(\2) \1;/g
+s/\<sbit  *\([A-Za-z_][A-Za-z0-9_]*\) *= *\([^;]*[^ ;]\) *;/__sbit __at(\2) \1;/g

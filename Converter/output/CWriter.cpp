@@ -1,0 +1,481 @@
+// The writer core: the work stack that stands in for recursion over the
+// tree, the template interpreter, the low-level writers, line
+// synchronisation and blank-line catch-up, and the process-wide state.
+//
+// A step is one thing to do: run a template from an offset, write a node,
+// write a text, synchronise, or a step of the caller. The drain loop pops
+// a step, runs it, and pushes the steps it queued (its frame) in front of
+// the rest, in their order. A step asked for while the frame is empty runs
+// at once, so a node's text before its first son costs no queueing.
+#include "Converter/output/CWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+
+#include "Converter/frontend/Library.h"
+#include "Converter/frontend/ParserNodes.h"
+
+namespace {
+
+// The buffer is handed to the stream once it holds this much.
+constexpr size_t kFlushSize = 64 * 1024;
+
+// Buffers of finished temporary writers, kept for the next one.
+std::vector<std::string>& bufferPool() {
+  static thread_local std::vector<std::string> pool;
+  return pool;
+}
+
+bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool sameFile(const char* a, const char* b) { return a && b && (a == b || std::strcmp(a, b) == 0); }
+
+}  // namespace
+
+CpppOutputState& cpppOutputState() {
+  static CpppOutputState state;
+  return state;
+}
+
+void resetOutputState() {
+  cpppOutputState() = CpppOutputState();
+  CpppParserNodes::usesAsm = false;
+  CpppParserNodes::usesNewDelete = false;
+}
+
+struct CpppOutput::Sink {
+  std::ostream* stream = nullptr;
+  std::string buffer;
+};
+
+struct CpppOutput::Step {
+  enum Kind : uint8_t { Template, Node, Text, Raw, NewLine, Indent, CatchUp, Sync, SyncNode, Call };
+  explicit Step(Kind k) : kind(k) {}
+  Kind kind;
+  bool atEnd = false;
+  int32_t sonIndex = 0;
+  size_t offset = 0;
+  const char* templateText = nullptr;
+  CpppAst* node = nullptr;
+  std::string text;
+  CpppPosition position;
+  std::function<void(CpppOutput&)> call;
+};
+
+CpppOutput::CpppOutput(std::ostream& out) : CpppOutput(new Sink, true) {
+  sink_->stream = &out;
+  stream = &out;
+}
+
+CpppOutput::CpppOutput() : CpppOutput(new Sink, true) {
+  std::vector<std::string>& pool = bufferPool();
+  if (!pool.empty()) {
+    sink_->buffer = std::move(pool.back());
+    pool.pop_back();
+    sink_->buffer.clear();
+  }
+}
+
+CpppOutput::CpppOutput(Sink* sink, bool ownsSink) : sink_(sink), ownsSink_(ownsSink) {}
+
+CpppOutput::~CpppOutput() {
+  if (!ownsSink_) return;
+  if (sink_->stream) {
+    flush();
+  } else {
+    sink_->buffer.clear();
+    bufferPool().push_back(std::move(sink_->buffer));
+  }
+  delete sink_;
+}
+
+void CpppOutput::flush() {
+  if (sink_->stream && !sink_->buffer.empty()) {
+    sink_->stream->write(sink_->buffer.data(), static_cast<std::streamsize>(sink_->buffer.size()));
+    sink_->buffer.clear();
+  }
+}
+
+const std::string& CpppOutput::text() { return sink_->buffer; }
+
+// ---------------------------------------------------------------- the work stack
+
+void CpppOutput::queue(Step&& step) {
+  if (!draining_) {
+    draining_ = collecting_ = true;
+    run(step);
+    drain();
+    draining_ = collecting_ = false;
+    return;
+  }
+  if (mustQueue() || step.kind == Step::Node) {
+    frame_.push_back(std::move(step));
+    return;
+  }
+  run(step);
+}
+
+void CpppOutput::drain() {
+  for (;;) {
+    for (size_t i = frame_.size(); i > 0; --i) stack_.push_back(std::move(frame_[i - 1]));
+    frame_.clear();
+    if (stack_.empty()) return;
+    Step step = std::move(stack_.back());
+    stack_.pop_back();
+    run(step);
+  }
+}
+
+void CpppOutput::run(Step& step) {
+  switch (step.kind) {
+    case Step::Template: interpret(step.templateText, step.offset, step.sonIndex, step.node); break;
+    case Step::Node: writeSonNow(step.node); break;
+    case Step::Text: writeTextNow(step.text.data(), step.text.size()); break;
+    case Step::Raw: putRaw(step.text.data(), step.text.size()); break;
+    case Step::NewLine: newLineNow(); break;
+    case Step::Indent: writeIndentNow(); break;
+    case Step::CatchUp: catchUpNow(step.node, step.atEnd); break;
+    case Step::Sync: syncPositionNow(step.position); break;
+    case Step::SyncNode: {
+      CpppAst* node = step.node;
+      if (node != EMPTY && !node->beginPosition().empty()) {
+        syncPositionNow(node->beginPosition());
+        break;
+      }
+      CpppOutputState& state = cpppOutputState();
+      state.generatedPosition.nextLine();
+      if (node != EMPTY) {
+        node->beginPos = state.generatedPosition;
+        node->endPos = state.generatedPosition;
+      }
+      syncPositionNow(state.generatedPosition);
+      break;
+    }
+    case Step::Call: step.call(*this); break;
+  }
+}
+
+void CpppOutput::writeSonNow(CpppAst* node) {
+  if (!node || node->error || node->semError) return;
+  node->cOutputNode(*this);
+}
+
+// ---------------------------------------------------------------- the public steps
+
+void CpppOutput::writeTemplate(const char* text, CpppAst* node) {
+  Step step(Step::Template);
+  step.templateText = text ? text : "";
+  step.node = node ? node : EMPTY;
+  if (step.node != EMPTY && step.node->error) step.templateText = " *ERROR* ";
+  // The catch-up to the node comes before anything of the template.
+  Step catchUpStep(Step::CatchUp);
+  catchUpStep.node = step.node;
+  queue(std::move(catchUpStep));
+  queue(std::move(step));
+}
+
+void CpppOutput::writeNode(CpppAst* node) {
+  Step step(Step::Node);
+  step.node = node;
+  queue(std::move(step));
+}
+
+void CpppOutput::writeText(const char* text) {
+  if (!text) return;
+  writeText(std::string(text));
+}
+
+void CpppOutput::writeText(const std::string& text) {
+  if (mustQueue()) {
+    Step step(Step::Text);
+    step.text = text;
+    frame_.push_back(std::move(step));
+    return;
+  }
+  writeTextNow(text.data(), text.size());
+}
+
+void CpppOutput::writeChar(unsigned char byte) {
+  if (mustQueue()) {
+    then([byte](CpppOutput& out) { out.writeChar(byte); });
+    return;
+  }
+  appendCharEscape(sink_->buffer, byte);
+  lastBlank = indentPending = false;
+}
+
+void CpppOutput::writeRaw(const std::string& text) {
+  if (mustQueue()) {
+    Step step(Step::Raw);
+    step.text = text;
+    frame_.push_back(std::move(step));
+    return;
+  }
+  putRaw(text.data(), text.size());
+}
+
+void CpppOutput::writeInt(int32_t value) { writeLong(value); }
+
+void CpppOutput::writeLong(int64_t value) { writeText(std::to_string(value)); }
+
+void CpppOutput::writeUnsigned(uint64_t value) { writeText(std::to_string(value)); }
+
+void CpppOutput::writeDouble(double value) { writeText(cFloatingConstant(value)); }
+
+void CpppOutput::newLine() { queue(Step(Step::NewLine)); }
+
+void CpppOutput::writeIndent() { queue(Step(Step::Indent)); }
+
+void CpppOutput::catchUp(CpppAst* node, bool atEnd) {
+  Step step(Step::CatchUp);
+  step.node = node ? node : EMPTY;
+  step.atEnd = atEnd;
+  queue(std::move(step));
+}
+
+void CpppOutput::syncPosition(const CpppPosition& position) {
+  Step step(Step::Sync);
+  step.position = position;
+  queue(std::move(step));
+}
+
+void CpppOutput::syncToNode(CpppAst* node) {
+  Step step(Step::SyncNode);
+  step.node = node ? node : EMPTY;
+  queue(std::move(step));
+}
+
+void CpppOutput::then(std::function<void(CpppOutput&)> call) {
+  Step step(Step::Call);
+  step.call = std::move(call);
+  queue(std::move(step));
+}
+
+std::string CpppOutput::generatedCodeSyncText() {
+  CpppOutput rendering;
+  rendering.mainFile = mainFile;
+  rendering.nolinesState = nolinesState;
+  rendering.syncToNode(EMPTY);
+  std::string text = rendering.text();
+  // The region the generated text opened stays open in this writer.
+  then([state = rendering.nolinesState](CpppOutput& out) { out.nolinesState = state; });
+  return text;
+}
+
+std::unique_ptr<CpppOutput> CpppOutput::clone() {
+  std::unique_ptr<CpppOutput> copy(new CpppOutput(sink_, false));
+  copy->stream = stream;
+  copy->restoreFrom(*this);
+  return copy;
+}
+
+void CpppOutput::restoreFrom(const CpppOutput& other) {
+  suppress = other.suppress;
+  indentLevel = other.indentLevel;
+  mainFile = other.mainFile;
+  nolinesState = other.nolinesState;
+}
+
+// ---------------------------------------------------------------- templates
+
+void CpppOutput::interpret(const char* text, size_t offset, int32_t sonIndex, CpppAst* node) {
+  for (size_t i = offset; text[i]; ++i) {
+    char c = text[i];
+    if (c != '%') {
+      if (isWhite(c) && lastBlank) continue;
+      if (indentPending) writeIndentNow();
+      put(c);
+      indentPending = false;
+      lastBlank = isWhite(c);
+      continue;
+    }
+    char escape = text[++i];
+    if (!escape) return;
+    if ((escape >= '0' && escape <= '9') || escape == 'i') {
+      if (escape != 'i') sonIndex = escape - '0';
+      if (sonIndex < node->sonCount()) {
+        // The son first, then the rest of this template.
+        Step son(Step::Node);
+        son.node = node->son(sonIndex);
+        frame_.push_back(std::move(son));
+        if (text[i + 1]) {
+          Step rest(Step::Template);
+          rest.templateText = text;
+          rest.offset = i + 1;
+          rest.sonIndex = sonIndex;
+          rest.node = node;
+          frame_.push_back(std::move(rest));
+        }
+        return;
+      }
+      if (std::ostream* out = cpppVerbose())
+        *out << "OUTERR: attempt to output son " << sonIndex << " of " << node->kindName << '\n';
+      continue;
+    }
+    switch (escape) {
+      case 't': ++indentLevel; break;
+      case 'T': --indentLevel; break;
+      case 'n': newLineNow(); break;
+      case 'I':
+        if (indentPending) writeIndentNow();
+        break;
+      case 'e': syncPositionNow(node->beginPosition()); break;
+      case '$': writeTextNow("_", 1); break;
+      default: break;  // an unknown escape is dropped with its percent sign
+    }
+  }
+}
+
+// ---------------------------------------------------------------- characters
+
+void CpppOutput::put(char c) {
+  sink_->buffer.push_back(c);
+  if (sink_->stream && sink_->buffer.size() >= kFlushSize) flush();
+}
+
+void CpppOutput::putRaw(const char* text, size_t length) {
+  sink_->buffer.append(text, length);
+  if (sink_->stream && sink_->buffer.size() >= kFlushSize) flush();
+}
+
+void appendCharEscape(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case 10: out += "\\n"; return;
+    case 9: out += "\\t"; return;
+    case 8: out += "\\b"; return;
+    case 13: out += "\\r"; return;
+    case 12: out += "\\f"; return;
+    default: break;
+  }
+  if (byte >= 32 && byte <= 126) {
+    out.push_back(static_cast<char>(byte));
+    return;
+  }
+  char octal[4] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                   static_cast<char>('0' + (byte & 7))};
+  out.append(octal, 4);
+}
+
+// The allocation functions of lowered new and delete expressions are the C
+// library's.
+static const char* allocationName(const char* text, size_t length) {
+  auto is = [&](const char* name) { return length == std::strlen(name) && std::memcmp(text, name, length) == 0; };
+  if (is("operatornew") || is("operatornew_array")) return "malloc";
+  if (is("operatordelete") || is("operatordelete_array")) return "free";
+  return nullptr;
+}
+
+void CpppOutput::writeTextNow(const char* text, size_t length) {
+  if (indentPending) writeIndentNow();
+  if (const char* name = allocationName(text, length)) {
+    putRaw(name, std::strlen(name));
+  } else {
+    for (size_t i = 0; i < length; ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c >= 32 && c <= 126)
+        sink_->buffer.push_back(static_cast<char>(c));
+      else
+        appendCharEscape(sink_->buffer, c);
+    }
+    if (sink_->stream && sink_->buffer.size() >= kFlushSize) flush();
+  }
+  lastBlank = indentPending = false;
+}
+
+std::string cFloatingConstant(double value) {
+  if (std::isnan(value)) return "(0.0/0.0)";
+  if (std::isinf(value)) return value > 0 ? "(1.0/0.0)" : "(-1.0/0.0)";
+  char text[64];
+  // The shortest text that reads back as the same double.
+  auto result = std::to_chars(text, text + sizeof text, value);
+  std::string out(text, result.ptr);
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
+// ---------------------------------------------------------------- lines
+
+void CpppOutput::writeIndentNow() {
+  if (!suppress)
+    for (int32_t i = 0; i < indentLevel; ++i) putRaw("    ", 4);
+  lastBlank = indentPending = false;
+}
+
+void CpppOutput::newLineNow() {
+  const CpppOutputOptions& options = cpppOutputState().options;
+  bool write = (!options.lds && nolinesState == 1) || !lineMapping || (!suppress && options.strip);
+  if (!write) return;
+  put('\n');
+  currentPosition.nextLine();
+  lastBlank = false;
+  indentPending = true;
+}
+
+void CpppOutput::catchUpNow(CpppAst* node, bool atEnd) {
+  if (cpppOutputState().options.strip || currentPosition.empty()) return;
+  const CpppPosition& target = atEnd ? node->endPosition() : node->beginPosition();
+  if (target.empty() || !sameFile(target.file(), currentPosition.file())) return;
+  int64_t difference = target.line() - currentPosition.line();
+  if (difference <= 0) return;
+  sink_->buffer.append(static_cast<size_t>(difference), '\n');
+  writeIndentNow();
+  lastBlank = true;
+  indentPending = false;
+  currentPosition = target;
+}
+
+// The file name of a line directive, with '\' and '"' escaped.
+static void putDirectiveFile(std::string& out, const char* file) {
+  out.push_back('"');
+  for (const char* p = file ? file : ""; *p; ++p) {
+    if (*p == '\\' || *p == '"') out.push_back('\\');
+    out.push_back(*p);
+  }
+  out.push_back('"');
+}
+
+void CpppOutput::syncPositionNow(const CpppPosition& position) {
+  CpppOutputState& state = cpppOutputState();
+  const CpppOutputOptions& options = state.options;
+  if (options.strip || suppress || position.empty() || position == currentPosition) return;
+  bool generated = sameFile(position.file(), mainFile) && position.line() >= state.generatedThreshold;
+  std::string& out = sink_->buffer;
+  bool directive = true;
+  if (!options.lds) {
+    bool included = options.noDebugIncluded && mainFile && !currentPosition.empty() &&
+                    !sameFile(position.file(), mainFile);
+    if (included || generated) {
+      if (nolinesState != 1) {
+        out += "\n#pragma save nolines\n";
+        nolinesState = 1;
+      }
+    } else if (nolinesState == 1) {
+      out += "\n#pragma restore\n";
+      nolinesState = 0;
+    }
+    if (nolinesState == 1 && options.noDummyLocations) directive = false;
+  }
+  if (directive) {
+    if (options.zeroLines && generated) {
+      out += "\n#line 0\n";
+    } else if (!currentPosition.empty() && sameFile(position.file(), currentPosition.file()) &&
+               position.line() == currentPosition.line() + 1) {
+      out += '\n';
+    } else {
+      out += "\n#line ";
+      out += std::to_string(position.line());
+      out += ' ';
+      putDirectiveFile(out, position.file());
+      out += options.lds ? " \n" : " /0\n";
+    }
+  }
+  currentPosition = position;
+  if (!mainFile) mainFile = position.file();
+  if (sameFile(position.file(), mainFile)) lastMainLine = position.line();
+  writeIndentNow();
+  lastBlank = true;
+  indentPending = false;
+  if (sink_->stream && out.size() >= kFlushSize) flush();
+}

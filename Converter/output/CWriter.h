@@ -1,0 +1,180 @@
+// CpppOutput: the C writer. Every node kind writes its C text through one
+// writer, mostly by handing it an output template ("while( %0 ) %1") whose
+// escapes stand for the node's sons, indentation and line breaks. The
+// writer keeps the C file on the source's lines: text goes to the line of
+// the node it comes from, blank lines catch up to it, and "#line"
+// directives and "#pragma save nolines" regions are written only where the
+// lines cannot be kept.
+//
+// No recursion follows the tree: a son written by a template, or asked for
+// with CpppAst::cOutput, goes on the writer's work stack, and the rest of
+// the template waits behind it. So while a node writes itself, every step
+// it asks of the writer after its first son must also be queued: the
+// writer's own operations (writeText, writeTemplate, newLine, ...) queue
+// themselves once a son is pending, and a change of the writer's fields
+// that must follow a son's text goes through then(). Steps asked for
+// before the first son run at once.
+//
+// The text goes to a buffer of the writer's own, handed to the stream in
+// blocks; temporary writers render into a buffer taken from a pool, so a
+// rendering costs no stream and, once warm, no allocation.
+//
+// Process-wide state (CpppOutputState): the generated-code position and
+// threshold, the writer options, the counters of generated names. Its
+// reset runs with the library reset of every compile call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Converter/frontend/Ast.h"
+
+// The options that steer the writer (set by the translator from its
+// settings before a C file is written).
+struct CpppOutputOptions {
+  bool strip = false;          // "-STRIP": no line mapping at all
+  bool lds = false;            // "-LDS": no nolines regions, no "/0" behind directives
+  bool noDebugIncluded = false;   // "-NODBGINC": included files get no line information
+  bool noDummyLocations = false;  // "-NODUMMYLOC": generated code gets no directive
+  bool zeroLines = false;      // "-ZEROL": generated code gets "#line 0"
+  int32_t optimisation = 0;    // the translator's "-OPT:" bits
+};
+
+struct CpppOutputState {
+  CpppPosition generatedPosition;  // advanced by one line per generated synchronisation
+  int64_t generatedThreshold = 0;  // main-file lines from here on are generated code
+  CpppOutputOptions options;
+  int32_t privateNameCounter = 0;  // "__private_N"
+  int32_t argumentNameCounter = 0; // "_arg_N"
+};
+
+// The writer's process-wide state, and its reset (also clears the parser's
+// inline-assembler and dynamic-memory flags, which the prologue reads).
+CpppOutputState& cpppOutputState();
+void resetOutputState();
+
+// The C text of a double: the shortest text that reads back as the same
+// value, always a floating constant ("2.0", never "2").
+std::string cFloatingConstant(double value);
+// Appends a byte as CpppOutput::writeChar writes it.
+void appendCharEscape(std::string& out, unsigned char byte);
+
+// The statement modes (how declarations write themselves).
+enum CpppStatementMode : int32_t {
+  kStatementOrdinary = 0,     // an ordinary statement
+  kStatementDeclarations = 1, // declaration pass: declarations without initialiser
+  kStatementInitialise = 2,   // initialisation pass: the initialisations only
+  kStatementDeclList = 3,     // file scope, members, parameters: with initialiser
+  kStatementNoSemicolon = 4,  // declaration pass without the closing semicolon
+};
+
+class CpppOutput : public CpppTracked {
+ public:
+  // A writer on a stream (not owned); the text reaches it by flush() and
+  // when the writer goes.
+  explicit CpppOutput(std::ostream& stream);
+  // A temporary writer: renders into a pooled buffer that text() reads.
+  CpppOutput();
+  ~CpppOutput() override;
+  CpppOutput(const CpppOutput&) = delete;
+  CpppOutput& operator=(const CpppOutput&) = delete;
+
+  // --- writing ---
+  // Interprets a template for a node (null: the empty template).
+  void writeTemplate(const char* text, CpppAst* node);
+  // Writes a text character by character as writeChar does; the four
+  // allocation names become "malloc" and "free".
+  void writeText(const char* text);
+  void writeText(const std::string& text);
+  void writeChar(unsigned char byte);
+  void writeInt(int32_t value);
+  void writeLong(int64_t value);
+  void writeUnsigned(uint64_t value);
+  // A double as a C floating constant that reads back as the same value.
+  void writeDouble(double value);
+  // Bytes straight to the output, without escapes or indentation.
+  void writeRaw(const std::string& text);
+  void newLine();
+  void writeIndent();
+  void catchUp(CpppAst* node, bool atEnd);
+  void syncPosition(const CpppPosition& position);
+  void syncToNode(CpppAst* node);
+  std::string generatedCodeSyncText();
+  // Writes a node through CpppAst::cOutput (queued behind pending steps).
+  void writeNode(CpppAst* node);
+  // Runs a step of the caller after the steps queued before it.
+  void then(std::function<void(CpppOutput&)> step);
+
+  // --- line state ---
+  // A writer on the same output with this one's suppress flag, indentation,
+  // main file and nolines state; restoreFrom copies those four back.
+  std::unique_ptr<CpppOutput> clone();
+  void restoreFrom(const CpppOutput& other);
+
+  // --- output ---
+  // Hands the buffered text to the stream.
+  void flush();
+  // The text of a temporary writer.
+  const std::string& text();
+
+  // --- fields ---
+  CpppPosition currentPosition;       // the source line the text now stands on
+  int32_t indentLevel = 0;            // indentation steps at a line's start
+  bool lastBlank = false;             // the last character written was white space
+  bool indentPending = true;          // a line has begun, its indentation not written
+  const char* mainFile = nullptr;     // file of the first synchronised position (borrowed)
+  int64_t lastMainLine = 0;           // last synchronised line of the main file
+  int32_t statementMode = kStatementOrdinary;
+  int32_t typeMode = 3;               // 1: type texts are not written (scanning writer)
+  int32_t nolinesState = 0;           // 1 while a "#pragma save nolines" region is open
+  bool outermostClassWritten = false; // the outermost class of a nest is being written
+  bool implicitThis = true;           // member references go through "this->"
+  bool referenceMemberWritten = false;// a name wrote a reference member
+  bool dataMemberWritten = true;      // a name wrote a data member of the current object
+  bool noConst = false;               // const qualifiers are not written
+  std::ostream* stream = nullptr;     // where the text goes (null for a temporary writer)
+  std::string declarator;             // the pending declarator while a type is written
+  std::string memberPrefix;           // the access path in front of member names
+  std::vector<std::string> classNames;// the classes being written, outermost first
+  bool outsideAssembler = true;       // cleared while inline assembler is written
+  bool lineMapping = true;            // string literals quoted, "%n" mapped
+  bool signatureMode = false;         // a type is rendered for a signature
+  bool firstParameter = true;         // the first son of a parameter list is written
+  bool suppress = false;              // no synchronisation, no indentation
+  CpppIdent returnedObject;           // the object the return being written returns
+  CpppRefList hoisted;                // declarations collected by a scanning writer
+  CpppRefList nestedMemberFunctions;  // held until the outermost class ends
+
+ private:
+  struct Sink;
+  struct Step;
+  CpppOutput(Sink* sink, bool ownsSink);
+
+  // True when a step must wait in the frame behind a pending son.
+  bool mustQueue() const { return collecting_ && !frame_.empty(); }
+  void queue(Step&& step);
+  void run(Step& step);
+  void drain();
+  // Interprets the template from offset; stops behind a son escape, with
+  // the rest queued after the son. The son index carries over.
+  void interpret(const char* text, size_t offset, int32_t sonIndex, CpppAst* node);
+  void put(char c);
+  void putRaw(const char* text, size_t length);
+  void writeTextNow(const char* text, size_t length);
+  void syncPositionNow(const CpppPosition& position);
+  void newLineNow();
+  void catchUpNow(CpppAst* node, bool atEnd);
+  void writeIndentNow();
+  void writeSonNow(CpppAst* node);
+
+  Sink* sink_;
+  bool ownsSink_;
+  bool draining_ = false;
+  bool collecting_ = false;
+  std::vector<Step> stack_;  // steps still to run, the next one last
+  std::vector<Step> frame_;  // steps queued by the step that runs now
+};

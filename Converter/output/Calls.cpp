@@ -1,0 +1,334 @@
+// The C text of calls, constructions, casts and member access. A reference
+// result becomes "(*f(...))", a reference parameter gets the address of its
+// argument, missing trailing arguments come from the default arguments, a
+// virtual call indexes the object's virtual table, and the class helpers
+// (array construction, destruction and copy, temporaries) are called by
+// their prefixed names with the element count behind the arguments.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Converter/frontend/Nodes.h"
+#include "Converter/frontend/Specifiers.h"
+#include "Converter/output/CWriter.h"
+#include "Converter/output/DeclarationServices.h"
+#include "Converter/output/NodeServices.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/TypeInfo.h"
+
+namespace {
+
+// How a call is written: the helper it calls, and whether it may go
+// through the virtual table.
+struct CallForm {
+  bool arrayInit = false;
+  bool arrayDestroy = false;
+  bool arrayCopy = false;
+  bool temporary = false;
+  bool memberOperator = false;
+  bool virtualDispatch = true;
+  CpppAst* elementCount = nullptr;
+};
+
+CpppObjectInfo* objectOf(CpppAst* node) {
+  if (!node || node == EMPTY) return nullptr;
+  if (CpppObjectInfo* object = node->asObjectInfo()) return object;
+  CpppAst* referred = node->getRefObject();
+  return referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+}
+
+// The function a callee stands for: a function object, an inherited
+// member, or a name bound to one; null for a call through an expression.
+CpppAst_Object_Function* calledFunction(CpppAst* callee) {
+  CpppObjectInfo* object = callee ? callee->asObjectInfo() : nullptr;
+  if (!object && isKind(callee, "SimpleName")) {
+    CpppObjectInfo* named = objectOf(callee);
+    if (named && (named->kind == kObjectFunction || named->kind == kObjectInherited)) object = named;
+  }
+  if (!object) return nullptr;
+  if (object->kind != kObjectFunction && object->kind != kObjectInherited) return nullptr;
+  for (int32_t guard = 0; object && object->kind == kObjectInherited && guard < 4096; ++guard) {
+    CpppObjectInfo* original = object->originalObject();
+    if (!original || original == object) return nullptr;
+    object = original;
+  }
+  return object && object->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(object) : nullptr;
+}
+
+CpppTypeInfo* argumentType(CpppAst* types, int32_t index) {
+  if (!types || index < 0 || index >= types->sonCount()) return nullptr;
+  return types->son(index)->asTypeInfo();
+}
+
+// An argument against its parameter type: "&(" the argument without its
+// casts ")" for a reference parameter, else the argument as it is.
+void writeArgument(CpppOutput& out, CpppAst* argument, CpppTypeInfo* parameter) {
+  if (parameter && parameter->isReference()) {
+    out.writeText("&(");
+    out.writeNode(argument->stripCasts());
+    out.writeText(")");
+    return;
+  }
+  out.writeNode(argument);
+}
+
+bool isVariadic(CpppAst* types) {
+  int32_t count = types ? types->sonCount() : 0;
+  CpppTypeInfo* last = argumentType(types, count - 1);
+  return last && last->kind == kTypeEllipsis;
+}
+
+bool returnsReference(CpppTypeInfo* function) {
+  return function && function->stripRefAndQual()->baseType->isReference();
+}
+
+// The callee and the arguments of a call: sons 0 and 1 on of a lowered
+// call, or the callee and the argument list of a call still in its parsed
+// form (operator "()", callee, ExprList), as the program's generated main
+// holds it.
+struct CallShape {
+  CpppAst* callee = EMPTY;
+  std::vector<CpppAst*> arguments;
+  CpppAst* argument(int32_t i) const { return arguments[static_cast<size_t>(i - 1)]; }  // i from 1
+  int32_t count() const { return static_cast<int32_t>(arguments.size()) + 1; }
+};
+
+CallShape shapeOf(CpppAst* call) {
+  CallShape shape;
+  CpppAst* first = call->son(0);
+  bool parsed = isKind(first, "OperatorName") && call->sonCount() == 3 && isKind(call->son(2), "ExprList") &&
+                std::strcmp(first->getIdentifier().text(), "operator()") == 0;
+  if (parsed) {
+    shape.callee = call->son(1);
+    for (int32_t i = 0; i < call->son(2)->sonCount(); ++i) shape.arguments.push_back(call->son(2)->son(i));
+    return shape;
+  }
+  shape.callee = first;
+  for (int32_t i = 1; i < call->sonCount(); ++i) shape.arguments.push_back(call->son(i));
+  return shape;
+}
+
+void writeCallThroughExpression(CpppOutput& out, const CallShape& call) {
+  CpppTypeInfo* function = call.callee->getFunctionType();
+  if (CpppTypeInfo::isUndefined(function)) return;
+  function = function->stripRefAndQual();
+  bool reference = returnsReference(function);
+  if (reference) out.writeText("(*");
+  out.writeNode(call.callee);
+  out.writeText("(");
+  CpppAst* types = function->argumentTypes();
+  for (int32_t i = 1; i < call.count(); ++i) {
+    if (i > 1) out.writeText(",");
+    writeArgument(out, call.argument(i), argumentType(types, i - 1));
+  }
+  out.writeText(")");
+  if (reference) out.writeText(")");
+}
+
+// The virtual-table entry of the call's object cast to the function's
+// pointer type.
+void writeVirtualDesignator(CpppOutput& out, const CallShape& call, CpppAst_Object_Function* function) {
+  CpppTypeInfo* type = function->type->stripRefAndQual();
+  out.writeText("( ( ");
+  out.then([](CpppOutput& o) { o.declarator = "(*)"; });
+  out.writeNode(type);
+  out.then([](CpppOutput& o) { o.declarator.clear(); });
+  if (!functionInterruptSpec(type) && !functionTypeIsReentrant(type)) out.writeText(" reentrant");
+  out.writeText(" ) ( ((");
+  if (call.count() > 1) out.writeNode(call.argument(1));
+  out.writeText(")");
+  CpppTypeInfo* cls = type->memberClass();
+  std::string path = "_vfptr";
+  if (cls && cls->isClassOrUnion()) path = static_cast<CpppAst_Type_Class*>(cls)->virtualTablePath;
+  out.writeText("->" + path + ")[" + std::to_string(function->virtualIndex) + "] ) )");
+}
+
+void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
+  if (out.typeMode == 1) return;
+  const CallShape call = shapeOf(node);
+  CpppAst_Object_Function* function = calledFunction(call.callee);
+  if (!function) {
+    writeCallThroughExpression(out, call);
+    return;
+  }
+  const int32_t count = call.count();
+  // A destructor call on the object being returned is left out.
+  if (!out.returnedObject.empty() && function->destructorFlag) {
+    CpppObjectInfo* object = count > 1 ? objectOf(call.argument(1)) : nullptr;
+    if (object && std::strcmp(object->identifier.text(), out.returnedObject.text()) == 0) return;
+  }
+  CpppTypeInfo* type = function->type->stripRefAndQual();
+  CpppAst* types = type->argumentTypes();
+  const bool variadic = isVariadic(types);
+  const int32_t last = count - 1;
+  const int32_t declared = isEmptyExpression(function->defaultArguments) ? 0 : function->defaultArguments->sonCount();
+  const int32_t parameters = declared - (form.memberOperator ? 1 : 0) - (variadic ? 1 : 0);
+  const bool missing = last < parameters;
+  const bool reference = returnsReference(type);
+  if (reference) out.writeText("(*");
+
+  const std::string name = function->identifier.text();
+  if (form.arrayInit) {
+    out.writeText("_ClassArrayInit_" + name);
+  } else if (form.arrayDestroy) {
+    out.writeText("_ClassArrayDest_" + name);
+  } else if (form.arrayCopy) {
+    out.writeText("_ClassArrayCopy_" + name);
+  } else if (form.temporary) {
+    out.writeText("_opconstr_" + name);
+  } else if (function->virtualSpec() == CpppSpec::specVirtual && form.virtualDispatch) {
+    writeVirtualDesignator(out, call, function);
+  } else {
+    out.writeText(name);
+  }
+  out.writeText("(");
+
+  if (variadic && !missing) {
+    for (int32_t i = 1; i < count; ++i) {
+      if (i <= parameters)
+        writeArgument(out, call.argument(i), argumentType(types, i - 1));
+      else
+        out.writeNode(call.argument(i));
+      if (i < last) out.writeText(",");
+    }
+  } else {
+    // The commas stand between the arguments written, so an argument left
+    // out (one the function has no parameter for) leaves none behind.
+    bool first = true;
+    auto separate = [&out, &first] {
+      if (!first) out.writeText(",");
+      first = false;
+    };
+    // A temporary's son 1 is the object under construction, which the
+    // helper makes itself.
+    for (int32_t i = form.temporary ? 2 : 1; i < count; ++i) {
+      CpppTypeInfo* parameter = argumentType(types, i - 1);
+      if (!parameter) continue;
+      separate();
+      writeArgument(out, call.argument(i), parameter);
+    }
+    if (missing) {
+      CpppAst* defaults = function->defaultArguments;
+      const int32_t from = form.memberOperator ? count : last;
+      for (int32_t k = from; form.memberOperator ? k <= parameters : k < parameters; ++k) {
+        if (k >= defaults->sonCount()) break;
+        separate();
+        writeArgument(out, defaults->son(k), argumentType(types, k));
+      }
+    }
+  }
+  if (form.arrayInit || form.arrayDestroy || form.arrayCopy) {
+    for (int flag = 0; flag < 3; ++flag) {
+      bool set = flag == 0 ? form.arrayInit : flag == 1 ? form.arrayDestroy : form.arrayCopy;
+      if (!set) continue;
+      out.writeText(",");
+      out.writeNode(form.elementCount ? form.elementCount : EMPTY);
+    }
+  }
+  out.writeText(")");
+  if (reference) out.writeText(")");
+}
+
+bool isBitOrSfr(CpppTypeInfo* type) { return type && type->stripRefAndQual()->isBitOrSfrType(); }
+
+// The casts that C needs no conversion for: identical types, references,
+// bit fields.
+bool castWritesNoConversion(CpppTypeInfo* target, CpppTypeInfo* operand) {
+  if (!target) return true;
+  if (!operand || CpppTypeInfo::isUndefined(operand)) return false;  // unknown: the conversion is kept
+  if (target == operand) return true;
+  if (target->stripRefAndQual() == operand->stripRefAndQual()) return true;
+  return operand->isReference() || target->isReference() || target->isBitField();
+}
+
+// "(type)(operand)", or the operand alone where C needs no conversion.
+void writeExplicitCast(CpppOutput& out, CpppAst* cast) {
+  CpppTypeInfo* target = cast->son(0)->asTypeInfo();
+  if (!target) return;
+  if (castWritesNoConversion(target, cast->son(1)->semExprType()))
+    out.writeTemplate("(%1)", cast);
+  else if (isBitOrSfr(target))
+    out.writeTemplate("%1", cast);
+  else
+    out.writeTemplate("(%0)(%1)", cast);
+}
+
+}  // namespace
+
+void CpppAst_CallExpr::cOutputNode(CpppOutput& out) {
+  CallForm form;
+  form.arrayInit = arrayConstruct != 0;
+  form.arrayDestroy = arrayDestruct != 0;
+  form.arrayCopy = arrayCopy != 0;
+  form.temporary = constructAsExpr != 0;
+  form.memberOperator = callFlag != 0;
+  form.virtualDispatch = virtualDispatch != 0;
+  form.elementCount = elementCount;
+  writeCall(out, this, form);
+}
+
+// A temporary made by its constructor: the "_opconstr_" helper returns it.
+void CpppAst_ConstructExpr::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  CpppObjectInfo* object = son(0)->asObjectInfo();
+  if (!object) return;
+  bool constructor = object->kind == kObjectFunction && object->constructorFlag;
+  if (!constructor && !object->isSpecialBuiltin()) return;
+  CallForm form;
+  form.temporary = true;
+  writeCall(out, this, form);
+}
+
+
+void CpppAst_Cast::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  writeExplicitCast(out, this);
+}
+
+// An implicit conversion is C's own: only the parentheses are written. The
+// semantic pass also makes a source's explicit cast into this node (not
+// marked implicit); that one keeps its type, since dropping it changes the
+// value ((long)a * b on a 16-bit int).
+void CpppAst_BuiltinCast::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  if (!implicitCast) {
+    writeExplicitCast(out, this);
+    return;
+  }
+  CpppTypeInfo* target = son(0)->asTypeInfo();
+  if (target && !castWritesNoConversion(target, son(1)->semExprType()) &&
+      (isBitOrSfr(target) || target->memoryType() == CpppSpec::memBdata))
+    out.writeTemplate("%1", this);
+  else
+    out.writeTemplate("(%1)", this);
+}
+
+// object.member or pointer->member; the member is rendered first, since
+// what it is (a data member, a reference, a static member) decides the
+// form.
+void CpppAst_MemPtrExpr::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  CpppOutput member;
+  member.implicitThis = false;
+  member.writeTemplate("%2", this);
+  std::string text = member.text();
+  if (member.referenceMemberWritten) out.writeText("*");
+  out.writeText("(");
+  if (member.dataMemberWritten) out.writeTemplate(isKind(this, "MemRefExpr") ? "%1." : "%1->", this);
+  out.writeText(text + ")");
+}
+
+// The name of a built-in operator writes its symbol ("+", "~").
+void CpppAst_OperatorName::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  const char* text = identifier.text();
+  if (std::strncmp(text, "operator", 8) == 0) text += 8;
+  out.writeText(text);
+}
+
+bool CpppAst_SimpleName::qualProtection(CpppAst* protection) {
+  if (refObject && refObject != EMPTY) return refObject->qualProtection(protection);
+  if (std::ostream* verbose = cpppVerbose()) *verbose << "ERROR: call to qualProtection of CpppObject::EMPTY";
+  return false;
+}

@@ -1,0 +1,324 @@
+// The C text of variable and enumeration declarations and of the specifier
+// nodes. A variable writes itself by the writer's statement mode: in a
+// block's declaration pass its declaration (a constant initialiser stays
+// with it), in the statement pass its initialisation by assignment, in a
+// declaration list both at once. The scanning writer of a function
+// definition collects local statics, local externs and local enumerations
+// instead, which the definition then writes at file level.
+#include <string>
+
+#include "Converter/frontend/Nodes.h"
+#include "Converter/frontend/Specifiers.h"
+#include "Converter/output/CWriter.h"
+#include "Converter/output/DeclarationServices.h"
+#include "Converter/output/Naming.h"
+#include "Converter/output/NodeServices.h"
+#include "Converter/output/OutputName.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/TypeInfo.h"
+
+namespace {
+
+// Appends a node to the writer's deferred list.
+void defer(CpppOutput& out, CpppAst* node) { out.hoisted.append(node); }
+
+bool isFunctionLocal(const CpppScope* scope) {
+  return scope && (scope->kind == kScopeFunction || scope->kind == kScopeBlock);
+}
+
+bool isFileScope(const CpppScope* scope) { return scope && (scope->kind == kScopeFile || scope->kind == kScopeRoot); }
+
+// The C name of a variable, assigned once by the naming protocol; a
+// reference variable's name text is "(*name)", so that every use reads
+// through the pointer it becomes. Returns the bare C name.
+std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
+  if (!variable->hasOutputName()) {
+    const std::string declared = variable->identifier.text();
+    CpppAst* storage = variable->storageClass();
+    std::string cName;
+    if (isTemporaryName(declared)) {
+      cName = declared;
+    } else if (variable->isStaticDataMember()) {
+      cName = nameMap().cNameFor(staticDataMemberName(qualifiedName(out.classNames), declared), 7);
+    } else if (variable->isLocalStatic()) {
+      cName = nameMap().cNameFor(localStaticName(declared), 8);
+    } else if (storage == CpppSpec::storageArgument ||
+               (variable->scope && variable->scope->isParameterScope() && storage != CpppSpec::storageTemporary)) {
+      cName = nameMap().cNameFor(parameterName(declared, "arg"), 8);
+    } else if (isFileScope(variable->scope)) {
+      if (variable->linkage == CpppSpec::linkageC)
+        cName = nameMap().cNameFor(variable->identifier.outputText(), 10);
+      else
+        cName = nameMap().cNameFor(globalObjectName(declared), 9);
+    } else {
+      cName = declared;  // an automatic variable keeps its name
+    }
+    if (variable->type && variable->type->isReference()) cName = "(*" + cName + ")";
+    variable->assignOutputName(CpppName(cName.c_str()));
+  }
+  std::string text = variable->identifier.text();
+  if (variable->type && variable->type->isReference() && text.size() > 3) text = text.substr(2, text.size() - 3);
+  return text;
+}
+
+// Where an initialisation goes: the declaration's last line, or its first
+// when the end is the end of the source or beyond (an object the semantic
+// pass made keeps the end position it was made at).
+CpppPosition initialisationLine(CpppAst* variable) {
+  const CpppPosition& end = variable->endPosition();
+  const CpppPosition& begin = variable->beginPosition();
+  const int64_t threshold = cpppOutputState().generatedThreshold;
+  if (end.empty() || begin.empty() || (threshold > 0 && end.line() >= threshold - 1) ||
+      !(begin == end || begin.isBefore(end)))
+    return begin;
+  return end;
+}
+
+bool isEllipsis(CpppTypeInfo* type) { return type && type->kind == kTypeEllipsis; }
+
+// Storage class, type with the declarator, " _at_ " and the address.
+void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, CpppAst* storage, bool keepConst) {
+  std::string name = nameVariable(variable, out);
+  out.catchUp(variable, false);
+  out.writeNode(storage);
+  out.writeTemplate(" ", EMPTY);
+  CpppTypeInfo* type = variable->type;
+  std::string declarator;
+  if (!isEllipsis(type)) declarator = (type && type->isReference() ? "*" : "") + name;
+  out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
+  bool savedNoConst = out.noConst;
+  CpppTypeInfo* plain = type ? type->stripRefAndQual() : nullptr;
+  if (plain && plain->isClassOrUnion()) out.then([](CpppOutput& o) { o.noConst = true; });
+  // A variable that is initialised by assignment cannot be const in C: the
+  // qualifier is cleared while its type is written.
+  auto* qualified = type && type->kind == kTypeQualified ? static_cast<CpppAst_Type_Qualified*>(type) : nullptr;
+  bool dropConst = qualified && qualified->constFlag && !keepConst;
+  if (dropConst) out.then([qualified](CpppOutput&) { qualified->constFlag = 0; });
+  out.writeNode(type);
+  if (dropConst) out.then([qualified](CpppOutput&) { qualified->constFlag = 1; });
+  out.then([savedNoConst](CpppOutput& o) {
+    o.declarator.clear();
+    o.noConst = savedNoConst;
+  });
+  if (!isEmptyExpression(variable->address)) {
+    out.writeTemplate(" _at_ ", EMPTY);
+    out.writeNode(variable->address);
+    out.writeTemplate(" ", EMPTY);
+  }
+}
+
+// "=&(" the initialiser without its casts ")" for a reference, else "="
+// and the initialiser.
+void writeInitializerValue(CpppAst_Object_Variable* variable, CpppOutput& out, CpppAst* initializer) {
+  if (variable->type && variable->type->isReference()) {
+    out.writeText("=&(");
+    out.writeNode(initializer->stripCasts());
+    out.writeText(")");
+    return;
+  }
+  out.writeText("=");
+  // A brace list whose elements are plain values writes no braces of its
+  // own; C needs them.
+  bool braces = isKind(initializer, "SetIniter") && !isKind(initializer->son(0)->son(0), "ExprList");
+  if (braces) out.writeText("{");
+  out.writeNode(initializer);
+  if (braces) out.writeText("}");
+}
+
+}  // namespace
+
+void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
+  if (!outputFlag && !(deferredOutput && out.statementMode == kStatementInitialise)) return;
+  if (out.typeMode == 1) {
+    if (isFunctionLocal(scope) && (storage == CpppSpec::storageStatic || storage == CpppSpec::storageExtern)) {
+      defer(out, this);
+      deferredOutput = 1;
+    }
+    return;
+  }
+  // A static data member is declared extern where it is first written; its
+  // next output is the definition.
+  CpppAst* writtenStorage = storage;
+  CpppAst* writtenInitializer = initializer;
+  if (storage == CpppSpec::storageGlobal && CpppScope::isClassScope(scope) && !staticMemberFixed) {
+    writtenStorage = CpppSpec::storageExtern;
+    writtenInitializer = CpppSpec::emptyExpr;
+    staticMemberFixed = 1;
+  }
+  bool needsSemicolon = true;
+  int32_t mode = out.statementMode;
+  bool fromNoSemicolon = mode == kStatementNoSemicolon;
+  if (fromNoSemicolon) {
+    mode = kStatementDeclarations;
+    needsSemicolon = false;
+  }
+  bool hasValue = !isEmptyExpression(writtenInitializer);
+  // A constant initialiser stays in the declaration.
+  bool constant = hasValue && writtenInitializer->isConstant();
+  // The initialisation goes to the declaration's line; a declaration that
+  // has nothing to initialise there moves no line.
+  if (mode == kStatementInitialise && (hasValue || !isEmptyExpression(leadingDeclaration())) &&
+      !(constant && isEmptyExpression(leadingDeclaration())))
+    out.syncPosition(initialisationLine(this));
+  if (constant) {
+    if (mode == kStatementDeclarations && !fromNoSemicolon) mode = kStatementDeclList;
+    if (mode == kStatementInitialise) {
+      out.writeNode(leadingDeclaration());
+      mode = kStatementOrdinary;
+      needsSemicolon = false;
+    }
+  }
+  bool keepConst = isConstantVariable() || storage == CpppSpec::storageArgument ||
+                   (scope && scope->isParameterScope());
+  switch (mode) {
+    case kStatementDeclarations:
+      writeDeclarationText(this, out, writtenStorage, keepConst);
+      break;
+    case kStatementInitialise: {
+      out.writeNode(leadingDeclaration());
+      if (!hasValue) {
+        needsSemicolon = false;
+        break;
+      }
+      std::string name = nameVariable(this, out);
+      CpppTypeInfo* plain = type ? type->stripRefAndQual() : nullptr;
+      if (plain && plain->isClassOrUnion() && !type->isReference()) {
+        out.writeNode(writtenInitializer);  // a constructor call that names the object
+      } else {
+        out.writeText(name);
+        writeInitializerValue(this, out, writtenInitializer);
+      }
+      break;
+    }
+    case kStatementDeclList:
+      writeDeclarationText(this, out, writtenStorage, keepConst);
+      if (hasValue && isEmptyExpression(address)) writeInitializerValue(this, out, writtenInitializer);
+      break;
+    default:
+      break;
+  }
+  if (needsSemicolon) {
+    out.writeText(";");
+    out.newLine();
+  }
+}
+
+// enum _D_6Colour { _6Colour__red  , _6Colour__green=4 };
+void CpppAst_EnumDef::cOutputNode(CpppOutput& out) {
+  // Written once: a definition hoisted before its function is not written
+  // again inside it.
+  if (!outputFlag || out.statementMode == kStatementInitialise) return;
+  if (out.typeMode == 1) {
+    defer(out, this);
+    return;
+  }
+  CpppAst* nameNode = son(0);
+  out.classNames.push_back(nameNode->getIdentifier().outputText());
+  const std::string path = qualifiedName(out.classNames);
+  const std::string& cName = nameMap().cNameFor(path, 4);
+  // The path is the type's code in the C names of functions that take it.
+  if (CpppTypeInfo* type = son(2)->asTypeInfo())
+    if (type->codeString().empty()) type->setCodeString(path);
+  // The definition's name, the type's name and the object all write it.
+  if (auto* name = dynamic_cast<CpppAst_SimpleName*>(nameNode)) name->assignOutputName(CpppName(cName.c_str()));
+  if (CpppTypeInfo* type = son(2)->asTypeInfo())
+    if (auto* typeName = dynamic_cast<CpppAst_SimpleName*>(type->son(0))) typeName->assignOutputName(CpppName(cName.c_str()));
+  if (CpppAst* referred = nameNode->getRefObject())
+    if (CpppObjectInfo* object = referred->asObjectInfo()) object->assignOutputName(CpppName(cName.c_str()));
+  out.writeTemplate("%0 %1;%n%n", this);
+  out.then([](CpppOutput& o) {
+    if (!o.classNames.empty()) o.classNames.pop_back();
+  });
+}
+
+void CpppAst_EnumList::cOutputNode(CpppOutput& out) {
+  out.writeText("{ ");
+  for (int32_t i = 0; i < sonCount(); ++i) {
+    if (i > 0) out.writeText("  , ");
+    out.writeNode(son(i));
+  }
+  out.writeText(" }");
+}
+
+// "_" and the path of the enumeration joined with the enumerator's name.
+void CpppAst_Enumerator::cOutputNode(CpppOutput& out) {
+  out.catchUp(this, false);
+  out.writeText("_" + joinNames(qualifiedName(out.classNames), son(0)->getIdentifier().outputText()));
+  if (!isKind(son(1), "EmptyExpr") && sonCount() > 1) out.writeTemplate("=%1", this);
+}
+
+// ---------------------------------------------------------------- specifiers
+
+void CpppAst_StorageSpec::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  using namespace CpppSpec;
+  CpppAst* self = this;
+  if (self == storageAuto || self == storageRegister || self == storageStatic || self == storageExtern ||
+      self == storageExternAlien) {
+    out.writeText(std::string(text) + " ");
+  } else if (self == storageEFunction) {
+    out.writeText("extern ");
+  } else if (self == storageAFunction) {
+    out.writeText("extern alien ");
+  } else if (self == storageSFunction) {
+    out.writeText("static ");
+  }
+}
+
+void CpppAst_MemoryTypeSpec::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1 || this == CpppSpec::memUndefined) return;
+  out.writeText(std::string(" ") + text + " ");
+}
+
+void CpppAst_MemoryModelSpec::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1 || this == CpppSpec::modelUndefined) return;
+  out.writeText(std::string(" ") + text);
+}
+
+void CpppAst_KeyDeclSpec::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  using namespace CpppSpec;
+  CpppAst* self = this;
+  if (self == specInline) {
+    out.writeText(" static ");
+    return;
+  }
+  if (self == specFriend || self == specVirtual || self == specNotVirtual || self == specPure || self == specNotPure ||
+      self == specLocalInline || self == specNotInline || self == specUndefined)
+    return;
+  out.writeText(text);
+}
+
+void CpppAst_LinkageSpec::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  out.writeText(text);
+}
+
+namespace {
+
+// " <word> " and the number, unless the number is the empty expression.
+void writeNumberedSpec(CpppOutput& out, CpppAst* spec, const char* word) {
+  if (out.typeMode == 1 || isEmptyExpression(spec->son(0))) return;
+  out.writeText(word);
+  out.writeNode(spec->son(0));
+}
+
+}  // namespace
+
+void CpppAst_TaskSpec::cOutputNode(CpppOutput& out) { writeNumberedSpec(out, this, " _task_ "); }
+void CpppAst_RegisterBankSpec::cOutputNode(CpppOutput& out) { writeNumberedSpec(out, this, " using "); }
+void CpppAst_InterruptSpec::cOutputNode(CpppOutput& out) { writeNumberedSpec(out, this, " interrupt "); }
+
+// ---------------------------------------------------------------- naming
+
+void nameObject(CpppObjectInfo* object, const std::string& mangled, int kind) {
+  if (object->hasOutputName()) return;
+  object->assignOutputName(CpppName(nameMap().cNameFor(mangled, kind).c_str()));
+}
+
+bool CpppObjectInfo::hasOutputName() const { return outputNameAssigned != 0; }
+
+void CpppObjectInfo::assignOutputName(CpppName cName) {
+  assignOutputNameOnce(identifier, declaredName, outputNameAssigned, cName);
+}

@@ -1,0 +1,190 @@
+// The C text of function prototypes and definitions. Both give the
+// function its C name, storage class, 8051 attributes (task, memory model,
+// register bank, interrupt, reentrant) and parameter list. A definition
+// first writes at file level the local statics, local externs and local
+// enumerations of its body, which C cannot keep inside the function: a
+// scanning writer that writes no text collects them. With "-OPT:SUUM" an
+// unused simple inline function keeps only its prototype.
+#include <string>
+
+#include "Converter/frontend/Nodes.h"
+#include "Converter/frontend/Specifiers.h"
+#include "Converter/output/CWriter.h"
+#include "Converter/output/DeclarationServices.h"
+#include "Converter/output/Naming.h"
+#include "Converter/output/NodeServices.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/TypeInfo.h"
+
+namespace {
+
+bool isMain(CpppAst_Object_Function* function) {
+  return std::string(function->identifier.text()) == "main" && function->scope &&
+         !CpppScope::isClassScope(function->scope);
+}
+
+// Names a function outside a class once: main keeps its name, C linkage
+// the name as declared, any other the encoding of its name and parameter
+// types (an operator function by its operator code, with `operatorKind`).
+void nameFunction(CpppAst_Object_Function* function, int operatorKind) {
+  if (function->hasOutputName() || isMain(function)) return;
+  // The functions the translator makes (module and program initialisers,
+  // the entry main) stand in the root scope with their C names.
+  if (function->scope && function->scope->kind == kScopeRoot) return;
+  if (function->linkage == CpppSpec::linkageC) {
+    nameObject(function, function->identifier.outputText(), 13);
+    return;
+  }
+  if (CpppScope::isClassScope(function->scope)) return;  // the class lowering names members
+  const std::string declared = function->identifier.text();
+  bool isOperator = function->operatorFlag || !operatorCode(declared).empty();
+  const std::string base = isOperator ? operatorCode(declared) : declared;
+  bool interrupt = functionInterruptSpec(function->type->stripRefAndQual()) != nullptr;
+  nameObject(function, freeFunctionName(base, function->parameterTypeCode(), interrupt), isOperator ? operatorKind : 12);
+}
+
+// The name a signature shows: the name as declared, an operator in its
+// XML form, a conversion as "operator ...", a constructor as the class
+// name and a destructor with "~".
+std::string readableName(CpppAst_Object_Function* function) {
+  std::string name = function->identifier.outputText();
+  if (needsXmlOperatorForm(name)) return xmlOperatorForm(name);
+  auto startsWith = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+  if (startsWith("conversion")) return "operator " + name.substr(10);
+  if (startsWith("constructorclass ")) return name.substr(17);
+  if (startsWith("destructorclass ")) return "~" + name.substr(16);
+  return name;
+}
+
+bool storageWithoutInline(CpppAst* storage) {
+  return storage == CpppSpec::storageSFunction || storage == CpppSpec::storageEFunction;
+}
+
+// " " and each of the task, memory model, register bank specifiers, and
+// the interrupt specifier when `withInterrupt` (template blanks, so the
+// blanks of empty specifiers collapse).
+void writeAttributes(CpppOutput& out, CpppAst_Object_Function* function, bool withInterrupt) {
+  for (int32_t i = 9; i <= 12; ++i) {
+    if (i == 12 && !withInterrupt) break;
+    out.writeTemplate(" ", EMPTY);
+    out.writeNode(function->son(i));
+  }
+}
+
+// "reentrant " for a virtual function (called through a pointer), unless
+// it is an interrupt function or its type says so already; a type declared
+// reentrant says so itself where it is written (`typeWritten`), else here.
+void writeReentrant(CpppOutput& out, CpppAst_Object_Function* function, bool typeWritten) {
+  CpppTypeInfo* type = function->type->stripRefAndQual();
+  bool typeSays = functionTypeIsReentrant(type);
+  if (function->virtualSpec() == CpppSpec::specVirtual && !functionInterruptSpec(type) && !typeSays)
+    out.writeText("reentrant ");
+  else if (typeSays && !typeWritten)
+    out.writeText(" reentrant");
+}
+
+CpppAst_Object_Function* functionOf(CpppAst_FctDecl* definition) {
+  CpppAst* first = definition->son(0);
+  CpppObjectInfo* object = first->asObjectInfo();
+  if (!object) object = definition->getFctObject();
+  if (!object || object->kind != kObjectFunction) return nullptr;
+  return static_cast<CpppAst_Object_Function*>(object);
+}
+
+// The parameters of a definition, each as a declaration without
+// semicolon, separated by ", "; "void" for none.
+std::string parameterText(CpppAst_FctDecl* definition) {
+  CpppAst* scope = definition->son(4);
+  std::string text;
+  for (int32_t i = 1; i < scope->sonCount(); ++i) {
+    CpppOutput rendering;
+    rendering.statementMode = kStatementNoSemicolon;
+    rendering.writeNode(scope->son(i));
+    rendering.statementMode = kStatementOrdinary;
+    std::string parameter = rendering.text();
+    size_t start = parameter.find_first_not_of(' ');
+    parameter = start == std::string::npos ? std::string() : parameter.substr(start);
+    if (parameter.empty()) continue;
+    if (!text.empty()) text += ", ";
+    text += parameter;
+  }
+  return text.empty() ? "void" : text;
+}
+
+}  // namespace
+
+void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
+  if (out.statementMode == kStatementInitialise || out.typeMode == 1) return;
+  nameFunction(this, 11);
+  bool withHead = !out.signatureMode && out.statementMode != kStatementNoSemicolon;
+  if (withHead) {
+    out.writeTemplate("%4", this);
+    if (!storageWithoutInline(storage)) out.writeTemplate(" %7", this);
+    out.writeTemplate(" %8", this);
+  }
+  std::string declarator = out.signatureMode ? readableName(this) : std::string(identifier.text());
+  out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
+  out.writeNode(type);
+  // The prototype shows only the interrupt specifier its type carries.
+  if (!out.signatureMode) writeAttributes(out, this, !isKind(interruptSpec, "InterruptSpec"));
+  if (!out.signatureMode) writeReentrant(out, this, true);
+  if (withHead) {
+    out.writeText(";");
+    out.newLine();
+  }
+}
+
+void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
+  if (!outputFlag) return;
+  if (out.typeMode == 1) {
+    out.hoisted.append(this);
+    return;
+  }
+  CpppAst_Object_Function* function = functionOf(this);
+  if (!function) return;
+
+  // Local statics, externs, enumerations and nested definitions go before
+  // the function.
+  CpppOutput scanner;
+  scanner.typeMode = 1;
+  scanner.statementMode = kStatementDeclarations;
+  scanner.writeTemplate("%2", this);
+  // Each is rendered apart, so that it goes out where the writer stands
+  // (before the head) instead of catching up to its line in the body.
+  CpppRefListIter it;
+  for (it.start(scanner.hoisted); it.valid(); it.next()) {
+    CpppAst* node = it.current();
+    CpppOutput rendering;
+    rendering.statementMode = kStatementDeclarations;
+    rendering.classNames = out.classNames;
+    node->cOutputNode(rendering);
+    out.writeRaw(rendering.text());
+    node->outputFlag = false;
+  }
+  scanner.hoisted.clear();
+
+  if (fctFlags[1]) {
+    out.syncToNode(this);
+    out.writeRaw("void " + makeCName("", 20) + "(void);void " + makeCName("", 21) + "(void);");
+  }
+  out.syncToNode(this);
+  nameFunction(function, 17);
+  std::string declarator = std::string(function->identifier.text()) + "(" + parameterText(this) + ")";
+  out.writeTemplate("%4", function);
+  if (!storageWithoutInline(function->storage)) out.writeNode(function->inlineSpecifier);
+  CpppTypeInfo* type = function->type->stripRefAndQual();
+  if (type->baseType->isReference()) declarator = "* " + declarator;
+  out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
+  out.writeNode(type->baseType);
+  writeAttributes(out, function, true);
+  writeReentrant(out, function, false);
+  bool unusedInline = (cpppOutputState().options.optimisation & 2) && function->isSimpleInline() &&
+                      !(function->functionState() & 1);
+  if (unusedInline) {
+    out.writeText(";");
+    out.newLine();
+    return;
+  }
+  out.writeTemplate("%n%2", this);
+}

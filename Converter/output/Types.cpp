@@ -1,0 +1,213 @@
+// The C text of types. A C declaration wraps its name in the type (int
+// *p[4]), so a type is written from the inside out: the declared name waits
+// in the writer's declarator, each type class rewrites it (a pointer puts
+// "*" in front, an array "[n]" behind, a function its parameter list
+// behind) and hands it on to the type it is built from; the innermost type
+// writes its own name, a blank and the finished declarator. Every type
+// leaves the declarator empty.
+#include <string>
+#include <utility>
+
+#include "Converter/frontend/Specifiers.h"
+#include "Converter/output/CWriter.h"
+#include "Converter/output/DeclarationServices.h"
+#include "Converter/output/NodeServices.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/TypeInfo.h"
+
+namespace {
+
+std::string takeDeclarator(CpppOutput& out) {
+  std::string declarator = std::move(out.declarator);
+  out.declarator.clear();
+  return declarator;
+}
+
+// " " and the declarator when there is one; the declarator is then empty.
+void writeDeclarator(CpppOutput& out, const std::string& declarator) {
+  if (!declarator.empty()) out.writeText(" " + declarator);
+}
+
+// A typedef names the type: its name and the declarator, and the type
+// counts as written.
+bool writeTypedefName(CpppOutput& out, CpppTypeInfo* type) {
+  CpppObjectInfo* typedefObject = type->associatedNode ? type->associatedNode->asObjectInfo() : nullptr;
+  if (!typedefObject || typedefObject->kind != kObjectTypedef) return false;
+  std::string declarator = takeDeclarator(out);
+  out.writeText(typedefObject->identifier.text());
+  writeDeclarator(out, declarator);
+  return true;
+}
+
+// The common start of every type: nothing in the scanning writer, else the
+// typedef shortcut. True when the type is still to be written.
+bool startType(CpppOutput& out, CpppTypeInfo* type) {
+  if (out.typeMode == 1) {
+    out.declarator.clear();
+    return false;
+  }
+  return !writeTypedefName(out, type);
+}
+
+// The element of an array is written without const (arrays are filled by
+// assignment).
+void writeWithoutConst(CpppOutput& out, CpppTypeInfo* type) {
+  bool saved = out.noConst;
+  out.noConst = true;
+  out.writeNode(type);
+  out.then([saved](CpppOutput& o) { o.noConst = saved; });
+}
+
+}  // namespace
+
+CpppAst* functionInterruptSpec(CpppTypeInfo* type) {
+  if (!type) return nullptr;
+  CpppAst* spec = type->reentrantSpec();
+  return isKind(spec, "InterruptSpec") && !isEmptyExpression(spec->son(0)) ? spec : nullptr;
+}
+
+bool functionTypeIsReentrant(CpppTypeInfo* type) {
+  return type && type->reentrantSpec() == CpppSpec::specReentrant;
+}
+
+std::string renderType(const CpppOutput& like, CpppTypeInfo* type, const std::string& declarator) {
+  CpppOutput rendering;
+  rendering.signatureMode = like.signatureMode;
+  rendering.noConst = like.noConst;
+  rendering.declarator = declarator;
+  rendering.writeNode(type);
+  return rendering.text();
+}
+
+void CpppTypeInfo::cOutputNode(CpppOutput& out) {
+  out.declarator.clear();
+  if (std::ostream* verbose = cpppVerbose()) *verbose << "OUTERR: cOutputNode called for " << kindName << '\n';
+}
+
+void CpppAst_Type_Primitive::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  std::string declarator = takeDeclarator(out);
+  if (!(out.signatureMode && this == CpppTypes::voidType)) out.writeText(cachedText);
+  writeDeclarator(out, declarator);
+}
+
+// The class name node writes the C name of the class ("struct _3Foo").
+void CpppAst_Type_Class::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  std::string declarator = takeDeclarator(out);
+  if (out.signatureMode)
+    out.writeText(son(0)->getIdentifier().outputText());
+  else
+    out.writeTemplate("%0", this);
+  writeDeclarator(out, declarator);
+}
+
+void CpppAst_Type_Enum::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  std::string declarator = takeDeclarator(out);
+  if (out.signatureMode)
+    out.writeText(son(0)->getIdentifier().outputText());
+  else
+    out.writeTemplate("%0", this);
+  writeDeclarator(out, declarator);
+}
+
+// const int v in xdata: "const  int xdata v"; a const pointer in data
+// memory to int: "int *const data p".
+void CpppAst_Type_Qualified::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  std::string cv;
+  if (constFlag && !out.noConst) cv += "const ";
+  if (volatileFlag) cv += "volatile ";
+  std::string memory;
+  if (memType && memType != EMPTY && memType != CpppSpec::memUndefined) {
+    if (CpppAst_Specifier* spec = memType->asSpecifier()) memory = std::string(spec->text) + " ";
+  }
+  std::string declarator = takeDeclarator(out);
+  bool pointer = baseType->isPointer();
+  std::string rendered = renderType(out, baseType, pointer ? cv + memory + declarator : memory + declarator);
+  if (!pointer && !cv.empty()) out.writeText(cv + " ");
+  out.writeText(rendered);
+}
+
+void CpppAst_Type_Pointer::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  // A pointer to a function or an array binds its "*" first.
+  bool bindFirst = baseType->isArray() || (baseType->isFunction() && baseType->kind != kTypeQualified);
+  out.declarator = bindFirst ? "(*" + out.declarator + ")" : "*" + out.declarator;
+  out.writeNode(baseType);
+}
+
+// A member pointer is its record (a struct of offset, index and function).
+void CpppAst_Type_MemberPointer::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  out.writeNode(recordType);
+}
+
+// A reference is written as its referenced type; the declarations that
+// hold one put the "*" of the pointer it becomes.
+void CpppAst_Type_Address::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  if (out.signatureMode) out.declarator = "&amp;" + out.declarator;
+  out.writeNode(baseType);
+}
+
+void CpppAst_Type_Array::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  out.declarator += "[]";
+  writeWithoutConst(out, baseType);
+}
+
+void CpppAst_Type_FixedArray::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  out.declarator += "[" + std::to_string(count) + "]";
+  writeWithoutConst(out, baseType);
+}
+
+void CpppAst_Type_BitField::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  out.declarator += ":" + std::to_string(width);
+  out.writeNode(baseType);
+}
+
+// The parameter list goes behind the declarator (an unnamed function type
+// is named "__private_N" so that it still declares something), then the
+// return type is written with it; a returned reference is a pointer.
+void CpppAst_Type_Function::cOutputNode(CpppOutput& out) {
+  if (!startType(out, this)) return;
+  std::string declarator = takeDeclarator(out);
+  CpppOutput list;
+  list.signatureMode = out.signatureMode;
+  if (out.signatureMode && kind == kTypeMemberFunction) list.firstParameter = false;
+  if (declarator.empty()) list.writeText("__private_" + std::to_string(cpppOutputState().privateNameCounter++));
+  list.writeTemplate("(%1)", this);
+  if (CpppAst* interrupt = functionInterruptSpec(this)) {
+    list.writeText(" ");
+    list.writeNode(interrupt);
+  }
+  if (functionTypeIsReentrant(this) && !out.signatureMode) list.writeText(" reentrant");
+  declarator += list.text();
+  if (baseType->isReference() && !out.signatureMode) declarator = "* " + declarator;
+  out.declarator = std::move(declarator);
+  out.writeNode(baseType);
+}
+
+// The parameter types as abstract declarators; a reference parameter is a
+// pointer.
+void CpppAst_TypeList::cOutputNode(CpppOutput& out) {
+  if (out.typeMode == 1) return;
+  out.declarator.clear();
+  if (sonCount() == 0) {
+    out.writeText("void");
+    return;
+  }
+  bool first = true;
+  for (int32_t i = out.firstParameter ? 0 : 1; i < sonCount(); ++i) {
+    if (!first) out.writeText(", ");
+    first = false;
+    out.writeNode(son(i));
+    CpppTypeInfo* type = son(i)->asTypeInfo();
+    if (type && type->isReference() && !out.signatureMode) out.writeText("*");
+  }
+}

@@ -1,0 +1,155 @@
+// Whole translation (TranslatorMain: preprocess, parse, semantic pass, C
+// file) of generated C-like EC++ programs of 1k, 10k and 100k lines, beside
+// g++ -std=c++98 -O0 -c on the same sources (with the e2e prelude, which
+// defines the EC++ words C++ lacks away), in the same run. The writer's
+// share is the time spent inside the stage table's writeC entry, which the
+// bench wraps with a clock.
+//
+// Printed: lines per second of each, their ratio, the writer's share and
+// the time per line at each size. Targets: the translation at least as
+// fast as g++ at 100k lines; the time per line at 100k within 1.5 times
+// that at 1k. Run with --benchmark_repetitions=3 on a shared machine.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Converter/driver/TranslatorMain.h"
+#include "Converter/driver/TranslatorStages.h"
+#include "Converter/driver/TranslatorStreams.h"
+#include "Converter/frontend/Frontend.h"
+#include "bench/FastestReporter.h"
+
+namespace {
+
+constexpr long kSizes[] = {1000, 10000, 100000};
+
+const std::string& scratch() {
+  static std::string path = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "norvane-bench-XXXXXX").string();
+    return std::string(mkdtemp(pattern.data()) ? pattern : std::string("."));
+  }();
+  return path;
+}
+
+// About `lines` lines of functions of 20 lines each (loops, a switch with
+// fall-through, arithmetic on locals and globals; no calls), then main.
+std::string source(long lines) {
+  std::string name = scratch() + "/prog" + std::to_string(lines) + ".cpp";
+  if (std::filesystem::exists(name)) return name;
+  std::ofstream out(name);
+  out << "int total;\nunsigned int mask = 0x5A5A;\n";
+  long written = 2;
+  for (long f = 0; written + 22 < lines; ++f) {
+    out << "int f" << f << "(int a, int b)\n{\n"
+        << "    int s = " << f % 97 << ";\n"
+        << "    int i;\n"
+        << "    for (i = 0; i < a; i++) {\n"
+        << "        s += i * b + (a ^ i);\n"
+        << "        if (s > " << 1000 + f % 100 << ") s -= b;\n"
+        << "    }\n"
+        << "    while (b > 0) { b--; s = s * 3 + 1; }\n"
+        << "    do { s >>= 1; } while (s > 4096);\n"
+        << "    switch (s & 3) {\n"
+        << "    case 0: s += " << f % 13 << "; break;\n"
+        << "    case 1: s -= 3;\n"
+        << "    case 2: s = (s << 1) | (int)(mask & 15u); break;\n"
+        << "    default: s = -s;\n"
+        << "    }\n"
+        << "    total = total + s % 7;\n"
+        << "    return s;\n"
+        << "}\n\n";
+    written += 20;
+  }
+  out << "int main()\n{\n    return total;\n}\n";
+  return name;
+}
+
+// The writer's time, accumulated by the wrapped writeC entry.
+double& writerSeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+bool (*originalWriteC)(CpppParser&, const std::string&, std::string&) = nullptr;
+bool timedWriteC(CpppParser& parser, const std::string& file, std::string& error) {
+  auto start = std::chrono::steady_clock::now();
+  bool ok = originalWriteC(parser, file, error);
+  writerSeconds() += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ok;
+}
+
+void BM_Translation(benchmark::State& state) {
+  const long lines = state.range(0);
+  static std::ostringstream quiet;
+  translatorStreams() = TranslatorStreams{&quiet, &quiet, &quiet};
+  std::vector<std::string> arguments{"\"" ECPP_FOLDER "\"", "-O:" + scratch() + "/", source(lines)};
+  for (auto _ : state) {
+    cpppState().messages.clear();
+    if (TranslatorMain(arguments) != 0) {
+      std::string why = cpppState().messages.empty() ? "the translation failed" : cpppState().messages[0].text;
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    quiet.str("");
+  }
+  state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Translation)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GxxCompile(benchmark::State& state) {
+  const long lines = state.range(0);
+  std::string command = "g++ -std=c++98 -O0 -c -include " NORVANE_SOURCE_DIR
+                        "/Converter/semantics/tests/e2e/gxx_prelude.h -o " + scratch() + "/gxx.o " + source(lines) +
+                        " 2>" + scratch() + "/gxx.err";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("g++ failed");
+  state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GxxCompile)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CpppLibrary::load();
+  originalWriteC = translatorStages().writeC;
+  if (originalWriteC) translatorStages().writeC = timedWriteC;
+  benchmark::Initialize(&argc, argv);
+  FastestReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The writer's share: one more timed translation per size, outside the
+  // benchmark loop, so that the clock wraps exactly one run.
+  static std::ostringstream quiet;
+  translatorStreams() = TranslatorStreams{&quiet, &quiet, &quiet};
+  double perLine1k = 0;
+  for (int i = 0; i < 3; ++i) {
+    const long lines = kSizes[i];
+    const std::string args = std::to_string(lines);
+    double ours = reporter.Fastest("BM_Translation/" + args);
+    double gxx = reporter.Fastest("BM_GxxCompile/" + args);
+    writerSeconds() = 0;
+    auto start = std::chrono::steady_clock::now();
+    cpppState().messages.clear();
+    TranslatorMain({"\"" ECPP_FOLDER "\"", "-O:" + scratch() + "/", source(lines)});
+    double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double perLine = ours / lines;
+    if (i == 0) perLine1k = perLine;
+    auto rate = [lines](double ns) { return ns > 0 ? lines / (ns * 1e-9) : 0.0; };
+    std::printf("translation: %ld lines: %.0f lines/s, g++ -O0 -c %.0f lines/s, ratio %.2f (target >= 1.0 at 100k); "
+                "writer share %.1f%%; %.0f ns/line\n",
+                lines, rate(ours), rate(gxx), gxx > 0 && ours > 0 ? gxx / ours : 0.0,
+                whole > 0 ? 100.0 * writerSeconds() / whole : 0.0, perLine);
+  }
+  double perLine100k = reporter.Fastest("BM_Translation/100000") / 100000.0;
+  std::printf("translation: time per line at 100k over 1k %.2f (target <= 1.5)\n",
+              perLine1k > 0 ? perLine100k / perLine1k : 0.0);
+  if (!originalWriteC) std::printf("translation: the C writer is not built; the figures stop before the C file\n");
+  benchmark::Shutdown();
+  std::filesystem::remove_all(scratch());
+  return 0;
+}
