@@ -1111,6 +1111,10 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
                                CpppTypeInfo* arrayType);
   // The statement wrapped in a once-only test on a new static flag.
   static CpppAst* guardStaticInit(CpppAst* statement, CpppSemContext& context);
+  // An object of static storage whose initializer is not a constant (or a
+  // reference) is initialised by an assignment in the module initialiser and
+  // declared without a C initializer.
+  void moveRunTimeInitialisation(CpppSemContext& context, CpppObjectInfo* object);
 
   CpppRefList briefStatements;   // statement list of the brace-list lowering
   uint8_t defaultFill = 0;

@@ -129,8 +129,8 @@ class Lexer {
     if (k < in_.size() && in_[k] != '\n') return false;
     take(k - s_.at);
     if (!atEnd()) ++s_.at;
+    positionValue();  // the directive's own line, before the count moves on
     ++s_.line;
-    positionValue();
     return true;
   }
   // The end of the assembler text run at the cursor (a newline or "}").

@@ -45,7 +45,10 @@ bool isLocalContext(CpppScope* scope) {
 // The function type owning the function scope the declaration stands in.
 CpppTypeInfo* owningFunctionType(CpppScope* scope) {
   for (CpppScope* s = scope; s; s = s->parent) {
-    if (s->kind == kScopeFunction) return s->owner;
+    if (s->kind == kScopeFunction) {
+      if (!CpppTypeInfo::isUndefined(s->owner)) return s->owner;
+      return s->functionObject ? s->functionObject->type : nullptr;
+    }
     if (s->kind != kScopeBlock && s->kind != kScopeParameter) return nullptr;
   }
   return nullptr;
@@ -295,7 +298,7 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   CpppAst* arguments = function->argumentTypes();
   int32_t first = function->isNonStaticMemberFunction() ? 1 : 0;  // after "this"
   int32_t parameterCount = arguments ? arguments->sonCount() - first : 0;
-  bool voidWithoutParameters = result == CpppTypes::voidType && parameterCount <= 0;
+  bool voidWithoutParameters = result->stripRefAndQual() == CpppTypes::voidType && parameterCount <= 0;
   auto fail = [&](CpppAst* at, const CpppMessage& message) {
     record.reportAt(at, message);
     ok = false;

@@ -162,16 +162,20 @@ bool isSbitOrSfr(CpppTypeInfo* type) { return type->isSbit() || type->isSfr(); }
 // sbit, a position 0 to 7, or a base that is an sfr or bdata variable.
 bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator, CpppDeclInfo& record) {
   CpppAst* definition = object->definition();
-  if (!definition || definition->sonCount() != 2 || !isKind(definition, "Cast")) return true;
-  CpppAst* written = definition->son(1);
+  if (!definition || definition->sonCount() != 2 || !(isKind(definition, "Cast") || isKind(definition, "BuiltinCast")))
+    return true;
+  CpppAst* expression = definition->son(1)->stripCasts();
   int32_t value = 0;
-  if (written->stripCasts()->getIntConstant(value)) {
-    if (isSfrAddress(value)) return true;
+  bool known = false;
+  bool bitForm = isKind(expression, "BinaryExpr") && std::string_view(expression->son(0)->getIdentifier().text()) == "operator^";
+  // A plain address, also one only the C compiler could compute, must be
+  // a known SFR address.
+  if (!bitForm) {
+    if (expression->isConstant() && expression->semConstValue(value, known) && known && isSfrAddress(value))
+      return true;
     record.report(formatMessage(418, "SFR"));
     return false;
   }
-  CpppAst* expression = written->stripCasts();
-  if (expression->sonCount() < 3) return true;
   CpppAst* base = expression->son(1);
   CpppAst* position = expression->son(2);
   if (base->isConstant()) {
@@ -245,6 +249,10 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
   if (declarator != object) {
     setSon(0, object);
     CpppTranslation::noteNode(declarator);
+  }
+  if (record.ordinaryDeclaration && record.context) {
+    semSetIniter(*record.context, object);
+    moveRunTimeInitialisation(*record.context, object);
   }
   if (initialised && sfrKind && !sfrAddressValid(object, this, record)) return nullptr;
   return object;
@@ -368,7 +376,7 @@ CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
   CpppScope* parameters = parameterScopeOf(this);
   CpppScope* context = record.contextScope;
   CpppTypeInfo* returnType = record.type;
-  if (record.declaratorShape == 2 && !record.qualifiedOutside && CpppScope::isClassKindScope(context)) {
+  if (record.declaratorShape == 2 && !record.qualifiedOutside && CpppScope::isClassScope(context)) {
     if (record.friendSeen) {
       record.friendOfClass = context->owner;
       record.type = returnType->declaredFunctionType(parameters, record, this);
@@ -386,7 +394,7 @@ CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
     if (parameters) parameters->declareThis(cls->pointerTo(record.context, nullptr), record.context);
     record.type = returnType->declaredMemberFunctionType(cls, parameters, false, record, this);
   } else {
-    if (record.declaratorShape == 2 && CpppScope::isClassKindScope(context)) {
+    if (record.declaratorShape == 2 && CpppScope::isClassScope(context)) {
       if (record.friendSeen) record.friendOfClass = context->owner;
       if (record.explicitSeen && record.typeState != 0 && !semError) {
         record.report(formatMessage(405));

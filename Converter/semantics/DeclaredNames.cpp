@@ -36,7 +36,10 @@ CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
   }
   object->extendPositionFrom(this);
   CpppObjectInfo* result = declareInScope(object, record);
-  if (result && result->kind == kObjectVariable) result->outputFlag = true;
+  if (result && result->kind == kObjectVariable) {
+    if (record.context) CpppAst_Object_Variable::registerDestruction(*record.context, result, true, true, nullptr);
+    result->outputFlag = true;
+  }
   return result;
 }
 

@@ -8,15 +8,6 @@
 #include "Converter/semantics/SemContext.h"
 #include "Converter/semantics/TypeInfo.h"
 
-namespace {
-
-CpppObjectInfo* declareIn(CpppDeclInfo& record, CpppObjectInfo* object) {
-  CpppScope* scope = record.declScope ? record.declScope : record.context->currentScope;
-  return scope->declare(object, record.context);
-}
-
-}  // namespace
-
 // No message for an unknown enumeration: it shows up as the undefined type.
 void CpppAst_EnumSpec::semPostAction(CpppSemContext& context) {
   CpppTypeInfo* type = context.currentScope->lookupEnum(son(0)->getIdentifier(), true);
@@ -29,7 +20,7 @@ void CpppAst_EnumDef::semPostAction(CpppSemContext& context) {
   addSon(type);
   CpppDeclInfo record(this, &context);
   record.type = type;
-  declareIn(record, new CpppAst_Object_Enum(son(0)->getIdentifier(), record));
+  declareInScope(new CpppAst_Object_Enum(son(0)->getIdentifier(), record), record);
   record.storage = CpppSpec::storageGlobal;
   record.enumeratorDecl = 1;
   record.enumCounter = 0;
@@ -82,5 +73,5 @@ CpppObjectInfo* CpppAst_Enumerator::semDefine(CpppDeclInfo& record) {
   auto* enumerant = new CpppAst_Object_Enumerant(son(0)->getIdentifier(), record, record.enumCounter, son(1));
   if (!record.enumValueKnown) enumerant->markValueUnknown(record.enumUnknownValue);
   enumerant->definingNode = this;
-  return declareIn(record, enumerant);
+  return declareInScope(enumerant, record);
 }

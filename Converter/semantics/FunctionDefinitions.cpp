@@ -120,6 +120,7 @@ void CpppAst_FctDeclHead::semPostAction(CpppSemContext& context) {
 CpppAst* CpppAst_FctDeclHead::makePrototypeDecl() {
   setShared();
   CpppAst* specifiers = son(0);
+  specifiers->setShared();  // held by the head and the prototype
   specifiers->addSon(CpppSpec::specLocalInline);
   auto* prototype = new CpppAst_ObjDecl(specifiers, new CpppAst_DeclaratorList(son(1)->copyTree()));
   prototype->setPositionFrom(this);

@@ -180,6 +180,7 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   if (!context.collectTemporaries(this, setup, cleanup, declarations)) return;
 
   CpppAst* value = list->son(0);
+  value->setShared();  // the assignment holds it; the list is given up below
   CpppAst* target = name ? name : CpppStatements::nameOf(object, type, this);
   CpppAst* assignment = reference
                             ? CpppStatements::store(target, CpppStatements::addressOf(context, value, type->removeReference()),
@@ -327,6 +328,22 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
   son(1)->setShared();
   object->setLeadingDeclaration(isLocalStaticObject(object) ? guardStaticInit(leading, context) : leading);
   setSon(1, CpppSpec::emptyExpr);
+}
+
+void CpppAst_InitDeclarator::moveRunTimeInitialisation(CpppSemContext& context, CpppObjectInfo* object) {
+  if (object->kind != kObjectVariable || !isFileObject(object)) return;
+  CpppAst* value = object->definition();
+  if (value == EMPTY || value == CpppSpec::emptyExpr || object->type->isBitOrSfrType()) return;
+  bool reference = object->type->isReference();
+  if (!reference && object->definitionIsConstant()) return;
+  if (!CpppTranslation::globalInit) return;
+  CpppAst* target = CpppStatements::nameOf(object, object->type, this);
+  if (reference) value = CpppStatements::addressOf(context, value, object->type->removeReference());
+  CpppAst* assignment = CpppStatements::store(target, value, object->type);
+  static_cast<CpppAst_OperExpr*>(assignment)->operFlags[3] = 1;  // made for an initialisation
+  assignment->setPositionFrom(this);
+  CpppTranslation::globalInit->statements->addSon(statementOf(assignment, this));
+  object->setDefinition(CpppSpec::emptyExpr);
 }
 
 // { static int _iflgN = 1; if (_iflgN) { s; _iflgN = 0; } }

@@ -59,7 +59,9 @@ CpppObjectInfo* functionObject(CpppSemContext& context, const std::string& name,
   record.linkage = CpppSpec::linkageCxx;
   if (taskSpec) record.taskSpec = taskSpec;
   CpppIdent identifier(name.c_str());
-  return new CpppAst_Object_Function(identifier, record);
+  auto* object = new CpppAst_Object_Function(identifier, record);
+  object->setPositionFrom(context.currentNode);
+  return object;
 }
 
 // void NAME() { } as the translator builds it: the function object takes
@@ -208,6 +210,7 @@ void CpppAst_Program::semMainFunction(CpppSemContext& context) {
       record.type = parameter->type;
       record.storage = CpppSpec::storageArgument;
       auto* copy = new CpppAst_Object_Variable(parameter->identifier, record);
+      copy->setPositionFrom(parameter);
       definition.parameters->addSon(copy);
       arguments->addSon(nameOf(copy, copy->type, mainDefinition));
     }
@@ -221,12 +224,13 @@ void CpppAst_Program::semMainFunction(CpppSemContext& context) {
   CpppAst* returned = CpppSpec::emptyExpr;
   if (result && result != CpppTypes::voidType && !CpppTypeInfo::isUndefined(result)) {
     CpppDeclInfo record(EMPTY, &context);
-    record.declScope = record.contextScope = record.enclosingScope = definition.parameters;
+    record.declScope = record.contextScope = record.enclosingScope = definition.parameters->parent;
     record.type = result;
     record.storage = CpppSpec::storageTemporary;
     record.linkage = CpppSpec::linkageCxx;
     CpppIdent retName("ret_val");
     auto* retVal = new CpppAst_Object_Variable(retName, record);
+    retVal->setPositionFrom(at);
     auto* declaration = new CpppAst_DeclStmt(retVal);
     declaration->setPositionFrom(at);
     adopt(list, declaration);

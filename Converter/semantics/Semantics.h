@@ -6,6 +6,7 @@
 
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Match.h"
+#include "Converter/semantics/ObjectDeclarations.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/Overload.h"
 #include "Converter/semantics/PrimitiveTypes.h"

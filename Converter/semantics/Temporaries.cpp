@@ -70,6 +70,7 @@ CpppObjectInfo* makeTemporary(CpppSemContext& context, CpppTypeInfo* type, CpppA
   record.storage = CpppSpec::storageTemporary;
   record.linkage = CpppSpec::linkageCxx;
   auto* object = new CpppAst_Object_Variable(generatedName("_3temp_"), record);
+  object->setPositionFrom(context.currentNode);
   declaration = new CpppAst_DeclStmt(object);
   declaration->setPositionFrom(context.currentNode);
   return object;

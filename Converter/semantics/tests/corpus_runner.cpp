@@ -1,19 +1,33 @@
 // The semantic corpus runner.
 //
 //   sem-corpus check ECPP_SEM FOLDER
-//     runs ecpp-sem on every source of FOLDER (.c, .ecpp) and compares the
+//     runs ecpp-sem on every source of FOLDER (.c, .ecpp, .cpp, .i) and compares the
 //     set of (line, number) pairs of its errors and warnings with the pairs
 //     marked in the source ("// expect T205", several numbers separated by
 //     blanks); a source without markers must give none. Exit 0 when every
 //     source agrees, 1 otherwise (each disagreement is listed).
 //
+//     With PRELUDE (sem-corpus check ECPP_SEM FOLDER PRELUDE), each source
+//     whose first line is not "// ec++ only" (followed by the reason) also
+//     goes to "g++ -std=c++98 -fsyntax-only -include PRELUDE -x c++", which
+//     must reject exactly the sources that give an error. A source NAME.c
+//     beside a NAME.dump is a tree shape: the output of "ecpp-sem --dump
+//     --types NAME.c", run in the folder, must equal the file. A line
+//     "// ecpp-sem options: ..." among the first lines gives the tool more
+//     options (--rtx, --library NAME) for that source.
+//
+//   sem-corpus update ECPP_SEM FOLDER
+//     rewrites every NAME.dump of FOLDER from the tool's output (for a
+//     developer who changed a shape on purpose; the diff is the review).
+//
 //   sem-corpus run FOLDER PRELUDE
 //     builds every program of FOLDER with g++ as C++98 (the prelude defines
 //     away the EC++ words C++ lacks), so each is known to be C++98, and runs
-//     it. The end-to-end comparison with the translated program needs the C
-//     writer's runner; until it exists the programs are reported as skipped
-//     (exit 77, CTest's skip code), never as passed. A program g++ refuses,
-//     or one that crashes, fails (exit 1).
+//     it; a program with a line "// expect exit N" must exit with N. The
+//     end-to-end comparison with the translated program needs the C writer's
+//     runner; until it exists the programs are reported as skipped (exit 77,
+//     CTest's skip code), never as passed. A program g++ refuses, one that
+//     crashes or one that exits otherwise than it says, fails (exit 1).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +53,8 @@ std::vector<fs::path> sources(const fs::path& folder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".c" || ext == ".ecpp" || ext == ".cpp")) files.push_back(entry.path());
+    if (entry.is_regular_file() && (ext == ".c" || ext == ".ecpp" || ext == ".cpp" || ext == ".i"))
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -99,26 +114,113 @@ std::string describe(const Pairs& pairs) {
   return text.empty() ? " (none)" : text;
 }
 
-int check(const std::string& tool, const fs::path& folder) {
+// The first lines of a source: whether it is EC++ only, and the tool
+// options it asks for.
+struct Header {
+  bool ecppOnly = false;
+  std::string options;
+};
+
+Header readHeader(const fs::path& file) {
+  Header header;
+  std::ifstream in(file);
+  std::string line;
+  static const std::string optionsMark = "// ecpp-sem options:";
+  for (int n = 1; n <= 5 && std::getline(in, line); ++n) {
+    if (n == 1 && line.rfind("// ec++ only", 0) == 0) header.ecppOnly = true;
+    if (line.rfind(optionsMark, 0) == 0) header.options = line.substr(optionsMark.size());
+  }
+  return header;
+}
+
+bool hasErrorLine(const std::string& output, const std::string& fileName) {
+  static const std::regex errorLine(R"(^(.*):(\d+): (error|fatal) .*$)");
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_match(line, m, errorLine) && fs::path(m[1].str()).filename() == fs::path(fileName).filename())
+      return true;
+  }
+  return false;
+}
+
+// The dump of a source, run in its folder so that positions name the file
+// alone.
+std::string dumpOf(const std::string& tool, const fs::path& file, const Header& header) {
+  std::string command = "cd " + quoted(file.parent_path().string()) + " && " + quoted(fs::absolute(tool).string()) +
+                        " --dump --types" + header.options + " " + quoted(file.filename().string()) + " 2>&1";
+  return run(command).first;
+}
+
+std::string readWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int check(const std::string& tool, const fs::path& folder, const std::string& prelude) {
   int failures = 0, count = 0;
   for (const fs::path& file : sources(folder)) {
     ++count;
-    auto [output, status] = run(quoted(tool) + " " + quoted(file.string()) + " 2>&1");
+    Header header = readHeader(file);
+    auto [output, status] = run(quoted(tool) + header.options + " " + quoted(file.string()) + " 2>&1");
     std::vector<std::string> unnumbered;
     Pairs expected = markedPairs(file);
     Pairs got = reportedPairs(output, file.filename().string(), unnumbered);
     bool crashed = status > 2;
-    if (got == expected && unnumbered.empty() && !crashed) continue;
-    ++failures;
-    std::cout << file.string() << ": expected" << describe(expected) << ", got" << describe(got)
-              << (crashed ? " (ecpp-sem ended with status " + std::to_string(status) + ")" : "") << '\n';
-    for (const std::string& line : unnumbered) std::cout << "  " << line << '\n';
+    if (got != expected || !unnumbered.empty() || crashed) {
+      ++failures;
+      std::cout << file.string() << ": expected" << describe(expected) << ", got" << describe(got)
+                << (crashed ? " (ecpp-sem ended with status " + std::to_string(status) + ")" : "") << '\n';
+      for (const std::string& line : unnumbered) std::cout << "  " << line << '\n';
+    }
+    if (!prelude.empty() && !header.ecppOnly) {
+      bool rejects = hasErrorLine(output, file.filename().string());
+      auto [gxx, gxxStatus] = run("g++ -std=c++98 -fsyntax-only -include " + quoted(prelude) + " -x c++ " +
+                                  quoted(file.string()) + " 2>&1");
+      if ((gxxStatus != 0) != rejects) {
+        ++failures;
+        std::cout << file.string() << ": ecpp-sem " << (rejects ? "rejects" : "accepts") << " it, g++ "
+                  << (gxxStatus != 0 ? "rejects" : "accepts") << " it\n" << gxx;
+      }
+    }
+    fs::path golden = fs::path(file).replace_extension(".dump");
+    if (fs::exists(golden) && dumpOf(tool, file, header) != readWhole(golden)) {
+      ++failures;
+      std::cout << file.string() << ": the tree differs from " << golden.filename().string()
+                << " (sem-corpus update rewrites it)\n";
+    }
   }
   if (count == 0) {
     std::cout << folder.string() << ": no sources\n";
     return 1;
   }
   return failures == 0 ? 0 : 1;
+}
+
+int update(const std::string& tool, const fs::path& folder) {
+  for (const fs::path& file : sources(folder)) {
+    fs::path golden = fs::path(file).replace_extension(".dump");
+    if (!fs::exists(golden)) continue;
+    std::ofstream(golden, std::ios::binary) << dumpOf(tool, file, readHeader(file));
+    std::cout << "wrote " << golden.string() << '\n';
+  }
+  return 0;
+}
+
+// The status a program says it exits with ("// expect exit N"), -1 when
+// it says none.
+int expectedExit(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  static const std::regex marker(R"(^//\s*expect exit (\d+)\s*$)");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_match(line, m, marker)) return std::stoi(m[1].str());
+  }
+  return -1;
 }
 
 int runPrograms(const fs::path& folder, const std::string& prelude) {
@@ -141,6 +243,13 @@ int runPrograms(const fs::path& folder, const std::string& prelude) {
       std::cout << file.string() << ": the g++ build crashed (status " << exitStatus << ")\n";
       continue;
     }
+    int expectedStatus = expectedExit(file);
+    if (expectedStatus >= 0 && exitStatus != expectedStatus) {
+      ++failures;
+      std::cout << file.string() << ": the g++ build exits with " << exitStatus << ", the program says "
+                << expectedStatus << "\n";
+      continue;
+    }
     ++built;
   }
   fs::remove_all(work);
@@ -153,8 +262,10 @@ int runPrograms(const fs::path& folder, const std::string& prelude) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "check" && argc == 4) return check(argv[2], argv[3]);
+  if (mode == "check" && (argc == 4 || argc == 5)) return check(argv[2], argv[3], argc == 5 ? argv[4] : "");
+  if (mode == "update" && argc == 4) return update(argv[2], argv[3]);
   if (mode == "run" && argc == 4) return runPrograms(argv[2], argv[3]);
-  std::cerr << "usage: sem-corpus check ECPP_SEM FOLDER | sem-corpus run FOLDER PRELUDE\n";
+  std::cerr << "usage: sem-corpus check ECPP_SEM FOLDER [PRELUDE] | sem-corpus update ECPP_SEM FOLDER |"
+               " sem-corpus run FOLDER PRELUDE\n";
   return 2;
 }

@@ -1,3 +1,4 @@
+// ec++ only: the 8051 memory spaces, sfr, sbit, _at_, interrupt and using are not C++.
 // The 8051 memory spaces, bit types and function attributes.
 unsigned char xdata buffer[16];
 unsigned char code table[2] = { 1, 2 };

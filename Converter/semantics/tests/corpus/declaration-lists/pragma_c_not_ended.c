@@ -1,4 +1,0 @@
-// ec++ only: a C block without its end
-int before;
-#pragma C  // expect T500
-int raw_from_c;

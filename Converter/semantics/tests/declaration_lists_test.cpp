@@ -1,0 +1,295 @@
+// Declaration lists and what stands in them, pragmas, enumerations and
+// function definitions, on parsed sources and on hand-built nodes.
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "Converter/frontend/Parser.h"
+#include "Converter/semantics/tests/SemFixture.h"
+
+using namespace CpppTypes;
+
+namespace {
+
+bool isKind(CpppAst* node, std::string_view kind) { return node && std::string_view(node->kindName) == kind; }
+
+// Every node of the kind below root, in tree order (a work-stack search).
+std::vector<CpppAst*> allOfKind(CpppAst* root, std::string_view kind) {
+  std::vector<CpppAst*> found, work{root};
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    if (!node || node == EMPTY) continue;
+    if (isKind(node, kind)) found.push_back(node);
+    for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back(node->son(i));
+  }
+  return found;
+}
+
+class SourceTest : public SemTest {
+ protected:
+  void TearDown() override {
+    holder.releaseTree();
+    SemTest::TearDown();
+  }
+  // Parses the text and runs the pass on it; the diagnostics in `lines`.
+  void translate(const std::string& text) {
+    cpppState().translationError = false;
+    ASSERT_EQ(CpppParser::parseText(holder, CpppDiagSink(diag), text, "source.c"), 0) << lines.str();
+    holder.semanticPass(CpppDiagSink(diag), false);
+  }
+  // The top-level declaration list after its rebuild.
+  CpppAst* topList() { return holder.root->son(0); }
+
+  CpppParser holder;
+};
+
+// --------------------------------------------------------------- lists
+
+class PendingLists : public SemTest {};
+
+// A nested list has its own membership: what it collected does not count
+// as collected for the outer list, and the outer list's members stay known
+// after the nested list closed.
+TEST_F(PendingLists, NestedListsKeepTheirOwnMembership) {
+  auto* a = new CpppAst_ExprStmt();
+  auto* b = new CpppAst_ExprStmt();
+  CpppRefList outerSaved, innerSaved;
+  context->openDeclarationList(outerSaved);
+  context->addUnique(a);
+  context->openDeclarationList(innerSaved);
+  context->addUnique(b);
+  context->addUnique(a);  // not in the inner list yet
+  EXPECT_EQ(context->pendingDeclarations.count, 2);
+  context->closeDeclarationList(innerSaved);
+  context->addUnique(a);  // already in the outer list
+  context->addUnique(b);
+  EXPECT_EQ(context->pendingDeclarations.count, 2);
+  EXPECT_EQ(context->pendingDeclarations.headValue(), a);
+  context->closeDeclarationList(outerSaved);
+  EXPECT_EQ(context->pendingDeclarations.count, 0);
+  CpppAst::deleteNode(a);
+  CpppAst::deleteNode(b);
+}
+
+// A list put in place by other code is read again before the next test.
+TEST_F(PendingLists, AListPutInPlaceIsReadAgain) {
+  auto* a = new CpppAst_ExprStmt();
+  CpppRefList replacement;
+  replacement.append(a);
+  context->pendingDeclarations = replacement;
+  context->addUnique(a);
+  EXPECT_EQ(context->pendingDeclarations.count, 1);
+  CpppAst::deleteNode(a);
+}
+
+class DeclarationLists : public SourceTest {};
+
+TEST_F(DeclarationLists, ErroneousDeclarationsLeaveTheRebuiltList) {
+  translate("int kept;\nfloat bad = 1; float bad = 2;\nint alsoKept;\n");
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < topList()->sonCount(); ++i)
+    if (CpppObjectInfo* object = topList()->son(i)->asObjectInfo()) names.push_back(object->identifier.text());
+  EXPECT_TRUE(reported(205)) << lines.str();
+  EXPECT_EQ(names, (std::vector<std::string>{"kept", "bad", "alsoKept"}));
+}
+
+TEST_F(DeclarationLists, LinkageBlockDeclarationsStandInTheEnclosingList) {
+  translate("int before;\nextern \"C\" { int one; int two; }\nint after;\n");
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < topList()->sonCount(); ++i) {
+    EXPECT_FALSE(isKind(topList()->son(i), "LinkageDecl"));
+    if (CpppObjectInfo* object = topList()->son(i)->asObjectInfo()) names.push_back(object->identifier.text());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"before", "one", "two", "after"}));
+  EXPECT_EQ(takeMessages(), "");
+}
+
+TEST_F(DeclarationLists, APlainTypeWithoutDeclaratorDefinesNothing) {
+  translate("int;\nenum e { a };\n");
+  EXPECT_EQ(countOf(lines.str(), "T354"), 1) << lines.str();
+  EXPECT_NE(lines.str().find("source.c:1:"), std::string::npos);
+}
+
+// --------------------------------------------------------------- pragmas
+
+class Pragmas : public SourceTest {};
+
+TEST_F(Pragmas, DiscardedPragmasLeaveTheListKeptOnesStay) {
+  translate("#pragma pw(78)\n#pragma pw(77)\n#pragma warninglevel(2)\n#pragma warninglevel(3)\n#pragma xyz\nint x;\n");
+  std::vector<std::string> kept;
+  for (int32_t i = 0; i < topList()->sonCount(); ++i)
+    if (auto* pragma = dynamic_cast<CpppAst_Pragma*>(topList()->son(i)))
+      kept.push_back(std::string(pragma->kindName) + " " + pragma->pragmaWord.text());
+  EXPECT_EQ(kept, (std::vector<std::string>{"PWPragma pw", "WARNINGLEVELPragma warninglevel", "UnknownPragma xyz"}));
+}
+
+TEST_F(Pragmas, APragmaInsideAFunctionIsMarkedOutsideTheFileScope) {
+  translate("#pragma code\nvoid f(void) {\n#pragma code\n}\n");
+  std::vector<CpppAst*> pragmas = allOfKind(holder.root, "Pragma");
+  ASSERT_EQ(pragmas.size(), 2u) << lines.str();
+  EXPECT_FALSE(static_cast<CpppAst_Pragma*>(pragmas[0])->isOutsideFileScope());
+  EXPECT_TRUE(static_cast<CpppAst_Pragma*>(pragmas[1])->isOutsideFileScope());
+}
+
+TEST_F(Pragmas, CLinesOutsideTheFileScopeGiveTheScopeError) {
+  translate("void f(void) {\n#pragma C\nint raw;\n#pragma END_C\n}\n");
+  EXPECT_NE(lines.str().find("'#pragma C' directive cannot be used out of global scope"), std::string::npos)
+      << lines.str();
+  EXPECT_NE(lines.str().find(": error  : "), std::string::npos);  // no catalogue number
+}
+
+// The parser makes the node of a C block without its end only when it
+// recovers inside the file; the node's check is tested on its own.
+TEST_F(Pragmas, AnUnendedCBlockIsFatal) {
+  CpppIdent word("Illegal Pragma C ");
+  auto* unended = new CpppAst_IllegalPragmaC(word);
+  auto* list = new CpppAst_DeclList(unended);
+  list->semProcess(*context, -1);
+  EXPECT_TRUE(reported(500)) << lines.str();
+  EXPECT_EQ(diag->worst, 4);
+  EXPECT_EQ(list->sonCount(), 0);  // it stands in no list
+  CpppAst::deleteNode(list);
+}
+
+TEST_F(Pragmas, DisableAppliesToTheNextFunctionHeadOnly) {
+  translate("#pragma disable\nbit first(void) { return 0; }\nbit second(void) { return 0; }\n");
+  EXPECT_EQ(countOf(lines.str(), "T424"), 1) << lines.str();
+  EXPECT_NE(lines.str().find("source.c:2:"), std::string::npos);
+}
+
+TEST_F(Pragmas, SfrAddressRangeIsInclusive) {
+  for (auto [address, inside] : std::vector<std::pair<int32_t, bool>>{
+           {0x7F, false}, {0x80, true}, {0xFF, true}, {0x100, false}, {-1, false}, {0x20, false}})
+    EXPECT_EQ(isSfrAddress(address), inside) << address;
+}
+
+// --------------------------------------------------------------- enumerations
+
+class Enumerations : public SourceTest {
+ protected:
+  // name -> value of each enumerator with a value ("?" when it has none).
+  std::map<std::string, std::string> values() {
+    std::map<std::string, std::string> out;
+    for (CpppAst* node : allOfKind(holder.root, "Object_Enumerant")) {
+      auto* e = static_cast<CpppObjectInfo*>(node);
+      int32_t value = 0;
+      bool known = false;
+      bool constant = e->definition()->semConstValue(value, known);
+      out[e->identifier.text()] = !constant ? "none" : known ? std::to_string(value) : "?";
+    }
+    return out;
+  }
+};
+
+TEST_F(Enumerations, EnumeratorsCountFromTheLastValue) {
+  translate("enum e { a, b, c = 10, d, e2 = a + 5, f };\nconst int k = 3;\nenum g { h = k, i };\n");
+  EXPECT_EQ(values(), (std::map<std::string, std::string>{
+                          {"a", "0"}, {"b", "1"}, {"c", "10"}, {"d", "11"}, {"e2", "5"}, {"f", "6"},
+                          {"h", "3"}, {"i", "4"}}));
+  EXPECT_EQ(takeMessages(), "");
+}
+
+TEST_F(Enumerations, UnknownValueHasNoValueUntilAKnownOne) {
+  translate("enum e { a = sizeof(int), b, c = 7, d };\n");
+  EXPECT_EQ(values(), (std::map<std::string, std::string>{{"a", "?"}, {"b", "?"}, {"c", "7"}, {"d", "8"}}));
+  EXPECT_EQ(takeMessages(), "");
+}
+
+TEST_F(Enumerations, BadValuesAreNotDeclaredAndTheCounterGoesOn) {
+  translate("int v;\nenum e { a = 1.5, b, c = v, d };\n");
+  EXPECT_EQ(countOf(lines.str(), "T329"), 1) << lines.str();
+  EXPECT_EQ(countOf(lines.str(), "T328"), 1) << lines.str();
+  EXPECT_EQ(values(), (std::map<std::string, std::string>{{"b", "1"}, {"d", "3"}}));
+}
+
+TEST_F(Enumerations, ADefinitionInAParameterListIsStillDeclared) {
+  translate("void f(enum e { a } x);\nint y = a;\n");
+  EXPECT_EQ(countOf(lines.str(), "T330"), 1) << lines.str();
+  EXPECT_EQ(values().count("a"), 1u);
+}
+
+// --------------------------------------------------------------- functions
+
+class FunctionDefinitions : public SourceTest {};
+
+TEST_F(FunctionDefinitions, ReturnRules) {
+  struct Case {
+    const char* source;
+    std::vector<int> numbers;  // the catalogue numbers reported, in order
+  };
+  const Case cases[] = {
+      {"int main() { }\n", {107}},
+      {"int main() { return 1; }\n", {}},
+      {"void main() { }\n", {}},
+      {"char main() { return 0; }\n", {326}},
+      {"int f(void) { }\n", {269}},
+      {"int f(void) { return 1; }\n", {}},
+      {"void f(void) { }\n", {}},
+      {"static int main(void);\n", {}},
+  };
+  for (const Case& c : cases) {
+    holder.releaseTree();
+    CpppSemantics::endTranslationUnit();
+    takeMessages();
+    translate(c.source);
+    std::string text = takeMessages();
+    std::vector<int> got;
+    for (std::size_t at = text.find(" T"); at != std::string::npos; at = text.find(" T", at + 2))
+      got.push_back(std::atoi(text.c_str() + at + 2));
+    EXPECT_EQ(got, c.numbers) << c.source << text;
+  }
+}
+
+TEST_F(FunctionDefinitions, MainWithoutReturnGetsReturnZero) {
+  translate("int main() { }\n");
+  std::vector<CpppAst*> returns = allOfKind(holder.root, "ReturnStmt");
+  ASSERT_EQ(returns.size(), 1u);
+  int32_t value = -1;
+  EXPECT_TRUE(returns[0]->son(0)->getIntConstant(value));
+  EXPECT_EQ(value, 0);
+}
+
+TEST_F(FunctionDefinitions, ADefinitionStandsInItsListWithItsObjectAndScopes) {
+  translate("int twice(int a) { return a + a; }\n");
+  ASSERT_EQ(topList()->sonCount() >= 1, true);
+  std::vector<CpppAst*> definitions = allOfKind(topList(), "FctDecl");
+  ASSERT_EQ(definitions.size(), 1u);
+  CpppAst* definition = definitions[0];
+  CpppObjectInfo* function = definition->son(0)->asObjectInfo();
+  ASSERT_NE(function, nullptr);
+  EXPECT_STREQ(function->identifier.text(), "twice");
+  EXPECT_EQ(function->functionDefinition(), definition);
+  bool functionScope = false, parameterScope = false;
+  for (int32_t i = 3; i < definition->sonCount(); ++i)
+    if (CpppScope* s = definition->son(i)->asScope()) {
+      functionScope |= s->kind == kScopeFunction;
+      parameterScope |= s->kind == kScopeParameter;
+    }
+  EXPECT_TRUE(functionScope);
+  EXPECT_TRUE(parameterScope);
+  EXPECT_EQ(takeMessages(), "");
+}
+
+TEST_F(FunctionDefinitions, APrototypeOfAHeadCopiesTheDeclaratorWithLocalInline) {
+  translate("int twice(int a) { return a + a; }\n");
+  CpppParser other;
+  ASSERT_EQ(CpppParser::parseText(other, CpppDiagSink(diag), "int half(int a) { return a; }\n", "other.c"), 0);
+  std::vector<CpppAst*> heads = allOfKind(other.root, "FctDeclHead");
+  ASSERT_EQ(heads.size(), 1u);
+  CpppAst* prototype = heads[0]->makePrototypeDecl();
+  ASSERT_TRUE(isKind(prototype, "ObjDecl"));
+  CpppAst* specifiers = prototype->son(0);
+  EXPECT_EQ(specifiers->son(specifiers->sonCount() - 1), CpppSpec::specLocalInline);
+  ASSERT_TRUE(isKind(prototype->son(1), "DeclaratorList"));
+  EXPECT_NE(prototype->son(1)->son(0), heads[0]->son(1));  // a copy
+  EXPECT_TRUE(isKind(prototype->son(1)->son(0), heads[0]->son(1)->kindName));
+  EXPECT_TRUE(heads[0]->shared);
+  CpppAst* copied = prototype->son(1);
+  prototype->clearSons();  // the specifier list stays the head's
+  CpppAst::deleteNode(copied);
+  CpppAst::deleteNode(prototype);
+  other.releaseTree();
+}
+
+}  // namespace
