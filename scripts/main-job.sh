@@ -8,7 +8,8 @@
 # load it through the device object into the simulator and, over a
 # pseudo-terminal, into the virtual emulator, and start a debug session on
 # it at source level; then a C program compiled and linked by the console
-# compiler quillon through the host back end (cc).
+# compiler quillon through the host back end (cc), and the bundled EC++
+# sample samples/statemachine translated to C, built and run the same way.
 #
 #   scripts/main-job.sh BUILD      runs the job with the programs of BUILD/bin
 #   scripts/main-job.sh --targets  prints the build targets the job needs
@@ -64,19 +65,40 @@ head -n 12 "$work/counter_parse.out"
 echo
 
 echo "== quillon -BE:VC60: a C program compiled and linked by the console compiler, then run =="
-# The installation check of every compile needs a Keil root with a C51.EXE:
-# a registry file of the job's own names one holding the PE test file of
-# the tool tests (padded to the size the check asks for).
-mkdir -p "$work/keil/C51/BIN" "$work/hello"
-cp "$top/Converter/driver/tests/fixtures/pe/c51-623-pe32.exe" "$work/keil/C51/BIN/C51.EXE"
-truncate -s 737280 "$work/keil/C51/BIN/C51.EXE"
-printf '[Software\\Keil\\\xc2\xb5Vision2]\nPath=%s\n' "$work/keil" > "$work/registry.ini"
+# The installation check of every compile needs a Keil root with a C51.EXE.
+# This is a demonstration registry file, written under the build folder: it
+# names a Keil root there holding a copy of the tool tests' C51.EXE stand-in
+# (a PE file with a product version, padded to the size the check asks
+# for); no Keil tool runs, the host back end compiles with cc.
+demo=$build/demo
+mkdir -p "$demo/keil/C51/BIN" "$work/hello"
+cp "$top/Converter/driver/tests/fixtures/pe/c51-623-pe32.exe" "$demo/keil/C51/BIN/C51.EXE"
+truncate -s 737280 "$demo/keil/C51/BIN/C51.EXE"
+printf '[Software\\Keil\\\xc2\xb5Vision2]\nPath=%s\n' "$demo/keil" > "$demo/registry.ini"
+echo "   (demonstration registry $demo/registry.ini, Keil root $demo/keil)"
 cat > "$work/hello/main.c" <<'SOURCE'
 #include <stdio.h>
 int twice(int x);
 int main(void) { printf("twice 21 is %d\n", twice(21)); return 0; }
 SOURCE
 echo 'int twice(int x) { return 2 * x; }' > "$work/hello/twice.c"
-(cd "$work/hello" && NORVANE_REGISTRY="$work/registry.ini" "$build/bin/quillon" -BE:VC60 main.c twice.c -LINK -EXE:hello)
+(cd "$work/hello" && NORVANE_REGISTRY="$demo/registry.ini" "$build/bin/quillon" -BE:VC60 main.c twice.c -LINK -EXE:hello)
 echo "   ./hello prints:"
 "$work/hello/hello"
+echo
+
+echo "== quillon -BE:VC60 on EC++: samples/statemachine/statemachine.cpp translated to C, built and run =="
+mkdir -p "$work/machine/tmp"
+cp "$top/samples/statemachine/statemachine.cpp" "$work/machine/"
+# The host shim of the run corpus defines the memory-pool set-up the link
+# object calls; "-Dxdata=" takes the 8051 memory word out of its C for cc.
+cp "$top/Converter/semantics/tests/e2e/host_shim.c" "$work/machine/"
+(cd "$work/machine" && NORVANE_REGISTRY="$demo/registry.ini" "$build/bin/quillon" -BE:VC60 -LINK -NOHASH \
+  -O:tmp/ -EXE:tmp/statemachine --LEAVE_INTERMED_FILES-- -Dxdata= host_shim.c statemachine.cpp)
+echo "   lines of the C the translator wrote (tmp/statemachine.c), numbered as in the file:"
+grep -n . "$work/machine/tmp/statemachine.c" | grep -E 'main__Fv|state|return' | head -n 12
+set +e
+"$work/machine/tmp/statemachine"
+status=$?
+set -e
+echo "   the program ends with status $status: final state $((status / 32)) (4 is walk) after $((status % 32)) steps"

@@ -35,9 +35,17 @@ const char* builtinSpelling(CpppObjectInfo* object) {
   return std::strncmp(text, "operator", 8) == 0 ? text + 8 : text;
 }
 
-bool isIncrement(CpppObjectInfo* object) {
-  const char* spelling = builtinSpelling(object);
+bool isIncrementSpelling(const char* spelling) {
   return spelling && (std::strcmp(spelling, "++") == 0 || std::strcmp(spelling, "--") == 0);
+}
+
+// The operator son is the builtin "++" or "--", or their name where the
+// passes left it unbound.
+bool isIncrement(CpppAst* operatorSon) {
+  if (CpppObjectInfo* object = referredObject(operatorSon)) return isIncrementSpelling(builtinSpelling(object));
+  if (!isKind(operatorSon, "OperatorName")) return false;
+  const char* text = operatorSon->getIdentifier().text();
+  return std::strncmp(text, "operator", 8) == 0 && isIncrementSpelling(text + 8);
 }
 
 CpppTypeInfo* plainType(CpppAst* node) {
@@ -76,7 +84,7 @@ void CpppAst_ExprList::cOutputNode(CpppOutput& out) {
 // Also the comma and the logical operators; a postfix increment's son 2 is
 // a dummy operand.
 void CpppAst_BinaryExpr::cOutputNode(CpppOutput& out) {
-  if (isIncrement(referredObject(son(0)))) {
+  if (isIncrement(son(0))) {
     out.writeTemplate("(", this);
     out.writeNode(son(1)->stripCasts());
     out.writeTemplate("%0)", this);
@@ -95,13 +103,13 @@ void CpppAst_UnaryExpr::cOutputNode(CpppOutput& out) {
       writeOperatorCall(out, original, son(1));
     return;
   }
+  if (isIncrement(son(0))) {
+    out.writeTemplate("(%0", this);
+    out.writeNode(son(1)->stripCasts());
+    out.writeText(")");
+    return;
+  }
   if (function && function->kind == kObjectFunction) {
-    if (isIncrement(function)) {
-      out.writeTemplate("(%0", this);
-      out.writeNode(son(1)->stripCasts());
-      out.writeText(")");
-      return;
-    }
     if (!builtinSpelling(function)) {
       writeOperatorCall(out, function, son(1));
       return;

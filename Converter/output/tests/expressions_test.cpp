@@ -105,6 +105,21 @@ TEST_F(ExprOutputTest, AMultiCharacterLiteralIsItsIntValue) {
   EXPECT_GT(value, 255);  // not cut to a char
 }
 
+TEST_F(ExprOutputTest, AnIncrementLeftAsItsNameKeepsItsForm) {
+  auto* post = new CpppAst_BinaryExpr(new CpppAst_OperatorName(CpppIdent("operator++")),
+                                      new CpppAst_SimpleName(CpppIdent("b")), new CpppAst_Integer(0));
+  names.push_back(post);
+  EXPECT_EQ(write(post), "(b++)");
+  auto* pre = new CpppAst_UnaryExpr(new CpppAst_OperatorName(CpppIdent("operator--")),
+                                    new CpppAst_SimpleName(CpppIdent("b")));
+  names.push_back(pre);
+  EXPECT_EQ(write(pre), "(--b)");
+  auto* other = new CpppAst_BinaryExpr(new CpppAst_OperatorName(CpppIdent("operator&&")),
+                                       new CpppAst_SimpleName(CpppIdent("b")), new CpppAst_Integer(1));
+  names.push_back(other);
+  EXPECT_EQ(write(other), "(b&&1)");
+}
+
 TEST_F(ExprOutputTest, NegativeConstantsStandInParentheses) {
   auto* minus = new CpppAst_Integer(-5);
   names.push_back(minus);

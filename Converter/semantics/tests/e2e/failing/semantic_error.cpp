@@ -1,0 +1,6 @@
+// An undefined name: the translation fails with a message.
+int main() {
+  int value;
+  value = undeclaredName;
+  return value;
+}

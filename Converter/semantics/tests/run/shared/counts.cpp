@@ -1,0 +1,3 @@
+// The running total, defined here.
+int total = 5;
+int history[4];
