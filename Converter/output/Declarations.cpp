@@ -62,17 +62,33 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
   return text;
 }
 
+// A position at the end of the source or beyond: where the semantic pass
+// puts what it makes (and an object it made keeps as its end).
+bool atEndOfSource(const CpppPosition& position) {
+  const int64_t threshold = cpppOutputState().generatedThreshold;
+  return threshold > 0 && position.line() >= threshold - 1;
+}
+
 // Where an initialisation goes: the declaration's last line, or its first
-// when the end is the end of the source or beyond (an object the semantic
-// pass made keeps the end position it was made at).
+// when the end is the end of the source.
 CpppPosition initialisationLine(CpppAst* variable) {
   const CpppPosition& end = variable->endPosition();
   const CpppPosition& begin = variable->beginPosition();
-  const int64_t threshold = cpppOutputState().generatedThreshold;
-  if (end.empty() || begin.empty() || (threshold > 0 && end.line() >= threshold - 1) ||
-      !(begin == end || begin.isBefore(end)))
-    return begin;
+  if (end.empty() || begin.empty() || atEndOfSource(end) || !(begin == end || begin.isBefore(end))) return begin;
   return end;
+}
+
+// An initialiser the semantic pass made (a zero fill) would catch up to
+// the end of the source; it is rendered apart and written where the
+// declaration stands.
+void writeInitializerNode(CpppOutput& out, CpppAst* initializer) {
+  if (!atEndOfSource(initializer->beginPosition())) {
+    out.writeNode(initializer);
+    return;
+  }
+  CpppOutput rendering;
+  rendering.writeNode(initializer);
+  out.writeRaw(rendering.text());
 }
 
 bool isEllipsis(CpppTypeInfo* type) { return type && type->kind == kTypeEllipsis; }
@@ -122,7 +138,7 @@ void writeInitializerValue(CpppAst_Object_Variable* variable, CpppOutput& out, C
   // own; C needs them.
   bool braces = isKind(initializer, "SetIniter") && !isKind(initializer->son(0)->son(0), "ExprList");
   if (braces) out.writeText("{");
-  out.writeNode(initializer);
+  writeInitializerNode(out, initializer);
   if (braces) out.writeText("}");
 }
 

@@ -7,10 +7,10 @@ typedef int bool;enum _73_6Colour { _6Colour__red  , _6Colour__green=4  , _6Colo
 enum _17_11_4private_1 { _11_4private_1__limit=12 };
 
 int _47__0counter=3;
-unsigned long _74__0total;
+unsigned long _74__0total=0;
 char _32__0banner[]="clike \"demo\"\n";
-char _48__0letters[8];
-long _75__0wide;
+char _48__0letters[8]={ 0 };
+long _75__0wide=0;
 #line 13 "clike.cpp" 
 void _12_twice__Fi(int _40___156765__x) {(_47__0counter=(_40___156765__x*2));}
 void _15_twice__Fl(long _40___156765__x) {(_75__0wide=(_40___156765__x+_40___156765__x));}
@@ -69,6 +69,7 @@ void _2initializer(void);void _2cleaner(void);int _44__main__Fv(void)
     {auto  int _Return_Var=0;return _Return_Var;}
 }
 #line 4 "clike.cpp" 
+void _2init_module_clike_1cpp(void) {
 
 
 
@@ -133,9 +134,9 @@ void _2initializer(void);void _2cleaner(void);int _44__main__Fv(void)
 
 
 
-
-void _2init_module_clike_1cpp(void) {}
+}
 #line 4 "clike.cpp" 
+void _2destr_module_clike_1cpp(void) {
 
 
 
@@ -200,9 +201,9 @@ void _2init_module_clike_1cpp(void) {}
 
 
 
-
-void _2destr_module_clike_1cpp(void) {}
+}
 #line 56 "clike.cpp" 
+int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;
 
 
 
@@ -214,6 +215,4 @@ void _2destr_module_clike_1cpp(void) {}
 
 
 
-
-
-int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;}
+}
