@@ -1,6 +1,7 @@
 // Declaration lists and what stands in them, pragmas, enumerations and
 // function definitions, on parsed sources and on hand-built nodes.
 #include <map>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -13,13 +14,15 @@ namespace {
 
 bool isKind(CpppAst* node, std::string_view kind) { return node && std::string_view(node->kindName) == kind; }
 
-// Every node of the kind below root, in tree order (a work-stack search).
+// Every node of the kind reachable from root, in tree order (a work-stack
+// search; scopes and objects refer back up, so each node is seen once).
 std::vector<CpppAst*> allOfKind(CpppAst* root, std::string_view kind) {
   std::vector<CpppAst*> found, work{root};
+  std::unordered_set<CpppAst*> seen;
   while (!work.empty()) {
     CpppAst* node = work.back();
     work.pop_back();
-    if (!node || node == EMPTY) continue;
+    if (!node || node == EMPTY || !seen.insert(node).second) continue;
     if (isKind(node, kind)) found.push_back(node);
     for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back(node->son(i));
   }
