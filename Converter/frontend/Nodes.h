@@ -900,6 +900,7 @@ class CpppAst_ClassSpec : public CpppAst {
   CpppAst_ClassSpec() { initKind(); }
   explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the type in son 1
+  bool isClassOrFriendSpec() override { return true; }  // a class named alone defines it
   void semCollectDeclSpec(CpppDeclInfo& record) override;  // names the class, then a type specifier
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
@@ -926,6 +927,7 @@ class CpppAst_ClassDef : public CpppAst {
   }
   CpppAst_ClassDef* asClassDef() override { return this; }
   void markClassDefinition() override { definitionInDeclaration = 1; }
+  bool isClassOrFriendSpec() override { return true; }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // son 0's
 
   CpppScope* declaringScope = nullptr;
@@ -956,6 +958,7 @@ class CpppAst_ClassBody : public CpppAst {
     addSon2(definition, functions);
   }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the definition's
+  bool isClassOrFriendSpec() override { return true; }
   CpppScope* savedScope = nullptr;
 };
 
