@@ -562,13 +562,17 @@ class CpppAst_ExprStmt : public CpppAst_Stmt {
 
 CPPP_PLAIN_NODE(BlockStmt, CpppAst_Stmt)  // a statement list written as a block
 
-// Statement list; the block scope is added as the last son.
-class CpppAst_CmpdStmt : public CpppAst_Stmt {
-  CPPP_NODE_KIND
-  CPPP_SON_CONSTRUCTORS(CmpdStmt)
-  void semPreAction(CpppSemContext& context) override;
-  void semPostAction(CpppSemContext& context) override;
-};
+// A statement kind without data of its own whose semantic actions are its
+// own (no temporaries frame of the family's defaults).
+#define CPPP_ACTION_STMT_NODE(Name)                                  \
+  class CpppAst_##Name : public CpppAst_Stmt {                       \
+    CPPP_NODE_KIND                                                   \
+    CPPP_SON_CONSTRUCTORS(Name)                                      \
+    void semPreAction(CpppSemContext& context) override;             \
+    void semPostAction(CpppSemContext& context) override;            \
+  };
+CPPP_ACTION_STMT_NODE(CmpdStmt)  // statement list; the block scope is added as the last son
+
 
 // The statements in order.
 class CpppAst_StmtList : public CpppAst_Stmt {
@@ -687,37 +691,11 @@ class CpppAst_ReturnStmt : public CpppAst_Stmt {
   uint8_t inlined = 0;         // rewritten for an inline expansion: printed as its sons
 };
 
-// Label name.
-class CpppAst_GotoStmt : public CpppAst_Stmt {
-  CPPP_NODE_KIND
-  CPPP_SON_CONSTRUCTORS(GotoStmt)
-  void semPreAction(CpppSemContext& context) override;
-  void semPostAction(CpppSemContext& context) override;
-};
-
-// Label name, statement.
-class CpppAst_LabelStmt : public CpppAst_Stmt {
-  CPPP_NODE_KIND
-  CPPP_SON_CONSTRUCTORS(LabelStmt)
-  void semPreAction(CpppSemContext& context) override;
-  void semPostAction(CpppSemContext& context) override;
-};
-
-// Case constant, statement.
-class CpppAst_CaseStmt : public CpppAst_Stmt {
-  CPPP_NODE_KIND
-  CPPP_SON_CONSTRUCTORS(CaseStmt)
-  void semPreAction(CpppSemContext& context) override;
-  void semPostAction(CpppSemContext& context) override;
-};
-
-// Statement.
-class CpppAst_DefaultStmt : public CpppAst_Stmt {
-  CPPP_NODE_KIND
-  CPPP_SON_CONSTRUCTORS(DefaultStmt)
-  void semPreAction(CpppSemContext& context) override;
-  void semPostAction(CpppSemContext& context) override;
-};
+CPPP_ACTION_STMT_NODE(GotoStmt)     // label name
+CPPP_ACTION_STMT_NODE(LabelStmt)    // label name, statement
+CPPP_ACTION_STMT_NODE(CaseStmt)     // case constant, statement
+CPPP_ACTION_STMT_NODE(DefaultStmt)  // statement
+#undef CPPP_ACTION_STMT_NODE
 
 // The declaration (ObjDecl).
 class CpppAst_DeclStmt : public CpppAst_Stmt {

@@ -83,6 +83,7 @@ struct UnitBuiltins {
   CpppAst* unaryArguments = nullptr;   // one empty expression, shared
   CpppAst* binaryArguments = nullptr;  // two empty expressions, shared
   CpppAst* sizeofInt = nullptr;        // for the life of the library
+  uint32_t sizeofIntSerials = 0;       // the serial numbers its making took
 };
 
 UnitBuiltins& unit() {
@@ -171,7 +172,11 @@ void declareBuiltins(CpppSemContext* context) {
   if (u.started) return;
   u.started = true;
   if (!CpppTypes::pointerToVoid) CpppTypes::pointerToVoid = CpppTypes::voidType->pointerTo(nullptr, nullptr);
+  // The node is made by the first unit only; later units skip the serial
+  // numbers it took, so every unit numbers its nodes alike (stable dumps).
+  if (u.sizeofInt) cpppState().nextSerial += u.sizeofIntSerials;
   if (!u.sizeofInt) {
+    uint32_t firstSerial = cpppState().nextSerial;
     // sizeof(int): the type-id's specifier list holds int, its declarator
     // is an empty private name (made without taking a number of the unit's
     // private names), and int is added as the node's own last son.
@@ -186,6 +191,7 @@ void declareBuiltins(CpppSemContext* context) {
     node->setShared();
     node->makePermanent();
     u.sizeofInt = node;
+    u.sizeofIntSerials = cpppState().nextSerial - firstSerial;
   }
   u.unaryArguments = sharedArguments(1);
   u.binaryArguments = sharedArguments(2);
@@ -214,8 +220,10 @@ void forgetUnitBuiltins() {
       CpppAst::deleteNode(list);
     }
   CpppAst* keep = u.sizeofInt;
+  uint32_t serials = u.sizeofIntSerials;
   u = UnitBuiltins();
   u.sizeofInt = keep;
+  u.sizeofIntSerials = serials;
   CpppMemoTable::instance().reset(64);
 }
 

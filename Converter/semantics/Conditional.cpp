@@ -21,14 +21,6 @@ struct Part {
   bool temporaries = false;
 };
 
-bool holdsStatement(const CpppRefList& items) {
-  CpppRefList copy = items;
-  CpppRefListIter it;
-  for (it.start(copy); it.valid(); it.next())
-    if (it.current()->isStatement()) return true;
-  return false;
-}
-
 // The items in reverse list order.
 std::vector<CpppAst*> reversed(const CpppRefList& items) {
   std::vector<CpppAst*> out;
@@ -36,12 +28,6 @@ std::vector<CpppAst*> reversed(const CpppRefList& items) {
   CpppRefListIter it;
   for (it.start(copy); it.valid(); it.next()) out.push_back(it.current());
   return {out.rbegin(), out.rend()};
-}
-
-void appendWrapped(CpppAst* list, const CpppRefList& items, CpppAst* at) {
-  CpppRefList copy = items;
-  CpppRefListIter it;
-  for (it.start(copy); it.valid(); it.next()) adopt(list, wrapped(it.current(), at));
 }
 
 CpppAst* branch(const Part& part, CpppAst* storeNode, CpppAst* at) {
@@ -127,8 +113,8 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
     if (reference) return store(target(), addressOf(context, value, result->removeReference()), result);
     return store(target(), value, held);
   };
-  bool statementForm = holdsStatement(parts[1].setup) || holdsStatement(parts[2].setup) ||
-                       holdsStatement(parts[3].setup);
+  bool statementForm = anyStatement(parts[1].setup) || anyStatement(parts[2].setup) ||
+                       anyStatement(parts[3].setup);
   if (statementForm) {
     // { declarations; condition set-up; if (c) { set-up; t = a; clean-up; }
     //   else { ... }; condition clean-up; } before the statement; t here.

@@ -38,6 +38,10 @@ void orphan(CpppAst* node);
 // The element as a statement: a statement itself, an expression in a new
 // ExprStmt positioned at `at`.
 CpppAst* wrapped(CpppAst* element, CpppAst* at);
+// Appends each element of the list to `list`, wrapped as a statement.
+void appendWrapped(CpppAst* list, const CpppRefList& items, CpppAst* at);
+// True when an element of the list is a statement.
+bool anyStatement(const CpppRefList& items);
 // The expressions in list order as one comma chain, evaluated left to right
 // (EMPTY for an empty list).
 CpppAst* commaChain(const CpppRefList& items);

@@ -205,7 +205,7 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
 
 // ---------------------------------------------------------------- the default form
 
-namespace {
+namespace CpppStatements {
 
 void appendWrapped(CpppAst* list, const CpppRefList& items, CpppAst* at) {
   CpppRefList copy = items;
@@ -220,6 +220,10 @@ bool anyStatement(const CpppRefList& items) {
     if (it.current()->isStatement()) return true;
   return false;
 }
+
+}  // namespace CpppStatements
+
+namespace {
 
 CpppAst* compound(CpppAst* list, CpppAst* at) {
   auto* node = new CpppAst_CmpdStmt(list);
@@ -341,19 +345,36 @@ void putInPlace(CpppAst** cell, CpppAst* old, CpppAst* fresh) {
   }
 }
 
+// What the while and do forms start with: the frame collected, the flag
+// made and declared, the statement list that will replace the loop holding
+// the declarations, the continues of the loop.
+struct Retest {
+  CpppRefList setup, cleanup, declarations;
+  CpppAst** cell = nullptr;
+  CpppAst* testHolder = nullptr;
+  Flag flag{};
+  CpppAst* list = nullptr;
+  const std::vector<CpppAst*>* continues = nullptr;
+
+  bool start(CpppAst* loop, int32_t testIndex, CpppSemContext& context) {
+    if (!context.collectTemporaries(loop, setup, cleanup, declarations)) return false;
+    cell = loop->backLink;
+    testHolder = loop->son(testIndex);
+    flag = makeFlag(context, testHolder->son(0));
+    declarations.append(flag.declaration);
+    list = new CpppAst_StmtList();
+    appendWrapped(list, declarations, loop);
+    if (!context.loops.empty() && context.loops.back().loop == loop) continues = &context.loops.back().continues;
+    return true;
+  }
+};
+
 }  // namespace
 
 void CpppAst_WhileStmt::semWrapTemporaries(CpppSemContext& context) {
-  CpppRefList setup, cleanup, declarations;
-  if (!context.collectTemporaries(this, setup, cleanup, declarations)) return;
-  CpppAst** cell = backLink;
-  CpppAst* testHolder = son(0);
-  Flag flag = makeFlag(context, testHolder->son(0));
-  declarations.append(flag.declaration);
-  auto* list = new CpppAst_StmtList();
-  appendWrapped(list, declarations, this);
-  const std::vector<CpppAst*>* continues =
-      !context.loops.empty() && context.loops.back().loop == this ? &context.loops.back().continues : nullptr;
+  Retest retest;
+  if (!retest.start(this, 0, context)) return;
+  auto& [setup, cleanup, declarations, cell, testHolder, flag, list, continues] = retest;
   if (anyStatement(setup)) {
     // goto L; do { body; L: { set-up; V = test; clean-up; } } while (V);
     CpppIdent label = generatedName("_5temp_");
@@ -381,16 +402,9 @@ void CpppAst_WhileStmt::semWrapTemporaries(CpppSemContext& context) {
 }
 
 void CpppAst_DoStmt::semWrapTemporaries(CpppSemContext& context) {
-  CpppRefList setup, cleanup, declarations;
-  if (!context.collectTemporaries(this, setup, cleanup, declarations)) return;
-  CpppAst** cell = backLink;
-  CpppAst* testHolder = son(1);
-  Flag flag = makeFlag(context, testHolder->son(0));
-  declarations.append(flag.declaration);
-  auto* list = new CpppAst_StmtList();
-  appendWrapped(list, declarations, this);
-  const std::vector<CpppAst*>* continues =
-      !context.loops.empty() && context.loops.back().loop == this ? &context.loops.back().continues : nullptr;
+  Retest retest;
+  if (!retest.start(this, 1, context)) return;
+  auto& [setup, cleanup, declarations, cell, testHolder, flag, list, continues] = retest;
   if (anyStatement(setup)) {
     // do { body; L: { set-up; V = test; clean-up; } } while (V); the label
     // only when a continue of the loop goes there.

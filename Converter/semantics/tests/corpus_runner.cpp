@@ -24,10 +24,11 @@
 //   sem-corpus run FOLDER PRELUDE
 //     builds every program of FOLDER with g++ as C++98 (the prelude defines
 //     away the EC++ words C++ lacks), so each is known to be C++98, and runs
-//     it. The end-to-end comparison with the translated program needs the C
-//     writer's runner; until it exists the programs are reported as skipped
-//     (exit 77, CTest's skip code), never as passed. A program g++ refuses,
-//     or one that crashes, fails (exit 1).
+//     it; a program with a line "// expect exit N" must exit with N. The
+//     end-to-end comparison with the translated program needs the C writer's
+//     runner; until it exists the programs are reported as skipped (exit 77,
+//     CTest's skip code), never as passed. A program g++ refuses, one that
+//     crashes or one that exits otherwise than it says, fails (exit 1).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,19 @@ int update(const std::string& tool, const fs::path& folder) {
   return 0;
 }
 
+// The status a program says it exits with ("// expect exit N"), -1 when
+// it says none.
+int expectedExit(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  static const std::regex marker(R"(^//\s*expect exit (\d+)\s*$)");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_match(line, m, marker)) return std::stoi(m[1].str());
+  }
+  return -1;
+}
+
 int runPrograms(const fs::path& folder, const std::string& prelude) {
   fs::path work = fs::temp_directory_path() / ("sem-corpus-run-" + std::to_string(::getpid()));
   fs::create_directories(work);
@@ -232,6 +246,13 @@ int runPrograms(const fs::path& folder, const std::string& prelude) {
     if (exitStatus >= 128) {
       ++failures;
       std::cout << file.string() << ": the g++ build crashed (status " << exitStatus << ")\n";
+      continue;
+    }
+    int expectedStatus = expectedExit(file);
+    if (expectedStatus >= 0 && exitStatus != expectedStatus) {
+      ++failures;
+      std::cout << file.string() << ": the g++ build exits with " << exitStatus << ", the program says "
+                << expectedStatus << "\n";
       continue;
     }
     ++built;

@@ -61,6 +61,25 @@ CpppAst* valueOf(CpppTypeInfo* type, int32_t label) {
   return node;
 }
 
+// Makers of the stand-in: one that needs temporaries for values of these
+// types (labelled in order from `first`), one whose set-up is a statement.
+using Maker = std::function<CpppAst*()>;
+Maker needingTemporaries(std::vector<CpppTypeInfo*> types, int32_t first) {
+  return [types, first] {
+    auto* filler = new FrameFiller();
+    int32_t label = first;
+    for (CpppTypeInfo* type : types) filler->addSon(valueOf(type, label++));
+    return filler;
+  };
+}
+Maker withStatementSetUp(int32_t label) {
+  return [label] {
+    auto* filler = new FrameFiller();
+    filler->statements.push_back(new CpppAst_ExprStmt(valueOf(CpppTypes::intType, label)));
+    return filler;
+  };
+}
+
 bool skipped(CpppAst* node) {
   return node == EMPTY || node->asScope() || node->asTypeInfo() || node->asObjectInfo() ||
          node->kindName == std::string_view("OperatorName");
@@ -188,12 +207,7 @@ TEST_F(Statements, AStatementWithoutTemporariesIsLeftAsItIs) {
 
 TEST_F(Statements, TheDefaultFormPutsDeclarationsSetUpTheStatementAndCleanUpInABlock) {
   CpppTypeInfo* res = classWithDestructor();
-  parse("void f() { probe; }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->addSon(valueOf(CpppTypes::intType, 1));
-    filler->addSon(valueOf(res, 2));
-    return filler;
-  });
+  parse("void f() { probe; }\n", needingTemporaries({CpppTypes::intType, res}, 1));
   pass();
   EXPECT_EQ(body(),
             "StmtList(BlockStmt(CmpdStmt(StmtList(DeclStmt DeclStmt "
@@ -204,11 +218,7 @@ TEST_F(Statements, TheDefaultFormPutsDeclarationsSetUpTheStatementAndCleanUpInAB
 
 TEST_F(Statements, TheIfFormPutsExpressionSetUpIntoTheConditionAndCleanUpAfterTheWholeIf) {
   CpppTypeInfo* res = classWithDestructor();
-  parse("void f(int a) { if (probe) a = 1; else a = 2; }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->addSon(valueOf(res, 7));
-    return filler;
-  });
+  parse("void f(int a) { if (probe) a = 1; else a = 2; }\n", needingTemporaries({res}, 7));
   pass();
   EXPECT_EQ(body(),
             "StmtList(CmpdStmt(StmtList(DeclStmt "
@@ -220,11 +230,7 @@ TEST_F(Statements, TheIfFormPutsExpressionSetUpIntoTheConditionAndCleanUpAfterTh
 }
 
 TEST_F(Statements, TheIfFormRunsStatementSetUpBeforeTheIf) {
-  parse("void f(int a) { if (probe) a = 1; }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->statements.push_back(new CpppAst_ExprStmt(valueOf(CpppTypes::intType, 9)));
-    return filler;
-  });
+  parse("void f(int a) { if (probe) a = 1; }\n", withStatementSetUp(9));
   pass();
   EXPECT_EQ(body(),
             "StmtList(CmpdStmt(StmtList(ExprStmt(Integer:9) "
@@ -233,12 +239,7 @@ TEST_F(Statements, TheIfFormRunsStatementSetUpBeforeTheIf) {
 
 // Several expression set-ups run in the order they were made.
 TEST_F(Statements, ExpressionSetUpRunsInTheOrderOfCreation) {
-  parse("void f(int a) { if (probe) a = 1; }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->addSon(valueOf(CpppTypes::intType, 1));
-    filler->addSon(valueOf(CpppTypes::intType, 2));
-    return filler;
-  });
+  parse("void f(int a) { if (probe) a = 1; }\n", needingTemporaries({CpppTypes::intType, CpppTypes::intType}, 1));
   pass();
   EXPECT_NE(body().find("TestExpr(CommaExpr(CommaExpr(BinaryExpr(SimpleName:_3temp_0 Integer:1) "
                         "BinaryExpr(SimpleName:_3temp_1 Integer:2)) Boolean"),
@@ -250,11 +251,7 @@ TEST_F(Statements, ExpressionSetUpRunsInTheOrderOfCreation) {
 
 TEST_F(Statements, TheWhileExpressionFormReevaluatesSetUpFlagAndCleanUpInTheTest) {
   CpppTypeInfo* res = classWithDestructor();
-  parse("void f(int a) { while (probe) a--; }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->addSon(valueOf(res, 3));
-    return filler;
-  });
+  parse("void f(int a) { while (probe) a--; }\n", needingTemporaries({res}, 3));
   pass();
   EXPECT_EQ(body(),
             "StmtList(CmpdStmt(StmtList(DeclStmt DeclStmt "
@@ -265,11 +262,7 @@ TEST_F(Statements, TheWhileExpressionFormReevaluatesSetUpFlagAndCleanUpInTheTest
 }
 
 TEST_F(Statements, TheWhileStatementFormSendsContinueToTheRetest) {
-  parse("void f(int a) { while (probe) { if (a) continue; a--; } }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->statements.push_back(new CpppAst_ExprStmt(valueOf(CpppTypes::intType, 4)));
-    return filler;
-  });
+  parse("void f(int a) { while (probe) { if (a) continue; a--; } }\n", withStatementSetUp(4));
   pass();
   // goto L; do { body; L: { set-up; V = test; } } while (V); the continue
   // is a goto L, so the test runs again before the next round.
@@ -306,22 +299,14 @@ TEST_F(Statements, TheDoStatementFormLabelsTheRetestOnlyForAContinue) {
     holder.releaseTree();
     CpppSemantics::endTranslationUnit();
     context = new CpppSemContext(CpppDiagSink(diag));
-    parse(c.source, [&] {
-      auto* filler = new FrameFiller();
-      filler->statements.push_back(new CpppAst_ExprStmt(valueOf(CpppTypes::intType, 4)));
-      return filler;
-    });
+    parse(c.source, withStatementSetUp(4));
     pass();
     EXPECT_EQ(body(), c.shape) << c.source;
   }
 }
 
 TEST_F(Statements, AForContinueGoesToTheStepAlsoInTheStatementForm) {
-  parse("void f(int a) { for (; probe; a++) { if (a) continue; } }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->statements.push_back(new CpppAst_ExprStmt(valueOf(CpppTypes::intType, 5)));
-    return filler;
-  });
+  parse("void f(int a) { for (; probe; a++) { if (a) continue; } }\n", withStatementSetUp(5));
   pass();
   std::string shaped = body();
   // The continue goes to the label of the step, inside the loop body.
@@ -383,12 +368,7 @@ TEST_F(Statements, AReturnLoweredForInlineDeliversItsValueAndJumpsToTheEnd) {
 
 TEST_F(Statements, AConditionalValueWithTemporariesDestroysThemInReverseBeforeYieldingTheResult) {
   CpppTypeInfo* res = classWithDestructor();
-  parse("void f(int c, int x) { x = c ? probe : 1; }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->addSon(valueOf(res, 1));
-    filler->addSon(valueOf(res, 2));
-    return filler;
-  });
+  parse("void f(int c, int x) { x = c ? probe : 1; }\n", needingTemporaries({res, res}, 1));
   pass();
   std::string shaped = body();
   // (set-up 1, set-up 2, result = value, destroy 2, destroy 1, result)
@@ -406,11 +386,7 @@ TEST_F(Statements, AConditionalValueWithTemporariesDestroysThemInReverseBeforeYi
 }
 
 TEST_F(Statements, AConditionalWithStatementSetUpBecomesAnIfElseBeforeTheStatement) {
-  parse("void f(int c, int x) { x = c ? probe : 1; }\n", [&] {
-    auto* filler = new FrameFiller();
-    filler->statements.push_back(new CpppAst_ExprStmt(valueOf(CpppTypes::intType, 8)));
-    return filler;
-  });
+  parse("void f(int c, int x) { x = c ? probe : 1; }\n", withStatementSetUp(8));
   pass();
   EXPECT_EQ(body(),
             "StmtList(BlockStmt(CmpdStmt(StmtList(StmtList(DeclStmt "
