@@ -93,7 +93,7 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // The (line, number) pairs of the error and warning lines of one file.
 Pairs reportedPairs(const std::string& output, const std::string& fileName, std::vector<std::string>& unnumbered) {
   Pairs pairs;
-  static const std::regex diagnostic(R"(^(.*):(\d+): (error|warning|fatal error) (T(\d+))? ?: .*$)");
+  static const std::regex diagnostic(R"(^(.*):(\d+): (error|warning|fatal error|fatal) (T(\d+))? ?: .*$)");
   std::istringstream lines(output);
   std::string line;
   while (std::getline(lines, line)) {
