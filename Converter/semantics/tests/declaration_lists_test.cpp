@@ -19,7 +19,9 @@ std::vector<CpppAst*> allOfKind(CpppAst* root, std::string_view kind) {
   while (!work.empty()) {
     CpppAst* node = work.back();
     work.pop_back();
-    if (!node || node == EMPTY) continue;
+    // Objects, scopes and types refer to one another in cycles: the
+    // search stays in the syntax tree.
+    if (!node || node == EMPTY || node->asObjectInfo() || node->asScope() || node->asTypeInfo()) continue;
     if (isKind(node, kind)) found.push_back(node);
     for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back(node->son(i));
   }
