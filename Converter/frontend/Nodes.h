@@ -878,8 +878,8 @@ class CpppAst_ClassSpec : public CpppAst {
   CpppAst_ClassSpec() { initKind(); }
   explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the type in son 1
-  bool isClassOrFriendSpec() override { return true; }  // a class named alone defines it
   void semCollectDeclSpec(CpppDeclInfo& record) override;  // names the class, then a type specifier
+  bool isClassOrFriendSpec() override { return true; }
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
@@ -937,6 +937,7 @@ class CpppAst_ClassBody : public CpppAst {
   }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the definition's
   bool isClassOrFriendSpec() override { return true; }
+  void semPreAction(CpppSemContext& context) override;  // the members are not walked yet
   CpppScope* savedScope = nullptr;
 };
 

@@ -101,14 +101,14 @@ void CpppAst_KeyDeclSpec::semCollectDeclSpec(CpppDeclInfo& record) {
   if (isStorageKeyword(spec)) {
     if (record.storage != storageUndefined || record.typedefSeen) record.report(formatMessage(250));
     if (spec == storageStatic && record.virtualSeen) record.report(formatMessage(249));
-    if (spec == storageExtern && CpppScope::isClassKindScope(record.declScope)) record.report(formatMessage(212));
+    if (spec == storageExtern && CpppScope::isClassScope(record.declScope)) record.report(formatMessage(212));
     record.storage = spec;
   } else if (spec == specInline) {
     setOnce(record, record.inlineSeen, "inline");
   } else if (spec == specLocalInline) {
     record.localInlineSeen = 1;
   } else if (spec == specVirtual) {
-    if (!CpppScope::isClassKindScope(record.contextScope)) {
+    if (!CpppScope::isClassScope(record.contextScope)) {
       record.report(formatMessage(248, "virtual"));
     } else if (record.virtualSeen) {
       record.report(formatMessage(247, "virtual"));
@@ -118,7 +118,7 @@ void CpppAst_KeyDeclSpec::semCollectDeclSpec(CpppDeclInfo& record) {
       record.virtualSeen = 1;
     }
   } else if (spec == specFriend) {
-    if (!CpppScope::isClassKindScope(record.contextScope)) {
+    if (!CpppScope::isClassScope(record.contextScope)) {
       record.report(formatMessage(248, "friend"));
     } else {
       setOnce(record, record.friendSeen, "friend");
@@ -203,6 +203,13 @@ void CpppAst_ClassSpec::semCollectDeclSpec(CpppDeclInfo& record) {
     holder->friendClassList()->addSon(friendNode);
     cls->friendOfClassList()->addSon(holder);
   };
+  // A class already named in an enclosing scope is that class.
+  if (CpppTypeInfo::isUndefined(named) && record.declScope && !record.friendSeen) {
+    CpppIdent identifier = son(0)->getIdentifier();
+    CpppTypeInfo* found = isUnion ? record.declScope->lookupUnion(identifier, true)
+                                  : record.declScope->lookupClass(identifier, true);
+    if (!CpppTypeInfo::isUndefined(found)) named = found;
+  }
   if (CpppTypeInfo::isUndefined(named) && record.context) {
     CpppTypeInfo* cls = isUnion ? static_cast<CpppTypeInfo*>(new CpppAst_Type_Union(son(0)))
                                 : new CpppAst_Type_Class(son(0));
@@ -243,6 +250,13 @@ void CpppAst_ClassSpec::semCollectDeclSpec(CpppDeclInfo& record) {
     }
   }
   collectTypeSpecifier(this, record);
+}
+
+// Class bodies are left to the class definitions, which this stage does
+// not have yet: walked here, their members would be declared in the scope
+// around the class.
+void CpppAst_ClassBody::semPreAction(CpppSemContext&) {
+  for (int32_t i = 0; i < sonCount(); ++i) son(i)->skipSemantics();
 }
 
 // --- the declared name's adjustments ---

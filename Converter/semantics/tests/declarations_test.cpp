@@ -250,6 +250,47 @@ TEST_F(Declarations, APureSpecifierOnANonVirtualFunctionIsDroppedAndTheFunctionD
   EXPECT_EQ(members->lookup(CpppIdent("notVirtual"), false, false), function);
 }
 
+// The grammar never puts these singletons into a specifier list; a list
+// made by hand shows the message and the declaration going on.
+TEST_F(Declarations, ASingletonThatIsNoSpecifierGives355) {
+  for (CpppAst* singleton : {CpppSpec::linkageC, CpppSpec::linkageCxx, CpppSpec::specPure, CpppSpec::specNotVirtual}) {
+    CpppDeclInfo& record = freshRecord(file);
+    auto* specifiers = new CpppAst_DeclSpecList(singleton, CpppTypes::charType);
+    names.push_back(specifiers);
+    specifiers->semCollectDeclSpec(record);
+    EXPECT_EQ(errorNumbers(), "355");
+    EXPECT_EQ(record.type, CpppTypes::charType);
+    EXPECT_FALSE(singleton->semError);
+    takeMessages();
+  }
+}
+
+// Only the first of the variable's 8051 specifier errors is given.
+TEST_F(Declarations, AVariableGetsOnlyItsFirstSpecifierError) {
+  struct Case {
+    void (*set)(CpppDeclInfo&, CpppAst*);
+    const char* numbers;
+  };
+  const Case cases[] = {
+      {[](CpppDeclInfo& r, CpppAst*) { r.reentrantSpec = CpppSpec::specReentrant; }, "370"},
+      {[](CpppDeclInfo& r, CpppAst*) { r.memoryModel = CpppSpec::modelLarge; r.reentrantSpec = CpppSpec::specReentrant; },
+       "369"},
+      {[](CpppDeclInfo& r, CpppAst* n) { r.registerBankSpec = n; r.interruptSpec = n; }, "367"},
+      {[](CpppDeclInfo& r, CpppAst*) { r.storage = CpppSpec::storageExternAlien; r.memoryModel = CpppSpec::modelSmall; },
+       "365"},
+  };
+  auto* number = new CpppAst_RegisterBankSpec(expression("1"));
+  names.push_back(number);
+  for (const Case& c : cases) {
+    CpppDeclInfo& record = freshRecord(file);
+    c.set(record, number);
+    CpppAst_SimpleName name(CpppIdent("v"));
+    EXPECT_FALSE(name.checkVariable(record));
+    EXPECT_EQ(errorNumbers(), c.numbers);
+    takeMessages();
+  }
+}
+
 // A redeclaration answers the object declared first.
 TEST_F(Declarations, ARepeatedDeclarationDenotesTheFirstObject) {
   ASSERT_TRUE(declare("extern int shared;\nint shared = 3;\nint f(int);\nint f(int);\nint f(long);\n"));

@@ -3,6 +3,7 @@
 static static int twiceStatic;        // expect T250
 extern static int externThenStatic;   // expect T250
 static typedef int staticThenTypedef; // expect T397
+typedef static int typedefThenStatic; // expect T250 T396
 const const int twiceConst = 1;       // expect T247
 volatile volatile int twiceVolatile;  // expect T247
 inline inline int twiceInline(void);  // expect T247

@@ -29,3 +29,6 @@ int xdata located2 _at_ 0x100;
 void localLocated(void) {
   int here _at_ 0x30;                                  // expect T372
 }
+int xdata spaceOnDefinition(void) { return 0; }        // expect T416
+int xdata spaceOnPrototype(void);
+int code inCode(void) { return 1; }

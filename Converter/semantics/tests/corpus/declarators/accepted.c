@@ -1,0 +1,25 @@
+// Declarators that build every kind of declared type; g++ accepts them all.
+typedef unsigned char byte;
+typedef int (*Handler)(int, char);
+byte buffer[16];
+byte *cursor = buffer;
+byte *const fixed = buffer;
+const byte *reader = buffer;
+const byte *const both = buffer;
+int grid[2][3];
+int (*row)[3] = grid;
+int count, *counter = &count, counts[4];
+int &alias = count;
+const int &bound = 3;
+extern int later[];
+int handle(int a, char b);
+Handler table[2] = { handle, 0 };
+int (*pick(int which))(int, char);
+static const int limit = 10;
+extern const int shared;
+int sizes[sizeof(long)];
+long unsigned wide;
+short int narrow;
+signed char tiny;
+void takes(int values[], int n, const char *text);
+int defaults(int a, int b = 2, int c = 3);
