@@ -932,6 +932,7 @@ class CpppAst_ClassSpec : public CpppAst {
   explicit CpppAst_ClassSpec(CpppAst* name) : CpppAst_ClassSpec() { addSon(name); }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the type in son 1
   void semCollectDeclSpec(CpppDeclInfo& record) override;  // names the class, then a type specifier
+  bool isClassOrFriendSpec() override { return true; }
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
@@ -957,6 +958,7 @@ class CpppAst_ClassDef : public CpppAst {
   }
   CpppAst_ClassDef* asClassDef() override { return this; }
   void markClassDefinition() override { definitionInDeclaration = 1; }
+  bool isClassOrFriendSpec() override { return true; }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // son 0's
 
   CpppScope* declaringScope = nullptr;
@@ -987,6 +989,8 @@ class CpppAst_ClassBody : public CpppAst {
     addSon2(definition, functions);
   }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the definition's
+  bool isClassOrFriendSpec() override { return true; }
+  void semPreAction(CpppSemContext& context) override;  // the members are not walked yet
   CpppScope* savedScope = nullptr;
 };
 

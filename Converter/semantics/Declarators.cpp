@@ -260,28 +260,29 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
 
 // --- pointers, references, member pointers ---
 
-CpppObjectInfo* CpppAst_PtrDeclarator::semDefine(CpppDeclInfo& record) {
-  record.applyPendingQualifiers(this);
-  record.type = record.type->pointerTo(record.context, this);
-  son(1)->semCollectDeclSpec(record);
-  return son(0)->semDefine(record);
+namespace {
+
+// One pointer or reference level: the qualifiers written after the "*" or
+// "&" qualify this level at the next one.
+CpppObjectInfo* definePointerLevel(CpppAst* declarator, CpppDeclInfo& record, bool reference) {
+  record.applyPendingQualifiers(declarator);
+  record.type = reference ? record.type->addressOf(record.context, declarator)
+                          : record.type->pointerTo(record.context, declarator);
+  declarator->son(1)->semCollectDeclSpec(record);
+  return declarator->son(0)->semDefine(record);
 }
+
+}  // namespace
+
+CpppObjectInfo* CpppAst_PtrDeclarator::semDefine(CpppDeclInfo& record) { return definePointerLevel(this, record, false); }
 
 // The memory space written before the "*" is the space of the pointee.
 CpppObjectInfo* CpppAst_SpacePtrDeclarator::semDefine(CpppDeclInfo& record) {
   if (sonCount() > 2 && son(2)->asSpecifier()) record.memoryType = son(2);
-  record.applyPendingQualifiers(this);
-  record.type = record.type->pointerTo(record.context, this);
-  son(1)->semCollectDeclSpec(record);
-  return son(0)->semDefine(record);
+  return definePointerLevel(this, record, false);
 }
 
-CpppObjectInfo* CpppAst_AddrDeclarator::semDefine(CpppDeclInfo& record) {
-  record.applyPendingQualifiers(this);
-  record.type = record.type->addressOf(record.context, this);
-  son(1)->semCollectDeclSpec(record);
-  return son(0)->semDefine(record);
-}
+CpppObjectInfo* CpppAst_AddrDeclarator::semDefine(CpppDeclInfo& record) { return definePointerLevel(this, record, true); }
 
 // A pending memory type reaches the next level: the member pointer itself
 // takes only const and volatile.

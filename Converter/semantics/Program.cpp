@@ -193,7 +193,7 @@ void CpppAst_Program::semMainFunction(CpppSemContext& context) {
   bool rtx = mainSettings().rtx;
   CpppAst* task = nullptr;
   if (rtx) {
-    task = new CpppAst_TaskSpec(CpppParserNodes::makeIntegerLiteral("0"));
+    task = new CpppAst_TaskSpec(new CpppAst_Integer(0));
     task->setPositionFrom(mainDefinition);
     orphan(task);
   }

@@ -8,9 +8,27 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/semantics/Semantics.h"
+
+// Every node of the kind reachable from root, in tree order (a work-stack
+// search; scopes and objects refer back up, so each node is seen once).
+inline std::vector<CpppAst*> nodesOfKind(CpppAst* root, std::string_view kind) {
+  std::vector<CpppAst*> found, work{root};
+  std::unordered_set<CpppAst*> seen;
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    if (!node || node == EMPTY || !seen.insert(node).second) continue;
+    if (std::string_view(node->kindName) == kind) found.push_back(node);
+    for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back(node->son(i));
+  }
+  return found;
+}
 
 inline int countOf(const std::string& text, const std::string& what) {
   int n = 0;

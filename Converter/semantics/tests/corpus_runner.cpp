@@ -4,7 +4,8 @@
 //     runs ecpp-sem on every source of FOLDER (.c, .ecpp, .cpp, .i) and compares the
 //     set of (line, number) pairs of its errors and warnings with the pairs
 //     marked in the source ("// expect T205", several numbers separated by
-//     blanks); a source without markers must give none. Exit 0 when every
+//     blanks; "error" for an error without a catalogue number); a source
+//     without markers must give none. Exit 0 when every
 //     source agrees, 1 otherwise (each disagreement is listed).
 //
 //     With PRELUDE (sem-corpus check ECPP_SEM FOLDER PRELUDE), each source
@@ -64,14 +65,14 @@ Pairs markedPairs(const fs::path& file) {
   Pairs pairs;
   std::ifstream in(file);
   std::string line;
-  static const std::regex marker(R"(//\s*expect((\s+T\d+)+))");
-  static const std::regex number(R"(T(\d+))");
+  static const std::regex marker(R"(//\s*expect((\s+(T\d+|error))+))");
+  static const std::regex number(R"(T(\d+)|error)");
   for (int n = 1; std::getline(in, line); ++n) {
     std::smatch m;
     if (!std::regex_search(line, m, marker)) continue;
     std::string list = m[1].str();
     for (std::sregex_iterator it(list.begin(), list.end(), number), end; it != end; ++it)
-      pairs.insert({n, std::stoi((*it)[1].str())});
+      pairs.insert({n, (*it)[1].matched ? std::stoi((*it)[1].str()) : 0});
   }
   return pairs;
 }
@@ -90,10 +91,12 @@ std::pair<std::string, int> run(const std::string& command) {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The (line, number) pairs of the error and warning lines of one file.
+// The (line, number) pairs of the error and warning lines of one file; an
+// error without a catalogue number is number 0, a warning without one is
+// listed apart.
 Pairs reportedPairs(const std::string& output, const std::string& fileName, std::vector<std::string>& unnumbered) {
   Pairs pairs;
-  static const std::regex diagnostic(R"(^(.*):(\d+): (error|warning|fatal error) (T(\d+))? ?: .*$)");
+  static const std::regex diagnostic(R"(^(.*):(\d+): (error|warning|fatal) +(T(\d+))? ?: .*$)");
   std::istringstream lines(output);
   std::string line;
   while (std::getline(lines, line)) {
@@ -102,6 +105,8 @@ Pairs reportedPairs(const std::string& output, const std::string& fileName, std:
     if (fs::path(m[1].str()).filename() != fs::path(fileName).filename()) continue;
     if (m[5].matched)
       pairs.insert({std::stoi(m[2].str()), std::stoi(m[5].str())});
+    else if (m[3].str() != "warning")
+      pairs.insert({std::stoi(m[2].str()), 0});
     else
       unnumbered.push_back(line);
   }

@@ -2,8 +2,9 @@
 //          [--rtx] [--library NAME] [preprocessor options] FILE
 // Preprocesses and parses FILE, runs the semantic pass, and prints: with
 // --trace the walk's "Sem Process:: " lines, with --dump the text dump of
-// the tree after the pass (stable ids), with --types the dump with every
-// expression's type and every bound name's object on its line; then the
+// the tree after the pass (stable ids) followed by the statements the
+// module's initialiser and finaliser collected, with --types the dump with
+// every expression's type and every bound name's object on its line; then the
 // diagnostics in their line format. --no-sem stops after the parse.
 // --rtx and --library NAME set the translator's RTX and library-name
 // settings ("-KRTX", "-LLIB:") for every translation of the run.
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Parser.h"
@@ -75,8 +77,19 @@ Outcome translate(const Options& options) {
     cpppState().verbose = false;
     cpppState().verboseOut = nullptr;
   }
-  if ((options.dump || options.types) && holder.root)
-    dumpTreeText(out, holder.root, 0, ++cpppState().dumpPass, options.types ? &annotateTypes : nullptr);
+  if ((options.dump || options.types) && holder.root) {
+    int pass = ++cpppState().dumpPass;
+    auto* annotate = options.types ? &annotateTypes : nullptr;
+    dumpTreeText(out, holder.root, 0, pass, annotate);
+    // The module's collectors hold their statements beside the tree.
+    const std::pair<const char*, CpppAst_GlobalInit*> collectors[] = {
+        {"GlobalInit", CpppTranslation::globalInit}, {"GlobalDestr", CpppTranslation::globalDestr}};
+    for (const auto& [name, collector] : collectors)
+      if (collector && collector->statements->sonCount() > 0) {
+        out << name << " statements:\n";
+        dumpTreeText(out, collector->statements, 1, pass, annotate);
+      }
+  }
   out << messages.str();
   outcome.failed = !parsed || diag.worst >= 3 || cpppState().translationError;
   // The end of a translation: the tree, then the stage's state.
