@@ -206,6 +206,15 @@ void CpppParser::reportSyntaxError(const char* message) {
   CpppEngine::EngineState& e = CpppEngine::engine();
   cpppState().translationError = true;
   std::string spelling = e.source ? e.source->spelling() : std::string();
+  // A token that ends a line (a pragma's end) is shown escaped, so that the
+  // message stays one line.
+  std::string shown;
+  for (char c : spelling) {
+    if (c == '\n') shown += "\\n";
+    else if (c == '\r') shown += "\\r";
+    else shown += c;
+  }
+  spelling = shown;
   CpppPosition where = e.source ? e.source->position() : CpppPosition();
   CpppDiagSink sink = e.sink;
   sink.setSeverity(3);

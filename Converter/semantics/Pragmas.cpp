@@ -37,7 +37,11 @@ void CpppAst_Pragma::semPreAction(CpppSemContext& context) {
     return;
   }
   if (kind == "UnknownPragma") {
-    context.report(this, formatMessage(102, pragmaWord.text()));
+    // The word as written on its line: a pragma without a word takes the
+    // line end as its word, which the message must not carry.
+    std::string word = pragmaWord.text();
+    word = word.substr(0, word.find_first_of("\r\n"));
+    context.report(this, formatMessage(102, word));
     return;
   }
   if (kind == "IllegalPragmaC") {

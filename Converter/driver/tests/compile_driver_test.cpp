@@ -90,7 +90,7 @@ TEST_F(CompileTest, ResultCodesOfRealFailures) {
   writeFile(work / "main.c", kMain);
   writeFile(work / "twice.c", kTwice);
   writeFile(work / "bad.c", "int f( { }\n");
-  writeFile(work / "e.cpp", "int g() { return 1; }\n");
+  writeFile(work / "e.cpp", "int g() { return undeclared; }\n");  // a semantic error
   writeFile(work / "nomain.c", "int h(void) { return 0; }\n");
   writeFile(work / "prebuilt.obj", "");
   fs::create_directories(work / "empty");
@@ -207,7 +207,7 @@ TEST_F(CompileTest, UsersCFileBesideTheSourceStaysAsItIs) {
 }
 
 TEST_F(CompileTest, StaleTranslatedCFileIsRemovedAndNeverCompiled) {
-  writeFile(work / "a.cpp", "int a;\n");
+  writeFile(work / "a.cpp", "int a = undeclared;\n");  // its translation fails
   const std::string stale = "\n#line 1 \"a.cpp\" /0\nint stale;\n";
   writeFile(work / "a.c", stale);
   EXPECT_EQ(convert(host({"--LEAVE_INTERMED_FILES--", "a.cpp"})).result, 1);
@@ -220,7 +220,7 @@ TEST_F(CompileTest, StaleTranslatedCFileIsRemovedAndNeverCompiled) {
 TEST_F(CompileTest, MessagesCoverTheWholeCall) {
   // Two sources whose translations both fail: the records of both remain.
   writeFile(work / "a.cpp", "int a(;\n");
-  writeFile(work / "b.cpp", "int b;\n");
+  writeFile(work / "b.cpp", "int b = undeclared;\n");
   EXPECT_EQ(convert(host({"a.cpp", "b.cpp"})).result, 1);
   const std::vector<ErrMsg> first = records();
   bool sawA = false, sawB = false;
@@ -272,15 +272,17 @@ TEST_F(CompileTest, PrelinkCallLeavesNothingForTheNext) {
 TEST_F(CompileTest, TwoHundredCallsInOneProcess) {
   writeFile(work / "twice.c", kTwice);
   writeFile(work / "a.cpp", "int a;\n");
+  writeFile(work / "bad.cpp", "int b = undeclared;\n");
   const Args calls[] = {
       host({"-Q"}),
       host({"twice.c", "-DX=1"}),
       host({"-LLINK:p", "a.cpp", "-CC-Dxdata=", "-MPLEN:16"}),
       host({"a.cpp", "-LIST"}),
+      host({"bad.cpp"}),
   };
-  const int expected[] = {13, 0, 0, 1};
+  const int expected[] = {13, 0, 0, 0, 1};
   for (int i = 0; i < 200; ++i) {
-    ASSERT_EQ(convert(calls[i % 4]).result, expected[i % 4]) << i;
+    ASSERT_EQ(convert(calls[i % 5]).result, expected[i % 5]) << i;
   }
 }
 

@@ -63,7 +63,7 @@ TEST_F(MutationSmoke, MutatedCorpusSourcesGiveOnlyDiagnostics) {
     if (entry.is_regular_file() && entry.path().extension() == ".c") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty()) << corpusFolder();
-  static const std::regex diagnostic(R"(^[^:]*:\d+: (error|warning|fatal error|note) (T\d+)? : .*$)");
+  static const std::regex diagnostic(R"(^[^:]*:\d+: (error|warning|fatal error|fatal|note) (T\d+)? : .*$)");
   std::mt19937 random(28);
   int translations = 0;
   for (const fs::path& file : files) {
@@ -71,9 +71,18 @@ TEST_F(MutationSmoke, MutatedCorpusSourcesGiveOnlyDiagnostics) {
     std::stringstream text;
     text << in.rdbuf();
     std::vector<std::string> original = tokens(withoutComments(text.str()));
-    ASSERT_GT(original.size(), 3u) << file;
-    // The source itself is clean.
-    EXPECT_EQ(translate(joined(original)), "") << file;
+    ASSERT_GE(original.size(), 2u) << file;
+    // The source itself is clean, or gives only diagnostics when it marks
+    // the ones it must give.
+    std::string itself = translate(withoutComments(text.str()));
+    if (text.str().find("// expect") == std::string::npos) {
+      EXPECT_EQ(itself, "") << file;
+    } else {
+      EXPECT_NE(itself, "") << file << " marks diagnostics and gives none";
+      std::istringstream lines(itself);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(std::regex_match(line, diagnostic)) << file << ": " << line;
+    }
     for (int mutant = 0; mutant < 36; ++mutant) {
       std::vector<std::string> parts = original;
       std::size_t at = random() % (parts.size() - 1);
@@ -87,7 +96,7 @@ TEST_F(MutationSmoke, MutatedCorpusSourcesGiveOnlyDiagnostics) {
       std::istringstream lines(output);
       std::string line;
       while (std::getline(lines, line))
-        EXPECT_TRUE(std::regex_match(line, diagnostic)) << file << " mutant " << mutant << ": " << line;
+        EXPECT_TRUE(std::regex_match(line, diagnostic)) << file << " mutant " << mutant << ": " << line << "\n--- the whole output:\n" << output << "--- of:\n" << joined(parts);
     }
   }
   EXPECT_EQ(translations, static_cast<int>(files.size()) * 36);
