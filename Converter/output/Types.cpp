@@ -92,26 +92,25 @@ void CpppAst_Type_Primitive::cOutputNode(CpppOutput& out) {
   writeDeclarator(out, declarator);
 }
 
-// The class name node writes the C name of the class ("struct _3Foo").
-void CpppAst_Type_Class::cOutputNode(CpppOutput& out) {
-  if (!startType(out, this)) return;
+namespace {
+
+// A class or enumeration type: its name node writes the C name ("struct
+// _3Foo"); a signature names it by its identifier.
+void writeNamedType(CpppOutput& out, CpppTypeInfo* type) {
+  if (!startType(out, type)) return;
   std::string declarator = takeDeclarator(out);
   if (out.signatureMode)
-    out.writeText(son(0)->getIdentifier().outputText());
+    out.writeText(type->son(0)->getIdentifier().outputText());
   else
-    out.writeTemplate("%0", this);
+    out.writeTemplate("%0", type);
   writeDeclarator(out, declarator);
 }
 
-void CpppAst_Type_Enum::cOutputNode(CpppOutput& out) {
-  if (!startType(out, this)) return;
-  std::string declarator = takeDeclarator(out);
-  if (out.signatureMode)
-    out.writeText(son(0)->getIdentifier().outputText());
-  else
-    out.writeTemplate("%0", this);
-  writeDeclarator(out, declarator);
-}
+}  // namespace
+
+void CpppAst_Type_Class::cOutputNode(CpppOutput& out) { writeNamedType(out, this); }
+
+void CpppAst_Type_Enum::cOutputNode(CpppOutput& out) { writeNamedType(out, this); }
 
 // const int v in xdata: "const  int xdata v"; a const pointer in data
 // memory to int: "int *const data p".
