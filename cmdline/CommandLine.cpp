@@ -1,7 +1,6 @@
 // The console compiler over the five functions libconvert.so exports.
 #include "cmdline/CommandLine.h"
 
-#include <dirent.h>
 #include <strings.h>
 
 #include <cctype>
@@ -11,6 +10,8 @@
 
 #include "Converter/driver/Convert.h"
 #include "Converter/driver/toolinfo/ToolInfo.h"
+#include "cmdline/FolderNoCase.h"
+#include "cmdline/OptionsFile.h"
 
 namespace {
 
@@ -84,22 +85,6 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
   return ::strncasecmp(text.c_str(), prefix, std::char_traits<char>::length(prefix)) == 0;
 }
 
-// `folder` + '/' + the entry spelled like `name` without regard to case;
-// the name as given when no entry matches.
-std::string entryNoCase(const std::string& folder, const char* name) {
-  std::string found = name;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      if (::strcasecmp(entry->d_name, name) == 0) {
-        found = entry->d_name;
-        if (found == name) break;
-      }
-    }
-    ::closedir(dir);
-  }
-  return folder + "/" + found;
-}
-
 bool isCSource(const std::string& argument) {
   return argument.size() >= 2 && argument[argument.size() - 2] == '.' &&
          (argument.back() == 'c' || argument.back() == 'C');
@@ -115,12 +100,15 @@ bool backEndPreprocesses(const std::vector<std::string>& arguments) {
   return preprocesses;
 }
 
-struct RegistryText {
-  char* text = nullptr;
-  ~RegistryText() { FreeArray(text); }
-};
-
 }  // namespace
+
+std::optional<std::string> readKeilRoot() {
+  char* text = nullptr;
+  if (!ReadRegistry(kKeilKey, text)) return std::nullopt;
+  std::string root = text;
+  FreeArray(text);
+  return root;
+}
 
 void printCommandLineUsage() {
   for (const char* line : kUsage) {
@@ -187,19 +175,16 @@ int commandLineMain(int argc, char** argv) {
     }
     if (startsWithNoCase(arguments[i], "-FIRSTPATH:")) firstPathGiven = true;
   }
-  if (!arguments[1].empty() && arguments[1].front() == '@') {
-    std::fputs("The options-file mode (an argument beginning with '@') is not available in this version.\n", stdout);
-    return 1;
-  }
-  RegistryText root;
-  if (!ReadRegistry(kKeilKey, root.text)) {
+  if (!arguments[1].empty() && arguments[1].front() == '@') return optionsFileMode(argc, argv);
+  const std::optional<std::string> root = readKeilRoot();
+  if (!root) {
     std::fputs("No Keil uVision2 installation is detected on your PC.\n"
                "The program may not work correctly without Keil uVision2 installed.",
                stdout);
     std::fflush(stdout);
     return 12;
   }
-  const std::string binFolder = entryNoCase(entryNoCase(root.text, "C51"), "BIN");
+  const std::string binFolder = entryNoCase(entryNoCase(*root, "C51"), "BIN");
   std::string compiler = entryNoCase(binFolder, "C51.EXE");
   char version[32] = {};
   const int c51Version = getProductVersion(compiler.data(), version) ? c51VersionOf(version) : 0;

@@ -2,9 +2,11 @@
 // installation's folder and the directives the installed C51 needs, calls
 // Convert once, counts the error and warning records and prints the summary
 // line. The exit code is Convert's result; a run that compiles nothing
-// because of a fault ends with a nonzero code, "-h" with 0.
+// because of a fault ends with a nonzero code, "-h" with 0. A first argument
+// beginning with '@' runs the options-file mode instead (OptionsFile.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 
 // The whole program; returns the exit code.
 int commandLineMain(int argc, char** argv);
+
+// The Keil root folder of the registry; nothing when it is not there.
+std::optional<std::string> readKeilRoot();
 
 // The vector for Convert: the arguments without "-CCPREPRINT", "-CCPP" and
 // "-CCSRC", then "-SAVEPP" (once, for a removed "-CCPREPRINT" or "-CCPP"),

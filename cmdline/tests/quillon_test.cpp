@@ -142,12 +142,6 @@ TEST_F(QuillonTest, HelpAnywhereStopsBeforeAnything) {
   EXPECT_FALSE(fs::exists(work / "main.OBJ"));
 }
 
-TEST_F(QuillonTest, OptionsFileModeIsRefused) {
-  const Outcome run = quillon(work.path(), {"@options.txt"});
-  EXPECT_NE(run.code, 0);
-  EXPECT_NE(run.out.find("not available"), std::string::npos);
-}
-
 TEST_F(QuillonTest, NoInstallationEndsWithTwelve) {
   ScopedEnv registry("NORVANE_REGISTRY", work / "none.ini");
   const Outcome run = quillon(work.path(), {"a.cpp"});
