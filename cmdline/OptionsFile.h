@@ -6,9 +6,10 @@
 // object from all its EC++ files, made when the object was.
 //
 // Exit code: 0 when the object was made and the link object rebuilt; else
-// the first call's result, or 1 when nothing could be compiled (no options
-// file, no project file, a malformed project line, no Keil installation, no
-// source), after one line on standard output naming what is missing.
+// the result of the call that failed, or 1 when nothing could be compiled
+// (no options file, no project file, a malformed project line, no Keil
+// installation, no source) or a call made no object although it reported
+// success, after one line on standard output naming what is missing.
 #pragma once
 
 #include <optional>

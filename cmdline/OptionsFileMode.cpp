@@ -36,6 +36,13 @@ int callConvert(std::vector<std::string> arguments) {
   return result;
 }
 
+// A call that reported success without making its object.
+int notMade(const std::string& object) {
+  std::printf("The object file \"%s\" was not made.\n", object.c_str());
+  std::fflush(stdout);
+  return 1;
+}
+
 }  // namespace
 
 int optionsFileMode(int, char** argv) {
@@ -48,12 +55,9 @@ int optionsFileMode(int, char** argv) {
   removeNoCase(plan.compile.objectFile);
   removeNoCase(plan.linkObjectFile);
   const int compiled = callConvert(plan.compile.arguments);
-  if (!existsNoCase(plan.compile.objectFile)) {
-    if (compiled != 0) return compiled;
-    std::printf("The object file \"%s\" was not made.\n", plan.compile.objectFile.c_str());
-    std::fflush(stdout);
-    return 1;
-  }
+  if (!existsNoCase(plan.compile.objectFile)) return compiled != 0 ? compiled : notMade(plan.compile.objectFile);
   const int linked = callConvert(plan.linkObject);
-  return linked != 0 ? linked : compiled;
+  if (linked != 0) return linked;
+  if (!existsNoCase(plan.linkObjectFile)) return notMade(plan.linkObjectFile);
+  return compiled;
 }

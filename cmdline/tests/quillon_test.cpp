@@ -18,53 +18,11 @@
 #include "Converter/driver/tests/StandInTest.h"
 #include "Converter/driver/tests/TestInstallation.h"
 #include "cmdline/CommandLine.h"
+#include "cmdline/tests/QuillonRun.h"
 
 namespace {
 
 using namespace tooltest;
-
-// A finished run of quillon: exit code (or 128 + signal), both streams.
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-// Starts quillon in `folder` with `args`; its streams go to files.
-pid_t start(const std::string& folder, const Args& args, const std::string& out, const std::string& err,
-            bool ignoreInterrupt = false) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (ignoreInterrupt) ::signal(SIGINT, SIG_IGN);
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<std::string> texts = {QUILLON};
-    texts.insert(texts.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    ::execv(QUILLON, argv.data());
-    ::_exit(127);
-  }
-  return child;
-}
-
-int finish(pid_t child) {
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-Outcome quillon(const std::string& folder, const Args& args) {
-  ScratchFolder streams;
-  Outcome run;
-  run.code = finish(start(folder, args, streams / "out", streams / "err"));
-  run.out = readFile(streams / "out");
-  run.err = readFile(streams / "err");
-  return run;
-}
 
 std::string summary(int errors, int warnings) {
   return "\nQUILLON COMPILATION COMPLETE. " + std::to_string(errors) + " ERROR(S), " + std::to_string(warnings) +
