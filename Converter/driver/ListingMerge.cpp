@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Converter/driver/PathNoCase.h"
+
 namespace tools {
 namespace {
 
@@ -17,6 +19,18 @@ bool sameFile(const std::string& first, const std::string& second) {
   struct stat a, b;
   return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
+}
+
+// The listing the translator wrote may be spelled in another case than the
+// driver's name for it (main.LST beside main.lst): append to that file, so
+// the translation listing and the code stay one listing.
+std::string existingSpelling(const std::string& file) {
+  const size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  const std::string found = findEntryNoCase(folder, name);
+  if (found.empty()) return file;
+  return slash == std::string::npos ? found.substr(found.find_last_of('/') + 1) : found;
 }
 
 }  // namespace
@@ -59,8 +73,9 @@ void copyFromMarker(std::FILE* in, std::FILE* out, std::string_view marker) {
   }
 }
 
-void mergeCompilerListing(const std::string& listingFile, const std::string& compilerListing,
+void mergeCompilerListing(const std::string& listingName, const std::string& compilerListing,
                           std::string_view marker) {
+  const std::string listingFile = existingSpelling(listingName);
   if (sameFile(listingFile, compilerListing)) return;
   std::FILE* out = std::fopen(listingFile.c_str(), "ab");
   if (!out) {
@@ -75,8 +90,8 @@ void mergeCompilerListing(const std::string& listingFile, const std::string& com
   std::fclose(out);
 }
 
-void removeCompilerListing(const std::string& compilerListing, const std::string& listingFile) {
-  if (!sameFile(compilerListing, listingFile)) ::unlink(compilerListing.c_str());
+void removeCompilerListing(const std::string& compilerListing, const std::string& listingName) {
+  if (!sameFile(compilerListing, existingSpelling(listingName))) ::unlink(compilerListing.c_str());
 }
 
 }  // namespace tools

@@ -139,13 +139,15 @@ TEST_F(KeilPath, ProjectsBuildLinkAndRunOnTheSimulator) {
       ASSERT_EQ(run.code, 0) << run.out << run.err;
       objects.push_back("\".\\" + base + ".obj\"");
       // The listing: the translation listing of the source, then sdcc's
-      // code of the file behind C51's marker line. The translator names its
-      // part NAME.LST and the compile driver merges the code into NAME.lst:
-      // one file where names do not differ by case, two files here.
-      const std::string translation = readFile(project / (base + ".LST"));
-      EXPECT_NE(translation.find("TRANSLATION COMPLETE"), std::string::npos) << translation;
-      const std::string code = readFile(project / (base + ".lst"));
-      EXPECT_EQ(code.rfind("ASSEMBLY LISTING OF GENERATED OBJECT CODE\n", 0), 0u) << code.substr(0, 200);
+      // code of the file behind C51's marker line, in one file (the
+      // translator names it NAME.LST, the driver NAME.lst).
+      EXPECT_FALSE(fs::exists(project / (base + ".lst")));
+      const std::string code = readFile(project / (base + ".LST"));
+      const size_t complete = code.find("TRANSLATION COMPLETE");
+      const size_t marker = code.find("ASSEMBLY LISTING OF GENERATED OBJECT CODE\n");
+      EXPECT_NE(complete, std::string::npos) << code.substr(0, 200);
+      EXPECT_NE(marker, std::string::npos);
+      EXPECT_LT(complete, marker);
       EXPECT_NE(code.find("File Created by SDCC"), std::string::npos);
       EXPECT_NE(code.find("_2init_module_" + base + "_1cpp:"), std::string::npos);
     }

@@ -75,6 +75,28 @@ TEST_F(ListingMergeTest, ListingFileMadeWhenMissing) {
   EXPECT_FALSE(fs::exists(s + "/src/a.c.lst"));
 }
 
+// The translator names its listing main.LST, the driver main.lst: on a file
+// system that tells the two apart the code still goes behind the translation
+// listing, in one file.
+TEST_F(ListingMergeTest, TranslationListingSpelledInAnotherCase) {
+  const std::string s = scratch.path();
+  writeFile(s + "/a.LST", kTranslation);
+  C51Compiler compiler(standIns());
+  compiler.setOutputDir(s + "/");
+  compiler.listingWanted = true;
+  compiler.markFixedArguments();
+  compiler.setInputFile(s + "/src/a.c");
+  compiler.setOutputFile(s + "/a.OBJ");
+  fs::create_directories(s + "/src");
+  compiler.setListing("a", s + "/src/a.c");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(compiler.run(), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(readFile(s + "/a.LST"), kTranslation + kMarker + "\n0000 22             RET\n");
+  EXPECT_FALSE(fs::exists(s + "/a.lst"));
+  EXPECT_FALSE(fs::exists(s + "/src/a.c.lst"));
+}
+
 TEST(ListingMerge, Cases) {
   const std::string longLine(100 * 1024, 'L');
   const std::string blockFill(65530, 'x');  // puts the next marker across a 64 KB block edge
