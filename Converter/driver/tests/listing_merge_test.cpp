@@ -20,7 +20,23 @@ using namespace tooltest;
 const std::string kMarker = "ASSEMBLY LISTING OF GENERATED OBJECT CODE";
 const std::string kTranslation = "EC++ TRANSLATION LISTING OF MAIN.CPP\n   1  int twice(int x)\n";
 
-class ListingMergeTest : public StandInTest {};
+class ListingMergeTest : public StandInTest {
+ protected:
+  // Compiles s/src/a.c with C51 and a listing in s.
+  void compileA(const std::string& s) {
+    C51Compiler compiler(standIns());
+    compiler.setOutputDir(s + "/");
+    compiler.listingWanted = true;
+    compiler.markFixedArguments();
+    compiler.setInputFile(s + "/src/a.c");
+    compiler.setOutputFile(s + "/a.OBJ");
+    fs::create_directories(s + "/src");
+    compiler.setListing("a", s + "/src/a.c");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(compiler.run(), 0);
+    testing::internal::GetCapturedStdout();
+  }
+};
 
 TEST_F(ListingMergeTest, SdccCodeBehindTheTranslationListing) {
   const std::string s = scratch.path();
@@ -60,17 +76,7 @@ TEST_F(ListingMergeTest, SdccCodeBehindTheTranslationListing) {
 // No translation listing yet: the listing file is made with the code part.
 TEST_F(ListingMergeTest, ListingFileMadeWhenMissing) {
   const std::string s = scratch.path();
-  C51Compiler compiler(standIns());
-  compiler.setOutputDir(s + "/");
-  compiler.listingWanted = true;
-  compiler.markFixedArguments();
-  compiler.setInputFile(s + "/src/a.c");
-  compiler.setOutputFile(s + "/a.OBJ");
-  fs::create_directories(s + "/src");
-  compiler.setListing("a", s + "/src/a.c");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(compiler.run(), 0);
-  testing::internal::GetCapturedStdout();
+  compileA(s);
   EXPECT_EQ(readFile(s + "/a.lst"), kMarker + "\n0000 22             RET\n");
   EXPECT_FALSE(fs::exists(s + "/src/a.c.lst"));
 }
@@ -81,17 +87,7 @@ TEST_F(ListingMergeTest, ListingFileMadeWhenMissing) {
 TEST_F(ListingMergeTest, TranslationListingSpelledInAnotherCase) {
   const std::string s = scratch.path();
   writeFile(s + "/a.LST", kTranslation);
-  C51Compiler compiler(standIns());
-  compiler.setOutputDir(s + "/");
-  compiler.listingWanted = true;
-  compiler.markFixedArguments();
-  compiler.setInputFile(s + "/src/a.c");
-  compiler.setOutputFile(s + "/a.OBJ");
-  fs::create_directories(s + "/src");
-  compiler.setListing("a", s + "/src/a.c");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(compiler.run(), 0);
-  testing::internal::GetCapturedStdout();
+  compileA(s);
   EXPECT_EQ(readFile(s + "/a.LST"), kTranslation + kMarker + "\n0000 22             RET\n");
   EXPECT_FALSE(fs::exists(s + "/a.lst"));
   EXPECT_FALSE(fs::exists(s + "/src/a.c.lst"));
