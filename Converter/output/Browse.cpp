@@ -120,10 +120,14 @@ void location(std::ostream& out, int indent, const std::string& name, const std:
 
 const char* classTypeWord(int32_t kind) {
   switch (kind) {
-    case 0: return "class";
-    case 1: return "struct";
-    case 2: return "union";
-    default: return "unknown";
+    case 0:
+      return "class";
+    case 1:
+      return "struct";
+    case 2:
+      return "union";
+    default:
+      return "unknown";
   }
 }
 

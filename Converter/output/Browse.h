@@ -15,8 +15,8 @@
 #include <vector>
 
 struct BrowseDataMember {
-  std::string name;        // as declared
-  std::string type;        // the type text in signature mode
+  std::string name;  // as declared
+  std::string type;  // the type text in signature mode
   std::string file;
   int32_t line = 0;
   int32_t endLine = 0;
@@ -25,7 +25,7 @@ struct BrowseDataMember {
 };
 
 struct BrowseFunctionMember {
-  std::string prototype;   // the prototype in signature mode
+  std::string prototype;  // the prototype in signature mode
   std::string file;
   int32_t line = 0;
   int32_t endLine = 0;
@@ -33,9 +33,9 @@ struct BrowseFunctionMember {
 };
 
 struct BrowseClass {
-  std::string key;         // the C type name without "struct " or "union "
-  std::string name;        // as declared
-  int32_t classKind = 0;   // 0 class, 1 struct, 2 union
+  std::string key;        // the C type name without "struct " or "union "
+  std::string name;       // as declared
+  int32_t classKind = 0;  // 0 class, 1 struct, 2 union
   std::string file;
   int32_t line = 0;
   int32_t endLine = 0;

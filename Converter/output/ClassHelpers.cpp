@@ -27,9 +27,7 @@ struct Layout {
   const char* indent;
 };
 
-Layout layout() {
-  return cpppOutputState().options.strip ? Layout{"\n", "\t"} : Layout{"", ""};
-}
+Layout layout() { return cpppOutputState().options.strip ? Layout{"\n", "\t"} : Layout{"", ""}; }
 
 // The extra parameters of a helper: each parameter type of the function
 // from `first` on, rendered with the declarator "_arg_N" ("*_arg_N" for a

@@ -105,8 +105,8 @@ struct ClassNaming {
 // Steps 1 to 3 of the naming: the class-name list (pushed, or the saved
 // path of a class named before), the path name and the C type name from
 // the name map.
-ClassNaming nameClass(CpppOutput& out, CpppAst_Object_Class* object, const CpppIdent& identifier,
-                      CpppScope* scope, bool isUnion) {
+ClassNaming nameClass(CpppOutput& out, CpppAst_Object_Class* object, const CpppIdent& identifier, CpppScope* scope,
+                      bool isUnion) {
   ClassNaming naming;
   const bool named = object && object->hasOutputName();
   if (!named) {
@@ -157,11 +157,16 @@ Role roleOf(CpppAst_Object_Function* function) {
 
 int cNameKind(Role role) {
   switch (role) {
-    case Role::constructor: return 14;
-    case Role::destructor: return 15;
-    case Role::conversion: return 16;
-    case Role::operatorFunction: return 17;
-    case Role::other: return 18;
+    case Role::constructor:
+      return 14;
+    case Role::destructor:
+      return 15;
+    case Role::conversion:
+      return 16;
+    case Role::operatorFunction:
+      return 17;
+    case Role::other:
+      return 18;
   }
   return 18;
 }
@@ -169,14 +174,18 @@ int cNameKind(Role role) {
 // The name a member function's mangled name is built on.
 std::string baseName(CpppAst_Object_Function* function, Role role) {
   switch (role) {
-    case Role::constructor: return "__ct";
-    case Role::destructor: return "__dt";
+    case Role::constructor:
+      return "__ct";
+    case Role::destructor:
+      return "__dt";
     case Role::conversion: {
       CpppTypeInfo* type = function->type->stripRefAndQual();
       return conversionBaseName(type->baseType ? type->baseType->getTypeCode() : std::string());
     }
-    case Role::operatorFunction: return operatorCode(function->identifier.text());
-    case Role::other: break;
+    case Role::operatorFunction:
+      return operatorCode(function->identifier.text());
+    case Role::other:
+      break;
   }
   return function->identifier.text();
 }
@@ -247,12 +256,18 @@ void writeAsDeclaration(CpppOutput& out, CpppAst* node) {
   out.then([saved](CpppOutput& o) { o.statementMode = saved; });
 }
 
-// The object's text in signature mode, rendered apart.
-std::string signatureText(CpppAst* node) {
+// The object's text in signature mode, rendered apart under the class's
+// names (a static data member takes its C name from them). The rendering
+// leaves a static data member's first declaration to the real writer.
+std::string signatureText(CpppAst* node, const std::vector<std::string>& classNames) {
   CpppOutput rendering;
   rendering.signatureMode = true;
   rendering.statementMode = kStatementDeclarations;
+  rendering.classNames = classNames;
+  auto* variable = dynamic_cast<CpppAst_Object_Variable*>(node);
+  const uint8_t declared = variable ? variable->staticMemberFixed : 0;
   rendering.writeNode(node);
+  if (variable) variable->staticMemberFixed = declared;
   std::string text = rendering.text();
   size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
@@ -263,6 +278,7 @@ std::string signatureText(CpppAst* node) {
 // The state of one class being written, shared by the routines below.
 struct ClassContext {
   CpppAst_Type_Class* type = nullptr;
+  std::vector<std::string> names;  // the class-name list while the class is written
   std::string cType;
   std::string key;
   bool unmarked = true;
@@ -275,8 +291,7 @@ const ClassContext* currentClass = nullptr;
 // The prototypes, then the helpers, of the member functions declared in
 // the class; functions with a task or interrupt specification get their
 // browse record only.
-void outputMemberFunctions(CpppOutput& out, CpppAst_ClassDef* definition, CpppAst* members,
-                           const ClassContext& cls) {
+void outputMemberFunctions(CpppOutput& out, CpppAst_ClassDef* definition, CpppAst* members, const ClassContext& cls) {
   const std::string qualifier = qualifiedName(out.classNames);
   for (int32_t i = 0; i < members->sonCount(); ++i) {
     CpppAst_Object_Function* function = functionObject(members->son(i));
@@ -394,6 +409,7 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
 
   ClassContext cls;
   cls.type = type;
+  cls.names = out.classNames;
   cls.cType = naming.cType;
   cls.key = browseKey(naming.cType);
   cls.unmarked = !marked;
@@ -515,16 +531,17 @@ void CpppAst_ClassDef::collectDataMemberBrowse(CpppAst* member, bool isStatic) {
   if (!object || !currentClass) return;
   const std::string name = object->identifier.outputText();
   if (name == "_DUMMY" || name == "_base_struct" || name == "_vfptr") return;
-  addBrowseDataMember(currentClass->key, name, signatureText(object), fileOf(object->beginPosition()),
-                      lineOf(object->beginPosition()), lineOf(object->endPosition()), accessWord(object),
-                      isStatic ? "yes" : "no");
+  addBrowseDataMember(currentClass->key, name, signatureText(object, currentClass->names),
+                      fileOf(object->beginPosition()), lineOf(object->beginPosition()), lineOf(object->endPosition()),
+                      accessWord(object), isStatic ? "yes" : "no");
 }
 
 void CpppAst_ClassDef::collectFunctionMemberBrowse(CpppAst* member) {
   CpppObjectInfo* object = member->asObjectInfo();
   if (!object || !currentClass) return;
-  addBrowseFunctionMember(currentClass->key, signatureText(object), fileOf(object->beginPosition()),
-                          lineOf(object->beginPosition()), lineOf(object->endPosition()), accessWord(object));
+  addBrowseFunctionMember(currentClass->key, signatureText(object, currentClass->names),
+                          fileOf(object->beginPosition()), lineOf(object->beginPosition()),
+                          lineOf(object->endPosition()), accessWord(object));
 }
 
 void CpppAst_ClassDef::collectBrowseInfo(CpppBrowseCollector&) {

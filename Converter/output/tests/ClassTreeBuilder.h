@@ -39,7 +39,7 @@ struct BuiltClass {
   CpppScope* scope = nullptr;  // the member scope
   CpppAst* members = nullptr;  // the member list (son 2)
   BuiltClass* base = nullptr;
-  int32_t line = 0;            // where the class body starts
+  int32_t line = 0;  // where the class body starts
 };
 
 // What a member function is declared with.
@@ -48,10 +48,10 @@ struct MemberOptions {
   bool isVirtual = false;
   bool isConst = false;
   bool isStatic = false;
-  int interrupt = -1;          // an interrupt specification with this number
-  int task = -1;               // a _task_ specification with this number
-  int32_t line = 0;            // 0: the line after the last member
-  uint8_t requests = 0;        // the helper-request bits
+  int interrupt = -1;    // an interrupt specification with this number
+  int task = -1;         // a _task_ specification with this number
+  int32_t line = 0;      // 0: the line after the last member
+  uint8_t requests = 0;  // the helper-request bits
   bool copyConstructor = false;
 };
 
@@ -97,9 +97,15 @@ class ClassTreeTest : public WriterTest {
     c->type->baseList = new CpppAst_BaseSpecList();
     c->members = new CpppAst_MembList();
     switch (key) {
-      case ClassKey::classKey: c->definition = new CpppAst_ClassDef(head, c->type->baseList, c->members); break;
-      case ClassKey::structKey: c->definition = new CpppAst_StructDef(head, c->type->baseList, c->members); break;
-      case ClassKey::unionKey: c->definition = new CpppAst_UnionDef(head, c->type->baseList, c->members); break;
+      case ClassKey::classKey:
+        c->definition = new CpppAst_ClassDef(head, c->type->baseList, c->members);
+        break;
+      case ClassKey::structKey:
+        c->definition = new CpppAst_StructDef(head, c->type->baseList, c->members);
+        break;
+      case ClassKey::unionKey:
+        c->definition = new CpppAst_UnionDef(head, c->type->baseList, c->members);
+        break;
     }
     c->definition->declaringScope = home;
     place(c->definition, line, endLine);
@@ -167,7 +173,8 @@ class ClassTreeTest : public WriterTest {
       list->addSon(pointer(self));
     }
     for (CpppTypeInfo* p : parameters) list->addSon(p);
-    CpppTypeInfo* type = o.isStatic ? staticMethodType(result, c.type, list) : result->memberFunctionReturning(c.type, list);
+    CpppTypeInfo* type =
+        o.isStatic ? staticMethodType(result, c.type, list) : result->memberFunctionReturning(c.type, list);
     CpppDeclInfo& r = record(c.scope, type, CpppSpec::storageGFunction);
     r.access = o.access;
     r.virtualSeen = o.isVirtual;
@@ -186,8 +193,8 @@ class ClassTreeTest : public WriterTest {
   }
   CpppAst_Object_Function* constructor(BuiltClass& c, std::initializer_list<CpppTypeInfo*> parameters,
                                        MemberOptions o = {}) {
-    const std::string name = std::string(c.type->isUnion() ? "constructorunion " : "constructorclass ") +
-                             c.object->identifier.outputText();
+    const std::string name =
+        std::string(c.type->isUnion() ? "constructorunion " : "constructorclass ") + c.object->identifier.outputText();
     CpppAst_Object_Function* f = method(c, name.c_str(), CpppTypes::voidType, parameters, o);
     f->constructorFlag = 1;
     return f;
@@ -198,8 +205,8 @@ class ClassTreeTest : public WriterTest {
     return constructor(c, {reference(qualified(c.type, true))}, o);
   }
   CpppAst_Object_Function* destructor(BuiltClass& c, MemberOptions o = {}) {
-    const std::string name = std::string(c.type->isUnion() ? "destructorunion " : "destructorclass ") +
-                             c.object->identifier.outputText();
+    const std::string name =
+        std::string(c.type->isUnion() ? "destructorunion " : "destructorclass ") + c.object->identifier.outputText();
     CpppAst_Object_Function* f = method(c, name.c_str(), CpppTypes::voidType, {}, o);
     f->destructorFlag = 1;
     return f;
@@ -214,12 +221,16 @@ class ClassTreeTest : public WriterTest {
     std::string name;
     const std::string cls = c.object->identifier.outputText();
     switch (which) {
-      case Implicit::defaultConstructor: name = "constructorclass " + cls; break;
+      case Implicit::defaultConstructor:
+        name = "constructorclass " + cls;
+        break;
       case Implicit::copyConstructor:
         name = "constructorclass " + cls;
         list->addSon(reference(qualified(c.type, true)));
         break;
-      case Implicit::destructor: name = "destructorclass " + cls; break;
+      case Implicit::destructor:
+        name = "destructorclass " + cls;
+        break;
       case Implicit::assignment:
         name = "operator=";
         list->addSon(reference(qualified(c.type, true)));
@@ -293,6 +304,7 @@ class ClassTreeTest : public WriterTest {
     c.scope->addSon(object);
   }
   CpppTypeInfo* staticMethodType(CpppTypeInfo* result, CpppTypeInfo* cls, CpppAst_TypeList* list) {
-    return static_cast<CpppTypeInfo*>(new CpppAst_Type_MemberFunction(result, list, cls, true, CpppSpec::specUndefined));
+    return static_cast<CpppTypeInfo*>(
+        new CpppAst_Type_MemberFunction(result, list, cls, true, CpppSpec::specUndefined));
   }
 };

@@ -46,10 +46,18 @@ class HelperLayouts : public ClassHelpers, public ::testing::WithParamInterface<
 
 void writeHelper(CpppOutput& out, int helper, const CpppHelperRequest& r) {
   switch (helper) {
-    case 0: out.writeOpConstr(r); break;
-    case 1: out.writeClassArrayInit(r); break;
-    case 2: out.writeClassArrayDest(r); break;
-    default: out.writeClassArrayCopy(r); break;
+    case 0:
+      out.writeOpConstr(r);
+      break;
+    case 1:
+      out.writeClassArrayInit(r);
+      break;
+    case 2:
+      out.writeClassArrayDest(r);
+      break;
+    default:
+      out.writeClassArrayCopy(r);
+      break;
   }
 }
 

@@ -52,9 +52,7 @@ TEST_P(ClassLayouts, StructAndPrototypes) {
 
 const LayoutCase kLayouts[] = {
     {"EmptyClass",
-     [](ClassLowering& t) {
-       return &static_cast<ClassLayouts&>(t).defineClass("Empty", ClassKey::classKey, 1, 1);
-     },
+     [](ClassLowering& t) { return &static_cast<ClassLayouts&>(t).defineClass("Empty", ClassKey::classKey, 1, 1); },
      "struct _5Empty{char _DUMMY;};"},
     {"OnlyStaticDataMembers",
      [](ClassLowering& t) {
@@ -75,7 +73,8 @@ const LayoutCase kLayouts[] = {
        s.method(c, "make", intType, {}, MemberOptions{.isStatic = true});
        return &c;
      },
-     "struct _4Tool{char _DUMMY;}; void run__4ToolFi(struct _4Tool *, int) ; int peek__C4ToolFv(const  struct _4Tool *) ;"
+     "struct _4Tool{char _DUMMY;}; void run__4ToolFi(struct _4Tool *, int) ; int peek__C4ToolFv(const  struct _4Tool "
+     "*) ;"
      " int make__4ToolSFv(void) ;"},
     {"BaseWithoutOwnData",
      [](ClassLowering& t) {
@@ -130,8 +129,8 @@ TEST_F(ClassLowering, HashPrefixGoesIntoTheTagAndTheMemberNames) {
   setHashPrefix(true);
   BuiltClass& c = defineClass("Foo", ClassKey::classKey, 1, 2);
   method(c, "get", intType, {});
-  EXPECT_EQ(writeClasses({&c}), "struct _3_3Foo{char _DUMMY;}; int " + makeCName("get__3FooFv", 18) +
-                                    "(struct _3_3Foo *) ;");
+  EXPECT_EQ(writeClasses({&c}),
+            "struct _3_3Foo{char _DUMMY;}; int " + makeCName("get__3FooFv", 18) + "(struct _3_3Foo *) ;");
 }
 
 TEST_F(ClassLowering, SpecialMembersGetTheirKindsOfName) {
