@@ -450,3 +450,87 @@ TEST_F(ClassLowering, ANamedClassObjectIsNamedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace CpppTypes;
+
+// Inputs far beyond real programs: written whole and correctly, in time
+// and output that grow with the input, never deeper than the writer's own
+// work stack.
+class LargeClasses : public ClassTreeTest {
+ protected:
+  void TearDown() override {
+    clearBrowseDatabase();
+    ClassTreeTest::TearDown();
+  }
+};
+
+TEST_F(LargeClasses, AThousandDataMembersAndTwoHundredVirtualFunctions) {
+  cpppOutputState().options.browse = true;
+  BuiltClass& c = defineClass("Wide", ClassKey::classKey, 1, 2000);
+  makeVirtual(c, 200);
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) {
+    names.push_back("m" + std::to_string(i));
+    field(c, names.back().c_str(), intType);
+  }
+  for (int i = 0; i < 200; ++i) {
+    names.push_back("v" + std::to_string(i));
+    // Every third slot stays empty.
+    CpppAst_Object_Function* f = method(c, names.back().c_str(), intType, {}, MemberOptions{.isVirtual = true});
+    if (i % 3 != 2) setSlot(c, i, f);
+  }
+  const std::string text = writeClasses({&c});
+  EXPECT_EQ(countOf(text, " int m"), 1000);
+  EXPECT_EQ(countOf(text, "reentrant ;"), 200);
+  const size_t table = text.find("static void * _VTBL__4Wide[] = {");
+  ASSERT_NE(table, std::string::npos);
+  const std::string entries = text.substr(table);
+  EXPECT_EQ(countOf(entries, ","), 199);
+  EXPECT_EQ(countOf(entries, ",0") + (entries.find("{0") != std::string::npos), 66);
+  const BrowseClass& record = browseDatabase().begin()->second;
+  EXPECT_EQ(record.dataMembers.size(), 1000u);
+  EXPECT_EQ(record.functionMembers.size(), 200u);
+}
+
+TEST_F(LargeClasses, ClassesNestedFiftyDeep) {
+  std::vector<BuiltClass*> nest{&defineClass("N0", ClassKey::structKey, 1, 200)};
+  for (int i = 1; i < 50; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    nest.push_back(&defineClass(name.c_str(), ClassKey::structKey, 1 + i, 200 - i, nest.back()));
+    field(*nest.back(), "v", intType);
+    defineInClass(*nest.back(), method(*nest.back(), "f", voidType, {}));
+  }
+  const std::string text = writeClasses({nest.front()});
+  // Innermost first, each struct once, every definition once after them.
+  size_t previous = 0;
+  for (int i = 49; i >= 0; --i) {
+    const std::string tag = std::string(nest[i]->object->identifier.text()) + "{";
+    EXPECT_EQ(countOf(text, tag), 1) << tag;
+    const size_t at = text.find(tag);
+    EXPECT_GE(at, previous) << tag;
+    previous = at;
+  }
+  EXPECT_EQ(countOf(text, "*__156765__this)"), 49);
+  EXPECT_GT(text.find("*__156765__this)"), text.find(nest[0]->object->identifier.text()));
+  EXPECT_EQ(std::string(nest[49]->object->identifier.text()).rfind("struct _Q_50_2N02N1", 0), 0u);
+}
+
+TEST_F(LargeClasses, AThousandClassesInOneUnit) {
+  cpppOutputState().options.browse = true;
+  std::vector<BuiltClass*> classes;
+  CpppOutput out;
+  out.statementMode = kStatementDeclList;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "C" + std::to_string(i);
+    BuiltClass& c = defineClass(name.c_str(), ClassKey::classKey, i * 3 + 1, i * 3 + 3);
+    field(c, "v", intType);
+    out.writeNode(c.definition);
+  }
+  EXPECT_EQ(countOf(out.text(), "struct _"), 1000);
+  EXPECT_EQ(nameMap().entries().size(), 1000u);
+  EXPECT_EQ(browseDatabase().size(), 1000u);
+}
+
+}  // namespace
