@@ -10,6 +10,7 @@
 // (control characters other than tab) become '?'.
 #include "Converter/output/Browse.h"
 
+#include <cstdio>
 #include <ostream>
 #include <string_view>
 
@@ -73,49 +74,72 @@ bool startsEntity(std::string_view rest) {
   return rest.starts_with("&amp;") || rest.starts_with("&lt;") || rest.starts_with("&gt;");
 }
 
-void writeEscaped(std::ostream& out, std::string_view text, Text kind) {
+// The records are composed in a string and handed to the stream a class
+// at a time: a stream insertion per character made the browse file most
+// of the time of a -BCLASS unit (bench/class_output: 63% at 1000 classes).
+void appendEscaped(std::string& out, std::string_view text, Text kind) {
+  size_t done = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
+    const char* replacement = nullptr;
     if (c == '<') {
-      out << "&lt;";
+      replacement = "&lt;";
     } else if (c == '&') {
-      if (kind == Text::signature && startsEntity(text.substr(i)))
-        out << '&';
-      else
-        out << "&amp;";
+      if (!(kind == Text::signature && startsEntity(text.substr(i)))) replacement = "&amp;";
     } else if (c == '>' && i >= 2 && text[i - 1] == ']' && text[i - 2] == ']') {
-      out << "&gt;";  // "]]>" may not stand in character data
+      replacement = "&gt;";  // "]]>" may not stand in character data
     } else if (c < 0x20 && c != '\t') {
-      out << '?';
-    } else {
-      out << text[i];
+      replacement = "?";
     }
+    if (!replacement) continue;
+    out.append(text, done, i - done);
+    out += replacement;
+    done = i + 1;
   }
+  out.append(text, done, std::string_view::npos);
 }
 
-// One line: indentation, "<tag>", the text, "</tag>".
-void element(std::ostream& out, int indent, const char* tag, std::string_view text, Text kind = Text::plain) {
-  out << std::string(static_cast<size_t>(indent), ' ') << '<' << tag << '>';
-  writeEscaped(out, text, kind);
-  out << "</" << tag << ">\n";
+void indentation(std::string& out, int indent) { out.append(static_cast<size_t>(indent), ' '); }
+
+// One line: indentation, "<tag>", the text, "</tag>"; the tag is its name
+// and a suffix ("member_location" "_file").
+void element(std::string& out, int indent, std::string_view tag, std::string_view text, Text kind = Text::plain,
+             std::string_view suffix = {}) {
+  indentation(out, indent);
+  out += '<';
+  out += tag;
+  out += suffix;
+  out += '>';
+  appendEscaped(out, text, kind);
+  out += "</";
+  out += tag;
+  out += suffix;
+  out += ">\n";
 }
 
-void element(std::ostream& out, int indent, const char* tag, int32_t number) {
-  out << std::string(static_cast<size_t>(indent), ' ') << '<' << tag << '>' << number << "</" << tag << ">\n";
+void number(std::string& out, int indent, std::string_view tag, std::string_view suffix, int32_t value) {
+  char digits[16];
+  const int length = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+  element(out, indent, tag, std::string_view(digits, static_cast<size_t>(length)), Text::plain, suffix);
 }
 
-void line(std::ostream& out, int indent, const char* text) {
-  out << std::string(static_cast<size_t>(indent), ' ') << text << '\n';
+void line(std::string& out, int indent, std::string_view open, std::string_view text = {},
+          std::string_view close = {}) {
+  indentation(out, indent);
+  out += open;
+  out += text;
+  out += close;
+  out += '\n';
 }
 
 // "<NAME>" with its file, line and end-line elements one deeper, "</NAME>".
-void location(std::ostream& out, int indent, const std::string& name, const std::string& file, int32_t at,
+void location(std::string& out, int indent, std::string_view name, const std::string& file, int32_t at,
               int32_t endLine) {
-  line(out, indent, ("<" + name + ">").c_str());
-  element(out, indent + 1, (name + "_file").c_str(), file);
-  element(out, indent + 1, (name + "_line").c_str(), at);
-  element(out, indent + 1, (name + "_end_line").c_str(), endLine);
-  line(out, indent, ("</" + name + ">").c_str());
+  line(out, indent, "<", name, ">");
+  element(out, indent + 1, name, file, Text::plain, "_file");
+  number(out, indent + 1, name, "_line", at);
+  number(out, indent + 1, name, "_end_line", endLine);
+  line(out, indent, "</", name, ">");
 }
 
 const char* classTypeWord(int32_t kind) {
@@ -131,9 +155,7 @@ const char* classTypeWord(int32_t kind) {
   }
 }
 
-}  // namespace
-
-void writeBrowseFunctionMember(std::ostream& out, const BrowseFunctionMember& member) {
+void appendFunctionMember(std::string& out, const BrowseFunctionMember& member) {
   line(out, 2, "<function_member>");
   element(out, 3, "function_proto", member.prototype, Text::signature);
   location(out, 3, "function_location", member.file, member.line, member.endLine);
@@ -141,7 +163,7 @@ void writeBrowseFunctionMember(std::ostream& out, const BrowseFunctionMember& me
   line(out, 2, "</function_member>");
 }
 
-void writeBrowseDataMember(std::ostream& out, const BrowseDataMember& member) {
+void appendDataMember(std::string& out, const BrowseDataMember& member) {
   line(out, 2, "<data_member>");
   element(out, 3, "member_name", member.name);
   element(out, 3, "member_type", member.type, Text::signature);
@@ -151,23 +173,48 @@ void writeBrowseDataMember(std::ostream& out, const BrowseDataMember& member) {
   line(out, 2, "</data_member>");
 }
 
-void writeBrowseClass(std::ostream& out, const BrowseClass& record) {
+void appendClass(std::string& out, const BrowseClass& record) {
   line(out, 0, "<class>");
   element(out, 1, "class_key", record.key);
   element(out, 1, "class_name", record.name);
   element(out, 1, "class_type", classTypeWord(record.classKind));
   location(out, 1, "class_location", record.file, record.line, record.endLine);
   line(out, 1, "<class_members>");
-  for (const BrowseFunctionMember& member : record.functionMembers) writeBrowseFunctionMember(out, member);
-  for (const BrowseDataMember& member : record.dataMembers) writeBrowseDataMember(out, member);
+  for (const BrowseFunctionMember& member : record.functionMembers) appendFunctionMember(out, member);
+  for (const BrowseDataMember& member : record.dataMembers) appendDataMember(out, member);
   if (record.functionMembers.empty() && record.dataMembers.empty()) line(out, 3, "<no_members></no_members>");
   line(out, 1, "</class_members>");
   line(out, 0, "</class>");
 }
 
+}  // namespace
+
+void writeBrowseFunctionMember(std::ostream& out, const BrowseFunctionMember& member) {
+  std::string text;
+  appendFunctionMember(text, member);
+  out << text;
+}
+
+void writeBrowseDataMember(std::ostream& out, const BrowseDataMember& member) {
+  std::string text;
+  appendDataMember(text, member);
+  out << text;
+}
+
+void writeBrowseClass(std::ostream& out, const BrowseClass& record) {
+  std::string text;
+  appendClass(text, record);
+  out << text;
+}
+
 void writeBrowseClasses(std::ostream& out, const BrowseDatabase& database) {
   out << "<classes>\n\n";
-  for (const auto& entry : database) writeBrowseClass(out, entry.second);
+  std::string text;
+  for (const auto& entry : database) {
+    text.clear();
+    appendClass(text, entry.second);
+    out << text;
+  }
   out << "</classes>\n\n";
 }
 
