@@ -283,10 +283,16 @@ TEST_F(ClassLowering, VirtualTableReferencesTakeTheTableName) {
 }
 
 TEST_F(ClassLowering, UnionsAndAnonymousUnionMembers) {
+  cpppOutputState().options.browse = true;
   BuiltClass& u = defineClass("Word", ClassKey::unionKey, 1, 4);
   field(u, "w", intType);
   field(u, "b", array(charType, 2));
   EXPECT_EQ(writeClasses({&u}), "union _4Word{ int w; char b[2];};");
+  // Its browse record: key without "union ", kind 2.
+  ASSERT_EQ(browseDatabase().count("_4Word"), 1u);
+  EXPECT_EQ(browseDatabase().find("_4Word")->second.classKind, 2);
+  EXPECT_EQ(browseDatabase().find("_4Word")->second.dataMembers.size(), 2u);
+  cpppOutputState().options.browse = false;
 
   // struct Packet { union { int raw; char tag; }; int len; }: the union's
   // members are reached through the field that holds it.
