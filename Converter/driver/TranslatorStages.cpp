@@ -1,10 +1,11 @@
-// The process-wide stage table: the semantic pass and the C writer are
-// built and always linked with the front end; the browse file is not yet.
+// The process-wide stage table: the semantic pass, the C writer and the
+// class browse file are built and always linked with the front end.
 #include "Converter/driver/TranslatorStages.h"
 
 #include "Converter/frontend/Diag.h"
 #include "Converter/driver/TranslatorSettings.h"
 #include "Converter/frontend/TreeHolder.h"
+#include "Converter/output/Browse.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/semantics/Translation.h"
 
@@ -22,6 +23,9 @@ bool runWriteC(CpppParser& parser, const std::string& fileName, std::string& err
   options.noDummyLocations = s.noDummyLocations;
   options.zeroLines = s.zeroLineGenerated;
   options.optimisation = s.optimisation;
+  options.browse = s.browseFile;
+  // Each source's browse file lists the classes of that source only.
+  clearBrowseDatabase();
   return parser.writeC(fileName, error);
 }
 
@@ -29,6 +33,7 @@ TranslatorStages builtStages() {
   TranslatorStages stages;
   stages.semanticPass = runSemanticPass;
   stages.writeC = runWriteC;
+  stages.writeBrowseFile = writeBrowseFile;
   stages.endTranslationUnit = CpppSemantics::endTranslationUnit;
   return stages;
 }

@@ -936,6 +936,7 @@ class CpppAst_ClassSpec : public CpppAst {
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
+  uint8_t headMark = 0;  // set only on the head of the predefined _ptom struct
 };
 
 #define CPPP_CLASS_SPEC_NODE(Name, Base)                                      \
@@ -960,6 +961,15 @@ class CpppAst_ClassDef : public CpppAst {
   void markClassDefinition() override { definitionInDeclaration = 1; }
   bool isClassOrFriendSpec() override { return true; }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // son 0's
+  // --- the C writer's class lowering (Converter/output/ClassLowering.cpp) ---
+  void cOutputNode(CpppOutput& writer) override;
+  void collectBrowseInfo(CpppBrowseCollector& collector) override;
+  void outputNestedClassNames(CpppOutput& writer, CpppAst* members);
+  void outputNestedDefinitions(CpppOutput& writer, CpppAst* members, bool unmarked);
+  void outputDataMembers(CpppOutput& writer, CpppAst* members, int32_t virtualCount, CpppTypeInfo* classType,
+                         bool unmarked);
+  void collectDataMemberBrowse(CpppAst* member, bool isStatic);
+  void collectFunctionMemberBrowse(CpppAst* member);
 
   CpppScope* declaringScope = nullptr;
   CpppRefList memberList;            // enclosing class's member destructor calls

@@ -42,6 +42,19 @@ struct CpppOutputOptions {
   bool noDummyLocations = false;  // "-NODUMMYLOC": generated code gets no directive
   bool zeroLines = false;      // "-ZEROL": generated code gets "#line 0"
   int32_t optimisation = 0;    // the translator's "-OPT:" bits
+  bool browse = false;         // "-BCLASS": the class lowering collects browse records
+};
+
+// What the class lowering asks of a generated helper function: the C name
+// of the constructor or destructor it calls (also the suffix of the
+// helper's name), the class's C type text, and the function type whose
+// parameters beyond the hidden object pointer (and, for the copy helper,
+// the source object) become the helper's extra parameters.
+struct CpppHelperRequest {
+  std::string functionName;             // K: "__ct__3FooFi"
+  std::string classText;                // C: "struct _3Foo"
+  CpppTypeInfo* functionType = nullptr; // null: no extra parameters
+  bool prototypeOnly = false;           // the head and ";\n" only
 };
 
 struct CpppOutputState {
@@ -106,6 +119,16 @@ class CpppOutput : public CpppTracked {
   std::string generatedCodeSyncText();
   // Writes a node through CpppAst::cOutput (queued behind pending steps).
   void writeNode(CpppAst* node);
+
+  // --- generated helpers of a class (queued behind pending steps) ---
+  // "_opconstr_": returns a freshly constructed object.
+  void writeOpConstr(const CpppHelperRequest& request);
+  // "_ClassArrayInit_": runs the constructor over an array.
+  void writeClassArrayInit(const CpppHelperRequest& request);
+  // "_ClassArrayDest_": runs the destructor over an array, last element first.
+  void writeClassArrayDest(const CpppHelperRequest& request);
+  // "_ClassArrayCopy_": copy-constructs one array from another.
+  void writeClassArrayCopy(const CpppHelperRequest& request);
   // Runs a step of the caller after the steps queued before it.
   void then(std::function<void(CpppOutput&)> step);
 

@@ -101,7 +101,8 @@ void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, Cp
   out.writeTemplate(" ", EMPTY);
   CpppTypeInfo* type = variable->type;
   std::string declarator;
-  if (!isEllipsis(type)) declarator = (type && type->isReference() ? "*" : "") + name;
+  // A reference is a pointer in C; a signature shows it as the reference.
+  if (!isEllipsis(type)) declarator = (type && type->isReference() && !out.signatureMode ? "*" : "") + name;
   out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
   bool savedNoConst = out.noConst;
   CpppTypeInfo* plain = type ? type->stripRefAndQual() : nullptr;

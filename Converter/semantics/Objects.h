@@ -148,10 +148,13 @@ class CpppAst_Object_Typedef : public CpppObjectInfo {
 
 class CpppAst_Object_Class : public CpppObjectInfo {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Object_Class(const CpppIdent& identifier, CpppDeclInfo& record);
   CpppTypeInfo* denotedType() override { return type; }
   CpppAst* storageClass() override { return storage; }
   CpppAst* storage;
+  uint8_t declarationMark = 0;               // the class head's mark, copied when the class is declared
+  std::vector<std::string> savedClassNames;  // the C writer's class-name path, outermost first
 
  protected:
   CpppAst_Object_Class(const CpppIdent& identifier, CpppDeclInfo& record, int32_t kind);
@@ -159,6 +162,7 @@ class CpppAst_Object_Class : public CpppObjectInfo {
 
 class CpppAst_Object_Union : public CpppAst_Object_Class {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CpppAst_Object_Union(const CpppIdent& identifier, CpppDeclInfo& record);
 };
 
@@ -267,6 +271,26 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   uint8_t functionFlag = 0;
   int32_t state = 0;
   uint8_t specialUse = 0;
+
+  // --- special members and the helpers they need ---
+  // The helper functions the expression lowering asks of a constructor or
+  // destructor (bits of helperRequests).
+  enum HelperRequest : uint8_t {
+    kRequestArrayInit = 1,     // _ClassArrayInit_
+    kRequestArrayDestroy = 2,  // _ClassArrayDest_
+    kRequestArrayCopy = 4,     // _ClassArrayCopy_
+    kRequestTemporary = 8,     // _opconstr_
+  };
+  bool isConversion() const { return conversionFlag != 0; }
+  bool isDestructor() const { return destructorFlag != 0 || isDestructorName(); }
+  bool isOperator() const { return operatorFlag != 0; }
+  uint8_t copyConstructorFlag = 0;            // a copy constructor
+  uint8_t generatedDefaultConstructor = 0;    // implicitly declared default constructor
+  uint8_t generatedCopyConstructor = 0;       // implicitly declared copy constructor
+  uint8_t generatedAssignment = 0;            // implicitly declared assignment
+  uint8_t generatedDestructor = 0;            // implicitly declared destructor
+  uint8_t namedFlag = 0;                      // its mangled name was in the name map already
+  uint8_t helperRequests = 0;                 // HelperRequest bits
 
  protected:
   CpppAst_Object_Function(const CpppIdent& identifier, CpppDeclInfo& record, bool);

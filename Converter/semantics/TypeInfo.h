@@ -514,6 +514,8 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   std::string virtualTablePath = "_vfptr";
   CpppRefList virtualVector;
   CpppRefList furtherList;
+  CpppName virtualTableName;          // "_VTBL_" and the struct tag (the C writer's)
+  CpppRefList virtualTableReferences; // name nodes that refer to the table, named by the C writer
   CpppObjectInfo* generatedCopyConstructor = nullptr;
   CpppObjectInfo* generatedDefaultConstructorObject = nullptr;
   CpppObjectInfo* generatedAssignmentObject = nullptr;

@@ -19,6 +19,7 @@
 #include "Converter/frontend/Ast.h"
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/TreeHolder.h"
+#include "Converter/output/Browse.h"
 
 namespace {
 
@@ -480,6 +481,34 @@ TEST_F(TranslatorRunTest, UnwritableOutputsAreWarningsNamingTheFile) {
   std::string text = messageText();
   EXPECT_NE(text.find(missing + "/a_parse.out:0: warning cannot write the dump: "), std::string::npos) << text;
   EXPECT_NE(text.find(missing + "/a.LST:0: warning cannot write the listing: "), std::string::npos) << text;
+}
+
+// The built stages write the class browse file: only the classes of its
+// own source (the database is emptied when the source's C is written), and
+// one that cannot be written is a warning, the source still translated.
+TEST_F(TranslatorRunTest, TheBrowseFileListsOnlyItsOwnSource) {
+  translatorStages() = savedStages_;
+  clearBrowseDatabase();
+  addBrowseClass("_5Stale", "Stale", 0, "old.cpp", 1, 2);  // left by an earlier source
+  std::string source = write("a.cpp", "int a;\nint f(int x) { return x + a; }\n");
+  EXPECT_EQ(run({"-BCLASS", "-O:" + folder_.string(), source}), 0) << messageText();
+  EXPECT_EQ(read(path("a_browse.xml")), "<classes>\n\n</classes>\n\n");
+  // Without the option no file.
+  std::string other = write("b.cpp", "int b;\n");
+  EXPECT_EQ(run({"-O:" + folder_.string(), other}), 0) << messageText();
+  EXPECT_FALSE(exists("b_browse.xml"));
+}
+
+TEST_F(TranslatorRunTest, AnUnwritableBrowseFileIsAWarning) {
+  translatorStages() = savedStages_;
+  std::string source = write("a.cpp", "int a;\n");
+  fs::create_directories(path("a_browse.xml/inside"));  // a folder where the file should go
+  EXPECT_EQ(run({"-BCLASS", "-O:" + folder_.string(), source}), 0) << messageText();
+  EXPECT_NE(messageText().find(path("a_browse.xml") + ":0: warning cannot write the class browse file: "),
+            std::string::npos)
+      << messageText();
+  EXPECT_TRUE(exists("a_out.c"));
+  EXPECT_TRUE(fs::is_directory(path("a_browse.xml/inside")));
 }
 
 TEST_F(TranslatorRunTest, AnUnwritableCFileFailsTheSource) {

@@ -1,0 +1,16 @@
+typedef int bool;
+
+struct Regs{
+
+     char a;
+
+};
+
+
+union Word{
+
+     int w;
+
+};
+
+
