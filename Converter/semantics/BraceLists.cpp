@@ -126,22 +126,38 @@ std::vector<CpppObjectInfo*> dataMembers(CpppTypeInfo* cls) {
   return members;
 }
 
-// The expression of a target, made fresh for each use.
-CpppAst* realize(CpppAst_InitDeclarator* declarator, CpppObjectInfo* object,
-                 const CpppAst_InitDeclarator::BraceTarget& target) {
+// The expression of a target. As a pattern (for a frame's elements to
+// build on) it holds its base itself, so that a frame costs the same at
+// any depth; made for use it is a fresh copy.
+CpppAst* targetNode(CpppAst_InitDeclarator* declarator, CpppObjectInfo* object,
+                    const CpppAst_InitDeclarator::BraceTarget& target, bool pattern) {
   CpppAst* node;
   if (!target.base) {
-    return CpppStatements::nameOf(object, object->type, declarator);
-  } else if (target.member) {
-    node = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), target.base->copyTree(),
+    node = CpppStatements::nameOf(object, object->type, declarator);
+    if (pattern) node->setShared();
+    return node;
+  }
+  CpppAst* base = pattern ? target.base : target.base->copyTree();
+  if (target.member) {
+    node = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), base,
                                   new CpppAst_SimpleName(target.member->identifier));
   } else if (target.index >= 0) {
-    node = new CpppAst_IndexExpr(CpppExpressions::operatorNode("[]"), target.base->copyTree(),
-                                 new CpppAst_Integer(target.index));
+    node = new CpppAst_IndexExpr(CpppExpressions::operatorNode("[]"), base, new CpppAst_Integer(target.index));
   } else {
-    node = target.base->copyTree();
+    return pattern ? base : placed(base, declarator);
+  }
+  if (pattern) {
+    node->setPositionFrom(declarator);
+    node->son(2)->setPositionFrom(declarator);
+    node->setShared();  // the patterns of deeper frames hold it
+    return node;
   }
   return placed(node, declarator);
+}
+
+CpppAst* realize(CpppAst_InitDeclarator* declarator, CpppObjectInfo* object,
+                 const CpppAst_InitDeclarator::BraceTarget& target) {
+  return targetNode(declarator, object, target, false);
 }
 
 }  // namespace
@@ -224,7 +240,7 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
       (type->isArray() || (!defaultFill && type->isClassOrUnion() && type->isAggregate()))) {
     auto frame = std::make_unique<BraceFrame>();
     frame->type = type;
-    frame->target = realize(this, object, target);
+    frame->target = targetNode(this, object, target, true);
     CpppStatements::orphan(frame->target);
     frame->level = &level;
     frame->output = output;
@@ -336,10 +352,10 @@ void CpppAst_InitDeclarator::initArrayElements(BraceWalk& walk, BraceFrame& fram
   walk.frames.pop_back();
   defaultFill = 1;
   int32_t given = frame.next;
-  CpppAst* zero = madeZero(element, this);
-  bool hasZero = zero != EMPTY;
   CpppTypeInfo* written = array;
   if (given == 0) {
+    CpppAst* zero = madeZero(element, this);
+    bool hasZero = zero != EMPTY;
     frame.elements->addSon(hasZero ? zero : CpppTypes::zeroLiteral);
     int32_t total = 1;
     CpppTypeInfo* classElement = nullptr;
@@ -351,7 +367,6 @@ void CpppAst_InitDeclarator::initArrayElements(BraceWalk& walk, BraceFrame& fram
       initElement(walk, BraceTarget{frame.target}, none, array, ignored);
     }
   } else {
-    if (hasZero && !zero->permanent) CpppStatements::orphan(zero);
     BraceLevel none{new CpppAst_ExprList()};
     CpppStatements::orphan(none.list);
     for (int32_t index = given; !unbounded && index < count; ++index) {
