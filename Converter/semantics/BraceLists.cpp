@@ -250,6 +250,21 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
     return true;
   }
 
+  // A literal for an arithmetic element (the bulk of a table) is converted
+  // where it stands: it needs no target, no temporaries and no statements.
+  // (Measured on a 65 536-entry table: the general path below costs about a
+  // third more per element.)
+  if (!defaultFill && initializer != EMPTY && type->isArithmetic() && isLiteral(initializer) &&
+      !isKind(initializer, "String")) {
+    level.list->convertSon(level.index, type, context);
+    CpppAst* value = level.list->son(level.index);
+    value->setShared();  // its list keeps a reference
+    ++level.index;
+    if (!value->isConstant()) value = zeroOf(type, this);  // a conversion that failed has given its message
+    output->addSon(braceOf(new CpppAst_ExprList(value), type, this));
+    return true;
+  }
+
   // A single element: son 1 holds its one initializer while the forms of
   // a single object work on it.
   auto* single = new CpppAst_ExprList();
