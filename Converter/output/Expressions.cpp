@@ -145,7 +145,7 @@ void CpppAst_SizeofType::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeo
 
 void CpppAst_Offsetof::cOutputNode(CpppOutput& out) { out.writeTemplate("(unsigned int)&(((%0 *)0)->%1)", this); }
 
-// A brace with its nesting: "{" the elements separated by ", " "}". The
+// A brace with its nesting: "{ " the elements separated by ", " " }". The
 // brace of a scalar element (one value, typed as a scalar, or a string for
 // a char array) is written as its value alone, so that C sees one brace per
 // array and class level, as it expects. Nested braces are sons the writer
@@ -158,12 +158,12 @@ void CpppAst_SetIniter::cOutputNode(CpppOutput& out) {
     out.writeNode(values->son(0));
     return;
   }
-  out.writeText("{");
+  out.writeText("{ ");
   for (int32_t i = 0; i < values->sonCount(); ++i) {
     if (i > 0) out.writeText(", ");
     out.writeNode(values->son(i));
   }
-  out.writeText("}");
+  out.writeText(" }");
 }
 
 void CpppAst_QualName::cOutputNode(CpppOutput& out) {
