@@ -11,14 +11,14 @@
 // largest size over that at the smallest (target at most 1.5).
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "BestOfThree.h"
 
 namespace fs = std::filesystem;
 
@@ -65,18 +65,6 @@ struct Family {
   std::function<void(std::ofstream&, int)> write;
 };
 
-double bestSeconds(const std::string& command) {
-  double best = -1;
-  for (int run = 0; run < 3; ++run) {
-    auto start = std::chrono::steady_clock::now();
-    int status = std::system(command.c_str());
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status != 0) return -1;
-    if (best < 0 || seconds < best) best = seconds;
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
@@ -96,8 +84,8 @@ int main() {
         std::ofstream out(file);
         family.write(out, n);
       }
-      double ours = bestSeconds(std::string(ECPP_SEM_PATH) + " " + file.string() + " > /dev/null 2>&1");
-      double peer = bestSeconds("g++ -std=c++98 -fsyntax-only -x c++ " + file.string() + " > /dev/null 2>&1");
+      double ours = bestOfThreeSeconds(std::string(ECPP_SEM_PATH) + " " + file.string() + " > /dev/null 2>&1");
+      double peer = bestOfThreeSeconds("g++ -std=c++98 -fsyntax-only -x c++ " + file.string() + " > /dev/null 2>&1");
       if (ours < 0 || peer <= 0) {
         std::printf("%-9s %7d: a run failed (ecpp-sem %s, g++ %s)\n", family.name, n, ours < 0 ? "failed" : "ok",
                     peer <= 0 ? "failed" : "ok");

@@ -1104,7 +1104,29 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
   // declared without a C initializer.
   void moveRunTimeInitialisation(CpppSemContext& context, CpppObjectInfo* object);
 
+  // --- brace initializer lists (the semantic stage, BraceLists.cpp) ---
+  struct BraceLevel;   // one brace level: its initializers and the next one to consume
+  struct BraceTarget;  // the expression an element is stored through
+  struct BraceFrame;   // an array or a class being filled, element by element
+  class BraceWalk;     // the work stack of the frames of one brace list
+  // The object initialised element by element from son 1's brace list;
+  // false when the object cannot take a list (message given).
+  bool initFromBraceList(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type);
+  // One element (of elementType, else the object's type) from the level's
+  // next initializer; an array or aggregate opens a frame on the walk.
+  bool initElement(BraceWalk& walk, const BraceTarget& target, BraceLevel& level, CpppTypeInfo* elementType,
+                   CpppAst* output);
+  // The next element of the array on top of the walk, or its completion.
+  void initArrayElements(BraceWalk& walk, BraceFrame& frame);
+  // The next member of the aggregate on top of the walk, or its completion.
+  void initMembers(BraceWalk& walk, BraceFrame& frame);
+  // The next initializer taken as the element's own nested list, or the
+  // enclosing list continued (brace elision).
+  void initSubList(BraceWalk& walk, const BraceTarget& target, BraceLevel& level, CpppTypeInfo* elementType,
+                   CpppAst* output);
+
   CpppRefList briefStatements;   // statement list of the brace-list lowering
+  uint8_t braceListActive = 0;   // a brace list is being lowered
   uint8_t defaultFill = 0;
   uint8_t moduleInit = 1;
   uint8_t bitAddress = 0;

@@ -135,12 +135,7 @@ void writeInitializerValue(CpppAst_Object_Variable* variable, CpppOutput& out, C
     return;
   }
   out.writeText("=");
-  // A brace list whose elements are plain values writes no braces of its
-  // own; C needs them.
-  bool braces = isKind(initializer, "SetIniter") && !isKind(initializer->son(0)->son(0), "ExprList");
-  if (braces) out.writeText("{");
   writeInitializerNode(out, initializer);
-  if (braces) out.writeText("}");
 }
 
 }  // namespace

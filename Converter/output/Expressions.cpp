@@ -145,11 +145,25 @@ void CpppAst_SizeofType::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeo
 
 void CpppAst_Offsetof::cOutputNode(CpppOutput& out) { out.writeTemplate("(unsigned int)&(((%0 *)0)->%1)", this); }
 
+// A brace with its nesting: "{ " the elements separated by ", " " }". The
+// brace of a scalar element (one value, typed as a scalar, or a string for
+// a char array) is written as its value alone, so that C sees one brace per
+// array and class level, as it expects. Nested braces are sons the writer
+// queues, so deep lists take no stack.
 void CpppAst_SetIniter::cOutputNode(CpppOutput& out) {
-  if (isKind(son(0)->son(0), "ExprList"))
-    out.writeTemplate("{ %0 }", this);
-  else
-    out.writeTemplate(" %0 ", this);
+  CpppAst* values = son(0);
+  CpppTypeInfo* type = semExprType();
+  bool typed = type && !CpppTypeInfo::isUndefined(type);
+  if (typed && !type->isClassOrUnion() && values->sonCount() == 1 && !isKind(values->son(0), "SetIniter")) {
+    out.writeNode(values->son(0));
+    return;
+  }
+  out.writeText("{ ");
+  for (int32_t i = 0; i < values->sonCount(); ++i) {
+    if (i > 0) out.writeText(", ");
+    out.writeNode(values->son(i));
+  }
+  out.writeText(" }");
 }
 
 void CpppAst_QualName::cOutputNode(CpppOutput& out) {

@@ -9,6 +9,7 @@
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/InitialisationServices.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-bool isKind(CpppAst* node, std::string_view kind) { return std::string_view(node->kindName) == kind; }
+using namespace CpppInitialisation;
 
 // Storage classes whose objects are not initialised here.
 bool initialisedHere(CpppAst* storage) {
@@ -29,30 +30,6 @@ bool initialisedHere(CpppAst* storage) {
          storage != storageSFunction && storage != storageGFunction && storage != storageEFunction &&
          storage != storageTemporary && storage != storageExternAlien && storage != storageAFunction;
 }
-
-bool isCharacterType(CpppTypeInfo* type) {
-  type = type->stripRefAndQual();
-  return type == CpppTypes::charType || type == CpppTypes::signedCharType || type == CpppTypes::unsignedCharType;
-}
-
-// A fixed array whose bound the C compiler knows but this stage does not.
-bool hasUnknownBound(CpppTypeInfo* type) { return type->isFixedArray() && type->elementCount() < 0; }
-
-int32_t scopeKind(CpppObjectInfo* object) { return object->scope ? object->scope->kind : 0; }
-
-// Objects of the file: declared in the file scope, or static data members
-// defined with storage "global".
-bool isFileObject(CpppObjectInfo* object) {
-  int32_t kind = scopeKind(object);
-  return kind == kScopeFile || (kind == kScopeClass && object->storageClass() == CpppSpec::storageGlobal);
-}
-
-bool isLocalStaticObject(CpppObjectInfo* object) {
-  int32_t kind = scopeKind(object);
-  return (kind == kScopeBlock || kind == kScopeFunction) && object->storageClass() == CpppSpec::storageStatic;
-}
-
-const char* nameText(CpppObjectInfo* object) { return object->identifier.text(); }
 
 void reportAbstract(CpppSemContext& context, CpppAst* declarator, CpppTypeInfo* cls) {
   context.report(declarator, formatMessage(203, cls->typeText()));
@@ -99,8 +76,8 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
     }
     if (count > 0 && type->isArray() && !brace) {
       initCharArrayFromString(context, object, byStatements, type);
-    } else if (brace) {
-      // Brace lists keep their written form for the C compiler.
+    } else if (brace && count == 1) {
+      if (!initFromBraceList(context, object, type)) return;
       listHandled = true;
     } else if (type->isClassOrUnion()) {
       if (type->isAbstract()) {
@@ -136,6 +113,11 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
   // expression, the brace list, or nothing.
   CpppAst* now = son(1);
   if (isKind(now, "ExprList")) now = now->sonCount() == 1 ? now->son(0) : (now->sonCount() == 0 ? EMPTY : now);
+  // A scalar's brace holds its one value: the value is the definition, so
+  // that a use of a constant reads the value and not a brace.
+  if (listHandled && !type->isArray() && !type->isClassOrUnion() && isKind(now, "SetIniter") &&
+      now->son(0)->sonCount() == 1 && !isKind(now->son(0)->son(0), "SetIniter"))
+    now = now->son(0)->son(0);
   if (now == EMPTY || (now == CpppSpec::emptyExpr && !listHandled)) now = CpppSpec::emptyExpr;
   object->setDefinition(now);
 }
@@ -177,7 +159,12 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
       !type->removeReference()->isConst())
     context.report(this, formatMessage(253));
   CpppRefList setup, cleanup, declarations;
-  if (!context.collectTemporaries(this, setup, cleanup, declarations)) return;
+  bool pending = context.collectTemporaries(this, setup, cleanup, declarations);
+  // A local static takes a value that is not constant once, under its
+  // flag, not each time its declaration is reached. (Inside a brace list
+  // the list's own block is guarded as a whole.)
+  bool onceOnly = isLocalStaticObject(object) && !braceListActive && !list->son(0)->isConstant();
+  if (!pending && !onceOnly) return;
 
   CpppAst* value = list->son(0);
   value->setShared();  // the assignment holds it; the list is given up below

@@ -262,9 +262,25 @@ bool CpppAst_Sizeof::semConstValue(int32_t& value, bool& known) {
   return true;
 }
 
+// Nested brace lists are walked with a work stack: a list is as deep as
+// the type it initialises.
 bool CpppAst_ExprList::isConstant() {
-  for (int32_t i = 0; i < sonCount(); ++i)
-    if (!son(i)->isConstant()) return false;
+  std::vector<CpppAst*> work{this};
+  while (!work.empty()) {
+    CpppAst* list = work.back();
+    work.pop_back();
+    for (int32_t i = 0; i < list->sonCount(); ++i) {
+      CpppAst* element = list->son(i);
+      std::string_view kind = element->kindName;
+      if (kind == "SetIniter") {
+        work.push_back(element->son(0));
+      } else if (kind == "ExprList") {
+        work.push_back(element);
+      } else if (!element->isConstant()) {
+        return false;
+      }
+    }
+  }
   return true;
 }
 

@@ -5,14 +5,14 @@
 enum State { red, redAmber, green, amber, walk, stateCount };
 enum Event { tick, button, eventCount };
 
-// next[state * eventCount + event], the states by number (red 0, red-amber
-// 1, green 2, amber 3, walk 4).
-const unsigned char next[5 * 2] = {
-    1, 4,  // red: a tick moves on, the button lets people walk
-    2, 2,  // red-amber
-    3, 3,  // green: the button ends green early
-    0, 0,  // amber
-    0, 4,  // walk: a tick ends it
+// next[state][event], the states by number (red 0, red-amber 1, green 2,
+// amber 3, walk 4).
+const unsigned char next[5][2] = {
+    {1, 4},  // red: a tick moves on, the button lets people walk
+    {2, 2},  // red-amber
+    {3, 3},  // green: the button ends green early
+    {0, 0},  // amber
+    {0, 4},  // walk: a tick ends it
 };
 
 // The events by number (tick 0, button 1).
@@ -26,7 +26,7 @@ int main() {
   int steps = 0;
   for (unsigned int i = 0; i < sizeof(events); i++) {
     timeIn[state]++;
-    state = (State)next[state * eventCount + events[i]];
+    state = (State)next[state][events[i]];
     steps++;
     if (state == walk && timeIn[walk] >= 2) break;
   }

@@ -52,6 +52,16 @@ class ExprTest : public SemTest {
   CpppTypeInfo* constOf(CpppTypeInfo* type) {
     return type->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr);
   }
+  // The catalogue numbers of every message so far (errors and warnings),
+  // in order; the lines are then forgotten.
+  std::string takeNumbers() {
+    std::string all = takeMessages(), out;
+    for (std::size_t at = all.find(" T"); at != std::string::npos; at = all.find(" T", at + 2)) {
+      std::size_t end = all.find(' ', at + 2);
+      out += (out.empty() ? "" : " ") + all.substr(at + 2, end - at - 2);
+    }
+    return out;
+  }
   // The catalogue numbers of the errors reported so far, in order.
   std::string errorNumbers() {
     std::string all = lines.str(), numbers;

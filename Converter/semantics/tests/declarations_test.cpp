@@ -87,7 +87,7 @@ TEST_F(Declarations, SpecifiersAndDeclaratorsBuildTheDeclaredType) {
       {"int grid[2][3];", "grid", "int[3][2]"},
       {"int (*handler)(int);", "handler", "(int) *"},
       {"int *results(void);", "results", "()"},
-      {"int open[] = { 1, 2 };", "open", "int[]"},
+      {"int open[] = { 1, 2 };", "open", "int[2]"},  // the list fixes the bound
   };
   for (const TypeCase& c : cases) {
     ASSERT_TRUE(declare(c.source)) << c.source;

@@ -45,14 +45,7 @@ class Initialisation : public ExprTest {
     return o;
   }
   // The catalogue numbers reported so far, errors and warnings, in order.
-  std::string numbers() {
-    std::string all = takeMessages(), out;
-    for (std::size_t at = all.find(" T"); at != std::string::npos; at = all.find(" T", at + 2)) {
-      std::size_t end = all.find(' ', at + 2);
-      out += (out.empty() ? "" : " ") + all.substr(at + 2, end - at - 2);
-    }
-    return out;
-  }
+  std::string numbers() { return takeNumbers(); }
   CpppTypeInfo* array(CpppTypeInfo* element, int32_t count) { return element->arrayOf(count, context, nullptr, false); }
   CpppTypeInfo* ref(CpppTypeInfo* type) { return type->addressOf(context, nullptr); }
 

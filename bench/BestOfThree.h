@@ -1,0 +1,20 @@
+// The wall-clock time of a command run as a child process (a shell command
+// line), best of three runs; -1 when a run fails. The process benchmarks
+// that set this system beside a peer compiler share it.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+inline double bestOfThreeSeconds(const std::string& command) {
+  double best = -1;
+  for (int run = 0; run < 3; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(command.c_str());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != 0) return -1;
+    if (best < 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
