@@ -146,6 +146,52 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
   EXPECT_EQ(tooltest::commandOutput("cc -std=c89 -Wall -Werror -Dxdata= -c -o /dev/null " + lds + " 2>&1"), "");
 }
 
+// What the semantic pass makes when it lowers statements (the rewritten
+// for loops with their continue label and an omitted test, the returned
+// value's block, main's entry function, the module functions) stands on
+// the line of the source it comes from; the module functions, which come
+// from no line, are generated code. Typedef names are written as the types
+// they name. Both forms put the statements on the same lines, and the host
+// form compiles.
+TEST_F(TranslatedC, LoweredStatementsStandOnTheirSourceLines) {
+  std::vector<std::string> texts = goldenForms("lowered", {
+      {4, "int _74__0total=0;"},
+      {5, "unsigned char _43__0last=0;"},
+      {10, "{auto  int i=0;while( ((i<_28___156765__n)) )"},
+      {11, "{{{if (((i==3)))"},
+      {12, "{goto _5temp_0;}"},
+      {13, "(s=(s+i));}}_5temp_0:(i++);}}"},
+      {15, "{auto  int _Return_Var;_Return_Var=s;return _Return_Var;}"},
+      {20, "{;while( (1) )"},
+      {21, "{{{if (((_14___156765__a>3)))"},
+      {22, "{{auto  int _Return_Var;_Return_Var=_14___156765__a;return _Return_Var;}}"},
+      {23, "(_14___156765__a++);}}}}"},
+      {30, "(_82__1lscount__0++);"},
+      {31, "{auto  int _Return_Var;_Return_Var=_82__1lscount__0;return _Return_Var;}"},
+      {34, "void _67_keep__FPUc(unsigned char *_56___156765__where)"},
+      {36, "(_43__0last=(*_56___156765__where));"},
+      {39, "int _44__main__Fv(void)"},
+      {43, "{(k++);"},
+      {45, "{continue;}"},
+      {46, "(_74__0total=(_74__0total+k));}"},
+      {48, "{auto  int _Return_Var;_Return_Var=_74__0total;return _Return_Var;}"},
+      // main's entry function stands on the line of the user's main.
+      {39, "int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;}"},
+  });
+  ASSERT_EQ(texts.size(), 2u);
+  // No blank lines catch up to the end of the source: the text ends with
+  // main's entry function.
+  for (const std::string& text : texts) EXPECT_EQ(text.substr(text.size() - 5), "val;}");
+  // In the Keil form the module functions are fenced as generated code.
+  const std::string& keil = texts[0];
+  const size_t fence = keil.find("#pragma save nolines\n");
+  ASSERT_NE(fence, std::string::npos);
+  EXPECT_LT(fence, keil.find("void _2init_module_lowered_1cpp(void)"));
+  EXPECT_LT(keil.find("void _2destr_module_lowered_1cpp(void)"), keil.find("#pragma restore\n", fence));
+  std::string lds = path("lowered_lds.c");
+  EXPECT_EQ(tooltest::commandOutput("cc -std=c89 -Wall -Werror -Dxdata= -c -o /dev/null " + lds + " 2>&1"), "");
+}
+
 // Compiles a C file of the scratch folder with the sdcc-backed C51
 // stand-in; the compiler's exit code, its output in `output`.
 int compileKeilForm(const fs::path& folder, const std::string& cName, const std::string& objectName,
@@ -195,14 +241,9 @@ TEST_F(TranslatedC, PragmasAndAssemblerStandOnTheirSourceLines) {
       ++blocks;
     EXPECT_EQ(blocks, 3u);
     // The pragma of the function is written once.
-    EXPECT_EQ(text.find("#pragma save"), text.rfind("#pragma save"));
+    EXPECT_EQ(text.find("#pragma save\n"), text.rfind("#pragma save\n"));
   }
   ASSERT_EQ(texts.size(), 2u);
-  // The two forms differ only in the directives' "/0".
-  std::string keil = texts[0];
-  for (size_t at = keil.find(" /0\n"); at != std::string::npos; at = keil.find(" /0\n", at)) keil.erase(at + 1, 2);
-  EXPECT_EQ(keil, texts[1]);
-
   cpppState().messages.clear();
   std::string output;
   EXPECT_EQ(compileKeilForm(folder_, "pragmas_keil.c", "pragmas.obj", output), 1) << output;
@@ -249,7 +290,7 @@ TEST_F(TranslatedC, PragmasAndAssemblerOfAnySize) {
 TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
   std::vector<fs::path> programs = {fs::path(SDCC51_DIR) / "programs/ports.cpp",
                                     fs::path(SDCC51_DIR) / "programs/spaces.cpp",
-                                    fs::path(GOLDEN_DIR) / "clike.cpp"};
+                                    fs::path(GOLDEN_DIR) / "clike.cpp", fs::path(GOLDEN_DIR) / "lowered.cpp"};
   for (const auto& entry : fs::directory_iterator(RUN_DIR))
     if (entry.path().extension() == ".cpp" || entry.path().extension() == ".ecpp") programs.push_back(entry.path());
   for (const fs::path& program : programs) {

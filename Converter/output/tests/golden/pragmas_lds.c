@@ -46,75 +46,8 @@ void _2initializer(void);void _2cleaner(void);int _44__main__Fv(void)
     (_71__0state=0);
     {auto  int _Return_Var;_Return_Var=(_71__0state);return _Return_Var;}
 }
-#line 2 "pragmas.cpp" 
-void _2init_module_pragmas_1cpp(void) {
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-}
-#line 2 "pragmas.cpp" 
-void _2destr_module_pragmas_1cpp(void) {
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-}
+#line 34 "pragmas.cpp" 
+void _2init_module_pragmas_1cpp(void) {}
+void _2destr_module_pragmas_1cpp(void) {}
 #line 28 "pragmas.cpp" 
-int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;
-
-
-
-}
+int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;}
