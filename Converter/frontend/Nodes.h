@@ -825,6 +825,7 @@ CPPP_PLAIN_NODE(ArgDeclList, CpppAst_DeclList)  // ArgDecl nodes
 // AsmDecl nodes; after its rebuild the list itself stands in the outer list.
 class CpppAst_AsmDeclList : public CpppAst_DeclList {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(AsmDeclList)
   void semPostAction(CpppSemContext& context) override;
 };
@@ -890,11 +891,18 @@ class CpppAst_LinkageDecl : public CpppAst {
   CpppAst* savedLinkage = nullptr;
 };
 
-CPPP_PLAIN_NODE(AsmDecl, CpppAst)         // the assembler text
-CPPP_PLAIN_NODE(PragmaCLine, CpppAst)     // one line passed to the C file
+// The assembler text; it stays where it was declared.
+class CpppAst_AsmDecl : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(AsmDecl)
+  void semPostAction(CpppSemContext& context) override;
+};
+CPPP_OUTPUT_NODE(PragmaCLine, CpppAst)    // one line passed to the C file
 // PragmaCLine nodes; allowed only in the file scope.
 class CpppAst_PragmaCLines : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT
   CPPP_SON_CONSTRUCTORS(PragmaCLines)
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
@@ -1182,6 +1190,7 @@ CPPP_ATTRIBUTE_SPEC_NODE(InterruptSpec)     // interrupt number
 // The pragma word as identifier; arguments as sons.
 class CpppAst_Pragma : public CpppAst {
   CPPP_NODE_KIND
+  CPPP_C_OUTPUT  // one routine for every pragma kind, chosen by the kind
   CpppAst_Pragma() { initKind(); }
   template <class... Args>
   explicit CpppAst_Pragma(const CpppIdent& word, Args*... args) : CpppAst_Pragma() {

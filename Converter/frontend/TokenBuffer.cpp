@@ -72,6 +72,9 @@ int32_t CpppTokenBuffer::fill() {
     scanned.textLength = next.textAt + next.textLength - scanned.textAt;
   }
   int32_t code = scanned.code;
+  // A scanner fault (a token over its limit) ends the parse with its text,
+  // whichever read met it.
+  if (code == -2 && fault_.empty()) fault_ = CpppScanner::errorText();
   CpppToken& token = records_[count_];
   token = scanned;
   ++count_;
@@ -94,7 +97,7 @@ CpppToken* CpppTokenBuffer::record(int32_t offset) {
     return nullptr;
   }
   while (index >= count_) {
-    if (fill() == -2 && fault_.empty()) fault_ = CpppScanner::errorText();
+    fill();
   }
   return &records_[index];
 }

@@ -48,6 +48,7 @@ void resetOutputState() {
 struct CpppOutput::Sink {
   std::ostream* stream = nullptr;
   std::string buffer;
+  bool flushedAtLineStart = true;  // the text handed to the stream ends a line (or indentation)
 };
 
 struct CpppOutput::Step {
@@ -93,12 +94,22 @@ CpppOutput::~CpppOutput() {
 
 void CpppOutput::flush() {
   if (sink_->stream && !sink_->buffer.empty()) {
+    sink_->flushedAtLineStart = atLineStart();
     sink_->stream->write(sink_->buffer.data(), static_cast<std::streamsize>(sink_->buffer.size()));
     sink_->buffer.clear();
   }
 }
 
 const std::string& CpppOutput::text() { return sink_->buffer; }
+
+bool CpppOutput::atLineStart() const {
+  const std::string& buffer = sink_->buffer;
+  for (size_t i = buffer.size(); i > 0; --i) {
+    if (buffer[i - 1] == ' ') continue;
+    return buffer[i - 1] == '\n';
+  }
+  return sink_->flushedAtLineStart;
+}
 
 // ---------------------------------------------------------------- the work stack
 

@@ -117,6 +117,10 @@ class CpppOutput : public CpppTracked {
   void syncPosition(const CpppPosition& position);
   void syncToNode(CpppAst* node);
   std::string generatedCodeSyncText();
+  // Nothing but indentation stands on the output's current line (true at
+  // the start of the output). Reads the text written so far: ask it from a
+  // step of the caller (then()) when sons are pending.
+  bool atLineStart() const;
   // Writes a node through CpppAst::cOutput (queued behind pending steps).
   void writeNode(CpppAst* node);
 

@@ -15,9 +15,21 @@
 #include "Converter/output/NodeServices.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/Scope.h"
+#include "Converter/semantics/Translation.h"
 #include "Converter/semantics/TypeInfo.h"
 
 namespace {
+
+// The member functions of a class that carries the no-generated-copy-
+// members flag (the predefined member-pointer record "_ptom") are only
+// written when the translation unit makes a member-pointer type.
+bool suppressedMemberFunction(CpppAst_Object_Function* function) {
+  CpppTypeInfo* type = function->type;
+  if (!type || !type->isNonStaticMemberFunction()) return false;
+  auto* cls = dynamic_cast<CpppAst_Type_Class*>(type->memberClass());
+  if (!cls || !cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers]) return false;
+  return !CpppTranslation::memberPointersUsed;
+}
 
 bool isMain(CpppAst_Object_Function* function) {
   return std::string(function->identifier.text()) == "main" && function->scope &&
@@ -137,11 +149,12 @@ void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
 
 void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   if (!outputFlag) return;
+  CpppAst_Object_Function* function = functionOf(this);
+  if (function && suppressedMemberFunction(function)) return;
   if (out.typeMode == 1) {
     out.hoisted.append(this);
     return;
   }
-  CpppAst_Object_Function* function = functionOf(this);
   if (!function) return;
 
   // Local statics, externs, enumerations and nested definitions go before

@@ -92,7 +92,12 @@ void CpppAst_ForStmt::semPreAction(CpppSemContext& context) {
   } else {
     orphan(step);
   }
-  if (test->son(0) == CpppSpec::emptyExpr) test->setSon(0, positioned(new CpppAst_Boolean("true"), test));
+  if (test->son(0) == CpppSpec::emptyExpr) {
+    // An omitted test stands on the line of the for (the parser made its
+    // node behind the whole statement).
+    test->setPosition(beginPosition());
+    test->setSon(0, positioned(new CpppAst_Boolean("true"), test));
+  }
   auto* loop = new CpppAst_WhileStmt(test, positioned(new CpppAst_CmpdStmt(bodyList), body));
   loop->setPositionFrom(this);
   loop->forBodyList = bodyList;

@@ -1,5 +1,10 @@
-// The pragma nodes the parser puts into declaration lists: their checks
-// before the sons are walked and what stays in the rebuilt list.
+// The pragma and assembler nodes the parser puts into declaration lists:
+// their checks before the sons are walked and what stays in the rebuilt
+// list.
+//
+// Every pragma outside the file scope gets the outside-file-scope mark,
+// whatever its kind: the C writer writes a marked pragma once, in the
+// statement pass of its statement list, and an unmarked one in both passes.
 #include <strings.h>
 
 #include <string_view>
@@ -32,10 +37,8 @@ bool inFileScope(const CpppSemContext& context) {
 
 void CpppAst_Pragma::semPreAction(CpppSemContext& context) {
   std::string_view kind = kindName;
-  if (kind == "Pragma" || kind == "FilePragma") {
-    if (!inFileScope(context)) pragmaFlags[1] = 1;
-    return;
-  }
+  if (!inFileScope(context)) pragmaFlags[1] = 1;
+  if (kind == "Pragma" || kind == "FilePragma") return;
   if (kind == "UnknownPragma") {
     // The word as written on its line: a pragma without a word takes the
     // line end as its word, which the message must not carry.
@@ -89,3 +92,7 @@ void CpppAst_PragmaCLines::semPreAction(CpppSemContext& context) {
 }
 
 void CpppAst_PragmaCLines::semPostAction(CpppSemContext& context) { context.addUnique(this); }
+
+// Assembler text stands where it was declared: alone in its declaration
+// list or statement, or as a line of its assembler block.
+void CpppAst_AsmDecl::semPostAction(CpppSemContext& context) { context.addUnique(this); }

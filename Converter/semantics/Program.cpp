@@ -73,16 +73,16 @@ struct Definition {
   CpppScope* parameters; // the kind-7 scope
 };
 
+// The definition stands on the line where `at` begins; without `at` it
+// has no position (generated code of no source line).
 Definition defineFunction(CpppObjectInfo* function, CpppScope* root, CpppAst* at) {
+  CpppMadeAt made(at ? at->beginPosition() : CpppPosition());
   auto* name = new CpppAst_SimpleName(function->identifier);
   name->setRefObject(function);
   auto* declarator = new CpppAst_FctDeclarator(name, new CpppAst_ArgDeclList(), new CpppAst_DeclList());
   auto* head = new CpppAst_FctDeclHead(new CpppAst_DeclSpecList(CpppTypes::voidType), declarator);
   auto* statements = new CpppAst_StmtList();
   auto* node = new CpppAst_FctDecl(head, new CpppAst_CtorInitList(), new CpppAst_FctBody(statements));
-  for (CpppAst* part : {static_cast<CpppAst*>(node), static_cast<CpppAst*>(head), static_cast<CpppAst*>(statements),
-                        node->son(1), node->son(2)})
-    part->setPositionFrom(at);
   node->setSon(0, function);
   orphan(head);
   auto* scope = new CpppScope(root, kScopeFunction);
@@ -150,15 +150,15 @@ void CpppAst_Program::semPostAction(CpppSemContext& context) {
   generatedDeclarations->setPositionFrom(this);
   CpppAst* collectors[2] = {CpppTranslation::globalInit, CpppTranslation::globalDestr};
   const int kinds[2] = {mangling::kModuleInitialiserKind, mangling::kModuleCleanerKind};
+  // The module functions stand for no line of the source: generated code.
   for (int i = 0; i < 2; ++i) {
     std::string name = mangling::makeCName(module, kinds[i], true);
     CpppObjectInfo* function = functionObject(context, name, procedure, root);
     if (root) root->declare(function, &context);
-    Definition definition = defineFunction(function, root, this);
+    Definition definition = defineFunction(function, root, nullptr);
     if (collectors[i]) {
-      auto* block = new CpppAst_BlockStmt(collectors[i]);
-      block->setPositionFrom(this);
-      adopt(definition.statements, block);
+      CpppMadeAt generated{CpppPosition()};
+      adopt(definition.statements, new CpppAst_BlockStmt(collectors[i]));
     }
     adopt(generatedDeclarations, definition.node);
   }

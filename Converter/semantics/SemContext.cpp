@@ -115,6 +115,12 @@ void CpppSemContext::pushTemporaries() {
 
 // --- the walk ---
 
+CpppMadeAt::CpppMadeAt(const CpppPosition& position) : saved_(cpppState().tokenPosition) {
+  cpppState().tokenPosition = position;
+}
+
+CpppMadeAt::~CpppMadeAt() { cpppState().tokenPosition = saved_; }
+
 namespace {
 
 void traceLine(CpppAst* node, int32_t depth) {
@@ -141,8 +147,14 @@ bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
   traceLine(this, depth);
   if (permanent || skipSem) return true;
   std::vector<WalkFrame> stack;
+  // A node's actions make their nodes on the line where it begins (a node
+  // without a position leaves the position of the action around it).
+  auto madeAt = [](CpppAst* node) {
+    return node->beginPosition().empty() ? cpppState().tokenPosition : node->beginPosition();
+  };
   auto open = [&](CpppAst* node, int32_t d) {
     context.currentNode = node;
+    CpppMadeAt made(madeAt(node));
     node->semPreAction(context);
     stack.push_back({node, 0, d < 0 ? -1 : d + 1, false});
   };
@@ -166,7 +178,10 @@ bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
     bool sonError = frame.sonError;
     stack.pop_back();
     context.currentNode = node;
-    node->semPostAction(context);
+    {
+      CpppMadeAt made(madeAt(node));
+      node->semPostAction(context);
+    }
     if (sonError) node->markSemError();
     if (!stack.empty() && node->semError) stack.back().sonError = true;
   }

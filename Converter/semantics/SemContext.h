@@ -26,6 +26,22 @@ class CpppListHolderItem : public CpppRefListItem {
   CpppRefList payload;
 };
 
+// While it lives, the nodes made take `position` as their position (a node
+// takes the front end's token position when it is made): the walk points it
+// at the node whose action runs, so that what a lowering makes stands on
+// the source line it comes from. An empty position makes nodes without one,
+// which the C writer treats as generated code.
+class CpppMadeAt {
+ public:
+  explicit CpppMadeAt(const CpppPosition& position);
+  ~CpppMadeAt();
+  CpppMadeAt(const CpppMadeAt&) = delete;
+  CpppMadeAt& operator=(const CpppMadeAt&) = delete;
+
+ private:
+  CpppPosition saved_;
+};
+
 class CpppSemContext : public CpppTracked {
  public:
   explicit CpppSemContext(CpppDiagSink sink);

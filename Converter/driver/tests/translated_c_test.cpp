@@ -8,6 +8,7 @@
 // NORVANE_UPDATE_GOLDEN=1 rewrites the golden files from this build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A piece of C text and the source line it must stand on.
+struct SourceLine {
+  int64_t line;
+  const char* c;
+};
 
 class TranslatedC : public TranslatorFixture {
  protected:
@@ -58,6 +65,12 @@ class TranslatedC : public TranslatorFixture {
     return read(path(cName));
   }
 
+  // Translates golden/<stem>.cpp in the Keil form and in the "-LDS" form;
+  // each C text must equal golden/<stem>_keil.c and <stem>_lds.c (which
+  // NORVANE_UPDATE_GOLDEN=1 rewrites) and hold every listed piece on its
+  // source line. The two texts, Keil form first.
+  std::vector<std::string> goldenForms(const std::string& stem, const std::vector<SourceLine>& lines);
+
   fs::path previous_;
 };
 
@@ -90,21 +103,26 @@ int64_t mappedLine(const std::string& text, const std::string& fragment) {
   return 0;
 }
 
-TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
+std::vector<std::string> TranslatedC::goldenForms(const std::string& stem, const std::vector<SourceLine>& lines) {
   const fs::path golden = GOLDEN_DIR;
-  const fs::path source = golden / "clike.cpp";
-  struct Form {
-    const char* golden;
-    std::vector<std::string> options;
-  } forms[] = {
-      {"clike_keil.c", kKeilForm},
-      {"clike_lds.c", {"-LDS"}},
-  };
+  const std::pair<std::string, std::vector<std::string>> forms[] = {{stem + "_keil.c", kKeilForm},
+                                                                    {stem + "_lds.c", {"-LDS"}}};
+  std::vector<std::string> texts;
+  for (const auto& [name, options] : forms) {
+    SCOPED_TRACE(name);
+    std::string text = translate(golden / (stem + ".cpp"), options, name);
+    EXPECT_FALSE(text.empty());
+    if (std::getenv("NORVANE_UPDATE_GOLDEN") && !text.empty()) tooltest::writeFile(golden / name, text);
+    EXPECT_EQ(text, tooltest::readFile(golden / name));
+    for (const SourceLine& l : lines) EXPECT_EQ(mappedLine(text, l.c), l.line) << l.c;
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
   // Statements of the source (by line) and a piece of their C text.
-  struct Statement {
-    int64_t line;
-    const char* c;
-  } statements[] = {
+  std::vector<std::string> texts = goldenForms("clike", {
       {7, "int _47__0counter=3;"},
       {13, "void _12_twice__Fi("},
       {14, "void _15_twice__Fl("},
@@ -119,20 +137,150 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
       {61, "((_48__0letters[0])=97);"},
       {65, "(value+=12);"},
       {66, "(_74__0total=((value+sizeof( _32__0banner ))));"},
-  };
-  for (const Form& form : forms) {
-    SCOPED_TRACE(form.golden);
-    std::string text = translate(source, form.options, std::string(form.golden));
-    ASSERT_FALSE(text.empty());
-    if (std::getenv("NORVANE_UPDATE_GOLDEN")) tooltest::writeFile(golden / form.golden, text);
-    EXPECT_EQ(text, tooltest::readFile(golden / form.golden));
-    for (const Statement& s : statements) EXPECT_EQ(mappedLine(text, s.c), s.line) << s.c;
-    // The local static went before its function, at file level.
+  });
+  // The local static went before its function, at file level.
+  for (const std::string& text : texts)
     EXPECT_LT(text.find("static  int _40__1lscalls__0=0;"), text.find("void _48_tally__Fv(void)"));
-  }
   // The host form compiles as C89 without a warning.
   std::string lds = path("clike_lds.c");
   EXPECT_EQ(tooltest::commandOutput("cc -std=c89 -Wall -Werror -Dxdata= -c -o /dev/null " + lds + " 2>&1"), "");
+}
+
+// What the semantic pass makes when it lowers statements (the rewritten
+// for loops with their continue label and an omitted test, the returned
+// value's block, main's entry function, the module functions) stands on
+// the line of the source it comes from; the module functions, which come
+// from no line, are generated code. Typedef names are written as the types
+// they name. Both forms put the statements on the same lines, and the host
+// form compiles.
+TEST_F(TranslatedC, LoweredStatementsStandOnTheirSourceLines) {
+  std::vector<std::string> texts = goldenForms("lowered", {
+      {4, "int _74__0total=0;"},
+      {5, "unsigned char _43__0last=0;"},
+      {10, "{auto  int i=0;while( ((i<_28___156765__n)) )"},
+      {11, "{{{if (((i==3)))"},
+      {12, "{goto _5temp_0;}"},
+      {13, "(s=(s+i));}}_5temp_0:(i++);}}"},
+      {15, "{auto  int _Return_Var;_Return_Var=s;return _Return_Var;}"},
+      {20, "{;while( (1) )"},
+      {21, "{{{if (((_14___156765__a>3)))"},
+      {22, "{{auto  int _Return_Var;_Return_Var=_14___156765__a;return _Return_Var;}}"},
+      {23, "(_14___156765__a++);}}}}"},
+      {30, "(_82__1lscount__0++);"},
+      {31, "{auto  int _Return_Var;_Return_Var=_82__1lscount__0;return _Return_Var;}"},
+      {34, "void _67_keep__FPUc(unsigned char *_56___156765__where)"},
+      {36, "(_43__0last=(*_56___156765__where));"},
+      {39, "int _44__main__Fv(void)"},
+      {43, "{(k++);"},
+      {45, "{continue;}"},
+      {46, "(_74__0total=(_74__0total+k));}"},
+      {48, "{auto  int _Return_Var;_Return_Var=_74__0total;return _Return_Var;}"},
+      // main's entry function stands on the line of the user's main.
+      {39, "int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;}"},
+  });
+  ASSERT_EQ(texts.size(), 2u);
+  // No blank lines catch up to the end of the source: the text ends with
+  // main's entry function.
+  for (const std::string& text : texts) EXPECT_EQ(text.substr(text.size() - 5), "val;}");
+  // In the Keil form the module functions are fenced as generated code.
+  const std::string& keil = texts[0];
+  const size_t fence = keil.find("#pragma save nolines\n");
+  ASSERT_NE(fence, std::string::npos);
+  EXPECT_LT(fence, keil.find("void _2init_module_lowered_1cpp(void)"));
+  EXPECT_LT(keil.find("void _2destr_module_lowered_1cpp(void)"), keil.find("#pragma restore\n", fence));
+  std::string lds = path("lowered_lds.c");
+  EXPECT_EQ(tooltest::commandOutput("cc -std=c89 -Wall -Werror -Dxdata= -c -o /dev/null " + lds + " 2>&1"), "");
+}
+
+// Compiles a C file of the scratch folder with the sdcc-backed C51
+// stand-in; the compiler's exit code, its output in `output`.
+int compileKeilForm(const fs::path& folder, const std::string& cName, const std::string& objectName,
+                    std::string& output) {
+  C51Compiler compiler(SDCC51_DIR);
+  compiler.setOutputDir(folder.string() + "/");
+  compiler.markFixedArguments();
+  compiler.setInputFile((folder / cName).string());
+  compiler.setOutputFile((folder / objectName).string());
+  compiler.translatedSource = true;
+  testing::internal::CaptureStdout();
+  const int code = compiler.run();
+  output = testing::internal::GetCapturedStdout();
+  return code;
+}
+
+// Pragmas at file level and in a function, a C region, an assembler
+// declaration alone, a block and an empty block: every directive and every
+// line of text on its source line, in both forms; the Keil form compiles
+// through the sdcc-backed stand-in with the block's code in the object.
+// (A source with assembler cannot be built by the host back end.)
+TEST_F(TranslatedC, PragmasAndAssemblerStandOnTheirSourceLines) {
+  std::vector<std::string> texts = goldenForms("pragmas", {
+      // Line 2's pragma shares its line with the prologue and goes below it.
+      {3, "#pragma ot(3)"},
+      {4, "#pragma ot(6,SPEED)"},
+      {5, "#pragma warninglevel(2)"},
+      {6, "unsigned char _71__0state=0;"},
+      {9, "unsigned char plain_c = 4;"},
+      {10, "static unsigned char twice(unsigned char x) { return x + x; }"},
+      {13, "void _84_step__Fv(void)"},
+      {15, "(_71__0state=1);"},
+      {16, "#pragma asm"},
+      {18, "mov a,#2"},
+      {19, "add a,#1"},
+      {20, "mov r7,a"},
+      {23, "#pragma save"},
+      {24, "(_71__0state=(((_71__0state)+1)));"},
+      {25, "#pragma restore"},
+      {30, "(_71__0state=0);"},
+  });
+  for (const std::string& text : texts) {
+    // Three assembler blocks, the empty one with nothing between its pragmas.
+    EXPECT_NE(text.find("    #pragma asm\n \n    #pragma endasm\n"), std::string::npos);
+    size_t blocks = 0;
+    for (size_t at = text.find("#pragma endasm"); at != std::string::npos; at = text.find("#pragma endasm", at + 1))
+      ++blocks;
+    EXPECT_EQ(blocks, 3u);
+    // The pragma of the function is written once.
+    EXPECT_EQ(text.find("#pragma save\n"), text.rfind("#pragma save\n"));
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  cpppState().messages.clear();
+  std::string output;
+  EXPECT_EQ(compileKeilForm(folder_, "pragmas_keil.c", "pragmas.obj", output), 1) << output;
+  for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
+  // sdcc warns of the C51 pragmas it does not know, on their lines.
+  EXPECT_NE(output.find("IN LINE 4 OF pragmas.cpp: unknown or unsupported #pragma directive 'ot(6,SPEED)'"),
+            std::string::npos)
+      << output;
+  // mov a,#2; add a,#1; mov r7,a in sdcc's code records.
+  EXPECT_NE(tooltest::readFile(path("pragmas.obj")).find("74 02 24 01 FF"), std::string::npos);
+}
+
+// Pragma arguments up to the scanner's token limit and a block of 100 000
+// lines are written whole, and what follows them stays on its line. (Empty
+// and over-long arguments are syntax and scanner errors: the front end's
+// tests hold them.)
+TEST_F(TranslatedC, PragmasAndAssemblerOfAnySize) {
+  const std::string rest(2000, 'r');
+  const std::string file(2000, 'f');
+  std::string source = "#pragma vendor " + rest + "\n#pragma PR(\"" + file + "\")\nint a;\nvoid f(void)\n{\n    asm {\n";
+  for (int i = 0; i < 100000; ++i) source += "        mov a,#" + std::to_string(i % 256) + "\n";
+  source += "    }\n    a = 1;\n}\n";
+  const fs::path big = folder_ / "source" / "big.cpp";
+  tooltest::writeFile(big, source);
+  std::string text = translate(big, {}, "big.c");
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(text.find("#pragma vendor " + rest + "\n"), std::string::npos);
+  EXPECT_NE(text.find("#pragma pr(" + file + ")\n"), std::string::npos);
+  const size_t open = text.find("#pragma asm\n");
+  const size_t close = text.find("#pragma endasm\n");
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(close, std::string::npos);
+  const std::string block = text.substr(open, close - open);
+  EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 100001);
+  EXPECT_NE(block.find("\n        mov a,#255\n"), std::string::npos);
+  EXPECT_EQ(mappedLine(text, "int _"), 3);
+  EXPECT_EQ(mappedLine(text, "=1);"), 100008);
 }
 
 // The Keil form through the sdcc-backed stand-in: memory spaces, code
@@ -142,7 +290,7 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
 TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
   std::vector<fs::path> programs = {fs::path(SDCC51_DIR) / "programs/ports.cpp",
                                     fs::path(SDCC51_DIR) / "programs/spaces.cpp",
-                                    fs::path(GOLDEN_DIR) / "clike.cpp"};
+                                    fs::path(GOLDEN_DIR) / "clike.cpp", fs::path(GOLDEN_DIR) / "lowered.cpp"};
   for (const auto& entry : fs::directory_iterator(RUN_DIR))
     if (entry.path().extension() == ".cpp" || entry.path().extension() == ".ecpp") programs.push_back(entry.path());
   for (const fs::path& program : programs) {
@@ -151,15 +299,8 @@ TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
     std::string text = translate(program, kKeilForm, cName);
     ASSERT_FALSE(text.empty());
     cpppState().messages.clear();
-    C51Compiler compiler(SDCC51_DIR);
-    compiler.setOutputDir(folder_.string() + "/");
-    compiler.markFixedArguments();
-    compiler.setInputFile(path(cName));
-    compiler.setOutputFile(path(program.stem().string() + ".obj"));
-    compiler.translatedSource = true;
-    testing::internal::CaptureStdout();
-    const int code = compiler.run();
-    const std::string output = testing::internal::GetCapturedStdout();
+    std::string output;
+    const int code = compileKeilForm(folder_, cName, program.stem().string() + ".obj", output);
     EXPECT_LE(code, 1) << output;
     for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
     EXPECT_TRUE(fs::exists(path(program.stem().string() + ".obj"))) << output;

@@ -73,11 +73,22 @@ TEST_F(ParserTest, VeryDeepParenthesesGiveAMessageNotACrash) {
   }
 }
 
+// Whichever read meets the token: the parser's own, or the lookahead's.
 TEST_F(ParserTest, ATokenOverTheScannerLimitIsADiagnostic) {
-  ParseOutcome outcome = parseSource("int " + std::string(3000, 'v') + ";");
-  EXPECT_EQ(outcome.result, 1);
-  EXPECT_EQ(outcome.messages, "test.c:1: error  : Token buffer overflow\n");
-  EXPECT_TRUE(cpppState().translationError);
+  const std::string sources[] = {
+      "int " + std::string(3000, 'v') + ";",
+      "#pragma vendor " + std::string(3000, 'r') + "\nint a;\n",
+      "#pragma PR(\"" + std::string(3000, 'f') + "\")\nint a;\n",
+      "void f() {\n  asm {\n" + std::string(3000, 'm') + "\n  }\n}\n",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source.substr(0, 20));
+    cpppState().translationError = false;
+    ParseOutcome outcome = parseSource(source);
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(countOf(outcome.messages, ": error  : Token buffer overflow\n"), 1) << outcome.messages;
+    EXPECT_TRUE(cpppState().translationError);
+  }
 }
 
 TEST_F(ParserTest, AsmIsRefusedInHeaderFilesOnly) {

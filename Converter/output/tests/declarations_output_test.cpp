@@ -53,6 +53,37 @@ TEST_F(TypeText, Declarators) {
   for (const Case& c : cases) EXPECT_EQ(render(c.type, kStatementOrdinary, c.declarator), c.text) << c.what;
 }
 
+// A type that carries a typedef object is written by the typedef's name,
+// wherever it stands in a declarator. (The semantic stage leaves the field
+// empty, as typedef declarations write no C text; the writer's path is
+// shown on a hand-made type.)
+TEST_F(TypeText, ATypeWithATypedefObjectIsWrittenByItsName) {
+  auto* rec = classType("Rec", file());
+  static_cast<CpppAst_SimpleName*>(rec->son(0))->assignOutputName(CpppName("struct _3Rec"));
+  CpppTypeInfo* recPointer = pointer(rec);
+  CpppDeclInfo& r = record(file(), recPointer, storageGlobal);
+  auto* name = new CpppAst_Object_Typedef(CpppIdent("RecPtr"), r);
+  struct Case {
+    const char* what;
+    CpppTypeInfo* type;
+    const char* declarator;
+    const char* text;
+  } cases[] = {
+      {"alone", recPointer, "p", "RecPtr p"},
+      {"abstract", recPointer, "", "RecPtr"},
+      {"array element", array(recPointer, 3), "a", "RecPtr a[3]"},
+      {"pointed to", pointer(recPointer), "pp", "RecPtr *pp"},
+      {"parameter", fn(voidType, recPointer), "f", "void f(RecPtr)"},
+  };
+  EXPECT_EQ(render(recPointer, kStatementOrdinary, "p"), "struct _3Rec *p");
+  recPointer->associatedNode = name;
+  for (const Case& c : cases) EXPECT_EQ(render(c.type, kStatementOrdinary, c.declarator), c.text) << c.what;
+  // An object of another kind is no typedef.
+  recPointer->associatedNode = rec->son(0);
+  EXPECT_EQ(render(recPointer, kStatementOrdinary, "p"), "struct _3Rec *p");
+  recPointer->associatedNode = EMPTY;
+}
+
 // Function types without a name are named in the order they are written.
 TEST_F(TypeText, UnnamedFunctionTypesGetPrivateNames) {
   EXPECT_EQ(render(fn(intType, charType)), "int __private_0(char)");

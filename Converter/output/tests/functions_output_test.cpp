@@ -9,6 +9,7 @@
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
+#include "Converter/semantics/Translation.h"
 #include "Converter/semantics/TypeInfo.h"
 
 namespace {
@@ -157,6 +158,42 @@ TEST_F(FunctionText, TheTranslatorsOwnFunctionsKeepTheirNames) {
   // The user's main, renamed by the lowering, is an ordinary function.
   CpppAst_Object_Function* user = makeFunction(file(), "_main", fn(intType));
   EXPECT_EQ(render(user, kStatementDeclList), " int _main__Fv(void) ;");
+}
+
+// The member functions of the member-pointer record are written only when
+// the unit makes a member-pointer type; those of other classes, and its
+// static members, always.
+TEST_F(FunctionText, MemberFunctionsOfTheMemberPointerRecordNeedAMemberPointer) {
+  auto* ptom = classType("_ptom", file());
+  ptom->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers] = 1;
+  auto* box = classType("Box", file());
+  auto member = [&](CpppAst_Type_Class* cls, const char* name) {
+    return define(makeFunction(cls->classScope(), name, intType->memberFunctionReturning(cls, pointer(cls))), {}, {});
+  };
+  CpppAst_FctDecl* ptomMember = member(ptom, "get__5_ptomFv");
+  CpppAst_FctDecl* boxMember = member(box, "get__3BoxFv");
+  CpppAst_FctDecl* ptomStatic = define(makeFunction(ptom->classScope(), "count__5_ptomSFv", fn(intType)), {}, {});
+  struct Case {
+    CpppAst_FctDecl* definition;
+    bool memberPointers;
+    const char* text;
+  } cases[] = {
+      {ptomMember, false, ""},
+      {ptomMember, true, "int get__5_ptomFv(void) {}"},
+      {boxMember, false, "int get__3BoxFv(void) {}"},
+      {ptomStatic, false, "int count__5_ptomSFv(void) {}"},
+  };
+  for (const Case& c : cases) {
+    CpppTranslation::memberPointersUsed = c.memberPointers;
+    EXPECT_EQ(render(c.definition), c.text) << c.memberPointers;
+  }
+  // A scanning writer collects no suppressed definition.
+  CpppTranslation::memberPointersUsed = false;
+  CpppOutput scanner;
+  scanner.typeMode = 1;
+  scanner.writeNode(ptomMember);
+  scanner.writeNode(boxMember);
+  EXPECT_EQ(scanner.hoisted.count, 1);
 }
 
 TEST_F(FunctionText, MainIsPrecededByTheProgramPrototypes) {

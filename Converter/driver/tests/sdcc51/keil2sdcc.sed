@@ -13,3 +13,6 @@ s/\([^;{}]*[^ ;{}]\)  *_at_  *\([^ ;]*\) *;/__at(\2) \1;/g
 s/\<sfr16  *\([A-Za-z_][A-Za-z0-9_]*\) *= *\([^;]*[^ ;]\) *;/__sfr16 __at(\2) \1;/g
 s/\<sfr  *\([A-Za-z_][A-Za-z0-9_]*\) *= *\([^;]*[^ ;]\) *;/__sfr __at(\2) \1;/g
 s/\<sbit  *\([A-Za-z_][A-Za-z0-9_]*\) *= *\([^;]*[^ ;]\) *;/__sbit __at(\2) \1;/g
+# Inline assembler: C51's "#pragma asm" block is sdcc's __asm statement.
+s/^[ \t]*#pragma asm$/__asm/
+s/^[ \t]*#pragma endasm$/__endasm;/
