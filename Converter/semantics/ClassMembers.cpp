@@ -8,6 +8,7 @@
 // completes (ClassImplicitDefinitions.cpp). Each decision looks at the base
 // and at the class-typed non-static data members (arrays of them included):
 // a member without the needed special member means the class gets none.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,4 +200,48 @@ void CpppAst_Type_Class::assignVirtualIndices() {
   }
   // Filled once from the slots: the list itself is indexed by a walk.
   for (CpppAst* slot : slots) virtualVector.append(slot);
+  settleAbstractState(slots);
+}
+
+namespace {
+
+// The function that a call through virtual index `index` reaches in `cls`:
+// the nearest entry of the class and its bases (own vectors hold only the
+// functions a class declares itself). Walked in a loop along the base chain.
+CpppAst* finalOverrider(CpppAst_Type_Class* cls, int32_t index) {
+  for (CpppAst_Type_Class* at = cls->firstBase(); at; at = at->firstBase()) {
+    CpppRefListIter it;
+    int32_t i = 0;
+    for (it.start(at->virtualVector); it.valid() && i < index; it.next()) ++i;
+    if (it.valid() && it.current() != EMPTY) return it.current();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Overriding a pure function with a defined one ends the class's abstract
+// state: the first pure-function list keeps only the pure functions that
+// are still final overriders, once each, and the abstract flag follows it.
+void CpppAst_Type_Class::settleAbstractState(const std::vector<CpppAst*>& slots) {
+  CpppScope* members = memberScope;
+  std::vector<CpppAst*> remaining;
+  CpppRefListIter it;
+  for (it.start(members->pureFunctions[0]); it.valid(); it.next()) {
+    CpppObjectInfo* pure = it.current()->asObjectInfo();
+    if (!pure || pure->kind != kObjectFunction) continue;
+    int32_t index = static_cast<CpppAst_Object_Function*>(pure)->virtualIndex;
+    CpppAst* overrider = pure;
+    if (index >= 0) {
+      if (static_cast<std::size_t>(index) < slots.size() && slots[index] != EMPTY) overrider = slots[index];
+      else if (CpppAst* inherited = finalOverrider(this, index)) overrider = inherited;
+    }
+    CpppObjectInfo* final = overrider->asObjectInfo();
+    if (!final || final->pureSpec() != CpppSpec::specPure) continue;
+    if (std::find(remaining.begin(), remaining.end(), overrider) == remaining.end()) remaining.push_back(overrider);
+  }
+  CpppRefList settled;
+  for (CpppAst* pure : remaining) settled.append(pure);
+  members->pureFunctions[0] = settled;
+  setAbstractFlag(!remaining.empty());
 }

@@ -520,7 +520,8 @@ void CpppAst_FctDecl::assignMembers(CpppSemContext& context) {
     if (std::string_view(member->identifier.text()) == "_vfptr") continue;
     CpppAst* statement = memberwiseCall(context, this, self, source, member, &assignmentOf, 349);
     if (!statement) {
-      if (member->type->removeReference()->isConst()) {
+      // A const member cannot be assigned; a reference member is rebound.
+      if (!member->type->isReference() && member->type->isConst()) {
         context.report(this, formatMessage(349, member->type->typeText()));
         continue;
       }

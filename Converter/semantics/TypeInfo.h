@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/semantics/Match.h"
@@ -493,6 +494,7 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   void declareDefaultConstructor(CpppSemContext* context);
   void declareDestructor(CpppSemContext* context);
   void assignVirtualIndices();
+  void settleAbstractState(const std::vector<CpppAst*>& slots);
   // The single base class, or null.
   CpppAst_Type_Class* firstBase();
 
