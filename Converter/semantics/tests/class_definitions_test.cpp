@@ -2,7 +2,9 @@
 // gets generated, the numbering of virtual functions, the abstract state,
 // and sources with deep or wide class structure that must end in
 // diagnostics, never a crash.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Converter/frontend/Parser.h"
@@ -203,6 +205,31 @@ TEST_F(ClassDefinitions, AChainOfAThousandClassesFindsTheFirstBasesMember) {
 TEST_F(ClassDefinitions, AClassNamedAsItsOwnBaseIsReported) {
   pass("class Itself;\nclass Itself : public Itself { int m; int get() { return m; } };\n");
   EXPECT_TRUE(reported(331)) << lines.str();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassDefinitions, GeneratedDefinitionsNameTheirFunctionScopes) {
+  pass("class Inner { public: int v; };\nclass Point { int x; Inner in; };\n");
+  EXPECT_EQ(takeMessages(), "");
+  std::vector<std::string> names;
+  bool assignmentReturns = false;
+  for (CpppAst* fct : nodesOfKind(holder.root, "FctDecl")) {
+    if (fct->sonCount() < 5 || !fct->son(0)->asObjectInfo()) continue;
+    CpppObjectInfo* function = fct->son(0)->asObjectInfo();
+    if (function->scope != classNamed("Point")->memberScope) continue;
+    auto* scope = static_cast<CpppScope*>(fct->son(3));
+    names.push_back(scope->name.empty() ? std::string("(") + function->identifier.text() + ")" : scope->name.text());
+    if (std::string_view(scope->name.text()) == "def_assign") {
+      CpppAst* work = fct->son(2)->son(0)->son(0);  // the member-wise statements
+      assignmentReturns = work->sonCount() > 0 && std::string_view(work->son(work->sonCount() - 1)->kindName) == "ReturnStmt";
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"(destructorclass Point)", "def_assign", "def_constr", "def_copy"}));
+  EXPECT_TRUE(assignmentReturns);
 }
 
 }  // namespace
