@@ -248,16 +248,37 @@ CpppDeclBinding* CpppDeclContext::lookupInParent(CpppIdentEntry* ident) {
   return parent->lookup(ident, false, true);
 }
 
+// The base chain is walked in a loop, not by recursion, so a chain of any
+// length needs no deeper stack; a class met again on the way (a class named
+// as its own base) ends the walk. Each base class passed caches the answer.
 CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
+  CpppDecl::State& s = CpppDecl::state();
   CpppDeclBinding* result = nullptr;
-  for (CpppAst* base : bases) {
-    CpppAst_SimpleName* name = CpppDecl::simpleNameOf(base);
-    CpppDeclBinding* found =
-        name ? (parent ? parent : this)->lookup(name->identifier.entry(), true, true) : nullptr;
-    if (name) name->declScope = parent;
-    if (!found || !found->classContext) return nullptr;
-    result = found->classContext->lookup(ident, false, false);
+  std::vector<CpppDeclContext*> passed;
+  CpppDeclContext* derived = this;
+  while (derived) {
+    // The class context of the last base (EC++ classes have one).
+    CpppDeclContext* base = nullptr;
+    for (CpppAst* entry : derived->bases) {
+      CpppAst_SimpleName* name = CpppDecl::simpleNameOf(entry);
+      CpppDeclContext* from = derived->parent ? derived->parent : derived;
+      CpppDeclBinding* found = name ? from->lookup(name->identifier.entry(), true, true) : nullptr;
+      if (name) name->declScope = derived->parent;
+      base = found ? found->classContext : nullptr;
+      if (!base) break;
+    }
+    if (!base || base == this || std::find(passed.begin(), passed.end(), base) != passed.end()) {
+      result = nullptr;
+      break;
+    }
+    if (CpppDeclBinding** slot = s.pairs.find(base, ident)) {
+      result = *slot;
+      break;
+    }
+    passed.push_back(base);
+    derived = base;
   }
+  for (auto it = passed.rbegin(); it != passed.rend(); ++it) s.pairs.insert(*it, ident, result);
   return result;
 }
 

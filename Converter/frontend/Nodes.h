@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Converter/frontend/NodeKinds.h"
 
@@ -129,6 +130,10 @@ class CpppAst_SimpleName : public CpppAst_Name {
   // this name; true when no error was found.
   bool checkVariable(CpppDeclInfo& record);
   bool checkFunction(CpppDeclInfo& record);
+  // The declaration of a name that may only name a function: the checks,
+  // then the function object entered in its scope; null (the name marked)
+  // when the declaration is refused.
+  CpppObjectInfo* defineFunctionOnly(CpppDeclInfo& record);
 
   CpppIdent identifier;
   void* declScope = nullptr;         // parse-time context recorded by lookups
@@ -149,6 +154,9 @@ class CpppAst_OperatorName : public CpppAst_SimpleName {
   CPPP_NODE_KIND
   CPPP_C_OUTPUT
   explicit CpppAst_OperatorName(const CpppIdent& ident = CpppIdent()) : CpppAst_SimpleName(ident) { initKind(); }
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;  // an operator function
+  // The operator rules on the declared function; true when none is broken.
+  bool checkOperatorFunction(CpppDeclInfo& record);
 };
 
 // Son 0 the converted-to type syntax.
@@ -157,6 +165,7 @@ class CpppAst_ConversionName : public CpppAst_SimpleName {
   CpppAst_ConversionName() { initKind(); }
   void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_ConversionName(CpppAst* type) : CpppAst_ConversionName() { addSon(type); }
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;  // a conversion function
   void semFixDeclSpec(CpppDeclInfo& record) override;  // the converted-to type is the return type
 };
 
@@ -166,6 +175,7 @@ class CpppAst_ConstructorName : public CpppAst_SimpleName {
   CpppAst_ConstructorName() { initKind(); }
   void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_ConstructorName(CpppAst* cls) : CpppAst_ConstructorName() { addSon(cls); }
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;  // a constructor
   void semFixDeclSpec(CpppDeclInfo& record) override;  // no return type
 };
 
@@ -175,6 +185,7 @@ class CpppAst_DestructorName : public CpppAst_SimpleName {
   CpppAst_DestructorName() { initKind(); }
   void semPostAction(CpppSemContext& context) override;  // the special member identifier
   explicit CpppAst_DestructorName(CpppAst* cls) : CpppAst_DestructorName() { addSon(cls); }
+  CpppObjectInfo* semDefine(CpppDeclInfo& record) override;  // a destructor
   void semFixDeclSpec(CpppDeclInfo& record) override;  // no return type
 };
 
@@ -228,6 +239,9 @@ class CpppAst_QualName : public CpppAst_Name {
   // --- the declaration stage's bodies ---
   void semFixDeclSpec(CpppDeclInfo& record) override;
   CpppObjectInfo* semDefine(CpppDeclInfo& record) override;
+  // A qualified member name alone in a class body: restores the access the
+  // member had in its class.
+  void accessDeclaration(CpppDeclInfo& record);
   // A name qualified by a class lives in the class's member scope.
   CpppScope* semNameScope(CpppScope* contextScope) override;
 
@@ -859,7 +873,23 @@ class CpppAst_FctDecl : public CpppAst_FctDeclBase {
   CpppAst* makePrototypeDecl() override;
   bool isGeneratedDefinition() const { return fctFlags[0] != 0; }
   bool isMainDefinition() const { return fctFlags[1] != 0; }
+
+  // --- completion of the body (the work C++ leaves implicit) ---
+  void storeVirtualPointer(CpppSemContext& context);
+  void initFromInitializer(CpppSemContext& context, CpppObjectInfo* member, CpppAst* initializer);
+  void initByDefault(CpppSemContext& context, CpppObjectInfo* member);
+  void copyMember(CpppSemContext& context, CpppObjectInfo* member);
+  void checkInitializerList(CpppSemContext& context);
+  void assignMembers(CpppSemContext& context);
+  void copyClassParameters(CpppSemContext& context);
+  void checkAbstractTypes(CpppSemContext& context, CpppObjectInfo* function);
+  // Runs the completions above that the definition needs.
+  void completeBody(CpppSemContext& context, CpppObjectInfo* function);
+  // The first CtorInit of the list naming the member by a plain name.
+  static CpppAst* findMemberInit(CpppAst* initializers, std::string_view memberName);
+
   CpppScope* previousScope = nullptr;
+  CpppAst* initialisationList = nullptr;  // the statements built in front of a constructor's body
   CpppRefList functionEntries;
   CpppTypeInfo* savedReturnType = nullptr;
   uint8_t fctFlags[4] = {0, 0, 0, 0};  // generated definition, main definition, ...
@@ -953,10 +983,26 @@ class CpppAst_ClassSpec : public CpppAst {
     CpppAst_##Name() { initKind(); }                                          \
     explicit CpppAst_##Name(CpppAst* name) : CpppAst_##Name() { addSon(name); } \
   };
-CPPP_CLASS_SPEC_NODE(ClassDefSpec, CpppAst_ClassSpec)
 CPPP_CLASS_SPEC_NODE(UnionSpec, CpppAst_ClassSpec)
-CPPP_CLASS_SPEC_NODE(UnionDefSpec, CpppAst_ClassDefSpec)
 #undef CPPP_CLASS_SPEC_NODE
+
+// The head of a class definition: the name; the class type is added by the
+// post-action. specWord holds the specifier list of the declaration the
+// definition stands in.
+class CpppAst_ClassDefSpec : public CpppAst_ClassSpec {
+  CPPP_NODE_KIND
+  CpppAst_ClassDefSpec() { initKind(); }
+  explicit CpppAst_ClassDefSpec(CpppAst* name) : CpppAst_ClassDefSpec() { addSon(name); }
+  void semPostAction(CpppSemContext& context) override;  // declares the class, enters its member scope
+  void semCollectDeclSpec(CpppDeclInfo& record) override;  // the defined type
+  uint8_t headMark = 0;  // the class gets no generated copy members (the "_ptom" record)
+};
+
+class CpppAst_UnionDefSpec : public CpppAst_ClassDefSpec {
+  CPPP_NODE_KIND
+  CpppAst_UnionDefSpec() { initKind(); }
+  explicit CpppAst_UnionDefSpec(CpppAst* name) : CpppAst_UnionDefSpec() { addSon(name); }
+};
 
 // Head (ClassDefSpec), BaseSpecList, MembList.
 class CpppAst_ClassDef : public CpppAst {
@@ -969,6 +1015,22 @@ class CpppAst_ClassDef : public CpppAst {
   void markClassDefinition() override { definitionInDeclaration = 1; }
   bool isClassOrFriendSpec() override { return true; }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // son 0's
+  void semPreAction(CpppSemContext& context) override;   // private default access and derivation
+  void semPostAction(CpppSemContext& context) override;  // completeClass
+
+  // --- completion (the class body has been processed) ---
+  void completeClass(CpppSemContext& context);
+  bool checkAnonymous(CpppSemContext& context, CpppTypeInfo* type);
+  void declareAnonymousUnion(CpppSemContext& context, CpppTypeInfo* type);
+  void definePureStub(CpppSemContext& context, CpppTypeInfo* type, CpppObjectInfo* function);
+  // The implicit member functions, as function definitions.
+  void defineDefaultConstructor(CpppSemContext& context, CpppTypeInfo* type);
+  void defineCopyConstructor(CpppSemContext& context, CpppTypeInfo* type);
+  void defineAssignment(CpppSemContext& context, CpppTypeInfo* type);
+  void defineDestructor(CpppSemContext& context, CpppTypeInfo* type);
+  // A class without a name of its own, standing alone in its declaration.
+  bool isAnonymous();
+
   // --- the C writer's class lowering (Converter/output/ClassLowering.cpp) ---
   void cOutputNode(CpppOutput& writer) override;
   void collectBrowseInfo(CpppBrowseCollector& collector) override;
@@ -994,6 +1056,8 @@ class CpppAst_ClassDef : public CpppAst {
     CpppAst_##Name(CpppAst* head, CpppAst* bases, CpppAst* members) : CpppAst_##Name() { \
       addSon3(head, bases, members);                                          \
     }                                                                         \
+    void semPreAction(CpppSemContext& context) override;                      \
+    void semPostAction(CpppSemContext& context) override;                     \
   };
 CPPP_CLASS_DEF_NODE(StructDef)
 CPPP_CLASS_DEF_NODE(UnionDef)
@@ -1008,12 +1072,20 @@ class CpppAst_ClassBody : public CpppAst {
   }
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the definition's
   bool isClassOrFriendSpec() override { return true; }
-  void semPreAction(CpppSemContext& context) override;  // the members are not walked yet
+  void markClassDefinition() override;                   // the definition's mark
+  void semPreAction(CpppSemContext& context) override;   // member scope, access, member functions out
+  void semPostAction(CpppSemContext& context) override;  // back to the scope and access before
   CpppScope* savedScope = nullptr;
 };
 
 CPPP_PLAIN_NODE(ClassFcts, CpppAst)     // function definitions moved out of a class body
-CPPP_PLAIN_NODE(BaseSpecList, CpppAst)  // BaseSpec nodes
+
+// BaseSpec nodes.
+class CpppAst_BaseSpecList : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(BaseSpecList)
+  void semPostAction(CpppSemContext& context) override;  // one base at most; the class keeps the list
+};
 
 // Base class name, access singleton, derivation singleton; the base type is
 // added when the base is recorded.
@@ -1021,6 +1093,7 @@ class CpppAst_BaseSpec : public CpppAst {
   CPPP_NODE_KIND
   CpppAst_BaseSpec();
   CpppAst_BaseSpec(CpppAst* name, CpppAst* access, CpppAst* derivation);
+  void semPostAction(CpppSemContext& context) override;  // the base type, inherited members
   CpppAst* access = nullptr;     // kept equal to son 1
   CpppTypeInfo* baseType;        // the undefined type at construction
   uint8_t isVirtual = 0;         // son 2 is the AccessSpec "virtual"

@@ -66,7 +66,7 @@ void CpppAst_Type_Class::setClassScope(CpppScope* scope) {
   setSon(2, scope ? static_cast<CpppAst*>(scope) : CpppSpec::specUndefined);
 }
 
-bool CpppAst_Type_Class::defineClass(CpppSemContext*, CpppAst* bases, CpppScope* members) {
+bool CpppAst_Type_Class::defineClass(CpppSemContext* context, CpppAst* bases, CpppScope* members) {
   if (isComplete()) return false;
   if (members && CpppTypeInfo::isUndefined(members->owner)) members->owner = this;
   if (members) members->fieldLayout(size, alignment);
@@ -76,8 +76,12 @@ bool CpppAst_Type_Class::defineClass(CpppSemContext*, CpppAst* bases, CpppScope*
   setSon(2, members ? static_cast<CpppAst*>(members) : CpppSpec::specUndefined);
   setSon(1, baseList);
   flags[kComplete] = 1;
-  // The implicit members (assignment, default constructor, destructor) and
-  // the virtual numbering are the class definitions' own steps.
+  if (memberScope) {
+    declareAssignment(context);
+    declareDefaultConstructor(context);
+    declareDestructor(context);
+    assignVirtualIndices();
+  }
   return true;
 }
 

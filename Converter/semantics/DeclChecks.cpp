@@ -7,6 +7,8 @@
 // missing one.
 #include <string_view>
 
+#include "common/mangling/NameEncoders.h"
+
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -303,6 +305,12 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
     record.reportAt(at, message);
     ok = false;
   };
+  // An operator name is a shared singleton: its messages go to the
+  // declaration, which also carries the mark.
+  CpppAst* site = permanent ? record.declNode : this;
+  if (mangling::isOperatorName(name) && std::string_view(kindName) == "OperatorName" &&
+      !static_cast<CpppAst_OperatorName*>(this)->checkOperatorFunction(record))
+    return false;
 
   // A parameter without default after one with a default.
   CpppAst* defaults = record.defaultArguments;
@@ -316,7 +324,7 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
       fail(record.declNode, formatMessage(220, name, i - first + 1));
     }
   }
-  if (anyDefault && name.rfind("operator", 0) == 0 && name != "operator()") fail(this, formatMessage(226, name));
+  if (anyDefault && name.rfind("operator", 0) == 0 && name != "operator()") fail(site, formatMessage(226, name));
 
   if (record.storage == storageAFunction) {
     bool compatible = alienCompatible(result);
@@ -338,13 +346,13 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   if (hasSpec(record.interruptSpec)) {
     int32_t interrupt = attributeNumber(record.interruptSpec);
     if (interrupt < 0 || interrupt > 31) fail(record.declNode, formatMessage(362));
-    if (!voidWithoutParameters) fail(this, formatMessage(363));
+    if (!voidWithoutParameters) fail(site, formatMessage(363));
   }
   if (function->isReentrantFunction() && arguments) {
     for (int32_t i = first; i < arguments->sonCount(); ++i) {
       CpppTypeInfo* t = arguments->son(i)->asTypeInfo();
       if (t && t->stripRefAndQual()->isBit()) {
-        fail(this, formatMessage(364));
+        fail(site, formatMessage(364));
         break;
       }
     }
@@ -352,8 +360,8 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   CpppAst* space = result->memoryType();
   if (!semError && space && space != memUndefined && space != memCode &&
       std::string_view(record.declNode->kindName) != "ObjDecl") {
-    fail(this, formatMessage(416, name));
+    fail(site, formatMessage(416, name));
   }
-  if (!ok) markSemError();
+  if (!ok) site->markSemError();
   return ok;
 }

@@ -26,6 +26,15 @@ CpppDeclInfo::CpppDeclInfo(CpppAst* node, CpppSemContext* ctx)
 
 CpppDeclInfo::~CpppDeclInfo() = default;
 
+void CpppDeclInfo::describeGenerated(CpppScope* scope, CpppTypeInfo* entityType, CpppAst* storageClass,
+                                     CpppAst* accessLevel) {
+  declScope = contextScope = enclosingScope = scope;
+  type = entityType;
+  storage = storageClass;
+  access = accessLevel;
+  linkage = CpppSpec::linkageCxx;
+}
+
 // A primitive type keyword among the declaration specifiers. The keyword's
 // type is a shared singleton: a second type is reported at the declaration
 // and the singleton stays unmarked, so no other declaration sees the mark.

@@ -32,6 +32,9 @@ class CpppDeclInfo : public CpppTracked {
   // Applies the pending const, volatile and memory type to type and resets
   // them (every declarator level begins with this).
   void applyPendingQualifiers(CpppAst* position);
+  // A record for an entity the translator makes: declared in scope, of the
+  // type, with the storage class and access, C++ linkage.
+  void describeGenerated(CpppScope* scope, CpppTypeInfo* entityType, CpppAst* storageClass, CpppAst* accessLevel);
   // Reports a catalogue message at the declaration node.
   void report(const CpppMessage& message);
   void reportAt(CpppAst* node, const CpppMessage& message);

@@ -48,6 +48,11 @@ void CpppAst_ObjDecl::semPreAction(CpppSemContext& context) {
     for (int32_t i = 0; i < specifiers->sonCount(); ++i) {
       CpppAst* spec = specifiers->son(i);
       if (spec->isClassOrFriendSpec()) defining = true;
+      // A class defined here learns the declaration's specifiers (a union
+      // takes its storage class from them).
+      if (std::string_view(spec->kindName) == "ClassBody")
+        if (auto* head = dynamic_cast<CpppAst_ClassSpec*>(spec->son(0)->son(0)))
+          head->specWord = reinterpret_cast<intptr_t>(specifiers);
       spec->markClassDefinition();
     }
     if (specifiers->sonCount() > 0 && !defining) context.report(this, formatMessage(354));

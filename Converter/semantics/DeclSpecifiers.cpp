@@ -252,13 +252,6 @@ void CpppAst_ClassSpec::semCollectDeclSpec(CpppDeclInfo& record) {
   collectTypeSpecifier(this, record);
 }
 
-// Class bodies are left to the class definitions, which this stage does
-// not have yet: walked here, their members would be declared in the scope
-// around the class.
-void CpppAst_ClassBody::semPreAction(CpppSemContext&) {
-  for (int32_t i = 0; i < sonCount(); ++i) son(i)->skipSemantics();
-}
-
 // --- the declared name's adjustments ---
 
 void CpppAst_RootQualName::semFixDeclSpec(CpppDeclInfo& record) {

@@ -43,7 +43,9 @@ CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
   return result;
 }
 
-CpppObjectInfo* CpppAst_JoinedName::semDefine(CpppDeclInfo& record) {
+CpppObjectInfo* CpppAst_JoinedName::semDefine(CpppDeclInfo& record) { return defineFunctionOnly(record); }
+
+CpppObjectInfo* CpppAst_SimpleName::defineFunctionOnly(CpppDeclInfo& record) {
   record.finishDeclaration(identifier);
   bool passed = record.skipObject || record.checkDeclaration(0);
   markAbstractClass(record);
@@ -53,7 +55,9 @@ CpppObjectInfo* CpppAst_JoinedName::semDefine(CpppDeclInfo& record) {
     object->setPositionFrom(this);
     return declareInScope(object, record);
   }
-  markSemError();
+  // The operator names are shared singletons: the declaration carries the mark.
+  if (permanent) record.declNode->markSemError();
+  else markSemError();
   return nullptr;
 }
 
@@ -63,7 +67,10 @@ CpppObjectInfo* CpppAst_JoinedName::semDefine(CpppDeclInfo& record) {
 CpppObjectInfo* CpppAst_QualName::semDefine(CpppDeclInfo& record) {
   CpppTypeInfo* qualifier = son(0)->semTypeId(record.declScope);
   bool inClassBody = CpppScope::isClassScope(record.contextScope);
-  if (inClassBody && record.typeState == 0 && !record.typedefSeen) return nullptr;
+  if (inClassBody && record.typeState == 0 && !record.typedefSeen) {
+    accessDeclaration(record);
+    return nullptr;
+  }
   CpppScope* members = qualifier ? qualifier->classScope() : nullptr;
   if (!members) {
     markSemError();

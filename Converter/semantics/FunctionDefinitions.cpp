@@ -165,11 +165,13 @@ void CpppAst_FctDecl::semPostAction(CpppSemContext& context) {
   } else {
     function = son(0)->asObjectInfo();
   }
+  if (function) checkAbstractTypes(context, function);
   if (error || semError) {
     context.currentScope = previousScope;
     context.enclosingScope = nullptr;
     return;
   }
+  if (function) completeBody(context, function);
   functionEntries = context.functionEntries;
   context.functionEntries = CpppRefList();
 

@@ -67,7 +67,8 @@ CpppAst_Object_Function::CpppAst_Object_Function(const CpppIdent& ident, CpppDec
       definingDeclaration(CpppSpec::specUndefined),
       pure(CpppSpec::specNotPure),
       defaultArguments(orEmptyExpr(record.defaultArguments)),
-      inlineSpecifier(record.inlineSeen ? CpppSpec::specInline : CpppSpec::specNotInline),
+      // A member function defined in its class body is inline.
+      inlineSpecifier(record.inlineSeen || record.localInlineSeen ? CpppSpec::specInline : CpppSpec::specNotInline),
       virtualSpecifier(record.virtualSeen ? CpppSpec::specVirtual : CpppSpec::specNotVirtual),
       explicitSpecifier(record.explicitSeen ? CpppSpec::specExplicit : CpppSpec::specNotExplicit),
       taskSpec(orEmptyExpr(record.taskSpec)),

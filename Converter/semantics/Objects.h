@@ -271,6 +271,12 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   uint8_t functionFlag = 0;
   int32_t state = 0;
   uint8_t specialUse = 0;
+  uint8_t copyConstructorFlag = 0;          // the class's copy constructor
+  // Declared by the class-definition semantics, not by the source.
+  uint8_t generatedDefaultConstructor = 0;
+  uint8_t generatedCopyConstructor = 0;
+  uint8_t generatedAssignment = 0;
+  uint8_t generatedDestructor = 0;
 
   // --- special members and the helpers they need ---
   // The helper functions the expression lowering asks of a constructor or
@@ -296,6 +302,11 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   CpppAst_Object_Function(const CpppIdent& identifier, CpppDeclInfo& record, bool);
   void initFunction(CpppDeclInfo& record);
 };
+
+// The text of a function for messages: with the call flag the declared
+// form ("A::operator int()"); otherwise "A::f(int)", with the pure-line
+// flag "void A::f(int)=0" (SpecialMemberDeclarations.cpp).
+std::string functionSignatureText(CpppObjectInfo* function, bool pureLine, bool call);
 
 class CpppAst_Object_BuiltinFunction : public CpppAst_Object_Function {
   CPPP_NODE_KIND

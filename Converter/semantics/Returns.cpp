@@ -16,8 +16,10 @@ bool marked(CpppAst* node) { return node->semError || node->error; }
 
 // The constructors' and destructors' void: a void type that is not the
 // ordinary one.
+// Constructors and destructors return the translator's second "void",
+// the no-type their names give the declaration.
 bool isStructorVoid(CpppTypeInfo* type) {
-  return type && type != CpppTypes::voidType && type->kind == kTypeVoid;
+  return type && type != CpppTypes::voidType && (type == CpppTypes::noType || type->kind == kTypeVoid);
 }
 
 // The name of the function whose body holds the statement, as its scope
@@ -65,7 +67,7 @@ void CpppAst_ReturnStmt::semPostAction(CpppSemContext& context) {
       context.report(this, formatMessage(270, functionName(context)));
   } else if (isStructorVoid(type) && hasValue) {
     context.report(this, formatMessage(271));
-  } else if (!outside && type->kind != kTypeVoid && !hasValue) {
+  } else if (!outside && type->kind != kTypeVoid && !isStructorVoid(type) && !hasValue) {
     context.report(this, formatMessage(269, functionName(context)));
   }
   CpppScope* function = context.currentScope ? context.currentScope->nonBlockScope() : nullptr;
@@ -93,7 +95,7 @@ void CpppAst_ReturnStmt::semPostAction(CpppSemContext& context) {
     destructions->prependSon(item);
   }
   adopt(this, destructions);
-  if (type->kind != kTypeVoid) {
+  if (type->kind != kTypeVoid && !isStructorVoid(type)) {
     // { T _Return_Var(value); } walked at once: the variable is declared and
     // the value converted as its initializer.
     auto* initializer = new CpppAst_ExprList(son(0));

@@ -119,7 +119,11 @@ void CpppScope::fieldLayout(int32_t& size, int32_t& alignment) {
   int32_t align = unionLayout ? 0 : 32;
   for (int32_t i = 1; i < sonCount(); ++i) {
     CpppObjectInfo* object = son(i)->asObjectInfo();
-    if (!object || object->kind != kObjectVariable || object->storageClass() != CpppSpec::storageField) continue;
+    // An anonymous union's holder is a field of its own in C.
+    CpppAst* storage = object ? object->storageClass() : nullptr;
+    if (!object || object->kind != kObjectVariable ||
+        (storage != CpppSpec::storageField && storage != CpppSpec::storageAnonHolder))
+      continue;
     int64_t a = object->type->alignment;
     int64_t s = object->type->size;
     if (a > align) align = static_cast<int32_t>(a);

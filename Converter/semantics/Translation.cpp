@@ -23,6 +23,7 @@ struct TranslationRecord {
   std::vector<CpppAst*> nodes;
   std::vector<CpppSemContext*> contexts;
   int32_t generatedNumber = 0;
+  int32_t anonymousUnionNumber = 0;  // "anonym_union_" and this
 };
 
 TranslationRecord& record() {
@@ -60,6 +61,7 @@ void releaseTranslation() {
   CpppTranslation::globalInit = nullptr;
   CpppTranslation::globalDestr = nullptr;
   r.generatedNumber = 0;
+  r.anonymousUnionNumber = 0;
 }
 
 void loadStage() {
@@ -114,6 +116,8 @@ void noteContext(CpppSemContext* context) {
 std::size_t nodeCount() { return record().nodes.size(); }
 
 int32_t nextGeneratedNumber() { return record().generatedNumber++; }
+
+int32_t nextAnonymousUnionNumber() { return record().anonymousUnionNumber++; }
 
 }  // namespace CpppTranslation
 

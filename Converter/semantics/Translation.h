@@ -26,6 +26,9 @@ std::size_t nodeCount();
 // The per-unit counter of generated names ("_3temp_", "_iflg", ...): the
 // value to use, then incremented.
 int32_t nextGeneratedNumber();
+// The per-unit number of the next anonymous union's holder variable
+// ("anonym_union_" and the number), then incremented.
+int32_t nextAnonymousUnionNumber();
 
 // The module's collectors of the running translation: the GlobalInit and
 // GlobalDestr nodes the Program node makes when the pass enters it (null

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/semantics/Match.h"
@@ -486,6 +487,17 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   // along the first-base derivation chain (an access singleton).
   CpppAst* accessAlongDerivation(CpppTypeInfo* base, CpppAst* access);
 
+  // --- completion steps, run once by defineClass (ClassMembers.cpp) ---
+  // The generated copy assignment, constructors and destructor the class
+  // needs are declared; then the virtual functions are numbered.
+  void declareAssignment(CpppSemContext* context);
+  void declareDefaultConstructor(CpppSemContext* context);
+  void declareDestructor(CpppSemContext* context);
+  void assignVirtualIndices();
+  void settleAbstractState(const std::vector<CpppAst*>& slots);
+  // The single base class, or null.
+  CpppAst_Type_Class* firstBase();
+
   enum Flag {
     kComplete,
     kAbstract,
@@ -512,10 +524,10 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   // How a virtual call reaches the table from the object: "_vfptr", or
   // "_base_struct." and the base's path when a base owns it.
   std::string virtualTablePath = "_vfptr";
-  CpppRefList virtualVector;
-  CpppRefList furtherList;
-  CpppName virtualTableName;          // "_VTBL_" and the struct tag (the C writer's)
-  CpppRefList virtualTableReferences; // name nodes that refer to the table, named by the C writer
+  CpppRefList virtualVector;            // function objects by virtual index (EMPTY: taken from the base)
+  CpppName virtualTableName;            // "_VTBL_" and the C name, given by the C writer
+  CpppRefList furtherList;              // the virtual-pointer statements of the constructors and destructor
+  CpppRefList virtualTableReferences;   // name nodes that refer to the table, named by the C writer
   CpppObjectInfo* generatedCopyConstructor = nullptr;
   CpppObjectInfo* generatedDefaultConstructorObject = nullptr;
   CpppObjectInfo* generatedAssignmentObject = nullptr;

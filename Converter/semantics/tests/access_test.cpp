@@ -103,9 +103,10 @@ class Access : public ExprTest {
       spec->baseType = base;
       list->addSon(spec);
     }
-    cls->defineClass(context, list, cls->classScope());
-    // The members of the bases, as the class definition enters them.
+    // The members of the bases, as the base list enters them before the
+    // class is defined.
     for (auto [base, access] : bases) cls->classScope()->inheritMembers(context, base, access, false);
+    cls->defineClass(context, list, cls->classScope());
     return cls;
   }
   // Adds cls to a friend list (a class's friend classes, or the classes a

@@ -64,12 +64,13 @@ TEST_F(Classes, Aggregates) {
     CpppDeclInfo& r = record(members, intType, c.storage);
     r.access = c.access;
     members->declare(new CpppAst_Object_Variable(CpppIdent("m"), r), context);
-    if (c.withVirtual) cls->virtualCount = 1;
     if (c.withConstructor) cls->setClassFlags(true, false, false, false, false, false, false, false);
     EXPECT_FALSE(cls->isAggregate());  // incomplete
     auto* list = new CpppAst_BaseSpecList();
     if (c.withBase) list->addSon(baseEntry(base, CpppSpec::accessPublic));
     cls->defineClass(context, list, members);
+    // The count the virtual numbering of the definition gives.
+    if (c.withVirtual) cls->virtualCount = 1;
     EXPECT_EQ(cls->isAggregate(), c.aggregate);
   }
 }

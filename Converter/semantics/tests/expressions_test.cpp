@@ -494,6 +494,11 @@ TEST_F(ClassExprTest, AbstractClassCastListsEachPureFunctionAsANote) {
     CpppObjectInfo* fn = member(shape, name, CpppTypes::intType->memberFunctionReturning(shape, thisPointer),
                                 CpppSpec::storageGFunction);
     fn->setPosition(CpppPosition("shape.h", name[0] == 'a' ? 3 : 4));
+    // Pure virtual functions: the class stays abstract while they are the
+    // final overriders.
+    auto* function = static_cast<CpppAst_Object_Function*>(fn);
+    function->pure = CpppSpec::specPure;
+    function->setVirtualSpec(CpppSpec::specVirtual);
     shape->classScope()->pureFunctions[0].append(fn);
   }
   shape->defineClass(context, EMPTY, shape->classScope());

@@ -389,9 +389,11 @@ TEST_F(Types, MemberFunctionTypes) {
   base->defineClass(context, nullptr, base->classScope());
   CpppTypeInfo* baseThis = base->pointerTo(context, nullptr);
   CpppTypeInfo* derivedThis = derived->pointerTo(context, nullptr);
+  // The class's generated members registered their types already.
+  int32_t before = base->methodTypes().count;
   CpppTypeInfo* m = intType->memberFunctionReturning(base, baseThis, intType);
   EXPECT_EQ(intType->memberFunctionReturning(base, baseThis, intType), m);
-  EXPECT_EQ(base->methodTypes().count, 1);  // held once
+  EXPECT_EQ(base->methodTypes().count, before + 1);  // held once
   // Never in a derived list (the built-in operators made with the context
   // put their own function types there).
   for (CpppTypeInfo* t = intType->firstDerived; t; t = t->nextDerived) EXPECT_NE(t, m);

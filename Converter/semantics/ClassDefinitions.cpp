@@ -1,0 +1,216 @@
+// Class definitions as the walk meets them: the class body brackets the
+// member scope and the access level and moves member function definitions
+// out of the member list, the head declares the class (or takes its earlier
+// declaration), the definition kinds set the default access and derivation,
+// and the base list records the single base and inherits its members. The
+// completion that follows the body is in ClassCompletion.cpp.
+//
+// Walk order (a ClassBody in a specifier list): ClassBody pre, ClassDef
+// pre, the head, the base list, the member list, ClassDef post (the class
+// completes), the moved member function definitions, ClassBody post. So
+// the member functions see the complete class.
+#include <string_view>
+
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/TypeInfo.h"
+
+namespace {
+
+bool isKind(CpppAst* node, const char* kind) { return node && std::string_view(node->kindName) == kind; }
+
+// The access the enclosing body had when this class body began: the entry
+// the body pushed.
+CpppAst* enclosingAccess(CpppSemContext& context) {
+  if (context.accessDepth <= 0) return context.currentAccess;
+  CpppRefListItem* entry = context.accessStack.at(context.accessDepth - 1);
+  auto* node = entry ? static_cast<CpppRefListNodeItem*>(entry) : nullptr;
+  return node && node->value ? node->value : context.currentAccess;
+}
+
+// Bases without a derivation word take the definition kind's default.
+void defaultDerivation(CpppAst* bases, CpppAst* derivation) {
+  if (!isKind(bases, "BaseSpecList")) return;
+  for (int32_t i = 0; i < bases->sonCount(); ++i) {
+    if (!isKind(bases->son(i), "BaseSpec")) continue;
+    auto* base = static_cast<CpppAst_BaseSpec*>(bases->son(i));
+    if (base->access != CpppSpec::accessImplicit) continue;
+    base->access = derivation;
+    base->setSon(1, derivation);
+  }
+}
+
+// The definition kinds' common start: the default access, and the
+// enclosing class's member destructions kept aside.
+void startDefinition(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst* access) {
+  context.currentAccess = access;
+  definition->memberList = context.memberDestructions;
+  context.memberDestructions = CpppRefList();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- class body
+
+// class_specifier: CLASS_BODY_START class_head '{' member_specification_opt '}'
+void CpppAst_ClassBody::semPreAction(CpppSemContext& context) {
+  if (context.currentScope && context.currentScope->isParameterScope())
+    context.report(this, formatMessage(330, "class or union"));
+  if (context.accessDepth == context.accessStack.count)
+    context.accessStack.append(context.currentAccess);
+  else
+    context.accessStack.applyAt(context.accessDepth, context.currentAccess);
+  ++context.accessDepth;
+  savedScope = context.currentScope;
+  auto* definition = son(0)->asClassDef();
+  CpppAst* head = definition ? definition->son(0) : nullptr;
+  CpppScope* declaring = head && head->sonCount() > 0 ? head->son(0)->semScopeOf(context.currentScope) : nullptr;
+  if (!declaring) {
+    // Without the scope the class belongs to, its body is not entered.
+    markSemError();
+    for (int32_t i = 0; i < sonCount(); ++i) son(i)->skipSemantics();
+    return;
+  }
+  context.currentScope = declaring;
+  definition->declaringScope = declaring;
+  CpppScope* members = context.enterScope(this, kScopeClass);
+  // The class's source lines: from its key word to the closing brace (a
+  // member declared twice inside them is reported, a definition outside is
+  // the member's body).
+  members->setPositionFrom(this);
+  members->extendPositionFrom(definition);
+  context.currentAccess = CpppSpec::protectPrivate;
+  // Member functions defined in the body leave a prototype there; their
+  // definitions are walked after the class is complete.
+  CpppAst* list = definition->son(2);
+  CpppAst* functions = son(1);
+  for (int32_t i = 0; i < list->sonCount(); ++i) {
+    CpppAst* member = list->son(i);
+    CpppAst* prototype = member->makePrototypeDecl();
+    if (prototype == EMPTY) continue;
+    functions->addSon(member);
+    list->setSon(i, prototype);
+  }
+}
+
+void CpppAst_ClassBody::semPostAction(CpppSemContext& context) {
+  if (context.accessDepth > 0) --context.accessDepth;
+  CpppRefListItem* entry = context.accessStack.at(context.accessDepth);
+  if (entry && static_cast<CpppRefListNodeItem*>(entry)->value)
+    context.currentAccess = static_cast<CpppRefListNodeItem*>(entry)->value;
+  if (savedScope) context.currentScope = savedScope;
+}
+
+void CpppAst_ClassBody::markClassDefinition() { son(0)->markClassDefinition(); }
+
+// ---------------------------------------------------------------- definition kinds
+
+// class_head: CLASS class_type_name base_clause_opt
+void CpppAst_ClassDef::semPreAction(CpppSemContext& context) {
+  defaultDerivation(son(1), CpppSpec::accessPrivate);
+  startDefinition(this, context, CpppSpec::protectPrivate);
+}
+
+// class_head: STRUCT class_type_name base_clause_opt
+void CpppAst_StructDef::semPreAction(CpppSemContext& context) {
+  defaultDerivation(son(1), CpppSpec::accessPublic);
+  startDefinition(this, context, CpppSpec::protectPublic);
+}
+
+// class_head: UNION class_type_name base_clause_opt
+void CpppAst_UnionDef::semPreAction(CpppSemContext& context) {
+  startDefinition(this, context, CpppSpec::protectPublic);
+}
+
+// ---------------------------------------------------------------- head
+
+void CpppAst_ClassDefSpec::semPostAction(CpppSemContext& context) {
+  CpppScope* members = context.currentScope;
+  CpppScope* declaring = members ? members->parent : nullptr;
+  if (!declaring || !CpppScope::isClassScope(members)) return;
+  bool isUnion = isKind(this, "UnionDefSpec");
+  CpppAst* name = son(0);
+  CpppIdent identifier = name->getIdentifier();
+  CpppTypeInfo* type = nullptr;
+  CpppObjectInfo* earlier = declaring->lookup(identifier, false, true);
+  if (earlier && earlier->scope == declaring && earlier->kind == (isUnion ? kObjectUnion : kObjectClass) &&
+      !CpppTypeInfo::isUndefined(earlier->type)) {
+    type = earlier->type;
+    name->setRefObject(earlier);
+  } else {
+    type = isUnion ? static_cast<CpppTypeInfo*>(new CpppAst_Type_Union(name)) : new CpppAst_Type_Class(name);
+    if (headMark) static_cast<CpppAst_Type_Class*>(type)->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers] = 1;
+    CpppDeclInfo record(this, &context);
+    record.type = type;
+    record.declScope = record.contextScope = record.enclosingScope = declaring;
+    record.access = enclosingAccess(context);
+    // A union defined in a declaration with a storage class takes it (an
+    // anonymous union at file scope must be static).
+    auto* specifiers = reinterpret_cast<CpppAst*>(specWord);
+    if (isUnion && specifiers)
+      for (int32_t i = 0; i < specifiers->sonCount(); ++i)
+        if (isKind(specifiers->son(i), "StorageSpec")) specifiers->son(i)->semCollectDeclSpec(record);
+    CpppObjectInfo* object = isUnion ? static_cast<CpppObjectInfo*>(new CpppAst_Object_Union(identifier, record))
+                                     : new CpppAst_Object_Class(identifier, record);
+    CpppObjectInfo* entered = declareInScope(object, record);
+    if (entered) name->setRefObject(entered);
+  }
+  members->name = identifier;
+  // A class defined before keeps its members; the second body is reported
+  // when it completes.
+  if (!type->isComplete()) {
+    members->owner = type;
+    type->setClassScope(members);
+    type->setPositionFrom(members);
+  }
+  if (sonCount() > 1)
+    setSon(1, type);
+  else
+    addSon(type);
+}
+
+// The head stands for the class it defined.
+void CpppAst_ClassDefSpec::semCollectDeclSpec(CpppDeclInfo& record) { CpppAst::semCollectDeclSpec(record); }
+
+// ---------------------------------------------------------------- bases
+
+// base_clause_opt: ':' base_specifier_list
+void CpppAst_BaseSpecList::semPostAction(CpppSemContext& context) {
+  CpppScope* scope = context.currentScope;
+  CpppTypeInfo* owner = scope ? scope->owner : nullptr;
+  if (!owner || !owner->isClassOrUnion()) return;
+  if (sonCount() > 1) context.report(context.currentNode, formatMessage(106));
+  auto* cls = static_cast<CpppAst_Type_Class*>(owner);
+  if (cls->isComplete()) return;
+  cls->baseList = this;
+  setShared();
+  cls->setSon(1, this);
+}
+
+// base_specifier: access_keyword_opt virtual_opt class_type_name
+void CpppAst_BaseSpec::semPostAction(CpppSemContext& context) {
+  CpppScope* scope = context.currentScope;
+  CpppTypeInfo* base = son(0)->semTypeId(scope);
+  if (isVirtual) context.report(this, formatMessage(105));
+  if (CpppTypeInfo::isUndefined(base)) {
+    markSemError();
+    return;
+  }
+  CpppTypeInfo* plain = base->stripRefAndQual();
+  if (plain->isClass()) {
+    if (!plain->isComplete()) {
+      context.report(this, formatMessage(331));
+      return;
+    }
+    baseType = plain;
+    addSon(plain);
+  } else {
+    context.report(this, formatMessage(332));
+    if (!plain->isUnion() || !plain->isComplete()) return;
+    baseType = plain;
+  }
+  if (scope && CpppScope::isClassScope(scope)) scope->inheritMembers(&context, baseType, access, isVirtual != 0);
+}

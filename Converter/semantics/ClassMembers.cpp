@@ -1,0 +1,247 @@
+// The completion steps of a class type that defineClass runs once its body
+// is known: which special members the translator must generate (copy
+// assignment, copy and default constructors, destructor) and their
+// declarations, then the numbering of the virtual functions.
+//
+// A generated member is an ordinary inline public member function object
+// with storage "gfunction"; its definition is built later, when the class
+// completes (ClassImplicitDefinitions.cpp). Each decision looks at the base
+// and at the class-typed non-static data members (arrays of them included):
+// a member without the needed special member means the class gets none.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Translation.h"
+#include "Converter/semantics/TypeInfo.h"
+
+namespace {
+
+// The class a member of this type holds by value (through fixed arrays),
+// or null.
+CpppTypeInfo* heldClass(CpppTypeInfo* type) {
+  if (type->isReference()) return nullptr;
+  int32_t count = 1;
+  CpppTypeInfo* element = nullptr;
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  if (plain->isFixedArray()) return plain->fixedArrayClassElement(count, element) ? element->stripRefAndQual() : nullptr;
+  return plain->isClassOrUnion() ? plain : nullptr;
+}
+
+bool isNonStaticDataMember(CpppObjectInfo* object) {
+  return object && object->kind == kObjectVariable && object->storageClass() == CpppSpec::storageField;
+}
+
+// The base class and the classes the non-static data members hold: the
+// parts whose special members decide the class's own.
+std::vector<CpppTypeInfo*> partClasses(CpppAst_Type_Class* cls) {
+  std::vector<CpppTypeInfo*> parts;
+  if (CpppAst_Type_Class* base = cls->firstBase()) parts.push_back(base);
+  CpppScope* members = cls->memberScope;
+  for (int32_t i = 1; i < members->sonCount(); ++i) {
+    CpppObjectInfo* object = members->son(i)->asObjectInfo();
+    if (!isNonStaticDataMember(object)) continue;
+    if (CpppTypeInfo* held = heldClass(object->type)) parts.push_back(held);
+  }
+  return parts;
+}
+
+// One default-argument entry per parameter, `this` included, none given.
+CpppAst* noDefaults(CpppTypeInfo* function) {
+  auto* list = new CpppAst_ExprList();
+  CpppAst* arguments = function->argumentTypes();
+  int32_t count = arguments && arguments != EMPTY ? arguments->sonCount() : 0;
+  for (int32_t i = 0; i < count; ++i) list->addSon(CpppSpec::emptyExpr);
+  CpppTranslation::noteNode(list);
+  return list;
+}
+
+// A public inline member function of the class, made by the translator and
+// declared in its member scope.
+CpppAst_Object_Function* declareGenerated(CpppSemContext* context, CpppAst_Type_Class* cls, const std::string& name,
+                                          CpppTypeInfo* function) {
+  CpppScope* members = cls->memberScope;
+  CpppDeclInfo record(EMPTY, context);
+  record.describeGenerated(members, function, CpppSpec::storageGFunction, CpppSpec::protectPublic);
+  record.defaultArguments = noDefaults(function);
+  auto* object = new CpppAst_Object_Function(CpppIdent(name.c_str()), record);
+  object->setInlineSpec(CpppSpec::specInline);
+  CpppObjectInfo* entered = object->declareInScope(object, record);
+  return entered && entered->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(entered) : object;
+}
+
+// "constructorclass A", "destructorunion U": the special members' identifiers.
+std::string specialName(const char* word, CpppTypeInfo* cls) { return std::string(word) + cls->typeText(); }
+
+CpppTypeInfo* referenceTo(CpppTypeInfo* cls, bool isConst, CpppSemContext* context) {
+  CpppTypeInfo* referent = isConst ? cls->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr) : cls;
+  return referent->addressOf(context, nullptr);
+}
+
+}  // namespace
+
+CpppAst_Type_Class* CpppAst_Type_Class::firstBase() {
+  CpppAst* bases = baseList;
+  if (!bases || std::string_view(bases->kindName) != "BaseSpecList" || bases->sonCount() == 0) return nullptr;
+  CpppAst* entry = bases->son(0);
+  if (std::string_view(entry->kindName) != "BaseSpec") return nullptr;
+  CpppTypeInfo* base = static_cast<CpppAst_BaseSpec*>(entry)->baseType;
+  if (CpppTypeInfo::isUndefined(base) || !base->isClassOrUnion()) return nullptr;
+  return static_cast<CpppAst_Type_Class*>(base);
+}
+
+void CpppAst_Type_Class::declareAssignment(CpppSemContext* context) {
+  workAssignmentTakesConst = 1;
+  if (flags[kHasAssignment] || flags[kNoGeneratedCopyMembers]) return;
+  if (kind == kTypeClass) {
+    for (CpppTypeInfo* part : partClasses(this)) {
+      if (!part->hasAssignment()) return;
+      if (!part->hasConstAssignment()) workAssignmentTakesConst = 0;
+    }
+  }
+  CpppTypeInfo* parameter = referenceTo(this, workAssignmentTakesConst, context);
+  CpppTypeInfo* result = addressOf(context, nullptr);
+  CpppTypeInfo* function = result->memberFunctionReturning(this, pointerTo(context, nullptr), parameter);
+  CpppAst_Object_Function* assignment = declareGenerated(context, this, "operator=", function);
+  assignment->operatorFlag = 1;
+  assignment->generatedAssignment = 1;
+  generatedAssignmentObject = assignment;
+  generatedAssignment = 1;
+  flags[kHasAssignment] = 1;
+  flags[kAssignmentTakesConst] = workAssignmentTakesConst;
+}
+
+void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
+  copyConstructorPossible = 1;
+  workCopyTakesConst = 1;
+  if (flags[kHasConstructor] && flags[kHasCopyConstructor]) return;
+  if (flags[kNoGeneratedCopyMembers]) copyConstructorPossible = 0;
+  for (CpppTypeInfo* part : partClasses(this)) {
+    if (!part->hasCopyConstructor()) copyConstructorPossible = 0;
+    if (!part->hasConstCopyConstructor()) workCopyTakesConst = 0;
+  }
+  for (int32_t i = 1; i < memberScope->sonCount(); ++i) {
+    CpppObjectInfo* object = memberScope->son(i)->asObjectInfo();
+    if (isNonStaticDataMember(object) && (object->type->isReference() || object->type->isConst()))
+      copyConstructorPossible = 0;
+  }
+  if (!copyConstructorPossible && flags[kHasConstructor]) return;
+  std::string name = specialName("constructor", this);
+  CpppTypeInfo* self = pointerTo(context, nullptr);
+  if (copyConstructorPossible) {
+    CpppTypeInfo* parameter = referenceTo(this, workCopyTakesConst, context);
+    CpppTypeInfo* function = CpppTypes::noType->memberFunctionReturning(this, self, parameter);
+    CpppAst_Object_Function* copy = declareGenerated(context, this, name, function);
+    copy->constructorFlag = 1;
+    copy->copyConstructorFlag = 1;
+    copy->generatedCopyConstructor = 1;
+    generatedCopyConstructor = copy;
+    flags[kHasCopyConstructor] = 1;
+    flags[kGeneratedCopyConstructor] = 1;
+    flags[kCopyTakesConst] = workCopyTakesConst;
+  }
+  if (!flags[kHasConstructor]) {
+    CpppTypeInfo* function = CpppTypes::noType->memberFunctionReturning(this, self);
+    CpppAst_Object_Function* constructor = declareGenerated(context, this, name, function);
+    constructor->constructorFlag = 1;
+    constructor->generatedDefaultConstructor = 1;
+    generatedDefaultConstructorObject = constructor;
+    flags[kHasConstructor] = 1;
+    flags[kHasDefaultConstructor] = 1;
+    generatedDefaultConstructor = 1;
+  }
+}
+
+void CpppAst_Type_Class::declareDestructor(CpppSemContext* context) {
+  if (flags[kHasDestructor] || flags[kNoGeneratedCopyMembers]) return;
+  CpppTypeInfo* function = CpppTypes::noType->memberFunctionReturning(this, pointerTo(context, nullptr));
+  CpppAst_Object_Function* destructor = declareGenerated(context, this, specialName("destructor", this), function);
+  destructor->destructorFlag = 1;
+  destructor->generatedDestructor = 1;
+  memberScope->setDestructor(destructor);
+  flags[kHasDestructor] = 1;
+  generatedDestructor = 1;
+}
+
+// Slots of the base that this class does not override stay empty here; the
+// C writer takes them from the base. Members seen through the base are
+// therefore not stored again.
+void CpppAst_Type_Class::assignVirtualIndices() {
+  CpppAst_Type_Class* base = firstBase();
+  virtualCount = base ? base->virtualCount : 0;
+  if (virtualCount > 0) hasVirtualFunctions = 1;
+  CpppObjectInfo* baseDestructor = base && base->memberScope ? base->memberScope->destructor() : nullptr;
+  auto* virtualBaseDestructor = baseDestructor && baseDestructor->kind == kObjectFunction &&
+                                        static_cast<CpppAst_Object_Function*>(baseDestructor)->virtualSpec() ==
+                                            CpppSpec::specVirtual
+                                    ? static_cast<CpppAst_Object_Function*>(baseDestructor)
+                                    : nullptr;
+  std::vector<CpppAst*> slots;
+  for (int32_t i = 1; i < memberScope->sonCount(); ++i) {
+    CpppObjectInfo* object = memberScope->son(i)->asObjectInfo();
+    if (!object) continue;
+    if (object->kind == kObjectInherited) object = object->originalObject();
+    if (!object || object->kind != kObjectFunction || object->scope != memberScope) continue;
+    auto* function = static_cast<CpppAst_Object_Function*>(object);
+    if (function->isDestructorName() && virtualBaseDestructor && virtualBaseDestructor->virtualIndex >= 0) {
+      function->virtualIndex = virtualBaseDestructor->virtualIndex;
+      function->setVirtualSpec(CpppSpec::specVirtual);
+    }
+    if (function->virtualSpec() != CpppSpec::specVirtual) continue;
+    hasVirtualFunctions = 1;
+    if (function->virtualIndex < 0) function->virtualIndex = virtualCount++;
+    if (slots.size() <= static_cast<std::size_t>(function->virtualIndex)) slots.resize(function->virtualIndex + 1, EMPTY);
+    slots[function->virtualIndex] = function;
+  }
+  // Filled once from the slots: the list itself is indexed by a walk.
+  for (CpppAst* slot : slots) virtualVector.append(slot);
+  settleAbstractState(slots);
+}
+
+namespace {
+
+// The function that a call through virtual index `index` reaches in `cls`:
+// the nearest entry of the class and its bases (own vectors hold only the
+// functions a class declares itself). Walked in a loop along the base chain.
+CpppAst* finalOverrider(CpppAst_Type_Class* cls, int32_t index) {
+  for (CpppAst_Type_Class* at = cls->firstBase(); at; at = at->firstBase()) {
+    CpppRefListIter it;
+    int32_t i = 0;
+    for (it.start(at->virtualVector); it.valid() && i < index; it.next()) ++i;
+    if (it.valid() && it.current() != EMPTY) return it.current();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Overriding a pure function with a defined one ends the class's abstract
+// state: the first pure-function list keeps only the pure functions that
+// are still final overriders, once each, and the abstract flag follows it.
+void CpppAst_Type_Class::settleAbstractState(const std::vector<CpppAst*>& slots) {
+  CpppScope* members = memberScope;
+  std::vector<CpppAst*> remaining;
+  CpppRefListIter it;
+  for (it.start(members->pureFunctions[0]); it.valid(); it.next()) {
+    CpppObjectInfo* pure = it.current()->asObjectInfo();
+    if (!pure || pure->kind != kObjectFunction) continue;
+    int32_t index = static_cast<CpppAst_Object_Function*>(pure)->virtualIndex;
+    CpppAst* overrider = pure;
+    if (index >= 0) {
+      if (static_cast<std::size_t>(index) < slots.size() && slots[index] != EMPTY) overrider = slots[index];
+      else if (CpppAst* inherited = finalOverrider(this, index)) overrider = inherited;
+    }
+    CpppObjectInfo* final = overrider->asObjectInfo();
+    if (!final || final->pureSpec() != CpppSpec::specPure) continue;
+    if (std::find(remaining.begin(), remaining.end(), overrider) == remaining.end()) remaining.push_back(overrider);
+  }
+  CpppRefList settled;
+  for (CpppAst* pure : remaining) settled.append(pure);
+  members->pureFunctions[0] = settled;
+  setAbstractFlag(!remaining.empty());
+}

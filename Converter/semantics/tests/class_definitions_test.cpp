@@ -1,0 +1,235 @@
+// Class definitions through the whole pass: which special members a class
+// gets generated, the numbering of virtual functions, the abstract state,
+// and sources with deep or wide class structure that must end in
+// diagnostics, never a crash.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Converter/frontend/Parser.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/tests/SemFixture.h"
+
+namespace {
+
+class ClassDefinitions : public SemTest {
+ protected:
+  void TearDown() override {
+    holder.releaseTree();
+    SemTest::TearDown();
+  }
+
+  // Parses and runs the pass; the messages of the pass stay readable.
+  void pass(const std::string& source) {
+    ASSERT_EQ(CpppParser::parseText(holder, CpppDiagSink(diag), source, "classes.c"), 0) << lines.str();
+    ASSERT_FALSE(CpppParser::hasErrors(&holder)) << lines.str();
+    lines.str("");
+    holder.semanticPass(CpppDiagSink(diag), false);
+  }
+
+  // The class type of that name, found through the tree's scopes.
+  CpppAst_Type_Class* classNamed(const std::string& name) {
+    for (const char* kind : {"Type_Class", "Type_Union"})
+      for (CpppAst* node : nodesOfKind(holder.root, kind))
+        if (std::string(node->son(0)->getIdentifier().text()) == name) return static_cast<CpppAst_Type_Class*>(node);
+    return nullptr;
+  }
+
+  // The function objects of a class's own virtual vector, by name ("" for
+  // an entry the class takes from its base).
+  static std::vector<std::string> vectorNames(CpppAst_Type_Class* cls) {
+    std::vector<std::string> names;
+    CpppRefListIter it;
+    for (it.start(cls->virtualVector); it.valid(); it.next()) {
+      CpppObjectInfo* function = it.current() == EMPTY ? nullptr : it.current()->asObjectInfo();
+      names.push_back(function ? function->identifier.text() : "");
+    }
+    return names;
+  }
+
+  static int32_t indexOf(CpppAst_Type_Class* cls, const std::string& name) {
+    for (int32_t i = 1; i < cls->memberScope->sonCount(); ++i) {
+      CpppObjectInfo* object = cls->memberScope->son(i)->asObjectInfo();
+      if (object && object->kind == kObjectFunction && object->identifier.text() == name)
+        return static_cast<CpppAst_Object_Function*>(object)->virtualIndex;
+    }
+    return -2;
+  }
+
+  CpppParser holder;
+};
+
+// ---------------------------------------------------------------- virtual numbering
+
+TEST_F(ClassDefinitions, AnOverrideKeepsItsBaseIndexAndANewVirtualTakesTheNext) {
+  pass("class Base { int b; public: virtual int f(); virtual int g(); };\n"
+       "class Derived : public Base { public: int g(); virtual int h(); int plain(); };\n");
+  EXPECT_EQ(takeMessages(), "");
+  CpppAst_Type_Class* base = classNamed("Base");
+  CpppAst_Type_Class* derived = classNamed("Derived");
+  ASSERT_TRUE(base && derived);
+  EXPECT_EQ(base->virtualCount, 2);
+  EXPECT_EQ(vectorNames(base), (std::vector<std::string>{"f", "g"}));
+  EXPECT_EQ(derived->virtualCount, 3);
+  EXPECT_EQ(vectorNames(derived), (std::vector<std::string>{"", "g", "h"}));
+  EXPECT_EQ(indexOf(derived, "plain"), -1);
+  // The derived class shares its base's table pointer.
+  EXPECT_EQ(base->virtualTablePath, "_vfptr");
+  EXPECT_EQ(derived->virtualTablePath, "_base_struct._vfptr");
+}
+
+TEST_F(ClassDefinitions, ADerivedDestructorTakesTheVirtualBaseDestructorsIndex) {
+  pass("class Base { int b; public: virtual int f(); virtual ~Base(); };\n"
+       "class Derived : public Base { int d; public: ~Derived(); virtual int h(); };\n"
+       "class Plain : public Base { int p; };\n");
+  EXPECT_EQ(takeMessages(), "");
+  CpppAst_Type_Class* base = classNamed("Base");
+  CpppAst_Type_Class* derived = classNamed("Derived");
+  CpppAst_Type_Class* plain = classNamed("Plain");
+  ASSERT_TRUE(base && derived && plain);
+  EXPECT_EQ(indexOf(base, "destructorclass Base"), 1);
+  EXPECT_EQ(indexOf(derived, "destructorclass Derived"), 1);
+  EXPECT_EQ(indexOf(derived, "h"), 2);
+  // A generated destructor overrides the virtual one too.
+  EXPECT_EQ(indexOf(plain, "destructorclass Plain"), 1);
+  EXPECT_TRUE(plain->hasGeneratedDestructor());
+}
+
+// ---------------------------------------------------------------- generated members
+
+TEST_F(ClassDefinitions, TheGeneratedMembersFollowWhatBasesAndMembersAllow) {
+  struct Case {
+    const char* name;
+    const char* source;  // the class under test is "A"
+    bool defaultConstructor, copyConstructor, copyTakesConst, assignment, assignmentTakesConst, generatedDestructor;
+  };
+  const Case cases[] = {
+      {"plain members", "class A { int m; char c[3]; };", true, true, true, true, true, true},
+      {"user constructor and destructor", "class A { int m; public: A(int v); ~A(); };", false, true, true, true,
+       true, false},
+      {"reference member: no copy", "class A { int &r; public: A(int &v) : r(v) { } };", false, false, false, true,
+       true, true},
+      {"member copied from non-const",
+       "class M { int x; public: M(); M(M &o); };\nclass A { M m; };", true, true, false, true, true, true},
+      {"base assigned from non-const",
+       "class B { int x; public: B &operator=(B &o); };\nclass A : public B { int n; };", true, true, true, true,
+       false, true},
+      {"member without assignment: none generated", "class M { int x; public: M &operator=(M &o); };\n"
+       "class N { M m; };\nclass A { N n[2]; };", true, true, true, true, false, true},
+      {"user copy constructor", "class A { int m; public: A(const A &o); };", false, true, true, true, true, true},
+      {"union", "union A { int i; char c; };", true, true, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    holder.releaseTree();
+    pass(std::string(c.source) + "\n");
+    EXPECT_EQ(takeMessages(), "");
+    CpppAst_Type_Class* a = classNamed("A");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->hasGeneratedDefaultConstructor(), c.defaultConstructor);
+    EXPECT_EQ(a->hasCopyConstructor(), c.copyConstructor);
+    EXPECT_EQ(a->hasConstCopyConstructor(), c.copyTakesConst);
+    EXPECT_EQ(a->hasAssignment(), c.assignment);
+    EXPECT_EQ(a->hasConstAssignment(), c.assignmentTakesConst);
+    EXPECT_EQ(a->hasGeneratedDestructor(), c.generatedDestructor);
+  }
+}
+
+// ---------------------------------------------------------------- abstract classes
+
+TEST_F(ClassDefinitions, AClassIsAbstractWhilePureFunctionsAreItsFinalOverriders) {
+  pass("class Shape { public: virtual int area() = 0; virtual int sides() = 0; };\n"
+       "class Square : public Shape { int s; public: int area(); };\n"
+       "class Tile : public Square { public: int sides(); };\n"
+       "class Again : public Tile { public: virtual int area() = 0; };\n");
+  EXPECT_EQ(takeMessages(), "");
+  struct Expect {
+    const char* name;
+    bool abstract;
+    int pureLeft;
+  };
+  for (const Expect& e : {Expect{"Shape", true, 2}, Expect{"Square", true, 1}, Expect{"Tile", false, 0},
+                          Expect{"Again", true, 1}}) {
+    SCOPED_TRACE(e.name);
+    CpppAst_Type_Class* cls = classNamed(e.name);
+    ASSERT_TRUE(cls);
+    EXPECT_EQ(cls->isAbstract(), e.abstract);
+    EXPECT_EQ(cls->memberScope->pureFunctions[0].count, e.pureLeft);
+  }
+}
+
+// ---------------------------------------------------------------- bad input
+
+std::string repeated(int count, const std::string& before, const std::string& after, const char* separator) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i) text += separator;
+    text += before + std::to_string(i) + after;
+  }
+  return text;
+}
+
+TEST_F(ClassDefinitions, AThousandUnknownNamesInOneInitializerListGiveOneMessage) {
+  pass("class A { int m; public: A() : " + repeated(1000, "unknown", "(0)", ", ") + " { } };\n");
+  std::string text = takeMessages();
+  EXPECT_EQ(countOf(text, "T386"), 1) << text.substr(0, 400);
+  EXPECT_EQ(countOf(text, "error"), 1) << text.substr(0, 400);
+}
+
+// The parser's token edits grow with the length of one class body, so the
+// width here stays at a size a sanitized build runs in seconds.
+TEST_F(ClassDefinitions, AClassOfThousandsOfMembersCompletes) {
+  pass("class Big { " + repeated(3000, "int m", ";", " ") + " public: Big() : m2999(1) { } };\n");
+  EXPECT_EQ(takeMessages(), "");
+  CpppAst_Type_Class* big = classNamed("Big");
+  ASSERT_TRUE(big);
+  EXPECT_TRUE(big->isComplete());
+  EXPECT_GE(big->memberScope->sonCount(), 3000);
+}
+
+TEST_F(ClassDefinitions, AChainOfAThousandClassesFindsTheFirstBasesMember) {
+  std::string source = "class C0 { public: int v; virtual int f(); };\n";
+  for (int i = 1; i < 1000; ++i)
+    source += "class C" + std::to_string(i) + " : public C" + std::to_string(i - 1) + " { public: int w" +
+              std::to_string(i) + "; int f(); };\n";
+  source += "class Last : public C999 { public: int get() { return v + w1; } };\n";
+  pass(source);
+  EXPECT_EQ(takeMessages(), "");
+  CpppAst_Type_Class* last = classNamed("Last");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->virtualCount, 1);
+  EXPECT_EQ(last->virtualTablePath.rfind("_base_struct.", 0), 0u);
+}
+
+TEST_F(ClassDefinitions, AClassNamedAsItsOwnBaseIsReported) {
+  pass("class Itself;\nclass Itself : public Itself { int m; int get() { return m; } };\n");
+  EXPECT_TRUE(reported(331)) << lines.str();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassDefinitions, GeneratedDefinitionsNameTheirFunctionScopes) {
+  pass("class Inner { public: int v; };\nclass Point { int x; Inner in; };\n");
+  EXPECT_EQ(takeMessages(), "");
+  std::vector<std::string> names;
+  bool assignmentReturns = false;
+  for (CpppAst* fct : nodesOfKind(holder.root, "FctDecl")) {
+    if (fct->sonCount() < 5 || !fct->son(0)->asObjectInfo()) continue;
+    CpppObjectInfo* function = fct->son(0)->asObjectInfo();
+    if (function->scope != classNamed("Point")->memberScope) continue;
+    auto* scope = static_cast<CpppScope*>(fct->son(3));
+    names.push_back(scope->name.empty() ? std::string("(") + function->identifier.text() + ")" : scope->name.text());
+    if (std::string_view(scope->name.text()) == "def_assign") {
+      CpppAst* work = fct->son(2)->son(0)->son(0);  // the member-wise statements
+      assignmentReturns = work->sonCount() > 0 && std::string_view(work->son(work->sonCount() - 1)->kindName) == "ReturnStmt";
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"(destructorclass Point)", "def_assign", "def_constr", "def_copy"}));
+  EXPECT_TRUE(assignmentReturns);
+}
+
+}  // namespace
