@@ -974,7 +974,7 @@ class CpppAst_ClassSpec : public CpppAst {
   CpppAst* refObject = EMPTY;
   intptr_t specWord = 0;
   uint8_t specFlags[2] = {0, 0};
-  uint8_t headMark = 0;  // set only on the head of the predefined _ptom struct
+  uint8_t headMark = 0;  // on a definition's head: the class gets no generated copy members (the "_ptom" record)
 };
 
 #define CPPP_CLASS_SPEC_NODE(Name, Base)                                      \
@@ -995,7 +995,6 @@ class CpppAst_ClassDefSpec : public CpppAst_ClassSpec {
   explicit CpppAst_ClassDefSpec(CpppAst* name) : CpppAst_ClassDefSpec() { addSon(name); }
   void semPostAction(CpppSemContext& context) override;  // declares the class, enters its member scope
   void semCollectDeclSpec(CpppDeclInfo& record) override;  // the defined type
-  uint8_t headMark = 0;  // the class gets no generated copy members (the "_ptom" record)
 };
 
 class CpppAst_UnionDefSpec : public CpppAst_ClassDefSpec {

@@ -271,12 +271,6 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   uint8_t functionFlag = 0;
   int32_t state = 0;
   uint8_t specialUse = 0;
-  uint8_t copyConstructorFlag = 0;          // the class's copy constructor
-  // Declared by the class-definition semantics, not by the source.
-  uint8_t generatedDefaultConstructor = 0;
-  uint8_t generatedCopyConstructor = 0;
-  uint8_t generatedAssignment = 0;
-  uint8_t generatedDestructor = 0;
 
   // --- special members and the helpers they need ---
   // The helper functions the expression lowering asks of a constructor or
@@ -291,6 +285,7 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   bool isDestructor() const { return destructorFlag != 0 || isDestructorName(); }
   bool isOperator() const { return operatorFlag != 0; }
   uint8_t copyConstructorFlag = 0;            // a copy constructor
+  // Declared by the class-definition semantics, not by the source.
   uint8_t generatedDefaultConstructor = 0;    // implicitly declared default constructor
   uint8_t generatedCopyConstructor = 0;       // implicitly declared copy constructor
   uint8_t generatedAssignment = 0;            // implicitly declared assignment
