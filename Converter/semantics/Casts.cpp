@@ -104,8 +104,8 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     markSemError();
     return typedUndefined(this);
   }
-  if (to->isFunctionPointer()) to->checkFunctionAddress(request.context, result);
-  if (to->isMemberPointer() && to->baseType->isNonStaticMemberFunction()) to->checkMemberAddress(request.context, result);
+  if (to->isFunctionPointer()) to->checkFunctionAddress(result, request, true);
+  if (to->isMemberPointer() && to->baseType->isNonStaticMemberFunction()) to->checkMemberAddress(result, request, true);
   if (result == son(1) && to->isPointer() && (to->isFunctionPointer() || to->isMemberPointer())) {
     auto* kept = new CpppAst_Cast(to, result);
     kept->setPositionFrom(this);

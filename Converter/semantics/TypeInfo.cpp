@@ -69,8 +69,8 @@ CpppTypeInfo* CpppTypeInfo::typeMemberFunction(CpppTypeInfo*, CpppObjectInfo*, C
 }
 
 bool CpppTypeInfo::isMainType() { return false; }
-bool CpppTypeInfo::checkMemberAddress(CpppSemContext*, CpppAst*) { return true; }
-bool CpppTypeInfo::checkFunctionAddress(CpppSemContext*, CpppAst*) { return true; }
+bool CpppTypeInfo::checkMemberAddress(CpppAst*, CpppResolveRequest&, bool) { return true; }
+bool CpppTypeInfo::checkFunctionAddress(CpppAst*, CpppResolveRequest&, bool) { return true; }
 bool CpppTypeInfo::hasFriendFunction(CpppObjectInfo*) { return false; }
 bool CpppTypeInfo::friendFunctionViaBase(CpppObjectInfo*, const CpppIdent&, CpppTypeInfo*&) { return false; }
 bool CpppTypeInfo::friendClassViaBase(CpppObjectInfo*, const CpppIdent&, CpppTypeInfo*&) { return false; }
@@ -125,8 +125,8 @@ void CpppTypeInfo::setClassFlags(bool, bool, bool, bool, bool, bool, bool, bool)
   debugText("SEMERR: setClassFlags called for ");
 }
 
-CpppAst* CpppTypeInfo::memberAddressValue() { return EMPTY; }
-CpppAst* CpppTypeInfo::lowerMemberPointer() { return EMPTY; }
+CpppAst* CpppTypeInfo::memberAddressValue(CpppObjectInfo*, CpppResolveRequest&) { return EMPTY; }
+CpppAst* CpppTypeInfo::lowerMemberPointer(CpppAst*, CpppRefList&, CpppResolveRequest&) { return EMPTY; }
 CpppTypeInfo* CpppTypeInfo::memberClass() { return CpppTypes::undefinedType; }
 CpppTypeInfo* CpppTypeInfo::ptomRecordType() { return CpppTypes::undefinedType; }
 int32_t CpppTypeInfo::elementCount() { return -1; }
