@@ -531,6 +531,7 @@ class CpppAst_Integer : public CpppAst_Expr {
     v = value;
     return true;
   }
+  CpppAst* copyTree() override;  // with the value (the semantic stage's)
   int32_t value = 0;
 };
 
@@ -545,6 +546,7 @@ class CpppAst_Boolean : public CpppAst_Expr {
   void printKind(std::ostream& out) override;
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   bool semConstValue(int32_t& v, bool& known) override;
+  CpppAst* copyTree() override;  // with the spelling and value
   std::string spelling;
   int32_t value = 0;
 };
@@ -560,6 +562,7 @@ class CpppAst_Float : public CpppAst_Expr {
     v = value;
     return true;
   }
+  CpppAst* copyTree() override;  // with the value
   intptr_t floatWord = 0;
   double value = 0.0;
 };
@@ -575,6 +578,7 @@ class CpppAst_Character : public CpppAst_Expr {
     v = value;
     return true;
   }
+  CpppAst* copyTree() override;  // with the value
   int32_t value = 0;
 };
 

@@ -411,6 +411,8 @@ void CpppAst_CallExpr::addDefaultArguments(CpppObjectInfo* function, int32_t giv
   for (int32_t i = given; i < length && i < defaults->sonCount(); ++i) {
     CpppAst* value = defaults->son(i);
     if (value == EMPTY || value == CpppSpec::emptyExpr) break;
+    // A default is kept as its initializer list of one value.
+    if (std::string_view(value->kindName) == "ExprList" && value->sonCount() == 1) value = value->son(0);
     addSon(value->copyTree());
     convertSon(i + 1, parameters->son(i)->asTypeInfo(), context);
   }

@@ -62,6 +62,17 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     CpppExpressions::listPureFunctions(request.context, to);
     return typedUndefined(this);
   }
+  // A function name converted to a pointer to function (or member) first
+  // names the overload the target points to.
+  CpppTypeInfo* target = to->stripRefAndQual();
+  if (target->isFunctionPointer()) target->checkFunctionAddress(son(1), request, true);
+  if (target->isMemberPointer() && target->baseType->isNonStaticMemberFunction())
+    target->checkMemberAddress(son(1), request, true);
+  from = son(1)->semExprType();
+  if (CpppTypeInfo::isUndefined(from)) {
+    markSemError();
+    return typedUndefined(this);
+  }
   CpppMatch match;
   from->classConversion(match, to, son(1), true);  // user conversions take part
   CpppAst* result = nullptr;

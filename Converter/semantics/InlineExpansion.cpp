@@ -9,8 +9,8 @@
 // The expansion stays a call (the function is marked used) where a copy
 // would not mean what the call means:
 // - a body that defines a label (a second expansion in one function would
-//   define it twice) or declares a local static (each copy would be a
-//   variable of its own);
+//   define it twice; the exit labels of expansions inside the body count)
+//   or declares a local static (each copy would be a variable of its own);
 // - a name of the body that the call's scope binds to something else (a
 //   caller's local hiding the global the body uses), or an argument that
 //   names something the function declares (the parameters are declared
@@ -99,11 +99,12 @@ bool sameAtCall(CpppObjectInfo* object, CpppScope* callScope) {
 using IdentSet = std::unordered_set<const CpppIdentEntry*>;
 
 // Walks a subtree's expressions and statements (not into objects, types or
-// scopes); visit gets each name bound to an object and each object that
-// stands as a son (a declaration statement's variable). False as soon as
-// visit says so.
+// scopes, except the initializers of the function's own variables and the
+// set-up statements their initialisation leads with). visit gets each name bound to
+// an object (named), each object standing as a son (a declaration's
+// variable), and null for a label statement. False as soon as visit says so.
 template <typename Visit>
-bool walkBound(CpppAst* root, Visit visit) {
+bool walkBound(CpppAst* root, const DefinitionScopes* scopes, Visit visit) {
   std::vector<CpppAst*> work{root};
   while (!work.empty()) {
     CpppAst* node = work.back();
@@ -111,9 +112,14 @@ bool walkBound(CpppAst* root, Visit visit) {
     if (!node || node == EMPTY) continue;
     if (CpppObjectInfo* object = node->asObjectInfo()) {
       if (!visit(object, false)) return false;
+      if (scopes && object->kind == kObjectVariable && declaredIn(object, *scopes)) {
+        work.push_back(object->definition());
+        work.push_back(object->leadingDeclaration());
+      }
       continue;
     }
     if (node->asTypeInfo() || node->asScope()) continue;
+    if (std::string_view(node->kindName) == "LabelStmt" && !visit(nullptr, false)) return false;
     if (auto* name = dynamic_cast<CpppAst_SimpleName*>(node)) {
       CpppObjectInfo* object = name->refObject ? name->refObject->asObjectInfo() : nullptr;
       if (object && !visit(object, true)) return false;
@@ -140,7 +146,6 @@ bool expandable(CpppAst_Object_Function* function, CpppAst* definition, CpppAst_
   DefinitionScopes scopes = scopesOf(definition);
   if (!scopes.function || !scopes.parameters || definition->sonCount() < 3) return false;
   CpppAst* body = definition->son(2);
-  if (!statementsOfKind(body, "LabelStmt").empty()) return false;
 
   IdentSet locals;
   for (int32_t i = 1; i < scopes.parameters->sonCount(); ++i)
@@ -149,7 +154,8 @@ bool expandable(CpppAst_Object_Function* function, CpppAst* definition, CpppAst_
       CpppAst* given = parameter->definition();
       if (given && given != EMPTY && given != CpppSpec::emptyExpr && !given->isConstant()) return false;
     }
-  bool bodyFits = walkBound(body, [&](CpppObjectInfo* object, bool named) {
+  bool bodyFits = walkBound(body, &scopes, [&](CpppObjectInfo* object, bool named) {
+    if (!object) return false;  // a label
     if (declaredIn(object, scopes)) {
       if (object->isLocalStatic() || object->storageClass() == CpppSpec::storageStatic) return false;
       locals.insert(object->identifier.entry());
@@ -160,8 +166,8 @@ bool expandable(CpppAst_Object_Function* function, CpppAst* definition, CpppAst_
   });
   if (!bodyFits) return false;
   for (int32_t i = 1; i < call->sonCount(); ++i) {
-    bool free = walkBound(call->son(i), [&](CpppObjectInfo* object, bool) {
-      return locals.count(object->identifier.entry()) == 0;
+    bool free = walkBound(call->son(i), nullptr, [&](CpppObjectInfo* object, bool) {
+      return !object || locals.count(object->identifier.entry()) == 0;
     });
     if (!free) return false;
   }
@@ -281,10 +287,14 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
     replacement = nameOf(result, result->type, this);
     if (result->type->isReference()) static_cast<CpppAst_SimpleName*>(replacement)->nameFlag = 1;
   } else {
-    // A void call leaves a void zero (a void return of it stays void).
-    replacement = CpppTypes::zeroLiteral->copyTree();
-    replacement->setPositionFrom(this);
-    replacement->semSetType(CpppTypes::voidType);
+    // A void call leaves the zero cast to void: a void return of it stays
+    // a void return, and C sees no statement without effect.
+    CpppAst* zero = CpppTypes::zeroLiteral->copyTree();
+    zero->setPositionFrom(this);
+    auto* cast = new CpppAst_BuiltinCast(CpppTypes::voidType, zero);
+    cast->setPositionFrom(this);
+    cast->semSetType(CpppTypes::voidType);
+    replacement = cast;
   }
   context.temporaries.append(block);
   clearSons();

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/SemContext.h"
 #include "Converter/semantics/Translation.h"
@@ -69,6 +70,12 @@ CpppTypeInfo* CpppTypeInfo::typeMemberFunction(CpppTypeInfo*, CpppObjectInfo*, C
 }
 
 bool CpppTypeInfo::isMainType() { return false; }
+void CpppTypeInfo::semCollectDeclSpec(CpppDeclInfo& record) {
+  if (record.typeState != 0 && record.context) record.context->report(record.declNode, formatMessage(251));
+  record.typeState = 1;
+  record.type = this;
+}
+
 bool CpppTypeInfo::checkMemberAddress(CpppAst*, CpppResolveRequest&, bool) { return true; }
 bool CpppTypeInfo::checkFunctionAddress(CpppAst*, CpppResolveRequest&, bool) { return true; }
 bool CpppTypeInfo::hasFriendFunction(CpppObjectInfo*) { return false; }

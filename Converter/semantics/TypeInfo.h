@@ -75,6 +75,9 @@ class CpppTypeInfo : public CpppAst {
   CpppTypeInfo* asTypeInfo() override { return this; }
   // A type class without C text of its own reports itself (verbose mode).
   void cOutputNode(CpppOutput& writer) override;
+  // A type standing among the specifiers of a declaration the lowering
+  // made (a pointer "_Return_Var") is the declared type.
+  void semCollectDeclSpec(CpppDeclInfo& record) override;
 
   // --- type operations ---
   virtual CpppTypeInfo* typePrimQualify(bool isSigned, bool isUnsigned, bool isLong, bool isShort,
