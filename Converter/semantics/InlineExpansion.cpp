@@ -85,13 +85,15 @@ bool declaredIn(CpppObjectInfo* object, const DefinitionScopes& scopes) {
   return s && (s == scopes.function || s == scopes.parameters || (scopes.function && s->isNestedIn(scopes.function)));
 }
 
-// Whether a lookup from the call's scope finds the object the body means.
+// Whether a lookup from the call's scope finds the object the body means:
+// the first object found, or one of its overloads in its scope (the chain
+// runs on into the enclosing scopes, whose objects are hidden).
 bool sameAtCall(CpppObjectInfo* object, CpppScope* callScope) {
   if (!callScope) return false;
   CpppObjectInfo* seen = callScope->lookupPreferObject(object->identifier, true, false);
   for (CpppObjectInfo* c = seen; c; c = c->next) {
     if (c == object || c->finalSource() == object) return true;
-    if (!c->next || c->next->identifier != c->identifier) break;
+    if (!c->next || c->next->identifier != c->identifier || c->next->scope != c->scope) break;
   }
   return false;
 }
