@@ -1,7 +1,8 @@
 // Declarations and statements through the whole front of the translator:
 // ecpp-sem (preprocessing, parse and semantic pass, one process per run)
 // beside g++ -std=c++98 -fsyntax-only on the same generated file in the same
-// run, best of three each. Three families, each at growing sizes:
+// run, best of three each (bench/SemPeerSections.h). Three families, each at
+// growing sizes:
 //   overloads  n declarations "enum E_i { A_i }; int f(E_i);"
 //   functions  C-like functions without calls (locals, loops with continue,
 //              a switch, arithmetic), n lines
@@ -9,18 +10,9 @@
 // Printed: both times, the ratio to g++ (target at most 1.0), the time per
 // declaration, line or case, and per family the per-item time at the
 // largest size over that at the smallest (target at most 1.5).
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
 
-#include "BestOfThree.h"
-
-namespace fs = std::filesystem;
+#include "SemPeerSections.h"
 
 namespace {
 
@@ -58,53 +50,13 @@ void cases(std::ofstream& out, int n) {
   out << "    default: r = -1;\n  }\n  return r;\n}\n";
 }
 
-struct Family {
-  const char* name;
-  const char* unit;
-  std::vector<int> sizes;
-  std::function<void(std::ofstream&, int)> write;
-};
-
 }  // namespace
 
 int main() {
-  const std::vector<Family> families = {
+  const std::vector<sem_peer::Section> families = {
       {"overloads", "declaration", {1000, 5000, 20000}, overloads},
       {"functions", "line", {10000, 100000}, functions},
       {"cases", "case", {2000, 20000}, cases},
   };
-  fs::path folder = fs::temp_directory_path() / ("semantics-decls-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  double worstRatio = 0, bestRatio = 1e9;
-  for (const Family& family : families) {
-    double firstPerItem = 0, lastPerItem = 0;
-    for (int n : family.sizes) {
-      fs::path file = folder / (std::string(family.name) + std::to_string(n) + ".c");
-      {
-        std::ofstream out(file);
-        family.write(out, n);
-      }
-      double ours = bestOfThreeSeconds(std::string(ECPP_SEM_PATH) + " " + file.string() + " > /dev/null 2>&1");
-      double peer = bestOfThreeSeconds("g++ -std=c++98 -fsyntax-only -x c++ " + file.string() + " > /dev/null 2>&1");
-      if (ours < 0 || peer <= 0) {
-        std::printf("%-9s %7d: a run failed (ecpp-sem %s, g++ %s)\n", family.name, n, ours < 0 ? "failed" : "ok",
-                    peer <= 0 ? "failed" : "ok");
-        continue;
-      }
-      double ratio = ours / peer;
-      worstRatio = ratio > worstRatio ? ratio : worstRatio;
-      bestRatio = ratio < bestRatio ? ratio : bestRatio;
-      double perItem = ours / n * 1e6;
-      if (firstPerItem == 0) firstPerItem = perItem;
-      lastPerItem = perItem;
-      std::printf("%-9s %7d: ecpp-sem %8.3f s, g++ %8.3f s, ratio %.3f (target at most 1.0), %.2f us a %s\n",
-                  family.name, n, ours, peer, ratio, perItem, family.unit);
-    }
-    if (firstPerItem > 0)
-      std::printf("%-9s per %s at %d over %d: %.2f (target at most 1.5)\n", family.name, family.unit,
-                  family.sizes.back(), family.sizes.front(), lastPerItem / firstPerItem);
-  }
-  if (worstRatio > 0) std::printf("ratio to g++: largest %.3f, smallest %.3f\n", worstRatio, bestRatio);
-  fs::remove_all(folder);
-  return 0;
+  return sem_peer::runSections(ECPP_SEM_PATH, families, "semantics-decls");
 }

@@ -7,11 +7,16 @@
 #include "Converter/frontend/TreeHolder.h"
 #include "Converter/output/Browse.h"
 #include "Converter/output/CWriter.h"
+#include "Converter/semantics/Calls.h"
 #include "Converter/semantics/Translation.h"
 
 namespace {
 
-void runSemanticPass(CpppParser& parser, CpppDiagSink sink, bool trace) { parser.semanticPass(sink, trace); }
+// The call resolution reads "-OPT:EIM" (also set by "-OPT:SUUM").
+void runSemanticPass(CpppParser& parser, CpppDiagSink sink, bool trace) {
+  CpppCalls::settings().expandInline = (translatorSettings().optimisation & 1) != 0;
+  parser.semanticPass(sink, trace);
+}
 
 // The writer's options come from the run's settings.
 bool runWriteC(CpppParser& parser, const std::string& fileName, std::string& error) {

@@ -382,6 +382,30 @@ class CpppAst_CallExpr : public CpppAst_OperExpr {
   bool isLvalue() override;
   CpppAst* copyTree() override;  // the semantic stage's copy (extra node, flags)
 
+  // --- the call resolution (the semantic stage's) ---
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  // Sends the call to its matching path by the callee's type; the node that
+  // stands for the call afterwards (an expanded inline call's result name).
+  CpppAst* resolveCall(CpppResolveRequest& request, CpppTypeInfo* callee, CpppAst* object);
+  // The three matching paths; each reshapes the call and answers its type.
+  CpppTypeInfo* matchFunctionCall(CpppResolveRequest& request, CpppObjectInfo* candidates, CpppAst* object);
+  CpppTypeInfo* matchObjectCall(CpppResolveRequest& request, CpppTypeInfo* cls, CpppAst* object);
+  CpppTypeInfo* matchExpressionCall(CpppResolveRequest& request, CpppTypeInfo* function, CpppAst* object);
+  // Binds an argument naming an overloaded function to the overload that a
+  // candidate's function-pointer parameter at its position asks for.
+  void selectAddressedFunction(CpppObjectInfo* candidates, int32_t index, CpppTypeInfo*& type, CpppAst* argument,
+                               CpppResolveRequest& request);
+  // Appends converted copies of the defaults of the parameters not given.
+  void addDefaultArguments(CpppObjectInfo* function, int32_t given, CpppResolveRequest& request);
+  // The callee's type as the call sees it (a member of a conditional object
+  // is called through a member pointer).
+  CpppTypeInfo* callableType(CpppResolveRequest& request, CpppTypeInfo* callee, CpppAst* object);
+  // The call of a simple inline function replaced by its expanded body (in
+  // the temporaries) and its result; the call itself otherwise.
+  CpppAst* expandInline(CpppResolveRequest& request);
+
+  CpppObjectInfo* calledObject = nullptr;  // the function the resolution chose (not owned)
+
   CpppAst* elementCount;            // an Integer 1 at construction; owned
   uint8_t arrayConstruct = 0;       // "_ClassArrayInit_"
   uint8_t arrayDestruct = 0;        // "_ClassArrayDest_"
@@ -521,6 +545,7 @@ class CpppAst_Integer : public CpppAst_Expr {
     v = value;
     return true;
   }
+  CpppAst* copyTree() override;  // with the value (the semantic stage's)
   int32_t value = 0;
 };
 
@@ -535,6 +560,7 @@ class CpppAst_Boolean : public CpppAst_Expr {
   void printKind(std::ostream& out) override;
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   bool semConstValue(int32_t& v, bool& known) override;
+  CpppAst* copyTree() override;  // with the spelling and value
   std::string spelling;
   int32_t value = 0;
 };
@@ -550,6 +576,7 @@ class CpppAst_Float : public CpppAst_Expr {
     v = value;
     return true;
   }
+  CpppAst* copyTree() override;  // with the value
   intptr_t floatWord = 0;
   double value = 0.0;
 };
@@ -565,6 +592,7 @@ class CpppAst_Character : public CpppAst_Expr {
     v = value;
     return true;
   }
+  CpppAst* copyTree() override;  // with the value
   int32_t value = 0;
 };
 

@@ -62,6 +62,17 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     CpppExpressions::listPureFunctions(request.context, to);
     return typedUndefined(this);
   }
+  // A function name converted to a pointer to function (or member) first
+  // names the overload the target points to.
+  CpppTypeInfo* target = to->stripRefAndQual();
+  if (target->isFunctionPointer()) target->checkFunctionAddress(son(1), request, true);
+  if (target->isMemberPointer() && target->baseType->isNonStaticMemberFunction())
+    target->checkMemberAddress(son(1), request, true);
+  from = son(1)->semExprType();
+  if (CpppTypeInfo::isUndefined(from)) {
+    markSemError();
+    return typedUndefined(this);
+  }
   CpppMatch match;
   from->classConversion(match, to, son(1), true);  // user conversions take part
   CpppAst* result = nullptr;
@@ -104,8 +115,8 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     markSemError();
     return typedUndefined(this);
   }
-  if (to->isFunctionPointer()) to->checkFunctionAddress(request.context, result);
-  if (to->isMemberPointer() && to->baseType->isNonStaticMemberFunction()) to->checkMemberAddress(request.context, result);
+  if (to->isFunctionPointer()) to->checkFunctionAddress(result, request, true);
+  if (to->isMemberPointer() && to->baseType->isNonStaticMemberFunction()) to->checkMemberAddress(result, request, true);
   if (result == son(1) && to->isPointer() && (to->isFunctionPointer() || to->isMemberPointer())) {
     auto* kept = new CpppAst_Cast(to, result);
     kept->setPositionFrom(this);

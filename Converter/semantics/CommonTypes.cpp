@@ -64,6 +64,9 @@ CpppTypeInfo* qualificationLevels(CpppTypeInfo* type, std::vector<Qualifiers>& l
 
 CpppTypeInfo* CpppTypeInfo::commonArithmeticType(CpppTypeInfo* other, CpppAst* node) {
   if (isUndefined(this) || isUndefined(other)) return undefinedType;
+  // Two arrays (two string literals) meet as pointers to their elements.
+  if (stripRefAndQual()->isArray() && other->stripRefAndQual()->isArray())
+    return stripRefAndQual()->decayedType()->commonPointerType(other->stripRefAndQual()->decayedType(), node);
   if (isPointer() || other->isPointer()) return commonPointerType(other, node);
   if (isArithmetic() && other->isArithmetic()) {
     CpppTypeInfo* x = withoutNullConstant(stripRefAndQual());

@@ -333,9 +333,9 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     convertFirst = false;
     // A function pointer or member-function pointer on the left selects the
     // function the right operand names.
-    if (s == "=" && l->isFunctionPointer()) l->checkFunctionAddress(request.context, son(2));
+    if (s == "=" && l->isFunctionPointer()) l->checkFunctionAddress(son(2), request, true);
     if (s == "=" && l->isMemberPointer() && l->baseType->isNonStaticMemberFunction())
-      l->checkMemberAddress(request.context, son(2));
+      l->checkMemberAddress(son(2), request, true);
     // Assignments the lowering makes keep their right operand.
     if (operatorFixed() || initAssign() || s != "=") b.second = nullptr;
   } else if (arithmetic && (l->isBit() || l->isSbit()) && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "<<=", ">>="})) {
@@ -419,7 +419,11 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
 CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) {
   request.wantFunction = 0;
   CpppTypeInfo* left = resolveSon(1, request);
+  // The right operand of && and || runs only when the left one says so.
+  bool conditional = std::string_view(kindName) == "BoolExpr";
+  if (conditional) ++request.context->conditionalOperands;
   CpppTypeInfo* right = resolveSon(2, request);
+  if (conditional) --request.context->conditionalOperands;
   if (CpppTypeInfo::isUndefined(left) || CpppTypeInfo::isUndefined(right)) {
     markSemError();
     return typedUndefined(this);

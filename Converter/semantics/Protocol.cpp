@@ -239,7 +239,10 @@ CpppAst* CpppAst_EmptyExpr::semExprResolve(CpppResolveRequest&) {
 }
 
 CpppAst* CpppAst_Sizeof::semExprResolve(CpppResolveRequest& request) {
+  // The operand is not evaluated.
+  ++request.context->conditionalOperands;
   CpppTypeInfo* operand = resolveSon(0, request);
+  --request.context->conditionalOperands;
   if (sonCount() == 1) addSon(operand);
   request.wantFunction = 0;
   semSetType(CpppTypes::intType);

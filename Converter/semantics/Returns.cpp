@@ -147,9 +147,17 @@ void CpppAst_ReturnStmt::lowerForInline(CpppSemContext& context, CpppAst* target
     }
     auto* statement = new CpppAst_ExprStmt(assignment);
     statement->setPositionFrom(this);
-    auto* list = new CpppAst_StmtList();
-    list->setPositionFrom(this);
-    adopt(this, list);
+    // The return variable lives in the block that declares it (son 0): the
+    // value is delivered there, before the destructions of son 1.
+    CpppAst* holder = son(0);
+    CpppAst* list = nullptr;
+    if (holder->isStatement() && holder->sonCount() > 0 && std::string_view(holder->son(0)->kindName) == "StmtList") {
+      list = holder->son(0);
+    } else {
+      list = new CpppAst_StmtList();
+      list->setPositionFrom(this);
+      adopt(this, list);
+    }
     adopt(list, statement);
     context.pushTemporaries();
     statement->convertSon(0, CpppTypes::voidType, context);

@@ -119,6 +119,10 @@ class CpppSemContext : public CpppTracked {
   bool pendingPragmaFlag = false;
   bool specifierFlag = false;
   bool lowerFlag = false;
+  // Above 0 while an operand is resolved that may not run where its
+  // statement runs (the right operand of && and ||, sizeof): calls there are
+  // not expanded inline, since the expansion runs before the statement.
+  int32_t conditionalOperands = 0;
 
  private:
   // Membership of pendingDeclarations, so addUnique does not walk the list;

@@ -9,6 +9,7 @@
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/Statements.h"
 #include "Converter/semantics/Translation.h"
@@ -175,9 +176,16 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
     }
     CpppTypeInfo* type = item->semExprType();
     if (!type) type = CpppTypes::undefinedType;
-    // Member-pointer values are lowered with the member pointers; until
-    // then they keep their place.
-    if (type->isMemberPointer()) continue;
+    // A member-pointer value becomes a "_ptom" temporary; without the
+    // record type in the unit it keeps its place.
+    if (type->isMemberPointer()) {
+      CpppTypeInfo* pointer = type->stripRefAndQual();
+      if (CpppTypeInfo::isUndefined(pointer->ptomRecordType())) continue;
+      CpppResolveRequest request(item, this);
+      CpppAst* lowered = pointer->lowerMemberPointer(item, declarations, request);
+      if (lowered != EMPTY && lowered != CpppSpec::emptyExpr) replaceEverywhere(item, lowered);
+      continue;
+    }
     bool reference = type->isReference();
     bool constant = item->isConstant();
     CpppTypeInfo* held = reference && constant ? type->removeReference()->removeQualifier() : type->removeQualifier();

@@ -1,6 +1,8 @@
 // The copies of the nodes whose copy is more than the base copy: calls
 // (their element-count node and flags), parameter declarations (without
-// default argument and address) and returns (their extra node and flags).
+// default argument and address), returns (their extra node and flags) and
+// the literals (their values: a copied default argument or inline body
+// means the same constants).
 // Types, objects, scopes and singletons are permanent and shared by the
 // base copy, never copied.
 #include "Converter/semantics/Objects.h"
@@ -56,4 +58,38 @@ CpppAst* CpppAst_ReturnStmt::copyTree() {
   stmt->plainReturn = plainReturn;
   stmt->inlined = inlined;
   return copy;
+}
+
+namespace {
+
+// The literal's copy with the fields the fresh node lacks.
+template <typename Literal, typename Fill>
+CpppAst* copyLiteral(Literal* original, Fill fill) {
+  CpppAst* copy = original->CpppAst_Expr::copyTree();
+  if (auto* literal = dynamic_cast<Literal*>(copy); literal && literal != original) fill(*literal);
+  return copy;
+}
+
+}  // namespace
+
+CpppAst* CpppAst_Integer::copyTree() {
+  return copyLiteral(this, [this](CpppAst_Integer& c) { c.value = value; });
+}
+
+CpppAst* CpppAst_Boolean::copyTree() {
+  return copyLiteral(this, [this](CpppAst_Boolean& c) {
+    c.spelling = spelling;
+    c.value = value;
+  });
+}
+
+CpppAst* CpppAst_Float::copyTree() {
+  return copyLiteral(this, [this](CpppAst_Float& c) {
+    c.value = value;
+    c.floatWord = floatWord;
+  });
+}
+
+CpppAst* CpppAst_Character::copyTree() {
+  return copyLiteral(this, [this](CpppAst_Character& c) { c.value = value; });
 }

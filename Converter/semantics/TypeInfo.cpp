@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/SemContext.h"
 #include "Converter/semantics/Translation.h"
@@ -69,8 +70,14 @@ CpppTypeInfo* CpppTypeInfo::typeMemberFunction(CpppTypeInfo*, CpppObjectInfo*, C
 }
 
 bool CpppTypeInfo::isMainType() { return false; }
-bool CpppTypeInfo::checkMemberAddress(CpppSemContext*, CpppAst*) { return true; }
-bool CpppTypeInfo::checkFunctionAddress(CpppSemContext*, CpppAst*) { return true; }
+void CpppTypeInfo::semCollectDeclSpec(CpppDeclInfo& record) {
+  if (record.typeState != 0 && record.context) record.context->report(record.declNode, formatMessage(251));
+  record.typeState = 1;
+  record.type = this;
+}
+
+bool CpppTypeInfo::checkMemberAddress(CpppAst*, CpppResolveRequest&, bool) { return true; }
+bool CpppTypeInfo::checkFunctionAddress(CpppAst*, CpppResolveRequest&, bool) { return true; }
 bool CpppTypeInfo::hasFriendFunction(CpppObjectInfo*) { return false; }
 bool CpppTypeInfo::friendFunctionViaBase(CpppObjectInfo*, const CpppIdent&, CpppTypeInfo*&) { return false; }
 bool CpppTypeInfo::friendClassViaBase(CpppObjectInfo*, const CpppIdent&, CpppTypeInfo*&) { return false; }
@@ -125,8 +132,8 @@ void CpppTypeInfo::setClassFlags(bool, bool, bool, bool, bool, bool, bool, bool)
   debugText("SEMERR: setClassFlags called for ");
 }
 
-CpppAst* CpppTypeInfo::memberAddressValue() { return EMPTY; }
-CpppAst* CpppTypeInfo::lowerMemberPointer() { return EMPTY; }
+CpppAst* CpppTypeInfo::memberAddressValue(CpppObjectInfo*, CpppResolveRequest&) { return EMPTY; }
+CpppAst* CpppTypeInfo::lowerMemberPointer(CpppAst*, CpppRefList&, CpppResolveRequest&) { return EMPTY; }
 CpppTypeInfo* CpppTypeInfo::memberClass() { return CpppTypes::undefinedType; }
 CpppTypeInfo* CpppTypeInfo::ptomRecordType() { return CpppTypes::undefinedType; }
 int32_t CpppTypeInfo::elementCount() { return -1; }

@@ -21,6 +21,7 @@
 class CpppScope;
 class CpppObjectInfo;
 class CpppSemContext;
+class CpppResolveRequest;
 class CpppAst_TypeList;
 
 // The kind of a type (see each class).
@@ -75,6 +76,9 @@ class CpppTypeInfo : public CpppAst {
   CpppTypeInfo* asTypeInfo() override { return this; }
   // A type class without C text of its own reports itself (verbose mode).
   void cOutputNode(CpppOutput& writer) override;
+  // A type standing among the specifiers of a declaration the lowering
+  // made (a pointer "_Return_Var") is the declared type.
+  void semCollectDeclSpec(CpppDeclInfo& record) override;
 
   // --- type operations ---
   virtual CpppTypeInfo* typePrimQualify(bool isSigned, bool isUnsigned, bool isLong, bool isShort,
@@ -86,8 +90,11 @@ class CpppTypeInfo : public CpppAst {
   virtual CpppTypeInfo* typeMemberFunction(CpppTypeInfo* cls, CpppObjectInfo* first,
                                            CpppTypeInfo* thisType);                   // 68
   virtual bool isMainType();                                                         // 69
-  virtual bool checkMemberAddress(CpppSemContext* context, CpppAst* where);           // 70
-  virtual bool checkFunctionAddress(CpppSemContext* context, CpppAst* where);         // 71
+  // The address checks of a target type (this) for the expression that
+  // initialises or is assigned to it: the overload the target asks for is
+  // bound; with report set a mismatch is reported (Addresses.cpp).
+  virtual bool checkMemberAddress(CpppAst* expression, CpppResolveRequest& request, bool report);    // 70
+  virtual bool checkFunctionAddress(CpppAst* expression, CpppResolveRequest& request, bool report);  // 71
   virtual bool hasFriendFunction(CpppObjectInfo* function);                          // 72
   virtual bool friendFunctionViaBase(CpppObjectInfo* function, const CpppIdent& member,
                                      CpppTypeInfo*& viaClass);                        // 73
@@ -122,8 +129,11 @@ class CpppTypeInfo : public CpppAst {
   virtual bool defineUnion(CpppSemContext* context, CpppAst* bases, CpppScope* members);  // 101
   virtual void setClassFlags(bool constructor, bool defaultConstructor, bool copyConstructor, bool copyTakesConst,
                              bool destructor, bool assignment, bool assignmentTakesConst, bool abstract);  // 102
-  virtual CpppAst* memberAddressValue();                                             // 103
-  virtual CpppAst* lowerMemberPointer();                                             // 104
+  // A data member's offset, and a member-pointer value lowered into a
+  // "_ptom" temporary whose statements go to `statements` (member pointers).
+  virtual CpppAst* memberAddressValue(CpppObjectInfo* member, CpppResolveRequest& request);  // 103
+  virtual CpppAst* lowerMemberPointer(CpppAst* expression, CpppRefList& statements,
+                                      CpppResolveRequest& request);                 // 104
   virtual CpppTypeInfo* memberClass();                                               // 105
   virtual CpppTypeInfo* ptomRecordType();                                            // 106
   virtual int32_t elementCount();                                                    // 107
@@ -324,6 +334,7 @@ class CpppAst_Type_Pointer : public CpppTypeInfo {
   CPPP_C_OUTPUT
   explicit CpppAst_Type_Pointer(CpppTypeInfo* pointee);
   void printType(std::ostream& out) override;
+  bool checkFunctionAddress(CpppAst* expression, CpppResolveRequest& request, bool report) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
   CpppAst* zeroInitializer() override;
@@ -339,6 +350,10 @@ class CpppAst_Type_MemberPointer : public CpppAst_Type_Pointer {
   void printType(std::ostream& out) override;
   CpppTypeInfo* memberClass() override { return cls; }
   CpppTypeInfo* ptomRecordType() override { return recordType; }
+  bool checkFunctionAddress(CpppAst*, CpppResolveRequest&, bool) override { return true; }
+  bool checkMemberAddress(CpppAst* expression, CpppResolveRequest& request, bool report) override;
+  CpppAst* memberAddressValue(CpppObjectInfo* member, CpppResolveRequest& request) override;
+  CpppAst* lowerMemberPointer(CpppAst* expression, CpppRefList& statements, CpppResolveRequest& request) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
   CpppTypeInfo* cls;

@@ -88,3 +88,39 @@ class ExprTest : public SemTest {
   CpppAst* holder = nullptr;
   std::list<CpppParser> holders;
 };
+
+// The expression fixture with hand-built classes: complete classes declared
+// in the file scope, their members, and the resolution of a hand-made tree.
+class ClassExprTest : public ExprTest {
+ protected:
+  // A complete class named `name` in the file scope, with its class name
+  // declared there.
+  CpppAst_Type_Class* completeClass(const char* name) {
+    CpppAst_Type_Class* cls = classType(name, file);
+    file->declare(new CpppAst_Object_Class(CpppIdent(name), record(file, cls)), context);
+    return cls;
+  }
+  CpppObjectInfo* member(CpppAst_Type_Class* cls, const char* name, CpppTypeInfo* type, CpppAst* storage,
+                         CpppAst* access = CpppSpec::protectPublic) {
+    CpppDeclInfo& r = record(cls->classScope(), type, storage);
+    r.access = access;
+    CpppObjectInfo* object = type->isFunction() ? static_cast<CpppObjectInfo*>(new CpppAst_Object_Function(CpppIdent(name), r))
+                                                : new CpppAst_Object_Variable(CpppIdent(name), r);
+    cls->classScope()->declare(object, context);
+    return object;
+  }
+  CpppAst* qualified(const char* qualifier, const char* name) {
+    return new CpppAst_QualName(new CpppAst_SimpleName(CpppIdent(qualifier)), new CpppAst_SimpleName(CpppIdent(name)));
+  }
+  CpppTypeInfo* resolveTree(CpppAst* expression) {
+    holder = new CpppAst_ExprStmt(expression);
+    owned.push_back(holder);
+    CpppResolveRequest request(holder, context);
+    return holder->resolveSon(0, request);
+  }
+  void TearDown() override {
+    for (CpppAst* node : owned) CpppAst::deleteNode(node);
+    ExprTest::TearDown();
+  }
+  std::vector<CpppAst*> owned;
+};

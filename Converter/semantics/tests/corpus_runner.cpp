@@ -21,16 +21,10 @@
 //     rewrites every NAME.dump of FOLDER from the tool's output (for a
 //     developer who changed a shape on purpose; the diff is the review).
 //
-//   sem-corpus run FOLDER PRELUDE
-//     builds every program of FOLDER with g++ as C++98 (the prelude defines
-//     away the EC++ words C++ lacks), so each is known to be C++98, and runs
-//     it; a program with a line "// expect exit N" must exit with N. The
-//     end-to-end comparison with the translated program needs the C writer's
-//     runner; until it exists the programs are reported as skipped (exit 77,
-//     CTest's skip code), never as passed. A program g++ refuses, one that
-//     crashes or one that exits otherwise than it says, fails (exit 1).
+//
+//   The programs of tests/run are built and compared by ecpp-e2e (its
+//   README), not here.
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,62 +209,12 @@ int update(const std::string& tool, const fs::path& folder) {
   return 0;
 }
 
-// The status a program says it exits with ("// expect exit N"), -1 when
-// it says none.
-int expectedExit(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  static const std::regex marker(R"(^//\s*expect exit (\d+)\s*$)");
-  while (std::getline(in, line)) {
-    std::smatch m;
-    if (std::regex_match(line, m, marker)) return std::stoi(m[1].str());
-  }
-  return -1;
-}
-
-int runPrograms(const fs::path& folder, const std::string& prelude) {
-  fs::path work = fs::temp_directory_path() / ("sem-corpus-run-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  int failures = 0, built = 0;
-  for (const fs::path& file : sources(folder)) {
-    fs::path exe = work / file.stem();
-    std::string build = "g++ -std=c++98 -fno-elide-constructors -fno-exceptions -fno-rtti -include " +
-                        quoted(prelude) + " -x c++ " + quoted(file.string()) + " -o " + quoted(exe.string()) + " 2>&1";
-    auto [messages, status] = run(build);
-    if (status != 0) {
-      ++failures;
-      std::cout << file.string() << ": g++ refuses it as C++98:\n" << messages;
-      continue;
-    }
-    auto [output, exitStatus] = run(quoted(exe.string()));
-    if (exitStatus >= 128) {
-      ++failures;
-      std::cout << file.string() << ": the g++ build crashed (status " << exitStatus << ")\n";
-      continue;
-    }
-    int expectedStatus = expectedExit(file);
-    if (expectedStatus >= 0 && exitStatus != expectedStatus) {
-      ++failures;
-      std::cout << file.string() << ": the g++ build exits with " << exitStatus << ", the program says "
-                << expectedStatus << "\n";
-      continue;
-    }
-    ++built;
-  }
-  fs::remove_all(work);
-  if (failures) return 1;
-  std::cout << built << " programs build and run with g++; their translated runs need ecpp-e2e: skipped\n";
-  return 77;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "check" && (argc == 4 || argc == 5)) return check(argv[2], argv[3], argc == 5 ? argv[4] : "");
   if (mode == "update" && argc == 4) return update(argv[2], argv[3]);
-  if (mode == "run" && argc == 4) return runPrograms(argv[2], argv[3]);
-  std::cerr << "usage: sem-corpus check ECPP_SEM FOLDER [PRELUDE] | sem-corpus update ECPP_SEM FOLDER |"
-               " sem-corpus run FOLDER PRELUDE\n";
+  std::cerr << "usage: sem-corpus check ECPP_SEM FOLDER [PRELUDE] | sem-corpus update ECPP_SEM FOLDER\n";
   return 2;
 }

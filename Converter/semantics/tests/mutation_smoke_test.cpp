@@ -3,12 +3,15 @@
 // goes through the parse and, when the parse is clean, the semantic pass
 // and the end of the translation, in this process (under the sanitizers in
 // the test tree). Each translation may print diagnostics and nothing else.
+// A source whose options line asks for --inline is translated, mutants and
+// all, with simple inline functions expanded at their calls.
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
 
 #include "Converter/frontend/Parser.h"
+#include "Converter/semantics/Calls.h"
 #include "Converter/semantics/tests/SemFixture.h"
 
 namespace {
@@ -71,6 +74,7 @@ TEST_F(MutationSmoke, MutatedCorpusSourcesGiveOnlyDiagnostics) {
     std::stringstream text;
     text << in.rdbuf();
     std::vector<std::string> original = tokens(withoutComments(text.str()));
+    CpppCalls::settings().expandInline = text.str().find("// ecpp-sem options: --inline") != std::string::npos;
     ASSERT_GE(original.size(), 2u) << file;
     // The source itself is clean, or gives only diagnostics when it marks
     // the ones it must give.
@@ -99,6 +103,7 @@ TEST_F(MutationSmoke, MutatedCorpusSourcesGiveOnlyDiagnostics) {
         EXPECT_TRUE(std::regex_match(line, diagnostic)) << file << " mutant " << mutant << ": " << line << "\n--- the whole output:\n" << output << "--- of:\n" << joined(parts);
     }
   }
+  CpppCalls::settings().expandInline = false;
   EXPECT_EQ(translations, static_cast<int>(files.size()) * 36);
 }
 

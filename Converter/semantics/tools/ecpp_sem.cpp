@@ -1,5 +1,5 @@
 // ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N]
-//          [--rtx] [--library NAME] [preprocessor options] FILE
+//          [--rtx] [--library NAME] [--inline] [preprocessor options] FILE
 // Preprocesses and parses FILE, runs the semantic pass, and prints: with
 // --trace the walk's "Sem Process:: " lines, with --dump the text dump of
 // the tree after the pass (stable ids) followed by the statements the
@@ -7,7 +7,8 @@
 // every expression's type and every bound name's object on its line; then the
 // diagnostics in their line format. --no-sem stops after the parse.
 // --rtx and --library NAME set the translator's RTX and library-name
-// settings ("-KRTX", "-LLIB:") for every translation of the run.
+// settings ("-KRTX", "-LLIB:") for every translation of the run, --inline
+// the expansion of simple inline functions at their calls ("-OPT:EIM").
 // --repeat N translates N times in one process, each translation ended as
 // the compile driver ends it; the first output is printed, and a later one
 // that differs is reported by its first differing line (exit 1).
@@ -23,6 +24,7 @@
 #include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Parser.h"
 #include "Converter/frontend/tools/SourceInput.h"
+#include "Converter/semantics/Calls.h"
 #include "Converter/semantics/Semantics.h"
 #include "Converter/semantics/Statements.h"
 #include "Converter/semantics/tools/QueryModes.h"
@@ -36,7 +38,7 @@ struct Options {
 };
 
 void usage(std::ostream& out = std::cerr) {
-  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [--rtx] [--library NAME]\n"
+  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [--rtx] [--library NAME] [--inline]\n"
          "                [preprocessor options] FILE\n"
          "       ecpp-sem --expr 'EXPRESSION'\n";
   printQueryUsage(out);
@@ -145,6 +147,8 @@ int main(int argc, char** argv) {
       options.noSem = true;
     } else if (std::strcmp(argv[i], "--rtx") == 0) {
       CpppStatements::mainSettings().rtx = true;
+    } else if (std::strcmp(argv[i], "--inline") == 0) {
+      CpppCalls::settings().expandInline = true;
     } else if (std::strcmp(argv[i], "--library") == 0) {
       if (i + 1 >= argc || !*argv[i + 1]) {
         usage();

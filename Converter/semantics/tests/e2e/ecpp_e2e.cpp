@@ -3,9 +3,9 @@
 // runs both with no input under a time limit and compares what they print
 // and their exit status.
 //
-//   ecpp-e2e [--keep DIR] FILE...              PASS/FAIL per program, then the counts
+//   ecpp-e2e [--keep DIR] FILE... [-- TRANSLATOR-OPTIONS]   PASS/FAIL per program, then the counts
 //   ecpp-e2e [--keep DIR] --build FILE -o EXE [-- TRANSLATOR-OPTIONS]
-//   ecpp-e2e [--keep DIR] --check-c FILE...    the kept C files through cc -std=c89 -Wall
+//   ecpp-e2e [--keep DIR] --check-c FILE... [-- TRANSLATOR-OPTIONS]   the kept C files through cc -std=c89 -Wall
 //
 // A program is a source file (".cpp", or ".ecpp", copied to ".cpp" since
 // the driver takes EC++ sources by that extension) or a folder of them.
@@ -283,7 +283,8 @@ fs::path workFolder(const std::string& keep, const std::string& name, bool& scra
 }
 
 // One program: empty when it passed, else the reason.
-std::string compareProgram(const Setup& setup, const fs::path& program, const fs::path& work) {
+std::string compareProgram(const Setup& setup, const fs::path& program, const fs::path& work,
+                           const std::vector<std::string>& extra) {
   std::string reason;
   std::vector<std::string> sources = stageSources(program, work, reason);
   if (sources.empty()) return reason;
@@ -292,7 +293,7 @@ std::string compareProgram(const Setup& setup, const fs::path& program, const fs
   if (!buildGxx(setup, sources, work, reason)) return reason;
   Result reference = run({(work / "gxx").string()}, work.string(), {}, false, kRunSeconds);
   if (std::string why = abnormal("g++ program", reference); !why.empty()) return why;
-  if (!buildTranslated(setup, sources, work, {}, reason)) return reason;
+  if (!buildTranslated(setup, sources, work, extra, reason)) return reason;
   Result translated = run({(work / "tmp/prog").string()}, work.string(), {}, false, kRunSeconds);
   if (std::string why = abnormal("translated program", translated); !why.empty()) return why;
   if (std::string diff = firstDifference(reference.output, translated.output); !diff.empty()) return diff;
@@ -309,11 +310,12 @@ const char* const kAllowedWarnings[] = {"defined but not used", "declared 'stati
                                         "extra tokens at end of #line directive", "conflicting types for built-in",
                                         "incompatible implicit declaration of built-in"};
 
-std::string checkC(const Setup& setup, const fs::path& program, const fs::path& work) {
+std::string checkC(const Setup& setup, const fs::path& program, const fs::path& work,
+                   const std::vector<std::string>& extra) {
   std::string reason;
   std::vector<std::string> sources = stageSources(program, work, reason);
   if (sources.empty()) return reason;
-  if (!buildTranslated(setup, sources, work, {}, reason)) return reason;
+  if (!buildTranslated(setup, sources, work, extra, reason)) return reason;
   std::error_code ec;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(work / "tmp", ec)) {
@@ -338,9 +340,9 @@ std::string checkC(const Setup& setup, const fs::path& program, const fs::path& 
 }
 
 int usage() {
-  std::cerr << "usage: ecpp-e2e [--keep DIR] FILE...\n"
+  std::cerr << "usage: ecpp-e2e [--keep DIR] FILE... [-- TRANSLATOR-OPTIONS]\n"
                "       ecpp-e2e [--keep DIR] --build FILE -o EXE [-- TRANSLATOR-OPTIONS]\n"
-               "       ecpp-e2e [--keep DIR] --check-c FILE...\n";
+               "       ecpp-e2e [--keep DIR] --check-c FILE... [-- TRANSLATOR-OPTIONS]\n";
   return 2;
 }
 
@@ -396,7 +398,7 @@ int main(int argc, char** argv) {
     std::string name = programName(file);
     bool scratch = false;
     fs::path work = workFolder(keep, name, scratch);
-    std::string reason = check ? checkC(setup, file, work) : compareProgram(setup, file, work);
+    std::string reason = check ? checkC(setup, file, work, extra) : compareProgram(setup, file, work, extra);
     if (reason.empty()) {
       std::cout << "PASS " << name << "\n";
       ++passed;

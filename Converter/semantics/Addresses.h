@@ -1,0 +1,24 @@
+// The message texts of the address checks: a function as a target
+// pointer type names it, and a member as the access messages name it.
+#pragma once
+
+#include <string>
+
+class CpppObjectInfo;
+class CpppTypeInfo;
+
+namespace CpppAddresses {
+
+// A pointer to function (or member pointer) as text: with named, the return
+// type, a blank, the name and the parameters ("int f(char)"); without it the
+// return type, " *" and the parameters ("int *(char)").
+std::string functionText(CpppTypeInfo* pointer, const std::string& name, bool named);
+
+// A member as messages name it, from the text of its type (see
+// CpppAst::memberSignatureText), prefixed with its return type when asked.
+std::string memberText(CpppObjectInfo* member, bool withReturnType, bool nameInPlace);
+
+// The class name, "::" and the member name.
+std::string qualifiedMemberText(CpppObjectInfo* member);
+
+}  // namespace CpppAddresses

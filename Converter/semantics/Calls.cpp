@@ -1,0 +1,480 @@
+// Call expressions: the callee typed without decaying to a pointer, the
+// three matching paths (a named function with its overloads, a class object
+// with "operator()", a function-valued expression), the checks on the
+// chosen function, and the reshaping into the form the C writer prints:
+// function (or callee expression), object, arguments, copied defaults.
+//
+// The arguments of a call nest one resolution level each. A chain of calls
+// nested through their first argument, f(f(f(...))), is resolved from the
+// innermost call outwards by a loop, so a thousand nested calls use the
+// stack of one (the same device as the left spine of operator chains).
+// Argument lists are moved in one pass, so a call of n arguments costs
+// O(n) apart from the per-position conversion lookup.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Converter/semantics/Calls.h"
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/Overload.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
+#include "Converter/semantics/TypeInfo.h"
+
+using CpppExpressions::report;
+using CpppExpressions::typedUndefined;
+
+namespace {
+
+bool isRealObject(CpppAst* object) { return object && object != EMPTY && object != CpppSpec::emptyExpr; }
+
+bool unusable(CpppAst* node) { return !node || node == EMPTY || node->error || node->semError; }
+
+CpppTypeInfo* storedType(CpppAst* node) {
+  auto* e = dynamic_cast<CpppAst_Expr*>(node);
+  return e ? e->typeHandle : nullptr;
+}
+
+// The argument list of a call still in its parsed form (operator "()",
+// callee, ExprList), or null.
+CpppAst* parsedArguments(CpppAst* call) {
+  if (call->sonCount() != 3) return nullptr;
+  CpppAst* list = call->son(2);
+  return std::string_view(list->kindName) == "ExprList" ? list : nullptr;
+}
+
+// The names of operator new and delete as the identifier table holds them.
+bool isAllocationName(std::string_view name) {
+  return name == "operatornew" || name == "operatornew_array" || name == "operatordelete" ||
+         name == "operatordelete_array";
+}
+
+// The function type a candidate is called through (a pointer variable's
+// pointee).
+CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
+  CpppTypeInfo* type = candidate->type ? candidate->type->stripRefAndQual() : CpppTypes::undefinedType;
+  if (type->isPointer()) type = type->baseType->stripRefAndQual();
+  return type;
+}
+
+// The text of the callee for messages: its name as written.
+std::string calleeText(CpppAst* callee) {
+  std::ostringstream text;
+  callee->printName(text);
+  std::string s = text.str();
+  return s.empty() ? callee->getIdentifier().text() : s;
+}
+
+// Whether a function of this type can be called with `count` arguments
+// (the object of a member call counted among them), its defaults filling
+// the rest.
+bool acceptsCount(CpppObjectInfo* candidate, int32_t count) {
+  CpppTypeInfo* type = calledType(candidate);
+  CpppAst* parameters = type->argumentTypes();
+  if (!parameters || parameters == EMPTY) return false;
+  int32_t length = parameters->sonCount();
+  bool variadic = length > 0 && parameters->son(length - 1)->asTypeInfo()->kind == kTypeEllipsis;
+  if (variadic) --length;
+  if (count > length && !variadic) return false;
+  CpppAst* defaults = candidate->definition();
+  for (int32_t i = count; i < length; ++i) {
+    CpppAst* given = defaults && defaults != EMPTY && i < defaults->sonCount() ? defaults->son(i) : EMPTY;
+    if (given == EMPTY || given == CpppSpec::emptyExpr) return false;
+  }
+  return true;
+}
+
+// The overloads that follow the named one in its scope.
+template <typename Visit>
+void forEachOverload(CpppObjectInfo* first, Visit visit) {
+  for (CpppObjectInfo* c = first; c; c = c->next) {
+    if (!visit(c)) return;
+    if (!c->next || c->next->scope != c->scope || c->next->identifier != c->identifier) return;
+  }
+}
+
+// The innermost calls of a chain nested through first arguments, outermost
+// first: each holder and the argument list that holds the next call.
+struct NestedCall {
+  CpppAst* list;
+};
+
+std::vector<NestedCall> firstArgumentChain(CpppAst* call) {
+  std::vector<NestedCall> chain;
+  for (CpppAst* node = call;;) {
+    CpppAst* list = parsedArguments(node);
+    if (!list || list->sonCount() == 0 || unusable(list)) break;
+    CpppAst* first = list->son(0);
+    if (!first->isCall() || unusable(first) || storedType(first) || !parsedArguments(first)) break;
+    chain.push_back({list});
+    node = first;
+  }
+  return chain;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the call
+
+CpppAst* CpppAst_CallExpr::semExprResolve(CpppResolveRequest& request) {
+  request.resolvedObject = nullptr;
+  if (error || !parsedArguments(this)) {
+    // Calls the lowering made in their final shape are typed when made.
+    if (!typeHandle) typedUndefined(this);
+    return this;
+  }
+  // Nested first arguments resolved first, innermost outwards.
+  std::vector<NestedCall> chain = firstArgumentChain(this);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->list->resolveSon(0, request);
+  request.resolvedObject = nullptr;
+
+  // 1. The callee, typed as a function rather than a pointer.
+  uint8_t wantFunction = request.wantFunction;
+  request.wantFunction = 1;
+  CpppAst* callee = son(1);
+  callee->semClearType();
+  callee->marks().calleeMark = 1;
+  CpppTypeInfo* calleeType = resolveSon(1, request);
+  request.wantFunction = wantFunction;
+  callee = son(1);
+  CpppTypeInfo* function = CpppTypeInfo::isUndefined(calleeType) ? CpppTypes::undefinedType : calleeType->stripRefAndQual();
+  // 2. The object of a member call.
+  CpppAst* object = callee->semClassObject();
+  if (!object || object == EMPTY) object = CpppSpec::emptyExpr;
+  // 3. X::f() is not dispatched virtually.
+  virtualDispatch = callee->isQualified() && function->isFunction() ? 0 : 1;
+  // 4.-5.
+  function = callableType(request, function, object);
+  CpppAst* result = resolveCall(request, function, object);
+  // 6. A member pointer is no callable.
+  if (function->isMemberPointer() && !semError) {
+    report(request, formatMessage(292), this);
+    return typedUndefined(this);
+  }
+  // 7. The chosen function's own rules.
+  CpppObjectInfo* chosen = calledObject;
+  CpppTypeInfo* type = result->semExprType();
+  if (chosen && type && !CpppTypeInfo::isUndefined(type)) {
+    CpppObjectInfo* declared = chosen->finalSource();
+    auto* fn = declared->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(declared) : nullptr;
+    bool allowed = marksIfAny() && marksIfAny()->explicitAllowed;
+    if (fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit && !allowed)
+      report(request, formatMessage(404), this);
+    if (fn && fn->scope && fn->scope->kind == kScopeFile && fn->type && fn->type->isMainType() &&
+        std::string_view(fn->identifier.text()) == "main")
+      report(request, formatMessage(293), this);
+    if (fn && CpppScope::isClassScope(fn->scope) &&
+        isAllocationName(fn->identifier.text())) {
+      CpppAst_SimpleName probe(fn->identifier);
+      probe.refObject = fn;
+      CpppTypeInfo* objectClass = isRealObject(object) ? object->semExprType() : nullptr;
+      probe.accessFromNamingClass(fn->scope, request.scope, objectClass);
+      probe.accessibleThroughABaseClass(fn->scope, request.scope, objectClass);
+    }
+    auto blocked = [](intptr_t mark) { return mark == 1 || mark == 2; };
+    if (blocked(chosen->objectWord) && blocked(chosen->useFlags[5]))
+      report(request, formatMessage(202, "member", CpppAst::memberSignatureText(chosen, false, false)), this);
+  }
+  return result;
+}
+
+CpppTypeInfo* CpppAst_CallExpr::callableType(CpppResolveRequest& request, CpppTypeInfo* callee, CpppAst* object) {
+  if (std::string_view(son(1)->kindName) == "IfThenExpr" && isRealObject(object) && callee->isNonStaticMemberFunction())
+    return callee->memberPointerTo(callee->memberClass(), request.context, this);
+  return callee;
+}
+
+CpppAst* CpppAst_CallExpr::resolveCall(CpppResolveRequest& request, CpppTypeInfo* callee, CpppAst* object) {
+  CpppObjectInfo* named = request.resolvedObject;
+  CpppTypeInfo* result = CpppTypes::undefinedType;
+  CpppAst* node = this;
+  bool expand = false;
+  if (CpppTypeInfo::isUndefined(callee)) {
+    markSemError();  // the callee has been reported
+  } else if (callee->isClassOrUnion()) {
+    result = matchObjectCall(request, callee, object);
+  } else if (callee->isFunction() && named && named->finalSource()->kind == kObjectFunction) {
+    result = matchFunctionCall(request, named, object);
+    expand = CpppCalls::settings().expandInline && !semError;
+  } else if (callee->isFunctionPointer() || callee->isFunction()) {
+    result = matchExpressionCall(request, callee->isFunction() ? callee : callee->baseType->stripRefAndQual(), object);
+  } else if (!callee->isMemberPointer()) {
+    report(request, formatMessage(292), this);
+  }
+  semSetType(result);
+  if (expand) {
+    node = expandInline(request);
+  } else if (calledObject && !semError) {
+    // A call that stays a call uses the function.
+    if (calledObject->inlineSpec() == CpppSpec::specInline) calledObject->finalSource()->markFunctionState(1);
+  }
+  if (node == this && !CpppTypeInfo::isUndefined(result) && result->stripRefAndQual()->isClassOrUnion())
+    request.context->temporaries.append(this);
+  request.resolvedObject = nullptr;
+  return node;
+}
+
+// ---------------------------------------------------------------- arguments
+
+namespace {
+
+// Resolves every argument of the list in turn; types receives a writable
+// slot for the object, then one type per argument. False (silently) when
+// an argument's type is undefined.
+template <typename Select>
+bool resolveArguments(CpppAst* list, CpppResolveRequest& request, std::vector<CpppTypeInfo*>& types, Select select) {
+  types.assign(1, nullptr);
+  if (!list) return true;
+  types.reserve(static_cast<size_t>(list->sonCount()) + 1);
+  for (int32_t i = 0; i < list->sonCount(); ++i) {
+    request.wantFunction = 0;
+    CpppTypeInfo* type = list->resolveSon(i, request);
+    if (CpppTypeInfo::isUndefined(type)) return false;
+    select(i, type, list->son(i));
+    types.push_back(type);
+  }
+  request.wantFunction = 0;
+  return true;
+}
+
+// The argument named an overloaded function: a parameter of this function
+// type at the position binds it (a member pointer to a non-static member
+// function or a pointer to a function); true when it did.
+bool addressedBy(CpppTypeInfo* function, int32_t index, CpppTypeInfo*& type, CpppAst* argument,
+                 CpppResolveRequest& request) {
+  CpppAst* parameters = function ? function->argumentTypes() : nullptr;
+  if (!parameters || parameters == EMPTY) return false;
+  int32_t position = index + (function->isNonStaticMemberFunction() ? 1 : 0);
+  if (position >= parameters->sonCount()) return false;
+  CpppTypeInfo* parameter = parameters->son(position)->asTypeInfo()->stripRefAndQual();
+  bool selected = false;
+  if (parameter->isMemberPointer() && parameter->baseType->isNonStaticMemberFunction())
+    selected = parameter->checkMemberAddress(argument, request, false);
+  else if (parameter->isFunctionPointer())
+    selected = parameter->checkFunctionAddress(argument, request, false);
+  // Only a binding counts: a target that takes no function answers true
+  // without one.
+  if (!selected || argument->semExprType() != parameter) return false;
+  type = parameter;
+  return true;
+}
+
+// Whether an argument names functions (rather than a variable).
+bool namesFunction(CpppAst* argument) {
+  CpppAst* name = std::string_view(argument->kindName) == "AddrExpr" ? argument->son(1) : argument;
+  CpppAst* referred = name->getRefObject();
+  CpppObjectInfo* object = referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+  return object && object->finalSource()->kind == kObjectFunction;
+}
+
+}  // namespace
+
+void CpppAst_CallExpr::selectAddressedFunction(CpppObjectInfo* candidates, int32_t index, CpppTypeInfo*& type,
+                                               CpppAst* argument, CpppResolveRequest& request) {
+  if (!namesFunction(argument)) return;
+  bool done = false;
+  forEachOverload(candidates, [&](CpppObjectInfo* c) {
+    done = addressedBy(calledType(c), index, type, argument, request);
+    return !done;
+  });
+}
+
+namespace {
+
+// Moves the call's sons into their resolved order: head, the object
+// argument unless empty, then the arguments of the parsed list. The object
+// as written (original) leaves the member access that held it; the callee
+// and the list, when no longer used, are freed with the translation.
+void reshape(CpppAst_CallExpr* call, CpppAst* head, CpppAst* original, CpppAst* object) {
+  CpppAst* callee = call->son(1);
+  CpppAst* list = call->son(2);
+  std::vector<CpppAst*> arguments;
+  arguments.reserve(static_cast<size_t>(list->sonCount()));
+  for (int32_t i = 0; i < list->sonCount(); ++i) arguments.push_back(list->son(i));
+  list->clearSons();
+  call->clearSons();
+  call->addSon(head);
+  if (isRealObject(object)) {
+    if (isRealObject(original) && original != callee)
+      for (int32_t i = 0; i < callee->sonCount(); ++i)
+        if (callee->son(i) == original) {
+          callee->removeSonAt(i);
+          break;
+        }
+    call->addSon(object);
+  }
+  call->reserveSons(call->sonCount() + static_cast<int32_t>(arguments.size()), true);
+  for (CpppAst* argument : arguments) call->addSon(argument);
+  if (callee != head && callee != original && callee != object) CpppStatements::orphan(callee);
+  CpppStatements::orphan(list);
+}
+
+void relinkSons(CpppAst* node) {
+  for (int32_t i = 0; i < node->sonCount(); ++i)
+    if (!node->son(i)->permanent) node->sonArraySlotFix(i);
+}
+
+// Whether the first user conversion a kind-6 match recorded goes through an
+// explicit constructor.
+bool explicitConversion(const CpppMatch& match) {
+  for (CpppMatchList* chunk = match.list; chunk; chunk = chunk->next)
+    for (int32_t i = 0; i < chunk->count; ++i) {
+      CpppObjectInfo* item = chunk->items[i] ? chunk->items[i]->asObjectInfo() : nullptr;
+      if (!item || item == convertBuiltin()) continue;
+      auto* fn = item->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(item) : nullptr;
+      return fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit;
+    }
+  return false;
+}
+
+// The arguments resolved for a call of one of the candidates, each
+// argument naming a function bound to the overload a parameter asks for;
+// false, the call marked, after an undefined argument.
+bool resolveCandidateArguments(CpppAst_CallExpr* call, CpppObjectInfo* candidates, std::vector<CpppTypeInfo*>& types,
+                               CpppResolveRequest& request) {
+  bool resolved = resolveArguments(parsedArguments(call), request, types, [&](int32_t i, CpppTypeInfo*& t, CpppAst* a) {
+    call->selectAddressedFunction(candidates, i, t, a, request);
+  });
+  if (!resolved) call->markSemError();
+  return resolved;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- a named function
+
+CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, CpppObjectInfo* candidates,
+                                                  CpppAst* object) {
+  std::vector<CpppTypeInfo*> types;
+  if (!resolveCandidateArguments(this, candidates, types, request)) return CpppTypes::undefinedType;
+  int32_t count = static_cast<int32_t>(types.size()) - 1;
+  CpppMatch match;
+  CpppObjectInfo* chosen = candidates;
+  CpppAst* working = object;
+  matchCandidates(match, chosen, count, types.data() + 1, false, working, request);
+  if (chosen && chosen->constructorFlag && match.kind == 6 && request.node &&
+      std::string_view(request.node->kindName) == "InitDeclarator") {
+    match.set(10);
+    chosen = nullptr;
+  }
+  if (match.unusable()) {
+    // No overload takes that many arguments: nothing to match.
+    bool anyTakesCount = false;
+    int32_t withObject = count + (isRealObject(object) ? 1 : 0);
+    forEachOverload(candidates, [&](CpppObjectInfo* c) {
+      anyTakesCount = acceptsCount(c, calledType(c)->isNonStaticMemberFunction() ? withObject : count);
+      return !anyTakesCount;
+    });
+    if (anyTakesCount)
+      report(request, formatMessage(208, calleeText(son(1))), this);
+    else
+      report(request, formatMessage(290, CpppAst_Object_Function::signatureText(candidates, true, true)), this);
+    return CpppTypes::undefinedType;
+  }
+  if (!chosen) {
+    report(request, formatMessage(290, CpppAst_Object_Function::signatureText(candidates, true, true)), this);
+    return CpppTypes::undefinedType;
+  }
+  calledObject = chosen;
+  CpppAst* head = chosen;
+  if (chosen->kind == kObjectVariable) head = CpppStatements::nameOf(chosen, chosen->type, son(1));
+  reshape(this, head, object, working);
+  addDefaultArguments(chosen, sonCount() - 1, request);
+  CpppTypeInfo* type = calledType(chosen);
+  if (type->isNonStaticMemberFunction()) match.dropFirstConversion();
+  if (match.kind == 6 && explicitConversion(match)) {
+    CpppDiagSink sink = request.error();
+    sink.atPosition(beginPosition());
+    reportMessage(sink, formatMessage(404)) << endMessage;
+    cpppState().translationError = true;
+    markSemError();
+  }
+  applyConversions(match, request);
+  relinkSons(this);
+  return type->baseType;
+}
+
+void CpppAst_CallExpr::addDefaultArguments(CpppObjectInfo* function, int32_t given, CpppResolveRequest& request) {
+  CpppAst* defaults = function->definition();
+  CpppTypeInfo* type = calledType(function);
+  CpppAst* parameters = type->argumentTypes();
+  if (!defaults || defaults == EMPTY || defaults == CpppSpec::emptyExpr || !parameters || parameters == EMPTY) return;
+  int32_t length = parameters->sonCount();
+  if (given >= length || length == 0 || parameters->son(length - 1)->asTypeInfo()->kind == kTypeEllipsis) return;
+  CpppSemContext& context = *request.context;
+  CpppScope* saved = context.currentScope;
+  context.currentScope = function->scope ? function->scope : saved;
+  for (int32_t i = given; i < length && i < defaults->sonCount(); ++i) {
+    CpppAst* value = defaults->son(i);
+    if (value == EMPTY || value == CpppSpec::emptyExpr) break;
+    // A default is kept as its initializer list of one value.
+    if (std::string_view(value->kindName) == "ExprList" && value->sonCount() == 1) value = value->son(0);
+    addSon(value->copyTree());
+    convertSon(i + 1, parameters->son(i)->asTypeInfo(), context);
+  }
+  context.currentScope = saved;
+}
+
+// ---------------------------------------------------------------- a class object
+
+CpppTypeInfo* CpppAst_CallExpr::matchObjectCall(CpppResolveRequest& request, CpppTypeInfo* cls, CpppAst*) {
+  CpppScope* members = cls->classScope();
+  CpppIdent name("operator()");
+  CpppObjectInfo* candidates = members ? members->lookupPreferObject(name, false, false) : nullptr;
+  std::vector<CpppTypeInfo*> types;
+  if (!resolveCandidateArguments(this, candidates, types, request)) return CpppTypes::undefinedType;
+  CpppMatch match(10);
+  CpppObjectInfo* chosen = candidates;
+  CpppAst* working = son(1);
+  if (chosen)
+    matchCandidates(match, chosen, static_cast<int32_t>(types.size()) - 1, types.data() + 1, false, working, request);
+  if (match.kind == 9) {
+    report(request, formatMessage(382, name.text()), this);
+    return CpppTypes::undefinedType;
+  }
+  if (!chosen || match.unusable()) {
+    report(request, formatMessage(383, name.text()), this);
+    return CpppTypes::undefinedType;
+  }
+  calledObject = chosen;
+  // The callee object becomes the object argument.
+  CpppAst* callee = son(1);
+  if (working == callee) working = thisArgument(callee, request);
+  reshape(this, chosen, callee, working);
+  addDefaultArguments(chosen, sonCount() - 1, request);
+  CpppTypeInfo* type = calledType(chosen);
+  if (type->isNonStaticMemberFunction()) match.dropFirstConversion();
+  applyConversions(match, request);
+  relinkSons(this);
+  return type->baseType;
+}
+
+// ---------------------------------------------------------------- a function-valued expression
+
+CpppTypeInfo* CpppAst_CallExpr::matchExpressionCall(CpppResolveRequest& request, CpppTypeInfo* function,
+                                                    CpppAst* object) {
+  std::vector<CpppTypeInfo*> types;
+  bool resolved = resolveArguments(parsedArguments(this), request, types, [&](int32_t i, CpppTypeInfo*& t, CpppAst* a) {
+    if (namesFunction(a)) addressedBy(function, i, t, a, request);
+  });
+  if (!resolved) {
+    markSemError();
+    return CpppTypes::undefinedType;
+  }
+  CpppMatch match;
+  CpppAst* working = object;
+  matchFunctionType(match, function, static_cast<int32_t>(types.size()) - 1, types.data() + 1, working, request);
+  if (match.unusable()) {
+    report(request, formatMessage(291), this);
+    return CpppTypes::undefinedType;
+  }
+  reshape(this, son(1), object, working);
+  if (function->isNonStaticMemberFunction()) match.dropFirstConversion();
+  applyConversions(match, request);
+  relinkSons(this);
+  return function->baseType;
+}
