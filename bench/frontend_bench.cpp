@@ -272,8 +272,11 @@ long childPeakKilobytes(const std::vector<std::string>& arguments) {
   return usage.ru_maxrss;
 }
 
+// The generated file of the memory figure.
+std::string memorySource() { return generated(false, 60000) + generated(true, 60000); }
+
 void peakMemory(const char* self) {
-  std::string text = generated(false, 60000) + generated(true, 60000);
+  std::string text = memorySource();
   long tokens = tokenCount(text);
   std::string path = writeTemporary(text, "memory");
   long ours = childPeakKilobytes({self, "--peak-rss", path});
@@ -296,6 +299,12 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     return parseOnce(text.str()) ? 0 : 1;
+  }
+  // Writes the file of the memory figure, for a heap profiler:
+  //   frontend_bench --write-memory-source F; heaptrack frontend_bench --peak-rss F
+  if (argc == 3 && std::string(argv[1]) == "--write-memory-source") {
+    std::ofstream(argv[2], std::ios::binary) << memorySource();
+    return 0;
   }
   compareWithGxx();
   parameterLists();
