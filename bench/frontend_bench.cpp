@@ -168,18 +168,24 @@ double runGxx(const std::string& path) {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Our parse of the text, freed again; false on any message.
-bool parseOnce(const std::string& text) {
+// One parse (parseText or parseFile), its tree freed again; false on any
+// message.
+template <class Parse>
+bool parseClean(Parse parse) {
   std::ostringstream messages;
   bool clean;
   {
     CpppDiag diag(messages);
     CpppParser holder;
-    clean = CpppParser::parseText(holder, CpppDiagSink(&diag), text, "bench.c") == 0;
+    clean = parse(holder, CpppDiagSink(&diag)) == 0;
     holder.releaseTree();
   }
   if (!messages.str().empty()) std::fprintf(stderr, "parse messages:\n%s", messages.str().substr(0, 2000).c_str());
   return clean && messages.str().empty();
+}
+
+bool parseOnce(const std::string& text) {
+  return parseClean([&](CpppParser& holder, CpppDiagSink sink) { return CpppParser::parseText(holder, sink, text, "bench.c"); });
 }
 
 void compareWithGxx() {
@@ -246,6 +252,10 @@ void parameterLists() {
   std::fflush(stdout);
 }
 
+bool parseFileOnce(const char* path) {
+  return parseClean([&](CpppParser& holder, CpppDiagSink sink) { return CpppParser::parseFile(holder, sink, path); });
+}
+
 // The preprocessed tokens of the text, as the scanner delivers them.
 long tokenCount(const std::string& text) {
   CpppScanner::openText(text, "count.c");
@@ -293,13 +303,11 @@ void peakMemory(const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The child of peakMemory: parse the file once and end.
-  if (argc == 3 && std::string(argv[1]) == "--peak-rss") {
-    std::ifstream in(argv[2], std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseOnce(text.str()) ? 0 : 1;
-  }
+  // The child of peakMemory: parse the file once and end. The scanner
+  // reads the file itself, as ecpp-parse and the translator's file input
+  // do, so the figure holds no copies of the text that only this program
+  // makes (they were 7 MB of the peak).
+  if (argc == 3 && std::string(argv[1]) == "--peak-rss") return parseFileOnce(argv[2]) ? 0 : 1;
   // Writes the file of the memory figure, for a heap profiler:
   //   frontend_bench --write-memory-source F; heaptrack frontend_bench --peak-rss F
   if (argc == 3 && std::string(argv[1]) == "--write-memory-source") {
