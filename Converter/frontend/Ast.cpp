@@ -59,9 +59,12 @@ CpppAst::~CpppAst() { baseDestructor(); }
 namespace {
 
 // Son arrays come from the node pools too: most hold two to eight sons.
+// They come from the process's pools even while a unit runs: a node made
+// at load may grow its sons during a unit, and the end of the unit frees its
+// pools whole.
 CpppAst** newSonArray(int32_t capacity) {
   std::size_t bytes = sizeof(CpppAst*) * static_cast<uint32_t>(capacity);
-  void* p = CpppNodeCells::take(bytes);
+  void* p = CpppNodeCells::takeOutsideUnit(bytes);
   if (!p) throw std::bad_alloc();
   return static_cast<CpppAst**>(std::memset(p, 0, bytes));
 }
