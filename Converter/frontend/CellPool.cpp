@@ -2,8 +2,9 @@
 // and of the translation units; see CellPool.h.
 //
 // A block is mapped straight from the system: a 128 KB mapping trimmed to
-// the 64 KB-aligned block inside it, and unmapped when given back, so the
-// memory of a retired unit leaves the process with it. Under the leak
+// the 64 KB-aligned block inside it. Up to 256 blocks given back are kept
+// for the next taker; the others are unmapped, so the memory of a large
+// unit leaves the process with it. Under the leak
 // checker each block is a root region: the records in it hold the only
 // references to their own heap memory (texts, lists), as they did when the
 // blocks came from the heap.
@@ -31,9 +32,17 @@ namespace CpppCellBlocks {
 
 namespace {
 std::size_t heldBlocks = 0;
+// Blocks given back and kept, at most kKept (16 MB).
+constexpr std::size_t kKept = 256;
+void* kept[kKept];
+std::size_t keptCount = 0;
 }
 
 void* take() noexcept {
+  if (keptCount > 0) {
+    ++heldBlocks;
+    return kept[--keptCount];
+  }
   void* mapped = mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   auto start = reinterpret_cast<uintptr_t>(mapped);
@@ -50,6 +59,11 @@ void* take() noexcept {
 
 void give(void* block) noexcept {
   if (!block) return;
+  if (keptCount < kKept) {
+    kept[keptCount++] = block;
+    --heldBlocks;
+    return;
+  }
 #ifdef CPPP_LEAK_CHECKED
   __lsan_unregister_root_region(block, kBlockSize);
 #endif

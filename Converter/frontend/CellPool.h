@@ -39,8 +39,10 @@
 
 class CpppCellArena;
 
-// 64 KB blocks aligned to their size, straight from the system (so a block
-// given back is gone from the resident memory at once).
+// 64 KB blocks aligned to their size, from the system; a few given back
+// are kept for the next taker (a unit's pools are made afresh every unit:
+// mapping and touching fresh pages each time made a small unit 20 times
+// slower), the rest leave the resident memory at once.
 namespace CpppCellBlocks {
 constexpr std::size_t kBlockSize = 65536;
 void* take() noexcept;  // null when memory is exhausted
@@ -57,11 +59,17 @@ class CpppSizedPool {
   CpppSizedPool& operator=(const CpppSizedPool&) = delete;
   ~CpppSizedPool() { releaseBlocks(); }
 
-  // A cell, or null when memory is exhausted.
+  // A cell, or null when memory is exhausted: a returned one first, else the
+  // next untouched cell of the newest block.
   void* take() {
-    if (!free_ && !addBlock()) return nullptr;
-    FreeCell* cell = free_;
-    free_ = cell->next;
+    if (FreeCell* cell = free_) {
+      free_ = cell->next;
+      ++live_;
+      return cell;
+    }
+    if (fresh_ == freshEnd_ && !addBlock()) return nullptr;
+    void* cell = fresh_;
+    fresh_ += cellSize_;
     ++live_;
     return cell;
   }
@@ -77,11 +85,15 @@ class CpppSizedPool {
 
   std::size_t blocks() const { return blocks_.size(); }
   std::size_t live() const { return live_; }
-  // Calls visit on every cell of its blocks, live or free.
+  // Calls visit on every cell of its blocks that was handed out, live or
+  // returned.
   template <class Visit>
   void forEachCell(Visit visit) const {
-    for (unsigned char* block : blocks_)
-      for (std::size_t i = 0; i < cellsPerBlock_; ++i) visit(block + kHeader + i * cellSize_);
+    for (unsigned char* block : blocks_) {
+      unsigned char* end = block + kHeader + cellsPerBlock_ * cellSize_;
+      if (fresh_ && fresh_ >= block && fresh_ < block + kBlockSize) end = fresh_;
+      for (unsigned char* cell = block + kHeader; cell < end; cell += cellSize_) visit(cell);
+    }
   }
 
  private:
@@ -111,13 +123,11 @@ class CpppSizedPool {
       return false;
     }
     reinterpret_cast<BlockHeader*>(block)->owner = this;
-    // Threaded in address order, so that records made one after another lie
-    // one after another.
-    for (std::size_t i = cellsPerBlock_; i-- > 0;) {
-      auto* cell = reinterpret_cast<FreeCell*>(block + kHeader + i * cellSize_);
-      cell->next = free_;
-      free_ = cell;
-    }
+    // Cells are handed out in address order as they are needed, so records
+    // made one after another lie one after another, and a small pool never
+    // touches the rest of its block (a unit's pools are fresh every unit).
+    fresh_ = block + kHeader;
+    freshEnd_ = fresh_ + cellsPerBlock_ * cellSize_;
     return true;
   }
 
@@ -125,12 +135,15 @@ class CpppSizedPool {
     for (unsigned char* block : blocks_) CpppCellBlocks::give(block);
     blocks_.clear();
     free_ = nullptr;
+    fresh_ = freshEnd_ = nullptr;
   }
 
   std::size_t cellSize_;
   std::size_t cellsPerBlock_;
   CpppCellArena* arena_;  // the unit arena this pool belongs to, or null
   FreeCell* free_ = nullptr;
+  unsigned char* fresh_ = nullptr;     // the newest block's cells not yet handed out
+  unsigned char* freshEnd_ = nullptr;
   std::vector<unsigned char*> blocks_;
   std::size_t live_ = 0;
 };
