@@ -13,7 +13,8 @@
 // 40k over that at 5k; 1.0 is linear), and the peak resident memory of a
 // parse of a generated file of about a million preprocessed tokens, per
 // token, beside g++'s on the same file (each in a process of its own: this
-// program started again with --peak-rss FILE).
+// program started again with --peak-rss FILE; measured first, while this
+// program is still small).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -168,18 +170,24 @@ double runGxx(const std::string& path) {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Our parse of the text, freed again; false on any message.
-bool parseOnce(const std::string& text) {
+// One parse (parseText or parseFile), its tree freed again; false on any
+// message.
+template <class Parse>
+bool parseClean(Parse parse) {
   std::ostringstream messages;
   bool clean;
   {
     CpppDiag diag(messages);
     CpppParser holder;
-    clean = CpppParser::parseText(holder, CpppDiagSink(&diag), text, "bench.c") == 0;
+    clean = parse(holder, CpppDiagSink(&diag)) == 0;
     holder.releaseTree();
   }
   if (!messages.str().empty()) std::fprintf(stderr, "parse messages:\n%s", messages.str().substr(0, 2000).c_str());
   return clean && messages.str().empty();
+}
+
+bool parseOnce(const std::string& text) {
+  return parseClean([&](CpppParser& holder, CpppDiagSink sink) { return CpppParser::parseText(holder, sink, text, "bench.c"); });
 }
 
 void compareWithGxx() {
@@ -246,6 +254,10 @@ void parameterLists() {
   std::fflush(stdout);
 }
 
+bool parseFileOnce(const char* path) {
+  return parseClean([&](CpppParser& holder, CpppDiagSink sink) { return CpppParser::parseFile(holder, sink, path); });
+}
+
 // The preprocessed tokens of the text, as the scanner delivers them.
 long tokenCount(const std::string& text) {
   CpppScanner::openText(text, "count.c");
@@ -257,7 +269,47 @@ long tokenCount(const std::string& text) {
   return tokens;
 }
 
+// The peak resident kilobytes of this process since its program started
+// (VmHWM). The maximum that getrusage and wait4 report also counts the
+// memory of the parent that a child shared until it started its program:
+// started from this bench after its parses, a child reported the parent's
+// 264 MB instead of its own 210.
+long ownPeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// The figure our own child prints: its peak resident kilobytes, or -1.
+long ourChildPeakKilobytes(const char* self, const std::string& path) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const char* argv[] = {self, "--peak-rss", path.c_str(), nullptr};
+  pid_t child;
+  int started = posix_spawn(&child, self, &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char chunk[64];
+  for (ssize_t n; started == 0 && (n = read(out[0], chunk, sizeof chunk)) != 0;)
+    if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
+  close(out[0]);
+  if (started != 0) return -1;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
+  return std::atol(text.c_str());
+}
+
 // Peak resident kilobytes of a child started with the arguments, or -1.
+// Run before this program's own parses, so that the parent's share in the
+// figure (see ownPeakKilobytes) stays below the child's.
 long childPeakKilobytes(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -272,11 +324,14 @@ long childPeakKilobytes(const std::vector<std::string>& arguments) {
   return usage.ru_maxrss;
 }
 
+// The generated file of the memory figure.
+std::string memorySource() { return generated(false, 60000) + generated(true, 60000); }
+
 void peakMemory(const char* self) {
-  std::string text = generated(false, 60000) + generated(true, 60000);
+  std::string text = memorySource();
   long tokens = tokenCount(text);
   std::string path = writeTemporary(text, "memory");
-  long ours = childPeakKilobytes({self, "--peak-rss", path});
+  long ours = ourChildPeakKilobytes(self, path);
   long gxx = childPeakKilobytes({"g++", "-fsyntax-only", "-x", "c++", path});
   std::remove(path.c_str());
   std::printf("\npeak resident memory, %ld preprocessed tokens (%zu bytes of source)\n", tokens, text.size());
@@ -290,16 +345,24 @@ void peakMemory(const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The child of peakMemory: parse the file once and end.
+  // The child of peakMemory: parse the file once, print the peak resident
+  // memory of its own image and end. The scanner reads the file itself, as
+  // ecpp-parse and the translator's file input do, so the figure holds no
+  // copies of the text that only this program makes (they were 7 MB).
   if (argc == 3 && std::string(argv[1]) == "--peak-rss") {
-    std::ifstream in(argv[2], std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseOnce(text.str()) ? 0 : 1;
+    if (!parseFileOnce(argv[2])) return 1;
+    std::printf("%ld\n", ownPeakKilobytes());
+    return 0;
   }
+  // Writes the file of the memory figure, for a heap profiler:
+  //   frontend_bench --write-memory-source F; heaptrack frontend_bench --peak-rss F
+  if (argc == 3 && std::string(argv[1]) == "--write-memory-source") {
+    std::ofstream(argv[2], std::ios::binary) << memorySource();
+    return 0;
+  }
+  peakMemory("/proc/self/exe");  // first: g++'s figure counts this program's memory (childPeakKilobytes)
   compareWithGxx();
   parameterLists();
-  peakMemory("/proc/self/exe");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -170,14 +170,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto perItem = [&](const char* bench, int n, int itemsPerN) {
-    return reporter.Fastest(std::string(bench) + "/" + std::to_string(n)) / (static_cast<double>(n) * itemsPerN);
+  auto perItem = [&](const char* bench, int n, int itemsPerN, bool cpu) {
+    std::string name = std::string(bench) + "/" + std::to_string(n);
+    return (cpu ? reporter.FastestCpu(name) : reporter.Fastest(name)) / (static_cast<double>(n) * itemsPerN);
   };
-  std::printf("\ntime per item, 20k against 1k (target at most 1.5):\n");
+  std::printf("\ntime per item, 20k against 1k (target at most 1.5), wall clock and processor time:\n");
   for (auto [bench, items] : {std::pair<const char*, int>{"BM_FunctionTypes", 2}, {"BM_Overloads", 2},
                               {"BM_CachedFunctionScopes", 1}}) {
-    double small = perItem(bench, kSizes[0], items), large = perItem(bench, kSizes[2], items);
-    if (small > 0) std::printf("  %-24s %8.1f ns  %8.1f ns  ratio %.2f\n", bench, small, large, large / small);
+    for (bool cpu : {false, true}) {
+      double small = perItem(bench, kSizes[0], items, cpu), large = perItem(bench, kSizes[2], items, cpu);
+      if (small > 0)
+        std::printf("  %-24s %-4s %8.1f ns  %8.1f ns  ratio %.2f\n", bench, cpu ? "cpu" : "wall", small, large,
+                    large / small);
+    }
   }
   double gxx = gxxSeconds(kSizes[2]);
   double ours = reporter.Fastest("BM_Overloads/" + std::to_string(kSizes[2])) * 1e-9;

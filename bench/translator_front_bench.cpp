@@ -16,12 +16,15 @@
 // them once).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,15 +126,39 @@ std::string translatorSource(long lines) {
 // One TranslatorMain run with "--dS" (preprocess and parse) over the
 // generated source; `mode` is "" (thread), "-SAVEPP" (in-process, the
 // output kept in a file that the parser rereads) or "-PREPSPAWN".
+// The process's processor time in nanoseconds (all threads: the thread
+// mode's preprocessor runs on a thread of its own, and the translator on a
+// thread with a large stack, so the benchmark thread's own time says
+// nothing). A shared machine moves it much less than the wall clock.
+double processCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// The least processor time of one run, per mode.
+std::map<std::string, double>& fastestCpu() {
+  static std::map<std::string, double> times;
+  return times;
+}
+
 void BM_TranslatorFront(benchmark::State& state, const char* mode) {
   static std::ostringstream quiet;
   translatorStreams() = TranslatorStreams{&quiet, &quiet, &quiet};
   std::vector<std::string> arguments{"\"" ECPP_FOLDER "\"", "--dS", "-O:" + scratch()};
   if (*mode) arguments.push_back(mode);
   arguments.push_back(translatorSource(kTranslatorLines));
+  // An untimed run first: the first translation of the process pays for
+  // touching its heap, which made whichever mode ran first look slow.
+  cpppState().messages.clear();
+  TranslatorMain(arguments);
+  quiet.str("");
+  double& bestCpu = fastestCpu().try_emplace(mode, 1e300).first->second;
   for (auto _ : state) {
     cpppState().messages.clear();
+    double start = processCpuNanoseconds();
     if (TranslatorMain(arguments) != 0) state.SkipWithError("the translation failed");
+    bestCpu = std::min(bestCpu, processCpuNanoseconds() - start);
     quiet.str("");
   }
   state.counters["lines_per_s"] =
@@ -163,6 +190,10 @@ const bool translatorSection = [] {
                 kTranslatorLines, rate(thread), rate(inProcess), rate(spawned));
     std::printf("translator: in-process time / thread time %.2f (target >= 1.0), spawned / thread %.2f\n",
                 thread > 0 ? inProcess / thread : 0.0, thread > 0 ? spawned / thread : 0.0);
+    double threadCpu = fastestCpu()[""], inProcessCpu = fastestCpu()["-SAVEPP"];
+    std::printf("translator: processor time of the process: thread %.0f ms, in-process %.0f ms, ratio %.2f "
+                "(the spawned child's time is not counted)\n",
+                threadCpu * 1e-6, inProcessCpu * 1e-6, threadCpu > 0 ? inProcessCpu / threadCpu : 0.0);
     double peer = rate(mcpp, kPeerLines);
     std::printf("translator: mcpp preprocessing alone %.0f lines/s (10k lines); thread-mode translation / mcpp rate %.2f\n",
                 peer, peer > 0 ? rate(thread) / peer : 0.0);

@@ -12,7 +12,10 @@
 // are bits, and a son array is made with the first son. Measured on a
 // generated source of 1.09 M preprocessed tokens (Release, ecpp-parse): the
 // base went from 224 to 88 bytes, a name node from 296 to 152, and the peak
-// resident memory from 431 MB to 227 MB.
+// resident memory from 431 MB to 227 MB. Then positions became 32-bit
+// slot numbers and the semantic word and the dump mark moved to the marks:
+// the base is 72 bytes, and the bench's parse of 1.16 M tokens peaks at
+// 225 MB instead of 245 MB.
 #include "Converter/frontend/Ast.h"
 
 #include <algorithm>
@@ -43,14 +46,25 @@ CpppAst::Marks& CpppAst::marks() {
   return *marks_;
 }
 
+void CpppAst::setSemanticWord(int32_t word) {
+  if (word || marks_) marks().semanticWord = word;
+}
+
+void CpppAst::setDumpMark(int32_t pass) {
+  if (pass || marks_) marks().dumpMark = pass;
+}
+
 CpppAst::~CpppAst() { baseDestructor(); }
 
 namespace {
 
 // Son arrays come from the node pools too: most hold two to eight sons.
+// They come from the process's pools even while a unit runs: a node made
+// at load may grow its sons during a unit, and the end of the unit frees its
+// pools whole.
 CpppAst** newSonArray(int32_t capacity) {
   std::size_t bytes = sizeof(CpppAst*) * static_cast<uint32_t>(capacity);
-  void* p = CpppNodeCells::take(bytes);
+  void* p = CpppNodeCells::takeOutsideUnit(bytes);
   if (!p) throw std::bad_alloc();
   return static_cast<CpppAst**>(std::memset(p, 0, bytes));
 }
@@ -482,7 +496,7 @@ CpppAst::SeparateCopy::~SeparateCopy() { copyWork = static_cast<std::vector<Copy
 // its sons are copied before the parent's next son.
 CpppAst* CpppAst::copyTreeInto(CpppAst* copy) {
   copy->extendPositionFrom(this);
-  copy->semanticWord = semanticWord;
+  if (int32_t word = semanticWord()) copy->setSemanticWord(word);
   if (sonCount_ == 0) return copy;
   if (copyWork) {
     copyWork->push_back({this, copy, 0});

@@ -279,10 +279,19 @@ class CpppAst : public CpppTracked {
     uint8_t constAccess = 0;                 // member access through a const object
     uint8_t inheritedMark = 0;               // copied to a generated node that takes this place
     uint8_t marker = 0;                      // member-function type maker (message 405)
+    int32_t semanticWord = 0;                // kept for the semantic passes; carried over by copies
+    int32_t dumpMark = 0;                    // pass of the last text dump that listed the node
     std::string code;                        // codeString
   };
   Marks& marks();
   const Marks* marksIfAny() const { return marks_; }
+
+  // The semantic word and the dump mark live with the marks: most nodes
+  // never have them (a node without marks reads zeros).
+  int32_t semanticWord() const { return marks_ ? marks_->semanticWord : 0; }
+  void setSemanticWord(int32_t word);
+  int32_t dumpMark() const { return marks_ ? marks_->dumpMark : 0; }
+  void setDumpMark(int32_t pass);
 
   // --- base data ---
   // Laid out for size: a parse holds more than one node per source token,
@@ -291,8 +300,6 @@ class CpppAst : public CpppTracked {
   CpppPosition beginPos;
   CpppPosition endPos;
   CpppAst** backLink;          // the cell that currently holds this node
-  int32_t semanticWord = 0;    // carried over by copies
-  int32_t dumpMark = 0;        // pass of the last text dump that listed the node
   uint32_t serial;             // creation number, printed by stable dumps
   uint8_t processedMark = 0;   // parser and semantic passes
   bool error : 1 = false;      // syntax error: sons lost, prints as ERROR

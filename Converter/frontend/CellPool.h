@@ -21,39 +21,87 @@
 // size). Why: two thirds of a parse went to malloc and free (a node and a
 // son array per reduced rule, freed one by one with the tree); see
 // Ast.h for the figures.
+//
+// Blocks are 64 KB, aligned to 64 KB, and begin with the pool that owns
+// them, so a cell finds its pool from its own address. That lets each
+// translation unit have node pools of its own (beginUnit): the nodes,
+// types, objects and scopes of one translation share no block with those
+// of another or with the load-time nodes, and when the unit is retired
+// (endUnit, called by the end of a translation) all its blocks go back to
+// the system together once its last cell has come back.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+class CpppCellArena;
+
+// 64 KB blocks aligned to their size, from the system; a few given back
+// are kept for the next taker (a unit's pools are made afresh every unit:
+// mapping and touching fresh pages each time made a small unit 20 times
+// slower), the rest leave the resident memory at once.
+namespace CpppCellBlocks {
+constexpr std::size_t kBlockSize = 65536;
+void* take() noexcept;  // null when memory is exhausted
+void give(void* block) noexcept;
+std::size_t held();  // blocks taken and not given back
+}  // namespace CpppCellBlocks
+
 // A pool of cells of one size, chosen when the pool is made.
 class CpppSizedPool {
  public:
-  explicit CpppSizedPool(std::size_t cellSize)
-      : cellSize_(roundUp(cellSize)), cellsPerBlock_(cellSize_ >= 4096 ? 16 : 65536 / cellSize_) {}
+  explicit CpppSizedPool(std::size_t cellSize, CpppCellArena* arena = nullptr)
+      : cellSize_(roundUp(cellSize)), cellsPerBlock_((kBlockSize - kHeader) / cellSize_), arena_(arena) {}
+  CpppSizedPool(const CpppSizedPool&) = delete;
+  CpppSizedPool& operator=(const CpppSizedPool&) = delete;
+  ~CpppSizedPool() { releaseBlocks(); }
 
-  // A cell, or null when memory is exhausted.
+  // A cell, or null when memory is exhausted: a returned one first, else the
+  // next untouched cell of the newest block.
   void* take() {
-    if (!free_ && !addBlock()) return nullptr;
-    FreeCell* cell = free_;
-    free_ = cell->next;
+    if (FreeCell* cell = free_) {
+      free_ = cell->next;
+      ++live_;
+      return cell;
+    }
+    if (fresh_ == freshEnd_ && !addBlock()) return nullptr;
+    void* cell = fresh_;
+    fresh_ += cellSize_;
     ++live_;
     return cell;
   }
 
-  void give(void* p) {
-    if (!p) return;
-    auto* cell = static_cast<FreeCell*>(p);
-    cell->next = free_;
-    free_ = cell;
-    if (--live_ == 0 && blocks_.size() > 1) releaseBlocks();
+  // Gives back a cell of this pool; may end the pool's retired arena.
+  void give(void* p);
+
+  // The pool a cell of some pool came from.
+  static CpppSizedPool* ownerOf(const void* cell) {
+    auto block = reinterpret_cast<uintptr_t>(cell) & ~static_cast<uintptr_t>(kBlockSize - 1);
+    return reinterpret_cast<const BlockHeader*>(block)->owner;
   }
 
   std::size_t blocks() const { return blocks_.size(); }
+  std::size_t live() const { return live_; }
+  // Calls visit on every cell of its blocks that was handed out, live or
+  // returned.
+  template <class Visit>
+  void forEachCell(Visit visit) const {
+    for (unsigned char* block : blocks_) {
+      unsigned char* end = block + kHeader + cellsPerBlock_ * cellSize_;
+      if (fresh_ && fresh_ >= block && fresh_ < block + kBlockSize) end = fresh_;
+      for (unsigned char* cell = block + kHeader; cell < end; cell += cellSize_) visit(cell);
+    }
+  }
 
  private:
+  static constexpr std::size_t kBlockSize = CpppCellBlocks::kBlockSize;
+  struct BlockHeader {
+    CpppSizedPool* owner;
+  };
+  static constexpr std::size_t kHeader = 16;  // the header, rounded to keep cells 16-byte placed
   struct FreeCell {
     FreeCell* next;
   };
@@ -66,55 +114,53 @@ class CpppSizedPool {
   }
 
   bool addBlock() {
-    auto* block = static_cast<unsigned char*>(std::malloc(cellSize_ * cellsPerBlock_));
+    auto* block = static_cast<unsigned char*>(CpppCellBlocks::take());
     if (!block) return false;
-    blocks_.push_back(block);
-    // Threaded in address order, so that records made one after another lie
-    // one after another.
-    for (std::size_t i = cellsPerBlock_; i-- > 0;) {
-      auto* cell = reinterpret_cast<FreeCell*>(block + i * cellSize_);
-      cell->next = free_;
-      free_ = cell;
+    try {
+      blocks_.push_back(block);
+    } catch (const std::bad_alloc&) {
+      CpppCellBlocks::give(block);
+      return false;
     }
+    reinterpret_cast<BlockHeader*>(block)->owner = this;
+    // Cells are handed out in address order as they are needed, so records
+    // made one after another lie one after another, and a small pool never
+    // touches the rest of its block (a unit's pools are fresh every unit).
+    fresh_ = block + kHeader;
+    freshEnd_ = fresh_ + cellsPerBlock_ * cellSize_;
     return true;
   }
 
   void releaseBlocks() {
-    for (unsigned char* block : blocks_) std::free(block);
+    for (unsigned char* block : blocks_) CpppCellBlocks::give(block);
     blocks_.clear();
     free_ = nullptr;
+    fresh_ = freshEnd_ = nullptr;
   }
 
   std::size_t cellSize_;
   std::size_t cellsPerBlock_;
+  CpppCellArena* arena_;  // the unit arena this pool belongs to, or null
   FreeCell* free_ = nullptr;
+  unsigned char* fresh_ = nullptr;     // the newest block's cells not yet handed out
+  unsigned char* freshEnd_ = nullptr;
   std::vector<unsigned char*> blocks_;
   std::size_t live_ = 0;
 };
 
 // Cells for nodes and son arrays: a pool per 8-byte size class up to
-// kLargestCell bytes; larger requests go to the heap. The pools are made on
-// first use and never destroyed, so cells freed during exit still find them.
+// kLargestCell bytes; larger requests go to the heap. The process's pools are
+// made on first use and never destroyed, so cells freed during exit still
+// find them; a unit's pools live in an arena of their own.
 namespace CpppNodeCells {
 
 constexpr std::size_t kGrain = 8;
 constexpr std::size_t kLargestCell = 1024;
+constexpr std::size_t kClasses = kLargestCell / kGrain + 1;
 
-inline CpppSizedPool*& poolFor(std::size_t size) {
-  static CpppSizedPool** pools = new CpppSizedPool*[kLargestCell / kGrain + 1]();
-  return pools[(size + kGrain - 1) / kGrain];
-}
-
-// Memory for size bytes, or null when exhausted.
-inline void* take(std::size_t size) noexcept {
-  if (size > kLargestCell) return std::malloc(size);
-  CpppSizedPool*& pool = poolFor(size);
-  if (!pool) {
-    pool = new (std::nothrow) CpppSizedPool((size + kGrain - 1) / kGrain * kGrain);
-    if (!pool) return nullptr;
-  }
-  return pool->take();
-}
+// Memory for size bytes, or null when exhausted: from the running unit's
+// pools when a unit runs, else from the process's.
+void* take(std::size_t size) noexcept;
 
 // Gives back memory that take(size) gave, with the same size.
 inline void give(void* p, std::size_t size) noexcept {
@@ -123,8 +169,24 @@ inline void give(void* p, std::size_t size) noexcept {
     std::free(p);
     return;
   }
-  poolFor(size)->give(p);
+  CpppSizedPool::ownerOf(p)->give(p);
 }
+
+// Memory that outlives any unit: from the process's pools (son arrays, which
+// a node of the process's pools may grow during a unit).
+void* takeOutsideUnit(std::size_t size) noexcept;
+
+// Starts pools of a new translation unit: the nodes made from now on come
+// from them. A unit still running is ended first.
+void beginUnit();
+// Ends the running unit: deletes every node still living in its pools (the
+// tree of the unit included, whose holder then finds its root gone) and
+// gives their blocks back to the system. Nodes made afterwards come from the
+// process's pools until the next beginUnit.
+void endUnit();
+// Blocks held by units: the running one, and ended ones that a cell
+// outside the registry still holds (none, while only nodes come from them).
+std::size_t unitBlocks();
 
 }  // namespace CpppNodeCells
 
@@ -132,6 +194,8 @@ inline void give(void* p, std::size_t size) noexcept {
 // CPPP_POOLED_ALLOCATION.
 template <std::size_t CellSize>
 class CpppCellPool {
+  static_assert(CellSize <= 4096, "a 64 KB block holds at least 15 cells");
+
  public:
   // Made on first use and never destroyed, so records freed during exit
   // still find it.

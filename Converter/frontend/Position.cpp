@@ -1,9 +1,65 @@
 // Shared position records; see Position.h.
 #include "Converter/frontend/Position.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <vector>
+
+namespace CpppPositionSlots {
+CpppPositionRec** records = nullptr;
+uint32_t size = 0;
+}  // namespace CpppPositionSlots
+
+namespace {
+
+// Slots given back by deleted records, reused before the table grows. Made
+// on first use and never destroyed: records are deleted at unload, which
+// may come after the static destructors.
+std::vector<uint32_t>& freeSlots() {
+  static auto* slots = new std::vector<uint32_t>;
+  return *slots;
+}
+
+// A slot for the record, or 0 when memory is exhausted.
+uint32_t takeSlot(CpppPositionRec* record) {
+  using namespace CpppPositionSlots;
+  std::vector<uint32_t>& spare = freeSlots();
+  uint32_t slot;
+  if (!spare.empty()) {
+    slot = spare.back();
+    spare.pop_back();
+  } else {
+    static uint32_t used = 1;  // slot 0 stays empty
+    if (used >= size) {
+      uint32_t grown = size ? size * 2 : 1024;
+      if (grown <= size) return 0;  // 4 G records: the handle cannot count more
+      auto* table = static_cast<CpppPositionRec**>(std::realloc(records, sizeof(CpppPositionRec*) * grown));
+      if (!table) return 0;
+      for (uint32_t i = size; i < grown; ++i) table[i] = nullptr;
+      records = table;
+      size = grown;
+    }
+    slot = used++;
+  }
+  records[slot] = record;
+  return slot;
+}
+
+}  // namespace
+
+CpppPositionRec::CpppPositionRec(const char* f, int64_t l) : file(f), line(l) { slot = takeSlot(this); }
+
+CpppPositionRec::~CpppPositionRec() {
+  if (!slot) return;
+  CpppPositionSlots::records[slot] = nullptr;
+  try {
+    freeSlots().push_back(slot);
+  } catch (const std::bad_alloc&) {
+    // The slot stays unused.
+  }
+}
 
 namespace {
 
@@ -18,50 +74,63 @@ bool sameText(const char* a, const char* b) {
 
 void CpppPosition::set(const char* file, int64_t line) {
   if (!file) {
-    rec_ = nullptr;
+    slot_ = 0;
     return;
   }
   if (lastMade && CpppRegistry::isLive(lastMade) && lastMade->line == line &&
       sameText(lastMade->file, file)) {
-    rec_ = lastMade;
+    slot_ = lastMade->slot;
     return;
   }
   int64_t stored = line == 0 ? 1 : (line == -1 ? 0 : line);
-  rec_ = new (std::nothrow) CpppPositionRec(file, stored);
-  if (rec_) lastMade = rec_;
+  CpppPositionRec* made = new (std::nothrow) CpppPositionRec(file, stored);
+  if (made && !made->slot) {  // no slot to be had: no position either
+    delete made;
+    made = nullptr;
+  }
+  slot_ = made ? made->slot : 0;
+  if (made) lastMade = made;
 }
 
 void CpppPosition::print(std::ostream& out) const {
-  if (!rec_) return;
-  out << (rec_->file ? rec_->file : "") << ':';
-  if (rec_->line > 0) out << rec_->line << ':';
+  CpppPositionRec* rec = record();
+  if (!rec) return;
+  out << (rec->file ? rec->file : "") << ':';
+  if (rec->line > 0) out << rec->line << ':';
 }
 
 bool CpppPosition::isBefore(const CpppPosition& other) const {
-  if (!rec_) return true;
-  if (!other.rec_ || rec_ == other.rec_) return false;
-  return sameText(rec_->file, other.rec_->file) && rec_->line < other.rec_->line;
+  CpppPositionRec* rec = record();
+  if (!rec) return true;
+  CpppPositionRec* otherRec = other.record();
+  if (!otherRec || rec == otherRec) return false;
+  return sameText(rec->file, otherRec->file) && rec->line < otherRec->line;
 }
 
 bool CpppPosition::isAfter(const CpppPosition& a, const CpppPosition& b) {
-  if (!a.rec_) return true;
-  if (!b.rec_ || a.rec_ == b.rec_) return false;
-  return sameText(a.rec_->file, b.rec_->file) && b.rec_->line < a.rec_->line;
+  CpppPositionRec* aRec = a.record();
+  if (!aRec) return true;
+  CpppPositionRec* bRec = b.record();
+  if (!bRec || aRec == bRec) return false;
+  return sameText(aRec->file, bRec->file) && bRec->line < aRec->line;
 }
 
 void CpppPosition::nextLine() {
-  if (rec_) set(rec_->file, rec_->line + 1);
+  if (CpppPositionRec* rec = record()) set(rec->file, rec->line + 1);
 }
 
 bool CpppPosition::operator==(const CpppPosition& other) const {
-  if (rec_ == other.rec_) return true;
-  if (!rec_ || !other.rec_) return false;
-  return rec_->line == other.rec_->line && sameText(rec_->file, other.rec_->file);
+  if (slot_ == other.slot_) return true;
+  CpppPositionRec* rec = record();
+  CpppPositionRec* otherRec = other.record();
+  if (rec == otherRec) return true;
+  if (!rec || !otherRec) return false;
+  return rec->line == otherRec->line && sameText(rec->file, otherRec->file);
 }
 
 CpppPosition CpppPosition::mostRecent() {
   CpppPosition p;
-  if (lastMade && CpppRegistry::isLive(lastMade)) p.rec_ = lastMade;
+  if (lastMade && CpppRegistry::isLive(lastMade)) p.slot_ = lastMade->slot;
   return p;
 }
 

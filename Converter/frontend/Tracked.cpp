@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <iterator>
+#include <new>
 #include <mutex>
 
 namespace {
@@ -18,7 +21,11 @@ CpppTracked::~CpppTracked() {
   if (theRegistry) theRegistry->erase(this);
 }
 
-CpppRegistry::CpppRegistry() : slots_(1024), mask_(1023) {}
+CpppRegistry::CpppRegistry() : slots_(64), mask_(63) {}
+
+CpppRegistry::~CpppRegistry() {
+  for (Slot& slot : slots_) std::free(slot.bitmaps);
+}
 
 CpppRegistry& CpppRegistry::instance() {
   if (!theRegistry) {
@@ -32,56 +39,71 @@ namespace {
 
 static_assert(alignof(CpppTracked) >= 8, "one bit per 8-byte word identifies an object");
 
-constexpr unsigned kPageShift = 12;
+constexpr unsigned kRegionShift = 24;
 
-uintptr_t pageOf(const CpppTracked* object) { return reinterpret_cast<uintptr_t>(object) >> kPageShift; }
+// The region's key in the slots (never 0).
+uintptr_t regionKey(uintptr_t address) { return (address >> kRegionShift) + 1; }
 
-// The object's word within its page: word index (0..511) split into bitmap
-// word and bit.
-unsigned wordIndex(const CpppTracked* object) {
-  return static_cast<unsigned>(reinterpret_cast<uintptr_t>(object) >> 3) & 511u;
+// The object's word within its region: bitmap word and bit.
+std::size_t wordOf(uintptr_t address) { return (address & ((uintptr_t{1} << kRegionShift) - 1)) >> 9; }
+uint64_t bitOf(uintptr_t address) { return uint64_t{1} << ((address >> 3) & 63); }
+
+std::size_t home(uintptr_t key, std::size_t mask) {
+  uint64_t x = static_cast<uint64_t>(key);
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDull;
+  x ^= x >> 33;
+  return static_cast<std::size_t>(x) & mask;
 }
 
 }  // namespace
 
-std::size_t CpppRegistry::home(uintptr_t page) const {
-  // Neighbouring pages are neighbouring numbers: mix every bit into the low
-  // ones the mask keeps.
-  uint64_t x = static_cast<uint64_t>(page);
-  x ^= x >> 33;
-  x *= 0xFF51AFD7ED558CCDull;
-  x ^= x >> 33;
-  return static_cast<std::size_t>(x) & mask_;
+CpppRegistry::Region* CpppRegistry::regionOf(uintptr_t address) const {
+  uintptr_t key = regionKey(address);
+  if (key == lastKey_) return lastBitmaps_;
+  std::size_t i = home(key, mask_);
+  while (slots_[i].region && slots_[i].region != key) i = (i + 1) & mask_;
+  if (!slots_[i].region) return nullptr;
+  lastKey_ = key;
+  lastBitmaps_ = slots_[i].bitmaps;
+  return lastBitmaps_;
 }
 
-std::size_t CpppRegistry::slotOf(uintptr_t page) const {
-  std::size_t i = home(page);
-  while (slots_[i].page && slots_[i].page != page) i = (i + 1) & mask_;
-  return i;
+CpppRegistry::Region* CpppRegistry::makeRegion(uintptr_t address) {
+  if ((regions_ + 1) * 2 > slots_.size()) grow();
+  uintptr_t key = regionKey(address);
+  std::size_t i = home(key, mask_);
+  while (slots_[i].region) i = (i + 1) & mask_;
+  // Zeroed memory of this size comes as fresh pages: a page of bitmaps is
+  // only resident once an object lives in the 512 KB it covers.
+  auto* bitmaps = static_cast<Region*>(std::calloc(1, sizeof(Region)));
+  if (!bitmaps) throw std::bad_alloc();
+  slots_[i] = Slot{key, bitmaps};
+  ++regions_;
+  lastKey_ = key;
+  lastBitmaps_ = bitmaps;
+  return bitmaps;
 }
 
 void CpppRegistry::grow() {
-  std::vector<PageEntry> old(slots_.size() * 2);
+  std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
   mask_ = slots_.size() - 1;
-  for (const PageEntry& entry : old)
-    if (entry.page) slots_[slotOf(entry.page)] = entry;
+  for (const Slot& slot : old) {
+    if (!slot.region) continue;
+    std::size_t i = home(slot.region, mask_);
+    while (slots_[i].region) i = (i + 1) & mask_;
+    slots_[i] = slot;
+  }
 }
 
 void CpppRegistry::insert(const CpppTracked* object) {
   if (!object) return;
-  std::size_t i = slotOf(pageOf(object));
-  if (!slots_[i].page) {
-    if ((pages_ + 1) * 2 > slots_.size()) {
-      grow();
-      i = slotOf(pageOf(object));
-    }
-    slots_[i].page = pageOf(object);
-    ++pages_;
-  }
-  unsigned w = wordIndex(object);
-  uint64_t bit = uint64_t{1} << (w & 63);
-  uint64_t& word = slots_[i].words[w >> 6];
+  auto address = reinterpret_cast<uintptr_t>(object);
+  Region* bitmaps = regionOf(address);
+  if (!bitmaps) bitmaps = makeRegion(address);
+  uint64_t& word = bitmaps->words[wordOf(address)];
+  uint64_t bit = bitOf(address);
   if (word & bit) return;  // already registered
   word |= bit;
   ++count_;
@@ -89,40 +111,21 @@ void CpppRegistry::insert(const CpppTracked* object) {
 
 void CpppRegistry::erase(const CpppTracked* object) {
   if (!object) return;
-  std::size_t i = slotOf(pageOf(object));
-  PageEntry& entry = slots_[i];
-  if (!entry.page) return;  // not registered
-  unsigned w = wordIndex(object);
-  uint64_t bit = uint64_t{1} << (w & 63);
-  if (!(entry.words[w >> 6] & bit)) return;
-  entry.words[w >> 6] &= ~bit;
+  auto address = reinterpret_cast<uintptr_t>(object);
+  Region* bitmaps = regionOf(address);
+  if (!bitmaps) return;  // not registered
+  uint64_t& word = bitmaps->words[wordOf(address)];
+  uint64_t bit = bitOf(address);
+  if (!(word & bit)) return;
+  word &= ~bit;
   --count_;
-  for (uint64_t word : entry.words)
-    if (word) return;
-  removeSlot(i);
-}
-
-void CpppRegistry::removeSlot(std::size_t i) {
-  slots_[i] = PageEntry();
-  --pages_;
-  // Backward shift: move later entries of the probe run into the hole unless
-  // their home lies cyclically after the hole.
-  for (std::size_t j = (i + 1) & mask_; slots_[j].page; j = (j + 1) & mask_) {
-    std::size_t k = home(slots_[j].page);
-    bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (stays) continue;
-    slots_[i] = slots_[j];
-    slots_[j] = PageEntry();
-    i = j;
-  }
 }
 
 bool CpppRegistry::find(const CpppTracked* object) const {
   if (!object) return false;
-  const PageEntry& entry = slots_[slotOf(pageOf(object))];
-  if (!entry.page) return false;
-  unsigned w = wordIndex(object);
-  return (entry.words[w >> 6] >> (w & 63)) & 1u;
+  auto address = reinterpret_cast<uintptr_t>(object);
+  const Region* bitmaps = regionOf(address);
+  return bitmaps && (bitmaps->words[wordOf(address)] & bitOf(address));
 }
 
 bool CpppRegistry::isLive(const CpppTracked* object) {
@@ -133,15 +136,18 @@ void CpppRegistry::cleanup() {
   CpppRegistry& registry = instance();
   std::vector<const CpppTracked*> snapshot;
   snapshot.reserve(registry.count_);
-  for (const PageEntry& entry : registry.slots_) {
-    if (!entry.page) continue;
-    for (unsigned w = 0; w < 8; ++w)
-      for (uint64_t bits = entry.words[w]; bits; bits &= bits - 1) {
-        uintptr_t word = (entry.page << kPageShift) + (uintptr_t{w} * 64 + static_cast<unsigned>(std::countr_zero(bits))) * 8;
+  std::vector<Slot> regions;
+  for (const Slot& slot : registry.slots_)
+    if (slot.region) regions.push_back(slot);
+  std::sort(regions.begin(), regions.end(), [](const Slot& a, const Slot& b) { return a.region < b.region; });
+  for (const Slot& slot : regions) {
+    uintptr_t base = (slot.region - 1) << kRegionShift;
+    for (std::size_t w = 0; w < std::size(slot.bitmaps->words); ++w)
+      for (uint64_t bits = slot.bitmaps->words[w]; bits; bits &= bits - 1) {
+        uintptr_t word = base + (w * 64 + static_cast<unsigned>(std::countr_zero(bits))) * 8;
         snapshot.push_back(reinterpret_cast<const CpppTracked*>(word));
       }
   }
-  std::sort(snapshot.begin(), snapshot.end());
   for (const CpppTracked* object : snapshot) {
     if (!registry.find(object)) continue;  // deleted by an earlier object
     registry.erase(object);

@@ -6,16 +6,19 @@
 // parts were deleted elsewhere is never deleted twice; the clean-up at
 // unload deletes everything still registered, each object once.
 //
-// The set is an open-addressing table of 4 KB pages (linear probing, at most
-// half full, erasure by backward shift); each entry holds a bitmap with one
-// bit per 8-byte word of its page, since a tracked object is polymorphic and
-// so 8-byte aligned. Every node made and deleted goes through the registry,
-// and nodes made one after another mostly share a page: they hit one entry
-// that is already in the cache. A table of single addresses, hashed apart,
-// cost one cache miss per node once it outgrew the caches: 13 % of the
-// parse of 1M tokens in the registry's insert, against 10 % at 10k. The
-// clean-up walks a snapshot in address order, so that its order does not
-// depend on the table layout.
+// The set is a two-level table over the address space, each entry a bitmap
+// with one bit per 8-byte word, since a tracked object is polymorphic and so
+// 8-byte aligned: a small open-addressing table (linear probing, at most
+// half full) of 16 MB regions, each holding the bitmaps of its 4096 pages
+// (64 bytes a page, made zeroed, so pages of a region that hold no object
+// cost no resident memory). Every node made and deleted goes through the
+// registry, and nodes made one after another mostly share a page and a
+// region: the region found last is kept, so a lookup is mostly one bit test.
+// Measured on a parse of 1.16 M tokens: the earlier open-addressing table
+// of pages (72 bytes an entry, at most half full, doubled as it grew) took
+// 9.4 MB at the peak; the regions take 1/64 of the memory they cover (about
+// 3 MB). The clean-up walks a snapshot in address order, so that its order
+// does not depend on the table layout.
 #pragma once
 
 #include <cstddef>
@@ -48,20 +51,26 @@ class CpppRegistry {
   static bool isLive(const CpppTracked* object);
 
  private:
-  // The registered objects of one page: bit i for the word at page + 8 i.
-  struct PageEntry {
-    uintptr_t page = 0;  // address >> 12; 0 marks a free slot (no object lives there)
-    uint64_t words[8] = {};
+  // The bitmaps of the 4096 pages of one 16 MB region.
+  struct Region {
+    uint64_t words[4096 * 8];  // bit i of page p: the word at page p + 8 i
+  };
+  struct Slot {
+    uintptr_t region = 0;       // address >> 24, plus one; 0 marks a free slot
+    Region* bitmaps = nullptr;  // made on first insert, kept until clean-up
   };
 
   CpppRegistry();
-  std::size_t home(uintptr_t page) const;
-  std::size_t slotOf(uintptr_t page) const;  // the entry's slot, or a free one
+  ~CpppRegistry();
+  // The region's bitmaps, or null when none were made.
+  Region* regionOf(uintptr_t address) const;
+  Region* makeRegion(uintptr_t address);
   void grow();
-  void removeSlot(std::size_t i);
 
-  std::vector<PageEntry> slots_;  // a power of two
+  std::vector<Slot> slots_;  // a power of two
   std::size_t mask_ = 0;
-  std::size_t pages_ = 0;  // slots in use
-  std::size_t count_ = 0;  // objects registered
+  std::size_t regions_ = 0;  // slots in use
+  std::size_t count_ = 0;    // objects registered
+  mutable uintptr_t lastKey_ = 0;  // the region found last, and its bitmaps
+  mutable Region* lastBitmaps_ = nullptr;
 };

@@ -53,12 +53,12 @@ void dumpTreeText(std::ostream& out, CpppAst* root, int rootDepth, int pass,
     auto [node, depth] = work.back();
     work.pop_back();
     bool listSons = true;
-    if (node && node->dumpMark == pass) {
+    if (node && node->dumpMark() == pass) {
       out << "* ";
       listSons = false;
     } else {
       out << "  ";
-      if (node) node->dumpMark = pass;
+      if (node) node->setDumpMark(pass);
     }
     writeHex(out, identity(node), 8);
     out << ' ';
@@ -108,8 +108,8 @@ void clearTreeDumpMarks(CpppAst* root) {
   while (!work.empty()) {
     CpppAst* node = work.back();
     work.pop_back();
-    if (!node || (node->dumpMark == 0 && !node->htmlDumped)) continue;
-    node->dumpMark = 0;
+    if (!node || (node->dumpMark() == 0 && !node->htmlDumped)) continue;
+    node->setDumpMark(0);
     node->htmlDumped = false;
     for (int32_t i = node->sonCount(); i-- > 0;) work.push_back(node->son(i));
   }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
@@ -74,10 +75,14 @@ void loadStage() {
   CpppScopes::installBindingHooks();
   CpppDeclSpecifiers::installHooks();
   record().recording = true;
+  // The load-time nodes stay in the process's pools; each unit's nodes,
+  // types, objects and scopes get pools of their own.
+  CpppNodeCells::beginUnit();
 }
 
 void unloadStage() {
   releaseTranslation();
+  CpppNodeCells::endUnit();
   record().recording = false;
   cpppState().hooks.undefinedType = nullptr;
   CpppExpressions::removeLiteralHooks();
@@ -123,6 +128,11 @@ int32_t nextAnonymousUnionNumber() { return record().anonymousUnionNumber++; }
 
 namespace CpppSemantics {
 
-void endTranslationUnit() { releaseTranslation(); }
+void endTranslationUnit() {
+  releaseTranslation();
+  // The unit's pools go back to the system now, or with the tree's last
+  // node when the holder releases the tree after this call.
+  CpppNodeCells::beginUnit();
+}
 
 }  // namespace CpppSemantics

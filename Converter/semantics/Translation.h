@@ -1,9 +1,12 @@
 // What one translation unit makes in the semantic stage, and its end.
 // Every type, object and scope made after load belongs to the translation
-// that runs; CpppSemantics::endTranslationUnit deletes them all, empties the
-// binding tables of the identifiers, puts the load-time types back as they
-// were at load and resets the per-unit counters and flags, so the next unit
-// starts as in a fresh process and memory stays flat over many units.
+// that runs, and so does every node made after load: they come from node
+// pools of the unit's own (CellPool.h), which go back to the system in one
+// go when the unit ends. CpppSemantics::endTranslationUnit deletes them all,
+// empties the binding tables of the identifiers, puts the load-time types
+// back as they were at load and resets the per-unit counters and flags, so
+// the next unit starts as in a fresh process and memory stays flat over many
+// units.
 #pragma once
 
 #include <cstddef>

@@ -281,13 +281,13 @@ TEST_F(Ast, CopyTreeCopiesOwnedNodesAndSharesPermanentOnes) {
   auto* decl = new CpppAst_ObjDecl(new CpppAst_DeclSpecList(CpppSpec::memXdata, CpppSpec::specConst),
                                    new CpppAst_DeclaratorList(new CpppAst_InitDeclarator(
                                        new CpppAst_SimpleName(x), new CpppAst_ExprList, CpppSpec::emptyExpr)));
-  decl->semanticWord = 42;
+  decl->setSemanticWord(42);
   long before = liveSinceStart();
   CpppAst* copy = decl->copyTree();
   EXPECT_EQ(liveSinceStart() - before, 6);  // ObjDecl, two lists, declarator, name, ExprList
   EXPECT_NE(copy, decl);
   EXPECT_STREQ(copy->kindName, "ObjDecl");
-  EXPECT_EQ(copy->semanticWord, 42);
+  EXPECT_EQ(copy->semanticWord(), 42);
   EXPECT_EQ(copy->son(0)->son(0), CpppSpec::memXdata);
   EXPECT_EQ(copy->son(0)->son(1), CpppSpec::specConst);
   CpppAst* name = copy->son(1)->son(0)->son(0);

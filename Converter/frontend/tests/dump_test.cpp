@@ -148,11 +148,11 @@ TEST_F(Dump, ClearingStopsAtUnmarkedNodes) {
   CpppParser holder;
   holder.root = new CpppAst_ExprStmt(mid);
   text(holder);
-  EXPECT_NE(leaf->dumpMark, 0);
-  mid->dumpMark = 0;  // an unmarked node is not descended into
+  EXPECT_NE(leaf->dumpMark(), 0);
+  mid->setDumpMark(0);  // an unmarked node is not descended into
   holder.clearDumpMarks();
-  EXPECT_EQ(holder.root->dumpMark, 0);
-  EXPECT_NE(leaf->dumpMark, 0);
+  EXPECT_EQ(holder.root->dumpMark(), 0);
+  EXPECT_NE(leaf->dumpMark(), 0);
   holder.releaseTree();
 }
 
@@ -161,8 +161,8 @@ TEST_F(Dump, TextDumpPassNumbersStayBetweenOneAndSixtyFour) {
   holder.root = new CpppAst_ExprStmt;
   for (int i = 0; i < 200; ++i) {
     text(holder);
-    EXPECT_GE(holder.root->dumpMark, 1);
-    EXPECT_LE(holder.root->dumpMark, 64);
+    EXPECT_GE(holder.root->dumpMark(), 1);
+    EXPECT_LE(holder.root->dumpMark(), 64);
   }
   holder.releaseTree();
 }

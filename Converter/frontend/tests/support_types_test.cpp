@@ -551,6 +551,50 @@ TEST(CellPool, ALoneBlockStaysWhenEmptySeveralBlocksGo) {
   EXPECT_EQ(pool.blocks(), 0u);
 }
 
+// A unit's cells come from blocks of its own; the blocks go back to the
+// system with the unit's last cell, whether that comes back before the unit
+// is retired or after. Cells of the process's pools go back to those.
+TEST(CellPool, AUnitsBlocksGoWithItsLastCell) {
+  struct Case {
+    const char* what;
+    bool lastCellAfterRetiring;
+  };
+  for (const Case& c : {Case{"all cells back before the end", false}, Case{"one cell outlives the end", true}}) {
+    CpppNodeCells::endUnit();
+    void* before = CpppNodeCells::take(40);  // a process cell
+    ASSERT_NE(before, nullptr);
+    std::size_t heldBefore = CpppCellBlocks::held();
+    CpppNodeCells::beginUnit();
+    std::vector<std::pair<void*, std::size_t>> cells;
+    for (int i = 0; i < 5000; ++i) {
+      std::size_t size = i % 3 ? 40 : 200;
+      cells.push_back({CpppNodeCells::take(size), size});
+      ASSERT_NE(cells.back().first, nullptr) << c.what;
+      std::memset(cells.back().first, 0xA5, size);
+    }
+    auto* node = new CpppAst;  // nodes take their cells from the unit too
+    void* sameSize = CpppNodeCells::take(sizeof(CpppAst));
+    cells.push_back({sameSize, sizeof(CpppAst)});
+    EXPECT_EQ(CpppSizedPool::ownerOf(node), CpppSizedPool::ownerOf(sameSize)) << c.what;
+    EXPECT_NE(CpppSizedPool::ownerOf(before), CpppSizedPool::ownerOf(cells[0].first)) << c.what;
+    std::size_t unitBlocks = CpppNodeCells::unitBlocks();
+    EXPECT_GE(unitBlocks, 5u) << c.what;  // 3334 cells of 40 bytes, 1667 of 200
+    EXPECT_EQ(CpppCellBlocks::held(), heldBefore + unitBlocks) << c.what;
+    CpppNodeCells::give(before, 40);  // back to the process's pool, not the unit's
+    EXPECT_EQ(CpppNodeCells::unitBlocks(), unitBlocks) << c.what;
+    delete node;
+    std::size_t keep = c.lastCellAfterRetiring ? 1 : 0;
+    for (std::size_t i = keep; i < cells.size(); ++i) CpppNodeCells::give(cells[i].first, cells[i].second);
+    CpppNodeCells::endUnit();
+    if (keep) {
+      EXPECT_EQ(CpppNodeCells::unitBlocks(), unitBlocks) << c.what;  // pinned by the one live cell
+      CpppNodeCells::give(cells[0].first, cells[0].second);
+    }
+    EXPECT_EQ(CpppNodeCells::unitBlocks(), 0u) << c.what;
+    EXPECT_EQ(CpppCellBlocks::held(), heldBefore) << c.what;
+  }
+}
+
 TEST_F(SupportTypes, CellPoolGivesDistinctAlignedCellsAndFreesItsBlocksWhenEmpty) {
   // A pool of its own size, so that no record of the library shares it.
   using Pool = CpppCellPool<40>;

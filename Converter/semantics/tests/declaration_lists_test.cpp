@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Parser.h"
 #include "Converter/semantics/tests/SemFixture.h"
 
@@ -283,6 +284,38 @@ TEST_F(FunctionDefinitions, APrototypeOfAHeadCopiesTheDeclaratorWithLocalInline)
   CpppAst::deleteNode(copied);
   CpppAst::deleteNode(prototype);
   other.releaseTree();
+}
+
+// ------------------------------------------------------------ unit pools
+
+class UnitPools : public SourceTest {};
+
+// The nodes, types, objects and scopes of a translation share no block with
+// anything else, and its end gives all their blocks back in one go: those
+// the pass left unreachable too (declarations it rebuilt), and the tree when
+// its holder releases it after the end (the root is gone by then).
+TEST_F(UnitPools, ATranslationsBlocksGoWithIt) {
+  std::string source;
+  for (int i = 0; i < 200; ++i) {
+    std::string n = std::to_string(i);
+    source += "class S" + n + " { public: int a; int f(int x) { return x + a; } };\n"
+              "int g" + n + "(int v) { int k = v; while (k < 100) k = k * 2 + 1; return k; }\n";
+  }
+  for (bool treeFirst : {true, false}) {
+    holder.releaseTree();
+    CpppSemantics::endTranslationUnit();
+    takeMessages();
+    std::size_t live = CpppRegistry::instance().size();
+    translate(source);
+    EXPECT_EQ(takeMessages().substr(0, 200), "");
+    EXPECT_GT(CpppNodeCells::unitBlocks(), 20u) << treeFirst;
+    if (treeFirst) holder.releaseTree();
+    CpppSemantics::endTranslationUnit();
+    EXPECT_EQ(CpppNodeCells::unitBlocks(), 0u) << treeFirst;
+    holder.releaseTree();
+    // Left: the records that outlive a tree (identifiers, names, positions).
+    EXPECT_LT(CpppRegistry::instance().size(), live + 4000) << treeFirst;
+  }
 }
 
 }  // namespace

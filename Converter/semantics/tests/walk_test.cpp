@@ -239,15 +239,17 @@ TEST_F(Walk, TheEndOfATranslationLeavesTheLoadState) {
     EXPECT_EQ(CpppTranslation::nodeCount(), 0u);
     EXPECT_EQ(CpppIdent("shared_name").symbolData()->size(), 0u);
     context = nullptr;
-    // Later rounds leave only the records and names the fixture keeps until
-    // the next reload (the identifiers of the first round stay in the table).
+    // Later rounds leave only the records the fixture keeps until the next
+    // reload (the identifiers of the first round stay in the table); the
+    // name nodes it keeps were made in the unit and went with it.
     std::size_t live = CpppRegistry::instance().size();
     if (round == 0) {
       afterFirst = live;
       recordsAtFirst = records.size();
       namesAtFirst = names.size();
     } else {
-      EXPECT_EQ(live, afterFirst + (records.size() - recordsAtFirst) + (names.size() - namesAtFirst));
+      EXPECT_EQ(live, afterFirst + (records.size() - recordsAtFirst));
+      EXPECT_GT(names.size(), namesAtFirst);
     }
   }
   EXPECT_EQ(CpppTranslation::nextGeneratedNumber(), 0);  // the counter restarted
