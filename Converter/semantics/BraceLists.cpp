@@ -126,6 +126,26 @@ std::vector<CpppObjectInfo*> dataMembers(CpppTypeInfo* cls) {
   return members;
 }
 
+// A class whose default construction runs no code: its default constructor
+// is the generated one and no base, member or virtual-table pointer needs
+// any. C zero-fills such elements as C++ value-initialises them. Walks the
+// members with a work list, so the class nesting sets no recursion depth.
+bool constructsNothing(CpppTypeInfo* cls) {
+  std::vector<CpppTypeInfo*> work{cls};
+  while (!work.empty()) {
+    CpppTypeInfo* type = work.back()->removeQualifier();
+    work.pop_back();
+    while (type->isArray()) type = type->baseType->removeQualifier();
+    if (!type->isClassOrUnion()) continue;
+    if (type->hasConstructor() && !type->hasGeneratedDefaultConstructor()) return false;
+    auto* c = static_cast<CpppAst_Type_Class*>(type);
+    if (c->virtualCount > 0) return false;
+    if (CpppAst_Type_Class* base = c->firstBase()) work.push_back(base);
+    for (CpppObjectInfo* member : dataMembers(type)) work.push_back(member->type);
+  }
+  return true;
+}
+
 // The expression of a target. As a pattern (for a frame's elements to
 // build on) it holds its base itself, so that a frame costs the same at
 // any depth; made for use it is a fresh copy.
@@ -231,11 +251,11 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
   bool string = type->isArray() && isCharacterType(type->baseType) && initializer != EMPTY &&
                 isKind(initializer, "String");
   bool classArray = defaultFill && type->isFixedArray() && type->fixedArrayClassElement(total, classElement);
-  // Elements of a class without constructors have nothing to run: C fills
-  // them with zeros.
+  // Elements of a class whose construction runs nothing: C fills them with
+  // zeros.
   bool zeroClass = defaultFill && initializer == EMPTY &&
-                   (classArray ? !classElement->hasConstructor()
-                               : type->isClassOrUnion() && !type->isReference() && !type->hasConstructor());
+                   (classArray ? constructsNothing(classElement)
+                               : type->isClassOrUnion() && !type->isReference() && constructsNothing(type));
   if (!string && !classArray &&
       (type->isArray() || (!defaultFill && type->isClassOrUnion() && type->isAggregate()))) {
     auto frame = std::make_unique<BraceFrame>();
