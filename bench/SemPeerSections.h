@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "BestOfThree.h"
+
 namespace sem_peer {
 
 struct Section {
@@ -27,17 +29,7 @@ struct Section {
   const char* options = "";  // more ecpp-sem options
 };
 
-inline double bestSeconds(const std::string& command) {
-  double best = -1;
-  for (int run = 0; run < 3; ++run) {
-    auto start = std::chrono::steady_clock::now();
-    int status = std::system(command.c_str());
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status != 0) return -1;
-    if (best < 0 || seconds < best) best = seconds;
-  }
-  return best;
-}
+inline double bestSeconds(const std::string& command) { return bestOfThreeSeconds(command); }
 
 // Writes each file into a fresh temporary folder named after `tag`, runs
 // both sides and prints the figures.
