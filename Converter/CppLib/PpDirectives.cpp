@@ -303,9 +303,9 @@ void pp_do_endif(const char* buf, const char* limit, OutputBuffer&, const Direct
 }
 
 // #line and its short form.
-void pp_do_line(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry& kt) {
+// Both forms read the name as a string literal.
+void pp_do_line(const char* buf, const char* limit, OutputBuffer& op, const DirectiveEntry& /*entry*/) {
   InputLevel* ip = topLevel();
-  bool shortForm = kt.length == 0;
   std::string text = pp_expand_to_temp(buf, limit - buf, false);
   text += '\0';
   const char* p = text.data();

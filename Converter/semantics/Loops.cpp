@@ -80,7 +80,7 @@ void CpppAst_DoStmt::semPostAction(CpppSemContext& context) {
 // The compound statement takes the for statement's place and, for the rest
 // of the walk, is the for statement's only son, so the walk goes on into it
 // without a nested walk; the post-action gives it back to its place alone.
-void CpppAst_ForStmt::semPreAction(CpppSemContext& context) {
+void CpppAst_ForStmt::semPreAction(CpppSemContext& /*context*/) {
   CpppAst* init = son(0);
   CpppAst* test = son(1);
   CpppAst* step = son(2);

@@ -283,7 +283,7 @@ TEST_F(DirectiveTest, BackEndsMakeTheirToolsAndTranslatorArguments) {
     EXPECT_EQ(tail(theTranslator->getArguments(), 1), row.translator);
     EXPECT_EQ(theLinker != nullptr, row.linker);
     EXPECT_EQ(theLibrarian != nullptr, row.librarian);
-    if (theLinker) EXPECT_EQ(theLinker->getProgramName(), row.linkerProgram);
+    if (theLinker) { EXPECT_EQ(theLinker->getProgramName(), row.linkerProgram); }
   }
 }
 

@@ -19,12 +19,6 @@ namespace {
 
 using namespace CpppTypes;
 
-std::string databaseText() {
-  std::ostringstream out;
-  writeBrowseClasses(out, browseDatabase());
-  return out.str();
-}
-
 class BrowseFile : public ::testing::Test {
  protected:
   void SetUp() override { clearBrowseDatabase(); }

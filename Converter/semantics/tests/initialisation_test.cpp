@@ -78,7 +78,7 @@ TEST_F(Initialisation, MessagesOfTheForms) {
     CpppAst_InitDeclarator* d = declarator(o, c.initializers);
     d->semSetIniter(*context, o);
     EXPECT_EQ(numbers(), c.numbers) << c.name;
-    if (c.marked) EXPECT_TRUE(d->semError) << c.name;
+    if (c.marked) { EXPECT_TRUE(d->semError) << c.name; }
   }
 }
 

@@ -346,7 +346,7 @@ TEST_F(Applying, ReferenceBindings) {
     EXPECT_EQ(std::string(converted->kindName), "BuiltinCast");
     EXPECT_EQ(converted->semExprType(), t(c.parameter));
     EXPECT_EQ(temporaries(), c.temporaries);
-    if (c.temporaries) EXPECT_TRUE(recorded(converted));
+    if (c.temporaries) { EXPECT_TRUE(recorded(converted)); }
     std::string messages = takeMessages();
     EXPECT_EQ(countOf(messages, "T253 : A reference that is not to 'const' cannot be bound to a non-lvalue"),
               c.refused ? 1 : 0)

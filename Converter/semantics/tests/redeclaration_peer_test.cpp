@@ -26,7 +26,7 @@ class RedeclarationPeer : public SemTest {
     enum Kind { Variable, Function, Typedef, Tag } kind;
     CpppTypeInfo* type;
     CpppAst* storage;
-    std::vector<int> defaults;  // per parameter: 0 none, else a default of that value
+    std::vector<int> defaults = {};  // per parameter: 0 none, else a default of that value
     const char* name = "n";
   };
 

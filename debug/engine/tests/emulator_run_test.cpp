@@ -61,7 +61,7 @@ TEST(EmulatorRunControl, CommandsThatStartOnABreakpointStopWhereTheyWouldWithout
     ASSERT_EQ(t.run.StepOver(stop), EC_OK);
     ASSERT_EQ(stop.pc, 0x88u);
     ASSERT_EQ(t.debug.ToggleBP(0x88, 1), EC_OK);
-    if (c.command == &RunController::Go) ASSERT_EQ(t.debug.ToggleBP(0x93, 1), EC_OK);
+    if (c.command == &RunController::Go) { ASSERT_EQ(t.debug.ToggleBP(0x93, 1), EC_OK); }
     ASSERT_EQ((t.run.*c.command)(stop), EC_OK);
     EXPECT_EQ(stop.pc, c.pc);
     EXPECT_NE(stop.reason, StopReason::Timeout);

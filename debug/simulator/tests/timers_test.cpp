@@ -316,7 +316,7 @@ TEST_F(Timers, TransmitterTakesTimer2AsBaudClockOnlyOnAn8052) {
                         0x80, 0xFE});      // 0x0016: SJMP $
     for (int steps = 0; steps < 5000 && host->pc != 0x16; ++steps) host->SimStep();
     EXPECT_EQ(host->pc == 0x16, c.sends);
-    if (c.sends) EXPECT_NEAR(host->cycleCount, 960 + 20, 96 + 20) << "one character at 9600 baud";
+    if (c.sends) { EXPECT_NEAR(host->cycleCount, 960 + 20, 96 + 20) << "one character at 9600 baud"; }
   }
 }
 

@@ -82,7 +82,7 @@ TEST(SpaceTable, EveryLocateForThreeChips) {
       m.calls.clear();
       e = m.ReadLogicBlock(space, c.start, 1, &byte, -1, DIRECT_TARGET);
       EXPECT_TRUE(m.calls.empty());
-      if (c.path == Path::Target) EXPECT_EQ(e, c.space >= 17 && c.space <= 24 ? EC_NOACCESS : EC_OK);
+      if (c.path == Path::Target) { EXPECT_EQ(e, c.space >= 17 && c.space <= 24 ? EC_NOACCESS : EC_OK); }
     }
   }
 }
@@ -253,8 +253,8 @@ TEST(RangeCheck, BadRequestsTouchNothing) {
     unsigned char* b = c.nullBuffer ? nullptr : buffer;
     LOCATE s = static_cast<LOCATE>(c.space);
     EXPECT_EQ(m.ReadLogicBlock(s, c.address, c.length, b, c.bit, DIRECT_TARGET), c.result);
-    if (c.space != 34) EXPECT_EQ(m.WriteLogicBlock(s, c.address, c.length, b, c.bit, DIRECT_TARGET), c.result);
-    if (!c.nullBuffer && c.space != 34) EXPECT_EQ(m.FillLogicBlock(s, c.address, c.length, 0, c.bit, DIRECT_TARGET), c.result);
+    if (c.space != 34) { EXPECT_EQ(m.WriteLogicBlock(s, c.address, c.length, b, c.bit, DIRECT_TARGET), c.result); }
+    if (!c.nullBuffer && c.space != 34) { EXPECT_EQ(m.FillLogicBlock(s, c.address, c.length, 0, c.bit, DIRECT_TARGET), c.result); }
     EXPECT_TRUE(m.calls.empty());
     for (unsigned char x : buffer) EXPECT_EQ(x, 0xEE);
   }
