@@ -289,7 +289,7 @@ struct ClassContext {
 const ClassContext* currentClass = nullptr;
 
 // The prototypes, then the helpers, of the member functions declared in
-// the class; functions with a task or interrupt specification get their
+// the class; functions declared with `_task_` or `interrupt` get their
 // browse record only.
 void outputMemberFunctions(CpppOutput& out, CpppAst_ClassDef* definition, CpppAst* members, const ClassContext& cls) {
   const std::string qualifier = qualifiedName(out.classNames);

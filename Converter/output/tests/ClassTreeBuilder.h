@@ -48,8 +48,8 @@ struct MemberOptions {
   bool isVirtual = false;
   bool isConst = false;
   bool isStatic = false;
-  int interrupt = -1;    // an interrupt specification with this number
-  int task = -1;         // a _task_ specification with this number
+  int interrupt = -1;    // declared `interrupt` with this number
+  int task = -1;         // declared `_task_` with this number
   int32_t line = 0;      // 0: the line after the last member
   uint8_t requests = 0;  // the helper-request bits
   bool copyConstructor = false;
