@@ -545,8 +545,8 @@ CpppAst* CpppAst::semClassObject() {
 
 CpppScope* CpppAst::semQualScope() { return nullptr; }
 
-CpppTypeInfo* CpppAst::semNewType(CpppAst*& resultNode) {
-  resultNode = EMPTY;
+CpppTypeInfo* CpppAst::semNewType(CpppDeclInfo&, CpppAst*& dimension) {
+  dimension = EMPTY;
   if (std::ostream* out = cpppVerbose()) {
     *out << "SEMERR: semNewType called for " << kindName << " at ";
     beginPos.print(*out);

@@ -143,7 +143,9 @@ class CpppAst : public CpppTracked {
   virtual void semClearType();                                  // 44
   virtual CpppAst* semClassObject();                            // 45
   virtual CpppScope* semQualScope();                            // 46
-  virtual CpppTypeInfo* semNewType(CpppAst*& resultNode);       // 47
+  // The type a new-type-id names, built into the record; dimension gets
+  // the count expression of new T[n] (EMPTY otherwise).
+  virtual CpppTypeInfo* semNewType(CpppDeclInfo& record, CpppAst*& dimension);  // 47
   virtual CpppAst* semResultObject();                           // 48
   virtual bool getIntConstant(int32_t& value);                  // 49
   virtual bool getFloatConstant(double& value);                 // 50

@@ -197,6 +197,7 @@ class CpppAst_PrivateName : public CpppAst_SimpleName {
     takePrivateIdentifier();
   }
   explicit CpppAst_PrivateName(CpppAst* object) : CpppAst_PrivateName() { setRefObject(object); }
+  CpppTypeInfo* semNewType(CpppDeclInfo& record, CpppAst*& dimension) override;  // the record's type
 
  private:
   void takePrivateIdentifier();  // "_4private_" and the next number, generated
@@ -490,7 +491,13 @@ class CpppAst_SizeofType : public CpppAst_Sizeof {
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
 };
 CPPP_OUTPUT_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
-CPPP_OUTPUT_NODE(New, CpppAst_Expr)           // operator name, NewType, placement, initializer
+// Operator name, NewType, placement arguments, initializer arguments.
+class CpppAst_New : public CpppAst_Expr {
+  CPPP_NODE_KIND
+  CPPP_C_OUTPUT
+  CPPP_SON_CONSTRUCTORS(New)
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+};
 
 // Operator name, pointer expression.
 class CpppAst_Delete : public CpppAst_Expr {
@@ -498,6 +505,7 @@ class CpppAst_Delete : public CpppAst_Expr {
   CPPP_C_OUTPUT
   CpppAst_Delete() { initKind(); }
   CpppAst_Delete(CpppAst* op, CpppAst* pointer) : CpppAst_Delete() { addSon2(op, pointer); }
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
   intptr_t arrayFlag = 0;
 };
 
@@ -1177,7 +1185,12 @@ class CpppAst_NamedType : public CpppAst {
   CpppTypeInfo* semTypeId(CpppScope* scope, bool inRootScope = false) override;  // the expression stage's
   void semPostAction(CpppSemContext& context) override;
 };
-CPPP_PLAIN_NODE(NewType, CpppAst)     // DeclSpecList, declarator of the allocated type
+// DeclSpecList (or a parenthesized type-id), declarator of the allocated type.
+class CpppAst_NewType : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(NewType)
+  CpppTypeInfo* semNewType(CpppDeclInfo& record, CpppAst*& dimension) override;
+};
 
 // ============================================================ declarators
 
@@ -1249,16 +1262,25 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
     CPPP_SON_CONSTRUCTORS(Name)                                      \
     CpppObjectInfo* semDefine(CpppDeclInfo& record) override;        \
   };
-CPPP_DECLARATOR_NODE(ArrayDeclarator, CpppAst_Declarator)          // declarator, element count
+// The declarators a new-type-id is made of also build its type.
+#define CPPP_NEW_DECLARATOR_NODE(Name, Base)                                        \
+  class CpppAst_##Name : public Base {                                              \
+    CPPP_NODE_KIND                                                                  \
+    CPPP_SON_CONSTRUCTORS(Name)                                                     \
+    CpppObjectInfo* semDefine(CpppDeclInfo& record) override;                       \
+    CpppTypeInfo* semNewType(CpppDeclInfo& record, CpppAst*& dimension) override;   \
+  };
+CPPP_NEW_DECLARATOR_NODE(ArrayDeclarator, CpppAst_Declarator)          // declarator, element count
 CPPP_DECLARATOR_NODE(EmptyArrayDeclarator, CpppAst_Declarator)     // declarator
-CPPP_DECLARATOR_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
-CPPP_DECLARATOR_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
+CPPP_NEW_DECLARATOR_NODE(NewArrayDeclarator, CpppAst_ArrayDeclarator)  // declarator, element count
+CPPP_NEW_DECLARATOR_NODE(PtrDeclarator, CpppAst_Declarator)            // declarator, qualifiers
 CPPP_DECLARATOR_NODE(SpacePtrDeclarator, CpppAst_Declarator)       // declarator, qualifiers, memory space of the pointee
 CPPP_DECLARATOR_NODE(AddrDeclarator, CpppAst_Declarator)           // declarator, qualifiers
-CPPP_DECLARATOR_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
+CPPP_NEW_DECLARATOR_NODE(MemberPtrDeclarator, CpppAst_Declarator)      // declarator, class name, qualifiers
 CPPP_DECLARATOR_NODE(PureDeclarator, CpppAst_Declarator)           // declarator of "= 0"
 CPPP_DECLARATOR_NODE(BitDeclarator, CpppAst_Declarator)            // declarator, width
 #undef CPPP_DECLARATOR_NODE
+#undef CPPP_NEW_DECLARATOR_NODE
 
 // Declarator, ArgDeclList, the qualifiers and attributes written after the
 // parameters; son 3 the parameter scope once the pass has entered it.

@@ -1,0 +1,139 @@
+// Delete-expressions ("Delete" and "DeleteArray"): the lowering into the
+// release call, preceded for class objects with a destructor by the
+// destructor call; the array form reads the element count that new T[n]
+// stores in an int in front of the first element and releases the start
+// of the allocation. The operand is evaluated once, into a temporary, and
+// tested first: a null pointer runs no destructor, reads no header and
+// releases nothing.
+//
+//   delete p      (t = p, t != 0 ? (t->~Q(), delete(t)) : (void)0)
+//   delete [] p   (t = p, t != 0 ? (array destruction over *(int *)((char *)t - sizeof(int)) objects,
+//                                   delete_array((Q *)((char *)t - sizeof(int)))) : (void)0)
+#include <string_view>
+
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/MemoTable.h"
+#include "Converter/semantics/NewDelete.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
+#include "Converter/semantics/TypeInfo.h"
+
+using CpppExpressions::operatorNode;
+using CpppExpressions::report;
+using CpppExpressions::typedUndefined;
+using namespace CpppNewDelete;
+using namespace CpppStatements;
+
+namespace {
+
+// (char *)t - sizeof(int): the start of an array allocation.
+CpppAst* allocationStart(CpppSemContext& context, CpppObjectInfo* pointer, CpppTypeInfo* type, CpppAst* at) {
+  CpppTypeInfo* charPointer = CpppTypes::charType->pointerTo(&context, at);
+  return binary("-", castTo(charPointer, nameOf(pointer, type, at), at), CpppBuiltins::sizeofInt(), charPointer, at);
+}
+
+// Whether the destructor may be called from the request's scope.
+bool destructorAccessible(CpppObjectInfo* destructor, CpppResolveRequest& request) {
+  CpppAst_SimpleName probe(destructor->identifier);
+  probe.setRefObject(destructor);
+  if (probe.accessFromNamingClass(destructor->scope, request.scope, nullptr) == 0) return true;
+  return probe.accessibleThroughABaseClass(destructor->scope, request.scope, nullptr) == 0;
+}
+
+// The error exit: the message at the node, the empty expression in its place.
+CpppAst* refuse(CpppResolveRequest& request, CpppAst* node, int32_t number) {
+  report(request, formatMessage(number), node);
+  return CpppSpec::emptyExpr;
+}
+
+}  // namespace
+
+CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
+  request.wantFunction = 0;
+  CpppSemContext& context = *request.context;
+  CpppTypeInfo* operandType = resolveSon(1, request);
+  if (CpppTypeInfo::isUndefined(operandType)) {
+    report(request, formatMessage(287), this);
+    return typedUndefined(this);
+  }
+  CpppTypeInfo* plain = operandType->stripRefAndQual();
+  if (plain->isArray()) plain = plain->baseType->pointerTo(&context, this);
+  if (!plain->isPointer() || plain->isMemberPointer()) return refuse(request, this, 285);
+  // Objects of a const type are released through the unqualified pointer.
+  CpppTypeInfo* pointee = plain->baseType->stripRefAndQual();
+  CpppTypeInfo* pointer = pointee->pointerTo(&context, this);
+  if (pointee->isFunction()) return refuse(request, this, 285);
+
+  // The operand, once, into its temporary.
+  CpppAst* declaration = nullptr;
+  CpppObjectInfo* operand = makeTemporary(context, pointer, declaration);
+  context.temporaries.append(declaration);
+  CpppAst* value = son(1);
+  CpppAst* keep = store(nameOf(operand, pointer, this), pointer == operandType ? value : castTo(pointer, value, this),
+                        pointer);
+
+  // The release call, a class's own operator found first.
+  CpppScope* savedScope = request.scope;
+  if (pointee->isClassOrUnion() && pointee->classScope()) request.scope = pointee->classScope();
+  if (std::string_view(son(0)->kindName) == "RootQualName") request.scope = request.scope->fileScope();
+  CpppAst* argument = arrayFlag ? castTo(pointer, allocationStart(context, operand, pointer, this), this)
+                                : nameOf(operand, pointer, this);
+  auto* arguments = new CpppAst_ExprList(argument);
+  CpppAst* call = arrayFlag ? memoryCall(operatorNode("delete_array"), CpppBuiltins::deleteArrayOperator(), arguments,
+                                         request, this)
+                            : memoryCall(son(0), CpppBuiltins::deleteOperator(), arguments, request, this);
+  request.scope = savedScope;
+  // The operand moved into the store: the node lets it go.
+  setSon(1, CpppSpec::emptyExpr);
+  if (call->semError || CpppTypeInfo::isUndefined(call->semExprType())) {
+    orphan(call);
+    orphan(keep);
+    return refuse(request, this, 286);
+  }
+
+  // The destructor, for a class (or an array of classes) that has one.
+  CpppTypeInfo* destroyed = pointee;
+  int32_t product = 1;
+  CpppTypeInfo* classElement = nullptr;
+  if (destroyed->isFixedArray() && destroyed->fixedArrayClassElement(product, classElement))
+    destroyed = classElement->stripRefAndQual();
+  CpppAst* body = call;
+  if (destroyed->isClassOrUnion()) {
+    CpppScope* members = destroyed->classScope();
+    CpppObjectInfo* destructor = members ? members->destructor() : nullptr;
+    if (destructor) {
+      if (!destructorAccessible(destructor, request))
+        report(request, formatMessage(202, "member", CpppAst::memberSignatureText(destructor, false, false)), this);
+      CpppTypeInfo* objectPointer = destroyed->pointerTo(&context, this);
+      CpppAst* object = objectPointer == pointer ? nameOf(operand, pointer, this)
+                                                 : castTo(objectPointer, nameOf(operand, pointer, this), this);
+      auto* destruction =
+          new CpppAst_CallExpr(operatorNode("()"), nameOf(destructor, destructor->type, this), new CpppAst_ExprList(object));
+      destruction->virtualDispatch = 1;
+      destruction->setPositionFrom(this);
+      destruction->setType(CpppTypes::voidType);
+      if (arrayFlag) {
+        CpppTypeInfo* intPointer = CpppTypes::intType->pointerTo(&context, this);
+        CpppAst::deleteNode(destruction->elementCount);
+        destruction->elementCount = unary(
+            "*", castTo(intPointer, allocationStart(context, operand, pointer, this), this), CpppTypes::intType, this);
+        destruction->arrayDestruct = 1;
+        if (auto* function = dynamic_cast<CpppAst_Object_Function*>(destructor)) function->specialUse |= 2;
+      }
+      body = comma(destruction, call);
+    } else {
+      context.report(this, formatMessage(103, destroyed->typeText()));
+    }
+  } else if (destroyed == CpppTypes::voidType) {
+    context.report(this, formatMessage(104, operandType->typeText()));
+  }
+  CpppAst* test = binary("!=", nameOf(operand, pointer, this), integer(0, this), CpppTypes::boolType, this);
+  CpppAst* nothing = castTo(CpppTypes::voidType, integer(0, this), this);
+  CpppAst* result = comma(keep, choice(test, body, nothing, CpppTypes::voidType, this));
+  orphan(this);
+  return result;
+}

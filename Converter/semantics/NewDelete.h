@@ -1,0 +1,38 @@
+// What the lowering of new and delete shares: small builders of typed C
+// expression nodes (the lowered trees are made typed, not resolved again)
+// and the resolution of a node built outside the tree.
+#pragma once
+
+#include <cstdint>
+
+#include "Converter/frontend/Frontend.h"
+
+class CpppObjectInfo;
+class CpppResolveRequest;
+class CpppScope;
+class CpppTypeInfo;
+
+namespace CpppNewDelete {
+
+// The literal value, positioned at `at`.
+CpppAst* integer(int32_t value, CpppAst* at);
+// (type)operand.
+CpppAst* castTo(CpppTypeInfo* type, CpppAst* operand, CpppAst* at);
+// The built-in unary or binary operator, typed `type`.
+CpppAst* unary(const char* op, CpppAst* operand, CpppTypeInfo* type, CpppAst* at);
+CpppAst* binary(const char* op, CpppAst* left, CpppAst* right, CpppTypeInfo* type, CpppAst* at);
+// test ? yes : no, typed `type`.
+CpppAst* choice(CpppAst* test, CpppAst* yes, CpppAst* no, CpppTypeInfo* type, CpppAst* at);
+// sizeof(type).
+CpppAst* sizeOf(CpppTypeInfo* type, CpppAst* at);
+// The allocation or release call with the arguments of the list (which it
+// takes): of `written` (the operator name), resolved under the request,
+// when its scope sees a declared operator of that name; else of the
+// built-in memory function, made in its final shape.
+CpppAst* memoryCall(CpppAst* written, CpppObjectInfo* builtin, CpppAst* arguments, CpppResolveRequest& request,
+                    CpppAst* at);
+// Resolves node under the request as if it stood in the tree; the node
+// that takes its place.
+CpppAst* resolveDetached(CpppAst* node, CpppResolveRequest& request);
+
+}  // namespace CpppNewDelete
