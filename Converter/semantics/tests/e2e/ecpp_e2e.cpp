@@ -6,6 +6,9 @@
 //   ecpp-e2e [--keep DIR] FILE... [-- TRANSLATOR-OPTIONS]   PASS/FAIL per program, then the counts
 //   ecpp-e2e [--keep DIR] --build FILE -o EXE [-- TRANSLATOR-OPTIONS]
 //   ecpp-e2e [--keep DIR] --check-c FILE... [-- TRANSLATOR-OPTIONS]   the kept C files through cc -std=c89 -Wall
+//   ecpp-e2e --valgrind ...   the translated program built without the sanitizers and run under
+//                             valgrind: an invalid access, a use of an uninitialised value or a
+//                             definitely lost block fails the program
 //
 // A program is a source file (".cpp", or ".ecpp", copied to ".cpp" since
 // the driver takes EC++ sources by that extension) or a folder of them.
@@ -139,6 +142,7 @@ struct Setup {
   std::string quillon;   // the console compiler
   std::string e2eDir;    // the prelude and the shim
   bool sanitize = false;
+  bool valgrind = false;  // the translated program runs under valgrind
 };
 
 // A program's sources copied into work/src as ".cpp" files.
@@ -202,7 +206,7 @@ bool buildTranslated(const Setup& setup, const std::vector<std::string>& sources
                                    "--LEAVE_INTERMED_FILES--"};
   for (const std::string& d : memoryDefines("-D")) argv.push_back(d);
   argv.push_back("-CC-Dbit=_Bool");
-  if (setup.sanitize) {
+  if (setup.sanitize && !setup.valgrind) {
     argv.push_back("-CC-fsanitize=address,undefined");
     argv.push_back("-LK:-fsanitize=address,undefined");
   }
@@ -294,8 +298,22 @@ std::string compareProgram(const Setup& setup, const fs::path& program, const fs
   Result reference = run({(work / "gxx").string()}, work.string(), {}, false, kRunSeconds);
   if (std::string why = abnormal("g++ program", reference); !why.empty()) return why;
   if (!buildTranslated(setup, sources, work, extra, reason)) return reason;
-  Result translated = run({(work / "tmp/prog").string()}, work.string(), {}, false, kRunSeconds);
+  std::vector<std::string> command = {(work / "tmp/prog").string()};
+  const std::string memoryLog = (work / "valgrind.log").string();
+  if (setup.valgrind)
+    command.insert(command.begin(), {"valgrind", "-q", "--error-exitcode=1", "--leak-check=full",
+                                     "--errors-for-leak-kinds=definite",
+                                     "--show-leak-kinds=definite", "--log-file=" + memoryLog});
+  Result translated = run(command, work.string(), {}, false, setup.valgrind ? 6 * kRunSeconds : kRunSeconds);
   if (std::string why = abnormal("translated program", translated); !why.empty()) return why;
+  if (setup.valgrind) {
+    // Quiet, valgrind writes only what it found.
+    std::ifstream log(memoryLog);
+    std::string line;
+    while (std::getline(log, line))
+      if (line.find_first_not_of("=0123456789 ") != std::string::npos) return "valgrind: " + line;
+    if (translated.status == 1 && reference.status != 1) return "valgrind: errors (exit status 1)";
+  }
   if (std::string diff = firstDifference(reference.output, translated.output); !diff.empty()) return diff;
   if (reference.status != translated.status)
     return "exit status: g++ " + std::to_string(reference.status) + ", ecpp " + std::to_string(translated.status);
@@ -342,7 +360,8 @@ std::string checkC(const Setup& setup, const fs::path& program, const fs::path& 
 int usage() {
   std::cerr << "usage: ecpp-e2e [--keep DIR] FILE... [-- TRANSLATOR-OPTIONS]\n"
                "       ecpp-e2e [--keep DIR] --build FILE -o EXE [-- TRANSLATOR-OPTIONS]\n"
-               "       ecpp-e2e [--keep DIR] --check-c FILE... [-- TRANSLATOR-OPTIONS]\n";
+               "       ecpp-e2e [--keep DIR] --check-c FILE... [-- TRANSLATOR-OPTIONS]\n"
+               "       ecpp-e2e --valgrind [--keep DIR] FILE... [-- TRANSLATOR-OPTIONS]\n";
   return 2;
 }
 
@@ -365,6 +384,8 @@ int main(int argc, char** argv) {
       buildFile = argv[++i];
     } else if (a == "-o" && i + 1 < argc) {
       output = argv[++i];
+    } else if (a == "--valgrind") {
+      setup.valgrind = true;
     } else if (a == "--check-c") {
       check = true;
     } else if (a == "--") {
