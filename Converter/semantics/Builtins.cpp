@@ -174,6 +174,9 @@ void declareBuiltins(CpppSemContext* context) {
   if (!CpppTypes::pointerToVoid) CpppTypes::pointerToVoid = CpppTypes::voidType->pointerTo(nullptr, nullptr);
   // The node is made by the first unit only; later units skip the serial
   // numbers it took, so every unit numbers its nodes alike (stable dumps).
+  // A sweep of the library's nodes between translations (a repeated run)
+  // takes the node with it: it is made again.
+  if (u.sizeofInt && !CpppRegistry::isLive(u.sizeofInt)) u.sizeofInt = nullptr;
   if (u.sizeofInt) cpppState().nextSerial += u.sizeofIntSerials;
   if (!u.sizeofInt) {
     uint32_t firstSerial = cpppState().nextSerial;

@@ -105,7 +105,7 @@ CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
   if (destroyed->isClassOrUnion()) {
     CpppScope* members = destroyed->classScope();
     CpppObjectInfo* destructor = members ? members->destructor() : nullptr;
-    if (destructor) {
+    if (destructor && destroyed->hasDestructor()) {
       if (!destructorAccessible(destructor, request))
         report(request, formatMessage(202, "member", CpppAst::memberSignatureText(destructor, false, false)), this);
       CpppTypeInfo* objectPointer = destroyed->pointerTo(&context, this);
