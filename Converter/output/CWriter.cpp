@@ -32,6 +32,12 @@ bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 bool sameFile(const char* a, const char* b) { return a && b && (a == b || std::strcmp(a, b) == 0); }
 
+// A '*' right behind a '/' (a division by a dereferenced reference
+// member, "a/ *(this->r)") would open a comment: a blank goes between.
+void separateFromSlash(std::string& buffer, char next) {
+  if (next == '*' && !buffer.empty() && buffer.back() == '/') buffer.push_back(' ');
+}
+
 }  // namespace
 
 CpppOutputState& cpppOutputState() {
@@ -311,6 +317,7 @@ void CpppOutput::interpret(const char* text, size_t offset, int32_t sonIndex, Cp
     if (c != '%') {
       if (isWhite(c) && lastBlank) continue;
       if (indentPending) writeIndentNow();
+      separateFromSlash(sink_->buffer, c);
       put(c);
       indentPending = false;
       lastBlank = isWhite(c);
@@ -394,6 +401,7 @@ static const char* allocationName(const char* text, size_t length) {
 
 void CpppOutput::writeTextNow(const char* text, size_t length) {
   if (indentPending) writeIndentNow();
+  if (length > 0) separateFromSlash(sink_->buffer, text[0]);
   if (const char* name = allocationName(text, length)) {
     putRaw(name, std::strlen(name));
   } else {

@@ -270,6 +270,24 @@ TEST_F(ExprOutputTest, MemberNames) {
   }
 }
 
+// A division by a reference member, whose text begins with '*', must not
+// open a comment: "(a/ *(this->r))" compiles as the division.
+TEST_F(ExprOutputTest, ADivisionByAReferenceMemberOpensNoComment) {
+  resolve("a / b");
+  CpppAst* divide = tree()->son(0);
+  CpppAst_Type_Class* cls = classType("S", file);
+  CpppObjectInfo* r = variable(cls->classScope(), "(*r)", CpppTypes::intType->addressOf(context, nullptr),
+                               CpppSpec::storageField);
+  auto* member = new CpppAst_SimpleName(r->identifier, r, r->type);
+  auto* quotient = new CpppAst_BinaryExpr(divide, tree()->son(1), member);
+  names.push_back(member);
+  names.push_back(quotient);
+  std::string text = write(quotient);
+  EXPECT_EQ(text, "(a/ *(this->r))");
+  std::string program = "struct S { int *r; };\nint f(struct S *this, int a) { return " + text + "; }\n";
+  EXPECT_EQ(buildAndRun(program, "", kCompile), "") << program;
+}
+
 TEST_F(ExprOutputTest, AQualifiedNameAddsItsBaseStepsToThePrefix) {
   resolve("::a");
   EXPECT_EQ(write(tree()), "a");
