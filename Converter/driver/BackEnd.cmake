@@ -69,8 +69,13 @@ target_link_options(convert PRIVATE LINKER:--whole-archive ${convert_whole} LINK
 # The library stays mapped instead; Convert starts every call from the load
 # state itself.
 target_link_options(convert PRIVATE
-  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,--no-undefined
-  -Wl,-z,nodelete)
+  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/convert.map -Wl,-Bsymbolic -Wl,-z,nodelete)
+# Every symbol resolved at link time, except in the fuzz tree: clang links
+# its sanitizer runtime into programs only, so a shared library there
+# leaves the runtime's symbols to the program that loads it.
+if(NOT NORVANE_FUZZ)
+  target_link_options(convert PRIVATE -Wl,--no-undefined)
+endif()
 set_target_properties(convert PROPERTIES
   LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/convert.map)
 

@@ -8,13 +8,20 @@
 #include "Converter/output/Browse.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/semantics/Calls.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/Translation.h"
 
 namespace {
 
-// The call resolution reads "-OPT:EIM" (also set by "-OPT:SUUM").
+// The call resolution reads "-OPT:EIM" (also set by "-OPT:SUUM"); the
+// Program's lowering of main reads "-KRTX" and the library name of
+// "-LLIB:".
 void runSemanticPass(CpppParser& parser, CpppDiagSink sink, bool trace) {
-  CpppCalls::settings().expandInline = (translatorSettings().optimisation & 1) != 0;
+  const TranslatorSettings& s = translatorSettings();
+  CpppCalls::settings().expandInline = (s.optimisation & 1) != 0;
+  CpppStatements::MainSettings& main = CpppStatements::mainSettings();
+  main.rtx = s.rtxMain;
+  main.libraryName = s.libraryName;
   parser.semanticPass(sink, trace);
 }
 

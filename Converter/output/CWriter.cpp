@@ -32,6 +32,12 @@ bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 bool sameFile(const char* a, const char* b) { return a && b && (a == b || std::strcmp(a, b) == 0); }
 
+// A '*' right behind a '/' (a division by a dereferenced reference
+// member, "a/ *(this->r)") would open a comment: a blank goes between.
+void separateFromSlash(std::string& buffer, char next) {
+  if (next == '*' && !buffer.empty() && buffer.back() == '/') buffer.push_back(' ');
+}
+
 }  // namespace
 
 CpppOutputState& cpppOutputState() {
@@ -56,6 +62,7 @@ struct CpppOutput::Step {
   explicit Step(Kind k) : kind(k) {}
   Kind kind;
   bool atEnd = false;
+  bool bare = false;  // Node: the operand needs no parentheses of its own
   int32_t sonIndex = 0;
   size_t offset = 0;
   const char* templateText = nullptr;
@@ -142,7 +149,7 @@ void CpppOutput::drain() {
 void CpppOutput::run(Step& step) {
   switch (step.kind) {
     case Step::Template: interpret(step.templateText, step.offset, step.sonIndex, step.node); break;
-    case Step::Node: writeSonNow(step.node); break;
+    case Step::Node: writeSonNow(step.node, step.bare); break;
     case Step::Text: writeTextNow(step.text.data(), step.text.size()); break;
     case Step::Raw: putRaw(step.text.data(), step.text.size()); break;
     case Step::NewLine: newLineNow(); break;
@@ -168,9 +175,19 @@ void CpppOutput::run(Step& step) {
   }
 }
 
-void CpppOutput::writeSonNow(CpppAst* node) {
+// The bare request holds only while the node starts: a node that does not
+// take it leaves it to no other.
+void CpppOutput::writeSonNow(CpppAst* node, bool bare) {
   if (!node || node->error || node->semError) return;
+  bareRequest_ = bare;
   node->cOutputNode(*this);
+  bareRequest_ = false;
+}
+
+bool CpppOutput::takeBareRequest() {
+  bool bare = bareRequest_;
+  bareRequest_ = false;
+  return bare;
 }
 
 // ---------------------------------------------------------------- the public steps
@@ -187,9 +204,12 @@ void CpppOutput::writeTemplate(const char* text, CpppAst* node) {
   queue(std::move(step));
 }
 
-void CpppOutput::writeNode(CpppAst* node) {
+void CpppOutput::writeNode(CpppAst* node) { writeOperand(node, false); }
+
+void CpppOutput::writeOperand(CpppAst* node, bool bare) {
   Step step(Step::Node);
   step.node = node;
+  step.bare = bare;
   queue(std::move(step));
 }
 
@@ -297,6 +317,7 @@ void CpppOutput::interpret(const char* text, size_t offset, int32_t sonIndex, Cp
     if (c != '%') {
       if (isWhite(c) && lastBlank) continue;
       if (indentPending) writeIndentNow();
+      separateFromSlash(sink_->buffer, c);
       put(c);
       indentPending = false;
       lastBlank = isWhite(c);
@@ -380,6 +401,7 @@ static const char* allocationName(const char* text, size_t length) {
 
 void CpppOutput::writeTextNow(const char* text, size_t length) {
   if (indentPending) writeIndentNow();
+  if (length > 0) separateFromSlash(sink_->buffer, text[0]);
   if (const char* name = allocationName(text, length)) {
     putRaw(name, std::strlen(name));
   } else {

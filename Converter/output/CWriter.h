@@ -123,6 +123,12 @@ class CpppOutput : public CpppTracked {
   bool atLineStart() const;
   // Writes a node through CpppAst::cOutput (queued behind pending steps).
   void writeNode(CpppAst* node);
+  // Writes an operand; with bare set, an operator expression leaves out
+  // its own parentheses (its parent found them unnecessary).
+  void writeOperand(CpppAst* node, bool bare);
+  // For an operator expression's cOutputNode: whether it was asked to
+  // stand without its parentheses; reads and clears the request.
+  bool takeBareRequest();
 
   // --- generated helpers of a class (queued behind pending steps) ---
   // "_opconstr_": returns a freshly constructed object.
@@ -196,12 +202,13 @@ class CpppOutput : public CpppTracked {
   void newLineNow();
   void catchUpNow(CpppAst* node, bool atEnd);
   void writeIndentNow();
-  void writeSonNow(CpppAst* node);
+  void writeSonNow(CpppAst* node, bool bare);
 
   Sink* sink_;
   bool ownsSink_;
   bool draining_ = false;
   bool collecting_ = false;
+  bool bareRequest_ = false;  // the node being started may leave out its parentheses
   std::vector<Step> stack_;  // steps still to run, the next one last
   std::vector<Step> frame_;  // steps queued by the step that runs now
 };

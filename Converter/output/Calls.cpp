@@ -242,16 +242,32 @@ bool castWritesNoConversion(CpppTypeInfo* target, CpppTypeInfo* operand) {
   return operand->isReference() || target->isReference() || target->isBitField();
 }
 
+// "(operand)": an operator expression inside leaves out its own pair.
+void writeParenthesisedOperand(CpppOutput& out, CpppAst* cast) {
+  if (cast->sonCount() < 2 || !hasOperatorForm(cast->son(1))) {
+    out.writeTemplate("(%1)", cast);
+    return;
+  }
+  out.writeTemplate("(", cast);
+  out.writeOperand(cast->son(1), true);
+  out.writeText(")");
+}
+
 // "(type)(operand)", or the operand alone where C needs no conversion.
 void writeExplicitCast(CpppOutput& out, CpppAst* cast) {
   CpppTypeInfo* target = cast->son(0)->asTypeInfo();
   if (!target) return;
   if (castWritesNoConversion(target, cast->son(1)->semExprType()))
-    out.writeTemplate("(%1)", cast);
+    writeParenthesisedOperand(out, cast);
   else if (isBitOrSfr(target))
     out.writeTemplate("%1", cast);
-  else
+  else if (cast->sonCount() >= 2 && hasOperatorForm(cast->son(1))) {
+    out.writeTemplate("(%0)(", cast);
+    out.writeOperand(cast->son(1), true);
+    out.writeText(")");
+  } else {
     out.writeTemplate("(%0)(%1)", cast);
+  }
 }
 
 }  // namespace
@@ -301,7 +317,7 @@ void CpppAst_BuiltinCast::cOutputNode(CpppOutput& out) {
       (isBitOrSfr(target) || target->memoryType() == CpppSpec::memBdata))
     out.writeTemplate("%1", this);
   else
-    out.writeTemplate("(%1)", this);
+    writeParenthesisedOperand(out, this);
 }
 
 // object.member or pointer->member; the member is rendered first, since

@@ -1,5 +1,10 @@
-// The C text of expressions. Every operator expression writes its own
-// parentheses, so the C text never depends on C precedence; names write
+// The C text of expressions. An operator expression writes its own
+// parentheses unless its parent finds them unnecessary: a chain of one
+// precedence level (a+b+c, a=b=c, a?b:c?d:e) and a product inside a sum
+// are written flat, since a C compiler that parses nested parentheses by
+// recursion runs out of stack on a sum of 100 000 terms. Every other
+// operand keeps its parentheses, also where C's precedence would give the
+// same meaning but cc -Wall asks for them (a&(b==c), a<<(b+c)). Names write
 // the C name of their object (members through "this->", static members
 // and everything else plainly); literals write C constants of the same
 // value and type: a floating constant always with its point or exponent,
@@ -48,6 +53,104 @@ bool isIncrement(CpppAst* operatorSon) {
   return std::strncmp(text, "operator", 8) == 0 && isIncrementSpelling(text + 8);
 }
 
+// C precedence levels, higher binds tighter; 0: not an operator
+// expression whose parentheses may be left out.
+enum Level : int32_t {
+  kNoLevel = 0,
+  kComma = 1,        // ,
+  kAssignment = 2,   // = += -= ... (right-associative)
+  kConditional = 3,  // ?: (right-associative)
+  kLogicalOr = 4,    // ||
+  kLogicalAnd = 5,   // &&
+  kBitOr = 6,        // |
+  kBitXor = 7,       // ^
+  kBitAnd = 8,       // &
+  kEquality = 9,     // == !=
+  kRelational = 10,  // < <= > >=
+  kShift = 11,       // << >>
+  kAdditive = 12,    // + -
+  kMultiplicative = 13,  // * / %
+};
+
+struct SpellingLevel {
+  const char* spelling;
+  Level level;
+};
+
+constexpr SpellingLevel kBinaryLevels[] = {
+    {",", kComma},        {"=", kAssignment},   {"+=", kAssignment},  {"-=", kAssignment},
+    {"*=", kAssignment},  {"/=", kAssignment},  {"%=", kAssignment},  {"<<=", kAssignment},
+    {">>=", kAssignment}, {"&=", kAssignment},  {"^=", kAssignment},  {"|=", kAssignment},
+    {"||", kLogicalOr},   {"&&", kLogicalAnd},  {"|", kBitOr},        {"^", kBitXor},
+    {"&", kBitAnd},       {"==", kEquality},    {"!=", kEquality},    {"<", kRelational},
+    {"<=", kRelational},  {">", kRelational},   {">=", kRelational},  {"<<", kShift},
+    {">>", kShift},       {"+", kAdditive},     {"-", kAdditive},     {"*", kMultiplicative},
+    {"/", kMultiplicative}, {"%", kMultiplicative},
+};
+
+// The level of an expression written in C operator form: a binary
+// expression of a builtin operator (not the postfix increment) or a
+// conditional expression, with all its sons.
+Level operatorLevel(CpppAst* node) {
+  if (!node || node == EMPTY || node->error || node->semError) return kNoLevel;
+  if (dynamic_cast<CpppAst_IfThenExpr*>(node)) return node->sonCount() >= 4 ? kConditional : kNoLevel;
+  if (!dynamic_cast<CpppAst_BinaryExpr*>(node) || node->sonCount() < 3) return kNoLevel;
+  CpppAst* operatorSon = node->son(0);
+  const char* spelling = builtinSpelling(referredObject(operatorSon));
+  // The comma keeps its operator name.
+  if (!spelling && isKind(operatorSon, "OperatorName") && !referredObject(operatorSon)) {
+    spelling = operatorSon->getIdentifier().text();
+    if (std::strncmp(spelling, "operator", 8) == 0) spelling += 8;
+  }
+  if (!spelling) return kNoLevel;
+  for (const SpellingLevel& entry : kBinaryLevels)
+    if (std::strcmp(entry.spelling, spelling) == 0) return entry.level;
+  return kNoLevel;
+}
+
+// The position of an operand in its parent.
+enum OperandSide { kLeftOperand, kRightOperand, kCondition, kMiddleOperand, kLastOperand };
+
+// A tighter-binding operand that needs no parentheses under its parent,
+// where neither the meaning nor cc -Wall's advice needs them.
+bool tighterOperandIsBare(Level parent, Level operand) {
+  switch (parent) {
+    case kAdditive: return operand == kMultiplicative;
+    case kEquality:
+    case kRelational: return operand >= kShift;
+    case kLogicalOr:
+    case kLogicalAnd: return operand >= kEquality;  // && inside || keeps them
+    default: return false;
+  }
+}
+
+// Whether the operand leaves out its parentheses under an operator of the
+// parent level.
+bool operandIsBare(Level parent, OperandSide side, CpppAst* operand) {
+  Level level = operatorLevel(operand);
+  if (level == kNoLevel || parent == kNoLevel) return false;
+  switch (side) {
+    case kCondition: return level >= kLogicalOr;
+    case kMiddleOperand: return level >= kAssignment;
+    case kLastOperand: return level >= kConditional;
+    default: break;
+  }
+  // The comma and the assignment take what binds tighter; the right
+  // operand of a comma keeps the parentheses of an assignment, which a
+  // condition would otherwise warn about.
+  if (parent == kComma) return side == kLeftOperand || level >= kConditional;
+  if (parent == kAssignment) return side == kRightOperand && level >= kAssignment;
+  if (level == parent)  // left-associative; a chain of comparisons keeps them
+    return side == kLeftOperand && parent != kEquality && parent != kRelational;
+  return level > parent && tighterOperandIsBare(parent, level);
+}
+
+}  // namespace
+
+bool hasOperatorForm(CpppAst* node) { return operatorLevel(node) != kNoLevel; }
+
+namespace {
+
 CpppTypeInfo* plainType(CpppAst* node) {
   CpppTypeInfo* type = node->semExprType();
   return type ? type->stripRefAndQual() : nullptr;
@@ -72,7 +175,20 @@ void writeOperatorCall(CpppOutput& out, CpppObjectInfo* function, CpppAst* opera
 
 }  // namespace
 
-void CpppAst_IfThenExpr::cOutputNode(CpppOutput& out) { out.writeTemplate("( %1 ? %2 : %3 )", this); }
+void CpppAst_IfThenExpr::cOutputNode(CpppOutput& out) {
+  bool bare = out.takeBareRequest();
+  if (operatorLevel(this) == kNoLevel) {
+    out.writeTemplate("( %1 ? %2 : %3 )", this);
+    return;
+  }
+  out.writeTemplate(bare ? "" : "( ", this);
+  out.writeOperand(son(1), operandIsBare(kConditional, kCondition, son(1)));
+  out.writeTemplate(" ? ", this);
+  out.writeOperand(son(2), operandIsBare(kConditional, kMiddleOperand, son(2)));
+  out.writeTemplate(" : ", this);
+  out.writeOperand(son(3), operandIsBare(kConditional, kLastOperand, son(3)));
+  if (!bare) out.writeTemplate(" )", this);
+}
 
 void CpppAst_ExprList::cOutputNode(CpppOutput& out) {
   for (int32_t i = 0; i < sonCount(); ++i) {
@@ -84,6 +200,15 @@ void CpppAst_ExprList::cOutputNode(CpppOutput& out) {
 // Also the comma and the logical operators; a postfix increment's son 2 is
 // a dummy operand.
 void CpppAst_BinaryExpr::cOutputNode(CpppOutput& out) {
+  bool bare = out.takeBareRequest();
+  if (Level level = operatorLevel(this)) {
+    out.writeTemplate(bare ? "" : "(", this);
+    out.writeOperand(son(1), operandIsBare(level, kLeftOperand, son(1)));
+    out.writeNode(son(0));
+    out.writeOperand(son(2), operandIsBare(level, kRightOperand, son(2)));
+    if (!bare) out.writeText(")");
+    return;
+  }
   if (isIncrement(son(0))) {
     out.writeTemplate("(", this);
     out.writeNode(son(1)->stripCasts());

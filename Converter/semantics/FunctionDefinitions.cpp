@@ -48,13 +48,28 @@ CpppScope* CpppAst_FctDeclHead::semNameScope(CpppScope* contextScope) { return s
 
 CpppScope* CpppAst_Declarator::semNameScope(CpppScope* contextScope) { return son(0)->semNameScope(contextScope); }
 
+namespace {
+
+// A declarator that wraps the one in its son 0 (a pointer, reference,
+// array or function declarator around the declared name).
+bool isWrappingDeclarator(std::string_view kind) {
+  return kind == "FctDeclarator" || kind == "PtrDeclarator" || kind == "SpacePtrDeclarator" ||
+         kind == "AddrDeclarator" || kind == "ArrayDeclarator" || kind == "EmptyArrayDeclarator" ||
+         kind == "NewArrayDeclarator" || kind == "MemberPtrDeclarator";
+}
+
+}  // namespace
+
+// The parameters of the declared function are the list of the innermost
+// function declarator around its name: in int (*pick(int k))(int) the
+// outer list belongs to the returned pointer's type. Walked as a chain, so
+// that no nesting of declarators deepens the stack.
 CpppScope* CpppAst_Declarator::semArgScope(CpppSemContext& context) {
-  std::string_view kind = kindName;
-  if (kind == "FctDeclarator") return sonCount() > 3 ? son(3)->asScope() : nullptr;
-  if (kind == "PtrDeclarator" || kind == "SpacePtrDeclarator" || kind == "AddrDeclarator" ||
-      kind == "ArrayDeclarator" || kind == "EmptyArrayDeclarator" || kind == "NewArrayDeclarator" ||
-      kind == "MemberPtrDeclarator")
-    return son(0)->semArgScope(context);
+  CpppAst* innermost = nullptr;
+  for (CpppAst* d = this; d && d != EMPTY && isWrappingDeclarator(d->kindName);
+       d = d->sonCount() > 0 ? d->son(0) : nullptr)
+    if (std::string_view(d->kindName) == "FctDeclarator") innermost = d;
+  if (innermost) return innermost->sonCount() > 3 ? innermost->son(3)->asScope() : nullptr;
   return CpppAst::semArgScope(context);
 }
 

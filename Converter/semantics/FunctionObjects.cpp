@@ -142,8 +142,18 @@ int32_t CpppAst_Object_Function::redeclarationMatch(CpppObjectInfo* freshObject,
     if (fresh->storage != storage) {
       bool pair = (storage == CpppSpec::storageEFunction && fresh->storage == CpppSpec::storageGFunction) ||
                   (storage == CpppSpec::storageGFunction && fresh->storage == CpppSpec::storageEFunction);
+      // An inline function is file-local ("sfunction"); a declaration
+      // without body ("efunction") before or after its inline
+      // definition names the same function.
+      bool inlineDefinition =
+          (storage == CpppSpec::storageEFunction && fresh->storage == CpppSpec::storageSFunction &&
+           fresh->inlineSpecifier == CpppSpec::specInline) ||
+          (storage == CpppSpec::storageSFunction && inlineSpecifier == CpppSpec::specInline &&
+           fresh->storage == CpppSpec::storageEFunction);
       if (pair)
         setStorageClass(CpppSpec::storageGFunction);
+      else if (inlineDefinition)
+        setStorageClass(CpppSpec::storageSFunction);
       else
         reportAt(context, formatMessage(221, identifier.text()));
     }

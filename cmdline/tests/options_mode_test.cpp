@@ -121,6 +121,28 @@ TEST_F(OptionsMode, LibraryProjectRebuildsItsLinkObject) {
   EXPECT_EQ(launched().at(1)[1], "\"./mylib_lnk.c\"");
 }
 
+// A translator option among the controls ("-EC" and the option) reaches
+// the translation: with -KRTX the C file C51 compiles names main's entry
+// the RTX task 0; without it the entry is main.
+TEST_F(OptionsMode, TheRtxOptionMakesMainATask) {
+  writeProject({".\\main.cpp"});
+  for (const bool rtx : {true, false}) {
+    SCOPED_TRACE(rtx ? "-ECKRTX" : "no -ECKRTX");
+    writeFile(project / "main.__i", std::string("\"main.cpp\" DEBUG") + (rtx ? " -ECKRTX" : "") + "\r\n");
+    const Outcome run = quillonIn("main.__i");
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const Args compile = launched().at(0);
+    EXPECT_EQ(compile[1], "\"./main.c\"");
+    EXPECT_FALSE(holds(compile, "-ECKRTX"));  // a translator option, not a control of C51
+    EXPECT_FALSE(holds(compile, "KRTX"));
+    const std::string c = compiledSource("main.c");
+    EXPECT_EQ(c.find("_main_task") != std::string::npos, rtx) << c;
+    EXPECT_EQ(c.find("_task_ 0") != std::string::npos, rtx) << c;
+    EXPECT_EQ(c.find("int main(void)") != std::string::npos, !rtx) << c;
+    forgetLaunched();
+  }
+}
+
 // Inputs that cannot be compiled or linked: the decided exit code, the
 // line naming what is missing, and no object left behind.
 TEST_F(OptionsMode, ExitCodeAndLineOfEachFailure) {

@@ -126,17 +126,17 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
       {7, "int _47__0counter=3;"},
       {13, "void _12_twice__Fi("},
       {14, "void _15_twice__Fl("},
-      {18, "((*_33___156765__r)=(((*_33___156765__r))+_83___156765__by));"},
+      {18, "((*_33___156765__r)=((*_33___156765__r))+_83___156765__by);"},
       {21, "int _85_pick__F6Colour("},
       {23, "switch(((_16___156765__c)))"},
       {27, "(_47__0counter++);"},
-      {40, "(_74__0total=(_74__0total+(_40__1lscalls__0)));"},
+      {40, "(_74__0total=_74__0total+(_40__1lscalls__0));"},
       {48, "goto done;"},
       {52, "done:"},
       {53, "((_48__0letters[7])=0);"},
       {61, "((_48__0letters[0])=97);"},
       {65, "(value+=12);"},
-      {66, "(_74__0total=((value+sizeof( _32__0banner ))));"},
+      {66, "(_74__0total=(value+sizeof( _32__0banner )));"},
   });
   // The local static went before its function, at file level.
   for (const std::string& text : texts)
@@ -160,7 +160,7 @@ TEST_F(TranslatedC, LoweredStatementsStandOnTheirSourceLines) {
       {10, "{auto  int i=0;while( ((i<_28___156765__n)) )"},
       {11, "{{{if (((i==3)))"},
       {12, "{goto _5temp_0;}"},
-      {13, "(s=(s+i));}}_5temp_0:(i++);}}"},
+      {13, "(s=s+i);}}_5temp_0:(i++);}}"},
       {15, "{auto  int _Return_Var;_Return_Var=s;return _Return_Var;}"},
       {20, "{;while( (1) )"},
       {21, "{{{if (((_14___156765__a>3)))"},
@@ -173,7 +173,7 @@ TEST_F(TranslatedC, LoweredStatementsStandOnTheirSourceLines) {
       {39, "int _44__main__Fv(void)"},
       {43, "{(k++);"},
       {45, "{continue;}"},
-      {46, "(_74__0total=(_74__0total+k));}"},
+      {46, "(_74__0total=_74__0total+k);}"},
       {48, "{auto  int _Return_Var;_Return_Var=_74__0total;return _Return_Var;}"},
       // main's entry function stands on the line of the user's main.
       {39, "int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;}"},
@@ -229,7 +229,7 @@ TEST_F(TranslatedC, PragmasAndAssemblerStandOnTheirSourceLines) {
       {19, "add a,#1"},
       {20, "mov r7,a"},
       {23, "#pragma save"},
-      {24, "(_71__0state=(((_71__0state)+1)));"},
+      {24, "(_71__0state=((_71__0state)+1));"},
       {25, "#pragma restore"},
       {30, "(_71__0state=0);"},
   });

@@ -37,37 +37,123 @@ class ExprOutputTest : public ExprTest {
     node->cOutput(out);
     return out.text();
   }
+  // Builds a C program with the host cc -std=c89 -Wall -Werror and the
+  // given flags, runs it unless only compiled, and answers the first
+  // failing step's text and status, or "".
+  enum Steps { kCompile, kCompileAndRun };
+  static std::string buildAndRun(const std::string& program, const std::string& flags, Steps steps = kCompileAndRun) {
+    char folder[] = "/tmp/expressions_XXXXXX";
+    if (!mkdtemp(folder)) return "no temporary folder";
+    std::string dir = folder;
+    std::ofstream(dir + "/program.c") << program;
+    bool compileOnly = steps == kCompile;
+    std::string output = compileOnly ? "/dev/null" : "'" + dir + "/program'";
+    std::string build = "cc -std=c89 -Wall -Werror " + flags + (compileOnly ? " -c" : "") + " -o " + output + " '" + dir + "/program.c' 2>&1";
+    std::string failure;
+    if (int status = std::system(build.c_str()); status != 0)
+      failure = "cc failed (" + std::to_string(status) + ")";
+    else if (int status = compileOnly ? 0 : std::system(output.c_str()); status != 0)
+      failure = "the program exited with " + std::to_string(status);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return failure;
+  }
 };
 
-TEST_F(ExprOutputTest, OperatorsAreFullyParenthesised) {
+// Parentheses are left out only in a chain of one level and around a
+// tighter operand where cc -Wall does not ask for them; every other pair
+// stays, mostly where dropping it would change the meaning.
+TEST_F(ExprOutputTest, OperatorsKeepTheParenthesesTheirMeaningNeeds) {
   struct Case {
     const char* source;
     const char* expected;
   } cases[] = {
       {"a ? b : c", "( ( (a ) ? 1 : 0) ? b : c )"},  // the condition converted to bool
-      {"a + b * c", "(a+(b*c))"},
+      {"a + b * c", "(a+b*c)"},
       {"(a + b) * c", "((a+b)*c)"},
+      {"a - b - c", "(a-b-c)"},
+      {"a - (b - c)", "(a-(b-c))"},
+      {"a / b * c", "(a/b*c)"},
+      {"a * (b / c)", "(a*(b/c))"},
+      {"a % (b * c)", "(a%(b*c))"},
       {"a - -b", "(a-(-b))"},
+      {"-(-a)", "(-(-a))"},
+      {"~!a", "(~((!a)))"},  // the cast of the bool to int has a pair of its own
+      {"a & b == c", "(a&(b==c))"},
+      {"(a & b) == c", "((a&b)==c)"},
+      {"a << b + c", "(a<<(b+c))"},
+      {"a + b << c", "((a+b)<<c)"},
+      {"u >> 1 >> b", "(u>>1>>(b))"},  // b converted to unsigned
+      {"u >> (1 >> b)", "(u>>(1>>b))"},
+      {"a + b < c", "(a+b<c)"},
+      {"(a < b) == c", "((a<b)==c)"},
+      {"a < (b < c)", "(a<(b<c))"},
+      {"a | b & c", "(a|(b&c))"},
+      {"(a | b) & c", "((a|b)&c)"},
+      {"a ^ b ^ c", "(a^b^c)"},
       {"a = b", "(a=b)"},
-      {"a += 3", "(a+=3)"},
+      {"a = b = c", "(a=b=c)"},
+      {"a = b + c", "(a=b+c)"},
+      {"a += b - c", "(a+=b-c)"},
       {"a <<= b", "(a<<=b)"},
-      {"u >> 2", "(u>>2)"},
+      {"(a = b) + c", "((a=b)+c)"},
+      {"a = (b, c)", "(a=(b,c))"},
+      {"a, b, c", "(a,b,c)"},
+      {"a, (b, c)", "(a,(b,c))"},
+      {"a = b, c", "(a=b,c)"},
+      {"a, (b = c)", "(a,(b=c))"},  // an assignment as a comma's value keeps them
+      {"a && b || c", "((a&&b)||c)"},
+      {"a || b && c", "(a||(b&&c))"},
       {"a++", "(a++)"},
-      {"a--", "(a--)"},
+      {"a++ + b", "((a++)+b)"},
       {"++a", "(++a)"},
       {"--a", "(--a)"},
-      {"!a", "(!a)"},
-      {"~a", "(~a)"},
-      {"a, b", "(a,b)"},
-      {"a && b || c", "((a&&b)||c)"},
-      {"a == b", "(a==b)"},
-      {"p[2]", "(p[2])"},
-      {"*p", "(*p)"},
-      {"&a", "(&a)"},
+      {"p[a + b]", "(p[(a+b)])"},
       {"*(p + 1)", "(*(p+1))"},
+      {"&a", "(&a)"},
       {"a", "a"},
   };
   for (const Case& k : cases) EXPECT_EQ(c(k.source), k.expected) << k.source;
+}
+
+// The conditional chains to the right; its condition and its value that
+// binds looser than the conditional keep their parentheses.
+TEST_F(ExprOutputTest, AConditionalChainIsWrittenFlat) {
+  std::string chain = c("a ? b : b ? c : a");
+  EXPECT_EQ(chain, "( ( (a ) ? 1 : 0) ? b : ( (b ) ? 1 : 0) ? c : a )");
+  EXPECT_EQ(c("a = b ? a : c"), "(a=( (b ) ? 1 : 0) ? a : c)");
+  EXPECT_EQ(c("(a ? b : c) + a"), "(( ( (a ) ? 1 : 0) ? b : c )+a)");
+  EXPECT_EQ(c("a ? b , c : a"), "( ( (a ) ? 1 : 0) ? (b,c) : a )");
+  EXPECT_EQ(c("a ? b : (a = c)"), "( ( (a ) ? 1 : 0) ? b : (a=c) )");
+}
+
+// The written forms mean what the source means: the host cc computes each
+// written expression beside the source text on the same values, with -Wall
+// -Werror, so that neither a dropped pair nor cc's advice goes unseen.
+TEST_F(ExprOutputTest, WrittenOperatorsComputeWhatTheSourceComputes) {
+  const char* sources[] = {
+      "a + b * c", "(a + b) * c", "a - b - c", "a - (b - c)", "a / b * c", "a * (b / c)", "a % (b * c)",
+      "a - -b", "a & b == c", "(a & b) == c", "a << b + c", "a + b << c", "u >> 1 >> b", "u >> (1 >> b)",
+      "a + b < c", "(a < b) == c", "a < (b < c)", "a | b & c", "(a | b) & c", "a ^ b ^ c", "a && b || c",
+      "a || b && c", "a ? b : b ? c : a", "(a ? b : c) + a", "a - b + c * a % b - (c - a) / b",
+  };
+  std::string program = "int check(int a, int b, int c, unsigned u) {\n";
+  int index = 1;
+  for (const char* source : sources) {
+    program += "  if ((" + std::string(source) + ") != " + c(source) + ") return " + std::to_string(index) + ";\n";
+    ++index;
+  }
+  program += "  return 0;\n}\nint main(void) {\n  int a, b, c;\n";
+  program += "  for (a = -3; a <= 3; ++a) for (b = 1; b <= 4; ++b) for (c = -2; c <= 5; ++c) {\n";
+  program += "    int r = check(a, b, c, (unsigned)(a + 40));\n    if (r) return r;\n  }\n  return 0;\n}\n";
+  // -Wno-parentheses only for the source texts, which are written as in
+  // C++ (the written texts are checked with it below); a text that is
+  // written as it stands is compared with itself.
+  EXPECT_EQ(buildAndRun(program, "-Wno-parentheses -Wno-tautological-compare"), "") << program;
+  // The written texts alone compile without cc's parenthesis advice.
+  std::string written = "int check(int a, int b, int c, unsigned u) {\n  int s = 0;\n";
+  for (const char* source : sources) written += "  s += " + c(source) + ";\n";
+  written += "  return s;\n}\n";
+  EXPECT_EQ(buildAndRun(written, "", kCompile), "") << written;
 }
 
 TEST_F(ExprOutputTest, Literals) {
@@ -184,6 +270,24 @@ TEST_F(ExprOutputTest, MemberNames) {
   }
 }
 
+// A division by a reference member, whose text begins with '*', must not
+// open a comment: "(a/ *(this->r))" compiles as the division.
+TEST_F(ExprOutputTest, ADivisionByAReferenceMemberOpensNoComment) {
+  resolve("a / b");
+  CpppAst* divide = tree()->son(0);
+  CpppAst_Type_Class* cls = classType("S", file);
+  CpppObjectInfo* r = variable(cls->classScope(), "(*r)", CpppTypes::intType->addressOf(context, nullptr),
+                               CpppSpec::storageField);
+  auto* member = new CpppAst_SimpleName(r->identifier, r, r->type);
+  auto* quotient = new CpppAst_BinaryExpr(divide, tree()->son(1), member);
+  names.push_back(member);
+  names.push_back(quotient);
+  std::string text = write(quotient);
+  EXPECT_EQ(text, "(a/ *(this->r))");
+  std::string program = "struct S { int *r; };\nint f(struct S *this, int a) { return " + text + "; }\n";
+  EXPECT_EQ(buildAndRun(program, "", kCompile), "") << program;
+}
+
 TEST_F(ExprOutputTest, AQualifiedNameAddsItsBaseStepsToThePrefix) {
   resolve("::a");
   EXPECT_EQ(write(tree()), "a");
@@ -204,9 +308,11 @@ TEST_F(ExprOutputTest, ASumOfAHundredThousandTermsIsWrittenWithoutDeepRecursion)
   for (int i = 1; i < terms; ++i) sum = new CpppAst_BinaryExpr(plus, sum, new CpppAst_Integer(i % 10));
   names.push_back(sum);
   std::string text = write(sum);
-  EXPECT_EQ(text.substr(0, 5), "((((("); 
+  // Written flat: one pair of parentheses around the whole chain.
+  EXPECT_EQ(text.substr(0, 7), "(0+1+2+");
   EXPECT_EQ(text.substr(text.size() - 3), "+9)");
   EXPECT_EQ(static_cast<long>(std::count(text.begin(), text.end(), '+')), terms - 1);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '('), 1);
 }
 
 TEST_F(ExprOutputTest, HundredKilobyteNamesAndStrings) {
@@ -243,14 +349,7 @@ TEST_F(ExprOutputTest, EveryByteReachesTheCompiledProgramUnchanged) {
   program += "  for (i = 1; i < 256; ++i) if ((unsigned char)s[i - 1] != i) return 2;\n";
   program += "  if (s[255] != 0 || s[256] != '7') return 3;\n";
   program += "  for (i = 0; i < 256; ++i) if ((unsigned char)chars[i] != i) return 4;\n  return 0;\n}\n";
-  char folder[] = "/tmp/bytes_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string dir = folder;
-  std::ofstream(dir + "/bytes.c") << program;
-  std::string build = "cc -std=c89 -Wall -Werror -o '" + dir + "/bytes' '" + dir + "/bytes.c' 2>&1";
-  EXPECT_EQ(std::system(build.c_str()), 0) << program;
-  EXPECT_EQ(std::system(("'" + dir + "/bytes'").c_str()), 0);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_EQ(buildAndRun(program, ""), "") << program;
 }
 
 }  // namespace

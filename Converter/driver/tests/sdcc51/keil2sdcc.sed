@@ -9,6 +9,8 @@ s/^#pragma src$//
 s|^\(#line .*\) /0$|\1|
 s/ using \([0-9][0-9A-Fa-fxX]*\)/ __using(\1)/g
 s/ interrupt \([0-9][0-9A-Fa-fxX]*\)/ __interrupt(\1)/g
+# An RTX51 task ("_task_ N") has no sdcc form: the function stays plain.
+s/ _task_ \([0-9][0-9A-Fa-fxX]*\)//g
 s/\([^;{}]*[^ ;{}]\)  *_at_  *\([^ ;]*\) *;/__at(\2) \1;/g
 s/\<sfr16  *\([A-Za-z_][A-Za-z0-9_]*\) *= *\([^;]*[^ ;]\) *;/__sfr16 __at(\2) \1;/g
 s/\<sfr  *\([A-Za-z_][A-Za-z0-9_]*\) *= *\([^;]*[^ ;]\) *;/__sfr __at(\2) \1;/g

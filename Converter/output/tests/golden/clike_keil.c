@@ -12,12 +12,12 @@ char _32__0banner[]="clike \"demo\"\n";
 char _48__0letters[8]={ 0 };
 long _75__0wide=0;
 #line 13 "clike.cpp" /0
-void _12_twice__Fi(int _40___156765__x) {(_47__0counter=(_40___156765__x*2));}
-void _15_twice__Fl(long _40___156765__x) {(_75__0wide=(_40___156765__x+_40___156765__x));}
+void _12_twice__Fi(int _40___156765__x) {(_47__0counter=_40___156765__x*2);}
+void _15_twice__Fl(long _40___156765__x) {(_75__0wide=_40___156765__x+_40___156765__x);}
 #line 16 "clike.cpp" /0
 void _37_bump__FRii(int *_33___156765__r, int _83___156765__by) 
 {
-    ((*_33___156765__r)=(((*_33___156765__r))+_83___156765__by));
+    ((*_33___156765__r)=((*_33___156765__r))+_83___156765__by);
 }
 #line 21 "clike.cpp" /0
 int _85_pick__F6Colour(enum _73_6Colour _16___156765__c) 
@@ -39,7 +39,7 @@ void _48_tally__Fv(void)
 {
 
     (_40__1lscalls__0++);
-    (_74__0total=(_74__0total+(_40__1lscalls__0)));
+    (_74__0total=_74__0total+(_40__1lscalls__0));
 }
 #line 43 "clike.cpp" /0
 void _43_scan__FPCc(const  char *_1___156765__text) 
@@ -62,10 +62,10 @@ void _2initializer(void);void _2cleaner(void);int _44__main__Fv(void)
     (shade=  5);
     ((_48__0letters[0])=97);
     {auto  int i=1;while( ((i<8)) ) 
-        {{((_48__0letters[i])=((((_48__0letters[(i-1)]))+1)));}(i++);}}
+        {{((_48__0letters[i])=(((_48__0letters[(i-1)]))+1));}(i++);}}
     if ((((shade)==5))) 
         {(value+=12);}
-    (_74__0total=((value+sizeof( _32__0banner ))));
+    (_74__0total=(value+sizeof( _32__0banner )));
     {auto  int _Return_Var=0;return _Return_Var;}
 }
 #pragma save nolines

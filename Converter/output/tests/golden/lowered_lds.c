@@ -12,7 +12,7 @@ int _68_sum__Fi(int _28___156765__n)
     {auto  int i=0;while( ((i<_28___156765__n)) ) 
         {{{if (((i==3))) 
                         {goto _5temp_0;}
-                    (s=(s+i));}}_5temp_0:(i++);}}
+                    (s=s+i);}}_5temp_0:(i++);}}
 
     {auto  int _Return_Var;_Return_Var=s;return _Return_Var;}
 }
@@ -45,7 +45,7 @@ void _2initializer(void);void _2cleaner(void);int _44__main__Fv(void)
     {(k++);
         if (((k==2))) 
             {continue;}
-        (_74__0total=(_74__0total+k));}
+        (_74__0total=_74__0total+k);}
 
     {auto  int _Return_Var;_Return_Var=_74__0total;return _Return_Var;}
 }

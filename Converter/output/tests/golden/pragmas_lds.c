@@ -37,7 +37,7 @@ nop
 
 #line 23 "pragmas.cpp" 
     #pragma save
-    (_71__0state=(((_71__0state)+1)));
+    (_71__0state=((_71__0state)+1));
     #pragma restore
 }
 #line 28 "pragmas.cpp" 

@@ -328,6 +328,29 @@ const char* const kAllowedWarnings[] = {"defined but not used", "declared 'stati
                                         "extra tokens at end of #line directive", "conflicting types for built-in",
                                         "incompatible implicit declaration of built-in"};
 
+// A local constant is declared with its value, as C wants it where it
+// gives an array bound, even where every use reads the value: cc warns
+// that it is unused. Allowed only when the C file declares the named
+// variable const with a value ("warning: unused variable 'k'"; the quotes
+// are ASCII or UTF-8; the line is the EC++ source's, so the name decides).
+bool unusedConstant(const std::string& warning, const std::vector<std::string>& cLines) {
+  const std::string marker = "unused variable ";
+  size_t at = warning.find(marker);
+  if (at == std::string::npos) return false;
+  std::string rest = warning.substr(at + marker.size());
+  size_t begin = rest.find_first_of("'\x98");  // ' or the last byte of U+2018
+  if (begin == std::string::npos) return false;
+  size_t end = rest.find_first_of("'\xE2", begin + 1);  // ' or the first byte of U+2019
+  if (end == std::string::npos) return false;
+  std::string name = rest.substr(begin + 1, end - begin - 1);
+  if (name.empty()) return false;
+  for (const std::string& line : cLines) {
+    size_t declared = line.find(" " + name + "=");
+    if (declared != std::string::npos && line.rfind(" const ", declared) != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::string checkC(const Setup& setup, const fs::path& program, const fs::path& work,
                    const std::vector<std::string>& extra) {
   std::string reason;
@@ -346,9 +369,11 @@ std::string checkC(const Setup& setup, const fs::path& program, const fs::path& 
     argv.push_back(entry.path().string());
     Result compiled = run(argv, work.string(), {}, true, kBuildSeconds);
     if (compiled.status != 0) return name + ": cc failed: " + firstLine(compiled.output);
+    std::ifstream cFile(entry.path());
+    std::vector<std::string> cLines = splitLines(std::string(std::istreambuf_iterator<char>(cFile), {}));
     for (const std::string& line : splitLines(compiled.output)) {
       if (line.find("warning:") == std::string::npos) continue;
-      bool allowed = false;
+      bool allowed = unusedConstant(line, cLines);
       for (const char* a : kAllowedWarnings) allowed = allowed || line.find(a) != std::string::npos;
       if (!allowed) return name + ": " + line;
     }

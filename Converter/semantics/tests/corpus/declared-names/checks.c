@@ -9,3 +9,7 @@ void localVoid(void) {
   void nothing;                                        // expect T242
 }
 void nothingAtAll;                                     // expect T242
+int laterStatic(int);                                  // expect T221
+static int laterStatic(int a) { return a; }
+inline int inlineThenStatic(int);                      // expect T221
+static int inlineThenStatic(int a) { return a; }
