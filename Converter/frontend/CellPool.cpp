@@ -131,17 +131,30 @@ Units& units() {
 
 }  // namespace
 
+// The live objects are deleted in address order. Blocks do not overlap and
+// a block hands out its cells in address order, so walking the blocks in
+// address order gives that order without sorting the objects (sorting them
+// took a quarter of the sweep of a large unit).
 void CpppCellArena::sweepAndRetire() {
-  std::vector<CpppTracked*> live;
+  struct Span {
+    unsigned char* begin;
+    unsigned char* end;
+    std::size_t step;
+  };
+  std::vector<Span> spans;
   for (std::size_t c = 0; c < CpppNodeCells::kClasses; ++c) {
-    const CpppSizedPool* pool = pools_[c];
-    if (!pool) continue;
-    pool->forEachCell([&](void* cell) {
-      auto* object = static_cast<CpppTracked*>(cell);
-      if (CpppRegistry::isLive(object)) live.push_back(object);
-    });
+    if (const CpppSizedPool* pool = pools_[c])
+      pool->forEachBlock([&](unsigned char* begin, unsigned char* end, std::size_t step) {
+        spans.push_back({begin, end, step});
+      });
   }
-  std::sort(live.begin(), live.end());
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  std::vector<CpppTracked*> live;
+  for (const Span& span : spans)
+    for (unsigned char* cell = span.begin; cell < span.end; cell += span.step) {
+      auto* object = reinterpret_cast<CpppTracked*>(cell);
+      if (CpppRegistry::isLive(object)) live.push_back(object);
+    }
   retired_ = true;
   live_ += 1;  // held while the sweep deletes, so the arena outlives it
   for (CpppTracked* object : live)

@@ -85,14 +85,14 @@ class CpppSizedPool {
 
   std::size_t blocks() const { return blocks_.size(); }
   std::size_t live() const { return live_; }
-  // Calls visit on every cell of its blocks that was handed out, live or
-  // returned.
+  // Calls visit (first cell, end of the cells handed out, cell size) for
+  // each of its blocks, live cells and returned ones alike.
   template <class Visit>
-  void forEachCell(Visit visit) const {
+  void forEachBlock(Visit visit) const {
     for (unsigned char* block : blocks_) {
       unsigned char* end = block + kHeader + cellsPerBlock_ * cellSize_;
       if (fresh_ && fresh_ >= block && fresh_ < block + kBlockSize) end = fresh_;
-      for (unsigned char* cell = block + kHeader; cell < end; cell += cellSize_) visit(cell);
+      visit(block + kHeader, end, cellSize_);
     }
   }
 

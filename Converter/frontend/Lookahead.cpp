@@ -79,10 +79,10 @@ void CpppLookahead::commit() {
 
 int32_t CpppLookahead::peek(int32_t offset) {
   if (offset < 0) return -1;
-  if (offset == cachedOffset_ && buffer_.count() == cachedCount_) return cachedCode_;
+  if (offset == cachedOffset_ && buffer_.editCount() == cachedEdits_) return cachedCode_;
   cachedCode_ = buffer_.classify(offset);
   cachedOffset_ = offset;
-  cachedCount_ = buffer_.count();
+  cachedEdits_ = buffer_.editCount();
   return cachedCode_;
 }
 

@@ -101,6 +101,6 @@ class CpppLookahead {
   int level_ = 0;
   int32_t cachedOffset_ = -1;
   int32_t cachedCode_ = 0;
-  int32_t cachedCount_ = -1;  // buffer count when cached (an insertion moves tokens)
+  uint64_t cachedEdits_ = ~uint64_t{0};  // the buffer's edit count when cached (an insertion moves tokens)
   int depth_ = 0;
 };

@@ -193,10 +193,10 @@ void CpppLookaheadDriver::startTemplateParams(int32_t a) {
     if (end < 0) return;
     int32_t code = lookahead.peek(end);
     if (code != ')' && code != ',' && code != '>' && code != TemplateClose) return;
-    int32_t before = buffer_.count();
+    uint64_t before = buffer_.markersInserted();
     lookahead.commit();
     if (code != ',') return;
-    a = end + (buffer_.count() - before) + 1;
+    a = end + static_cast<int32_t>(buffer_.markersInserted() - before) + 1;
   }
 }
 

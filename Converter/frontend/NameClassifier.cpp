@@ -12,10 +12,12 @@
 
 namespace {
 
-CpppIdentEntry* identOf(const CpppParseValue& value) {
-  if (!value.node) return nullptr;
-  auto* name = dynamic_cast<CpppAst_SimpleName*>(value.node);
-  return name ? name->identifier.entry() : nullptr;
+// The simple name a token carries, or null. Only a simple name (of any of
+// its derived kinds) answers itself as its simple name; asking that is one
+// virtual call where a dynamic_cast cost a type-name comparison per token.
+CpppAst_SimpleName* simpleNameOf(const CpppParseValue& value) {
+  CpppAst* node = value.node;
+  return node && node->getSimpleName() == node ? static_cast<CpppAst_SimpleName*>(node) : nullptr;
 }
 
 }  // namespace
@@ -78,10 +80,11 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
   while (peek(at) == CpppTok::Identifier) {
     CpppParseValue value;
     peek(at, &value);
-    CpppIdentEntry* ident = identOf(value);
+    CpppAst_SimpleName* name = simpleNameOf(value);
+    CpppIdentEntry* ident = name ? name->identifier.entry() : nullptr;
     bool scopeFollows = peek(at + 1) == CpppTok::Scope;
     CpppDeclBinding* binding = nullptr;
-    if (auto* name = dynamic_cast<CpppAst_SimpleName*>(value.node)) name->declScope = context;
+    if (name) name->declScope = context;
     if (context && ident) binding = context->lookup(ident, scopeFollows, true);
     int32_t code = CpppTok::OtherName;
     bool ends = true;

@@ -132,7 +132,7 @@ class Lexer {
   int fraction(std::size_t at, std::size_t& length) const;
   std::size_t quoted(std::size_t from, char quote, int& continuations) const;
   int scanIdentifier(std::size_t length);
-  int operatorLength() const;
+  int operatorLength(int& code) const;
   // When only blanks follow from `from` to the end of the line, takes the
   // line with its newline as one token (a "#pragma C" or "END_C" line).
   bool takeLineEndingAfter(std::size_t from) {
@@ -306,16 +306,44 @@ void Lexer::skipDirective() {
   }
 }
 
-// The length of the operator at the cursor (0: none).
-int Lexer::operatorLength() const {
-  static const char* const kOperators[] = {"<<=", ">>=", "->*", "...", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "||",
-                                           "&&",  "==",  "!=",  "<=",  ">=", "<<", ">>", ".*", "++", "--", "->", "::"};
-  has(s_.at + 2);  // the longest operator is three characters
-  for (const char* op : kOperators) {
-    std::size_t n = std::strlen(op);
-    if (in_.compare(s_.at, n, op) == 0) return static_cast<int>(n);
+// The operator at the cursor, longest first: its length (0: none) and its
+// token code. A switch on the first characters: comparing the 25
+// spellings one by one took a tenth of a parse of C-like functions.
+int Lexer::operatorLength(int& code) const {
+  char c0 = peek(), c1 = peek(1);
+  auto two = [&code](int twoCode) {
+    code = twoCode;
+    return 2;
+  };
+  auto three = [&code](int threeCode) {
+    code = threeCode;
+    return 3;
+  };
+  switch (c0) {
+    case '<':
+      if (c1 == '<') return peek(2) == '=' ? three(332) : two(343);
+      return c1 == '=' ? two(341) : 0;
+    case '>':
+      if (c1 == '>') return peek(2) == '=' ? three(333) : two(344);
+      return c1 == '=' ? two(342) : 0;
+    case '-':
+      if (c1 == '>') return peek(2) == '*' ? three(346) : two(352);
+      return c1 == '=' ? two(331) : c1 == '-' ? two(348) : 0;
+    case '.':
+      if (c1 == '.' && peek(2) == '.') return three(354);
+      return c1 == '*' ? two(345) : 0;
+    case '+': return c1 == '=' ? two(330) : c1 == '+' ? two(347) : 0;
+    case '&': return c1 == '=' ? two(334) : c1 == '&' ? two(338) : 0;
+    case '|': return c1 == '=' ? two(336) : c1 == '|' ? two(337) : 0;
+    case '*': return c1 == '=' ? two(327) : 0;
+    case '/': return c1 == '=' ? two(328) : 0;
+    case '%': return c1 == '=' ? two(329) : 0;
+    case '^': return c1 == '=' ? two(335) : 0;
+    case '=': return c1 == '=' ? two(339) : 0;
+    case '!': return c1 == '=' ? two(340) : 0;
+    case ':': return c1 == ':' ? two(353) : 0;
+    default: return 0;
   }
-  return 0;
 }
 
 // An integer or floating literal at the cursor: its token code and length
@@ -428,7 +456,10 @@ int Lexer::scanIdentifier(std::size_t length) {
     if (ident.keywordCode() == CpppTok::Asm) s_.mode = Mode::AsmStart;
     return ident.keywordCode();
   }
-  ident.setOutputName(text.c_str());
+  // Most occurrences of a name find its output name already as written; a
+  // fresh record for each cost more than the lookup of the name itself.
+  const CpppName* outputName = ident.outputName();
+  if (!outputName || outputName->compare(text.c_str()) != 0) ident.setOutputName(text.c_str());
   nodeValue(new (std::nothrow) CpppAst_SimpleName(ident));
   return CpppTok::Identifier;
 }
@@ -500,16 +531,11 @@ int Lexer::codeToken() {
       }
     }
     if (isIdentStart(c)) return scanIdentifier(identifierEnd() - s_.at);
-    if (int n = operatorLength()) {
+    int operatorCode = 0;
+    if (int n = operatorLength(operatorCode)) {
       take(static_cast<std::size_t>(n));
       positionValue();
-      static const std::pair<const char*, int> kCodes[] = {
-          {"*=", 327}, {"/=", 328}, {"%=", 329}, {"+=", 330}, {"-=", 331}, {"<<=", 332}, {">>=", 333},
-          {"&=", 334}, {"^=", 335}, {"|=", 336}, {"||", 337}, {"&&", 338}, {"==", 339},  {"!=", 340},
-          {"<=", 341}, {">=", 342}, {"<<", 343}, {">>", 344}, {".*", 345}, {"->*", 346}, {"++", 347},
-          {"--", 348}, {"->", 352}, {"::", 353}, {"...", 354}};
-      for (const auto& [spelling, code] : kCodes)
-        if (s_.text == spelling) return code;
+      return operatorCode;
     }
     unsigned char byte = static_cast<unsigned char>(c);
     take(1);

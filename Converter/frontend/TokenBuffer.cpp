@@ -126,23 +126,17 @@ void CpppTokenBuffer::replace(int32_t offset, int32_t code, const CpppParseValue
 }
 
 int32_t CpppTokenBuffer::insert(int32_t offset, int32_t code) {
-  CpppToken* token = record(offset);
-  if (!token) return count_;
-  int32_t index = read_ + offset;
-  CpppToken copy = *token;
-  copy.code = code;
-  copy.indexed = false;
-  records_.ensureIndex(count_);
-  // The later records move up by one as a block.
-  std::move_backward(records_.begin() + index, records_.begin() + count_, records_.begin() + count_ + 1);
-  records_[index] = copy;
-  ++count_;
-  for (std::size_t k = recodableStart_; k < recodable_.size(); ++k)
-    if (recodable_[k] >= index) ++recodable_[k];
-  noteCode(index);
+  applyEdits({{offset, code, true}});
   return count_;
 }
 
+// The edits, ascending by offset (equal offsets in the order given), land in
+// one walk over the records between the read index and the highest edit, or
+// between the lowest edit and the end, whichever is shorter. Walking the
+// front uses the delivered records before the read index as room for the
+// markers, so an edit near the read index costs the few tokens up to it and
+// not the whole scanned-ahead tail (a class body of n members scanned once
+// cost n squared when every commit moved the rest of the body).
 void CpppTokenBuffer::applyEdits(const std::vector<CpppTokenEdit>& edits) {
   if (edits.empty()) return;
   std::vector<std::size_t> order(edits.size());
@@ -151,24 +145,15 @@ void CpppTokenBuffer::applyEdits(const std::vector<CpppTokenEdit>& edits) {
                    [&edits](std::size_t a, std::size_t b) { return edits[a].offset < edits[b].offset; });
   int32_t lowest = edits[order.front()].offset, highest = edits[order.back()].offset;
   if (!record(lowest) || !record(highest)) return;
-  int32_t first = read_ + lowest;
+  int32_t first = read_ + lowest, last = read_ + highest;
   int32_t inserts = 0;
   for (const CpppTokenEdit& edit : edits) inserts += edit.insert ? 1 : 0;
-  std::vector<CpppToken> old(records_.begin() + first, records_.begin() + count_);
-  if (inserts > 0) records_.ensureIndex(count_ + inserts - 1);
-  // Each record, preceded by the markers inserted before it; an insertion
-  // copies the token then at the offset, a re-code changes that token.
-  int32_t out = first;
-  std::size_t next = 0;
-  std::vector<CpppToken> group;
-  for (int32_t i = first; i < count_; ++i) {
-    const CpppToken& original = old[static_cast<std::size_t>(i - first)];
-    if (next == order.size() || read_ + edits[order[next]].offset != i) {
-      records_[out++] = original;
-      continue;
-    }
-    group.assign(1, original);
-    for (; next < order.size() && read_ + edits[order[next]].offset == i; ++next) {
+  ++editCount_;
+  // A marker copies the token then at its offset; a re-code changes that
+  // token. Markers at one offset stand before it, the later one first.
+  auto place = [&](int32_t index, std::size_t& next, std::vector<CpppToken>& group) {
+    group.assign(1, records_[index]);
+    for (; next < order.size() && read_ + edits[order[next]].offset == index; ++next) {
       const CpppTokenEdit& edit = edits[order[next]];
       if (edit.insert) {
         CpppToken marker = group.front();
@@ -179,23 +164,75 @@ void CpppTokenBuffer::applyEdits(const std::vector<CpppTokenEdit>& edits) {
         group.front().code = edit.code;
       }
     }
-    for (const CpppToken& token : group) records_[out++] = token;
+  };
+  std::vector<CpppToken> group;
+  while (recodableStart_ < recodable_.size() && recodable_[recodableStart_] < read_) ++recodableStart_;
+  if (inserts == 0 || (inserts <= read_ && last - read_ <= count_ - first)) {
+    // Front: the records from the read index to the last edit move down by
+    // the markers placed before them; the records after it stay.
+    int32_t from = inserts == 0 ? first : read_;
+    int32_t out = from - inserts;
+    std::size_t next = 0;
+    for (int32_t i = from; i <= last; ++i) {
+      if (next == order.size() || read_ + edits[order[next]].offset != i) {
+        if (out != i) records_[out] = records_[i];
+        ++out;
+        continue;
+      }
+      place(i, next, group);
+      for (const CpppToken& token : group) records_[out++] = token;
+    }
+    read_ -= inserts;
+    inserted_ += inserts;
+    reindex(from, last + 1, from - inserts, last + 1);
+    return;
   }
-  count_ = out;
-  // The re-code index from the first record edited on.
-  auto from = recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_);
-  recodable_.erase(std::lower_bound(from, recodable_.end(), first), recodable_.end());
-  for (int32_t i = first; i < count_; ++i) {
+  // Tail: the records from the first edit on move up, the last one first.
+  records_.ensureIndex(count_ + inserts - 1);
+  int32_t out = count_ + inserts;
+  std::size_t next = order.size();
+  for (int32_t i = count_ - 1; i >= first; --i) {
+    if (next == 0 || read_ + edits[order[next - 1]].offset != i) {
+      records_[--out] = records_[i];
+      continue;
+    }
+    while (next > 0 && read_ + edits[order[next - 1]].offset == i) --next;
+    std::size_t at = next;
+    place(i, at, group);
+    for (auto it = group.rbegin(); it != group.rend(); ++it) records_[--out] = *it;
+  }
+  count_ += inserts;
+  inserted_ += inserts;
+  reindex(first, count_ - inserts, first, count_);
+}
+
+// The re-code index after the records that stood in [from, to) came to
+// stand in [newFrom, newTo): their entries give way to those of the records
+// now there. The entries before and after stay (both ranges lie between the
+// same neighbours).
+void CpppTokenBuffer::reindex(int32_t from, int32_t to, int32_t newFrom, int32_t newTo) {
+  auto begin = recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_);
+  auto low = std::lower_bound(begin, recodable_.end(), from);
+  auto high = std::lower_bound(low, recodable_.end(), to);
+  std::vector<int32_t> entries;
+  for (int32_t i = newFrom; i < newTo; ++i) {
     CpppToken& token = records_[i];
     if (!token.indexed && !isRecodable(token.code)) continue;
     token.indexed = true;
-    recodable_.push_back(i);
+    entries.push_back(i);
   }
+  if (static_cast<std::size_t>(high - low) == entries.size()) {
+    std::copy(entries.begin(), entries.end(), low);
+    return;
+  }
+  auto at = recodable_.erase(low, high);
+  recodable_.insert(at, entries.begin(), entries.end());
 }
 
 void CpppTokenBuffer::remove(int32_t offset) {
   int32_t index = read_ + offset;
   if (index < 0 || index >= count_) return;
+  ++editCount_;
   std::move(records_.begin() + index + 1, records_.begin() + count_, records_.begin() + index);
   --count_;
   auto write = recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_);

@@ -93,7 +93,7 @@ class CpppTokenBuffer : public CpppTokenSource {
   int32_t peek(int32_t offset, CpppParseValue* value = nullptr);
   void retag(int32_t offset, int32_t code);
   void replace(int32_t offset, int32_t code, const CpppParseValue& value);
-  int32_t insert(int32_t offset, int32_t code);
+  int32_t insert(int32_t offset, int32_t code);  // returns the count
   void remove(int32_t offset);
   // Applies the edits as if one at a time from the highest offset down
   // (edits at one offset in the order given), in one pass over the records.
@@ -117,6 +117,11 @@ class CpppTokenBuffer : public CpppTokenSource {
   CpppLookaheadDriver& driver() { return *driver_; }
   int32_t count() const { return count_; }
   int32_t readIndex() const { return read_; }
+  // Grows with every insertion or removal, which moves tokens between
+  // offsets (an insertion may move the ones before it into delivered room).
+  uint64_t editCount() const { return editCount_; }
+  // Markers inserted since the buffer was made.
+  uint64_t markersInserted() const { return inserted_; }
   // The last delivered token's position (or the scanner's, before any).
   CpppPosition tokenPosition() const;
 
@@ -129,6 +134,7 @@ class CpppTokenBuffer : public CpppTokenSource {
   int32_t fill();
   CpppToken scan();                   // the next scanned token (the held one first)
   void noteCode(int32_t index);       // lists a record whose code reopen may change
+  void reindex(int32_t from, int32_t to, int32_t newFrom, int32_t newTo);
 
   CpppTokenArray records_;
   CpppToken held_;                    // scanned after a string literal, not yet filled
@@ -137,6 +143,8 @@ class CpppTokenBuffer : public CpppTokenSource {
   int32_t count_ = 0;
   std::vector<int32_t> recodable_;    // ascending record indices
   std::size_t recodableStart_ = 0;    // first entry not below the read index
+  uint64_t editCount_ = 0;
+  uint64_t inserted_ = 0;
   std::unique_ptr<CpppLookaheadDriver> driver_;
   bool boundary_ = false;
   bool restart_ = true;

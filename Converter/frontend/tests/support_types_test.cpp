@@ -1,5 +1,6 @@
 // Names, positions, shared lists with their iterator states, and the
 // registry teardown.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -486,6 +487,55 @@ TEST_F(SupportTypes, RegistryCleanupDeletesEachObjectOnce) {
   destroyed = nullptr;
   CpppLibrary::load();
   EXPECT_NE(EMPTY, nullptr);
+}
+
+namespace {
+
+std::vector<const void*>* deletionOrder = nullptr;
+
+// Nodes of two sizes, so that the unit's cells come from two pools whose
+// blocks interleave.
+struct OrderedNode : CpppAst {
+  ~OrderedNode() override {
+    if (deletionOrder) deletionOrder->push_back(this);
+  }
+};
+struct LargerOrderedNode : OrderedNode {
+  char padding[200] = {};
+};
+
+}  // namespace
+
+// The end of a unit deletes what still lives in its blocks: each object
+// once (a son with its parent, not again), in address order across the
+// pools of every size, and nothing that was deleted before.
+TEST_F(SupportTypes, TheEndOfAUnitDeletesItsLiveObjectsOnceInAddressOrder) {
+  CpppNodeCells::endUnit();
+  CpppNodeCells::beginUnit();
+  std::vector<OrderedNode*> made;
+  for (int i = 0; i < 6000; ++i) made.push_back(i % 3 ? new OrderedNode : new LargerOrderedNode);
+  for (std::size_t i = 0; i < made.size(); i += 7) {
+    delete made[i];  // gone before the end
+    made[i] = nullptr;
+  }
+  OrderedNode* parent = made[1];
+  OrderedNode* son = made[2];
+  parent->addSon(son);
+  std::vector<const void*> order;
+  deletionOrder = &order;
+  CpppNodeCells::endUnit();
+  deletionOrder = nullptr;
+  std::vector<const void*> expected;
+  for (OrderedNode* node : made)
+    if (node) expected.push_back(node);
+  std::vector<const void*> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted, expected);  // each live one, once
+  std::vector<const void*> withoutSon;
+  for (const void* p : order)
+    if (p != son) withoutSon.push_back(p);
+  EXPECT_TRUE(std::is_sorted(withoutSon.begin(), withoutSon.end()));
 }
 
 TEST_F(SupportTypes, RegistryKeepsEveryEntryFindableThroughGrowthAndErasure) {

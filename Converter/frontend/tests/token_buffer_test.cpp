@@ -245,6 +245,98 @@ TEST_F(TokenBufferTest, ABatchOfEditsMatchesTheEditsOneAtATime) {
   }
 }
 
+// A batch of edits against a plain model of the records: each edit applied
+// alone, from the highest offset down (equal offsets in the order given),
+// to the codes and values read before the batch. Tokens delivered first
+// give the buffer room before the read index, which a batch near the read
+// index uses instead of moving the records after it; both ways must land
+// every record where the model has it, those after the last edit included.
+TEST_F(TokenBufferTest, ABatchOfEditsLandsAsTheModelSaysWithOrWithoutDeliveredRoom) {
+  struct Batch {
+    const char* prefix;  // delivered before the batch
+    std::vector<CpppTokenEdit> edits;
+  };
+  const std::vector<Batch> batches = {
+      {"", {{0, CpppTok::DeclaratorMarker, true}, {2, CpppTok::AbstractDeclMarker, true}}},
+      {"; ; ; ", {{0, CpppTok::DeclaratorMarker, true}, {2, CpppTok::AbstractDeclMarker, true}}},
+      {"; ; ; ", {{1, CpppTok::DeclaratorMarker, true}, {1, CpppTok::QualTypeMarker, true}, {1, CpppTok::ConstructorName, false}}},
+      {"; ", {{0, CpppTok::DeclaratorMarker, true}, {1, CpppTok::AbstractDeclMarker, true}}},  // more markers than room
+      {"; ; ; ; ; ; ", {{4, CpppTok::InitializerParen, false}, {0, CpppTok::TypeName, false}, {4, CpppTok::DeclaratorMarker, true}}},
+      {"; ; ; ; ; ; ", {{12, CpppTok::DeclaratorMarker, true}}},  // past what was scanned: the tail
+  };
+  const int kRead = 16;
+  for (const Batch& batch : batches) {
+    SCOPED_TRACE(std::string(batch.prefix) + " / " + std::to_string(batch.edits.size()) + " edits");
+    open(std::string(batch.prefix) + "a b c ( d ) e f g h i j k l m n o p");
+    while (buffer.peek(0) == ';') buffer.nextToken(value);
+    std::vector<std::pair<int32_t, CpppAst*>> model;
+    for (int k = 0; k < kRead; ++k) {
+      CpppParseValue v;
+      int32_t code = buffer.peek(k, &v);
+      model.push_back({code, v.node});
+    }
+    std::vector<std::size_t> order(batch.edits.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&batch](std::size_t x, std::size_t y) {
+      return batch.edits[x].offset > batch.edits[y].offset;
+    });
+    for (std::size_t i : order) {
+      const CpppTokenEdit& edit = batch.edits[i];
+      auto at = model.begin() + edit.offset;
+      if (edit.insert)
+        model.insert(at, {edit.code, at->second});
+      else
+        at->first = edit.code;
+    }
+    int32_t countBefore = buffer.count() - buffer.readIndex();
+    int inserts = 0;
+    for (const CpppTokenEdit& edit : batch.edits) inserts += edit.insert ? 1 : 0;
+    buffer.applyEdits(batch.edits);
+    EXPECT_EQ(buffer.count() - buffer.readIndex(), countBefore + inserts);
+    for (int k = 0; k < kRead; ++k) {
+      CpppParseValue v;
+      EXPECT_EQ(buffer.peek(k, &v), model[static_cast<std::size_t>(k)].first) << "offset " << k;
+      EXPECT_EQ(v.node, model[static_cast<std::size_t>(k)].second) << "offset " << k;
+    }
+  }
+}
+
+// A class body of many members is scanned ahead in one piece (the file-scope
+// lookahead passes it whole), and every member's lookahead then edits the
+// buffer near the read index. Each member must reach the parser with its
+// own markers, the last as the first.
+TEST_F(TokenBufferTest, TenThousandMembersOfOneClassEachGetTheirMarkers) {
+  using namespace CpppTok;
+  struct Member {
+    std::string (*text)(int i);
+    std::vector<int> codes;  // as delivered
+  };
+  const Member kinds[] = {
+      {[](int i) { return "int m" + std::to_string(i) + ";"; }, {Int, DeclaratorMarker, OtherName, ';'}},
+      {[](int) { return std::string("A(int);"); }, {DeclaratorMarker, ConstructorName, '(', Int, ')', ';'}},
+      {[](int i) { return "void f" + std::to_string(i) + "(int, char *);"; },
+       {Void, DeclaratorMarker, OtherName, '(', Int, ',', Char, AbstractDeclMarker, '*', ')', ';'}},
+  };
+  const int kMembers = 10000;
+  std::string source = "class A {\npublic:\n";
+  std::vector<int> body;
+  for (int i = 0; i < kMembers; ++i) {
+    const Member& member = kinds[i % 3];
+    source += member.text(i) + "\n";
+    body.insert(body.end(), member.codes.begin(), member.codes.end());
+  }
+  source += "};\n";
+  ParseOutcome outcome = parseSource(source);
+  EXPECT_EQ(outcome.result, 0) << outcome.messages;
+  // class A { public : ... } ; and the end
+  ASSERT_EQ(outcome.codes.size(), body.size() + 9);
+  std::vector<int> delivered(outcome.codes.begin() + 6, outcome.codes.end() - 3);
+  ASSERT_EQ(delivered.size(), body.size());
+  std::size_t firstWrong = 0;
+  while (firstWrong < body.size() && delivered[firstWrong] == body[firstWrong]) ++firstWrong;
+  EXPECT_EQ(firstWrong, body.size()) << "first difference at delivered token " << firstWrong;
+}
+
 // Adjacent string literals reach the parser as one literal, each piece
 // decoded before the join ("\x4" "1" is two characters, not "\x41").
 struct JoinCase {
