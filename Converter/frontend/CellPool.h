@@ -85,6 +85,7 @@ class CpppSizedPool {
 
   std::size_t blocks() const { return blocks_.size(); }
   std::size_t live() const { return live_; }
+  std::size_t cellSize() const { return cellSize_; }
   // Calls visit on every cell of its blocks that was handed out, live or
   // returned.
   template <class Visit>
