@@ -15,7 +15,10 @@
 // resident memory from 431 MB to 227 MB. Then positions became 32-bit
 // slot numbers and the semantic word and the dump mark moved to the marks:
 // the base is 72 bytes, and the bench's parse of 1.16 M tokens peaks at
-// 225 MB instead of 245 MB.
+// 225 MB instead of 245 MB. Then the marks record moved out of the node
+// into a table by node address (the node keeps one bit): the base is 64
+// bytes, a name node 128 (with its small fields packed), and that parse
+// peaks at 193 MB instead of 210 MB (1.4 M nodes live at the peak).
 #include "Converter/frontend/Ast.h"
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include <ostream>
 #include <vector>
 
+#include "Converter/frontend/AddressMap.h"
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/Specifiers.h"
 
@@ -37,21 +41,35 @@ CpppAst::CpppAst() {
   backLink = &ownCell_;
 }
 
+namespace {
+
+// The marks records by node address. Made on first use and never
+// destroyed, so nodes deleted during exit still find it.
+CpppAddressMap& markTable() {
+  static auto* table = new CpppAddressMap;
+  return *table;
+}
+
+}  // namespace
+
+CpppAst::Marks* CpppAst::storedMarks() const { return static_cast<Marks*>(markTable().find(this)); }
+
 // The recorded places start at the private cell, as the back-link does.
 CpppAst::Marks& CpppAst::marks() {
-  if (!marks_) {
-    marks_ = new Marks;
-    marks_->place2 = marks_->place3 = &ownCell_;
-  }
-  return *marks_;
+  if (hasMarks_) return *storedMarks();
+  auto* made = new Marks;
+  made->place2 = made->place3 = &ownCell_;
+  markTable().insert(this, made);
+  hasMarks_ = true;
+  return *made;
 }
 
 void CpppAst::setSemanticWord(int32_t word) {
-  if (word || marks_) marks().semanticWord = word;
+  if (word || hasMarks_) marks().semanticWord = word;
 }
 
 void CpppAst::setDumpMark(int32_t pass) {
-  if (pass || marks_) marks().dumpMark = pass;
+  if (pass || hasMarks_) marks().dumpMark = pass;
 }
 
 CpppAst::~CpppAst() { baseDestructor(); }
@@ -105,12 +123,14 @@ void CpppAst::baseDestructor() {
         delete s;  // no room to queue it: delete it at once
       }
     }
-    freeSonArray(sons_, sonCapacity_);
+    freeSonArray(sons_, arraySons());
     sons_ = nullptr;
     sonCount_ = sonCapacity_ = 0;
   }
-  delete marks_;
-  marks_ = nullptr;
+  if (hasMarks_) {
+    delete static_cast<Marks*>(markTable().erase(this));
+    hasMarks_ = false;
+  }
   if (!outermost) return;
   while (!queue.empty()) {
     CpppAst* s = queue.back();
@@ -158,8 +178,9 @@ CpppAst* CpppAst::addSon(CpppAst* node) {
     deleteNode(node);
     return this;
   }
+  bool startSmall = sonCapacity_ == 0;
   if (sonCount_ >= sonCapacity_) growSons(sonCount_ + 1);
-  if (!sons_) sons_ = newSonArray(sonCapacity_);
+  if (!sons_ || sonCount_ >= arraySons()) widenSons(startSmall);
   sons_[sonCount_++] = node;
   if (!node->permanent) extendPositionFrom(node);
   return this;
@@ -188,8 +209,9 @@ CpppAst* CpppAst::prependSon(CpppAst* node) {
     deleteNode(node);
     return this;
   }
+  bool startSmall = sonCapacity_ == 0;
   if (sonCount_ >= sonCapacity_) growSons(sonCount_ + 1);
-  if (!sons_) sons_ = newSonArray(sonCapacity_);
+  if (!sons_ || sonCount_ >= arraySons()) widenSons(startSmall);
   for (int32_t i = sonCount_; i > 0; --i) {
     sons_[i] = sons_[i - 1];
     relink(i);
@@ -273,16 +295,43 @@ void CpppAst::growSons(int32_t wanted) {
   resizeSons(static_cast<int32_t>(capacity > INT32_MAX ? INT32_MAX : capacity));
 }
 
+// Without an array yet, only the capacity changes: the first son makes it.
 void CpppAst::resizeSons(int32_t capacity) {
-  CpppAst** grown = newSonArray(capacity);
+  if (sons_) moveSons(capacity);
+  sonCapacity_ = capacity;
+}
+
+// A node that reserved no sons (a list) gets an array with room for one son
+// at first, doubled up to its capacity as sons come: most lists hold one
+// son (a declaration's specifiers and declarators, a block's statements),
+// and arrays of the full first capacity of four cost 5.5 MB of the
+// 1.16 M-token parse. Other nodes get their reserved capacity at once. The
+// steps stay within the pooled sizes; past them the array takes the whole
+// capacity, so an array larger than a pooled cell always has the node's
+// capacity.
+void CpppAst::widenSons(bool startSmall) {
+  int32_t sons = sonCapacity_;
+  int32_t held = arraySons();
+  int32_t next = held == 0 ? (startSmall ? 1 : sons) : 2 * held;
+  if (static_cast<std::size_t>(next) * sizeof(CpppAst*) <= CpppNodeCells::kLargestCell && next < sons) sons = next;
+  moveSons(sons);
+}
+
+int32_t CpppAst::arraySons() const {
+  if (!sons_) return 0;
+  if (static_cast<std::size_t>(sonCapacity_) * sizeof(CpppAst*) > CpppNodeCells::kLargestCell) return sonCapacity_;
+  return static_cast<int32_t>(CpppSizedPool::ownerOf(sons_)->cellSize() / sizeof(CpppAst*));
+}
+
+void CpppAst::moveSons(int32_t arraySize) {
+  CpppAst** grown = newSonArray(arraySize);
   for (int32_t i = 0; i < sonCount_; ++i) {
     CpppAst* s = sons_[i];
     grown[i] = s;
     if (CpppRegistry::isLive(s) && s->backLink == &sons_[i]) s->backLink = &grown[i];
   }
-  freeSonArray(sons_, sonCapacity_);
+  if (sons_) freeSonArray(sons_, arraySons());
   sons_ = grown;
-  sonCapacity_ = capacity;
 }
 
 void CpppAst::copyShape(CpppAst* fresh) {
@@ -390,7 +439,7 @@ void CpppAst::collectBrowseInfo(CpppBrowseCollector& collector) {
 
 const std::string& CpppAst::codeString() const {
   static const std::string none;
-  return marks_ ? marks_->code : none;
+  return hasMarks_ ? storedMarks()->code : none;
 }
 
 void CpppAst::setCodeString(const std::string& text) { marks().code = text; }

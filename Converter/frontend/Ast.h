@@ -266,8 +266,9 @@ class CpppAst : public CpppTracked {
   void verboseReport(const char* text);
 
   // The fields of the later passes that most nodes never set, kept apart
-  // so that a node of the tree carries one word for them (marks() makes
-  // them on first use; a node without them reads zeros).
+  // in a table by node address, so that a node of the tree carries one bit
+  // for them (marks() makes them on first use; a node without them reads
+  // zeros).
   struct Marks {
     intptr_t firstSpecifier[3] = {0, 0, 0};  // first specifier of a category seen
     CpppAst** place2 = nullptr;              // a second recorded place
@@ -286,13 +287,13 @@ class CpppAst : public CpppTracked {
     std::string code;                        // codeString
   };
   Marks& marks();
-  const Marks* marksIfAny() const { return marks_; }
+  const Marks* marksIfAny() const { return hasMarks_ ? storedMarks() : nullptr; }
 
   // The semantic word and the dump mark live with the marks: most nodes
   // never have them (a node without marks reads zeros).
-  int32_t semanticWord() const { return marks_ ? marks_->semanticWord : 0; }
+  int32_t semanticWord() const { return hasMarks_ ? storedMarks()->semanticWord : 0; }
   void setSemanticWord(int32_t word);
-  int32_t dumpMark() const { return marks_ ? marks_->dumpMark : 0; }
+  int32_t dumpMark() const { return hasMarks_ ? storedMarks()->dumpMark : 0; }
   void setDumpMark(int32_t pass);
 
   // --- base data ---
@@ -336,16 +337,20 @@ class CpppAst : public CpppTracked {
 
  private:
   void relink(int32_t index);  // points son index's back-link at its slot
-  void resizeSons(int32_t capacity);  // moves the sons to an array of that size
+  Marks* storedMarks() const;  // the marks of a node that has them
+  void resizeSons(int32_t capacity);  // moves the sons to an array of that capacity
+  void widenSons(bool startSmall);    // makes room in the array for one more son
+  int32_t arraySons() const;          // the sons the current array can hold
+  void moveSons(int32_t arraySize);   // moves the sons to an array of that size
 
   // Declared first, so that they share the byte of the flags above.
   bool growable : 1 = true;
   bool destroyed_ : 1 = false;
+  bool hasMarks_ : 1 = false;  // the marks table holds a record for this node
   CpppAst** sons_ = nullptr;   // made with the first son (reserveSons only sets the capacity)
   int32_t sonCount_ = 0;
   int32_t sonCapacity_ = 0;
   CpppAst* ownCell_ = nullptr;  // the private cell: holds this node while no parent does
-  Marks* marks_ = nullptr;
 };
 
 // Son iterator: walks the sons of one node; `more` reads the son count again

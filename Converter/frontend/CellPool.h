@@ -85,6 +85,7 @@ class CpppSizedPool {
 
   std::size_t blocks() const { return blocks_.size(); }
   std::size_t live() const { return live_; }
+  std::size_t cellSize() const { return cellSize_; }
   // Calls visit (first cell, end of the cells handed out, cell size) for
   // each of its blocks, live cells and returned ones alike.
   template <class Visit>

@@ -16,31 +16,62 @@ namespace CpppDecl {
 
 namespace {
 
+// Records of one parse that never move: chunks of 1024, numbered from 1 in
+// the order they were made. Cleared with the parse's other state.
+template <class Record>
+class CpppNumberedArena {
+ public:
+  Record* make() {
+    if (count_ % kChunk == 0) chunks_.push_back(std::make_unique<Record[]>(kChunk));
+    Record* record = &chunks_.back()[count_ % kChunk];
+    record->number = static_cast<uint32_t>(++count_);
+    return record;
+  }
+  Record* at(uint32_t number) const { return number ? &chunks_[(number - 1) / kChunk][(number - 1) % kChunk] : nullptr; }
+  void clear() {
+    chunks_.clear();
+    count_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1024;
+  std::vector<std::unique_ptr<Record[]>> chunks_;
+  std::size_t count_ = 0;
+};
+
 // The pair table: (context, identifier) to the head of the binding chain
-// visible there, in one flat array with linear probing, at most half full.
+// visible there, in one flat array with linear probing, at most two thirds
+// full (the 150 000 pairs of the 1.16 M-token parse fit 262 144 slots, 4 MB,
+// where a half-full table needed twice that).
 // Every classified name looks its identifier up here; a node-based hash map
 // cost two cache misses per lookup (bucket, then node) once the table
 // outgrew the caches: its lookups took 6 % of the parse of 1M tokens,
-// against under 2 % at 10k.
+// against under 2 % at 10k. Contexts and heads are held by number.
 class CpppPairTable {
  public:
+  struct Slot {
+    const CpppIdentEntry* ident = nullptr;
+    uint32_t context = 0;  // the context's number; 0 marks a free slot
+    uint32_t head = 0;     // the head binding's number, 0 for none
+  };
+
   CpppPairTable() : slots_(kInitialSlots), mask_(kInitialSlots - 1) {}
 
-  // The cell holding the pair's chain head, or null when the pair is absent.
-  CpppDeclBinding** find(const CpppDeclContext* context, const CpppIdentEntry* ident) {
-    Slot& slot = slots_[slotOf(context, ident)];
-    return slot.context ? &slot.head : nullptr;
+  // The pair's slot, or null when the pair is absent.
+  Slot* find(const CpppDeclContext* context, const CpppIdentEntry* ident) {
+    Slot& slot = slots_[slotOf(context->number, ident)];
+    return slot.context ? &slot : nullptr;
   }
-  // Stores head for a pair not in the table; the returned cell stays valid
+  // Stores head for a pair not in the table; the returned slot stays valid
   // until the next insertion.
-  CpppDeclBinding** insert(const CpppDeclContext* context, const CpppIdentEntry* ident, CpppDeclBinding* head) {
-    if ((used_ + 1) * 2 > slots_.size()) grow();
-    Slot& slot = slots_[slotOf(context, ident)];
+  Slot* insert(const CpppDeclContext* context, const CpppIdentEntry* ident, const CpppDeclBinding* head) {
+    if ((used_ + 1) * 3 > slots_.size() * 2) grow();
+    Slot& slot = slots_[slotOf(context->number, ident)];
     if (!slot.context) {
-      slot = Slot{context, ident, head};
+      slot = Slot{ident, context->number, head ? head->number : 0};
       ++used_;
     }
-    return &slot.head;
+    return &slot;
   }
   // Empties the table; a table grown by a large file goes back to its first
   // size, so that emptying it again costs little.
@@ -55,17 +86,12 @@ class CpppPairTable {
   }
 
  private:
-  struct Slot {
-    const CpppDeclContext* context = nullptr;  // null: a free slot
-    const CpppIdentEntry* ident = nullptr;
-    CpppDeclBinding* head = nullptr;
-  };
-  // Small, since every parse empties the table: 1024 slots (24 KB) cost
+  // Small, since every parse empties the table: 1024 slots (16 KB) cost
   // little to clear before a parse of a few hundred tokens.
   static constexpr std::size_t kInitialSlots = 1024;
 
-  std::size_t slotOf(const CpppDeclContext* context, const CpppIdentEntry* ident) const {
-    std::size_t i = cpppWordHash(reinterpret_cast<uintptr_t>(context), reinterpret_cast<uintptr_t>(ident)) & mask_;
+  std::size_t slotOf(uint32_t context, const CpppIdentEntry* ident) const {
+    std::size_t i = cpppWordHash(context, reinterpret_cast<uintptr_t>(ident)) & mask_;
     while (slots_[i].context && (slots_[i].context != context || slots_[i].ident != ident)) i = (i + 1) & mask_;
     return i;
   }
@@ -83,8 +109,8 @@ class CpppPairTable {
 };
 
 struct State {
-  std::vector<std::unique_ptr<CpppDeclContext>> contexts;
-  std::vector<std::unique_ptr<CpppDeclBinding>> bindings;
+  CpppNumberedArena<CpppDeclContext> contexts;
+  CpppNumberedArena<CpppDeclBinding> bindings;
   CpppPairTable pairs;
   CpppDeclContext* current = nullptr;
   CpppDeclContextStack stack;  // contexts entered through a qualified name
@@ -124,11 +150,9 @@ void reset() {
 
 void enterNewContext(int32_t kind) {
   State& s = state();
-  s.contexts.push_back(std::make_unique<CpppDeclContext>());
-  CpppDeclContext* context = s.contexts.back().get();
+  CpppDeclContext* context = s.contexts.make();
   context->kind = kind;
   context->parent = s.current;
-  if (s.current) s.current->children.push_back(context);
   s.current = context;
 }
 
@@ -224,8 +248,8 @@ CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly
   CpppDeclContext* context = this;
   bool outward = searchOutward;
   while (context) {
-    if (CpppDeclBinding** slot = s.pairs.find(context, ident)) {
-      result = *slot;
+    if (CpppDecl::CpppPairTable::Slot* slot = s.pairs.find(context, ident)) {
+      result = s.bindings.at(slot->head);
       break;
     }
     passed.push_back(context);
@@ -271,8 +295,8 @@ CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
       result = nullptr;
       break;
     }
-    if (CpppDeclBinding** slot = s.pairs.find(base, ident)) {
-      result = *slot;
+    if (CpppDecl::CpppPairTable::Slot* slot = s.pairs.find(base, ident)) {
+      result = s.bindings.at(slot->head);
       break;
     }
     passed.push_back(base);
@@ -284,26 +308,25 @@ CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
 
 void CpppDeclContext::declare(CpppIdentEntry* ident, int32_t bindingKind) {
   CpppDecl::State& s = CpppDecl::state();
-  CpppDeclBinding** slot = s.pairs.find(this, ident);
+  CpppDecl::CpppPairTable::Slot* slot = s.pairs.find(this, ident);
   if (!slot) {
     CpppDeclBinding* visible = lookupInParent(ident);  // may insert other pairs
     slot = s.pairs.insert(this, ident, visible);
   }
-  CpppDeclBinding* head = *slot;
+  CpppDeclBinding* head = s.bindings.at(slot->head);
   if (head && (head->kind == 2 || head->kind == 5) && head->classContext == this) return;
-  s.bindings.push_back(std::make_unique<CpppDeclBinding>());
-  CpppDeclBinding* binding = s.bindings.back().get();
+  CpppDeclBinding* binding = s.bindings.make();
   binding->kind = bindingKind;
   binding->declaringContext = this;
-  if (bindingKind == 2 || bindingKind == 3) {
+  if ((bindingKind == 2 || bindingKind == 3) && head && head->declaringContext != this) {
     // Before the first binding of this context, else at the end of the chain.
-    CpppDeclBinding** link = slot;
-    while (*link && (*link)->declaringContext != this) link = &(*link)->next;
-    binding->next = *link;
-    *link = binding;
+    CpppDeclBinding* last = head;
+    while (last->next && last->next->declaringContext != this) last = last->next;
+    binding->next = last->next;
+    last->next = binding;
   } else {
     binding->next = head;
-    *slot = binding;
+    slot->head = binding->number;
   }
 }
 

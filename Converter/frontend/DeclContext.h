@@ -5,7 +5,15 @@
 //
 // Lookups go through a pair table keyed by (context, identifier) that holds
 // the head of the binding chain visible there; class and block contexts
-// cache their answers in it. Each lookup records the current context in the
+// cache their answers in it.
+//
+// A parse of a million tokens makes about 90 000 contexts, 100 000 bindings
+// and 260 000 pairs, all kept to the end of the parse (name nodes keep
+// their contexts), so they are kept small: contexts and bindings lie in
+// arenas of their own and are numbered, and a pair is 16 bytes (identifier,
+// context number, binding number). Measured on that parse (heaptrack):
+// 27 MB before (a heap record for every context and binding, 24-byte pairs
+// in a half-full table), 12 MB now. Each lookup records the current context in the
 // name node, which the actions later use to declare the name there.
 //
 // Everything here belongs to one parse: reset() (called at the start of
@@ -42,8 +50,8 @@ class CpppDeclContext {
   void declare(CpppIdentEntry* ident, int32_t bindingKind);
 
   int32_t kind = 0;                 // 1 outermost, 2 file scope, 3 block, 4 function body, 5 class body, 6 parameters
+  uint32_t number = 0;              // its place among the parse's contexts, from 1 (the pair table's key)
   CpppDeclContext* parent = nullptr;
-  std::vector<CpppDeclContext*> children;
   std::vector<CpppAst*> bases;      // base-class name nodes of a class context
   bool typedefFlag = false;         // a typedef declaration is being parsed
   bool templateFlag = false;        // never set by this front end
@@ -51,6 +59,7 @@ class CpppDeclContext {
 
 struct CpppDeclBinding {
   int32_t kind = 0;                 // 1 typedef, 2 class, 3 enum, 4 other, 5/6 under the template flag
+  uint32_t number = 0;              // its place among the parse's bindings, from 1
   CpppDeclBinding* next = nullptr;  // next binding of the same identifier
   CpppDeclContext* declaringContext = nullptr;
   CpppDeclContext* classContext = nullptr;  // a class name's body context

@@ -83,6 +83,8 @@ void CpppAst_SimpleName::printName(std::ostream& out) {
     out << identifier.text();
 }
 
+const CpppNameExtras CpppAst_SimpleName::kNoExtras;
+
 void CpppAst_SimpleName::setRefObject(CpppAst* object) {
   refObject = object;
   if (!object || object == EMPTY) return;
@@ -106,10 +108,14 @@ CpppAst* CpppAst_SimpleName::copyTree() {
   auto* name = dynamic_cast<CpppAst_SimpleName*>(copy);
   if (!name || copy == this) return copy;
   name->refObject = refObject;
-  name->secondRef = secondRef;
-  name->viaBaseStruct = viaBaseStruct;
-  name->viaThis = viaThis;
-  name->viaThisDeref = viaThisDeref;
+  CpppAst* secondRef = extrasOrDefaults().secondRef;
+  if (extras_ && (secondRef || extras_->viaBaseStruct || extras_->viaThis || extras_->viaThisDeref)) {
+    CpppNameExtras& copied = name->extras();
+    copied.secondRef = secondRef;
+    copied.viaBaseStruct = extras_->viaBaseStruct;
+    copied.viaThis = extras_->viaThis;
+    copied.viaThisDeref = extras_->viaThisDeref;
+  }
   if (secondRef && secondRef != EMPTY) {  // mirrored into son 1
     if (name->sonCount() >= 2)
       name->setSon(1, secondRef);

@@ -54,7 +54,6 @@ class CpppAst_Name : public CpppAst_Expr {
   CpppAst_Name() = default;
   void semFixDeclSpec(CpppDeclInfo& record) override;
   int32_t isFctDecl() override;
-  intptr_t nameWord = 0;
 };
 
 class CpppAst_Stmt : public CpppAst {
@@ -86,6 +85,32 @@ class CpppAst_FctDeclBase : public CpppAst {
 
 // ============================================================ names
 
+// The fields of a name node that only the semantic pass and the C writer
+// set, in a record made on first write: a parse holds about one name node
+// for every four tokens, and none of them has these yet (24 bytes a name,
+// 7.7 MB of the 1.16 M-token parse). A name without the record reads the
+// defaults.
+struct CpppNameExtras {
+  CpppAst* secondRef = nullptr;       // a second object reference
+  CpppTypeInfo* boundType = nullptr;  // the object's type as seen through this name
+  CpppName outputName;                // the name's own output text
+  int8_t inaccessible = 2;            // 0 accessible, 1 not, 2 nothing checked
+  uint8_t nameFlag = 0;
+  uint8_t outputNameAssigned = 0;     // assignOutputName has given the C name
+  uint8_t viaBaseStruct = 0;          // written as "_base_struct."
+  uint8_t viaThis = 0;                // written as "(this->"
+  uint8_t viaThisDeref = 0;           // written as "*(this->"
+
+  // From the process's node pools, like son arrays: a name made at load may
+  // get its record during a unit.
+  static void* operator new(std::size_t size) {
+    void* p = CpppNodeCells::takeOutsideUnit(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void operator delete(void* p, std::size_t size) noexcept { CpppNodeCells::give(p, size); }
+};
+
 // No sons at construction; son 0 the referenced object after resolution,
 // son 1 a second object reference after copyTree.
 class CpppAst_SimpleName : public CpppAst_Name {
@@ -95,6 +120,16 @@ class CpppAst_SimpleName : public CpppAst_Name {
   explicit CpppAst_SimpleName(const CpppIdent& ident) : CpppAst_SimpleName() { identifier = ident; }
   // A name already bound to an object and a type (sons: object, type).
   CpppAst_SimpleName(const CpppIdent& ident, CpppAst* object, CpppAst* type);
+  ~CpppAst_SimpleName() override { delete extras_; }
+
+  // The semantic fields: extras() makes the record on first use,
+  // extrasOrDefaults() reads them without making it.
+  CpppNameExtras& extras() {
+    if (!extras_) extras_ = new CpppNameExtras;
+    return *extras_;
+  }
+  const CpppNameExtras& extrasOrDefaults() const { return extras_ ? *extras_ : kNoExtras; }
+  CpppTypeInfo* boundTypeOf() const { return extras_ ? extras_->boundType : nullptr; }
 
   void printKind(std::ostream& out) override;
   void printName(std::ostream& out) override;
@@ -138,15 +173,10 @@ class CpppAst_SimpleName : public CpppAst_Name {
   CpppIdent identifier;
   void* declScope = nullptr;         // parse-time context recorded by lookups
   CpppAst* refObject = nullptr;      // the referenced object
-  CpppAst* secondRef = nullptr;      // a second object reference
-  CpppTypeInfo* boundType = nullptr; // the object's type as seen through this name
-  int32_t inaccessible = 2;          // 0 accessible, 1 not, 2 nothing checked
-  CpppName outputName;               // the name's own output text
-  uint8_t nameFlag = 0;
-  uint8_t outputNameAssigned = 0;    // assignOutputName has given the C name
-  uint8_t viaBaseStruct = 0;         // written as "_base_struct."
-  uint8_t viaThis = 0;               // written as "(this->"
-  uint8_t viaThisDeref = 0;          // written as "*(this->"
+
+ private:
+  static const CpppNameExtras kNoExtras;
+  CpppNameExtras* extras_ = nullptr;  // made on first write
 };
 
 // The operator's spelling as identifier ("operator=", ...); permanent.

@@ -12,5 +12,6 @@ bool assignOutputNameOnce(CpppIdent& identifier, CpppName& declaredName, uint8_t
 }
 
 void CpppAst_SimpleName::assignOutputName(CpppName cName) {
-  assignOutputNameOnce(identifier, outputName, outputNameAssigned, cName);
+  CpppNameExtras& fields = extras();
+  assignOutputNameOnce(identifier, fields.outputName, fields.outputNameAssigned, cName);
 }

@@ -81,7 +81,7 @@ void bind(CpppAst* expression, CpppAst* name, CpppObjectInfo* chosen, CpppTypeIn
   CpppTypeInfo* nameType = name == expression ? target : chosen->finalSource()->type;
   if (auto* simple = dynamic_cast<CpppAst_SimpleName*>(name)) {
     simple->setRefObject(chosen);
-    if (simple->boundType) simple->boundType = nameType;
+    if (simple->boundTypeOf()) simple->extras().boundType = nameType;
     for (int32_t i = 0; i < simple->sonCount(); ++i)
       if (simple->son(i)->asTypeInfo()) simple->setSon(i, nameType);
   } else {

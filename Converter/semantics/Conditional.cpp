@@ -105,7 +105,7 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
   resultTemporary = temporary;
   auto target = [&]() {
     CpppAst* name = nameOf(temporary, held, this);
-    if (reference) static_cast<CpppAst_SimpleName*>(name)->nameFlag = 1;
+    if (reference) static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;
     return name;
   };
   auto storeOf = [&](int32_t i) -> CpppAst* {

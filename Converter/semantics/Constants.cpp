@@ -230,8 +230,8 @@ CpppAst* CpppAst_BuiltinCast::semResultObject() {
   if (target->basicKind() == kTypeBool) {
     if (std::string_view(operand->kindName) == "SimpleName") {
       auto* name = static_cast<CpppAst_SimpleName*>(operand);
-      if (name->identifier.isGenerated() && name->boundType &&
-          name->boundType->stripRefAndQual()->basicKind() == kTypeBool)
+      if (name->identifier.isGenerated() && name->boundTypeOf() &&
+          name->boundTypeOf()->stripRefAndQual()->basicKind() == kTypeBool)
         return EMPTY;
     }
     // The truth value of the operand: the Boolean takes the cast's place.

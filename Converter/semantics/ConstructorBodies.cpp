@@ -418,7 +418,7 @@ void CpppAst_FctDecl::initFromInitializer(CpppSemContext& context, CpppObjectInf
     CpppTypeInfo* value = assignment->convertSon(2, CpppTypes::undefinedType, context);
     if (CpppTypeInfo::isUndefined(value)) return;
     assignment->setSon(2, CpppStatements::addressOf(context, assignment->son(2), member->type->removeReference()));
-    static_cast<CpppAst_SimpleName*>(target->son(2))->nameFlag = 1;
+    static_cast<CpppAst_SimpleName*>(target->son(2))->extras().nameFlag = 1;
   } else {
     assignment->convertSon(2, member->type, context);
   }

@@ -236,7 +236,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
     CpppAst* name = nameOf(parameter, type, this);
     CpppAst* initialisation;
     if (type->isReference()) {
-      static_cast<CpppAst_SimpleName*>(name)->nameFlag = 1;
+      static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;
       initialisation = store(name, addressOf(context, value->stripCasts(), type->removeReference()), type);
     } else {
       initialisation = store(name, value, type);
@@ -287,7 +287,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
   if (result) {
     context.temporaries.append(resultDeclaration);
     replacement = nameOf(result, result->type, this);
-    if (result->type->isReference()) static_cast<CpppAst_SimpleName*>(replacement)->nameFlag = 1;
+    if (result->type->isReference()) static_cast<CpppAst_SimpleName*>(replacement)->extras().nameFlag = 1;
   } else {
     // A void call leaves the zero cast to void: a void return of it stays
     // a void return, and C sees no statement without effect.

@@ -234,10 +234,10 @@ int CpppAst_SimpleName::accessFromNamingClass(CpppScope* namingClass, CpppScope*
     if (candidate != first && candidate->identifier != first->identifier) break;
     bool accessible = reaches(s, cls, candidate, objectClass);
     candidate->objectWord = accessible ? 0 : 1;
-    if (candidate == first) inaccessible = accessible ? 0 : 1;
+    if (candidate == first) extras().inaccessible = accessible ? 0 : 1;
     if (!candidate->next || candidate->next->scope != candidate->scope) break;
   }
-  return inaccessible;
+  return extrasOrDefaults().inaccessible;
 }
 
 int CpppAst_SimpleName::accessibleThroughABaseClass(CpppScope*, CpppScope* current, CpppTypeInfo* objectClass) {
@@ -264,7 +264,7 @@ int CpppAst_SimpleName::accessibleThroughABaseClass(CpppScope*, CpppScope* curre
 }
 
 void CpppAst_SimpleName::markNotAccessible() {
-  inaccessible = 1;
+  extras().inaccessible = 1;
   for (CpppObjectInfo* c = refObject ? refObject->asObjectInfo() : nullptr; c; c = c->next) {
     c->objectWord = 1;
     c->useFlags[5] = 1;
@@ -341,7 +341,7 @@ CpppAst* implicitMemberAccess(CpppAst* name, bool callee, CpppResolveRequest& re
 }  // namespace
 
 CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
-  if (boundType) {
+  if (CpppTypeInfo* boundType = boundTypeOf()) {
     request.resolvedObject = refObject ? refObject->asObjectInfo() : nullptr;
     semSetType(boundType);
     return this;
@@ -434,7 +434,7 @@ CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
     }
   }
   refObject = object;
-  boundType = type;
+  if (type || boundTypeOf()) extras().boundType = type;
   if (sonCount() == 0 || !son(sonCount() - 1)->asTypeInfo()) addSon2(object, type);
   request.resolvedObject = object;
   return this;

@@ -360,7 +360,7 @@ void CpppAst_SimpleName::semClearType() {
   for (int32_t i = sonCount() - 1; i >= 0; --i)
     if (son(i)->asObjectInfo() || son(i)->asTypeInfo()) removeSonAt(i);
   refObject = nullptr;
-  boundType = nullptr;
+  if (boundTypeOf()) extras().boundType = nullptr;
   typeHandle = nullptr;
   semError = false;
 }

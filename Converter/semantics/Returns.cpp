@@ -138,7 +138,7 @@ void CpppAst_ReturnStmt::lowerForInline(CpppSemContext& context, CpppAst* target
       auto* name = dynamic_cast<CpppAst_SimpleName*>(target);
       CpppTypeInfo* targetType = name ? name->semExprType() : nullptr;
       if (name && targetType && targetType->isReference()) {
-        name->nameFlag = 1;  // the target holds the address it is bound to
+        name->extras().nameFlag = 1;  // the target holds the address it is bound to
         CpppTypeInfo* pointee = valueType ? valueType->removeReference() : CpppTypes::undefinedType;
         assignment = store(target, addressOf(context, value, pointee), targetType);
       } else {

@@ -200,7 +200,7 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
     CpppAst* name = nameOf(temporary, shown, item);
     replaceEverywhere(item, name);
     if (reference && !constant) {
-      static_cast<CpppAst_SimpleName*>(name)->nameFlag = 1;  // reads through the stored address
+      static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;  // reads through the stored address
       CpppTypeInfo* pointee = type->removeReference();
       setup.append(store(nameOf(temporary, held, item), addressOf(*this, item, pointee), held));
     } else {

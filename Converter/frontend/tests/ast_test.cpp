@@ -490,6 +490,92 @@ TEST_F(Ast, WalkerStacksCopyLikeOtherLists) {
   EXPECT_TRUE(copy.find(&b) == copy.tail);
 }
 
+// ---------------------------------------------------------------- marks and son arrays
+
+// The marks live in a table by node address: a node made in the cell of a
+// deleted one (the pools hand the last freed cell out first) starts without
+// them, and the marks of the other nodes stay their own while records come
+// and go around them.
+TEST_F(Ast, MarksBelongToTheirNodeAndDieWithIt) {
+  std::vector<CpppAst*> nodes;
+  for (int32_t i = 0; i < 300; ++i) {
+    nodes.push_back(new CpppAst_ExprList);
+    if (i % 3 != 0) nodes.back()->setSemanticWord(1000 + i);
+  }
+  nodes[7]->setCodeString("seven");
+  nodes[7]->setDumpMark(3);
+  for (int32_t i = 0; i < 300; i += 2) {
+    if (i == 8) continue;
+    delete nodes[i];
+    nodes[i] = nullptr;
+  }
+  for (int32_t i = 0; i < 300; ++i) {
+    if (!nodes[i]) continue;
+    EXPECT_EQ(nodes[i]->semanticWord(), i % 3 != 0 ? 1000 + i : 0) << i;
+    EXPECT_EQ(nodes[i]->marksIfAny() != nullptr, i % 3 != 0 || i == 7) << i;
+  }
+  EXPECT_EQ(nodes[7]->codeString(), "seven");
+  EXPECT_EQ(nodes[7]->dumpMark(), 3);
+
+  CpppAst* marked = nodes[7];
+  void* cell = marked;
+  delete marked;
+  nodes[7] = nullptr;
+  auto* fresh = new CpppAst_ExprList;
+  EXPECT_EQ(static_cast<void*>(fresh), cell);  // the same cell, made anew
+  EXPECT_EQ(fresh->marksIfAny(), nullptr);
+  EXPECT_EQ(fresh->semanticWord(), 0);
+  EXPECT_EQ(fresh->codeString(), "");
+  fresh->marks().calleeMark = 1;
+  EXPECT_EQ(fresh->marks().place2, fresh->backLink);  // recorded places start at the private cell
+  EXPECT_EQ(fresh->dumpMark(), 0);
+  delete fresh;
+  for (CpppAst* n : nodes) delete n;
+}
+
+// A list's array starts small and widens while its capacity stays what the
+// growth rules say; a reserved capacity is taken at once. Two lists grown in turn get their arrays from
+// the same pools one after the other, so a son written past the end of a
+// narrower array would overwrite the other list's sons.
+TEST_F(Ast, SonArraysWidenWithinTheCapacity) {
+  struct Case {
+    int32_t reserved;  // 0: grown from nothing
+    int32_t sons;
+    int32_t capacity;  // sonCapacity() at the end
+  };
+  for (const Case& c : {Case{0, 1, 4}, Case{0, 3, 4}, Case{0, 5, 8}, Case{0, 200, 256}, Case{1000, 1, 1000},
+                        Case{1000, 3, 1000}, Case{1000, 129, 1000}, Case{1000, 700, 1000}, Case{2, 2, 2}}) {
+    CpppAst* lists[2] = {new CpppAst_ExprList, new CpppAst_ExprList};
+    for (CpppAst* list : lists)
+      if (c.reserved) list->reserveSons(c.reserved, true);
+    for (int32_t i = 0; i < c.sons; ++i) {
+      lists[0]->addSon(new CpppAst_Integer(i));
+      if (i % 2 == 0)
+        lists[1]->prependSon(new CpppAst_Integer(-i));
+      else
+        lists[1]->addSon(new CpppAst_Integer(-i));
+    }
+    for (CpppAst* list : lists) {
+      ASSERT_EQ(list->sonCount(), c.sons) << c.reserved << "/" << c.sons;
+      EXPECT_EQ(list->sonCapacity(), c.capacity) << c.reserved << "/" << c.sons;
+      for (int32_t i = 0; i < c.sons; ++i) ASSERT_EQ(*list->son(i)->backLink, list->son(i)) << i;
+    }
+    for (int32_t i = 0; i < c.sons; ++i) ASSERT_EQ(static_cast<CpppAst_Integer*>(lists[0]->son(i))->value, i);
+    int32_t expectedFirst = c.sons % 2 == 1 ? -(c.sons - 1) : -(c.sons - 2);  // the last prepended son
+    EXPECT_EQ(static_cast<CpppAst_Integer*>(lists[1]->son(0))->value, expectedFirst);
+    CpppAst* first = lists[0]->son(0);
+    lists[0]->removeSonAt(0);
+    EXPECT_EQ(*first->backLink, first);
+    CpppAst::deleteNode(first);
+    CpppAst* taken = lists[1]->son(c.sons - 1);
+    lists[1]->removeSonAt(c.sons - 1);
+    EXPECT_EQ(*taken->backLink, taken);  // its private cell again
+    CpppAst::deleteNode(taken);
+    for (CpppAst* list : lists) CpppAst::deleteNode(list);
+    EXPECT_EQ(liveSinceStart(), 0);
+  }
+}
+
 // ---------------------------------------------------------------- large trees
 
 TEST_F(Ast, SixtyFourKSonsAndRepeatedTeardown) {

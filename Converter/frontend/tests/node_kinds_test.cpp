@@ -180,15 +180,15 @@ TEST_F(NodeKinds, SimpleNameBindingAndCopy) {
   plain->setRefObject(other);  // replaces son 0
   EXPECT_EQ(plain->sonCount(), 1);
   EXPECT_EQ(plain->son(0), other);
-  plain->secondRef = type;
-  plain->viaThis = 1;
+  plain->extras().secondRef = type;
+  plain->extras().viaThis = 1;
   auto* copy = static_cast<CpppAst_SimpleName*>(plain->copyTree());
   EXPECT_NE(copy, plain);
   EXPECT_EQ(copy->getIdentifier(), v);
   EXPECT_EQ(copy->getRefObject(), other);
-  EXPECT_EQ(copy->secondRef, type);
+  EXPECT_EQ(copy->extrasOrDefaults().secondRef, type);
   EXPECT_EQ(copy->son(1), type);  // the second reference mirrored into son 1
-  EXPECT_EQ(copy->viaThis, 1);
+  EXPECT_EQ(copy->extrasOrDefaults().viaThis, 1);
   delete name;
   delete plain;
   delete copy;

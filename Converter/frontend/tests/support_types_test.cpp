@@ -1,5 +1,5 @@
-// Names, positions, shared lists with their iterator states, and the
-// registry teardown.
+// Names, positions, shared lists with their iterator states, the registry
+// teardown and the address map.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,10 @@
 #include <map>
 #include <vector>
 
+#include <algorithm>
+#include <random>
+
+#include "Converter/frontend/AddressMap.h"
 #include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/tests/FrontendFixture.h"
 
@@ -677,4 +681,37 @@ TEST_F(SupportTypes, RegistryEraseAndFind) {
   EXPECT_EQ(r.size(), before - 1);
   EXPECT_FALSE(CpppRegistry::isLive(node));
   EXPECT_FALSE(CpppRegistry::isLive(nullptr));
+}
+
+// ---------------------------------------------------------------- CpppAddressMap
+
+// Erasing from a linear-probing run must keep every later key of the run
+// findable: keys are erased in a shuffled order, and after each erasure all
+// keys are looked up again. 2000 neighbouring words fill the first 64 slots
+// many times over, so runs are long and wrap around the array's end.
+TEST(AddressMap, EveryKeyStaysFindableWhileOthersAreErased) {
+  std::vector<uint64_t> words(2000);
+  std::vector<std::size_t> order(words.size());
+  CpppAddressMap map;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    map.insert(&words[i], &words[(i + 1) % words.size()]);
+    order[i] = i;
+  }
+  ASSERT_EQ(map.size(), words.size());
+  std::shuffle(order.begin(), order.end(), std::mt19937(41));
+  std::vector<bool> erased(words.size(), false);
+  for (std::size_t step = 0; step < order.size(); ++step) {
+    std::size_t gone = order[step];
+    ASSERT_EQ(map.erase(&words[gone]), &words[(gone + 1) % words.size()]);
+    erased[gone] = true;
+    ASSERT_EQ(map.erase(&words[gone]), nullptr);  // absent now
+    if (step % 7 != 0 && step + 1 != order.size()) continue;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      ASSERT_EQ(map.find(&words[i]), erased[i] ? nullptr : &words[(i + 1) % words.size()]) << "key " << i << " after " << step;
+  }
+  EXPECT_EQ(map.size(), 0u);
+  // Emptied, it takes keys again.
+  map.insert(&words[5], &words[6]);
+  EXPECT_EQ(map.find(&words[5]), &words[6]);
+  EXPECT_EQ(map.find(&words[6]), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Converter/frontend/DeclContext.h"
@@ -140,6 +141,46 @@ TEST_F(DeclContextTest, AnInnerClassNameGoesBehindOuterBindings) {
   CpppDecl::declareClassName(cls);
   EXPECT_EQ(kindOf("y"), 4);        // the outer object still answers
   EXPECT_EQ(kindOf("y", true), 2);  // a class lookup finds the class
+}
+
+// Thousands of function bodies (more contexts than one arena chunk holds,
+// pairs past several growths of the table): the name v, a typedef at file
+// scope, is an object in every odd body only, and each body caches its own
+// answers, which must never be taken for another body's.
+TEST_F(DeclContextTest, ManyBodiesEachKeepTheirOwnAnswers) {
+  CpppDecl::setTypedefFlag(true);
+  CpppAst* v = name("v");
+  CpppDecl::lookupName(v, false);
+  CpppDecl::declareDeclaratorName(v);
+  CpppDecl::setTypedefFlag(false);
+  std::vector<CpppDeclContext*> bodies;
+  for (int i = 0; i < 3000; ++i) {
+    std::string global = "g" + std::to_string(i);
+    CpppAst* g = name(global.c_str());
+    CpppDecl::lookupName(g, false);
+    CpppDecl::declareClassName(g);
+    CpppDecl::enterNewContext(4);
+    bodies.push_back(CpppDecl::currentDeclContext());
+    ASSERT_EQ(kindOf("v"), 1) << i;  // cached in the body before any local v
+    if (i % 2 == 1) {
+      CpppAst* local = name("v");
+      CpppDecl::lookupName(local, false);
+      CpppDecl::declareOrdinaryName(local);
+    }
+    ASSERT_EQ(kindOf("v"), i % 2 == 1 ? 4 : 1) << i;
+    ASSERT_EQ(kindOf(global.c_str()), 2) << i;
+    CpppDecl::leaveContext();
+  }
+  EXPECT_EQ(kindOf("v"), 1);
+  EXPECT_EQ(kindOf("g2999"), 2);
+  // Every body answers as it did, the cached pairs now among many others.
+  for (int i = 0; i < 3000; ++i) {
+    CpppIdentEntry* ident = CpppIdent("v").entry();
+    CpppDeclBinding* binding = bodies[i]->lookup(ident, false, true);
+    ASSERT_TRUE(binding) << i;
+    ASSERT_EQ(binding->kind, i % 2 == 1 ? 4 : 1) << i;
+    ASSERT_EQ(binding->declaringContext, i % 2 == 1 ? bodies[i] : CpppDecl::fileScopeContext()) << i;
+  }
 }
 
 TEST_F(DeclContextTest, AMemberOfABaseIsFoundThroughTheDerivedClass) {

@@ -106,14 +106,14 @@ TEST_F(OutputNameTest, TheFirstCNameStays) {
   CpppIdent spelling("count");
   CpppAst_SimpleName name(spelling);
   CpppAst_SimpleName other(spelling);
-  EXPECT_FALSE(name.outputNameAssigned);
-  EXPECT_TRUE(name.outputName.empty());
+  EXPECT_FALSE(name.extrasOrDefaults().outputNameAssigned);
+  EXPECT_TRUE(name.extrasOrDefaults().outputName.empty());
 
   name.assignOutputName(CpppName(nameMap().cNameFor(globalObjectName("count"), 9).c_str()));
   EXPECT_STREQ(name.identifier.text(), "_68__0count");
   EXPECT_STREQ(name.identifier.outputText(), "count");  // the output text is unchanged
-  EXPECT_STREQ(name.outputName.text(), "count");      // the declared name
-  EXPECT_TRUE(name.outputNameAssigned);
+  EXPECT_STREQ(name.extrasOrDefaults().outputName.text(), "count");  // the declared name
+  EXPECT_TRUE(name.extrasOrDefaults().outputNameAssigned);
   // Another use of the spelling keeps the table's entry.
   EXPECT_STREQ(other.identifier.text(), "count");
   EXPECT_TRUE(other.identifier == CpppIdent("count"));
@@ -121,7 +121,7 @@ TEST_F(OutputNameTest, TheFirstCNameStays) {
 
   name.assignOutputName(CpppName("other_name"));
   EXPECT_STREQ(name.identifier.text(), "_68__0count");
-  EXPECT_STREQ(name.outputName.text(), "count");
+  EXPECT_STREQ(name.extrasOrDefaults().outputName.text(), "count");
 }
 
 TEST_F(OutputNameTest, TheRoutineServesAnyHolderOfTheThreeFields) {

@@ -252,7 +252,7 @@ TEST_F(Access, MarkNotAccessibleMarksTheCandidates) {
   CpppAst_SimpleName name{CpppIdent("pub")};
   name.refObject = b->classScope()->lookupPreferObject(CpppIdent("pub"), false, false);
   name.markNotAccessible();
-  EXPECT_EQ(name.inaccessible, 1);
+  EXPECT_EQ(name.extrasOrDefaults().inaccessible, 1);
   EXPECT_EQ(name.refObject->asObjectInfo()->objectWord, 1);
 }
 
