@@ -533,7 +533,9 @@ void CpppAst_FctDecl::assignMembers(CpppSemContext& context) {
   auto* object = new CpppAst_UnaryExpr(CpppExpressions::operatorNode("*"), nameOf(self, self->type, this));
   object->setPositionFrom(this);
   object->setType(cls);
-  auto* giveBack = new CpppAst_ReturnStmt(object);
+  // The result is a reference: C returns the object's address.
+  CpppAst* address = CpppStatements::addressOf(context, object, cls);
+  auto* giveBack = new CpppAst_ReturnStmt(address);
   giveBack->plainReturn = 1;  // made by the translator: no lowering
   giveBack->setPositionFrom(this);
   assignments->addSon(giveBack);
