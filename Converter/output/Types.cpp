@@ -5,6 +5,7 @@
 // behind) and hands it on to the type it is built from; the innermost type
 // writes its own name, a blank and the finished declarator. Every type
 // leaves the declarator empty.
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -210,10 +211,14 @@ void CpppAst_TypeList::cOutputNode(CpppOutput& out) {
     CpppTypeInfo* parameter = son(i)->asTypeInfo();
     CpppTypeInfo* plain = parameter ? parameter->stripRefAndQual() : nullptr;
     if (plain && plain->isClassOrUnion() && !out.signatureMode) {
-      bool saved = out.noConst;
-      out.noConst = true;
+      // The writer queues its nodes: the flag changes in the queue too.
+      auto saved = std::make_shared<bool>(false);
+      out.then([saved](CpppOutput& o) {
+        *saved = o.noConst;
+        o.noConst = true;
+      });
       out.writeNode(son(i));
-      out.then([saved](CpppOutput& o) { o.noConst = saved; });
+      out.then([saved](CpppOutput& o) { o.noConst = *saved; });
     } else {
       out.writeNode(son(i));
     }

@@ -138,6 +138,10 @@ CpppTypeInfo* CpppAst_MemPtrExpr::memberAccessType(CpppTypeInfo* objectType, Cpp
   // Only the class's own members (inherited ones included) are found.
   CpppTypeInfo* type = resolveSonInScope(this, 2, request, members);
   if (son(2)->semError) markSemError();
+  // The access stands for its member (a call then knows what it calls),
+  // also when the member name came typed, as an implicit access's does.
+  CpppAst* member = son(2)->getRefObject();
+  request.resolvedObject = member && member != EMPTY ? member->asObjectInfo() : nullptr;
   return type;
 }
 

@@ -480,7 +480,7 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
       } else if (current != qualifier && !qualifier->isBaseClassOf(current)) {
         report(request, formatMessage(225, qualifier->typeText(), current->typeText()), this);
       } else {
-        baseLevels = current == qualifier ? 0 : current->baseClassDistance(qualifier);
+        baseLevels = current == qualifier ? 0 : baseSteps(current, qualifier);
       }
     }
     if (!semError && !staticOrEnum && !memberAccess && inNonStaticMember(request.scope)) {
