@@ -52,12 +52,6 @@ void CpppAst_Name::semFixDeclSpec(CpppDeclInfo&) {}
 int32_t CpppAst_Name::isFctDecl() { return 1; }
 
 
-CpppTypeInfo* CpppAst_MemPtrExpr::memberAccessType(CpppTypeInfo*) {
-  verboseReport("SEMERR: memberAccessType called for ");
-  return cpppState().hooks.undefinedType;
-}
-
-
 // ---------------------------------------------------------------- names
 
 CpppAst_SimpleName::CpppAst_SimpleName(const CpppIdent& ident, CpppAst* object, CpppAst* type)

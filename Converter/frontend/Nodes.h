@@ -338,21 +338,48 @@ class CpppAst_MemPtrExpr : public CpppAst_UnaryExpr {
   CpppAst_MemPtrExpr(CpppAst* op, CpppAst* object, CpppAst* member) : CpppAst_MemPtrExpr() {
     addSon3(op, object, member);
   }
-  virtual CpppTypeInfo* memberAccessType(CpppTypeInfo* objectType);
+  // --- the member-access resolution (the semantic stage's) ---
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  virtual CpppTypeInfo* memberAccessType(CpppTypeInfo* objectType, CpppResolveRequest& request);
+  CpppAst* semClassObject() override { return son(1); }
+  bool isLvalue() override;
+  bool isQualified() override;
+  // The access check of the member from the object's class; false after a
+  // report.
+  bool checkMemberAccess(CpppTypeInfo* objectClass, CpppResolveRequest& request);
 };
 
-#define CPPP_MEMPTR_NODE(Name, Base)                                         \
-  class CpppAst_##Name : public Base {                                       \
-    CPPP_NODE_KIND                                                           \
-    CpppAst_##Name() { initKind(); }                                         \
-    CpppAst_##Name(CpppAst* op, CpppAst* object, CpppAst* member) : Base(op, object, member) { \
-      initKind();                                                            \
-    }                                                                        \
-  };
-CPPP_MEMPTR_NODE(MemRefExpr, CpppAst_MemPtrExpr)        // operator, object, member
-CPPP_MEMPTR_NODE(PtrMemPtrExpr, CpppAst_MemPtrExpr)     // operator, object pointer, "->*" operand
-CPPP_MEMPTR_NODE(PtrMemRefExpr, CpppAst_PtrMemPtrExpr)  // operator, object, ".*" operand
-#undef CPPP_MEMPTR_NODE
+// Operator, object, member name.
+class CpppAst_MemRefExpr : public CpppAst_MemPtrExpr {
+  CPPP_NODE_KIND
+  CpppAst_MemRefExpr() { initKind(); }
+  CpppAst_MemRefExpr(CpppAst* op, CpppAst* object, CpppAst* member) : CpppAst_MemPtrExpr(op, object, member) {
+    initKind();
+  }
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+};
+
+// Operator, object pointer, "->*" operand; resolved into the C form over
+// the "_ptom" record.
+class CpppAst_PtrMemPtrExpr : public CpppAst_MemPtrExpr {
+  CPPP_NODE_KIND
+  CpppAst_PtrMemPtrExpr() { initKind(); }
+  CpppAst_PtrMemPtrExpr(CpppAst* op, CpppAst* object, CpppAst* member) : CpppAst_MemPtrExpr(op, object, member) {
+    initKind();
+  }
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;
+  CpppTypeInfo* memberAccessType(CpppTypeInfo* objectType, CpppResolveRequest& request) override;
+};
+
+// Operator, object, ".*" operand.
+class CpppAst_PtrMemRefExpr : public CpppAst_PtrMemPtrExpr {
+  CPPP_NODE_KIND
+  CpppAst_PtrMemRefExpr() { initKind(); }
+  CpppAst_PtrMemRefExpr(CpppAst* op, CpppAst* object, CpppAst* member)
+      : CpppAst_PtrMemPtrExpr(op, object, member) {
+    initKind();
+  }
+};
 
 // Operator, left operand, right operand.
 class CpppAst_BinaryExpr : public CpppAst_OperExpr {

@@ -43,7 +43,7 @@ void writeReference(std::ostream& out, CpppAst* node) {
 // pre-order walk, and the depth of the tree costs heap, not call stack.
 
 void dumpTreeText(std::ostream& out, CpppAst* root, int rootDepth, int pass,
-                  void (*annotate)(std::ostream& out, CpppAst* node)) {
+                  void (*annotate)(std::ostream& out, CpppAst* node), bool (*hidden)(CpppAst* node)) {
   struct Visit {
     CpppAst* node;
     int depth;
@@ -71,7 +71,8 @@ void dumpTreeText(std::ostream& out, CpppAst* root, int rootDepth, int pass,
     if (annotate && node) annotate(out, node);
     out << '\n';
     if (!node || !listSons) continue;
-    for (int32_t i = node->sonCount(); i-- > 0;) work.push_back({node->son(i), depth + 1});
+    for (int32_t i = node->sonCount(); i-- > 0;)
+      if (!hidden || !hidden(node->son(i))) work.push_back({node->son(i), depth + 1});
   }
 }
 

@@ -59,8 +59,10 @@ class CpppParser {
 };
 
 // The dumps of any subtree (the holder's dumps apply them to the root). The
-// text dump's annotate, when given, adds to the end of each node's line.
+// text dump's annotate, when given, adds to the end of each node's line; a
+// son that `hidden` answers true for is left out with its subtree.
 void dumpTreeText(std::ostream& out, CpppAst* node, int depth, int pass,
-                  void (*annotate)(std::ostream& out, CpppAst* node) = nullptr);
+                  void (*annotate)(std::ostream& out, CpppAst* node) = nullptr,
+                  bool (*hidden)(CpppAst* node) = nullptr);
 void dumpTreeHtml(std::ostream& out, CpppAst* node);
 void clearTreeDumpMarks(CpppAst* node);

@@ -344,24 +344,36 @@ void outputImplicitMembers(CpppOutput& out, CpppScope* scope, const ClassContext
   }
 }
 
+// The function at a virtual index: the class's own entry, or, where the
+// class leaves it to its base (an entry that is no function), the base's.
+CpppObjectInfo* virtualEntry(CpppAst_Type_Class* type, int32_t index) {
+  for (CpppAst_Type_Class* cls = type; cls;) {
+    CpppRefListIter it;
+    it.startCopy(cls->virtualVector);
+    for (int32_t i = 0; it.valid() && i < index; ++i) it.next();
+    CpppObjectInfo* function = it.valid() && it.current() ? it.current()->asObjectInfo() : nullptr;
+    if (function) function = function->finalSource();
+    if (function && function->kind == kObjectFunction) return function;
+    CpppAst* bases = cls->baseList;
+    auto* spec = bases && isKind(bases, "BaseSpecList") && bases->sonCount() > 0
+                     ? dynamic_cast<CpppAst_BaseSpec*>(bases->son(0))
+                     : nullptr;
+    CpppTypeInfo* base = spec && spec->baseType ? spec->baseType->stripRefAndQual() : nullptr;
+    cls = base && base->isClass() && base != cls ? static_cast<CpppAst_Type_Class*>(base) : nullptr;
+  }
+  return nullptr;
+}
+
 // "static void * _VTBL_3Foo[] = { f, 0, g };": one entry per virtual
-// index, 0 where the index has no function.
+// index, 0 where neither the class nor a base has a function there.
 void outputVirtualTable(CpppOutput& out, CpppAst_Type_Class* type) {
   const int32_t count = type->virtualCount;
   if (count < 1) return;
   out.writeText(std::string("static void * ") + type->virtualTableName.text() + "[]");
   out.writeTemplate(" = {%n%t%n", EMPTY);
-  CpppRefListIter it;
-  it.startCopy(type->virtualVector);
   for (int32_t index = 0; index < count; ++index) {
-    CpppAst* entry = nullptr;
-    if (it.valid()) {
-      entry = it.current();
-      it.next();
-    }
-    CpppObjectInfo* function = entry ? entry->asObjectInfo() : nullptr;
-    if (function) function = function->finalSource();
-    if (function && function->kind == kObjectFunction)
+    CpppObjectInfo* function = virtualEntry(type, index);
+    if (function)
       out.writeText(function->identifier.text());
     else
       out.writeInt(0);

@@ -326,8 +326,15 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
   for (int32_t guard = 0; final->kind == kObjectInherited && guard < 1024; ++guard) {
     CpppObjectInfo* original = final->originalObject();
     if (!original || original == final) break;
-    basePath += "_base_struct.";
     final = original;
+  }
+  // An inherited member records the class that declares it, not the
+  // classes between: one base part per level of derivation.
+  if (final != object) {
+    CpppTypeInfo* derived = CpppScope::isClassScope(object->scope) ? object->scope->owner : nullptr;
+    CpppTypeInfo* declaring = CpppScope::isClassScope(final->scope) ? final->scope->owner : nullptr;
+    int32_t levels = baseSteps(derived, declaring);
+    for (int32_t i = 0; i < (levels > 0 ? levels : 1); ++i) basePath += "_base_struct.";
   }
   if (final->kind == kObjectEnumerant) {
     out.writeText("  ");

@@ -158,6 +158,9 @@ void CpppAst_ClassDefSpec::semPostAction(CpppSemContext& context) {
     CpppObjectInfo* entered = declareInScope(object, record);
     if (entered) name->setRefObject(entered);
   }
+  // The head names the class wherever it is used (a constructor's name
+  // made for a declared object), whatever hides the class's identifier.
+  if (!type->associatedNode || type->associatedNode == EMPTY) type->associatedNode = this;
   members->name = identifier;
   // A class defined before keeps its members; the second body is reported
   // when it completes.

@@ -185,6 +185,22 @@ int32_t CpppAst_Type_Class::distanceTo(CpppTypeInfo* other) {
   }
 }
 
+int32_t baseSteps(CpppTypeInfo* derived, CpppTypeInfo* base) {
+  if (!derived || !base) return 0;
+  base = base->stripRefAndQual();
+  int32_t steps = 0;
+  for (CpppTypeInfo* cls = derived->stripRefAndQual(); cls && cls != base && cls->isClassOrUnion(); ++steps) {
+    CpppAst* bases = static_cast<CpppAst_Type_Class*>(cls)->baseList;
+    if (bases->kindName != std::string_view("BaseSpecList") || bases->sonCount() == 0) return 0;
+    auto* spec = dynamic_cast<CpppAst_BaseSpec*>(bases->son(0));
+    cls = spec && spec->baseType ? spec->baseType->stripRefAndQual() : nullptr;
+    if (!cls) return 0;
+    // A chain longer than the classes could form is a malformed graph.
+    if (steps > 1000000) return 0;
+  }
+  return steps;
+}
+
 int32_t CpppAst_Type_Class::baseClassDistance(CpppTypeInfo* other) {
   if (!other) return 0;
   CpppTypeInfo* target = other->stripRefAndQual();

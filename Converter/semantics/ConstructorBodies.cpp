@@ -324,7 +324,7 @@ CpppAst* CpppAst_FctDecl::findMemberInit(CpppAst* initializers, std::string_view
   return nullptr;
 }
 
-void CpppAst_FctDecl::storeVirtualPointer(CpppSemContext&) {
+void CpppAst_FctDecl::storeVirtualPointer(CpppSemContext& context) {
   CpppObjectInfo* function = son(0)->asObjectInfo();
   if (!function) return;
   bool constructor = function->isClassConstructorName() || function->isUnionConstructorName();
@@ -332,11 +332,23 @@ void CpppAst_FctDecl::storeVirtualPointer(CpppSemContext&) {
   CpppAst_Type_Class* cls = classOf(function);
   CpppAst* statements = bodyStatements(this);
   if (!cls || cls->virtualCount <= 0 || !statements) return;
-  std::string text = "this->" + cls->virtualTablePath + " = ";
-  if (cls->virtualTableName.record()) text += cls->virtualTableName.text();
-  auto* name = new CpppAst_SimpleName(CpppIdent(text.c_str()));
-  name->setPositionFrom(this);
-  CpppAst* statement = statementOf(name, this);
+  CpppObjectInfo* self = parameterAt(scopeSon(this, kScopeParameter), 0);
+  if (!self) return;
+  // this->_vfptr = _VTBL_...: the path to the table pointer names no
+  // declared member, and the table's name is given by the C writer, which
+  // names every reference recorded in the class.
+  CpppTypeInfo* table = CpppTypes::voidType->pointerTo(&context, this)->pointerTo(&context, this);
+  auto* path = new CpppAst_SimpleName(CpppIdent(cls->virtualTablePath.c_str()));
+  path->setPositionFrom(this);
+  path->semSetType(table);
+  auto* pointer = new CpppAst_MemPtrExpr(CpppExpressions::operatorNode("->"), nameOf(self, self->type, this), path);
+  pointer->setPositionFrom(this);
+  pointer->semSetType(table);
+  auto* tableName = new CpppAst_SimpleName(CpppIdent(""));
+  tableName->setPositionFrom(this);
+  tableName->semSetType(table);
+  cls->virtualTableReferences.append(tableName);
+  CpppAst* statement = statementOf(CpppStatements::store(pointer, tableName, table), this);
   statements->prependSon(statement);
   statement->setShared();
   cls->furtherList.append(statement);
@@ -533,7 +545,9 @@ void CpppAst_FctDecl::assignMembers(CpppSemContext& context) {
   auto* object = new CpppAst_UnaryExpr(CpppExpressions::operatorNode("*"), nameOf(self, self->type, this));
   object->setPositionFrom(this);
   object->setType(cls);
-  auto* giveBack = new CpppAst_ReturnStmt(object);
+  // The result is a reference: C returns the object's address.
+  CpppAst* address = CpppStatements::addressOf(context, object, cls);
+  auto* giveBack = new CpppAst_ReturnStmt(address);
   giveBack->plainReturn = 1;  // made by the translator: no lowering
   giveBack->setPositionFrom(this);
   assignments->addSon(giveBack);

@@ -49,6 +49,22 @@ CpppAst* typedUndefined(CpppAst* node);
 // when no parse made one yet (trees built by the lowering and the tests).
 CpppAst* operatorNode(const char* spelling);
 
+// The declaration of the record that stands for a member-pointer value in
+// C, struct _ptom { int _offset; int _vidx; void *_pmeth; }, as the parser
+// would build it; its head is marked so that only its default constructor
+// is generated.
+CpppAst* pointerToMemberRecord();
+
+// The record's nodes and those its walk makes are numbered from here, above
+// every number a parse gives and below the literal types' ranges, so that
+// the unit's own nodes keep the numbers of a unit without the record.
+constexpr uint32_t kRecordSerialBase = 0x40000000u;
+constexpr uint32_t kRecordSerialEnd = 0x80000000u;
+
+// True for the record's declaration and for the objects it declares in the
+// file scope (the dumps leave them out: every unit has them).
+bool isPointerToMemberRecordNode(CpppAst* node);
+
 // The front end's hooks this stage fills: the literal types (const types,
 // the null twin for a value 0, the string array types) and the match of an
 // operator expression that proposes no operator (kind 10).

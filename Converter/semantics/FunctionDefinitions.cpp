@@ -106,6 +106,9 @@ void CpppAst_FctDeclHead::semPostAction(CpppSemContext& context) {
   context.pendingPragmaFlag = false;
   CpppObjectInfo* function = son(1)->semDefine(record);
   context.currentScope->functionObject = function;
+  // The function scope is owned by the function's type: a member function's
+  // body names its class's members through "this".
+  if (function && function->type && function->type->isFunction()) context.currentScope->owner = function->type;
   CpppScope* parameters = son(1)->semArgScope(context);
   if (!parameters) {
     if (std::ostream* out = cpppVerbose())

@@ -79,7 +79,7 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
     } else if (brace && count == 1) {
       if (!initFromBraceList(context, object, type)) return;
       listHandled = true;
-    } else if (type->isClassOrUnion()) {
+    } else if (type->isClassOrUnion() && !type->isReference()) {  // a reference binds
       if (type->isAbstract()) {
         reportAbstract(context, this, type);
         return;

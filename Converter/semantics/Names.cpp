@@ -451,13 +451,7 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
     semSetType(CpppTypes::undefinedType);
     return this;
   }
-  CpppScope* savedScope = request.scope;
-  uint8_t savedOuter = request.outerLookup;
-  request.scope = members;
-  request.outerLookup = 0;
-  CpppTypeInfo* memberType = resolveSon(1, request);
-  request.scope = savedScope;
-  request.outerLookup = savedOuter;
+  CpppTypeInfo* memberType = resolveSonInScope(this, 1, request, members);
   CpppAst* member = son(1);
   CpppObjectInfo* found = member->getRefObject() ? member->getRefObject()->asObjectInfo() : nullptr;
   if (semError || member->semError || !found) {
@@ -486,7 +480,7 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
       } else if (current != qualifier && !qualifier->isBaseClassOf(current)) {
         report(request, formatMessage(225, qualifier->typeText(), current->typeText()), this);
       } else {
-        baseLevels = current == qualifier ? 0 : current->baseClassDistance(qualifier);
+        baseLevels = current == qualifier ? 0 : baseSteps(current, qualifier);
       }
     }
     if (!semError && !staticOrEnum && !memberAccess && inNonStaticMember(request.scope)) {

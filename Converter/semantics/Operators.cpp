@@ -161,20 +161,24 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
   if (!builtin || declared->type->isNonStaticMemberFunction()) {
     // A user operator: the call of the operator function. Its resolution
     // (the call expression) is built with the calls.
-    CpppAst* callee = son(0);
+    // The callee is a name of its own: the operator node is shared by
+    // every expression of that operator and binds to nothing.
+    CpppIdent name = son(0)->getIdentifier();
+    CpppAst* callee = new CpppAst_OperatorName(name);
+    callee->setPositionFrom(this);
     auto* arguments = new CpppAst_ExprList();
     int32_t firstArgument = 1;
     if (declared->type->isNonStaticMemberFunction()) {
-      CpppIdent name = son(0)->getIdentifier();
-      callee = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), son(1), new CpppAst_OperatorName(name));
+      callee = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), son(1), callee);
+      callee->setPositionFrom(this);
       firstArgument = 2;
     }
     for (int32_t i = firstArgument; i < sonCount(); ++i) arguments->addSon(son(i));
     auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), callee, arguments);
     call->setPositionFrom(this);
-    call->semSetType(result);
+    CpppAst* resolved = call->semExprResolve(request);
     request.resolvedObject = nullptr;
-    return call;
+    return resolved && resolved != EMPTY ? resolved : call;
   }
   // A built-in: the operands take its parameter types.
   setSon(0, function);
@@ -382,6 +386,12 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       match.kind = 10;
       return nullptr;
     }
+    match = user;
+    return userFunction;
+  }
+  // A class object is assigned by its class's operator= (declared or
+  // generated); the built-in struct copy serves only classes without one.
+  if (!userFailed && s == "=" && operandType(left)->isClassOrUnion()) {
     match = user;
     return userFunction;
   }

@@ -129,6 +129,20 @@ CpppScope* parameterScope(CpppAst* definition) {
 
 void CpppAst_Program::semPreAction(CpppSemContext& context) {
   context.enterScope(this, kScopeFile);
+  // The member-pointer record heads the declarations; the C writer writes
+  // it only when member pointers occur. It is walked here, its nodes
+  // numbered apart, so that the numbers of the unit's own nodes (the stable
+  // dump ids) are those of a unit without it.
+  if (sonCount() > 0 && son(0) != EMPTY) {
+    uint32_t saved = cpppState().nextSerial;
+    cpppState().nextSerial = CpppExpressions::kRecordSerialBase;
+    CpppAst* record = CpppExpressions::pointerToMemberRecord();
+    record->setPositionFrom(this);
+    record->semProcess(context, -1);
+    record->skipSemantics();
+    cpppState().nextSerial = saved;
+    son(0)->prependSon(record);
+  }
   auto* init = new CpppAst_GlobalInit();
   auto* destr = new CpppAst_GlobalDestr();
   init->setPositionFrom(this);

@@ -68,9 +68,11 @@ CpppTypeInfo* storedType(CpppAst* node) {
 
 bool unusable(CpppAst* node) { return node == EMPTY || node->error || node->semError; }
 
-// An operator expression whose first operand (son 1) is resolved first.
+// An operator expression whose first operand (son 1) is resolved first. A
+// call's son 1 is its callee, which the call resolves itself as a function
+// (a member function named through an object keeps its function type).
 bool chainsOnFirstOperand(CpppAst* node) {
-  return dynamic_cast<CpppAst_OperExpr*>(node) != nullptr && node->sonCount() >= 2;
+  return dynamic_cast<CpppAst_OperExpr*>(node) != nullptr && !node->isCall() && node->sonCount() >= 2;
 }
 
 // Resolves the untyped chain below `son` along first operands, deepest

@@ -15,3 +15,14 @@ CpppDiagSink CpppResolveRequest::error() {
   sink.atNode(node, 3);
   return sink;
 }
+
+CpppTypeInfo* resolveSonInScope(CpppAst* node, int32_t son, CpppResolveRequest& request, CpppScope* scope) {
+  CpppScope* savedScope = request.scope;
+  uint8_t savedOuter = request.outerLookup;
+  request.scope = scope;
+  request.outerLookup = 0;
+  CpppTypeInfo* type = node->resolveSon(son, request);
+  request.scope = savedScope;
+  request.outerLookup = savedOuter;
+  return type;
+}

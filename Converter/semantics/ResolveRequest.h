@@ -9,6 +9,7 @@
 #include "Converter/frontend/Frontend.h"
 
 class CpppObjectInfo;
+class CpppTypeInfo;
 class CpppScope;
 class CpppSemContext;
 
@@ -33,3 +34,8 @@ class CpppResolveRequest : public CpppTracked {
   CpppObjectInfo* resolvedObject = nullptr;  // what the last resolved name stood for
   intptr_t word = 0;              // copied down from the enclosing request
 };
+
+// Resolves the son-th son of `node` with the request's lookup confined to
+// `scope` (outer lookup off: a class's members, inherited ones included);
+// the request's scope and lookup flag are restored afterwards.
+CpppTypeInfo* resolveSonInScope(CpppAst* node, int32_t son, CpppResolveRequest& request, CpppScope* scope);

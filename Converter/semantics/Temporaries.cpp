@@ -188,7 +188,13 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
     }
     bool reference = type->isReference();
     bool constant = item->isConstant();
-    CpppTypeInfo* held = reference && constant ? type->removeReference()->removeQualifier() : type->removeQualifier();
+    // A reference result is held by its address in a pointer temporary, and
+    // the expression reads through it.
+    bool byAddress = reference && !constant;
+    CpppTypeInfo* pointee = type->removeReference();
+    CpppTypeInfo* held = byAddress  ? pointee->pointerTo(this, item)
+                         : reference ? pointee->removeQualifier()
+                                     : type->removeQualifier();
     CpppAst* declaration = nullptr;
     CpppObjectInfo* temporary = makeTemporary(*this, held, declaration);
     declarations.append(declaration);
@@ -196,14 +202,14 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
       CpppAst* call = destructorCall(*this, temporary, held);
       if (call != EMPTY) cleanup.append(call);
     }
-    CpppTypeInfo* shown = reference && constant ? held : type;
-    CpppAst* name = nameOf(temporary, shown, item);
-    replaceEverywhere(item, name);
-    if (reference && !constant) {
-      static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;  // reads through the stored address
-      CpppTypeInfo* pointee = type->removeReference();
+    if (byAddress) {
+      auto* use = new CpppAst_UnaryExpr(operatorNode("*"), nameOf(temporary, held, item));
+      use->setPositionFrom(item);
+      use->setType(type);
+      replaceEverywhere(item, use);
       setup.append(store(nameOf(temporary, held, item), addressOf(*this, item, pointee), held));
     } else {
+      replaceEverywhere(item, nameOf(temporary, reference ? held : type, item));
       setup.append(store(nameOf(temporary, held, item), item, held));
     }
   }

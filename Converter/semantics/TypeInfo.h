@@ -459,6 +459,11 @@ class CpppAst_Type_MemberFunction : public CpppAst_Type_Function {
 
 // --- class, union and enum types ---
 
+// The number of derivation steps from a class to one of its bases along
+// the first bases (a member of the base is reached through that many base
+// parts, "_base_struct."); 0 when base is the class itself or no base.
+int32_t baseSteps(CpppTypeInfo* derived, CpppTypeInfo* base);
+
 class CpppAst_Type_Class : public CpppTypeInfo {
   CPPP_NODE_KIND
   CPPP_C_OUTPUT

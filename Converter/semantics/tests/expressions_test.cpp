@@ -494,8 +494,16 @@ TEST_F(ClassExprTest, AUserOperatorBecomesACallOfTheMemberFunction) {
   declareVariable("x", a);
   declareVariable("n", CpppTypes::intType);
   EXPECT_EQ(typeOf("x + n"), "long") << lines.str();
-  EXPECT_STREQ(tree()->kindName, "CallExpr");
-  EXPECT_STREQ(tree()->son(1)->kindName, "MemRefExpr");
+  // The call in the writer's shape: the function, the object's address,
+  // the argument.
+  ASSERT_STREQ(tree()->kindName, "CallExpr");
+  ASSERT_EQ(tree()->sonCount(), 3);
+  CpppObjectInfo* called = tree()->son(0)->asObjectInfo();
+  ASSERT_NE(called, nullptr);
+  EXPECT_STREQ(called->identifier.text(), "operator+");
+  EXPECT_STREQ(tree()->son(1)->kindName, "AddrExpr");
+  EXPECT_STREQ(tree()->son(1)->son(1)->getIdentifier().text(), "x");
+  EXPECT_STREQ(tree()->son(2)->getIdentifier().text(), "n");
 }
 
 TEST_F(ClassExprTest, AMemberFunctionNameOutsideACallIsAMemberPointer) {
@@ -544,8 +552,15 @@ TEST_F(ClassExprTest, ANonMemberUserOperatorBecomesACallWithBothOperands) {
   declareVariable("n", CpppTypes::intType);
   EXPECT_EQ(typeOf("x + n"), "long") << lines.str();
   ASSERT_STREQ(tree()->kindName, "CallExpr");
-  EXPECT_STREQ(tree()->son(1)->getIdentifier().text(), "operator+");
-  EXPECT_EQ(tree()->son(2)->sonCount(), 2);
+  ASSERT_EQ(tree()->sonCount(), 3);
+  CpppObjectInfo* called = tree()->son(0)->asObjectInfo();
+  ASSERT_NE(called, nullptr);
+  EXPECT_STREQ(called->identifier.text(), "operator+");
+  EXPECT_STREQ(tree()->son(1)->getIdentifier().text(), "x");
+  EXPECT_STREQ(tree()->son(2)->getIdentifier().text(), "n");
+  // The shared operator node stays unbound for the next "+".
+  CpppAst* bound = CpppParserNodes::operatorName("+")->getRefObject();
+  EXPECT_TRUE(!bound || bound == EMPTY);
 }
 
 TEST_F(ClassExprTest, AClassWithOneConversionToIntUsesTheBuiltinOperator) {

@@ -25,6 +25,7 @@
 #include "Converter/frontend/Parser.h"
 #include "Converter/frontend/tools/SourceInput.h"
 #include "Converter/semantics/Calls.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Semantics.h"
 #include "Converter/semantics/Statements.h"
 #include "Converter/semantics/tools/QueryModes.h"
@@ -82,7 +83,8 @@ Outcome translate(const Options& options) {
   if ((options.dump || options.types) && holder.root) {
     int pass = ++cpppState().dumpPass;
     auto* annotate = options.types ? &annotateTypes : nullptr;
-    dumpTreeText(out, holder.root, 0, pass, annotate);
+    // Every unit declares the member-pointer record: the dump leaves it out.
+    dumpTreeText(out, holder.root, 0, pass, annotate, &CpppExpressions::isPointerToMemberRecordNode);
     // The module's collectors hold their statements beside the tree.
     const std::pair<const char*, CpppAst_GlobalInit*> collectors[] = {
         {"GlobalInit", CpppTranslation::globalInit}, {"GlobalDestr", CpppTranslation::globalDestr}};

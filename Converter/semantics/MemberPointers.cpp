@@ -1,0 +1,176 @@
+// Pointer-to-member expressions, object ".*" pm and pointer "->*" pm, and
+// the "_ptom" record that stands for a member-pointer value in C. The
+// expression is typed by the member-pointer operand and then replaced by
+// its C form over the record's fields:
+//   data member:     *(T *)((char *)O + pm._offset)
+//   member function: pm._pmeth != 0 ? (F)pm._pmeth : (F)O->_vfptr[pm._vidx]
+// with O the object's address and F the pointer to the member function's
+// type. A class without a virtual table has no virtual path: the false
+// branch is (F)0 there. The conditional keeps the object, which a call of
+// the value passes as its object argument.
+#include <string>
+
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Scope.h"
+#include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/TypeInfo.h"
+
+using CpppExpressions::operatorNode;
+using CpppExpressions::report;
+using CpppExpressions::typedUndefined;
+
+namespace {
+
+bool isArrowForm(CpppAst* node) { return std::string_view(node->kindName) == "PtrMemPtrExpr"; }
+
+template <typename Node>
+Node* typed(Node* node, CpppTypeInfo* type, CpppAst* at) {
+  node->setPositionFrom(at);
+  node->semSetType(type);
+  return node;
+}
+
+CpppAst* castTo(CpppTypeInfo* type, CpppAst* operand, CpppAst* at) {
+  return typed(new CpppAst_Cast(type, operand), type, at);
+}
+
+// The class an object operand stands for: son 1's class for ".*", the
+// pointee class for "->*"; null when it is none.
+CpppTypeInfo* objectClassOf(CpppTypeInfo* type, bool arrow) {
+  if (CpppTypeInfo::isUndefined(type)) return nullptr;
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  if (arrow) {
+    if (plain->basicKind() != kTypePointer) return nullptr;
+    plain = plain->baseType->stripRefAndQual();
+  }
+  return plain->isClassOrUnion() ? plain : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the record
+
+CpppAst* CpppExpressions::pointerToMemberRecord() {
+  auto field = [](CpppTypeInfo* type, const char* name, bool pointer) {
+    CpppAst* declarator = new CpppAst_SimpleName(CpppIdent(name));
+    if (pointer) declarator = new CpppAst_PtrDeclarator(declarator, new CpppAst_DeclSpecList());
+    return new CpppAst_ObjDecl(new CpppAst_DeclSpecList(type), new CpppAst_DeclaratorList(declarator));
+  };
+  auto* head = new CpppAst_ClassDefSpec(new CpppAst_SimpleName(CpppIdent("_ptom")));
+  head->headMark = 1;  // only the default constructor is generated
+  auto* members = new CpppAst_MembList(field(CpppTypes::intType, "_offset", false),
+                                       field(CpppTypes::intType, "_vidx", false),
+                                       field(CpppTypes::voidType, "_pmeth", true));
+  auto* definition = new CpppAst_StructDef(head, new CpppAst_BaseSpecList(), members);
+  auto* body = new CpppAst_ClassBody(definition, new CpppAst_ClassFcts());
+  return new CpppAst_ObjDecl(new CpppAst_DeclSpecList(body), new CpppAst_DeclaratorList());
+}
+
+bool CpppExpressions::isPointerToMemberRecordNode(CpppAst* node) {
+  if (!node || node->serial < kRecordSerialBase || node->serial >= kRecordSerialEnd) return false;
+  if (std::string_view(node->kindName) == "ObjDecl") return true;
+  CpppObjectInfo* object = node->asObjectInfo();
+  return object && object->scope && object->scope->kind == kScopeFile;
+}
+
+// ---------------------------------------------------------------- the member type
+
+CpppTypeInfo* CpppAst_PtrMemPtrExpr::memberAccessType(CpppTypeInfo* objectType, CpppResolveRequest& request) {
+  CpppTypeInfo* pointer = resolveSon(2, request);
+  if (CpppTypeInfo::isUndefined(pointer)) {
+    markSemError();
+    return CpppTypes::undefinedType;
+  }
+  CpppTypeInfo* plain = pointer->stripRefAndQual();
+  if (!plain->isMemberPointer()) {
+    report(request, formatMessage(296), this);
+    return CpppTypes::undefinedType;
+  }
+  CpppTypeInfo* cls = plain->memberClass();
+  CpppTypeInfo* object = objectClassOf(objectType, isArrowForm(this));
+  // The object's class must be the member's class or derived from it.
+  if (!object || (object != cls && !cls->isBaseClassOf(object))) {
+    report(request, formatMessage(295), this);
+    return CpppTypes::undefinedType;
+  }
+  return plain->baseType;
+}
+
+// ---------------------------------------------------------------- the lowering
+
+CpppAst* CpppAst_PtrMemPtrExpr::semExprResolve(CpppResolveRequest& request) {
+  uint8_t wantFunction = request.wantFunction;
+  request.wantFunction = 0;
+  CpppTypeInfo* objectType = resolveSon(1, request);
+  if (CpppTypeInfo::isUndefined(objectType)) {
+    markSemError();
+    request.wantFunction = wantFunction;
+    return typedUndefined(this);
+  }
+  CpppTypeInfo* member = memberAccessType(objectType, request);
+  request.wantFunction = wantFunction;
+  if (semError || CpppTypeInfo::isUndefined(member)) return typedUndefined(this);
+  bool arrow = isArrowForm(this);
+  CpppTypeInfo* objectClass = objectClassOf(objectType, arrow);
+  CpppScope* file = request.scope ? request.scope->fileScope() : nullptr;
+  CpppTypeInfo* record = file ? file->lookupType(CpppIdent("_ptom"), true) : CpppTypes::undefinedType;
+  if (CpppTypeInfo::isUndefined(record) || !record->classScope()) {
+    report(request, formatMessage(296), this);
+    return typedUndefined(this);
+  }
+  CpppSemContext& context = *request.context;
+  CpppAst* pm = son(2);
+  pm->semSetType(record);
+  // pm.field, resolved in the record; every use but the first a copy.
+  bool pmUsed = false;
+  auto field = [&](const char* name) -> CpppAst* {
+    CpppAst* operand = pmUsed ? pm->copyTree() : pm;
+    if (operand != pm) operand->semSetType(record);
+    pmUsed = true;
+    auto* access = new CpppAst_MemRefExpr(operatorNode("."), operand, new CpppAst_SimpleName(CpppIdent(name)));
+    access->setPositionFrom(this);
+    CpppResolveRequest inner(access, request);
+    CpppAst* resolved = access->semExprResolve(inner);
+    return resolved ? resolved : access;
+  };
+  // O: the object's address.
+  auto objectAddress = [&](CpppAst* object) -> CpppAst* {
+    if (arrow) return object;
+    return typed(new CpppAst_AddrExpr(operatorNode("&"), object), objectClass->pointerTo(&context, this), this);
+  };
+  CpppAst* object = son(1);
+  if (!member->isFunction()) {
+    CpppTypeInfo* charPointer = CpppTypes::charType->pointerTo(&context, this);
+    CpppAst* base = castTo(charPointer, objectAddress(object), this);
+    CpppAst* sum = typed(new CpppAst_BinaryExpr(operatorNode("+"), base, field("_offset")), charPointer, this);
+    CpppTypeInfo* target = member->pointerTo(&context, this);
+    return typed(new CpppAst_UnaryExpr(operatorNode("*"), castTo(target, sum, this)), member, this);
+  }
+  CpppTypeInfo* function = member->pointerTo(&context, this);
+  CpppAst* direct = castTo(function, field("_pmeth"), this);
+  CpppAst* test = typed(new CpppAst_BinaryExpr(operatorNode("!="), field("_pmeth"),
+                                               typed(new CpppAst_Integer(0), CpppTypes::intType, this)),
+                        CpppTypes::boolType, this);
+  auto* cls = static_cast<CpppAst_Type_Class*>(objectClass);
+  CpppAst* entry = nullptr;
+  if (cls->hasVirtualFunctions || cls->virtualCount > 0) {
+    // O->_vfptr (or the path through the base parts to the table pointer).
+    CpppTypeInfo* voidPointer = CpppTypes::voidType->pointerTo(&context, this);
+    auto* path = typed(new CpppAst_SimpleName(CpppIdent(cls->virtualTablePath.c_str())), voidPointer, this);
+    CpppAst* holder =
+        typed(new CpppAst_MemPtrExpr(operatorNode("->"), objectAddress(object->copyTree()), path), voidPointer, this);
+    entry = typed(new CpppAst_IndexExpr(operatorNode("[]"), holder, field("_vidx")), voidPointer, this);
+  } else {
+    // No virtual table: every value of the record names its function.
+    entry = typed(new CpppAst_Integer(0), CpppTypes::intType, this);
+  }
+  auto* choice = typed(new CpppAst_IfThenExpr(operatorNode("?:"), test, direct, castTo(function, entry, this)),
+                       function, this);
+  // A call of the value passes the object as its object argument.
+  choice->resultTemporary = object;
+  return choice;
+}
