@@ -2,7 +2,7 @@
 // parse and semantic pass, one process per run) beside
 // g++ -std=c++98 -fsyntax-only on the same file in the same run, best of
 // three each. Printed per size: both times, the ratio to g++ (target at
-// most 1.0) and the time per unit; per section the per-unit time at the
+// most 1.0 unless the section sets another) and the time per unit; per section the per-unit time at the
 // largest size over that at the smallest (target at most 1.5).
 #pragma once
 
@@ -27,6 +27,7 @@ struct Section {
   std::vector<int> sizes;
   std::function<void(std::ofstream&, int)> write;
   const char* options = "";  // more ecpp-sem options
+  double ratioTarget = 1.0;  // the largest ratio to g++ the section aims at
 };
 
 inline double bestSeconds(const std::string& command) { return bestOfThreeSeconds(command); }
@@ -59,10 +60,10 @@ inline int runSections(const std::string& ecppSem, const std::vector<Section>& s
       double perUnit = ours / n * 1e6;
       if (firstPerUnit == 0) firstPerUnit = perUnit;
       lastPerUnit = perUnit;
-      std::printf("%-12s %7d: ecpp-sem %8.3f s, g++ %8.3f s, ratio %.3f (target at most 1.0), %.2f us a %s\n",
-                  section.name, n, ours, peer, ratio, perUnit, section.unit);
+      std::printf("%-12s %7d: ecpp-sem %8.3f s, g++ %8.3f s, ratio %.3f (target at most %.1f), %.2f us a %s\n",
+                  section.name, n, ours, peer, ratio, section.ratioTarget, perUnit, section.unit);
     }
-    if (firstPerUnit > 0)
+    if (firstPerUnit > 0 && section.sizes.size() > 1)
       std::printf("%-12s per %s at %d over %d: %.2f (target at most 1.5)\n", section.name, section.unit,
                   section.sizes.back(), section.sizes.front(), lastPerUnit / firstPerUnit);
   }

@@ -59,11 +59,34 @@ namespace {
 int32_t nesting = 0;         // resolveSon calls now running
 bool nestingReported = false; // the running outermost resolution reported the depth
 
+// Whether a node is an expression, and an operator expression, remembered
+// per kind name: a dynamic_cast down the deep node hierarchy cost about 275
+// instructions and was 13 % of all instructions of the translation of a
+// 10k-line file of functions. Every node of one kind name is of that kind's
+// class (or of a class derived from it), so the answer is the kind's. A
+// direct-mapped cache: a collision only costs the cast again.
+struct KindFamily {
+  const char* kindName = nullptr;
+  bool expression = false;
+  bool operatorExpression = false;
+};
+
+const KindFamily& familyOf(CpppAst* node) {
+  static KindFamily cache[512];
+  auto word = reinterpret_cast<uintptr_t>(node->kindName);
+  KindFamily& slot = cache[(word ^ (word >> 9)) % 512];
+  if (slot.kindName != node->kindName) {
+    slot.kindName = node->kindName;
+    slot.expression = dynamic_cast<CpppAst_Expr*>(node) != nullptr;
+    slot.operatorExpression = dynamic_cast<CpppAst_OperExpr*>(node) != nullptr;
+  }
+  return slot;
+}
+
 // The stored type of an expression (null until resolved); other nodes have
 // none.
 CpppTypeInfo* storedType(CpppAst* node) {
-  auto* e = dynamic_cast<CpppAst_Expr*>(node);
-  return e ? e->typeHandle : nullptr;
+  return familyOf(node).expression ? static_cast<CpppAst_Expr*>(node)->typeHandle : nullptr;
 }
 
 bool unusable(CpppAst* node) { return node == EMPTY || node->error || node->semError; }
@@ -72,7 +95,7 @@ bool unusable(CpppAst* node) { return node == EMPTY || node->error || node->semE
 // call's son 1 is its callee, which the call resolves itself as a function
 // (a member function named through an object keeps its function type).
 bool chainsOnFirstOperand(CpppAst* node) {
-  return dynamic_cast<CpppAst_OperExpr*>(node) != nullptr && !node->isCall() && node->sonCount() >= 2;
+  return familyOf(node).operatorExpression && !node->isCall() && node->sonCount() >= 2;
 }
 
 // Resolves the untyped chain below `son` along first operands, deepest
@@ -135,7 +158,7 @@ CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
   request.wantFunction = wantFunction;
   CpppTypeInfo* type = storedType(current);
   if (!type) {
-    if (!dynamic_cast<CpppAst_Expr*>(current) && current->asObjectInfo()) return current->semExprType();
+    if (!familyOf(current).expression && current->asObjectInfo()) return current->semExprType();
     if (std::ostream* out = cpppVerbose()) {
       beginPosition().print(*out);
       *out << ": SEMERR: empty type returned from semExprResolve for " << kindName << '\n';

@@ -28,6 +28,8 @@ void destroyBindings(CpppScopeBindings* bindings) { delete bindings; }
 
 }  // namespace
 
+std::size_t CpppScopeBindings::OwnIndex::KeyHash::operator()(uint64_t key) const { return CpppTypeIndex::mix(key); }
+
 std::size_t CpppScopeBindings::Hash::operator()(const CpppScope* s) const {
   return CpppTypeIndex::mix(reinterpret_cast<uintptr_t>(s));
 }
@@ -137,25 +139,30 @@ CpppObjectInfo* dropErased(CpppObjectInfo* head, CpppScopeBindings::Entry* entry
 // scope on the way out that had none. The walk goes up the parents in a
 // loop, so deep block nesting costs no call per level.
 CpppObjectInfo* chainHead(CpppScopeBindings* table, CpppScope* scope) {
-  std::vector<CpppScope*> uncached;
   CpppObjectInfo* head = nullptr;
   CpppScopeBindings::Entry* found = nullptr;
+  CpppScope* answering = nullptr;
+  bool cacheOnWay = false;
   for (CpppScope* s = scope; s; s = s->parent) {
     CpppScopeBindings::Entry* entry = table->find(s);
     if (entry && entry->valid) {
       found = entry;
+      answering = s;
       head = entry->head;
       break;
     }
-    uncached.push_back(s);
+    cacheOnWay = cacheOnWay || cachesLookups(s);
   }
   head = dropErased(head, found);
-  for (CpppScope* s : uncached) {
-    if (!cachesLookups(s)) continue;
-    CpppScopeBindings::Entry& entry = table->entryFor(s);
-    entry.valid = true;
-    entry.head = head;
-  }
+  // A second walk up to the scope that answered stores the answer; most
+  // lookups (from blocks and the file scope) have nothing to store.
+  if (cacheOnWay)
+    for (CpppScope* s = scope; s != answering; s = s->parent) {
+      if (!cachesLookups(s)) continue;
+      CpppScopeBindings::Entry& entry = table->entryFor(s);
+      entry.valid = true;
+      entry.head = head;
+    }
   return head;
 }
 
@@ -222,40 +229,22 @@ bool isPlainFunctionObject(const CpppObjectInfo* object) {
 
 int32_t kindBit(const CpppTypeInfo* type) { return 1 << (type->kind - kTypeFunction); }
 
-void indexOwn(CpppScopeBindings::OwnIndex& own, CpppObjectInfo* object) {
+void indexOwn(CpppScopeBindings::Entry& entry, CpppObjectInfo* object) {
   if (!isPlainFunctionObject(object)) {
-    ++own.others;
+    ++entry.others;
     return;
   }
-  own.functionKinds |= kindBit(object->type);
-  own.byType.emplace(object->type, object);
-  own.byArguments.emplace(argumentsKey(object->type), object);
+  entry.functionKinds |= kindBit(object->type);
+  if (!entry.own) entry.own = new CpppScopeBindings::OwnIndex();
+  entry.own->byArguments.insert(argumentsKey(object->type), object);
 }
 
-// Rebuilds the index from the scope's part of the chain (oldest first, so
-// each list keeps declaration order).
-void rebuildOwn(CpppScopeBindings::OwnIndex& own, CpppObjectInfo* head, CpppScope* scope) {
-  own = CpppScopeBindings::OwnIndex();
-  std::vector<CpppObjectInfo*> part;
-  for (CpppObjectInfo* object = head; object && object->scope == scope; object = object->next) part.push_back(object);
-  for (auto it = part.rbegin(); it != part.rend(); ++it) indexOwn(own, *it);
-}
-
-void forgetOwn(CpppScopeBindings::OwnIndex& own, CpppObjectInfo* object) {
+void forgetOwn(CpppScopeBindings::Entry& entry, CpppObjectInfo* object) {
   if (!isPlainFunctionObject(object)) {
-    --own.others;
+    --entry.others;
     return;
   }
-  auto drop = [object](auto& map, auto key) {
-    auto range = map.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-      if (it->second == object) {
-        map.erase(it);
-        return;
-      }
-  };
-  drop(own.byType, object->type);
-  drop(own.byArguments, argumentsKey(object->type));
+  if (entry.own) entry.own->byArguments.erase(argumentsKey(object->type), object);
 }
 
 bool insideClassLines(CpppObjectInfo* a, CpppObjectInfo* b) {
@@ -305,31 +294,24 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
     entry->valid = true;
     entry->head = outerHead;
   }
-  if (!entry->own) {
-    entry->own = new CpppScopeBindings::OwnIndex();
-    rebuildOwn(*entry->own, entry->head, this);
-  } else if (!entry->own->valid) {
-    rebuildOwn(*entry->own, entry->head, this);
-  }
-  CpppScopeBindings::OwnIndex& own = *entry->own;
+  // Objects of this scope enter its chain only here, so the entry's counts
+  // and index cover every one of them.
 
   // The existing objects to compare with, newest first. When every object
   // of this scope under the name is a plain function of the new one's type
-  // kind, only those of the same type or the same argument list can answer
-  // anything but "another overload"; otherwise the whole part is scanned.
-  bool indexed = isPlainFunctionObject(object) && own.others == 0 &&
-                 (own.functionKinds == 0 || own.functionKinds == kindBit(object->type));
+  // kind, only those of the same argument list (which holds those of the
+  // same type) can answer anything but "another overload"; otherwise the
+  // whole part is scanned.
+  bool indexed = isPlainFunctionObject(object) && entry->others == 0 &&
+                 (entry->functionKinds == 0 || entry->functionKinds == kindBit(object->type));
   std::vector<CpppObjectInfo*> candidates;
-  if (indexed) {
-    auto addFrom = [&](auto& map, auto key) {
-      auto range = map.equal_range(key);
-      for (auto it = range.first; it != range.second; ++it) candidates.push_back(it->second);
-    };
-    addFrom(own.byType, object->type);
-    addFrom(own.byArguments, argumentsKey(object->type));
+  if (indexed && entry->own) {
+    entry->own->byArguments.find(argumentsKey(object->type), [&](CpppObjectInfo* found) {
+      candidates.push_back(found);
+      return false;
+    });
     std::sort(candidates.begin(), candidates.end(),
               [](CpppObjectInfo* a, CpppObjectInfo* b) { return a->serial > b->serial; });
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   }
 
   CpppObjectInfo* previous = nullptr;
@@ -363,7 +345,7 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
         previous->next = after;
       else
         entry->head = after;
-      forgetOwn(own, v);
+      forgetOwn(*entry, v);
       removeSon(v);
       v = after;
       continue;
@@ -380,7 +362,7 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   CpppObjectInfo* oldHead = entry->head;
   object->next = oldHead;
   entry->head = object;
-  indexOwn(own, object);
+  indexOwn(*entry, object);
   addSon(object);
 
   // Cached answers of class scopes nested in this one see the declaration.

@@ -7,7 +7,7 @@
 // in the same table.
 //
 // Speed: the declarations of one identifier in one scope are indexed by
-// type and by argument-type list, so declaring the n-th overload of a name
+// argument-type list, so declaring the n-th overload of a name
 // does not scan the n-1 before it; and each table keeps the entries of
 // class and union scopes apart, so a declaration updates the cached answers
 // of nested classes without visiting those of every function scope.
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Converter/frontend/Frontend.h"
+#include "Converter/semantics/FlatMultiMap.h"
 
 class CpppObjectInfo;
 class CpppSemContext;
@@ -120,18 +121,21 @@ class CpppScope : public CpppAst {
 // The per-identifier binding table.
 class CpppScopeBindings {
  public:
-  // The declarations of the identifier in the entry's own scope, indexed.
+  // The plain functions the identifier names in the entry's own scope,
+  // indexed by argument-type list (functions of one type share their list,
+  // so this also finds those of the same type).
   struct OwnIndex {
-    std::unordered_multimap<const CpppTypeInfo*, CpppObjectInfo*> byType;
-    std::unordered_multimap<uint64_t, CpppObjectInfo*> byArguments;
-    int32_t others = 0;          // own objects that are not plain functions
-    int32_t functionKinds = 0;   // bit per function type kind seen
-    bool valid = true;           // false: rebuilt from the chain on next use
+    struct KeyHash {
+      std::size_t operator()(uint64_t key) const;
+    };
+    CpppFlatMultiMap<uint64_t, CpppObjectInfo, KeyHash> byArguments;
   };
   struct Entry {
-    bool valid = false;
     CpppObjectInfo* head = nullptr;
-    OwnIndex* own = nullptr;     // made by the first declaration in the scope
+    OwnIndex* own = nullptr;     // made by the first plain function declared in the scope
+    int32_t others = 0;          // own objects that are not plain functions
+    uint8_t functionKinds = 0;   // bit per function type kind declared in the scope
+    bool valid = false;
   };
 
   CpppScopeBindings();

@@ -9,21 +9,15 @@ Table& table() {
 }
 
 void add(CpppTypeInfo* owner, int32_t kind, uint64_t key, CpppTypeInfo* type) {
-  table().emplace(Key{owner, kind, key}, type);
+  table().insert(Key{owner, kind, key}, type);
 }
 
 void remove(CpppTypeInfo* owner, int32_t kind, uint64_t key, CpppTypeInfo* type) {
-  auto range = table().equal_range(Key{owner, kind, key});
-  for (auto it = range.first; it != range.second; ++it)
-    if (it->second == type) {
-      table().erase(it);
-      return;
-    }
+  table().erase(Key{owner, kind, key}, type);
 }
 
 void clear() {
-  Table empty;
-  table().swap(empty);  // gives the buckets back too
+  table().clear();  // gives the slot array back too
 }
 
 std::size_t size() { return table().size(); }

@@ -6,9 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-
 #include "Converter/frontend/HashTable.h"
+#include "Converter/semantics/FlatMultiMap.h"
 
 class CpppTypeInfo;
 
@@ -43,15 +42,12 @@ struct KeyHash {
     return combine(combine(mix(reinterpret_cast<uintptr_t>(k.owner)), static_cast<uint64_t>(k.kind)), k.key);
   }
 };
-using Table = std::unordered_multimap<Key, CpppTypeInfo*, KeyHash>;
+using Table = CpppFlatMultiMap<Key, CpppTypeInfo, KeyHash>;
 Table& table();
 
 template <class Accept>
 CpppTypeInfo* find(CpppTypeInfo* owner, int32_t kind, uint64_t key, Accept accept) {
-  auto range = table().equal_range(Key{owner, kind, key});
-  for (auto it = range.first; it != range.second; ++it)
-    if (accept(it->second)) return it->second;
-  return nullptr;
+  return table().find(Key{owner, kind, key}, accept);
 }
 
 }  // namespace CpppTypeIndex

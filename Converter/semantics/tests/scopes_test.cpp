@@ -240,4 +240,29 @@ TEST_F(Scopes, InheritedMembers) {
   EXPECT_EQ(ds->conversions.headValue()->asObjectInfo()->finalSource(), conversion);
 }
 
+// A member function that hides an inherited data member is declared while
+// the scope still holds a non-function object, so the name's overload index
+// is not consulted then; it must still record the function, or a second
+// declaration of it, made once the scope holds functions only, would go
+// unnoticed.
+TEST_F(Scopes, AFunctionThatHidesAnInheritedMemberIsSeenByItsRedeclaration) {
+  auto* base = classType("HB", context->currentScope);
+  auto* derived = classType("HD", context->currentScope);
+  CpppScope* bs = base->classScope();
+  CpppScope* ds = derived->classScope();
+  bs->declare(variable(bs, "f", intType, CpppSpec::storageField), context);
+  ds->inheritMembers(context, base, CpppSpec::accessPublic, false);
+  ASSERT_EQ(ds->lookup(CpppIdent("f"), false, false)->kind, kObjectInherited);
+
+  CpppTypeInfo* method = intType->memberFunctionReturning(derived, derived->pointerTo(context, nullptr));
+  CpppObjectInfo* f = function(ds, "f", method);
+  EXPECT_EQ(ds->declare(f, context), f);
+  EXPECT_EQ(ds->lookup(CpppIdent("f"), false, false), f);
+  EXPECT_TRUE(f->next == nullptr || f->next->scope != ds) << "the inherited member stays in the chain";
+  EXPECT_EQ(takeMessages(), "");
+
+  ds->declare(function(ds, "f", method), context);
+  EXPECT_TRUE(reported(206)) << lines.str();
+}
+
 }  // namespace
