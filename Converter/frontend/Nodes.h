@@ -423,6 +423,7 @@ class CpppAst_ConstructExpr : public CpppAst_CallExpr {
   CpppAst_ConstructExpr(CpppAst* op, CpppAst* type, CpppAst* arguments) : CpppAst_ConstructExpr() {
     addSon3(op, type, arguments);
   }
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;  // a cast or a constructor call
 };
 
 // ============================================================ other expressions

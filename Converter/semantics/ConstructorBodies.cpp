@@ -533,7 +533,8 @@ void CpppAst_FctDecl::assignMembers(CpppSemContext& context) {
   auto* object = new CpppAst_UnaryExpr(CpppExpressions::operatorNode("*"), nameOf(self, self->type, this));
   object->setPositionFrom(this);
   object->setType(cls);
-  auto* giveBack = new CpppAst_ReturnStmt(object);
+  // A reference result is a pointer in C: the address of the object.
+  auto* giveBack = new CpppAst_ReturnStmt(CpppStatements::addressOf(context, object, cls));
   giveBack->plainReturn = 1;  // made by the translator: no lowering
   giveBack->setPositionFrom(this);
   assignments->addSon(giveBack);

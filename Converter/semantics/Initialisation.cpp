@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Converter/frontend/Specifiers.h"
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/InitialisationServices.h"
@@ -248,9 +249,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     }
   }
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
-  auto* constructor = new CpppAst_ConstructorName(cls->associatedNode ? cls->associatedNode : EMPTY);
-  constructor->setPositionFrom(this);
-  constructor->semPostAction(context);
+  CpppAst* constructor = CpppConstruction::constructorNameOf(cls, this);
   auto* member = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), target, constructor);
   CpppAst* callArguments =
       copy ? new CpppAst_ExprList(CpppStatements::nameOf(temporary, temporary->type, this)) : arguments;
@@ -290,9 +289,7 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
                                             CpppTypeInfo* element, int32_t count, CpppAst* name,
                                             bool& byStatements) {
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
-  auto* constructor = new CpppAst_ConstructorName(element->associatedNode ? element->associatedNode : EMPTY);
-  constructor->setPositionFrom(this);
-  constructor->semPostAction(context);
+  CpppAst* constructor = CpppConstruction::constructorNameOf(element, this);
   auto* cast = new CpppAst_Cast(element->pointerTo(&context, this), target);
   auto* member = new CpppAst_MemPtrExpr(CpppExpressions::operatorNode("->"), cast, constructor);
   auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), member, son(1));
@@ -302,8 +299,8 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
   setSon(1, call);
   convertSon(1, CpppTypes::undefinedType, context);
   if (auto* made = dynamic_cast<CpppAst_CallExpr*>(son(1))) {
-    CpppAst* function = made->son(1)->getRefObject();
-    if (auto* constructorObject = dynamic_cast<CpppAst_Object_Function*>(function)) constructorObject->specialUse |= 1;
+    // The chosen constructor heads the resolved call.
+    if (made->calledObject) CpppConstruction::markSpecialUse(made->calledObject, 0);
   }
   byStatements = true;
   if (isFileObject(object) && moduleInit && CpppTranslation::globalInit) {
@@ -357,18 +354,11 @@ CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemCont
 
 // ---------------------------------------------------------------- destruction
 
-namespace {
-
-// The destructor call of a declared object: none while this stage makes
-// no class with a destructor.
-CpppAst* destructorCallFor(CpppSemContext&, CpppObjectInfo*, bool, CpppTypeInfo*) { return EMPTY; }
-
-}  // namespace
-
 void CpppAst_Object_Variable::registerDestruction(CpppSemContext& context, CpppObjectInfo* variable, bool append,
                                                   bool dispatch, CpppTypeInfo* overrideType) {
   if (!variable || variable->storageClass() == CpppSpec::storageExtern) return;
-  placeDestruction(context, variable, destructorCallFor(context, variable, dispatch, overrideType), append);
+  placeDestruction(context, variable, makeDestructorCall(context.currentNode, context, variable, dispatch, overrideType),
+                   append);
 }
 
 void CpppAst_Object_Variable::placeDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call,

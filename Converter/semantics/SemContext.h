@@ -79,6 +79,7 @@ class CpppSemContext : public CpppTracked {
     bool forHasStep = false;
     CpppAst* continueLabel = nullptr;    // the generated label a continue goes to, once made
     std::vector<CpppAst*> continues;     // the continue statements of the loop, in order
+    int32_t liveAtEntry = 0;             // liveDestructions.count when the loop began
   };
 
   CpppDiagSink sink;
@@ -109,6 +110,9 @@ class CpppSemContext : public CpppTracked {
   // one around it.
   int32_t loopDepth = 0;
   std::vector<LoopRecord> loops;
+  // liveDestructions.count at the entry of each enclosing loop and switch,
+  // innermost last: a break destroys what was constructed since.
+  std::vector<int32_t> breakTargets;
   // The labels of the function body by identifier (definedLabels and
   // undefinedLabels hold the name nodes in order): a defined label's name,
   // and the first goto's name of a label not defined yet.

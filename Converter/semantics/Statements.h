@@ -35,6 +35,11 @@ void adopt(CpppAst* parent, CpppAst* son);
 // end of the translation unit.
 void orphan(CpppAst* node);
 
+// A break, continue or goto that leaves the objects constructed since its
+// target began (the live destructions past the first liveAtTarget) becomes
+// a block that destroys them, innermost first, and then jumps.
+void destroyBeforeJump(CpppAst* jump, CpppSemContext& context, int32_t liveAtTarget);
+
 // The element as a statement: a statement itself, an expression in a new
 // ExprStmt positioned at `at`.
 CpppAst* wrapped(CpppAst* element, CpppAst* at);

@@ -35,6 +35,7 @@ void reportSkippedInitializations(CpppSemContext& context, CpppAst* label, int n
 
 void CpppAst_SwitchStmt::semPreAction(CpppSemContext& context) {
   ++context.breakDepth;
+  context.breakTargets.push_back(context.liveDestructions.count);
   context.pushTemporaries();
   savedSwitchType = context.switchType;
   context.switchType = CpppTypes::undefinedType;
@@ -52,6 +53,7 @@ void CpppAst_SwitchStmt::semPostAction(CpppSemContext& context) {
   context.defaultSeen = savedDefaultSeen;
   if (!context.caseValueSets.empty()) context.caseValueSets.pop_back();
   semWrapTemporaries(context);
+  if (!context.breakTargets.empty()) context.breakTargets.pop_back();
   --context.breakDepth;
 }
 
