@@ -80,7 +80,7 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
     } else if (brace && count == 1) {
       if (!initFromBraceList(context, object, type)) return;
       listHandled = true;
-    } else if (type->isClassOrUnion()) {
+    } else if (type->isClassOrUnion() && !type->isReference()) {
       if (type->isAbstract()) {
         reportAbstract(context, this, type);
         return;
@@ -226,6 +226,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   CpppAst* temporaryDeclaration = nullptr;
   CpppAst* copy = nullptr;
   CpppObjectInfo* temporary = nullptr;
+  CpppAst* copiedValueEnd = EMPTY;
   if (count > 0) {
     context.pushTemporaries();
     CpppResolveRequest request(this, &context);
@@ -239,6 +240,10 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       CpppTypeInfo* held = CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
       if (held->isArray()) held = held->decayedType();
       temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
+      // A class value that is no lvalue was constructed for this copy: the
+      // copy's temporary holds that object and ends it after the call.
+      if (held->isClassOrUnion() && !value->isLvalue())
+        copiedValueEnd = makeDestructorCall(this, context, temporary, true, nullptr);
       CpppRefList setup, cleanup, declarations;
       context.collectTemporaries(this, setup, cleanup, declarations);
       copy = CpppStatements::store(CpppStatements::nameOf(temporary, held, this), value, held);
@@ -274,6 +279,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     }
     statements->addSon(statementOf(copy, this));
     statements->addSon(statementOf(son(1), this));
+    if (copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
     if (any) appendAll(statements, cleanup, this);
     block = new CpppAst_CmpdStmt(statements);
   } else {
