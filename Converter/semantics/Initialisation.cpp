@@ -212,7 +212,7 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
     appendAll(statements, cleanup, this);
   }
   CpppAst* block = new CpppAst_CmpdStmt(statements);
-  block = isLocalStaticObject(object) ? guardStaticInit(block, context) : new CpppAst_BlockStmt(block);
+  block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);
   CpppStatements::orphan(list);
@@ -285,7 +285,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   } else {
     statements->addSon(statementOf(son(1), this));
   }
-  block = isLocalStaticObject(object) ? guardStaticInit(block, context) : new CpppAst_BlockStmt(block);
+  block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);
   return true;
@@ -316,7 +316,7 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
   }
   CpppAst* leading = statementOf(son(1), this);
   son(1)->setShared();
-  object->setLeadingDeclaration(isLocalStaticObject(object) ? guardStaticInit(leading, context) : leading);
+  object->setLeadingDeclaration(isLocalStaticObject(object) ? guardStaticInit(leading, context, object) : leading);
   setSon(1, CpppSpec::emptyExpr);
 }
 
@@ -336,8 +336,10 @@ void CpppAst_InitDeclarator::moveRunTimeInitialisation(CpppSemContext& context, 
   object->setDefinition(CpppSpec::emptyExpr);
 }
 
-// { static int _iflgN = 1; if (_iflgN) { s; _iflgN = 0; } }
-CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemContext& context) {
+namespace {
+
+// "_iflgN": a static int initialised to 1, cleared once the object is made.
+CpppObjectInfo* makeOnceFlag(CpppSemContext& context) {
   CpppDeclInfo record(EMPTY, &context);
   record.type = CpppTypes::intType;
   record.storage = CpppSpec::storageStatic;
@@ -347,15 +349,56 @@ CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemCont
   CpppResolveRequest request(one, &context);
   one->semExprResolve(request);
   flag->setDefinition(one);
-  auto* zero = new CpppAst_Integer(0);
-  zero->semExprResolve(request);
+  return flag;
+}
+
+CpppAst* integerLiteral(CpppSemContext& context, int32_t value) {
+  auto* literal = new CpppAst_Integer(value);
+  CpppResolveRequest request(literal, &context);
+  literal->semExprResolve(request);
+  return literal;
+}
+
+}  // namespace
+
+// { static int _iflgN = 1; if (_iflgN) { s; _iflgN = 0; } }; with the flag
+// of an object whose destruction tests it, the declaration stands in the
+// enclosing block instead.
+CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemContext& context, CpppObjectInfo* object) {
+  auto known = object ? context.onceFlags.find(object) : context.onceFlags.end();
+  CpppObjectInfo* flag = known != context.onceFlags.end() ? known->second : makeOnceFlag(context);
   CpppAst* at = context.currentNode;
-  auto* reset = CpppStatements::store(CpppStatements::nameOf(flag, CpppTypes::intType, at), zero, CpppTypes::intType);
+  auto* reset =
+      CpppStatements::store(CpppStatements::nameOf(flag, CpppTypes::intType, at), integerLiteral(context, 0), CpppTypes::intType);
   auto* once = new CpppAst_CmpdStmt(new CpppAst_StmtList(statement, statementOf(reset, at)));
   auto* test = new CpppAst_IfStmt(new CpppAst_TestExpr(CpppStatements::nameOf(flag, CpppTypes::intType, at)), once);
-  auto* guarded = new CpppAst_CmpdStmt(new CpppAst_StmtList(new CpppAst_DeclStmt(flag), test));
+  auto* list = new CpppAst_StmtList();
+  if (known == context.onceFlags.end()) list->addSon(new CpppAst_DeclStmt(flag));
+  list->addSon(test);
+  auto* guarded = new CpppAst_CmpdStmt(list);
   guarded->setPositionFrom(at);
   return guarded;
+}
+
+// A local static object is destroyed by the module finaliser only when its
+// construction ran: if (_iflgN == 0) ~T(&x).
+CpppAst* CpppAst_Object_Variable::guardStaticDestruction(CpppSemContext& context, CpppObjectInfo* variable,
+                                                         CpppAst* call) {
+  CpppObjectInfo* flag = makeOnceFlag(context);
+  context.onceFlags[variable] = flag;
+  auto* declaration = new CpppAst_DeclStmt(flag);
+  declaration->setPositionFrom(context.currentNode);
+  context.leadingStatements.append(declaration);
+  CpppAst* at = context.currentNode;
+  auto* constructed = new CpppAst_BinaryExpr(CpppExpressions::operatorNode("=="),
+                                             CpppStatements::nameOf(flag, CpppTypes::intType, at),
+                                             integerLiteral(context, 0));
+  constructed->operFlags[2] = 1;  // the built-in comparison
+  constructed->setPositionFrom(at);
+  constructed->setType(CpppTypes::intType);
+  auto* test = new CpppAst_IfStmt(new CpppAst_TestExpr(constructed), new CpppAst_CmpdStmt(new CpppAst_StmtList(call)));
+  test->setPositionFrom(at);
+  return test;
 }
 
 // ---------------------------------------------------------------- destruction
@@ -375,6 +418,7 @@ void CpppAst_Object_Variable::placeDestruction(CpppSemContext& context, CpppObje
   bool staticLifetime = kind == kScopeFile || (kind == kScopeClass && storage == CpppSpec::storageGlobal) ||
                         ((kind == kScopeBlock || kind == kScopeFunction) && storage == CpppSpec::storageStatic);
   if (staticLifetime) {
+    if (kind == kScopeBlock || kind == kScopeFunction) call = guardStaticDestruction(context, variable, call);
     if (CpppTranslation::globalDestr) CpppTranslation::globalDestr->prependStatement(call);
     return;
   }

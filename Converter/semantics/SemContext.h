@@ -113,6 +113,10 @@ class CpppSemContext : public CpppTracked {
   // liveDestructions.count at the entry of each enclosing loop and switch,
   // innermost last: a break destroys what was constructed since.
   std::vector<int32_t> breakTargets;
+  // The once-only flag of each local static object with a destructor, made
+  // when its destruction is registered: the construction sets it, the
+  // module finaliser tests it.
+  std::unordered_map<const CpppObjectInfo*, CpppObjectInfo*> onceFlags;
   // The labels of the function body by identifier (definedLabels and
   // undefinedLabels hold the name nodes in order): a defined label's name,
   // and the first goto's name of a label not defined yet.
