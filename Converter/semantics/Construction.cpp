@@ -173,7 +173,8 @@ CpppAst* CpppAst_ConstructExpr::semExprResolve(CpppResolveRequest& request) {
     return result;
   }
   // 2. T() and T(a, b): T must be a class.
-  CpppTypeInfo* type = son(1)->semTypeId(request.scope, request.outerLookup == 0);
+  CpppTypeInfo* type = son(1)->asTypeInfo();
+  if (!type) type = son(1)->semTypeId(request.scope, request.outerLookup == 0);
   if (CpppTypeInfo::isUndefined(type)) {
     markSemError();
     return typedUndefined(this);
@@ -206,10 +207,7 @@ CpppAst* CpppAst_ConstructExpr::semExprResolve(CpppResolveRequest& request) {
   object->setType(cls);
   object->setPositionFrom(this);
   // K := the constructor's name, resolved in the class scope.
-  auto* constructor = new CpppAst_ConstructorName(son(1));
-  constructor->setPositionFrom(this);
-  constructor->semPostAction(*request.context);
-  setSon(1, constructor);
+  setSon(1, CpppConstruction::constructorNameOf(cls, this));
   if (arguments == EMPTY) setSon(2, new CpppAst_ExprList());
   CpppTypeInfo* calleeType = resolveInClass(this, 1, members, request);
   if (CpppTypeInfo::isUndefined(calleeType)) {
