@@ -70,20 +70,24 @@ CpppIdent stepLabel(CpppSemContext::LoopRecord& loop) {
 // The destruction statements are the nodes the blocks' ends hold.
 void CpppStatements::destroyBeforeJump(CpppAst* jump, CpppSemContext& context, int32_t liveAtTarget) {
   if (context.liveDestructions.count <= liveAtTarget) return;
+  std::vector<CpppAst*> live;
+  CpppRefList items = context.liveDestructions;
+  CpppRefListIter it;
+  for (it.start(items); it.valid(); it.next()) live.push_back(it.current());
+  destroyBeforeJump(jump, live, static_cast<size_t>(liveAtTarget));
+}
+
+void CpppStatements::destroyBeforeJump(CpppAst* jump, const std::vector<CpppAst*>& live, size_t liveAtTarget) {
+  if (live.size() <= liveAtTarget) return;
   auto* list = new CpppAst_StmtList();
   list->setPositionFrom(jump);
-  CpppRefList live = context.liveDestructions;
-  CpppRefListIter it;
-  int32_t index = 0;
-  std::vector<CpppAst*> left;
-  for (it.start(live); it.valid(); it.next(), ++index)
-    if (index >= liveAtTarget) left.push_back(it.current());
-  for (auto item = left.rbegin(); item != left.rend(); ++item) {
-    if (!(*item)->permanent && !(*item)->shared) {
-      (*item)->setShared();
-      orphan(*item);
+  for (size_t i = live.size(); i-- > liveAtTarget;) {
+    CpppAst* item = live[i];
+    if (!item->permanent && !item->shared) {
+      item->setShared();
+      orphan(item);
     }
-    list->addSon(*item);
+    list->addSon(item);
   }
   CpppAst** cell = jump->backLink;
   auto* block = new CpppAst_BlockStmt(positioned(new CpppAst_CmpdStmt(list), jump));

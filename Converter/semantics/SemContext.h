@@ -117,6 +117,17 @@ class CpppSemContext : public CpppTracked {
   // when its destruction is registered: the construction sets it, the
   // module finaliser tests it.
   std::unordered_map<const CpppObjectInfo*, CpppObjectInfo*> onceFlags;
+  // What a goto and its label knew of the function's lifetimes: the live
+  // destructions then, and for a goto the object count of each scope it
+  // stands in (innermost first), so a forward goto learns at its label
+  // which objects it leaves and which it jumps past.
+  struct JumpPoint {
+    CpppAst* jump = nullptr;                                  // the goto (null for a label)
+    std::vector<CpppAst*> live;                               // liveDestructions then, in order
+    std::vector<std::pair<CpppScope*, int32_t>> scopes;       // scope and its son count then
+  };
+  std::unordered_map<const CpppIdentEntry*, JumpPoint> labelPoints;
+  std::unordered_map<const CpppIdentEntry*, std::vector<JumpPoint>> pendingGotos;
   // The labels of the function body by identifier (definedLabels and
   // undefinedLabels hold the name nodes in order): a defined label's name,
   // and the first goto's name of a label not defined yet.
