@@ -481,6 +481,7 @@ class CpppAst_ConstructExpr : public CpppAst_CallExpr {
   CpppAst_ConstructExpr(CpppAst* op, CpppAst* type, CpppAst* arguments) : CpppAst_ConstructExpr() {
     addSon3(op, type, arguments);
   }
+  CpppAst* semExprResolve(CpppResolveRequest& request) override;  // a cast or a constructor call
 };
 
 // ============================================================ other expressions
@@ -1276,7 +1277,9 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
   void initCharArrayFromString(CpppSemContext& context, CpppObjectInfo* object, bool& byStatements,
                                CpppTypeInfo* arrayType);
   // The statement wrapped in a once-only test on a new static flag.
-  static CpppAst* guardStaticInit(CpppAst* statement, CpppSemContext& context);
+  // A local static object whose destruction was registered has its flag
+  // already (the finaliser tests it): that flag guards it.
+  static CpppAst* guardStaticInit(CpppAst* statement, CpppSemContext& context, CpppObjectInfo* object = nullptr);
   // An object of static storage whose initializer is not a constant (or a
   // reference) is initialised by an assignment in the module initialiser and
   // declared without a C initializer.

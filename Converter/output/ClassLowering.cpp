@@ -437,7 +437,11 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
     CpppRefListIter it;
     for (it.start(type->virtualTableReferences); it.valid(); it.next()) {
       CpppAst* reference = it.current();
-      assignNameNode(reference, std::string(reference->getIdentifier().text()) + type->virtualTableName.text());
+      // "this->" stands for the member function's this parameter, under
+      // its C name.
+      std::string text = reference->getIdentifier().text();
+      if (text.rfind("this->", 0) == 0) text = nameMap().cNameFor(parameterName("this", "arg"), 8) + text.substr(4);
+      assignNameNode(reference, text + type->virtualTableName.text());
     }
     type->virtualTableReferences.clear();
   }

@@ -15,6 +15,7 @@
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
+#include "Converter/output/Naming.h"
 #include "Converter/output/NodeServices.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -173,6 +174,23 @@ void writeOperatorCall(CpppOutput& out, CpppObjectInfo* function, CpppAst* opera
   out.writeText(")");
 }
 
+// A conversion by a converting constructor: the temporary that the
+// constructor's expression form builds and returns, "_opconstr_K(value)",
+// the value passed by address to a reference parameter.
+void writeConstructorConversion(CpppOutput& out, CpppObjectInfo* function, CpppAst* operand) {
+  out.writeText(std::string("_opconstr_") + function->identifier.text() + "(");
+  CpppAst* types = function->type ? function->type->stripRefAndQual()->argumentTypes() : nullptr;
+  CpppTypeInfo* parameter = types && types != EMPTY && types->sonCount() > 1 ? types->son(1)->asTypeInfo() : nullptr;
+  if (parameter && parameter->isReference()) {
+    out.writeText("&(");
+    out.writeNode(operand->stripCasts());
+    out.writeText(")");
+  } else {
+    out.writeNode(operand);
+  }
+  out.writeText(")");
+}
+
 }  // namespace
 
 void CpppAst_IfThenExpr::cOutputNode(CpppOutput& out) {
@@ -232,6 +250,10 @@ void CpppAst_UnaryExpr::cOutputNode(CpppOutput& out) {
     out.writeTemplate("(%0", this);
     out.writeNode(son(1)->stripCasts());
     out.writeText(")");
+    return;
+  }
+  if (function && function->kind == kObjectFunction && static_cast<CpppAst_Object_Function*>(function)->constructorFlag) {
+    writeConstructorConversion(out, function, son(1));
     return;
   }
   if (function && function->kind == kObjectFunction) {
@@ -355,10 +377,13 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
   // A reference member's text is "(*name)".
   std::string bare = reference && text.size() > 3 ? text.substr(2, text.size() - 3) : text;
   if (out.implicitThis) {
+    // The object is the member function's "this" parameter, under the C
+    // name every parameter takes.
+    const std::string self = nameMap().cNameFor(parameterName("this", "arg"), 8) + "->";
     if (reference) {
-      out.writeText("*(this->" + prefix + basePath + text.substr(text.size() > 3 ? 2 : 0));
+      out.writeText("*(" + self + prefix + basePath + text.substr(text.size() > 3 ? 2 : 0));
     } else {
-      out.writeText("(this->" + prefix + basePath + text + ")");
+      out.writeText("(" + self + prefix + basePath + text + ")");
     }
   } else {
     out.writeText(prefix + basePath + (reference ? bare : text));

@@ -7,6 +7,7 @@
 // Every step after a son goes through the writer's queue (see CWriter.h),
 // so a mode set for a son is set right before that son is written.
 #include <cstring>
+#include <string_view>
 
 #include "Converter/output/CWriter.h"
 #include "Converter/output/NodeServices.h"
@@ -89,7 +90,14 @@ void CpppAst_BlockStmt::cOutputNode(CpppOutput& out) {
   restoreLineState(out, saved);
 }
 
-void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) { out.writeTemplate("%0;%n", this); }
+// A call whose reference result the statement drops reads "(*f(...))":
+// the value is cast away, so C sees no value computed and unused.
+void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) {
+  CpppAst* value = son(0);
+  CpppTypeInfo* type = value->semExprType();
+  if (std::string_view(value->kindName) == "CallExpr" && type && type->isReference()) out.writeText("(void)");
+  out.writeTemplate("%0;%n", this);
+}
 
 void CpppAst_DeclStmt::cOutputNode(CpppOutput& out) {
   int32_t mode = out.statementMode;

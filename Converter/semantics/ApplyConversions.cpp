@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/Overload.h"
@@ -109,6 +110,7 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
       conversion->addSon2(function, expression);
       conversion->setPositionFrom(expression);
       recordTemporary(request, conversion);
+      markConstructionCall(conversion);  // a converting constructor's expression form
     }
     CpppAst* folded = conversion->semResultObject();
     if (folded && folded != EMPTY) conversion = folded;

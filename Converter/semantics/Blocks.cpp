@@ -54,6 +54,8 @@ void CpppAst_FctBody::semPreAction(CpppSemContext& context) {
   context.undefinedLabels = CpppRefList();
   context.definedLabelIndex.clear();
   context.undefinedLabelIndex.clear();
+  context.labelPoints.clear();
+  context.pendingGotos.clear();
   openingDestructions.deepCopy(context.blockDestructions);
   context.blockDestructions = CpppRefList();
 }

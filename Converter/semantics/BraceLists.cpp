@@ -219,7 +219,7 @@ bool CpppAst_InitDeclarator::initFromBraceList(CpppSemContext& context, CpppObje
     // A local static runs its statements once, where its declaration is
     // first reached: they may read the function's own objects.
     if (isLocalStaticObject(object)) {
-      block = guardStaticInit(block, context);
+      block = guardStaticInit(block, context, object);
     } else {
       block = new CpppAst_BlockStmt(block);
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Converter/semantics/Calls.h"
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/Overload.h"
@@ -138,12 +139,17 @@ CpppAst* CpppAst_CallExpr::semExprResolve(CpppResolveRequest& request) {
   CpppAst* callee = son(1);
   callee->semClearType();
   callee->marks().calleeMark = 1;
-  CpppTypeInfo* calleeType = resolveSon(1, request);
+  // A construction or destruction call the lowering built names its
+  // special member through a member access of its own.
+  CpppAst* specialObject = nullptr;
+  CpppTypeInfo* calleeType = CpppConstruction::isSpecialMemberAccess(callee)
+                                 ? CpppConstruction::resolveSpecialMemberAccess(callee, request, specialObject)
+                                 : resolveSon(1, request);
   request.wantFunction = wantFunction;
   callee = son(1);
   CpppTypeInfo* function = CpppTypeInfo::isUndefined(calleeType) ? CpppTypes::undefinedType : calleeType->stripRefAndQual();
   // 2. The object of a member call.
-  CpppAst* object = callee->semClassObject();
+  CpppAst* object = specialObject ? specialObject : callee->semClassObject();
   if (!object || object == EMPTY) object = CpppSpec::emptyExpr;
   // 3. X::f() is not dispatched virtually.
   virtualDispatch = callee->isQualified() && function->isFunction() ? 0 : 1;
@@ -174,6 +180,11 @@ CpppAst* CpppAst_CallExpr::semExprResolve(CpppResolveRequest& request) {
       CpppTypeInfo* objectClass = isRealObject(object) ? object->semExprType() : nullptr;
       probe.accessFromNamingClass(fn->scope, request.scope, objectClass);
       probe.accessibleThroughABaseClass(fn->scope, request.scope, objectClass);
+    }
+    if (specialObject && isRealObject(specialObject)) {
+      CpppTypeInfo* objectType = specialObject->semExprType()->stripRefAndQual();
+      if (objectType->isPointer()) objectType = objectType->baseType->stripRefAndQual();
+      CpppConstruction::checkSpecialMemberAccess(this, chosen, objectType, request);
     }
     auto blocked = [](intptr_t mark) { return mark == 1 || mark == 2; };
     if (blocked(chosen->objectWord) && blocked(chosen->useFlags[5]))

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Converter/frontend/Specifiers.h"
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/InitialisationServices.h"
@@ -211,7 +212,7 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
     appendAll(statements, cleanup, this);
   }
   CpppAst* block = new CpppAst_CmpdStmt(statements);
-  block = isLocalStaticObject(object) ? guardStaticInit(block, context) : new CpppAst_BlockStmt(block);
+  block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);
   CpppStatements::orphan(list);
@@ -225,6 +226,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   CpppAst* temporaryDeclaration = nullptr;
   CpppAst* copy = nullptr;
   CpppObjectInfo* temporary = nullptr;
+  CpppAst* copiedValueEnd = EMPTY;
   if (count > 0) {
     context.pushTemporaries();
     CpppResolveRequest request(this, &context);
@@ -238,6 +240,10 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       CpppTypeInfo* held = CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
       if (held->isArray()) held = held->decayedType();
       temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
+      // A class value that is no lvalue was constructed for this copy: the
+      // copy's temporary holds that object and ends it after the call.
+      if (held->isClassOrUnion() && !value->isLvalue())
+        copiedValueEnd = makeDestructorCall(this, context, temporary, true, nullptr);
       CpppRefList setup, cleanup, declarations;
       context.collectTemporaries(this, setup, cleanup, declarations);
       copy = CpppStatements::store(CpppStatements::nameOf(temporary, held, this), value, held);
@@ -248,9 +254,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     }
   }
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
-  auto* constructor = new CpppAst_ConstructorName(cls->associatedNode ? cls->associatedNode : EMPTY);
-  constructor->setPositionFrom(this);
-  constructor->semPostAction(context);
+  CpppAst* constructor = CpppConstruction::constructorNameOf(cls, this);
   auto* member = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), target, constructor);
   CpppAst* callArguments =
       copy ? new CpppAst_ExprList(CpppStatements::nameOf(temporary, temporary->type, this)) : arguments;
@@ -275,12 +279,13 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     }
     statements->addSon(statementOf(copy, this));
     statements->addSon(statementOf(son(1), this));
+    if (copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
     if (any) appendAll(statements, cleanup, this);
     block = new CpppAst_CmpdStmt(statements);
   } else {
     statements->addSon(statementOf(son(1), this));
   }
-  block = isLocalStaticObject(object) ? guardStaticInit(block, context) : new CpppAst_BlockStmt(block);
+  block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);
   return true;
@@ -290,9 +295,7 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
                                             CpppTypeInfo* element, int32_t count, CpppAst* name,
                                             bool& byStatements) {
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
-  auto* constructor = new CpppAst_ConstructorName(element->associatedNode ? element->associatedNode : EMPTY);
-  constructor->setPositionFrom(this);
-  constructor->semPostAction(context);
+  CpppAst* constructor = CpppConstruction::constructorNameOf(element, this);
   auto* cast = new CpppAst_Cast(element->pointerTo(&context, this), target);
   auto* member = new CpppAst_MemPtrExpr(CpppExpressions::operatorNode("->"), cast, constructor);
   auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), member, son(1));
@@ -302,8 +305,8 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
   setSon(1, call);
   convertSon(1, CpppTypes::undefinedType, context);
   if (auto* made = dynamic_cast<CpppAst_CallExpr*>(son(1))) {
-    CpppAst* function = made->son(1)->getRefObject();
-    if (auto* constructorObject = dynamic_cast<CpppAst_Object_Function*>(function)) constructorObject->specialUse |= 1;
+    // The chosen constructor heads the resolved call.
+    if (made->calledObject) CpppConstruction::markSpecialUse(made->calledObject, 0);
   }
   byStatements = true;
   if (isFileObject(object) && moduleInit && CpppTranslation::globalInit) {
@@ -313,7 +316,7 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
   }
   CpppAst* leading = statementOf(son(1), this);
   son(1)->setShared();
-  object->setLeadingDeclaration(isLocalStaticObject(object) ? guardStaticInit(leading, context) : leading);
+  object->setLeadingDeclaration(isLocalStaticObject(object) ? guardStaticInit(leading, context, object) : leading);
   setSon(1, CpppSpec::emptyExpr);
 }
 
@@ -333,8 +336,10 @@ void CpppAst_InitDeclarator::moveRunTimeInitialisation(CpppSemContext& context, 
   object->setDefinition(CpppSpec::emptyExpr);
 }
 
-// { static int _iflgN = 1; if (_iflgN) { s; _iflgN = 0; } }
-CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemContext& context) {
+namespace {
+
+// "_iflgN": a static int initialised to 1, cleared once the object is made.
+CpppObjectInfo* makeOnceFlag(CpppSemContext& context) {
   CpppDeclInfo record(EMPTY, &context);
   record.type = CpppTypes::intType;
   record.storage = CpppSpec::storageStatic;
@@ -344,31 +349,65 @@ CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemCont
   CpppResolveRequest request(one, &context);
   one->semExprResolve(request);
   flag->setDefinition(one);
-  auto* zero = new CpppAst_Integer(0);
-  zero->semExprResolve(request);
+  return flag;
+}
+
+CpppAst* integerLiteral(CpppSemContext& context, int32_t value) {
+  auto* literal = new CpppAst_Integer(value);
+  CpppResolveRequest request(literal, &context);
+  literal->semExprResolve(request);
+  return literal;
+}
+
+}  // namespace
+
+// { static int _iflgN = 1; if (_iflgN) { s; _iflgN = 0; } }; with the flag
+// of an object whose destruction tests it, the declaration stands in the
+// enclosing block instead.
+CpppAst* CpppAst_InitDeclarator::guardStaticInit(CpppAst* statement, CpppSemContext& context, CpppObjectInfo* object) {
+  auto known = object ? context.onceFlags.find(object) : context.onceFlags.end();
+  CpppObjectInfo* flag = known != context.onceFlags.end() ? known->second : makeOnceFlag(context);
   CpppAst* at = context.currentNode;
-  auto* reset = CpppStatements::store(CpppStatements::nameOf(flag, CpppTypes::intType, at), zero, CpppTypes::intType);
+  auto* reset =
+      CpppStatements::store(CpppStatements::nameOf(flag, CpppTypes::intType, at), integerLiteral(context, 0), CpppTypes::intType);
   auto* once = new CpppAst_CmpdStmt(new CpppAst_StmtList(statement, statementOf(reset, at)));
   auto* test = new CpppAst_IfStmt(new CpppAst_TestExpr(CpppStatements::nameOf(flag, CpppTypes::intType, at)), once);
-  auto* guarded = new CpppAst_CmpdStmt(new CpppAst_StmtList(new CpppAst_DeclStmt(flag), test));
+  auto* list = new CpppAst_StmtList();
+  if (known == context.onceFlags.end()) list->addSon(new CpppAst_DeclStmt(flag));
+  list->addSon(test);
+  auto* guarded = new CpppAst_CmpdStmt(list);
   guarded->setPositionFrom(at);
   return guarded;
 }
 
+// A local static object is destroyed by the module finaliser only when its
+// construction ran: if (_iflgN == 0) ~T(&x).
+CpppAst* CpppAst_Object_Variable::guardStaticDestruction(CpppSemContext& context, CpppObjectInfo* variable,
+                                                         CpppAst* call) {
+  CpppObjectInfo* flag = makeOnceFlag(context);
+  context.onceFlags[variable] = flag;
+  auto* declaration = new CpppAst_DeclStmt(flag);
+  declaration->setPositionFrom(context.currentNode);
+  context.leadingStatements.append(declaration);
+  CpppAst* at = context.currentNode;
+  auto* constructed = new CpppAst_BinaryExpr(CpppExpressions::operatorNode("=="),
+                                             CpppStatements::nameOf(flag, CpppTypes::intType, at),
+                                             integerLiteral(context, 0));
+  constructed->operFlags[2] = 1;  // the built-in comparison
+  constructed->setPositionFrom(at);
+  constructed->setType(CpppTypes::intType);
+  auto* test = new CpppAst_IfStmt(new CpppAst_TestExpr(constructed), new CpppAst_CmpdStmt(new CpppAst_StmtList(call)));
+  test->setPositionFrom(at);
+  return test;
+}
+
 // ---------------------------------------------------------------- destruction
-
-namespace {
-
-// The destructor call of a declared object: none while this stage makes
-// no class with a destructor.
-CpppAst* destructorCallFor(CpppSemContext&, CpppObjectInfo*, bool, CpppTypeInfo*) { return EMPTY; }
-
-}  // namespace
 
 void CpppAst_Object_Variable::registerDestruction(CpppSemContext& context, CpppObjectInfo* variable, bool append,
                                                   bool dispatch, CpppTypeInfo* overrideType) {
   if (!variable || variable->storageClass() == CpppSpec::storageExtern) return;
-  placeDestruction(context, variable, destructorCallFor(context, variable, dispatch, overrideType), append);
+  placeDestruction(context, variable, makeDestructorCall(context.currentNode, context, variable, dispatch, overrideType),
+                   append);
 }
 
 void CpppAst_Object_Variable::placeDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call,
@@ -379,6 +418,7 @@ void CpppAst_Object_Variable::placeDestruction(CpppSemContext& context, CpppObje
   bool staticLifetime = kind == kScopeFile || (kind == kScopeClass && storage == CpppSpec::storageGlobal) ||
                         ((kind == kScopeBlock || kind == kScopeFunction) && storage == CpppSpec::storageStatic);
   if (staticLifetime) {
+    if (kind == kScopeBlock || kind == kScopeFunction) call = guardStaticDestruction(context, variable, call);
     if (CpppTranslation::globalDestr) CpppTranslation::globalDestr->prependStatement(call);
     return;
   }

@@ -7,6 +7,8 @@
 // a goto to a generated label placed before the step. In the statement
 // forms of the while and do wrapping (Temporaries.cpp) a continue goes to
 // the re-test block, so the condition is evaluated again.
+#include <vector>
+
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Statements.h"
 
@@ -21,12 +23,15 @@ void enterLoop(CpppSemContext& context, CpppAst* loop, CpppAst* forBodyList, boo
   record.loop = loop;
   record.forBodyList = forBodyList;
   record.forHasStep = forHasStep;
+  record.liveAtEntry = context.liveDestructions.count;
   context.loops.push_back(record);
+  context.breakTargets.push_back(context.liveDestructions.count);
   context.pushTemporaries();
 }
 
 void leaveLoop(CpppSemContext& context) {
   if (!context.loops.empty()) context.loops.pop_back();
+  if (!context.breakTargets.empty()) context.breakTargets.pop_back();
   --context.loopDepth;
   --context.breakDepth;
 }
@@ -58,6 +63,41 @@ CpppIdent stepLabel(CpppSemContext::LoopRecord& loop) {
 }
 
 }  // namespace
+
+// The jump leaves the objects constructed since its target began (the
+// live destructions past the first `liveAtTarget`): it is replaced by a
+// block that destroys them, the last constructed first, and then jumps.
+// The destruction statements are the nodes the blocks' ends hold.
+void CpppStatements::destroyBeforeJump(CpppAst* jump, CpppSemContext& context, int32_t liveAtTarget) {
+  if (context.liveDestructions.count <= liveAtTarget) return;
+  std::vector<CpppAst*> live;
+  CpppRefList items = context.liveDestructions;
+  CpppRefListIter it;
+  for (it.start(items); it.valid(); it.next()) live.push_back(it.current());
+  destroyBeforeJump(jump, live, static_cast<size_t>(liveAtTarget));
+}
+
+void CpppStatements::destroyBeforeJump(CpppAst* jump, const std::vector<CpppAst*>& live, size_t liveAtTarget) {
+  if (live.size() <= liveAtTarget) return;
+  auto* list = new CpppAst_StmtList();
+  list->setPositionFrom(jump);
+  for (size_t i = live.size(); i-- > liveAtTarget;) {
+    CpppAst* item = live[i];
+    if (!item->permanent && !item->shared) {
+      item->setShared();
+      orphan(item);
+    }
+    list->addSon(item);
+  }
+  CpppAst** cell = jump->backLink;
+  auto* block = new CpppAst_BlockStmt(positioned(new CpppAst_CmpdStmt(list), jump));
+  block->setPositionFrom(jump);
+  if (cell && *cell == jump) {
+    *cell = block;
+    block->backLink = cell;
+  }
+  adopt(list, jump);
+}
 
 void CpppAst_WhileStmt::semPreAction(CpppSemContext& context) {
   enterLoop(context, this, forBodyList, forHasStep != 0);
@@ -123,7 +163,11 @@ void CpppAst_ForStmt::semPostAction(CpppSemContext&) {
 
 void CpppAst_BreakStmt::semPostAction(CpppSemContext& context) {
   semWrapTemporaries(context);
-  if (context.breakDepth == 0) context.report(this, formatMessage(407, "break"));
+  if (context.breakDepth == 0) {
+    context.report(this, formatMessage(407, "break"));
+    return;
+  }
+  if (!context.breakTargets.empty()) destroyBeforeJump(this, context, context.breakTargets.back());
 }
 
 void CpppAst_ContinueStmt::semPostAction(CpppSemContext& context) {
@@ -135,10 +179,12 @@ void CpppAst_ContinueStmt::semPostAction(CpppSemContext& context) {
   CpppSemContext::LoopRecord& loop = context.loops.back();
   if (!loop.forBodyList) {
     loop.continues.push_back(this);
+    destroyBeforeJump(this, context, loop.liveAtEntry);
     return;
   }
   CpppIdent label = stepLabel(loop);
   auto* jump = positioned(new CpppAst_GotoStmt(new CpppAst_SimpleName(label)), this);
   replace(this, jump);
   orphan(this);
+  destroyBeforeJump(jump, context, loop.liveAtEntry);
 }

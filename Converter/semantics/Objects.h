@@ -211,6 +211,9 @@ class CpppAst_Object_Variable : public CpppObjectInfo {
   // the override type go to the destructor call that is made for it.
   static void registerDestruction(CpppSemContext& context, CpppObjectInfo* variable, bool append, bool dispatch,
                                   CpppTypeInfo* overrideType);
+  // The finaliser's call for a local static: under the object's once flag,
+  // made here and declared in the enclosing block.
+  static CpppAst* guardStaticDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call);
   // The placement alone, for a destructor call already made.
   static void placeDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call, bool append);
 

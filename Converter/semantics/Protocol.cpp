@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Objects.h"
@@ -105,6 +106,8 @@ void resolveLeftSpine(CpppAst* son, CpppResolveRequest& request) {
   for (CpppAst* node = son; chainsOnFirstOperand(node);) {
     CpppAst* first = node->son(1);
     if (unusable(first) || storedType(first) || !chainsOnFirstOperand(first)) break;
+    // The callee of a construction call is resolved by its call.
+    if (CpppConstruction::isSpecialMemberAccess(first)) break;
     spine.push_back(node);
     node = first;
   }

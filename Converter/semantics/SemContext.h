@@ -79,6 +79,7 @@ class CpppSemContext : public CpppTracked {
     bool forHasStep = false;
     CpppAst* continueLabel = nullptr;    // the generated label a continue goes to, once made
     std::vector<CpppAst*> continues;     // the continue statements of the loop, in order
+    int32_t liveAtEntry = 0;             // liveDestructions.count when the loop began
   };
 
   CpppDiagSink sink;
@@ -109,6 +110,24 @@ class CpppSemContext : public CpppTracked {
   // one around it.
   int32_t loopDepth = 0;
   std::vector<LoopRecord> loops;
+  // liveDestructions.count at the entry of each enclosing loop and switch,
+  // innermost last: a break destroys what was constructed since.
+  std::vector<int32_t> breakTargets;
+  // The once-only flag of each local static object with a destructor, made
+  // when its destruction is registered: the construction sets it, the
+  // module finaliser tests it.
+  std::unordered_map<const CpppObjectInfo*, CpppObjectInfo*> onceFlags;
+  // What a goto and its label knew of the function's lifetimes: the live
+  // destructions then, and for a goto the object count of each scope it
+  // stands in (innermost first), so a forward goto learns at its label
+  // which objects it leaves and which it jumps past.
+  struct JumpPoint {
+    CpppAst* jump = nullptr;                                  // the goto (null for a label)
+    std::vector<CpppAst*> live;                               // liveDestructions then, in order
+    std::vector<std::pair<CpppScope*, int32_t>> scopes;       // scope and its son count then
+  };
+  std::unordered_map<const CpppIdentEntry*, JumpPoint> labelPoints;
+  std::unordered_map<const CpppIdentEntry*, std::vector<JumpPoint>> pendingGotos;
   // The labels of the function body by identifier (definedLabels and
   // undefinedLabels hold the name nodes in order): a defined label's name,
   // and the first goto's name of a label not defined yet.

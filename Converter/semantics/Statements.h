@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/semantics/SemContext.h"
@@ -34,6 +35,13 @@ void adopt(CpppAst* parent, CpppAst* son);
 // A node taken out of the tree that nothing owns any more: deleted at the
 // end of the translation unit.
 void orphan(CpppAst* node);
+
+// A break, continue or goto that leaves the objects constructed since its
+// target began (the live destructions past the first liveAtTarget) becomes
+// a block that destroys them, innermost first, and then jumps.
+void destroyBeforeJump(CpppAst* jump, CpppSemContext& context, int32_t liveAtTarget);
+// The same for a list of live destructions recorded at the jump.
+void destroyBeforeJump(CpppAst* jump, const std::vector<CpppAst*>& live, size_t liveAtTarget);
 
 // The element as a statement: a statement itself, an expression in a new
 // ExprStmt positioned at `at`.

@@ -3,6 +3,8 @@
 // the labels of a function body in maps by identifier, so a switch of many
 // cases and a body of many labels are checked in linear time.
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -29,12 +31,76 @@ void reportSkippedInitializations(CpppSemContext& context, CpppAst* label, int n
   }
 }
 
+// The point of a goto or label: the live destructions, and the scopes
+// around it with their object counts, innermost first.
+CpppSemContext::JumpPoint jumpPoint(CpppSemContext& context, CpppAst* jump) {
+  CpppSemContext::JumpPoint point;
+  point.jump = jump;
+  CpppRefList live = context.liveDestructions;
+  CpppRefListIter it;
+  for (it.start(live); it.valid(); it.next()) point.live.push_back(it.current());
+  for (CpppScope* s = context.currentScope; s && (s->kind == kScopeBlock || s->kind == kScopeFunction); s = s->parent)
+    point.scopes.emplace_back(s, s->sonCount());
+  return point;
+}
+
+size_t commonLive(const std::vector<CpppAst*>& a, const std::vector<CpppAst*>& b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
+
+// An object that a jump may not pass: one with an initializer or one that
+// its block's end destroys.
+bool needsItsDeclaration(CpppObjectInfo* object) {
+  if (!object || object->kind != kObjectVariable || object->storageClass() == CpppSpec::storageStatic ||
+      object->storageClass() == CpppSpec::storageExtern)
+    return false;
+  if (object->hasInitializer()) return true;
+  CpppTypeInfo* type = object->type ? object->type->removeQualifier() : nullptr;
+  int32_t count = 1;
+  CpppTypeInfo* element = nullptr;
+  if (type && type->isFixedArray() && type->fixedArrayClassElement(count, element)) type = element;
+  return type && !type->isReference() && type->isClassOrUnion() && type->classScope() &&
+         type->classScope()->destructor();
+}
+
+// A forward goto reaching its label: every object declared between them in
+// the blocks the jump enters is an error; the objects of the blocks it
+// leaves are destroyed before it jumps.
+void settleForwardGoto(CpppSemContext& context, const CpppSemContext::JumpPoint& jump,
+                       const CpppSemContext::JumpPoint& label) {
+  for (CpppScope* s = context.currentScope; s && (s->kind == kScopeBlock || s->kind == kScopeFunction);
+       s = s->parent) {
+    int32_t from = 1;
+    bool common = false;
+    for (const auto& [scope, count] : jump.scopes)
+      if (scope == s) {
+        from = count;
+        common = true;
+        break;
+      }
+    for (int32_t i = from; i < s->sonCount(); ++i) {
+      CpppObjectInfo* object = s->son(i)->asObjectInfo();
+      if (!needsItsDeclaration(object)) continue;
+      CpppDiagSink sink = context.sink;
+      sink.atNode(jump.jump, 3);
+      sink << "initialization of `" << object->identifier.text() << "' is skipped by 'goto'" << endMessage;
+      cpppState().translationError = true;
+      jump.jump->markSemError();
+    }
+    if (common) break;
+  }
+  CpppStatements::destroyBeforeJump(jump.jump, jump.live, commonLive(jump.live, label.live));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- switch
 
 void CpppAst_SwitchStmt::semPreAction(CpppSemContext& context) {
   ++context.breakDepth;
+  context.breakTargets.push_back(context.liveDestructions.count);
   context.pushTemporaries();
   savedSwitchType = context.switchType;
   context.switchType = CpppTypes::undefinedType;
@@ -52,6 +118,7 @@ void CpppAst_SwitchStmt::semPostAction(CpppSemContext& context) {
   context.defaultSeen = savedDefaultSeen;
   if (!context.caseValueSets.empty()) context.caseValueSets.pop_back();
   semWrapTemporaries(context);
+  if (!context.breakTargets.empty()) context.breakTargets.pop_back();
   --context.breakDepth;
 }
 
@@ -135,6 +202,13 @@ void CpppAst_LabelStmt::semPreAction(CpppSemContext& context) {
   context.definedLabels.append(name);
   context.definedLabelIndex.emplace(key, name);
   context.undefinedLabelIndex.erase(key);
+  CpppSemContext::JumpPoint label = jumpPoint(context, nullptr);
+  auto pending = context.pendingGotos.find(key);
+  if (pending != context.pendingGotos.end()) {
+    for (const CpppSemContext::JumpPoint& jump : pending->second) settleForwardGoto(context, jump, label);
+    context.pendingGotos.erase(pending);
+  }
+  context.labelPoints[key] = std::move(label);
 }
 
 void CpppAst_LabelStmt::semPostAction(CpppSemContext&) {}
@@ -148,4 +222,17 @@ void CpppAst_GotoStmt::semPreAction(CpppSemContext& context) {
   context.undefinedLabelIndex.emplace(key, name);
 }
 
-void CpppAst_GotoStmt::semPostAction(CpppSemContext&) {}
+// A goto back to a label of an enclosing block destroys what was made
+// since; a forward goto waits for its label.
+void CpppAst_GotoStmt::semPostAction(CpppSemContext& context) {
+  CpppAst* name = son(0);
+  if (!isSimpleName(name) || marked(this)) return;
+  const CpppIdentEntry* key = name->getIdentifier().entry();
+  auto label = context.labelPoints.find(key);
+  if (label == context.labelPoints.end()) {
+    context.pendingGotos[key].push_back(jumpPoint(context, this));
+    return;
+  }
+  CpppSemContext::JumpPoint here = jumpPoint(context, this);
+  CpppStatements::destroyBeforeJump(this, here.live, commonLive(here.live, label->second.live));
+}

@@ -1,0 +1,54 @@
+// Calls of constructors and destructors that the lowering makes outside
+// new and delete: the member access to a special member name that a
+// generated construction call holds, the mark that asks the class output
+// for a constructor's expression form, and the destructor call of a
+// declared object.
+#pragma once
+
+#include <cstdint>
+
+#include "Converter/frontend/Frontend.h"
+
+class CpppObjectInfo;
+class CpppTypeInfo;
+class CpppSemContext;
+class CpppResolveRequest;
+
+namespace CpppConstruction {
+
+// Whether a callee is `x.K` or `p->K` with K a constructor or destructor
+// name: the form the declaration lowering builds for construction calls.
+bool isSpecialMemberAccess(CpppAst* callee);
+
+// Resolves such a callee: the object, then K in the object's class scope,
+// leaving the candidates in the request's resolvedObject for the call's
+// overload choice. `object` receives the object expression of the call
+// (the object for ".", the pointer for "->"). The undefined type after a
+// reported error.
+CpppTypeInfo* resolveSpecialMemberAccess(CpppAst* callee, CpppResolveRequest& request, CpppAst*& object);
+
+// Message 202 when the chosen special member cannot be reached from the
+// request's scope; true when it can.
+bool checkSpecialMemberAccess(CpppAst* at, CpppObjectInfo* chosen, CpppTypeInfo* cls, CpppResolveRequest& request);
+
+// The name of cls's constructor ("constructorclass S"), positioned at `at`,
+// for a construction call the lowering builds.
+CpppAst* constructorNameOf(CpppTypeInfo* cls, CpppAst* at);
+
+// Special-use bits of a function object (bit 0 array construction, bit 1
+// array destruction, bit 3 construction expression); each also asks the
+// class output for the matching helper.
+void markSpecialUse(CpppObjectInfo* function, uint8_t bit);
+
+}  // namespace CpppConstruction
+
+// The constructor a construction expression or constructor call calls is
+// marked for its expression form; true when e is one.
+bool markConstructionCall(CpppAst* e);
+
+// The statement that destroys a declared object (an ExprStmt calling the
+// destructor with the object's address, or a StmtList with one array call
+// over every element), EMPTY when nothing is to be destroyed. Positioned at
+// the declarator; the override type, when given, replaces the object's.
+CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppObjectInfo* object, bool dispatch,
+                            CpppTypeInfo* overrideType);
