@@ -352,8 +352,6 @@ void CpppAst_FctDecl::storeVirtualPointer(CpppSemContext& context) {
   statements->prependSon(statement);
   statement->setShared();
   cls->furtherList.append(statement);
-  // The writer completes the text with the table's name.
-  cls->virtualTableReferences.append(name);
 }
 
 void CpppAst_FctDecl::initByDefault(CpppSemContext& context, CpppObjectInfo* member) {
