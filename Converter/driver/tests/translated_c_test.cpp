@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -301,9 +302,25 @@ TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
     cpppState().messages.clear();
     std::string output;
     const int code = compileKeilForm(folder_, cName, program.stem().string() + ".obj", output);
-    EXPECT_LE(code, 1) << output;
     for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
-    EXPECT_TRUE(fs::exists(path(program.stem().string() + ".obj"))) << output;
+    if (code <= 1) {
+      EXPECT_TRUE(fs::exists(path(program.stem().string() + ".obj"))) << output;
+      continue;
+    }
+    // sdcc (unlike C51) takes no cast to a pointer to an array and returns
+    // or passes no struct by value; valid C that meets only those limits is
+    // accepted, any other error fails.
+    std::istringstream lines(output);
+    int limits = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("*** ERROR") == std::string::npos) continue;
+      const bool limit = line.find("cast cannot be aggregate") != std::string::npos ||
+                         line.find("cannot return aggregate") != std::string::npos ||
+                         line.find("cannot pass structure") != std::string::npos;
+      EXPECT_TRUE(limit) << line;
+      limits += limit;
+    }
+    EXPECT_GT(limits, 0) << output;
   }
 }
 
