@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ class TranslatedC : public TranslatorFixture {
   // NORVANE_UPDATE_GOLDEN=1 rewrites) and hold every listed piece on its
   // source line. The two texts, Keil form first.
   std::vector<std::string> goldenForms(const std::string& stem, const std::vector<SourceLine>& lines);
+
+  // Translates `program` in the Keil form and compiles the C file with the
+  // stand-in: no error, and an object file, whose text is the result.
+  std::string compileThroughStandIn(const fs::path& program);
 
   fs::path previous_;
 };
@@ -208,6 +213,20 @@ int compileKeilForm(const fs::path& folder, const std::string& cName, const std:
   return code;
 }
 
+std::string TranslatedC::compileThroughStandIn(const fs::path& program) {
+  const std::string cName = program.stem().string() + "_keil.c";
+  std::string text = translate(program, kKeilForm, cName);
+  EXPECT_FALSE(text.empty());
+  if (text.empty()) return "";
+  cpppState().messages.clear();
+  std::string output;
+  const int code = compileKeilForm(folder_, cName, program.stem().string() + ".obj", output);
+  EXPECT_LE(code, 1) << output;
+  for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
+  EXPECT_TRUE(fs::exists(path(program.stem().string() + ".obj"))) << output;
+  return read(path(program.stem().string() + ".obj"));
+}
+
 // Pragmas at file level and in a function, a C region, an assembler
 // declaration alone, a block and an empty block: every directive and every
 // line of text on its source line, in both forms; the Keil form compiles
@@ -295,15 +314,38 @@ TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
     if (entry.path().extension() == ".cpp" || entry.path().extension() == ".ecpp") programs.push_back(entry.path());
   for (const fs::path& program : programs) {
     SCOPED_TRACE(program.filename().string());
-    const std::string cName = program.stem().string() + "_keil.c";
-    std::string text = translate(program, kKeilForm, cName);
-    ASSERT_FALSE(text.empty());
-    cpppState().messages.clear();
-    std::string output;
-    const int code = compileKeilForm(folder_, cName, program.stem().string() + ".obj", output);
-    EXPECT_LE(code, 1) << output;
-    for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
-    EXPECT_TRUE(fs::exists(path(program.stem().string() + ".obj"))) << output;
+    compileThroughStandIn(program);
+  }
+}
+
+// The 8051 firmware of the semantic corpus (the sources with a tree shape
+// beside them): a UART driver, a timer tick with tasks, code tables and
+// pointers into each memory space, reentrant recursion, C lines and
+// assembler. Its C compiles without errors, and the registers, bits and
+// located variables are defined at their addresses in sdcc's object (the
+// symbol's end: the translator puts a prefix before each name).
+TEST_F(TranslatedC, FirmwareOfThe8051CorpusCompilesThroughTheSdccStandIn) {
+  const std::map<std::string, std::vector<std::string>> records = {
+      {"uart", {"0SCON Def000098", "0RI Def000098", "0TI Def000099", "0ES Def0000AC", "0EA Def0000AF"}},
+      {"tick", {"0TR0 Def00008C", "0ET0 Def0000A9", "0events Def000020", "0tickEvent Def000000",
+                "0slowEvent Def000007"}},
+      {"memory", {"0frame Def004000", "0status Def004040", "0stack Def000080"}},
+      // setb P1.0; nop; clr P1.0 in sdcc's code records.
+      {"passthrough", {"D2 90 00 C2 90"}},
+      {"recursion", {"_factorial__FUc Def", "_fibonacci__FUc Def"}},
+  };
+  std::vector<fs::path> programs;
+  for (const auto& entry : fs::directory_iterator(EXT8051_DIR))
+    if (entry.path().extension() == ".c" && fs::exists(fs::path(entry.path()).replace_extension(".dump")))
+      programs.push_back(entry.path());
+  std::sort(programs.begin(), programs.end());
+  ASSERT_FALSE(programs.empty());
+  for (const fs::path& program : programs) {
+    SCOPED_TRACE(program.filename().string());
+    const std::string object = compileThroughStandIn(program);
+    auto expected = records.find(program.stem().string());
+    ASSERT_NE(expected, records.end()) << "no records listed for this program";
+    for (const std::string& record : expected->second) EXPECT_NE(object.find(record), std::string::npos) << record;
   }
 }
 
