@@ -7,6 +7,7 @@
 // specifiers' type and storage before each declarator; the init-declarator
 // checks what the declared object needs (a bound, an initializer, an SFR
 // address) once the name has made it.
+#include <algorithm>
 #include <string_view>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -155,11 +156,12 @@ bool objectNeedsMet(CpppObjectInfo* object, bool initialised, CpppAst* initializ
 
 bool isSbitOrSfr(CpppTypeInfo* type) { return type->isSbit() || type->isSfr(); }
 
-// An sbit's position in its byte: a known constant 0 to 7.
-bool bitPositionValid(CpppAst* position, CpppDeclInfo& record) {
+// An sbit's position in its base: a known constant below the base's width
+// in bits (8 for a register, 16 for a bdata int).
+bool bitPositionValid(CpppAst* position, CpppDeclInfo& record, int32_t width = 8) {
   int32_t bit = -1;
   bool known = false;
-  if (position->semConstValue(bit, known) && known && bit >= 0 && bit <= 7) return true;
+  if (position->semConstValue(bit, known) && known && bit >= 0 && bit < width) return true;
   record.report(formatMessage(419));
   return false;
 }
@@ -168,9 +170,9 @@ bool bitPositionValid(CpppAst* position, CpppDeclInfo& record) {
 // has been converted to the object's type (an implicit cast over the
 // written expression X): X itself must be an SFR address, or X is base ^
 // position with a constant SFR base (a multiple of 8 for a bit address) or
-// a base that is an sfr or bdata variable. An sbit's position is 0 to 7
-// whatever its base: a variable base with position 8 would name a bit of
-// the next register.
+// a base that is an sfr or bdata variable. An sbit's position lies inside
+// its base whatever the base: position 8 of a register would name a bit of
+// the next one.
 bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator, CpppDeclInfo& record) {
   CpppAst* definition = object->definition();
   if (!definition || definition->sonCount() != 2 || !(isKind(definition, "Cast") || isKind(definition, "BuiltinCast")))
@@ -216,7 +218,7 @@ bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator,
     record.report(formatMessage(418, name));
     return false;
   }
-  return !object->type->isSbit() || bitPositionValid(position, record);
+  return !object->type->isSbit() || bitPositionValid(position, record, std::max<int32_t>(8, baseType->stripRefAndQual()->size));
 }
 
 }  // namespace

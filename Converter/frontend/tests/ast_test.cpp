@@ -340,7 +340,7 @@ TEST_F(Ast, BaseOperationReports) {
       {"SEMERR: semSetType called for ExprStmt\n", [&] { n->semSetType(nullptr); }},
       {"SEMERR: semClearType called for ExprStmt\n", [&] { n->semClearType(); }},
       {"SEMERR: semClassObject called for ExprStmt\n", [&] { EXPECT_EQ(n->semClassObject(), EMPTY); }},
-      {"SEMERR: semNewType called for ExprStmt at r.c:8:\n", [&] { n->semNewType(out); EXPECT_EQ(out, EMPTY); }},
+      {"SEMERR: semNewType called for ExprStmt at r.c:8:\n", [&] { n->semNewType(stageArg<CpppDeclInfo>(), out); EXPECT_EQ(out, EMPTY); }},
       {"SEMERR: accessFromNamingClass called for ExprStmt\n", [&] { EXPECT_EQ(n->accessFromNamingClass(nullptr, nullptr, nullptr), 2); }},
       {"SEMERR: accessibleThroughABaseClass called for ExprStmt\n", [&] { EXPECT_EQ(n->accessibleThroughABaseClass(nullptr, nullptr, nullptr), 2); }},
       {"SEMERR: markNotAccessible called for ExprStmt\n", [&] { n->markNotAccessible(); }},
@@ -388,7 +388,7 @@ TEST_F(Ast, UndefinedTypeComesFromTheTypeStage) {
   EXPECT_EQ(n->semTypeId(nullptr), undefined);
   EXPECT_EQ(n->getFunctionType(), undefined);
   CpppAst* out;
-  EXPECT_EQ(n->semNewType(out), undefined);
+  EXPECT_EQ(n->semNewType(stageArg<CpppDeclInfo>(), out), undefined);
   delete n;
 }
 

@@ -16,6 +16,9 @@ sbit LAST_POSITION = P1 ^ 7;
 unsigned char bdata flags;
 sbit FLAG_PAST = flags ^ 8;            // expect T419
 sbit FLAG_LAST = flags ^ 7;
+int bdata wide;
+sbit WIDE_LAST = wide ^ 15;
+sbit WIDE_PAST = wide ^ 16;            // expect T419
 sfr16 T2 = 0xCC;
 sfr16 T2_LOW = 0x10;                   // expect T418
 sfr16 T2_HIGH = 0x100;                 // expect T418
