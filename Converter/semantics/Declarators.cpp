@@ -7,6 +7,7 @@
 // specifiers' type and storage before each declarator; the init-declarator
 // checks what the declared object needs (a bound, an initializer, an SFR
 // address) once the name has made it.
+#include <algorithm>
 #include <string_view>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -155,11 +156,23 @@ bool objectNeedsMet(CpppObjectInfo* object, bool initialised, CpppAst* initializ
 
 bool isSbitOrSfr(CpppTypeInfo* type) { return type->isSbit() || type->isSfr(); }
 
-// The address of an sbit or sfr declaration, once its initializer has been
-// converted to the object's type (an implicit cast over the written
-// expression X): X itself must be an SFR address, or X is base ^ position
-// with a constant SFR base (a multiple of 8 for a bit address) and, for an
-// sbit, a position 0 to 7, or a base that is an sfr or bdata variable.
+// An sbit's position in its base: a known constant below the base's width
+// in bits (8 for a register, 16 for a bdata int).
+bool bitPositionValid(CpppAst* position, CpppDeclInfo& record, int32_t width = 8) {
+  int32_t bit = -1;
+  bool known = false;
+  if (position->semConstValue(bit, known) && known && bit >= 0 && bit < width) return true;
+  record.report(formatMessage(419));
+  return false;
+}
+
+// The address of an sbit, sfr or sfr16 declaration, once its initializer
+// has been converted to the object's type (an implicit cast over the
+// written expression X): X itself must be an SFR address, or X is base ^
+// position with a constant SFR base (a multiple of 8 for a bit address) or
+// a base that is an sfr or bdata variable. An sbit's position lies inside
+// its base whatever the base: position 8 of a register would name a bit of
+// the next one.
 bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator, CpppDeclInfo& record) {
   CpppAst* definition = object->definition();
   if (!definition || definition->sonCount() != 2 || !(isKind(definition, "Cast") || isKind(definition, "BuiltinCast")))
@@ -186,21 +199,13 @@ bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator,
       record.report(formatMessage(418, "SFR"));
       return false;
     }
-    if (object->type->isSbit()) {
-      int32_t bit = -1;
-      bool bitKnown = false;
-      if (!position->semConstValue(bit, bitKnown) || !bitKnown || bit < 0 || bit > 7) {
-        record.report(formatMessage(419));
-        return false;
-      }
-    }
-    return true;
+    return !object->type->isSbit() || bitPositionValid(position, record);
   }
   CpppAst* stripped = base->stripCasts();
   CpppObjectInfo* variable = isKind(stripped, "SimpleName") && stripped->getRefObject()
                                  ? stripped->getRefObject()->asObjectInfo()
                                  : nullptr;
-  if (!variable || variable->kind != kObjectVariable) return true;
+  if (!variable || variable->kind != kObjectVariable) return !object->type->isSbit() || bitPositionValid(position, record);
   std::string name(variable->identifier.text());
   CpppTypeInfo* baseType = variable->type;
   if (!baseType->isSfr() && baseType->memoryType() != CpppSpec::memBdata) {
@@ -213,7 +218,7 @@ bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator,
     record.report(formatMessage(418, name));
     return false;
   }
-  return true;
+  return !object->type->isSbit() || bitPositionValid(position, record, std::max<int32_t>(8, baseType->stripRefAndQual()->size));
 }
 
 }  // namespace
@@ -254,7 +259,9 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
     semSetIniter(*record.context, object);
     moveRunTimeInitialisation(*record.context, object);
   }
-  if (initialised && sfrKind && !sfrAddressValid(object, this, record)) return nullptr;
+  // An sfr16 pair of registers also lies in the SFR range.
+  bool registerKind = sfrKind || (object->kind == kObjectVariable && object->type->isSfr16());
+  if (initialised && registerKind && !sfrAddressValid(object, this, record)) return nullptr;
   return object;
 }
 

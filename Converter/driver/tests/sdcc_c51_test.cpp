@@ -72,6 +72,28 @@ TEST_F(SdccC51, KeilFormsCompileToAnSdccObject) {
   EXPECT_NE(readFile(scratch / "spaces.lst").find("ASSEMBLY LISTING OF GENERATED OBJECT CODE"), std::string::npos);
 }
 
+// Bits named by a register or a bdata variable with a position, and a task
+// function: the stand-in gives each bit its address (the register's, or
+// the bdata byte's from 0x20 on, times eight), which sdcc's object defines.
+TEST_F(SdccC51, BitsOfNamedRegistersAndBdataVariablesGetTheirAddresses) {
+  const std::string object = scratch / "bits.obj";
+  fs::copy_file(fixture("bits.c"), scratch / "bits.c");
+  const Compiled run = compile(scratch / "bits.c", object);
+  EXPECT_EQ(run.code, 0) << run.output;
+  const std::string records = readFile(object);
+  const struct {
+    const char* symbol;
+    const char* address;
+  } cases[] = {
+      {"__8__0RI", "000098"},          {"__77__0TI", "000099"}, {"_EA", "0000AF"},
+      {"__11__0events", "000020"},     {"_flags", "000021"},    {"__48__0tickEvent", "000000"},
+      {"__80__0slowEvent", "000007"},  {"_ready", "00000A"},    {"_blinker", "000000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_NE(records.find(std::string("S ") + c.symbol + " Def" + c.address), std::string::npos)
+        << c.symbol << "\n" << records;
+}
+
 // DEFINE and INCDIR reach sdcc; a folder name with a blank stays whole.
 TEST_F(SdccC51, DefinesAndIncludeFolders) {
   writeFile(scratch / "inc dir/limits51.h", "#define LIMIT_BASE 40\n");

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ class TranslatedC : public TranslatorFixture {
   // source line. The two texts, Keil form first.
   std::vector<std::string> goldenForms(const std::string& stem, const std::vector<SourceLine>& lines);
 
+  // Translates `program` in the Keil form and compiles the C file with the
+  // stand-in: no error, and an object file, whose text is the result.
+  // Translates to the Keil form and compiles through the stand-in; with
+  // allowSdccLimits, errors that are only sdcc's own limits pass.
+  std::string compileThroughStandIn(const fs::path& program, bool allowSdccLimits = false);
+
   fs::path previous_;
 };
 
@@ -127,17 +134,17 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
       {7, "int _47__0counter=3;"},
       {13, "void _12_twice__Fi("},
       {14, "void _15_twice__Fl("},
-      {18, "((*_33___156765__r)=((*_33___156765__r))+_83___156765__by);"},
+      {18, "((*_33___156765__r)=(((*_33___156765__r))+_83___156765__by));"},
       {21, "int _85_pick__F6Colour("},
       {23, "switch(((_16___156765__c)))"},
       {27, "(_47__0counter++);"},
-      {40, "(_74__0total=_74__0total+(_40__1lscalls__0));"},
+      {40, "(_74__0total=(_74__0total+(_40__1lscalls__0)));"},
       {48, "goto done;"},
       {52, "done:"},
       {53, "((_48__0letters[7])=0);"},
       {61, "((_48__0letters[0])=97);"},
       {65, "(value+=12);"},
-      {66, "(_74__0total=(value+sizeof( _32__0banner )));"},
+      {66, "(_74__0total=((value+sizeof( _32__0banner ))));"},
   });
   // The local static went before its function, at file level.
   for (const std::string& text : texts)
@@ -161,7 +168,7 @@ TEST_F(TranslatedC, LoweredStatementsStandOnTheirSourceLines) {
       {10, "{auto  int i=0;while( ((i<_28___156765__n)) )"},
       {11, "{{{if (((i==3)))"},
       {12, "{goto _5temp_0;}"},
-      {13, "(s=s+i);}}_5temp_0:(i++);}}"},
+      {13, "(s=(s+i));}}_5temp_0:(i++);}}"},
       {15, "{auto  int _Return_Var;_Return_Var=s;return _Return_Var;}"},
       {20, "{;while( (1) )"},
       {21, "{{{if (((_14___156765__a>3)))"},
@@ -174,7 +181,7 @@ TEST_F(TranslatedC, LoweredStatementsStandOnTheirSourceLines) {
       {39, "int _44__main__Fv(void)"},
       {43, "{(k++);"},
       {45, "{continue;}"},
-      {46, "(_74__0total=_74__0total+k);}"},
+      {46, "(_74__0total=(_74__0total+k));}"},
       {48, "{auto  int _Return_Var;_Return_Var=_74__0total;return _Return_Var;}"},
       // main's entry function stands on the line of the user's main.
       {39, "int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;}"},
@@ -209,6 +216,37 @@ int compileKeilForm(const fs::path& folder, const std::string& cName, const std:
   return code;
 }
 
+std::string TranslatedC::compileThroughStandIn(const fs::path& program, bool allowSdccLimits) {
+  const std::string cName = program.stem().string() + "_keil.c";
+  std::string text = translate(program, kKeilForm, cName);
+  EXPECT_FALSE(text.empty());
+  if (text.empty()) return "";
+  cpppState().messages.clear();
+  std::string output;
+  const int code = compileKeilForm(folder_, cName, program.stem().string() + ".obj", output);
+  for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
+  if (code > 1 && allowSdccLimits) {
+    // sdcc (unlike C51) takes no cast to a pointer to an array and returns
+    // or passes no struct by value; valid C that meets only those limits is
+    // accepted, any other error fails.
+    std::istringstream lines(output);
+    int limits = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("*** ERROR") == std::string::npos) continue;
+      const bool limit = line.find("cast cannot be aggregate") != std::string::npos ||
+                         line.find("cannot return aggregate") != std::string::npos ||
+                         line.find("cannot pass structure") != std::string::npos;
+      EXPECT_TRUE(limit) << line;
+      limits += limit;
+    }
+    EXPECT_GT(limits, 0) << output;
+    return "";
+  }
+  EXPECT_LE(code, 1) << output;
+  EXPECT_TRUE(fs::exists(path(program.stem().string() + ".obj"))) << output;
+  return read(path(program.stem().string() + ".obj"));
+}
+
 // Pragmas at file level and in a function, a C region, an assembler
 // declaration alone, a block and an empty block: every directive and every
 // line of text on its source line, in both forms; the Keil form compiles
@@ -230,7 +268,7 @@ TEST_F(TranslatedC, PragmasAndAssemblerStandOnTheirSourceLines) {
       {19, "add a,#1"},
       {20, "mov r7,a"},
       {23, "#pragma save"},
-      {24, "(_71__0state=((_71__0state)+1));"},
+      {24, "(_71__0state=(((_71__0state)+1)));"},
       {25, "#pragma restore"},
       {30, "(_71__0state=0);"},
   });
@@ -296,31 +334,38 @@ TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
     if (entry.path().extension() == ".cpp" || entry.path().extension() == ".ecpp") programs.push_back(entry.path());
   for (const fs::path& program : programs) {
     SCOPED_TRACE(program.filename().string());
-    const std::string cName = program.stem().string() + "_keil.c";
-    std::string text = translate(program, kKeilForm, cName);
-    ASSERT_FALSE(text.empty());
-    cpppState().messages.clear();
-    std::string output;
-    const int code = compileKeilForm(folder_, cName, program.stem().string() + ".obj", output);
-    for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
-    if (code <= 1) {
-      EXPECT_TRUE(fs::exists(path(program.stem().string() + ".obj"))) << output;
-      continue;
-    }
-    // sdcc (unlike C51) takes no cast to a pointer to an array and returns
-    // or passes no struct by value; valid C that meets only those limits is
-    // accepted, any other error fails.
-    std::istringstream lines(output);
-    int limits = 0;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("*** ERROR") == std::string::npos) continue;
-      const bool limit = line.find("cast cannot be aggregate") != std::string::npos ||
-                         line.find("cannot return aggregate") != std::string::npos ||
-                         line.find("cannot pass structure") != std::string::npos;
-      EXPECT_TRUE(limit) << line;
-      limits += limit;
-    }
-    EXPECT_GT(limits, 0) << output;
+    compileThroughStandIn(program, true);
+  }
+}
+
+// The 8051 firmware of the semantic corpus (the sources with a tree shape
+// beside them): a UART driver, a timer tick with tasks, code tables and
+// pointers into each memory space, reentrant recursion, C lines and
+// assembler. Its C compiles without errors, and the registers, bits and
+// located variables are defined at their addresses in sdcc's object (the
+// symbol's end: the translator puts a prefix before each name).
+TEST_F(TranslatedC, FirmwareOfThe8051CorpusCompilesThroughTheSdccStandIn) {
+  const std::map<std::string, std::vector<std::string>> records = {
+      {"uart", {"0SCON Def000098", "0RI Def000098", "0TI Def000099", "0ES Def0000AC", "0EA Def0000AF"}},
+      {"tick", {"0TR0 Def00008C", "0ET0 Def0000A9", "0events Def000020", "0tickEvent Def000000",
+                "0slowEvent Def000007"}},
+      {"memory", {"0frame Def004000", "0status Def004040", "0stack Def000080"}},
+      // setb P1.0; nop; clr P1.0 in sdcc's code records.
+      {"passthrough", {"D2 90 00 C2 90"}},
+      {"recursion", {"_factorial__FUc Def", "_fibonacci__FUc Def"}},
+  };
+  std::vector<fs::path> programs;
+  for (const auto& entry : fs::directory_iterator(EXT8051_DIR))
+    if (entry.path().extension() == ".c" && fs::exists(fs::path(entry.path()).replace_extension(".dump")))
+      programs.push_back(entry.path());
+  std::sort(programs.begin(), programs.end());
+  ASSERT_FALSE(programs.empty());
+  for (const fs::path& program : programs) {
+    SCOPED_TRACE(program.filename().string());
+    const std::string object = compileThroughStandIn(program);
+    auto expected = records.find(program.stem().string());
+    ASSERT_NE(expected, records.end()) << "no records listed for this program";
+    for (const std::string& record : expected->second) EXPECT_NE(object.find(record), std::string::npos) << record;
   }
 }
 

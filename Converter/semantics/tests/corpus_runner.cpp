@@ -13,12 +13,14 @@
 //     goes to "g++ -std=c++98 -fsyntax-only -include PRELUDE -x c++", which
 //     must reject exactly the sources that give an error. A source NAME.c
 //     beside a NAME.dump is a tree shape: the output of "ecpp-sem --dump
-//     --types NAME.c", run in the folder, must equal the file. A line
+//     --types NAME.c", run in the folder, must equal the file; a NAME.messages
+//     beside it holds the exact diagnostic lines of "ecpp-sem NAME.c", run
+//     in the folder, so that their texts are checked too. A line
 //     "// ecpp-sem options: ..." among the first lines gives the tool more
 //     options (--rtx, --library NAME) for that source.
 //
 //   sem-corpus update ECPP_SEM FOLDER
-//     rewrites every NAME.dump of FOLDER from the tool's output (for a
+//     rewrites every NAME.dump and NAME.messages of FOLDER from the tool's output (for a
 //     developer who changed a shape on purpose; the diff is the review).
 //
 //
@@ -144,12 +146,28 @@ bool hasErrorLine(const std::string& output, const std::string& fileName) {
   return false;
 }
 
-// The dump of a source, run in its folder so that positions name the file
-// alone.
-std::string dumpOf(const std::string& tool, const fs::path& file, const Header& header) {
+// The tool's output for a source, run in its folder so that positions name
+// the file alone.
+std::string outputInFolder(const std::string& tool, const fs::path& file, const std::string& options) {
   std::string command = "cd " + quoted(file.parent_path().string()) + " && " + quoted(fs::absolute(tool).string()) +
-                        " --dump --types" + header.options + " " + quoted(file.filename().string()) + " 2>&1";
+                        options + " " + quoted(file.filename().string()) + " 2>&1";
   return run(command).first;
+}
+
+// The tree of a source.
+std::string dumpOf(const std::string& tool, const fs::path& file, const Header& header) {
+  return outputInFolder(tool, file, " --dump --types" + header.options);
+}
+
+// The diagnostic lines of a source, run in its folder, each ended by a
+// line end.
+std::string messagesOf(const std::string& tool, const fs::path& file, const Header& header) {
+  static const std::regex diagnostic(R"(^.*:\d+: (error|warning|fatal) .*$)");
+  std::istringstream lines(outputInFolder(tool, file, header.options));
+  std::string line, text;
+  while (std::getline(lines, line))
+    if (std::regex_match(line, diagnostic)) text += line + '\n';
+  return text;
 }
 
 std::string readWhole(const fs::path& file) {
@@ -191,6 +209,15 @@ int check(const std::string& tool, const fs::path& folder, const std::string& pr
       std::cout << file.string() << ": the tree differs from " << golden.filename().string()
                 << " (sem-corpus update rewrites it)\n";
     }
+    fs::path messages = fs::path(file).replace_extension(".messages");
+    if (fs::exists(messages)) {
+      std::string got = messagesOf(tool, file, header);
+      if (got != readWhole(messages)) {
+        ++failures;
+        std::cout << file.string() << ": the messages differ from " << messages.filename().string()
+                  << " (sem-corpus update rewrites it); got:\n" << got;
+      }
+    }
   }
   if (count == 0) {
     std::cout << folder.string() << ": no sources\n";
@@ -202,9 +229,15 @@ int check(const std::string& tool, const fs::path& folder, const std::string& pr
 int update(const std::string& tool, const fs::path& folder) {
   for (const fs::path& file : sources(folder)) {
     fs::path golden = fs::path(file).replace_extension(".dump");
-    if (!fs::exists(golden)) continue;
-    std::ofstream(golden, std::ios::binary) << dumpOf(tool, file, readHeader(file));
-    std::cout << "wrote " << golden.string() << '\n';
+    if (fs::exists(golden)) {
+      std::ofstream(golden, std::ios::binary) << dumpOf(tool, file, readHeader(file));
+      std::cout << "wrote " << golden.string() << '\n';
+    }
+    fs::path messages = fs::path(file).replace_extension(".messages");
+    if (fs::exists(messages)) {
+      std::ofstream(messages, std::ios::binary) << messagesOf(tool, file, readHeader(file));
+      std::cout << "wrote " << messages.string() << '\n';
+    }
   }
   return 0;
 }
