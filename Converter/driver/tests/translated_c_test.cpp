@@ -330,8 +330,14 @@ TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
   std::vector<fs::path> programs = {fs::path(SDCC51_DIR) / "programs/ports.cpp",
                                     fs::path(SDCC51_DIR) / "programs/spaces.cpp",
                                     fs::path(GOLDEN_DIR) / "clike.cpp", fs::path(GOLDEN_DIR) / "lowered.cpp"};
+  // sdcc, behind the stand-in, cannot pass or return a structure by value:
+  // a program that does so says it on a line of its own and is left out.
+  auto bySdcc = [](const fs::path& program) {
+    return tooltest::readFile(program).find("// sdcc cannot build: ") == std::string::npos;
+  };
   for (const auto& entry : fs::directory_iterator(RUN_DIR))
-    if (entry.path().extension() == ".cpp" || entry.path().extension() == ".ecpp") programs.push_back(entry.path());
+    if ((entry.path().extension() == ".cpp" || entry.path().extension() == ".ecpp") && bySdcc(entry.path()))
+      programs.push_back(entry.path());
   for (const fs::path& program : programs) {
     SCOPED_TRACE(program.filename().string());
     compileThroughStandIn(program, true);

@@ -242,17 +242,27 @@ TEST_F(ExprOutputTest, MemberNames) {
     names.push_back(node);
     return node;
   };
+  // The implicit object is the this parameter under its own C name.
+  CpppObjectInfo* self = variable(members, "this", cls->pointerTo(context, nullptr), CpppSpec::storageArgument);
+  CpppOutput declared;  // its declaration gives the parameter its C name
+  declared.statementMode = kStatementDeclarations;
+  self->cOutput(declared);
+  CpppOutput selfOut;
+  selfOut.implicitThis = false;
+  name(self)->cOutput(selfOut);
+  const std::string thisText = selfOut.text();
+  ASSERT_NE(thisText.find("this"), std::string::npos);
   struct Case {
     const char* name;
     CpppObjectInfo* object;
     bool implicitThis;
     const char* prefix;
-    const char* expected;
+    std::string expected;
     bool dataMember, referenceMember;
   } cases[] = {
-      {"data member", m, true, "", "(this->m)", true, false},
-      {"through the member prefix", m, true, "_base_struct.", "(this->_base_struct.m)", true, false},
-      {"reference member", r, true, "", "*(this->r)", true, false},
+      {"data member", m, true, "", "(" + thisText + "->m)", true, false},
+      {"through the member prefix", m, true, "_base_struct.", "(" + thisText + "->_base_struct.m)", true, false},
+      {"reference member", r, true, "", "*(" + thisText + "->r)", true, false},
       {"explicit access", m, false, "", "m", true, false},
       {"explicit reference member", r, false, "", "r", true, true},
       {"static member", s, true, "", "s", false, false},

@@ -247,9 +247,24 @@ TEST_F(Destruction, CallsArePlacedByTheVariablesLifetime) {
   CpppAst_Object_Variable::placeDestruction(*context, first, c1, true);
   CpppAst_Object_Variable::placeDestruction(*context, second, c2, true);
   CpppAst_Object_Variable::placeDestruction(*context, localStatic, c3, true);
-  // Static lifetime: in front of the module's clean-up, last defined first.
+  // Static lifetime: in front of the module's clean-up, last defined first;
+  // the local static only when its once flag shows it was made:
+  // if (_iflgN == 0) { call; }, the flag kept for its construction and
+  // declared in the enclosing block.
   ASSERT_EQ(destr->statements->sonCount(), 3);
-  EXPECT_EQ(destr->statements->son(0), c3);
+  CpppAst* guarded = destr->statements->son(0);
+  ASSERT_STREQ(guarded->kindName, "IfStmt");
+  CpppObjectInfo* flag = context->onceFlags.count(localStatic) ? context->onceFlags[localStatic] : nullptr;
+  ASSERT_NE(flag, nullptr);
+  CpppAst* test = guarded->son(0)->son(0);
+  EXPECT_STREQ(test->son(0)->getIdentifier().text(), "operator==");
+  EXPECT_EQ(test->son(1)->getRefObject(), flag);
+  int32_t zero = -1;
+  EXPECT_TRUE(test->son(2)->getIntConstant(zero));
+  EXPECT_EQ(zero, 0);
+  EXPECT_EQ(guarded->son(1)->son(0)->son(0), c3);
+  EXPECT_EQ(context->leadingStatements.count, 1);
+  EXPECT_EQ(context->leadingStatements.headValue()->son(0), flag);
   EXPECT_EQ(destr->statements->son(1), c2);
   EXPECT_EQ(destr->statements->son(2), c1);
   destr->statements->clearSons();

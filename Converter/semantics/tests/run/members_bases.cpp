@@ -1,6 +1,7 @@
 // Members and bases with constructors and destructors, generated and user
 // copy constructors and assignments, arrays of objects, objects passed and
 // returned by value, and copies made from temporaries.
+// sdcc cannot build: class objects passed and returned by value
 extern "C" int printf(const char *, ...);
 struct M {
   int x;

@@ -11,7 +11,7 @@ struct Obj {
 };
 Obj first(1);
 Obj second(2);
-Obj copied = Obj(5);
+Obj copied(5);
 int counter() {
   static Obj once(3);
   static int calls = 0;
