@@ -5,7 +5,6 @@
 // behind) and hands it on to the type it is built from; the innermost type
 // writes its own name, a blank and the finished declarator. Every type
 // leaves the declarator empty.
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -194,9 +193,7 @@ void CpppAst_Type_Function::cOutputNode(CpppOutput& out) {
 }
 
 // The parameter types as abstract declarators; a reference parameter is a
-// pointer. A parameter of class type (or a reference or pointer to one)
-// drops its const as the parameter's declaration in the definition does,
-// so that prototype and definition agree.
+// pointer.
 void CpppAst_TypeList::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
   out.declarator.clear();
@@ -208,20 +205,7 @@ void CpppAst_TypeList::cOutputNode(CpppOutput& out) {
   for (int32_t i = out.firstParameter ? 0 : 1; i < sonCount(); ++i) {
     if (!first) out.writeText(", ");
     first = false;
-    CpppTypeInfo* parameter = son(i)->asTypeInfo();
-    CpppTypeInfo* plain = parameter ? parameter->stripRefAndQual() : nullptr;
-    if (plain && plain->isClassOrUnion() && !out.signatureMode) {
-      // The writer queues its nodes: the flag changes in the queue too.
-      auto saved = std::make_shared<bool>(false);
-      out.then([saved](CpppOutput& o) {
-        *saved = o.noConst;
-        o.noConst = true;
-      });
-      out.writeNode(son(i));
-      out.then([saved](CpppOutput& o) { o.noConst = *saved; });
-    } else {
-      out.writeNode(son(i));
-    }
+    out.writeNode(son(i));
     CpppTypeInfo* type = son(i)->asTypeInfo();
     if (type && type->isReference() && !out.signatureMode) out.writeText("*");
   }

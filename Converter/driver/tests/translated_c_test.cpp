@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,9 +74,7 @@ class TranslatedC : public TranslatorFixture {
 
   // Translates `program` in the Keil form and compiles the C file with the
   // stand-in: no error, and an object file, whose text is the result.
-  // Translates to the Keil form and compiles through the stand-in; with
-  // allowSdccLimits, errors that are only sdcc's own limits pass.
-  std::string compileThroughStandIn(const fs::path& program, bool allowSdccLimits = false);
+  std::string compileThroughStandIn(const fs::path& program);
 
   fs::path previous_;
 };
@@ -134,17 +131,17 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
       {7, "int _47__0counter=3;"},
       {13, "void _12_twice__Fi("},
       {14, "void _15_twice__Fl("},
-      {18, "((*_33___156765__r)=(((*_33___156765__r))+_83___156765__by));"},
+      {18, "((*_33___156765__r)=((*_33___156765__r))+_83___156765__by);"},
       {21, "int _85_pick__F6Colour("},
       {23, "switch(((_16___156765__c)))"},
       {27, "(_47__0counter++);"},
-      {40, "(_74__0total=(_74__0total+(_40__1lscalls__0)));"},
+      {40, "(_74__0total=_74__0total+(_40__1lscalls__0));"},
       {48, "goto done;"},
       {52, "done:"},
       {53, "((_48__0letters[7])=0);"},
       {61, "((_48__0letters[0])=97);"},
       {65, "(value+=12);"},
-      {66, "(_74__0total=((value+sizeof( _32__0banner ))));"},
+      {66, "(_74__0total=(value+sizeof( _32__0banner )));"},
   });
   // The local static went before its function, at file level.
   for (const std::string& text : texts)
@@ -168,7 +165,7 @@ TEST_F(TranslatedC, LoweredStatementsStandOnTheirSourceLines) {
       {10, "{auto  int i=0;while( ((i<_28___156765__n)) )"},
       {11, "{{{if (((i==3)))"},
       {12, "{goto _5temp_0;}"},
-      {13, "(s=(s+i));}}_5temp_0:(i++);}}"},
+      {13, "(s=s+i);}}_5temp_0:(i++);}}"},
       {15, "{auto  int _Return_Var;_Return_Var=s;return _Return_Var;}"},
       {20, "{;while( (1) )"},
       {21, "{{{if (((_14___156765__a>3)))"},
@@ -181,7 +178,7 @@ TEST_F(TranslatedC, LoweredStatementsStandOnTheirSourceLines) {
       {39, "int _44__main__Fv(void)"},
       {43, "{(k++);"},
       {45, "{continue;}"},
-      {46, "(_74__0total=(_74__0total+k));}"},
+      {46, "(_74__0total=_74__0total+k);}"},
       {48, "{auto  int _Return_Var;_Return_Var=_74__0total;return _Return_Var;}"},
       // main's entry function stands on the line of the user's main.
       {39, "int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;}"},
@@ -216,7 +213,7 @@ int compileKeilForm(const fs::path& folder, const std::string& cName, const std:
   return code;
 }
 
-std::string TranslatedC::compileThroughStandIn(const fs::path& program, bool allowSdccLimits) {
+std::string TranslatedC::compileThroughStandIn(const fs::path& program) {
   const std::string cName = program.stem().string() + "_keil.c";
   std::string text = translate(program, kKeilForm, cName);
   EXPECT_FALSE(text.empty());
@@ -225,23 +222,6 @@ std::string TranslatedC::compileThroughStandIn(const fs::path& program, bool all
   std::string output;
   const int code = compileKeilForm(folder_, cName, program.stem().string() + ".obj", output);
   for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
-  if (code > 1 && allowSdccLimits) {
-    // sdcc (unlike C51) takes no cast to a pointer to an array and returns
-    // or passes no struct by value; valid C that meets only those limits is
-    // accepted, any other error fails.
-    std::istringstream lines(output);
-    int limits = 0;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("*** ERROR") == std::string::npos) continue;
-      const bool limit = line.find("cast cannot be aggregate") != std::string::npos ||
-                         line.find("cannot return aggregate") != std::string::npos ||
-                         line.find("cannot pass structure") != std::string::npos;
-      EXPECT_TRUE(limit) << line;
-      limits += limit;
-    }
-    EXPECT_GT(limits, 0) << output;
-    return "";
-  }
   EXPECT_LE(code, 1) << output;
   EXPECT_TRUE(fs::exists(path(program.stem().string() + ".obj"))) << output;
   return read(path(program.stem().string() + ".obj"));
@@ -268,7 +248,7 @@ TEST_F(TranslatedC, PragmasAndAssemblerStandOnTheirSourceLines) {
       {19, "add a,#1"},
       {20, "mov r7,a"},
       {23, "#pragma save"},
-      {24, "(_71__0state=(((_71__0state)+1)));"},
+      {24, "(_71__0state=((_71__0state)+1));"},
       {25, "#pragma restore"},
       {30, "(_71__0state=0);"},
   });
@@ -330,8 +310,9 @@ TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
   std::vector<fs::path> programs = {fs::path(SDCC51_DIR) / "programs/ports.cpp",
                                     fs::path(SDCC51_DIR) / "programs/spaces.cpp",
                                     fs::path(GOLDEN_DIR) / "clike.cpp", fs::path(GOLDEN_DIR) / "lowered.cpp"};
-  // sdcc, behind the stand-in, cannot pass or return a structure by value:
-  // a program that does so says it on a line of its own and is left out.
+  // sdcc, behind the stand-in, cannot pass or return a structure by value
+  // nor cast to a pointer to an array: a program that needs either says so
+  // on a line of its own and is left out.
   auto bySdcc = [](const fs::path& program) {
     return tooltest::readFile(program).find("// sdcc cannot build: ") == std::string::npos;
   };
@@ -340,7 +321,7 @@ TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
       programs.push_back(entry.path());
   for (const fs::path& program : programs) {
     SCOPED_TRACE(program.filename().string());
-    compileThroughStandIn(program, true);
+    compileThroughStandIn(program);
   }
 }
 

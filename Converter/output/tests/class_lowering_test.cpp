@@ -145,7 +145,7 @@ TEST_F(ClassLowering, SpecialMembersGetTheirKindsOfName) {
   EXPECT_EQ(text,
             "struct _3Num{ int v;};"
             " void __ct__3NumFi(struct _3Num *, int) ;"
-            " void __ct__3NumFRC3Num(struct _3Num *, struct _3Num*) ;"
+            " void __ct__3NumFRC3Num(struct _3Num *, const  struct _3Num*) ;"
             " void __dt__3NumFv(struct _3Num *) ;"
             " struct _3Num __pl__3NumF3Num(struct _3Num *, struct _3Num) ;"
             " int __opi__3NumFv(struct _3Num *) ;");
@@ -204,7 +204,7 @@ TEST_F(ClassLowering, HelpersFollowThePrototypeThatAsksForThem) {
       "static void _ClassArrayDest___dt__4CellFv(struct _4Cell* _array, int _nItems){int _i;"
       "for (_i=_nItems-1 ; _i>=0; _i-- )__dt__4CellFv(_array + _i);}\n";
   EXPECT_EQ(text, "struct _4Cell{ int v;};" + ct + opconstr + init +
-                      " void __ct__4CellFRC4Cell(struct _4Cell *, struct _4Cell*) ;" + copy +
+                      " void __ct__4CellFRC4Cell(struct _4Cell *, const  struct _4Cell*) ;" + copy +
                       " void __dt__4CellFv(struct _4Cell *) ;" + dest + " void other__4CellFv(struct _4Cell *) ;");
 }
 
@@ -222,11 +222,11 @@ TEST_F(ClassLowering, ImplicitMembersComeAfterTheDeclaredOnes) {
             " void __ct__4AutoFv(struct _4Auto *) ;"
             "static void _ClassArrayInit___ct__4AutoFv(struct _4Auto* _array, int _nItems){int _i;"
             "for (_i=0 ; _i<_nItems; _i++ )__ct__4AutoFv(_array + _i);}\n"
-            " void __ct__4AutoFRC4Auto(struct _4Auto *, struct _4Auto*) ;"
+            " void __ct__4AutoFRC4Auto(struct _4Auto *, const  struct _4Auto*) ;"
             "static void _ClassArrayCopy___ct__4AutoFRC4Auto(struct _4Auto* _array_dest, struct _4Auto* "
             "_array_source, int _nItems){int _i;for (_i=0 ; _i<_nItems; _i++ )__ct__4AutoFRC4Auto(_array_dest + _i, "
             "_array_source + _i);}\n"
-            " struct _4Auto * __as__4AutoFRC4Auto(struct _4Auto *, struct _4Auto*) ;"
+            " struct _4Auto * __as__4AutoFRC4Auto(struct _4Auto *, const  struct _4Auto*) ;"
             " void __dt__4AutoFv(struct _4Auto *) ;"
             "static void _ClassArrayDest___dt__4AutoFv(struct _4Auto* _array, int _nItems){int _i;"
             "for (_i=_nItems-1 ; _i>=0; _i-- )__dt__4AutoFv(_array + _i);}\n");

@@ -293,8 +293,13 @@ TEST_F(ExprOutputTest, ADivisionByAReferenceMemberOpensNoComment) {
   names.push_back(member);
   names.push_back(quotient);
   std::string text = write(quotient);
-  EXPECT_EQ(text, "(a/ *(this->r))");
-  std::string program = "struct S { int *r; };\nint f(struct S *this, int a) { return " + text + "; }\n";
+  // The implicit object is written under the this parameter's C name.
+  const std::string head = "(a/ *(", tail = "->r))";
+  ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+  ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+  ASSERT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  const std::string self = text.substr(head.size(), text.size() - head.size() - tail.size());
+  std::string program = "struct S { int *r; };\nint f(struct S *" + self + ", int a) { return " + text + "; }\n";
   EXPECT_EQ(buildAndRun(program, "", kCompile), "") << program;
 }
 

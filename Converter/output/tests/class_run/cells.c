@@ -9,7 +9,7 @@ void __ct__4CellFi(struct _4Cell *this, int base) {
   this->v = base * 10 + made++;
   printf("construct %d\n", this->v);
 }
-void __ct__4CellFRC4Cell(struct _4Cell *this, struct _4Cell *from) {
+void __ct__4CellFRC4Cell(struct _4Cell *this, const struct _4Cell *from) {
   this->v = from->v + 100;
   printf("copy %d to %d\n", from->v, this->v);
 }

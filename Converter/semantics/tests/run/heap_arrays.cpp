@@ -2,6 +2,7 @@
 // array allocated with new, delete of null in both forms. Also run under
 // valgrind (E2E.HeapProgramsUnderValgrind): the count header in front of
 // each array must lie inside its allocation and be read back from there.
+// sdcc cannot build: the cast of new Row[2] to a pointer to an array
 extern "C" int printf(const char *format, ...);
 
 typedef int Row[3];

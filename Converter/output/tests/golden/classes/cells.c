@@ -13,7 +13,7 @@ static void _ClassArrayInit___ct__4CellFi(struct _4Cell* _array, int _arg_0, int
 		__ct__4CellFi(_array + _i,_arg_0);
 }
 
- void __ct__4CellFRC4Cell(struct _4Cell *, struct _4Cell*) ;
+ void __ct__4CellFRC4Cell(struct _4Cell *, const  struct _4Cell*) ;
 static void _ClassArrayCopy___ct__4CellFRC4Cell(struct _4Cell* _array_dest, struct _4Cell* _array_source, int _nItems)
 {
 	int _i;

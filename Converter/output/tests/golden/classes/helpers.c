@@ -26,7 +26,7 @@ static struct _4Cell _opconstr___ct__4CellFRl(long *_arg_0)
 	__ct__4CellFRl(&_3temp,_arg_0);
 	return _3temp;
 }
- void __ct__4CellFRC4Cell(struct _4Cell *, struct _4Cell*) ;
+ void __ct__4CellFRC4Cell(struct _4Cell *, const  struct _4Cell*) ;
 static void _ClassArrayCopy___ct__4CellFRC4Cell(struct _4Cell* _array_dest, struct _4Cell* _array_source, int _nItems)
 {
 	int _i;
