@@ -280,6 +280,29 @@ class ClassTreeTest : public WriterTest {
     return definition;
   }
 
+  // void work() { struct Local { int n; }; Local l; }: the function
+  // definition, which holds the local class; the class in `local`.
+  CpppAst* localClassFunction(BuiltClass*& local) {
+    CpppScope* function = scope(file(), kScopeFunction);
+    CpppScope* block = scope(function, kScopeBlock);
+    local = &defineClass("Local", ClassKey::structKey, 2, 2, nullptr, block);
+    field(*local, "n", CpppTypes::intType);
+    roots.pop_back();  // the function body holds it
+    CpppDeclInfo& r = record(file(), fn(CpppTypes::voidType), CpppSpec::storageGFunction);
+    auto* work = new CpppAst_Object_Function(CpppIdent("work"), r);
+    auto* statements = new CpppAst_StmtList();
+    statements->addSon(new CpppAst_DeclStmt(local->definition));
+    statements->addSon(new CpppAst_DeclStmt(variableWith(block, "l", local->type, CpppSpec::storageUndefined)));
+    auto* definition = new CpppAst_FctDecl();
+    definition->addSon(work);
+    definition->addSon(new CpppAst_CtorInitList());
+    definition->addSon(new CpppAst_FctBody(statements));
+    definition->addSon(new CpppAst_DeclList());
+    definition->addSon(scope(function, kScopeParameter));
+    roots.push_back(definition);
+    return definition;
+  }
+
   // The C text of the classes written in order on one writer.
   std::string writeClasses(std::initializer_list<BuiltClass*> classes, int32_t mode = kStatementDeclList) {
     CpppOutput out;

@@ -135,24 +135,8 @@ class ClassUnits : public ClassTreeTest {
       return {ptom.definition, user.definition};
     }
     if (name == "local_class") {
-      CpppScope* function = scope(file(), kScopeFunction);
-      CpppScope* block = scope(function, kScopeBlock);
-      BuiltClass& local = defineClass("Local", ClassKey::structKey, 2, 2, nullptr, block);
-      field(local, "n", intType);
-      roots.pop_back();  // the function body holds it
-      CpppDeclInfo& r = record(file(), fn(voidType), CpppSpec::storageGFunction);
-      auto* work = new CpppAst_Object_Function(CpppIdent("work"), r);
-      auto* statements = new CpppAst_StmtList();
-      statements->addSon(new CpppAst_DeclStmt(local.definition));
-      statements->addSon(new CpppAst_DeclStmt(variableWith(block, "l", local.type, CpppSpec::storageUndefined)));
-      auto* definition = new CpppAst_FctDecl();
-      definition->addSon(work);
-      definition->addSon(new CpppAst_CtorInitList());
-      definition->addSon(new CpppAst_FctBody(statements));
-      definition->addSon(new CpppAst_DeclList());
-      definition->addSon(scope(function, kScopeParameter));
-      roots.push_back(definition);
-      return {definition};
+      BuiltClass* local = nullptr;
+      return {localClassFunction(local)};
     }
     if (name == "special_members") {
       BuiltClass& num = defineClass("Num", ClassKey::classKey, 1, 9);

@@ -378,24 +378,8 @@ TEST_F(ClassLowering, NothingIsWrittenInTheInitialisationPassOrTwice) {
 
 TEST_F(ClassLowering, AClassDefinedInAFunctionIsWrittenOnceBeforeIt) {
   // void work() { struct Local { int n; }; Local l; }
-  CpppScope* function = scope(file(), kScopeFunction);
-  CpppScope* block = scope(function, kScopeBlock);
-  BuiltClass& local = defineClass("Local", ClassKey::structKey, 2, 2, nullptr, block);
-  field(local, "n", intType);
-  roots.pop_back();  // the function body holds it
-  CpppDeclInfo& r = record(file(), fn(voidType), CpppSpec::storageGFunction);
-  auto* work = new CpppAst_Object_Function(CpppIdent("work"), r);
-  auto* l = variableWith(block, "l", local.type, CpppSpec::storageUndefined);
-  auto* statements = new CpppAst_StmtList();
-  statements->addSon(new CpppAst_DeclStmt(local.definition));
-  statements->addSon(new CpppAst_DeclStmt(l));
-  auto* definition = new CpppAst_FctDecl();
-  definition->addSon(work);
-  definition->addSon(new CpppAst_CtorInitList());
-  definition->addSon(new CpppAst_FctBody(statements));
-  definition->addSon(new CpppAst_DeclList());
-  definition->addSon(scope(function, kScopeParameter));
-  roots.push_back(definition);
+  BuiltClass* local = nullptr;
+  CpppAst* definition = localClassFunction(local);
   place(definition, 1, 3);
   const std::string text = render(definition);
   // The struct first, then the function (synchronised to its line), which
@@ -404,7 +388,7 @@ TEST_F(ClassLowering, AClassDefinedInAFunctionIsWrittenOnceBeforeIt) {
   EXPECT_LT(text.find("void work__Fv(void)"), text.find("{ struct _Q22L15Local l;}")) << text;
   EXPECT_NE(text.find("{ struct _Q22L15Local l;}"), std::string::npos) << text;
   EXPECT_EQ(countOf(text, "{ int n;}"), 1);
-  EXPECT_FALSE(local.definition->outputFlag);
+  EXPECT_FALSE(local->definition->outputFlag);
 }
 
 TEST_F(ClassLowering, ThePointerToMemberRecordOnlyWhenMemberPointersExist) {
