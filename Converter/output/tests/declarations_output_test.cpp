@@ -17,17 +17,20 @@ using namespace CpppSpec;
 
 class TypeText : public WriterTest {};
 
+// A type, the declarator written around it, and the text expected.
+struct DeclaratorCase {
+  const char* what;
+  CpppTypeInfo* type;
+  const char* declarator;
+  const char* text;
+};
+
 TEST_F(TypeText, Declarators) {
   auto* box = classType("Box", file());
   box->setCodeString("3Box");
   static_cast<CpppAst_SimpleName*>(box->son(0))->assignOutputName(CpppName("struct _3Box"));
   CpppTypeInfo* thisPointer = pointer(box);
-  struct Case {
-    const char* what;
-    CpppTypeInfo* type;
-    const char* declarator;
-    const char* text;
-  } cases[] = {
+  const DeclaratorCase cases[] = {
       {"pointer to function", pointer(fn(intType, charType)), "p", "int (*p)(char)"},
       {"pointer to xdata function", pointer(qualified(fn(intType, charType), false, memXdata)), "p",
        "int xdata *p(char)"},
@@ -50,7 +53,7 @@ TEST_F(TypeText, Declarators) {
        "int printf(const  char *, ...)"},
       {"abstract pointer to function", pointer(fn(voidType, intType)), "", "void (*)(int)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(render(c.type, kStatementOrdinary, c.declarator), c.text) << c.what;
+  for (const DeclaratorCase& c : cases) EXPECT_EQ(render(c.type, kStatementOrdinary, c.declarator), c.text) << c.what;
 }
 
 // A type that carries a typedef object is written by the typedef's name,
@@ -63,12 +66,7 @@ TEST_F(TypeText, ATypeWithATypedefObjectIsWrittenByItsName) {
   CpppTypeInfo* recPointer = pointer(rec);
   CpppDeclInfo& r = record(file(), recPointer, storageGlobal);
   auto* name = new CpppAst_Object_Typedef(CpppIdent("RecPtr"), r);
-  struct Case {
-    const char* what;
-    CpppTypeInfo* type;
-    const char* declarator;
-    const char* text;
-  } cases[] = {
+  const DeclaratorCase cases[] = {
       {"alone", recPointer, "p", "RecPtr p"},
       {"abstract", recPointer, "", "RecPtr"},
       {"array element", array(recPointer, 3), "a", "RecPtr a[3]"},
@@ -77,7 +75,7 @@ TEST_F(TypeText, ATypeWithATypedefObjectIsWrittenByItsName) {
   };
   EXPECT_EQ(render(recPointer, kStatementOrdinary, "p"), "struct _3Rec *p");
   recPointer->associatedNode = name;
-  for (const Case& c : cases) EXPECT_EQ(render(c.type, kStatementOrdinary, c.declarator), c.text) << c.what;
+  for (const DeclaratorCase& c : cases) EXPECT_EQ(render(c.type, kStatementOrdinary, c.declarator), c.text) << c.what;
   // An object of another kind is no typedef.
   recPointer->associatedNode = rec->son(0);
   EXPECT_EQ(render(recPointer, kStatementOrdinary, "p"), "struct _3Rec *p");
