@@ -199,6 +199,15 @@ CpppTypeInfo* constForm(CpppTypeInfo* type, bool zero) {
 
 }  // namespace
 
+CpppAst* CpppExpressions::foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at) {
+  CpppTypeInfo* plain = target->stripRefAndQual();
+  return typedLiteral(new CpppAst_Integer(value), constForm(plain, value == 0), at);
+}
+
+CpppTypeInfo* CpppExpressions::foldedIntegralType(CpppTypeInfo* target, int32_t value) {
+  return constForm(target->stripRefAndQual(), value == 0);
+}
+
 CpppAst* CpppAst_BuiltinCast::semResultObject() {
   CpppTypeInfo* target = son(0)->asTypeInfo();
   if (!target || target->isReference()) return EMPTY;
@@ -218,10 +227,7 @@ CpppAst* CpppAst_BuiltinCast::semResultObject() {
       v = d < 0 ? static_cast<int32_t>(d) : static_cast<int32_t>(static_cast<uint32_t>(d));
       isInt = true;
     }
-    if (isInt) {
-      CpppTypeInfo* plain = target->stripRefAndQual();
-      return typedLiteral(new CpppAst_Integer(v), constForm(plain, v == 0), this);
-    }
+    if (isInt) return CpppExpressions::foldedIntegral(target, v, this);
   }
   if (target->isFloating() && (isInt || isFloat)) {
     double value = isFloat ? d : static_cast<double>(v);

@@ -45,6 +45,12 @@ bool isNullConstant(CpppAst* expression);
 // erroneous resolution).
 CpppAst* typedUndefined(CpppAst* node);
 
+// The integer literal that a built-in conversion of the constant value to
+// the integral target folds to, positioned at the given node, and the type
+// that literal carries (the target's constant form).
+CpppAst* foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at);
+CpppTypeInfo* foldedIntegralType(CpppTypeInfo* target, int32_t value);
+
 // The operator-name node of a spelling ("->", "()", "."), making the set
 // when no parse made one yet (trees built by the lowering and the tests).
 CpppAst* operatorNode(const char* spelling);

@@ -171,6 +171,43 @@ CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
   return type;
 }
 
+namespace {
+
+// The nodes the general conversion of a literal makes before its fold: the
+// implicit cast and the built-in cast it resolves into.
+constexpr uint32_t kCastNodes = 2;
+
+// The value of a non-zero integer or character literal converted to an
+// integral type other than bool: the conversions that fold to an integer
+// literal of the same value. (Zeros fold to the null-constant form, and
+// names of constants to what they name: those go the general way.)
+bool foldableLiteral(CpppAst* operand, CpppTypeInfo* wanted, int32_t& value) {
+  std::string_view kind = operand->kindName;
+  return (kind == "Integer" || kind == "Character") && wanted->isIntegral() && wanted->basicKind() != kTypeBool &&
+         operand->getIntConstant(value) && value != 0;
+}
+
+// Whether the general conversion just made exactly the two casts and then
+// the folded integer of the value, typed as wanted and carrying the
+// wanted type's constant form.
+bool foldedPlainly(CpppAst* result, uint32_t serialBefore, int32_t value, CpppTypeInfo* wanted) {
+  int32_t folded = 0;
+  CpppTypeInfo* carried = result->son(0)->asTypeInfo();
+  return cpppState().nextSerial == serialBefore + kCastNodes + 1 && result->serial == serialBefore + kCastNodes &&
+         std::string_view(result->kindName) == "Integer" && result->getIntConstant(folded) && folded == value &&
+         !result->error && !result->semError && storedType(result) == wanted && carried &&
+         carried->kind == kTypeQualified && carried->stripRefAndQual() == wanted->stripRefAndQual();
+}
+
+}  // namespace
+
+// An integer or character literal converted to an integral type is folded
+// by the general conversion through an implicit cast and a built-in cast,
+// both dropped at once; constant tables and arithmetic repeat that for
+// every literal. The first literal of each kind, type and wanted type goes
+// the general way; when that folded plainly, the later ones are folded
+// directly, passing over the serial numbers the two casts would have taken,
+// so that tree dumps stay the same.
 CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context) {
   CpppResolveRequest request(this, &context);
   CpppTypeInfo* type = resolveSon(index, request);
@@ -178,6 +215,19 @@ CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemCo
   if (CpppTypeInfo::isUndefined(type) || type == wanted) return type;
   if (isTestExpr() && type->isPointer()) return type;
   CpppAst* operand = son(index);
+  int32_t value = 0;
+  bool foldable = foldableLiteral(operand, wanted, value);
+  if (foldable) {
+    for (const CpppSemContext::LiteralFold& fold : context.literalFolds) {
+      if (fold.kind != operand->kindName || fold.from != type || fold.to != wanted) continue;
+      cpppState().nextSerial += kCastNodes;
+      CpppAst* folded = CpppExpressions::foldedIntegral(wanted, value, operand);
+      folded->semSetType(wanted);
+      setSon(index, folded);
+      return wanted;
+    }
+  }
+  uint32_t serialBefore = cpppState().nextSerial;
   auto* cast = new CpppAst_Cast(wanted, operand);
   cast->implicitCast = 1;
   cast->setPositionFrom(operand);
@@ -189,6 +239,8 @@ CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemCo
     setSon(index, replacement);
     now = replacement;
   }
+  if (foldable && foldedPlainly(now, serialBefore, value, wanted))
+    context.literalFolds.push_back({operand->kindName, type, wanted});
   CpppTypeInfo* result = storedType(now);
   return result ? result : CpppTypes::undefinedType;
 }

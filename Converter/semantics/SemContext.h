@@ -135,6 +135,13 @@ class CpppSemContext : public CpppTracked {
   std::unordered_map<const CpppIdentEntry*, CpppAst*> undefinedLabelIndex;
   // The known case values of each enclosing switch, innermost last.
   std::vector<std::unordered_set<int32_t>> caseValueSets;
+  // Conversions of literals to integral types seen to fold plainly (convertSon).
+  struct LiteralFold {
+    const char* kind;    // the literal's node kind
+    CpppTypeInfo* from;  // its type
+    CpppTypeInfo* to;    // the wanted type
+  };
+  std::vector<LiteralFold> literalFolds;
   bool pendingPragmaFlag = false;
   bool specifierFlag = false;
   bool lowerFlag = false;
