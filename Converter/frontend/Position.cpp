@@ -66,7 +66,8 @@ namespace {
 CpppPositionRec* lastMade = nullptr;  // the library-wide position cache
 
 bool sameText(const char* a, const char* b) {
-  if (!a || !b) return a == b;
+  if (a == b) return true;  // the records of one file mostly share its text
+  if (!a || !b) return false;
   return std::strcmp(a, b) == 0;
 }
 

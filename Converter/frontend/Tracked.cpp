@@ -128,8 +128,15 @@ bool CpppRegistry::find(const CpppTracked* object) const {
   return bitmaps && (bitmaps->words[wordOf(address)] & bitOf(address));
 }
 
+// Every deletion and many tree edits ask this: the region found last is
+// tested here, without the calls of find and regionOf.
 bool CpppRegistry::isLive(const CpppTracked* object) {
-  return theRegistry && object && theRegistry->find(object);
+  if (!theRegistry || !object) return false;
+  auto address = reinterpret_cast<uintptr_t>(object);
+  const CpppRegistry& registry = *theRegistry;
+  const Region* bitmaps =
+      regionKey(address) == registry.lastKey_ ? registry.lastBitmaps_ : registry.regionOf(address);
+  return bitmaps && (bitmaps->words[wordOf(address)] & bitOf(address));
 }
 
 void CpppRegistry::cleanup() {

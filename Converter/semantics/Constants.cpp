@@ -184,9 +184,9 @@ CpppAst* CpppAst_OperExpr::semResultObject() {
 
 namespace {
 
-CpppAst* typedLiteral(CpppAst* literal, CpppTypeInfo* type, CpppAst* position) {
+CpppAst* typedLiteral(CpppAst_Expr* literal, CpppTypeInfo* type, CpppAst* position) {
   literal->addSon(type);
-  if (auto* e = dynamic_cast<CpppAst_Expr*>(literal)) e->semSetType(type);
+  literal->semSetType(type);
   literal->setPositionFrom(position);
   return literal;
 }
@@ -204,8 +204,8 @@ CpppAst* CpppExpressions::foldedIntegral(CpppTypeInfo* target, int32_t value, Cp
   return typedLiteral(new CpppAst_Integer(value), constForm(plain, value == 0), at);
 }
 
-CpppTypeInfo* CpppExpressions::foldedIntegralType(CpppTypeInfo* target, int32_t value) {
-  return constForm(target->stripRefAndQual(), value == 0);
+CpppAst* CpppExpressions::integerLiteral(int32_t value, CpppTypeInfo* carried, CpppAst* at) {
+  return typedLiteral(new CpppAst_Integer(value), carried, at);
 }
 
 CpppAst* CpppAst_BuiltinCast::semResultObject() {

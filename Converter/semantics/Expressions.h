@@ -46,10 +46,11 @@ bool isNullConstant(CpppAst* expression);
 CpppAst* typedUndefined(CpppAst* node);
 
 // The integer literal that a built-in conversion of the constant value to
-// the integral target folds to, positioned at the given node, and the type
-// that literal carries (the target's constant form).
+// the integral target folds to (carrying the target's constant form),
+// positioned at the given node; and the same literal made with the type it
+// carries known.
 CpppAst* foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at);
-CpppTypeInfo* foldedIntegralType(CpppTypeInfo* target, int32_t value);
+CpppAst* integerLiteral(int32_t value, CpppTypeInfo* carried, CpppAst* at);
 
 // The operator-name node of a spelling ("->", "()", "."), making the set
 // when no parse made one yet (trees built by the lowering and the tests).

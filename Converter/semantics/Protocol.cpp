@@ -221,7 +221,7 @@ CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemCo
     for (const CpppSemContext::LiteralFold& fold : context.literalFolds) {
       if (fold.kind != operand->kindName || fold.from != type || fold.to != wanted) continue;
       cpppState().nextSerial += kCastNodes;
-      CpppAst* folded = CpppExpressions::foldedIntegral(wanted, value, operand);
+      CpppAst* folded = CpppExpressions::integerLiteral(value, fold.carried, operand);
       folded->semSetType(wanted);
       setSon(index, folded);
       return wanted;
@@ -240,7 +240,7 @@ CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemCo
     now = replacement;
   }
   if (foldable && foldedPlainly(now, serialBefore, value, wanted))
-    context.literalFolds.push_back({operand->kindName, type, wanted});
+    context.literalFolds.push_back({operand->kindName, type, wanted, now->son(0)->asTypeInfo()});
   CpppTypeInfo* result = storedType(now);
   return result ? result : CpppTypes::undefinedType;
 }

@@ -140,6 +140,7 @@ class CpppSemContext : public CpppTracked {
     const char* kind;    // the literal's node kind
     CpppTypeInfo* from;  // its type
     CpppTypeInfo* to;    // the wanted type
+    CpppTypeInfo* carried;  // the folded literal's son 0: the constant form of to
   };
   std::vector<LiteralFold> literalFolds;
   bool pendingPragmaFlag = false;
