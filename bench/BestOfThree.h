@@ -3,6 +3,8 @@
 // that set this system beside a peer compiler share it.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,25 @@ inline double bestOfThreeSeconds(const std::string& command) {
     int status = std::system(command.c_str());
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) return -1;
+    if (best < 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
+// The processor time (user and system) of a command's child processes,
+// best of three runs; -1 when a run fails. A loaded machine moves it much
+// less than the wall-clock time.
+inline double bestOfThreeProcessorSeconds(const std::string& command) {
+  auto children = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  double best = -1;
+  for (int run = 0; run < 3; ++run) {
+    double before = children();
+    if (std::system(command.c_str()) != 0) return -1;
+    double seconds = children() - before;
     if (best < 0 || seconds < best) best = seconds;
   }
   return best;

@@ -4,7 +4,9 @@
 // run, best of three each: a "code unsigned char" table of 6 554 and of
 // 65 536 entries, sixteen values a line. Printed: both times, the ratio to
 // g++ (target at most 1.0), the time per element, and the time per element
-// at the largest size over that at the smallest (target at most 1.5).
+// at the largest size over that at the smallest (target at most 1.5); then
+// both sides' processor time and its ratio, which a loaded machine moves
+// less.
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,9 +39,10 @@ int main() {
       std::ofstream out(file);
       table(out, n);
     }
-    double ours = bestOfThreeSeconds(std::string(ECPP_SEM_PATH) + " " + file.string() + " > /dev/null 2>&1");
-    double peer =
-        bestOfThreeSeconds("g++ -std=c++98 -fsyntax-only -Dcode= -x c++ " + file.string() + " > /dev/null 2>&1");
+    std::string ecppSem = std::string(ECPP_SEM_PATH) + " " + file.string() + " > /dev/null 2>&1";
+    std::string gxx = "g++ -std=c++98 -fsyntax-only -Dcode= -x c++ " + file.string() + " > /dev/null 2>&1";
+    double ours = bestOfThreeSeconds(ecppSem);
+    double peer = bestOfThreeSeconds(gxx);
     if (ours < 0 || peer <= 0) {
       std::printf("table %6d: a run failed (ecpp-sem %s, g++ %s)\n", n, ours < 0 ? "failed" : "ok",
                   peer <= 0 ? "failed" : "ok");
@@ -50,6 +53,11 @@ int main() {
     lastPerElement = perElement;
     std::printf("table %6d: ecpp-sem %7.3f s, g++ %7.3f s, ratio %.3f (target at most 1.0), %.3f us an element\n", n,
                 ours, peer, ours / peer, perElement);
+    double oursCpu = bestOfThreeProcessorSeconds(ecppSem);
+    double peerCpu = bestOfThreeProcessorSeconds(gxx);
+    if (oursCpu > 0 && peerCpu > 0)
+      std::printf("table %6d: processor time ecpp-sem %7.3f s, g++ %7.3f s, ratio %.3f\n", n, oursCpu, peerCpu,
+                  oursCpu / peerCpu);
   }
   if (firstPerElement > 0)
     std::printf("per element at %d over %d: %.2f (target at most 1.5)\n", sizes[1], sizes[0],
