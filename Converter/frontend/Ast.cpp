@@ -186,16 +186,36 @@ CpppAst* CpppAst::addSon(CpppAst* node) {
   return this;
 }
 
-CpppAst* CpppAst::addSon2(CpppAst* a, CpppAst* b) { return addSon(a)->addSon(b); }
+CpppAst* CpppAst::addSon2(CpppAst* a, CpppAst* b) { return addSons({a, b}); }
 
-CpppAst* CpppAst::addSon3(CpppAst* a, CpppAst* b, CpppAst* c) { return addSon2(a, b)->addSon(c); }
+CpppAst* CpppAst::addSon3(CpppAst* a, CpppAst* b, CpppAst* c) { return addSons({a, b, c}); }
 
-CpppAst* CpppAst::addSon4(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d) {
-  return addSon3(a, b, c)->addSon(d);
-}
+CpppAst* CpppAst::addSon4(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d) { return addSons({a, b, c, d}); }
 
 CpppAst* CpppAst::addSon5(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d, CpppAst* e) {
-  return addSon4(a, b, c, d)->addSon(e);
+  return addSons({a, b, c, d, e});
+}
+
+// When the reserved room holds every node and none is empty or an erroneous
+// temporary, the array is checked once and the sons placed directly; any
+// other case takes addSon per node, with its reports and deletions. Every
+// object is made with its four or seven sons this way (callgrind, a 200-deep
+// class chain of 418 000 inherited members: addSon was 7 % of the run).
+CpppAst* CpppAst::addSons(std::initializer_list<CpppAst*> nodes) {
+  int32_t wanted = sonCount_ + static_cast<int32_t>(nodes.size());
+  bool direct = !error && wanted <= sonCapacity_;
+  for (CpppAst* node : nodes)
+    if (isEmptyNode(node) || (node->error && !node->permanent)) direct = false;
+  if (!direct) {
+    for (CpppAst* node : nodes) addSon(node);
+    return this;
+  }
+  while (arraySons() < wanted) widenSons(false);
+  for (CpppAst* node : nodes) {
+    sons_[sonCount_++] = node;
+    if (!node->permanent) extendPositionFrom(node);
+  }
+  return this;
 }
 
 CpppAst* CpppAst::prependSon(CpppAst* node) {

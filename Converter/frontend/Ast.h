@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <new>
 #include <string>
@@ -228,6 +229,8 @@ class CpppAst : public CpppTracked {
   CpppAst* addSon3(CpppAst* a, CpppAst* b, CpppAst* c);
   CpppAst* addSon4(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d);
   CpppAst* addSon5(CpppAst* a, CpppAst* b, CpppAst* c, CpppAst* d, CpppAst* e);
+  // addSon of each node in turn, with one check of the room for all.
+  CpppAst* addSons(std::initializer_list<CpppAst*> nodes);
   CpppAst* prependSon(CpppAst* node);
   void setSon(int32_t index, CpppAst* node);
   void removeSon(CpppAst* node);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "Converter/frontend/HashTable.h"
@@ -58,17 +59,24 @@ class CpppPairTable {
   CpppPairTable() : slots_(kInitialSlots), mask_(kInitialSlots - 1) {}
 
   // The pair's slot, or null when the pair is absent.
-  Slot* find(const CpppDeclContext* context, const CpppIdentEntry* ident) {
-    Slot& slot = slots_[slotOf(context->number, ident)];
-    return slot.context ? &slot : nullptr;
-  }
+  Slot* find(const CpppDeclContext* context, const CpppIdentEntry* ident) { return find(context->number, ident); }
   // Stores head for a pair not in the table; the returned slot stays valid
   // until the next insertion.
   Slot* insert(const CpppDeclContext* context, const CpppIdentEntry* ident, const CpppDeclBinding* head) {
+    return insert(context->number, ident, head);
+  }
+  // The same by key: a context's number, or its number with kBasesOnly set
+  // for the answer of its base classes alone.
+  static constexpr uint32_t kBasesOnly = 0x80000000u;
+  Slot* find(uint32_t key, const CpppIdentEntry* ident) {
+    Slot& slot = slots_[slotOf(key, ident)];
+    return slot.context ? &slot : nullptr;
+  }
+  Slot* insert(uint32_t key, const CpppIdentEntry* ident, const CpppDeclBinding* head) {
     if ((used_ + 1) * 3 > slots_.size() * 2) grow();
-    Slot& slot = slots_[slotOf(context->number, ident)];
+    Slot& slot = slots_[slotOf(key, ident)];
     if (!slot.context) {
-      slot = Slot{ident, context->number, head ? head->number : 0};
+      slot = Slot{ident, key, head ? head->number : 0};
       ++used_;
     }
     return &slot;
@@ -112,6 +120,13 @@ struct State {
   CpppNumberedArena<CpppDeclContext> contexts;
   CpppNumberedArena<CpppDeclBinding> bindings;
   CpppPairTable pairs;
+  // The identifiers some class context binds or holds a found answer for.
+  // For any other identifier every class context's pair is absent or
+  // empty, so a walk through base classes would find nothing: lookups of
+  // a member's name before its declaration skip the walk, which made a
+  // chain of n classes cost n walks of up to n bases per member.
+  std::unordered_set<const CpppIdentEntry*> classBound;
+  uint32_t walkCount = 0;  // numbers the walks through base classes
   CpppDeclContext* current = nullptr;
   CpppDeclContextStack stack;  // contexts entered through a qualified name
 };
@@ -119,6 +134,14 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+// Stores a pair; a class context's found answer marks its identifier.
+CpppPairTable::Slot* insertPair(const CpppDeclContext* context, const CpppIdentEntry* ident,
+                                const CpppDeclBinding* head) {
+  State& s = state();
+  if (head && context->kind == 5) s.classBound.insert(ident);
+  return s.pairs.insert(context, ident, head);
 }
 
 CpppAst_SimpleName* simpleNameOf(CpppAst* node) {
@@ -142,6 +165,7 @@ void declareNode(CpppAst* node, int32_t kind) {
 void reset() {
   State& s = state();
   s.pairs.clear();
+  s.classBound.clear();
   s.stack.clear();
   s.current = nullptr;
   s.bindings.clear();
@@ -261,7 +285,7 @@ CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly
     outward = true;
   }
   for (auto it = passed.rbegin(); it != passed.rend(); ++it)
-    if ((*it)->kind == 4 || (*it)->kind == 5) s.pairs.insert(*it, ident, result);
+    if ((*it)->kind == 4 || (*it)->kind == 5) CpppDecl::insertPair(*it, ident, result);
   if (classesOnly)
     while (result && result->kind != 2 && result->kind != 5) result = result->next;
   return result;
@@ -274,9 +298,14 @@ CpppDeclBinding* CpppDeclContext::lookupInParent(CpppIdentEntry* ident) {
 
 // The base chain is walked in a loop, not by recursion, so a chain of any
 // length needs no deeper stack; a class met again on the way (a class named
-// as its own base) ends the walk. Each base class passed caches the answer.
+// as its own base) ends the walk, found by the walk's number left in each
+// class passed. Each base class passed caches the answer. An identifier
+// that no class context binds is answered at once (see classBound).
 CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
   CpppDecl::State& s = CpppDecl::state();
+  if (bases.empty() || !s.classBound.count(ident)) return nullptr;
+  uint32_t walk = ++s.walkCount;
+  walkMark = walk;
   CpppDeclBinding* result = nullptr;
   std::vector<CpppDeclContext*> passed;
   CpppDeclContext* derived = this;
@@ -291,18 +320,29 @@ CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
       base = found ? found->classContext : nullptr;
       if (!base) break;
     }
-    if (!base || base == this || std::find(passed.begin(), passed.end(), base) != passed.end()) {
+    if (!base || base->walkMark == walk) {
       result = nullptr;
       break;
     }
-    if (CpppDecl::CpppPairTable::Slot* slot = s.pairs.find(base, ident)) {
+    base->walkMark = walk;
+    CpppDecl::CpppPairTable::Slot* slot = s.pairs.find(base, ident);
+    if (!slot) slot = s.pairs.find(base->number | CpppDecl::CpppPairTable::kBasesOnly, ident);
+    if (slot) {
       result = s.bindings.at(slot->head);
       break;
     }
     passed.push_back(base);
     derived = base;
   }
-  for (auto it = passed.rbegin(); it != passed.rend(); ++it) s.pairs.insert(*it, ident, result);
+  // A member found is what a lookup from each class passed answers too; an
+  // empty answer is only theirs through the bases (their own lookups go on
+  // outward), so it is kept apart.
+  for (auto it = passed.rbegin(); it != passed.rend(); ++it) {
+    if (result)
+      CpppDecl::insertPair(*it, ident, result);
+    else
+      s.pairs.insert((*it)->number | CpppDecl::CpppPairTable::kBasesOnly, ident, nullptr);
+  }
   return result;
 }
 
@@ -311,8 +351,9 @@ void CpppDeclContext::declare(CpppIdentEntry* ident, int32_t bindingKind) {
   CpppDecl::CpppPairTable::Slot* slot = s.pairs.find(this, ident);
   if (!slot) {
     CpppDeclBinding* visible = lookupInParent(ident);  // may insert other pairs
-    slot = s.pairs.insert(this, ident, visible);
+    slot = CpppDecl::insertPair(this, ident, visible);
   }
+  if (kind == 5) s.classBound.insert(ident);
   CpppDeclBinding* head = s.bindings.at(slot->head);
   if (head && (head->kind == 2 || head->kind == 5) && head->classContext == this) return;
   CpppDeclBinding* binding = s.bindings.make();

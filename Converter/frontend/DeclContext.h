@@ -55,6 +55,7 @@ class CpppDeclContext {
   std::vector<CpppAst*> bases;      // base-class name nodes of a class context
   bool typedefFlag = false;         // a typedef declaration is being parsed
   bool templateFlag = false;        // never set by this front end
+  uint32_t walkMark = 0;            // the last walk through base classes that passed it
 };
 
 struct CpppDeclBinding {

@@ -10,15 +10,16 @@
 
 namespace {
 
-CpppRegistry* theRegistry = nullptr;
 std::mutex libraryLock;  // taken only when the registry is first made
 
 }  // namespace
 
+CpppRegistry* CpppRegistry::current_ = nullptr;
+
 CpppTracked::CpppTracked() { CpppRegistry::instance().insert(this); }
 
 CpppTracked::~CpppTracked() {
-  if (theRegistry) theRegistry->erase(this);
+  if (CpppRegistry::current_) CpppRegistry::current_->erase(this);
 }
 
 CpppRegistry::CpppRegistry() : slots_(64), mask_(63) {}
@@ -28,18 +29,18 @@ CpppRegistry::~CpppRegistry() {
 }
 
 CpppRegistry& CpppRegistry::instance() {
-  if (!theRegistry) {
+  if (!CpppRegistry::current_) {
     std::lock_guard<std::mutex> hold(libraryLock);
-    if (!theRegistry) theRegistry = new CpppRegistry;
+    if (!CpppRegistry::current_) CpppRegistry::current_ = new CpppRegistry;
   }
-  return *theRegistry;
+  return *CpppRegistry::current_;
 }
 
 namespace {
 
 static_assert(alignof(CpppTracked) >= 8, "one bit per 8-byte word identifies an object");
 
-constexpr unsigned kRegionShift = 24;
+constexpr unsigned kRegionShift = CpppRegistry::kRegionShift;
 
 // The region's key in the slots (never 0).
 uintptr_t regionKey(uintptr_t address) { return (address >> kRegionShift) + 1; }
@@ -128,17 +129,6 @@ bool CpppRegistry::find(const CpppTracked* object) const {
   return bitmaps && (bitmaps->words[wordOf(address)] & bitOf(address));
 }
 
-// Every deletion and many tree edits ask this: the region found last is
-// tested here, without the calls of find and regionOf.
-bool CpppRegistry::isLive(const CpppTracked* object) {
-  if (!theRegistry || !object) return false;
-  auto address = reinterpret_cast<uintptr_t>(object);
-  const CpppRegistry& registry = *theRegistry;
-  const Region* bitmaps =
-      regionKey(address) == registry.lastKey_ ? registry.lastBitmaps_ : registry.regionOf(address);
-  return bitmaps && (bitmaps->words[wordOf(address)] & bitOf(address));
-}
-
 void CpppRegistry::cleanup() {
   CpppRegistry& registry = instance();
   std::vector<const CpppTracked*> snapshot;
@@ -160,6 +150,6 @@ void CpppRegistry::cleanup() {
     registry.erase(object);
     delete const_cast<CpppTracked*>(object);
   }
-  delete theRegistry;
-  theRegistry = nullptr;
+  delete CpppRegistry::current_;
+  CpppRegistry::current_ = nullptr;
 }

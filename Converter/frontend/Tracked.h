@@ -35,6 +35,7 @@ class CpppTracked {
 
 class CpppRegistry {
  public:
+  static constexpr unsigned kRegionShift = 24;  // 16 MB regions
   // The registry, made on first call (under the library lock).
   static CpppRegistry& instance();
 
@@ -48,7 +49,19 @@ class CpppRegistry {
   static void cleanup();
 
   // True when the object is registered (false when no registry exists).
-  static bool isLive(const CpppTracked* object);
+  // Inline for the common case of an object in the region found last:
+  // deleting a tree asks this of every son, and the call through find and
+  // regionOf cost 40 instructions an answer (callgrind, a 200-deep class
+  // chain: 6.4 M answers, 12 % of the run).
+  static bool isLive(const CpppTracked* object) {
+    const CpppRegistry* registry = current_;
+    if (!registry || !object) return false;
+    auto address = reinterpret_cast<uintptr_t>(object);
+    if ((address >> kRegionShift) + 1 == registry->lastKey_)
+      return registry->lastBitmaps_->words[(address & ((uintptr_t{1} << kRegionShift) - 1)) >> 9] &
+             (uint64_t{1} << ((address >> 3) & 63));
+    return registry->find(object);
+  }
 
  private:
   // The bitmaps of the 4096 pages of one 16 MB region.
@@ -59,6 +72,9 @@ class CpppRegistry {
     uintptr_t region = 0;       // address >> 24, plus one; 0 marks a free slot
     Region* bitmaps = nullptr;  // made on first insert, kept until clean-up
   };
+
+  friend class CpppTracked;
+  static CpppRegistry* current_;  // the registry, null before the first object
 
   CpppRegistry();
   ~CpppRegistry();

@@ -48,10 +48,7 @@ CpppObjectInfo::CpppObjectInfo(const CpppIdent& ident, CpppScope* s, CpppTypeInf
 CpppObjectInfo::~CpppObjectInfo() = default;
 
 void CpppObjectInfo::addBaseSons() {
-  addSon(scope ? static_cast<CpppAst*>(scope) : CpppSpec::specUndefined);
-  addSon(type);
-  addSon(heldAccess(access));
-  addSon(linkage);
+  addSon4(scope ? static_cast<CpppAst*>(scope) : CpppSpec::specUndefined, type, heldAccess(access), linkage);
 }
 
 void CpppObjectInfo::reportAt(CpppSemContext* context, const CpppMessage& message) {

@@ -142,6 +142,64 @@ TEST_F(Ast, ErrorRulesOfAddSon) {
   }
 }
 
+// Three sons added at once give the node that adding them one by one gives:
+// the same sons, capacity, error state, positions and growth reports, on a
+// node with room reserved for them, on a fixed node too small for them, and
+// with an erroneous temporary among them (which takes the parent's sons and
+// the son after it).
+TEST_F(Ast, SeveralSonsAtOnceActAsOneAtATime) {
+  struct Case {
+    const char* what;
+    int32_t reserved;     // the parent's fixed capacity
+    bool middleErroneous;  // the second son is an erroneous temporary
+  } cases[] = {
+      {"room for all", 8, false},
+      {"room for two of three", 2, false},
+      {"an erroneous son in the middle", 8, true},
+  };
+  struct Built {
+    CpppAst* parent;
+    std::vector<CpppAst*> sons;
+    std::string reports;
+    std::vector<bool> live;  // which sons live after the adding
+  };
+  for (const Case& c : cases) {
+    auto build = [&](bool atOnce) {
+      captureVerbose();
+      cpppState().tokenPosition = CpppPosition("s.c", 7);
+      Built built{fixedNode(c.reserved), {}, "", {}};
+      for (int line : {9, 3, 5}) {
+        auto* son = new CpppAst_Integer(line);
+        son->setPosition(CpppPosition("s.c", line));
+        built.sons.push_back(son);
+      }
+      if (c.middleErroneous) built.sons[1]->error = true;
+      if (atOnce) {
+        built.parent->addSon3(built.sons[0], built.sons[1], built.sons[2]);
+      } else {
+        for (CpppAst* son : built.sons) built.parent->addSon(son);
+      }
+      built.reports = verbose.str();
+      verbose.str("");
+      for (CpppAst* son : built.sons) built.live.push_back(CpppRegistry::isLive(son));
+      return built;
+    };
+    Built oneByOne = build(false), atOnce = build(true);
+    EXPECT_EQ(atOnce.reports, oneByOne.reports) << c.what;
+    EXPECT_EQ(atOnce.parent->error, oneByOne.parent->error) << c.what;
+    EXPECT_EQ(atOnce.parent->error, c.middleErroneous) << c.what;
+    ASSERT_EQ(atOnce.parent->sonCount(), oneByOne.parent->sonCount()) << c.what;
+    EXPECT_EQ(atOnce.parent->sonCapacity(), oneByOne.parent->sonCapacity()) << c.what;
+    for (int32_t i = 0; i < atOnce.parent->sonCount(); ++i)
+      EXPECT_EQ(atOnce.parent->son(i), atOnce.sons[i]) << c.what << " son " << i;
+    EXPECT_EQ(atOnce.parent->beginPosition().line(), oneByOne.parent->beginPosition().line()) << c.what;
+    EXPECT_EQ(atOnce.parent->endPosition().line(), oneByOne.parent->endPosition().line()) << c.what;
+    EXPECT_EQ(atOnce.live, oneByOne.live) << c.what;
+    CpppAst::deleteNode(oneByOne.parent);
+    CpppAst::deleteNode(atOnce.parent);
+  }
+}
+
 TEST_F(Ast, AddingAndReplacingWithEmptyIsRefused) {
   captureVerbose();
   auto* n = new CpppAst_ExprList;

@@ -202,6 +202,89 @@ TEST_F(DeclContextTest, AMemberOfABaseIsFoundThroughTheDerivedClass) {
   EXPECT_EQ(kindOf("n"), 0);
 }
 
+// Class bodies that derive from each other: `classBody(name, base)` opens the
+// body of a class named `name` (at the current context) whose base is the
+// class named `base` (none for null).
+class BaseChainTest : public DeclContextTest {
+ protected:
+  CpppDeclContext* classBody(const char* className, const char* base) {
+    CpppAst* cls = name(className);
+    CpppDecl::lookupName(cls, false);
+    CpppDecl::declareClassName(cls);
+    CpppDecl::enterNewContext(5);
+    CpppDeclContext* body = CpppDecl::currentDeclContext();
+    body->parent->lookup(cls->getIdentifier().entry(), true, true)->classContext = body;
+    if (base) body->bases.push_back(name(base));
+    return body;
+  }
+  void declareMember(const char* text, bool isTypedef = false) {
+    CpppDecl::setTypedefFlag(isTypedef);
+    CpppAst* member = name(text);
+    CpppDecl::lookupName(member, false);
+    CpppDecl::declareDeclaratorName(member);
+    CpppDecl::setTypedefFlag(false);
+  }
+};
+
+// A chain of 5000 classes, each declaring a member of its own: the root's
+// typedef member is found from the last class, a member of a class in the
+// middle from the classes after it only, and names nothing declares nowhere.
+TEST_F(BaseChainTest, MembersAreFoundDownALongChain) {
+  constexpr int kDepth = 5000;
+  std::vector<CpppDeclContext*> bodies;
+  for (int i = 0; i < kDepth; ++i) {
+    std::string cls = "C" + std::to_string(i), base = "C" + std::to_string(i - 1);
+    bodies.push_back(classBody(cls.c_str(), i ? base.c_str() : nullptr));
+    declareMember(("m" + std::to_string(i)).c_str(), i == 0);
+    CpppDecl::leaveContext();
+  }
+  auto kindFrom = [](CpppDeclContext* body, const char* text) {
+    CpppDeclBinding* binding = body->lookup(CpppIdent(text).entry(), false, true);
+    return binding ? binding->kind : 0;
+  };
+  EXPECT_EQ(kindFrom(bodies[kDepth - 1], "m0"), 1);
+  EXPECT_EQ(kindFrom(bodies[kDepth - 1], "m2500"), 4);
+  EXPECT_EQ(kindFrom(bodies[2500], "m2500"), 4);
+  EXPECT_EQ(kindFrom(bodies[2499], "m2500"), 0);
+  EXPECT_EQ(kindFrom(bodies[kDepth - 1], "neverDeclared"), 0);
+}
+
+// A name no class binds, looked up in a derived class before the file
+// declares it as a typedef: the base's body, entered again afterwards (a
+// member defined outside its class), sees the typedef; a cached "not in
+// the bases" answer must not stand for the base's whole lookup.
+TEST_F(BaseChainTest, ABaseBodyEnteredLaterSeesALaterFileTypedef) {
+  CpppDeclContext* base = classBody("B", nullptr);
+  CpppDecl::leaveContext();
+  classBody("D", "B");
+  EXPECT_EQ(kindOf("T"), 0);
+  CpppDecl::leaveContext();
+  declareMember("T", true);
+  CpppDeclBinding* binding = base->lookup(CpppIdent("T").entry(), false, true);
+  ASSERT_TRUE(binding);
+  EXPECT_EQ(binding->kind, 1);
+}
+
+// Two classes named as each other's base (the second through a forward
+// declaration): a lookup through the bases ends, and finds what the file
+// declares.
+TEST_F(BaseChainTest, ACycleOfBasesEndsTheWalk) {
+  classBody("Other", nullptr);
+  declareMember("x");
+  CpppDecl::leaveContext();
+  declareMember("x", true);
+  CpppDeclContext* a = classBody("A", "B");
+  CpppDecl::leaveContext();
+  CpppDeclContext* b = classBody("B", "A");
+  CpppDecl::leaveContext();
+  for (CpppDeclContext* body : {a, b}) {
+    CpppDeclBinding* binding = body->lookup(CpppIdent("x").entry(), false, true);
+    ASSERT_TRUE(binding);
+    EXPECT_EQ(binding->kind, 1);
+  }
+  EXPECT_EQ(a->lookup(CpppIdent("y").entry(), false, true), nullptr);
+}
+
 // The lookup of a destructor name leaves a trace line: a note through the
 // parse's sink, never the terminal. Other names leave none.
 TEST_F(DeclContextTest, ALookupOfADestructorNameIsANoteOfTheParse) {
