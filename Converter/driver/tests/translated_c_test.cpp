@@ -19,7 +19,9 @@
 #include "Converter/driver/TranslatorMain.h"
 #include "Converter/driver/tests/ToolTestUtil.h"
 #include "Converter/driver/tests/translator/TranslatorFixture.h"
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Library.h"
+#include "Converter/frontend/Tracked.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/output/Naming.h"
 
@@ -149,6 +151,20 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
   // The host form compiles as C89 without a warning.
   std::string lds = path("clike_lds.c");
   EXPECT_EQ(tooltest::commandOutput("cc -std=c89 -Wall -Werror -Dxdata= -c -o /dev/null " + lds + " 2>&1"), "");
+}
+
+// A translation deletes everything its unit made: a second translation of
+// the same source leaves exactly as many live objects as the first, and no
+// block of an ended unit stays held.
+TEST_F(TranslatedC, ATranslationLeavesNothingOfItsTreeBehind) {
+  const fs::path source = fs::path(GOLDEN_DIR) / "clike.cpp";
+  std::size_t afterEach[2] = {};
+  for (std::size_t& live : afterEach) {
+    ASSERT_FALSE(translate(source, kKeilForm, "clike_again.c").empty());
+    live = CpppRegistry::instance().size();
+    EXPECT_EQ(CpppNodeCells::unitBlocks(), 0u);
+  }
+  EXPECT_EQ(afterEach[1], afterEach[0]);
 }
 
 // What the semantic pass makes when it lowers statements (the rewritten
