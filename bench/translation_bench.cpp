@@ -11,11 +11,14 @@
 // that at 1k. Run with --benchmark_repetitions=3 on a shared machine.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +74,31 @@ std::string source(long lines) {
   return name;
 }
 
+// The process's processor time in seconds: the translation runs on threads
+// of its own (the large-stack runner, the preprocessor), which the
+// benchmark's per-thread clock does not see.
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+// The process's time in the kernel in seconds (page faults, mappings).
+double systemSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec * 1e-6;
+}
+// Per size: the least processor time of one translation in nanoseconds.
+std::map<long, double>& leastProcessNs() {
+  static std::map<long, double> least;
+  return least;
+}
+
 // The writer's time, accumulated by the wrapped writeC entry.
 double& writerSeconds() {
   static double seconds = 0;
@@ -89,16 +117,32 @@ void BM_Translation(benchmark::State& state) {
   static std::ostringstream quiet;
   translatorStreams() = TranslatorStreams{&quiet, &quiet, &quiet};
   std::vector<std::string> arguments{"\"" ECPP_FOLDER "\"", "-O:" + scratch() + "/", source(lines)};
+  long faults = 0;
+  double cpuTotal = 0, systemTotal = 0;
   for (auto _ : state) {
     cpppState().messages.clear();
+    double cpuStart = processSeconds();
+    double systemStart = systemSeconds();
+    long faultsStart = minorFaults();
     if (TranslatorMain(arguments) != 0) {
       std::string why = cpppState().messages.empty() ? "the translation failed" : cpppState().messages[0].text;
       state.SkipWithError(why.c_str());
       break;
     }
+    double cpuNs = (processSeconds() - cpuStart) * 1e9;
+    faults += minorFaults() - faultsStart;
+    cpuTotal += cpuNs * 1e-9;
+    systemTotal += systemSeconds() - systemStart;
+    auto [entry, fresh] = leastProcessNs().emplace(lines, cpuNs);
+    if (!fresh && cpuNs < entry->second) entry->second = cpuNs;
     quiet.str("");
   }
   state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+  // Page faults per source line: the memory a translation touches afresh.
+  state.counters["faults_per_line"] =
+      benchmark::Counter(static_cast<double>(faults) / static_cast<double>(lines), benchmark::Counter::kAvgIterations);
+  // The kernel's share of the processor time (the page faults and mappings).
+  state.counters["system_share"] = cpuTotal > 0 ? systemTotal / cpuTotal : 0.0;
 }
 BENCHMARK(BM_Translation)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -148,6 +192,15 @@ int main(int argc, char** argv) {
   double perLine100k = reporter.Fastest("BM_Translation/100000") / 100000.0;
   std::printf("translation: time per line at 100k over 1k %.2f (target <= 1.5)\n",
               perLine1k > 0 ? perLine100k / perLine1k : 0.0);
+  // The same growth by the process's processor time, which the load of a
+  // shared machine moves less than the wall clock.
+  auto cpuPerLine = [](long lines) {
+    auto found = leastProcessNs().find(lines);
+    return found != leastProcessNs().end() ? found->second / static_cast<double>(lines) : 0.0;
+  };
+  for (long lines : kSizes) std::printf("translation: %ld lines: %.0f ns/line of processor time\n", lines, cpuPerLine(lines));
+  std::printf("translation: processor time per line at 100k over 1k %.2f (target <= 1.5)\n",
+              cpuPerLine(kSizes[0]) > 0 ? cpuPerLine(kSizes[2]) / cpuPerLine(kSizes[0]) : 0.0);
   if (!originalWriteC) std::printf("translation: the C writer is not built; the figures stop before the C file\n");
   benchmark::Shutdown();
   std::filesystem::remove_all(scratch());

@@ -19,6 +19,7 @@
 #include "Converter/driver/TranslatorMain.h"
 #include "Converter/driver/tests/ToolTestUtil.h"
 #include "Converter/driver/tests/translator/TranslatorFixture.h"
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Library.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/output/Naming.h"
@@ -149,6 +150,16 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
   // The host form compiles as C89 without a warning.
   std::string lds = path("clike_lds.c");
   EXPECT_EQ(tooltest::commandOutput("cc -std=c89 -Wall -Werror -Dxdata= -c -o /dev/null " + lds + " 2>&1"), "");
+}
+
+// A translation ends its unit whole: after each of two translations of the
+// same source no block of an ended unit stays held.
+TEST_F(TranslatedC, ATranslationGivesBackTheBlocksOfItsUnit) {
+  const fs::path source = fs::path(GOLDEN_DIR) / "clike.cpp";
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_FALSE(translate(source, kKeilForm, "clike_again.c").empty()) << run;
+    EXPECT_EQ(CpppNodeCells::unitBlocks(), 0u) << run;
+  }
 }
 
 // What the semantic pass makes when it lowers statements (the rewritten
