@@ -11,6 +11,7 @@
 //                                   delete_array((Q *)((char *)t - sizeof(int)))) : (void)0)
 #include <string_view>
 
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/NewDelete.h"
@@ -122,7 +123,7 @@ CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
         destruction->elementCount = unary(
             "*", castTo(intPointer, allocationStart(context, operand, pointer, this), this), CpppTypes::intType, this);
         destruction->arrayDestruct = 1;
-        if (auto* function = dynamic_cast<CpppAst_Object_Function*>(destructor)) function->specialUse |= 2;
+        CpppConstruction::markSpecialUse(destructor, 1);
       }
       body = comma(destruction, call);
     } else {

@@ -19,6 +19,7 @@
 // as new E[count] does.
 #include <string_view>
 
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
@@ -259,7 +260,7 @@ CpppAst* constructionUnderTest(CpppSemContext& context, CpppResolveRequest& requ
   if (elements != EMPTY)
     if (auto* resolved = dynamic_cast<CpppAst_CallExpr*>(made)) {
       CpppAst* function = resolved->son(0)->asObjectInfo() ? resolved->son(0) : resolved->son(0)->getRefObject();
-      if (auto* constructorObject = dynamic_cast<CpppAst_Object_Function*>(function)) constructorObject->specialUse |= 1;
+      if (function && function != EMPTY) CpppConstruction::markSpecialUse(function->asObjectInfo(), 0);
     }
   CpppAst* test = binary("!=", nameOf(object, pointer, at), integer(0, at), CpppTypes::boolType, at);
   return choice(test, made, castTo(made->semExprType(), integer(0, at), at), made->semExprType(), at);
