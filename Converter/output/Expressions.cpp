@@ -15,6 +15,7 @@
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
+#include "Converter/output/DeclarationServices.h"
 #include "Converter/output/Naming.h"
 #include "Converter/output/NodeServices.h"
 #include "Converter/semantics/Objects.h"
@@ -291,6 +292,20 @@ void CpppAst_Sizeof::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeof( %
 void CpppAst_SizeofType::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeof( %1 )", this); }
 
 void CpppAst_Offsetof::cOutputNode(CpppOutput& out) { out.writeTemplate("(unsigned int)&(((%0 *)0)->%1)", this); }
+
+// The count header's bytes: sizeof(int), or E's alignment when that is
+// larger. A structure of a char and an E is larger than E by E's
+// alignment, which C89 has no other word for; on the 8051 it is 1.
+void CpppAst_ArrayHeaderSize::cOutputNode(CpppOutput& out) {
+  CpppTypeInfo* element = son(0)->asTypeInfo();
+  if (!element) {
+    out.writeText("sizeof( int )");
+    return;
+  }
+  std::string alignment =
+      "(sizeof(struct { char _c; " + renderType(out, element, "_e") + "; })-sizeof( " + renderType(out, element, "") + " ))";
+  out.writeText("(" + alignment + ">sizeof( int ) ? " + alignment + " : sizeof( int ))");
+}
 
 // A brace with its nesting: "{ " the elements separated by ", " " }". The
 // brace of a scalar element (one value, typed as a scalar, or a string for
