@@ -342,14 +342,15 @@ bool addressesBaseOf(CpppTypeInfo* pointer, CpppTypeInfo* object) {
   return isBaseOf(pointedClass(pointer), object->stripRefAndQual());
 }
 
-// "&(" the value without its casts ")", cast to the referred type's pointer
-// when the value is an object of a class derived from it.
+// "&(" the value without its casts ")", cast to the referred class's
+// pointer when the value is an object of a class derived from it. The cast
+// leaves out the qualifiers: a reference variable is declared as a pointer
+// to the unqualified type, and a const parameter takes the plain pointer.
 void writeReferenceAddress(CpppOutput& out, CpppAst* value, CpppTypeInfo* reference) {
   CpppAst* object = value->stripCasts();
-  CpppTypeInfo* referred = reference->removeReference();
+  CpppTypeInfo* referred = reference->removeReference()->stripRefAndQual();
   CpppTypeInfo* objectType = object->semExprType();
-  if (objectType && !CpppTypeInfo::isUndefined(objectType) &&
-      isBaseOf(referred->stripRefAndQual(), objectType->stripRefAndQual())) {
+  if (objectType && !CpppTypeInfo::isUndefined(objectType) && isBaseOf(referred, objectType->stripRefAndQual())) {
     writeAddressCast(out, referred, object, true);
     return;
   }

@@ -169,6 +169,29 @@ bool bodyReads(CpppAst* body, CpppObjectInfo* parameter) {
   return false;
 }
 
+// The class a pointer type points to, null for any other type.
+CpppTypeInfo* pointedClass(CpppTypeInfo* type) {
+  if (!type || CpppTypeInfo::isUndefined(type)) return nullptr;
+  type = type->stripRefAndQual();
+  if (!type->isPointer() || !type->baseType) return nullptr;
+  CpppTypeInfo* pointee = type->baseType->stripRefAndQual();
+  return pointee->isClassOrUnion() ? pointee : nullptr;
+}
+
+// The value a parameter is set to: a derived object's address given to a
+// base pointer (the object of an inherited member function) is converted,
+// as the call's argument would be.
+CpppAst* parameterValue(CpppAst* value, CpppTypeInfo* type) {
+  CpppTypeInfo* base = pointedClass(type);
+  CpppTypeInfo* derived = pointedClass(value->semExprType());
+  if (!base || !derived || base == derived || !base->isBaseClassOf(derived)) return value;
+  auto* cast = new CpppAst_BuiltinCast(type, value);
+  cast->implicitCast = 1;
+  cast->setPositionFrom(value);
+  cast->semSetType(type);
+  return cast;
+}
+
 // Whether the definition's body can be copied to the call: see the file's
 // opening paragraph.
 bool expandable(CpppAst_Object_Function* function, CpppAst* definition, CpppAst_CallExpr* call,
@@ -285,7 +308,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
       static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;
       initialisation = store(name, addressOf(context, value->stripCasts(), type->removeReference()), type);
     } else {
-      initialisation = store(name, value, type);
+      initialisation = store(name, parameterValue(value, type), type);
     }
     adopt(list, wrapped(initialisation, this));
   }
