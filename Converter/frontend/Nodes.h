@@ -549,6 +549,9 @@ class CpppAst_SizeofType : public CpppAst_Sizeof {
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
 };
 CPPP_OUTPUT_NODE(Offsetof, CpppAst_Expr)      // structure type, member name
+// Element type: the bytes of the count header in front of new E[n]'s first
+// element, an int widened to E's alignment.
+CPPP_OUTPUT_NODE(ArrayHeaderSize, CpppAst_Expr)
 // Operator name, NewType, placement arguments, initializer arguments.
 class CpppAst_New : public CpppAst_Expr {
   CPPP_NODE_KIND

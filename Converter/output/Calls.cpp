@@ -62,12 +62,15 @@ CpppTypeInfo* argumentType(CpppAst* types, int32_t index) {
 }
 
 // An argument against its parameter type: "&(" the argument without its
-// casts ")" for a reference parameter, else the argument as it is.
+// casts ")" for a reference parameter, a derived object's address cast to
+// the base pointer parameter, else the argument as it is.
 void writeArgument(CpppOutput& out, CpppAst* argument, CpppTypeInfo* parameter) {
   if (parameter && parameter->isReference()) {
-    out.writeText("&(");
-    out.writeNode(argument->stripCasts());
-    out.writeText(")");
+    writeReferenceAddress(out, argument, parameter);
+    return;
+  }
+  if (parameter && pointsToBaseOf(parameter, argument->semExprType())) {
+    writeAddressCast(out, parameter->stripRefAndQual()->baseType, argument, false);
     return;
   }
   out.writeNode(argument);
@@ -297,6 +300,65 @@ void CpppAst_ConstructExpr::cOutputNode(CpppOutput& out) {
 }
 
 
+// The class a pointer (or array) type points to, its qualifiers removed;
+// null for any other type.
+static CpppTypeInfo* pointedClass(CpppTypeInfo* type) {
+  if (!type || CpppTypeInfo::isUndefined(type)) return nullptr;
+  type = type->stripRefAndQual();
+  if (!(type->isPointer() || type->isArray()) || !type->baseType) return nullptr;
+  CpppTypeInfo* pointee = type->baseType->stripRefAndQual();
+  return pointee->isClassOrUnion() ? pointee : nullptr;
+}
+
+static bool isBaseOf(CpppTypeInfo* base, CpppTypeInfo* derived) {
+  return base && derived && base != derived && base->isBaseClassOf(derived);
+}
+
+bool pointsToBaseOf(CpppTypeInfo* target, CpppTypeInfo* source) {
+  return isBaseOf(pointedClass(target), pointedClass(source));
+}
+
+// "((pointee *)value)": the base part is laid out first, so a derived
+// object's address is its base's address and C needs only the cast, one
+// for any number of levels. The outer parentheses keep a following "->"
+// on the cast pointer.
+void writeBaseCastOpening(CpppOutput& out, CpppTypeInfo* pointee) {
+  out.writeText("((");
+  out.then([](CpppOutput& o) { o.declarator = "*"; });
+  out.writeNode(pointee);
+  out.then([](CpppOutput& o) { o.declarator.clear(); });
+  out.writeText(")");
+}
+
+void writeAddressCast(CpppOutput& out, CpppTypeInfo* pointee, CpppAst* value, bool addressOfValue) {
+  writeBaseCastOpening(out, pointee);
+  out.writeText(addressOfValue ? "&(" : "(");
+  out.writeNode(value);
+  out.writeText("))");
+}
+
+bool addressesBaseOf(CpppTypeInfo* pointer, CpppTypeInfo* object) {
+  if (!object || CpppTypeInfo::isUndefined(object)) return false;
+  return isBaseOf(pointedClass(pointer), object->stripRefAndQual());
+}
+
+// "&(" the value without its casts ")", cast to the referred class's
+// pointer when the value is an object of a class derived from it. The cast
+// leaves out the qualifiers: a reference variable is declared as a pointer
+// to the unqualified type, and a const parameter takes the plain pointer.
+void writeReferenceAddress(CpppOutput& out, CpppAst* value, CpppTypeInfo* reference) {
+  CpppAst* object = value->stripCasts();
+  CpppTypeInfo* referred = reference->removeReference()->stripRefAndQual();
+  CpppTypeInfo* objectType = object->semExprType();
+  if (objectType && !CpppTypeInfo::isUndefined(objectType) && isBaseOf(referred, objectType->stripRefAndQual())) {
+    writeAddressCast(out, referred, object, true);
+    return;
+  }
+  out.writeText("&(");
+  out.writeNode(object);
+  out.writeText(")");
+}
+
 void CpppAst_Cast::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
   writeExplicitCast(out, this);
@@ -313,6 +375,10 @@ void CpppAst_BuiltinCast::cOutputNode(CpppOutput& out) {
     return;
   }
   CpppTypeInfo* target = son(0)->asTypeInfo();
+  if (target && pointsToBaseOf(target, son(1)->semExprType())) {
+    writeAddressCast(out, target->stripRefAndQual()->baseType, son(1), false);
+    return;
+  }
   if (target && !castWritesNoConversion(target, son(1)->semExprType()) &&
       (isBitOrSfr(target) || target->memoryType() == CpppSpec::memBdata))
     out.writeTemplate("%1", this);

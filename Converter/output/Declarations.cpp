@@ -132,9 +132,8 @@ void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, Cp
 // and the initialiser.
 void writeInitializerValue(CpppAst_Object_Variable* variable, CpppOutput& out, CpppAst* initializer) {
   if (variable->type && variable->type->isReference()) {
-    out.writeText("=&(");
-    out.writeNode(initializer->stripCasts());
-    out.writeText(")");
+    out.writeText("=");
+    writeReferenceAddress(out, initializer, variable->type);
     return;
   }
   out.writeText("=");

@@ -15,6 +15,7 @@
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
+#include "Converter/output/DeclarationServices.h"
 #include "Converter/output/Naming.h"
 #include "Converter/output/NodeServices.h"
 #include "Converter/semantics/Objects.h"
@@ -109,6 +110,20 @@ Level operatorLevel(CpppAst* node) {
   return kNoLevel;
 }
 
+// A comparison of a base and a derived class pointer: C compares pointers
+// of one type, so the derived one is cast to the base's pointer (the base
+// part is laid out first, the address is the same). The pointee to cast the
+// left or the right operand to, or null.
+void comparedBasePointers(CpppAst* left, CpppAst* right, CpppTypeInfo*& leftBase, CpppTypeInfo*& rightBase) {
+  CpppTypeInfo* leftType = left->semExprType();
+  CpppTypeInfo* rightType = right->semExprType();
+  if (!leftType || !rightType || CpppTypeInfo::isUndefined(leftType) || CpppTypeInfo::isUndefined(rightType)) return;
+  if (pointsToBaseOf(rightType, leftType))
+    leftBase = rightType->stripRefAndQual()->baseType;
+  else if (pointsToBaseOf(leftType, rightType))
+    rightBase = leftType->stripRefAndQual()->baseType;
+}
+
 // The position of an operand in its parent.
 enum OperandSide { kLeftOperand, kRightOperand, kCondition, kMiddleOperand, kLastOperand };
 
@@ -182,9 +197,7 @@ void writeConstructorConversion(CpppOutput& out, CpppObjectInfo* function, CpppA
   CpppAst* types = function->type ? function->type->stripRefAndQual()->argumentTypes() : nullptr;
   CpppTypeInfo* parameter = types && types != EMPTY && types->sonCount() > 1 ? types->son(1)->asTypeInfo() : nullptr;
   if (parameter && parameter->isReference()) {
-    out.writeText("&(");
-    out.writeNode(operand->stripCasts());
-    out.writeText(")");
+    writeReferenceAddress(out, operand, parameter);
   } else {
     out.writeNode(operand);
   }
@@ -220,10 +233,19 @@ void CpppAst_ExprList::cOutputNode(CpppOutput& out) {
 void CpppAst_BinaryExpr::cOutputNode(CpppOutput& out) {
   bool bare = out.takeBareRequest();
   if (Level level = operatorLevel(this)) {
+    CpppTypeInfo* leftBase = nullptr;
+    CpppTypeInfo* rightBase = nullptr;
+    if (level == kEquality || level == kRelational) comparedBasePointers(son(1), son(2), leftBase, rightBase);
     out.writeTemplate(bare ? "" : "(", this);
-    out.writeOperand(son(1), operandIsBare(level, kLeftOperand, son(1)));
+    if (leftBase)
+      writeAddressCast(out, leftBase, son(1), false);
+    else
+      out.writeOperand(son(1), operandIsBare(level, kLeftOperand, son(1)));
     out.writeNode(son(0));
-    out.writeOperand(son(2), operandIsBare(level, kRightOperand, son(2)));
+    if (rightBase)
+      writeAddressCast(out, rightBase, son(2), false);
+    else
+      out.writeOperand(son(2), operandIsBare(level, kRightOperand, son(2)));
     if (!bare) out.writeText(")");
     return;
   }
@@ -265,7 +287,18 @@ void CpppAst_UnaryExpr::cOutputNode(CpppOutput& out) {
   out.writeTemplate("(%0%1)", this);
 }
 
-void CpppAst_AddrExpr::cOutputNode(CpppOutput& out) { CpppAst_UnaryExpr::cOutputNode(out); }
+// The address of a derived object taken as its base's address (a reference
+// bound to it) is cast to the base pointer.
+void CpppAst_AddrExpr::cOutputNode(CpppOutput& out) {
+  CpppTypeInfo* type = semExprType();
+  if (out.typeMode == 1 || !type || CpppTypeInfo::isUndefined(type) || !addressesBaseOf(type, son(1)->semExprType())) {
+    CpppAst_UnaryExpr::cOutputNode(out);
+    return;
+  }
+  writeBaseCastOpening(out, type->stripRefAndQual()->baseType);
+  CpppAst_UnaryExpr::cOutputNode(out);
+  out.writeText(")");
+}
 
 void CpppAst_IndexExpr::cOutputNode(CpppOutput& out) { out.writeTemplate("(%1[%2])", this); }
 
@@ -291,6 +324,20 @@ void CpppAst_Sizeof::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeof( %
 void CpppAst_SizeofType::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeof( %1 )", this); }
 
 void CpppAst_Offsetof::cOutputNode(CpppOutput& out) { out.writeTemplate("(unsigned int)&(((%0 *)0)->%1)", this); }
+
+// The count header's bytes: sizeof(int), or E's alignment when that is
+// larger. A structure of a char and an E is larger than E by E's
+// alignment, which C89 has no other word for; on the 8051 it is 1.
+void CpppAst_ArrayHeaderSize::cOutputNode(CpppOutput& out) {
+  CpppTypeInfo* element = son(0)->asTypeInfo();
+  if (!element) {
+    out.writeText("sizeof( int )");
+    return;
+  }
+  std::string alignment =
+      "(sizeof(struct { char _c; " + renderType(out, element, "_e") + "; })-sizeof( " + renderType(out, element, "") + " ))";
+  out.writeText("(" + alignment + ">sizeof( int ) ? " + alignment + " : sizeof( int ))");
+}
 
 // A brace with its nesting: "{ " the elements separated by ", " " }". The
 // brace of a scalar element (one value, typed as a scalar, or a string for

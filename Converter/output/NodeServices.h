@@ -26,3 +26,16 @@ bool hasOperatorForm(CpppAst* node);
 // first, when wide): quoted, '"' and '\' escaped, every byte that is not
 // printable as an octal escape, "??" written "?\?".
 std::string cStringLiteral(const std::string& text, bool wide);
+
+// Derived-to-base conversions in C. A pointer (or array) type whose class
+// is a proper base of the class the source type points to.
+bool pointsToBaseOf(CpppTypeInfo* target, CpppTypeInfo* source);
+// A pointer type whose class is a proper base of the object type's class.
+bool addressesBaseOf(CpppTypeInfo* pointer, CpppTypeInfo* object);
+// "((pointee *)value)", or "((pointee *)&(value))" with addressOfValue.
+void writeAddressCast(CpppOutput& out, CpppTypeInfo* pointee, CpppAst* value, bool addressOfValue);
+// "((pointee *)": the caller writes the address and the closing ")".
+void writeBaseCastOpening(CpppOutput& out, CpppTypeInfo* pointee);
+// The address a reference is bound to: "&(" the value without its casts
+// ")", cast to the referred type's pointer for an object of a derived class.
+void writeReferenceAddress(CpppOutput& out, CpppAst* value, CpppTypeInfo* reference);

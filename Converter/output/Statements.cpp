@@ -92,10 +92,27 @@ void CpppAst_BlockStmt::cOutputNode(CpppOutput& out) {
 
 // A call whose reference result the statement drops reads "(*f(...))":
 // the value is cast away, so C sees no value computed and unused.
+namespace {
+
+// The read through a pointer that holds a reference result: "*" applied
+// by the built-in operator name.
+bool isDereference(CpppAst* value) {
+  if (!isKind(value, "UnaryExpr") || value->sonCount() < 2 || !isKind(value->son(0), "OperatorName")) return false;
+  const char* spelling = value->son(0)->getIdentifier().text();
+  if (std::strncmp(spelling, "operator", 8) == 0) spelling += 8;
+  return std::strcmp(spelling, "*") == 0;
+}
+
+}  // namespace
+
+// A statement whose value is a reference result (a call's, or the pointer
+// temporary's that holds it) discards it explicitly, which C otherwise
+// calls a statement without effect.
 void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) {
   CpppAst* value = son(0);
   CpppTypeInfo* type = value->semExprType();
-  if (std::string_view(value->kindName) == "CallExpr" && type && type->isReference()) out.writeText("(void)");
+  if ((std::string_view(value->kindName) == "CallExpr" || isDereference(value)) && type && type->isReference())
+    out.writeText("(void)");
   out.writeTemplate("%0;%n", this);
 }
 

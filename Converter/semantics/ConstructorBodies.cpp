@@ -36,6 +36,21 @@ namespace {
 
 bool isKind(CpppAst* node, const char* kind) { return node && std::string_view(node->kindName) == kind; }
 
+// Ends the temporaries frame of one member or base initializer: the
+// statement it made is wrapped in a block that declares, sets up and
+// destroys what its expressions needed (a count read once, an object kept
+// for its construction, a class temporary); without a statement (an error
+// was given) the frame is dropped. The statement stands in `list` at
+// `index` (-1 for none).
+void closeInitializerFrame(CpppSemContext& context, CpppAst* list, int32_t index) {
+  if (index < 0 || index >= list->sonCount()) {
+    context.popTemporaries();
+    return;
+  }
+  list->sonArraySlotFix(index);  // the wrap replaces the statement in its cell
+  list->son(index)->semWrapTemporaries(context);
+}
+
 CpppScope* scopeSon(CpppAst* definition, int32_t kind) {
   for (int32_t i = 3; i < definition->sonCount(); ++i)
     if (CpppScope* scope = definition->son(i)->asScope())
@@ -299,7 +314,10 @@ void CpppAst_FctDecl::completeBody(CpppSemContext& context, CpppObjectInfo* func
       CpppAst* init = findMemberInit(son(1), name);
       if (init && member->storageClass() != CpppSpec::storageExtern) {
         static_cast<CpppAst_CtorInit*>(init)->used = 1;
+        int32_t before = initialisationList->sonCount();
+        context.pushTemporaries();
         initFromInitializer(context, member, init);
+        closeInitializerFrame(context, initialisationList, initialisationList->sonCount() > before ? before : -1);
       } else {
         initByDefault(context, member);
       }
@@ -492,11 +510,16 @@ void CpppAst_FctDecl::checkInitializerList(CpppSemContext& context) {
       call->setPositionFrom(init);
       auto* holder = new CpppAst_ExprStmt(call);
       holder->setPositionFrom(init);
+      context.pushTemporaries();
       if (CpppTypeInfo::isUndefined(holder->convertSon(0, CpppTypes::undefinedType, context))) {
+        closeInitializerFrame(context, initialisationList, -1);
         context.report(this, formatMessage(290, baseName + "::" + baseName));
         continue;
       }
       statement = holder;
+      initialisationList->prependSon(statement);
+      closeInitializerFrame(context, initialisationList, 0);
+      continue;
     }
     initialisationList->prependSon(statement);
   }

@@ -1,16 +1,18 @@
 // Delete-expressions ("Delete" and "DeleteArray"): the lowering into the
 // release call, preceded for class objects with a destructor by the
 // destructor call; the array form reads the element count that new T[n]
-// stores in an int in front of the first element and releases the start
-// of the allocation. The operand is evaluated once, into a temporary, and
+// stores in an int at the start of the count header in front of the first
+// element and releases the start of the allocation. The operand is evaluated once, into a temporary, and
 // tested first: a null pointer runs no destructor, reads no header and
 // releases nothing.
 //
 //   delete p      (t = p, t != 0 ? (t->~Q(), delete(t)) : (void)0)
-//   delete [] p   (t = p, t != 0 ? (array destruction over *(int *)((char *)t - sizeof(int)) objects,
-//                                   delete_array((Q *)((char *)t - sizeof(int)))) : (void)0)
+//   delete [] p   (t = p, t != 0 ? (array destruction over *(int *)((char *)t - H) objects,
+//                                   delete_array((Q *)((char *)t - H))) : (void)0)
+// where H is the header's size for Q (headerSize).
 #include <string_view>
 
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/NewDelete.h"
@@ -30,10 +32,12 @@ using namespace CpppStatements;
 
 namespace {
 
-// (char *)t - sizeof(int): the start of an array allocation.
+// (char *)t - H: the start of an array allocation, where its count stands
+// (H the count header's size for the pointee, as new E[n] made it).
 CpppAst* allocationStart(CpppSemContext& context, CpppObjectInfo* pointer, CpppTypeInfo* type, CpppAst* at) {
   CpppTypeInfo* charPointer = CpppTypes::charType->pointerTo(&context, at);
-  return binary("-", castTo(charPointer, nameOf(pointer, type, at), at), CpppBuiltins::sizeofInt(), charPointer, at);
+  return binary("-", castTo(charPointer, nameOf(pointer, type, at), at), headerSize(type->baseType, at), charPointer,
+                at);
 }
 
 // Whether the destructor may be called from the request's scope.
@@ -122,7 +126,7 @@ CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
         destruction->elementCount = unary(
             "*", castTo(intPointer, allocationStart(context, operand, pointer, this), this), CpppTypes::intType, this);
         destruction->arrayDestruct = 1;
-        if (auto* function = dynamic_cast<CpppAst_Object_Function*>(destructor)) function->specialUse |= 2;
+        CpppConstruction::markSpecialUse(destructor, 1);
       }
       body = comma(destruction, call);
     } else {

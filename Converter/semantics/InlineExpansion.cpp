@@ -132,6 +132,66 @@ bool walkBound(CpppAst* root, const DefinitionScopes* scopes, Visit visit) {
   return true;
 }
 
+bool isMemberAccess(CpppAst* node) {
+  std::string_view kind = node->kindName;
+  return kind == "MemRefExpr" || kind == "MemPtrExpr" || kind == "PtrMemRefExpr" || kind == "PtrMemPtrExpr";
+}
+
+// Whether the body reads the parameter. The "this" parameter is also read
+// by every member named without an object (the C writer puts "this->" in
+// front), so any class member named outside the member of an access counts.
+// Unsure cases count as reads: an unread parameter loses its declaration.
+bool bodyReads(CpppAst* body, CpppObjectInfo* parameter) {
+  bool self = std::string_view(parameter->identifier.text()) == "this";
+  std::vector<std::pair<CpppAst*, bool>> work{{body, false}};  // node, the member of an access
+  while (!work.empty()) {
+    auto [node, accessedMember] = work.back();
+    work.pop_back();
+    if (!node || node == EMPTY || node->asTypeInfo() || node->asScope()) continue;
+    if (CpppObjectInfo* object = node->asObjectInfo()) {
+      if (object == parameter) return true;
+      if (object->kind == kObjectVariable) {
+        work.push_back({object->definition(), false});
+        work.push_back({object->leadingDeclaration(), false});
+      }
+      continue;
+    }
+    if (auto* name = dynamic_cast<CpppAst_SimpleName*>(node)) {
+      CpppObjectInfo* object = name->refObject ? name->refObject->asObjectInfo() : nullptr;
+      if (!object) continue;  // an operator's name
+      if (object == parameter) return true;
+      if (self && !accessedMember && CpppScope::isClassScope(object->scope)) return true;
+      continue;
+    }
+    bool access = isMemberAccess(node);
+    for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back({node->son(i), access && i == 2});
+  }
+  return false;
+}
+
+// The class a pointer type points to, null for any other type.
+CpppTypeInfo* pointedClass(CpppTypeInfo* type) {
+  if (!type || CpppTypeInfo::isUndefined(type)) return nullptr;
+  type = type->stripRefAndQual();
+  if (!type->isPointer() || !type->baseType) return nullptr;
+  CpppTypeInfo* pointee = type->baseType->stripRefAndQual();
+  return pointee->isClassOrUnion() ? pointee : nullptr;
+}
+
+// The value a parameter is set to: a derived object's address given to a
+// base pointer (the object of an inherited member function) is converted,
+// as the call's argument would be.
+CpppAst* parameterValue(CpppAst* value, CpppTypeInfo* type) {
+  CpppTypeInfo* base = pointedClass(type);
+  CpppTypeInfo* derived = pointedClass(value->semExprType());
+  if (!base || !derived || base == derived || !base->isBaseClassOf(derived)) return value;
+  auto* cast = new CpppAst_BuiltinCast(type, value);
+  cast->implicitCast = 1;
+  cast->setPositionFrom(value);
+  cast->semSetType(type);
+  return cast;
+}
+
 // Whether the definition's body can be copied to the call: see the file's
 // opening paragraph.
 bool expandable(CpppAst_Object_Function* function, CpppAst* definition, CpppAst_CallExpr* call,
@@ -229,6 +289,15 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
     CpppObjectInfo* parameter = parameters->son(k + 1)->asObjectInfo();
     if (!parameter) continue;
     CpppAst* value = son(k + 1);
+    if (!bodyReads(definition->son(2), parameter)) {
+      // Only the argument's evaluation is kept: C calls a parameter that is
+      // set and never read a fault of the program.
+      auto* discarded = new CpppAst_BuiltinCast(CpppTypes::voidType, value);
+      discarded->setPositionFrom(this);
+      discarded->semSetType(CpppTypes::voidType);
+      adopt(list, wrapped(discarded, this));
+      continue;
+    }
     auto* declaration = new CpppAst_DeclStmt(parameter);
     declaration->setPositionFrom(this);
     adopt(list, declaration);
@@ -239,7 +308,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
       static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;
       initialisation = store(name, addressOf(context, value->stripCasts(), type->removeReference()), type);
     } else {
-      initialisation = store(name, value, type);
+      initialisation = store(name, parameterValue(value, type), type);
     }
     adopt(list, wrapped(initialisation, this));
   }

@@ -366,8 +366,11 @@ CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
       break;
     case kObjectFunction: {
       type = object->type;
-      if (memberClass && type->isNonStaticMemberFunction() && object->storageClass() == CpppSpec::storageGFunction &&
-          object->scope == memberClass) {
+      // A member function declared in the class and defined later (or
+      // outside it) is still "efunction" while earlier bodies are resolved.
+      bool memberStorage = object->storageClass() == CpppSpec::storageGFunction ||
+                           object->storageClass() == CpppSpec::storageEFunction;
+      if (memberClass && type->isNonStaticMemberFunction() && memberStorage && object->scope == memberClass) {
         rewrite = callee = true;
         break;
       }

@@ -25,6 +25,14 @@ CpppAst* binary(const char* op, CpppAst* left, CpppAst* right, CpppTypeInfo* typ
 CpppAst* choice(CpppAst* test, CpppAst* yes, CpppAst* no, CpppTypeInfo* type, CpppAst* at);
 // sizeof(type).
 CpppAst* sizeOf(CpppTypeInfo* type, CpppAst* at);
+// The bytes of the count header in front of the first element of
+// new E[n] (the count stands at the header's start; delete [] reads it and
+// releases from there): the shared sizeof(int) for an element that never
+// needs a wider alignment (an integral type up to int, an enumeration),
+// else a header as large as E's alignment when that exceeds an int's (a
+// pointer, long, floating or class element on the host), which the C
+// compiler computes; on the 8051 it is sizeof(int) either way.
+CpppAst* headerSize(CpppTypeInfo* element, CpppAst* at);
 // The allocation or release call with the arguments of the list (which it
 // takes): of `written` (the operator name), resolved under the request,
 // when its scope sees a declared operator of that name; else of the

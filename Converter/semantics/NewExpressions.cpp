@@ -7,9 +7,11 @@
 //   new T              (T *)new(sizeof(T))
 //   new T(x)           (p = (T *)new(sizeof(T)), *p = x, p)
 //   new C(args)        (p = (C *)new(sizeof(C)), (p != 0 ? p->C(args) : 0), p)
-//   new T[n]           (T *)(fits(n) && (t = (char *)new_array(n * sizeof(T) + sizeof(int))) != 0
-//                              ? (*(int *)t = n, t + sizeof(int)) : 0)
-// where fits(n) is n >= 0 && n <= (MAX - sizeof(int)) / sizeof(T), MAX the
+//   new T[n]           (T *)(fits(n) && (t = (char *)new_array(n * sizeof(T) + H)) != 0
+//                              ? (*(int *)t = n, t + H) : 0)
+// where H is the count header's size (sizeof(int), or T's alignment where
+// that is larger, so that the elements stay aligned; headerSize), fits(n)
+// is n >= 0 && n <= (MAX - H) / sizeof(T), MAX the
 // largest value of the allocation operator's size parameter: a negative
 // count or one whose byte count does not fit gives null without calling
 // the allocator. A count with side effects is read once, into a temporary.
@@ -19,6 +21,7 @@
 // as new E[count] does.
 #include <string_view>
 
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
@@ -149,6 +152,19 @@ CpppAst* sizeOf(CpppTypeInfo* type, CpppAst* at) {
   return node;
 }
 
+CpppAst* headerSize(CpppTypeInfo* element, CpppAst* at) {
+  CpppTypeInfo* inner = element->stripRefAndQual();
+  while (inner->isArray()) inner = inner->baseType->stripRefAndQual();
+  bool wide = inner == CpppTypes::longType || inner == CpppTypes::signedLongType || inner == CpppTypes::unsignedLongType;
+  if ((inner->isIntegral() && !wide) || inner == CpppTypes::voidType || inner->isFunction() ||
+      CpppTypeInfo::isUndefined(inner))
+    return CpppBuiltins::sizeofInt();
+  auto* node = new CpppAst_ArrayHeaderSize(inner);
+  node->setPositionFrom(at);
+  node->setType(CpppTypes::intType);
+  return node;
+}
+
 CpppAst* memoryCall(CpppAst* written, CpppObjectInfo* builtin, CpppAst* arguments, CpppResolveRequest& request,
                     CpppAst* at) {
   if (!builtin || (request.scope && request.scope->lookup(builtin->identifier, true, false))) {
@@ -259,7 +275,7 @@ CpppAst* constructionUnderTest(CpppSemContext& context, CpppResolveRequest& requ
   if (elements != EMPTY)
     if (auto* resolved = dynamic_cast<CpppAst_CallExpr*>(made)) {
       CpppAst* function = resolved->son(0)->asObjectInfo() ? resolved->son(0) : resolved->son(0)->getRefObject();
-      if (auto* constructorObject = dynamic_cast<CpppAst_Object_Function*>(function)) constructorObject->specialUse |= 1;
+      if (function && function != EMPTY) CpppConstruction::markSpecialUse(function->asObjectInfo(), 0);
     }
   CpppAst* test = binary("!=", nameOf(object, pointer, at), integer(0, at), CpppTypes::boolType, at);
   return choice(test, made, castTo(made->semExprType(), integer(0, at), at), made->semExprType(), at);
@@ -355,7 +371,7 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
     }
     size = binary("*", size, reread(count, this), CpppTypes::intType, this);
     if (classArray) size = binary("*", integer(product, this), size, CpppTypes::intType, this);
-    size = binary("+", size, CpppBuiltins::sizeofInt(), CpppTypes::intType, this);
+    size = binary("+", size, headerSize(element, this), CpppTypes::intType, this);
   }
   // The number of objects: what the header keeps and the array construction runs over.
   auto elements = [&]() {
@@ -394,7 +410,7 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
     CpppAst* elementSize = classArray ? binary("*", integer(product, this), sizeOf(element, this), CpppTypes::intType,
                                                this)
                                       : sizeOf(element, this);
-    CpppAst* room = binary("-", largestValue(sizeParameterType(call), this), CpppBuiltins::sizeofInt(),
+    CpppAst* room = binary("-", largestValue(sizeParameterType(call), this), headerSize(element, this),
                            CpppTypes::intType, this);
     CpppAst* limit = binary("/", room, elementSize, CpppTypes::intType, this);
     CpppAst* fits = binary("&&", binary(">=", reread(count, this), integer(0, this), CpppTypes::boolType, this),
@@ -403,7 +419,7 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
     test = binary("&&", fits, test, CpppTypes::boolType, this);
     CpppAst* slot = unary("*", castTo(intPointer, nameOf(header, charPointer, this), this), CpppTypes::intType, this);
     CpppAst* write = store(slot, elements(), CpppTypes::intType);
-    CpppAst* first = binary("+", nameOf(header, charPointer, this), CpppBuiltins::sizeofInt(), charPointer, this);
+    CpppAst* first = binary("+", nameOf(header, charPointer, this), headerSize(element, this), charPointer, this);
     result = castTo(callType, choice(test, comma(write, first), integer(0, this), charPointer, this), this);
   }
   if (countTemporary != EMPTY) result = comma(countTemporary, result);

@@ -30,7 +30,7 @@ TEST_F(NodeKinds, EveryKindHasItsNameReservationAndFactory) {
   const std::set<std::string> none = {"String", "EmptyExpr", "KeyDeclSpec", "MemoryTypeSpec", "MemoryModelSpec",
                                       "StorageSpec", "LinkageSpec", "AccessSpec", "PrimType", "ProtectSpec", "ERROR"};
   const std::set<std::string> simpleName = {"SimpleName", "OperatorName", "JoinedName"};
-  EXPECT_EQ(cpppKindCount, 135u);
+  EXPECT_EQ(cpppKindCount, 136u);
   std::set<std::string> classes;
   for (std::size_t i = 0; i < cpppKindCount; ++i) {
     const CpppKindInfo& k = cpppKindTable[i];

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/Parser.h"
@@ -45,14 +46,45 @@ void usage(std::ostream& out = std::cerr) {
   printQueryUsage(out);
 }
 
+// The element count of an array call, its nodes in prefix order on one
+// line (names without their objects, types and sizeof by their text).
+void printElementCount(std::ostream& out, CpppAst* count) {
+  std::vector<CpppAst*> work{count};
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    out << ' ';
+    if (CpppTypeInfo* type = node->asTypeInfo()) {
+      out << '(' << type->typeText() << ')';
+      continue;
+    }
+    if (dynamic_cast<CpppAst_SizeofType*>(node)) {
+      CpppAst* last = node->sonCount() > 0 ? node->son(node->sonCount() - 1) : EMPTY;
+      CpppTypeInfo* type = last != EMPTY ? last->asTypeInfo() : nullptr;
+      out << "sizeof(" << (type ? type->typeText() : "?") << ')';
+      continue;
+    }
+    node->printKind(out);
+    if (dynamic_cast<CpppAst_Name*>(node)) continue;
+    for (int32_t i = node->sonCount() - 1; i >= 0; --i)
+      if (node->son(i) != EMPTY) work.push_back(node->son(i));
+  }
+}
+
 // " : type" for an expression with a type, " -> kind identifier" for a name
-// bound to an object.
+// bound to an object; a call over the elements of an array names its helper
+// and its element count.
 void annotateTypes(std::ostream& out, CpppAst* node) {
   if (auto* expr = dynamic_cast<CpppAst_Expr*>(node); expr && expr->typeHandle)
     out << " : " << expr->typeHandle->typeText();
   if (CpppAst* object = node->getRefObject(); object && object->asObjectInfo()) {
     out << " -> ";
     object->printKind(out);
+  }
+  if (auto* call = dynamic_cast<CpppAst_CallExpr*>(node); call && (call->arrayConstruct || call->arrayDestruct)) {
+    out << (call->arrayConstruct ? " [array construction over" : " [array destruction over");
+    printElementCount(out, call->elementCount);
+    out << ']';
   }
 }
 

@@ -304,7 +304,12 @@ std::string compareProgram(const Setup& setup, const fs::path& program, const fs
     command.insert(command.begin(), {"valgrind", "-q", "--error-exitcode=1", "--leak-check=full",
                                      "--errors-for-leak-kinds=definite",
                                      "--show-leak-kinds=definite", "--log-file=" + memoryLog});
-  Result translated = run(command, work.string(), {}, false, setup.valgrind ? 6 * kRunSeconds : kRunSeconds);
+  // In the sanitizer build a finding (a misaligned access, say) ends the
+  // program, so that it fails even when the output happens to match.
+  std::vector<std::string> environment;
+  if (setup.sanitize && !setup.valgrind) environment.push_back("UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1");
+  Result translated =
+      run(command, work.string(), environment, false, setup.valgrind ? 6 * kRunSeconds : kRunSeconds);
   if (std::string why = abnormal("translated program", translated); !why.empty()) return why;
   if (setup.valgrind) {
     // Quiet, valgrind writes only what it found.

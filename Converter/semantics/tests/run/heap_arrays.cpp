@@ -1,6 +1,6 @@
 // The heap: single objects, arrays of int, a typedef of an array
-// allocated with new, delete of null in both forms (arrays of pointers wait
-// in ../run-pending/heap_pointer_arrays.cpp). Also run under
+// allocated with new, delete of null in both forms (arrays of pointers and
+// other wide elements: heap_pointer_arrays.cpp). Also run under
 // valgrind (E2E.HeapProgramsUnderValgrind): the count header in front of
 // each array must lie inside its allocation and be read back from there.
 // sdcc cannot build: the cast of new Row[2] to a pointer to an array

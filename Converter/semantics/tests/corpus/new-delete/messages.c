@@ -11,12 +11,13 @@ class Sealed {
  public:
   Sealed();
 };
+class Incomplete;
 class Sized {
  public:
   void operator delete(void *p, int size, int more);
 };
 
-void f(double d, void *raw, Plain *plain, Sealed *sealed, Sized *sized) {
+void f(double d, void *raw, Plain *plain, Sealed *sealed, Sized *sized, Incomplete *incomplete) {
   int *pair = new int(5, 6);   // expect T288
   int *floating = new int[d];   // expect T289
   Shape *shape = new Shape;   // expect T203
@@ -24,6 +25,7 @@ void f(double d, void *raw, Plain *plain, Sealed *sealed, Sized *sized) {
   delete unknown;   // expect T201 T287
   delete raw;   // expect T104
   delete plain;
+  delete incomplete;   // expect T103
   delete sealed;   // expect T202
   delete sized;   // expect T290 T286
 }
