@@ -1,7 +1,8 @@
 // Conditional expressions of class type: two lvalues give the chosen
-// object itself (assignable, bound to a reference, copied once), values
-// of class-valued calls give one result object copied from the chosen
-// one, and only the chosen call runs.
+// object itself (assignable, bound to a reference, copied once); values
+// of class-valued calls give the chosen call's object, and only the chosen
+// call runs. A reference to const bound to a
+// call's value keeps it to the end of the block.
 extern "C" int printf(const char *, ...);
 
 struct Tally {
@@ -37,5 +38,7 @@ int main(int argc, char **) {
   printf("chosen %d\n", (no ? made(5) : made(6)).v);
   Tally held = yes ? made(7) : made(8);
   printf("held %d\n", held.v);
+  const Tally &kept = made(50);
+  printf("kept %d\n", kept.v);
   return 0;
 }
