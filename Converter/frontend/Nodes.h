@@ -497,6 +497,7 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
   // --- the semantic stage's bodies ---
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppAst* semClassObject() override;  // the result temporary
+  bool isLvalue() override;            // a reference result
   CpppAst* resultTemporary = nullptr;
 };
 

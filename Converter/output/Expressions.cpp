@@ -12,6 +12,7 @@
 // that is not printable as an octal escape and "??" broken up, so that no
 // trigraph forms.
 #include <cstring>
+#include <memory>
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
@@ -323,7 +324,16 @@ void CpppAst_Sizeof::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeof( %
 
 void CpppAst_SizeofType::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeof( %1 )", this); }
 
-void CpppAst_Offsetof::cOutputNode(CpppOutput& out) { out.writeTemplate("(unsigned int)&(((%0 *)0)->%1)", this); }
+// The member is named as in its class, never through "this".
+void CpppAst_Offsetof::cOutputNode(CpppOutput& out) {
+  auto implicitThis = std::make_shared<bool>(true);
+  out.then([implicitThis](CpppOutput& o) {
+    *implicitThis = o.implicitThis;
+    o.implicitThis = false;
+  });
+  out.writeTemplate("(unsigned int)&(((%0 *)0)->%1)", this);
+  out.then([implicitThis](CpppOutput& o) { o.implicitThis = *implicitThis; });
+}
 
 // The count header's bytes: sizeof(int), or E's alignment when that is
 // larger. A structure of a char and an E is larger than E by E's
@@ -416,7 +426,10 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
   bool member = storage == CpppSpec::storageField || (inClass && storage == CpppSpec::storageAnonMember);
   if (!member) {
     if (inClass) out.dataMemberWritten = false;
-    out.writeText(text);
+    // The target of a store that binds a reference to an address names the
+    // pointer itself, not what it points to.
+    bool binding = extrasOrDefaults().nameFlag && text.size() > 3 && text.compare(0, 2, "(*") == 0;
+    out.writeText(binding ? text.substr(2, text.size() - 3) : text);
     return;
   }
   out.dataMemberWritten = true;

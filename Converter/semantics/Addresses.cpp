@@ -9,6 +9,7 @@
 // The overload walk visits the chain of one identifier in one scope once,
 // so the checks are linear in the number of overloads.
 #include "Converter/semantics/Addresses.h"
+#include "Converter/semantics/Construction.h"
 
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/Expressions.h"
@@ -238,15 +239,14 @@ CpppAst* CpppAst_Type_MemberPointer::lowerMemberPointer(CpppAst* expression, Cpp
   CpppObjectInfo* temporary = makeTemporary(context, record, declaration);
   statements.append(declaration);
   // _3temp_N._ptom(): the record's constructor.
-  auto* constructor = new CpppAst_ConstructorName(new CpppAst_SimpleName(ptom));
-  constructor->setPositionFrom(expression);
   auto* member = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), nameOf(temporary, record, expression),
-                                        constructor);
+                                        CpppConstruction::constructorNameOf(record, expression));
   member->setPositionFrom(expression);
   auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), member, new CpppAst_ExprList());
   call->setPositionFrom(expression);
-  call->semSetType(CpppTypes::voidType);
-  statements.append(wrapped(call, expression));
+  CpppResolveRequest construction(call, request);
+  CpppAst* constructed = call->semExprResolve(construction);
+  statements.append(wrapped(constructed && constructed != EMPTY ? constructed : call, expression));
 
   CpppObjectInfo* object = referredObject(nameNodeOf(expression));
   while (object && object->kind == kObjectInherited && object->originalObject()) object = object->originalObject();

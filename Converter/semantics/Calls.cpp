@@ -62,6 +62,15 @@ CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
   return type;
 }
 
+// The non-static member function a pointer-valued callee points to when
+// the call has an object to pass (the lowered form of ".*" and "->*");
+// null otherwise.
+CpppTypeInfo* memberFunctionThrough(CpppTypeInfo* callee, CpppAst* object) {
+  if (!isRealObject(object) || callee->basicKind() != kTypePointer) return nullptr;
+  CpppTypeInfo* pointee = callee->baseType->stripRefAndQual();
+  return pointee->isNonStaticMemberFunction() ? pointee : nullptr;
+}
+
 // The text of the callee for messages: its name as written.
 std::string calleeText(CpppAst* callee) {
   std::ostringstream text;
@@ -213,6 +222,10 @@ CpppAst* CpppAst_CallExpr::resolveCall(CpppResolveRequest& request, CpppTypeInfo
     expand = CpppCalls::settings().expandInline && !semError;
   } else if (callee->isFunctionPointer() || callee->isFunction()) {
     result = matchExpressionCall(request, callee->isFunction() ? callee : callee->baseType->stripRefAndQual(), object);
+  } else if (CpppTypeInfo* method = memberFunctionThrough(callee, object)) {
+    // (o.*pm)(...) and (p->*pm)(...): the lowered member pointer is a
+    // pointer to the member function, called with the object first.
+    result = matchExpressionCall(request, method, object);
   } else if (!callee->isMemberPointer()) {
     report(request, formatMessage(292), this);
   }

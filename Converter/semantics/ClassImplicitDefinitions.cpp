@@ -11,8 +11,12 @@
 // kept around it.
 #include <string>
 
+#include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
+#include "Converter/semantics/ResolveRequest.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
@@ -62,6 +66,34 @@ struct FunctionState {
   CpppScope* enclosingScope;
 };
 
+// The body of the member-pointer record's default constructor: the null
+// member pointer (no offset, no virtual index, no function). The stores
+// are built typed, as the built-in store, so that the record's walk makes
+// no operator objects the unit would share.
+void nullMemberPointerBody(CpppAst* statements, CpppScope* functionScope, CpppSemContext& context, CpppAst* at) {
+  struct Field {
+    const char* name;
+    int32_t value;
+  };
+  for (Field field : {Field{"_offset", -1}, Field{"_vidx", -1}, Field{"_pmeth", 0}}) {
+    auto* self = new CpppAst_SimpleName(CpppIdent("this"));
+    auto* member = new CpppAst_SimpleName(CpppIdent(field.name));
+    auto* access = new CpppAst_MemPtrExpr(CpppExpressions::operatorNode("->"), self, member);
+    for (CpppAst* node : {static_cast<CpppAst*>(self), static_cast<CpppAst*>(member), static_cast<CpppAst*>(access)})
+      node->setPositionFrom(at);
+    CpppResolveRequest request(access, &context);
+    request.scope = functionScope;
+    CpppAst* target = access->semExprResolve(request);
+    if (!target || target == EMPTY) target = access;
+    auto* value = new CpppAst_Integer(field.value);
+    value->setPositionFrom(at);
+    value->setType(CpppTypes::intType);
+    auto* statement = new CpppAst_ExprStmt(CpppStatements::store(target, value, target->semExprType()));
+    statement->setPositionFrom(at);
+    statements->addSon(statement);
+  }
+}
+
 void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls,
                     CpppObjectInfo* function, Implicit which) {
   if (!function) return;
@@ -103,6 +135,9 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
   // The generated member has this body: later calls may expand it.
   function->fctDefine(&context, fct);
 
+  if (which == Implicit::DefaultConstructor && cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers]) {
+    nullMemberPointerBody(statements, functionScope, context, definition);
+  }
   context.currentNode = fct;
   fct->semPostAction(context);
   if (fct->error || fct->semError) {

@@ -4,6 +4,9 @@
 // chosen; a result temporary then receives the chosen value, in comma
 // expressions where the set-up is made of expressions, in an if-else
 // statement run before the enclosing statement where it holds statements.
+#include <string_view>
+
+#include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -16,11 +19,6 @@ using CpppExpressions::operatorNode;
 
 namespace {
 
-struct Part {
-  CpppRefList setup, cleanup;
-  bool temporaries = false;
-};
-
 // The items in reverse list order.
 std::vector<CpppAst*> reversed(const CpppRefList& items) {
   std::vector<CpppAst*> out;
@@ -30,7 +28,7 @@ std::vector<CpppAst*> reversed(const CpppRefList& items) {
   return {out.rbegin(), out.rend()};
 }
 
-CpppAst* branch(const Part& part, CpppAst* storeNode, CpppAst* at) {
+CpppAst* branch(const ChoicePart& part, CpppAst* storeNode, CpppAst* at) {
   auto* list = new CpppAst_StmtList();
   list->setPositionFrom(at);
   appendWrapped(list, part.setup, at);
@@ -39,6 +37,24 @@ CpppAst* branch(const Part& part, CpppAst* storeNode, CpppAst* at) {
   auto* block = new CpppAst_CmpdStmt(list);
   block->setPositionFrom(at);
   return block;
+}
+
+// Drops from a clean-up list the destructor call of the object (a call
+// whose argument is the object's address).
+void withoutDestructionOf(CpppRefList& cleanup, CpppObjectInfo* object) {
+  if (!object || object->storageClass() != CpppSpec::storageTemporary) return;
+  CpppRefList kept;
+  CpppRefList copy = cleanup;
+  CpppRefListIter it;
+  for (it.start(copy); it.valid(); it.next()) {
+    CpppAst* call = it.current();
+    CpppAst* list = call->isCall() && call->sonCount() == 3 ? call->son(2) : nullptr;
+    CpppAst* address = list && list->sonCount() == 1 ? list->son(0) : nullptr;
+    bool destroys = address && std::string_view(address->kindName) == "AddrExpr" && address->sonCount() > 1 &&
+                    address->son(1)->getRefObject() == object;
+    if (!destroys) kept.append(call);
+  }
+  cleanup = kept;
 }
 
 CpppAst* dereference(CpppAst* pointerName, CpppTypeInfo* type, CpppAst* at) {
@@ -53,7 +69,8 @@ CpppAst* dereference(CpppAst* pointerName, CpppTypeInfo* type, CpppAst* at) {
 CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
   request.wantFunction = 0;
   CpppSemContext& context = *request.context;
-  Part parts[4];
+  ChoicePart parts[4];
+  bool lvalue[4] = {};
   CpppRefList declarations;
   // The three parts, each in a frame of its own.
   for (int32_t i = 1; i <= 3; ++i) {
@@ -62,13 +79,19 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
     CpppTypeInfo* type = resolveSon(i, inner);
     if (i == 1 && !CpppTypeInfo::isUndefined(type) && !type->stripRefAndQual()->isPointerOrArray())
       convertSon(1, CpppTypes::boolType, context);
+    // Asked before the value's own temporary (an lvalue) takes its place.
+    lvalue[i] = son(i)->isLvalue();
     parts[i].temporaries = context.collectTemporaries(this, parts[i].setup, parts[i].cleanup, declarations);
   }
   CpppTypeInfo* yes = son(2)->semExprType();
   CpppTypeInfo* no = son(3)->semExprType();
   CpppTypeInfo* result = CpppTypes::undefinedType;
   if (!CpppTypeInfo::isUndefined(yes) && !CpppTypeInfo::isUndefined(no)) {
-    if (yes == no) {
+    CpppTypeInfo* object = yes->removeReference();
+    if (object == no->removeReference() && object->stripRefAndQual()->isClassOrUnion() && lvalue[2] && lvalue[3]) {
+      // Two lvalues of one class: the conditional is the chosen object.
+      result = yes->isReference() ? yes : no->isReference() ? no : object->addressOf(&context, this);
+    } else if (yes == no) {
       result = yes;
     } else {
       CpppTypeInfo* a = yes->stripRefAndQual();
@@ -89,51 +112,63 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
   }
   setType(result);
   request.resolvedObject = nullptr;
+  return lowerChoice(this, parts, declarations, result, context);
+}
+
+CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&parts)[4], CpppRefList& declarations,
+                                     CpppTypeInfo* result, CpppSemContext& context) {
   bool reference = !CpppTypeInfo::isUndefined(result) && result->isReference();
   bool anyTemporaries = parts[1].temporaries || parts[2].temporaries || parts[3].temporaries;
-  if (semError || error || CpppTypeInfo::isUndefined(result) || (!anyTemporaries && !reference)) {
+  if (self->semError || self->error || CpppTypeInfo::isUndefined(result) || (!anyTemporaries && !reference)) {
     if (declarations.count > 0) context.temporaries.appendAll(declarations);
-    if (!CpppTypeInfo::isUndefined(result) && result->isClassOrUnion()) context.temporaries.append(this);
-    return this;
+    if (!CpppTypeInfo::isUndefined(result) && result->isClassOrUnion()) context.temporaries.append(self);
+    return self;
   }
   // The result temporary: a pointer for an array result, the address for a
   // reference result.
-  CpppTypeInfo* held = result->isArray() ? result->baseType->pointerTo(&context, this) : result;
+  CpppTypeInfo* held = result->isArray() ? result->baseType->pointerTo(&context, self) : result;
   CpppAst* declaration = nullptr;
   CpppObjectInfo* temporary = makeTemporary(context, held, declaration);
   declarations.append(declaration);
-  resultTemporary = temporary;
+  self->resultTemporary = temporary;
   auto target = [&]() {
-    CpppAst* name = nameOf(temporary, held, this);
+    CpppAst* name = nameOf(temporary, held, self);
     if (reference) static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;
     return name;
   };
   auto storeOf = [&](int32_t i) -> CpppAst* {
-    CpppAst* value = son(i);
+    CpppAst* value = self->son(i);
     if (reference) return store(target(), addressOf(context, value, result->removeReference()), result);
     return store(target(), value, held);
   };
+  // A class value that is its part's own temporary passes its object on to
+  // the result temporary, which ends it: the part does not.
+  if (result->isClassOrUnion())
+    for (int32_t i = 2; i <= 3; ++i) {
+      CpppAst* referred = self->son(i)->getRefObject();
+      if (referred && referred != EMPTY) withoutDestructionOf(parts[i].cleanup, referred->asObjectInfo());
+    }
   bool statementForm = anyStatement(parts[1].setup) || anyStatement(parts[2].setup) ||
                        anyStatement(parts[3].setup);
   if (statementForm) {
     // { declarations; condition set-up; if (c) { set-up; t = a; clean-up; }
     //   else { ... }; condition clean-up; } before the statement; t here.
-    CpppAst* condition = son(1);
+    CpppAst* condition = self->son(1);
     auto* test = new CpppAst_TestExpr(condition);
-    test->setPositionFrom(this);
-    auto* choice = new CpppAst_IfElseStmt(test, branch(parts[2], storeOf(2), this), branch(parts[3], storeOf(3), this));
-    choice->setPositionFrom(this);
+    test->setPositionFrom(self);
+    auto* choice = new CpppAst_IfElseStmt(test, branch(parts[2], storeOf(2), self), branch(parts[3], storeOf(3), self));
+    choice->setPositionFrom(self);
     auto* list = new CpppAst_StmtList();
-    list->setPositionFrom(this);
-    appendWrapped(list, declarations, this);
-    appendWrapped(list, parts[1].setup, this);
+    list->setPositionFrom(self);
+    appendWrapped(list, declarations, self);
+    appendWrapped(list, parts[1].setup, self);
     adopt(list, choice);
-    appendWrapped(list, parts[1].cleanup, this);
+    appendWrapped(list, parts[1].cleanup, self);
     context.temporaries.append(list);
-    clearSons();
-    orphan(this);
-    CpppAst* value = nameOf(temporary, held, this);
-    return reference ? dereference(value, result, this) : value;
+    self->clearSons();
+    orphan(self);
+    CpppAst* value = nameOf(temporary, held, self);
+    return reference ? dereference(value, result, self) : value;
   }
   // The expression form.
   bool bothStore = true;
@@ -146,25 +181,52 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
     if (parts[i].setup.count > 0) chain = comma(commaChain(parts[i].setup), chain);
     if (parts[i].cleanup.count > 0) {
       for (CpppAst* item : reversed(parts[i].cleanup)) chain = comma(chain, item);
-      chain = comma(chain, nameOf(temporary, held, this));
+      chain = comma(chain, nameOf(temporary, held, self));
     }
-    setSon(i, chain);
+    self->setSon(i, chain);
   }
-  if (parts[1].setup.count > 0) setSon(1, comma(commaChain(parts[1].setup), son(1)));
-  CpppAst* standing = this;
+  if (parts[1].setup.count > 0) self->setSon(1, comma(commaChain(parts[1].setup), self->son(1)));
+  CpppAst* standing = self;
   if (parts[1].cleanup.count > 0) {
-    standing = bothStore ? static_cast<CpppAst*>(this) : store(target(), this, held);
+    standing = bothStore ? static_cast<CpppAst*>(self) : store(target(), self, held);
     for (CpppAst* item : reversed(parts[1].cleanup)) standing = comma(standing, item);
-    standing = comma(standing, nameOf(temporary, held, this));
+    standing = comma(standing, nameOf(temporary, held, self));
   }
   context.temporaries.appendAll(declarations);
   if (reference) {
-    standing = dereference(standing, result, this);
+    standing = dereference(standing, result, self);
     context.temporaries.append(standing);
   } else if (result->isClassOrUnion()) {
     context.temporaries.append(standing);
   }
   return standing;
+}
+
+CpppAst* CpppStatements::lowerShortCircuit(CpppAst* node, ChoicePart& right, CpppRefList& declarations,
+                                           CpppSemContext& context) {
+  std::string_view spelling = node->son(0)->getIdentifier().text();
+  bool orForm = spelling.size() >= 2 && spelling.substr(spelling.size() - 2) == "||";
+  auto* constant = new CpppAst_Integer(orForm ? 1 : 0);
+  constant->setPositionFrom(node);
+  constant->setType(CpppTypes::boolType);
+  CpppAst* left = node->son(1);
+  CpppAst* value = node->son(2);
+  node->clearSons();
+  orphan(node);
+  auto* choice = orForm ? new CpppAst_IfThenExpr(operatorNode("?:"), left, constant, value)
+                        : new CpppAst_IfThenExpr(operatorNode("?:"), left, value, constant);
+  choice->setPositionFrom(node);
+  choice->setType(CpppTypes::boolType);
+  for (int32_t i = 1; i < choice->sonCount(); ++i) choice->sonArraySlotFix(i);
+  ChoicePart parts[4];
+  parts[orForm ? 3 : 2] = right;
+  return lowerChoice(choice, parts, declarations, CpppTypes::boolType, context);
+}
+
+// A conditional of two lvalues of one class designates the chosen one.
+bool CpppAst_IfThenExpr::isLvalue() {
+  CpppTypeInfo* type = semExprType();
+  return type && !CpppTypeInfo::isUndefined(type) && type->isReference();
 }
 
 CpppAst* CpppAst_IfThenExpr::semClassObject() {

@@ -9,9 +9,10 @@
 //
 // The construction and destruction calls that the declaration lowering
 // builds name the special member through a member access, `x.K(args)` or
-// `p->K(args)`; that callee is resolved here (the object, then K in the
-// object's class scope), so the calls do not depend on the general member
-// access of user expressions.
+// `p->K(args)`; that callee's object is checked here (a complete class),
+// and K is then looked up by the member access's own member lookup, the
+// one every member name goes through; its access is checked once the call
+// has chosen the overload.
 //
 // `makeDestructorCall` builds the statement that ends a declared object's
 // life: ~T(&x) for an object, one array call over every element for an
@@ -43,20 +44,15 @@ CpppTypeInfo* storedType(CpppAst* node) {
   return e ? e->typeHandle : nullptr;
 }
 
-// The special member name resolved in the class's member scope, as a
-// member name is: no outer lookup, a function wanted.
-CpppTypeInfo* resolveInClass(CpppAst* holder, int32_t index, CpppScope* members, CpppResolveRequest& request) {
-  CpppScope* savedScope = request.scope;
-  uint8_t savedOuter = request.outerLookup;
+// Resolves the special member name (son `index` of holder) as a callee:
+// a function wanted, found afresh by `find`.
+template <typename Find>
+CpppTypeInfo* resolveCalleeName(CpppAst* holder, int32_t index, CpppResolveRequest& request, Find find) {
   uint8_t savedWant = request.wantFunction;
-  request.scope = members;
-  request.outerLookup = 0;
   request.wantFunction = 1;
   request.resolvedObject = nullptr;
   holder->son(index)->semClearType();
-  CpppTypeInfo* type = holder->resolveSon(index, request);
-  request.scope = savedScope;
-  request.outerLookup = savedOuter;
+  CpppTypeInfo* type = find();
   request.wantFunction = savedWant;
   return type;
 }
@@ -98,7 +94,12 @@ CpppTypeInfo* CpppConstruction::resolveSpecialMemberAccess(CpppAst* callee, Cppp
     typedUndefined(callee);
     return CpppTypes::undefinedType;
   }
-  CpppTypeInfo* type = resolveInClass(callee, 2, members, request);
+  // K is found as every member name of an access is, by the member
+  // access's own lookup in the object's class scope.
+  auto* access = static_cast<CpppAst_MemPtrExpr*>(callee);
+  CpppTypeInfo* type = resolveCalleeName(callee, 2, request, [&] {
+    return access->CpppAst_MemPtrExpr::memberAccessType(cls, request);
+  });
   callee->semSetType(type);
   if (CpppTypeInfo::isUndefined(type)) {
     callee->markSemError();
@@ -209,7 +210,8 @@ CpppAst* CpppAst_ConstructExpr::semExprResolve(CpppResolveRequest& request) {
   // K := the constructor's name, resolved in the class scope.
   setSon(1, CpppConstruction::constructorNameOf(cls, this));
   if (arguments == EMPTY) setSon(2, new CpppAst_ExprList());
-  CpppTypeInfo* calleeType = resolveInClass(this, 1, members, request);
+  CpppTypeInfo* calleeType =
+      resolveCalleeName(this, 1, request, [&] { return resolveSonInScope(this, 1, request, members); });
   if (CpppTypeInfo::isUndefined(calleeType)) {
     markSemError();
     return typedUndefined(this);

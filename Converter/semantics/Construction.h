@@ -20,9 +20,9 @@ namespace CpppConstruction {
 // name: the form the declaration lowering builds for construction calls.
 bool isSpecialMemberAccess(CpppAst* callee);
 
-// Resolves such a callee: the object, then K in the object's class scope,
-// leaving the candidates in the request's resolvedObject for the call's
-// overload choice. `object` receives the object expression of the call
+// Resolves such a callee: the object, then K by the member access's own
+// member lookup in the object's class scope, leaving the candidates in the
+// request's resolvedObject for the call's overload choice. `object` receives the object expression of the call
 // (the object for ".", the pointer for "->"). The undefined type after a
 // reported error.
 CpppTypeInfo* resolveSpecialMemberAccess(CpppAst* callee, CpppResolveRequest& request, CpppAst*& object);

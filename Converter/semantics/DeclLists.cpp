@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/ObjectDeclarations.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/SemContext.h"
@@ -14,7 +15,21 @@ bool isSfrAddress(int32_t address) { return address >= 0x80 && address <= 0xFF; 
 
 // ---------------------------------------------------------------- lists
 
-void CpppAst_DeclList::semPreAction(CpppSemContext& context) { context.openDeclarationList(declarations); }
+// The unit's list walks the member-pointer record that heads it first, its
+// nodes numbered apart, so that the numbers of the unit's own nodes (the
+// stable dump ids) are those of a unit without it; its class definition is
+// then the first of the pending declarations.
+void CpppAst_DeclList::semPreAction(CpppSemContext& context) {
+  context.openDeclarationList(declarations);
+  if (sonCount() == 0 || !CpppExpressions::isPointerToMemberRecordNode(son(0)) || son(0)->skipSem) return;
+  uint32_t saved = cpppState().nextSerial;
+  // The record's declaration is the last of its nodes made: the walk's
+  // nodes follow it.
+  cpppState().nextSerial = son(0)->serial + 1;
+  son(0)->semProcess(context, -1);
+  son(0)->skipSemantics();
+  cpppState().nextSerial = saved;
+}
 
 // The sons become the collected nodes in their order, less the erroneous
 // ones; one pass over the collected list.

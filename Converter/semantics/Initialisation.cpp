@@ -37,6 +37,15 @@ void reportAbstract(CpppSemContext& context, CpppAst* declarator, CpppTypeInfo* 
   CpppExpressions::listPureFunctions(&context, cls);
 }
 
+// Whether every item of the list is `item`.
+bool holdsOnly(const CpppRefList& items, CpppAst* item) {
+  CpppRefList copy = items;
+  CpppRefListIter it;
+  for (it.start(copy); it.valid(); it.next())
+    if (it.current() != item) return false;
+  return true;
+}
+
 CpppAst* statementOf(CpppAst* node, CpppAst* at) { return CpppStatements::wrapped(node, at); }
 
 void appendAll(CpppAst* list, const CpppRefList& items, CpppAst* at) {
@@ -170,6 +179,9 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   CpppAst* value = list->son(0);
   value->setShared();  // the assignment holds it; the list is given up below
   CpppAst* target = name ? name : CpppStatements::nameOf(object, type, this);
+  // A reference is bound: the store writes the address into it.
+  if (reference)
+    if (auto* simple = dynamic_cast<CpppAst_SimpleName*>(target)) simple->extras().nameFlag = 1;
   CpppAst* assignment = reference
                             ? CpppStatements::store(target, CpppStatements::addressOf(context, value, type->removeReference()),
                                                     type)
@@ -201,8 +213,10 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
     CpppRefListIter it;
     it.startCopy(cleanup);
     for (; it.valid(); it.next()) {
-      context.blockDestructions.append(it.current());
-      context.liveDestructions.append(it.current());
+      // The block's end and the jumps out of it run it as a statement.
+      CpppAst* destruction = statementOf(it.current(), this);
+      context.blockDestructions.append(destruction);
+      context.liveDestructions.append(destruction);
     }
   } else if (reference && CpppTranslation::globalDestr) {
     CpppRefListIter it;
@@ -227,6 +241,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   CpppAst* copy = nullptr;
   CpppObjectInfo* temporary = nullptr;
   CpppAst* copiedValueEnd = EMPTY;
+  CpppRefList valueSetup, valueCleanup, valueDeclarations;
   if (count > 0) {
     context.pushTemporaries();
     CpppResolveRequest request(this, &context);
@@ -244,8 +259,16 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       // copy's temporary holds that object and ends it after the call.
       if (held->isClassOrUnion() && !value->isLvalue())
         copiedValueEnd = makeDestructorCall(this, context, temporary, true, nullptr);
-      CpppRefList setup, cleanup, declarations;
-      context.collectTemporaries(this, setup, cleanup, declarations);
+      // The value goes into the copy's temporary itself (the frame's own
+      // temporary for it is not used); what it holds in turn (temporaries
+      // of its own operands) is placed around the copy.
+      if (holdsOnly(context.temporaries, value)) {
+        CpppRefList unused[3];
+        context.collectTemporaries(this, unused[0], unused[1], unused[2]);
+      } else {
+        while (context.temporaries.find(value)) context.temporaries.remove(value);
+        context.collectTemporaries(this, valueSetup, valueCleanup, valueDeclarations);
+      }
       copy = CpppStatements::store(CpppStatements::nameOf(temporary, held, this), value, held);
       copy->setPositionFrom(this);
     } else {
@@ -277,9 +300,12 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       appendAll(statements, declarations, this);
       appendAll(statements, setup, this);
     }
+    appendAll(statements, valueDeclarations, this);
+    appendAll(statements, valueSetup, this);
     statements->addSon(statementOf(copy, this));
     statements->addSon(statementOf(son(1), this));
     if (copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
+    appendAll(statements, valueCleanup, this);
     if (any) appendAll(statements, cleanup, this);
     block = new CpppAst_CmpdStmt(statements);
   } else {

@@ -72,7 +72,10 @@ CpppAst* CpppExpressions::pointerToMemberRecord() {
 
 bool CpppExpressions::isPointerToMemberRecordNode(CpppAst* node) {
   if (!node || node->serial < kRecordSerialBase || node->serial >= kRecordSerialEnd) return false;
-  if (std::string_view(node->kindName) == "ObjDecl") return true;
+  // The declaration, and the class definition and constructor its walk
+  // leaves among the unit's declarations.
+  std::string_view kind = node->kindName;
+  if (kind == "ObjDecl" || kind == "StructDef" || kind == "FctDecl") return true;
   CpppObjectInfo* object = node->asObjectInfo();
   return object && object->scope && object->scope->kind == kScopeFile;
 }

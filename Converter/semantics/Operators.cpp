@@ -22,6 +22,7 @@
 #include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
 
 using CpppExpressions::operandType;
 using CpppExpressions::report;
@@ -426,14 +427,53 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
 
 // ---------------------------------------------------------------- comma, boolean, index
 
+namespace {
+
+// The end of the frame that a && or || operand was resolved in. With
+// temporaries there and plain operands, the expression becomes the
+// conditional that evaluates them only with the operand (a class operand
+// is first converted to bool there); otherwise the items go to the
+// enclosing frame. Returns the lowered expression, or null.
+CpppAst* finishRightOperand(CpppAst* node, CpppTypeInfo* left, CpppTypeInfo*& right, CpppResolveRequest& request) {
+  CpppSemContext& context = *request.context;
+  bool plain = !CpppTypeInfo::isUndefined(left) && !CpppTypeInfo::isUndefined(right) &&
+               !operandType(left)->isClassOrUnion();
+  if (plain && context.temporaries.count > 0 && operandType(right) != CpppTypes::boolType) {
+    right = node->convertSon(2, CpppTypes::boolType, context);
+    plain = !CpppTypeInfo::isUndefined(right);
+  }
+  if (!plain || context.temporaries.count == 0 || node->semError) {
+    CpppRefList items = context.temporaries;
+    context.popTemporaries();
+    context.temporaries.appendAll(items);
+    return nullptr;
+  }
+  CpppStatements::ChoicePart part;
+  CpppRefList declarations;
+  part.temporaries = context.collectTemporaries(node, part.setup, part.cleanup, declarations);
+  request.resolvedObject = nullptr;
+  return CpppStatements::lowerShortCircuit(node, part, declarations, context);
+}
+
+}  // namespace
+
 CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) {
   request.wantFunction = 0;
   CpppTypeInfo* left = resolveSon(1, request);
   // The right operand of && and || runs only when the left one says so.
+  // Its temporaries are collected in a frame of their own and made only
+  // when it is evaluated.
   bool conditional = std::string_view(kindName) == "BoolExpr";
-  if (conditional) ++request.context->conditionalOperands;
+  CpppSemContext& context = *request.context;
+  if (conditional) {
+    ++context.conditionalOperands;
+    context.pushTemporaries();
+  }
   CpppTypeInfo* right = resolveSon(2, request);
-  if (conditional) --request.context->conditionalOperands;
+  if (conditional) {
+    --context.conditionalOperands;
+    if (CpppAst* lowered = finishRightOperand(this, left, right, request)) return lowered;
+  }
   if (CpppTypeInfo::isUndefined(left) || CpppTypeInfo::isUndefined(right)) {
     markSemError();
     return typedUndefined(this);

@@ -130,16 +130,14 @@ CpppScope* parameterScope(CpppAst* definition) {
 void CpppAst_Program::semPreAction(CpppSemContext& context) {
   context.enterScope(this, kScopeFile);
   // The member-pointer record heads the declarations; the C writer writes
-  // it only when member pointers occur. It is walked here, its nodes
-  // numbered apart, so that the numbers of the unit's own nodes (the stable
-  // dump ids) are those of a unit without it.
+  // it only when member pointers occur. The declaration list walks it
+  // first, once its pending declarations are open, so that the record's
+  // class definition stands first among them.
   if (sonCount() > 0 && son(0) != EMPTY) {
     uint32_t saved = cpppState().nextSerial;
     cpppState().nextSerial = CpppExpressions::kRecordSerialBase;
     CpppAst* record = CpppExpressions::pointerToMemberRecord();
     record->setPositionFrom(this);
-    record->semProcess(context, -1);
-    record->skipSemantics();
     cpppState().nextSerial = saved;
     son(0)->prependSon(record);
   }

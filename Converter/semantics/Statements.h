@@ -68,4 +68,24 @@ CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type);
 // The address of value, typed as a pointer to `pointee`.
 CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointee);
 
+// The temporaries of one part of a conditional (condition, value when
+// true, value when false), collected from a frame of its own.
+struct ChoicePart {
+  CpppRefList setup, cleanup;
+  bool temporaries = false;  // the frame held anything
+};
+// Lowers a typed conditional (sons: operator, condition, two values) whose
+// parts' temporaries were collected into parts[1..3] and the shared
+// declarations: each part's temporaries are made and destroyed only when
+// that part is evaluated. Returns the node that takes the conditional's
+// place (the conditional itself when nothing needs lowering).
+CpppAst* lowerChoice(CpppAst_IfThenExpr* node, ChoicePart (&parts)[4], CpppRefList& declarations,
+                     CpppTypeInfo* result, CpppSemContext& context);
+
+// Lowers a && b or a || b (node, a boolean expression with typed sons)
+// whose right operand's temporaries were collected into `right`: the
+// result is the conditional a ? b : false (a ? true : b for ||), so that
+// they exist only when b is evaluated.
+CpppAst* lowerShortCircuit(CpppAst* node, ChoicePart& right, CpppRefList& declarations, CpppSemContext& context);
+
 }  // namespace CpppStatements

@@ -3,6 +3,7 @@
 // a statement (the default, if, while and do forms), and the tree-building
 // helpers the statement lowering shares.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -164,8 +165,12 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
   if (any && node && node != EMPTY) relinkBelow(node);
   CpppRefList items = temporaries;
   CpppRefListIter it;
+  // A value recorded twice (a class-valued call that a reference parameter
+  // binds records itself and is recorded by the binding) is evaluated once.
+  std::unordered_set<CpppAst*> seen;
   for (it.start(items); it.valid(); it.next()) {
     CpppAst* item = it.current();
+    if (!seen.insert(item).second) continue;
     if (item->kindName == std::string_view("DeclStmt")) {
       declarations.append(item);
       continue;

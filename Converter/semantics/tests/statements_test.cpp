@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Converter/frontend/Parser.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Statements.h"
 #include "Converter/semantics/tests/SemFixture.h"
 
@@ -180,7 +181,11 @@ class Statements : public SemTest {
   }
   // The shape of the first function's body statements.
   std::string body() {
-    CpppAst* definition = holder.root->son(0)->son(0);
+    // The member-pointer record's definitions head every unit.
+    CpppAst* list = holder.root->son(0);
+    int32_t first = 0;
+    while (first + 1 < list->sonCount() && CpppExpressions::isPointerToMemberRecordNode(list->son(first))) ++first;
+    CpppAst* definition = list->son(first);
     return shape(definition->son(2)->son(0));
   }
 

@@ -356,6 +356,16 @@ bool unusedConstant(const std::string& warning, const std::vector<std::string>& 
   return false;
 }
 
+// A data member's offset is written "(unsigned int)&(((T *)0)->m)", exact
+// for the 8051's 16-bit pointers; on a 64-bit host cc warns that the cast
+// narrows the pointer. Allowed only when the C file holds that form.
+bool offsetCast(const std::string& warning, const std::vector<std::string>& cLines) {
+  if (warning.find("-Wpointer-to-int-cast") == std::string::npos) return false;
+  for (const std::string& line : cLines)
+    if (line.find("(unsigned int)&(((") != std::string::npos) return true;
+  return false;
+}
+
 std::string checkC(const Setup& setup, const fs::path& program, const fs::path& work,
                    const std::vector<std::string>& extra) {
   std::string reason;
@@ -378,7 +388,7 @@ std::string checkC(const Setup& setup, const fs::path& program, const fs::path& 
     std::vector<std::string> cLines = splitLines(std::string(std::istreambuf_iterator<char>(cFile), {}));
     for (const std::string& line : splitLines(compiled.output)) {
       if (line.find("warning:") == std::string::npos) continue;
-      bool allowed = unusedConstant(line, cLines);
+      bool allowed = unusedConstant(line, cLines) || offsetCast(line, cLines);
       for (const char* a : kAllowedWarnings) allowed = allowed || line.find(a) != std::string::npos;
       if (!allowed) return name + ": " + line;
     }

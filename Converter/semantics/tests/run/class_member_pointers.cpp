@@ -1,5 +1,6 @@
 // Pointers to data members and to virtual and non-virtual member
-// functions, through objects (.*) and pointers (->*).
+// functions, through objects (.*) and pointers (->*), with the member
+// pointer a local, a parameter and a member of another record.
 extern "C" int printf(const char *, ...);
 
 struct Base {
@@ -14,6 +15,11 @@ struct Derived : Base {
 };
 
 int apply(Base *p, int (Base::*f)(int), int k) { return (p->*f)(k); }
+
+// A member pointer held as a member of another record.
+struct Table {
+  int (Base::*entry)(int);
+};
 
 int main() {
   Base x;
@@ -33,5 +39,11 @@ int main() {
   printf("plain %d %d\n", (x.*f)(2), (p->*f)(2));
   f = &Base::twist;
   printf("virtual %d %d %d\n", (x.*f)(2), (p->*f)(2), apply(&d, f, 3));
+  Table t;
+  t.entry = &Base::plain;
+  Table *tp = &t;
+  printf("member %d %d\n", (x.*t.entry)(4), (p->*tp->entry)(5));
+  tp->entry = &Base::twist;
+  printf("member %d %d\n", (x.*t.entry)(4), (p->*tp->entry)(5));
   return 0;
 }
