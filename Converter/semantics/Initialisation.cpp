@@ -227,6 +227,10 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   CpppAst* copy = nullptr;
   CpppObjectInfo* temporary = nullptr;
   CpppAst* copiedValueEnd = EMPTY;
+  // The temporaries of the arguments: made before the construction, ended
+  // after it.
+  CpppRefList argumentSetup, argumentCleanup, argumentDeclarations;
+  bool argumentTemporaries = false;
   if (count > 0) {
     context.pushTemporaries();
     CpppResolveRequest request(this, &context);
@@ -244,13 +248,14 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       // copy's temporary holds that object and ends it after the call.
       if (held->isClassOrUnion() && !value->isLvalue())
         copiedValueEnd = makeDestructorCall(this, context, temporary, true, nullptr);
-      CpppRefList setup, cleanup, declarations;
-      context.collectTemporaries(this, setup, cleanup, declarations);
+      // The value goes straight into that temporary; the temporaries its
+      // own arguments need are made before it.
+      while (context.temporaries.find(value)) context.temporaries.remove(value);
+      argumentTemporaries = context.collectTemporaries(this, argumentSetup, argumentCleanup, argumentDeclarations);
       copy = CpppStatements::store(CpppStatements::nameOf(temporary, held, this), value, held);
       copy->setPositionFrom(this);
     } else {
-      CpppRefList setup, cleanup, declarations;
-      context.collectTemporaries(this, setup, cleanup, declarations);
+      argumentTemporaries = context.collectTemporaries(this, argumentSetup, argumentCleanup, argumentDeclarations);
     }
   }
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
@@ -271,6 +276,10 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   byStatements = true;
   auto* statements = new CpppAst_StmtList();
   CpppAst* block = statements;
+  if (argumentTemporaries) {
+    appendAll(statements, argumentDeclarations, this);
+    appendAll(statements, argumentSetup, this);
+  }
   if (copy) {
     statements->addSon(temporaryDeclaration);
     if (any) {
@@ -278,13 +287,14 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       appendAll(statements, setup, this);
     }
     statements->addSon(statementOf(copy, this));
-    statements->addSon(statementOf(son(1), this));
+  }
+  statements->addSon(statementOf(son(1), this));
+  if (copy) {
     if (copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
     if (any) appendAll(statements, cleanup, this);
-    block = new CpppAst_CmpdStmt(statements);
-  } else {
-    statements->addSon(statementOf(son(1), this));
   }
+  if (argumentTemporaries) appendAll(statements, argumentCleanup, this);
+  if (copy || argumentTemporaries) block = new CpppAst_CmpdStmt(statements);
   block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);

@@ -3,6 +3,7 @@
 // a statement (the default, if, while and do forms), and the tree-building
 // helpers the statement lowering shares.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -163,9 +164,14 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
   bool any = temporaries.count > 0;
   if (any && node && node != EMPTY) relinkBelow(node);
   CpppRefList items = temporaries;
+  // A value can be listed twice (a class-valued call lists itself, and its
+  // binding to a reference parameter lists it again): it gets one
+  // temporary, computed once.
+  std::unordered_set<CpppAst*> seen;
   CpppRefListIter it;
   for (it.start(items); it.valid(); it.next()) {
     CpppAst* item = it.current();
+    if (!seen.insert(item).second) continue;
     if (item->kindName == std::string_view("DeclStmt")) {
       declarations.append(item);
       continue;
