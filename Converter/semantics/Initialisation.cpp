@@ -37,15 +37,6 @@ void reportAbstract(CpppSemContext& context, CpppAst* declarator, CpppTypeInfo* 
   CpppExpressions::listPureFunctions(&context, cls);
 }
 
-// Whether every item of the list is `item`.
-bool holdsOnly(const CpppRefList& items, CpppAst* item) {
-  CpppRefList copy = items;
-  CpppRefListIter it;
-  for (it.start(copy); it.valid(); it.next())
-    if (it.current() != item) return false;
-  return true;
-}
-
 CpppAst* statementOf(CpppAst* node, CpppAst* at) { return CpppStatements::wrapped(node, at); }
 
 void appendAll(CpppAst* list, const CpppRefList& items, CpppAst* at) {
@@ -241,7 +232,10 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   CpppAst* copy = nullptr;
   CpppObjectInfo* temporary = nullptr;
   CpppAst* copiedValueEnd = EMPTY;
-  CpppRefList valueSetup, valueCleanup, valueDeclarations;
+  // The temporaries of the arguments: made before the construction, ended
+  // after it.
+  CpppRefList argumentSetup, argumentCleanup, argumentDeclarations;
+  bool argumentTemporaries = false;
   if (count > 0) {
     context.pushTemporaries();
     CpppResolveRequest request(this, &context);
@@ -259,21 +253,14 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       // copy's temporary holds that object and ends it after the call.
       if (held->isClassOrUnion() && !value->isLvalue())
         copiedValueEnd = makeDestructorCall(this, context, temporary, true, nullptr);
-      // The value goes into the copy's temporary itself (the frame's own
-      // temporary for it is not used); what it holds in turn (temporaries
-      // of its own operands) is placed around the copy.
-      if (holdsOnly(context.temporaries, value)) {
-        CpppRefList unused[3];
-        context.collectTemporaries(this, unused[0], unused[1], unused[2]);
-      } else {
-        while (context.temporaries.find(value)) context.temporaries.remove(value);
-        context.collectTemporaries(this, valueSetup, valueCleanup, valueDeclarations);
-      }
+      // The value goes straight into that temporary; the temporaries its
+      // own arguments need are made before it.
+      while (context.temporaries.find(value)) context.temporaries.remove(value);
+      argumentTemporaries = context.collectTemporaries(this, argumentSetup, argumentCleanup, argumentDeclarations);
       copy = CpppStatements::store(CpppStatements::nameOf(temporary, held, this), value, held);
       copy->setPositionFrom(this);
     } else {
-      CpppRefList setup, cleanup, declarations;
-      context.collectTemporaries(this, setup, cleanup, declarations);
+      argumentTemporaries = context.collectTemporaries(this, argumentSetup, argumentCleanup, argumentDeclarations);
     }
   }
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
@@ -294,23 +281,25 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   byStatements = true;
   auto* statements = new CpppAst_StmtList();
   CpppAst* block = statements;
+  if (argumentTemporaries) {
+    appendAll(statements, argumentDeclarations, this);
+    appendAll(statements, argumentSetup, this);
+  }
   if (copy) {
     statements->addSon(temporaryDeclaration);
     if (any) {
       appendAll(statements, declarations, this);
       appendAll(statements, setup, this);
     }
-    appendAll(statements, valueDeclarations, this);
-    appendAll(statements, valueSetup, this);
     statements->addSon(statementOf(copy, this));
-    statements->addSon(statementOf(son(1), this));
-    if (copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
-    appendAll(statements, valueCleanup, this);
-    if (any) appendAll(statements, cleanup, this);
-    block = new CpppAst_CmpdStmt(statements);
-  } else {
-    statements->addSon(statementOf(son(1), this));
   }
+  statements->addSon(statementOf(son(1), this));
+  if (copy) {
+    if (copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
+    if (any) appendAll(statements, cleanup, this);
+  }
+  if (argumentTemporaries) appendAll(statements, argumentCleanup, this);
+  if (copy || argumentTemporaries) block = new CpppAst_CmpdStmt(statements);
   block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);

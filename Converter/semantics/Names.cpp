@@ -60,7 +60,7 @@ CpppAst* combineAccess(CpppAst* path, CpppAst* member) {
 // friends of cls reach every member; derived classes reach the members
 // that are neither private nor no access.
 bool specialAccess(CpppScope* current, CpppTypeInfo* cls, CpppAst* memberAccess) {
-  CpppScope* s = current ? current->nonBlockScope() : nullptr;
+  CpppScope* s = current ? current->accessScope() : nullptr;
   if (!s || !cls) return false;
   if (s->kind == kScopeFunction && s->functionObject) {
     CpppObjectInfo* fn = s->functionObject;
@@ -226,7 +226,7 @@ bool reaches(CpppScope* s, CpppTypeInfo* cls, CpppObjectInfo* candidate, CpppTyp
 }  // namespace
 
 int CpppAst_SimpleName::accessFromNamingClass(CpppScope* namingClass, CpppScope* current, CpppTypeInfo* objectClass) {
-  CpppScope* s = current ? current->nonBlockScope() : nullptr;
+  CpppScope* s = current ? current->accessScope() : nullptr;
   CpppObjectInfo* first = refObject ? refObject->asObjectInfo() : nullptr;
   if (!first) return 2;
   CpppTypeInfo* cls = namingClass ? namingClass->owner : nullptr;
@@ -273,13 +273,13 @@ void CpppAst_SimpleName::markNotAccessible() {
 }
 
 int CpppAst_QualName::accessFromNamingClass(CpppScope*, CpppScope* current, CpppTypeInfo* objectClass) {
-  CpppScope* s = current ? current->nonBlockScope() : nullptr;
+  CpppScope* s = current ? current->accessScope() : nullptr;
   CpppScope* naming = qualifierType && !CpppTypeInfo::isUndefined(qualifierType) ? qualifierType->classScope() : nullptr;
   return son(1)->accessFromNamingClass(naming, s, objectClass);
 }
 
 int CpppAst_QualName::accessibleThroughABaseClass(CpppScope*, CpppScope* current, CpppTypeInfo* objectClass) {
-  CpppScope* s = current ? current->nonBlockScope() : nullptr;
+  CpppScope* s = current ? current->accessScope() : nullptr;
   CpppScope* naming = qualifierType && !CpppTypeInfo::isUndefined(qualifierType) ? qualifierType->classScope() : nullptr;
   return son(1)->accessibleThroughABaseClass(naming, s, objectClass);
 }

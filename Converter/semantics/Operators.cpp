@@ -169,6 +169,14 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
     callee->setPositionFrom(this);
     auto* arguments = new CpppAst_ExprList();
     int32_t firstArgument = 1;
+    // A file-scope operator is called as ::operator@: looked up from a
+    // member function, the plain name would find the class's own operator
+    // of that spelling, which hides the file-scope ones.
+    if (!declared->type->isNonStaticMemberFunction() && declared->scope && declared->scope->kind == kScopeFile &&
+        request.scope && request.scope->nonBlockScope() != request.scope->fileScope()) {
+      callee = new CpppAst_RootQualName(callee);
+      callee->setPositionFrom(this);
+    }
     if (declared->type->isNonStaticMemberFunction()) {
       callee = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), son(1), callee);
       callee->setPositionFrom(this);

@@ -405,6 +405,12 @@ CpppScope* CpppScope::nonBlockScope() {
   return s;
 }
 
+CpppScope* CpppScope::accessScope() {
+  CpppScope* s = nonBlockScope();
+  if (s->kind == kScopeParameter && s->parent && s->parent->kind == kScopeFunction) s = s->parent;
+  return s;
+}
+
 bool CpppScope::isLocalScope() {
   CpppScope* s = this;
   while (s && isClassScope(s)) s = s->parent;
@@ -516,7 +522,7 @@ CpppAst* CpppScope::statementsFromList() {
 
 bool CpppScope::mayAccess(CpppTypeInfo* cls, CpppAst* access) {
   using namespace CpppSpec;
-  CpppScope* n = nonBlockScope();
+  CpppScope* n = accessScope();
   if (!cls) return false;
   bool noAccess = access == protectNoAccess;
   if (n->kind == kScopeFunction && n->functionObject && cls->hasFriendFunction(n->functionObject))

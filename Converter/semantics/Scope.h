@@ -57,6 +57,10 @@ class CpppScope : public CpppAst {
   CpppScope* rootScope();
   CpppScope* fileScope();
   CpppScope* nonBlockScope();
+  // The scope whose rights an access from here has: the nearest non-block
+  // scope, and for a function definition's parameter scope (its initializer
+  // list, its default arguments) the function's own scope.
+  CpppScope* accessScope();
   static bool isClassScope(const CpppScope* s) { return s && (s->kind == kScopeClass || s->kind == kScopeUnion); }
   static bool isClassKindScope(const CpppScope* s) { return s && s->kind == kScopeClass; }
   static bool isUnionKindScope(const CpppScope* s) { return s && s->kind == kScopeUnion; }

@@ -164,6 +164,10 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
   bool any = temporaries.count > 0;
   if (any && node && node != EMPTY) relinkBelow(node);
   CpppRefList items = temporaries;
+  // A value can be listed twice (a class-valued call lists itself, and its
+  // binding to a reference parameter lists it again): it gets one
+  // temporary, computed once.
+  std::unordered_set<CpppAst*> seen;
   CpppRefListIter it;
   // A value recorded twice (a class-valued call that a reference parameter
   // binds records itself and is recorded by the binding) is evaluated once.
