@@ -169,9 +169,6 @@ bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppR
   // temporary, computed once.
   std::unordered_set<CpppAst*> seen;
   CpppRefListIter it;
-  // A value recorded twice (a class-valued call that a reference parameter
-  // binds records itself and is recorded by the binding) is evaluated once.
-  std::unordered_set<CpppAst*> seen;
   for (it.start(items); it.valid(); it.next()) {
     CpppAst* item = it.current();
     if (!seen.insert(item).second) continue;
