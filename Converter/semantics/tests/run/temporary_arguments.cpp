@@ -1,6 +1,7 @@
 // Class temporaries made by T() given straight to a call: as an argument,
 // in extra parentheses, in a returned call and beside other arguments.
 // Each temporary says when it is made and ended.
+// sdcc cannot build: class objects passed by value
 extern "C" int printf(const char *, ...);
 
 class Pair {
