@@ -7,6 +7,9 @@
 //   functions  C-like functions without calls (locals, loops with continue,
 //              a switch, arithmetic), n lines
 //   cases      one switch of n cases
+//   blocks     n blocks nested in one function, each holding an object
+//              with a destructor (each block entry once copied the list of
+//              the objects live around it)
 // Printed: both times, the ratio to g++ (target at most 1.0), the time per
 // declaration, line or case, and per family the per-item time at the
 // largest size over that at the smallest (target at most 1.5).
@@ -50,6 +53,13 @@ void cases(std::ofstream& out, int n) {
   out << "    default: r = -1;\n  }\n  return r;\n}\n";
 }
 
+void nestedBlocks(std::ofstream& out, int n) {
+  out << "struct Guard { int v; Guard() : v(0) {} ~Guard() { v = 1; } };\nint f(int k) {\n";
+  for (int i = 0; i < n; ++i) out << "{ Guard g" << i << "; k += " << i % 7 << ";\n";
+  for (int i = 0; i < n; ++i) out << "}\n";
+  out << "return k; }\n";
+}
+
 }  // namespace
 
 int main() {
@@ -57,6 +67,7 @@ int main() {
       {"overloads", "declaration", {1000, 5000, 20000}, overloads},
       {"functions", "line", {10000, 100000}, functions},
       {"cases", "case", {2000, 20000}, cases},
+      {"blocks", "block", {1000, 5000, 20000}, nestedBlocks},
   };
   return sem_peer::runSections(ECPP_SEM_PATH, families, "semantics-decls");
 }

@@ -9,6 +9,7 @@
 // with the input by a conditional line marker (blank lines for short gaps).
 // A skipped group stops in front of the directive line that ends it, which
 // the scanner then handles as usual.
+#include <cctype>
 #include <cstring>
 
 #include "Converter/CppLib/PpState.h"
@@ -431,6 +432,11 @@ void pp_do_ident(const char* buf, const char* limit, OutputBuffer& op, const Dir
 void pp_do_pragma(const char* buf, const char* limit, OutputBuffer&, const DirectiveEntry&) {
   while (buf < limit && isHs(*buf)) buf++;
   size_t n = limit - buf;
+  {
+    const char* end = limit;
+    while (end > buf && (isHs(end[-1]) || end[-1] == '\r')) end--;
+    if (end - buf == 1 && (*buf == 'C' || *buf == 'c')) S->cBlockOpened = true;
+  }
   if (n >= 4 && std::memcmp(buf, "once", 4) == 0 && (n == 4 || !isId(buf[4]))) {
     if (!inSystemHeader()) pp_warning("`#pragma once' is obsolete");
     InputLevel* f = innermostFileLevel();
@@ -673,6 +679,52 @@ void pp_assert_option(const char* text) {
 
 // ---- recognising a directive ----
 
+namespace {
+
+// A line made of "#pragma" and END_C in any case, with blanks around.
+bool isPragmaEndC(const char* p, const char* end) {
+  auto blanks = [&] {
+    while (p < end && (isHs(*p) || *p == '\r')) p++;
+  };
+  auto word = [&](const char* w) {
+    for (; *w; ++w, ++p)
+      if (p >= end || std::toupper(static_cast<unsigned char>(*p)) != *w) return false;
+    return true;
+  };
+  blanks();
+  if (p >= end || *p++ != '#') return false;
+  blanks();
+  if (!word("PRAGMA") || p >= end || !isHs(*p)) return false;
+  blanks();
+  if (!word("END_C")) return false;
+  blanks();
+  return p == end;
+}
+
+// The lines of a "#pragma C" block are C for the back end: they pass
+// unchanged, no directive obeyed and no macro expanded, up to the
+// "#pragma END_C" line, which is then read as the pragma it is. Without
+// that line the block runs to the end of the file.
+void copyCBlock(InputLevel* ip, OutputBuffer& op) {
+  const char* p = ip->p;
+  const char* limit = ip->limit;
+  while (p < limit) {
+    const char* end = static_cast<const char*>(std::memchr(p, '\n', limit - p));
+    if (!end) end = limit;
+    if (isPragmaEndC(p, end)) break;
+    if (!S->suppressOutput) {
+      op.write(p, end - p);
+      op.put('\n');
+      op.lineno++;
+    }
+    ip->lineno++;
+    p = end < limit ? end + 1 : end;
+  }
+  ip->p = p;
+}
+
+}  // namespace
+
 bool pp_handle_directive(InputLevel* ip, OutputBuffer& op) {
   const char* const lineBegin = ip->p;
   const char* limit = ip->limit;
@@ -862,6 +914,10 @@ bool pp_handle_directive(InputLevel* ip, OutputBuffer& op) {
   ip->lineno += ip->pendingLines;
   ip->pendingLines = 0;
   pp_output_line_marker(ip, op, true, 0);
+  if (S->cBlockOpened) {
+    S->cBlockOpened = false;
+    if (ip->isFile()) copyCBlock(ip, op);
+  }
   return true;
 }
 

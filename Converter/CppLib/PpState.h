@@ -372,6 +372,7 @@ struct RunState {
   FILE* depsStream = nullptr;
   bool inIfCondition = false;        // -pcp notes and assertion tests
   bool suppressOutput = false;       // -dM, or an -imacros file being read
+  bool cBlockOpened = false;         // a "#pragma C" line was just read: its block passes unchanged
   bool assertionTestsKept = false;
 
   // run

@@ -8,6 +8,7 @@
 // value 0, unsigned short for a single wide character, an array of char or
 // unsigned short with room for the terminator for strings. Strings have no
 // length limit; a wide string keeps two bytes a character, high byte first.
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -112,6 +113,7 @@ CpppAst* makeIntegerLiteral(const std::string& text) {
     i = 1;
   }
   uint32_t value = 0;
+  uint64_t whole = 0;  // the written value, kept to tell one beyond 32 bits
   for (; i < text.size() && hexValue(text[i]) >= 0; ++i) {
     int digit = hexValue(text[i]);
     if (text[i] <= '9' && static_cast<uint32_t>(digit) >= base) {
@@ -127,6 +129,7 @@ CpppAst* makeIntegerLiteral(const std::string& text) {
       return node;
     }
     value = value * base + static_cast<uint32_t>(digit);
+    if (whole <= UINT32_MAX) whole = whole * base + static_cast<uint64_t>(digit);
   }
   bool isLong = false, isUnsigned = false;
   for (; i < text.size(); ++i) {
@@ -134,6 +137,7 @@ CpppAst* makeIntegerLiteral(const std::string& text) {
     if (text[i] == 'u' || text[i] == 'U') isUnsigned = true;
   }
   node->value = static_cast<int32_t>(value);
+  node->beyond32Bits = whole > UINT32_MAX;
   addLiteralType(node, integerKeyword(value, base == 10, isLong, isUnsigned), value == 0);
   return node;
 }

@@ -34,7 +34,10 @@ void CpppLookaheadDriver::observe(int32_t a, int32_t code) {
     case '(':
       if (parenDepth_++ == 0)
         conditionOpen_ = previous == If || previous == While || previous == For || previous == Switch;
-      startParenthesis(b);
+      // After a name that is not a type the "(" opens an argument list (or a
+      // declarator's parameters, which the declaration's own scan marked):
+      // no type-id can stand there, so "take(Pair())" passes a temporary.
+      if (previous != OtherName) startParenthesis(b, previous);
       break;
     case ')':
       if (parenDepth_ > 0) --parenDepth_;
@@ -200,10 +203,25 @@ void CpppLookaheadDriver::startTemplateParams(int32_t a) {
   }
 }
 
-void CpppLookaheadDriver::startParenthesis(int32_t a) {
+// A type-id ending in "()" could also be a temporary: it is a cast only
+// when an operand follows it, so before ")", ",", ";" and the like
+// "(Pair())" is a parenthesised temporary. After sizeof and new the
+// parentheses hold a type-id whatever follows. (The token after the ")" is
+// looked at only in that case: scanning it makes its literal node early.)
+void CpppLookaheadDriver::startParenthesis(int32_t a, int32_t previous) {
   CpppLookahead lookahead(buffer_);
   int32_t end = lookahead.typeId(a);
-  if (end >= 0 && lookahead.peek(end) == ')') lookahead.commit();
+  if (end < 0 || lookahead.peek(end) != ')') return;
+  bool endsInEmptyParameters = end >= 2 && lookahead.peek(end - 1) == ')' && lookahead.peek(end - 2) == '(';
+  if (endsInEmptyParameters && previous != Sizeof && previous != New) {
+    switch (lookahead.peek(end + 1)) {
+      case ')': case ',': case ';': case ']': case '}': case '?': case ':':
+        return;
+      default:
+        break;
+    }
+  }
+  lookahead.commit();
 }
 
 void CpppLookaheadDriver::startTemplateArgs(int32_t a) {

@@ -33,7 +33,7 @@ class CpppLookaheadDriver {
  private:
   void startHandler(int32_t offset);
   void startTemplateParams(int32_t offset);
-  void startParenthesis(int32_t offset);
+  void startParenthesis(int32_t offset, int32_t previous);
   void startTemplateArgs(int32_t offset);
   void checkNewParens(int32_t offset);
   int32_t findCaseColon(int32_t offset);

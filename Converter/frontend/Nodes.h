@@ -617,6 +617,7 @@ class CpppAst_Integer : public CpppAst_Expr {
   }
   CpppAst* copyTree() override;  // with the value (the semantic stage's)
   int32_t value = 0;
+  bool beyond32Bits = false;  // the written value needs more than 32 bits (value holds its low bits)
 };
 
 class CpppAst_Boolean : public CpppAst_Expr {

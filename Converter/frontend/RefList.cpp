@@ -172,6 +172,14 @@ void CpppRefList::deepCopy(const CpppRefList& other) {
   }
 }
 
+void CpppRefList::restorePrefix(const CpppRefList& prefix) {
+  *this = prefix;
+  if (!tail || !tail->next) return;
+  CpppRefListItem* appended = tail->next;
+  tail->next = nullptr;  // the tail's count on it passes to this release
+  appended->release();
+}
+
 void CpppRefList::clear() {
   CpppRefListItem* old = head;
   head = tail = nullptr;

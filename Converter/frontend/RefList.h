@@ -76,6 +76,13 @@ class CpppRefList {
   intptr_t applyAt(int32_t n, void* argument);
   void deepCopy(const CpppRefList& other);
   void clear();
+  // Makes this list `prefix` again, where `prefix` is an earlier copy of it
+  // that has since only been appended to: the elements appended after
+  // prefix's tail are unlinked from the shared chain (and deleted when no
+  // other list holds them). Costs the number of elements unlinked, so a
+  // block that saves its list at entry and restores it at its end costs
+  // O(1) amortised however deep the blocks nest.
+  void restorePrefix(const CpppRefList& prefix);
 
   // An iterator standing on the second element (past the end when there is
   // none).

@@ -10,8 +10,9 @@
 // later synchronisations account for the lines these routines add.
 //
 // A pragma of a statement list (marked by the semantic stage) is written
-// once, in the statement pass; assembler only there. Nothing is written by
-// the scanning writer.
+// once, in the statement pass; assembler there and in the file's
+// declaration list (a file-level "asm" block reaches the C file where it
+// stood). Nothing is written by the scanning writer.
 //
 // The lines of an assembler block and of a C region are written one step
 // each, every step queuing the next, so that a block of any length keeps
@@ -119,12 +120,19 @@ void writeEndAsm(CpppOutput& out, CpppAst* node) {
   endDirectiveLine(out);
 }
 
+// Assembler is written in a function's statement pass and at file level;
+// the other passes of a function body skip it, so it goes out once.
+bool writesAssembler(const CpppOutput& out) {
+  return out.typeMode != 1 &&
+         (out.statementMode == kStatementInitialise || out.statementMode == kStatementDeclList);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- assembler
 
 void CpppAst_AsmDeclList::cOutputNode(CpppOutput& out) {
-  if (out.typeMode == 1 || out.statementMode != kStatementInitialise) return;
+  if (!writesAssembler(out)) return;
   out.syncPosition(beginPosition());
   startDirectiveLine(out);
   out.writeTemplate("#pragma asm%t", this);
@@ -139,7 +147,7 @@ void CpppAst_AsmDeclList::cOutputNode(CpppOutput& out) {
 }
 
 void CpppAst_AsmDecl::cOutputNode(CpppOutput& out) {
-  if (out.typeMode == 1 || out.statementMode != kStatementInitialise) return;
+  if (!writesAssembler(out)) return;
   if (!out.outsideAssembler) {
     out.writeNode(son(0));
     return;

@@ -83,10 +83,15 @@ void CpppAst_FctBody::semPostAction(CpppSemContext& context) {
 
 // ---------------------------------------------------------------- statement lists
 
+// The lists of the enclosing block are kept by sharing, not copied: the
+// block's own lists start empty, and the live destructions, which the block
+// only appends to, go back to their length at entry. A copy at each entry
+// made nested blocks quadratic (2 000 nested blocks with a destructor each
+// took 6.7 s under the sanitizers).
 void CpppAst_StmtList::semPreAction(CpppSemContext& context) {
-  savedBlockDestructions.deepCopy(context.blockDestructions);
-  savedLiveDestructions.deepCopy(context.liveDestructions);
-  savedLeadingStatements.deepCopy(context.leadingStatements);
+  savedBlockDestructions = context.blockDestructions;
+  savedLiveDestructions = context.liveDestructions;
+  savedLeadingStatements = context.leadingStatements;
   context.blockDestructions = CpppRefList();
   context.leadingStatements = CpppRefList();
 }
@@ -100,7 +105,7 @@ void CpppAst_StmtList::semPostAction(CpppSemContext& context) {
   }
   if (context.leadingStatements.count > 0) prependEach(this, context.leadingStatements, false);
   context.blockDestructions = savedBlockDestructions;
-  context.liveDestructions = savedLiveDestructions;
+  context.liveDestructions.restorePrefix(savedLiveDestructions);
   context.leadingStatements = savedLeadingStatements;
   savedBlockDestructions = CpppRefList();
   savedLiveDestructions = CpppRefList();

@@ -396,11 +396,11 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
     if (anyTakesCount)
       report(request, formatMessage(208, calleeText(son(1))), this);
     else
-      report(request, formatMessage(290, CpppAst_Object_Function::signatureText(candidates, true, true)), this);
+      report(request, formatMessage(290, functionSignatureText(candidates, false, false)), this);
     return CpppTypes::undefinedType;
   }
   if (!chosen) {
-    report(request, formatMessage(290, CpppAst_Object_Function::signatureText(candidates, true, true)), this);
+    report(request, formatMessage(290, functionSignatureText(candidates, false, false)), this);
     return CpppTypes::undefinedType;
   }
   calledObject = chosen;

@@ -6,6 +6,7 @@
 // that only the C compiler could compute counts as out of range, like a
 // missing one.
 #include <string_view>
+#include <vector>
 
 #include "common/mangling/NameEncoders.h"
 
@@ -17,6 +18,25 @@
 #include "Converter/semantics/Translation.h"
 
 void CpppDeclInfo::report(const CpppMessage& message) { reportAt(declNode, message); }
+
+// Walks the expression with a work stack for literals beyond 32 bits.
+bool cpppFullConstValue(CpppAst* expression, int32_t& value) {
+  bool known = false;
+  if (!expression || !expression->semConstValue(value, known) || !known) return false;
+  std::vector<CpppAst*> work{expression};
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    if (std::string_view(node->kindName) == "Integer" && static_cast<CpppAst_Integer*>(node)->beyond32Bits)
+      return false;
+    // Only the operands: a type, scope or object son is no part of the text.
+    for (int32_t i = 0; i < node->sonCount(); ++i)
+      if (CpppAst* son = node->son(i); son && son != EMPTY && !son->permanent && !son->asTypeInfo() &&
+                                        !son->asScope() && !son->asObjectInfo() && !son->asTypeList())
+        work.push_back(son);
+  }
+  return true;
+}
 
 // Specifier singletons are shared by every declaration: a message meant for
 // one goes to the declaration instead, so no other declaration sees a mark.
@@ -61,9 +81,26 @@ CpppTypeInfo* owningFunctionType(CpppScope* scope) {
 int32_t attributeNumber(CpppAst* spec) {
   if (!spec || spec == CpppSpec::emptyExpr || spec->sonCount() == 0) return -1;
   int32_t value = -1;
-  bool known = false;
-  if (!spec->son(0)->semConstValue(value, known) || !known) return -1;
-  return value;
+  return cpppFullConstValue(spec->son(0), value) ? value : -1;
+}
+
+// The addresses an _at_ may name in each memory space; a variable without
+// a space may lie in any of them (the memory model decides), so it is held
+// to the largest.
+struct SpaceRange {
+  CpppAst* const* space;
+  int32_t first, last;
+};
+
+const SpaceRange kSpaceRanges[] = {
+    {&CpppSpec::memData, 0x00, 0x7F},  {&CpppSpec::memIdata, 0x00, 0xFF}, {&CpppSpec::memBdata, 0x20, 0x2F},
+    {&CpppSpec::memPdata, 0x00, 0xFF}, {&CpppSpec::memXdata, 0x00, 0xFFFF}, {&CpppSpec::memCode, 0x00, 0xFFFF},
+};
+
+bool addressInSpace(int32_t address, CpppAst* space) {
+  for (const SpaceRange& range : kSpaceRanges)
+    if (*range.space == space) return address >= range.first && address <= range.last;
+  return address >= 0 && address <= 0xFFFF;
 }
 
 bool hasSpec(CpppAst* spec) { return spec && spec != EMPTY && spec != CpppSpec::emptyExpr; }
@@ -270,6 +307,19 @@ bool CpppAst_SimpleName::checkVariable(CpppDeclInfo& record) {
                owningFunctionType(record.declScope)->isPlainFunction()) {
       record.reportAt(this, formatMessage(372, name));
       ok = false;
+    } else if (located) {
+      // An address only the C compiler could compute counts as out of range.
+      int32_t address = -1;
+      // No catalogue message fits: an error without a number, worded as 372.
+      if (!cpppFullConstValue(record.addressExpr, address) || !addressInSpace(address, space)) {
+        if (record.context) {
+          CpppDiagSink sink = record.context->sink;
+          sink.atNode(permanent ? record.declNode : this, 3) << "'" << name << "': absolute address out of range"
+                                                              << endMessage;
+        }
+        cpppState().translationError = true;
+        ok = false;
+      }
     }
   }
   if (!ok) markSemError();

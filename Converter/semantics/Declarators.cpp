@@ -160,8 +160,7 @@ bool isSbitOrSfr(CpppTypeInfo* type) { return type->isSbit() || type->isSfr(); }
 // in bits (8 for a register, 16 for a bdata int).
 bool bitPositionValid(CpppAst* position, CpppDeclInfo& record, int32_t width = 8) {
   int32_t bit = -1;
-  bool known = false;
-  if (position->semConstValue(bit, known) && known && bit >= 0 && bit < width) return true;
+  if (cpppFullConstValue(position, bit) && bit >= 0 && bit < width) return true;
   record.report(formatMessage(419));
   return false;
 }
@@ -179,13 +178,11 @@ bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator,
     return true;
   CpppAst* expression = definition->son(1)->stripCasts();
   int32_t value = 0;
-  bool known = false;
   bool bitForm = isKind(expression, "BinaryExpr") && std::string_view(expression->son(0)->getIdentifier().text()) == "operator^";
   // A plain address, also one only the C compiler could compute, must be
   // a known SFR address.
   if (!bitForm) {
-    if (expression->isConstant() && expression->semConstValue(value, known) && known && isSfrAddress(value))
-      return true;
+    if (expression->isConstant() && cpppFullConstValue(expression, value) && isSfrAddress(value)) return true;
     record.report(formatMessage(418, "SFR"));
     return false;
   }
@@ -193,8 +190,7 @@ bool sfrAddressValid(CpppObjectInfo* object, CpppAst_InitDeclarator* declarator,
   CpppAst* position = expression->son(2);
   if (base->isConstant()) {
     int32_t address = -1;
-    bool known = false;
-    if (!base->semConstValue(address, known) || !known) address = -1;
+    if (!cpppFullConstValue(base, address)) address = -1;
     if (!isSfrAddress(address) || (declarator->bitAddress && address % 8 != 0)) {
       record.report(formatMessage(418, "SFR"));
       return false;

@@ -73,7 +73,10 @@ CpppAst* copyLiteral(Literal* original, Fill fill) {
 }  // namespace
 
 CpppAst* CpppAst_Integer::copyTree() {
-  return copyLiteral(this, [this](CpppAst_Integer& c) { c.value = value; });
+  return copyLiteral(this, [this](CpppAst_Integer& c) {
+    c.value = value;
+    c.beyond32Bits = beyond32Bits;
+  });
 }
 
 CpppAst* CpppAst_Boolean::copyTree() {

@@ -171,6 +171,45 @@ TEST(Directives, PragmaLinesAreCopied) {
   EXPECT_EQ(r.err, "x.c:2: warning: `#pragma implementation' for \"impl.h\" appears after its #include\n");
 }
 
+// The lines between "#pragma C" and "#pragma END_C" are C for the back
+// end: their directives are not obeyed and no macro is expanded in them,
+// while the lines around the block are preprocessed as usual.
+TEST(Directives, PragmaCBlockLinesPassUnchanged) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"a define and its use stay for the C compiler",
+       "#define N 2\n#pragma C\n#define TWICE(x) ((x) + (x))\nint t = TWICE(N);\n#undef TWICE\n#pragma END_C\nint n = N;\n",
+       "# 1 \"x.c\"\n\n#pragma C\n#define TWICE(x) ((x) + (x))\nint t = TWICE(N);\n#undef TWICE\n"
+       "#pragma END_C\nint n = 2;\n"},
+      {"a define in the block defines nothing here",
+       "#pragma c\n#define M 1\n#pragma end_c\nint m = M;\n",
+       "# 1 \"x.c\"\n#pragma c\n#define M 1\n#pragma end_c\nint m = M;\n"},
+      {"conditionals and includes in the block are passed on",
+       "#pragma C\n#ifdef X\n#include \"missing.h\"\n#endif\n  #  pragma   End_C  \nx\n",
+       "# 1 \"x.c\"\n#pragma C\n#ifdef X\n#include \"missing.h\"\n#endif\n#pragma   End_C  \nx\n"},
+      {"a block without its end runs to the end of the file",
+       "#pragma C\n#define Q 1\nQ\n",
+       "# 1 \"x.c\"\n#pragma C\n#define Q 1\nQ\n"},
+      {"a block in a skipped group is skipped with it",
+       "#if 0\n#pragma C\n#else\n#define R 3\n#endif\nR\n",
+       "# 1 \"x.c\"\n\n\n\n\n\n3\n"},
+      {"C as part of a longer pragma opens no block",
+       "#pragma CODE\n#define S 4\nS\n",
+       "# 1 \"x.c\"\n#pragma CODE\n\n4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch sc;
+    Result r = runText(sc, c.source);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.output);
+  }
+}
+
 TEST(Directives, IdentIsExpandedIntoTheOutput) {
   Scratch sc;
   Result r = runText(sc, "#define V \"1.0\"\n#ident V\nx\n");

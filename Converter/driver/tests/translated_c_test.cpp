@@ -286,6 +286,51 @@ TEST_F(TranslatedC, PragmasAndAssemblerStandOnTheirSourceLines) {
   EXPECT_NE(tooltest::readFile(path("pragmas.obj")).find("74 02 24 01 FF"), std::string::npos);
 }
 
+// Assembler blocks at file level reach the C file where they stood, each
+// once, as they do in a function; the Keil form compiles through the
+// stand-in with their code in the object.
+TEST_F(TranslatedC, FileLevelAssemblerStandsOnItsSourceLines) {
+  std::vector<std::string> texts = goldenForms("file_asm", {
+      {4, "#pragma asm"},
+      {5, "mov a,#5"},
+      {6, "mov r6,a"},
+      {8, "void _84_step__Fv(void)"},
+      {10, "(_71__0state=1);"},
+  });
+  for (const std::string& text : texts) {
+    size_t blocks = 0;
+    for (size_t at = text.find("#pragma endasm"); at != std::string::npos; at = text.find("#pragma endasm", at + 1))
+      ++blocks;
+    EXPECT_EQ(blocks, 3u) << text;
+    EXPECT_EQ(text.find("mov a,#5"), text.rfind("mov a,#5"));
+    // The one-line form after the function, its text on a line of its own.
+    EXPECT_NE(text.find("\n#pragma asm\ninc r7\n#pragma endasm\n"), std::string::npos);
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  cpppState().messages.clear();
+  std::string output;
+  EXPECT_LE(compileKeilForm(folder_, "file_asm_keil.c", "file_asm.obj", output), 1) << output;
+  // mov a,#5; mov r6,a in sdcc's code records.
+  const std::string object = tooltest::readFile(path("file_asm.obj"));
+  EXPECT_NE(object.find("74 05 FE"), std::string::npos) << object;
+}
+
+// The lines of a C region, a macro's definition among them, reach the C
+// file unchanged and on their source lines; the stand-in compiles the
+// Keil form, so the C compiler expanded the macro itself.
+TEST_F(TranslatedC, CRegionDefinesReachTheCFile) {
+  std::vector<std::string> texts = goldenForms("pragma_c_defines", {
+      {5, "#define TWICE(x) ((x) + (x))"},
+      {6, "static unsigned char twice(unsigned char x) { return TWICE(x); }"},
+      {7, "#undef TWICE"},
+  });
+  ASSERT_EQ(texts.size(), 2u);
+  cpppState().messages.clear();
+  std::string output;
+  EXPECT_LE(compileKeilForm(folder_, "pragma_c_defines_keil.c", "pragma_c_defines.obj", output), 1) << output;
+  for (const MessageRecord& m : cpppState().messages) EXPECT_NE(m.kind, 1) << m.text;
+}
+
 // Pragma arguments up to the scanner's token limit and a block of 100 000
 // lines are written whole, and what follows them stays on its line. (Empty
 // and over-long arguments are syntax and scanner errors: the front end's

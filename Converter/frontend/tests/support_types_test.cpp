@@ -310,6 +310,60 @@ TEST_F(SupportTypes, DeepCopyMakesAPrivateChain) {
   EXPECT_EQ(copy.head, nullptr);
 }
 
+// Nested blocks save the list at entry and restore it at their end: what a
+// block appended goes, the enclosing blocks' elements stay, and appending
+// after the restore never links the removed elements back in.
+TEST_F(SupportTypes, RestoringAPrefixUnlinksOnlyWhatWasAppended) {
+  CpppRefList list;
+  CpppRefList outside(list);  // empty: the block's first element starts a chain
+  list.append(word(1));
+  CpppRefList outer(list);
+  list.append(word(2));
+  CpppRefList inner(list);
+  list.append(word(3));
+  list.append(word(4));
+  CpppRefList heldByAJump(list);  // a sharer that goes before the block ends
+  EXPECT_EQ(values(heldByAJump), (std::vector<intptr_t>{1, 2, 3, 4}));
+  heldByAJump.clear();
+
+  list.restorePrefix(inner);
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1, 2}));
+  expectConsistent(list);
+  list.append(word(5));
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1, 2, 5}));
+  expectConsistent(list);
+  EXPECT_EQ(outer.count, 1);  // a shorter view of the same chain
+  EXPECT_EQ(outer.tail, list.head);
+  list.restorePrefix(outer);
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1}));
+  expectConsistent(list);
+  EXPECT_EQ(list.head->refCount, 3);  // list, outer, inner
+  list.restorePrefix(outside);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.head, nullptr);
+  list.restorePrefix(list);  // a list as its own prefix stays
+  EXPECT_EQ(list.count, 0);
+}
+
+// An element unlinked by the restore that another list still holds stays
+// alive for that list.
+TEST_F(SupportTypes, RestoringAPrefixLeavesUnlinkedElementsToTheirOtherHolders) {
+  CpppRefList list;
+  list.append(word(1));
+  CpppRefList prefix(list);
+  list.append(word(2));
+  list.append(word(3));
+  CpppRefList rest;
+  rest.head = list.head->next;  // a list whose chain starts inside the block
+  rest.head->addRef();
+  rest.tail = list.tail;
+  rest.count = 2;
+  list.restorePrefix(prefix);
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{1}));
+  EXPECT_EQ(values(rest), (std::vector<intptr_t>{2, 3}));
+  EXPECT_EQ(rest.head->refCount, 1);
+}
+
 TEST_F(SupportTypes, AppendAllAndHead) {
   CpppRefList a, b;
   a.append(word(1));

@@ -8,8 +8,31 @@
 # in it becomes its bit address (byte offset * 8 + position). Wider bdata
 # variables are left alone: C51 numbers their bits from the high byte,
 # which sdcc, little-endian, cannot express. Every line keeps its number.
+# sdcc takes __asm only inside a function: an assembler block outside every
+# function (brace depth 0; C51 merges it into its assembler text where it
+# stands) becomes the body of a naked function of its own, on the same
+# lines.
 function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
+function braceDepthChange(s,   opened, closed) {
+  gsub(/"([^"\\]|\\.)*"|'([^'\\]|\\.)*'/, "", s)
+  opened = gsub(/[{]/, "", s)
+  closed = gsub(/[}]/, "", s)
+  return opened - closed
+}
+inAsm && $0 ~ /^__endasm;$/ {
+  print (wrapped ? "__endasm; }" : $0)
+  inAsm = 0; wrapped = 0
+  next
+}
+inAsm { print; next }
+$0 ~ /^__asm$/ {
+  inAsm = 1
+  if (depth == 0) { wrapped = 1; print "static void _file_asm_" (++fileAsm) "(void) __naked { __asm"; next }
+  print
+  next
+}
 {
+  depth += braceDepthChange($0)
   line = $0
   # __sfr __at(V) NAME;
   if (match(line, /__sfr __at\([^)]*\) +[A-Za-z_][A-Za-z0-9_]*;/)) {

@@ -1,0 +1,30 @@
+
+#line 1 "pragma_c_defines.cpp" /0
+
+
+typedef int bool; unsigned char _71__0state=0;
+
+#define TWICE(x) ((x) + (x))
+static unsigned char twice(unsigned char x) { return TWICE(x); }
+#undef TWICE
+#line 9 "pragma_c_defines.cpp" /0
+void _2initializer(void);void _2cleaner(void);int _44__main__Fv(void) 
+{
+    {auto  int _Return_Var;_Return_Var=(_71__0state);return _Return_Var;}
+}
+#pragma save nolines
+void _2init_module_pragma__c__defines_1cpp(void) 
+{
+    
+}
+
+void _2destr_module_pragma__c__defines_1cpp(void) 
+{
+    
+}
+
+
+#pragma restore
+
+#line 9 "pragma_c_defines.cpp" /0
+int main(void) { int ret_val;_2initializer();(ret_val=_44__main__Fv());_2cleaner();return ret_val;}
