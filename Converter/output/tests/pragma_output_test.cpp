@@ -90,6 +90,8 @@ TEST_F(PragmaOutputTest, APragmaOfAStatementListIsWrittenInTheStatementPassOnly)
   EXPECT_EQ(render(list, kStatementOrdinary), "#pragma save\n#pragma restore\n");
 }
 
+// In a function's statement pass and in the file's declaration list (file-
+// level assembler); never in a function's other passes.
 TEST_F(PragmaOutputTest, AssemblerIsWrittenInTheStatementPassBetweenItsPragmas) {
   struct Case {
     const char* name;
@@ -104,7 +106,8 @@ TEST_F(PragmaOutputTest, AssemblerIsWrittenInTheStatementPassBetweenItsPragmas) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(render(c.node, kStatementInitialise), c.expected);
-    for (int32_t mode : {kStatementOrdinary, kStatementDeclarations, kStatementDeclList})
+    EXPECT_EQ(render(c.node, kStatementDeclList), c.expected);
+    for (int32_t mode : {kStatementOrdinary, kStatementDeclarations})
       EXPECT_EQ(render(c.node, mode), "") << "mode " << mode;
   }
 }
