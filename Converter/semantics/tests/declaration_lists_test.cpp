@@ -1,5 +1,6 @@
 // Declaration lists and what stands in them, pragmas, enumerations and
 // function definitions, on parsed sources and on hand-built nodes.
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -118,8 +119,16 @@ TEST_F(Pragmas, APragmaInsideAFunctionIsMarkedOutsideTheFileScope) {
   translate("#pragma code\nvoid f(void) {\n#pragma code\n}\n");
   std::vector<CpppAst*> pragmas = allOfKind(holder.root, "Pragma");
   ASSERT_EQ(pragmas.size(), 2u) << lines.str();
-  EXPECT_FALSE(static_cast<CpppAst_Pragma*>(pragmas[0])->isOutsideFileScope());
-  EXPECT_TRUE(static_cast<CpppAst_Pragma*>(pragmas[1])->isOutsideFileScope());
+  // The one in the body of f is found through its function (the unit's
+  // list holds the kept pragmas too, in the order they were collected).
+  std::vector<CpppAst*> inner;
+  for (CpppAst* function : allOfKind(topList(), "FctDecl"))
+    for (CpppAst* pragma : allOfKind(function, "Pragma"))
+      if (std::find(inner.begin(), inner.end(), pragma) == inner.end()) inner.push_back(pragma);
+  ASSERT_EQ(inner.size(), 1u) << lines.str();
+  CpppAst* top = pragmas[0] == inner[0] ? pragmas[1] : pragmas[0];
+  EXPECT_FALSE(static_cast<CpppAst_Pragma*>(top)->isOutsideFileScope());
+  EXPECT_TRUE(static_cast<CpppAst_Pragma*>(inner[0])->isOutsideFileScope());
 }
 
 TEST_F(Pragmas, CLinesOutsideTheFileScopeGiveTheScopeError) {

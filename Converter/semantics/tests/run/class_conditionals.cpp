@@ -3,6 +3,8 @@
 // of class-valued calls give the chosen call's object, and only the chosen
 // call runs. A reference to const bound to a
 // call's value keeps it to the end of the block.
+// sdcc cannot build: its functions return class objects by value
+// ("Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct Tally {

@@ -1,6 +1,8 @@
 // Pointers to data members and to virtual and non-virtual member
 // functions, through objects (.*) and pointers (->*), with the member
 // pointer a local, a parameter and a member of another record.
+// sdcc cannot build: a member-pointer record is passed by value
+// ("SDCC cannot pass structure ... as function argument")
 extern "C" int printf(const char *, ...);
 
 struct Base {

@@ -1,6 +1,8 @@
 // Class temporaries on the right of && and || and in one branch of ?:
 // exist only when that operand is evaluated: each construction and
 // destruction prints, so one made for an operand that was skipped shows.
+// sdcc cannot build: its functions return class objects by value
+// ("Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct Probe {
