@@ -251,7 +251,13 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
       // A class value that is no lvalue was constructed for this copy: the
       // copy's temporary holds that object and ends it after the call.
-      if (held->isClassOrUnion() && !value->isLvalue())
+      // So does a class value that its frame lists as a temporary to end,
+      // even when it is written as the name of a temporary (a conditional
+      // lowered around its condition's temporaries ends in that name).
+      CpppTypeInfo* written = value->semExprType();
+      bool listedValue = context.temporaries.find(value) && written && !CpppTypeInfo::isUndefined(written) &&
+                         !written->isReference();
+      if (held->isClassOrUnion() && (!value->isLvalue() || listedValue))
         copiedValueEnd = makeDestructorCall(this, context, temporary, true, nullptr);
       // The value goes straight into that temporary; the temporaries its
       // own arguments need are made before it.

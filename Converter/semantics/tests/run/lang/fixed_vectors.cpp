@@ -175,8 +175,7 @@ private:
 // The square root by Newton's method, in fixed point.
 Fixed root(const Fixed &value) {
   if (value.raw() <= 0) return Fixed(0);
-  Fixed guess = value / Fixed(2);
-  if (value < Fixed(1)) guess = Fixed(1);
+  Fixed guess = value < Fixed(1) ? Fixed(1) : value / Fixed(2);
   for (int i = 0; i < 8; ++i) {
     Fixed next = (guess + value / guess) / Fixed(2);
     if (next == guess) break;

@@ -1,5 +1,7 @@
-// A class-valued conditional whose condition makes a class temporary: the
-// copy-initialised object's source temporary is never destroyed.
+// A class-valued conditional whose condition makes a class temporary,
+// copied into a new object: the conditional's result is destroyed once.
+// sdcc cannot build: its functions return class objects by value
+// ("Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 int made = 0, ended = 0;
 struct F {
