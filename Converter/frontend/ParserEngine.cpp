@@ -33,6 +33,31 @@ using namespace CpppTables;
 
 constexpr std::size_t kInitialStackSize = 256;
 
+// A direct-mapped memo of the table walks below, keyed by the pair the walk
+// looks up; entries are never wrong, only replaced. (The descending lists
+// of the expression nonterminals are long: the walks were about half of the
+// automaton's own instructions on a 65 536-entry table.)
+struct WalkMemo {
+  static constexpr int kBits = 12;
+  static constexpr std::size_t kSize = std::size_t{1} << kBits;
+  struct Entry {
+    uint32_t key = UINT32_MAX;  // (first << 16) | second; no pair gives all ones
+    int32_t answer = 0;
+  };
+  Entry entries[kSize];
+  // The walk's answer for the pair, walked only when the slot holds another.
+  int answer(int first, int second, int (*walk)(int, int)) {
+    uint32_t key = (static_cast<uint32_t>(first) << 16) | static_cast<uint32_t>(second & 0xFFFF);
+    Entry& entry = entries[(key * 2654435761u) >> (32 - kBits)];
+    if (entry.key != key) {
+      entry.answer = walk(first, second);
+      entry.key = key;
+    }
+    return entry.answer;
+  }
+};
+static_assert(kRuleCount < 32768 && kStateCount < 65536, "a memo key holds a rule or state in 16 bits");
+
 struct EngineState {
   std::vector<int> states;      // kept between parses, so they grow once
   std::vector<CpppParseValue> values;
@@ -45,6 +70,8 @@ struct EngineState {
   CpppAst* root = nullptr;
   CpppTokenSource* source = nullptr;
   CpppDiagSink sink;
+  WalkMemo shifts;  // shiftTarget by (state, terminal)
+  WalkMemo gotos;   // gotoTarget by (rule, state)
 };
 
 EngineState& engine() {
@@ -64,12 +91,14 @@ inline bool ensureLookahead(EngineState& e) {
 
 // The target of the full state on the terminal, or -1 when it does not
 // shift it. The list ends with a negative entry, which no terminal passes.
-inline int shiftTarget(int state, int terminal) {
+inline int walkShifts(int state, int terminal) {
   const int16_t* list = &shiftTable[shiftIndex[state]];
   int k = 0;
   while (terminal < list[k]) ++k;
   return list[k] == terminal ? ~list[-1 - k] : -1;
 }
+
+inline int shiftTarget(EngineState& e, int state, int terminal) { return e.shifts.answer(state, terminal, walkShifts); }
 
 // The rule the exception pairs at position ~entry give for the lookahead.
 inline int exceptionRule(int entry, int terminal) {
@@ -78,12 +107,14 @@ inline int exceptionRule(int entry, int terminal) {
   return pair[1];
 }
 
-inline int gotoTarget(int rule, int from) {
+inline int walkGotos(int rule, int from) {
   const int16_t* list = &gotoTable[gotoIndex[rule]];
   int k = 1;
   while (from < list[k]) ++k;
   return list[k] == from ? ~list[-k] : ~list[0];
 }
+
+inline int gotoTarget(EngineState& e, int rule, int from) { return e.gotos.answer(rule, from, walkGotos); }
 
 // Doubles both stacks; false when the limit is reached or memory is out.
 bool growStacks(EngineState& e) {
@@ -140,7 +171,7 @@ int run(CpppTokenSource& source, CpppDiagSink sink) {
     } else {
       if (shiftTable[shiftIndex[state]] >= 0) {
         if (!ensureLookahead(e)) return 1;
-        int target = shiftTarget(state, e.lookahead);
+        int target = shiftTarget(e, state, e.lookahead);
         if (target >= 0) {
           e.ruleValue = e.lookaheadValue;
           e.lookahead = -1;
@@ -167,7 +198,7 @@ int run(CpppTokenSource& source, CpppDiagSink sink) {
       e.ruleValue = length > 0 ? valueTop[1 - length] : CpppParseValue();
       if (rule >= kFirstActionRule && rule < kFirstActionlessRule) runGrammarAction(rule, valueTop, e.ruleValue);
       e.top -= length;
-      if (!push(e, gotoTarget(rule, e.states[e.top]))) return 1;
+      if (!push(e, gotoTarget(e, rule, e.states[e.top]))) return 1;
       continue;
     }
 
@@ -185,7 +216,7 @@ int run(CpppTokenSource& source, CpppDiagSink sink) {
     for (;;) {
       if (e.top == 0) return 1;
       int top = e.states[e.top];
-      int target = top < kFullStateCount ? shiftTarget(top, kErrorToken) : -1;
+      int target = top < kFullStateCount ? shiftTarget(e, top, kErrorToken) : -1;
       if (target >= 0) {
         if (!push(e, target)) return 1;
         break;

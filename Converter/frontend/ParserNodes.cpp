@@ -1,8 +1,10 @@
 // Operator-name nodes, the primitive type lookup, the asm-in-header check
 // and the two usage flags. Operator names are made afresh by every parse
 // (permanent nodes: trees that use them never delete them); the lookup by
-// spelling is a linear scan of 48 short texts, done once per operator node
-// an action places.
+// spelling is a linear scan of 48 short texts that compares a text only
+// when its first character matches (the semantic pass looks operators up
+// about five times a line: comparing every text took 3 % of a whole-language
+// unit).
 #include "Converter/frontend/ParserNodes.h"
 
 #include <cstring>
@@ -38,8 +40,10 @@ bool isHeaderFile(const char* file) {
 }  // namespace
 
 CpppAst* operatorName(const char* spelling) {
+  if (!spelling) return nullptr;
   for (int i = 0; i < 48; ++i)
-    if (std::strcmp(kOperatorSpellings[i], spelling) == 0) return operatorNodes[i];
+    if (kOperatorSpellings[i][0] == spelling[0] && std::strcmp(kOperatorSpellings[i], spelling) == 0)
+      return operatorNodes[i];
   return nullptr;
 }
 

@@ -233,7 +233,7 @@ void CpppTokenBuffer::remove(int32_t offset) {
   int32_t index = read_ + offset;
   if (index < 0 || index >= count_) return;
   ++editCount_;
-  std::move(records_.begin() + index + 1, records_.begin() + count_, records_.begin() + index);
+  for (int32_t i = index; i + 1 < count_; ++i) records_[i] = records_[i + 1];
   --count_;
   auto write = recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_);
   for (auto it = write; it != recodable_.end(); ++it) {

@@ -38,34 +38,39 @@ struct CpppToken {
   uint32_t textLength = 0;
 };
 
-// The buffer's growable array of token records. Every record access goes
-// through ensureIndex, which grows the array by doubling.
+// The buffer's growable array of token records, in blocks of a fixed
+// number of records. Every record access goes through ensureIndex, which
+// adds blocks as the index needs; records never move, and a block is
+// touched only when a record in it is. (A contiguous array doubled as it
+// grew: on a 65 536-entry table, whose declaration is scanned ahead whole,
+// clearing the unused half of each doubling and copying the used one took
+// about a sixth of the run.) Blocks are kept when the buffer empties, so
+// later declarations reuse them.
 class CpppTokenArray {
  public:
+  static constexpr int32_t kBlockShift = 10;
+  static constexpr int32_t kBlockRecords = 1 << kBlockShift;
+
   // Makes index i usable and returns it; a negative index is a broken
   // caller and ends the program.
   int32_t ensureIndex(int32_t i) {
     if (i < 0) std::abort();
-    if (static_cast<std::size_t>(i) >= records_.size()) resize(newCapacity(static_cast<std::size_t>(i) + 1));
+    while (static_cast<std::size_t>(i >> kBlockShift) >= blocks_.size())
+      blocks_.push_back(std::make_unique<CpppToken[]>(kBlockRecords));
     if (i >= size_) size_ = i + 1;
     return i;
   }
-  // The current capacity, at least 16, doubled until it holds n records.
-  std::size_t newCapacity(std::size_t n) const {
-    std::size_t capacity = std::max<std::size_t>(16, records_.size());
-    while (capacity < n) capacity *= 2;
-    return capacity;
-  }
-  // Keeps the records already made; the new ones are empty.
-  void resize(std::size_t capacity) { records_.resize(capacity); }
 
-  CpppToken& operator[](int32_t i) { return records_[static_cast<std::size_t>(ensureIndex(i))]; }
-  std::vector<CpppToken>::iterator begin() { return records_.begin(); }
-  std::size_t capacity() const { return records_.size(); }
+  CpppToken& operator[](int32_t i) {
+    ensureIndex(i);
+    return blocks_[static_cast<std::size_t>(i >> kBlockShift)][i & (kBlockRecords - 1)];
+  }
+  // Records usable without adding a block.
+  std::size_t capacity() const { return blocks_.size() * kBlockRecords; }
   int32_t size() const { return size_; }
 
  private:
-  std::vector<CpppToken> records_;
+  std::vector<std::unique_ptr<CpppToken[]>> blocks_;
   int32_t size_ = 0;
 };
 

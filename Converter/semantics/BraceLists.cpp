@@ -276,6 +276,8 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
   // third more per element.)
   if (!defaultFill && initializer != EMPTY && type->isArithmetic() && isLiteral(initializer) &&
       !isKind(initializer, "String")) {
+    // The list is the only holder of its elements (braceElementOwned).
+    context.braceElementOwned = true;
     level.list->convertSon(level.index, type, context);
     CpppAst* value = level.list->son(level.index);
     value->setShared();  // its list keeps a reference

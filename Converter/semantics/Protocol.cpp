@@ -180,9 +180,12 @@ constexpr uint32_t kCastNodes = 2;
 // The value of a non-zero integer or character literal converted to an
 // integral type other than bool: the conversions that fold to an integer
 // literal of the same value. (Zeros fold to the null-constant form, and
-// names of constants to what they name: those go the general way.)
+// names of constants to what they name: those go the general way. A
+// literal written beyond 32 bits keeps its cast there: folded, it would
+// hold only its low bits.)
 bool foldableLiteral(CpppAst* operand, CpppTypeInfo* wanted, int32_t& value) {
   std::string_view kind = operand->kindName;
+  if (kind == "Integer" && static_cast<CpppAst_Integer*>(operand)->beyond32Bits) return false;
   return (kind == "Integer" || kind == "Character") && wanted->isIntegral() && wanted->basicKind() != kTypeBool &&
          operand->getIntConstant(value) && value != 0;
 }
@@ -199,6 +202,20 @@ bool foldedPlainly(CpppAst* result, uint32_t serialBefore, int32_t value, CpppTy
          carried->kind == kTypeQualified && carried->stripRefAndQual() == wanted->stripRefAndQual();
 }
 
+// Whether a literal of a brace list can be turned into its folded form where
+// it stands instead of being replaced by a fresh integer: an integer written
+// within 32 bits, with its type as its one son and nothing recorded about
+// it. (Elsewhere a converted literal may also hang in the written tree, a
+// constructor initializer's arguments for one, so it is never retyped.) It then looks exactly as the fresh one would.
+// (A 65 536-entry table made one node less per element this way.)
+bool retypableInPlace(CpppAst* operand) {
+  if (std::string_view(operand->kindName) != "Integer") return false;
+  auto* literal = static_cast<CpppAst_Integer*>(operand);
+  return !literal->beyond32Bits && !literal->shared && !literal->permanent && !literal->error &&
+         !literal->semError && !literal->semFlag && literal->processedMark == 0 && !literal->marksIfAny() &&
+         !literal->beginPos.empty() && literal->sonCount() == 1 && literal->son(0)->asTypeInfo();
+}
+
 }  // namespace
 
 // An integer or character literal converted to an integral type is folded
@@ -209,6 +226,8 @@ bool foldedPlainly(CpppAst* result, uint32_t serialBefore, int32_t value, CpppTy
 // directly, passing over the serial numbers the two casts would have taken,
 // so that tree dumps stay the same.
 CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context) {
+  bool owned = context.braceElementOwned;  // for this son only, not for conversions made below
+  context.braceElementOwned = false;
   CpppResolveRequest request(this, &context);
   CpppTypeInfo* type = resolveSon(index, request);
   if (!wanted || CpppTypeInfo::isUndefined(wanted) || wanted == CpppTypes::voidType) return type;
@@ -221,6 +240,14 @@ CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemCo
     for (const CpppSemContext::LiteralFold& fold : context.literalFolds) {
       if (fold.kind != operand->kindName || fold.from != type || fold.to != wanted) continue;
       cpppState().nextSerial += kCastNodes;
+      if (owned && retypableInPlace(operand)) {
+        // The literal itself becomes the folded one, with the number the
+        // folded node would have taken.
+        operand->serial = cpppState().nextSerial++;
+        operand->setSon(0, fold.carried);
+        operand->semSetType(wanted);
+        return wanted;
+      }
       CpppAst* folded = CpppExpressions::integerLiteral(value, fold.carried, operand);
       folded->semSetType(wanted);
       setSon(index, folded);

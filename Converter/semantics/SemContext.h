@@ -143,6 +143,9 @@ class CpppSemContext : public CpppTracked {
     CpppTypeInfo* carried;  // the folded literal's son 0: the constant form of to
   };
   std::vector<LiteralFold> literalFolds;
+  // Set while convertSon converts an element of a brace list that only the
+  // list holds, so that a folded literal may be retyped where it stands.
+  bool braceElementOwned = false;
   bool pendingPragmaFlag = false;
   bool specifierFlag = false;
   bool lowerFlag = false;

@@ -425,6 +425,35 @@ TEST_F(TokenBufferTest, ABatchOfEditsLandsAsTheModelSaysWithOrWithoutDeliveredRo
   }
 }
 
+// A declaration far longer than a block of records, scanned ahead whole (a
+// constant table), keeps every record where it was through an insertion in
+// its middle, which moves the records after it across block boundaries.
+TEST_F(TokenBufferTest, ALongDeclarationScannedAheadWholeKeepsEveryRecord) {
+  std::string text = "int t[] = {";
+  for (int i = 0; i < 3000; ++i) text += std::to_string(i) + ", ";
+  open(text + "0};");
+  std::vector<std::pair<int32_t, CpppAst*>> model;
+  for (int k = 0;; ++k) {
+    CpppParseValue v;
+    int32_t code = buffer.peek(k, &v);
+    model.push_back({code, v.node});
+    if (code <= 0) break;
+  }
+  ASSERT_GT(model.size(), 6000u);
+  for (int32_t at : {3001, 1, 6000}) {
+    buffer.insert(at, CpppTok::DeclaratorMarker);
+    model.insert(model.begin() + at, {CpppTok::DeclaratorMarker, model[static_cast<std::size_t>(at)].second});
+  }
+  for (std::size_t k = 0; k < model.size(); ++k) {
+    CpppParseValue v;
+    ASSERT_EQ(buffer.peek(static_cast<int32_t>(k), &v), model[k].first) << "offset " << k;
+    ASSERT_EQ(v.node, model[k].second) << "offset " << k;
+  }
+  int delivered = 0;
+  while (buffer.nextToken(value) > 0) ++delivered;
+  EXPECT_GE(delivered, static_cast<int>(model.size()) - 1);
+}
+
 // A class body of many members is scanned ahead in one piece (the file-scope
 // lookahead passes it whole), and every member's lookahead then edits the
 // buffer near the read index. Each member must reach the parser with its

@@ -146,6 +146,54 @@ TEST_F(BraceLists, ArraysTakeTheirElementsWithZerosForTheMissingOnes) {
   }
 }
 
+// A table's literals are converted one by one: the first of each kind,
+// type and element type the general way, the later ones folded directly.
+// Both must give the same folded values and types, and take the same run
+// of node numbers per element, so that a dump cannot tell them apart. The
+// value is kept as written (the C compiler narrows it); a literal written
+// beyond 32 bits keeps its cast wherever it stands.
+TEST_F(BraceLists, LaterLiteralsOfATableFoldAsTheFirstDoes) {
+  struct Case {
+    const char* text;
+    int32_t count;
+    CpppTypeInfo* element;
+    const char* shape;
+    const char* kinds;  // of the element values
+    bool plain;         // every element a literal folded to an integer
+  };
+  const Case cases[] = {
+      {"{1, 2, 300, 4}", 4, unsignedCharType, "{{1}, {2}, {300}, {4}}", "Integer Integer Integer Integer", true},
+      {"{70000, 1, 2}", 3, shortType, "{{70000}, {1}, {2}}", "Integer Integer Integer", true},
+      {"{1, 2, 3}", 3, longType, "{{1}, {2}, {3}}", "Integer Integer Integer", true},
+      {"{'a', 'b', 1, 2}", 4, intType, "{{97}, {98}, {1}, {2}}", "Integer Integer Integer Integer", true},
+      {"{1, 0x123456789, 3}", 3, unsignedCharType, "{{1}, {BuiltinCast}, {3}}", "Integer BuiltinCast Integer", false},
+  };
+  for (const Case& c : cases) {
+    CpppObjectInfo* o = object(file, "t", array(c.element, c.count), CpppSpec::storageGlobal);
+    EXPECT_EQ(lower(o, c.text), c.shape) << c.text;
+    EXPECT_EQ(numbers(), "") << c.text;
+    CpppAst* elements = o->definition()->son(0);
+    ASSERT_EQ(elements->sonCount(), c.count) << c.text;
+    std::vector<uint32_t> serials;
+    std::string kinds;
+    for (int32_t i = 0; i < c.count; ++i) {
+      CpppAst* value = elements->son(i)->son(0)->son(0);
+      kinds += (i ? " " : "") + std::string(value->kindName);
+      if (!isKind(value, "Integer")) continue;
+      EXPECT_EQ(static_cast<CpppAst_Expr*>(value)->typeHandle, c.element) << c.text << " element " << i;
+      CpppTypeInfo* carried = value->son(0)->asTypeInfo();
+      ASSERT_TRUE(carried) << c.text << " element " << i;
+      EXPECT_TRUE(carried->isConst()) << c.text << " element " << i;
+      EXPECT_EQ(carried->stripRefAndQual(), c.element) << c.text << " element " << i;
+      serials.push_back(value->serial);
+    }
+    EXPECT_EQ(kinds, c.kinds) << c.text;
+    if (!c.plain) continue;
+    for (std::size_t i = 2; i < serials.size(); ++i)
+      EXPECT_EQ(serials[i] - serials[i - 1], serials[1] - serials[0]) << c.text << " element " << i;
+  }
+}
+
 TEST_F(BraceLists, AnOpenArrayTakesTheCountOfItsList) {
   CpppTypeInfo* open = intType->openArrayOf(context, nullptr);
   CpppObjectInfo* b = object(block, "b", open);
