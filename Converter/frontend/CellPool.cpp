@@ -1,11 +1,18 @@
 // The aligned blocks of the cell pools, and the node pools of the process
 // and of the translation units; see CellPool.h.
 //
-// A block is mapped straight from the system: a 128 KB mapping trimmed to
-// the 64 KB-aligned block inside it. Up to 256 blocks given back are kept
-// for the next taker; the others are unmapped, so the memory of a large
-// unit leaves the process with it. Under the leak
-// checker each block is a root region: the records in it hold the only
+// Blocks are carved from 2 MB chunks mapped straight from the system and
+// aligned to their size, 32 blocks a chunk, handed out lowest address
+// first. A chunk is asked to be backed by huge pages where the system
+// offers them. Why: with a mapping per block, a 100k-line translation
+// (150 MB of nodes) made 7000 mmap and munmap calls and 50 000 page faults
+// (12 500 with chunks), the kernel took a quarter of its processor time,
+// and its processor time per line was 2.4 times that of a 1k-line one,
+// whose blocks all came from kept ones (1.1 times with chunks); per line
+// the instructions were the same. A chunk whose blocks have all come back
+// is kept while at most kKeptChunks (16 MB) are kept, else unmapped, so
+// the memory of a large unit leaves the process with it. Under the leak
+// checker each chunk is a root region: the records in it hold the only
 // references to their own heap memory (texts, lists), as they did when the
 // blocks came from the heap.
 #include "Converter/frontend/CellPool.h"
@@ -13,6 +20,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
+#include <unordered_map>
 
 #include "Converter/frontend/Tracked.h"
 
@@ -31,47 +40,132 @@
 namespace CpppCellBlocks {
 
 namespace {
-std::size_t heldBlocks = 0;
-// Blocks given back and kept, at most kKept (16 MB).
-constexpr std::size_t kKept = 256;
-void* kept[kKept];
-std::size_t keptCount = 0;
+
+constexpr std::size_t kBlocksPerChunk = kChunkSize / kBlockSize;
+static_assert(kBlocksPerChunk == 32, "a chunk's free blocks are the bits of one 32-bit mask");
+constexpr uint32_t kAllFree = ~uint32_t{0};
+// Chunks with every block free that are kept for the next taker (16 MB):
+// a unit's pools are made afresh every unit, and mapping and touching fresh
+// pages each time made a small unit 20 times slower.
+constexpr std::size_t kKeptChunks = 8;
+
+struct Chunk {
+  uint32_t freeBlocks = kAllFree;  // bit i: block i is free
+  bool listed = false;             // on the list of chunks with free blocks
+};
+
+struct Chunks {
+  std::unordered_map<uintptr_t, Chunk> byBase;  // every mapped chunk
+  std::vector<uintptr_t> withFree;  // chunks that had a free block when listed; the newest taken from first
+  std::size_t wholeFree = 0;        // mapped chunks with every block free
+  std::size_t heldBlocks = 0;
+};
+
+// Made on first use and never destroyed, so blocks given back during exit
+// still find it.
+Chunks& chunks() {
+  static auto* c = new Chunks;
+  return *c;
 }
 
-void* take() noexcept {
-  if (keptCount > 0) {
-    ++heldBlocks;
-    return kept[--keptCount];
-  }
-  void* mapped = mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
+uintptr_t chunkOf(const void* block) { return reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kChunkSize} - 1); }
+
+// Maps a chunk aligned to its size, all blocks free; 0 when memory is
+// exhausted.
+uintptr_t mapChunk(Chunks& c) {
+  void* mapped = mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return 0;
   auto start = reinterpret_cast<uintptr_t>(mapped);
-  uintptr_t block = (start + kBlockSize - 1) & ~static_cast<uintptr_t>(kBlockSize - 1);
-  if (block > start) munmap(mapped, block - start);
-  uintptr_t end = start + 2 * kBlockSize;
-  if (end > block + kBlockSize) munmap(reinterpret_cast<void*>(block + kBlockSize), end - block - kBlockSize);
-#ifdef CPPP_LEAK_CHECKED
-  __lsan_register_root_region(reinterpret_cast<void*>(block), kBlockSize);
+  uintptr_t base = (start + kChunkSize - 1) & ~(uintptr_t{kChunkSize} - 1);
+  if (base > start) munmap(mapped, base - start);
+  uintptr_t end = start + 2 * kChunkSize;
+  if (end > base + kChunkSize) munmap(reinterpret_cast<void*>(base + kChunkSize), end - base - kChunkSize);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(base), kChunkSize, MADV_HUGEPAGE);  // advice only: fine if refused
 #endif
-  ++heldBlocks;
-  return reinterpret_cast<void*>(block);
+  try {
+    c.byBase.emplace(base, Chunk{});
+    c.withFree.push_back(base);
+  } catch (const std::bad_alloc&) {
+    c.byBase.erase(base);
+    munmap(reinterpret_cast<void*>(base), kChunkSize);
+    return 0;
+  }
+  c.byBase[base].listed = true;
+  ++c.wholeFree;
+#ifdef CPPP_LEAK_CHECKED
+  __lsan_register_root_region(reinterpret_cast<void*>(base), kChunkSize);
+#endif
+  return base;
+}
+
+void unmapChunk(Chunks& c, uintptr_t base) {
+  // The addresses may be mapped again by anyone: they must read as clean.
+  ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(base), kChunkSize);
+#ifdef CPPP_LEAK_CHECKED
+  __lsan_unregister_root_region(reinterpret_cast<void*>(base), kChunkSize);
+#endif
+  munmap(reinterpret_cast<void*>(base), kChunkSize);
+  c.byBase.erase(base);  // a stale entry on the free list is dropped when reached
+  --c.wholeFree;
+}
+
+}  // namespace
+
+void* take() noexcept {
+  Chunks& c = chunks();
+  while (true) {
+    if (c.withFree.empty() && !mapChunk(c)) return nullptr;
+    auto found = c.byBase.find(c.withFree.back());
+    if (found == c.byBase.end() || found->second.freeBlocks == 0) {
+      if (found != c.byBase.end()) found->second.listed = false;
+      c.withFree.pop_back();
+      continue;
+    }
+    Chunk& chunk = found->second;
+    if (chunk.freeBlocks == kAllFree) --c.wholeFree;
+    int index = std::countr_zero(chunk.freeBlocks);  // the lowest free block: blocks follow one another
+    chunk.freeBlocks &= ~(uint32_t{1} << index);
+    ++c.heldBlocks;
+    void* block = reinterpret_cast<void*>(found->first + static_cast<uintptr_t>(index) * kBlockSize);
+    ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
+    return block;
+  }
 }
 
 void give(void* block) noexcept {
   if (!block) return;
-  if (keptCount < kKept) {
-    kept[keptCount++] = block;
-    --heldBlocks;
-    return;
+  Chunks& c = chunks();
+  uintptr_t base = chunkOf(block);
+  auto found = c.byBase.find(base);
+  if (found == c.byBase.end()) return;  // not one of ours
+  Chunk& chunk = found->second;
+  auto index = static_cast<unsigned>((reinterpret_cast<uintptr_t>(block) - base) / kBlockSize);
+  chunk.freeBlocks |= uint32_t{1} << index;
+  ASAN_POISON_MEMORY_REGION(block, kBlockSize);  // a free block is no one's to touch
+  --c.heldBlocks;
+  if (chunk.freeBlocks == kAllFree) {
+    ++c.wholeFree;
+    if (c.wholeFree > kKeptChunks) {
+      unmapChunk(c, base);
+      return;
+    }
   }
-#ifdef CPPP_LEAK_CHECKED
-  __lsan_unregister_root_region(block, kBlockSize);
-#endif
-  munmap(block, kBlockSize);
-  --heldBlocks;
+  if (!chunk.listed) {
+    try {
+      c.withFree.push_back(base);
+      chunk.listed = true;
+    } catch (const std::bad_alloc&) {
+      // Not listed: its free blocks wait until it is listed again.
+    }
+  }
 }
 
-std::size_t held() { return heldBlocks; }
+std::size_t held() { return chunks().heldBlocks; }
+
+std::size_t mappedChunks() { return chunks().byBase.size(); }
+
+bool owns(const void* address) { return address && chunks().byBase.count(chunkOf(address)) != 0; }
 
 }  // namespace CpppCellBlocks
 
@@ -179,6 +273,9 @@ void CpppSizedPool::give(void* p) {
   auto* cell = static_cast<FreeCell*>(p);
   cell->next = free_;
   free_ = cell;
+  // Under the address checker a cell given back may not be read or written
+  // until it is handed out again: a pointer that outlived its record shows.
+  ASAN_POISON_MEMORY_REGION(cell, cellSize_);
   --live_;
   if (arena_) {
     arena_->cellReturned();  // may delete the arena, and this pool with it

@@ -37,17 +37,24 @@
 #include <new>
 #include <vector>
 
+// Without the address checker these are no-ops.
+#include <sanitizer/asan_interface.h>
+
 class CpppCellArena;
 
-// 64 KB blocks aligned to their size, from the system; a few given back
-// are kept for the next taker (a unit's pools are made afresh every unit:
-// mapping and touching fresh pages each time made a small unit 20 times
-// slower), the rest leave the resident memory at once.
+// 64 KB blocks aligned to their size, carved from 2 MB chunks mapped from
+// the system; a few chunks whose blocks have all come back are kept for the
+// next taker (a unit's pools are made afresh every unit: mapping and
+// touching fresh pages each time made a small unit 20 times slower), the
+// rest leave the resident memory at once.
 namespace CpppCellBlocks {
 constexpr std::size_t kBlockSize = 65536;
+constexpr std::size_t kChunkSize = 32 * kBlockSize;
 void* take() noexcept;  // null when memory is exhausted
 void give(void* block) noexcept;
-std::size_t held();  // blocks taken and not given back
+std::size_t held();          // blocks taken and not given back
+std::size_t mappedChunks();  // chunks mapped now, in use or kept
+bool owns(const void* address);  // inside a block of a chunk mapped now
 }  // namespace CpppCellBlocks
 
 // A pool of cells of one size, chosen when the pool is made.
@@ -63,6 +70,7 @@ class CpppSizedPool {
   // next untouched cell of the newest block.
   void* take() {
     if (FreeCell* cell = free_) {
+      ASAN_UNPOISON_MEMORY_REGION(cell, cellSize_);
       free_ = cell->next;
       ++live_;
       return cell;

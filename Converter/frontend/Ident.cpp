@@ -89,7 +89,7 @@ void CpppIdent::setOutputName(const char* text) {
 
 void CpppIdent::rebind(const CpppName& name) {
   uint8_t wasGenerated = entry_ ? entry_->generated : 0;
-  auto* fresh = new (std::nothrow) CpppIdentEntry();
+  auto* fresh = new (CpppIdentEntry::InUnit{}) CpppIdentEntry();
   if (!fresh) return;
   fresh->spelling = name;
   fresh->outputName.assignText(entry_ ? entry_->outputName.text() : "");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "Converter/frontend/HashTable.h"
 #include "Converter/frontend/Name.h"
@@ -28,7 +29,31 @@ class CpppIdentEntry : public CpppTracked {
  public:
   CpppIdentEntry(const char* text, int32_t keyword, int32_t pragma);
   ~CpppIdentEntry() override;
-  CPPP_POOLED_ALLOCATION(CpppIdentEntry)  // entries outlive every tree
+  // Entries of the table outlive every tree: they come from a pool of their
+  // own. A private entry (rebind) names one node of a unit for the output:
+  // it comes from the running unit's cells and goes with the unit, as the
+  // node does (one stayed behind for every renamed name of every unit).
+  struct InUnit {};
+  static void* operator new(std::size_t size) {
+    void* p = size == sizeof(CpppIdentEntry) ? CpppCellPool<sizeof(CpppIdentEntry)>::instance().take()
+                                             : ::operator new(size, std::nothrow);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return size == sizeof(CpppIdentEntry) ? CpppCellPool<sizeof(CpppIdentEntry)>::instance().take()
+                                          : ::operator new(size, std::nothrow);
+  }
+  static void* operator new(std::size_t size, InUnit) noexcept { return CpppNodeCells::take(size); }
+  static void operator delete(void* p, InUnit) noexcept { CpppNodeCells::give(p, sizeof(CpppIdentEntry)); }
+  // Either kind goes back to the pool its cell came from.
+  static void operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (size != sizeof(CpppIdentEntry))
+      ::operator delete(p);
+    else
+      CpppSizedPool::ownerOf(p)->give(p);
+  }
 
   CpppName spelling;      // the text looked up
   CpppName outputName;    // the text written into the C output

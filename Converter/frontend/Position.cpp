@@ -47,11 +47,15 @@ uint32_t takeSlot(CpppPositionRec* record) {
   return slot;
 }
 
+CpppPositionRec* lastMade = nullptr;  // the library-wide position cache
+
 }  // namespace
 
 CpppPositionRec::CpppPositionRec(const char* f, int64_t l) : file(f), line(l) { slot = takeSlot(this); }
 
 CpppPositionRec::~CpppPositionRec() {
+  // Its cell may hold another record or node next: the cache forgets it.
+  if (lastMade == this) lastMade = nullptr;
   if (!slot) return;
   CpppPositionSlots::records[slot] = nullptr;
   try {
@@ -62,8 +66,6 @@ CpppPositionRec::~CpppPositionRec() {
 }
 
 namespace {
-
-CpppPositionRec* lastMade = nullptr;  // the library-wide position cache
 
 bool sameText(const char* a, const char* b) {
   if (a == b) return true;  // the records of one file mostly share its text

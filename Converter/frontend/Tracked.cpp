@@ -129,12 +129,11 @@ bool CpppRegistry::find(const CpppTracked* object) const {
   return bitmaps && (bitmaps->words[wordOf(address)] & bitOf(address));
 }
 
-void CpppRegistry::cleanup() {
-  CpppRegistry& registry = instance();
+std::vector<const CpppTracked*> CpppRegistry::liveObjects() const {
   std::vector<const CpppTracked*> snapshot;
-  snapshot.reserve(registry.count_);
+  snapshot.reserve(count_);
   std::vector<Slot> regions;
-  for (const Slot& slot : registry.slots_)
+  for (const Slot& slot : slots_)
     if (slot.region) regions.push_back(slot);
   std::sort(regions.begin(), regions.end(), [](const Slot& a, const Slot& b) { return a.region < b.region; });
   for (const Slot& slot : regions) {
@@ -145,6 +144,12 @@ void CpppRegistry::cleanup() {
         snapshot.push_back(reinterpret_cast<const CpppTracked*>(word));
       }
   }
+  return snapshot;
+}
+
+void CpppRegistry::cleanup() {
+  CpppRegistry& registry = instance();
+  std::vector<const CpppTracked*> snapshot = registry.liveObjects();
   for (const CpppTracked* object : snapshot) {
     if (!registry.find(object)) continue;  // deleted by an earlier object
     registry.erase(object);

@@ -43,6 +43,8 @@ class CpppRegistry {
   void erase(const CpppTracked* object);
   bool find(const CpppTracked* object) const;
   std::size_t size() const { return count_; }
+  // The objects registered now, in address order.
+  std::vector<const CpppTracked*> liveObjects() const;
 
   // Deletes every object still registered, each once, in address order, then
   // destroys the registry. A later tracked object makes a fresh registry.

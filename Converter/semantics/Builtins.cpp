@@ -82,8 +82,7 @@ struct UnitBuiltins {
   CpppObjectInfo* deleteArray = nullptr;
   CpppAst* unaryArguments = nullptr;   // one empty expression, shared
   CpppAst* binaryArguments = nullptr;  // two empty expressions, shared
-  CpppAst* sizeofInt = nullptr;        // for the life of the library
-  uint32_t sizeofIntSerials = 0;       // the serial numbers its making took
+  CpppAst* sizeofInt = nullptr;        // the shared sizeof(int) node of the unit
 };
 
 UnitBuiltins& unit() {
@@ -172,14 +171,9 @@ void declareBuiltins(CpppSemContext* context) {
   if (u.started) return;
   u.started = true;
   if (!CpppTypes::pointerToVoid) CpppTypes::pointerToVoid = CpppTypes::voidType->pointerTo(nullptr, nullptr);
-  // The node is made by the first unit only; later units skip the serial
-  // numbers it took, so every unit numbers its nodes alike (stable dumps).
-  // A sweep of the library's nodes between translations (a repeated run)
-  // takes the node with it: it is made again.
-  if (u.sizeofInt && !CpppRegistry::isLive(u.sizeofInt)) u.sizeofInt = nullptr;
-  if (u.sizeofInt) cpppState().nextSerial += u.sizeofIntSerials;
-  if (!u.sizeofInt) {
-    uint32_t firstSerial = cpppState().nextSerial;
+  // Every unit makes the node at this point, so every unit numbers its
+  // nodes alike (stable dumps).
+  {
     // sizeof(int): the type-id's specifier list holds int, its declarator
     // is an empty private name (made without taking a number of the unit's
     // private names), and int is added as the node's own last son.
@@ -194,7 +188,6 @@ void declareBuiltins(CpppSemContext* context) {
     node->setShared();
     node->makePermanent();
     u.sizeofInt = node;
-    u.sizeofIntSerials = cpppState().nextSerial - firstSerial;
   }
   u.unaryArguments = sharedArguments(1);
   u.binaryArguments = sharedArguments(2);
@@ -222,17 +215,14 @@ void forgetUnitBuiltins() {
       list->clearShared();
       CpppAst::deleteNode(list);
     }
-  CpppAst* keep = u.sizeofInt;
-  uint32_t serials = u.sizeofIntSerials;
+  // The sizeof(int) node went with the unit's cells: a pointer kept to it
+  // would name whatever takes its cell next.
   u = UnitBuiltins();
-  u.sizeofInt = keep;
-  u.sizeofIntSerials = serials;
   CpppMemoTable::instance().reset(64);
 }
 
 void forgetAll() {
   forgetUnitBuiltins();
-  unit().sizeofInt = nullptr;  // the registry deletes the node with the library
 }
 
 }  // namespace CpppBuiltins

@@ -21,6 +21,7 @@
 #include "Converter/driver/tests/translator/TranslatorFixture.h"
 #include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Library.h"
+#include "Converter/frontend/Tracked.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/output/Naming.h"
 
@@ -152,14 +153,19 @@ TEST_F(TranslatedC, GoldenFilesOfACLikeProgram) {
   EXPECT_EQ(tooltest::commandOutput("cc -std=c89 -Wall -Werror -Dxdata= -c -o /dev/null " + lds + " 2>&1"), "");
 }
 
-// A translation ends its unit whole: after each of two translations of the
-// same source no block of an ended unit stays held.
-TEST_F(TranslatedC, ATranslationGivesBackTheBlocksOfItsUnit) {
+// A translation ends its unit whole: after each of three translations of
+// the same source no block of an ended unit stays held, and the later ones
+// leave no more live objects than the first (its position records, one a
+// source line, once stayed behind).
+TEST_F(TranslatedC, ATranslationGivesBackTheBlocksAndObjectsOfItsUnit) {
   const fs::path source = fs::path(GOLDEN_DIR) / "clike.cpp";
-  for (int run = 0; run < 2; ++run) {
+  std::size_t liveAfterFirst = 0;
+  for (int run = 0; run < 3; ++run) {
     ASSERT_FALSE(translate(source, kKeilForm, "clike_again.c").empty()) << run;
     EXPECT_EQ(CpppNodeCells::unitBlocks(), 0u) << run;
+    if (run == 0) liveAfterFirst = CpppRegistry::instance().size();
   }
+  EXPECT_EQ(CpppRegistry::instance().size(), liveAfterFirst);
 }
 
 // What the semantic pass makes when it lowers statements (the rewritten

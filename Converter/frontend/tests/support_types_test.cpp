@@ -659,6 +659,50 @@ TEST(CellPool, ALoneBlockStaysWhenEmptySeveralBlocksGo) {
   EXPECT_EQ(pool.blocks(), 0u);
 }
 
+// Blocks come from chunks mapped from the system: aligned to their size,
+// distinct, the blocks of a fresh chunk lowest address first, and the
+// chunks whose blocks have all come back unmapped beyond the few kept.
+TEST(CellBlocks, BlocksComeFromChunksThatGoBackWhenEmpty) {
+  constexpr std::size_t kBlocks = 400;  // more than the kept chunks hold, so fresh ones are mapped
+  const std::size_t mappedBefore = CpppCellBlocks::mappedChunks();
+  const std::size_t heldBefore = CpppCellBlocks::held();
+  std::vector<void*> blocks;
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    void* block = CpppCellBlocks::take();
+    ASSERT_NE(block, nullptr) << i;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % CpppCellBlocks::kBlockSize, 0u) << i;
+    EXPECT_TRUE(CpppCellBlocks::owns(static_cast<char*>(block) + CpppCellBlocks::kBlockSize - 1)) << i;
+    std::memset(block, 0x5A, CpppCellBlocks::kBlockSize);  // the whole block is ours to write
+    blocks.push_back(block);
+  }
+  EXPECT_EQ(CpppCellBlocks::held(), heldBefore + kBlocks);
+  std::vector<void*> sorted = blocks;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a block handed out twice";
+  // The last 32 came from one fresh chunk, one after another.
+  const std::size_t perChunk = CpppCellBlocks::kChunkSize / CpppCellBlocks::kBlockSize;
+  auto address = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(blocks[i]); };
+  std::size_t firstOfChunk = kBlocks - 1;
+  while (firstOfChunk > 0 && address(firstOfChunk) % CpppCellBlocks::kChunkSize != 0) --firstOfChunk;
+  for (std::size_t i = firstOfChunk + 1; i < kBlocks && i < firstOfChunk + perChunk; ++i)
+    EXPECT_EQ(address(i), address(i - 1) + CpppCellBlocks::kBlockSize) << i;
+  EXPECT_GE(CpppCellBlocks::mappedChunks() * perChunk, CpppCellBlocks::held());
+
+  for (void* block : blocks) CpppCellBlocks::give(block);
+  EXPECT_EQ(CpppCellBlocks::held(), heldBefore);
+  EXPECT_FALSE(CpppCellBlocks::owns(nullptr));
+  int onTheStack = 0;
+  EXPECT_FALSE(CpppCellBlocks::owns(&onTheStack));
+  // At most the kept chunks (16 MB) stay mapped beyond those in use before.
+  EXPECT_LE(CpppCellBlocks::mappedChunks(), mappedBefore + 8);
+  // Taking again reuses kept chunks: nothing new is mapped for a few blocks.
+  const std::size_t mappedAfter = CpppCellBlocks::mappedChunks();
+  void* again = CpppCellBlocks::take();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(CpppCellBlocks::mappedChunks(), mappedAfter);
+  CpppCellBlocks::give(again);
+}
+
 // A unit's cells come from blocks of its own; the blocks go back to the
 // system with the unit's last cell, whether that comes back before the unit
 // is retired or after. Cells of the process's pools go back to those.

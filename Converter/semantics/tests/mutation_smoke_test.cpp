@@ -12,6 +12,7 @@
 
 #include "Converter/frontend/Parser.h"
 #include "Converter/semantics/Calls.h"
+#include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/tests/SemFixture.h"
 
 namespace {
@@ -105,6 +106,21 @@ TEST_F(MutationSmoke, MutatedCorpusSourcesGiveOnlyDiagnostics) {
   }
   CpppCalls::settings().expandInline = false;
   EXPECT_EQ(translations, static_cast<int>(files.size()) * 36);
+}
+
+// The shared sizeof(int) node of an array's count header is made in its
+// unit's cells: once the unit ends nothing may point at it (kept, it named
+// whatever record took its cell next, and the next unit's `new` built its
+// size over that). Each unit makes its own, and translations agree.
+TEST_F(MutationSmoke, AnEndedUnitKeepsNoSharedSizeNode) {
+  const std::string source = "int *make(int n) { return new int[n]; }\nint *two() { return new int[2]; }\n";
+  const std::string first = translate(source);
+  EXPECT_EQ(CpppBuiltins::sizeofInt(), nullptr);
+  for (int run = 0; run < 3; ++run) {
+    EXPECT_EQ(translate(source), first) << run;
+    EXPECT_EQ(CpppBuiltins::sizeofInt(), nullptr) << run;
+  }
+  EXPECT_EQ(first.find("rror"), std::string::npos) << first;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N]
-//          [--rtx] [--library NAME] [--inline] [preprocessor options] FILE
+//          [--also FILE]... [--memory] [--rtx] [--library NAME] [--inline]
+//          [preprocessor options] FILE
 // Preprocesses and parses FILE, runs the semantic pass, and prints: with
 // --trace the walk's "Sem Process:: " lines, with --dump the text dump of
 // the tree after the pass (stable ids) followed by the statements the
@@ -12,10 +13,15 @@
 // --repeat N translates N times in one process, each translation ended as
 // the compile driver ends it; the first output is printed, and a later one
 // that differs is reported by its first differing line (exit 1).
+// --also FILE adds a further source, translated after the ones before it
+// with the same options: a repetition translates every source in turn.
+// --memory prints "VmRSS: N kB" and "VmHWM: N kB" of this process to the
+// standard error stream after the last translation (the memory bench).
 // Exit status: 0 without an error diagnostic, 1 otherwise, 2 for a usage
 // error. A tree with a syntax error is never given to the pass.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -35,13 +41,15 @@ namespace {
 
 struct Options {
   bool trace = false, dump = false, types = false, noSem = false;
+  bool memory = false;
   long repeat = 1;
   CpppSourceInput input;
+  std::vector<std::string> also;  // further sources, in order
 };
 
 void usage(std::ostream& out = std::cerr) {
-  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [--rtx] [--library NAME] [--inline]\n"
-         "                [preprocessor options] FILE\n"
+  out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [--also FILE]... [--memory]\n"
+         "                [--rtx] [--library NAME] [--inline] [preprocessor options] FILE\n"
          "       ecpp-sem --expr 'EXPRESSION'\n";
   printQueryUsage(out);
 }
@@ -93,7 +101,7 @@ struct Outcome {
   bool failed = false;
 };
 
-Outcome translate(const Options& options) {
+Outcome translate(const Options& options, const CpppSourceInput& input) {
   Outcome outcome;
   std::ostringstream out;
   std::ostringstream messages;
@@ -101,7 +109,7 @@ Outcome translate(const Options& options) {
   CpppParser holder;
   bool preprocessorFailed = false;
   cpppState().translationError = false;
-  int result = cpppPreprocessAndParse(options.input, holder, CpppDiagSink(&diag), out, preprocessorFailed);
+  int result = cpppPreprocessAndParse(input, holder, CpppDiagSink(&diag), out, preprocessorFailed);
   bool parsed = result == 0 && !preprocessorFailed && !CpppParser::hasErrors(&holder) && !cpppState().translationError;
   if (parsed && !options.noSem) {
     if (options.trace) {
@@ -147,6 +155,17 @@ std::string firstDifference(const std::string& a, const std::string& b) {
   }
 }
 
+// The resident memory of this process now and at its peak, as the kernel
+// counts it.
+void printResidentMemory(std::ostream& out) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0 || line.rfind("VmHWM:", 0) == 0) {
+      std::size_t value = line.find_first_not_of(" \t", 6);
+      out << line.substr(0, 6) << ' ' << (value == std::string::npos ? "" : line.substr(value)) << '\n';
+    }
+}
+
 }  // namespace
 
 int runExpressionMode(const std::string& expression);  // ExprMode.cpp
@@ -189,6 +208,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       CpppStatements::mainSettings().libraryName = argv[++i];
+    } else if (std::strcmp(argv[i], "--memory") == 0) {
+      options.memory = true;
+    } else if (std::strcmp(argv[i], "--also") == 0) {
+      if (i + 1 >= argc || !*argv[i + 1] || argv[i + 1][0] == '-') {
+        usage();
+        return 2;
+      }
+      options.also.push_back(argv[++i]);
     } else if (std::strcmp(argv[i], "--repeat") == 0) {
       char* end = nullptr;
       options.repeat = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : 0;
@@ -209,15 +236,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   cpppState().stableDumpIds = true;
-  Outcome first = translate(options);
-  std::cout << first.text;
+  // The sources of one repetition: the file, then the --also ones.
+  std::vector<CpppSourceInput> inputs{options.input};
+  for (const std::string& file : options.also) {
+    inputs.push_back(options.input);
+    inputs.back().ppArguments.back() = file;
+  }
+  std::vector<Outcome> first;
+  for (const CpppSourceInput& input : inputs) {
+    first.push_back(translate(options, input));
+    std::cout << first.back().text;
+  }
   for (long n = 2; n <= options.repeat; ++n) {
-    Outcome again = translate(options);
-    if (again.text != first.text || again.failed != first.failed) {
-      std::cout << "ecpp-sem: translation " << n << " differs from the first at "
-                << firstDifference(first.text, again.text) << '\n';
-      return 1;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      Outcome again = translate(options, inputs[k]);
+      if (again.text != first[k].text || again.failed != first[k].failed) {
+        std::cout << "ecpp-sem: translation " << n << " of " << inputs[k].file() << " differs from the first at "
+                  << firstDifference(first[k].text, again.text) << '\n';
+        return 1;
+      }
     }
   }
-  return first.failed ? 1 : 0;
+  if (options.memory) printResidentMemory(std::cerr);
+  bool failed = false;
+  for (const Outcome& outcome : first) failed = failed || outcome.failed;
+  return failed ? 1 : 0;
 }
