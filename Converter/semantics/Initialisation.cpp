@@ -243,20 +243,23 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       arguments->son(i)->semProcess(context, -1);
       arguments->resolveSon(i, request);
     }
-    if (count == 1) {
-      CpppAst* value = arguments->son(0);
-      CpppTypeInfo* valueType = value->semExprType();
-      CpppTypeInfo* held = CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
-      if (held->isArray()) held = held->decayedType();
+    CpppAst* value = count == 1 ? arguments->son(0) : nullptr;
+    CpppTypeInfo* valueType = value ? value->semExprType() : nullptr;
+    CpppTypeInfo* held = !value || CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
+    bool plainLvalue = value && value->isLvalue() && !held->isArray() && !held->isBitField();
+    if (held->isArray()) held = held->decayedType();
+    // A class value that is no lvalue was constructed for this copy: the
+    // copy's temporary holds that object and ends it after the call.
+    // So does a class value that its frame lists as a temporary to end,
+    // even when it is written as the name of a temporary (a conditional
+    // lowered around its condition's temporaries ends in that name).
+    bool listedValue = value && context.temporaries.find(value) && valueType &&
+                       !CpppTypeInfo::isUndefined(valueType) && !valueType->isReference();
+    // An lvalue of another type goes to the constructor as it is: a
+    // reference parameter binds to it, not to a copy of it.
+    bool direct = plainLvalue && !listedValue && held != cls;
+    if (value && !direct) {
       temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
-      // A class value that is no lvalue was constructed for this copy: the
-      // copy's temporary holds that object and ends it after the call.
-      // So does a class value that its frame lists as a temporary to end,
-      // even when it is written as the name of a temporary (a conditional
-      // lowered around its condition's temporaries ends in that name).
-      CpppTypeInfo* written = value->semExprType();
-      bool listedValue = context.temporaries.find(value) && written && !CpppTypeInfo::isUndefined(written) &&
-                         !written->isReference();
       if (held->isClassOrUnion() && (!value->isLvalue() || listedValue))
         copiedValueEnd = makeDestructorCall(this, context, temporary, true, nullptr);
       // The value goes straight into that temporary; the temporaries its
