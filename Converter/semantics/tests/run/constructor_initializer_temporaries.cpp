@@ -1,6 +1,5 @@
-// A class temporary made in a member's initializer of a constructor: g++
-// ends it when the initializer is done; the translation makes and copies
-// it but never ends it (one "end" less).
+// A class temporary made in a member's initializer of a constructor is
+// made, copied and ended when the initializer is done.
 extern "C" int printf(const char *, ...);
 
 class Pair {
