@@ -3,8 +3,9 @@
 // const, a return value, the object of a member call, bound to a reference
 // to const; with and without a condition that makes a class temporary.
 // Every object made is ended once.
-// sdcc cannot build: its functions return class objects by value
-// ("Function cannot return aggregate")
+// sdcc cannot build: class objects passed and returned by value ("SDCC
+// cannot pass structure ... as function argument", "Function cannot return
+// aggregate")
 extern "C" int printf(const char *, ...);
 
 int made = 0, ended = 0;

@@ -1,5 +1,8 @@
 // A class temporary made in a member's initializer of a constructor is
 // made, copied and ended when the initializer is done.
+// sdcc cannot build: class objects passed and returned by value ("SDCC
+// cannot pass structure ... as function argument", "Function cannot return
+// aggregate")
 extern "C" int printf(const char *, ...);
 
 class Pair {

@@ -2,6 +2,9 @@
 // and written through, copied by the generated copy constructor (the copy
 // refers to the same object), held in a member class and a base, and bound
 // to an object given by a reference parameter or a class member.
+// sdcc cannot build: a class object passed and returned by value ("SDCC
+// cannot pass structure ... as function argument", "Function cannot return
+// aggregate")
 extern "C" int printf(const char *, ...);
 
 struct Counter {
