@@ -100,6 +100,7 @@ struct CpppNameExtras {
   uint8_t viaBaseStruct = 0;          // written as "_base_struct."
   uint8_t viaThis = 0;                // written as "(this->"
   uint8_t viaThisDeref = 0;           // written as "*(this->"
+  uint8_t classValue = 0;             // a temporary holding a class rvalue: no lvalue
 
   // From the process's node pools, like son arrays: a name made at load may
   // get its record during a unit.

@@ -395,10 +395,13 @@ void CpppAst_MemPtrExpr::cOutputNode(CpppOutput& out) {
   member.implicitThis = false;
   member.writeTemplate("%2", this);
   std::string text = member.text();
-  if (member.referenceMemberWritten) out.writeText("*");
+  // A reference member reads what it points to: (*(o.r)), whole, so that
+  // a further member access or index applies to the referred object.
+  if (member.referenceMemberWritten) out.writeText("(*");
   out.writeText("(");
   if (member.dataMemberWritten) out.writeTemplate(isKind(this, "MemRefExpr") ? "%1." : "%1->", this);
   out.writeText(text + ")");
+  if (member.referenceMemberWritten) out.writeText(")");
 }
 
 // The name of a built-in operator writes its symbol ("+", "~").

@@ -433,15 +433,17 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
     return;
   }
   out.dataMemberWritten = true;
-  bool reference = final->type && final->type->isReference();
-  // A reference member's text is "(*name)".
-  std::string bare = reference && text.size() > 3 ? text.substr(2, text.size() - 3) : text;
+  // A reference member's text is "(*name)"; the target of a store that
+  // binds it (a constructor's initialisation, a copy) names the pointer.
+  bool reference = final->type && final->type->isReference() && !extrasOrDefaults().nameFlag;
+  std::string bare = final->type && final->type->isReference() && text.size() > 3 ? text.substr(2, text.size() - 3) : text;
+  if (!reference) text = bare;
   if (out.implicitThis) {
     // The object is the member function's "this" parameter, under the C
     // name every parameter takes.
     const std::string self = nameMap().cNameFor(parameterName("this", "arg"), 8) + "->";
     if (reference) {
-      out.writeText("*(" + self + prefix + basePath + text.substr(text.size() > 3 ? 2 : 0));
+      out.writeText("(*(" + self + prefix + basePath + text.substr(text.size() > 3 ? 2 : 0) + ")");
     } else {
       out.writeText("(" + self + prefix + basePath + text + ")");
     }

@@ -103,6 +103,12 @@ void CpppAst_Type_Class::declareAssignment(CpppSemContext* context) {
       if (!part->hasAssignment()) return;
       if (!part->hasConstAssignment()) workAssignmentTakesConst = 0;
     }
+    // A reference member cannot be rebound: the class has no assignment,
+    // and a use of one is an error there.
+    for (int32_t i = 1; i < memberScope->sonCount(); ++i)
+      if (CpppObjectInfo* object = memberScope->son(i)->asObjectInfo();
+          isNonStaticDataMember(object) && object->type->isReference())
+        return;
   }
   CpppTypeInfo* parameter = referenceTo(this, workAssignmentTakesConst, context);
   CpppTypeInfo* result = addressOf(context, nullptr);
@@ -127,7 +133,9 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
   }
   for (int32_t i = 1; i < memberScope->sonCount(); ++i) {
     CpppObjectInfo* object = memberScope->son(i)->asObjectInfo();
-    if (isNonStaticDataMember(object) && (object->type->isReference() || object->type->isConst()))
+    // A reference member is copied as the binding (the copy refers to the
+    // same object); a const member cannot be stored member by member.
+    if (isNonStaticDataMember(object) && !object->type->isReference() && object->type->isConst())
       copyConstructorPossible = 0;
   }
   if (!copyConstructorPossible && flags[kHasConstructor]) return;

@@ -136,6 +136,13 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     if (reference) static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;
     return name;
   };
+  // The temporary's name where it gives the conditional's value: for a
+  // class rvalue (not both branches lvalues) that value is no lvalue.
+  auto valueOf = [&]() {
+    CpppAst* name = nameOf(temporary, held, self);
+    if (!reference && result->isClassOrUnion()) static_cast<CpppAst_SimpleName*>(name)->extras().classValue = 1;
+    return name;
+  };
   auto storeOf = [&](int32_t i) -> CpppAst* {
     CpppAst* value = self->son(i);
     if (reference) return store(target(), addressOf(context, value, result->removeReference()), result);
@@ -167,7 +174,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     context.temporaries.append(list);
     self->clearSons();
     orphan(self);
-    CpppAst* value = nameOf(temporary, held, self);
+    CpppAst* value = valueOf();
     return reference ? dereference(value, result, self) : value;
   }
   // The expression form.
@@ -181,7 +188,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     if (parts[i].setup.count > 0) chain = comma(commaChain(parts[i].setup), chain);
     if (parts[i].cleanup.count > 0) {
       for (CpppAst* item : reversed(parts[i].cleanup)) chain = comma(chain, item);
-      chain = comma(chain, nameOf(temporary, held, self));
+      chain = comma(chain, valueOf());
     }
     self->setSon(i, chain);
   }
@@ -190,7 +197,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
   if (parts[1].cleanup.count > 0) {
     standing = bothStore ? static_cast<CpppAst*>(self) : store(target(), self, held);
     for (CpppAst* item : reversed(parts[1].cleanup)) standing = comma(standing, item);
-    standing = comma(standing, nameOf(temporary, held, self));
+    standing = comma(standing, valueOf());
   }
   context.temporaries.appendAll(declarations);
   if (reference) {

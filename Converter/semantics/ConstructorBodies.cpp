@@ -275,8 +275,12 @@ CpppAst* plainCopy(CpppSemContext& context, CpppAst* at, CpppObjectInfo* self, C
                    CpppObjectInfo* member) {
   CpppAst* value = sourceMember(context, source, member);
   CpppTypeInfo* stored = member->type->removeReference();
-  if (member->type->isReference()) value = CpppStatements::addressOf(context, value, stored);
-  return statementOf(CpppStatements::store(thisMember(context, self, member), value, stored), at);
+  CpppAst* target = thisMember(context, self, member);
+  if (member->type->isReference()) {
+    value = CpppStatements::addressOf(context, value, stored);
+    static_cast<CpppAst_SimpleName*>(target->son(2))->extras().nameFlag = 1;  // the member's own pointer
+  }
+  return statementOf(CpppStatements::store(target, value, stored), at);
 }
 
 }  // namespace
@@ -555,7 +559,8 @@ void CpppAst_FctDecl::assignMembers(CpppSemContext& context) {
     if (std::string_view(member->identifier.text()) == "_vfptr") continue;
     CpppAst* statement = memberwiseCall(context, this, self, source, member, &assignmentOf, 349);
     if (!statement) {
-      // A const member cannot be assigned; a reference member is rebound.
+      // A const member cannot be assigned (a class with a reference member
+      // has no generated assignment).
       if (!member->type->isReference() && member->type->isConst()) {
         context.report(this, formatMessage(349, member->type->typeText()));
         continue;

@@ -152,6 +152,11 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
                                               CpppAst* name) {
   context.pushTemporaries();
   CpppAst* list = son(1);
+  // Whether the value is an lvalue is asked of its resolved form (a class
+  // assignment is then the call of its operator=, which returns a
+  // reference), before a conversion to the reference's type makes it one.
+  CpppResolveRequest request(list, &context);
+  list->resolveSon(0, request);
   CpppAst* written = list->son(0);
   CpppTypeInfo* converted = list->convertSon(0, type, context);
   bool reference = type->isReference();
@@ -243,21 +248,19 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       arguments->son(i)->semProcess(context, -1);
       arguments->resolveSon(i, request);
     }
-    if (count == 1) {
-      CpppAst* value = arguments->son(0);
-      CpppTypeInfo* valueType = value->semExprType();
-      CpppTypeInfo* held = CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
-      if (held->isArray()) held = held->decayedType();
+    CpppAst* value = count == 1 ? arguments->son(0) : nullptr;
+    CpppTypeInfo* valueType = value ? value->semExprType() : nullptr;
+    CpppTypeInfo* held = !value || CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
+    bool plainLvalue = value && value->isLvalue() && !held->isArray() && !held->isBitField();
+    if (held->isArray()) held = held->decayedType();
+    // An lvalue of another type goes to the constructor as it is: a
+    // reference parameter binds to it, not to a copy of it.
+    bool direct = plainLvalue && held != cls;
+    if (value && !direct) {
       temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
       // A class value that is no lvalue was constructed for this copy: the
       // copy's temporary holds that object and ends it after the call.
-      // So does a class value that its frame lists as a temporary to end,
-      // even when it is written as the name of a temporary (a conditional
-      // lowered around its condition's temporaries ends in that name).
-      CpppTypeInfo* written = value->semExprType();
-      bool listedValue = context.temporaries.find(value) && written && !CpppTypeInfo::isUndefined(written) &&
-                         !written->isReference();
-      if (held->isClassOrUnion() && (!value->isLvalue() || listedValue))
+      if (held->isClassOrUnion() && !value->isLvalue())
         copiedValueEnd = makeDestructorCall(this, context, temporary, true, nullptr);
       // The value goes straight into that temporary; the temporaries its
       // own arguments need are made before it.

@@ -290,6 +290,18 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
 
 // ---------------------------------------------------------------- binary
 
+namespace {
+
+// A class the translator could give no assignment. The member-pointer
+// record makes none by design: its objects are copied as structures.
+bool lacksAssignment(CpppTypeInfo* type) {
+  if (type->kind != kTypeClass || type->hasAssignment()) return false;
+  auto* cls = static_cast<CpppAst_Type_Class*>(type);
+  return cls->memberScope && !cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers];
+}
+
+}  // namespace
+
 CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest& request) {
   CpppAst* op = son(0);
   if (!dynamic_cast<CpppAst_SimpleName*>(op)) return nullptr;
@@ -342,6 +354,10 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     if (!leftLvalue) return fail(formatMessage(s == "=" ? 310 : 312));
     bool exempt = initAssign() || (request.context->lowerFlag && left->isConst());
     if (leftConst && !exempt) return fail(formatMessage(310));
+    // A class left without an assignment (a reference or const member, or
+    // a part without one) is not copied as a plain structure.
+    if (s == "=" && userFailed && !operatorFixed() && !initAssign() && lacksAssignment(l))
+      return fail(formatMessage(349, l->typeText()));
     b = makeBuiltin(op, l, l, l, request);
     convertFirst = false;
     // A function pointer or member-function pointer on the left selects the

@@ -6,7 +6,10 @@
 // an operator expression it walks down the chain of untyped first operands
 // and resolves them from the deepest up, so each one meets its own first
 // operand already typed; a sum of 10 000 terms is resolved with the stack
-// of one term. Other nesting counts against CpppExpressions::kMaxNesting.
+// of one term. A right-nested chain of assignments to names is resolved
+// the same way along its values. Other nesting counts against
+// CpppExpressions::kMaxNesting.
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -114,6 +117,28 @@ void resolveLeftSpine(CpppAst* son, CpppResolveRequest& request) {
   for (auto it = spine.rbegin(); it != spine.rend(); ++it) (*it)->resolveSon(1, request);
 }
 
+// An assignment "name = value": right-nested chains of them,
+// (a = (b = (c = ...))), nest on the second operand.
+bool assignsToAName(CpppAst* node) {
+  if (std::string_view(node->kindName) != "BinaryExpr" || node->sonCount() != 3) return false;
+  if (std::strcmp(node->son(0)->getIdentifier().text(), "operator=") != 0) return false;
+  return std::string_view(node->son(1)->kindName) == "SimpleName";
+}
+
+// Resolves an untyped chain of assignments below `son` along second
+// operands, deepest first. The first operands are names, which make no
+// temporaries, so resolving the values first changes nothing else.
+void resolveAssignmentSpine(CpppAst* son, CpppResolveRequest& request) {
+  std::vector<CpppAst*> spine;
+  for (CpppAst* node = son; assignsToAName(node);) {
+    CpppAst* value = node->son(2);
+    if (unusable(value) || storedType(value) || !assignsToAName(value)) break;
+    spine.push_back(node);
+    node = value;
+  }
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) (*it)->resolveSon(2, request);
+}
+
 }  // namespace
 
 CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
@@ -142,6 +167,7 @@ CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
     bool resolvedHere = false;
     if (!storedType(current)) {
       resolveLeftSpine(current, request);
+      resolveAssignmentSpine(current, request);
       CpppAst* result = current->semExprResolve(request);
       resolvedHere = true;
       if (result && result != EMPTY && result != current) {
@@ -422,8 +448,11 @@ bool inCodeSpace(CpppTypeInfo* type) {
 
 }  // namespace
 
+// The name of the temporary a lowering leaves for a class rvalue (the
+// chosen value of a conditional) stands for that value, not an object.
 bool CpppAst_SimpleName::isLvalue() {
-  return typedNotUndefined(typeHandle) && !typeHandle->isArray() && !inCodeSpace(typeHandle);
+  return typedNotUndefined(typeHandle) && !typeHandle->isArray() && !inCodeSpace(typeHandle) &&
+         !extrasOrDefaults().classValue;
 }
 
 bool CpppAst_UnaryExpr::isLvalue() {

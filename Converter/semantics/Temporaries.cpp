@@ -3,9 +3,11 @@
 // a statement (the default, if, while and do forms), and the tree-building
 // helpers the statement lowering shares.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
@@ -251,6 +253,16 @@ CpppAst* compound(CpppAst* list, CpppAst* at) {
   return node;
 }
 
+// An expression statement left as the name of a temporary: its value (a
+// class object made and ended for the statement) was all it computed, and
+// the set-up now does that.
+bool onlyATemporary(CpppAst* statement) {
+  if (std::string_view(statement->kindName) != "ExprStmt" || statement->sonCount() != 1) return false;
+  auto* name = dynamic_cast<CpppAst_SimpleName*>(statement->son(0));
+  CpppObjectInfo* object = name && name->refObject ? name->refObject->asObjectInfo() : nullptr;
+  return object && object->storageClass() == CpppSpec::storageTemporary;
+}
+
 void wrapDefault(CpppAst* statement, CpppSemContext& context) {
   CpppRefList setup, cleanup, declarations;
   if (!context.collectTemporaries(statement, setup, cleanup, declarations)) return;
@@ -258,6 +270,7 @@ void wrapDefault(CpppAst* statement, CpppSemContext& context) {
   auto* list = new CpppAst_StmtList();
   appendWrapped(list, declarations, statement);
   appendWrapped(list, setup, statement);
+  if (onlyATemporary(statement)) statement->setSon(0, CpppSpec::emptyExpr);
   adopt(list, statement);
   appendWrapped(list, cleanup, statement);
   auto* block = new CpppAst_BlockStmt(compound(list, statement));

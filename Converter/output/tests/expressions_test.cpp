@@ -237,8 +237,9 @@ TEST_F(ExprOutputTest, MemberNames) {
   CpppObjectInfo* m = variable(members, "m", CpppTypes::intType, CpppSpec::storageField);
   CpppObjectInfo* r = variable(members, "(*r)", CpppTypes::intType->addressOf(context, nullptr), CpppSpec::storageField);
   CpppObjectInfo* s = variable(members, "s", CpppTypes::intType, CpppSpec::storageGlobal);
-  auto name = [&](CpppObjectInfo* object) {
+  auto name = [&](CpppObjectInfo* object, bool binding = false) {
     auto* node = new CpppAst_SimpleName(object->identifier, object, object->type);
+    if (binding) node->extras().nameFlag = 1;
     names.push_back(node);
     return node;
   };
@@ -259,10 +260,13 @@ TEST_F(ExprOutputTest, MemberNames) {
     const char* prefix;
     std::string expected;
     bool dataMember, referenceMember;
+    bool binding = false;  // the target of a store that binds the reference
   } cases[] = {
       {"data member", m, true, "", "(" + thisText + "->m)", true, false},
+      {"reference member bound", r, true, "", "(" + thisText + "->r)", true, false, true},
+      {"explicit reference member bound", r, false, "", "r", true, false, true},
       {"through the member prefix", m, true, "_base_struct.", "(" + thisText + "->_base_struct.m)", true, false},
-      {"reference member", r, true, "", "*(" + thisText + "->r)", true, false},
+      {"reference member", r, true, "", "(*(" + thisText + "->r))", true, false},
       {"explicit access", m, false, "", "m", true, false},
       {"explicit reference member", r, false, "", "r", true, true},
       {"static member", s, true, "", "s", false, false},
@@ -272,7 +276,7 @@ TEST_F(ExprOutputTest, MemberNames) {
     out.implicitThis = k.implicitThis;
     out.memberPrefix = k.prefix;
     out.dataMemberWritten = !k.dataMember;
-    name(k.object)->cOutput(out);
+    name(k.object, k.binding)->cOutput(out);
     EXPECT_EQ(out.text(), k.expected) << k.name;
     EXPECT_EQ(out.dataMemberWritten, k.dataMember) << k.name;
     EXPECT_EQ(out.referenceMemberWritten, k.referenceMember) << k.name;
@@ -281,7 +285,7 @@ TEST_F(ExprOutputTest, MemberNames) {
 }
 
 // A division by a reference member, whose text begins with '*', must not
-// open a comment: "(a/ *(this->r))" compiles as the division.
+// open a comment: "(a/(*(this->r)))" compiles as the division.
 TEST_F(ExprOutputTest, ADivisionByAReferenceMemberOpensNoComment) {
   resolve("a / b");
   CpppAst* divide = tree()->son(0);
@@ -294,7 +298,7 @@ TEST_F(ExprOutputTest, ADivisionByAReferenceMemberOpensNoComment) {
   names.push_back(quotient);
   std::string text = write(quotient);
   // The implicit object is written under the this parameter's C name.
-  const std::string head = "(a/ *(", tail = "->r))";
+  const std::string head = "(a/(*(", tail = "->r)))";
   ASSERT_EQ(text.rfind(head, 0), 0u) << text;
   ASSERT_GT(text.size(), head.size() + tail.size()) << text;
   ASSERT_EQ(text.substr(text.size() - tail.size()), tail) << text;

@@ -415,7 +415,9 @@ TEST_F(CallText, MemberAccess) {
   } cases[] = {
       {"data member", new CpppAst_MemRefExpr(op, name("b"), member(m)), "(b.m)"},
       {"through a pointer", new CpppAst_MemPtrExpr(op, name("p"), member(m)), "(p->m)"},
-      {"reference member", new CpppAst_MemRefExpr(op, name("b"), member(r)), "*(b.r)"},
+      {"reference member", new CpppAst_MemRefExpr(op, name("b"), member(r)), "(*(b.r))"},
+      {"a member of the referred object",
+       new CpppAst_MemRefExpr(op, new CpppAst_MemRefExpr(op, name("b"), member(r)), member(m)), "((*(b.r)).m)"},
       {"static member", new CpppAst_PtrMemPtrExpr(op, name("p"), member(shared)), "(_1smshared__3Box)"},
   };
   for (const Case& c : cases) EXPECT_EQ(render(c.node), c.text) << c.what;

@@ -1,6 +1,8 @@
-// A class temporary made in a member's initializer of a constructor: g++
-// ends it when the initializer is done; the translation makes and copies
-// it but never ends it (one "end" less).
+// A class temporary made in a member's initializer of a constructor is
+// made, copied and ended when the initializer is done.
+// sdcc cannot build: class objects passed and returned by value ("SDCC
+// cannot pass structure ... as function argument", "Function cannot return
+// aggregate")
 extern "C" int printf(const char *, ...);
 
 class Pair {

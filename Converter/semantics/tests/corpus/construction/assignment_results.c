@@ -1,0 +1,26 @@
+// The result of a class assignment is the object assigned to, an lvalue:
+// it binds to a reference, is the object of a member access, and is an
+// argument for a reference parameter; so is a chain of assignments.
+struct Tally {
+  int n;
+  Tally(int v) : n(v) { }
+};
+struct Own {
+  int n;
+  Own(int v) : n(v) { }
+  Own &operator=(const Own &o) { n = o.n; return *this; }
+  Own operator+(int k) const { return Own(n + k); }
+};
+void take(Tally &t);
+void takeOwn(Own &o);
+void use(Tally &x, Tally &y, Tally &z, Own &a, Own &b) {
+  Tally &t = (x = y);
+  Tally &chain = (x = (y = z));
+  int m = (x = y).n;
+  take(x = y);
+  Own &o = (a = b);
+  takeOwn(a = b);
+  int k = (a = b).n;
+  Own &sum = (a + 1);                          // expect T253
+  const Own &kept = (a + 1);
+}
