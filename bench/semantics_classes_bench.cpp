@@ -7,9 +7,13 @@
 //           overrides the base's and two data members
 //   deep    one chain of n classes with 20 members each (16 data members and
 //           4 member functions)
+//   conditionals  one initialisation by n nested conditional expressions of
+//           class type, c ? F(1) : (c ? F(2) : ...), each part a class
+//           temporary (the pass stops at 800 levels of one expression)
 // Printed: both times, the ratio to g++ (targets: chains at most 1.0, deep at
 // most 1.5), the time per class, for chains the time per class at 10k over
-// 1k (target at most 1.5); then for the deep chain the number of
+// 1k and for conditionals the time per level at 600 over 150 (targets at
+// most 1.5); then for the deep chain the number of
 // inherited-member objects the pass made, counted in its tree dump (every
 // class holds one for each member of its base's scope, so they grow with
 // the square of the depth).
@@ -58,6 +62,15 @@ void deep(std::ofstream& out, int n) {
   }
 }
 
+void conditionals(std::ofstream& out, int n) {
+  out << "class F {\n public:\n  F(int v) : x(v) {}\n  F(const F& o) : x(o.x) {}\n  ~F() {}\n  int x;\n};\n"
+         "int c;\nint use() {\n  F r = ";
+  for (int i = 0; i < n; ++i) out << "c ? F(" << i << ") : (";
+  out << "F(" << n << ")";
+  for (int i = 0; i < n; ++i) out << ")";
+  out << ";\n  return r.x;\n}\n";
+}
+
 // The inherited-member objects in the tree dump of the file: each object is
 // printed once in full (later references start with '*').
 long inheritedObjects(const std::string& ecppSem, int depth) {
@@ -90,7 +103,10 @@ int main() {
   sem_peer::Section chainSection{"chains", "class", {1000, 10000}, chains};
   sem_peer::Section deepSection{"deep", "class", {200}, deep};
   deepSection.ratioTarget = 1.5;
-  int status = sem_peer::runSections(ECPP_SEM_PATH, {chainSection, deepSection}, "semantics-classes");
+  sem_peer::Section conditionalSection{"conditionals", "level", {150, 600}, conditionals};
+  conditionalSection.ratioTarget = 1.5;
+  int status =
+      sem_peer::runSections(ECPP_SEM_PATH, {chainSection, deepSection, conditionalSection}, "semantics-classes");
   long count = inheritedObjects(ECPP_SEM_PATH, 200);
   if (count < 0)
     std::printf("deep 200: the dump run failed\n");

@@ -81,7 +81,7 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
       convertSon(1, CpppTypes::boolType, context);
     // Asked before the value's own temporary (an lvalue) takes its place.
     lvalue[i] = son(i)->isLvalue();
-    parts[i].temporaries = context.collectTemporaries(this, parts[i].setup, parts[i].cleanup, declarations);
+    parts[i].temporaries = context.collectValueTemporaries(this, parts[i].setup, parts[i].cleanup, declarations);
   }
   CpppTypeInfo* yes = son(2)->semExprType();
   CpppTypeInfo* no = son(3)->semExprType();
@@ -107,7 +107,7 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
       if (son(i)->semExprType() == result) continue;
       context.pushTemporaries();
       convertSon(i, result, context);
-      if (context.collectTemporaries(this, parts[i].setup, parts[i].cleanup, declarations)) parts[i].temporaries = true;
+      if (context.collectValueTemporaries(this, parts[i].setup, parts[i].cleanup, declarations)) parts[i].temporaries = true;
     }
   }
   setType(result);

@@ -92,6 +92,22 @@ void CpppScope::declareAssignedParameter(CpppTypeInfo* cls, bool isConst, CpppSe
   declareParameter("_assigned", cls, isConst, context);
 }
 
+namespace {
+
+// A member the base itself hides by name (an inherited function that a
+// function of the base erased) is no member of the base's classes below
+// it: every class's own operator= hides the one it inherited, so copying
+// the hidden ones down would give class k of a chain k-1 of them. A hidden
+// virtual function is kept: a class further down may still override it.
+bool hiddenInBase(CpppObjectInfo* member) {
+  if (!member->erased) return false;
+  CpppObjectInfo* source = member->finalSource();
+  return !(source && source->kind == kObjectFunction &&
+           static_cast<CpppAst_Object_Function*>(source)->virtualSpec() == CpppSpec::specVirtual);
+}
+
+}  // namespace
+
 void CpppScope::inheritMembers(CpppSemContext* context, CpppTypeInfo* baseClass, CpppAst* derivationAccess,
                                bool isVirtual) {
   CpppAst* derivation = isVirtual ? CpppSpec::accessVirtual : CpppSpec::accessNonVirtual;
@@ -103,7 +119,7 @@ void CpppScope::inheritMembers(CpppSemContext* context, CpppTypeInfo* baseClass,
   // adds to the base scope.
   for (int32_t i = 1; i < baseScope->sonCount(); ++i) {
     CpppObjectInfo* member = baseScope->son(i)->asObjectInfo();
-    if (!member) continue;
+    if (!member || hiddenInBase(member)) continue;
     std::string_view text = member->identifier.text();
     if (text.rfind("constructor", 0) == 0 || text.rfind("destructor", 0) == 0) continue;
     auto* inherited = new CpppAst_Object_Inherited(member, this, baseClass, derivation, derivationAccess);

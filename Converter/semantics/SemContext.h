@@ -71,6 +71,12 @@ class CpppSemContext : public CpppTracked {
   // clean-up lists (appended to the given lists) and pops the frame; true
   // when the frame held anything.
   bool collectTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup, CpppRefList& declarations);
+  // The same for a frame whose values all lie in the expression `node`
+  // (a part of a conditional): only the links on the way to those values
+  // are repaired, not every link below node, so nested conditionals cost
+  // no walk of the parts lowered before (the statement's own collection
+  // repairs the rest once).
+  bool collectValueTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup, CpppRefList& declarations);
 
   // The loop a continue belongs to: the innermost while, do or for loop.
   struct LoopRecord {
@@ -155,6 +161,8 @@ class CpppSemContext : public CpppTracked {
   int32_t conditionalOperands = 0;
 
  private:
+  // The collection both forms share, once the back-links are in place.
+  bool collectFrame(CpppRefList& setup, CpppRefList& cleanup, CpppRefList& declarations);
   // Membership of pendingDeclarations, so addUnique does not walk the list;
   // it mirrors the list whose head and count it recorded (a list put in
   // place by other code is read again once).

@@ -159,25 +159,75 @@ void relinkBelow(CpppAst* node) {
   }
 }
 
+// Points the back-links at their slots breadth first below node until
+// every value of `wanted` has its own: the values of a frame lie near the
+// top of the expression that made them, so the walk ends long before the
+// parts lowered earlier (a chain of 500 nested class conditionals: the
+// whole-subtree walk per part was 70 % of the run, quadratic in the depth).
+void relinkToValues(CpppAst* node, std::unordered_set<CpppAst*>& wanted) {
+  std::vector<CpppAst*> level{node}, next;
+  while (!level.empty() && !wanted.empty()) {
+    next.clear();
+    for (CpppAst* current : level)
+      for (int32_t i = 0; i < current->sonCount(); ++i) {
+        CpppAst* son = current->son(i);
+        if (son->permanent) continue;
+        current->sonArraySlotFix(i);
+        wanted.erase(son);
+        next.push_back(son);
+      }
+    level.swap(next);
+  }
+}
+
+// The values a frame's collection puts temporaries in place of: all its
+// items but declarations and statements.
+std::unordered_set<CpppAst*> valuesOf(const CpppRefList& frame) {
+  std::unordered_set<CpppAst*> values;
+  CpppRefList items = frame;
+  CpppRefListIter it;
+  for (it.start(items); it.valid(); it.next()) {
+    CpppAst* item = it.current();
+    if (item->kindName != std::string_view("DeclStmt") && !item->isStatement()) values.insert(item);
+  }
+  return values;
+}
+
 }  // namespace
+
+bool CpppSemContext::collectValueTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup,
+                                             CpppRefList& declarations) {
+  if (temporaries.count > 0 && node && node != EMPTY) {
+    std::unordered_set<CpppAst*> wanted = valuesOf(temporaries);
+    relinkToValues(node, wanted);
+  }
+  return collectFrame(setup, cleanup, declarations);
+}
 
 bool CpppSemContext::collectTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup,
                                         CpppRefList& declarations) {
+  if (temporaries.count > 0 && node && node != EMPTY) relinkBelow(node);
+  return collectFrame(setup, cleanup, declarations);
+}
+
+bool CpppSemContext::collectFrame(CpppRefList& setup, CpppRefList& cleanup, CpppRefList& declarations) {
   bool any = temporaries.count > 0;
-  if (any && node && node != EMPTY) relinkBelow(node);
   CpppRefList items = temporaries;
   // A value can be listed twice (a class-valued call lists itself, and its
   // binding to a reference parameter lists it again): it gets one
-  // temporary, computed once.
+  // temporary, computed once. A declaration is listed once, by the lowering
+  // that made it, and passes outward through every enclosing frame, so it
+  // is not entered into the set (nested conditionals: the set was a quarter
+  // of the run).
   std::unordered_set<CpppAst*> seen;
   CpppRefListIter it;
   for (it.start(items); it.valid(); it.next()) {
     CpppAst* item = it.current();
-    if (!seen.insert(item).second) continue;
     if (item->kindName == std::string_view("DeclStmt")) {
       declarations.append(item);
       continue;
     }
+    if (!seen.insert(item).second) continue;
     if (item->isStatement()) {
       setup.append(item);
       continue;

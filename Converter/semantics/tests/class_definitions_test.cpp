@@ -136,6 +136,47 @@ TEST_F(ClassDefinitions, TheGeneratedMembersFollowWhatBasesAndMembersAllow) {
   }
 }
 
+// ---------------------------------------------------------------- hiding
+
+// The inherited members of a class's scope named `name`.
+int32_t inheritedNamed(CpppAst_Type_Class* cls, const std::string& name) {
+  int32_t count = 0;
+  for (int32_t i = 1; i < cls->memberScope->sonCount(); ++i) {
+    CpppObjectInfo* object = cls->memberScope->son(i)->asObjectInfo();
+    if (object && object->kind == kObjectInherited && object->identifier.text() == name) ++count;
+  }
+  return count;
+}
+
+TEST_F(ClassDefinitions, AClassHoldsOnlyItsDirectBasesAssignmentHiddenByItsOwn) {
+  std::string source = "class C0 { public: int v; };\n";
+  for (int i = 1; i < 6; ++i)
+    source += "class C" + std::to_string(i) + " : public C" + std::to_string(i - 1) + " { public: int w" +
+              std::to_string(i) + "; };\n";
+  pass(source);
+  EXPECT_EQ(takeMessages(), "");
+  for (int i = 1; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    CpppAst_Type_Class* cls = classNamed("C" + std::to_string(i));
+    ASSERT_TRUE(cls);
+    EXPECT_EQ(inheritedNamed(cls, "operator="), 1);
+    // The data members of every level above are still inherited.
+    EXPECT_EQ(inheritedNamed(cls, "v"), 1);
+    EXPECT_EQ(inheritedNamed(cls, "w1"), i > 1 ? 1 : 0);
+  }
+}
+
+TEST_F(ClassDefinitions, AVirtualFunctionHiddenInTheMiddleIsStillOverriddenBelow) {
+  pass("class Top { int t; public: virtual int f(int a); virtual int g(); };\n"
+       "class Middle : public Top { public: int f(); };\n"
+       "class Bottom : public Middle { public: int f(int a); };\n");
+  EXPECT_EQ(takeMessages(), "");
+  CpppAst_Type_Class* bottom = classNamed("Bottom");
+  ASSERT_TRUE(bottom);
+  EXPECT_EQ(indexOf(bottom, "f"), 0);
+  EXPECT_EQ(vectorNames(bottom), (std::vector<std::string>{"f"}));
+}
+
 // ---------------------------------------------------------------- abstract classes
 
 TEST_F(ClassDefinitions, AClassIsAbstractWhilePureFunctionsAreItsFinalOverriders) {
