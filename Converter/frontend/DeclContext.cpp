@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -116,10 +117,68 @@ class CpppPairTable {
   std::size_t used_ = 0;
 };
 
+// Shortcuts of long walks. A lookup from a context that caches nothing walks
+// outward to the nearest context that holds a pair for the identifier; in
+// blocks nested n deep every use of a parameter walked all n (the 20 000
+// nested blocks of bench/semantics_decls took 46 s). A walk that passed at
+// least kShortcutWalk such contexts leaves a shortcut in the context it
+// started from: the nearest context outward that holds the pair (0: none,
+// the answer is empty). The pair's head is read afresh on every use, so only
+// a new pair in a context on the way can make a shortcut wrong; such a pair
+// can only come from a declaration in a context that already had contexts
+// inside it, and that declaration renews the identifier's version, which
+// every shortcut of the identifier must match. Nothing is kept unless some
+// walk was long, so ordinary sources never touch these tables.
+class CpppShortcutTable {
+ public:
+  static constexpr int kShortcutWalk = 8;
+
+  // The context that answers for (context, identifier), or false.
+  bool find(uint32_t context, const CpppIdentEntry* ident, uint32_t& answering) const {
+    auto it = shortcuts_.find(Key{ident, context});
+    if (it == shortcuts_.end() || it->second.version != versionOf(ident)) return false;
+    answering = it->second.answering;
+    return true;
+  }
+  void store(uint32_t context, const CpppIdentEntry* ident, uint32_t answering) {
+    shortcuts_[Key{ident, context}] = Shortcut{answering, versionOf(ident)};
+  }
+  // A new pair in a context that has contexts inside it.
+  void renew(const CpppIdentEntry* ident) {
+    if (!shortcuts_.empty()) ++versions_[ident];
+  }
+  bool empty() const { return shortcuts_.empty(); }
+  void clear() {
+    shortcuts_.clear();
+    versions_.clear();
+  }
+
+ private:
+  struct Key {
+    const CpppIdentEntry* ident;
+    uint32_t context;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const { return cpppWordHash(k.context, reinterpret_cast<uintptr_t>(k.ident)); }
+  };
+  struct Shortcut {
+    uint32_t answering;  // the context's number, 0 for an empty answer
+    uint32_t version;    // the identifier's version when it was made
+  };
+  uint32_t versionOf(const CpppIdentEntry* ident) const {
+    auto it = versions_.find(ident);
+    return it == versions_.end() ? 0 : it->second;
+  }
+  std::unordered_map<Key, Shortcut, KeyHash> shortcuts_;
+  std::unordered_map<const CpppIdentEntry*, uint32_t> versions_;
+};
+
 struct State {
   CpppNumberedArena<CpppDeclContext> contexts;
   CpppNumberedArena<CpppDeclBinding> bindings;
   CpppPairTable pairs;
+  CpppShortcutTable shortcuts;
   // The identifiers some class context binds or holds a found answer for.
   // For any other identifier every class context's pair is absent or
   // empty, so a walk through base classes would find nothing: lookups of
@@ -127,6 +186,7 @@ struct State {
   // chain of n classes cost n walks of up to n bases per member.
   std::unordered_set<const CpppIdentEntry*> classBound;
   uint32_t walkCount = 0;  // numbers the walks through base classes
+  uint32_t parseCount = 0;  // numbers the parses (CpppIdentEntry::blockBoundParse)
   CpppDeclContext* current = nullptr;
   CpppDeclContextStack stack;  // contexts entered through a qualified name
 };
@@ -135,6 +195,10 @@ State& state() {
   static State s;
   return s;
 }
+
+// Blocks and parameter clauses: contexts that cache no answers and hold
+// pairs only for the names they declare.
+bool isPlain(const CpppDeclContext* context) { return context->kind == 3 || context->kind == 6; }
 
 // Stores a pair; a class context's found answer marks its identifier.
 CpppPairTable::Slot* insertPair(const CpppDeclContext* context, const CpppIdentEntry* ident,
@@ -164,7 +228,9 @@ void declareNode(CpppAst* node, int32_t kind) {
 
 void reset() {
   State& s = state();
+  ++s.parseCount;
   s.pairs.clear();
+  s.shortcuts.clear();
   s.classBound.clear();
   s.stack.clear();
   s.current = nullptr;
@@ -177,6 +243,10 @@ void enterNewContext(int32_t kind) {
   CpppDeclContext* context = s.contexts.make();
   context->kind = kind;
   context->parent = s.current;
+  if (s.current) {
+    s.current->hasChildren = true;
+    context->outerStop = isPlain(s.current) ? s.current->outerStop : s.current;
+  }
   s.current = context;
 }
 
@@ -261,31 +331,77 @@ CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward)
 
 }  // namespace CpppDecl
 
+namespace {
+
+bool cachesAnswers(const CpppDeclContext* context) { return context->kind == 4 || context->kind == 5; }
+
+}  // namespace
+
 // The walk goes outward through the parents in a loop, not by recursion, so
 // a source whose blocks nest tens of thousands deep needs no deeper stack.
-// Every block and class context passed on the way caches the answer, the
-// outermost first, as the recursive form did when it unwound.
+// Every function-body and class context passed on the way caches the
+// answer; a second walk from the innermost of them up to the context that
+// answered stores it.
+//
+// Blocks cache nothing, so in blocks nested n deep each lookup of a name
+// declared outside them (or of a new name) walked all n: the 20 000 nested
+// blocks of bench/semantics_decls took 46 s. Two things keep the walk short:
+// a name that no block or parameter clause of this parse binds holds no
+// pair in any of them, so the walk skips them all (outerStop); and a walk
+// that passed many of them leaves a shortcut (CpppShortcutTable).
 CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward) {
   CpppDecl::State& s = CpppDecl::state();
+  const bool skipPlain = ident->blockBoundParse != s.parseCount;
+  auto outward = [skipPlain](CpppDeclContext* c) {
+    return skipPlain && CpppDecl::isPlain(c) ? c->outerStop : c->parent;
+  };
   CpppDeclBinding* result = nullptr;
-  std::vector<CpppDeclContext*> passed;
   CpppDeclContext* context = this;
-  bool outward = searchOutward;
+  CpppDeclContext* firstCaching = nullptr;  // the innermost caching context passed
+  bool wholeWay = searchOutward;
+  int plainPassed = 0;  // contexts passed before one that caches
   while (context) {
     if (CpppDecl::CpppPairTable::Slot* slot = s.pairs.find(context, ident)) {
       result = s.bindings.at(slot->head);
       break;
     }
-    passed.push_back(context);
+    uint32_t answering = 0;
+    if (!s.shortcuts.empty() && !cachesAnswers(context) && s.shortcuts.find(context->number, ident, answering)) {
+      CpppDecl::CpppPairTable::Slot* slot = answering ? s.pairs.find(answering, ident) : nullptr;
+      result = slot ? s.bindings.at(slot->head) : nullptr;
+      break;
+    }
+    if (cachesAnswers(context)) {
+      if (!firstCaching) firstCaching = context;
+    } else if (!firstCaching) {
+      ++plainPassed;
+    }
     if (context->kind == 5) {
       result = context->lookupInBases(ident);
-      if (result || !outward) break;
+      if (result || !wholeWay) {
+        context = outward(context);
+        break;
+      }
     }
-    context = context->parent;
-    outward = true;
+    context = outward(context);
+    wholeWay = true;
   }
-  for (auto it = passed.rbegin(); it != passed.rend(); ++it)
-    if ((*it)->kind == 4 || (*it)->kind == 5) CpppDecl::insertPair(*it, ident, result);
+  // context is now the first one not passed.
+  if (firstCaching)
+    for (CpppDeclContext* c = firstCaching; c != context; c = outward(c))
+      if (cachesAnswers(c)) CpppDecl::insertPair(c, ident, result);
+  if (plainPassed >= CpppDecl::CpppShortcutTable::kShortcutWalk && !cachesAnswers(this)) {
+    uint32_t answering = 0;
+    if (firstCaching) {
+      answering = firstCaching->number;
+    } else if (context && s.pairs.find(context, ident)) {
+      answering = context->number;
+    } else if (context) {
+      // Stopped at a shortcut: the one found answers for this context too.
+      s.shortcuts.find(context->number, ident, answering);
+    }
+    s.shortcuts.store(number, ident, answering);
+  }
   if (classesOnly)
     while (result && result->kind != 2 && result->kind != 5) result = result->next;
   return result;
@@ -352,6 +468,8 @@ void CpppDeclContext::declare(CpppIdentEntry* ident, int32_t bindingKind) {
   if (!slot) {
     CpppDeclBinding* visible = lookupInParent(ident);  // may insert other pairs
     slot = CpppDecl::insertPair(this, ident, visible);
+    if (CpppDecl::isPlain(this)) ident->blockBoundParse = s.parseCount;
+    if (hasChildren && !cachesAnswers(this)) s.shortcuts.renew(ident);
   }
   if (kind == 5) s.classBound.insert(ident);
   CpppDeclBinding* head = s.bindings.at(slot->head);

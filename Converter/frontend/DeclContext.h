@@ -5,7 +5,9 @@
 //
 // Lookups go through a pair table keyed by (context, identifier) that holds
 // the head of the binding chain visible there; class and block contexts
-// cache their answers in it.
+// cache their answers in it. Lookups in blocks nested thousands deep take a
+// few steps: a name that no block or parameter clause binds skips them all,
+// and long walks leave shortcuts (see CpppDeclContext::lookup).
 //
 // A parse of a million tokens makes about 90 000 contexts, 100 000 bindings
 // and 260 000 pairs, all kept to the end of the parse (name nodes keep
@@ -56,6 +58,8 @@ class CpppDeclContext {
   bool typedefFlag = false;         // a typedef declaration is being parsed
   bool templateFlag = false;        // never set by this front end
   uint32_t walkMark = 0;            // the last walk through base classes that passed it
+  bool hasChildren = false;         // some context was entered inside it
+  CpppDeclContext* outerStop = nullptr;  // the nearest context outward that is no block or parameter clause
 };
 
 struct CpppDeclBinding {

@@ -61,6 +61,7 @@ class CpppIdentEntry : public CpppTracked {
   int32_t pragmaCode;     // code of a pragma word, -1 otherwise
   CpppScopeBindings* symbolData = nullptr;  // owned; made on first request
   uint8_t generated = 0;  // 1 for names the translator made
+  uint32_t blockBoundParse = 0;  // the parse in which a block or parameter clause bound it (DeclContext.cpp)
 
  private:
   friend class CpppIdent;

@@ -50,6 +50,7 @@ CpppScopeBindings::Entry& CpppScopeBindings::entryFor(CpppScope* scope) {
   auto [it, inserted] = entries_.try_emplace(scope);
   if (inserted) {
     if (CpppScope::isClassScope(scope)) classKeys_.push_back(scope);
+    if (CpppScope::isPlainScope(scope)) plainEntries_ = true;
     if (!listed_) {
       filledTables().insert(this);
       listed_ = true;
@@ -58,10 +59,19 @@ CpppScopeBindings::Entry& CpppScopeBindings::entryFor(CpppScope* scope) {
   return it->second;
 }
 
+bool CpppScopeBindings::shortcut(const CpppScope* scope, CpppScope*& answering) const {
+  auto it = shortcuts_.find(scope);
+  if (it == shortcuts_.end()) return false;
+  answering = it->second;
+  return true;
+}
+
 void CpppScopeBindings::clear() {
   for (auto& [scope, entry] : entries_) delete entry.own;
   entries_.clear();
   classKeys_.clear();
+  shortcuts_.clear();
+  plainEntries_ = false;
   listed_ = false;
 }
 
@@ -84,7 +94,11 @@ CpppScope::CpppScope(CpppScope* parentScope, int32_t k)
     : kind(k), owner(CpppTypes::undefinedType), parent(parentScope) {
   initKind();
   addSon(parent ? static_cast<CpppAst*>(parent) : CpppSpec::specUndefined);
-  if (parent) parent->addChild(this);
+  if (parent) {
+    parent->addChild(this);
+    outerStop = isPlainScope(parent) ? parent->outerStop : parent;
+  }
+  nonBlock = kind == kScopeBlock && parent ? parent->nonBlock : this;
   CpppTranslation::noteNode(this);
 }
 
@@ -134,16 +148,37 @@ CpppObjectInfo* dropErased(CpppObjectInfo* head, CpppScopeBindings::Entry* entry
   return head;
 }
 
+// A walk that passed this many scopes that cache nothing leaves a shortcut.
+constexpr int kShortcutWalk = 8;
+
 // The head that the identifier denotes from `scope`, outer scopes included,
 // without filters; caches the answer in every function, class and union
 // scope on the way out that had none. The walk goes up the parents in a
 // loop, so deep block nesting costs no call per level.
+//
+// Blocks cache nothing, so in blocks nested n deep each lookup of a name
+// declared outside them (or of a new name) walked all n: the 20 000 nested
+// blocks of bench/semantics_decls. Two things keep the walk short. A name
+// that no block or parameter scope holds an entry for skips them all
+// (outerStop). And a walk that passed kShortcutWalk or more scopes that cache
+// nothing leaves a shortcut in the scope it started from: the nearest scope
+// outward whose entry holds the answer. That entry's head is read afresh on
+// every use, so only a new entry in a scope on the way can make a shortcut
+// wrong; declare makes one only in a scope that had none, and when that
+// scope already has scopes inside it, it drops the identifier's shortcuts.
 CpppObjectInfo* chainHead(CpppScopeBindings* table, CpppScope* scope) {
+  const bool skipPlain = !table->hasPlainEntries();
+  auto outward = [skipPlain](CpppScope* s) {
+    return skipPlain && CpppScope::isPlainScope(s) ? s->outerStop : s->parent;
+  };
   CpppObjectInfo* head = nullptr;
   CpppScopeBindings::Entry* found = nullptr;
-  CpppScope* answering = nullptr;
-  bool cacheOnWay = false;
-  for (CpppScope* s = scope; s; s = s->parent) {
+  CpppScope* answering = nullptr;     // the scope whose entry answered
+  CpppScope* firstCaching = nullptr;  // the innermost caching scope passed
+  int plainPassed = 0;                // scopes passed before a caching one
+  const bool shortcuts = table->hasShortcuts();
+  CpppScope* s = scope;
+  for (; s; s = outward(s)) {
     CpppScopeBindings::Entry* entry = table->find(s);
     if (entry && entry->valid) {
       found = entry;
@@ -151,18 +186,29 @@ CpppObjectInfo* chainHead(CpppScopeBindings* table, CpppScope* scope) {
       head = entry->head;
       break;
     }
-    cacheOnWay = cacheOnWay || cachesLookups(s);
+    if (cachesLookups(s)) {
+      if (!firstCaching) firstCaching = s;
+      continue;
+    }
+    if (shortcuts && table->shortcut(s, answering)) {
+      found = answering ? table->find(answering) : nullptr;
+      head = found ? found->head : nullptr;
+      break;
+    }
+    if (!firstCaching) ++plainPassed;
   }
   head = dropErased(head, found);
   // A second walk up to the scope that answered stores the answer; most
   // lookups (from blocks and the file scope) have nothing to store.
-  if (cacheOnWay)
-    for (CpppScope* s = scope; s != answering; s = s->parent) {
-      if (!cachesLookups(s)) continue;
-      CpppScopeBindings::Entry& entry = table->entryFor(s);
+  if (firstCaching)
+    for (CpppScope* c = firstCaching; c != s; c = outward(c)) {
+      if (!cachesLookups(c)) continue;
+      CpppScopeBindings::Entry& entry = table->entryFor(c);
       entry.valid = true;
       entry.head = head;
     }
+  if (plainPassed >= kShortcutWalk && !cachesLookups(scope))
+    table->storeShortcut(scope, firstCaching ? firstCaching : answering);
   return head;
 }
 
@@ -289,6 +335,9 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   if (!table) return object;
   CpppScopeBindings::Entry* entry = table->find(this);
   if (!entry || !entry->valid) {
+    // A new entry in a scope with scopes inside it stands between those
+    // scopes and the answers their shortcuts name.
+    if (children.count > 0 && !cachesLookups(this)) table->dropShortcuts();
     CpppObjectInfo* outerHead = parent ? chainHead(table, parent) : nullptr;
     entry = &table->entryFor(this);
     entry->valid = true;
@@ -399,11 +448,7 @@ CpppScope* CpppScope::fileScope() {
   return this;
 }
 
-CpppScope* CpppScope::nonBlockScope() {
-  CpppScope* s = this;
-  while (s->kind == kScopeBlock && s->parent) s = s->parent;
-  return s;
-}
+CpppScope* CpppScope::nonBlockScope() { return nonBlock; }
 
 CpppScope* CpppScope::accessScope() {
   CpppScope* s = nonBlockScope();

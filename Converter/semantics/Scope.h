@@ -115,6 +115,12 @@ class CpppScope : public CpppAst {
   uint8_t scopeFlag = 0;
   CpppObjectInfo* functionObject = nullptr;
   uint8_t returnSeen = 0;
+  CpppScope* outerStop = nullptr;  // the nearest scope outward that is no block or parameter scope
+  CpppScope* nonBlock = nullptr;   // nonBlockScope's answer, kept since blocks nest thousands deep
+
+  // Blocks and parameter scopes: they cache no lookups and hold entries only
+  // for what they declare.
+  static bool isPlainScope(const CpppScope* s) { return s->kind == kScopeBlock || s->kind == kScopeParameter; }
 
  private:
   void setFlags(bool constructor, bool defaultConstructor, bool copyConstructor, bool copyTakesConst,
@@ -151,6 +157,16 @@ class CpppScopeBindings {
   Entry& entryFor(CpppScope* scope);  // inserted on first use
   const std::vector<CpppScope*>& classEntries() const { return classKeys_; }
   void clear();
+
+  // Shortcuts of long lookup walks through scopes that cache nothing (see
+  // chainHead in Scope.cpp): the scope whose entry answers for `scope`, null
+  // for an empty answer; false when there is none.
+  bool hasShortcuts() const { return !shortcuts_.empty(); }
+  // Whether some block or parameter scope holds an entry.
+  bool hasPlainEntries() const { return plainEntries_; }
+  bool shortcut(const CpppScope* scope, CpppScope*& answering) const;
+  void storeShortcut(const CpppScope* scope, CpppScope* answering) { shortcuts_[scope] = answering; }
+  void dropShortcuts() { shortcuts_.clear(); }
   std::size_t size() const { return entries_.size(); }
 
   // Every table that holds entries (emptied at the end of a translation).
@@ -162,7 +178,9 @@ class CpppScopeBindings {
   };
   std::unordered_map<const CpppScope*, Entry, Hash> entries_;
   std::vector<CpppScope*> classKeys_;
+  std::unordered_map<const CpppScope*, CpppScope*, Hash> shortcuts_;
   bool listed_ = false;
+  bool plainEntries_ = false;
 };
 
 namespace CpppScopes {

@@ -183,6 +183,65 @@ TEST_F(DeclContextTest, ManyBodiesEachKeepTheirOwnAnswers) {
   }
 }
 
+// Blocks nested deeper than a lookup walks before it leaves a shortcut: a
+// declaration made in a block on the way after deeper blocks looked the
+// name up is seen from inside them (x, which blocks bind, so its lookups
+// walk them), and so is a block's first binding of a name that until then
+// only the file scope bound (y, whose lookups skip the blocks until then).
+TEST_F(DeclContextTest, DeeplyNestedBlocksSeeEveryDeclarationOnTheirWay) {
+  CpppAst* x = name("x");
+  CpppDecl::lookupName(x, false);
+  CpppDecl::declareOrdinaryName(x);
+  CpppAst* y = name("y");
+  CpppDecl::lookupName(y, false);
+  CpppDecl::declareOrdinaryName(y);
+  CpppDecl::enterNewContext(4);
+  // An earlier block of the body binds x too, so lookups of x walk the
+  // blocks (and leave shortcuts) instead of skipping them.
+  CpppDecl::enterNewContext(3);
+  CpppAst* earlier = name("x");
+  CpppDecl::lookupName(earlier, false);
+  CpppDecl::declareOrdinaryName(earlier);
+  CpppDecl::leaveContext();
+  std::vector<CpppDeclContext*> blocks;
+  for (int i = 0; i < 40; ++i) {
+    CpppDecl::enterNewContext(3);
+    blocks.push_back(CpppDecl::currentDeclContext());
+  }
+  CpppIdentEntry* identX = CpppIdent("x").entry();
+  CpppIdentEntry* identY = CpppIdent("y").entry();
+  EXPECT_EQ(kindOf("x"), 4);
+  EXPECT_EQ(kindOf("x"), 4);  // again, the walk now short
+  blocks[10]->declare(identX, 1);
+  EXPECT_EQ(kindOf("x"), 1);
+  EXPECT_EQ(blocks[39]->lookup(identX, false, true)->declaringContext, blocks[10]);
+  EXPECT_EQ(blocks[5]->lookup(identX, false, true)->declaringContext, CpppDecl::fileScopeContext());
+  CpppDecl::enterNewContext(3);
+  EXPECT_EQ(kindOf("x"), 1);
+  CpppDecl::leaveContext();
+
+  EXPECT_EQ(kindOf("y"), 4);
+  blocks[30]->declare(identY, 1);
+  EXPECT_EQ(kindOf("y"), 1);
+  EXPECT_EQ(blocks[29]->lookup(identY, false, true)->declaringContext, CpppDecl::fileScopeContext());
+
+  // A new name declared deep inside is found there and nowhere outside it.
+  CpppAst* fresh = name("fresh");
+  CpppDecl::lookupName(fresh, false);
+  CpppDecl::declareOrdinaryName(fresh);
+  EXPECT_EQ(kindOf("fresh"), 4);
+  EXPECT_EQ(blocks[38]->lookup(CpppIdent("fresh").entry(), false, true), nullptr);
+
+  // The next parse starts with no shortcut and no block binding of y.
+  CpppDecl::reset();
+  CpppDecl::enterNewContext(1);
+  CpppDecl::enterNewContext(2);
+  CpppDecl::enterNewContext(4);
+  for (int i = 0; i < 40; ++i) CpppDecl::enterNewContext(3);
+  EXPECT_EQ(kindOf("y"), 0);
+  EXPECT_EQ(kindOf("x"), 0);
+}
+
 TEST_F(DeclContextTest, AMemberOfABaseIsFoundThroughTheDerivedClass) {
   // class B { int m; };
   CpppAst* b = name("B");

@@ -146,6 +146,55 @@ TEST_F(Scopes, BlockPrefixesAndStructure) {
   EXPECT_EQ(outer->classChildren.count, 1);
 }
 
+// Blocks nested deeper than a lookup walks before it leaves a shortcut: every
+// declaration on the way is still seen from inside, one made in a block
+// after deeper blocks already looked the name up included (x, which blocks
+// declare, so its lookups walk them; y, whose lookups skip the blocks until
+// one declares it), and the function scope's cached answers stay as they were.
+TEST_F(Scopes, DeeplyNestedBlocksSeeEveryDeclarationOnTheirWay) {
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  CpppScope* fn = scope(file, kScopeFunction);
+  std::vector<CpppScope*> blocks{fn};
+  for (int i = 0; i < 40; ++i) blocks.push_back(scope(blocks.back(), kScopeBlock));
+  CpppScope* innermost = blocks.back();
+  EXPECT_EQ(innermost->nonBlockScope(), fn);
+  EXPECT_EQ(scope(file, kScopeBlock)->nonBlockScope(), file);
+
+  CpppObjectInfo* global = variable(file, "x", intType);
+  file->declare(global, context);
+  // An earlier block of the function declares x too, so lookups of x walk
+  // the blocks (and leave shortcuts) instead of skipping them.
+  CpppScope* earlier = scope(fn, kScopeBlock);
+  earlier->declare(variable(earlier, "x", intType), context);
+  EXPECT_EQ(innermost->lookup(CpppIdent("x"), true, false), global);
+  EXPECT_EQ(innermost->lookup(CpppIdent("x"), true, false), global);  // again, the walk now short
+
+  // Looked up before its declaration: the function scope keeps the empty
+  // answer, however far inside the lookup started.
+  EXPECT_EQ(innermost->lookup(CpppIdent("late"), true, false), nullptr);
+  CpppObjectInfo* late = variable(file, "late", intType);
+  file->declare(late, context);
+  EXPECT_EQ(blocks[20]->lookup(CpppIdent("late"), true, false), nullptr);
+  EXPECT_EQ(file->lookup(CpppIdent("late"), true, false), late);
+
+  // A block on the way declares x after the inner blocks found the global.
+  CpppObjectInfo* middle = variable(blocks[10], "x", charType);
+  blocks[10]->declare(middle, context);
+  EXPECT_EQ(innermost->lookup(CpppIdent("x"), true, false), middle);
+  EXPECT_EQ(scope(innermost, kScopeBlock)->lookup(CpppIdent("x"), true, false), middle);
+  EXPECT_EQ(blocks[5]->lookup(CpppIdent("x"), true, false), global);
+
+  // A name only the file scope declares, then a deep block.
+  CpppObjectInfo* fileOnly = variable(file, "y", intType);
+  file->declare(fileOnly, context);
+  EXPECT_EQ(innermost->lookup(CpppIdent("y"), true, false), fileOnly);
+  CpppObjectInfo* deep = variable(blocks[30], "y", charType);
+  blocks[30]->declare(deep, context);
+  EXPECT_EQ(innermost->lookup(CpppIdent("y"), true, false), deep);
+  EXPECT_EQ(blocks[29]->lookup(CpppIdent("y"), true, false), fileOnly);
+  EXPECT_EQ(takeMessages(), "");
+}
+
 TEST_F(Scopes, ParameterLists) {
   CpppScope* lone = scope(context->currentScope, kScopeParameter);
   lone->addSon(variable(lone, "", voidType, CpppSpec::storageArgument));
