@@ -56,7 +56,10 @@ TEST_F(ExprTest, TheNextUnitMakesNewBuiltins) {
   EXPECT_EQ(CpppBuiltins::errorOperator(), nullptr);
   // The next unit's first context makes them again.
   context = new CpppSemContext(CpppDiagSink(diag));
-  EXPECT_EQ(CpppBuiltins::sizeofInt(), sizeofInt);  // made once for the library
+  // The size node lies in the unit's cells, so each unit makes its own.
+  ASSERT_NE(CpppBuiltins::sizeofInt(), nullptr);
+  EXPECT_TRUE(CpppBuiltins::sizeofInt()->shared);
+  EXPECT_EQ(CpppBuiltins::sizeofInt()->semExprType(), CpppTypes::intType);
   EXPECT_NE(CpppBuiltins::errorOperator(), nullptr);
 }
 
