@@ -3,7 +3,6 @@
 // must keep their places), constant and not, of the file and of a
 // function; and a constant table of a class with a destructor, ended when
 // the program ends.
-// sdcc cannot build: a member-pointer record is passed by value
 extern "C" int printf(const char *, ...);
 
 struct Motor {
