@@ -112,9 +112,12 @@ void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) {
   CpppAst* value = son(0);
   CpppTypeInfo* type = value->semExprType();
   std::string_view kind = value->kindName;
-  // A discarded class value stands as the name of its temporary: C would
-  // call that statement one without effect.
-  bool discardedClass = kind == "SimpleName" && type && type->stripRefAndQual()->isClassOrUnion();
+  // A discarded class value, or the discarded result of an expanded inline
+  // call, stands as the name of its temporary: C would call that statement
+  // one without effect.
+  bool discardedClass = kind == "SimpleName" && type &&
+                        (type->stripRefAndQual()->isClassOrUnion() ||
+                         std::string_view(value->getIdentifier().text()).rfind("_3temp_", 0) == 0);
   if (((kind == "CallExpr" || isDereference(value)) && type && type->isReference()) || discardedClass)
     out.writeText("(void)");
   out.writeTemplate("%0;%n", this);
