@@ -111,7 +111,14 @@ bool isDereference(CpppAst* value) {
 void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) {
   CpppAst* value = son(0);
   CpppTypeInfo* type = value->semExprType();
-  if ((std::string_view(value->kindName) == "CallExpr" || isDereference(value)) && type && type->isReference())
+  std::string_view kind = value->kindName;
+  // A discarded class value, or the discarded result of an expanded inline
+  // call, stands as the name of its temporary: C would call that statement
+  // one without effect.
+  bool discardedClass = kind == "SimpleName" && type &&
+                        (type->stripRefAndQual()->isClassOrUnion() ||
+                         std::string_view(value->getIdentifier().text()).rfind("_3temp_", 0) == 0);
+  if (((kind == "CallExpr" || isDereference(value)) && type && type->isReference()) || discardedClass)
     out.writeText("(void)");
   out.writeTemplate("%0;%n", this);
 }
@@ -228,7 +235,15 @@ bool isVoidValue(CpppAst* value) {
 void CpppAst_ReturnStmt::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
   if (inlined) {  // rewritten for an inline expansion: only its sons
+    // The return variable's value is moved to the expansion's result, as
+    // a real return hands it to the caller: its destructor call in son 0
+    // is left out (an enclosing return's object is restored after).
+    CpppObjectInfo* variable =
+        returnDeclaration && returnDeclaration != EMPTY ? returnVariable(returnDeclaration) : nullptr;
+    CpppIdent enclosing = out.returnedObject;
+    if (variable) out.returnedObject = variable->identifier;
     for (int32_t i = 0; i < sonCount(); ++i) out.writeNode(son(i));
+    if (variable) out.then([enclosing](CpppOutput& o) { o.returnedObject = enclosing; });
     return;
   }
   // The statement starts on its own line, before any clean-up of its.

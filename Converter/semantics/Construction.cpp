@@ -267,9 +267,11 @@ CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppOb
   CpppObjectInfo* destructor = members ? members->destructor() : nullptr;
   if (!destructor) return EMPTY;
   if (!CpppConstruction::checkSpecialMemberAccess(at, destructor, element, request)) return EMPTY;
-  auto* cast = new CpppAst_Cast(element->pointerTo(&context, at), CpppStatements::nameOf(object, object->type, at));
+  // The helper takes the elements unqualified: a const array is ended too.
+  CpppTypeInfo* elementPointer = element->stripRefAndQual()->pointerTo(&context, at);
+  auto* cast = new CpppAst_Cast(elementPointer, CpppStatements::nameOf(object, object->type, at));
   cast->setPositionFrom(at);
-  cast->setType(element->pointerTo(&context, at));
+  cast->setType(elementPointer);
   auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"),
                                     CpppStatements::nameOf(destructor, destructor->type, at),
                                     new CpppAst_ExprList(cast));

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Converter/semantics/Calls.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
@@ -356,7 +357,15 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
   if (result) {
     context.temporaries.append(resultDeclaration);
     replacement = nameOf(result, result->type, this);
-    if (result->type->isReference()) static_cast<CpppAst_SimpleName*>(replacement)->extras().nameFlag = 1;
+    if (result->type->isReference()) {
+      // The result variable holds the address the reference is bound to:
+      // the call's value reads through it.
+      static_cast<CpppAst_SimpleName*>(replacement)->extras().nameFlag = 1;
+      auto* read = new CpppAst_UnaryExpr(CpppExpressions::operatorNode("*"), replacement);
+      read->setPositionFrom(this);
+      read->setType(result->type);
+      replacement = read;
+    }
   } else {
     // A void call leaves the zero cast to void: a void return of it stays
     // a void return, and C sees no statement without effect.
@@ -368,6 +377,10 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
     replacement = cast;
   }
   context.temporaries.append(block);
+  // A class value stands for the call's value, which the statement ends
+  // after its use: like a call's, it goes to a temporary of its own.
+  if (result && !result->type->isReference() && result->type->stripRefAndQual()->isClassOrUnion())
+    context.temporaries.append(replacement);
   clearSons();
   orphan(this);
   return replacement;

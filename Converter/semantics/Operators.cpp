@@ -18,6 +18,7 @@
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Objects.h"
+#include "Converter/semantics/Overload.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
@@ -216,7 +217,7 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   if (t->isClassOrUnion()) {
     CpppObjectInfo* candidate = t->classScope() ? t->classScope()->lookup(op->getIdentifier(), true, false) : nullptr;
     if (candidate) {
-      CpppTypeInfo* arguments[2] = {nullptr, type};
+      CpppTypeInfo* arguments[2] = {nullptr, objectTypeOf(son(1), type)};
       CpppAst* object = CpppSpec::emptyExpr;
       matchCandidates(match, candidate, 1, arguments + 1, false, object, request);
       if (candidate && (match.kind <= 7 || match.kind == 9)) return candidate;
@@ -319,7 +320,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   if (l->isClassOrUnion() || r->isClassOrUnion()) {
     userFunction = userCandidates(op, left, request);
     if (userFunction) {
-      CpppTypeInfo* arguments[3] = {nullptr, left, right};
+      CpppTypeInfo* arguments[3] = {nullptr, objectTypeOf(son(1), left), right};
       CpppAst* object = CpppSpec::emptyExpr;
       matchCandidates(user, userFunction, 2, arguments + 1, false, object, request);
     }

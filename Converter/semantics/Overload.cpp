@@ -31,6 +31,13 @@ bool isAllocationFunction(CpppObjectInfo* function) {
   return false;
 }
 
+// A constructor's or destructor's type: they return the second void, and
+// either works on a const object.
+bool isStructor(CpppTypeInfo* function) {
+  CpppTypeInfo* result = function->baseType;
+  return result && result != CpppTypes::voidType && (result == CpppTypes::noType || result->kind == kTypeVoid);
+}
+
 // The function type a candidate is called through.
 CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
   CpppTypeInfo* type = candidate->type->stripRefAndQual();
@@ -66,7 +73,7 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
       CpppTypeInfo* objectType = voidType;
       if (!isRealObject(object)) {
         if (count >= 1 && arguments[0]->isClassOrUnion())
-          objectType = arguments[0]->stripRefAndQual()->pointerTo(request.context, request.node);
+          objectType = objectTypeOf(nullptr, arguments[0])->pointerTo(request.context, request.node);
       } else {
         object = caller->thisArgument(object, request);
         objectType = object == CpppSpec::emptyExpr ? voidType : object->semExprType();
@@ -78,6 +85,8 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
           return;
         }
       }
+      if (isStructor(function) && objectType->isPointer() && objectType->baseType->isConst())
+        objectType = objectType->baseType->stripRefAndQual()->pointerTo(request.context, request.node);
       objectType->classConversion(position, parameter, request.node, true);
       total = position;
     } else {
@@ -161,6 +170,14 @@ void CpppAst::matchFunctionType(CpppMatch& match, CpppTypeInfo* function, int32_
                  request);
 }
 
+CpppTypeInfo* objectTypeOf(CpppAst* operand, CpppTypeInfo* type) {
+  CpppTypeInfo* referred = type->isReference() ? type->removeReference() : type;
+  bool constAccess = operand && operand->marksIfAny() && operand->marksIfAny()->constAccess;
+  if (constAccess && !referred->isConst())
+    referred = referred->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr);
+  return referred;
+}
+
 CpppAst* CpppAst::thisArgument(CpppAst* object, CpppResolveRequest& request) {
   if (isRealObject(object)) {
     CpppTypeInfo* type = object->semExprType();
@@ -169,7 +186,7 @@ CpppAst* CpppAst::thisArgument(CpppAst* object, CpppResolveRequest& request) {
     CpppAst* ampersand = CpppParserNodes::operatorName("&");
     address->addSon2(ampersand ? ampersand : EMPTY, object);
     address->setPositionFrom(object);
-    address->semSetType(type->stripRefAndQual()->pointerTo(request.context, object));
+    address->semSetType(objectTypeOf(object, type)->pointerTo(request.context, object));
     return address;
   }
   if (!request.scope || !request.scope->hasThis()) return CpppSpec::emptyExpr;

@@ -29,6 +29,11 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
 void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candidate, int32_t count,
                     CpppTypeInfo** arguments, bool firstOnly, CpppAst*& object, CpppResolveRequest& request);
 
+// The class type a member function's object has: an operand of that type
+// keeps its const and volatile (they choose between a member function and
+// its const overload), and a member of a const object is const too.
+CpppTypeInfo* objectTypeOf(CpppAst* operand, CpppTypeInfo* type);
+
 // Rewrites each argument son (1 on) of the call by the conversions the
 // match recorded for its position.
 void applyArgumentConversions(CpppAst* call, CpppMatch& match, CpppResolveRequest& request);
