@@ -333,7 +333,7 @@ absolute_address
   ;
 
 initializer
-  : INIT_LPAREN expression_list ')'   { $$.node = pa::processed($2.node); }
+  : INIT_LPAREN expression_list ')'   { $$.node = pa::directInitializer($2.node); }
   | '=' '{' '}'                       { $$.node = pa::make<CpppAst_SetIniter>(pa::make<CpppAst_EmptyExpr>()); }
   | '=' '{' initializer_list comma_opt '}'
                                       { $$.node = pa::make<CpppAst_SetIniter>($3.node); }

@@ -93,6 +93,14 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     holder->semExprResolve(request);
     result = builtin;
   } else {
+    // An implicit conversion (a copy initialisation, a reference bound to a
+    // converted value) may not go through an explicit constructor; the
+    // functional notation T(x) marks its cast as explicit.
+    bool explicitAllowed = implicitCast == 0 || (marksIfAny() && marksIfAny()->explicitAllowed);
+    if (!explicitAllowed && match.throughExplicitConstructor()) {
+      report(request, formatMessage(404), this);
+      return typedUndefined(this);
+    }
     result = match.applyConversion(son(1), 0, request, implicitCast != 0);
     // A conversion that records no node of its own still changes the type:
     // the C text keeps it as a built-in cast.

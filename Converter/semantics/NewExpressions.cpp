@@ -262,6 +262,7 @@ CpppAst* constructionUnderTest(CpppSemContext& context, CpppResolveRequest& requ
   auto* call = new CpppAst_CallExpr(operatorNode("()"), member, arguments);
   call->setPositionFrom(at);
   call->virtualDispatch = 1;
+  call->marks().explicitAllowed = 1;  // new E(args) initialises directly
   if (elements != EMPTY) {
     call->arrayConstruct = 1;
     CpppAst::deleteNode(call->elementCount);
