@@ -205,7 +205,10 @@ CpppAst* CpppAst_AddrExpr::semExprResolve(CpppResolveRequest& request) {
       return holder->semExprResolve(request);
     }
   }
-  if (!son(1)->isLvalue() && !type->isFunction()) report(request, formatMessage(304), this);
+  // An array is an lvalue that cannot be assigned: its address is taken
+  // (&a, &C::row) though isLvalue answers for assignment.
+  if (!son(1)->isLvalue() && !type->isFunction() && !type->stripRefAndQual()->isArray())
+    report(request, formatMessage(304), this);
   if (type->isReference()) type = type->removeReference();
   CpppObjectInfo* object = request.resolvedObject;
   while (object && object->kind == kObjectInherited && object->originalObject()) object = object->originalObject();

@@ -337,6 +337,11 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
     return fail();
   }
   bool isClass = element->isClassOrUnion();
+  // A class only declared has no size to allocate and no constructor.
+  if (isClass && (!element->isComplete() || !element->classScope())) {
+    report(request, formatMessage(385), this);
+    return fail();
+  }
   CpppAst* initializer = son(3);
   if (!isClass && initializer->sonCount() > 1) {
     report(request, formatMessage(288), this);

@@ -3,6 +3,7 @@
 // default-constructed object and array, a mem-initializer, a base
 // initializer, new and array new, the functional notation and a cast; each
 // constructor and destructor prints what it makes and ends.
+// sdcc cannot build: the functional notation's object is returned by value
 extern "C" int printf(const char *, ...);
 struct Value {
   int v;
