@@ -333,7 +333,7 @@ absolute_address
   ;
 
 initializer
-  : INIT_LPAREN expression_list ')'   { $$.node = pa::processed($2.node); }
+  : INIT_LPAREN expression_list ')'   { $$.node = pa::directInitializer($2.node); }
   | '=' '{' '}'                       { $$.node = pa::make<CpppAst_SetIniter>(pa::make<CpppAst_EmptyExpr>()); }
   | '=' '{' initializer_list comma_opt '}'
                                       { $$.node = pa::make<CpppAst_SetIniter>($3.node); }
@@ -960,8 +960,8 @@ new_declarator_opt
   ;
 
 new_declarator
-  : MEMBER_POINTER_START member_pointer_prefix cv_qualifier_seq_opt new_declarator_opt
-                                      { $$.node = pa::make<CpppAst_MemberPtrDeclarator>($4.node, $2.node, $3.node); }
+  : member_pointer_prefix cv_qualifier_seq_opt new_declarator_opt
+                                      { $$.node = pa::make<CpppAst_MemberPtrDeclarator>($3.node, $1.node, $2.node); }
   | '*' cv_qualifier_seq_opt new_declarator_opt
                                       { $$.node = pa::make<CpppAst_PtrDeclarator>($3.node, $2.node); }
   | direct_new_declarator

@@ -34,6 +34,11 @@ CpppAst* processed(CpppAst* node) {
   return node;
 }
 
+CpppAst* directInitializer(CpppAst* list) {
+  if (list) list->marks().explicitAllowed = 1;
+  return processed(list);
+}
+
 CpppAst* op(const char* spelling) { return CpppParserNodes::operatorName(spelling); }
 
 CpppAst* prim(const char* keyword) { return CpppParserNodes::primitiveType(keyword); }

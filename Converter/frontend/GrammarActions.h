@@ -37,6 +37,9 @@ CpppAst* at(CpppAst* node, const CpppPosition& position);  // widens the node's 
 CpppAst* errorNode();
 CpppAst* privateName();
 CpppAst* processed(CpppAst* node);
+// The "( expression-list )" of a declarator: direct initialisation, in
+// which explicit constructors may be used (processed, like the list).
+CpppAst* directInitializer(CpppAst* list);
 CpppAst* op(const char* spelling);
 CpppAst* prim(const char* keyword);
 

@@ -394,10 +394,22 @@ int32_t CpppLookahead::declaratorSuffixes(int32_t at) {
 }
 
 int32_t CpppLookahead::paramList(int32_t at) {
+  // A list that failed here fails again: T(T(T(x))) asks each inner list
+  // from both the declarator and the abstract declarator, which without
+  // this memo costs 2^depth.
+  if (buffer_.editCount() != failedListsEdits_) {
+    failedLists_.clear();
+    failedListsEdits_ = buffer_.editCount();
+  }
+  if (auto known = failedLists_.find(at); known != failedLists_.end() && depth_ >= known->second) return -1;
   if (!enter()) {
     leave();
     return -1;
   }
+  const int32_t start = at;
+  const int depthHitsBefore = depthHits_;
+  // A list that fails leaves no edits, so its memo stands for it exactly.
+  int level = newLevel();
   int32_t result = -1;
   if (peek(at) == ')') {
     result = at;
@@ -424,6 +436,16 @@ int32_t CpppLookahead::paramList(int32_t at) {
       }
       if (c != ',') break;
       ++at;
+    }
+  }
+  if (result >= 0) {
+    accept(level);
+  } else {
+    reject(level);
+    if (buffer_.editCount() == failedListsEdits_) {
+      int from = depthHits_ == depthHitsBefore ? 0 : depth_;
+      auto [known, fresh] = failedLists_.try_emplace(start, from);
+      if (!fresh) known->second = std::min(known->second, from);
     }
   }
   leave();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Converter/frontend/ParseValue.h"
@@ -88,7 +89,11 @@ class CpppLookahead {
   int32_t ctorInitializer(int32_t at);
   int32_t declaratorList(int32_t at, bool bitFieldsAllowed);
 
-  bool enter() { return ++depth_ <= kDepthLimit; }
+  bool enter() {
+    if (++depth_ <= kDepthLimit) return true;
+    ++depthHits_;
+    return false;
+  }
   void leave() { --depth_; }
 
   CpppTokenBuffer& buffer_;
@@ -103,4 +108,12 @@ class CpppLookahead {
   int32_t cachedCode_ = 0;
   uint64_t cachedEdits_ = ~uint64_t{0};  // the buffer's edit count when cached (an insertion moves tokens)
   int depth_ = 0;
+  int depthHits_ = 0;  // recognitions cut short by kDepthLimit
+  // Offsets where a parameter list failed, valid while the buffer's edit
+  // count stays failedListsEdits_ (an insertion moves the offsets), with
+  // the depth it failed at: a failure the depth limit caused holds only at
+  // that depth or deeper (nearer the top the same list may pass), any
+  // other holds at every depth (0).
+  std::unordered_map<int32_t, int> failedLists_;
+  uint64_t failedListsEdits_ = ~uint64_t{0};
 };

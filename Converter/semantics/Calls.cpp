@@ -342,19 +342,6 @@ void relinkSons(CpppAst* node) {
     if (!node->son(i)->permanent) node->sonArraySlotFix(i);
 }
 
-// Whether the first user conversion a kind-6 match recorded goes through an
-// explicit constructor.
-bool explicitConversion(const CpppMatch& match) {
-  for (CpppMatchList* chunk = match.list; chunk; chunk = chunk->next)
-    for (int32_t i = 0; i < chunk->count; ++i) {
-      CpppObjectInfo* item = chunk->items[i] ? chunk->items[i]->asObjectInfo() : nullptr;
-      if (!item || item == convertBuiltin()) continue;
-      auto* fn = item->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(item) : nullptr;
-      return fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit;
-    }
-  return false;
-}
-
 // The arguments resolved for a call of one of the candidates, each
 // argument naming a function bound to the overload a parameter asks for;
 // false, the call marked, after an undefined argument.
@@ -410,7 +397,7 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   addDefaultArguments(chosen, sonCount() - 1, request);
   CpppTypeInfo* type = calledType(chosen);
   if (type->isNonStaticMemberFunction()) match.dropFirstConversion();
-  if (match.kind == 6 && explicitConversion(match)) {
+  if (match.kind == 6 && match.throughExplicitConstructor()) {
     CpppDiagSink sink = request.error();
     sink.atPosition(beginPosition());
     reportMessage(sink, formatMessage(404)) << endMessage;

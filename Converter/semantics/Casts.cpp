@@ -93,6 +93,14 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     holder->semExprResolve(request);
     result = builtin;
   } else {
+    // An implicit conversion (a copy initialisation, a reference bound to a
+    // converted value) may not go through an explicit constructor; the
+    // functional notation T(x) marks its cast as explicit.
+    bool explicitAllowed = implicitCast == 0 || (marksIfAny() && marksIfAny()->explicitAllowed);
+    if (!explicitAllowed && match.throughExplicitConstructor()) {
+      report(request, formatMessage(404), this);
+      return typedUndefined(this);
+    }
     result = match.applyConversion(son(1), 0, request, implicitCast != 0);
     // A conversion that records no node of its own still changes the type:
     // the C text keeps it as a built-in cast.
@@ -197,7 +205,10 @@ CpppAst* CpppAst_AddrExpr::semExprResolve(CpppResolveRequest& request) {
       return holder->semExprResolve(request);
     }
   }
-  if (!son(1)->isLvalue() && !type->isFunction()) report(request, formatMessage(304), this);
+  // An array is an lvalue that cannot be assigned: its address is taken
+  // (&a, &C::row) though isLvalue answers for assignment.
+  if (!son(1)->isLvalue() && !type->isFunction() && !type->stripRefAndQual()->isArray())
+    report(request, formatMessage(304), this);
   if (type->isReference()) type = type->removeReference();
   CpppObjectInfo* object = request.resolvedObject;
   while (object && object->kind == kObjectInherited && object->originalObject()) object = object->originalObject();

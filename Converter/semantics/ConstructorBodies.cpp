@@ -429,6 +429,7 @@ void CpppAst_FctDecl::initFromInitializer(CpppSemContext& context, CpppObjectInf
                                             constructorName);
       auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), callee, arguments);
       call->setPositionFrom(initializer);
+      call->marks().explicitAllowed = 1;  // a mem-initializer initialises directly
       auto* holder = new CpppAst_ExprStmt(call);
       holder->setPositionFrom(initializer);
       CpppTypeInfo* type = holder->convertSon(0, CpppTypes::undefinedType, context);
@@ -512,6 +513,7 @@ void CpppAst_FctDecl::checkInitializerList(CpppSemContext& context) {
                                             thisMember(context, self, baseStruct), constructorName);
       auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), callee, arguments);
       call->setPositionFrom(init);
+      call->marks().explicitAllowed = 1;  // a base initializer initialises directly
       auto* holder = new CpppAst_ExprStmt(call);
       holder->setPositionFrom(init);
       context.pushTemporaries();

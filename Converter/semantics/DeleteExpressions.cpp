@@ -12,6 +12,7 @@
 // where H is the header's size for Q (headerSize).
 #include <string_view>
 
+#include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
@@ -38,6 +39,21 @@ CpppAst* allocationStart(CpppSemContext& context, CpppObjectInfo* pointer, CpppT
   CpppTypeInfo* charPointer = CpppTypes::charType->pointerTo(&context, at);
   return binary("-", castTo(charPointer, nameOf(pointer, type, at), at), headerSize(type->baseType, at), charPointer,
                 at);
+}
+
+// The release routine the prologue declares takes a pointer into xdata:
+// the built-in release call passes its pointer through an explicit cast to
+// that type, since an 8051 compiler may refuse to convert a generic pointer
+// to it implicitly. A class's own operator delete keeps its argument.
+void passToRelease(CpppSemContext& context, CpppAst* call, CpppAst* at) {
+  auto* made = dynamic_cast<CpppAst_CallExpr*>(call);
+  if (!made || made->sonCount() < 2) return;
+  if (made->calledObject != CpppBuiltins::deleteOperator() && made->calledObject != CpppBuiltins::deleteArrayOperator())
+    return;
+  CpppTypeInfo* xdataVoid = CpppTypes::voidType->typeQualify(false, false, CpppSpec::memXdata, nullptr, at);
+  CpppTypeInfo* parameter = xdataVoid->pointerTo(&context, at);
+  CpppAst* argument = made->son(1);
+  made->setSon(1, castTo(parameter, argument, at));
 }
 
 // Whether the destructor may be called from the request's scope.
@@ -98,6 +114,7 @@ CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
     orphan(keep);
     return refuse(request, this, 286);
   }
+  passToRelease(context, call, this);
 
   // The destructor, for a class (or an array of classes) that has one.
   CpppTypeInfo* destroyed = pointee;

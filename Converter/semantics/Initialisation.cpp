@@ -280,6 +280,10 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), member, callArguments);
   call->virtualDispatch = 1;
   call->setPositionFrom(this);
+  // Direct initialisation (C c(a), C c(a, b), C c) may use an explicit
+  // constructor; the copy initialisation C c = a may not.
+  if (count != 1 || (arguments->marksIfAny() && arguments->marksIfAny()->explicitAllowed))
+    call->marks().explicitAllowed = 1;
 
   context.pushTemporaries();
   setSon(1, call);
@@ -326,6 +330,7 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
   call->arrayConstruct = 1;
   call->elementCount = new CpppAst_Integer(count);
   call->setPositionFrom(this);
+  call->marks().explicitAllowed = 1;  // each element is default-initialised
   setSon(1, call);
   convertSon(1, CpppTypes::undefinedType, context);
   if (auto* made = dynamic_cast<CpppAst_CallExpr*>(son(1))) {

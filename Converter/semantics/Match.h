@@ -84,6 +84,9 @@ class CpppMatch {
 
   // True for the kinds that end the matching of an argument list.
   bool unusable() const { return kind >= 8 && kind <= 11; }
+  // Whether the first user conversion recorded goes through an explicit
+  // constructor (which only a direct initialisation may use).
+  bool throughExplicitConstructor() const;
 
   int32_t kind = 11;
   int32_t count = 0;

@@ -4,6 +4,7 @@
 // chunks in place: every record sharing a chunk sees the change.
 #include <algorithm>
 
+#include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/TypeInfo.h"
@@ -180,3 +181,14 @@ int32_t CpppMatch::compare(const CpppMatch& other, bool useCount) const {
 }
 
 void CpppMatch::dropFirstConversion() { skipped = 1; }
+
+bool CpppMatch::throughExplicitConstructor() const {
+  for (CpppMatchList* chunk = list; chunk; chunk = chunk->next)
+    for (int32_t i = 0; i < chunk->count; ++i) {
+      CpppObjectInfo* item = chunk->items[i] ? chunk->items[i]->asObjectInfo() : nullptr;
+      if (!item || item == convertBuiltin()) continue;
+      auto* fn = item->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(item) : nullptr;
+      return fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit;
+    }
+  return false;
+}

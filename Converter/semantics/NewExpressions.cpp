@@ -262,6 +262,7 @@ CpppAst* constructionUnderTest(CpppSemContext& context, CpppResolveRequest& requ
   auto* call = new CpppAst_CallExpr(operatorNode("()"), member, arguments);
   call->setPositionFrom(at);
   call->virtualDispatch = 1;
+  call->marks().explicitAllowed = 1;  // new E(args) initialises directly
   if (elements != EMPTY) {
     call->arrayConstruct = 1;
     CpppAst::deleteNode(call->elementCount);
@@ -336,6 +337,11 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
     return fail();
   }
   bool isClass = element->isClassOrUnion();
+  // A class only declared has no size to allocate and no constructor.
+  if (isClass && (!element->isComplete() || !element->classScope())) {
+    report(request, formatMessage(385), this);
+    return fail();
+  }
   CpppAst* initializer = son(3);
   if (!isClass && initializer->sonCount() > 1) {
     report(request, formatMessage(288), this);

@@ -2,6 +2,7 @@
 // declarations, set-up and clean-up, the four forms of placing them around
 // a statement (the default, if, while and do forms), and the tree-building
 // helpers the statement lowering shares.
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -193,6 +194,34 @@ std::unordered_set<CpppAst*> valuesOf(const CpppRefList& frame) {
   return values;
 }
 
+// The values of a frame already taken. Frames hold a few items: a scan of
+// a small array costs less than the hash set made on every call, which
+// took a measurable share of the semantic pass; a frame with many items
+// moves to the set, so the collection stays linear.
+class SeenValues {
+ public:
+  // False when the value was taken before.
+  bool insert(CpppAst* value) {
+    if (count_ <= kScanned) {
+      for (size_t i = 0; i < count_; ++i)
+        if (first_[i] == value) return false;
+      if (count_ < kScanned) {
+        first_[count_++] = value;
+        return true;
+      }
+      rest_.insert(first_.begin(), first_.end());
+      ++count_;  // from now on the set holds every value
+    }
+    return rest_.insert(value).second;
+  }
+
+ private:
+  static constexpr size_t kScanned = 16;
+  std::array<CpppAst*, kScanned> first_;  // the first count_ are set
+  size_t count_ = 0;
+  std::unordered_set<CpppAst*> rest_;
+};
+
 }  // namespace
 
 bool CpppSemContext::collectValueTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup,
@@ -219,7 +248,7 @@ bool CpppSemContext::collectFrame(CpppRefList& setup, CpppRefList& cleanup, Cppp
   // that made it, and passes outward through every enclosing frame, so it
   // is not entered into the set (nested conditionals: the set was a quarter
   // of the run).
-  std::unordered_set<CpppAst*> seen;
+  SeenValues seen;
   CpppRefListIter it;
   for (it.start(items); it.valid(); it.next()) {
     CpppAst* item = it.current();
@@ -227,7 +256,7 @@ bool CpppSemContext::collectFrame(CpppRefList& setup, CpppRefList& cleanup, Cppp
       declarations.append(item);
       continue;
     }
-    if (!seen.insert(item).second) continue;
+    if (!seen.insert(item)) continue;
     if (item->isStatement()) {
       setup.append(item);
       continue;

@@ -80,12 +80,12 @@ using namespace CpppTables;
 TEST(GrammarAutomaton, PackedTablesHaveTheSizesOfThisGrammar) {
   EXPECT_EQ(kRuleCount, 493 + 5);  // the grammar's rules and five of the engine's
   EXPECT_EQ(kNonterminalCount, 147);
-  EXPECT_EQ(kFullStateCount, 411);
+  EXPECT_EQ(kFullStateCount, 410);
   EXPECT_EQ(kDefaultStateCount, 126);
   EXPECT_EQ(kStateCount - kFullStateCount, 417);  // reduce-only states, one per rule
-  EXPECT_EQ(kStartState, 754);
-  EXPECT_EQ(kShiftTableSize, 4224);
-  EXPECT_EQ(kGotoTableSize, 782);
+  EXPECT_EQ(kStartState, 753);
+  EXPECT_EQ(kShiftTableSize, 4222);
+  EXPECT_EQ(kGotoTableSize, 786);
   // Bison's default reductions: its 52 explicit reductions and the accepting
   // end of input as pairs, plus one closing pair per state that has any.
   EXPECT_EQ(kReductionExceptionsSize, 2 * (52 + 1 + 26));
@@ -98,7 +98,7 @@ TEST(GrammarAutomaton, RulesAreNumberedByActionAndReduceOnlyState) {
   EXPECT_EQ(kFirstActionlessRule, 407);  // rules 3-406 carry actions
   // The reduce-only states stand for one range of rules, across the border
   // between rules with and without actions.
-  EXPECT_EQ(kReduceOnlyOffset, 348);
+  EXPECT_EQ(kReduceOnlyOffset, 347);
   int firstRule = kFullStateCount - kReduceOnlyOffset, lastRule = kStateCount - 1 - kReduceOnlyOffset;
   EXPECT_EQ(firstRule, 63);
   EXPECT_EQ(lastRule, 479);

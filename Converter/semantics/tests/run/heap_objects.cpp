@@ -4,7 +4,6 @@
 // each step prints the constructor and destructor counts. Also run under
 // valgrind (E2E.HeapProgramsUnderValgrind): the count header of an object
 // array is read back from where new wrote it, and nothing is left behind.
-// sdcc cannot build: delete hands free's xdata parameter a generic pointer
 extern "C" int printf(const char *format, ...);
 
 int made = 0, gone = 0;

@@ -6,7 +6,6 @@
 // build stops at a misaligned access) and delete [] finds the count and
 // the allocation's start where new put them (valgrind, in
 // E2E.HeapProgramsUnderValgrind, reports a release or a read elsewhere).
-// sdcc cannot build: delete hands free's xdata parameter a generic pointer
 extern "C" int printf(const char *format, ...);
 
 int made = 0, gone = 0;

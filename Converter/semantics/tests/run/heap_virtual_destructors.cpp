@@ -2,7 +2,6 @@
 // runs the most derived destructor first, then each base's, and the whole
 // object is released. Also run under valgrind
 // (E2E.HeapProgramsUnderValgrind).
-// sdcc cannot build: delete hands free's xdata parameter a generic pointer
 extern "C" int printf(const char *format, ...);
 
 int made = 0, gone = 0;

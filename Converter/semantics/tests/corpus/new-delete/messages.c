@@ -28,4 +28,8 @@ void f(double d, void *raw, Plain *plain, Sealed *sealed, Sized *sized, Incomple
   delete incomplete;   // expect T103
   delete sealed;   // expect T202
   delete sized;   // expect T290 T286
+  Incomplete *made = new Incomplete;   // expect T385
+  Incomplete *row = new Incomplete[2];   // expect T385
+  int Incomplete::**members = new int Incomplete::*[2];
+  delete [] members;
 }
