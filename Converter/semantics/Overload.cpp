@@ -38,10 +38,18 @@ CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
   return type;
 }
 
+// The object a class value or reference stands for, with its qualifiers:
+// the address of a const object selects the const members.
+CpppTypeInfo* referredObject(CpppTypeInfo* type) {
+  while (type->kind == kTypeAddress) type = type->baseType;
+  return type;
+}
+
 }  // namespace
 
 void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
-                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request) {
+                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request,
+                    bool structor) {
   CpppAst* parameters = function ? function->argumentTypes() : nullptr;
   if (!parameters || parameters == EMPTY) {
     result.set(10);
@@ -66,7 +74,7 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
       CpppTypeInfo* objectType = voidType;
       if (!isRealObject(object)) {
         if (count >= 1 && arguments[0]->isClassOrUnion())
-          objectType = arguments[0]->stripRefAndQual()->pointerTo(request.context, request.node);
+          objectType = referredObject(arguments[0])->pointerTo(request.context, request.node);
       } else {
         object = caller->thisArgument(object, request);
         objectType = object == CpppSpec::emptyExpr ? voidType : object->semExprType();
@@ -78,6 +86,8 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
           return;
         }
       }
+      if (structor && objectType->isPointer())
+        objectType = objectType->baseType->stripRefAndQual()->pointerTo(request.context, request.node);
       objectType->classConversion(position, parameter, request.node, true);
       total = position;
     } else {
@@ -120,7 +130,9 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
       match.set(10);
     } else {
       CpppAst* working = object;
-      matchArguments(caller, match, calledType(c), count, arguments, working, c->definition(), request);
+      CpppObjectInfo* declared = c->finalSource();
+      matchArguments(caller, match, calledType(c), count, arguments, working, c->definition(), request,
+                     declared->constructorFlag || declared->destructorFlag);
       lastObject = working;
     }
     int32_t order = best.compare(match, true);
@@ -169,7 +181,7 @@ CpppAst* CpppAst::thisArgument(CpppAst* object, CpppResolveRequest& request) {
     CpppAst* ampersand = CpppParserNodes::operatorName("&");
     address->addSon2(ampersand ? ampersand : EMPTY, object);
     address->setPositionFrom(object);
-    address->semSetType(type->stripRefAndQual()->pointerTo(request.context, object));
+    address->semSetType(referredObject(type)->pointerTo(request.context, object));
     return address;
   }
   if (!request.scope || !request.scope->hasThis()) return CpppSpec::emptyExpr;

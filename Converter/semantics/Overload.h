@@ -18,9 +18,11 @@ class CpppTypeInfo;
 // receives the object's type when an object expression is converted.
 // object is EMPTY or the empty expression when the call has none; on return
 // it holds the converted object. defaults is the function's default
-// argument list, or EMPTY.
+// argument list, or EMPTY. A const object selects const members, except
+// for a constructor or destructor (structor), which makes or ends it.
 void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
-                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request);
+                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request,
+                    bool structor = false);
 
 // The best function of the overload chain that starts at candidate; on
 // return candidate is the chosen function or null (kind 9 ambiguous, kind
