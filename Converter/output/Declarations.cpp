@@ -107,9 +107,10 @@ void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, Cp
   bool savedNoConst = out.noConst;
   CpppTypeInfo* plain = type ? type->stripRefAndQual() : nullptr;
   // A class object is filled by calls, so its C type is never const; a
-  // reference parameter keeps the const of its prototype.
-  bool referenceParameter = type && type->isReference() && variable->storage == CpppSpec::storageArgument;
-  if (plain && plain->isClassOrUnion() && !referenceParameter) out.then([](CpppOutput& o) { o.noConst = true; });
+  // reference is a pointer, not the object, and keeps the const of what it
+  // refers to (the pointer a function returns for a const reference).
+  bool reference = type && type->isReference();
+  if (plain && plain->isClassOrUnion() && !reference) out.then([](CpppOutput& o) { o.noConst = true; });
   // A variable that is initialised by assignment cannot be const in C: the
   // qualifier is cleared while its type is written.
   auto* qualified = type && type->kind == kTypeQualified ? static_cast<CpppAst_Type_Qualified*>(type) : nullptr;
