@@ -192,6 +192,19 @@ CpppAst* parameterValue(CpppAst* value, CpppTypeInfo* type) {
   return cast;
 }
 
+// An argument now hangs below the store (or cast) made for it, at most two
+// levels down: the links to the slots that hold it are set again, so that
+// a temporary the statement makes for it later takes its place there.
+void relinkStored(CpppAst* stored) {
+  for (int32_t i = 0; i < stored->sonCount(); ++i) {
+    stored->sonArraySlotFix(i);
+    CpppAst* son = stored->son(i);
+    if (son->permanent) continue;
+    for (int32_t j = 0; j < son->sonCount(); ++j)
+      if (!son->son(j)->permanent) son->sonArraySlotFix(j);
+  }
+}
+
 // Whether the definition's body can be copied to the call: see the file's
 // opening paragraph.
 bool expandable(CpppAst_Object_Function* function, CpppAst* definition, CpppAst_CallExpr* call,
@@ -295,6 +308,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
       auto* discarded = new CpppAst_BuiltinCast(CpppTypes::voidType, value);
       discarded->setPositionFrom(this);
       discarded->semSetType(CpppTypes::voidType);
+      relinkStored(discarded);
       adopt(list, wrapped(discarded, this));
       continue;
     }
@@ -310,6 +324,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
     } else {
       initialisation = store(name, parameterValue(value, type), type);
     }
+    relinkStored(initialisation);
     adopt(list, wrapped(initialisation, this));
   }
 
@@ -355,8 +370,9 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
   CpppAst* replacement;
   if (result) {
     context.temporaries.append(resultDeclaration);
+    // A reference result is used as the object it is bound to: the name
+    // reads through the pointer it holds.
     replacement = nameOf(result, result->type, this);
-    if (result->type->isReference()) static_cast<CpppAst_SimpleName*>(replacement)->extras().nameFlag = 1;
   } else {
     // A void call leaves the zero cast to void: a void return of it stays
     // a void return, and C sees no statement without effect.
