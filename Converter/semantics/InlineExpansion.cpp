@@ -163,6 +163,10 @@ bool bodyReads(CpppAst* body, CpppObjectInfo* parameter) {
       if (self && !accessedMember && CpppScope::isClassScope(object->scope)) return true;
       continue;
     }
+    // &X::m names the member, not this object's member; so does the offset
+    // a data member's pointer is made of.
+    if (self && node->marksIfAny() && node->marksIfAny()->addressTaken && node->isQualified()) continue;
+    if (self && std::string_view(node->kindName) == "Offsetof") continue;
     bool access = isMemberAccess(node);
     for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back({node->son(i), access && i == 2});
   }
@@ -192,17 +196,30 @@ CpppAst* parameterValue(CpppAst* value, CpppTypeInfo* type) {
   return cast;
 }
 
-// An argument now hangs below the store (or cast) made for it, at most two
-// levels down: the links to the slots that hold it are set again, so that
-// a temporary the statement makes for it later takes its place there.
+// An argument now hangs below the store (or cast) made for it: the links
+// to the slots that hold its nodes are set again, so that a temporary the
+// statement makes for one of them later takes its place there.
 void relinkStored(CpppAst* stored) {
-  for (int32_t i = 0; i < stored->sonCount(); ++i) {
-    stored->sonArraySlotFix(i);
-    CpppAst* son = stored->son(i);
-    if (son->permanent) continue;
-    for (int32_t j = 0; j < son->sonCount(); ++j)
-      if (!son->son(j)->permanent) son->sonArraySlotFix(j);
+  std::vector<CpppAst*> work{stored};
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    for (int32_t i = 0; i < node->sonCount(); ++i) {
+      if (node->son(i)->permanent) continue;
+      node->sonArraySlotFix(i);
+      work.push_back(node->son(i));
+    }
   }
+}
+
+// What a reference parameter is bound to: the argument without its casts,
+// unless the argument is itself a temporary of the statement (a reference
+// bound to a class temporary), whose reference the parameter then takes.
+CpppAst* referredArgument(CpppSemContext& context, CpppAst* value) {
+  CpppRefListIter it;
+  for (it.start(context.temporaries); it.valid(); it.next())
+    if (it.current() == value) return value;
+  return value->stripCasts();
 }
 
 // Whether the definition's body can be copied to the call: see the file's
@@ -320,7 +337,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
     CpppAst* initialisation;
     if (type->isReference()) {
       static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;
-      initialisation = store(name, addressOf(context, value->stripCasts(), type->removeReference()), type);
+      initialisation = store(name, addressOf(context, referredArgument(context, value), type->removeReference()), type);
     } else {
       initialisation = store(name, parameterValue(value, type), type);
     }

@@ -13,6 +13,7 @@ public:
   Counter &operator=(const Counter &other);
   operator int() const;
   void add(int n);
+  int current() const;
   static int live;
 
 private:
@@ -45,6 +46,7 @@ Counter &Counter::operator=(const Counter &other) {
 }
 Counter::operator int() const { return value_; }
 void Counter::add(int n) { value_ += n; }
+int Counter::current() const { return value_; }
 
 class Tally : private Counter {
 public:
@@ -54,7 +56,7 @@ public:
 };
 
 Tally::Tally(int start) : Counter(start) {}
-int Tally::total() const { return *this; }
+int Tally::total() const { return current(); }
 
 int main() {
   {
