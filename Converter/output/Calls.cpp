@@ -141,7 +141,14 @@ void writeVirtualDesignator(CpppOutput& out, const CallShape& call, CpppAst_Obje
   out.writeText(" ) ( ((");
   if (call.count() > 1) out.writeNode(call.argument(1));
   out.writeText(")");
-  CpppTypeInfo* cls = type->memberClass();
+  // The path to the table runs from the object's own class: a virtual a
+  // derived class inherits without overriding belongs to a base, whose
+  // path would not pass through the derived struct's base member.
+  CpppTypeInfo* cls = nullptr;
+  if (call.count() > 1)
+    if (CpppTypeInfo* object = call.argument(1)->semExprType())
+      if ((object = object->stripRefAndQual())->isPointer()) cls = object->baseType->stripRefAndQual();
+  if (!cls || !cls->isClassOrUnion()) cls = type->memberClass();
   std::string path = "_vfptr";
   if (cls && cls->isClassOrUnion()) path = static_cast<CpppAst_Type_Class*>(cls)->virtualTablePath;
   out.writeText("->" + path + ")[" + std::to_string(function->virtualIndex) + "] ) )");

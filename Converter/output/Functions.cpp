@@ -4,7 +4,9 @@
 // first writes at file level the local statics, local externs and local
 // enumerations of its body, which C cannot keep inside the function: a
 // scanning writer that writes no text collects them. With "-OPT:SUUM" an
-// unused simple inline function keeps only its prototype.
+// unused simple inline function keeps only its prototype. The stub a pure
+// virtual function gets returns a value of its type, so that the C has no
+// function that ends without the value it promises.
 #include <string>
 
 #include "Converter/frontend/Nodes.h"
@@ -14,6 +16,7 @@
 #include "Converter/output/Naming.h"
 #include "Converter/output/NodeServices.h"
 #include "Converter/semantics/Objects.h"
+#include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/Translation.h"
 #include "Converter/semantics/TypeInfo.h"
@@ -147,6 +150,25 @@ void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
   }
 }
 
+namespace {
+
+// The body of a pure function's stub with a result: 0 for a scalar, a
+// pointer or a reference, a zero-filled static object for a class value.
+void writePureStubBody(CpppOutput& out, CpppTypeInfo* result) {
+  if (result->isReference() || !result->stripRefAndQual()->isClassOrUnion()) {
+    out.writeText("{return 0;}");
+  } else {
+    out.writeText("{static ");
+    out.then([](CpppOutput& o) { o.declarator = "_Return_Var"; });
+    out.writeNode(result->stripRefAndQual());
+    out.then([](CpppOutput& o) { o.declarator.clear(); });
+    out.writeText(";return _Return_Var;}");
+  }
+  out.newLine();
+}
+
+}  // namespace
+
 void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   if (!outputFlag) return;
   CpppAst_Object_Function* function = functionOf(this);
@@ -197,6 +219,10 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   if (unusedInline) {
     out.writeText(";");
     out.newLine();
+    return;
+  }
+  if (fctFlags[2] && type->baseType->stripRefAndQual() != CpppTypes::voidType) {
+    writePureStubBody(out, type->baseType);
     return;
   }
   out.writeTemplate("%n%2", this);

@@ -132,8 +132,21 @@ void CpppAst_DeclStmt::cOutputNode(CpppOutput& out) {
   for (int32_t i = 0; i < sonCount(); ++i) writeInMode(out, son(i), mode);
 }
 
+// A class named ahead of its definition has its tag declared where the
+// name stands: a prototype that names the class before the definition
+// would otherwise declare a tag of its own, local to its parameter list.
 void CpppAst_DeclList::cOutputNode(CpppOutput& out) {
-  for (int32_t i = 0; i < sonCount(); ++i) writeInMode(out, son(i), kStatementDeclList);
+  for (int32_t i = 0; i < sonCount(); ++i) {
+    writeInMode(out, son(i), kStatementDeclList);
+    CpppObjectInfo* object = son(i)->asObjectInfo();
+    if (!object || (object->kind != kObjectClass && object->kind != kObjectUnion)) continue;
+    out.then([object](CpppOutput& o) {
+      if (o.typeMode == 1 || !object->hasOutputName()) return;
+      o.writeText(object->identifier.text());
+      o.writeText(";");
+      o.newLine();
+    });
+  }
 }
 
 void CpppAst_SwitchStmt::cOutputNode(CpppOutput& out) { out.writeTemplate("switch(%0)%n%1", this); }

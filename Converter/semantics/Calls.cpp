@@ -221,7 +221,10 @@ CpppAst* CpppAst_CallExpr::resolveCall(CpppResolveRequest& request, CpppTypeInfo
     result = matchFunctionCall(request, named, object);
     expand = CpppCalls::settings().expandInline && !semError;
   } else if (callee->isFunctionPointer() || callee->isFunction()) {
-    result = matchExpressionCall(request, callee->isFunction() ? callee : callee->baseType->stripRefAndQual(), object);
+    // A function reached through a data member (fp, o.fp, p->fp) is
+    // called without the member's object: only a member function takes it.
+    CpppTypeInfo* target = callee->isFunction() ? callee : callee->baseType->stripRefAndQual();
+    result = matchExpressionCall(request, target, target->isNonStaticMemberFunction() ? object : CpppSpec::emptyExpr);
   } else if (CpppTypeInfo* method = memberFunctionThrough(callee, object)) {
     // (o.*pm)(...) and (p->*pm)(...): the lowered member pointer is a
     // pointer to the member function, called with the object first.

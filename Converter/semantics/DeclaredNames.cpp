@@ -63,11 +63,12 @@ CpppObjectInfo* CpppAst_SimpleName::defineFunctionOnly(CpppDeclInfo& record) {
 
 // A qualified name outside its class defines a member declared there;
 // inside a class body without a type it is an access declaration, which
-// makes no object here.
+// makes no object here. A definition with a body is never one: the
+// head of X::X() { } outside the class is processed in X's scope.
 CpppObjectInfo* CpppAst_QualName::semDefine(CpppDeclInfo& record) {
   CpppTypeInfo* qualifier = son(0)->semTypeId(record.declScope);
   bool inClassBody = CpppScope::isClassScope(record.contextScope);
-  if (inClassBody && record.typeState == 0 && !record.typedefSeen) {
+  if (inClassBody && !record.hasBody && record.typeState == 0 && !record.typedefSeen) {
     accessDeclaration(record);
     return nullptr;
   }

@@ -164,6 +164,10 @@ bool bodyReads(CpppAst* body, CpppObjectInfo* parameter) {
       if (self && !accessedMember && CpppScope::isClassScope(object->scope)) return true;
       continue;
     }
+    // &X::m names the member, not this object's member; so does the offset
+    // a data member's pointer is made of.
+    if (self && node->marksIfAny() && node->marksIfAny()->addressTaken && node->isQualified()) continue;
+    if (self && std::string_view(node->kindName) == "Offsetof") continue;
     bool access = isMemberAccess(node);
     for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back({node->son(i), access && i == 2});
   }
@@ -191,6 +195,32 @@ CpppAst* parameterValue(CpppAst* value, CpppTypeInfo* type) {
   cast->setPositionFrom(value);
   cast->semSetType(type);
   return cast;
+}
+
+// An argument now hangs below the store (or cast) made for it: the links
+// to the slots that hold its nodes are set again, so that a temporary the
+// statement makes for one of them later takes its place there.
+void relinkStored(CpppAst* stored) {
+  std::vector<CpppAst*> work{stored};
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    for (int32_t i = 0; i < node->sonCount(); ++i) {
+      if (node->son(i)->permanent) continue;
+      node->sonArraySlotFix(i);
+      work.push_back(node->son(i));
+    }
+  }
+}
+
+// What a reference parameter is bound to: the argument without its casts,
+// unless the argument is itself a temporary of the statement (a reference
+// bound to a class temporary), whose reference the parameter then takes.
+CpppAst* referredArgument(CpppSemContext& context, CpppAst* value) {
+  CpppRefListIter it;
+  for (it.start(context.temporaries); it.valid(); it.next())
+    if (it.current() == value) return value;
+  return value->stripCasts();
 }
 
 // Whether the definition's body can be copied to the call: see the file's
@@ -296,6 +326,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
       auto* discarded = new CpppAst_BuiltinCast(CpppTypes::voidType, value);
       discarded->setPositionFrom(this);
       discarded->semSetType(CpppTypes::voidType);
+      relinkStored(discarded);
       adopt(list, wrapped(discarded, this));
       continue;
     }
@@ -307,10 +338,11 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
     CpppAst* initialisation;
     if (type->isReference()) {
       static_cast<CpppAst_SimpleName*>(name)->extras().nameFlag = 1;
-      initialisation = store(name, addressOf(context, value->stripCasts(), type->removeReference()), type);
+      initialisation = store(name, addressOf(context, referredArgument(context, value), type->removeReference()), type);
     } else {
       initialisation = store(name, parameterValue(value, type), type);
     }
+    relinkStored(initialisation);
     adopt(list, wrapped(initialisation, this));
   }
 

@@ -473,7 +473,8 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
       report(request, formatMessage(202, "member", memberSignatureText(found, false, false)), this);
     }
   } else {
-    bool skip = (memberType && memberType->isMemberPointer()) || (marksIfAny() && marksIfAny()->addressTaken);
+    bool addressTaken = marksIfAny() && marksIfAny()->addressTaken;
+    bool skip = (memberType && memberType->isMemberPointer()) || addressTaken;
     if (!skip) {
       CpppScope* s = request.scope->nonBlockScope();
       if (inNonStaticMember(request.scope)) s = s->parent;
@@ -486,7 +487,9 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
         baseLevels = current == qualifier ? 0 : baseSteps(current, qualifier);
       }
     }
-    if (!semError && !staticOrEnum && !memberAccess && inNonStaticMember(request.scope)) {
+    // &X::m names the member itself (a member pointer), also inside a
+    // member function, where X::m alone means this->m.
+    if (!semError && !staticOrEnum && !memberAccess && !addressTaken && inNonStaticMember(request.scope)) {
       qualFlag = 1;
       semSetType(memberType);
       CpppAst* access = implicitMemberAccess(this, declared->kind == kObjectFunction, request);
