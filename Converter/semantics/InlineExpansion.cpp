@@ -411,8 +411,12 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
   context.temporaries.append(block);
   // A class value stands for the call's value, which the statement ends
   // after its use: like a call's, it goes to a temporary of its own.
-  if (result && !result->type->isReference() && result->type->stripRefAndQual()->isClassOrUnion())
+  if (result && !result->type->isReference() && result->type->stripRefAndQual()->isClassOrUnion()) {
+    // The result variable's name stands for a value, not an object: it is
+    // copied from and ended like any class value.
+    static_cast<CpppAst_SimpleName*>(replacement)->extras().classValue = 1;
     context.temporaries.append(replacement);
+  }
   clearSons();
   orphan(this);
   return replacement;

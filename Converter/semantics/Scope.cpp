@@ -66,6 +66,17 @@ bool CpppScopeBindings::shortcut(const CpppScope* scope, CpppScope*& answering) 
   return true;
 }
 
+// A shortcut names scopes of the running unit: the table is listed for the
+// clearing at the unit's end like one that holds entries, or a later unit's
+// scope made at a freed scope's address would take its answer.
+void CpppScopeBindings::storeShortcut(const CpppScope* scope, CpppScope* answering) {
+  shortcuts_[scope] = answering;
+  if (!listed_) {
+    filledTables().insert(this);
+    listed_ = true;
+  }
+}
+
 void CpppScopeBindings::clear() {
   for (auto& [scope, entry] : entries_) delete entry.own;
   entries_.clear();

@@ -165,7 +165,7 @@ class CpppScopeBindings {
   // Whether some block or parameter scope holds an entry.
   bool hasPlainEntries() const { return plainEntries_; }
   bool shortcut(const CpppScope* scope, CpppScope*& answering) const;
-  void storeShortcut(const CpppScope* scope, CpppScope* answering) { shortcuts_[scope] = answering; }
+  void storeShortcut(const CpppScope* scope, CpppScope* answering);
   void dropShortcuts() { shortcuts_.clear(); }
   std::size_t size() const { return entries_.size(); }
 

@@ -332,14 +332,16 @@ CpppAst* compound(CpppAst* list, CpppAst* at) {
   return node;
 }
 
-// An expression statement left as the name of a temporary: its value (a
-// class object made and ended for the statement) was all it computed, and
-// the set-up now does that.
+// An expression statement left as the name of a class temporary: its value
+// (an object made and ended for the statement) was all it computed, and
+// the set-up now does that. A temporary of another type (the result of an
+// expanded inline call) stays, read once, so C sees it used.
 bool onlyATemporary(CpppAst* statement) {
   if (std::string_view(statement->kindName) != "ExprStmt" || statement->sonCount() != 1) return false;
   auto* name = dynamic_cast<CpppAst_SimpleName*>(statement->son(0));
   CpppObjectInfo* object = name && name->refObject ? name->refObject->asObjectInfo() : nullptr;
-  return object && object->storageClass() == CpppSpec::storageTemporary;
+  return object && object->storageClass() == CpppSpec::storageTemporary && object->type &&
+         object->type->stripRefAndQual()->isClassOrUnion();
 }
 
 void wrapDefault(CpppAst* statement, CpppSemContext& context) {

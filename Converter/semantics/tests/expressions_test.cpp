@@ -414,12 +414,18 @@ TEST_F(OperatorTest, ALeftDeepSumOfTenThousandTermsResolves) {
 }
 
 TEST_F(OperatorTest, TooDeepANestingIsOneErrorNotACrash) {
+  // A right-nested chain of assignments resolves at any depth; a
+  // right-nested sum is limited.
+  std::string chain = "i";
+  for (int n = 0; n < 3000; ++n) chain = "i = (" + chain + ")";
+  EXPECT_EQ(typeOf(chain), "int");
+  EXPECT_EQ(takeMessages(), "");
   std::string nested = "i";
-  for (int n = 0; n < 500; ++n) nested = "i = (" + nested + ")";
+  for (int n = 0; n < 500; ++n) nested = "i + (" + nested + ")";
   EXPECT_EQ(typeOf(nested), "int");  // below the limit: resolved
   EXPECT_EQ(takeMessages(), "");
   std::string text = "i";
-  for (int n = 0; n < 3000; ++n) text = "i = (" + text + ")";
+  for (int n = 0; n < 3000; ++n) text = "i + (" + text + ")";
   EXPECT_EQ(typeOf(text), "undefined");
   std::string messages = takeMessages();
   EXPECT_EQ(countOf(messages, "error"), 1) << messages.substr(0, 400);

@@ -1,6 +1,8 @@
 // A member pointer passed by value to a simple inline member function:
 // with the call expanded, the parameter is initialised from the "_ptom"
 // temporary the argument becomes.
+// sdcc cannot build: a class argument passed by value ("SDCC cannot pass
+// structure as function argument")
 extern "C" int printf(const char *, ...);
 class S {
 public:

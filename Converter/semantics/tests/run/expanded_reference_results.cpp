@@ -1,6 +1,8 @@
 // Member functions that return references, used as objects: passed on to
 // a reference parameter, read, assigned, bound and addressed; with simple
 // inline functions expanded the call's result names what it refers to.
+// sdcc cannot build: a function returns a class object by value ("Function
+// cannot return aggregate"), and "too many parameters" follows from it
 extern "C" int printf(const char *, ...);
 class P {
 public:

@@ -1,5 +1,7 @@
 // A class temporary bound to the reference parameter of a simple inline
 // member function: made once, ended once, also with the call expanded.
+// sdcc cannot build: a function returns a class object by value ("Function
+// cannot return aggregate"), and "too many parameters" follows from it
 extern "C" int printf(const char *, ...);
 int made = 0;
 int ended = 0;

@@ -1,6 +1,8 @@
 // Member pointers taken inside member functions: &C::m names the member
 // itself there too, for functions declared before and after the body,
 // virtual functions, data members and members of a base.
+// sdcc cannot build: functions return member-pointer records by value
+// ("Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 class Base {

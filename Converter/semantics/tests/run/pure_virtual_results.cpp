@@ -1,5 +1,7 @@
 // Pure virtual functions of every kind of result: int, a class value, a
 // pointer, a reference and void, called through the base's reference.
+// sdcc cannot build: a function returns a class object by value ("Function
+// cannot return aggregate"), and it calls virtual-table entries
 extern "C" int printf(const char *, ...);
 class P { public: P() : x(1) {} int x; };
 class A {
