@@ -57,12 +57,10 @@ CpppPositionRec::~CpppPositionRec() {
   // Its cell may hold another record or node next: the cache forgets it.
   if (lastMade == this) lastMade = nullptr;
   if (!slot) return;
+  // The slot is not handed out again: a handle still held past its record
+  // (by an object that outlives the unit) reads no position, never the line
+  // of a later unit's record.
   CpppPositionSlots::records[slot] = nullptr;
-  try {
-    freeSlots().push_back(slot);
-  } catch (const std::bad_alloc&) {
-    // The slot stays unused.
-  }
 }
 
 namespace {

@@ -5,8 +5,10 @@
 // one record; the most recent record also tells where the translation stands
 // (messages without a position print it).
 //
-// Records come from a pool of their own (CellPool.h): one record per line
-// outlives every tree.
+// Records are cells of the node pools (CellPool.h): those made while a
+// translation unit runs live in the unit's blocks and go with the unit at
+// its end (one record per source line, which would otherwise stay behind
+// after every translation); those made at load time stay with the process.
 //
 // The handle is a 32-bit slot number in the table of live records, not a
 // pointer: every node holds two positions, and the four bytes saved on each
@@ -31,7 +33,13 @@ class CpppPositionRec : public CpppTracked {
  public:
   CpppPositionRec(const char* f, int64_t l);
   ~CpppPositionRec() override;
-  CPPP_POOLED_ALLOCATION(CpppPositionRec)
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CpppNodeCells::take(size); }
+  static void* operator new(std::size_t size) {
+    void* p = CpppNodeCells::take(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void operator delete(void* p, std::size_t size) noexcept { CpppNodeCells::give(p, size); }
 
   const char* file;  // not owned
   int64_t line;
