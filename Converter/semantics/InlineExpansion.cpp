@@ -197,22 +197,6 @@ CpppAst* parameterValue(CpppAst* value, CpppTypeInfo* type) {
   return cast;
 }
 
-// An argument now hangs below the store (or cast) made for it: the links
-// to the slots that hold its nodes are set again, so that a temporary the
-// statement makes for one of them later takes its place there.
-void relinkStored(CpppAst* stored) {
-  std::vector<CpppAst*> work{stored};
-  while (!work.empty()) {
-    CpppAst* node = work.back();
-    work.pop_back();
-    for (int32_t i = 0; i < node->sonCount(); ++i) {
-      if (node->son(i)->permanent) continue;
-      node->sonArraySlotFix(i);
-      work.push_back(node->son(i));
-    }
-  }
-}
-
 // What a reference parameter is bound to: the argument without its casts,
 // unless the argument is itself a temporary of the statement (a reference
 // bound to a class temporary), whose reference the parameter then takes.
@@ -326,7 +310,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
       auto* discarded = new CpppAst_BuiltinCast(CpppTypes::voidType, value);
       discarded->setPositionFrom(this);
       discarded->semSetType(CpppTypes::voidType);
-      relinkStored(discarded);
+      CpppStatements::relinkBelow(discarded);  // the argument hangs below its cast now
       adopt(list, wrapped(discarded, this));
       continue;
     }
@@ -342,7 +326,7 @@ CpppAst* CpppAst_CallExpr::expandInline(CpppResolveRequest& request) {
     } else {
       initialisation = store(name, parameterValue(value, type), type);
     }
-    relinkStored(initialisation);
+    CpppStatements::relinkBelow(initialisation);  // and below its store
     adopt(list, wrapped(initialisation, this));
   }
 

@@ -88,4 +88,9 @@ CpppAst* lowerChoice(CpppAst_IfThenExpr* node, ChoicePart (&parts)[4], CpppRefLi
 // they exist only when b is evaluated.
 CpppAst* lowerShortCircuit(CpppAst* node, ChoicePart& right, CpppRefList& declarations, CpppSemContext& context);
 
+// Points every back-link below node at the slot that holds it: nodes made
+// during resolution took sons without recording where, and a temporary
+// takes its expression's place through that link.
+void relinkBelow(CpppAst* node);
+
 }  // namespace CpppStatements

@@ -104,6 +104,23 @@ CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointe
   return node;
 }
 
+// Points every back-link below node at the slot that holds it: nodes made
+// during resolution took sons without recording where, and a temporary
+// takes its expression's place through that link.
+void relinkBelow(CpppAst* node) {
+  std::vector<CpppAst*> work{node};
+  while (!work.empty()) {
+    CpppAst* current = work.back();
+    work.pop_back();
+    for (int32_t i = 0; i < current->sonCount(); ++i) {
+      CpppAst* son = current->son(i);
+      if (son->permanent) continue;
+      current->sonArraySlotFix(i);
+      work.push_back(son);
+    }
+  }
+}
+
 }  // namespace CpppStatements
 
 using namespace CpppStatements;
@@ -143,22 +160,6 @@ CpppAst* destructorCall(CpppSemContext& context, CpppObjectInfo* temporary, Cppp
   return call;
 }
 
-// Points every back-link below node at the slot that holds it: nodes made
-// during resolution took sons without recording where, and a temporary
-// takes its expression's place through that link.
-void relinkBelow(CpppAst* node) {
-  std::vector<CpppAst*> work{node};
-  while (!work.empty()) {
-    CpppAst* current = work.back();
-    work.pop_back();
-    for (int32_t i = 0; i < current->sonCount(); ++i) {
-      CpppAst* son = current->son(i);
-      if (son->permanent) continue;
-      current->sonArraySlotFix(i);
-      work.push_back(son);
-    }
-  }
-}
 
 // Points the back-links at their slots breadth first below node until
 // every value of `wanted` has its own: the values of a frame lie near the
