@@ -37,11 +37,13 @@ void prepare(CpppDiagSink sink) {
   // Nodes of every parse are numbered from the same base, so a file's
   // stable dump is the same whatever was parsed before it.
   cpppState().nextSerial = kParseSerialBase;
+  // The shared operator names are made without a position: a node takes
+  // the current token's, which may still be the last unit's.
+  cpppState().tokenPosition = CpppPosition();
   CpppParser::makeOperatorNames();
   CpppParser::tokenBuffer().reset();
   CpppEngine::clearRoot();
   cpppState().privateNameCounter = 0;
-  cpppState().tokenPosition = CpppPosition();
   cpppState().hooks.reportSyntaxError = &CpppParser::reportSyntaxError;
   CpppDecl::reset();
   CpppDecl::enterNewContext(1);

@@ -1,6 +1,8 @@
 // Shared position records; see Position.h.
 #include "Converter/frontend/Position.h"
 
+#include "Converter/frontend/Library.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,57 +12,71 @@
 namespace CpppPositionSlots {
 CpppPositionRec** records = nullptr;
 uint32_t size = 0;
+
+void staleRead(uint32_t handle) {
+  if (!handle) return;  // the empty position
+  // The read gives no position; the translation fails with an internal
+  // error instead of going on with a wrong line.
+  static const char* const kText = "Internal error: a source position was read after its record was deleted";
+  CpppFrontendState& state = cpppState();
+  state.translationError = true;
+  if (state.messages.empty() || state.messages.back().text != kText) state.messages.add(1, "", 0, 0, kText);
+}
 }  // namespace CpppPositionSlots
 
 namespace {
 
-// Slots given back by deleted records, reused before the table grows. Made
-// on first use and never destroyed: records are deleted at unload, which
-// may come after the static destructors.
-std::vector<uint32_t>& freeSlots() {
-  static auto* slots = new std::vector<uint32_t>;
-  return *slots;
+// Handles of deleted records, whose slots are taken again before the table
+// grows. Made on first use and never destroyed: records are deleted at
+// unload, which may come after the static destructors.
+std::vector<uint32_t>& freeHandles() {
+  static auto* handles = new std::vector<uint32_t>;
+  return *handles;
 }
 
-// A slot for the record, or 0 when memory is exhausted.
-uint32_t takeSlot(CpppPositionRec* record) {
+// A handle for the record, or 0 when memory or the slots are exhausted.
+uint32_t takeHandle(CpppPositionRec* record) {
   using namespace CpppPositionSlots;
-  std::vector<uint32_t>& spare = freeSlots();
-  uint32_t slot;
+  std::vector<uint32_t>& spare = freeHandles();
+  uint32_t handle;
   if (!spare.empty()) {
-    slot = spare.back();
+    // The slot's next generation; slot bits are never 0, so neither is it.
+    handle = spare.back() + (uint32_t{1} << kSlotBits);
     spare.pop_back();
   } else {
     static uint32_t used = 1;  // slot 0 stays empty
+    if (used > kSlotMask) return 0;  // the handle cannot name more slots
     if (used >= size) {
       uint32_t grown = size ? size * 2 : 1024;
-      if (grown <= size) return 0;  // 4 G records: the handle cannot count more
+      if (grown > kSlotMask + 1) grown = kSlotMask + 1;
       auto* table = static_cast<CpppPositionRec**>(std::realloc(records, sizeof(CpppPositionRec*) * grown));
       if (!table) return 0;
       for (uint32_t i = size; i < grown; ++i) table[i] = nullptr;
       records = table;
       size = grown;
     }
-    slot = used++;
+    handle = used++;
   }
-  records[slot] = record;
-  return slot;
+  records[handle & kSlotMask] = record;
+  return handle;
 }
 
 CpppPositionRec* lastMade = nullptr;  // the library-wide position cache
 
 }  // namespace
 
-CpppPositionRec::CpppPositionRec(const char* f, int64_t l) : file(f), line(l) { slot = takeSlot(this); }
+CpppPositionRec::CpppPositionRec(const char* f, int64_t l) : file(f), line(l) { handle = takeHandle(this); }
 
 CpppPositionRec::~CpppPositionRec() {
   // Its cell may hold another record or node next: the cache forgets it.
   if (lastMade == this) lastMade = nullptr;
-  if (!slot) return;
-  // The slot is not handed out again: a handle still held past its record
-  // (by an object that outlives the unit) reads no position, never the line
-  // of a later unit's record.
-  CpppPositionSlots::records[slot] = nullptr;
+  if (!handle) return;
+  CpppPositionSlots::records[handle & CpppPositionSlots::kSlotMask] = nullptr;
+  try {
+    freeHandles().push_back(handle);
+  } catch (const std::bad_alloc&) {
+    // The slot stays unused.
+  }
 }
 
 namespace {
@@ -75,21 +91,21 @@ bool sameText(const char* a, const char* b) {
 
 void CpppPosition::set(const char* file, int64_t line) {
   if (!file) {
-    slot_ = 0;
+    handle_ = 0;
     return;
   }
   if (lastMade && CpppRegistry::isLive(lastMade) && lastMade->line == line &&
       sameText(lastMade->file, file)) {
-    slot_ = lastMade->slot;
+    handle_ = lastMade->handle;
     return;
   }
   int64_t stored = line == 0 ? 1 : (line == -1 ? 0 : line);
   CpppPositionRec* made = new (std::nothrow) CpppPositionRec(file, stored);
-  if (made && !made->slot) {  // no slot to be had: no position either
+  if (made && !made->handle) {  // no slot to be had: no position either
     delete made;
     made = nullptr;
   }
-  slot_ = made ? made->slot : 0;
+  handle_ = made ? made->handle : 0;
   if (made) lastMade = made;
 }
 
@@ -121,7 +137,7 @@ void CpppPosition::nextLine() {
 }
 
 bool CpppPosition::operator==(const CpppPosition& other) const {
-  if (slot_ == other.slot_) return true;
+  if (handle_ == other.handle_) return true;
   CpppPositionRec* rec = record();
   CpppPositionRec* otherRec = other.record();
   if (rec == otherRec) return true;
@@ -131,7 +147,7 @@ bool CpppPosition::operator==(const CpppPosition& other) const {
 
 CpppPosition CpppPosition::mostRecent() {
   CpppPosition p;
-  if (lastMade && CpppRegistry::isLive(lastMade)) p.slot_ = lastMade->slot;
+  if (lastMade && CpppRegistry::isLive(lastMade)) p.handle_ = lastMade->handle;
   return p;
 }
 

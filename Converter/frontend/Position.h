@@ -10,10 +10,15 @@
 // its end (one record per source line, which would otherwise stay behind
 // after every translation); those made at load time stay with the process.
 //
-// The handle is a 32-bit slot number in the table of live records, not a
-// pointer: every node holds two positions, and the four bytes saved on each
-// are 11 MB on a parse of a million tokens. A record gives its slot back
-// when it is deleted, so a handle that outlived its record reads as empty.
+// The handle is 32 bits, not a pointer: every node holds two positions, and
+// the four bytes saved on each are 11 MB on a parse of a million tokens. Its
+// low 24 bits are the record's slot in the table of live records, its high 8
+// bits the slot's generation. A deleted record gives its slot back for the
+// next record, which takes the slot's next generation; so the slot table is
+// as long as the most records ever live at once, and a handle that outlived
+// its record (held past its unit) no longer matches and reads as empty,
+// never as the later record's line. Debug builds also report such a read as
+// an internal error: it is a holder that forgot to drop the handle.
 //
 // The file text is not copied: whoever makes a position keeps the text alive
 // for as long as the position may be used.
@@ -43,14 +48,26 @@ class CpppPositionRec : public CpppTracked {
 
   const char* file;  // not owned
   int64_t line;
-  uint32_t slot = 0;  // its number in the table of live records (0: none)
+  uint32_t handle = 0;  // its slot and the slot's generation (0: no slot)
 };
 
 // The table of live records by slot; slot 0 is never used.
 namespace CpppPositionSlots {
+constexpr unsigned kSlotBits = 24;
+constexpr uint32_t kSlotMask = (uint32_t{1} << kSlotBits) - 1;
 extern CpppPositionRec** records;
 extern uint32_t size;  // slots in the table
-inline CpppPositionRec* at(uint32_t slot) { return slot < size ? records[slot] : nullptr; }
+// Debug builds: a handle whose record is gone was read.
+void staleRead(uint32_t handle);
+inline CpppPositionRec* at(uint32_t handle) {
+  const uint32_t slot = handle & kSlotMask;
+  CpppPositionRec* record = slot < size ? records[slot] : nullptr;
+  if (record && record->handle == handle) return record;
+#ifndef NDEBUG
+  staleRead(handle);
+#endif
+  return nullptr;
+}
 }  // namespace CpppPositionSlots
 
 class CpppPosition {
@@ -59,7 +76,7 @@ class CpppPosition {
   CpppPosition(const char* file, int64_t line) { set(file, line); }
 
   void set(const char* file, int64_t line);
-  bool empty() const { return slot_ == 0; }
+  bool empty() const { return handle_ == 0; }
   int64_t line() const {
     CpppPositionRec* r = record();
     return r ? r->line : 0;
@@ -68,7 +85,7 @@ class CpppPosition {
     CpppPositionRec* r = record();
     return r ? r->file : nullptr;
   }
-  CpppPositionRec* record() const { return slot_ ? CpppPositionSlots::at(slot_) : nullptr; }
+  CpppPositionRec* record() const { return handle_ ? CpppPositionSlots::at(handle_) : nullptr; }
 
   void print(std::ostream& out) const;
   bool isBefore(const CpppPosition& other) const;
@@ -85,5 +102,5 @@ class CpppPosition {
   static void resetCache();
 
  private:
-  uint32_t slot_ = 0;  // the record's slot; 0 is the empty position
+  uint32_t handle_ = 0;  // the record's handle; 0 is the empty position
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Converter/frontend/CellPool.h"
+#include "Converter/frontend/Library.h"
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
@@ -61,6 +62,8 @@ void releaseTranslation() {
   CpppTranslation::memberPointersUsed = false;
   CpppTranslation::globalInit = nullptr;
   CpppTranslation::globalDestr = nullptr;
+  // The current token's position names one of the unit's records.
+  cpppState().tokenPosition = CpppPosition();
   r.generatedNumber = 0;
   r.anonymousUnionNumber = 0;
 }

@@ -168,6 +168,29 @@ TEST_F(TranslatedC, ATranslationGivesBackTheBlocksAndObjectsOfItsUnit) {
   EXPECT_EQ(CpppRegistry::instance().size(), liveAfterFirst);
 }
 
+// A translation after another in the same process: nothing made by the
+// first (the shared operator names once took its last token's position)
+// lends a position to the second. An out-of-class definition of an operator
+// then stood on a line of the earlier unit, inside the class's lines, and
+// was called a second definition (206). Each definition must stand on its
+// own line, without a diagnostic.
+TEST_F(TranslatedC, ALaterTranslationTakesNoPositionOfAnEarlierOne) {
+  const fs::path earlier = fs::path(GOLDEN_DIR) / "clike.cpp";
+  const fs::path later = fs::path(RUN_DIR) / "out_of_class_members.cpp";
+  ASSERT_FALSE(translate(earlier, {"-LDS"}, "earlier.c").empty());
+  cpppState().messages.clear();
+  const std::string text = translate(later, {"-LDS"}, "later.c");
+  ASSERT_FALSE(text.empty());
+  for (const MessageRecord& m : cpppState().messages) ADD_FAILURE() << m.file << ":" << m.line << ": " << m.text;
+  const SourceLine definitions[] = {
+      {25, "void _60___ct__7CounterFv(struct _5_7Counter *_20"},
+      {42, "struct _5_7Counter * _5___as__7CounterFRC7Counter(struct _5_7Counter *_20"},
+      {47, "int _71___opi__C7CounterFv(const  struct _5_7Counter *_20"},
+      {59, "int _77_total__C5TallyFv(const  struct _78_5Tally *_20"},
+  };
+  for (const SourceLine& l : definitions) EXPECT_EQ(mappedLine(text, l.c), l.line) << l.c;
+}
+
 // What the semantic pass makes when it lowers statements (the rewritten
 // for loops with their continue label and an omitted test, the returned
 // value's block, main's entry function, the module functions) stands on

@@ -173,6 +173,50 @@ TEST_F(SupportTypes, PositionNextLineAndMostRecent) {
   EXPECT_TRUE(empty.empty());
 }
 
+// A record made during a unit goes with it; the next record takes its slot
+// again, and a handle kept past the unit reads no position, never the new
+// record's line (debug builds also report the read as an internal error).
+TEST_F(SupportTypes, APositionHeldPastItsUnitReadsAsEmptyWhenItsSlotIsTakenAgain) {
+  CpppNodeCells::beginUnit();
+  CpppPosition held("first.c", 4);
+  CpppNodeCells::endUnit();
+  CpppNodeCells::beginUnit();
+  CpppPosition fresh("second.c", 4);
+  EXPECT_EQ(fresh.line(), 4);
+  EXPECT_STREQ(fresh.file(), "second.c");
+  cpppState().messages.clear();
+  cpppState().translationError = false;
+  EXPECT_FALSE(held.empty());
+  EXPECT_EQ(held.record(), nullptr);
+  EXPECT_EQ(held.line(), 0);
+  EXPECT_EQ(held.file(), nullptr);
+  EXPECT_FALSE(held == fresh);
+#ifndef NDEBUG
+  ASSERT_FALSE(cpppState().messages.empty());
+  EXPECT_EQ(cpppState().messages.back().kind, 1);
+  EXPECT_NE(cpppState().messages.back().text.find("Internal error"), std::string::npos);
+  EXPECT_TRUE(cpppState().translationError);
+#endif
+  cpppState().messages.clear();
+  cpppState().translationError = false;
+  CpppNodeCells::endUnit();
+}
+
+// Units that each make many records leave the slot table as long as the
+// first one made it.
+TEST_F(SupportTypes, TheSlotTableDoesNotGrowFromUnitToUnit) {
+  uint32_t sizeAfterFirst = 0;
+  for (int unit = 0; unit < 20; ++unit) {
+    CpppNodeCells::beginUnit();
+    std::vector<CpppPosition> lines;
+    for (int line = 1; line <= 5000; ++line) lines.emplace_back("unit.c", line);
+    EXPECT_EQ(lines.back().line(), 5000);
+    CpppNodeCells::endUnit();
+    if (unit == 0) sizeAfterFirst = CpppPositionSlots::size;
+  }
+  EXPECT_EQ(CpppPositionSlots::size, sizeAfterFirst);
+}
+
 // ---------------------------------------------------------------- CpppRefList
 
 namespace {
