@@ -73,6 +73,15 @@ class CpppFlatMultiMap {
     swap(empty);
   }
 
+  // Empties the map and keeps its array for the next fill, so a map that
+  // is filled to the same size again neither rebuilds nor writes to fresh
+  // pages.
+  void clearKeepingArray() {
+    for (std::size_t i = 0; i < capacity(); ++i) slots_[i] = Slot{};
+    used_ = 0;
+    removed_ = 0;
+  }
+
   std::size_t size() const { return used_; }
 
  private:

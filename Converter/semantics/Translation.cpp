@@ -52,6 +52,11 @@ void releaseTranslation() {
   nodes.swap(r.nodes);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
     if (CpppRegistry::isLive(*it)) delete *it;
+  // The next unit records into the same array rather than regrowing one.
+  if (r.nodes.empty()) {
+    nodes.clear();
+    r.nodes.swap(nodes);
+  }
   // The unit's built-ins are gone with the nodes: so is every memo entry.
   CpppBuiltins::forgetUnitBuiltins();
   // The parse made its own operator-name nodes.

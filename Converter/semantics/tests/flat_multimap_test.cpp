@@ -89,15 +89,38 @@ TEST(FlatMultiMap, FindAnswersWhereTheVisitorStopped) {
   EXPECT_EQ(map.find(5, [](Item*) { return true; }), &b);
 }
 
+// Both ways of emptying: giving the array back, and keeping it for the next
+// unit's entries. A map emptied with removed slots in it and filled again
+// must hold exactly the new entries.
 TEST(FlatMultiMap, ClearEmptiesTheMapForReuse) {
-  Item a{1};
-  Map map;
-  map.insert(2, &a);
-  map.clear();
-  EXPECT_EQ(map.size(), 0u);
-  EXPECT_TRUE(idsIn(map, 2).empty());
-  map.insert(2, &a);
-  EXPECT_EQ(idsIn(map, 2), std::multiset<int>{1});
+  const struct {
+    const char* name;
+    void (*empty)(Map&);
+  } ways[] = {
+      {"clear", [](Map& map) { map.clear(); }},
+      {"clearKeepingArray", [](Map& map) { map.clearKeepingArray(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::vector<Item> items(600);
+    for (int i = 0; i < 600; ++i) items[i].id = i;
+    Map map;
+    way.empty(map);  // an empty map that never had an array
+    EXPECT_EQ(map.size(), 0u);
+    for (int i = 0; i < 300; ++i) map.insert(i % 11, &items[i]);
+    for (int i = 0; i < 300; i += 4) map.erase(i % 11, &items[i]);
+    way.empty(map);
+    EXPECT_EQ(map.size(), 0u);
+    for (int key = 0; key <= 12; ++key) EXPECT_TRUE(idsIn(map, key).empty()) << "key " << key;
+    EXPECT_FALSE(map.erase(1, &items[1])) << "gone with the clearing";
+
+    Model model;
+    for (int i = 300; i < 600; ++i) {
+      map.insert(i % 7, &items[i]);
+      model.emplace(i % 7, &items[i]);
+    }
+    expectSame(map, model);
+  }
 }
 
 }  // namespace

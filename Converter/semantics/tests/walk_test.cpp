@@ -229,7 +229,12 @@ TEST_F(Walk, TheEndOfATranslationLeavesTheLoadState) {
     CpppScope* file = ctx->enterScope(nullptr, kScopeFile);
     CpppTypeInfo* p = intType->pointerTo(ctx, nullptr);
     file->declare(variable(file, "shared_name", p), ctx);
-    intType->functionReturning(charType);
+    // The derived-type index keeps its array from unit to unit, never its
+    // entries: the type is this unit's, and found again within it.
+    CpppTypeInfo* f = intType->functionReturning(charType);
+    EXPECT_TRUE(CpppRegistry::isLive(f));
+    EXPECT_EQ(intType->firstDerived, f) << "made here, not an earlier unit's";
+    EXPECT_EQ(intType->functionReturning(charType), f);
     intType->memberPointerTo(classType("C", file), ctx, nullptr);
     EXPECT_TRUE(CpppTranslation::memberPointersUsed);
     EXPECT_NE(intType->firstDerived, nullptr);
