@@ -688,6 +688,11 @@ int32_t CpppLookahead::scanDeclaration(int32_t a, bool ctorInitAllowed, bool spe
     }
     reject(level);
     if (lastName < 0) return -1;
+    // The last name read as a type may be the declarator's own name
+    // (int T = 1 with T a type), but only where specifiers remain before
+    // it or none are needed: in a block, F(3) with F a class is the
+    // construction of a temporary, not a declaration of F.
+    if (specifiersRequired && lastName == a) return -1;
     at = lastName;
     lastName = -1;
   }

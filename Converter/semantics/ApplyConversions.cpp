@@ -14,6 +14,7 @@
 #include "Converter/semantics/Overload.h"
 #include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/TypeInfo.h"
 
 namespace {
@@ -97,6 +98,13 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
   if (!list || position < skipped) return argument;
   CpppMatchList* chunk = list->at(position);
   if (!chunk || chunk->count == 0) return argument;
+  // A reference binds to the object a built-in assignment assigned: the
+  // conversions apply to that object.
+  CpppAst* last = chunk->data[chunk->count - 1];
+  CpppTypeInfo* bound = last ? last->asTypeInfo() : nullptr;
+  if (bound && bound->isReference() && request.context)
+    if (CpppAst* object = CpppStatements::assignedObject(argument, bound, *request.context, argument))
+      argument = object;
   CpppAst* expression = argument;
   for (int32_t i = 0; i < chunk->count; ++i) {
     CpppAst* item = chunk->items[i];

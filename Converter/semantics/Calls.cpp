@@ -177,8 +177,7 @@ CpppAst* CpppAst_CallExpr::semExprResolve(CpppResolveRequest& request) {
     CpppObjectInfo* declared = chosen->finalSource();
     auto* fn = declared->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(declared) : nullptr;
     bool allowed = marksIfAny() && marksIfAny()->explicitAllowed;
-    if (fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit && !allowed)
-      report(request, formatMessage(404), this);
+    if (isExplicitConstructor(chosen) && !allowed) report(request, formatMessage(404), this);
     if (fn && fn->scope && fn->scope->kind == kScopeFile && fn->type && fn->type->isMainType() &&
         std::string_view(fn->identifier.text()) == "main")
       report(request, formatMessage(293), this);
@@ -370,6 +369,21 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   CpppObjectInfo* chosen = candidates;
   CpppAst* working = object;
   matchCandidates(match, chosen, count, types.data() + 1, false, working, request);
+  // A copy initialisation (C c = a) takes only the converting constructors,
+  // their arguments converted without a further user conversion: when an
+  // explicit one won, the best of the others is chosen; with none usable
+  // the explicit one stays and is refused below.
+  if (isExplicitConstructor(chosen) && !(marksIfAny() && marksIfAny()->explicitAllowed)) {
+    CpppMatch converting;
+    CpppObjectInfo* other = candidates;
+    CpppAst* otherWorking = object;
+    chooseOverload(this, converting, other, count, types.data() + 1, false, otherWorking, request, true);
+    if (other && !converting.unusable() && converting.kind != 6) {
+      match = converting;
+      chosen = other;
+      working = otherWorking;
+    }
+  }
   if (chosen && chosen->constructorFlag && match.kind == 6 && request.node &&
       std::string_view(request.node->kindName) == "InitDeclarator") {
     match.set(10);

@@ -19,13 +19,14 @@ using CpppExpressions::operatorNode;
 
 namespace {
 
-// The items in reverse list order.
-std::vector<CpppAst*> reversed(const CpppRefList& items) {
+// The items in list order (a clean-up list is already in the order its
+// temporaries end).
+std::vector<CpppAst*> inOrder(const CpppRefList& items) {
   std::vector<CpppAst*> out;
   CpppRefList copy = items;
   CpppRefListIter it;
   for (it.start(copy); it.valid(); it.next()) out.push_back(it.current());
-  return {out.rbegin(), out.rend()};
+  return out;
 }
 
 CpppAst* branch(const ChoicePart& part, CpppAst* storeNode, CpppAst* at) {
@@ -187,7 +188,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     CpppAst* chain = storeOf(i);
     if (parts[i].setup.count > 0) chain = comma(commaChain(parts[i].setup), chain);
     if (parts[i].cleanup.count > 0) {
-      for (CpppAst* item : reversed(parts[i].cleanup)) chain = comma(chain, item);
+      for (CpppAst* item : inOrder(parts[i].cleanup)) chain = comma(chain, item);
       chain = comma(chain, valueOf());
     }
     self->setSon(i, chain);
@@ -196,7 +197,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
   CpppAst* standing = self;
   if (parts[1].cleanup.count > 0) {
     standing = bothStore ? static_cast<CpppAst*>(self) : store(target(), self, held);
-    for (CpppAst* item : reversed(parts[1].cleanup)) standing = comma(standing, item);
+    for (CpppAst* item : inOrder(parts[1].cleanup)) standing = comma(standing, item);
     standing = comma(standing, valueOf());
   }
   context.temporaries.appendAll(declarations);

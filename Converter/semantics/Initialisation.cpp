@@ -5,6 +5,7 @@
 // module initialiser, or a once-only test for a local static).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/Construction.h"
@@ -157,9 +158,14 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   // reference), before a conversion to the reference's type makes it one.
   CpppResolveRequest request(list, &context);
   list->resolveSon(0, request);
+  bool reference = type->isReference();
+  if (reference)
+    if (CpppAst* object = CpppStatements::assignedObject(list->son(0), type, context, this)) {
+      list->setSon(0, object);
+      list->sonArraySlotFix(0);
+    }
   CpppAst* written = list->son(0);
   CpppTypeInfo* converted = list->convertSon(0, type, context);
-  bool reference = type->isReference();
   // A conversion that failed has given its message already.
   if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && !written->isLvalue() &&
       !type->removeReference()->isConst())
@@ -205,19 +211,24 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   }
   appendAll(statements, setup, this);
   statements->addSon(statementOf(assignment, this));
-  if (reference && !isFileObject(object)) {
+  // The block's end and the module finaliser run what they are given last
+  // first, so the clean-up (in the order of ending) goes to them reversed.
+  std::vector<CpppAst*> endings;
+  if (reference) {
     CpppRefListIter it;
     it.startCopy(cleanup);
-    for (; it.valid(); it.next()) {
+    for (; it.valid(); it.next()) endings.push_back(it.current());
+  }
+  if (reference && !isFileObject(object)) {
+    for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending) {
       // The block's end and the jumps out of it run it as a statement.
-      CpppAst* destruction = statementOf(it.current(), this);
+      CpppAst* destruction = statementOf(*ending, this);
       context.blockDestructions.append(destruction);
       context.liveDestructions.append(destruction);
     }
   } else if (reference && CpppTranslation::globalDestr) {
-    CpppRefListIter it;
-    it.startCopy(cleanup);
-    for (; it.valid(); it.next()) CpppTranslation::globalDestr->prependStatement(statementOf(it.current(), this));
+    for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending)
+      CpppTranslation::globalDestr->prependStatement(statementOf(*ending, this));
   } else {
     appendAll(statements, cleanup, this);
   }

@@ -116,8 +116,16 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
   result = total;
 }
 
+bool isExplicitConstructor(CpppObjectInfo* function) {
+  if (!function) return false;
+  CpppObjectInfo* declared = function->finalSource();
+  auto* fn = declared->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(declared) : nullptr;
+  return fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit;
+}
+
 void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candidate, int32_t count,
-                    CpppTypeInfo** arguments, bool firstOnly, CpppAst*& object, CpppResolveRequest& request) {
+                    CpppTypeInfo** arguments, bool firstOnly, CpppAst*& object, CpppResolveRequest& request,
+                    bool convertingOnly) {
   CpppMatch best(10);
   CpppObjectInfo* chosen = nullptr;
   bool ambiguous = false;
@@ -125,7 +133,8 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
   CpppAst* lastObject = object;
   for (CpppObjectInfo* c = candidate; c;) {
     CpppMatch match;
-    if (memberCall && !CpppScope::isClassScope(c->scope) && !c->type->isMemberPointer()) {
+    if ((memberCall && !CpppScope::isClassScope(c->scope) && !c->type->isMemberPointer()) ||
+        (convertingOnly && isExplicitConstructor(c))) {
       match.set(10);
     } else {
       CpppAst* working = object;

@@ -25,9 +25,15 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
 // The best function of the overload chain that starts at candidate; on
 // return candidate is the chosen function or null (kind 9 ambiguous, kind
 // 10 nothing usable). The chain runs across scopes only for operator
-// functions. firstOnly matches the first candidate alone.
+// functions. firstOnly matches the first candidate alone; convertingOnly
+// leaves explicit constructors out (the candidates of a copy
+// initialisation).
 void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candidate, int32_t count,
-                    CpppTypeInfo** arguments, bool firstOnly, CpppAst*& object, CpppResolveRequest& request);
+                    CpppTypeInfo** arguments, bool firstOnly, CpppAst*& object, CpppResolveRequest& request,
+                    bool convertingOnly = false);
+
+// A constructor declared `explicit` (followed to its declaration).
+bool isExplicitConstructor(CpppObjectInfo* function);
 
 // The class type a member function's object has: an operand of that type
 // keeps its const and volatile (they choose between a member function and

@@ -68,8 +68,10 @@ class CpppSemContext : public CpppTracked {
   // saved list at that index current again.
   void popTemporaries();
   // Turns the current frame's temporaries into declarations, set-up and
-  // clean-up lists (appended to the given lists) and pops the frame; true
-  // when the frame held anything.
+  // clean-up lists and pops the frame; true when the frame held anything.
+  // Declarations and set-up are appended in the order the temporaries were
+  // made; the clean-up is in the order they end (the reverse), in front of
+  // what the clean-up list held.
   bool collectTemporaries(CpppAst* node, CpppRefList& setup, CpppRefList& cleanup, CpppRefList& declarations);
   // The same for a frame whose values all lie in the expression `node`
   // (a part of a conditional): only the links on the way to those values

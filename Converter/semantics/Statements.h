@@ -67,6 +67,11 @@ CpppAst* nameOf(CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* at);
 CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type);
 // The address of value, typed as a pointer to `pointee`.
 CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointee);
+// A built-in assignment bound to `reference` (whose object type it has):
+// the value that designates the assigned object, `*t`, with the statement
+// `t = &left, *t = right` made pending in the context; null for any other
+// value.
+CpppAst* assignedObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at);
 
 // The temporaries of one part of a conditional (condition, value when
 // true, value when false), collected from a frame of its own.

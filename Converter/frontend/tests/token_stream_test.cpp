@@ -82,6 +82,13 @@ const StreamCase kStreams[] = {
     {"AdjacentStringsAreOneToken", "const char* s = \"a\" \"b\"\n  \"c\";", "264 262 368 42 373 61 378 59 0"},
     {"FloatWithoutIntegerDigits", "double d = .5 + 5.;", "269 368 373 61 377 43 377 59 0"},
     {"AbsoluteAddress", "xdata char port _at_ 0x8000;", "289 262 368 373 273 374 59 0"},
+    // In a block a class name with a literal in parentheses makes a
+    // temporary (no marker); with a name there it declares that name.
+    {"ClassNameWithALiteralInBlockIsAnExpression", "struct F { F(int); }; void g() { F(3); F(x); }",
+     "369 308 373 123 368 358 40 291 41 59 125 59 372 322 368 373 40 41 123 355 40 374 41 59 "
+     "355 368 40 373 41 59 125 0"},
+    {"ImplicitIntDeclaratorOutsideABlockStays", "struct F { F(int); }; F(3);",
+     "369 308 373 123 368 358 40 291 41 59 125 59 368 355 363 374 41 59 0"},
 };
 
 class TokenStreamTest : public ParserTest, public ::testing::WithParamInterface<StreamCase> {};

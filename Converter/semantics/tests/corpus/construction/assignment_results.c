@@ -1,6 +1,7 @@
-// The result of a class assignment is the object assigned to, an lvalue:
-// it binds to a reference, is the object of a member access, and is an
-// argument for a reference parameter; so is a chain of assignments.
+// The result of an assignment is the object assigned to, an lvalue: it
+// binds to a reference, is the object of a member access, and is an
+// argument for a reference parameter; so is a chain of assignments. The
+// built-in assignments of scalars are lvalues too.
 struct Tally {
   int n;
   Tally(int v) : n(v) { }
@@ -23,4 +24,14 @@ void use(Tally &x, Tally &y, Tally &z, Own &a, Own &b) {
   int k = (a = b).n;
   Own &sum = (a + 1);                          // expect T253
   const Own &kept = (a + 1);
+}
+void takeInt(int &r);
+void scalars(int i, int j, int *p) {
+  int &r = (i = j);
+  int &s = (i += 2);
+  const int &c = (i = j);
+  int &q = (*p++ = j);
+  takeInt(i = j);
+  takeInt(i <<= 1);
+  int &sum = (i + j);                          // expect T253
 }
