@@ -2,6 +2,8 @@
 // members: arrays of scalars (one and two dimensions, of pointers) are
 // copied element by element, arrays of class objects through the
 // elements' own copy constructor and assignment.
+// sdcc cannot build: a class object is passed and returned by value
+// ("SDCC cannot pass structure ... as function argument")
 extern "C" int printf(const char *, ...);
 
 struct Counter {

@@ -3,6 +3,8 @@
 // declarator belongs to the new type); pointers to pointers, const
 // pointees, a single pointer object and a two-dimensional array of
 // pointers.
+// sdcc cannot build: the cast to a pointer to an array of pointers
+// ("illegal cast (cast cannot be aggregate)")
 extern "C" int printf(const char *, ...);
 
 struct Shape {

@@ -2,6 +2,8 @@
 // classes, one and two levels down: through objects, pointers and
 // references, const and not, in arithmetic, conditions and arguments; a
 // derived class with a conversion of its own uses its own.
+// sdcc cannot build: a class object is returned by value ("Function
+// cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct Meter {

@@ -2,6 +2,8 @@
 // (data and function members, virtual and not) or pointers to functions,
 // declared in the class and defined inside and outside it, static and not;
 // a member-function pointer that a call gives is computed once per use.
+// sdcc cannot build: member-pointer records are returned by value
+// ("Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct Motor {

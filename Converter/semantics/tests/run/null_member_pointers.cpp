@@ -2,6 +2,8 @@
 // initialised and assigned from 0, passed and returned as 0, compared with
 // 0 and with each other, and tested as conditions; a value computed by a
 // call is compared once.
+// sdcc cannot build: member-pointer records are passed and returned by
+// value ("SDCC cannot pass structure ... as function argument")
 extern "C" int printf(const char *, ...);
 
 struct Gauge {
