@@ -13,12 +13,14 @@
 
    Conflicts (409 shift/reduce): the 400 of binary_expression are settled by
    the eleven precedence levels below; after the type of a new expression
-   written without parentheses "*" ends the expression (NEW_TYPE_END, three
-   states); a default argument meeting "," ends the argument (DEFAULT_ARG_END,
-   two states), so that "void f(int a = 1, int b);" parses; the four left to
-   the default shift are "else" (it attaches to the nearest "if"), "[" after
-   "operator new" and "operator delete", and ")" after "(void". Unreachable
-   states are kept, so the automaton is the whole LALR(1) one. Every action value is a
+   written without parentheses "*" belongs to the type (NEW_TYPE_END, three
+   states, ranked below "*"), so "new Shape *[n]" allocates an array of
+   pointers and "new int * 2" is an error, as in C++; a default argument
+   meeting "," ends the argument (DEFAULT_ARG_END, two states), so that
+   "void f(int a = 1, int b);" parses; the four left to the default shift
+   are "else" (it attaches to the nearest "if"), "[" after "operator new"
+   and "operator delete", and ")" after "(void". Unreachable states are
+   kept, so the automaton is the whole LALR(1) one. Every action value is a
    CpppParseValue: .node for tree nodes, .pos for keyword positions. */
 
 %code top {
@@ -74,9 +76,9 @@
 %left '<' '>' LE GE
 %left SHL SHR
 %left '+' '-'
+%precedence NEW_TYPE_END
 %left '*' '/' '%'
 %left DOTSTAR ARROWSTAR
-%precedence NEW_TYPE_END
 
 %expect 4
 %define lr.keep-unreachable-state true

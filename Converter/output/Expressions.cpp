@@ -182,9 +182,21 @@ void writeSigned(CpppOutput& out, int64_t value) {
 }
 
 // A call of an operator or conversion function left in operator form:
-// the function's C name applied to the operand's address.
+// the function's C name applied to the operand's address, cast to the
+// function's class when the operand is of a class derived from it (a
+// conversion function inherited from a base).
 void writeOperatorCall(CpppOutput& out, CpppObjectInfo* function, CpppAst* operand) {
   out.writeText(function->identifier.text());
+  CpppTypeInfo* type = function->type ? function->type->removeQualifier() : nullptr;
+  CpppTypeInfo* owner = type && type->isNonStaticMemberFunction() ? type->memberClass() : nullptr;
+  CpppTypeInfo* object = operand->semExprType();
+  if (owner && object && !CpppTypeInfo::isUndefined(object) && owner != object->stripRefAndQual() &&
+      owner->isBaseClassOf(object->stripRefAndQual())) {
+    out.writeText("(");
+    writeAddressCast(out, owner, operand, true);
+    out.writeText(")");
+    return;
+  }
   out.writeText("(&");
   out.writeNode(operand);
   out.writeText(")");

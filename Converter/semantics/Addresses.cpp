@@ -250,7 +250,9 @@ CpppAst* CpppAst_Type_MemberPointer::lowerMemberPointer(CpppAst* expression, Cpp
 
   CpppObjectInfo* object = referredObject(nameNodeOf(expression));
   while (object && object->kind == kObjectInherited && object->originalObject()) object = object->originalObject();
-  if (!object) return CpppSpec::emptyExpr;
+  // The null constant: the record as its constructor left it.
+  if (!object) return CpppExpressions::isNullMemberPointer(expression) ? nameOf(temporary, this, expression)
+                                                                       : CpppSpec::emptyExpr;
   // _3temp_N.field = value
   auto assign = [&](const char* field, CpppAst* value) {
     CpppScope* members = record->classScope();

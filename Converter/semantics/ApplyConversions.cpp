@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Converter/semantics/Construction.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/Overload.h"
@@ -46,6 +47,7 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
   cast->setPositionFrom(expression);
   if (!target->isReference()) {
     if (!cast->semCheckCast(request.context)) cast->markSemError();
+    CpppExpressions::noteNullMemberPointer(request.context, cast);
     return cast;
   }
   bool referredConst = target->removeReference()->isConst();

@@ -148,6 +148,7 @@ CpppAst* CpppAst_BuiltinCast::semExprResolve(CpppResolveRequest& request) {
       return typedUndefined(this);
     }
   }
+  CpppExpressions::noteNullMemberPointer(request.context, this);
   return this;
 }
 

@@ -78,7 +78,8 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
     context.pushTemporaries();
     CpppResolveRequest inner(this, request);
     CpppTypeInfo* type = resolveSon(i, inner);
-    if (i == 1 && !CpppTypeInfo::isUndefined(type) && !type->stripRefAndQual()->isPointerOrArray())
+    if (i == 1 && !CpppTypeInfo::isUndefined(type) &&
+        (!type->stripRefAndQual()->isPointerOrArray() || type->stripRefAndQual()->isMemberPointer()))
       convertSon(1, CpppTypes::boolType, context);
     // Asked before the value's own temporary (an lvalue) takes its place.
     lvalue[i] = son(i)->isLvalue();

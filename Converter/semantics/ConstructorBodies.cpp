@@ -271,11 +271,22 @@ CpppAst* memberwiseCall(CpppSemContext& context, CpppAst* at, CpppObjectInfo* se
 }
 
 // this->m = source.m, or the address of source.m for a reference member.
+// C assigns no arrays: an array member of scalars is copied element by
+// element over all its dimensions.
 CpppAst* plainCopy(CpppSemContext& context, CpppAst* at, CpppObjectInfo* self, CpppObjectInfo* source,
                    CpppObjectInfo* member) {
   CpppAst* value = sourceMember(context, source, member);
   CpppTypeInfo* stored = member->type->removeReference();
   CpppAst* target = thisMember(context, self, member);
+  if (!member->type->isReference() && stored->stripRefAndQual()->isFixedArray()) {
+    int32_t count = 1;
+    CpppTypeInfo* element = nullptr;
+    stored->stripRefAndQual()->fixedArrayClassElement(count, element);
+    element = element->removeQualifier();
+    return elementLoop(context, element, count, target, value, [&](CpppAst* to, CpppAst* from) {
+      return CpppStatements::store(pointee(to, element), pointee(from, element), element);
+    });
+  }
   if (member->type->isReference()) {
     value = CpppStatements::addressOf(context, value, stored);
     static_cast<CpppAst_SimpleName*>(target->son(2))->extras().nameFlag = 1;  // the member's own pointer

@@ -380,7 +380,11 @@ CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
   CpppScope* parameters = parameterScopeOf(this);
   CpppScope* context = record.contextScope;
   CpppTypeInfo* returnType = record.type;
-  if (record.declaratorShape == 2 && !record.qualifiedOutside && CpppScope::isClassScope(context)) {
+  // Only the function declarator around the declared name makes the member
+  // function; one further out is the function type a returned pointer
+  // points to: int (Base::*D::pick(int))() returns a member pointer of Base.
+  bool aroundName = son(0)->isFctDecl() == 1;
+  if (record.declaratorShape == 2 && aroundName && !record.qualifiedOutside && CpppScope::isClassScope(context)) {
     if (record.friendSeen) {
       record.friendOfClass = context->owner;
       record.type = returnType->declaredFunctionType(parameters, record, this);
@@ -398,7 +402,7 @@ CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
     if (parameters) parameters->declareThis(cls->pointerTo(record.context, nullptr), record.context);
     record.type = returnType->declaredMemberFunctionType(cls, parameters, false, record, this);
   } else {
-    if (record.declaratorShape == 2 && CpppScope::isClassScope(context)) {
+    if (record.declaratorShape == 2 && aroundName && CpppScope::isClassScope(context)) {
       if (record.friendSeen) record.friendOfClass = context->owner;
       if (record.explicitSeen && record.typeState != 0 && !semError) {
         record.report(formatMessage(405));

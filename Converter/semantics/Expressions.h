@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Converter/frontend/Frontend.h"
 
@@ -40,6 +41,25 @@ void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls);
 
 // True for an expression whose type is a null-constant twin (the literal 0).
 bool isNullConstant(CpppAst* expression);
+
+// A conversion of the null constant to a member-pointer type: its value is
+// the record the record's constructor leaves (no member), so the cast is
+// listed among the temporaries, whose lowering makes that record.
+bool isNullMemberPointer(CpppAst* conversion);
+void noteNullMemberPointer(CpppSemContext* context, CpppAst* conversion);
+
+// A member-pointer value compared (==, != with another value or the null
+// constant) or negated (!) becomes a test of the record's
+// fields: a data-member pointer by its offset, a member-function pointer by
+// its function address and virtual index; the null record has the offset
+// -1, the index -1 and no address. `node` is the operator expression (its
+// operands sons 1 and 2); the result is the replacement, or null when no
+// operand is a member pointer.
+CpppAst* lowerMemberPointerTest(CpppAst* node, const std::string& spelling, CpppResolveRequest& request);
+
+// `value` != null, typed bool: the test a member-pointer condition (of an
+// if, a loop, ?:, && and ||) becomes; null for a value of another type.
+CpppAst* memberPointerIsSet(CpppAst* value, CpppResolveRequest& request);
 
 // The undefined type, set on the node; the node itself (the result of an
 // erroneous resolution).

@@ -168,6 +168,10 @@ bool bodyReads(CpppAst* body, CpppObjectInfo* parameter) {
     // a data member's pointer is made of.
     if (self && node->marksIfAny() && node->marksIfAny()->addressTaken && node->isQualified()) continue;
     if (self && std::string_view(node->kindName) == "Offsetof") continue;
+    // The copy of &X::f a member-pointer value keeps names the function.
+    if (self && std::string_view(node->kindName) == "AddrExpr" && node->semExprType() &&
+        node->semExprType()->stripRefAndQual()->isMemberPointer())
+      continue;
     bool access = isMemberAccess(node);
     for (int32_t i = node->sonCount() - 1; i >= 0; --i) work.push_back({node->son(i), access && i == 2});
   }

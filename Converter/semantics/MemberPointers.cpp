@@ -5,9 +5,11 @@
 //   data member:     *(T *)((char *)O + pm._offset)
 //   member function: pm._pmeth != 0 ? (F)pm._pmeth : (F)O->_vfptr[pm._vidx]
 // with O the object's address and F the pointer to the member function's
-// type. A class without a virtual table has no virtual path: the false
-// branch is (F)0 there. The conditional keeps the object, which a call of
-// the value passes as its object argument.
+// type; a pm that a call computes is first stored in a temporary. A class
+// without a virtual table has no virtual path: the false branch is (F)0
+// there. The conditional keeps the object, which a call of the value passes
+// as its object argument. Member-pointer values compared or tested become
+// comparisons of the same fields.
 #include <string>
 
 #include "Converter/frontend/ParserNodes.h"
@@ -17,6 +19,7 @@
 #include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/TypeInfo.h"
 
 using CpppExpressions::operatorNode;
@@ -48,6 +51,20 @@ CpppTypeInfo* objectClassOf(CpppTypeInfo* type, bool arrow) {
     plain = plain->baseType->stripRefAndQual();
   }
   return plain->isClassOrUnion() ? plain : nullptr;
+}
+
+// The value of a call, computed once into a temporary that the statement
+// sets up before it runs (as a class value of a call is).
+CpppAst* computedOnce(CpppAst* call, CpppTypeInfo* pointer, CpppResolveRequest& request) {
+  CpppSemContext& context = *request.context;
+  CpppAst* declaration = nullptr;
+  CpppObjectInfo* temporary = CpppStatements::makeTemporary(context, pointer, declaration);
+  context.temporaries.append(declaration);
+  auto* setup =
+      new CpppAst_ExprStmt(CpppStatements::store(CpppStatements::nameOf(temporary, pointer, call), call, pointer));
+  setup->setPositionFrom(call);
+  context.temporaries.append(setup);
+  return CpppStatements::nameOf(temporary, pointer, call);
 }
 
 }  // namespace
@@ -127,6 +144,10 @@ CpppAst* CpppAst_PtrMemPtrExpr::semExprResolve(CpppResolveRequest& request) {
   }
   CpppSemContext& context = *request.context;
   CpppAst* pm = son(2);
+  // The function form reads the value up to three times: a value computed
+  // by a call is computed once.
+  if (member->isFunction() && std::string_view(pm->kindName) == "CallExpr")
+    pm = computedOnce(pm, pm->semExprType()->stripRefAndQual(), request);
   pm->semSetType(record);
   // pm.field, resolved in the record; every use but the first a copy.
   bool pmUsed = false;
@@ -176,4 +197,145 @@ CpppAst* CpppAst_PtrMemPtrExpr::semExprResolve(CpppResolveRequest& request) {
   // A call of the value passes the object as its object argument.
   choice->resultTemporary = object;
   return choice;
+}
+
+// ---------------------------------------------------------------- tests and comparisons
+
+namespace {
+
+// A field of the record that tells values of one member-pointer kind apart,
+// with its value in the null record.
+struct RecordField {
+  const char* name;
+  int32_t null;
+};
+
+CpppTypeInfo* memberPointerOf(CpppAst* operand) {
+  CpppTypeInfo* type = operand->semExprType();
+  if (!type || CpppTypeInfo::isUndefined(type)) return nullptr;
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  return plain->isMemberPointer() ? plain : nullptr;
+}
+
+// An operand read more than once without a change: a variable, or members
+// and elements reached from one by constant indices or variables.
+bool readsTwiceSafely(CpppAst* operand) {
+  for (CpppAst* node = operand;;) {
+    std::string_view kind = node->kindName;
+    if (kind == "SimpleName") {
+      CpppObjectInfo* object = node->getRefObject() ? node->getRefObject()->asObjectInfo() : nullptr;
+      return object && object->kind == kObjectVariable;
+    }
+    if (kind == "MemRefExpr" || kind == "MemPtrExpr") {
+      node = node->son(1);
+    } else if (kind == "IndexExpr" && (std::string_view(node->son(2)->kindName) == "Integer" ||
+                                       std::string_view(node->son(2)->kindName) == "SimpleName")) {
+      node = node->son(1);
+    } else {
+      return false;
+    }
+  }
+}
+
+// The operand as a value that may be read once per field: itself, or a
+// temporary of the record that `first` sets from it (a comma operand in
+// front of the test, so that a value the lowering still replaces stays in
+// the expression, and a loop condition computes it on every test).
+CpppAst* readableValue(CpppAst* operand, CpppTypeInfo* pointer, CpppResolveRequest& request, CpppAst*& first) {
+  if (readsTwiceSafely(operand)) return operand;
+  CpppSemContext& context = *request.context;
+  CpppAst* declaration = nullptr;
+  CpppObjectInfo* temporary = CpppStatements::makeTemporary(context, pointer, declaration);
+  context.temporaries.append(declaration);
+  first = CpppStatements::store(CpppStatements::nameOf(temporary, pointer, operand), operand, pointer);
+  return CpppStatements::nameOf(temporary, pointer, operand);
+}
+
+// The test with the settings of its temporaries in front, in order.
+CpppAst* afterSettings(CpppAst* test, CpppAst* second, CpppAst* first, CpppAst* at) {
+  for (CpppAst* setting : {second, first})
+    if (setting) test = typed(new CpppAst_CommaExpr(operatorNode(","), setting, test), test->semExprType(), at);
+  return test;
+}
+
+// Compares member-pointer values field by field; a null operand stands for
+// the null record. `equal` chooses == joined by && or != joined by ||.
+CpppAst* compareValues(CpppAst* left, CpppAst* right, CpppTypeInfo* pointer, bool equal, CpppResolveRequest& request,
+                       CpppAst* at) {
+  CpppScope* file = request.scope ? request.scope->fileScope() : nullptr;
+  CpppTypeInfo* record = file ? file->lookupType(CpppIdent("_ptom"), true) : CpppTypes::undefinedType;
+  if (CpppTypeInfo::isUndefined(record) || !record->classScope()) return nullptr;
+  static constexpr RecordField dataFields[] = {{"_offset", -1}};
+  static constexpr RecordField functionFields[] = {{"_pmeth", 0}, {"_vidx", -1}};
+  bool function = pointer->baseType->isFunction();
+  const RecordField* fields = function ? functionFields : dataFields;
+  int32_t count = function ? 2 : 1;
+  CpppAst* read[2] = {nullptr, nullptr};
+  // value.field, resolved in the record; every read but the first of one
+  // value a copy.
+  auto field = [&](CpppAst* value, const char* name) -> CpppAst* {
+    bool first = read[0] != value && read[1] != value;
+    if (first) read[read[0] ? 1 : 0] = value;
+    CpppAst* operand = first ? value : value->copyTree();
+    operand->semSetType(record);
+    auto* access = new CpppAst_MemRefExpr(operatorNode("."), operand, new CpppAst_SimpleName(CpppIdent(name)));
+    access->setPositionFrom(at);
+    CpppResolveRequest inner(access, request);
+    CpppAst* resolved = access->semExprResolve(inner);
+    return resolved ? resolved : access;
+  };
+  auto side = [&](CpppAst* value, const RecordField& f) -> CpppAst* {
+    if (value) return field(value, f.name);
+    return typed(new CpppAst_Integer(f.null), CpppTypes::intType, at);
+  };
+  CpppAst* result = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    CpppAst* a = side(left, fields[i]);
+    CpppAst* b = side(right, fields[i]);
+    CpppAst* test = typed(new CpppAst_BinaryExpr(operatorNode(equal ? "==" : "!="), a, b), CpppTypes::boolType, at);
+    result = result ? typed(new CpppAst_BoolExpr(operatorNode(equal ? "&&" : "||"), result, test),
+                            CpppTypes::boolType, at)
+                    : test;
+  }
+  return result;
+}
+
+// The operand as compared: null for the null constant or a null value,
+// otherwise a value safe to read per field.
+CpppAst* comparedOperand(CpppAst* operand, CpppTypeInfo* pointer, CpppResolveRequest& request, CpppAst*& setting) {
+  if (CpppExpressions::isNullConstant(operand) || CpppExpressions::isNullMemberPointer(operand)) return nullptr;
+  return readableValue(operand, pointer, request, setting);
+}
+
+}  // namespace
+
+CpppAst* CpppExpressions::memberPointerIsSet(CpppAst* value, CpppResolveRequest& request) {
+  CpppTypeInfo* pointer = memberPointerOf(value);
+  if (!pointer) return nullptr;
+  CpppAst* setting = nullptr;
+  CpppAst* compared = comparedOperand(value, pointer, request, setting);
+  if (!compared) return typed(new CpppAst_Integer(0), CpppTypes::intType, value);
+  CpppAst* test = compareValues(compared, nullptr, pointer, false, request, value);
+  return test ? afterSettings(test, nullptr, setting, value) : nullptr;
+}
+
+CpppAst* CpppExpressions::lowerMemberPointerTest(CpppAst* node, const std::string& spelling,
+                                                 CpppResolveRequest& request) {
+  if (spelling == "==" || spelling == "!=") {
+    CpppTypeInfo* left = memberPointerOf(node->son(1));
+    CpppTypeInfo* right = memberPointerOf(node->son(2));
+    CpppTypeInfo* pointer = left ? left : right;
+    if (!pointer) return nullptr;
+    CpppAst* first = nullptr;
+    CpppAst* second = nullptr;
+    CpppAst* a = comparedOperand(node->son(1), pointer, request, first);
+    CpppAst* b = comparedOperand(node->son(2), pointer, request, second);
+    if (!a && !b) return typed(new CpppAst_Integer(spelling == "==" ? 1 : 0), CpppTypes::intType, node);
+    CpppAst* test = compareValues(a ? a : b, a ? b : a, pointer, spelling == "==", request, node);
+    return test ? afterSettings(test, second, first, node) : nullptr;
+  }
+  if (spelling != "!") return nullptr;
+  CpppAst* test = memberPointerIsSet(node->son(1), request);
+  if (test) node->setSon(1, test);
+  return test ? node : nullptr;
 }

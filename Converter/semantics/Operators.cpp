@@ -191,6 +191,7 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
     return resolved && resolved != EMPTY ? resolved : call;
   }
   // A built-in: the operands take its parameter types.
+  std::string spelling = spellingOf(son(0));
   setSon(0, function);
   if (lastProposal.node == this) convertOperands(this, lastProposal.builtin, request, lastProposal.convertFirst);
   lastProposal = Proposal();
@@ -201,6 +202,11 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
       markSemError();
       return typedUndefined(this);
     }
+  // C compares no structures: member-pointer values are tested by fields.
+  if (CpppAst* lowered = CpppExpressions::lowerMemberPointerTest(this, spelling, request); lowered && lowered != this) {
+    request.resolvedObject = nullptr;
+    return lowered;
+  }
   semSetType(result);
   request.resolvedObject = nullptr;
   return this;
@@ -490,11 +496,19 @@ CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) 
   // when it is evaluated.
   bool conditional = std::string_view(kindName) == "BoolExpr";
   CpppSemContext& context = *request.context;
+  // A member-pointer operand of && or || is the test of its record.
+  auto testMemberPointer = [&](int32_t i, CpppTypeInfo* type) {
+    CpppAst* test = conditional ? CpppExpressions::memberPointerIsSet(son(i), request) : nullptr;
+    if (!test) return type;
+    setSon(i, test);
+    return test->semExprType();
+  };
+  left = testMemberPointer(1, left);
   if (conditional) {
     ++context.conditionalOperands;
     context.pushTemporaries();
   }
-  CpppTypeInfo* right = resolveSon(2, request);
+  CpppTypeInfo* right = testMemberPointer(2, resolveSon(2, request));
   if (conditional) {
     --context.conditionalOperands;
     if (CpppAst* lowered = finishRightOperand(this, left, right, request)) return lowered;

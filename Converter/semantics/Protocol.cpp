@@ -44,6 +44,20 @@ bool isNullConstant(CpppAst* expression) {
   return e && e->typeHandle && e->typeHandle->isNullConstant();
 }
 
+bool isNullMemberPointer(CpppAst* conversion) {
+  CpppTypeInfo* type = conversion->semExprType();
+  // A built-in cast not yet resolved carries its target as son 0.
+  if ((!type || CpppTypeInfo::isUndefined(type)) && conversion->sonCount() > 1) type = conversion->son(0)->asTypeInfo();
+  if (!type || CpppTypeInfo::isUndefined(type) || type->isReference() || !type->stripRefAndQual()->isMemberPointer())
+    return false;
+  std::string_view kind = conversion->kindName;
+  return isNullConstant(conversion) || ((kind == "BuiltinCast" || kind == "Cast") && isNullConstant(conversion->son(1)));
+}
+
+void noteNullMemberPointer(CpppSemContext* context, CpppAst* conversion) {
+  if (context && isNullMemberPointer(conversion)) context->temporaries.append(conversion);
+}
+
 CpppAst* operatorNode(const char* spelling) {
   if (!CpppParserNodes::operatorName("+")) CpppParser::makeOperatorNames();
   return CpppParserNodes::operatorName(spelling);
@@ -258,6 +272,13 @@ CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemCo
   CpppTypeInfo* type = resolveSon(index, request);
   if (!wanted || CpppTypeInfo::isUndefined(wanted) || wanted == CpppTypes::voidType) return type;
   if (CpppTypeInfo::isUndefined(type) || type == wanted) return type;
+  // A member-pointer condition is the test of its record's fields.
+  if (wanted == CpppTypes::boolType && type->stripRefAndQual()->isMemberPointer()) {
+    if (CpppAst* test = CpppExpressions::memberPointerIsSet(son(index), request)) {
+      setSon(index, test);
+      return test->semExprType();
+    }
+  }
   if (isTestExpr() && type->isPointer()) return type;
   CpppAst* operand = son(index);
   int32_t value = 0;

@@ -564,7 +564,21 @@ void CpppScope::markAssignment() { setFlags(false, false, false, false, false, t
 void CpppScope::markConstAssignment() { setFlags(false, false, false, false, false, true, true, false); }
 void CpppScope::markAbstract() { setFlags(false, false, false, false, false, false, false, true); }
 
+// A conversion function the class declares hides the one of the same name
+// (the same target type) it inherited: only its own is a candidate.
 void CpppScope::addConversion(CpppObjectInfo* object) {
+  if (object->kind != kObjectInherited) {
+    CpppObjectInfo* hidden = nullptr;
+    do {
+      hidden = nullptr;
+      CpppRefListIter it;
+      for (it.start(conversions); it.valid() && !hidden; it.next()) {
+        CpppObjectInfo* known = it.current()->asObjectInfo();
+        if (known && known->kind == kObjectInherited && known->identifier == object->identifier) hidden = known;
+      }
+      if (hidden) conversions.remove(hidden);
+    } while (hidden);
+  }
   appendUnique(conversions, object);
   object->conversionFlag = 1;
 }

@@ -195,6 +195,8 @@ const BrokenCase kBroken[] = {
     {"ConstructorArgumentsCutShort", NEW_PRELUDE "void g() { new (raw) P(1, ; }", "Syntax error near token `;'"},
     {"ConstructorArgumentsNotClosed", NEW_PRELUDE "void g() { new (raw) P(1 }", "Syntax error near token `}'"},
     {"PlacementNewAtTheEnd", NEW_PRELUDE "P* g() { return new (raw) P(1)", "Syntax error at end of file"},
+    // "*" after a new expression's type belongs to the type, as in C++.
+    {"StarAfterANewTypeIsNoProduct", "void g() { int k = new int * 2; }", "Syntax error near token `2'"},
     {"JoinedStringThenAMissingOperand", "const char* s = \"a\" \"b\" + ;", "Syntax error near token `;'"},
     {"TwoFractions", "double d = .5.5;", "Syntax error near token `.5'"},
     {"ExponentWithoutDigits", "double d = 1.5e;", "Syntax error near token `e'"},

@@ -43,8 +43,9 @@ TEST(GrammarAutomaton, SettlesItsShiftReduceConflictsAsTheGrammarDecides) {
   for (std::sregex_iterator it(report.begin(), report.end(), resolved), end; it != end; ++it) {
     std::string token = (*it)[2], why = (*it)[4];
     if (why.find("NEW_TYPE_END") != std::string::npos) {
+      // "*" after a new expression's type belongs to the type.
       EXPECT_EQ(token, "'*'");
-      EXPECT_EQ((*it)[3], "reduce");
+      EXPECT_EQ((*it)[3], "shift");
       ++newTypeEnd;
     } else if (why.find("DEFAULT_ARG_END") != std::string::npos) {
       EXPECT_EQ(token, "','");
@@ -84,7 +85,7 @@ TEST(GrammarAutomaton, PackedTablesHaveTheSizesOfThisGrammar) {
   EXPECT_EQ(kDefaultStateCount, 126);
   EXPECT_EQ(kStateCount - kFullStateCount, 417);  // reduce-only states, one per rule
   EXPECT_EQ(kStartState, 753);
-  EXPECT_EQ(kShiftTableSize, 4222);
+  EXPECT_EQ(kShiftTableSize, 4226);
   EXPECT_EQ(kGotoTableSize, 786);
   // Bison's default reductions: its 52 explicit reductions and the accepting
   // end of input as pairs, plus one closing pair per state that has any.
