@@ -147,8 +147,7 @@ void CpppAst::verboseReport(const char* text) {
 
 // ---------------------------------------------------------------- sons
 
-CpppAst* CpppAst::son(int32_t index) {
-  if (index >= 0 && index < sonCount_) return sons_[index];
+CpppAst* CpppAst::missingSon(int32_t index) {
   if (std::ostream* out = cpppVerbose())
     *out << "SEMERR: attempt to access son " << index << " of " << kindName << '\n';
   return EMPTY;
@@ -395,9 +394,12 @@ void CpppAst::setPositionFrom(CpppAst* node) {
   extendPositionFrom(node);
 }
 
+// A son mostly stands on its parent's line: one handle needs no comparison
+// (the comparisons cost 105 M instructions on a 100k-line unit, most of
+// them between handles of one line).
 void CpppAst::extendPosition(const CpppPosition& position) {
-  if (beginPos.empty() || position.isBefore(beginPos)) beginPos = position;
-  if (endPos.isBefore(position)) endPos = position;
+  if (beginPos.empty() || (!position.sameHandle(beginPos) && position.isBefore(beginPos))) beginPos = position;
+  if (!endPos.sameHandle(position) && endPos.isBefore(position)) endPos = position;
 }
 
 void CpppAst::extendPositionFrom(CpppAst* node) {
@@ -407,8 +409,9 @@ void CpppAst::extendPositionFrom(CpppAst* node) {
     endPos = node->endPos;
     return;
   }
-  if (!node->beginPos.empty() && node->beginPos.isBefore(beginPos)) beginPos = node->beginPos;
-  if (endPos.isBefore(node->endPos)) endPos = node->endPos;
+  const CpppPosition& begin = node->beginPos;
+  if (!begin.empty() && !begin.sameHandle(beginPos) && begin.isBefore(beginPos)) beginPos = begin;
+  if (!endPos.sameHandle(node->endPos) && endPos.isBefore(node->endPos)) endPos = node->endPos;
 }
 
 CpppAst* CpppAst::derivationToAccess(CpppAst* derivation) {

@@ -212,7 +212,11 @@ class CpppAst : public CpppTracked {
   void collectBrowse(CpppBrowseCollector& collector);
 
   // --- son access ---
-  CpppAst* son(int32_t index);
+  // Inline: the semantic pass reads sons on every node it visits (callgrind
+  // counted 134 M instructions in the out-of-line call on 100k lines).
+  CpppAst* son(int32_t index) {
+    return index >= 0 && index < sonCount_ ? sons_[index] : missingSon(index);
+  }
   CpppAst* firstSon() { return son(0); }
   CpppAst* secondSon() { return son(1); }
   CpppAst* thirdSon() { return son(2); }
@@ -340,6 +344,7 @@ class CpppAst : public CpppTracked {
 
  private:
   void relink(int32_t index);  // points son index's back-link at its slot
+  CpppAst* missingSon(int32_t index);  // EMPTY, reported under verbose
   Marks* storedMarks() const;  // the marks of a node that has them
   void resizeSons(int32_t capacity);  // moves the sons to an array of that capacity
   void widenSons(bool startSmall);    // makes room in the array for one more son

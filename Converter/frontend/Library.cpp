@@ -52,11 +52,6 @@ struct LibraryLifetime {
 
 }  // namespace
 
-CpppFrontendState& cpppState() {
-  static CpppFrontendState state;
-  return state;
-}
-
 std::ostream* cpppVerbose() {
   CpppFrontendState& state = cpppState();
   return state.verbose ? state.verboseOut : nullptr;

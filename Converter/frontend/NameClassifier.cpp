@@ -22,7 +22,7 @@ CpppAst_SimpleName* simpleNameOf(const CpppParseValue& value) {
 
 }  // namespace
 
-int32_t CpppTokenBuffer::classify(int32_t offset) {
+int32_t CpppTokenBuffer::classifyToken(int32_t offset) {
   if (read_ + offset < 0) return -1;
   CpppToken* token = record(offset);
   if (!token) return -1;

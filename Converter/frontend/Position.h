@@ -89,6 +89,8 @@ class CpppPosition {
 
   void print(std::ostream& out) const;
   bool isBefore(const CpppPosition& other) const;
+  // One handle: both read the same record (tokens of one line share one).
+  bool sameHandle(const CpppPosition& other) const { return slot_ == other.slot_; }
   static bool isAfter(const CpppPosition& a, const CpppPosition& b);
   void nextLine();
   bool operator==(const CpppPosition& other) const;

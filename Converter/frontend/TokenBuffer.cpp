@@ -90,7 +90,7 @@ void CpppTokenBuffer::noteCode(int32_t index) {
   recodable_.insert(at, index);
 }
 
-CpppToken* CpppTokenBuffer::record(int32_t offset) {
+CpppToken* CpppTokenBuffer::scanUpTo(int32_t offset) {
   int32_t index = read_ + offset;
   if (index < 0) {
     if (fault_.empty()) fault_ = "negative token record index";
@@ -100,14 +100,6 @@ CpppToken* CpppTokenBuffer::record(int32_t offset) {
     fill();
   }
   return &records_[index];
-}
-
-int32_t CpppTokenBuffer::peek(int32_t offset, CpppParseValue* value) {
-  if (read_ + offset < 0) return -1;
-  CpppToken* token = record(offset);
-  if (!token) return -1;
-  if (value) *value = token->value;
-  return token->code;
 }
 
 void CpppTokenBuffer::retag(int32_t offset, int32_t code) {

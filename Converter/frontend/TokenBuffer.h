@@ -63,8 +63,10 @@ class CpppTokenArray {
 
   CpppToken& operator[](int32_t i) {
     ensureIndex(i);
-    return blocks_[static_cast<std::size_t>(i >> kBlockShift)][i & (kBlockRecords - 1)];
+    return stored(i);
   }
+  // A record below size(), which ensureIndex has made usable already.
+  CpppToken& stored(int32_t i) { return blocks_[static_cast<std::size_t>(i >> kBlockShift)][i & (kBlockRecords - 1)]; }
   // Records usable without adding a block.
   std::size_t capacity() const { return blocks_.size() * kBlockRecords; }
   int32_t size() const { return size_; }
@@ -95,7 +97,13 @@ class CpppTokenBuffer : public CpppTokenSource {
   CpppPosition position() override;
 
   // Editing, at offsets from the read index.
-  int32_t peek(int32_t offset, CpppParseValue* value = nullptr);
+  // Inline for a record already scanned, as record() is.
+  int32_t peek(int32_t offset, CpppParseValue* value = nullptr) {
+    CpppToken* token = read_ + offset < 0 ? nullptr : record(offset);
+    if (!token) return -1;
+    if (value) *value = token->value;
+    return token->code;
+  }
   void retag(int32_t offset, int32_t code);
   void replace(int32_t offset, int32_t code, const CpppParseValue& value);
   int32_t insert(int32_t offset, int32_t code);  // returns the count
@@ -106,7 +114,17 @@ class CpppTokenBuffer : public CpppTokenSource {
   void reopen();
 
   // Name classification.
-  int32_t classify(int32_t offset);
+  // A token classified before answers inline: the parser, the lookahead
+  // and the classification itself ask for most tokens several times.
+  int32_t classify(int32_t offset) {
+    int32_t index = read_ + offset;
+    if (index >= 0 && index < count_) {
+      const CpppToken& token = records_.stored(index);
+      if (token.classified) return token.code;
+    }
+    return classifyToken(offset);
+  }
+  int32_t classifyToken(int32_t offset);  // classify() of a token not classified yet
   int32_t classifyName(int32_t offset);
   int32_t classifyTemplateArgs(int32_t offset);
   void classifyExtern(int32_t offset);
@@ -135,7 +153,14 @@ class CpppTokenBuffer : public CpppTokenSource {
   const std::string& fault() const { return fault_; }
 
  private:
-  CpppToken* record(int32_t offset);  // fills from the scanner as needed; null on a fault
+  // Fills from the scanner as needed; null on a fault. A record already
+  // scanned is read inline: the parser and the classification ask for one
+  // about five times a token (callgrind: 37 instructions a call out of line).
+  CpppToken* record(int32_t offset) {
+    int32_t index = read_ + offset;
+    return index >= 0 && index < count_ ? &records_.stored(index) : scanUpTo(offset);
+  }
+  CpppToken* scanUpTo(int32_t offset);  // record() of a record not scanned yet
   int32_t fill();
   CpppToken scan();                   // the next scanned token (the held one first)
   void noteCode(int32_t index);       // lists a record whose code reopen may change

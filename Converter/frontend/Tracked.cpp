@@ -59,14 +59,16 @@ std::size_t home(uintptr_t key, std::size_t mask) {
 
 }  // namespace
 
-CpppRegistry::Region* CpppRegistry::regionOf(uintptr_t address) const {
-  uintptr_t key = regionKey(address);
-  if (key == lastKey_) return lastBitmaps_;
-  std::size_t i = home(key, mask_);
-  while (slots_[i].region && slots_[i].region != key) i = (i + 1) & mask_;
-  if (!slots_[i].region) return nullptr;
+CpppRegistry::Region* CpppRegistry::probeRegion(uintptr_t key) const {
+  Slot& recent = recent_[key & (kRecentRegions - 1)];
+  if (recent.region != key) {
+    std::size_t i = home(key, mask_);
+    while (slots_[i].region && slots_[i].region != key) i = (i + 1) & mask_;
+    if (!slots_[i].region) return nullptr;
+    recent = slots_[i];  // bitmaps stay where they are until the clean-up
+  }
   lastKey_ = key;
-  lastBitmaps_ = slots_[i].bitmaps;
+  lastBitmaps_ = recent.bitmaps;
   return lastBitmaps_;
 }
 

@@ -80,8 +80,14 @@ class CpppRegistry {
 
   CpppRegistry();
   ~CpppRegistry();
-  // The region's bitmaps, or null when none were made.
-  Region* regionOf(uintptr_t address) const;
+  // The region's bitmaps, or null when none were made. The region found
+  // last is answered inline; insert, erase and find ask on every node made,
+  // deleted and tested.
+  Region* regionOf(uintptr_t address) const {
+    uintptr_t key = (address >> kRegionShift) + 1;
+    return key == lastKey_ ? lastBitmaps_ : probeRegion(key);
+  }
+  Region* probeRegion(uintptr_t key) const;  // the recent regions, then the slots
   Region* makeRegion(uintptr_t address);
   void grow();
 
@@ -91,4 +97,11 @@ class CpppRegistry {
   std::size_t count_ = 0;    // objects registered
   mutable uintptr_t lastKey_ = 0;  // the region found last, and its bitmaps
   mutable Region* lastBitmaps_ = nullptr;
+  // Regions found before, by the low bits of their key: nodes of the unit,
+  // the process's pools and the heap lie in different regions, and a walk
+  // that alternates between them missed the last region on about half of
+  // its 6.9 M lookups on a 100k-line unit (callgrind: 155 M instructions in
+  // the probe).
+  static constexpr std::size_t kRecentRegions = 8;
+  mutable Slot recent_[kRecentRegions] = {};
 };

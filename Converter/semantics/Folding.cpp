@@ -49,10 +49,14 @@ bool isUnsignedKind(int32_t kind) {
 
 CpppAst* CpppAst_Object_BuiltinFunction::foldConstantCall(CpppAst* expression) {
   if (!builtinCode || !expression) return EMPTY;
-  std::string op = builtinCode->getIdentifier().text();
-  if (op.rfind("operator", 0) != 0) return EMPTY;
-  op = op.substr(8);
-  for (const char* never : {"()", "new", "delete", "?:", "construct", "convert", "error"})
+  // A view of the name, compared with literal views: every operator
+  // expression asks, and the string copy and the library compares of each
+  // spelling were most of this function's cost.
+  using namespace std::string_view_literals;
+  std::string_view op = builtinCode->getIdentifier().text();
+  if (!op.starts_with("operator"sv)) return EMPTY;
+  op.remove_prefix(8);
+  for (std::string_view never : {"()"sv, "new"sv, "delete"sv, "?:"sv, "construct"sv, "convert"sv, "error"sv})
     if (op == never) return EMPTY;
   CpppTypeInfo* result = type->baseType;
   CpppTypeList* parameters = type->argumentTypes()->asTypeList();
@@ -72,15 +76,15 @@ CpppAst* CpppAst_Object_BuiltinFunction::foldConstantCall(CpppAst* expression) {
     if (operands == 2) {
       if (!parameterIs(0, true) || !parameterIs(1, true) || !left->getFloatConstant(a) || !right->getFloatConstant(b))
         return EMPTY;
-      if (op == "+") value = a + b;
-      else if (op == "-") value = a - b;
-      else if (op == "*") value = a * b;
-      else if (op == "/") value = a / b;
+      if (op == "+"sv) value = a + b;
+      else if (op == "-"sv) value = a - b;
+      else if (op == "*"sv) value = a * b;
+      else if (op == "/"sv) value = a / b;
       else return EMPTY;
     } else {
       if (!parameterIs(0, true) || !left->getFloatConstant(a)) return EMPTY;
-      if (op == "+") value = a;
-      else if (op == "-") value = -a;
+      if (op == "+"sv) value = a;
+      else if (op == "-"sv) value = -a;
       else return EMPTY;
     }
     if (!std::isfinite(value)) return EMPTY;  // its C text would not be a number
@@ -95,22 +99,22 @@ CpppAst* CpppAst_Object_BuiltinFunction::foldConstantCall(CpppAst* expression) {
       return EMPTY;
     uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     uint32_t value = 0;
-    if (op == "+") value = ua + ub;
-    else if (op == "-") value = ua - ub;
-    else if (op == "*") value = ua * ub;
-    else if (op == "/") {
+    if (op == "+"sv) value = ua + ub;
+    else if (op == "-"sv) value = ua - ub;
+    else if (op == "*"sv) value = ua * ub;
+    else if (op == "/"sv) {
       if (b == 0) return EMPTY;
       if (unsignedResult) value = ua / ub;
       else if (a == INT32_MIN && b == -1) return EMPTY;
       else value = static_cast<uint32_t>(a / b);
-    } else if (op == "|") value = ua | ub;
-    else if (op == "&") value = ua & ub;
-    else if (op == "^") {
+    } else if (op == "|"sv) value = ua | ub;
+    else if (op == "&"sv) value = ua & ub;
+    else if (op == "^"sv) {
       auto* oper = dynamic_cast<CpppAst_OperExpr*>(expression);
       if (oper && oper->operFlags[4]) return EMPTY;
       value = ua ^ ub;
-    } else if (op == "<<") value = ua << (ub % 32);
-    else if (op == ">>") {
+    } else if (op == "<<"sv) value = ua << (ub % 32);
+    else if (op == ">>"sv) {
       uint32_t count = ub % 32;
       if (unsignedResult) value = ua >> count;
       else value = static_cast<uint32_t>(a < 0 ? ~(~ua >> count) : ua >> count);  // arithmetic shift
@@ -119,15 +123,15 @@ CpppAst* CpppAst_Object_BuiltinFunction::foldConstantCall(CpppAst* expression) {
   }
   if (parameterIs(0, false) && left->getIntConstant(a)) {
     uint32_t ua = static_cast<uint32_t>(a), value = 0;
-    if (op == "+") value = ua;
-    else if (op == "-") value = 0u - ua;
-    else if (op == "~") value = ~ua;
-    else if (op == "!") value = a == 0 ? 1 : 0;
+    if (op == "+"sv) value = ua;
+    else if (op == "-"sv) value = 0u - ua;
+    else if (op == "~"sv) value = ~ua;
+    else if (op == "!"sv) value = a == 0 ? 1 : 0;
     else return EMPTY;
     return typedLiteral(new CpppAst_Integer(static_cast<int32_t>(value)), result);
   }
   double f = 0;
-  if (op == "!" && parameterIs(0, true) && left->getFloatConstant(f))
+  if (op == "!"sv && parameterIs(0, true) && left->getFloatConstant(f))
     return typedLiteral(new CpppAst_Integer(f == 0 ? 1 : 0), result);
   return EMPTY;
 }

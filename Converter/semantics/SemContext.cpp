@@ -115,11 +115,11 @@ void CpppSemContext::pushTemporaries() {
 
 // --- the walk ---
 
-CpppMadeAt::CpppMadeAt(const CpppPosition& position) : saved_(cpppState().tokenPosition) {
-  cpppState().tokenPosition = position;
+CpppMadeAt::CpppMadeAt(const CpppPosition& position) : state_(cpppState()), saved_(state_.tokenPosition) {
+  state_.tokenPosition = position;
 }
 
-CpppMadeAt::~CpppMadeAt() { cpppState().tokenPosition = saved_; }
+CpppMadeAt::~CpppMadeAt() { state_.tokenPosition = saved_; }
 
 namespace {
 

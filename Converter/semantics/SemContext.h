@@ -39,6 +39,8 @@ class CpppMadeAt {
   CpppMadeAt& operator=(const CpppMadeAt&) = delete;
 
  private:
+  // Looked up once: the walk makes two of these for every node it visits.
+  CpppFrontendState& state_;
   CpppPosition saved_;
 };
 

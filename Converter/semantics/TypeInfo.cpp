@@ -188,7 +188,7 @@ CpppAst* CpppTypeInfo::zeroInitializer() { return EMPTY; }
 
 // --- non-virtual queries ---
 
-int32_t CpppTypeInfo::basicKind() {
+int32_t CpppTypeInfo::wrappedBasicKind() {
   CpppTypeInfo* type = this;
   while (type->kind == kTypeAddress || type->kind == kTypeQualified || type->kind == kTypeBitField) {
     if (type->baseType == type || !type->baseType) return type->kind;

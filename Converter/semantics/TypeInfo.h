@@ -198,7 +198,12 @@ class CpppTypeInfo : public CpppAst {
   int32_t compareQualification(CpppTypeInfo* other, bool& innermostDiffer);
 
   // --- non-virtual queries ---
-  int32_t basicKind();
+  // The kind below addresses, qualifiers and bit-fields. Inline for a type
+  // that is none of them: the expression walk asks several times a node.
+  int32_t basicKind() {
+    return kind == kTypeAddress || kind == kTypeQualified || kind == kTypeBitField ? wrappedBasicKind() : kind;
+  }
+  int32_t wrappedBasicKind();  // basicKind() through the wrapping levels
   bool isFunction() { return inRange(basicKind(), 27, 29); }
   bool isFunctionWithoutThis() { return basicKind() == 27 || basicKind() == 29; }
   bool isMemberFunction() { return inRange(basicKind(), 28, 29); }

@@ -688,6 +688,37 @@ TEST_F(SupportTypes, RegistryTellsApartNeighbouringWordsAndPages) {
   }
 }
 
+TEST_F(SupportTypes, RegistryAnswersForObjectsOfManyRegionsVisitedInTurn) {
+  // One object in each of 20 regions of 16 MB, more regions than the
+  // registry remembers as recent, and regions 8 apart, which share a place
+  // among the recent ones. A region asked about before its first object
+  // must still be found once it has one.
+  CpppRegistry& r = CpppRegistry::instance();
+  std::size_t before = r.size();
+  const std::size_t regionBytes = std::size_t{1} << CpppRegistry::kRegionShift;
+  auto fake = [&](std::size_t region, std::size_t word) {
+    return reinterpret_cast<const CpppTracked*>(0x7f2000000000ull + region * regionBytes + word * 8);
+  };
+  const std::size_t regions = 20;
+  for (std::size_t k = 0; k < regions; ++k) {
+    EXPECT_FALSE(r.find(fake(k, 1))) << k;  // no region yet
+    r.insert(fake(k, 1));
+    EXPECT_TRUE(r.find(fake(k, 1))) << k;
+    EXPECT_TRUE(r.find(fake(0, 1))) << k;  // back to the first region
+    EXPECT_FALSE(r.find(fake(k, 2))) << k;  // its neighbour word
+  }
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t step : {1u, 8u, 7u, 13u})
+      for (std::size_t i = 0, k = 0; i < regions; ++i, k = (k + step) % regions) {
+        ASSERT_TRUE(r.find(fake(k, 1))) << "step " << step << " region " << k;
+        ASSERT_FALSE(r.find(fake(k + 100, 1))) << "step " << step << " region " << k + 100;
+      }
+  for (std::size_t k = 0; k < regions; k += 2) r.erase(fake(k, 1));
+  for (std::size_t k = regions; k-- > 0;) EXPECT_EQ(r.find(fake(k, 1)), k % 2 != 0) << k;
+  for (std::size_t k = 1; k < regions; k += 2) r.erase(fake(k, 1));
+  EXPECT_EQ(r.size(), before);
+}
+
 TEST(CellPool, ALoneBlockStaysWhenEmptySeveralBlocksGo) {
   CpppSizedPool pool(40);
   for (int round = 0; round < 3; ++round) {  // one cell made and freed alone
