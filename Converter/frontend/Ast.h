@@ -212,7 +212,9 @@ class CpppAst : public CpppTracked {
   void collectBrowse(CpppBrowseCollector& collector);
 
   // --- son access ---
-  CpppAst* son(int32_t index);
+  // Inline: the passes ask for sons millions of times a unit (callgrind, the
+  // 10k-line whole-language unit: 2 % of the run in the call).
+  CpppAst* son(int32_t index) { return index >= 0 && index < sonCount_ ? sons_[index] : sonOutOfRange(index); }
   CpppAst* firstSon() { return son(0); }
   CpppAst* secondSon() { return son(1); }
   CpppAst* thirdSon() { return son(2); }
@@ -344,6 +346,7 @@ class CpppAst : public CpppTracked {
   void resizeSons(int32_t capacity);  // moves the sons to an array of that capacity
   void widenSons(bool startSmall);    // makes room in the array for one more son
   int32_t arraySons() const;          // the sons the current array can hold
+  CpppAst* sonOutOfRange(int32_t index);  // EMPTY, reported in verbose mode
   void moveSons(int32_t arraySize);   // moves the sons to an array of that size
 
   // Declared first, so that they share the byte of the flags above.

@@ -71,7 +71,12 @@ class CpppPosition {
   CpppPositionRec* record() const { return slot_ ? CpppPositionSlots::at(slot_) : nullptr; }
 
   void print(std::ostream& out) const;
-  bool isBefore(const CpppPosition& other) const;
+  // Inline for one record on both sides (a node and the son it takes mostly
+  // stand on one line: 730 k asks on the 10k-line whole-language unit).
+  bool isBefore(const CpppPosition& other) const {
+    if (slot_ != 0 && slot_ == other.slot_ && record()) return false;
+    return isBeforeRecord(other);
+  }
   static bool isAfter(const CpppPosition& a, const CpppPosition& b);
   void nextLine();
   bool operator==(const CpppPosition& other) const;
@@ -85,5 +90,6 @@ class CpppPosition {
   static void resetCache();
 
  private:
+  bool isBeforeRecord(const CpppPosition& other) const;  // isBefore by the records
   uint32_t slot_ = 0;  // the record's slot; 0 is the empty position
 };

@@ -31,14 +31,21 @@ class CpppListHolderItem : public CpppRefListItem {
 // at the node whose action runs, so that what a lowering makes stands on
 // the source line it comes from. An empty position makes nodes without one,
 // which the C writer treats as generated code.
+// The walk passes the token position it found once (it sets it twice a
+// node: 1.4 M state look-ups on the 10k-line whole-language unit).
 class CpppMadeAt {
  public:
   explicit CpppMadeAt(const CpppPosition& position);
-  ~CpppMadeAt();
+  CpppMadeAt(CpppPosition& tokenPosition, const CpppPosition& position)
+      : tokenPosition_(tokenPosition), saved_(tokenPosition) {
+    tokenPosition_ = position;
+  }
+  ~CpppMadeAt() { tokenPosition_ = saved_; }
   CpppMadeAt(const CpppMadeAt&) = delete;
   CpppMadeAt& operator=(const CpppMadeAt&) = delete;
 
  private:
+  CpppPosition& tokenPosition_;  // the front end's token position
   CpppPosition saved_;
 };
 
