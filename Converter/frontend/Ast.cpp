@@ -95,18 +95,47 @@ void freeSonArray(CpppAst** sons, int32_t capacity) {
 
 namespace {
 
-// The owned sons still to be deleted by the outermost destructor that is
-// running (null when none runs). A node's destructor only queues its sons;
-// the outermost one deletes the queue, whose nodes queue theirs in turn, so
-// the stack depth stays the same whatever the depth of the tree.
-std::vector<CpppAst*>* deletionQueue = nullptr;
+// The owned sons still to be deleted, last in first out. Most trees
+// deleted at once are small: the first sons wait in the queue itself, and
+// only a larger tree takes heap room (a vector per outermost destructor was
+// 130 k allocations and frees on the 10k-line whole-language unit).
+class DeletionQueue {
+ public:
+  bool empty() const { return held_ == 0 && more_.empty(); }
+  void push(CpppAst* node) {
+    if (held_ < kHeld && more_.empty())
+      first_[held_++] = node;
+    else
+      more_.push_back(node);  // may throw bad_alloc
+  }
+  CpppAst* pop() {
+    if (!more_.empty()) {
+      CpppAst* node = more_.back();
+      more_.pop_back();
+      return node;
+    }
+    return first_[--held_];
+  }
+
+ private:
+  static constexpr std::size_t kHeld = 32;
+  CpppAst* first_[kHeld];  // the first held_ are set
+  std::size_t held_ = 0;
+  std::vector<CpppAst*> more_;  // the ones queued after first_ filled
+};
+
+// The queue of the outermost destructor that is running (null when none
+// runs). A node's destructor only queues its sons; the outermost one deletes
+// the queue, whose nodes queue theirs in turn, so the stack depth stays the
+// same whatever the depth of the tree.
+DeletionQueue* deletionQueue = nullptr;
 
 }  // namespace
 
 void CpppAst::baseDestructor() {
   if (destroyed_) return;
   destroyed_ = true;
-  std::vector<CpppAst*> queue;
+  DeletionQueue queue;
   bool outermost = deletionQueue == nullptr;
   if (outermost) deletionQueue = &queue;
   if (sons_) {
@@ -118,7 +147,7 @@ void CpppAst::baseDestructor() {
         continue;
       }
       try {
-        deletionQueue->push_back(s);
+        deletionQueue->push(s);
       } catch (const std::bad_alloc&) {
         delete s;  // no room to queue it: delete it at once
       }
@@ -133,8 +162,7 @@ void CpppAst::baseDestructor() {
   }
   if (!outermost) return;
   while (!queue.empty()) {
-    CpppAst* s = queue.back();
-    queue.pop_back();
+    CpppAst* s = queue.pop();
     // A queued son may have gone with another node in the meantime.
     if (CpppRegistry::isLive(s) && !s->shared && !s->permanent) delete s;
   }

@@ -116,7 +116,7 @@ void CpppPosition::print(std::ostream& out) const {
   if (rec->line > 0) out << rec->line << ':';
 }
 
-bool CpppPosition::isBefore(const CpppPosition& other) const {
+bool CpppPosition::isBeforeRecord(const CpppPosition& other) const {
   CpppPositionRec* rec = record();
   if (!rec) return true;
   CpppPositionRec* otherRec = other.record();

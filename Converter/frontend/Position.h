@@ -88,9 +88,14 @@ class CpppPosition {
   CpppPositionRec* record() const { return handle_ ? CpppPositionSlots::at(handle_) : nullptr; }
 
   void print(std::ostream& out) const;
-  bool isBefore(const CpppPosition& other) const;
+  // Inline for one record on both sides (a node and the son it takes mostly
+  // stand on one line: 730 k asks on the 10k-line whole-language unit).
+  bool isBefore(const CpppPosition& other) const {
+    if (handle_ != 0 && handle_ == other.handle_ && record()) return false;
+    return isBeforeRecord(other);
+  }
   // One handle: both read the same record (tokens of one line share one).
-  bool sameHandle(const CpppPosition& other) const { return slot_ == other.slot_; }
+  bool sameHandle(const CpppPosition& other) const { return handle_ == other.handle_; }
   static bool isAfter(const CpppPosition& a, const CpppPosition& b);
   void nextLine();
   bool operator==(const CpppPosition& other) const;
@@ -104,5 +109,6 @@ class CpppPosition {
   static void resetCache();
 
  private:
+  bool isBeforeRecord(const CpppPosition& other) const;  // isBefore by the records
   uint32_t handle_ = 0;  // the record's handle; 0 is the empty position
 };

@@ -16,7 +16,10 @@ std::mutex libraryLock;  // taken only when the registry is first made
 
 CpppRegistry* CpppRegistry::current_ = nullptr;
 
-CpppTracked::CpppTracked() { CpppRegistry::instance().insert(this); }
+CpppTracked::CpppTracked() {
+  CpppRegistry* registry = CpppRegistry::current_;
+  (registry ? *registry : CpppRegistry::instance()).insert(this);
+}
 
 CpppTracked::~CpppTracked() {
   if (CpppRegistry::current_) CpppRegistry::current_->erase(this);
@@ -60,16 +63,12 @@ std::size_t home(uintptr_t key, std::size_t mask) {
 }  // namespace
 
 CpppRegistry::Region* CpppRegistry::probeRegion(uintptr_t key) const {
-  Slot& recent = recent_[key & (kRecentRegions - 1)];
-  if (recent.region != key) {
-    std::size_t i = home(key, mask_);
-    while (slots_[i].region && slots_[i].region != key) i = (i + 1) & mask_;
-    if (!slots_[i].region) return nullptr;
-    recent = slots_[i];  // bitmaps stay where they are until the clean-up
-  }
-  lastKey_ = key;
-  lastBitmaps_ = recent.bitmaps;
-  return lastBitmaps_;
+  Recent& recent = recent_[recentIndex(key)];
+  std::size_t i = home(key, mask_);
+  while (slots_[i].region && slots_[i].region != key) i = (i + 1) & mask_;
+  recent.key = key;
+  recent.bitmaps = slots_[i].region ? slots_[i].bitmaps : nullptr;
+  return recent.bitmaps;
 }
 
 CpppRegistry::Region* CpppRegistry::makeRegion(uintptr_t address) {
@@ -83,8 +82,7 @@ CpppRegistry::Region* CpppRegistry::makeRegion(uintptr_t address) {
   if (!bitmaps) throw std::bad_alloc();
   slots_[i] = Slot{key, bitmaps};
   ++regions_;
-  lastKey_ = key;
-  lastBitmaps_ = bitmaps;
+  recent_[recentIndex(key)] = Recent{key, bitmaps};
   return bitmaps;
 }
 

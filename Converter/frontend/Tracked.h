@@ -13,7 +13,8 @@
 // (64 bytes a page, made zeroed, so pages of a region that hold no object
 // cost no resident memory). Every node made and deleted goes through the
 // registry, and nodes made one after another mostly share a page and a
-// region: the region found last is kept, so a lookup is mostly one bit test.
+// region: the regions found recently are kept, so a lookup is mostly one bit
+// test.
 // Measured on a parse of 1.16 M tokens: the earlier open-addressing table
 // of pages (72 bytes an entry, at most half full, doubled as it grew) took
 // 9.4 MB at the peak; the regions take 1/64 of the memory they cover (about
@@ -51,7 +52,7 @@ class CpppRegistry {
   static void cleanup();
 
   // True when the object is registered (false when no registry exists).
-  // Inline for the common case of an object in the region found last:
+  // Inline for the common case of an object in a region found recently:
   // deleting a tree asks this of every son, and the call through find and
   // regionOf cost 40 instructions an answer (callgrind, a 200-deep class
   // chain: 6.4 M answers, 12 % of the run).
@@ -59,16 +60,21 @@ class CpppRegistry {
     const CpppRegistry* registry = current_;
     if (!registry || !object) return false;
     auto address = reinterpret_cast<uintptr_t>(object);
-    if ((address >> kRegionShift) + 1 == registry->lastKey_)
-      return registry->lastBitmaps_->words[(address & ((uintptr_t{1} << kRegionShift) - 1)) >> 9] &
-             (uint64_t{1} << ((address >> 3) & 63));
-    return registry->find(object);
+    uintptr_t key = (address >> kRegionShift) + 1;
+    const Recent& recent = registry->recent_[recentIndex(key)];
+    if (recent.key != key) return registry->find(object);
+    return recent.bitmaps && (recent.bitmaps->words[(address & ((uintptr_t{1} << kRegionShift) - 1)) >> 9] &
+                              (uint64_t{1} << ((address >> 3) & 63)));
   }
 
  private:
   // The bitmaps of the 4096 pages of one 16 MB region.
   struct Region {
     uint64_t words[4096 * 8];  // bit i of page p: the word at page p + 8 i
+  };
+  struct Recent {
+    uintptr_t key = 0;          // the region's key, 0 when the entry is unused
+    Region* bitmaps = nullptr;  // null: the region has none
   };
   struct Slot {
     uintptr_t region = 0;       // address >> 24, plus one; 0 marks a free slot
@@ -80,14 +86,14 @@ class CpppRegistry {
 
   CpppRegistry();
   ~CpppRegistry();
-  // The region's bitmaps, or null when none were made. The region found
-  // last is answered inline; insert, erase and find ask on every node made,
-  // deleted and tested.
+  // The region's bitmaps, or null when none were made: a recent region
+  // inline, any other through the slots.
   Region* regionOf(uintptr_t address) const {
     uintptr_t key = (address >> kRegionShift) + 1;
-    return key == lastKey_ ? lastBitmaps_ : probeRegion(key);
+    const Recent& recent = recent_[recentIndex(key)];
+    return recent.key == key ? recent.bitmaps : probeRegion(key);
   }
-  Region* probeRegion(uintptr_t key) const;  // the recent regions, then the slots
+  Region* probeRegion(uintptr_t key) const;
   Region* makeRegion(uintptr_t address);
   void grow();
 
@@ -95,13 +101,13 @@ class CpppRegistry {
   std::size_t mask_ = 0;
   std::size_t regions_ = 0;  // slots in use
   std::size_t count_ = 0;    // objects registered
-  mutable uintptr_t lastKey_ = 0;  // the region found last, and its bitmaps
-  mutable Region* lastBitmaps_ = nullptr;
-  // Regions found before, by the low bits of their key: nodes of the unit,
-  // the process's pools and the heap lie in different regions, and a walk
-  // that alternates between them missed the last region on about half of
-  // its 6.9 M lookups on a 100k-line unit (callgrind: 155 M instructions in
-  // the probe).
-  static constexpr std::size_t kRecentRegions = 8;
-  mutable Slot recent_[kRecentRegions] = {};
+  // The regions found recently, one per slot of their key's low bits (a
+  // null bitmaps pointer: the region holds no object). One remembered region
+  // was not enough: objects on the stack (resolve requests, declaration
+  // records), in the node cells and on the heap follow each other, and each
+  // change of region cost a probe of the slots (callgrind, the 10k-line
+  // whole-language unit: 1.5 M registry calls, 7 % of the run).
+  static constexpr std::size_t kRecent = 16;
+  static std::size_t recentIndex(uintptr_t key) { return key & (kRecent - 1); }
+  mutable Recent recent_[kRecent] = {};
 };

@@ -115,11 +115,7 @@ void CpppSemContext::pushTemporaries() {
 
 // --- the walk ---
 
-CpppMadeAt::CpppMadeAt(const CpppPosition& position) : state_(cpppState()), saved_(state_.tokenPosition) {
-  state_.tokenPosition = position;
-}
-
-CpppMadeAt::~CpppMadeAt() { state_.tokenPosition = saved_; }
+CpppMadeAt::CpppMadeAt(const CpppPosition& position) : CpppMadeAt(cpppState().tokenPosition, position) {}
 
 namespace {
 
@@ -147,14 +143,15 @@ bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
   traceLine(this, depth);
   if (permanent || skipSem) return true;
   std::vector<WalkFrame> stack;
+  CpppPosition& tokenPosition = cpppState().tokenPosition;
   // A node's actions make their nodes on the line where it begins (a node
   // without a position leaves the position of the action around it).
-  auto madeAt = [](CpppAst* node) {
-    return node->beginPosition().empty() ? cpppState().tokenPosition : node->beginPosition();
+  auto madeAt = [&tokenPosition](CpppAst* node) {
+    return node->beginPosition().empty() ? tokenPosition : node->beginPosition();
   };
   auto open = [&](CpppAst* node, int32_t d) {
     context.currentNode = node;
-    CpppMadeAt made(madeAt(node));
+    CpppMadeAt made(tokenPosition, madeAt(node));
     node->semPreAction(context);
     stack.push_back({node, 0, d < 0 ? -1 : d + 1, false});
   };
@@ -179,7 +176,7 @@ bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
     stack.pop_back();
     context.currentNode = node;
     {
-      CpppMadeAt made(madeAt(node));
+      CpppMadeAt made(tokenPosition, madeAt(node));
       node->semPostAction(context);
     }
     if (sonError) node->markSemError();

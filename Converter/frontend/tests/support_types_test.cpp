@@ -719,6 +719,43 @@ TEST_F(SupportTypes, RegistryAnswersForObjectsOfManyRegionsVisitedInTurn) {
   EXPECT_EQ(r.size(), before);
 }
 
+TEST_F(SupportTypes, RegistryRemembersRegionsWithoutMixingThemUp) {
+  // The registry remembers the regions it found last, one per slot of the
+  // region number's low bits. Regions 16 and 32 apart share a slot; a
+  // region asked about while empty is found once an object lives in it.
+  const std::uintptr_t region = std::uintptr_t{1} << CpppRegistry::kRegionShift;
+  const std::uintptr_t base = 0x7f2000000000ull;
+  auto at = [&](std::uintptr_t regionNumber, std::uintptr_t offset) {
+    return reinterpret_cast<const CpppTracked*>(base + regionNumber * region + offset);
+  };
+  CpppRegistry& r = CpppRegistry::instance();
+  std::size_t before = r.size();
+  EXPECT_FALSE(r.find(at(0, 64)));     // no region yet: remembered as empty
+  EXPECT_FALSE(CpppRegistry::isLive(at(0, 64)));
+  r.insert(at(0, 64));                 // the region is made
+  EXPECT_TRUE(r.find(at(0, 64)));
+  EXPECT_TRUE(CpppRegistry::isLive(at(0, 64)));
+  const std::uintptr_t sharing[] = {16, 32, 1, 17};
+  for (std::uintptr_t n : sharing) r.insert(at(n, 128));
+  // Same offset, alternating regions of one slot: each answer its own.
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(CpppRegistry::isLive(at(0, 64))) << round;
+    EXPECT_FALSE(CpppRegistry::isLive(at(16, 64))) << round;
+    EXPECT_TRUE(CpppRegistry::isLive(at(16, 128))) << round;
+    EXPECT_FALSE(CpppRegistry::isLive(at(0, 128))) << round;
+    EXPECT_TRUE(r.find(at(32, 128))) << round;
+    EXPECT_FALSE(r.find(at(48, 128))) << round;  // a region never made
+    EXPECT_TRUE(CpppRegistry::isLive(at(17, 128))) << round;
+  }
+  r.erase(at(16, 128));
+  EXPECT_FALSE(CpppRegistry::isLive(at(16, 128)));
+  EXPECT_TRUE(CpppRegistry::isLive(at(32, 128)));
+  r.erase(at(0, 64));
+  for (std::uintptr_t n : sharing)
+    if (n != 16) r.erase(at(n, 128));
+  EXPECT_EQ(r.size(), before);
+}
+
 TEST(CellPool, ALoneBlockStaysWhenEmptySeveralBlocksGo) {
   CpppSizedPool pool(40);
   for (int round = 0; round < 3; ++round) {  // one cell made and freed alone
