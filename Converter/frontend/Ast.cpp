@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -80,8 +81,17 @@ namespace {
 // They come from the process's pools even while a unit runs: a node made
 // at load may grow its sons during a unit, and the end of the unit frees its
 // pools whole.
+// An array larger than a pooled cell comes zeroed from the heap: a large
+// one is freshly mapped, already zero, and writing the zeros would touch
+// every page of it, also the unused half a doubling leaves (on a
+// 65 536-entry table a tenth of the page faults).
 CpppAst** newSonArray(int32_t capacity) {
   std::size_t bytes = sizeof(CpppAst*) * static_cast<uint32_t>(capacity);
+  if (bytes > CpppNodeCells::kLargestCell) {
+    void* p = std::calloc(1, bytes);
+    if (!p) throw std::bad_alloc();
+    return static_cast<CpppAst**>(p);
+  }
   void* p = CpppNodeCells::takeOutsideUnit(bytes);
   if (!p) throw std::bad_alloc();
   return static_cast<CpppAst**>(std::memset(p, 0, bytes));
@@ -102,6 +112,12 @@ namespace {
 class DeletionQueue {
  public:
   bool empty() const { return held_ == 0 && more_.empty(); }
+  std::size_t size() const { return held_ + more_.size(); }
+  std::size_t capacity() const { return kHeld + more_.capacity(); }
+  // Room for `total` nodes in all (may throw bad_alloc).
+  void reserve(std::size_t total) {
+    if (total > kHeld) more_.reserve(total - kHeld);
+  }
   void push(CpppAst* node) {
     if (held_ < kHeld && more_.empty())
       first_[held_++] = node;
@@ -139,6 +155,16 @@ void CpppAst::baseDestructor() {
   bool outermost = deletionQueue == nullptr;
   if (outermost) deletionQueue = &queue;
   if (sons_) {
+    // Room for all the sons at once: a list of 65 536 elements doubled the
+    // queue through its sizes, copying it each time into fresh memory.
+    std::size_t wanted = deletionQueue->size() + static_cast<std::size_t>(sonCount_);
+    if (wanted > deletionQueue->capacity()) {
+      try {
+        deletionQueue->reserve(std::max(wanted, 2 * deletionQueue->capacity()));
+      } catch (const std::bad_alloc&) {
+        // Queued one by one below, or deleted at once where there is no room.
+      }
+    }
     for (int32_t i = 0; i < sonCount_; ++i) {
       CpppAst* s = sons_[i];
       if (!CpppRegistry::isLive(s)) continue;

@@ -228,7 +228,11 @@ Units& units() {
 // The live objects are deleted in address order. Blocks do not overlap and
 // a block hands out its cells in address order, so walking the blocks in
 // address order gives that order without sorting the objects (sorting them
-// took a quarter of the sweep of a large unit).
+// took a quarter of the sweep of a large unit). Each cell is asked as the
+// walk reaches it: no cell of a retired arena is handed out again, so a
+// cell live when reached was live before the sweep and has not gone with an
+// earlier deletion. (A list of the live objects made first cost a fifth of
+// the page faults of a 65 536-entry table, all of it fresh memory.)
 void CpppCellArena::sweepAndRetire() {
   struct Span {
     unsigned char* begin;
@@ -243,16 +247,13 @@ void CpppCellArena::sweepAndRetire() {
       });
   }
   std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
-  std::vector<CpppTracked*> live;
+  retired_ = true;
+  live_ += 1;  // held while the sweep deletes, so the arena and its blocks outlive it
   for (const Span& span : spans)
     for (unsigned char* cell = span.begin; cell < span.end; cell += span.step) {
       auto* object = reinterpret_cast<CpppTracked*>(cell);
-      if (CpppRegistry::isLive(object)) live.push_back(object);
+      if (CpppRegistry::isLive(object)) delete object;
     }
-  retired_ = true;
-  live_ += 1;  // held while the sweep deletes, so the arena outlives it
-  for (CpppTracked* object : live)
-    if (CpppRegistry::isLive(object)) delete object;  // an earlier one may have taken it
   cellReturned();
 }
 

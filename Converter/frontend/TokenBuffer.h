@@ -28,14 +28,17 @@
 
 class CpppLookaheadDriver;
 
+// 32 bytes: the code sits in the value's tail padding. A declaration is
+// scanned ahead whole, so a 65 536-entry table holds 131 072 records at
+// once; at 40 bytes they were a third of the pages the run touched.
 struct CpppToken {
+  [[no_unique_address]] CpppParseValue value;  // node, or the token's position
   int32_t code = 0;         // token code
-  CpppParseValue value;     // node, or the token's position
   CpppPosition position;    // source position when the token was scanned
-  bool classified = false;  // classified once until reopen clears it
-  bool indexed = false;     // listed in the re-code index
   uint32_t textAt = 0;      // the token's text in the scanner's input
   uint32_t textLength = 0;
+  bool classified = false;  // classified once until reopen clears it
+  bool indexed = false;     // listed in the re-code index
 };
 
 // The buffer's growable array of token records, in blocks of a fixed

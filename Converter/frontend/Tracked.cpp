@@ -1,6 +1,8 @@
 // Registry of live translator objects; see Tracked.h.
 #include "Converter/frontend/Tracked.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -27,8 +29,21 @@ CpppTracked::~CpppTracked() {
 
 CpppRegistry::CpppRegistry() : slots_(64), mask_(63) {}
 
+namespace {
+
+// A region's bitmaps are mapped straight from the system: fresh pages read
+// as zeros and cost no resident memory until written. (From the heap they
+// were cleared whole once the heap had grown past them: 64 pages at once.)
+void* mapRegion(std::size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+}  // namespace
+
 CpppRegistry::~CpppRegistry() {
-  for (Slot& slot : slots_) std::free(slot.bitmaps);
+  for (Slot& slot : slots_)
+    if (slot.bitmaps) munmap(slot.bitmaps, sizeof(Region));
 }
 
 CpppRegistry& CpppRegistry::instance() {
@@ -76,9 +91,9 @@ CpppRegistry::Region* CpppRegistry::makeRegion(uintptr_t address) {
   uintptr_t key = regionKey(address);
   std::size_t i = home(key, mask_);
   while (slots_[i].region) i = (i + 1) & mask_;
-  // Zeroed memory of this size comes as fresh pages: a page of bitmaps is
-  // only resident once an object lives in the 512 KB it covers.
-  auto* bitmaps = static_cast<Region*>(std::calloc(1, sizeof(Region)));
+  // A page of bitmaps is only resident once an object lives in the 512 KB
+  // it covers.
+  auto* bitmaps = static_cast<Region*>(mapRegion(sizeof(Region)));
   if (!bitmaps) throw std::bad_alloc();
   slots_[i] = Slot{key, bitmaps};
   ++regions_;
@@ -103,10 +118,12 @@ void CpppRegistry::insert(const CpppTracked* object) {
   auto address = reinterpret_cast<uintptr_t>(object);
   Region* bitmaps = regionOf(address);
   if (!bitmaps) bitmaps = makeRegion(address);
-  uint64_t& word = bitmaps->words[wordOf(address)];
+  std::size_t w = wordOf(address);
+  uint64_t& word = bitmaps->words[w];
   uint64_t bit = bitOf(address);
   if (word & bit) return;  // already registered
   word |= bit;
+  bitmaps->groupsUsed |= uint64_t{1} << (w >> kGroupShift);
   ++count_;
 }
 
@@ -138,11 +155,16 @@ std::vector<const CpppTracked*> CpppRegistry::liveObjects() const {
   std::sort(regions.begin(), regions.end(), [](const Slot& a, const Slot& b) { return a.region < b.region; });
   for (const Slot& slot : regions) {
     uintptr_t base = (slot.region - 1) << kRegionShift;
-    for (std::size_t w = 0; w < std::size(slot.bitmaps->words); ++w)
-      for (uint64_t bits = slot.bitmaps->words[w]; bits; bits &= bits - 1) {
-        uintptr_t word = base + (w * 64 + static_cast<unsigned>(std::countr_zero(bits))) * 8;
-        snapshot.push_back(reinterpret_cast<const CpppTracked*>(word));
-      }
+    constexpr std::size_t kGroupWords = std::size_t{1} << kGroupShift;
+    static_assert(sizeof(Region::words) / sizeof(uint64_t) == 64 * kGroupWords, "the groups are the bits of one word");
+    for (uint64_t groups = slot.bitmaps->groupsUsed; groups; groups &= groups - 1) {
+      std::size_t first = static_cast<std::size_t>(std::countr_zero(groups)) * kGroupWords;
+      for (std::size_t w = first; w < first + kGroupWords; ++w)
+        for (uint64_t bits = slot.bitmaps->words[w]; bits; bits &= bits - 1) {
+          uintptr_t word = base + (w * 64 + static_cast<unsigned>(std::countr_zero(bits))) * 8;
+          snapshot.push_back(reinterpret_cast<const CpppTracked*>(word));
+        }
+    }
   }
   return snapshot;
 }

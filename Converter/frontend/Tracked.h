@@ -71,11 +71,17 @@ class CpppRegistry {
   // The bitmaps of the 4096 pages of one 16 MB region.
   struct Region {
     uint64_t words[4096 * 8];  // bit i of page p: the word at page p + 8 i
+    // Bit g: some object was entered in words[512 g .. 512 g + 511] (the
+    // 256 KB those cover). The snapshot reads only those groups: reading a
+    // page of bitmaps never written maps it, and every region cost 64 page
+    // faults at each unload.
+    uint64_t groupsUsed;
   };
   struct Recent {
     uintptr_t key = 0;          // the region's key, 0 when the entry is unused
     Region* bitmaps = nullptr;  // null: the region has none
   };
+  static constexpr unsigned kGroupShift = 9;  // words of bitmaps per group
   struct Slot {
     uintptr_t region = 0;       // address >> 24, plus one; 0 marks a free slot
     Region* bitmaps = nullptr;  // made on first insert, kept until clean-up

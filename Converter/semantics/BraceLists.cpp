@@ -13,6 +13,7 @@
 // machine stack. The frame on top is stepped one element at a time; an
 // element that is an array or an aggregate itself opens the next frame, and
 // the step resumes when that frame has handed its brace up.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -265,6 +266,11 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
     frame->level = &level;
     frame->output = output;
     frame->elements = new CpppAst_ExprList();
+    // An array of known bound ends with one element per index (those not
+    // given are filled): its list is made at that size once instead of
+    // doubling through it (up to a million; a larger one grows from there).
+    if (type->isFixedArray() && type->elementCount() > 0)
+      frame->elements->reserveSons(std::min(type->elementCount(), int32_t{1} << 20), true);
     if (!type->isArray()) frame->members = dataMembers(type);
     walk.frames.push_back(std::move(frame));
     return true;

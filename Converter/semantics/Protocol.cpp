@@ -420,22 +420,29 @@ bool CpppAst_Sizeof::semConstValue(int32_t& value, bool& known) {
 }
 
 // Nested brace lists are walked with a work stack: a list is as deep as
-// the type it initialises.
+// the type it initialises. The stack holds the lists entered and where each
+// stands, so it is as deep as the nesting, not as long as a table (a
+// 65 536-entry table pushed every element's list before reading one).
 bool CpppAst_ExprList::isConstant() {
-  std::vector<CpppAst*> work{this};
+  struct Entered {
+    CpppAst* list;
+    int32_t next;
+  };
+  std::vector<Entered> work{{this, 0}};
   while (!work.empty()) {
-    CpppAst* list = work.back();
-    work.pop_back();
-    for (int32_t i = 0; i < list->sonCount(); ++i) {
-      CpppAst* element = list->son(i);
-      std::string_view kind = element->kindName;
-      if (kind == "SetIniter") {
-        work.push_back(element->son(0));
-      } else if (kind == "ExprList") {
-        work.push_back(element);
-      } else if (!element->isConstant()) {
-        return false;
-      }
+    Entered& top = work.back();
+    if (top.next >= top.list->sonCount()) {
+      work.pop_back();
+      continue;
+    }
+    CpppAst* element = top.list->son(top.next++);
+    std::string_view kind = element->kindName;
+    if (kind == "SetIniter") {
+      work.push_back({element->son(0), 0});
+    } else if (kind == "ExprList") {
+      work.push_back({element, 0});
+    } else if (!element->isConstant()) {
+      return false;
     }
   }
   return true;

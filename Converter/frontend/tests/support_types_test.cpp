@@ -756,6 +756,32 @@ TEST_F(SupportTypes, RegistryRemembersRegionsWithoutMixingThemUp) {
   EXPECT_EQ(r.size(), before);
 }
 
+TEST_F(SupportTypes, RegistrySnapshotListsObjectsInEveryPartOfARegion) {
+  // A region's bitmaps are read in groups of 256 KB of addresses: objects
+  // at the first and last word of the first, a middle and the last group,
+  // and in the next region, are each listed once and in address order; an
+  // erased one is not, nor are its neighbours lost.
+  const std::uintptr_t region = 0x7f2000000000ull;
+  const std::uintptr_t group = std::uintptr_t{1} << 18;
+  const std::uintptr_t addresses[] = {region,
+                                      region + group - 8,
+                                      region + 17 * group,
+                                      region + 17 * group + 4096,
+                                      region + 64 * group - 8,
+                                      region + (std::uintptr_t{1} << 24) + 5 * group + 64};
+  CpppRegistry& r = CpppRegistry::instance();
+  for (std::uintptr_t a : addresses) r.insert(reinterpret_cast<const CpppTracked*>(a));
+  r.erase(reinterpret_cast<const CpppTracked*>(addresses[3]));
+  std::vector<std::uintptr_t> listed;
+  for (const CpppTracked* object : r.liveObjects()) {
+    auto a = reinterpret_cast<std::uintptr_t>(object);
+    if (a >= region && a < region + (std::uintptr_t{2} << 24)) listed.push_back(a);
+  }
+  const std::vector<std::uintptr_t> expected{addresses[0], addresses[1], addresses[2], addresses[4], addresses[5]};
+  EXPECT_EQ(listed, expected);
+  for (std::uintptr_t a : addresses) r.erase(reinterpret_cast<const CpppTracked*>(a));
+}
+
 TEST(CellPool, ALoneBlockStaysWhenEmptySeveralBlocksGo) {
   CpppSizedPool pool(40);
   for (int round = 0; round < 3; ++round) {  // one cell made and freed alone

@@ -342,6 +342,42 @@ TEST_F(BraceLists, ALocalStaticScalarTakesItsValueOnce) {
   EXPECT_EQ(shape(c->definition()), "3");
 }
 
+// A brace list is constant when every element at every depth is: the
+// lists around an element are entered and left in turn, an empty one among
+// them included, and a name anywhere makes the whole not constant.
+TEST_F(BraceLists, AListIsConstantOnlyWhenEveryElementAtEveryDepthIs) {
+  std::string deep(3000, '{');
+  deep += "1";
+  deep += std::string(3000, '}');
+  std::string deepName = deep;
+  deepName.replace(3000, 1, "g");
+  std::string wide = "{";
+  for (int i = 0; i < 2000; ++i) wide += "{" + std::to_string(i) + "}, ";
+  std::string wideName = wide + "{1, g}}";
+  wide += "{1, 2}}";
+  const struct {
+    std::string text;
+    bool constant;
+  } cases[] = {
+      {"{1, 2, 3}", true},
+      {"{{1, 2}, {3, g}}", false},
+      {"{{g}, {1}}", false},
+      {"{{1}, {}, {2}}", true},
+      {"{{{1, 2}, {3}}, 4, {{{5}}}}", true},
+      {"{{{1, 2}, {3}}, 4, {{{g}}}}", false},
+      {"{g, {1}}", false},
+      {deep, true},
+      {deepName, false},
+      {wide, true},
+      {wideName, false},
+  };
+  for (const auto& c : cases) {
+    CpppAst* list = brace(c.text);
+    made.push_back(list);
+    EXPECT_EQ(list->isConstant(), c.constant) << c.text.substr(0, 40);
+  }
+}
+
 TEST_F(BraceLists, LargeAndDeepListsEndWithoutDeepStacks) {
   // 65 536 elements.
   constexpr int32_t count = 65536;
