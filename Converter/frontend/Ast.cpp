@@ -158,8 +158,7 @@ void CpppAst::verboseReport(const char* text) {
 
 // ---------------------------------------------------------------- sons
 
-CpppAst* CpppAst::son(int32_t index) {
-  if (index >= 0 && index < sonCount_) return sons_[index];
+CpppAst* CpppAst::sonOutOfRange(int32_t index) {
   if (std::ostream* out = cpppVerbose())
     *out << "SEMERR: attempt to access son " << index << " of " << kindName << '\n';
   return EMPTY;

@@ -212,7 +212,10 @@ class CpppAst : public CpppTracked {
   void collectBrowse(CpppBrowseCollector& collector);
 
   // --- son access ---
-  CpppAst* son(int32_t index);
+  // Inline: the walks over a class scope's members ask it once per member
+  // (callgrind, Release, a 200-deep class chain: 5.5 M calls; the run went
+  // from 1 347 M to 1 252 M instructions).
+  CpppAst* son(int32_t index) { return index >= 0 && index < sonCount_ ? sons_[index] : sonOutOfRange(index); }
   CpppAst* firstSon() { return son(0); }
   CpppAst* secondSon() { return son(1); }
   CpppAst* thirdSon() { return son(2); }
@@ -346,6 +349,7 @@ class CpppAst : public CpppTracked {
 
  private:
   void relink(int32_t index);  // points son index's back-link at its slot
+  CpppAst* sonOutOfRange(int32_t index);  // the verbose report; EMPTY
   Marks* storedMarks() const;  // the marks of a node that has them
   void resizeSons(int32_t capacity);  // moves the sons to an array of that capacity
   void widenSons(bool startSmall);    // makes room in the array for one more son
