@@ -248,6 +248,12 @@ class CpppAst : public CpppTracked {
 
   static void deleteNode(CpppAst* node);
 
+  // For a destructor of a node whose sons are all permanent or shared nodes
+  // held elsewhere: gives the son array back without visiting the sons,
+  // unless a son was placed by setSon or prependSon (its back-link may point
+  // into the array, and the base destructor resets it).
+  void releaseUnownedSons();
+
   // --- flags ---
   void makePermanent() { permanent = shared = true; }
   void setShared() { shared = true; }
@@ -355,6 +361,7 @@ class CpppAst : public CpppTracked {
   bool growable : 1 = true;
   bool destroyed_ : 1 = false;
   bool hasMarks_ : 1 = false;  // the marks table holds a record for this node
+  bool sonsLinked_ : 1 = false;  // a son's back-link was pointed into the array
   CpppAst** sons_ = nullptr;   // made with the first son (reserveSons only sets the capacity)
   int32_t sonCount_ = 0;
   int32_t sonCapacity_ = 0;

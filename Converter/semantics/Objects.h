@@ -327,6 +327,9 @@ class CpppAst_Object_Inherited : public CpppObjectInfo {
   CpppObjectInfo* originalObject() override { return source; }
   CpppTypeInfo* inheritedVia() override { return via; }
   int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
+  // Every son (scope, type, access, linkage, source, via, derivation) is a
+  // permanent or shared node held elsewhere.
+  ~CpppAst_Object_Inherited() override { releaseUnownedSons(); }
 
   // The access an inherited member has from its source's access and the
   // derivation's access.

@@ -176,7 +176,9 @@ class CpppScopeBindings {
   struct Hash {
     std::size_t operator()(const CpppScope* s) const;
   };
-  std::unordered_map<const CpppScope*, Entry, Hash> entries_;
+  using EntryMap = std::unordered_map<const CpppScope*, Entry, Hash, std::equal_to<const CpppScope*>,
+                                      CpppPooledAllocator<std::pair<const CpppScope* const, Entry>>>;
+  EntryMap entries_;
   std::vector<CpppScope*> classKeys_;
   std::unordered_map<const CpppScope*, CpppScope*, Hash> shortcuts_;
   bool listed_ = false;

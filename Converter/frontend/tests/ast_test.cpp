@@ -285,6 +285,55 @@ TEST_F(Ast, SharedSonsOutliveTheirParent) {
   CpppAst::deleteNode(shared);  // no longer registered: nothing
 }
 
+namespace {
+
+// A node whose sons are all shared nodes held elsewhere, as an
+// inherited-member object's are.
+struct UnownedSonsNode : CpppAst {
+  ~UnownedSonsNode() override { releaseUnownedSons(); }
+};
+
+}  // namespace
+
+// The son array goes without a visit of the sons only while no son's
+// back-link points into it; a son placed by setSon, prependSon or a slot
+// fix gets its private cell back, as with the base destructor.
+TEST_F(Ast, ReleasingUnownedSonsKeepsTheSonsAndTheirBackLinks) {
+  struct Case {
+    const char* name;
+    std::function<void(CpppAst*, CpppAst*)> place;  // puts the son into the node
+    bool linked;                                     // the son's back-link points into the array
+  };
+  const Case cases[] = {
+      {"added", [](CpppAst* n, CpppAst* s) { n->addSon(s); }, false},
+      {"added together", [](CpppAst* n, CpppAst* s) { n->addSons({s}); }, false},
+      {"set", [](CpppAst* n, CpppAst* s) { n->addSon(s); n->setSon(1, s); }, true},
+      {"prepended", [](CpppAst* n, CpppAst* s) { n->prependSon(s); }, true},
+      {"slot fixed", [](CpppAst* n, CpppAst* s) { n->addSon(s); n->sonArraySlotFix(1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* first = new CpppAst_ExprList;
+    auto* second = new CpppAst_ExprList;
+    first->setShared();
+    second->setShared();
+    auto* node = new UnownedSonsNode;
+    node->reserveSons(4, true);
+    node->addSon(first);
+    CpppAst** privateCell = second->backLink;
+    c.place(node, second);
+    ASSERT_EQ(node->sonCount(), 2);
+    EXPECT_EQ(second->backLink != privateCell, c.linked);
+    delete node;
+    for (CpppAst* son : {first, second}) {
+      EXPECT_TRUE(CpppRegistry::isLive(son));
+      EXPECT_EQ(*son->backLink, son);  // its private cell, never the freed array
+      son->clearShared();
+      CpppAst::deleteNode(son);
+    }
+  }
+}
+
 TEST_F(Ast, MarkErrorKeepsSharedAndPermanentSons) {
   auto* n = new CpppAst_ExprList;
   auto* owned = new CpppAst_Integer(1);
