@@ -2,6 +2,8 @@
 // literal, an expression) as a statement of its own makes a temporary,
 // which ends at the end of the statement; with a name in the parentheses
 // the statement declares that name.
+// sdcc cannot build: the functional notation's object is returned by value ("Function
+// cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct F {
