@@ -462,12 +462,11 @@ void CpppAst::setPositionFrom(CpppAst* node) {
   extendPositionFrom(node);
 }
 
-// A son mostly stands on its parent's line: one handle needs no comparison
-// (the comparisons cost 105 M instructions on a 100k-line unit, most of
-// them between handles of one line).
+// A son mostly stands on its parent's line: `isBefore` answers one handle
+// on both sides inline.
 void CpppAst::extendPosition(const CpppPosition& position) {
-  if (beginPos.empty() || (!position.sameHandle(beginPos) && position.isBefore(beginPos))) beginPos = position;
-  if (!endPos.sameHandle(position) && endPos.isBefore(position)) endPos = position;
+  if (beginPos.empty() || position.isBefore(beginPos)) beginPos = position;
+  if (endPos.isBefore(position)) endPos = position;
 }
 
 void CpppAst::extendPositionFrom(CpppAst* node) {
@@ -477,9 +476,8 @@ void CpppAst::extendPositionFrom(CpppAst* node) {
     endPos = node->endPos;
     return;
   }
-  const CpppPosition& begin = node->beginPos;
-  if (!begin.empty() && !begin.sameHandle(beginPos) && begin.isBefore(beginPos)) beginPos = begin;
-  if (!endPos.sameHandle(node->endPos) && endPos.isBefore(node->endPos)) endPos = node->endPos;
+  if (!node->beginPos.empty() && node->beginPos.isBefore(beginPos)) beginPos = node->beginPos;
+  if (endPos.isBefore(node->endPos)) endPos = node->endPos;
 }
 
 CpppAst* CpppAst::derivationToAccess(CpppAst* derivation) {

@@ -94,8 +94,6 @@ class CpppPosition {
     if (handle_ != 0 && handle_ == other.handle_ && record()) return false;
     return isBeforeRecord(other);
   }
-  // One handle: both read the same record (tokens of one line share one).
-  bool sameHandle(const CpppPosition& other) const { return handle_ == other.handle_; }
   static bool isAfter(const CpppPosition& a, const CpppPosition& b);
   void nextLine();
   bool operator==(const CpppPosition& other) const;

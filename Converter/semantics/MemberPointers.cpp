@@ -55,15 +55,22 @@ CpppTypeInfo* objectClassOf(CpppTypeInfo* type, bool arrow) {
 
 // The value of a call, computed once into a temporary that the statement
 // sets up before it runs (as a class value of a call is).
-CpppAst* computedOnce(CpppAst* call, CpppTypeInfo* pointer, CpppResolveRequest& request) {
+// A temporary of the statement for a member-pointer value; its declaration
+// goes with the statement's temporaries.
+CpppObjectInfo* valueTemporary(CpppTypeInfo* pointer, CpppResolveRequest& request) {
   CpppSemContext& context = *request.context;
   CpppAst* declaration = nullptr;
   CpppObjectInfo* temporary = CpppStatements::makeTemporary(context, pointer, declaration);
   context.temporaries.append(declaration);
+  return temporary;
+}
+
+CpppAst* computedOnce(CpppAst* call, CpppTypeInfo* pointer, CpppResolveRequest& request) {
+  CpppObjectInfo* temporary = valueTemporary(pointer, request);
   auto* setup =
       new CpppAst_ExprStmt(CpppStatements::store(CpppStatements::nameOf(temporary, pointer, call), call, pointer));
   setup->setPositionFrom(call);
-  context.temporaries.append(setup);
+  request.context->temporaries.append(setup);
   return CpppStatements::nameOf(temporary, pointer, call);
 }
 
@@ -243,10 +250,7 @@ bool readsTwiceSafely(CpppAst* operand) {
 // the expression, and a loop condition computes it on every test).
 CpppAst* readableValue(CpppAst* operand, CpppTypeInfo* pointer, CpppResolveRequest& request, CpppAst*& first) {
   if (readsTwiceSafely(operand)) return operand;
-  CpppSemContext& context = *request.context;
-  CpppAst* declaration = nullptr;
-  CpppObjectInfo* temporary = CpppStatements::makeTemporary(context, pointer, declaration);
-  context.temporaries.append(declaration);
+  CpppObjectInfo* temporary = valueTemporary(pointer, request);
   first = CpppStatements::store(CpppStatements::nameOf(temporary, pointer, operand), operand, pointer);
   return CpppStatements::nameOf(temporary, pointer, operand);
 }
