@@ -33,6 +33,12 @@ CpppObjectInfo::CpppObjectInfo(const CpppIdent& ident, CpppDeclInfo& record, int
 
 CpppObjectInfo::CpppObjectInfo(const CpppIdent& ident, CpppScope* s, CpppTypeInfo* t, CpppAst* a, CpppAst* l,
                                int32_t k)
+    : CpppObjectInfo(ident, s, t, a, l, k, 8, SonsPlacedLater{}) {
+  addBaseSons();
+}
+
+CpppObjectInfo::CpppObjectInfo(const CpppIdent& ident, CpppScope* s, CpppTypeInfo* t, CpppAst* a, CpppAst* l,
+                               int32_t k, int32_t sonRoom, SonsPlacedLater)
     : kind(k),
       identifier(ident),
       scope(s),
@@ -40,15 +46,16 @@ CpppObjectInfo::CpppObjectInfo(const CpppIdent& ident, CpppScope* s, CpppTypeInf
       access(a ? a : CpppSpec::protectNone),
       qualifiedProtection(CpppSpec::protectNone),
       linkage(l ? l : CpppSpec::linkageCxx) {
-  reserveSons(8, false);
-  addBaseSons();
+  reserveSons(sonRoom, false);
   CpppTranslation::noteNode(this);
 }
 
 CpppObjectInfo::~CpppObjectInfo() = default;
 
+CpppAst* CpppObjectInfo::scopeSon() { return scope ? static_cast<CpppAst*>(scope) : CpppSpec::specUndefined; }
+
 void CpppObjectInfo::addBaseSons() {
-  addSon4(scope ? static_cast<CpppAst*>(scope) : CpppSpec::specUndefined, type, heldAccess(access), linkage);
+  addSon4(scopeSon(), type, heldAccess(access), linkage);
 }
 
 void CpppObjectInfo::reportAt(CpppSemContext* context, const CpppMessage& message) {
@@ -305,19 +312,27 @@ CpppTypeInfo* ownVia(CpppObjectInfo* object, CpppTypeInfo* via) {
   return object->kind == kObjectInherited ? static_cast<CpppAst_Object_Inherited*>(object)->via : via;
 }
 
+// The four base sons, then source, via and derivation.
+constexpr int32_t kInheritedSons = 7;
+
 }  // namespace
 
 CpppAst_Object_Inherited::CpppAst_Object_Inherited(CpppObjectInfo* from, CpppScope* derivedScope, CpppTypeInfo* v,
                                                    CpppAst* derivation, CpppAst* derivationAccess)
     : CpppObjectInfo(from->identifier, derivedScope, from->type,
-                     inheritedAccess(ownSource(from)->access, derivationAccess), from->linkage, kObjectInherited),
+                     inheritedAccess(ownSource(from)->access, derivationAccess), from->linkage, kObjectInherited,
+                     kInheritedSons, SonsPlacedLater{}),
       source(ownSource(from)),
       via(ownVia(from, v)),
       virtualDerivation(derivation == CpppSpec::accessVirtual ? 1 : 0) {
   initKind();
   virtualIndex = from->virtualIndex;
   if (from->erased) markErased();
-  addSon3(source, via, derivation ? derivation : CpppSpec::accessNonVirtual);
+  // One placing of all seven sons: each object made another check of the
+  // room and another pass of the placing loop (callgrind, the 200-deep
+  // chain: 25 M of 1 210 M instructions).
+  addSons({scopeSon(), type, heldAccess(access), linkage, source, via,
+           derivation ? derivation : CpppSpec::accessNonVirtual});
 }
 
 bool CpppAst_Object_Inherited::isTypeName() { return source->isTypeName(); }

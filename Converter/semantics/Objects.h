@@ -109,7 +109,12 @@ class CpppObjectInfo : public CpppAst {
   static int64_t& erasedPending();
 
   // --- fields ---
+  // Laid out for size: every member seen through a base class is an object
+  // of its own, so a deep class chain holds hundreds of thousands of them
+  // (the words first, the one-byte fields packed at the end: 224 bytes
+  // before, 200 after).
   int32_t kind;
+  int32_t virtualIndex = -1;
   CpppIdent identifier;
   CpppScope* scope;
   CpppTypeInfo* type;
@@ -117,25 +122,30 @@ class CpppObjectInfo : public CpppAst {
   CpppAst* qualifiedProtection;
   CpppAst* linkage;
   CpppAst* friendClasses = nullptr;
-  uint8_t objectFlag = 0;
-  uint8_t conversionFlag = 0, operatorFlag = 0, constructorFlag = 0, destructorFlag = 0;
   CpppObjectInfo* next = nullptr;
   CpppName name;
   std::vector<std::string> texts;
+  intptr_t objectWord = 0;
+  // The C name the writer gave (Converter/output): the name as declared is
+  // kept in declaredName, the identifier then reads the C name.
+  CpppName declaredName;
+  uint8_t objectFlag = 0;
+  uint8_t conversionFlag = 0, operatorFlag = 0, constructorFlag = 0, destructorFlag = 0;
   uint8_t overridesVirtual = 0;
-  int32_t virtualIndex = -1;
   uint8_t useFlags[6] = {0, 0, 0, 0, 0, 0};
   uint8_t recordFlag = 0;
   uint8_t liveFlag = 1;
   uint8_t erased = 0;
-  intptr_t objectWord = 0;
-  // The C name the writer gave (Converter/output): the name as declared is
-  // kept in declaredName, the identifier then reads the C name.
   uint8_t outputNameAssigned = 0;
-  CpppName declaredName;
 
  protected:
+  // For a kind that places the four base sons and its own in one step: the
+  // son array is made once at sonRoom sons, and no son is added yet.
+  struct SonsPlacedLater {};
+  CpppObjectInfo(const CpppIdent& identifier, CpppScope* scope, CpppTypeInfo* type, CpppAst* access,
+                 CpppAst* linkage, int32_t kind, int32_t sonRoom, SonsPlacedLater);
   void addBaseSons();
+  CpppAst* scopeSon();  // son 0: the scope, or the undefined specifier
   void reportAt(CpppSemContext* context, const CpppMessage& message);
 };
 

@@ -78,7 +78,11 @@ void CpppScopeBindings::storeShortcut(const CpppScope* scope, CpppScope* answeri
 }
 
 void CpppScopeBindings::clear() {
-  for (auto& [scope, entry] : entries_) delete entry.own;
+  // The walk for the indexes misses the cache on every entry of the
+  // table: a 200-deep class chain leaves 400 000 entries without one.
+  if (ownIndexes_)
+    for (auto& [scope, entry] : entries_) delete entry.own;
+  ownIndexes_ = false;
   entries_.clear();
   classKeys_.clear();
   shortcuts_.clear();
@@ -286,13 +290,16 @@ bool isPlainFunctionObject(const CpppObjectInfo* object) {
 
 int32_t kindBit(const CpppTypeInfo* type) { return 1 << (type->kind - kTypeFunction); }
 
-void indexOwn(CpppScopeBindings::Entry& entry, CpppObjectInfo* object) {
+void indexOwn(CpppScopeBindings& table, CpppScopeBindings::Entry& entry, CpppObjectInfo* object) {
   if (!isPlainFunctionObject(object)) {
     ++entry.others;
     return;
   }
   entry.functionKinds |= kindBit(object->type);
-  if (!entry.own) entry.own = new CpppScopeBindings::OwnIndex();
+  if (!entry.own) {
+    entry.own = new CpppScopeBindings::OwnIndex();
+    table.noteOwnIndex();
+  }
   entry.own->byArguments.insert(argumentsKey(object->type), object);
 }
 
@@ -422,7 +429,7 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   CpppObjectInfo* oldHead = entry->head;
   object->next = oldHead;
   entry->head = object;
-  indexOwn(*entry, object);
+  indexOwn(*table, *entry, object);
   addSon(object);
 
   // Cached answers of class scopes nested in this one see the declaration.

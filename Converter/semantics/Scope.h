@@ -168,6 +168,9 @@ class CpppScopeBindings {
   void storeShortcut(const CpppScope* scope, CpppScope* answering);
   void dropShortcuts() { shortcuts_.clear(); }
   std::size_t size() const { return entries_.size(); }
+  // Some entry made its own index (clear then visits the entries to free
+  // them; a table of data members and inherited objects has none to free).
+  void noteOwnIndex() { ownIndexes_ = true; }
 
   // Every table that holds entries (emptied at the end of a translation).
   static void clearAll();
@@ -183,6 +186,7 @@ class CpppScopeBindings {
   std::unordered_map<const CpppScope*, CpppScope*, Hash> shortcuts_;
   bool listed_ = false;
   bool plainEntries_ = false;
+  bool ownIndexes_ = false;
 };
 
 namespace CpppScopes {

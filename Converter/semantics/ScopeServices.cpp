@@ -116,7 +116,9 @@ void CpppScope::inheritMembers(CpppSemContext* context, CpppTypeInfo* baseClass,
   pureFunctions[0].appendAll(baseScope->pureFunctions[0]);
   if (owner) owner->setClassFlags(false, false, false, false, false, false, false, baseClass->isAbstract());
   // The base scope's sons are read by index: declaring in this scope never
-  // adds to the base scope.
+  // adds to the base scope. Room for all of them is made at once, so the
+  // son array of a deep chain's class is not regrown and copied as it fills.
+  reserveSons(sonCount() + baseScope->sonCount(), isGrowable());
   for (int32_t i = 1; i < baseScope->sonCount(); ++i) {
     CpppObjectInfo* member = baseScope->son(i)->asObjectInfo();
     if (!member || hiddenInBase(member)) continue;
