@@ -115,6 +115,7 @@ void annotateTypes(std::ostream& out, CpppAst* node) {
 // binding tables' nodes, are each pool's live cells less those), then the
 // heap.
 void printFootprint(std::ostream& out, CpppAst* root) {
+  struct mallinfo2 heap = mallinfo2();  // before the tables below take heap room
   // The nodes the tree holds through its sons: the others are the pass's
   // objects, types and scopes, and nodes that only the unit's record keeps.
   std::unordered_set<const void*> inTree;
@@ -152,7 +153,6 @@ void printFootprint(std::ostream& out, CpppAst* root) {
   out << "footprint: kind count bytes in-tree\n";
   for (const auto& [name, kind] : sorted)
     out << "footprint: " << (name.first ? "unit " : "process ") << name.second << ' ' << kind.count << ' ' << kind.bytes << ' ' << kind.inTree << '\n';
-  struct mallinfo2 heap = mallinfo2();
   out << "footprint: pooled blocks " << pooledBytes << " bytes, heap in use " << heap.uordblks << " bytes, mapped "
       << heap.hblkhd << " bytes\n";
 }
