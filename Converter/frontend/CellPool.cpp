@@ -193,6 +193,8 @@ class CpppCellArena {
   }
   void cellTaken() { ++live_; }
 
+  CpppSizedPool* const* pools() const { return pools_; }
+
   std::size_t blocks() const {
     std::size_t n = 0;
     for (const CpppSizedPool* pool : pools_)
@@ -331,6 +333,22 @@ void* takeOutsideUnit(std::size_t size) noexcept {
     if (!pool) return nullptr;
   }
   return pool->take();
+}
+
+std::vector<const CpppSizedPool*> pools(bool unit) {
+  std::vector<const CpppSizedPool*> found;
+  CpppCellArena* arena = units().running;
+  if (unit && !arena) return found;
+  for (std::size_t c = 0; c < kClasses; ++c) found.push_back(unit ? arena->pools()[c] : processPoolFor(c * kGrain));
+  return found;
+}
+
+std::vector<PoolUse> poolUse() {
+  std::vector<PoolUse> use;
+  for (bool unit : {true, false})
+    for (const CpppSizedPool* pool : pools(unit))
+      if (pool && pool->blocks() > 0) use.push_back({pool->cellSize(), pool->blocks(), pool->live(), unit});
+  return use;
 }
 
 std::size_t unitBlocks() {

@@ -197,6 +197,32 @@ void endUnit();
 // outside the registry still holds (none, while only nodes come from them).
 std::size_t unitBlocks();
 
+// The use of one pool, for a report of what a unit leaves resident.
+struct PoolUse {
+  std::size_t cellSize;
+  std::size_t blocks;
+  std::size_t live;  // cells in use
+  bool unit;         // a pool of the running unit, else of the process
+};
+std::vector<PoolUse> poolUse();
+// Calls visit(cell, cell size, unit) for every cell that the running unit's
+// pools and the process's have handed out, in use and given back alike.
+template <class Visit>
+void forEachCell(Visit visit);
+// The pools behind poolUse and forEachCell: the running unit's, then the
+// process's (null entries for size classes never used).
+std::vector<const CpppSizedPool*> pools(bool unit);
+
+template <class Visit>
+void forEachCell(Visit visit) {
+  for (bool unit : {true, false})
+    for (const CpppSizedPool* pool : pools(unit))
+      if (pool)
+        pool->forEachBlock([&](unsigned char* begin, unsigned char* end, std::size_t step) {
+          for (unsigned char* cell = begin; cell < end; cell += step) visit(static_cast<const void*>(cell), step, unit);
+        });
+}
+
 }  // namespace CpppNodeCells
 
 // A standard allocator over the process's node pools, for containers whose

@@ -730,9 +730,6 @@ class CpppAst_StmtList : public CpppAst_Stmt {
   CPPP_SON_CONSTRUCTORS(StmtList)
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
-  CpppRefList savedBlockDestructions;
-  CpppRefList savedLiveDestructions;
-  CpppRefList savedLeadingStatements;
 };
 
 // The body's statement list; the destructor calls are added later.

@@ -89,9 +89,7 @@ void CpppAst_FctBody::semPostAction(CpppSemContext& context) {
 // made nested blocks quadratic (2 000 nested blocks with a destructor each
 // took 6.7 s under the sanitizers).
 void CpppAst_StmtList::semPreAction(CpppSemContext& context) {
-  savedBlockDestructions = context.blockDestructions;
-  savedLiveDestructions = context.liveDestructions;
-  savedLeadingStatements = context.leadingStatements;
+  context.savedBlockLists.push_back({context.blockDestructions, context.liveDestructions, context.leadingStatements});
   context.blockDestructions = CpppRefList();
   context.leadingStatements = CpppRefList();
 }
@@ -104,12 +102,11 @@ void CpppAst_StmtList::semPostAction(CpppSemContext& context) {
     adopt(this, destructions);
   }
   if (context.leadingStatements.count > 0) prependEach(this, context.leadingStatements, false);
-  context.blockDestructions = savedBlockDestructions;
-  context.liveDestructions.restorePrefix(savedLiveDestructions);
-  context.leadingStatements = savedLeadingStatements;
-  savedBlockDestructions = CpppRefList();
-  savedLiveDestructions = CpppRefList();
-  savedLeadingStatements = CpppRefList();
+  CpppSemContext::SavedBlockLists& saved = context.savedBlockLists.back();
+  context.blockDestructions = saved.blockDestructions;
+  context.liveDestructions.restorePrefix(saved.liveDestructions);
+  context.leadingStatements = saved.leadingStatements;
+  context.savedBlockLists.pop_back();
 }
 
 // ---------------------------------------------------------------- scopes of blocks and parameters

@@ -109,10 +109,9 @@ class CpppObjectInfo : public CpppAst {
   static int64_t& erasedPending();
 
   // --- fields ---
-  // Laid out for size: every member seen through a base class is an object
-  // of its own, so a deep class chain holds hundreds of thousands of them
-  // (the words first, the one-byte fields packed at the end: 224 bytes
-  // before, 200 after).
+  // Laid out for size, the words first and the one-byte fields packed
+  // together: every member seen through a base class is an object of its
+  // own, so a deep class chain or a big unit holds hundreds of thousands.
   int32_t kind;
   int32_t virtualIndex = -1;
   CpppIdent identifier;

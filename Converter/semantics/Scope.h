@@ -98,7 +98,11 @@ class CpppScope : public CpppAst {
   void fieldLayout(int32_t& size, int32_t& alignment);
 
   // --- fields ---
+  // The 4- and 1-byte fields lie together: 16 bytes less a scope (a
+  // 100k-line unit holds 150 000 of them).
   int32_t kind;
+  uint8_t scopeFlag = 0;
+  uint8_t returnSeen = 0;
   CpppTypeInfo* owner;
   CpppIdent name;
   CpppRefList children;
@@ -112,9 +116,7 @@ class CpppScope : public CpppAst {
   CpppObjectInfo* constCopyConstructor = nullptr;
   CpppRefList memberDestructions;
   CpppRefList pureFunctions[2];
-  uint8_t scopeFlag = 0;
   CpppObjectInfo* functionObject = nullptr;
-  uint8_t returnSeen = 0;
   CpppScope* outerStop = nullptr;  // the nearest scope outward that is no block or parameter scope
   CpppScope* nonBlock = nullptr;   // nonBlockScope's answer, kept since blocks nest thousands deep
 

@@ -123,6 +123,16 @@ class CpppSemContext : public CpppTracked {
   // one around it.
   int32_t loopDepth = 0;
   std::vector<LoopRecord> loops;
+  // The enclosing block's lists, saved by each statement list the walk is
+  // inside, innermost last. Kept here rather than in the list node: the node
+  // needs them only while the walk is inside it (72 bytes a list, 12 MB of
+  // a 100k-line unit).
+  struct SavedBlockLists {
+    CpppRefList blockDestructions;
+    CpppRefList liveDestructions;
+    CpppRefList leadingStatements;
+  };
+  std::vector<SavedBlockLists> savedBlockLists;
   // liveDestructions.count at the entry of each enclosing loop and switch,
   // innermost last: a break destroys what was constructed since.
   std::vector<int32_t> breakTargets;

@@ -17,10 +17,21 @@
 // with the same options: a repetition translates every source in turn.
 // --memory prints "VmRSS: N kB" and "VmHWM: N kB" of this process to the
 // standard error stream after the last translation (the memory bench).
+// --footprint prints to the standard error stream, after the first
+// translation's semantic pass, what its unit holds: the cells of each node
+// pool (the unit's and the process's) and the live tracked records by kind,
+// largest first, then the heap's bytes in use.
 // Exit status: 0 without an error diagnostic, 1 otherwise, 2 for a usage
 // error. A tree with a syntax error is never given to the pass.
+#include <cxxabi.h>
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <typeinfo>
+#include <unordered_set>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -28,7 +39,9 @@
 #include <utility>
 #include <vector>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Frontend.h"
+#include "Converter/frontend/Tracked.h"
 #include "Converter/frontend/Parser.h"
 #include "Converter/frontend/tools/SourceInput.h"
 #include "Converter/semantics/Calls.h"
@@ -42,6 +55,7 @@ namespace {
 struct Options {
   bool trace = false, dump = false, types = false, noSem = false;
   bool memory = false;
+  bool footprint = false;
   long repeat = 1;
   CpppSourceInput input;
   std::vector<std::string> also;  // further sources, in order
@@ -49,7 +63,7 @@ struct Options {
 
 void usage(std::ostream& out = std::cerr) {
   out << "usage: ecpp-sem [--trace] [--dump] [--types] [--no-sem] [--repeat N] [--also FILE]... [--memory]\n"
-         "                [--rtx] [--library NAME] [--inline] [preprocessor options] FILE\n"
+         "                [--footprint] [--rtx] [--library NAME] [--inline] [preprocessor options] FILE\n"
          "       ecpp-sem --expr 'EXPRESSION'\n";
   printQueryUsage(out);
 }
@@ -96,6 +110,53 @@ void annotateTypes(std::ostream& out, CpppAst* node) {
   }
 }
 
+// What the running unit holds: per node pool its cells and blocks, then the
+// tracked records in the pools by kind (the others, son arrays and the
+// binding tables' nodes, are each pool's live cells less those), then the
+// heap.
+void printFootprint(std::ostream& out, CpppAst* root) {
+  struct mallinfo2 heap = mallinfo2();  // before the tables below take heap room
+  // The nodes the tree holds through its sons: the others are the pass's
+  // objects, types and scopes, and nodes that only the unit's record keeps.
+  std::unordered_set<const void*> inTree;
+  std::vector<CpppAst*> work{root};
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    if (!node || node == EMPTY || !inTree.insert(node).second) continue;
+    for (int32_t i = 0; i < node->sonCount(); ++i) work.push_back(node->son(i));
+  }
+  out << "footprint: pool cell-bytes blocks live-cells live-bytes\n";
+  std::size_t pooledBytes = 0;
+  for (const CpppNodeCells::PoolUse& use : CpppNodeCells::poolUse()) {
+    out << "footprint: " << (use.unit ? "unit " : "process ") << use.cellSize << ' ' << use.blocks << ' ' << use.live
+        << ' ' << use.live * use.cellSize << '\n';
+    pooledBytes += use.blocks * CpppCellBlocks::kBlockSize;
+  }
+  struct Kind {
+    std::size_t count = 0, bytes = 0, inTree = 0;
+  };
+  std::map<std::pair<bool, std::string>, Kind> kinds;  // by unit or process, and kind
+  CpppNodeCells::forEachCell([&](const void* cell, std::size_t size, bool unit) {
+    auto* object = static_cast<const CpppTracked*>(cell);
+    if (!CpppRegistry::isLive(object)) return;
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+    Kind& kind = kinds[{unit, status == 0 && name ? name : typeid(*object).name()}];
+    std::free(name);
+    ++kind.count;
+    kind.bytes += size;
+    kind.inTree += inTree.count(cell);
+  });
+  std::vector<std::pair<std::pair<bool, std::string>, Kind>> sorted(kinds.begin(), kinds.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
+  out << "footprint: kind count bytes in-tree\n";
+  for (const auto& [name, kind] : sorted)
+    out << "footprint: " << (name.first ? "unit " : "process ") << name.second << ' ' << kind.count << ' ' << kind.bytes << ' ' << kind.inTree << '\n';
+  out << "footprint: pooled blocks " << pooledBytes << " bytes, heap in use " << heap.uordblks << " bytes, mapped "
+      << heap.hblkhd << " bytes\n";
+}
+
 struct Outcome {
   std::string text;
   bool failed = false;
@@ -120,6 +181,7 @@ Outcome translate(const Options& options, const CpppSourceInput& input) {
     cpppState().verbose = false;
     cpppState().verboseOut = nullptr;
   }
+  if (options.footprint && holder.root) printFootprint(std::cerr, holder.root);
   if ((options.dump || options.types) && holder.root) {
     int pass = ++cpppState().dumpPass;
     auto* annotate = options.types ? &annotateTypes : nullptr;
@@ -210,6 +272,8 @@ int main(int argc, char** argv) {
       CpppStatements::mainSettings().libraryName = argv[++i];
     } else if (std::strcmp(argv[i], "--memory") == 0) {
       options.memory = true;
+    } else if (std::strcmp(argv[i], "--footprint") == 0) {
+      options.footprint = true;
     } else if (std::strcmp(argv[i], "--also") == 0) {
       if (i + 1 >= argc || !*argv[i + 1] || argv[i + 1][0] == '-') {
         usage();
