@@ -47,16 +47,7 @@ public:
         return *this;
     }
 
-    void add(u8 kind, u16 stamp)
-    {
-        Event *e = new Event(kind, stamp);
-        if (tail)
-            tail->next = e;
-        else
-            head = e;
-        tail = e;
-        ++count;
-    }
+    void add(u8 kind, u16 stamp) { append(new Event(kind, stamp)); }
 
     // Drop every event with this kind; returns how many went.
     u16 remove(u8 kind)
@@ -118,15 +109,18 @@ public:
 private:
     void copy_from(const Log &o)
     {
-        for (const Event *e = o.head; e; e = e->next) {
-            Event *c = new Event(*e);
-            if (tail)
-                tail->next = c;
-            else
-                head = c;
-            tail = c;
-            ++count;
-        }
+        for (const Event *e = o.head; e; e = e->next)
+            append(new Event(*e));
+    }
+
+    void append(Event *e)
+    {
+        if (tail)
+            tail->next = e;
+        else
+            head = e;
+        tail = e;
+        ++count;
     }
 
     const char *name;
