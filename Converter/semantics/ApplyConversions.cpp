@@ -75,8 +75,10 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
     bool sameObject = argumentType && argumentType->stripRefAndQual() == target->removeReference()->stripRefAndQual();
     bool converted = expression != argument && value && !expressionType->isClassOrUnion() && !sameObject;
     if (converted) {
+      // The converted value is held in a temporary of its own type, which
+      // the reference binds; the argument's object has another type.
       if (referredConst)
-        recordTemporary(request, cast);
+        recordTemporary(request, expression);
       else
         refuseBinding(request, cast);
     }
@@ -90,7 +92,15 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
     refuseBinding(request, cast);
     return cast;
   }
-  if (!(expressionType->isClassOrUnion() && isCommaExpr(operand))) recordTemporary(request, argument);
+  // A call's value converted to another scalar type is held after the
+  // conversion, in a temporary of the type the reference refers to.
+  CpppTypeInfo* argumentType = argument->semExprType();
+  bool converted = expression != argument && !expressionType->isClassOrUnion() && argumentType &&
+                   argumentType->stripRefAndQual() != target->removeReference()->stripRefAndQual();
+  if (converted)
+    recordTemporary(request, expression);
+  else if (!(expressionType->isClassOrUnion() && isCommaExpr(operand)))
+    recordTemporary(request, argument);
   return cast;
 }
 

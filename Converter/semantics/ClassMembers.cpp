@@ -51,6 +51,44 @@ std::vector<CpppTypeInfo*> partClasses(CpppAst_Type_Class* cls) {
   return parts;
 }
 
+// Whether the class may call a special member of one of its parts: a
+// private one only as the part's friend, a protected one only from a
+// class derived from the part. A generated member that would call one it
+// may not is not generated, so the class is copied only where the user
+// says how (as C++ rejects such a copy where it happens).
+bool partMemberCallable(CpppAst_Type_Class* cls, CpppTypeInfo* part, CpppObjectInfo* member) {
+  if (!member || member->access == CpppSpec::protectPublic) return true;
+  if (part->hasFriendClass(cls)) return true;
+  return member->access == CpppSpec::protectProtected && part == cls->firstBase();
+}
+
+// The copy constructor a generated copy of the class would call for the
+// part: the one taking a const reference, else the other.
+CpppObjectInfo* partCopyConstructor(CpppTypeInfo* part) {
+  CpppScope* members = part->classScope();
+  if (!members) return nullptr;
+  return members->constCopyConstructor ? members->constCopyConstructor : members->copyConstructor;
+}
+
+// True when some copy assignment of the part (an "operator=" of its own
+// whose last parameter is the part) may be called by the class.
+bool partAssignmentCallable(CpppAst_Type_Class* cls, CpppTypeInfo* part) {
+  CpppScope* members = part->classScope();
+  if (!members) return true;
+  bool seen = false;
+  CpppObjectInfo* found = members->lookup(CpppIdent("operator="), false, false);
+  for (CpppObjectInfo* object = found; object && object->scope == members; object = object->next) {
+    if (object->kind != kObjectFunction || !object->type || !object->type->isFunction()) continue;
+    CpppAst* arguments = object->type->removeQualifier()->argumentTypes();
+    int32_t count = arguments && arguments != EMPTY ? arguments->sonCount() : 0;
+    CpppTypeInfo* last = count > 0 ? arguments->son(count - 1)->asTypeInfo() : nullptr;
+    if (!last || last->stripRefAndQual() != part) continue;
+    if (partMemberCallable(cls, part, object)) return true;
+    seen = true;
+  }
+  return !seen;
+}
+
 // One default-argument entry per parameter, `this` included, none given.
 CpppAst* noDefaults(CpppTypeInfo* function) {
   auto* list = new CpppAst_ExprList();
@@ -100,7 +138,7 @@ void CpppAst_Type_Class::declareAssignment(CpppSemContext* context) {
   if (flags[kHasAssignment] || flags[kNoGeneratedCopyMembers]) return;
   if (kind == kTypeClass) {
     for (CpppTypeInfo* part : partClasses(this)) {
-      if (!part->hasAssignment()) return;
+      if (!part->hasAssignment() || !partAssignmentCallable(this, part)) return;
       if (!part->hasConstAssignment()) workAssignmentTakesConst = 0;
     }
     // A reference member cannot be rebound: the class has no assignment,
@@ -128,7 +166,8 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
   if (flags[kHasConstructor] && flags[kHasCopyConstructor]) return;
   if (flags[kNoGeneratedCopyMembers]) copyConstructorPossible = 0;
   for (CpppTypeInfo* part : partClasses(this)) {
-    if (!part->hasCopyConstructor()) copyConstructorPossible = 0;
+    if (!part->hasCopyConstructor() || !partMemberCallable(this, part, partCopyConstructor(part)))
+      copyConstructorPossible = 0;
     if (!part->hasConstCopyConstructor()) workCopyTakesConst = 0;
   }
   for (int32_t i = 1; i < memberScope->sonCount(); ++i) {

@@ -267,10 +267,22 @@ CpppTypeInfo* CpppAst_Type_Class::scalarConversionType(CpppMatch& match) {
   return first;
 }
 
+namespace {
+
+// The class a member function belongs to, static ones included (their
+// type is a plain function's), or null for a function outside classes.
+CpppTypeInfo* owningClass(CpppObjectInfo* function) {
+  if (function->type->kind == kTypeMemberFunction) return function->type->memberClass();
+  if (CpppScope::isClassScope(function->scope)) return function->scope->owner;
+  return nullptr;
+}
+
+}  // namespace
+
 bool CpppAst_Type_Class::hasFriendFunction(CpppObjectInfo* function) {
   if (!function || !function->type->isFunction()) return false;
   if (listHolds(function->frienClassList(), this)) return true;
-  if (function->type->kind == kTypeMemberFunction) return listHolds(friendClasses, function->type->memberClass());
+  if (CpppTypeInfo* owner = owningClass(function)) return listHolds(friendClasses, owner);
   return false;
 }
 
@@ -301,8 +313,8 @@ bool CpppAst_Type_Class::friendFunctionViaBase(CpppObjectInfo* function, const C
                                                CpppTypeInfo*& viaClass) {
   if (!function) return false;
   if (friendViaList(this, function->frienClassList(), member, viaClass)) return true;
-  if (function->type->kind == kTypeMemberFunction)
-    return friendViaList(this, function->type->memberClass()->friendOfClassList(), member, viaClass);
+  if (CpppTypeInfo* owner = owningClass(function))
+    return friendViaList(this, owner->friendOfClassList(), member, viaClass);
   return false;
 }
 

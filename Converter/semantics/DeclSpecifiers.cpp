@@ -203,11 +203,23 @@ void CpppAst_ClassSpec::semCollectDeclSpec(CpppDeclInfo& record) {
     holder->friendClassList()->addSon(friendNode);
     cls->friendOfClassList()->addSon(holder);
   };
-  // A class already named in an enclosing scope is that class.
-  if (CpppTypeInfo::isUndefined(named) && record.declScope && !record.friendSeen) {
+  // A class already named in an enclosing scope is that class. A friend
+  // declaration looks no further out than the nearest non-class scope,
+  // where it would declare a class it does not find.
+  if (CpppTypeInfo::isUndefined(named) && record.declScope) {
     CpppIdent identifier = son(0)->getIdentifier();
-    CpppTypeInfo* found = isUnion ? record.declScope->lookupUnion(identifier, true)
-                                  : record.declScope->lookupClass(identifier, true);
+    auto lookupIn = [&](CpppScope* scope, bool outer) {
+      return isUnion ? scope->lookupUnion(identifier, outer) : scope->lookupClass(identifier, outer);
+    };
+    CpppTypeInfo* found = CpppTypes::undefinedType;
+    if (!record.friendSeen) {
+      found = lookupIn(record.declScope, true);
+    } else {
+      for (CpppScope* scope = record.declScope; scope && CpppTypeInfo::isUndefined(found); scope = scope->parent) {
+        found = lookupIn(scope, false);
+        if (!CpppScope::isClassScope(scope)) break;
+      }
+    }
     if (!CpppTypeInfo::isUndefined(found)) named = found;
   }
   if (CpppTypeInfo::isUndefined(named) && record.context) {

@@ -265,8 +265,9 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     bool plainLvalue = value && value->isLvalue() && !held->isArray() && !held->isBitField();
     if (held->isArray()) held = held->decayedType();
     // An lvalue of another type goes to the constructor as it is: a
-    // reference parameter binds to it, not to a copy of it.
-    bool direct = plainLvalue && held != cls;
+    // reference parameter binds to it, not to a copy of it. So does a null
+    // pointer constant, which an int temporary would no longer be.
+    bool direct = (plainLvalue && held != cls) || (value && CpppExpressions::isNullConstant(value));
     if (value && !direct) {
       temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
       // A class value that is no lvalue was constructed for this copy: the
@@ -316,14 +317,17 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       appendAll(statements, setup, this);
     }
     statements->addSon(statementOf(copy, this));
+  } else if (any) {
+    // The call's own temporaries (a constant or a converted lvalue bound to
+    // a reference parameter) are made right before it.
+    appendAll(statements, declarations, this);
+    appendAll(statements, setup, this);
   }
   statements->addSon(statementOf(son(1), this));
-  if (copy) {
-    if (copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
-    if (any) appendAll(statements, cleanup, this);
-  }
+  if (copy && copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
+  if (any) appendAll(statements, cleanup, this);
   if (argumentTemporaries) appendAll(statements, argumentCleanup, this);
-  if (copy || argumentTemporaries) block = new CpppAst_CmpdStmt(statements);
+  if (copy || argumentTemporaries || any) block = new CpppAst_CmpdStmt(statements);
   block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);

@@ -228,6 +228,11 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
       matchCandidates(match, candidate, 1, arguments + 1, false, object, request);
       if (candidate && (match.kind <= 7 || match.kind == 9)) return candidate;
     }
+    // A step changes the object itself: a converted value cannot take it.
+    if (s == "++" || s == "--") {
+      match.kind = 10;
+      return nullptr;
+    }
     CpppMatch conversion;
     CpppTypeInfo* converted = t->scalarConversionType(conversion);
     if (CpppTypeInfo::isUndefined(converted) || !converted) {
@@ -329,6 +334,12 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       CpppTypeInfo* arguments[3] = {nullptr, objectTypeOf(son(1), left), right};
       CpppAst* object = CpppSpec::emptyExpr;
       matchCandidates(user, userFunction, 2, arguments + 1, false, object, request);
+    }
+    // A class on the left of a compound assignment or a step is never
+    // converted to reach a built-in one: only its own operators serve.
+    if (l->isClassOrUnion() && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "++", "--"})) {
+      match = user;
+      return user.unusable() ? nullptr : userFunction;
     }
     for (CpppTypeInfo** side : {&l, &r}) {
       if (!(*side)->isClassOrUnion()) continue;
@@ -452,6 +463,15 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   } else {
     match.kind = 0;
   }
+  // A class operand of && or || is tested through its conversion to the
+  // scalar it stands for; the others stay as they are.
+  if (oneOf(s, {"&&", "||"})) {
+    if (operandType(left)->isClassOrUnion()) {
+      b.first = l;
+      convertFirst = true;
+    }
+    if (operandType(right)->isClassOrUnion()) b.second = r;
+  }
   lastProposal = Proposal{this, b, convertFirst};
   return b.function;
 }
@@ -504,6 +524,15 @@ CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) 
     return test->semExprType();
   };
   left = testMemberPointer(1, left);
+  // A class left operand is tested through its conversion, made before the
+  // right operand's frame opens: the right operand's temporaries then stay
+  // with it and are made only when it runs. A user && or || keeps both.
+  if (conditional && !CpppTypeInfo::isUndefined(left) && operandType(left)->isClassOrUnion() &&
+      !userCandidates(son(0), left, request)) {
+    CpppMatch conversion;
+    CpppTypeInfo* scalar = operandType(left)->scalarConversionType(conversion);
+    if (scalar && !CpppTypeInfo::isUndefined(scalar)) left = convertSon(1, operandType(scalar), context);
+  }
   if (conditional) {
     ++context.conditionalOperands;
     context.pushTemporaries();
