@@ -284,6 +284,26 @@ void CpppOutput::then(std::function<void(CpppOutput&)> call) {
   queue(std::move(step));
 }
 
+void CpppOutput::writeEach(int32_t count, std::function<void(CpppOutput&, int32_t)> item) {
+  if (count <= 0) return;
+  then(eachStep(std::make_shared<const EachItem>(std::move(item)), 0, count));
+}
+
+// The step of item `index`: the item, then the step of the next one behind
+// the steps the item queued. It goes into the frame even when the item
+// queued nothing, so that a run of such items is a loop of the drain, not
+// a recursion.
+std::function<void(CpppOutput&)> CpppOutput::eachStep(std::shared_ptr<const EachItem> item, int32_t index,
+                                                       int32_t count) {
+  return [item = std::move(item), index, count](CpppOutput& out) {
+    (*item)(out, index);
+    if (index + 1 >= count) return;
+    Step next(Step::Call);
+    next.call = eachStep(item, index + 1, count);
+    out.frame_.push_back(std::move(next));
+  };
+}
+
 std::string CpppOutput::generatedCodeSyncText() {
   CpppOutput rendering;
   rendering.mainFile = mainFile;

@@ -57,12 +57,17 @@ void restoreLineState(CpppOutput& out, const std::shared_ptr<CpppOutput>& saved)
 
 }  // namespace
 
-// The two passes.
+// The two passes, one son at a time.
 void CpppAst_StmtList::cOutputNode(CpppOutput& out) {
-  for (int32_t i = 0; i < sonCount(); ++i)
-    if (hoistsInDeclarationPass(son(i))) writeInMode(out, son(i), kStatementDeclarations);
-  for (int32_t i = 0; i < sonCount(); ++i)
-    writeInMode(out, son(i), isKind(son(i), "DeclStmt") ? kStatementInitialise : kStatementOrdinary);
+  const int32_t count = sonCount();
+  out.writeEach(2 * count, [this, count](CpppOutput& o, int32_t step) {
+    if (step < count) {
+      if (hoistsInDeclarationPass(son(step))) writeInMode(o, son(step), kStatementDeclarations);
+      return;
+    }
+    CpppAst* statement = son(step - count);
+    writeInMode(o, statement, isKind(statement, "DeclStmt") ? kStatementInitialise : kStatementOrdinary);
+  });
   setMode(out, kStatementOrdinary);
 }
 
@@ -136,17 +141,17 @@ void CpppAst_DeclStmt::cOutputNode(CpppOutput& out) {
 // name stands: a prototype that names the class before the definition
 // would otherwise declare a tag of its own, local to its parameter list.
 void CpppAst_DeclList::cOutputNode(CpppOutput& out) {
-  for (int32_t i = 0; i < sonCount(); ++i) {
-    writeInMode(out, son(i), kStatementDeclList);
+  out.writeEach(sonCount(), [this](CpppOutput& o, int32_t i) {
+    writeInMode(o, son(i), kStatementDeclList);
     CpppObjectInfo* object = son(i)->asObjectInfo();
-    if (!object || (object->kind != kObjectClass && object->kind != kObjectUnion)) continue;
-    out.then([object](CpppOutput& o) {
-      if (o.typeMode == 1 || !object->hasOutputName()) return;
-      o.writeText(object->identifier.text());
-      o.writeText(";");
-      o.newLine();
+    if (!object || (object->kind != kObjectClass && object->kind != kObjectUnion)) return;
+    o.then([object](CpppOutput& w) {
+      if (w.typeMode == 1 || !object->hasOutputName()) return;
+      w.writeText(object->identifier.text());
+      w.writeText(";");
+      w.newLine();
     });
-  }
+  });
 }
 
 void CpppAst_SwitchStmt::cOutputNode(CpppOutput& out) { out.writeTemplate("switch(%0)%n%1", this); }
