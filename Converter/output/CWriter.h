@@ -141,11 +141,14 @@ class CpppOutput : public CpppTracked {
   void writeClassArrayCopy(const CpppHelperRequest& request);
   // Runs a step of the caller after the steps queued before it.
   void then(std::function<void(CpppOutput&)> step);
-  // Runs item(out, i) for i from 0 to count - 1, each after the steps the
-  // one before queued, so that a long list keeps a few steps queued rather
-  // than those of all its sons (a program of 5000 functions queued 15 000
-  // at once).
-  void writeEach(int32_t count, std::function<void(CpppOutput&, int32_t)> item);
+  // Runs item(out, node, i) from i = 0 while i < count, each after the
+  // steps the one before queued; an item answers the index of the next
+  // (i + 1, or further to skip items that would write nothing). So a long
+  // list keeps a few steps queued rather than those of all its sons (a
+  // program of 5000 functions queued 15 000, 4 MB, at once). A plain
+  // function: a step per son costs no allocation.
+  using EachItem = int32_t (*)(CpppOutput& out, CpppAst* node, int32_t index);
+  void writeEach(CpppAst* node, int32_t count, EachItem item);
 
   // --- line state ---
   // A writer on the same output with this one's suppress flag, indentation,
@@ -208,8 +211,7 @@ class CpppOutput : public CpppTracked {
   void catchUpNow(CpppAst* node, bool atEnd);
   void writeIndentNow();
   void writeSonNow(CpppAst* node, bool bare);
-  using EachItem = std::function<void(CpppOutput&, int32_t)>;
-  static std::function<void(CpppOutput&)> eachStep(std::shared_ptr<const EachItem> item, int32_t index, int32_t count);
+  void runEachItem(CpppAst* node, int32_t index, int32_t count, EachItem item);
 
   Sink* sink_;
   bool ownsSink_;

@@ -59,14 +59,18 @@ void restoreLineState(CpppOutput& out, const std::shared_ptr<CpppOutput>& saved)
 
 // The two passes, one son at a time.
 void CpppAst_StmtList::cOutputNode(CpppOutput& out) {
-  const int32_t count = sonCount();
-  out.writeEach(2 * count, [this, count](CpppOutput& o, int32_t step) {
+  // Steps 0 to n - 1 are the declaration pass (only the sons it writes
+  // take a step), n to 2n - 1 the statement pass.
+  out.writeEach(this, 2 * sonCount(), [](CpppOutput& o, CpppAst* list, int32_t step) {
+    const int32_t count = list->sonCount();
+    while (step < count && !hoistsInDeclarationPass(list->son(step))) ++step;
     if (step < count) {
-      if (hoistsInDeclarationPass(son(step))) writeInMode(o, son(step), kStatementDeclarations);
-      return;
+      writeInMode(o, list->son(step), kStatementDeclarations);
+      return step + 1;
     }
-    CpppAst* statement = son(step - count);
+    CpppAst* statement = list->son(step - count);
     writeInMode(o, statement, isKind(statement, "DeclStmt") ? kStatementInitialise : kStatementOrdinary);
+    return step + 1;
   });
   setMode(out, kStatementOrdinary);
 }
@@ -141,16 +145,17 @@ void CpppAst_DeclStmt::cOutputNode(CpppOutput& out) {
 // name stands: a prototype that names the class before the definition
 // would otherwise declare a tag of its own, local to its parameter list.
 void CpppAst_DeclList::cOutputNode(CpppOutput& out) {
-  out.writeEach(sonCount(), [this](CpppOutput& o, int32_t i) {
-    writeInMode(o, son(i), kStatementDeclList);
-    CpppObjectInfo* object = son(i)->asObjectInfo();
-    if (!object || (object->kind != kObjectClass && object->kind != kObjectUnion)) return;
+  out.writeEach(this, sonCount(), [](CpppOutput& o, CpppAst* list, int32_t i) {
+    writeInMode(o, list->son(i), kStatementDeclList);
+    CpppObjectInfo* object = list->son(i)->asObjectInfo();
+    if (!object || (object->kind != kObjectClass && object->kind != kObjectUnion)) return i + 1;
     o.then([object](CpppOutput& w) {
       if (w.typeMode == 1 || !object->hasOutputName()) return;
       w.writeText(object->identifier.text());
       w.writeText(";");
       w.newLine();
     });
+    return i + 1;
   });
 }
 
