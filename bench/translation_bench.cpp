@@ -8,12 +8,15 @@
 // Printed: lines per second of each, their ratio, the writer's share and
 // the time per line at each size. Targets: the translation at least as
 // fast as g++ at 100k lines; the time per line at 100k within 1.5 times
-// that at 1k. Run with --benchmark_repetitions=3 on a shared machine.
+// that at 1k. Each size runs five repetitions; the ratios are printed of
+// the fastest run (wall clock and processor time) and of the median run
+// (processor time).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -41,11 +44,9 @@ const std::string& scratch() {
   return path;
 }
 
-// About `lines` lines of functions of 20 lines each (loops, a switch with
-// fall-through, arithmetic on locals and globals; no calls), then main.
-std::string source(long lines) {
-  std::string name = scratch() + "/prog" + std::to_string(lines) + ".cpp";
-  if (std::filesystem::exists(name)) return name;
+// Writes about `lines` lines of functions of 20 lines each (loops, a switch
+// with fall-through, arithmetic on locals and globals; no calls), then main.
+bool writeSource(long lines, const std::string& name) {
   std::ofstream out(name);
   out << "int total;\nunsigned int mask = 0x5A5A;\n";
   long written = 2;
@@ -71,6 +72,13 @@ std::string source(long lines) {
     written += 20;
   }
   out << "int main()\n{\n    return total;\n}\n";
+  return static_cast<bool>(out.flush());
+}
+
+// The source of `lines` lines in the scratch folder, written on first use.
+std::string source(long lines) {
+  std::string name = scratch() + "/prog" + std::to_string(lines) + ".cpp";
+  if (!std::filesystem::exists(name)) writeSource(lines, name);
   return name;
 }
 
@@ -93,10 +101,28 @@ double systemSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec * 1e-6;
 }
-// Per size: the least processor time of one translation in nanoseconds.
-std::map<long, double>& leastProcessNs() {
-  static std::map<long, double> least;
-  return least;
+// The processor time of one translation, user and system apart, in
+// nanoseconds.
+struct RunTimes {
+  double userNs;
+  double systemNs;
+  double total() const { return userNs + systemNs; }
+};
+// Per size: every translation the benchmark timed.
+std::map<long, std::vector<RunTimes>>& processTimes() {
+  static std::map<long, std::vector<RunTimes>> times;
+  return times;
+}
+// The run of least processor time, and the median run by processor time.
+RunTimes leastRun(std::vector<RunTimes> runs) {
+  if (runs.empty()) return {0, 0};
+  return *std::min_element(runs.begin(), runs.end(), [](const RunTimes& a, const RunTimes& b) { return a.total() < b.total(); });
+}
+RunTimes medianRun(std::vector<RunTimes> runs) {
+  if (runs.empty()) return {0, 0};
+  auto middle = runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2);
+  std::nth_element(runs.begin(), middle, runs.end(), [](const RunTimes& a, const RunTimes& b) { return a.total() < b.total(); });
+  return *middle;
 }
 
 // The writer's time, accumulated by the wrapped writeC entry.
@@ -133,8 +159,8 @@ void BM_Translation(benchmark::State& state) {
     faults += minorFaults() - faultsStart;
     cpuTotal += cpuNs * 1e-9;
     systemTotal += systemSeconds() - systemStart;
-    auto [entry, fresh] = leastProcessNs().emplace(lines, cpuNs);
-    if (!fresh && cpuNs < entry->second) entry->second = cpuNs;
+    double systemNs = (systemSeconds() - systemStart) * 1e9;
+    processTimes()[lines].push_back({cpuNs - systemNs, systemNs});
     quiet.str("");
   }
   state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
@@ -144,7 +170,16 @@ void BM_Translation(benchmark::State& state) {
   // The kernel's share of the processor time (the page faults and mappings).
   state.counters["system_share"] = cpuTotal > 0 ? systemTotal / cpuTotal : 0.0;
 }
-BENCHMARK(BM_Translation)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond)->UseRealTime();
+// Five repetitions unless the command line asks otherwise: a 100k-line
+// repetition is one translation, and the first one in a process touches
+// memory the system has not handed out before.
+BENCHMARK(BM_Translation)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 void BM_GxxCompile(benchmark::State& state) {
   const long lines = state.range(0);
@@ -160,6 +195,9 @@ BENCHMARK(BM_GxxCompile)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
+  // translation_bench --write LINES FILE: only writes the source, so that a
+  // translation of it can be measured in a process of its own.
+  if (argc == 4 && std::string(argv[1]) == "--write") return writeSource(std::atol(argv[2]), argv[3]) ? 0 : 1;
   CpppLibrary::load();
   originalWriteC = translatorStages().writeC;
   if (originalWriteC) translatorStages().writeC = timedWriteC;
@@ -193,14 +231,24 @@ int main(int argc, char** argv) {
   std::printf("translation: time per line at 100k over 1k %.2f (target <= 1.5)\n",
               perLine1k > 0 ? perLine100k / perLine1k : 0.0);
   // The same growth by the process's processor time, which the load of a
-  // shared machine moves less than the wall clock.
-  auto cpuPerLine = [](long lines) {
-    auto found = leastProcessNs().find(lines);
-    return found != leastProcessNs().end() ? found->second / static_cast<double>(lines) : 0.0;
+  // shared machine moves less than the wall clock: of the best run and of
+  // the median run of each size, user and system apart.
+  auto perLine = [](double ns, long lines) { return ns / static_cast<double>(lines); };
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  for (long lines : kSizes) {
+    const std::vector<RunTimes>& runs = processTimes()[lines];
+    RunTimes best = leastRun(runs), median = medianRun(runs);
+    std::printf("translation: %ld lines: %.0f ns/line of processor time (best of %zu; user %.0f, system %.0f), "
+                "median %.0f (user %.0f, system %.0f)\n",
+                lines, perLine(best.total(), lines), runs.size(), perLine(best.userNs, lines), perLine(best.systemNs, lines),
+                perLine(median.total(), lines), perLine(median.userNs, lines), perLine(median.systemNs, lines));
+  }
+  auto cpuPerLine = [&](long lines, RunTimes (*pick)(std::vector<RunTimes>)) {
+    return perLine(pick(processTimes()[lines]).total(), lines);
   };
-  for (long lines : kSizes) std::printf("translation: %ld lines: %.0f ns/line of processor time\n", lines, cpuPerLine(lines));
-  std::printf("translation: processor time per line at 100k over 1k %.2f (target <= 1.5)\n",
-              cpuPerLine(kSizes[0]) > 0 ? cpuPerLine(kSizes[2]) / cpuPerLine(kSizes[0]) : 0.0);
+  std::printf("translation: processor time per line at 100k over 1k %.2f best, %.2f median (target <= 1.5)\n",
+              ratio(cpuPerLine(kSizes[2], leastRun), cpuPerLine(kSizes[0], leastRun)),
+              ratio(cpuPerLine(kSizes[2], medianRun), cpuPerLine(kSizes[0], medianRun)));
   if (!originalWriteC) std::printf("translation: the C writer is not built; the figures stop before the C file\n");
   benchmark::Shutdown();
   std::filesystem::remove_all(scratch());

@@ -11,7 +11,12 @@
 // whose blocks all came from kept ones (1.1 times with chunks); per line
 // the instructions were the same. A chunk whose blocks have all come back
 // is kept while at most kKeptChunks (16 MB) are kept, else unmapped, so
-// the memory of a large unit leaves the process with it. Under the leak
+// the memory of a large unit leaves the process with it. The process's
+// pools (the binding tables' nodes, son arrays grown during a unit, the
+// long-lived records) take their blocks from chunks of their own: taken
+// among a unit's blocks, the 197 blocks they held after a 100k-line unit
+// kept all 71 of its chunks (142 MB) mapped, and resident, for good. A
+// chunk whose blocks have all come back serves either kind. Under the leak
 // checker each chunk is a root region: the records in it hold the only
 // references to their own heap memory (texts, lists), as they did when the
 // blocks came from the heap.
@@ -51,14 +56,20 @@ constexpr std::size_t kKeptChunks = 8;
 
 struct Chunk {
   uint32_t freeBlocks = kAllFree;  // bit i: block i is free
-  bool listed = false;             // on the list of chunks with free blocks
+  bool listed = false;             // on the list of chunks with free blocks of its use
+  Use use = Use::unit;             // whom its blocks serve while one is taken
 };
 
 struct Chunks {
   std::unordered_map<uintptr_t, Chunk> byBase;  // every mapped chunk
-  std::vector<uintptr_t> withFree;  // chunks that had a free block when listed; the newest taken from first
-  std::size_t wholeFree = 0;        // mapped chunks with every block free
+  // Per use: chunks that had a free block when listed; the newest taken
+  // from first. An entry whose chunk now serves the other use is dropped
+  // when reached.
+  std::vector<uintptr_t> withFree[2];
+  std::size_t wholeFree = 0;  // mapped chunks with every block free
   std::size_t heldBlocks = 0;
+
+  std::vector<uintptr_t>& listFor(Use use) { return withFree[static_cast<std::size_t>(use)]; }
 };
 
 // Made on first use and never destroyed, so blocks given back during exit
@@ -72,7 +83,7 @@ uintptr_t chunkOf(const void* block) { return reinterpret_cast<uintptr_t>(block)
 
 // Maps a chunk aligned to its size, all blocks free; 0 when memory is
 // exhausted.
-uintptr_t mapChunk(Chunks& c) {
+uintptr_t mapChunk(Chunks& c, Use use) {
   void* mapped = mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return 0;
   auto start = reinterpret_cast<uintptr_t>(mapped);
@@ -84,8 +95,8 @@ uintptr_t mapChunk(Chunks& c) {
   madvise(reinterpret_cast<void*>(base), kChunkSize, MADV_HUGEPAGE);  // advice only: fine if refused
 #endif
   try {
-    c.byBase.emplace(base, Chunk{});
-    c.withFree.push_back(base);
+    c.byBase.emplace(base, Chunk{kAllFree, false, use});
+    c.listFor(use).push_back(base);
   } catch (const std::bad_alloc&) {
     c.byBase.erase(base);
     munmap(reinterpret_cast<void*>(base), kChunkSize);
@@ -112,14 +123,19 @@ void unmapChunk(Chunks& c, uintptr_t base) {
 
 }  // namespace
 
-void* take() noexcept {
+void* take(Use use) noexcept {
   Chunks& c = chunks();
+  std::vector<uintptr_t>& withFree = c.listFor(use);
   while (true) {
-    if (c.withFree.empty() && !mapChunk(c)) return nullptr;
-    auto found = c.byBase.find(c.withFree.back());
-    if (found == c.byBase.end() || found->second.freeBlocks == 0) {
-      if (found != c.byBase.end()) found->second.listed = false;
-      c.withFree.pop_back();
+    if (withFree.empty() && !mapChunk(c, use)) return nullptr;
+    auto found = c.byBase.find(withFree.back());
+    if (found == c.byBase.end() || found->second.use != use) {
+      withFree.pop_back();  // unmapped, or listed again for the other use
+      continue;
+    }
+    if (found->second.freeBlocks == 0) {
+      found->second.listed = false;
+      withFree.pop_back();
       continue;
     }
     Chunk& chunk = found->second;
@@ -150,10 +166,16 @@ void give(void* block) noexcept {
       unmapChunk(c, base);
       return;
     }
+    // Kept whole for the next unit, the usual taker of fresh chunks; its
+    // entry on the process's list, if any, is dropped when reached.
+    if (chunk.use != Use::unit) {
+      chunk.use = Use::unit;
+      chunk.listed = false;
+    }
   }
   if (!chunk.listed) {
     try {
-      c.withFree.push_back(base);
+      c.listFor(chunk.use).push_back(base);
       chunk.listed = true;
     } catch (const std::bad_alloc&) {
       // Not listed: its free blocks wait until it is listed again.

@@ -50,7 +50,11 @@ class CpppCellArena;
 namespace CpppCellBlocks {
 constexpr std::size_t kBlockSize = 65536;
 constexpr std::size_t kChunkSize = 32 * kBlockSize;
-void* take() noexcept;  // null when memory is exhausted
+// Whom a block serves: the pools of a translation unit, or those of the
+// process, whose blocks outlive units. The two take from chunks of their
+// own, so that a long-lived block never keeps a unit's chunk mapped.
+enum class Use : uint8_t { unit, process };
+void* take(Use use = Use::unit) noexcept;  // null when memory is exhausted
 void give(void* block) noexcept;
 std::size_t held();          // blocks taken and not given back
 std::size_t mappedChunks();  // chunks mapped now, in use or kept
@@ -123,7 +127,8 @@ class CpppSizedPool {
   }
 
   bool addBlock() {
-    auto* block = static_cast<unsigned char*>(CpppCellBlocks::take());
+    auto* block = static_cast<unsigned char*>(
+        CpppCellBlocks::take(arena_ ? CpppCellBlocks::Use::unit : CpppCellBlocks::Use::process));
     if (!block) return false;
     try {
       blocks_.push_back(block);

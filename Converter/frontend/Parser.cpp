@@ -110,6 +110,7 @@ int CpppParser::parse() {
 }
 
 void CpppParser::end() {
+  CpppScanner::closeInput();
   CpppDecl::leaveContext();
   CpppDecl::leaveContext();
   cpppState().hooks.reportSyntaxError = nullptr;

@@ -13,6 +13,7 @@
 #include "Converter/frontend/Scanner.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -787,6 +788,9 @@ bool openScannerInput(const char* fileName, int descriptor) {
   }
   int fd = ::open(fileName ? fileName : "", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Sized once to the file: growing by doubling touched twice the memory.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) s.input.reserve(static_cast<std::size_t>(status.st_size));
   char chunk[65536];
   bool ok = true;
   for (;;) {
@@ -798,6 +802,16 @@ bool openScannerInput(const char* fileName, int descriptor) {
   }
   ::close(fd);
   return ok;
+}
+
+void closeInput() {
+  State& s = scanner();
+  std::string().swap(s.input);
+  s.text.clear();
+  s.textAt = 0;
+  s.at = 0;
+  s.ended = true;
+  s.fd = -1;
 }
 
 void openText(const std::string& text, const char* fileName) {

@@ -22,6 +22,10 @@ constexpr std::size_t kFileNameLimit = 1023;  // longest file name kept
 bool openScannerInput(const char* fileName, int descriptor);
 // Sets the input to a text (tests, tools).
 void openText(const std::string& text, const char* fileName);
+// Drops the input text when the parse is over: nothing reads it later, and
+// a large unit's text (3 MB at 100k lines) would otherwise stay through the
+// semantic pass and the writer. File and line stay for late messages.
+void closeInput();
 
 // The next token code (0 at end of input, every call after it too; -2 after
 // a token longer than kTokenLimit, which is reported through errorText).

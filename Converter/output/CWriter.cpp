@@ -58,7 +58,7 @@ struct CpppOutput::Sink {
 };
 
 struct CpppOutput::Step {
-  enum Kind : uint8_t { Template, Node, Text, Raw, NewLine, Indent, CatchUp, Sync, SyncNode, Call };
+  enum Kind : uint8_t { Template, Node, Text, Raw, NewLine, Indent, CatchUp, Sync, SyncNode, Call, Each };
   explicit Step(Kind k) : kind(k) {}
   Kind kind;
   bool atEnd = false;
@@ -70,6 +70,7 @@ struct CpppOutput::Step {
   std::string text;
   CpppPosition position;
   std::function<void(CpppOutput&)> call;
+  EachItem each = nullptr;  // Each: the item; sonIndex its index, offset the count
 };
 
 CpppOutput::CpppOutput(std::ostream& out) : CpppOutput(new Sink, true) {
@@ -172,6 +173,7 @@ void CpppOutput::run(Step& step) {
       break;
     }
     case Step::Call: step.call(*this); break;
+    case Step::Each: runEachItem(step.node, step.sonIndex, static_cast<int32_t>(step.offset), step.each); break;
   }
 }
 
@@ -282,6 +284,31 @@ void CpppOutput::then(std::function<void(CpppOutput&)> call) {
   Step step(Step::Call);
   step.call = std::move(call);
   queue(std::move(step));
+}
+
+void CpppOutput::writeEach(CpppAst* node, int32_t count, EachItem item) {
+  if (count <= 0) return;
+  Step step(Step::Each);
+  step.node = node;
+  step.sonIndex = 0;
+  step.offset = static_cast<size_t>(count);
+  step.each = item;
+  queue(std::move(step));
+}
+
+// The step of item `index` runs the item, then puts the step of the next
+// one behind the steps the item queued. That goes into the frame even when
+// the item queued nothing, so that a run of such items is a loop of the
+// drain, not a recursion.
+void CpppOutput::runEachItem(CpppAst* node, int32_t index, int32_t count, EachItem item) {
+  int32_t following = item(*this, node, index);
+  if (following >= count) return;
+  Step next(Step::Each);
+  next.node = node;
+  next.sonIndex = following;
+  next.offset = static_cast<size_t>(count);
+  next.each = item;
+  frame_.push_back(std::move(next));
 }
 
 std::string CpppOutput::generatedCodeSyncText() {

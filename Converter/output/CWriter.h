@@ -141,6 +141,14 @@ class CpppOutput : public CpppTracked {
   void writeClassArrayCopy(const CpppHelperRequest& request);
   // Runs a step of the caller after the steps queued before it.
   void then(std::function<void(CpppOutput&)> step);
+  // Runs item(out, node, i) from i = 0 while i < count, each after the
+  // steps the one before queued; an item answers the index of the next
+  // (i + 1, or further to skip items that would write nothing). So a long
+  // list keeps a few steps queued rather than those of all its sons (a
+  // program of 5000 functions queued 15 000, 4 MB, at once). A plain
+  // function: a step per son costs no allocation.
+  using EachItem = int32_t (*)(CpppOutput& out, CpppAst* node, int32_t index);
+  void writeEach(CpppAst* node, int32_t count, EachItem item);
 
   // --- line state ---
   // A writer on the same output with this one's suppress flag, indentation,
@@ -203,6 +211,7 @@ class CpppOutput : public CpppTracked {
   void catchUpNow(CpppAst* node, bool atEnd);
   void writeIndentNow();
   void writeSonNow(CpppAst* node, bool bare);
+  void runEachItem(CpppAst* node, int32_t index, int32_t count, EachItem item);
 
   Sink* sink_;
   bool ownsSink_;

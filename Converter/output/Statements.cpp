@@ -57,12 +57,21 @@ void restoreLineState(CpppOutput& out, const std::shared_ptr<CpppOutput>& saved)
 
 }  // namespace
 
-// The two passes.
+// The two passes, one son at a time.
 void CpppAst_StmtList::cOutputNode(CpppOutput& out) {
-  for (int32_t i = 0; i < sonCount(); ++i)
-    if (hoistsInDeclarationPass(son(i))) writeInMode(out, son(i), kStatementDeclarations);
-  for (int32_t i = 0; i < sonCount(); ++i)
-    writeInMode(out, son(i), isKind(son(i), "DeclStmt") ? kStatementInitialise : kStatementOrdinary);
+  // Steps 0 to n - 1 are the declaration pass (only the sons it writes
+  // take a step), n to 2n - 1 the statement pass.
+  out.writeEach(this, 2 * sonCount(), [](CpppOutput& o, CpppAst* list, int32_t step) {
+    const int32_t count = list->sonCount();
+    while (step < count && !hoistsInDeclarationPass(list->son(step))) ++step;
+    if (step < count) {
+      writeInMode(o, list->son(step), kStatementDeclarations);
+      return step + 1;
+    }
+    CpppAst* statement = list->son(step - count);
+    writeInMode(o, statement, isKind(statement, "DeclStmt") ? kStatementInitialise : kStatementOrdinary);
+    return step + 1;
+  });
   setMode(out, kStatementOrdinary);
 }
 
@@ -136,17 +145,18 @@ void CpppAst_DeclStmt::cOutputNode(CpppOutput& out) {
 // name stands: a prototype that names the class before the definition
 // would otherwise declare a tag of its own, local to its parameter list.
 void CpppAst_DeclList::cOutputNode(CpppOutput& out) {
-  for (int32_t i = 0; i < sonCount(); ++i) {
-    writeInMode(out, son(i), kStatementDeclList);
-    CpppObjectInfo* object = son(i)->asObjectInfo();
-    if (!object || (object->kind != kObjectClass && object->kind != kObjectUnion)) continue;
-    out.then([object](CpppOutput& o) {
-      if (o.typeMode == 1 || !object->hasOutputName()) return;
-      o.writeText(object->identifier.text());
-      o.writeText(";");
-      o.newLine();
+  out.writeEach(this, sonCount(), [](CpppOutput& o, CpppAst* list, int32_t i) {
+    writeInMode(o, list->son(i), kStatementDeclList);
+    CpppObjectInfo* object = list->son(i)->asObjectInfo();
+    if (!object || (object->kind != kObjectClass && object->kind != kObjectUnion)) return i + 1;
+    o.then([object](CpppOutput& w) {
+      if (w.typeMode == 1 || !object->hasOutputName()) return;
+      w.writeText(object->identifier.text());
+      w.writeText(";");
+      w.newLine();
     });
-  }
+    return i + 1;
+  });
 }
 
 void CpppAst_SwitchStmt::cOutputNode(CpppOutput& out) { out.writeTemplate("switch(%0)%n%1", this); }

@@ -841,6 +841,63 @@ TEST(CellBlocks, BlocksComeFromChunksThatGoBackWhenEmpty) {
   CpppCellBlocks::give(again);
 }
 
+// Blocks of the process's pools come from chunks of their own: a few of
+// them taken among many unit blocks keep no unit chunk mapped once the unit
+// blocks are back, and a chunk they leave wholly free serves units again.
+TEST(CellBlocks, ProcessBlocksKeepNoUnitChunkMapped) {
+  using CpppCellBlocks::Use;
+  constexpr std::size_t kUnitBlocks = 480;  // 15 chunks: more than the kept ones
+  const std::size_t mappedBefore = CpppCellBlocks::mappedChunks();
+  auto chunkOf = [](void* block) { return reinterpret_cast<std::uintptr_t>(block) / CpppCellBlocks::kChunkSize; };
+  std::vector<void*> unitBlocks, processBlocks;
+  for (std::size_t i = 0; i < kUnitBlocks; ++i) {
+    if (i % 20 == 0) processBlocks.push_back(CpppCellBlocks::take(Use::process));
+    unitBlocks.push_back(CpppCellBlocks::take(Use::unit));
+    ASSERT_NE(unitBlocks.back(), nullptr) << i;
+    ASSERT_NE(processBlocks.back(), nullptr) << i;
+  }
+  for (void* process : processBlocks)
+    for (void* unit : unitBlocks) ASSERT_NE(chunkOf(process), chunkOf(unit)) << "a chunk serves both";
+  for (void* block : unitBlocks) CpppCellBlocks::give(block);
+  // The 24 process blocks fit one chunk; the unit chunks beyond the kept go.
+  EXPECT_LE(CpppCellBlocks::mappedChunks(), mappedBefore + 8 + 1);
+  for (void* block : processBlocks) CpppCellBlocks::give(block);
+  const std::size_t mappedAfter = CpppCellBlocks::mappedChunks();
+  void* unit = CpppCellBlocks::take(Use::unit);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(CpppCellBlocks::mappedChunks(), mappedAfter);  // a kept chunk, whoever used it
+  CpppCellBlocks::give(unit);
+}
+
+// A large unit whose run also filled the process's pools (the binding
+// tables' nodes, grown son arrays) leaves no more than the kept chunks and
+// those of the process's cells mapped when it ends.
+TEST(CellPool, AnEndedUnitLeavesOnlyTheKeptChunksMapped) {
+  CpppNodeCells::endUnit();
+  const std::size_t mappedBefore = CpppCellBlocks::mappedChunks();
+  CpppNodeCells::beginUnit();
+  std::vector<void*> unitCells, processCells;
+  for (int i = 0; i < 200000; ++i) {  // 200 bytes each: about 40 MB, 20 chunks
+    unitCells.push_back(CpppNodeCells::take(200));
+    ASSERT_NE(unitCells.back(), nullptr) << i;
+    if (i % 50 == 0) {
+      processCells.push_back(CpppNodeCells::takeOutsideUnit(48));
+      ASSERT_NE(processCells.back(), nullptr) << i;
+    }
+  }
+  auto chunkOf = [](void* cell) { return reinterpret_cast<std::uintptr_t>(cell) / CpppCellBlocks::kChunkSize; };
+  std::vector<std::uintptr_t> unitChunks;
+  for (void* cell : unitCells) unitChunks.push_back(chunkOf(cell));
+  std::sort(unitChunks.begin(), unitChunks.end());
+  for (void* cell : processCells)
+    EXPECT_FALSE(std::binary_search(unitChunks.begin(), unitChunks.end(), chunkOf(cell))) << "a process cell in a unit chunk";
+  for (void* cell : unitCells) CpppNodeCells::give(cell, 200);
+  CpppNodeCells::endUnit();
+  EXPECT_EQ(CpppNodeCells::unitBlocks(), 0u);
+  EXPECT_LE(CpppCellBlocks::mappedChunks(), mappedBefore + 8 + 1);  // 4000 cells of 48 bytes: 3 blocks
+  for (void* cell : processCells) CpppNodeCells::give(cell, 48);
+}
+
 // A unit's cells come from blocks of its own; the blocks go back to the
 // system with the unit's last cell, whether that comes back before the unit
 // is retired or after. Cells of the process's pools go back to those.

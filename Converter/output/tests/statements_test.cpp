@@ -292,4 +292,35 @@ TEST_F(StatementsTest, FiveThousandNestedBlocksAreWrittenWithoutDeepRecursion) {
   EXPECT_EQ(text.substr(depth - 1, 4), "{x;}");
 }
 
+// Long lists: their sons are queued one at a time, and a run of sons that
+// write nothing in a pass (statements in the declaration pass) is a loop,
+// not a recursion.
+TEST_F(StatementsTest, ListsOfTwoHundredThousandSonsAreWrittenInOrder) {
+  const int sons = 200000;
+  auto* statements = new CpppAst_StmtList(stmt("s"));
+  auto* declarations = new CpppAst_DeclList(new DeclProbe("d"));
+  for (int i = 1; i < sons; ++i) {
+    statements->addSon(stmt(i + 1 == sons ? "t" : "s"));
+    declarations->addSon(new DeclProbe(i + 1 == sons ? "e" : "d"));
+  }
+  auto* declarationInTheMiddle = new CpppAst_StmtList(stmt("a"));
+  for (int i = 1; i < sons; ++i) declarationInTheMiddle->addSon(i == sons / 2 ? decl("m") : stmt("a"));
+  struct Case {
+    const char* what;
+    CpppAst* list;
+    std::string first, last;
+    size_t size;
+  } cases[] = {
+      {"statements", statements, "s;s;", "s;t;", size_t(sons) * 2},
+      {"declarations", declarations, "d@3d@3", "d@3e@3", size_t(sons) * 3},
+      {"a declaration amid statements", declarationInTheMiddle, "m@1a;", "a;a;", size_t(sons - 1) * 2 + 6},
+  };
+  for (const Case& c : cases) {
+    std::string text = write(c.list);
+    EXPECT_EQ(text.size(), c.size) << c.what;
+    EXPECT_EQ(text.substr(0, c.first.size()), c.first) << c.what;
+    EXPECT_EQ(text.substr(text.size() - c.last.size()), c.last) << c.what;
+  }
+}
+
 }  // namespace
