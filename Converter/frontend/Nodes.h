@@ -730,9 +730,6 @@ class CpppAst_StmtList : public CpppAst_Stmt {
   CPPP_SON_CONSTRUCTORS(StmtList)
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
-  CpppRefList savedBlockDestructions;
-  CpppRefList savedLiveDestructions;
-  CpppRefList savedLeadingStatements;
 };
 
 // The body's statement list; the destructor calls are added later.
@@ -743,8 +740,6 @@ class CpppAst_FctBody : public CpppAst_Stmt {
   explicit CpppAst_FctBody(CpppAst* statements) : CpppAst_FctBody() { addSon(statements); }
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
-  CpppRefList savedDeclarations;
-  CpppRefList openingDestructions;
 };
 
 // The permanent singleton standing for a missing function body.

@@ -113,6 +113,19 @@ class CpppSemContext : public CpppTracked {
   CpppRefList temporaries;
   CpppRefList temporaryStack;
   CpppRefList leadingStatements;
+  // The enclosing state a statement list and a function body keep while
+  // their sons are walked, innermost last (the walk pairs each node's two
+  // actions). Kept here rather than in the nodes: a unit of many small
+  // classes holds about 17 such nodes a class, and the lists took 1 KB.
+  struct StatementListFrame {
+    CpppRefList blockDestructions, liveDestructions, leadingStatements;
+  };
+  std::vector<StatementListFrame> statementListFrames;
+  struct FunctionBodyFrame {
+    CpppRefList declarations;         // the enclosing pending declarations
+    CpppRefList openingDestructions;  // the block destructions at the body's start
+  };
+  std::vector<FunctionBodyFrame> functionBodyFrames;
   int32_t temporaryDepth = 0;
   CpppRefList accessStack;
   int32_t accessDepth = 0;
