@@ -740,8 +740,6 @@ class CpppAst_FctBody : public CpppAst_Stmt {
   explicit CpppAst_FctBody(CpppAst* statements) : CpppAst_FctBody() { addSon(statements); }
   void semPreAction(CpppSemContext& context) override;
   void semPostAction(CpppSemContext& context) override;
-  CpppRefList savedDeclarations;
-  CpppRefList openingDestructions;
 };
 
 // The permanent singleton standing for a missing function body.

@@ -49,22 +49,29 @@ void CpppAst_FctBody::semPreAction(CpppSemContext& context) {
   // Through the context, which keeps the outer list's index of members: a
   // list swapped by hand would have the index rebuilt from the whole outer
   // list at its next addition, once per body (quadratic in the file).
-  context.openDeclarationList(savedDeclarations);
+  context.functionBodyFrames.emplace_back();
+  CpppSemContext::FunctionBodyFrame& frame = context.functionBodyFrames.back();
+  context.openDeclarationList(frame.declarations);
   context.definedLabels = CpppRefList();
   context.undefinedLabels = CpppRefList();
   context.definedLabelIndex.clear();
   context.undefinedLabelIndex.clear();
   context.labelPoints.clear();
   context.pendingGotos.clear();
-  openingDestructions.deepCopy(context.blockDestructions);
+  frame.openingDestructions.deepCopy(context.blockDestructions);
   context.blockDestructions = CpppRefList();
 }
 
 void CpppAst_FctBody::semPostAction(CpppSemContext& context) {
-  context.closeDeclarationList(savedDeclarations);
+  CpppSemContext::FunctionBodyFrame frame;
+  if (!context.functionBodyFrames.empty()) {
+    frame = context.functionBodyFrames.back();
+    context.functionBodyFrames.pop_back();
+  }
+  context.closeDeclarationList(frame.declarations);
   auto* destructions = new CpppAst_StmtList();
   destructions->setPositionFrom(this);
-  prependEach(destructions, openingDestructions, true);
+  prependEach(destructions, frame.openingDestructions, true);
   adopt(this, destructions);
   context.blockDestructions = CpppRefList();
   context.liveDestructions = CpppRefList();
@@ -89,7 +96,8 @@ void CpppAst_FctBody::semPostAction(CpppSemContext& context) {
 // made nested blocks quadratic (2 000 nested blocks with a destructor each
 // took 6.7 s under the sanitizers).
 void CpppAst_StmtList::semPreAction(CpppSemContext& context) {
-  context.savedBlockLists.push_back({context.blockDestructions, context.liveDestructions, context.leadingStatements});
+  context.statementListFrames.push_back(
+      {context.blockDestructions, context.liveDestructions, context.leadingStatements});
   context.blockDestructions = CpppRefList();
   context.leadingStatements = CpppRefList();
 }
@@ -102,11 +110,14 @@ void CpppAst_StmtList::semPostAction(CpppSemContext& context) {
     adopt(this, destructions);
   }
   if (context.leadingStatements.count > 0) prependEach(this, context.leadingStatements, false);
-  CpppSemContext::SavedBlockLists& saved = context.savedBlockLists.back();
+  CpppSemContext::StatementListFrame saved;
+  if (!context.statementListFrames.empty()) {
+    saved = context.statementListFrames.back();
+    context.statementListFrames.pop_back();
+  }
   context.blockDestructions = saved.blockDestructions;
   context.liveDestructions.restorePrefix(saved.liveDestructions);
   context.leadingStatements = saved.leadingStatements;
-  context.savedBlockLists.pop_back();
 }
 
 // ---------------------------------------------------------------- scopes of blocks and parameters

@@ -40,7 +40,7 @@ void CpppExpressions::listPureFunctions(CpppSemContext* context, CpppTypeInfo* c
   CpppScope* members = cls->classScope();
   if (!members || !context) return;
   CpppRefListIter it;
-  for (it.start(members->pureFunctions[0]); it.valid(); it.next()) {
+  for (it.start(members->registers().pureFunctions[0]); it.valid(); it.next()) {
     CpppObjectInfo* fn = it.current()->asObjectInfo();
     if (!fn) continue;
     CpppDiagSink note = context->sink;

@@ -151,7 +151,7 @@ void CpppAst_ClassDef::completeClass(CpppSemContext& context) {
   }
   // The hidden members count in the layout.
   if (hiddenAdded) members->fieldLayout(cls->size, cls->alignment);
-  members->memberDestructions = context.memberDestructions;
+  members->registers().memberDestructions = context.memberDestructions;
   context.memberDestructions = CpppRefList();
 
   bool broken = false;
@@ -167,7 +167,7 @@ void CpppAst_ClassDef::completeClass(CpppSemContext& context) {
       broken = true;
     }
     if (cls->isUnion() && checkUnionMember(context, cls, member)) broken = true;
-    if (member->storageClass() != CpppSpec::storageAnonMember) members->members.append(member);
+    if (member->storageClass() != CpppSpec::storageAnonMember) members->registers().members.append(member);
   }
   if (broken) markSemError();
 
@@ -175,9 +175,9 @@ void CpppAst_ClassDef::completeClass(CpppSemContext& context) {
   if (anonymousUnion) declareAnonymousUnion(context, cls);
   // Every pure virtual function gets an empty body the table can point to.
   CpppRefListIter it;
-  for (it.start(members->pureFunctions[1]); it.valid(); it.next())
+  for (it.start(members->registers().pureFunctions[1]); it.valid(); it.next())
     if (CpppObjectInfo* pure = it.current()->asObjectInfo()) definePureStub(context, cls, pure);
-  members->pureFunctions[1] = CpppRefList();
+  members->registers().pureFunctions[1] = CpppRefList();
 
   if (cls->generatedDefaultConstructor) defineDefaultConstructor(context, cls);
   bool noCopyMembers = static_cast<CpppAst_ClassDefSpec*>(son(0))->headMark != 0;

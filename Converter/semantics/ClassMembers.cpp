@@ -274,7 +274,7 @@ void CpppAst_Type_Class::settleAbstractState(const std::vector<CpppAst*>& slots)
   CpppScope* members = memberScope;
   std::vector<CpppAst*> remaining;
   CpppRefListIter it;
-  for (it.start(members->pureFunctions[0]); it.valid(); it.next()) {
+  for (it.start(members->registers().pureFunctions[0]); it.valid(); it.next()) {
     CpppObjectInfo* pure = it.current()->asObjectInfo();
     if (!pure || pure->kind != kObjectFunction) continue;
     int32_t index = static_cast<CpppAst_Object_Function*>(pure)->virtualIndex;
@@ -289,6 +289,6 @@ void CpppAst_Type_Class::settleAbstractState(const std::vector<CpppAst*>& slots)
   }
   CpppRefList settled;
   for (CpppAst* pure : remaining) settled.append(pure);
-  members->pureFunctions[0] = settled;
+  members->registers().pureFunctions[0] = settled;
   setAbstractFlag(!remaining.empty());
 }

@@ -250,7 +250,7 @@ CpppTypeInfo* CpppAst_Type_Class::scalarConversionType(CpppMatch& match) {
   int32_t candidates = 0;
   if (isComplete() && memberScope) {
     CpppRefListIter it;
-    for (it.start(memberScope->conversions); it.valid(); it.next()) {
+    for (it.start(memberScope->registers().conversions); it.valid(); it.next()) {
       CpppObjectInfo* function = it.current()->asObjectInfo();
       if (!function) continue;
       CpppTypeInfo* result = function->type->baseType;

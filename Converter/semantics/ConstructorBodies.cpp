@@ -134,7 +134,7 @@ CpppObjectInfo* defaultConstructorOf(CpppTypeInfo* cls) {
   CpppScope* members = cls->classScope();
   if (!members || !cls->isComplete()) return nullptr;
   CpppRefListIter it;
-  for (it.start(members->constructors); it.valid(); it.next()) {
+  for (it.start(members->registers().constructors); it.valid(); it.next()) {
     CpppObjectInfo* constructor = it.current()->asObjectInfo();
     if (!constructor) continue;
     CpppAst* defaults = constructor->definition();
@@ -151,8 +151,8 @@ CpppObjectInfo* defaultConstructorOf(CpppTypeInfo* cls) {
 CpppObjectInfo* copyConstructorOf(CpppTypeInfo* cls) {
   CpppScope* members = cls->classScope();
   if (!members || !cls->isComplete()) return nullptr;
-  if (members->constCopyConstructor) return members->constCopyConstructor;
-  if (members->copyConstructor) return members->copyConstructor;
+  if (members->registers().constCopyConstructor) return members->registers().constCopyConstructor;
+  if (members->registers().copyConstructor) return members->registers().copyConstructor;
   return static_cast<CpppAst_Type_Class*>(cls)->generatedCopyConstructor;
 }
 
@@ -646,7 +646,7 @@ void CpppAst_FctDecl::checkAbstractTypes(CpppSemContext& context, CpppObjectInfo
   context.report(this, formatMessage(203, offending->son(0)->getIdentifier().text()));
   // The pure functions follow as notes, one line each.
   CpppRefListIter it;
-  for (it.start(offending->classScope()->pureFunctions[0]); it.valid(); it.next()) {
+  for (it.start(offending->classScope()->registers().pureFunctions[0]); it.valid(); it.next()) {
     CpppObjectInfo* pure = it.current()->asObjectInfo();
     if (!pure) continue;
     CpppDiagSink note = context.sink;

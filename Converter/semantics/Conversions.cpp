@@ -140,7 +140,7 @@ void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* 
   if (!flag || !isComplete() || !memberScope) return;
   BestRoute best(match);
   CpppRefListIter it;
-  for (it.start(memberScope->conversions); it.valid(); it.next()) {
+  for (it.start(memberScope->registers().conversions); it.valid(); it.next()) {
     CpppObjectInfo* function = it.current()->asObjectInfo();
     if (!function || !function->type) continue;
     CpppMatch route;
@@ -388,7 +388,7 @@ void CpppAst_Type_Class::conversionRank(CpppMatch& match, CpppTypeInfo* source, 
   if (!flag || !isComplete() || !memberScope) return;
   BestRoute best(match);
   CpppRefListIter it;
-  for (it.start(memberScope->constructors); it.valid(); it.next()) {
+  for (it.start(memberScope->registers().constructors); it.valid(); it.next()) {
     CpppObjectInfo* constructor = it.current()->asObjectInfo();
     CpppTypeInfo* parameter = convertingParameter(constructor, this);
     CpppMatch route;

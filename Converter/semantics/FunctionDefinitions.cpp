@@ -129,8 +129,8 @@ void CpppAst_FctDeclHead::semPostAction(CpppSemContext& context) {
   }
   if (function && function->isDestructorName() && function->type && function->type->kind == kTypeMemberFunction) {
     if (CpppScope* members = function->scope) {
-      context.blockDestructions.appendAll(members->memberDestructions);
-      context.liveDestructions.appendAll(members->memberDestructions);
+      context.blockDestructions.appendAll(members->registers().memberDestructions);
+      context.liveDestructions.appendAll(members->registers().memberDestructions);
     }
   }
 }

@@ -88,8 +88,8 @@ void CpppAst_Object_Function::initFunction(CpppDeclInfo& record) {
     if (record.virtualSeen) {
       pure = CpppSpec::specPure;
       if (CpppScope::isClassScope(scope)) {
-        scope->pureFunctions[0].append(this);
-        scope->pureFunctions[1].append(this);
+        scope->registers().pureFunctions[0].append(this);
+        scope->registers().pureFunctions[1].append(this);
       }
     } else {
       reportAt(record.context, formatMessage(222, identifier.text()));
@@ -213,7 +213,7 @@ int32_t CpppAst_Object_Function::overloadCompare(CpppObjectInfo* other, CpppSemC
     overridesVirtual = 1;
     virtualIndex = base->virtualIndex;
     if (base->pure == CpppSpec::specPure && context && context->currentScope) {
-      context->currentScope->pureFunctions[0].append(base);
+      context->currentScope->registers().pureFunctions[0].append(base);
       if (!context->specifierFlag && context->currentScope->owner)
         context->currentScope->owner->setClassFlags(false, false, false, false, false, false, false, true);
     }

@@ -109,11 +109,11 @@ class CpppObjectInfo : public CpppAst {
   static int64_t& erasedPending();
 
   // --- fields ---
-  // Laid out for size, the words first and the one-byte fields packed
-  // together: every member seen through a base class is an object of its
-  // own, so a deep class chain or a big unit holds hundreds of thousands.
+  // The one-byte fields sit beside the 32-bit ones, so that every object
+  // (a unit of many small classes holds about 40 a class) takes no padding.
   int32_t kind;
-  int32_t virtualIndex = -1;
+  uint8_t objectFlag = 0;
+  uint8_t conversionFlag = 0, operatorFlag = 0, constructorFlag = 0;
   CpppIdent identifier;
   CpppScope* scope;
   CpppTypeInfo* type;
@@ -123,19 +123,18 @@ class CpppObjectInfo : public CpppAst {
   CpppAst* friendClasses = nullptr;
   CpppObjectInfo* next = nullptr;
   CpppName name;
-  std::vector<std::string> texts;
-  intptr_t objectWord = 0;
-  // The C name the writer gave (Converter/output): the name as declared is
-  // kept in declaredName, the identifier then reads the C name.
-  CpppName declaredName;
-  uint8_t objectFlag = 0;
-  uint8_t conversionFlag = 0, operatorFlag = 0, constructorFlag = 0, destructorFlag = 0;
+  int32_t virtualIndex = -1;
+  uint8_t destructorFlag = 0;
   uint8_t overridesVirtual = 0;
-  uint8_t useFlags[6] = {0, 0, 0, 0, 0, 0};
   uint8_t recordFlag = 0;
   uint8_t liveFlag = 1;
+  uint8_t useFlags[6] = {0, 0, 0, 0, 0, 0};
   uint8_t erased = 0;
+  // The C name the writer gave (Converter/output): the name as declared is
+  // kept in declaredName, the identifier then reads the C name.
   uint8_t outputNameAssigned = 0;
+  intptr_t objectWord = 0;
+  CpppName declaredName;
 
  protected:
   // For a kind that places the four base sons and its own in one step: the

@@ -543,27 +543,27 @@ void appendUnique(CpppRefList& list, CpppAst* node) {
 }  // namespace
 
 void CpppScope::addConstructor(CpppObjectInfo* object) {
-  appendUnique(constructors, object);
+  appendUnique(registers().constructors, object);
   setFlags(true, false, false, false, false, false, false, false);
 }
 
 void CpppScope::addDefaultConstructor(CpppObjectInfo* object) {
-  appendUnique(constructors, object);
+  appendUnique(registers().constructors, object);
   setFlags(true, true, false, false, false, false, false, false);
 }
 
 void CpppScope::setCopyConstructor(CpppObjectInfo* object) {
-  copyConstructor = object;
+  registers().copyConstructor = object;
   setFlags(false, false, true, false, false, false, false, false);
 }
 
 void CpppScope::setConstCopyConstructor(CpppObjectInfo* object) {
-  constCopyConstructor = object;
+  registers().constCopyConstructor = object;
   setFlags(true, false, true, true, false, false, false, false);
 }
 
 void CpppScope::setDestructor(CpppObjectInfo* object) {
-  destructorObject = object;
+  registers().destructorObject = object;
   setFlags(false, false, false, false, true, false, false, false);
 }
 
@@ -579,21 +579,21 @@ void CpppScope::addConversion(CpppObjectInfo* object) {
     do {
       hidden = nullptr;
       CpppRefListIter it;
-      for (it.start(conversions); it.valid() && !hidden; it.next()) {
+      for (it.start(registers().conversions); it.valid() && !hidden; it.next()) {
         CpppObjectInfo* known = it.current()->asObjectInfo();
         if (known && known->kind == kObjectInherited && known->identifier == object->identifier) hidden = known;
       }
-      if (hidden) conversions.remove(hidden);
+      if (hidden) registers().conversions.remove(hidden);
     } while (hidden);
   }
-  appendUnique(conversions, object);
+  appendUnique(registers().conversions, object);
   object->conversionFlag = 1;
 }
 
 CpppAst* CpppScope::statementsFromList() {
   auto* list = new CpppAst_StmtList();
   CpppRefListIter it;
-  for (it.start(memberDestructions); it.valid(); it.next()) list->prependSon(it.current());
+  for (it.start(registers().memberDestructions); it.valid(); it.next()) list->prependSon(it.current());
   return list;
 }
 

@@ -113,7 +113,7 @@ void CpppScope::inheritMembers(CpppSemContext* context, CpppTypeInfo* baseClass,
   CpppAst* derivation = isVirtual ? CpppSpec::accessVirtual : CpppSpec::accessNonVirtual;
   CpppScope* baseScope = baseClass ? baseClass->classScope() : nullptr;
   if (!baseScope) return;
-  pureFunctions[0].appendAll(baseScope->pureFunctions[0]);
+  registers().pureFunctions[0].appendAll(baseScope->registers().pureFunctions[0]);
   if (owner) owner->setClassFlags(false, false, false, false, false, false, false, baseClass->isAbstract());
   // The base scope's sons are read by index: declaring in this scope never
   // adds to the base scope. Room for all of them is made at once, so the

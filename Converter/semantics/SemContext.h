@@ -113,6 +113,19 @@ class CpppSemContext : public CpppTracked {
   CpppRefList temporaries;
   CpppRefList temporaryStack;
   CpppRefList leadingStatements;
+  // The enclosing state a statement list and a function body keep while
+  // their sons are walked, innermost last (the walk pairs each node's two
+  // actions). Kept here rather than in the nodes: a unit of many small
+  // classes holds about 17 such nodes a class, and the lists took 1 KB.
+  struct StatementListFrame {
+    CpppRefList blockDestructions, liveDestructions, leadingStatements;
+  };
+  std::vector<StatementListFrame> statementListFrames;
+  struct FunctionBodyFrame {
+    CpppRefList declarations;         // the enclosing pending declarations
+    CpppRefList openingDestructions;  // the block destructions at the body's start
+  };
+  std::vector<FunctionBodyFrame> functionBodyFrames;
   int32_t temporaryDepth = 0;
   CpppRefList accessStack;
   int32_t accessDepth = 0;
@@ -123,16 +136,6 @@ class CpppSemContext : public CpppTracked {
   // one around it.
   int32_t loopDepth = 0;
   std::vector<LoopRecord> loops;
-  // The enclosing block's lists, saved by each statement list the walk is
-  // inside, innermost last. Kept here rather than in the list node: the node
-  // needs them only while the walk is inside it (72 bytes a list, 12 MB of
-  // a 100k-line unit).
-  struct SavedBlockLists {
-    CpppRefList blockDestructions;
-    CpppRefList liveDestructions;
-    CpppRefList leadingStatements;
-  };
-  std::vector<SavedBlockLists> savedBlockLists;
   // liveDestructions.count at the entry of each enclosing loop and switch,
   // innermost last: a break destroys what was constructed since.
   std::vector<int32_t> breakTargets;

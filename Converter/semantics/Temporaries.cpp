@@ -194,7 +194,7 @@ void replaceEverywhere(CpppAst* old, CpppAst* fresh) {
 // scope, called with the temporary's address.
 CpppAst* destructorCall(CpppSemContext& context, CpppObjectInfo* temporary, CpppTypeInfo* cls) {
   CpppScope* members = cls->classScope();
-  CpppObjectInfo* destructor = members ? members->destructorObject : nullptr;
+  CpppObjectInfo* destructor = members ? members->registers().destructorObject : nullptr;
   if (!destructor) return EMPTY;
   CpppAst* callee = nameOf(destructor, destructor->type, context.currentNode);
   auto* arguments = new CpppAst_ExprList(addressOf(context, nameOf(temporary, cls, context.currentNode), cls));

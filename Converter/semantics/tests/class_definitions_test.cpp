@@ -196,7 +196,7 @@ TEST_F(ClassDefinitions, AClassIsAbstractWhilePureFunctionsAreItsFinalOverriders
     CpppAst_Type_Class* cls = classNamed(e.name);
     ASSERT_TRUE(cls);
     EXPECT_EQ(cls->isAbstract(), e.abstract);
-    EXPECT_EQ(cls->memberScope->pureFunctions[0].count, e.pureLeft);
+    EXPECT_EQ(cls->memberScope->registers().pureFunctions[0].count, e.pureLeft);
   }
 }
 

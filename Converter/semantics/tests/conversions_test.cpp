@@ -194,7 +194,7 @@ TEST_F(Ranking, TheRecordedConversions) {
   CpppMatch user = rank("S", "long");
   ASSERT_TRUE(user.list);
   ASSERT_EQ(user.list->count, 2);
-  CpppObjectInfo* conversion = firstOf(t("S")->classScope()->conversions)->asObjectInfo();
+  CpppObjectInfo* conversion = firstOf(t("S")->classScope()->registers().conversions)->asObjectInfo();
   EXPECT_EQ(user.list->items[0], conversion);
   EXPECT_EQ(user.list->data[0], intType);
   EXPECT_EQ(user.list->data[1], longType);
@@ -203,7 +203,7 @@ TEST_F(Ranking, TheRecordedConversions) {
   ASSERT_TRUE(construct.list);
   ASSERT_EQ(construct.list->count, 2);
   EXPECT_EQ(construct.list->data[0], intType);
-  EXPECT_EQ(construct.list->items[1], firstOf(t("T")->classScope()->constructors));
+  EXPECT_EQ(construct.list->items[1], firstOf(t("T")->classScope()->registers().constructors));
   // A reference parameter's list ends with the cast to the reference.
   CpppMatch bind = rank("int", "int const &");
   ASSERT_TRUE(bind.list);

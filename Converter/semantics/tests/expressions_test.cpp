@@ -474,7 +474,7 @@ TEST_F(ClassExprTest, AbstractClassCastListsEachPureFunctionAsANote) {
     auto* function = static_cast<CpppAst_Object_Function*>(fn);
     function->pure = CpppSpec::specPure;
     function->setVirtualSpec(CpppSpec::specVirtual);
-    shape->classScope()->pureFunctions[0].append(fn);
+    shape->classScope()->registers().pureFunctions[0].append(fn);
   }
   shape->defineClass(context, EMPTY, shape->classScope());
   shape->setAbstractFlag(true);

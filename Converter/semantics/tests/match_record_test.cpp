@@ -53,7 +53,7 @@ TEST_F(MatchRecord, Compare) {
 }
 
 TEST_F(MatchRecord, SetAndSetKind) {
-  CpppObjectInfo* conversion = firstOf(t("S")->classScope()->conversions)->asObjectInfo();
+  CpppObjectInfo* conversion = firstOf(t("S")->classScope()->registers().conversions)->asObjectInfo();
   CpppMatch byFunction;
   byFunction.set(6, 0, conversion);
   EXPECT_EQ(byFunction.count, 1);

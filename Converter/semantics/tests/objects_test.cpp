@@ -147,8 +147,8 @@ TEST_F(Objects, PureOnlyOnVirtualFunctions) {
   virtualOne.pureSeen = virtualOne.virtualSeen = 1;
   auto* pure = new CpppAst_Object_Function(CpppIdent("g"), virtualOne);
   EXPECT_EQ(pure->pureSpec(), CpppSpec::specPure);
-  EXPECT_EQ(cls->classScope()->pureFunctions[0].count, 1);
-  EXPECT_EQ(cls->classScope()->pureFunctions[1].count, 1);
+  EXPECT_EQ(cls->classScope()->registers().pureFunctions[0].count, 1);
+  EXPECT_EQ(cls->classScope()->registers().pureFunctions[1].count, 1);
 }
 
 TEST_F(Objects, DefiningAFunctionTwice) {

@@ -128,7 +128,7 @@ TEST_F(Overloads, ArgumentsBeforeAnEllipsisKeepTheirConversions) {
   EXPECT_EQ(m.count, 0);
   ASSERT_TRUE(m.list);
   ASSERT_EQ(m.list->count, 1);
-  EXPECT_EQ(m.list->items[0], firstOf(t("T")->classScope()->constructors));
+  EXPECT_EQ(m.list->items[0], firstOf(t("T")->classScope()->registers().constructors));
 }
 
 TEST_F(Overloads, TheObjectParameter) {
@@ -404,7 +404,7 @@ TEST_F(Applying, UserConversions) {
   // result type, recorded as a temporary.
   CpppAst* converted = apply("s", "int");
   EXPECT_EQ(std::string(converted->kindName), "UnaryExpr");
-  EXPECT_EQ(converted->son(0), firstOf(t("S")->classScope()->conversions));
+  EXPECT_EQ(converted->son(0), firstOf(t("S")->classScope()->registers().conversions));
   EXPECT_EQ(converted->semExprType(), intType);
   EXPECT_TRUE(recorded(converted));
   // The result converted further: a built-in cast around it.

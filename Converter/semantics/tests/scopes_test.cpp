@@ -285,8 +285,8 @@ TEST_F(Scopes, InheritedMembers) {
   EXPECT_EQ(x->kind, kObjectInherited);
   EXPECT_EQ(x->finalSource(), field);
   EXPECT_EQ(ds->findSameObject(field), x);
-  ASSERT_EQ(ds->conversions.count, 1);
-  EXPECT_EQ(ds->conversions.headValue()->asObjectInfo()->finalSource(), conversion);
+  ASSERT_EQ(ds->registers().conversions.count, 1);
+  EXPECT_EQ(ds->registers().conversions.headValue()->asObjectInfo()->finalSource(), conversion);
 }
 
 // A member function that hides an inherited data member is declared while

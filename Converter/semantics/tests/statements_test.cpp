@@ -192,7 +192,7 @@ class Statements : public SemTest {
   // A class whose scope has a destructor.
   CpppTypeInfo* classWithDestructor() {
     CpppAst_Type_Class* cls = classType("Res", context->currentScope);
-    cls->classScope()->destructorObject = function(cls->classScope(), "destructorRes", fn(CpppTypes::voidType));
+    cls->classScope()->registers().destructorObject = function(cls->classScope(), "destructorRes", fn(CpppTypes::voidType));
     return cls;
   }
 
