@@ -67,7 +67,8 @@ bool partMemberCallable(CpppAst_Type_Class* cls, CpppTypeInfo* part, CpppObjectI
 CpppObjectInfo* partCopyConstructor(CpppTypeInfo* part) {
   CpppScope* members = part->classScope();
   if (!members) return nullptr;
-  return members->constCopyConstructor ? members->constCopyConstructor : members->copyConstructor;
+  CpppClassRegisters& registers = members->registers();
+  return registers.constCopyConstructor ? registers.constCopyConstructor : registers.copyConstructor;
 }
 
 // True when some copy assignment of the part (an "operator=" of its own
