@@ -5,6 +5,8 @@
 // implicitly: only the constructors not declared explicit take part. The
 // constructors print which one ran; no copy constructor or destructor
 // prints, since g++ copies the made objects where the translator does not.
+// sdcc cannot build: the functional notation's object is returned by value
+// ("Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 struct Both {
   int v;
