@@ -1,5 +1,6 @@
-// Brace lists whose elements are objects of derived classes, or of classes
-// whose first member is a class or an array: arrays of them, an aggregate
+// Brace lists whose elements are objects of derived classes (with virtual
+// functions too), or of classes whose first member is a class, a union, an
+// array or a member pointer: arrays of them, an aggregate
 // with such a member, an array of those aggregates, elements copied from
 // objects and the rest of an array filled. The C struct of a derived
 // object starts with its base part, so each element's placeholder needs
@@ -12,6 +13,11 @@ struct Inner { int x; };
 struct Outer { Inner first; int y; };
 struct Row { int cells[2]; int n; };
 struct Holder { int tag; Derived inner; Deeper deep; };
+union Either { Inner in; long l; };
+struct Tagged { Either e; int tag; };
+struct WithMember { int Inner::*pm; int k; };
+struct Virtual { virtual int f() { return 1; } int n; };
+struct VirtualDerived : Virtual { int f() { return 2; } int m; };
 void show(const char* what, const Derived& d) { printf("%s %d %d %d\n", what, d.a, d.b, d.c); }
 int main() {
   Derived d;
@@ -39,6 +45,18 @@ int main() {
   Row rows[2] = { r };
   Holder h = { 14, d, z };
   Holder hs[2] = { { 15, e, z }, { 16, d, z } };
+  Tagged t;
+  t.e.in.x = 17;
+  t.tag = 18;
+  WithMember w;
+  w.pm = &Inner::x;
+  w.k = 19;
+  VirtualDerived v;
+  v.n = 20;
+  v.m = 21;
+  Tagged tags[2] = { t, t };
+  WithMember members[2] = { w };
+  VirtualDerived virtuals[2] = { v, v };
   show("pair", pair[1]);
   show("filled", filled[0]);
   printf("deeps %d %d\n", deeps[1].a, deeps[1].d);
@@ -46,5 +64,8 @@ int main() {
   printf("rows %d %d %d\n", rows[0].cells[1], rows[0].n, rows[1].n);
   printf("holder %d %d %d\n", h.tag, h.inner.c, h.deep.d);
   printf("holders %d %d %d %d\n", hs[0].tag, hs[0].inner.c, hs[1].tag, hs[1].deep.a);
+  printf("tags %d %d\n", tags[1].e.in.x, tags[1].tag);
+  printf("members %d %d %d\n", o.first.*(members[0].pm), members[0].k, members[1].k);
+  printf("virtuals %d %d %d\n", virtuals[1].n, virtuals[1].m, virtuals[1].f());
   return 0;
 }
