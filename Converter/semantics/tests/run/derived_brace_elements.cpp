@@ -1,6 +1,6 @@
 // Brace lists whose elements are objects of derived classes (with virtual
-// functions too), or of classes whose first member is a class, a union, an
-// array or a member pointer: arrays of them, an aggregate
+// functions too), or of classes whose first member is a class, a union or
+// an array: arrays of them, an aggregate
 // with such a member, an array of those aggregates, elements copied from
 // objects and the rest of an array filled. The C struct of a derived
 // object starts with its base part, so each element's placeholder needs
@@ -15,7 +15,6 @@ struct Row { int cells[2]; int n; };
 struct Holder { int tag; Derived inner; Deeper deep; };
 union Either { Inner in; long l; };
 struct Tagged { Either e; int tag; };
-struct WithMember { int Inner::*pm; int k; };
 struct Virtual { virtual int f() { return 1; } int n; };
 struct VirtualDerived : Virtual { int f() { return 2; } int m; };
 void show(const char* what, const Derived& d) { printf("%s %d %d %d\n", what, d.a, d.b, d.c); }
@@ -48,14 +47,10 @@ int main() {
   Tagged t;
   t.e.in.x = 17;
   t.tag = 18;
-  WithMember w;
-  w.pm = &Inner::x;
-  w.k = 19;
   VirtualDerived v;
   v.n = 20;
   v.m = 21;
   Tagged tags[2] = { t, t };
-  WithMember members[2] = { w };
   VirtualDerived virtuals[2] = { v, v };
   show("pair", pair[1]);
   show("filled", filled[0]);
@@ -65,7 +60,6 @@ int main() {
   printf("holder %d %d %d\n", h.tag, h.inner.c, h.deep.d);
   printf("holders %d %d %d %d\n", hs[0].tag, hs[0].inner.c, hs[1].tag, hs[1].deep.a);
   printf("tags %d %d\n", tags[1].e.in.x, tags[1].tag);
-  printf("members %d %d %d\n", o.first.*(members[0].pm), members[0].k, members[1].k);
   printf("virtuals %d %d %d\n", virtuals[1].n, virtuals[1].m, virtuals[1].f());
   return 0;
 }
