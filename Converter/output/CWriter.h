@@ -63,6 +63,7 @@ struct CpppOutputState {
   CpppOutputOptions options;
   int32_t privateNameCounter = 0;  // "__private_N"
   int32_t argumentNameCounter = 0; // "_arg_N"
+  int32_t resultTypeCounter = 0;   // "_Result_Type_N"
 };
 
 // The writer's process-wide state, and its reset (also clears the parser's
@@ -179,6 +180,7 @@ class CpppOutput : public CpppTracked {
   bool noConst = false;               // const qualifiers are not written
   std::ostream* stream = nullptr;     // where the text goes (null for a temporary writer)
   std::string declarator;             // the pending declarator while a type is written
+  std::string resultTypeName;         // a typedef the next function type writes for its result
   std::string memberPrefix;           // the access path in front of member names
   std::vector<std::string> classNames;// the classes being written, outermost first
   bool outsideAssembler = true;       // cleared while inline assembler is written

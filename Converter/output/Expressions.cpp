@@ -361,11 +361,56 @@ void CpppAst_ArrayHeaderSize::cOutputNode(CpppOutput& out) {
   out.writeText("(" + alignment + ">sizeof( int ) ? " + alignment + " : sizeof( int ))");
 }
 
+namespace {
+
+// The first field of a class's C struct: the base part, the table pointer
+// or the first data member, as the class definition writes them.
+CpppTypeInfo* firstFieldType(CpppTypeInfo* cls) {
+  CpppScope* members = cls->classScope();
+  if (!members) return nullptr;
+  for (int32_t i = 1; i < members->sonCount(); ++i) {
+    CpppObjectInfo* member = members->son(i)->asObjectInfo();
+    if (!member || member->kind != kObjectVariable) continue;
+    CpppAst* storage = member->storageClass();
+    if (storage == CpppSpec::storageField || storage == CpppSpec::storageAnonMember ||
+        storage == CpppSpec::storageAnonHolder)
+      return member->type;
+  }
+  return nullptr;  // the "_DUMMY" filler, a char
+}
+
+// The braces C expects around a lone value in the brace of the type before
+// it reaches a scalar: one per struct, union, array or member-pointer
+// record that stands first in the layout. A derived object's struct starts
+// with its base part, so its placeholder zero is "{ { 0 } }", not "{ 0 }"
+// (which cc -Wall reads as missing braces). The walk follows the first
+// fields with a loop, so the nesting of the classes sets no stack depth.
+int32_t innerBraces(CpppTypeInfo* type) {
+  int32_t depth = 0;
+  for (CpppTypeInfo* level = type->stripRefAndQual();;) {
+    CpppTypeInfo* first = nullptr;
+    if (level->isClassOrUnion())
+      first = firstFieldType(level);
+    else if (level->isArray())
+      first = level->baseType;
+    if (!first || first->isReference()) return depth;  // a reference is a pointer in C
+    first = first->stripRefAndQual();
+    if (first->kind == kTypeMemberPointer) return depth + 1;  // a record of scalars
+    if (!first->isClassOrUnion() && !first->isArray()) return depth;
+    ++depth;
+    level = first;
+  }
+}
+
+}  // namespace
+
 // A brace with its nesting: "{ " the elements separated by ", " " }". The
 // brace of a scalar element (one value, typed as a scalar, or a string for
 // a char array) is written as its value alone, so that C sees one brace per
-// array and class level, as it expects. Nested braces are sons the writer
-// queues, so deep lists take no stack.
+// array and class level, as it expects; the lone value of a record whose
+// first field is itself a record or an array (a placeholder zero) gets the
+// braces of those levels too. Nested braces are sons the writer queues, so
+// deep lists take no stack.
 void CpppAst_SetIniter::cOutputNode(CpppOutput& out) {
   CpppAst* values = son(0);
   CpppTypeInfo* type = semExprType();
@@ -377,11 +422,15 @@ void CpppAst_SetIniter::cOutputNode(CpppOutput& out) {
     out.writeNode(values->son(0));
     return;
   }
+  int32_t inner = 0;
+  if (record && values->sonCount() == 1 && !isKind(values->son(0), "SetIniter")) inner = innerBraces(type);
   out.writeText("{ ");
+  for (int32_t i = 0; i < inner; ++i) out.writeText("{ ");
   for (int32_t i = 0; i < values->sonCount(); ++i) {
     if (i > 0) out.writeText(", ");
     out.writeNode(values->son(i));
   }
+  for (int32_t i = 0; i < inner; ++i) out.writeText(" }");
   out.writeText(" }");
 }
 

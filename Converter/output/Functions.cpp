@@ -72,6 +72,28 @@ std::string readableName(CpppAst_Object_Function* function) {
   return name;
 }
 
+// A result that is a pointer to a function or to an array, written with the
+// function's own declarator nested inside its type (int (*f(int k))(int)),
+// goes through a typedef written in front of the head: sdcc reads the
+// nested form's last parameter list as the function's own and loses the
+// parameters ("Undefined identifier k"). The typedef's name, or empty for
+// any other result (one a typedef of the source names already is written
+// by that name). The typedef stands on the head's line.
+std::string writeResultTypedef(CpppOutput& out, CpppTypeInfo* result, CpppAst* head) {
+  if (!result || result->isReference()) return std::string();
+  CpppTypeInfo* pointer = result->stripRefAndQual();
+  if (!pointer->isPointer() || !(pointer->baseType->isFunction() || pointer->baseType->isArray())) return std::string();
+  for (CpppTypeInfo* named = result;; named = named->baseType) {
+    CpppObjectInfo* typedefObject = named->associatedNode ? named->associatedNode->asObjectInfo() : nullptr;
+    if (typedefObject && typedefObject->kind == kObjectTypedef) return std::string();
+    if (named == pointer) break;
+  }
+  std::string name = "_Result_Type_" + std::to_string(cpppOutputState().resultTypeCounter++);
+  out.catchUp(head, false);
+  out.writeText("typedef " + renderType(out, result, name) + "; ");
+  return name;
+}
+
 bool storageWithoutInline(CpppAst* storage) {
   return storage == CpppSpec::storageSFunction || storage == CpppSpec::storageEFunction;
 }
@@ -134,6 +156,8 @@ void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
   nameFunction(this, 11);
   bool withHead = !out.signatureMode && out.statementMode != kStatementNoSemicolon;
   if (withHead) {
+    std::string resultName = writeResultTypedef(out, type->stripRefAndQual()->baseType, this);
+    if (!resultName.empty()) out.then([resultName](CpppOutput& o) { o.resultTypeName = resultName; });
     out.writeTemplate("%4", this);
     if (!storageWithoutInline(storage)) out.writeTemplate(" %7", this);
     out.writeTemplate(" %8", this);
@@ -206,12 +230,17 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   out.syncToNode(this);
   nameFunction(function, 17);
   std::string declarator = std::string(function->identifier.text()) + "(" + parameterText(this) + ")";
+  CpppTypeInfo* type = function->type->stripRefAndQual();
+  std::string resultName = writeResultTypedef(out, type->baseType, this);
   out.writeTemplate("%4", function);
   if (!storageWithoutInline(function->storage)) out.writeNode(function->inlineSpecifier);
-  CpppTypeInfo* type = function->type->stripRefAndQual();
   if (type->baseType->isReference()) declarator = "* " + declarator;
-  out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
-  out.writeNode(type->baseType);
+  if (resultName.empty()) {
+    out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
+    out.writeNode(type->baseType);
+  } else {
+    out.writeText(resultName + " " + declarator);
+  }
   writeAttributes(out, function, true);
   writeReentrant(out, function, false);
   bool unusedInline = (cpppOutputState().options.optimisation & 2) && function->isSimpleInline() &&

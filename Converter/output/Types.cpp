@@ -172,10 +172,13 @@ void CpppAst_Type_BitField::cOutputNode(CpppOutput& out) {
 
 // The parameter list goes behind the declarator (an unnamed function type
 // is named "__private_N" so that it still declares something), then the
-// return type is written with it; a returned reference is a pointer.
+// return type is written with it, or the typedef that the function's head
+// made for it; a returned reference is a pointer.
 void CpppAst_Type_Function::cOutputNode(CpppOutput& out) {
   if (!startType(out, this)) return;
   std::string declarator = takeDeclarator(out);
+  std::string resultName = std::move(out.resultTypeName);
+  out.resultTypeName.clear();
   CpppOutput list;
   list.signatureMode = out.signatureMode;
   if (out.signatureMode && kind == kTypeMemberFunction) list.firstParameter = false;
@@ -188,6 +191,10 @@ void CpppAst_Type_Function::cOutputNode(CpppOutput& out) {
   if (functionTypeIsReentrant(this) && !out.signatureMode) list.writeText(" reentrant");
   declarator += list.text();
   if (baseType->isReference() && !out.signatureMode) declarator = "* " + declarator;
+  if (!resultName.empty()) {
+    out.writeText(resultName + " " + declarator);
+    return;
+  }
   out.declarator = std::move(declarator);
   out.writeNode(baseType);
 }

@@ -73,7 +73,13 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     markSemError();
     return typedUndefined(this);
   }
+  // An explicit cast and the functional notation T(x) initialise directly:
+  // explicit constructors take part in the choice. An implicit conversion
+  // (a copy initialisation, a reference bound to a converted value) may not
+  // go through one.
+  bool explicitAllowed = implicitCast == 0 || (marksIfAny() && marksIfAny()->explicitAllowed);
   CpppMatch match;
+  match.explicitConstructors = explicitAllowed;
   from->classConversion(match, to, son(1), true);  // user conversions take part
   CpppAst* result = nullptr;
   if (match.unusable()) {
@@ -93,10 +99,6 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     holder->semExprResolve(request);
     result = builtin;
   } else {
-    // An implicit conversion (a copy initialisation, a reference bound to a
-    // converted value) may not go through an explicit constructor; the
-    // functional notation T(x) marks its cast as explicit.
-    bool explicitAllowed = implicitCast == 0 || (marksIfAny() && marksIfAny()->explicitAllowed);
     if (!explicitAllowed && match.throughExplicitConstructor()) {
       report(request, formatMessage(404), this);
       return typedUndefined(this);

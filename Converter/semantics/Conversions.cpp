@@ -16,6 +16,7 @@
 #include "Converter/frontend/Frontend.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
+#include "Converter/semantics/Overload.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/TypeInfo.h"
@@ -41,16 +42,22 @@ int32_t pointeeKind(const CpppMatch& pointee, int32_t otherwise) {
 // converting constructors): a better one clears the ambiguity, an equal
 // usable one marks it; a marked end is ambiguous. Routes compare with their
 // counts, so a conversion function whose result is the target beats one
-// whose result needs a further conversion.
+// whose result needs a further conversion. Constructors are compared on
+// the argument's conversion to their parameter (the key), as a call's
+// overload choice does: once combined with the user conversion every route
+// has that conversion's kind, and E(int) could no longer beat E(long) for
+// an int.
 class BestRoute {
  public:
-  explicit BestRoute(CpppMatch& result) : result_(result) {}
-  void offer(const CpppMatch& route) {
-    int32_t order = route.compare(result_, true);
+  explicit BestRoute(CpppMatch& result) : result_(result), key_(result) {}
+  void offer(const CpppMatch& route) { offer(route, route); }
+  void offer(const CpppMatch& key, const CpppMatch& route) {
+    int32_t order = key.compare(key_, true);
     if (order < 0) {
+      key_ = key;
       result_ = route;
       ambiguous_ = false;
-    } else if (order == 0 && !route.unusable()) {
+    } else if (order == 0 && !key.unusable()) {
       ambiguous_ = true;
     }
   }
@@ -60,6 +67,7 @@ class BestRoute {
 
  private:
   CpppMatch& result_;
+  CpppMatch key_;  // what the routes are compared on
   bool ambiguous_ = false;
 };
 
@@ -79,6 +87,7 @@ void CpppTypeInfo::classConversion(CpppMatch& match, CpppTypeInfo* target, CpppA
   CpppMatch kept = match;
   conversionFunctionRank(match, target, node, flag);
   CpppMatch second;
+  second.explicitConstructors = match.explicitConstructors;
   target->conversionRank(second, this, node, flag);
   if (match.kind == 6 && second.kind == 6) {
     match.set(9);
@@ -122,6 +131,7 @@ void CpppAst_Type_Address::identityConversionRank(CpppMatch& match, CpppTypeInfo
   else
     match.setKind(1, 0, baseType);
   CpppMatch referred;
+  referred.explicitConstructors = match.explicitConstructors;
   baseType->classConversion(referred, target, node, flag);
   match.combine(referred);
 }
@@ -238,6 +248,7 @@ void CpppAst_Type_Qualified::conversionRank(CpppMatch& match, CpppTypeInfo* sour
     }
     match.set(0);
     CpppMatch base;
+    base.explicitConstructors = match.explicitConstructors;
     source->baseType->classConversion(base, baseType, node, flag);
     match.combine(base);
     bool addsQualifier = (isConst() && !source->isConst()) || (isVolatile() && !source->isVolatile());
@@ -367,10 +378,45 @@ CpppTypeInfo* convertingParameter(CpppObjectInfo* constructor, CpppTypeInfo* cls
   return first;
 }
 
+enum class Candidates { all, notExplicit, explicitOnly };
+
+// The best converting constructor of the class for the source among the
+// candidates named.
+void bestConstructor(CpppMatch& match, CpppScope* members, CpppTypeInfo* cls, CpppTypeInfo* source, CpppAst* node,
+                     Candidates candidates) {
+  BestRoute best(match);
+  CpppRefListIter it;
+  for (it.start(members->registers().constructors); it.valid(); it.next()) {
+    CpppObjectInfo* constructor = it.current()->asObjectInfo();
+    bool isExplicit = isExplicitConstructor(constructor);
+    if ((candidates == Candidates::notExplicit && isExplicit) ||
+        (candidates == Candidates::explicitOnly && !isExplicit))
+      continue;
+    CpppTypeInfo* parameter = convertingParameter(constructor, cls);
+    CpppMatch argument;
+    if (parameter)
+      source->classConversion(argument, parameter, node, false);
+    else
+      argument.set(10);
+    CpppMatch route = argument;
+    if (!argument.unusable()) {
+      CpppMatch through;
+      through.set(6, 0, constructor);
+      route.combine(through);
+    }
+    best.offer(argument, route);
+  }
+  best.finish();
+}
+
 }  // namespace
 
 // A qualified class source is ranked as its class: a const object passes by
 // value as a copy (2), a const derived object as its base part (4).
+// A direct initialisation chooses among all converting constructors. Any
+// other conversion chooses among those not declared explicit, and only
+// when none of them serves among the explicit ones, so that its caller can
+// say that the conversion needs the direct form (404).
 void CpppAst_Type_Class::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
   CpppTypeInfo* unqualified = source->kind == kTypeQualified ? source->baseType : source;
   if (unqualified == this) {
@@ -384,27 +430,18 @@ void CpppAst_Type_Class::conversionRank(CpppMatch& match, CpppTypeInfo* source, 
       return;
     }
   }
+  bool direct = match.explicitConstructors;
   match.set(10);
   if (!flag || !isComplete() || !memberScope) return;
-  BestRoute best(match);
-  CpppRefListIter it;
-  for (it.start(memberScope->registers().constructors); it.valid(); it.next()) {
-    CpppObjectInfo* constructor = it.current()->asObjectInfo();
-    CpppTypeInfo* parameter = convertingParameter(constructor, this);
-    CpppMatch route;
-    if (parameter) {
-      source->classConversion(route, parameter, node, false);
-      if (!route.unusable()) {
-        CpppMatch through;
-        through.set(6, 0, constructor);
-        route.combine(through);
-      }
-    } else {
-      route.set(10);
-    }
-    best.offer(route);
+  if (direct) {
+    bestConstructor(match, memberScope, this, source, node, Candidates::all);
+    return;
   }
-  best.finish();
+  bestConstructor(match, memberScope, this, source, node, Candidates::notExplicit);
+  if (match.unusable() && match.kind != 9) {
+    match.set(10);
+    bestConstructor(match, memberScope, this, source, node, Candidates::explicitOnly);
+  }
 }
 
 void CpppAst_Type_Enum::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst*, bool) {

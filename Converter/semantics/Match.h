@@ -94,6 +94,9 @@ class CpppMatch {
   int32_t subRank = 0;
   CpppMatchList* list = nullptr;
   int32_t skipped = 0;  // leading positions that applyConversion leaves alone
+  // Set by the caller before a ranking: a direct initialisation (T(x), a
+  // cast), whose converting constructors include the explicit ones.
+  bool explicitConstructors = false;
   // A chunk of the chain at or before its end, where accumulate starts its
   // walk: a list of n positions is built in O(n), not O(n^2).
   CpppMatchList* last = nullptr;

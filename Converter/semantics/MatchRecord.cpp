@@ -71,7 +71,8 @@ CpppMatch::CpppMatch(int32_t k) { set(k, 0, nullptr); }
 
 CpppMatch::CpppMatch(const CpppMatch& other)
     : kind(other.kind), count(other.count), value(other.value), subRank(other.subRank),
-      list(other.list ? CpppMatchList::share(other.list) : nullptr), skipped(other.skipped), last(other.last) {}
+      list(other.list ? CpppMatchList::share(other.list) : nullptr), skipped(other.skipped),
+      explicitConstructors(other.explicitConstructors), last(other.last) {}
 
 CpppMatch& CpppMatch::operator=(const CpppMatch& other) {
   kind = other.kind;
@@ -79,6 +80,7 @@ CpppMatch& CpppMatch::operator=(const CpppMatch& other) {
   value = other.value;
   subRank = other.subRank;
   skipped = other.skipped;
+  explicitConstructors = other.explicitConstructors;
   last = other.last;
   CpppMatchList* old = list;
   list = other.list ? CpppMatchList::share(other.list) : nullptr;

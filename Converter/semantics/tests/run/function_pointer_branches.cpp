@@ -1,0 +1,23 @@
+// Functions returning pointers to functions from several return statements
+// and through a conditional with a null pointer.
+// sdcc cannot build: it loses a local function pointer declared in a block
+// behind an if whose block declares one too, as the result variables of
+// two return statements are ("Undefined identifier '_Return_Var'"), and
+// takes no null pointer constant beside a function in a conditional
+// ("indirections to different types conditional operator"); the C is
+// valid C89, which the host cc takes.
+extern "C" int printf(const char *, ...);
+int addOne(int x) { return x + 1; }
+int twice(int x) { return 2 * x; }
+int sum(int x, int y) { return x + y; }
+int (*pick(int k))(int) {
+  if (k == 0) return addOne;
+  if (k == 1) return &twice;
+  return 0;
+}
+int (*pair(int k))(int, int) { return k ? sum : 0; }
+int main() {
+  printf("pick %d %d %d\n", pick(0)(5), pick(1)(5), pick(2) == 0);
+  printf("pair %d %d\n", pair(1)(2, 3), pair(0) == 0);
+  return 0;
+}
