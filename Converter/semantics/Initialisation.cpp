@@ -310,19 +310,13 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     appendAll(statements, argumentDeclarations, this);
     appendAll(statements, argumentSetup, this);
   }
-  if (copy) {
-    statements->addSon(temporaryDeclaration);
-    if (any) {
-      appendAll(statements, declarations, this);
-      appendAll(statements, setup, this);
-    }
-    statements->addSon(statementOf(copy, this));
-  } else if (any) {
-    // The call's own temporaries (a constant or a converted lvalue bound to
-    // a reference parameter) are made right before it.
-    appendAll(statements, declarations, this);
-    appendAll(statements, setup, this);
-  }
+  if (copy) statements->addSon(temporaryDeclaration);
+  // The call's own temporaries (a constant, a converted value bound to a
+  // reference parameter) are made right before it, after the copy they
+  // may read.
+  if (any) appendAll(statements, declarations, this);
+  if (copy) statements->addSon(statementOf(copy, this));
+  if (any) appendAll(statements, setup, this);
   statements->addSon(statementOf(son(1), this));
   if (copy && copiedValueEnd != EMPTY) statements->addSon(copiedValueEnd);
   if (any) appendAll(statements, cleanup, this);
