@@ -105,7 +105,7 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
   CpppAst* last = chunk->data[chunk->count - 1];
   CpppTypeInfo* bound = last ? last->asTypeInfo() : nullptr;
   if (bound && bound->isReference() && request.context)
-    if (CpppAst* object = CpppStatements::assignedObject(argument, bound, *request.context, argument))
+    if (CpppAst* object = CpppStatements::boundObject(argument, bound, *request.context, argument))
       argument = object;
   CpppAst* expression = argument;
   for (int32_t i = 0; i < chunk->count; ++i) {

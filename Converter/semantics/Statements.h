@@ -72,6 +72,19 @@ CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointe
 // `t = &left, *t = right` made pending in the context; null for any other
 // value.
 CpppAst* assignedObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at);
+// Makes the built-in assignment `left op= right` store through a pointer
+// temporary t (declared pending in the context): its left operand becomes
+// `*t`, and `aim` is the store `t = &left` that must run first.
+CpppObjectInfo* redirectAssignment(CpppAst* assignment, CpppSemContext& context, CpppAst* at, CpppAst*& aim);
+// `*pointer`, typed `held`.
+CpppAst* dereferenced(CpppObjectInfo* pointer, CpppTypeInfo* held, CpppAst* at);
+// The value that designates the object a reference bound to `value` refers
+// to, where C has no address of `value` itself: a built-in assignment (as
+// assignedObject), a comma expression whose right operand designates an
+// object, a conditional whose values both do. The address is pushed down to
+// the designating operands, `*(l, &x)`, `*(c ? &x : &y)`, so each operand
+// is evaluated once. Null for any other value.
+CpppAst* boundObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at);
 
 // The temporaries of one part of a conditional (condition, value when
 // true, value when false), collected from a frame of its own.

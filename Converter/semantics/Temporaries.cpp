@@ -122,50 +122,6 @@ void relinkBelow(CpppAst* node) {
 }
 
 
-// A built-in assignment designates its left operand, which a reference
-// binds to; C has no address of an assignment, so the binding reads
-// through a pointer: the statement `t = &left, *t = right` runs first (a
-// pending statement of the initialisation) and the value becomes `*t`.
-// The left operand is evaluated once. Returns the new value, or null when
-// `value` is no built-in assignment of a non-class object.
-CpppAst* assignedObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at) {
-  if (value->kindName != std::string_view("BinaryExpr") || value->semError || value->sonCount() < 3) return nullptr;
-  if (!dynamic_cast<CpppAst_Object_BuiltinFunction*>(value->son(0))) return nullptr;
-  std::string_view op = value->son(0)->getIdentifier().text();
-  static constexpr std::string_view kAssignments[] = {"operator=",   "operator+=", "operator-=",  "operator*=",
-                                                     "operator/=",  "operator%=", "operator^=",  "operator&=",
-                                                     "operator|=",  "operator<<=", "operator>>="};
-  bool assignment = false;
-  for (std::string_view a : kAssignments) assignment = assignment || op == a;
-  CpppTypeInfo* type = value->semExprType();
-  if (!assignment || !type || CpppTypeInfo::isUndefined(type) || type->isReference()) return nullptr;
-  CpppTypeInfo* object = type->stripRefAndQual();
-  if (object->isClassOrUnion() || object->isBitField() || object != reference->removeReference()->stripRefAndQual())
-    return nullptr;
-  CpppAst* left = value->son(1);
-  CpppTypeInfo* leftType = left->semExprType();
-  if (!leftType || CpppTypeInfo::isUndefined(leftType)) return nullptr;
-  CpppTypeInfo* held = leftType->removeReference();
-  CpppAst* declaration = nullptr;
-  CpppObjectInfo* pointer = makeTemporary(context, held->pointerTo(&context, at), declaration);
-  context.temporaries.append(declaration);
-  auto through = [&]() {
-    auto* node = new CpppAst_UnaryExpr(operatorNode("*"),
-                                       nameOf(pointer, pointer->type, at));
-    node->setPositionFrom(at);
-    node->setType(held);
-    return node;
-  };
-  CpppAst* aim = store(nameOf(pointer, pointer->type, at),
-                                       addressOf(context, left, held), pointer->type);
-  value->setSon(1, through());
-  value->sonArraySlotFix(1);
-  auto* setup = new CpppAst_ExprStmt(comma(aim, value));
-  setup->setPositionFrom(at);
-  context.temporaries.append(setup);
-  return through();
-}
-
 }  // namespace CpppStatements
 
 using namespace CpppStatements;
