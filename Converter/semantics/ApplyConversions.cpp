@@ -90,7 +90,22 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
     refuseBinding(request, cast);
     return cast;
   }
-  if (!(expressionType->isClassOrUnion() && isCommaExpr(operand))) recordTemporary(request, argument);
+  if (!(expressionType->isClassOrUnion() && isCommaExpr(operand))) {
+    recordTemporary(request, argument);
+    return cast;
+  }
+  // A class value of a comma expression is its right operand's object: the
+  // reference binds to `*(l, &r)`, since C has no address of a comma.
+  if (request.context && CpppStatements::designatesRightOperand(operand)) {
+    CpppTypeInfo* object = target->removeReference();
+    auto* designated = new CpppAst_UnaryExpr(CpppExpressions::operatorNode("*"),
+                                             CpppStatements::addressOf(*request.context, expression, object));
+    designated->setPositionFrom(expression);
+    designated->semSetType(object);
+    designated->sonArraySlotFix(1);
+    cast->setSon(1, designated);
+    cast->sonArraySlotFix(1);
+  }
   return cast;
 }
 

@@ -65,7 +65,12 @@ CpppObjectInfo* makeTemporary(CpppSemContext& context, CpppTypeInfo* type, CpppA
 CpppAst* nameOf(CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* at);
 // The built-in store target = value (never a user operator), typed `type`.
 CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type);
-// The address of value, typed as a pointer to `pointee`.
+// Whether a class-valued comma expression designates its right operand's
+// object: not where the right operand is the value a lowering made (a
+// conditional's result temporary, which a copy takes).
+bool designatesRightOperand(CpppAst* comma);
+// The address of value, typed as a pointer to `pointee`; of a comma
+// expression `(l, &r)`.
 CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointee);
 // A built-in assignment bound to `reference` (whose object type it has):
 // the value that designates the assigned object, `*t`, with the statement
