@@ -4,6 +4,8 @@
 // increment. Each is made and ended as under C++, in reverse order of
 // making at the end of the full expression; the C reads no value for
 // nothing.
+// sdcc cannot build: a construction returns its class object by value ("Function
+// cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct F {

@@ -2,6 +2,8 @@
 // conversion function: the result needs no temporary of its own, a class
 // condition made for the test ends after it, and a reference may bind to
 // a conditional of two lvalues chosen by such a condition.
+// sdcc cannot build: class objects passed and returned by value ("SDCC cannot
+// pass structure", "Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct Flag {

@@ -2,6 +2,9 @@
 // member is data, a virtual or a non-virtual function, and whether the
 // object comes from a call, a reference result, an increment or a class
 // value; in a loop condition once per test.
+// sdcc cannot build: member-pointer records and class objects passed and
+// returned by value ("SDCC cannot pass structure", "Function cannot return
+// aggregate")
 extern "C" int printf(const char *, ...);
 
 struct S {
