@@ -97,10 +97,26 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
   CpppTypeInfo* argumentType = argument->semExprType();
   bool converted = expression != argument && !expressionType->isClassOrUnion() && argumentType &&
                    argumentType->stripRefAndQual() != target->removeReference()->stripRefAndQual();
-  if (converted)
+  if (converted) {
     recordTemporary(request, expression);
-  else if (!(expressionType->isClassOrUnion() && isCommaExpr(operand)))
+    return cast;
+  }
+  if (!(expressionType->isClassOrUnion() && isCommaExpr(operand))) {
     recordTemporary(request, argument);
+    return cast;
+  }
+  // A class value of a comma expression is its right operand's object: the
+  // reference binds to `*(l, &r)`, since C has no address of a comma.
+  if (request.context && CpppStatements::designatesRightOperand(operand)) {
+    CpppTypeInfo* object = target->removeReference();
+    auto* designated = new CpppAst_UnaryExpr(CpppExpressions::operatorNode("*"),
+                                             CpppStatements::addressOf(*request.context, expression, object));
+    designated->setPositionFrom(expression);
+    designated->semSetType(object);
+    designated->sonArraySlotFix(1);
+    cast->setSon(1, designated);
+    cast->sonArraySlotFix(1);
+  }
   return cast;
 }
 
@@ -115,7 +131,7 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
   CpppAst* last = chunk->data[chunk->count - 1];
   CpppTypeInfo* bound = last ? last->asTypeInfo() : nullptr;
   if (bound && bound->isReference() && request.context)
-    if (CpppAst* object = CpppStatements::assignedObject(argument, bound, *request.context, argument))
+    if (CpppAst* object = CpppStatements::boundObject(argument, bound, *request.context, argument))
       argument = object;
   CpppAst* expression = argument;
   for (int32_t i = 0; i < chunk->count; ++i) {

@@ -126,6 +126,16 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     if (!CpppTypeInfo::isUndefined(result) && result->isClassOrUnion()) context.temporaries.append(self);
     return self;
   }
+  bool statementForm = anyStatement(parts[1].setup) || anyStatement(parts[2].setup) ||
+                       anyStatement(parts[3].setup);
+  if (!statementForm && !reference && !parts[2].temporaries && !parts[3].temporaries && parts[1].cleanup.count == 0) {
+    // Only the condition made values (a conversion function's result):
+    // they are set up in front of it, and no result temporary is needed.
+    if (parts[1].setup.count > 0) self->setSon(1, comma(commaChain(parts[1].setup), self->son(1)));
+    context.temporaries.appendAll(declarations);
+    if (result->isClassOrUnion()) context.temporaries.append(self);
+    return self;
+  }
   // The result temporary: a pointer for an array result, the address for a
   // reference result.
   CpppTypeInfo* held = result->isArray() ? result->baseType->pointerTo(&context, self) : result;
@@ -157,8 +167,6 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
       CpppAst* referred = self->son(i)->getRefObject();
       if (referred && referred != EMPTY) withoutDestructionOf(parts[i].cleanup, referred->asObjectInfo());
     }
-  bool statementForm = anyStatement(parts[1].setup) || anyStatement(parts[2].setup) ||
-                       anyStatement(parts[3].setup);
   if (statementForm) {
     // { declarations; condition set-up; if (c) { set-up; t = a; clean-up; }
     //   else { ... }; condition clean-up; } before the statement; t here.

@@ -160,7 +160,7 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   list->resolveSon(0, request);
   bool reference = type->isReference();
   if (reference)
-    if (CpppAst* object = CpppStatements::assignedObject(list->son(0), type, context, this)) {
+    if (CpppAst* object = CpppStatements::boundObject(list->son(0), type, context, this)) {
       list->setSon(0, object);
       list->sonArraySlotFix(0);
     }

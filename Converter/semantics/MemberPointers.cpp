@@ -74,6 +74,48 @@ CpppAst* computedOnce(CpppAst* call, CpppTypeInfo* pointer, CpppResolveRequest& 
   return CpppStatements::nameOf(temporary, pointer, call);
 }
 
+// An operand read more than once without a change: a variable, or members
+// and elements reached from one by constant indices or variables.
+bool readsTwiceSafely(CpppAst* operand) {
+  for (CpppAst* node = operand;;) {
+    std::string_view kind = node->kindName;
+    if (kind == "SimpleName") {
+      CpppObjectInfo* object = node->getRefObject() ? node->getRefObject()->asObjectInfo() : nullptr;
+      return object && object->kind == kObjectVariable;
+    }
+    if (kind == "MemRefExpr" || kind == "MemPtrExpr") {
+      node = node->son(1);
+    } else if (kind == "IndexExpr" && (std::string_view(node->son(2)->kindName) == "Integer" ||
+                                       std::string_view(node->son(2)->kindName) == "SimpleName")) {
+      node = node->son(1);
+    } else {
+      return false;
+    }
+  }
+}
+
+// The object operand of the function form, which the lowering reads twice
+// (the table path and the call's object argument): an operand that is not
+// safe to read again is evaluated once, its address into a temporary set
+// up before the statement, and read through that.
+CpppAst* objectReadOnce(CpppAst* object, CpppTypeInfo* objectType, bool arrow, CpppResolveRequest& request) {
+  if (readsTwiceSafely(object)) return object;
+  CpppSemContext& context = *request.context;
+  CpppTypeInfo* held = objectType->removeReference();
+  CpppTypeInfo* pointer = arrow ? held->stripRefAndQual() : held->pointerTo(&context, object);
+  CpppObjectInfo* temporary = valueTemporary(pointer, request);
+  CpppAst* address = arrow ? object : CpppStatements::addressOf(context, object, held);
+  CpppAst* setting = CpppStatements::store(CpppStatements::nameOf(temporary, pointer, object), address, pointer);
+  auto* setup = new CpppAst_ExprStmt(setting);
+  setup->setPositionFrom(object);
+  // The operand may hold values the statement's temporaries replace.
+  CpppStatements::relinkBelow(setup);
+  context.temporaries.append(setup);
+  CpppAst* name = CpppStatements::nameOf(temporary, pointer, object);
+  if (arrow) return name;
+  return typed(new CpppAst_UnaryExpr(operatorNode("*"), name), held, object);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the record
@@ -174,6 +216,7 @@ CpppAst* CpppAst_PtrMemPtrExpr::semExprResolve(CpppResolveRequest& request) {
     return typed(new CpppAst_AddrExpr(operatorNode("&"), object), objectClass->pointerTo(&context, this), this);
   };
   CpppAst* object = son(1);
+  if (member->isFunction()) object = objectReadOnce(object, objectType, arrow, request);
   if (!member->isFunction()) {
     CpppTypeInfo* charPointer = CpppTypes::charType->pointerTo(&context, this);
     CpppAst* base = castTo(charPointer, objectAddress(object), this);
@@ -222,26 +265,6 @@ CpppTypeInfo* memberPointerOf(CpppAst* operand) {
   if (!type || CpppTypeInfo::isUndefined(type)) return nullptr;
   CpppTypeInfo* plain = type->stripRefAndQual();
   return plain->isMemberPointer() ? plain : nullptr;
-}
-
-// An operand read more than once without a change: a variable, or members
-// and elements reached from one by constant indices or variables.
-bool readsTwiceSafely(CpppAst* operand) {
-  for (CpppAst* node = operand;;) {
-    std::string_view kind = node->kindName;
-    if (kind == "SimpleName") {
-      CpppObjectInfo* object = node->getRefObject() ? node->getRefObject()->asObjectInfo() : nullptr;
-      return object && object->kind == kObjectVariable;
-    }
-    if (kind == "MemRefExpr" || kind == "MemPtrExpr") {
-      node = node->son(1);
-    } else if (kind == "IndexExpr" && (std::string_view(node->son(2)->kindName) == "Integer" ||
-                                       std::string_view(node->son(2)->kindName) == "SimpleName")) {
-      node = node->son(1);
-    } else {
-      return false;
-    }
-  }
 }
 
 // The operand as a value that may be read once per field: itself, or a

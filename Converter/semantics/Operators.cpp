@@ -571,7 +571,20 @@ CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& r
   std::string_view kind = kindName;
   CpppTypeInfo* left = son(1)->semExprType();
   CpppTypeInfo* right = son(2)->semExprType();
-  if (kind == "CommaExpr") return right;
+  if (kind == "CommaExpr") {
+    // A class value on the left is made and ended only for its effects: its
+    // temporary is read through a cast to void, so C sees it discarded.
+    if (left && !CpppTypeInfo::isUndefined(left) && !left->isReference() && left->isClassOrUnion() &&
+        !son(1)->isLvalue()) {
+      auto* discarded = new CpppAst_Cast(CpppTypes::voidType, son(1));
+      discarded->setPositionFrom(son(1));
+      discarded->semSetType(CpppTypes::voidType);
+      discarded->sonArraySlotFix(1);
+      setSon(1, discarded);
+      sonArraySlotFix(1);
+    }
+    return right;
+  }
   if (kind == "BoolExpr") {
     CpppTypeInfo* l = operandType(left);
     CpppTypeInfo* r = operandType(right);

@@ -5,12 +5,14 @@
 #include "Converter/semantics/Overload.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
+#include "Converter/semantics/Statements.h"
 #include "Converter/semantics/TypeInfo.h"
 
 using namespace CpppTypes;
@@ -191,6 +193,11 @@ CpppAst* CpppAst::thisArgument(CpppAst* object, CpppResolveRequest& request) {
   if (isRealObject(object)) {
     CpppTypeInfo* type = object->semExprType();
     if (!type || !type->isClassOrUnion()) return object;
+    // C has no address of a comma expression: the address goes to its right
+    // operand, `(l, &r)`.
+    if (std::string_view(object->kindName) == "CommaExpr" && request.context &&
+        CpppStatements::designatesRightOperand(object))
+      return CpppStatements::addressOf(*request.context, object, objectTypeOf(object, type));
     CpppAst* address = new CpppAst_AddrExpr();
     CpppAst* ampersand = CpppParserNodes::operatorName("&");
     address->addSon2(ampersand ? ampersand : EMPTY, object);

@@ -65,13 +65,31 @@ CpppObjectInfo* makeTemporary(CpppSemContext& context, CpppTypeInfo* type, CpppA
 CpppAst* nameOf(CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* at);
 // The built-in store target = value (never a user operator), typed `type`.
 CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type);
-// The address of value, typed as a pointer to `pointee`.
+// Whether a class-valued comma expression designates its right operand's
+// object: not where the right operand is the value a lowering made (a
+// conditional's result temporary, which a copy takes).
+bool designatesRightOperand(CpppAst* comma);
+// The address of value, typed as a pointer to `pointee`; of a comma
+// expression `(l, &r)`.
 CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointee);
 // A built-in assignment bound to `reference` (whose object type it has):
 // the value that designates the assigned object, `*t`, with the statement
 // `t = &left, *t = right` made pending in the context; null for any other
 // value.
 CpppAst* assignedObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at);
+// Makes the built-in assignment `left op= right` store through a pointer
+// temporary t (declared pending in the context): its left operand becomes
+// `*t`, and `aim` is the store `t = &left` that must run first.
+CpppObjectInfo* redirectAssignment(CpppAst* assignment, CpppSemContext& context, CpppAst* at, CpppAst*& aim);
+// `*pointer`, typed `held`.
+CpppAst* dereferenced(CpppObjectInfo* pointer, CpppTypeInfo* held, CpppAst* at);
+// The value that designates the object a reference bound to `value` refers
+// to, where C has no address of `value` itself: a built-in assignment (as
+// assignedObject), a comma expression whose right operand designates an
+// object, a conditional whose values both do. The address is pushed down to
+// the designating operands, `*(l, &x)`, `*(c ? &x : &y)`, so each operand
+// is evaluated once. Null for any other value.
+CpppAst* boundObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at);
 
 // The temporaries of one part of a conditional (condition, value when
 // true, value when false), collected from a frame of its own.

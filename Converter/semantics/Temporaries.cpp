@@ -97,7 +97,49 @@ CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type) {
   return node;
 }
 
+bool designatesRightOperand(CpppAst* comma) {
+  CpppAst* right = comma;
+  while (right->kindName == std::string_view("CommaExpr") || right->kindName == std::string_view("BuiltinCast"))
+    right = right->son(right->kindName == std::string_view("CommaExpr") ? 2 : 1);
+  auto* name = dynamic_cast<CpppAst_SimpleName*>(right);
+  return !(name && name->extrasOrDefaults().classValue);
+}
+
+// C has no address of a comma expression (a class value bound to a
+// reference, `(F(1), F(2))`): the address goes to the right operand,
+// `(l, &r)`, through the conversions that only qualify or name it again.
 CpppAst* addressOf(CpppSemContext& context, CpppAst* value, CpppTypeInfo* pointee) {
+  // Whether node is a conversion of a class value that only qualifies it
+  // or binds it to a reference.
+  auto renames = [](CpppAst* node) {
+    if (node->kindName != std::string_view("BuiltinCast") || node->sonCount() != 2) return false;
+    CpppTypeInfo* target = node->son(0)->asTypeInfo();
+    CpppTypeInfo* operand = node->son(1)->semExprType();
+    return target && operand && target->removeReference()->stripRefAndQual()->isClassOrUnion() &&
+           target->removeReference()->stripRefAndQual() == operand->stripRefAndQual();
+  };
+  CpppAst* designated = value;
+  while (renames(designated)) designated = designated->son(1);
+  if (designated->kindName == std::string_view("CommaExpr") && designatesRightOperand(designated)) {
+    std::vector<CpppAst*> commas{designated};
+    for (;;) {
+      CpppAst* right = commas.back()->son(2);
+      while (renames(right)) right = right->son(1);
+      if (right->kindName != std::string_view("CommaExpr")) break;
+      commas.back()->setSon(2, right);
+      commas.back()->sonArraySlotFix(2);
+      commas.push_back(right);
+    }
+    CpppAst* last = commas.back();
+    CpppAst* right = last->son(2);
+    while (renames(right)) right = right->son(1);
+    last->setSon(2, addressOf(context, right, pointee));
+    last->sonArraySlotFix(2);
+    last->son(2)->sonArraySlotFix(1);
+    CpppTypeInfo* pointer = last->son(2)->semExprType();
+    for (CpppAst* node : commas) node->semSetType(pointer);
+    return designated;
+  }
   auto* node = new CpppAst_AddrExpr(operatorNode("&"), value);
   node->setPositionFrom(value);
   node->setType(pointee->pointerTo(&context, value));
@@ -121,50 +163,6 @@ void relinkBelow(CpppAst* node) {
   }
 }
 
-
-// A built-in assignment designates its left operand, which a reference
-// binds to; C has no address of an assignment, so the binding reads
-// through a pointer: the statement `t = &left, *t = right` runs first (a
-// pending statement of the initialisation) and the value becomes `*t`.
-// The left operand is evaluated once. Returns the new value, or null when
-// `value` is no built-in assignment of a non-class object.
-CpppAst* assignedObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at) {
-  if (value->kindName != std::string_view("BinaryExpr") || value->semError || value->sonCount() < 3) return nullptr;
-  if (!dynamic_cast<CpppAst_Object_BuiltinFunction*>(value->son(0))) return nullptr;
-  std::string_view op = value->son(0)->getIdentifier().text();
-  static constexpr std::string_view kAssignments[] = {"operator=",   "operator+=", "operator-=",  "operator*=",
-                                                     "operator/=",  "operator%=", "operator^=",  "operator&=",
-                                                     "operator|=",  "operator<<=", "operator>>="};
-  bool assignment = false;
-  for (std::string_view a : kAssignments) assignment = assignment || op == a;
-  CpppTypeInfo* type = value->semExprType();
-  if (!assignment || !type || CpppTypeInfo::isUndefined(type) || type->isReference()) return nullptr;
-  CpppTypeInfo* object = type->stripRefAndQual();
-  if (object->isClassOrUnion() || object->isBitField() || object != reference->removeReference()->stripRefAndQual())
-    return nullptr;
-  CpppAst* left = value->son(1);
-  CpppTypeInfo* leftType = left->semExprType();
-  if (!leftType || CpppTypeInfo::isUndefined(leftType)) return nullptr;
-  CpppTypeInfo* held = leftType->removeReference();
-  CpppAst* declaration = nullptr;
-  CpppObjectInfo* pointer = makeTemporary(context, held->pointerTo(&context, at), declaration);
-  context.temporaries.append(declaration);
-  auto through = [&]() {
-    auto* node = new CpppAst_UnaryExpr(operatorNode("*"),
-                                       nameOf(pointer, pointer->type, at));
-    node->setPositionFrom(at);
-    node->setType(held);
-    return node;
-  };
-  CpppAst* aim = store(nameOf(pointer, pointer->type, at),
-                                       addressOf(context, left, held), pointer->type);
-  value->setSon(1, through());
-  value->sonArraySlotFix(1);
-  auto* setup = new CpppAst_ExprStmt(comma(aim, value));
-  setup->setPositionFrom(at);
-  context.temporaries.append(setup);
-  return through();
-}
 
 }  // namespace CpppStatements
 
@@ -387,16 +385,47 @@ CpppAst* compound(CpppAst* list, CpppAst* at) {
   return node;
 }
 
-// An expression statement left as the name of a class temporary: its value
-// (an object made and ended for the statement) was all it computed, and
-// the set-up now does that. A temporary of another type (the result of an
-// expanded inline call) stays, read once, so C sees it used.
-bool onlyATemporary(CpppAst* statement) {
-  if (std::string_view(statement->kindName) != "ExprStmt" || statement->sonCount() != 1) return false;
-  auto* name = dynamic_cast<CpppAst_SimpleName*>(statement->son(0));
+// The name of a class temporary: its value (an object made and ended for
+// the statement) was all that its expression computed, and the set-up now
+// does that. A temporary of another type (the result of an expanded inline
+// call) stays, read once, so C sees it used.
+bool isClassTemporaryName(CpppAst* node) {
+  if (node->kindName == std::string_view("Cast") && node->sonCount() == 2 &&
+      node->semExprType() == CpppTypes::voidType)
+    node = node->son(1);  // a discarded comma operand
+  auto* name = dynamic_cast<CpppAst_SimpleName*>(node);
   CpppObjectInfo* object = name && name->refObject ? name->refObject->asObjectInfo() : nullptr;
   return object && object->storageClass() == CpppSpec::storageTemporary && object->type &&
          object->type->stripRefAndQual()->isClassOrUnion();
+}
+
+// The value of an expression statement without the names of class
+// temporaries that its comma operands were left as (`F(7), F(8);`): C
+// would read them for nothing. The empty expression when nothing is left;
+// the value itself when it has no such name.
+CpppAst* withoutTemporaryNames(CpppAst* value) {
+  if (isClassTemporaryName(value)) return CpppSpec::emptyExpr;
+  if (value->kindName != std::string_view("CommaExpr")) return value;
+  // The operands of the comma chain, left to right.
+  std::vector<CpppAst*> work{value}, operands;
+  bool dropped = false;
+  while (!work.empty()) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    if (node->kindName == std::string_view("CommaExpr")) {
+      work.push_back(node->son(2));
+      work.push_back(node->son(1));
+    } else if (isClassTemporaryName(node)) {
+      dropped = true;
+    } else {
+      operands.push_back(node);
+    }
+  }
+  if (!dropped) return value;
+  CpppRefList kept;
+  for (CpppAst* operand : operands) kept.append(operand);
+  CpppAst* chain = commaChain(kept);
+  return chain == EMPTY ? CpppSpec::emptyExpr : chain;
 }
 
 void wrapDefault(CpppAst* statement, CpppSemContext& context) {
@@ -406,7 +435,14 @@ void wrapDefault(CpppAst* statement, CpppSemContext& context) {
   auto* list = new CpppAst_StmtList();
   appendWrapped(list, declarations, statement);
   appendWrapped(list, setup, statement);
-  if (onlyATemporary(statement)) statement->setSon(0, CpppSpec::emptyExpr);
+  if (std::string_view(statement->kindName) == "ExprStmt" && statement->sonCount() == 1) {
+    CpppAst* value = statement->son(0);
+    CpppAst* kept = withoutTemporaryNames(value);
+    if (kept != value) {
+      statement->setSon(0, kept);
+      if (kept != CpppSpec::emptyExpr) statement->sonArraySlotFix(0);
+    }
+  }
   adopt(list, statement);
   appendWrapped(list, cleanup, statement);
   auto* block = new CpppAst_BlockStmt(compound(list, statement));
