@@ -330,13 +330,16 @@ TEST_F(Applying, ReferenceBindings) {
     const char* parameter;
     int32_t temporaries;
     bool refused;  // message 253, the conversion marked
+    // The temporary holds the cast's operand (a value converted to the
+    // referred-to type), not the binding itself.
+    bool holdsOperand;
   } cases[] = {
-      {"5", "int const &", 1, false},
-      {"5", "int &", 0, true},
-      {"v", "int &", 0, false},
-      {"v", "int const &", 0, false},
-      {"c", "int &", 0, true},        // the converted value is no lvalue
-      {"c", "int const &", 1, false},
+      {"5", "int const &", 1, false, false},
+      {"5", "int &", 0, true, false},
+      {"v", "int &", 0, false, false},
+      {"v", "int const &", 0, false, false},
+      {"c", "int &", 0, true, false},  // the converted value is no lvalue
+      {"c", "int const &", 1, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.expression) + " to " + c.parameter);
@@ -346,7 +349,7 @@ TEST_F(Applying, ReferenceBindings) {
     EXPECT_EQ(std::string(converted->kindName), "BuiltinCast");
     EXPECT_EQ(converted->semExprType(), t(c.parameter));
     EXPECT_EQ(temporaries(), c.temporaries);
-    if (c.temporaries) { EXPECT_TRUE(recorded(converted)); }
+    if (c.temporaries) { EXPECT_TRUE(recorded(c.holdsOperand ? converted->son(1) : converted)); }
     std::string messages = takeMessages();
     EXPECT_EQ(countOf(messages, "T253 : A reference that is not to 'const' cannot be bound to a non-lvalue"),
               c.refused ? 1 : 0)

@@ -1,6 +1,8 @@
 // A class with a conversion to int and its own compound assignments and
 // steps: `c += 1` and `++c` call the class's operators, never the built-in
 // ones on the converted value.
+// sdcc cannot build: class objects returned by value ("Function cannot
+// return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct Fix {

@@ -1,6 +1,8 @@
 // A class operand of && and || is tested through its conversion: to bool,
 // to an integer and to a pointer, on either side, in conditions and as
 // values, and with a right operand that runs only sometimes.
+// sdcc cannot build: class objects returned by value ("Function cannot
+// return aggregate")
 extern "C" int printf(const char *, ...);
 
 struct Flag {

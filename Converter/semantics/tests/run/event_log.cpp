@@ -2,6 +2,9 @@
 // copied when a snapshot goes out over the link and assigned when the
 // host asks for a reset-to-snapshot; every record is counted so a leak
 // shows up in the final line.
+// sdcc cannot build: class objects passed and returned by value ("SDCC
+// cannot pass structure as function argument", "Function cannot return
+// aggregate")
 extern "C" int printf(const char *, ...);
 
 typedef unsigned char u8;

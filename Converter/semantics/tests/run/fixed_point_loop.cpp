@@ -1,6 +1,9 @@
 // Q8.8 fixed point for the motor controller's PI loop.  No float on
 // the target, so everything goes through this class; printing shows
 // the raw value and a two-digit decimal.
+// sdcc cannot build: class objects passed and returned by value ("SDCC
+// cannot pass structure as function argument", "Function cannot return
+// aggregate")
 extern "C" int printf(const char *, ...);
 
 typedef int s16;

@@ -1,5 +1,8 @@
 // UART receive/transmit rings for the console port.  The ISR side pushes
 // with <<, the main loop pops with >>; a full ring drops and counts.
+// sdcc cannot build: class objects passed and returned by value ("SDCC
+// cannot pass structure as function argument", "Function cannot return
+// aggregate")
 extern "C" int printf(const char *, ...);
 
 typedef unsigned char u8;
