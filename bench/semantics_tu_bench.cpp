@@ -13,8 +13,9 @@
 // overloaded free functions, references as parameters and results, `new`
 // and `delete` of ints and of int arrays, brace tables of scalars and of
 // structs, loops and a switch; every module also calls the one before it.
-// Left out: the class forms of new and delete (new C(...), new C[k]) and
-// calls through member pointers, which the translator does not handle yet.
+// It also allocates classes (`new C(...)`, `new C[k]`, deleted through a
+// base pointer with a virtual destructor) and calls and reads through
+// member pointers.
 //
 // `semantics_tu_bench --write LINES FILE` writes the unit of that size, for
 // checking that ecpp-sem and g++ accept it without a diagnostic.
@@ -99,6 +100,13 @@ int writeModule(std::ofstream& out, int k) {
       "  *one = total;",
       "  total += *one;",
       "  delete one;",
+      "  Shape@* made = new Cube@(n);",
+      "  total += made->area();",
+      "  delete made;",
+      "  Fix@* fixes = new Fix@[3];",
+      "  fixes[1] += Fix@(n);",
+      "  total += fixes[1].whole();",
+      "  delete [] fixes;",
       "  return total;",
       "}",
       "int run@(int n) {",
@@ -106,6 +114,9 @@ int writeModule(std::ofstream& out, int k) {
       "  Cube@ cube(n);",
       "  Shape@* shape = &box;",
       "  int total = shape->area() + measure@(cube);",
+      "  int (Shape@::*pick)() const = &Shape@::sides;",
+      "  int Box@::*side = &Box@::height;",
+      "  total += (shape->*pick)() + box.*side;",
       "  Fix@ a(n), b(2);",
       "  Fix@ c = a + b;",
       "  c += Fix@(1);",

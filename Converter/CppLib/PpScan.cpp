@@ -544,7 +544,7 @@ void pp_macroexpand(MacroNode* node, OutputBuffer& op, bool marks, int base, int
 
   if (S->top + 1 >= kMaxLevels) {
     pp_error("macro or `#include' recursion too deep");
-    return;
+    exitRun(33);
   }
   InputLevel* lv = pushLevel(LevelKind::Macro);
   lv->text = std::move(xbuf);
@@ -986,8 +986,7 @@ void pp_rescan(OutputBuffer& op, bool marks) {
     }
     if (S->top + 1 >= kMaxLevels) {
       pp_error("macro or `#include' recursion too deep");
-      op.write(name, len);
-      continue;
+      exitRun(33);
     }
     if (S->inIfCondition && S->pcpFile && node->defn->predefined) pp_pcp_note(node, node->name);
     ip->p = p;
@@ -1008,10 +1007,14 @@ void pp_rescan(OutputBuffer& op, bool marks) {
   }
 }
 
+// Each of the depth checks below ends the run, as the include check does:
+// a header that includes itself more than once, with a directive at each
+// level that expands macros, would otherwise meet the limit at every leaf of
+// a tree hundreds of levels deep.
 std::string pp_expand_to_temp(const char* buf, size_t len, bool outputMarks) {
   if (S->top + 1 >= kMaxLevels) {
     pp_error("macro or `#include' recursion too deep");
-    return std::string(buf, len);
+    exitRun(33);
   }
   InputLevel* lv = pushLevel(LevelKind::Temp);
   lv->text.assign(buf, len);
