@@ -3,6 +3,7 @@
 #include "Converter/semantics/Scope.h"
 
 #include <algorithm>
+#include <bit>
 #include <ostream>
 #include <unordered_set>
 
@@ -23,6 +24,10 @@ std::unordered_set<CpppScopeBindings*>& filledTables() {
   return *tables;
 }
 
+bool cachesLookups(const CpppScope* s) {
+  return s->kind == kScopeFunction || s->kind == kScopeClass || s->kind == kScopeUnion;
+}
+
 CpppScopeBindings* makeBindings() { return new CpppScopeBindings(); }
 void destroyBindings(CpppScopeBindings* bindings) { delete bindings; }
 
@@ -41,22 +46,38 @@ CpppScopeBindings::~CpppScopeBindings() {
   filledTables().erase(this);
 }
 
-CpppScopeBindings::Entry* CpppScopeBindings::find(const CpppScope* scope) {
-  auto it = entries_.find(scope);
-  return it == entries_.end() ? nullptr : &it->second;
+CpppScopeBindings::Entry& CpppScopeBindings::entryFor(CpppScope* scope) {
+  if (Entry* entry = find(scope)) return *entry;
+  if (!slots_ || (used_ + 1) * 4 > (mask_ + 1) * 3) rebuild();
+  std::size_t i = home(scope);
+  while (slots_[i].scope) i = (i + 1) & mask_;
+  slots_[i].scope = scope;
+  ++used_;
+  if (CpppScope::isClassScope(scope)) classKeys_.push_back(scope);
+  if (CpppScope::isPlainScope(scope)) plainEntries_ = true;
+  if (!cachesLookups(scope)) uncachedEntries_ = true;
+  if (!listed_) {
+    filledTables().insert(this);
+    listed_ = true;
+  }
+  return slots_[i].entry;
 }
 
-CpppScopeBindings::Entry& CpppScopeBindings::entryFor(CpppScope* scope) {
-  auto [it, inserted] = entries_.try_emplace(scope);
-  if (inserted) {
-    if (CpppScope::isClassScope(scope)) classKeys_.push_back(scope);
-    if (CpppScope::isPlainScope(scope)) plainEntries_ = true;
-    if (!listed_) {
-      filledTables().insert(this);
-      listed_ = true;
-    }
+// Twice the capacity (four slots at first), the entries placed afresh.
+void CpppScopeBindings::rebuild() {
+  std::size_t capacity = slots_ ? 2 * (mask_ + 1) : 4;
+  std::unique_ptr<Slot[]> old = std::move(slots_);
+  std::size_t oldCapacity = old ? mask_ + 1 : 0;
+  slots_ = std::make_unique<Slot[]>(capacity);
+  mask_ = capacity - 1;
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(capacity));
+  ++rebuilds_;
+  for (std::size_t k = 0; k < oldCapacity; ++k) {
+    if (!old[k].scope) continue;
+    std::size_t i = home(old[k].scope);
+    while (slots_[i].scope) i = (i + 1) & mask_;
+    slots_[i] = old[k];
   }
-  return it->second;
 }
 
 bool CpppScopeBindings::shortcut(const CpppScope* scope, CpppScope*& answering) const {
@@ -80,13 +101,17 @@ void CpppScopeBindings::storeShortcut(const CpppScope* scope, CpppScope* answeri
 void CpppScopeBindings::clear() {
   // The walk for the indexes misses the cache on every entry of the
   // table: a 200-deep class chain leaves 400 000 entries without one.
-  if (ownIndexes_)
-    for (auto& [scope, entry] : entries_) delete entry.own;
+  if (ownIndexes_ && slots_)
+    for (std::size_t i = 0; i <= mask_; ++i) delete slots_[i].entry.own;
   ownIndexes_ = false;
-  entries_.clear();
+  slots_.reset();
+  mask_ = 0;
+  used_ = 0;
+  shift_ = 63;
   classKeys_.clear();
   shortcuts_.clear();
   plainEntries_ = false;
+  uncachedEntries_ = false;
   listed_ = false;
 }
 
@@ -129,10 +154,6 @@ void CpppScope::addChild(CpppScope* child) {
 // --- lookup ---
 
 namespace {
-
-bool cachesLookups(const CpppScope* s) {
-  return s->kind == kScopeFunction || s->kind == kScopeClass || s->kind == kScopeUnion;
-}
 
 // Unlinks erased objects from the chain that starts at head; answers the
 // new head and writes it back into the entry when one is given.
@@ -193,8 +214,9 @@ CpppObjectInfo* chainHead(CpppScopeBindings* table, CpppScope* scope) {
   int plainPassed = 0;                // scopes passed before a caching one
   const bool shortcuts = table->hasShortcuts();
   CpppScope* s = scope;
+  const bool uncached = table->hasUncachedEntries();
   for (; s; s = outward(s)) {
-    CpppScopeBindings::Entry* entry = table->find(s);
+    CpppScopeBindings::Entry* entry = uncached || cachesLookups(s) ? table->find(s) : nullptr;
     if (entry && entry->valid) {
       found = entry;
       answering = s;
@@ -390,7 +412,10 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   };
   for (CpppObjectInfo* v = indexed ? advance() : current; v;) {
     if (v->scope != this) break;
+    std::size_t rebuilds = table->rebuilds();
     int32_t f = v->declarationCompatibility(object, context);
+    // A comparison that looked a name up may have moved the entries.
+    if (table->rebuilds() != rebuilds) entry = table->find(this);
     if (duplicateInClass(v, object)) {
       std::string text = object->type->baseType->typeText() + " " +
                          CpppAst_Object_Function::signatureText(object, false, false);

@@ -170,8 +170,19 @@ class CpppScopeBindings {
   CpppScopeBindings(const CpppScopeBindings&) = delete;
   CpppScopeBindings& operator=(const CpppScopeBindings&) = delete;
 
-  Entry* find(const CpppScope* scope);
+  // The entries lie in one slot array: an insert may move every entry of
+  // the table, so a pointer from find or entryFor is good until the next
+  // entryFor of this table (rebuilds() tells whether one moved them).
+  Entry* find(const CpppScope* scope) {
+    if (!slots_) return nullptr;
+    for (std::size_t i = home(scope);; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.scope == scope) return &slot.entry;
+      if (!slot.scope) return nullptr;
+    }
+  }
   Entry& entryFor(CpppScope* scope);  // inserted on first use
+  std::size_t rebuilds() const { return rebuilds_; }
   const std::vector<CpppScope*>& classEntries() const { return classKeys_; }
   void clear();
 
@@ -181,10 +192,16 @@ class CpppScopeBindings {
   bool hasShortcuts() const { return !shortcuts_.empty(); }
   // Whether some block or parameter scope holds an entry.
   bool hasPlainEntries() const { return plainEntries_; }
+  // Whether some scope that caches no lookups (a block, parameter, file or
+  // the root scope) holds an entry: a member name has entries only in class
+  // scopes, and each class that inherits it asked the file and root scopes
+  // for theirs (two probes a member, each a cache miss in a table of
+  // hundreds of entries).
+  bool hasUncachedEntries() const { return uncachedEntries_; }
   bool shortcut(const CpppScope* scope, CpppScope*& answering) const;
   void storeShortcut(const CpppScope* scope, CpppScope* answering);
   void dropShortcuts() { shortcuts_.clear(); }
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return used_; }
   // Some entry made its own index (clear then visits the entries to free
   // them; a table of data members and inherited objects has none to free).
   void noteOwnIndex() { ownIndexes_ = true; }
@@ -196,13 +213,33 @@ class CpppScopeBindings {
   struct Hash {
     std::size_t operator()(const CpppScope* s) const;
   };
-  using EntryMap = std::unordered_map<const CpppScope*, Entry, Hash, std::equal_to<const CpppScope*>,
-                                      CpppPooledAllocator<std::pair<const CpppScope* const, Entry>>>;
-  EntryMap entries_;
+  // Open addressing with linear probing, at most three quarters full; no
+  // entry is ever removed but by clear. Why: the tables held
+  // std::unordered_map, a node per entry from the pools; a 200-deep class
+  // chain makes 400 000 entries (one per inherited member), and each find
+  // read a bucket and then a node far from it, the clear at the unit's end
+  // visited every node to free it (perf: find, insert, rehash and clear
+  // 30 % of the run). A slot holds the key and the entry in 32 bytes.
+  struct Slot {
+    const CpppScope* scope = nullptr;  // null: a free slot
+    Entry entry;
+  };
+  // The scope's home slot: the high bits of a Fibonacci product (scopes are
+  // pool cells, so their low address bits say little).
+  std::size_t home(const CpppScope* scope) const {
+    return static_cast<std::size_t>((reinterpret_cast<uintptr_t>(scope) >> 3) * 0x9E3779B97F4A7C15ull >> shift_);
+  }
+  void rebuild();
+  std::unique_ptr<Slot[]> slots_;
+  std::size_t mask_ = 0;   // capacity - 1
+  std::size_t used_ = 0;   // slots holding an entry
+  unsigned shift_ = 63;    // 64 - log2(capacity)
+  std::size_t rebuilds_ = 0;
   std::vector<CpppScope*> classKeys_;
   std::unordered_map<const CpppScope*, CpppScope*, Hash> shortcuts_;
   bool listed_ = false;
   bool plainEntries_ = false;
+  bool uncachedEntries_ = false;
   bool ownIndexes_ = false;
 };
 
