@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <unordered_set>
 
@@ -63,12 +65,59 @@ CpppScopeBindings::Entry& CpppScopeBindings::entryFor(CpppScope* scope) {
   return slots_[i].entry;
 }
 
+namespace {
+
+// Slot arrays up to this size come from cell pools: their blocks lie in the
+// large-page chunks of CellPool.cpp, where the heap's pages were small. The
+// slots of a 200-deep class chain's tables (25 MB, each insert at a random
+// slot) missed the address translation on nearly every access, and the heap
+// took 5 000 more page faults. Larger arrays, which would leave much of a
+// 64 KB block unused, come from the heap.
+constexpr std::size_t kLargestPooledSlots = 16384;
+
+// The process's pools of the slot-array sizes beyond the node pools' largest
+// cell (2, 4, 8 and 16 KB), made on first use and never destroyed, like the
+// node pools.
+CpppSizedPool* slotPool(std::size_t bytes) {
+  static CpppSizedPool** pools = new CpppSizedPool*[4]();
+  CpppSizedPool*& pool = pools[std::countr_zero(bytes) - 11];
+  if (!pool) pool = new CpppSizedPool(bytes);
+  return pool;
+}
+
+}  // namespace
+
+// Zeroed slots, capacity a power of two of at least four.
+CpppScopeBindings::Slot* CpppScopeBindings::takeSlots(std::size_t capacity) {
+  std::size_t bytes = capacity * sizeof(Slot);
+  void* memory = nullptr;
+  if (bytes <= CpppNodeCells::kLargestCell)
+    memory = CpppNodeCells::takeOutsideUnit(bytes);
+  else if (bytes <= kLargestPooledSlots)
+    memory = slotPool(bytes)->take();
+  else
+    memory = std::malloc(bytes);
+  if (!memory) throw std::bad_alloc();
+  Slot* slots = static_cast<Slot*>(memory);
+  std::uninitialized_value_construct_n(slots, capacity);
+  return slots;
+}
+
+void CpppScopeBindings::giveSlots(Slot* slots, std::size_t capacity) {
+  if (!slots) return;
+  std::size_t bytes = capacity * sizeof(Slot);
+  if (bytes <= kLargestPooledSlots)
+    CpppSizedPool::ownerOf(slots)->give(slots);
+  else
+    std::free(slots);
+}
+
 // Twice the capacity (four slots at first), the entries placed afresh.
 void CpppScopeBindings::rebuild() {
   std::size_t capacity = slots_ ? 2 * (mask_ + 1) : 4;
-  std::unique_ptr<Slot[]> old = std::move(slots_);
+  Slot* old = slots_;
   std::size_t oldCapacity = old ? mask_ + 1 : 0;
-  slots_ = std::make_unique<Slot[]>(capacity);
+  slots_ = takeSlots(capacity);
   mask_ = capacity - 1;
   shift_ = 64 - static_cast<unsigned>(std::countr_zero(capacity));
   ++rebuilds_;
@@ -78,6 +127,7 @@ void CpppScopeBindings::rebuild() {
     while (slots_[i].scope) i = (i + 1) & mask_;
     slots_[i] = old[k];
   }
+  giveSlots(old, oldCapacity);
 }
 
 bool CpppScopeBindings::shortcut(const CpppScope* scope, CpppScope*& answering) const {
@@ -104,7 +154,8 @@ void CpppScopeBindings::clear() {
   if (ownIndexes_ && slots_)
     for (std::size_t i = 0; i <= mask_; ++i) delete slots_[i].entry.own;
   ownIndexes_ = false;
-  slots_.reset();
+  giveSlots(slots_, slots_ ? mask_ + 1 : 0);
+  slots_ = nullptr;
   mask_ = 0;
   used_ = 0;
   shift_ = 63;

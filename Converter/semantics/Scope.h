@@ -165,6 +165,11 @@ class CpppScopeBindings {
     bool valid = false;
   };
 
+  // From a pool of their own: a lookup or declaration reads the table of
+  // each name it meets, and the tables of a unit's names then lie together
+  // instead of among the heap's slot arrays (perf, a 200-deep class chain:
+  // reading the table was a quarter of declare's misses).
+  CPPP_POOLED_ALLOCATION(CpppScopeBindings)
   CpppScopeBindings();
   ~CpppScopeBindings();
   CpppScopeBindings(const CpppScopeBindings&) = delete;
@@ -230,7 +235,9 @@ class CpppScopeBindings {
     return static_cast<std::size_t>((reinterpret_cast<uintptr_t>(scope) >> 3) * 0x9E3779B97F4A7C15ull >> shift_);
   }
   void rebuild();
-  std::unique_ptr<Slot[]> slots_;
+  static Slot* takeSlots(std::size_t capacity);
+  static void giveSlots(Slot* slots, std::size_t capacity);
+  Slot* slots_ = nullptr;
   std::size_t mask_ = 0;   // capacity - 1
   std::size_t used_ = 0;   // slots holding an entry
   unsigned shift_ = 63;    // 64 - log2(capacity)
