@@ -178,8 +178,9 @@ void CpppAst::baseDestructor() {
         delete s;  // no room to queue it: delete it at once
       }
     }
-    freeSonArray(sons_, arraySons());
+    if (!inlineSons_) freeSonArray(sons_, arraySons());
     sons_ = nullptr;
+    inlineSons_ = false;
     sonCount_ = sonCapacity_ = 0;
   }
   if (hasMarks_) {
@@ -201,9 +202,17 @@ void CpppAst::baseDestructor() {
 // 1 518 M to 1 347 M instructions.
 void CpppAst::releaseUnownedSons() {
   if (!sons_ || sonsLinked_) return;
-  freeSonArray(sons_, arraySons());
+  if (!inlineSons_) freeSonArray(sons_, arraySons());
   sons_ = nullptr;
+  inlineSons_ = false;
   sonCount_ = sonCapacity_ = 0;
+}
+
+void CpppAst::useInlineSons(CpppAst** cells, int32_t capacity) {
+  if (sons_) return;  // sons already placed keep their array
+  sons_ = cells;
+  sonCapacity_ = capacity;
+  inlineSons_ = true;
 }
 
 void CpppAst::verboseReport(const char* text) {
@@ -405,6 +414,7 @@ void CpppAst::widenSons(bool startSmall) {
 
 int32_t CpppAst::arraySons() const {
   if (!sons_) return 0;
+  if (inlineSons_) return sonCapacity_;
   if (static_cast<std::size_t>(sonCapacity_) * sizeof(CpppAst*) > CpppNodeCells::kLargestCell) return sonCapacity_;
   return static_cast<int32_t>(CpppSizedPool::ownerOf(sons_)->cellSize() / sizeof(CpppAst*));
 }
@@ -416,8 +426,9 @@ void CpppAst::moveSons(int32_t arraySize) {
     grown[i] = s;
     if (CpppRegistry::isLive(s) && s->backLink == &sons_[i]) s->backLink = &grown[i];
   }
-  if (sons_) freeSonArray(sons_, arraySons());
+  if (sons_ && !inlineSons_) freeSonArray(sons_, arraySons());
   sons_ = grown;
+  inlineSons_ = false;
 }
 
 void CpppAst::copyShape(CpppAst* fresh) {

@@ -335,6 +335,13 @@ class CpppAst : public CpppTracked {
   // this returns to an override.
   CpppAst* copyTreeInto(CpppAst* copy);
 
+  // For a node class that carries room for its sons in itself (cells, of
+  // capacity sons, a member of the class): the sons are placed there, with
+  // no son array of their own, until they outgrow it. The class's
+  // destructor runs baseDestructor while the cells still exist.
+  void useInlineSons(CpppAst** cells, int32_t capacity);
+  bool hasInlineSons() const { return inlineSons_; }
+
   // While one lives, copyTree copies the sons before it returns, outside any
   // copy that is running (an override that reads the copied sons needs it).
   class SeparateCopy {
@@ -362,6 +369,7 @@ class CpppAst : public CpppTracked {
   bool destroyed_ : 1 = false;
   bool hasMarks_ : 1 = false;  // the marks table holds a record for this node
   bool sonsLinked_ : 1 = false;  // a son's back-link was pointed into the array
+  bool inlineSons_ : 1 = false;  // sons_ is the node's own cells (useInlineSons), no pooled array
   CpppAst** sons_ = nullptr;   // made with the first son (reserveSons only sets the capacity)
   int32_t sonCount_ = 0;
   int32_t sonCapacity_ = 0;

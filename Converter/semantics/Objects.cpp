@@ -141,7 +141,7 @@ CpppObjectInfo* CpppObjectInfo::finalSource() {
   CpppObjectInfo* object = this;
   // Each inherited object's source is not inherited (the constructor takes
   // the source's own source), so this ends after one step.
-  while (object->kind == kObjectInherited) object = static_cast<CpppAst_Object_Inherited*>(object)->source;
+  while (object->kind == kObjectInherited) object = static_cast<CpppAst_Object_Inherited*>(object)->source();
   return object;
 }
 
@@ -305,15 +305,12 @@ CpppAst* CpppAst_Object_Inherited::inheritedAccess(CpppAst* sourceAccess, CpppAs
 namespace {
 
 CpppObjectInfo* ownSource(CpppObjectInfo* object) {
-  return object->kind == kObjectInherited ? static_cast<CpppAst_Object_Inherited*>(object)->source : object;
+  return object->kind == kObjectInherited ? static_cast<CpppAst_Object_Inherited*>(object)->source() : object;
 }
 
 CpppTypeInfo* ownVia(CpppObjectInfo* object, CpppTypeInfo* via) {
-  return object->kind == kObjectInherited ? static_cast<CpppAst_Object_Inherited*>(object)->via : via;
+  return object->kind == kObjectInherited ? static_cast<CpppAst_Object_Inherited*>(object)->via() : via;
 }
-
-// The four base sons, then source, via and derivation.
-constexpr int32_t kInheritedSons = 7;
 
 }  // namespace
 
@@ -321,28 +318,30 @@ CpppAst_Object_Inherited::CpppAst_Object_Inherited(CpppObjectInfo* from, CpppSco
                                                    CpppAst* derivation, CpppAst* derivationAccess)
     : CpppObjectInfo(from->identifier, derivedScope, from->type,
                      inheritedAccess(ownSource(from)->access, derivationAccess), from->linkage, kObjectInherited,
-                     kInheritedSons, SonsPlacedLater{}),
-      source(ownSource(from)),
-      via(ownVia(from, v)),
-      virtualDerivation(derivation == CpppSpec::accessVirtual ? 1 : 0) {
+                     kSons, SonsPlacedLater{}) {
   initKind();
   virtualIndex = from->virtualIndex;
   if (from->erased) markErased();
-  // One placing of all seven sons: each object made another check of the
-  // room and another pass of the placing loop (callgrind, the 200-deep
-  // chain: 25 M of 1 210 M instructions).
-  addSons({scopeSon(), type, heldAccess(access), linkage, source, via,
+  // One placing of all seven sons (the four base sons, then source, via and
+  // derivation) into the object's own cells: each object made another check
+  // of the room and another pass of the placing loop (callgrind, the
+  // 200-deep chain: 25 M of 1 210 M instructions).
+  useInlineSons(sonCells_, kSons);
+  addSons({scopeSon(), type, heldAccess(access), linkage, ownSource(from), ownVia(from, v),
            derivation ? derivation : CpppSpec::accessNonVirtual});
 }
 
-bool CpppAst_Object_Inherited::isTypeName() { return source->isTypeName(); }
-CpppTypeInfo* CpppAst_Object_Inherited::denotedType() { return source->denotedType(); }
+CpppTypeInfo* CpppAst_Object_Inherited::via() { return static_cast<CpppTypeInfo*>(son(kViaSon)); }
+
+bool CpppAst_Object_Inherited::isTypeName() { return source()->isTypeName(); }
+CpppTypeInfo* CpppAst_Object_Inherited::denotedType() { return source()->denotedType(); }
 
 int32_t CpppAst_Object_Inherited::redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext*) {
   auto* other = static_cast<CpppAst_Object_Inherited*>(fresh);
-  if (other->source == source) return other->via == via ? kRedeclOverload : kRedeclInherited;
-  if (virtualDerivation && other->virtualDerivation) return kRedeclSame;
-  if (source->kind == kObjectEnumerant) return kRedeclSame;
-  if (source->kind == kObjectVariable && source->storageClass() != CpppSpec::storageField) return kRedeclSame;
+  CpppObjectInfo* own = source();
+  if (other->source() == own) return other->via() == via() ? kRedeclOverload : kRedeclInherited;
+  if (virtualDerivation() && other->virtualDerivation()) return kRedeclSame;
+  if (own->kind == kObjectEnumerant) return kRedeclSame;
+  if (own->kind == kObjectVariable && own->storageClass() != CpppSpec::storageField) return kRedeclSame;
   return kRedeclInherited;
 }

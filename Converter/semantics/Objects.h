@@ -88,6 +88,10 @@ class CpppObjectInfo : public CpppAst {
   bool isClassConstructorName() const;
   bool isUnionConstructorName() const;
   bool isDestructorName() const;
+  // A conversion function of a class scope, its own or inherited: the
+  // scope registered it (addConversion). A plain member whose name begins
+  // with "conversion" is none.
+  bool isConversionMember() const { return conversionFlag != 0; }
   bool definitionIsConstant() { return definition()->isConstant(); }
   void setType(CpppTypeInfo* newType);
   std::string qualifiedNameText();
@@ -330,20 +334,37 @@ class CpppAst_Object_Inherited : public CpppObjectInfo {
                            CpppAst* derivation, CpppAst* derivationAccess);
   bool isTypeName() override;
   CpppTypeInfo* denotedType() override;
-  void setDefinition(CpppAst* node) override { source->setDefinition(node); }
-  CpppAst* definition() override { return source->definition(); }
-  CpppObjectInfo* originalObject() override { return source; }
-  CpppTypeInfo* inheritedVia() override { return via; }
+  void setDefinition(CpppAst* node) override { source()->setDefinition(node); }
+  CpppAst* definition() override { return source()->definition(); }
+  CpppObjectInfo* originalObject() override { return source(); }
+  CpppTypeInfo* inheritedVia() override { return via(); }
   int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
   // Every son (scope, type, access, linkage, source, via, derivation) is a
-  // permanent or shared node held elsewhere.
-  ~CpppAst_Object_Inherited() override { releaseUnownedSons(); }
+  // permanent or shared node held elsewhere. Sons placed by setSon have
+  // back-links into the cells, which the base destructor resets while the
+  // cells still exist.
+  ~CpppAst_Object_Inherited() override {
+    releaseUnownedSons();
+    if (hasInlineSons()) baseDestructor();
+  }
 
   // The access an inherited member has from its source's access and the
   // derivation's access.
   static CpppAst* inheritedAccess(CpppAst* sourceAccess, CpppAst* derivationAccess);
 
-  CpppObjectInfo* source;
-  CpppTypeInfo* via;
-  uint8_t virtualDerivation;
+  // The object it stands for (never itself inherited), the class it came
+  // through, and whether that derivation is virtual: sons 4, 5 and 6, kept
+  // nowhere else (24 bytes less an object).
+  CpppObjectInfo* source() { return static_cast<CpppObjectInfo*>(son(kSourceSon)); }
+  CpppTypeInfo* via();
+  bool virtualDerivation() { return son(kDerivationSon) == CpppSpec::accessVirtual; }
+
+ private:
+  static constexpr int32_t kSourceSon = 4, kViaSon = 5, kDerivationSon = 6;
+  // The seven sons live in the object: a class of a deep chain holds one
+  // inherited object for every member of every class above it, and a son
+  // array of their own was a second allocation, a cleared cell and a cache
+  // line elsewhere for each.
+  static constexpr int32_t kSons = 7;
+  CpppAst* sonCells_[kSons];
 };

@@ -1,8 +1,6 @@
 // The scope services the declarations use: argument type and default
 // argument lists from a parameter scope, the implicit parameters of member
 // functions, inherited members, and the layout of a class's data members.
-#include <string_view>
-
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -106,6 +104,17 @@ bool hiddenInBase(CpppObjectInfo* member) {
            static_cast<CpppAst_Object_Function*>(source)->virtualSpec() == CpppSpec::specVirtual);
 }
 
+// The special members are named by a word and the type's text
+// ("constructorclass A", "destructorunion U"); a plain member whose name
+// merely begins with the word (constructorCount) is inherited like any
+// other. The first letter is tested first: most members fail it, and the
+// whole test then reads no more of the text.
+bool isConstructorOrDestructor(CpppObjectInfo* member) {
+  const char* text = member->identifier.text();
+  if (text[0] != 'c' && text[0] != 'd') return false;
+  return member->isClassConstructorName() || member->isUnionConstructorName() || member->isDestructorName();
+}
+
 }  // namespace
 
 void CpppScope::inheritMembers(CpppSemContext* context, CpppTypeInfo* baseClass, CpppAst* derivationAccess,
@@ -121,12 +130,10 @@ void CpppScope::inheritMembers(CpppSemContext* context, CpppTypeInfo* baseClass,
   reserveSons(sonCount() + baseScope->sonCount(), isGrowable());
   for (int32_t i = 1; i < baseScope->sonCount(); ++i) {
     CpppObjectInfo* member = baseScope->son(i)->asObjectInfo();
-    if (!member || hiddenInBase(member)) continue;
-    std::string_view text = member->identifier.text();
-    if (text.rfind("constructor", 0) == 0 || text.rfind("destructor", 0) == 0) continue;
+    if (!member || hiddenInBase(member) || isConstructorOrDestructor(member)) continue;
     auto* inherited = new CpppAst_Object_Inherited(member, this, baseClass, derivation, derivationAccess);
     CpppObjectInfo* entered = declare(inherited, context);
-    if (text.rfind("conversion", 0) == 0) addConversion(entered);
+    if (member->isConversionMember()) addConversion(entered);
   }
 }
 

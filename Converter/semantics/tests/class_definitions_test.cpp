@@ -166,6 +166,44 @@ TEST_F(ClassDefinitions, AClassHoldsOnlyItsDirectBasesAssignmentHiddenByItsOwn) 
   }
 }
 
+// The special members are named "constructorclass B", "destructorclass B",
+// "conversionint": a plain member whose name only begins with those words
+// is inherited (it was once taken for a constructor, or registered as a
+// conversion function), the special ones are not, and the conversion alone
+// joins the derived class's conversions.
+TEST_F(ClassDefinitions, MembersNamedLikeSpecialMembersAreInheritedAsPlainMembers) {
+  pass("class B { public: B() { } ~B() { } operator int() { return 1; }\n"
+       "  int constructorCount; int destructorCount; int conversionRate; int conversionint2; };\n"
+       "class D : public B { public: int get() { return constructorCount + destructorCount + conversionRate; } };\n");
+  EXPECT_EQ(takeMessages(), "");
+  CpppAst_Type_Class* derived = classNamed("D");
+  ASSERT_TRUE(derived);
+  const struct {
+    const char* name;
+    int32_t inherited;
+  } cases[] = {
+      {"constructorCount", 1}, {"destructorCount", 1}, {"conversionRate", 1}, {"conversionint2", 1},
+      {"conversionint", 1},    {"constructorclass B", 0}, {"destructorclass B", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inheritedNamed(derived, c.name), c.inherited);
+  }
+  std::vector<std::string> conversions;
+  CpppRefListIter it;
+  for (it.start(derived->memberScope->registers().conversions); it.valid(); it.next())
+    conversions.push_back(it.current()->asObjectInfo()->identifier.text());
+  EXPECT_EQ(conversions, (std::vector<std::string>{"conversionint"}));
+}
+
+// A data member named conversionRate converts nothing: an object of a class
+// that inherits it is no int.
+TEST_F(ClassDefinitions, AnInheritedDataMemberNamedConversionSomethingConvertsNothing) {
+  pass("class B { public: int conversionRate; };\nclass D : public B { };\n"
+       "int use(D d) { int i = d; return i; }\n");
+  EXPECT_NE(takeMessages().find("illegal cast from type 'class D' to type 'int'"), std::string::npos);
+}
+
 TEST_F(ClassDefinitions, AVirtualFunctionHiddenInTheMiddleIsStillOverriddenBelow) {
   pass("class Top { int t; public: virtual int f(int a); virtual int g(); };\n"
        "class Middle : public Top { public: int f(); };\n"

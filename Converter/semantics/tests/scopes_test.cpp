@@ -275,7 +275,11 @@ TEST_F(Scopes, InheritedMembers) {
   CpppObjectInfo* destructor = function(bs, "destructorclass B", noType->memberFunctionReturning(base, thisPointer));
   CpppObjectInfo* conversion = function(bs, "conversionint", intType->memberFunctionReturning(base, thisPointer));
   CpppObjectInfo* field = variable(bs, "x", intType, CpppSpec::storageField);
-  for (CpppObjectInfo* o : {constructor, destructor, conversion, field}) bs->declare(o, context);
+  // Plain members whose names begin with the special words.
+  CpppObjectInfo* count = variable(bs, "constructorCount", intType, CpppSpec::storageField);
+  CpppObjectInfo* rate = variable(bs, "conversionRate", intType, CpppSpec::storageField);
+  for (CpppObjectInfo* o : {constructor, destructor, conversion, field, count, rate}) bs->declare(o, context);
+  bs->addConversion(conversion);  // as the conversion name's declaration does
   derived->classScope()->inheritMembers(context, base, CpppSpec::accessPublic, false);
   CpppScope* ds = derived->classScope();
   EXPECT_EQ(ds->lookup(CpppIdent("constructorclass B"), false, false), nullptr);
@@ -285,6 +289,12 @@ TEST_F(Scopes, InheritedMembers) {
   EXPECT_EQ(x->kind, kObjectInherited);
   EXPECT_EQ(x->finalSource(), field);
   EXPECT_EQ(ds->findSameObject(field), x);
+  for (CpppObjectInfo* plain : {count, rate}) {
+    CpppObjectInfo* found = ds->lookup(plain->identifier, false, false);
+    ASSERT_NE(found, nullptr) << plain->identifier.text();
+    EXPECT_EQ(found->finalSource(), plain);
+    EXPECT_FALSE(found->isConversionMember());
+  }
   ASSERT_EQ(ds->registers().conversions.count, 1);
   EXPECT_EQ(ds->registers().conversions.headValue()->asObjectInfo()->finalSource(), conversion);
 }
