@@ -334,7 +334,7 @@ bool duplicateInClass(CpppObjectInfo* existing, CpppObjectInfo* fresh) {
 
 }  // namespace
 
-CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* context) {
+CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* context, bool outsideClassBody) {
   if (!object) return object;
   const CpppIdent& identifier = object->identifier;
   // Own-name checks.
@@ -391,7 +391,7 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   for (CpppObjectInfo* v = indexed ? advance() : current; v;) {
     if (v->scope != this) break;
     int32_t f = v->declarationCompatibility(object, context);
-    if (duplicateInClass(v, object)) {
+    if (!outsideClassBody && duplicateInClass(v, object)) {
       std::string text = object->type->baseType->typeText() + " " +
                          CpppAst_Object_Function::signatureText(object, false, false);
       if (context) context->report(object, formatMessage(206, text));
