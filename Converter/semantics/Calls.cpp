@@ -12,6 +12,7 @@
 // O(n) apart from the per-position conversion lookup.
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Converter/semantics/Calls.h"
