@@ -12,6 +12,7 @@
 // O(n) apart from the per-position conversion lookup.
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Converter/semantics/Calls.h"
@@ -73,10 +74,16 @@ CpppTypeInfo* memberFunctionThrough(CpppTypeInfo* callee, CpppAst* object) {
 
 // The text of the callee for messages: its name as written.
 std::string calleeText(CpppAst* callee) {
+  // A member call names its member, not the access to it.
+  std::string_view kind = callee->kindName;
+  if ((kind == "MemRefExpr" || kind == "MemPtrExpr") && callee->sonCount() > 2) callee = callee->son(2);
   std::ostringstream text;
   callee->printName(text);
   std::string s = text.str();
-  return s.empty() ? callee->getIdentifier().text() : s;
+  if (s.empty()) s = callee->getIdentifier().text();
+  // A constructor is named by its class ("constructorclass W" is W).
+  if (s.rfind("constructorclass ", 0) == 0) s.erase(0, std::string_view("constructorclass ").size());
+  return s;
 }
 
 // Whether a function of this type can be called with `count` arguments

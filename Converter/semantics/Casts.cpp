@@ -45,8 +45,12 @@ void CpppExpressions::listPureFunctions(CpppSemContext* context, CpppTypeInfo* c
     if (!fn) continue;
     CpppDiagSink note = context->sink;
     note.atNode(fn, 1);
-    note << CpppAst::memberSignatureText(fn, true, true) << endMessage;
+    note << CpppAst::memberSignatureText(fn, true, false) << endMessage;
   }
+}
+
+std::string CpppExpressions::abstractClassName(CpppTypeInfo* cls) {
+  return cls->stripRefAndQual()->son(0)->getIdentifier().text();
 }
 
 CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
@@ -58,7 +62,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     return typedUndefined(this);
   }
   if (to->isAbstract()) {
-    report(request, formatMessage(203, to->typeText()), this);
+    report(request, formatMessage(203, CpppExpressions::abstractClassName(to)), this);
     CpppExpressions::listPureFunctions(request.context, to);
     return typedUndefined(this);
   }

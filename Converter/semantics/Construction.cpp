@@ -191,7 +191,7 @@ CpppAst* CpppAst_ConstructExpr::semExprResolve(CpppResolveRequest& request) {
     return typedUndefined(this);
   }
   if (cls->isAbstract()) {
-    report(request, formatMessage(203, cls->typeText()), this);
+    report(request, formatMessage(203, CpppExpressions::abstractClassName(cls)), this);
     CpppExpressions::listPureFunctions(request.context, cls);
     return typedUndefined(this);
   }

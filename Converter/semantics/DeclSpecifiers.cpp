@@ -279,6 +279,7 @@ void CpppAst_QualName::semFixDeclSpec(CpppDeclInfo& record) {
   CpppScope* members = qualifier ? qualifier->classScope() : nullptr;
   if (!members) {
     record.reportAt(this, formatMessage(406, son(1)->getIdentifier().text()));
+    markSemError();  // the definition's name reports no second time
     return;
   }
   record.declScope = members;
@@ -319,5 +320,5 @@ void CpppAst_DestructorName::semFixDeclSpec(CpppDeclInfo& record) {
 
 CpppObjectInfo* CpppAst::declareInScope(CpppObjectInfo* object, CpppDeclInfo& record) {
   if (!object || !record.declScope) return object;
-  return record.declScope->declare(object, record.context);
+  return record.declScope->declare(object, record.context, record.qualifiedOutside != 0);
 }

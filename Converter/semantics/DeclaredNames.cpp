@@ -74,6 +74,9 @@ CpppObjectInfo* CpppAst_QualName::semDefine(CpppDeclInfo& record) {
   }
   CpppScope* members = qualifier ? qualifier->classScope() : nullptr;
   if (!members) {
+    // A member of a class only declared: a function's declarator has
+    // reported it already, a variable's has not.
+    if (!semError) record.reportAt(this, formatMessage(406, son(1)->getIdentifier().text()));
     markSemError();
     return nullptr;
   }

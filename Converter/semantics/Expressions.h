@@ -38,6 +38,8 @@ void report(CpppResolveRequest& request, const CpppMessage& message, CpppAst* no
 // After message 203: one note per pure virtual function of the class, at
 // the function, its signature as the text.
 void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls);
+// The class name message 203 gives (no "class" word, no qualifiers).
+std::string abstractClassName(CpppTypeInfo* cls);
 
 // True for an expression whose type is a null-constant twin (the literal 0).
 bool isNullConstant(CpppAst* expression);

@@ -2,6 +2,7 @@
 // matching of redeclarations and of members seen through a base class,
 // the function state, the simple-inline test and the message texts.
 #include <ostream>
+#include <string_view>
 
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Objects.h"
@@ -236,20 +237,29 @@ bool CpppAst_Object_Function::isSimpleInline() {
   return false;
 }
 
+namespace {
+
+// A function's name as the source writes it: a constructor or destructor
+// ("constructorclass W") by its class, with "~" for the destructor.
+std::string writtenName(CpppObjectInfo* object, const std::string& ident) {
+  std::size_t clsAt = ident.find("class ");
+  if (clsAt == std::string::npos) return ident;
+  std::string name = ident.substr(clsAt + 6);
+  return object->isDestructorName() ? "~" + name : name;
+}
+
+}  // namespace
+
 std::string CpppAst_Object_Function::signatureText(CpppObjectInfo* object, bool withResult, bool declarationForm) {
   std::string text = object->type->typeText();
   std::string ident = object->identifier.text();
   if (declarationForm) {
+    // The first "class" word goes with its blank, the class name stays
+    // ("class S::()" is "S::()").
+    std::size_t cls = text.find("class ");
+    if (cls != std::string::npos) text.erase(cls, std::string_view("class ").size());
     std::size_t paren = text.find('(');
-    if (paren != std::string::npos) text.insert(paren, ident);
-    std::size_t cls = text.find("class");
-    if (cls != std::string::npos) {
-      std::size_t end = text.find(' ', cls);
-      std::size_t word = end == std::string::npos ? text.size() : end + 1;
-      std::size_t stop = word;
-      while (stop < text.size() && stop - word < 5 && text[stop] != ' ' && text[stop] != '(') ++stop;
-      text.erase(cls, stop - cls);
-    }
+    if (paren != std::string::npos) text.insert(paren, writtenName(object, ident));
     std::size_t conversion = text.find("conversion");
     if (conversion != std::string::npos) text.replace(conversion, 10, "operator ");
   } else {
@@ -260,13 +270,7 @@ std::string CpppAst_Object_Function::signatureText(CpppObjectInfo* object, bool 
       std::string scopeName = source->scope && !source->scope->name.empty() ? source->scope->name.text() : "";
       text = scopeName + "::" + source->identifier.text();
     } else {
-      std::size_t clsAt = ident.find("class ");
-      std::string inserted = ident;
-      if (clsAt != std::string::npos) {
-        inserted = ident.substr(clsAt + 6);
-        if (object->isDestructorName()) inserted = "~" + inserted;
-      }
-      text.insert(paren, inserted);
+      text.insert(paren, writtenName(object, ident));
     }
   }
   if (withResult) {

@@ -34,7 +34,7 @@ bool initialisedHere(CpppAst* storage) {
 }
 
 void reportAbstract(CpppSemContext& context, CpppAst* declarator, CpppTypeInfo* cls) {
-  context.report(declarator, formatMessage(203, cls->typeText()));
+  context.report(declarator, formatMessage(203, CpppExpressions::abstractClassName(cls)));
   CpppExpressions::listPureFunctions(&context, cls);
 }
 

@@ -332,7 +332,7 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
     return typedUndefined(this);
   };
   if (element->isAbstract()) {
-    report(request, formatMessage(203, element->typeText()), this);
+    report(request, formatMessage(203, CpppExpressions::abstractClassName(element)), this);
     CpppExpressions::listPureFunctions(&context, element);
     return fail();
   }

@@ -407,7 +407,7 @@ bool duplicateInClass(CpppObjectInfo* existing, CpppObjectInfo* fresh) {
 
 }  // namespace
 
-CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* context) {
+CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* context, bool outsideClassBody) {
   if (!object) return object;
   const CpppIdent& identifier = object->identifier;
   // Own-name checks.
@@ -467,7 +467,7 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
     int32_t f = v->declarationCompatibility(object, context);
     // A comparison that looked a name up may have moved the entries.
     if (table->rebuilds() != rebuilds) entry = table->find(this);
-    if (duplicateInClass(v, object)) {
+    if (!outsideClassBody && duplicateInClass(v, object)) {
       std::string text = object->type->baseType->typeText() + " " +
                          CpppAst_Object_Function::signatureText(object, false, false);
       if (context) context->report(object, formatMessage(206, text));

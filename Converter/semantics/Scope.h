@@ -61,7 +61,9 @@ class CpppScope : public CpppAst {
   CpppScope* asScope() override { return this; }
 
   void addChild(CpppScope* child);
-  CpppObjectInfo* declare(CpppObjectInfo* object, CpppSemContext* context);
+  // `outsideClassBody`: a member defined by its qualified name after its
+  // class, never a second declaration inside the class body.
+  CpppObjectInfo* declare(CpppObjectInfo* object, CpppSemContext* context, bool outsideClassBody = false);
   CpppObjectInfo* lookup(const CpppIdent& identifier, bool outer, bool typesOnly);
   CpppObjectInfo* lookupPreferObject(const CpppIdent& identifier, bool outer, bool typesOnly);
   CpppObjectInfo* findSameObject(CpppObjectInfo* object);

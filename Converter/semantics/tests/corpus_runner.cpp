@@ -15,7 +15,7 @@
 //     beside a NAME.dump is a tree shape: the output of "ecpp-sem --dump
 //     --types NAME.c", run in the folder, must equal the file; a NAME.messages
 //     beside it holds the exact diagnostic lines of "ecpp-sem NAME.c", run
-//     in the folder, so that their texts are checked too. A line
+//     in the folder, notes included, so that their texts are checked too. A line
 //     "// ecpp-sem options: ..." among the first lines gives the tool more
 //     options (--rtx, --library NAME) for that source.
 //
@@ -162,7 +162,7 @@ std::string dumpOf(const std::string& tool, const fs::path& file, const Header& 
 // The diagnostic lines of a source, run in its folder, each ended by a
 // line end.
 std::string messagesOf(const std::string& tool, const fs::path& file, const Header& header) {
-  static const std::regex diagnostic(R"(^.*:\d+: (error|warning|fatal) .*$)");
+  static const std::regex diagnostic(R"(^.*:\d+: (error|warning|fatal|note) .*$)");
   std::istringstream lines(outputInFolder(tool, file, header.options));
   std::string line, text;
   while (std::getline(lines, line))

@@ -152,14 +152,34 @@ TEST_F(Objects, PureOnlyOnVirtualFunctions) {
 }
 
 TEST_F(Objects, DefiningAFunctionTwice) {
-  CpppObjectInfo* f = function(context->currentScope, "f", intType->functionReturning(charType));
-  auto* body = new CpppAst_FctDecl();
-  f->fctDefine(context, body);
-  EXPECT_EQ(f->functionDefinition(), body);
-  f->fctDefine(context, body);
-  EXPECT_TRUE(reported(207, "Function `int f(char)' already has a body")) << lines.str();
-  body->clearShared();
-  CpppAst::deleteNode(body);
+  // The text names the function, a member with its class (a constructor
+  // and a destructor by the class's name), and keeps a class parameter's
+  // name.
+  auto* cls = classType("C", context->currentScope);
+  CpppTypeInfo* member = voidType->memberFunctionReturning(cls, cls->pointerTo(context, nullptr));
+  struct Case {
+    CpppScope* scope;
+    const char* name;
+    CpppTypeInfo* type;
+    const char* text;
+  } cases[] = {
+      {context->currentScope, "f", intType->functionReturning(charType), "Function `int f(char)' already has a body"},
+      {cls->classScope(), "m", member, "Function `void C::m()' already has a body"},
+      {cls->classScope(), "constructorclass C", member, "Function `void C::C()' already has a body"},
+      {cls->classScope(), "destructorclass C", member, "Function `void C::~C()' already has a body"},
+      {context->currentScope, "g", voidType->functionReturning(cls->addressOf(context, nullptr)),
+       "Function `void g(C &)' already has a body"},
+  };
+  for (const Case& c : cases) {
+    CpppObjectInfo* f = function(c.scope, c.name, c.type);
+    auto* body = new CpppAst_FctDecl();
+    f->fctDefine(context, body);
+    EXPECT_EQ(f->functionDefinition(), body);
+    f->fctDefine(context, body);
+    EXPECT_TRUE(reported(207, c.text)) << lines.str();
+    body->clearShared();
+    CpppAst::deleteNode(body);
+  }
 }
 
 TEST_F(Objects, InheritedAccess) {

@@ -1,5 +1,6 @@
 // Constructor initializer lists: names of members and the base, reference
-// members initialized there, one value for a scalar member.
+// members initialized there, one value for a scalar member, arguments a
+// member's constructor takes.
 class Base { int b; public: Base(); };
 class NoDefault { int n; public: NoDefault(int v); };
 class Derived : public Base {
@@ -22,4 +23,13 @@ class RefHolder {
 public:
   RefHolder(int &r) : ref(r), count(0) { }
   RefHolder(int v) : count(v) { }   // expect T352
+};
+// A member of class type whose constructor takes no such arguments: the
+// call's own message, then 388 for the member.
+class HoldsNoDefault {
+  NoDefault part;
+  int k;
+public:
+  HoldsNoDefault() : part(1, 2), k(0) { }   // expect T290 T388
+  HoldsNoDefault(int v) : part(v), k(v) { }
 };
