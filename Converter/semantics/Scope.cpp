@@ -463,11 +463,15 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   };
   for (CpppObjectInfo* v = indexed ? advance() : current; v;) {
     if (v->scope != this) break;
+    // Asked before the comparison, which makes v inline when the new
+    // declaration is: void f(); void f() { } in one class body is a
+    // duplicate too.
+    bool duplicate = !outsideClassBody && duplicateInClass(v, object);
     std::size_t rebuilds = table->rebuilds();
     int32_t f = v->declarationCompatibility(object, context);
     // A comparison that looked a name up may have moved the entries.
     if (table->rebuilds() != rebuilds) entry = table->find(this);
-    if (!outsideClassBody && duplicateInClass(v, object)) {
+    if (duplicate) {
       std::string text = object->type->baseType->typeText() + " " +
                          CpppAst_Object_Function::signatureText(object, false, false);
       if (context) context->report(object, formatMessage(206, text));

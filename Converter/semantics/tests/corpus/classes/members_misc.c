@@ -1,5 +1,6 @@
 // Member declarations: no extern members, no virtual static functions, no
-// default arguments on operators, no value returned from a constructor.
+// default arguments on operators, no value returned from a constructor, no
+// member function declared and then defined in one class body.
 class Misc {
   int m;
 public:
@@ -12,3 +13,4 @@ public:
 void local() {
   class Inner { public: static int count; };   // expect T322
 }
+class Twice { int m; public: void f(); void f() { } };   // expect T206
