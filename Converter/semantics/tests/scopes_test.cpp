@@ -59,6 +59,40 @@ TEST_F(Scopes, ANestedClassSeesAMemberDeclaredAfterItsLookup) {
   EXPECT_EQ(inner->classScope()->lookup(CpppIdent("m"), true, false), member);
 }
 
+// One name bound in hundreds of scopes: its table is rebuilt many times as
+// it grows (past the pooled slot arrays too), and every scope still finds
+// its own object. Until the file scope binds the name, the lookups skip the
+// file and root scopes; a class without a member of that name then finds
+// the file's, through its cached answer as through a fresh scope.
+TEST_F(Scopes, ANameBoundInHundredsOfScopesKeepsEveryBinding) {
+  constexpr int kClasses = 600;
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  std::vector<CpppScope*> members, functions;
+  std::vector<CpppObjectInfo*> own;
+  for (int i = 0; i < kClasses; ++i) {
+    std::string name = "K" + std::to_string(i);
+    members.push_back(classType(name.c_str(), file)->classScope());
+    functions.push_back(scope(members.back(), kScopeFunction));
+    own.push_back(variable(members.back(), "shared_name", intType, CpppSpec::storageField));
+    ASSERT_EQ(members.back()->declare(own.back(), context), own.back());
+  }
+  CpppScope* without = classType("Without", file)->classScope();
+  CpppScope* early = scope(without, kScopeFunction);
+  EXPECT_EQ(early->lookup(CpppIdent("shared_name"), true, false), nullptr);  // cached as unbound
+  for (int i = 0; i < kClasses; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(members[i]->lookup(CpppIdent("shared_name"), false, false), own[i]);
+    EXPECT_EQ(functions[i]->lookup(CpppIdent("shared_name"), true, false), own[i]);  // an entry of its own
+  }
+  CpppObjectInfo* global = variable(file, "shared_name", charType);
+  ASSERT_EQ(file->declare(global, context), global);
+  EXPECT_EQ(without->lookup(CpppIdent("shared_name"), true, false), global);
+  EXPECT_EQ(classType("Later", file)->classScope()->lookup(CpppIdent("shared_name"), true, false), global);
+  EXPECT_EQ(scope(without, kScopeFunction)->lookup(CpppIdent("shared_name"), true, false), global);
+  for (int i = 0; i < kClasses; ++i) EXPECT_EQ(functions[i]->lookup(CpppIdent("shared_name"), true, false), own[i]);
+  EXPECT_EQ(takeMessages(), "");
+}
+
 TEST_F(Scopes, ErasedObjectsAreUnlinkedByTheNextLookup) {
   CpppScope* file = scope(context->currentScope, kScopeFile);
   CpppObjectInfo* kept = variable(file, "e", intType);
