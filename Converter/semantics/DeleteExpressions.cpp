@@ -56,12 +56,13 @@ void passToRelease(CpppSemContext& context, CpppAst* call, CpppAst* at) {
   made->setSon(1, castTo(parameter, argument, at));
 }
 
-// Whether a class's own operator delete is the two-parameter form that takes
-// the object's size: declared with (void *, size_t) and not also with the
-// pointer alone, which would be the one C++ calls.
-bool releaseTakesSize(CpppScope* members) {
+// Whether a class's own operator delete (or delete[], by its internal name)
+// is the two-parameter form that takes the size: declared with
+// (void *, size_t) and not also with the pointer alone, which would be the
+// one C++ calls.
+bool releaseTakesSize(CpppScope* members, const char* name) {
   if (!members) return false;
-  CpppObjectInfo* found = members->lookup(CpppIdent("operatordelete"), true, false);
+  CpppObjectInfo* found = members->lookup(CpppIdent(name), true, false);
   bool sized = false;
   for (CpppObjectInfo* entry = found; entry && entry->scope == found->scope; entry = entry->next) {
     CpppObjectInfo* object = entry->originalObject() ? entry->originalObject() : entry;
@@ -72,6 +73,13 @@ bool releaseTakesSize(CpppScope* members) {
     if (count == 2) sized = true;
   }
   return sized;
+}
+
+// The class of an array's innermost element, or of the pointee itself;
+// null when it is no class.
+CpppTypeInfo* innermostClass(CpppTypeInfo* type) {
+  while (type->isArray()) type = type->baseType->stripRefAndQual();
+  return type->isClassOrUnion() ? type : nullptr;
 }
 
 // Whether the destructor may be called from the request's scope.
@@ -122,8 +130,18 @@ CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
   CpppAst* argument = arrayFlag ? castTo(pointer, allocationStart(context, operand, pointer, this), this)
                                 : nameOf(operand, pointer, this);
   auto* arguments = new CpppAst_ExprList(argument);
-  if (!arrayFlag && !global && pointee->isClassOrUnion() && releaseTakesSize(pointee->classScope()))
+  // The size of the object, or of the whole allocation of an array: its
+  // elements and the count header in front of them.
+  if (!global && pointee->isClassOrUnion() && !arrayFlag && releaseTakesSize(pointee->classScope(), "operatordelete"))
     arguments->addSon(sizeOf(pointee, this));
+  if (!global && arrayFlag && innermostClass(pointee) &&
+      releaseTakesSize(innermostClass(pointee)->classScope(), "operatordelete_array")) {
+    CpppTypeInfo* intPointer = CpppTypes::intType->pointerTo(&context, this);
+    CpppAst* count = unary("*", castTo(intPointer, allocationStart(context, operand, pointer, this), this),
+                           CpppTypes::intType, this);
+    CpppAst* elements = binary("*", count, sizeOf(pointee, this), CpppTypes::intType, this);
+    arguments->addSon(binary("+", elements, headerSize(pointee, this), CpppTypes::intType, this));
+  }
   CpppAst* call = arrayFlag ? memoryCall(operatorNode("delete_array"), CpppBuiltins::deleteArrayOperator(), arguments,
                                          request, this)
                             : memoryCall(son(0), CpppBuiltins::deleteOperator(), arguments, request, this);

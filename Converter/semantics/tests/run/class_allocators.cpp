@@ -1,8 +1,10 @@
 // Classes with their own operator new and operator delete over a fixed
 // arena, as firmware without a heap has them: a static count of live
 // blocks, the two-parameter operator delete that receives the object's
-// size, a derived class that allocates through its base's operators, and
-// a class whose one-parameter operator delete is the one called.
+// size, a derived class that allocates through its base's operators, a
+// class whose one-parameter operator delete is the one called, and arrays
+// whose operator delete[] receives the size that operator new[] was asked
+// for.
 extern "C" int printf(const char *, ...);
 #ifdef __GNUG__
 typedef __SIZE_TYPE__ size_t;
@@ -88,6 +90,28 @@ class Plain {
   int value;
 };
 
+// One array at a time, from an arena of its own.
+static Cell packArena[8];
+static size_t packSize;
+
+class Pack {
+ public:
+  Pack() : id(++made) {}
+  ~Pack() { printf("~Pack %d\n", id); }
+  void *operator new[](size_t size) {
+    packSize = size;
+    printf("new[] fits %d\n", (int)(size <= sizeof packArena));
+    return packArena;
+  }
+  void operator delete[](void *block, size_t size) {
+    printf("delete[] same size %d same block %d\n", (int)(size == packSize), (int)(block == (void *)packArena));
+  }
+  int id;
+  static int made;
+};
+
+int Pack::made = 0;
+
 int main() {
   int before = Block::count();
   Block *b = new Block;
@@ -102,6 +126,9 @@ int main() {
   Plain *p = new Plain(5);
   printf("plain %d\n", p->value);
   delete p;
+  Pack *packs = new Pack[3];
+  printf("packs %d %d\n", packs[0].id, packs[2].id);
+  delete[] packs;
   printf("end %d arena %d\n", Block::count(), inUse());
   return 0;
 }
