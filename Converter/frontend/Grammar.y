@@ -581,14 +581,14 @@ function_declarator_end
 
 ctor_initializer_opt
   : ':' error                         { $$.node = pa::errorNode(); }
-  | ':' mem_initializer_list          { $$.node = $2.node; }
+  | ':' mem_initializer_list          { $$.node = pa::inSourceOrder($2.node); }
   | %empty                            { $$.node = pa::make<CpppAst_CtorInitList>(); }
   ;
 
 mem_initializer_list
   : mem_initializer                   { $$.node = pa::make<CpppAst_CtorInitList>($1.node); }
   | mem_initializer ',' mem_initializer_list
-                                      { $$.node = pa::prepend($3.node, $1.node); }
+                                      { $$.node = pa::append($3.node, $1.node); }
   ;
 
 mem_initializer

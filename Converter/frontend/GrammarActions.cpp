@@ -15,8 +15,14 @@ CpppAst* append(CpppAst* list, CpppAst* element) {
   return list;
 }
 
-CpppAst* prepend(CpppAst* list, CpppAst* element) {
-  if (list) list->prependSon(element);
+CpppAst* inSourceOrder(CpppAst* list) {
+  if (!list || list->error) return list;
+  for (int32_t low = 0, high = list->sonCount() - 1; low < high; ++low, --high) {
+    CpppAst* first = list->son(low);
+    CpppAst* last = list->son(high);
+    list->setSon(low, last);
+    list->setSon(high, first);
+  }
   return list;
 }
 

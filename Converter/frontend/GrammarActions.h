@@ -32,7 +32,10 @@ CpppAst* make(Sons... sons) {
 }
 
 CpppAst* append(CpppAst* list, CpppAst* element);
-CpppAst* prepend(CpppAst* list, CpppAst* element);
+// A list that a right-recursive rule built by appending, last element
+// first, put into source order once (prepending each element would move
+// the whole list every time).
+CpppAst* inSourceOrder(CpppAst* list);
 CpppAst* at(CpppAst* node, const CpppPosition& position);  // widens the node's range
 CpppAst* errorNode();
 CpppAst* privateName();

@@ -386,6 +386,19 @@ void CpppAst_BuiltinCast::cOutputNode(CpppOutput& out) {
     writeAddressCast(out, target->stripRefAndQual()->baseType, son(1), false);
     return;
   }
+  // A class value converted to a base class's value (an argument by
+  // value): its base part, reached through "_base_struct" once per level,
+  // which also serves a value that has no address.
+  CpppTypeInfo* source = son(1)->semExprType();
+  if (target && !target->isReference() && source && !CpppTypeInfo::isUndefined(source) &&
+      isBaseOf(target->stripRefAndQual(), source->stripRefAndQual())) {
+    CpppTypeInfo* base = target->stripRefAndQual();
+    out.writeTemplate("(%1)", this);
+    for (CpppTypeInfo* cls = source->stripRefAndQual(); cls && cls != base && cls->isClass();
+         cls = static_cast<CpppAst_Type_Class*>(cls)->firstBase())
+      out.writeText("._base_struct");
+    return;
+  }
   if (target && !castWritesNoConversion(target, son(1)->semExprType()) &&
       (isBitOrSfr(target) || target->memoryType() == CpppSpec::memBdata))
     out.writeTemplate("%1", this);

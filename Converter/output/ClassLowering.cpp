@@ -4,7 +4,8 @@
 // the helper requests); this writes that layout and names it:
 //   1. nested definitions and static data members (so that every struct
 //      is complete before it is used as a member type);
-//   2. the struct: C type name, "{", the data members (or a filler), "};";
+//   2. the struct: C type name, "{", the data members (or a filler), "};",
+//      then the static data members of the class's own type;
 //   3. the prototypes of the member functions, each with its helpers;
 //   4. nested classes' in-class definitions (outermost class only), then
 //      this class's own;
@@ -248,6 +249,16 @@ CpppAst_Object_Variable* variableObject(CpppAst* node) {
   return dynamic_cast<CpppAst_Object_Variable*>(object);
 }
 
+// Whether a static data member is an object or an array of objects of the
+// class that declares it: C takes its declaration only after the struct,
+// since an array of an incomplete struct is no type there.
+bool ofOwnClass(CpppAst_Object_Variable* variable, CpppTypeInfo* cls) {
+  CpppTypeInfo* type = variable->type ? variable->type->stripRefAndQual() : nullptr;
+  if (!cls || !type || variable->type->isReference()) return false;
+  while (type->isArray()) type = type->baseType->stripRefAndQual();
+  return type == cls;
+}
+
 // Writes a node under statement mode 1, the mode restored afterwards.
 void writeAsDeclaration(CpppOutput& out, CpppAst* node) {
   const int32_t saved = out.statementMode;
@@ -455,6 +466,12 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
   out.writeTemplate("{%n%t%n", EMPTY);
   outputDataMembers(out, members, type ? type->virtualCount : 0, type, cls.unmarked);
   out.writeTemplate("%T%n};%n", EMPTY);
+  for (int32_t i = 0; i < members->sonCount(); ++i) {
+    CpppAst_Object_Variable* variable = variableObject(members->son(i));
+    if (!variable || !ofOwnClass(variable, type)) continue;
+    CpppAst* storage = variable->storageClass();
+    if (storage == CpppSpec::storageExtern || storage == CpppSpec::storageGlobal) writeAsDeclaration(out, variable);
+  }
 
   outputMemberFunctions(out, this, members, cls);
 
@@ -506,7 +523,7 @@ void CpppAst_ClassDef::outputNestedDefinitions(CpppOutput& out, CpppAst* members
     CpppAst* storage = variable->storageClass();
     if (storage != CpppSpec::storageExtern && storage != CpppSpec::storageGlobal) continue;
     if (browseOn() && unmarked) collectDataMemberBrowse(variable, true);
-    writeAsDeclaration(out, variable);
+    if (!ofOwnClass(variable, classTypeOf(this))) writeAsDeclaration(out, variable);
   }
 }
 

@@ -202,6 +202,9 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
     return;
   }
   if (!function) return;
+  // A pure function the program defines itself (a pure virtual destructor
+  // has to be) takes that definition; its stub is not written.
+  if (fctFlags[2] && function->defined && function->definingDeclaration != this) return;
 
   // Local statics, externs, enumerations and nested definitions go before
   // the function.

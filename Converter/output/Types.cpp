@@ -158,9 +158,18 @@ void CpppAst_Type_Array::cOutputNode(CpppOutput& out) {
   writeWithoutConst(out, baseType);
 }
 
+// A bound that only the C compiler knows (sizeof a class) is written as
+// the expression the array type keeps.
 void CpppAst_Type_FixedArray::cOutputNode(CpppOutput& out) {
   if (!startType(out, this)) return;
-  out.declarator += "[" + std::to_string(count) + "]";
+  std::string bound = std::to_string(count);
+  if (count < 0 && sonCount() > 1 && !isEmptyExpression(son(1))) {
+    CpppOutput rendering;
+    rendering.signatureMode = out.signatureMode;
+    rendering.writeNode(son(1));
+    bound = rendering.text();
+  }
+  out.declarator += "[" + bound + "]";
   writeWithoutConst(out, baseType);
 }
 

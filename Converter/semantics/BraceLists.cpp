@@ -114,15 +114,18 @@ bool isLiteral(CpppAst* node) {
 }
 
 // The data members of a class that a brace initialises: static members
-// (storage "extern") are not among them.
+// are not among them, neither declared only (storage "extern") nor once
+// their definition has made them "global" (a static member of the class's
+// own type would otherwise hold the class inside itself).
 std::vector<CpppObjectInfo*> dataMembers(CpppTypeInfo* cls) {
   std::vector<CpppObjectInfo*> members;
   CpppScope* scope = cls->classScope();
   if (!scope) return members;
   for (int32_t i = 1; i < scope->sonCount(); ++i) {
     CpppObjectInfo* member = scope->son(i)->asObjectInfo();
-    if (member && member->kind == kObjectVariable && member->storageClass() != CpppSpec::storageExtern)
-      members.push_back(member);
+    if (!member || member->kind != kObjectVariable) continue;
+    CpppAst* storage = member->storageClass();
+    if (storage != CpppSpec::storageExtern && storage != CpppSpec::storageGlobal) members.push_back(member);
   }
   return members;
 }

@@ -85,6 +85,16 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   CpppMatch match;
   match.explicitConstructors = explicitAllowed;
   from->classConversion(match, to, son(1), true);  // user conversions take part
+  // A direct initialisation of a class object chooses among the target's
+  // constructors: a converting constructor and the source's conversion
+  // function to the same class are no ambiguity there.
+  if (match.kind == 9 && explicitAllowed && !to->isReference() && to->stripRefAndQual()->isClassOrUnion() &&
+      from->stripRefAndQual()->isClassOrUnion()) {
+    CpppMatch direct;
+    direct.explicitConstructors = explicitAllowed;
+    to->stripRefAndQual()->conversionFrom(direct, from, son(1), true);
+    if (!direct.unusable()) match = direct;
+  }
   CpppAst* result = nullptr;
   if (match.unusable()) {
     bool allowed = builtinAllowed(from->stripRefAndQual(), to->stripRefAndQual(), implicitCast == 0);

@@ -187,7 +187,12 @@ void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
 bool CpppDeclInfo::checkDeclaration(int32_t stage) {
   using namespace CpppSpec;
   if (CpppTypeInfo::isUndefined(type) || !declScope) return false;
-  if (!type->isComplete() &&
+  // An object of an array type needs a complete element as much as one of
+  // the element's type (a class holding an array of itself).
+  CpppTypeInfo* element = type;
+  if (storage != storageArgument)
+    while (element->isArray() && element->baseType) element = element->baseType;
+  if (!element->isComplete() &&
       (isOneOf(storage, {storageAuto, storageRegister, storageStatic, storageGlobal, storageField}) ||
        (storage == storageArgument && hasBody))) {
     report(formatMessage(315));

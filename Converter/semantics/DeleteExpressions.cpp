@@ -56,6 +56,32 @@ void passToRelease(CpppSemContext& context, CpppAst* call, CpppAst* at) {
   made->setSon(1, castTo(parameter, argument, at));
 }
 
+// Whether a class's own operator delete (or delete[], by its internal name)
+// is the two-parameter form that takes the size: declared with
+// (void *, size_t) and not also with the pointer alone, which would be the
+// one C++ calls.
+bool releaseTakesSize(CpppScope* members, const char* name) {
+  if (!members) return false;
+  CpppObjectInfo* found = members->lookup(CpppIdent(name), true, false);
+  bool sized = false;
+  for (CpppObjectInfo* entry = found; entry && entry->scope == found->scope; entry = entry->next) {
+    CpppObjectInfo* object = entry->originalObject() ? entry->originalObject() : entry;
+    if (!object || object->kind != kObjectFunction || !object->type || !object->type->isFunction()) continue;
+    CpppAst* parameters = object->type->removeQualifier()->argumentTypes();
+    int32_t count = parameters && parameters != EMPTY ? parameters->sonCount() : 0;
+    if (count == 1) return false;
+    if (count == 2) sized = true;
+  }
+  return sized;
+}
+
+// The class of an array's innermost element, or of the pointee itself;
+// null when it is no class.
+CpppTypeInfo* innermostClass(CpppTypeInfo* type) {
+  while (type->isArray()) type = type->baseType->stripRefAndQual();
+  return type->isClassOrUnion() ? type : nullptr;
+}
+
 // Whether the destructor may be called from the request's scope.
 bool destructorAccessible(CpppObjectInfo* destructor, CpppResolveRequest& request) {
   CpppAst_SimpleName probe(destructor->identifier);
@@ -99,10 +125,23 @@ CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
   // The release call, a class's own operator found first.
   CpppScope* savedScope = request.scope;
   if (pointee->isClassOrUnion() && pointee->classScope()) request.scope = pointee->classScope();
-  if (std::string_view(son(0)->kindName) == "RootQualName") request.scope = request.scope->fileScope();
+  bool global = std::string_view(son(0)->kindName) == "RootQualName";
+  if (global) request.scope = request.scope->fileScope();
   CpppAst* argument = arrayFlag ? castTo(pointer, allocationStart(context, operand, pointer, this), this)
                                 : nameOf(operand, pointer, this);
   auto* arguments = new CpppAst_ExprList(argument);
+  // The size of the object, or of the whole allocation of an array: its
+  // elements and the count header in front of them.
+  if (!global && pointee->isClassOrUnion() && !arrayFlag && releaseTakesSize(pointee->classScope(), "operatordelete"))
+    arguments->addSon(sizeOf(pointee, this));
+  if (!global && arrayFlag && innermostClass(pointee) &&
+      releaseTakesSize(innermostClass(pointee)->classScope(), "operatordelete_array")) {
+    CpppTypeInfo* intPointer = CpppTypes::intType->pointerTo(&context, this);
+    CpppAst* count = unary("*", castTo(intPointer, allocationStart(context, operand, pointer, this), this),
+                           CpppTypes::intType, this);
+    CpppAst* elements = binary("*", count, sizeOf(pointee, this), CpppTypes::intType, this);
+    arguments->addSon(binary("+", elements, headerSize(pointee, this), CpppTypes::intType, this));
+  }
   CpppAst* call = arrayFlag ? memoryCall(operatorNode("delete_array"), CpppBuiltins::deleteArrayOperator(), arguments,
                                          request, this)
                             : memoryCall(son(0), CpppBuiltins::deleteOperator(), arguments, request, this);

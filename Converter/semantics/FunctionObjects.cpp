@@ -206,7 +206,9 @@ int32_t CpppAst_Object_Function::overloadCompare(CpppObjectInfo* other, CpppSemC
       sameInterrupt(this, base)) {
     CpppTypeInfo* mineResult = type->baseType;
     CpppTypeInfo* baseResult = base->type->baseType;
-    if (mineResult != baseResult && !mineResult->isCovariantWith(baseResult)) {
+    // A covariant override returns a pointer or reference to a class
+    // derived from the one the base function's result names.
+    if (mineResult != baseResult && !baseResult->isCovariantWith(mineResult)) {
       reportAt(context, formatMessage(217, qualifiedNameText(), base->qualifiedNameText()));
       return kRedeclHides;
     }

@@ -296,12 +296,22 @@ bool CpppTypeInfo::isBaseClassOf(CpppTypeInfo* other) {
   return false;
 }
 
+namespace {
+
+// The same qualifiers over possibly different types (sameQualification
+// asks for the same qualified type, which two classes never share).
+bool sameQualifiers(CpppTypeInfo* a, CpppTypeInfo* b) {
+  return a->isConst() == b->isConst() && a->isVolatile() == b->isVolatile() && a->memoryType() == b->memoryType();
+}
+
+}  // namespace
+
 bool CpppTypeInfo::isCovariantWith(CpppTypeInfo* other) {
   CpppTypeInfo* a = this;
   CpppTypeInfo* b = other;
   if (!b || a->kind != b->kind) return false;
   if (a->kind == kTypeQualified) {
-    if (!a->sameQualification(b)) return false;
+    if (!sameQualifiers(a, b)) return false;
     a = a->baseType;
     b = b->baseType;
   }
@@ -311,7 +321,7 @@ bool CpppTypeInfo::isCovariantWith(CpppTypeInfo* other) {
   CpppTypeInfo* ta = a->baseType;
   CpppTypeInfo* tb = b->baseType;
   if (ta->kind != tb->kind) return false;
-  if (ta->kind == kTypeQualified && !ta->sameQualification(tb)) return false;
+  if (ta->kind == kTypeQualified && !sameQualifiers(ta, tb)) return false;
   CpppTypeInfo* ca = ta->stripRefAndQual();
   CpppTypeInfo* cb = tb->stripRefAndQual();
   if (!ca->isClassOrUnion() || !cb->isClassOrUnion()) return false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Converter/frontend/tests/ParseFixture.h"
 
@@ -213,6 +214,26 @@ INSTANTIATE_TEST_SUITE_P(Firmware, LongConstructs,
                                            LongConstruct{"InitialisersOf70", initialisers(70)},
                                            LongConstruct{"InitialisersOf500", initialisers(500)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The initializer list of a constructor with thousands of members holds
+// them in source order (the rule that collects it is right-recursive).
+TEST_F(ParserTest, AConstructorInitializerListOfThousandsKeepsSourceOrder) {
+  ParseOutcome outcome = parseSource(initialisers(3000));
+  ASSERT_EQ(outcome.result, 0);
+  ASSERT_NE(outcome.root, nullptr);
+  CpppAst* list = nullptr;
+  std::vector<CpppAst*> work{outcome.root};
+  while (!work.empty() && !list) {
+    CpppAst* node = work.back();
+    work.pop_back();
+    if (std::string(node->kindName) == "CtorInitList") list = node;
+    for (int32_t i = 0; i < node->sonCount(); ++i) work.push_back(node->son(i));
+  }
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->sonCount(), 3000);
+  for (int32_t i = 0; i < list->sonCount(); ++i)
+    ASSERT_EQ(std::string(list->son(i)->son(0)->getIdentifier().text()), "m" + std::to_string(i)) << i;
+}
 
 TEST_F(ParserTest, AThousandBranchChainKeepsEveryBranch) {
   ParseOutcome outcome = parseSource(elseIfChain(1000));

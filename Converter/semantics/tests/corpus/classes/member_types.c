@@ -1,5 +1,5 @@
-// A member of the class's own type needs the class complete; members of
-// pointer and reference type do not.
+// A member of the class's own type, or an array of it, needs the class
+// complete; members of pointer and reference type do not.
 class Node {
   Node *next;
   Node inner;   // expect T315
@@ -7,4 +7,8 @@ class Node {
 class Chain {
   Chain *next;
   int value;
+};
+class Table {
+  Table *rows[2];
+  Table ring[2];   // expect T315
 };
