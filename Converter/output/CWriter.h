@@ -29,6 +29,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Converter/frontend/Ast.h"
@@ -180,7 +181,12 @@ class CpppOutput : public CpppTracked {
   bool noConst = false;               // const qualifiers are not written
   std::ostream* stream = nullptr;     // where the text goes (null for a temporary writer)
   std::string declarator;             // the pending declarator while a type is written
-  std::string resultTypeName;         // a typedef the next function type writes for its result
+  // Function types whose result a typedef names while a declaration is
+  // written (writeResultTypedefs); each writes the name for its result.
+  std::vector<std::pair<CpppTypeInfo*, std::string>> resultTypedefs;
+  // A function's result type that the typedef in front of its head names,
+  // written by that name in its body (the value variables of its returns).
+  std::vector<std::pair<CpppTypeInfo*, std::string>> namedTypes;
   std::string memberPrefix;           // the access path in front of member names
   std::vector<std::string> classNames;// the classes being written, outermost first
   bool outsideAssembler = true;       // cleared while inline assembler is written

@@ -248,6 +248,20 @@ CpppAst_Object_Variable* variableObject(CpppAst* node) {
   return dynamic_cast<CpppAst_Object_Variable*>(object);
 }
 
+bool isDataMemberStorage(CpppAst* storage) {
+  return storage == CpppSpec::storageField || storage == CpppSpec::storageAnonMember ||
+         storage == CpppSpec::storageAnonHolder;
+}
+
+// The types of the data members the struct holds.
+std::vector<CpppTypeInfo*> dataMemberTypes(CpppAst* members) {
+  std::vector<CpppTypeInfo*> types;
+  for (int32_t i = 0; i < members->sonCount(); ++i)
+    if (CpppAst_Object_Variable* variable = variableObject(members->son(i)))
+      if (isDataMemberStorage(variable->storageClass())) types.push_back(variable->type);
+  return types;
+}
+
 // Writes a node under statement mode 1, the mode restored afterwards.
 void writeAsDeclaration(CpppOutput& out, CpppAst* node) {
   const int32_t saved = out.statementMode;
@@ -451,10 +465,15 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
   outputNestedDefinitions(out, members, cls.unmarked);
 
   out.catchUp(this, false);
+  // The members' result typedefs go in front of the struct (none can
+  // stand inside it).
+  const CpppResultTypedefs typedefs = writeResultTypedefs(out, dataMemberTypes(members), this);
+  pushResultTypedefs(out, typedefs);
   out.writeText(naming.cType);
   out.writeTemplate("{%n%t%n", EMPTY);
   outputDataMembers(out, members, type ? type->virtualCount : 0, type, cls.unmarked);
   out.writeTemplate("%T%n};%n", EMPTY);
+  popResultTypedefs(out, typedefs);
 
   outputMemberFunctions(out, this, members, cls);
 
@@ -517,9 +536,7 @@ void CpppAst_ClassDef::outputDataMembers(CpppOutput& out, CpppAst* members, int3
     CpppAst_Object_Variable* variable = variableObject(members->son(i));
     if (!variable) continue;
     CpppAst* storage = variable->storageClass();
-    if (storage != CpppSpec::storageField && storage != CpppSpec::storageAnonMember &&
-        storage != CpppSpec::storageAnonHolder)
-      continue;
+    if (!isDataMemberStorage(storage)) continue;
     if (browseOn() && unmarked) collectDataMemberBrowse(variable, false);
     writeAsDeclaration(out, variable);
     ++written;
