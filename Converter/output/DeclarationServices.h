@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,17 @@ void pushResultTypedefs(CpppOutput& out, const CpppResultTypedefs& typedefs);
 void popResultTypedefs(CpppOutput& out, const CpppResultTypedefs& typedefs);
 // The name the list gives the result of `function`, or empty.
 std::string resultTypedefName(const CpppResultTypedefs& typedefs, CpppTypeInfo* function);
+
+// sdcc loses a function pointer declared in a block within a block when a
+// later block of the function declares one with its parameter list (an
+// if's block holding a return's, a loop's body). So the pointers to
+// functions within the types of a body's automatic variables, and the
+// pointer results of the function types there, are named by typedefs
+// "_Local_Type_N", inner ones first, each using the names before it: their
+// text, to stand in front of the function, and the pairs, which the body
+// writes by name (CpppOutput::namedTypes).
+using CpppNamedTypes = std::unordered_map<CpppTypeInfo*, std::string>;
+std::string localTypedefs(const std::vector<CpppTypeInfo*>& types, CpppNamedTypes& named);
 
 // The interrupt specifier a function type carries, or null.
 CpppAst* functionInterruptSpec(CpppTypeInfo* type);

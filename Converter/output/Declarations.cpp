@@ -163,6 +163,8 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
     if (isFunctionLocal(scope) && (storage == CpppSpec::storageStatic || storage == CpppSpec::storageExtern)) {
       defer(out, this);
       deferredOutput = 1;
+    } else if (isFunctionLocal(scope) && type) {
+      out.localTypes.push_back(type);
     }
     return;
   }

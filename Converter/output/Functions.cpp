@@ -7,6 +7,7 @@
 // unused simple inline function keeps only its prototype. The stub a pure
 // virtual function gets returns a value of its type, so that the C has no
 // function that ends without the value it promises.
+#include <memory>
 #include <string>
 
 #include "Converter/frontend/Nodes.h"
@@ -217,6 +218,9 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
     node->outputFlag = false;
   }
   scanner.hoisted.clear();
+  CpppNamedTypes localNames;
+  const std::string localText = localTypedefs(scanner.localTypes, localNames);
+  if (!localText.empty()) out.writeRaw(localText);
 
   if (fctFlags[1]) {
     out.syncToNode(this);
@@ -250,15 +254,17 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
     writePureStubBody(out, type->baseType);
     return;
   }
-  // The returns' value variables take the result's typedef: sdcc loses a
-  // function-pointer variable declared in a block within a block when a
-  // later block of the function declares one with its parameter list. (A
-  // qualified result keeps its own form: the variables, set by assignment,
-  // are written without its const, which the typedef holds.)
-  const bool namesResult =
-      !resultName.empty() && !type->baseType->isReference() && type->baseType->kind != kTypeQualified;
-  CpppTypeInfo* result = type->baseType;
-  if (namesResult) out.then([result, resultName](CpppOutput& o) { o.namedTypes.emplace_back(result, resultName); });
+  // The body writes its local function pointers by the typedefs in front.
+  if (localNames.empty()) {
+    out.writeTemplate("%n%2", this);
+    return;
+  }
+  auto names = std::make_shared<const CpppNamedTypes>(std::move(localNames));
+  auto enclosing = std::make_shared<std::shared_ptr<const CpppNamedTypes>>();
+  out.then([names, enclosing](CpppOutput& o) {
+    *enclosing = o.namedTypes;
+    o.namedTypes = names;
+  });
   out.writeTemplate("%n%2", this);
-  if (namesResult) out.then([](CpppOutput& o) { o.namedTypes.pop_back(); });
+  out.then([enclosing](CpppOutput& o) { o.namedTypes = *enclosing; });
 }

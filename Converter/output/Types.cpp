@@ -6,7 +6,9 @@
 // writes its own name, a blank and the finished declarator. Every type
 // leaves the declarator empty.
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -48,15 +50,13 @@ bool writeTypedefName(CpppOutput& out, CpppTypeInfo* type) {
 
 // A type the writer's named types list, written by its typedef's name.
 bool writeNamedTypeName(CpppOutput& out, CpppTypeInfo* type) {
-  if (out.namedTypes.empty() || out.signatureMode) return false;
-  for (const auto& [named, name] : out.namedTypes) {
-    if (named != type) continue;
-    std::string declarator = takeDeclarator(out);
-    out.writeText(name);
-    writeDeclarator(out, declarator);
-    return true;
-  }
-  return false;
+  if (!out.namedTypes || out.signatureMode) return false;
+  auto named = out.namedTypes->find(type);
+  if (named == out.namedTypes->end()) return false;
+  std::string declarator = takeDeclarator(out);
+  out.writeText(named->second);
+  writeDeclarator(out, declarator);
+  return true;
 }
 
 // The common start of every type: nothing in the scanning writer, else the
@@ -96,6 +96,7 @@ std::string renderType(const CpppOutput& like, CpppTypeInfo* type, const std::st
   rendering.noConst = like.noConst;
   rendering.declarator = declarator;
   rendering.resultTypedefs = like.resultTypedefs;
+  rendering.namedTypes = like.namedTypes;
   rendering.writeNode(type);
   return rendering.text();
 }
@@ -134,41 +135,87 @@ bool wrapsBaseType(CpppTypeInfo* type) {
   }
 }
 
+bool isNamedType(const CpppOutput& out, CpppTypeInfo* type) {
+  return out.namedTypes && out.namedTypes->count(type) != 0;
+}
+
+// "typedef ", the type declaring the name, "; ", rendered on a temporary
+// writer.
+std::string typedefText(CpppOutput& rendering, CpppTypeInfo* type, const std::string& name) {
+  rendering.declarator = name;
+  rendering.writeNode(type);
+  return "typedef " + rendering.text() + "; ";
+}
+
+// The types whose text the roots' text holds (a type's base, a function's
+// result and parameters), each once and after every type within it, by a
+// work stack; never into a class, a member pointer's record, a source
+// typedef's name or a type the writer `named` (when given) names.
+std::vector<CpppTypeInfo*> innerTypesFirst(const std::vector<CpppTypeInfo*>& roots, const CpppOutput* named) {
+  std::vector<CpppTypeInfo*> ordered;
+  std::unordered_set<CpppTypeInfo*> seen;
+  std::vector<std::pair<CpppTypeInfo*, bool>> pending;  // a type, and whether what is within it is done
+  for (auto root = roots.rbegin(); root != roots.rend(); ++root) pending.emplace_back(*root, false);
+  while (!pending.empty()) {
+    auto [type, inner] = pending.back();
+    pending.pop_back();
+    if (inner) {
+      ordered.push_back(type);
+      continue;
+    }
+    if (!type || namedBySourceTypedef(type) || !wrapsBaseType(type) || (named && isNamedType(*named, type))) continue;
+    if (!seen.insert(type).second) continue;
+    pending.emplace_back(type, true);
+    pending.emplace_back(type->baseType, false);
+    if (isFunctionType(type))
+      if (CpppAst* parameters = type->argumentTypes())
+        for (int32_t i = parameters->sonCount() - 1; i >= 0; --i) pending.emplace_back(parameters->son(i)->asTypeInfo(), false);
+  }
+  return ordered;
+}
+
 }  // namespace
 
-// The walk goes by a work stack over the types the declaration writes (a
-// type's base, a function's result and parameters), never into a class, a
-// member pointer's record or a source typedef's name; the function types
-// met are named last first,
-// so that a function's typedef follows those of the types within its result.
+std::string localTypedefs(const std::vector<CpppTypeInfo*>& types, CpppNamedTypes& named) {
+  const std::vector<CpppTypeInfo*> walked = innerTypesFirst(types, nullptr);
+  std::unordered_set<CpppTypeInfo*> results;  // pointer results of the function types met
+  for (CpppTypeInfo* type : walked)
+    if (isFunctionType(type) && type->baseType && type->baseType->kind == kTypePointer) results.insert(type->baseType);
+  // Each typedef is rendered with the names made before it.
+  auto sofar = std::make_shared<CpppNamedTypes>();
+  std::string text;
+  for (CpppTypeInfo* type : walked) {
+    if (type->kind != kTypePointer) continue;
+    CpppTypeInfo* pointed = type->baseType;
+    while (pointed && pointed->kind == kTypeQualified) pointed = pointed->baseType;
+    if (!(pointed && pointed->isFunction()) && results.count(type) == 0) continue;
+    std::string name = "_Local_Type_" + std::to_string(cpppOutputState().localTypeCounter++);
+    CpppOutput rendering;
+    rendering.namedTypes = sofar;
+    text += typedefText(rendering, type, name);
+    sofar->emplace(type, name);
+  }
+  named = std::move(*sofar);
+  return text;
+}
+
+// The function types are named inner ones first, so that a function's
+// typedef follows those of the types within its result.
 CpppResultTypedefs writeResultTypedefs(CpppOutput& out, const std::vector<CpppTypeInfo*>& types, CpppAst* at) {
   CpppResultTypedefs named;
   if (out.signatureMode || out.typeMode == 1) return named;
-  std::vector<CpppTypeInfo*> pending(types.rbegin(), types.rend());
   std::vector<CpppTypeInfo*> functions;
-  while (!pending.empty()) {
-    CpppTypeInfo* type = pending.back();
-    pending.pop_back();
-    if (!type || namedBySourceTypedef(type) || !wrapsBaseType(type)) continue;
-    if (isFunctionType(type)) {
-      if (std::find(functions.begin(), functions.end(), type) != functions.end()) continue;
-      functions.push_back(type);
-      if (CpppAst* parameters = type->argumentTypes())
-        for (int32_t i = parameters->sonCount() - 1; i >= 0; --i) pending.push_back(parameters->son(i)->asTypeInfo());
-    }
-    pending.push_back(type->baseType);
-  }
+  for (CpppTypeInfo* type : innerTypesFirst(types, &out))
+    if (isFunctionType(type)) functions.push_back(type);
   std::string text;
-  for (auto function = functions.rbegin(); function != functions.rend(); ++function) {
-    CpppTypeInfo* result = typedefResult(*function);
+  for (CpppTypeInfo* function : functions) {
+    CpppTypeInfo* result = typedefResult(function);
     if (!result) continue;
     std::string name = "_Result_Type_" + std::to_string(cpppOutputState().resultTypeCounter++);
     CpppOutput rendering;
     rendering.resultTypedefs = named;
-    rendering.declarator = name;
-    rendering.writeNode(result);
-    text += "typedef " + rendering.text() + "; ";
-    named.emplace_back(*function, name);
+    text += typedefText(rendering, result, name);
+    named.emplace_back(function, name);
   }
   if (!text.empty()) {
     out.catchUp(at, false);
@@ -297,6 +344,7 @@ void CpppAst_Type_Function::cOutputNode(CpppOutput& out) {
   CpppOutput list;
   list.signatureMode = out.signatureMode;
   list.resultTypedefs = out.resultTypedefs;
+  list.namedTypes = out.namedTypes;
   if (out.signatureMode && kind == kTypeMemberFunction) list.firstParameter = false;
   if (declarator.empty()) list.writeText("__private_" + std::to_string(cpppOutputState().privateNameCounter++));
   list.writeTemplate("(%1)", this);

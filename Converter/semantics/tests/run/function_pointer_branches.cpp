@@ -1,10 +1,10 @@
 // Functions returning pointers to functions from several return statements
 // and through a conditional with a null pointer.
-// The C declares the returns' value variables by the result's typedef
-// and writes the null pointer beside the function as ((void *)0), forms
-// that sdcc reads (it loses a function pointer declared with its parameter
-// list in a block behind an if whose block declares one too, and takes no
-// plain 0 beside a function in a conditional).
+// The C declares the returns' value variables by a typedef in front of
+// the function and writes the null pointer beside the function as
+// ((void *)0), forms that sdcc reads (it loses a function pointer declared
+// with its parameter list in a block behind an if whose block declares one
+// too, and takes no plain 0 beside a function in a conditional).
 extern "C" int printf(const char *, ...);
 int addOne(int x) { return x + 1; }
 int twice(int x) { return 2 * x; }
