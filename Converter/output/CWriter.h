@@ -29,6 +29,8 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Converter/frontend/Ast.h"
@@ -64,6 +66,7 @@ struct CpppOutputState {
   int32_t privateNameCounter = 0;  // "__private_N"
   int32_t argumentNameCounter = 0; // "_arg_N"
   int32_t resultTypeCounter = 0;   // "_Result_Type_N"
+  int32_t localTypeCounter = 0;    // "_Local_Type_N"
 };
 
 // The writer's process-wide state, and its reset (also clears the parser's
@@ -180,7 +183,13 @@ class CpppOutput : public CpppTracked {
   bool noConst = false;               // const qualifiers are not written
   std::ostream* stream = nullptr;     // where the text goes (null for a temporary writer)
   std::string declarator;             // the pending declarator while a type is written
-  std::string resultTypeName;         // a typedef the next function type writes for its result
+  // Function types whose result a typedef names while a declaration is
+  // written (writeResultTypedefs); each writes the name for its result.
+  std::vector<std::pair<CpppTypeInfo*, std::string>> resultTypedefs;
+  // Types that typedefs in front of a function name, written by those
+  // names in its body (localTypedefs); shared by the body's renderings.
+  std::shared_ptr<const std::unordered_map<CpppTypeInfo*, std::string>> namedTypes;
+  std::vector<CpppTypeInfo*> localTypes;  // the types of a body's automatic variables (scanning writer)
   std::string memberPrefix;           // the access path in front of member names
   std::vector<std::string> classNames;// the classes being written, outermost first
   bool outsideAssembler = true;       // cleared while inline assembler is written

@@ -259,6 +259,20 @@ bool ofOwnClass(CpppAst_Object_Variable* variable, CpppTypeInfo* cls) {
   return type == cls;
 }
 
+bool isDataMemberStorage(CpppAst* storage) {
+  return storage == CpppSpec::storageField || storage == CpppSpec::storageAnonMember ||
+         storage == CpppSpec::storageAnonHolder;
+}
+
+// The types of the data members the struct holds.
+std::vector<CpppTypeInfo*> dataMemberTypes(CpppAst* members) {
+  std::vector<CpppTypeInfo*> types;
+  for (int32_t i = 0; i < members->sonCount(); ++i)
+    if (CpppAst_Object_Variable* variable = variableObject(members->son(i)))
+      if (isDataMemberStorage(variable->storageClass())) types.push_back(variable->type);
+  return types;
+}
+
 // Writes a node under statement mode 1, the mode restored afterwards.
 void writeAsDeclaration(CpppOutput& out, CpppAst* node) {
   const int32_t saved = out.statementMode;
@@ -462,10 +476,15 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
   outputNestedDefinitions(out, members, cls.unmarked);
 
   out.catchUp(this, false);
+  // The members' result typedefs go in front of the struct (none can
+  // stand inside it).
+  const CpppResultTypedefs typedefs = writeResultTypedefs(out, dataMemberTypes(members), this);
+  pushResultTypedefs(out, typedefs);
   out.writeText(naming.cType);
   out.writeTemplate("{%n%t%n", EMPTY);
   outputDataMembers(out, members, type ? type->virtualCount : 0, type, cls.unmarked);
   out.writeTemplate("%T%n};%n", EMPTY);
+  popResultTypedefs(out, typedefs);
   for (int32_t i = 0; i < members->sonCount(); ++i) {
     CpppAst_Object_Variable* variable = variableObject(members->son(i));
     if (!variable || !ofOwnClass(variable, type)) continue;
@@ -534,9 +553,7 @@ void CpppAst_ClassDef::outputDataMembers(CpppOutput& out, CpppAst* members, int3
     CpppAst_Object_Variable* variable = variableObject(members->son(i));
     if (!variable) continue;
     CpppAst* storage = variable->storageClass();
-    if (storage != CpppSpec::storageField && storage != CpppSpec::storageAnonMember &&
-        storage != CpppSpec::storageAnonHolder)
-      continue;
+    if (!isDataMemberStorage(storage)) continue;
     if (browseOn() && unmarked) collectDataMemberBrowse(variable, false);
     writeAsDeclaration(out, variable);
     ++written;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class CpppAst;
 class CpppObjectInfo;
@@ -13,6 +16,35 @@ class CpppTypeInfo;
 // The type's C text with the declarator, rendered on a temporary writer
 // that takes the signature mode and the no-const flag of `like`.
 std::string renderType(const CpppOutput& like, CpppTypeInfo* type, const std::string& declarator);
+
+// sdcc misreads a function declarator nested in the result of another
+// (int (*(*p)(int))(int), int (**f(void))(int)): it loses the inner
+// parameter list. So every function type within the types of one
+// declaration whose result is pointers to a function or to an array, or
+// a reference to such pointers, gets its result named by a typedef
+// "_Result_Type_N", written at `at` in front of the declaration (innermost
+// first, so that each typedef may use the ones before it). A type a
+// typedef of the source names is written by that name and needs none. The
+// pairs answered go into CpppOutput::resultTypedefs while the declaration
+// is written (pushResultTypedefs, then popResultTypedefs).
+using CpppResultTypedefs = std::vector<std::pair<CpppTypeInfo*, std::string>>;
+CpppResultTypedefs writeResultTypedefs(CpppOutput& out, const std::vector<CpppTypeInfo*>& types, CpppAst* at);
+// Queues the pairs onto the writer's list, and their removal.
+void pushResultTypedefs(CpppOutput& out, const CpppResultTypedefs& typedefs);
+void popResultTypedefs(CpppOutput& out, const CpppResultTypedefs& typedefs);
+// The name the list gives the result of `function`, or empty.
+std::string resultTypedefName(const CpppResultTypedefs& typedefs, CpppTypeInfo* function);
+
+// sdcc loses a function pointer declared in a block within a block when a
+// later block of the function declares one with its parameter list (an
+// if's block holding a return's, a loop's body). So the pointers to
+// functions within the types of a body's automatic variables, and the
+// pointer results of the function types there, are named by typedefs
+// "_Local_Type_N", inner ones first, each using the names before it: their
+// text, to stand in front of the function, and the pairs, which the body
+// writes by name (CpppOutput::namedTypes).
+using CpppNamedTypes = std::unordered_map<CpppTypeInfo*, std::string>;
+std::string localTypedefs(const std::vector<CpppTypeInfo*>& types, CpppNamedTypes& named);
 
 // The interrupt specifier a function type carries, or null.
 CpppAst* functionInterruptSpec(CpppTypeInfo* type);

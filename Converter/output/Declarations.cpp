@@ -93,13 +93,26 @@ void writeInitializerNode(CpppOutput& out, CpppAst* initializer) {
 
 bool isEllipsis(CpppTypeInfo* type) { return type && type->kind == kTypeEllipsis; }
 
+// A data member stands inside its struct, where no typedef can: the class
+// writes the result typedefs of its members in front of the struct. Those
+// of a parameter stand in front of its function's head.
+bool writesOwnResultTypedefs(CpppAst_Object_Variable* variable, const CpppOutput& out) {
+  if (out.statementMode == kStatementNoSemicolon) return false;
+  CpppAst* storage = variable->storageClass();
+  return storage != CpppSpec::storageField && storage != CpppSpec::storageAnonMember &&
+         storage != CpppSpec::storageAnonHolder && storage != CpppSpec::storageArgument;
+}
+
 // Storage class, type with the declarator, " _at_ " and the address.
 void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, CpppAst* storage, bool keepConst) {
   std::string name = nameVariable(variable, out);
   out.catchUp(variable, false);
+  CpppTypeInfo* type = variable->type;
+  CpppResultTypedefs typedefs;
+  if (writesOwnResultTypedefs(variable, out)) typedefs = writeResultTypedefs(out, {type}, variable);
+  pushResultTypedefs(out, typedefs);
   out.writeNode(storage);
   out.writeTemplate(" ", EMPTY);
-  CpppTypeInfo* type = variable->type;
   std::string declarator;
   // A reference is a pointer in C; a signature shows it as the reference.
   if (!isEllipsis(type)) declarator = (type && type->isReference() && !out.signatureMode ? "*" : "") + name;
@@ -122,6 +135,7 @@ void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, Cp
     o.declarator.clear();
     o.noConst = savedNoConst;
   });
+  popResultTypedefs(out, typedefs);
   if (!isEmptyExpression(variable->address)) {
     out.writeTemplate(" _at_ ", EMPTY);
     out.writeNode(variable->address);
@@ -149,6 +163,8 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
     if (isFunctionLocal(scope) && (storage == CpppSpec::storageStatic || storage == CpppSpec::storageExtern)) {
       defer(out, this);
       deferredOutput = 1;
+    } else if (isFunctionLocal(scope) && type) {
+      out.localTypes.push_back(type);
     }
     return;
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/output/DeclarationServices.h"
@@ -219,6 +220,38 @@ void writeConstructorConversion(CpppOutput& out, CpppObjectInfo* function, CpppA
 
 }  // namespace
 
+namespace {
+
+// The null pointer constant, or its implicit conversion to a pointer.
+bool isNullPointerConstant(CpppAst* operand) {
+  CpppTypeInfo* type = operand->semExprType();
+  if (type && type->isNullConstant()) return true;
+  auto* cast = dynamic_cast<CpppAst_BuiltinCast*>(operand);
+  if (!cast || !cast->implicitCast || cast->sonCount() < 2) return false;
+  CpppTypeInfo* converted = cast->son(1)->semExprType();
+  return converted && converted->isNullConstant();
+}
+
+bool isFunctionValue(CpppAst* operand) {
+  CpppTypeInfo* type = plainType(operand);
+  return type && (type->isFunction() || type->isFunctionPointer());
+}
+
+// A branch of a conditional: a null pointer constant beside a function is
+// written "((void *)0)", which C takes as the same null pointer constant
+// and sdcc, unlike the bare 0, accepts beside a function ("indirections to
+// different types conditional operator"); a cast to the function's pointer
+// type it refuses too.
+void writeBranch(CpppOutput& out, CpppAst* branch, CpppAst* other, OperandSide side) {
+  if (isNullPointerConstant(branch) && isFunctionValue(other)) {
+    out.writeText("((void *)0)");
+    return;
+  }
+  out.writeOperand(branch, operandIsBare(kConditional, side, branch));
+}
+
+}  // namespace
+
 void CpppAst_IfThenExpr::cOutputNode(CpppOutput& out) {
   bool bare = out.takeBareRequest();
   if (operatorLevel(this) == kNoLevel) {
@@ -228,9 +261,9 @@ void CpppAst_IfThenExpr::cOutputNode(CpppOutput& out) {
   out.writeTemplate(bare ? "" : "( ", this);
   out.writeOperand(son(1), operandIsBare(kConditional, kCondition, son(1)));
   out.writeTemplate(" ? ", this);
-  out.writeOperand(son(2), operandIsBare(kConditional, kMiddleOperand, son(2)));
+  writeBranch(out, son(2), son(3), kMiddleOperand);
   out.writeTemplate(" : ", this);
-  out.writeOperand(son(3), operandIsBare(kConditional, kLastOperand, son(3)));
+  writeBranch(out, son(3), son(2), kLastOperand);
   if (!bare) out.writeTemplate(" )", this);
 }
 

@@ -7,6 +7,7 @@
 // unused simple inline function keeps only its prototype. The stub a pure
 // virtual function gets returns a value of its type, so that the C has no
 // function that ends without the value it promises.
+#include <memory>
 #include <string>
 
 #include "Converter/frontend/Nodes.h"
@@ -72,26 +73,18 @@ std::string readableName(CpppAst_Object_Function* function) {
   return name;
 }
 
-// A result that is a pointer to a function or to an array, written with the
-// function's own declarator nested inside its type (int (*f(int k))(int)),
-// goes through a typedef written in front of the head: sdcc reads the
-// nested form's last parameter list as the function's own and loses the
-// parameters ("Undefined identifier k"). The typedef's name, or empty for
-// any other result (one a typedef of the source names already is written
-// by that name). The typedef stands on the head's line.
-std::string writeResultTypedef(CpppOutput& out, CpppTypeInfo* result, CpppAst* head) {
-  if (!result || result->isReference()) return std::string();
-  CpppTypeInfo* pointer = result->stripRefAndQual();
-  if (!pointer->isPointer() || !(pointer->baseType->isFunction() || pointer->baseType->isArray())) return std::string();
-  for (CpppTypeInfo* named = result;; named = named->baseType) {
-    CpppObjectInfo* typedefObject = named->associatedNode ? named->associatedNode->asObjectInfo() : nullptr;
-    if (typedefObject && typedefObject->kind == kObjectTypedef) return std::string();
-    if (named == pointer) break;
-  }
-  std::string name = "_Result_Type_" + std::to_string(cpppOutputState().resultTypeCounter++);
-  out.catchUp(head, false);
-  out.writeText("typedef " + renderType(out, result, name) + "; ");
-  return name;
+// The result typedefs of a head, written in front of it: for the
+// function's type and, in a definition, the types of its parameters (the
+// head writes them by their declarations). A result that is a pointer to a
+// function or an array, written with the function's declarator nested in
+// it (int (*f(int k))(int)), loses its parameters in sdcc ("Undefined
+// identifier k"); its typedef stands on the head's line.
+CpppResultTypedefs writeHeadTypedefs(CpppOutput& out, CpppTypeInfo* type, CpppAst* parameterScope, CpppAst* head) {
+  std::vector<CpppTypeInfo*> types{type};
+  if (parameterScope)
+    for (int32_t i = 1; i < parameterScope->sonCount(); ++i)
+      if (CpppObjectInfo* parameter = parameterScope->son(i)->asObjectInfo()) types.push_back(parameter->type);
+  return writeResultTypedefs(out, types, head);
 }
 
 bool storageWithoutInline(CpppAst* storage) {
@@ -131,11 +124,12 @@ CpppAst_Object_Function* functionOf(CpppAst_FctDecl* definition) {
 
 // The parameters of a definition, each as a declaration without
 // semicolon, separated by ", "; "void" for none.
-std::string parameterText(CpppAst_FctDecl* definition) {
+std::string parameterText(CpppAst_FctDecl* definition, const CpppResultTypedefs& typedefs) {
   CpppAst* scope = definition->son(4);
   std::string text;
   for (int32_t i = 1; i < scope->sonCount(); ++i) {
     CpppOutput rendering;
+    rendering.resultTypedefs = typedefs;
     rendering.statementMode = kStatementNoSemicolon;
     rendering.writeNode(scope->son(i));
     rendering.statementMode = kStatementOrdinary;
@@ -155,9 +149,10 @@ void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
   if (out.statementMode == kStatementInitialise || out.typeMode == 1) return;
   nameFunction(this, 11);
   bool withHead = !out.signatureMode && out.statementMode != kStatementNoSemicolon;
+  CpppResultTypedefs typedefs;
   if (withHead) {
-    std::string resultName = writeResultTypedef(out, type->stripRefAndQual()->baseType, this);
-    if (!resultName.empty()) out.then([resultName](CpppOutput& o) { o.resultTypeName = resultName; });
+    typedefs = writeHeadTypedefs(out, type, nullptr, this);
+    pushResultTypedefs(out, typedefs);
     out.writeTemplate("%4", this);
     if (!storageWithoutInline(storage)) out.writeTemplate(" %7", this);
     out.writeTemplate(" %8", this);
@@ -165,6 +160,7 @@ void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
   std::string declarator = out.signatureMode ? readableName(this) : std::string(identifier.text());
   out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
   out.writeNode(type);
+  popResultTypedefs(out, typedefs);
   // The prototype shows only the interrupt specifier its type carries.
   if (!out.signatureMode) writeAttributes(out, this, !isKind(interruptSpec, "InterruptSpec"));
   if (!out.signatureMode) writeReentrant(out, this, true);
@@ -225,6 +221,9 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
     node->outputFlag = false;
   }
   scanner.hoisted.clear();
+  CpppNamedTypes localNames;
+  const std::string localText = localTypedefs(scanner.localTypes, localNames);
+  if (!localText.empty()) out.writeRaw(localText);
 
   if (fctFlags[1]) {
     out.syncToNode(this);
@@ -232,9 +231,10 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   }
   out.syncToNode(this);
   nameFunction(function, 17);
-  std::string declarator = std::string(function->identifier.text()) + "(" + parameterText(this) + ")";
   CpppTypeInfo* type = function->type->stripRefAndQual();
-  std::string resultName = writeResultTypedef(out, type->baseType, this);
+  const CpppResultTypedefs typedefs = writeHeadTypedefs(out, type, son(4), this);
+  const std::string resultName = resultTypedefName(typedefs, type);
+  std::string declarator = std::string(function->identifier.text()) + "(" + parameterText(this, typedefs) + ")";
   out.writeTemplate("%4", function);
   if (!storageWithoutInline(function->storage)) out.writeNode(function->inlineSpecifier);
   if (type->baseType->isReference()) declarator = "* " + declarator;
@@ -257,5 +257,17 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
     writePureStubBody(out, type->baseType);
     return;
   }
+  // The body writes its local function pointers by the typedefs in front.
+  if (localNames.empty()) {
+    out.writeTemplate("%n%2", this);
+    return;
+  }
+  auto names = std::make_shared<const CpppNamedTypes>(std::move(localNames));
+  auto enclosing = std::make_shared<std::shared_ptr<const CpppNamedTypes>>();
+  out.then([names, enclosing](CpppOutput& o) {
+    *enclosing = o.namedTypes;
+    o.namedTypes = names;
+  });
   out.writeTemplate("%n%2", this);
+  out.then([enclosing](CpppOutput& o) { o.namedTypes = *enclosing; });
 }

@@ -256,7 +256,14 @@ bool isVoidValue(CpppAst* value) {
 // expression follows "return" in a void function (C89 forbids it): a void
 // value is written as a statement in front of "return;".
 void CpppAst_ReturnStmt::cOutputNode(CpppOutput& out) {
-  if (out.typeMode == 1) return;
+  if (out.typeMode == 1) {
+    // The scanning writer of the definition takes the value variable's
+    // type among the body's (a function pointer is declared by a typedef).
+    if (returnDeclaration && returnDeclaration != EMPTY)
+      if (CpppObjectInfo* variable = returnVariable(returnDeclaration); variable && variable->type)
+        out.localTypes.push_back(variable->type);
+    return;
+  }
   if (inlined) {  // rewritten for an inline expansion: only its sons
     // The return variable's value is moved to the expansion's result, as
     // a real return hands it to the caller: its destructor call in son 0

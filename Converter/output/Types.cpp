@@ -5,8 +5,12 @@
 // behind) and hands it on to the type it is built from; the innermost type
 // writes its own name, a blank and the finished declarator. Every type
 // leaves the declarator empty.
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
@@ -29,25 +33,40 @@ void writeDeclarator(CpppOutput& out, const std::string& declarator) {
   if (!declarator.empty()) out.writeText(" " + declarator);
 }
 
+bool namedBySourceTypedef(CpppTypeInfo* type) {
+  CpppObjectInfo* typedefObject = type->associatedNode ? type->associatedNode->asObjectInfo() : nullptr;
+  return typedefObject && typedefObject->kind == kObjectTypedef;
+}
+
 // A typedef names the type: its name and the declarator, and the type
 // counts as written.
 bool writeTypedefName(CpppOutput& out, CpppTypeInfo* type) {
-  CpppObjectInfo* typedefObject = type->associatedNode ? type->associatedNode->asObjectInfo() : nullptr;
-  if (!typedefObject || typedefObject->kind != kObjectTypedef) return false;
+  if (!namedBySourceTypedef(type)) return false;
   std::string declarator = takeDeclarator(out);
-  out.writeText(typedefObject->identifier.text());
+  out.writeText(type->associatedNode->asObjectInfo()->identifier.text());
+  writeDeclarator(out, declarator);
+  return true;
+}
+
+// A type the writer's named types list, written by its typedef's name.
+bool writeNamedTypeName(CpppOutput& out, CpppTypeInfo* type) {
+  if (!out.namedTypes || out.signatureMode) return false;
+  auto named = out.namedTypes->find(type);
+  if (named == out.namedTypes->end()) return false;
+  std::string declarator = takeDeclarator(out);
+  out.writeText(named->second);
   writeDeclarator(out, declarator);
   return true;
 }
 
 // The common start of every type: nothing in the scanning writer, else the
-// typedef shortcut. True when the type is still to be written.
+// typedef shortcuts. True when the type is still to be written.
 bool startType(CpppOutput& out, CpppTypeInfo* type) {
   if (out.typeMode == 1) {
     out.declarator.clear();
     return false;
   }
-  return !writeTypedefName(out, type);
+  return !writeTypedefName(out, type) && !writeNamedTypeName(out, type);
 }
 
 // The element of an array is written without const (arrays are filled by
@@ -76,8 +95,152 @@ std::string renderType(const CpppOutput& like, CpppTypeInfo* type, const std::st
   rendering.signatureMode = like.signatureMode;
   rendering.noConst = like.noConst;
   rendering.declarator = declarator;
+  rendering.resultTypedefs = like.resultTypedefs;
+  rendering.namedTypes = like.namedTypes;
   rendering.writeNode(type);
   return rendering.text();
+}
+
+namespace {
+
+// The type a function's result typedef names: the result, or what a
+// returned reference refers to (the "* " of the reference stays in the
+// function's declarator). Null unless the result is pointers (with their
+// qualifiers) to a function or an array, which nest their declarator, or
+// when a source typedef names a level of it.
+CpppTypeInfo* typedefResult(CpppTypeInfo* function) {
+  CpppTypeInfo* result = function->baseType;
+  if (!result) return nullptr;
+  if (result->kind == kTypeAddress) result = result->baseType;
+  bool pointer = false;
+  for (CpppTypeInfo* step = result; step; step = step->baseType) {
+    if (namedBySourceTypedef(step)) return nullptr;
+    if (step->kind == kTypeQualified) continue;
+    if (step->kind != kTypePointer) return pointer && (step->isFunction() || step->isArray()) ? result : nullptr;
+    pointer = true;
+  }
+  return nullptr;
+}
+
+bool isFunctionType(CpppTypeInfo* type) { return type->kind >= kTypeFunction && type->kind <= kTypeStaticMemberFunction; }
+
+// The types whose text holds their base type's.
+bool wrapsBaseType(CpppTypeInfo* type) {
+  switch (type->kind) {
+    case kTypePointer: case kTypeAddress: case kTypeQualified: case kTypeArray: case kTypeFixedArray:
+    case kTypeBitField:
+      return true;
+    default:
+      return isFunctionType(type);
+  }
+}
+
+bool isNamedType(const CpppOutput& out, CpppTypeInfo* type) {
+  return out.namedTypes && out.namedTypes->count(type) != 0;
+}
+
+// "typedef ", the type declaring the name, "; ", rendered on a temporary
+// writer.
+std::string typedefText(CpppOutput& rendering, CpppTypeInfo* type, const std::string& name) {
+  rendering.declarator = name;
+  rendering.writeNode(type);
+  return "typedef " + rendering.text() + "; ";
+}
+
+// The types whose text the roots' text holds (a type's base, a function's
+// result and parameters), each once and after every type within it, by a
+// work stack; never into a class, a member pointer's record, a source
+// typedef's name or a type the writer `named` (when given) names.
+std::vector<CpppTypeInfo*> innerTypesFirst(const std::vector<CpppTypeInfo*>& roots, const CpppOutput* named) {
+  std::vector<CpppTypeInfo*> ordered;
+  std::unordered_set<CpppTypeInfo*> seen;
+  std::vector<std::pair<CpppTypeInfo*, bool>> pending;  // a type, and whether what is within it is done
+  for (auto root = roots.rbegin(); root != roots.rend(); ++root) pending.emplace_back(*root, false);
+  while (!pending.empty()) {
+    auto [type, inner] = pending.back();
+    pending.pop_back();
+    if (inner) {
+      ordered.push_back(type);
+      continue;
+    }
+    if (!type || namedBySourceTypedef(type) || !wrapsBaseType(type) || (named && isNamedType(*named, type))) continue;
+    if (!seen.insert(type).second) continue;
+    pending.emplace_back(type, true);
+    pending.emplace_back(type->baseType, false);
+    if (isFunctionType(type))
+      if (CpppAst* parameters = type->argumentTypes())
+        for (int32_t i = parameters->sonCount() - 1; i >= 0; --i) pending.emplace_back(parameters->son(i)->asTypeInfo(), false);
+  }
+  return ordered;
+}
+
+}  // namespace
+
+std::string localTypedefs(const std::vector<CpppTypeInfo*>& types, CpppNamedTypes& named) {
+  const std::vector<CpppTypeInfo*> walked = innerTypesFirst(types, nullptr);
+  std::unordered_set<CpppTypeInfo*> results;  // pointer results of the function types met
+  for (CpppTypeInfo* type : walked)
+    if (isFunctionType(type) && type->baseType && type->baseType->kind == kTypePointer) results.insert(type->baseType);
+  // Each typedef is rendered with the names made before it.
+  auto sofar = std::make_shared<CpppNamedTypes>();
+  std::string text;
+  for (CpppTypeInfo* type : walked) {
+    if (type->kind != kTypePointer) continue;
+    CpppTypeInfo* pointed = type->baseType;
+    while (pointed && pointed->kind == kTypeQualified) pointed = pointed->baseType;
+    if (!(pointed && pointed->isFunction()) && results.count(type) == 0) continue;
+    std::string name = "_Local_Type_" + std::to_string(cpppOutputState().localTypeCounter++);
+    CpppOutput rendering;
+    rendering.namedTypes = sofar;
+    text += typedefText(rendering, type, name);
+    sofar->emplace(type, name);
+  }
+  named = std::move(*sofar);
+  return text;
+}
+
+// The function types are named inner ones first, so that a function's
+// typedef follows those of the types within its result.
+CpppResultTypedefs writeResultTypedefs(CpppOutput& out, const std::vector<CpppTypeInfo*>& types, CpppAst* at) {
+  CpppResultTypedefs named;
+  if (out.signatureMode || out.typeMode == 1) return named;
+  std::vector<CpppTypeInfo*> functions;
+  for (CpppTypeInfo* type : innerTypesFirst(types, &out))
+    if (isFunctionType(type)) functions.push_back(type);
+  std::string text;
+  for (CpppTypeInfo* function : functions) {
+    CpppTypeInfo* result = typedefResult(function);
+    if (!result) continue;
+    std::string name = "_Result_Type_" + std::to_string(cpppOutputState().resultTypeCounter++);
+    CpppOutput rendering;
+    rendering.resultTypedefs = named;
+    text += typedefText(rendering, result, name);
+    named.emplace_back(function, name);
+  }
+  if (!text.empty()) {
+    out.catchUp(at, false);
+    out.writeText(text);
+  }
+  return named;
+}
+
+void pushResultTypedefs(CpppOutput& out, const CpppResultTypedefs& typedefs) {
+  if (typedefs.empty()) return;
+  out.then([typedefs](CpppOutput& o) {
+    o.resultTypedefs.insert(o.resultTypedefs.end(), typedefs.begin(), typedefs.end());
+  });
+}
+
+void popResultTypedefs(CpppOutput& out, const CpppResultTypedefs& typedefs) {
+  if (typedefs.empty()) return;
+  const size_t count = typedefs.size();
+  out.then([count](CpppOutput& o) { o.resultTypedefs.resize(o.resultTypedefs.size() - std::min(count, o.resultTypedefs.size())); });
+}
+
+std::string resultTypedefName(const CpppResultTypedefs& typedefs, CpppTypeInfo* function) {
+  for (auto entry = typedefs.rbegin(); entry != typedefs.rend(); ++entry)
+    if (entry->first == function) return entry->second;
+  return std::string();
 }
 
 void CpppTypeInfo::cOutputNode(CpppOutput& out) {
@@ -181,15 +344,16 @@ void CpppAst_Type_BitField::cOutputNode(CpppOutput& out) {
 
 // The parameter list goes behind the declarator (an unnamed function type
 // is named "__private_N" so that it still declares something), then the
-// return type is written with it, or the typedef that the function's head
+// return type is written with it, or the typedef that the declaration
 // made for it; a returned reference is a pointer.
 void CpppAst_Type_Function::cOutputNode(CpppOutput& out) {
   if (!startType(out, this)) return;
   std::string declarator = takeDeclarator(out);
-  std::string resultName = std::move(out.resultTypeName);
-  out.resultTypeName.clear();
+  std::string resultName = out.signatureMode ? std::string() : resultTypedefName(out.resultTypedefs, this);
   CpppOutput list;
   list.signatureMode = out.signatureMode;
+  list.resultTypedefs = out.resultTypedefs;
+  list.namedTypes = out.namedTypes;
   if (out.signatureMode && kind == kTypeMemberFunction) list.firstParameter = false;
   if (declarator.empty()) list.writeText("__private_" + std::to_string(cpppOutputState().privateNameCounter++));
   list.writeTemplate("(%1)", this);

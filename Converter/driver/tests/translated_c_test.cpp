@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -387,10 +388,32 @@ TEST_F(TranslatedC, PragmasAndAssemblerOfAnySize) {
   EXPECT_EQ(mappedLine(text, "=1);"), 100008);
 }
 
+// sdcc loses the inner parameter list of a function declarator nested in
+// the result of another ("(*name(int))(int)", "(**f(void))(int)"): the
+// results of such function types, in heads, variables of every kind,
+// members and parameters, are named by typedefs, so that no declarator of
+// the C holds a parameter list inside the parentheses that another
+// parameter list follows. The programs go through sdcc in the test below.
+TEST_F(TranslatedC, NoFunctionDeclaratorIsNestedInAResult) {
+  // A declaration's type word, its declarator's opening parenthesis, and
+  // within the declaration a "))" followed by another parameter list or
+  // array bound: "int (*(*g)(int))(int)", "int (** f(void))(int)".
+  const std::regex nested(R"((?:\bint|\bchar|\blong|\bvoid|\bstruct _\w+|_Result_Type_\d+)\s*\*?\s*\([^;{}=]*\)\)\s*[(\[])");
+  for (const char* name : {"function_pointer_pickers.cpp", "function_pointer_reference_results.cpp",
+                           "function_pointer_results.cpp", "function_pointer_branches.cpp"}) {
+    SCOPED_TRACE(name);
+    const std::string text = translate(fs::path(RUN_DIR) / name, kKeilForm, "nested.c");
+    ASSERT_FALSE(text.empty());
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(text, found, nested)) << found.str();
+    EXPECT_NE(text.find("typedef int (*_Result_Type_"), std::string::npos);
+  }
+}
+
 // The Keil form through the sdcc-backed stand-in: memory spaces, code
 // tables, bit variables, variables at absolute addresses, sfr and sbit,
 // an interrupt function with a register bank, local statics; then the
-// run corpus's programs.
+// run corpus's programs, C and EC++.
 TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
   std::vector<fs::path> programs = {fs::path(SDCC51_DIR) / "programs/ports.cpp",
                                     fs::path(SDCC51_DIR) / "programs/spaces.cpp",
@@ -402,7 +425,8 @@ TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
     return tooltest::readFile(program).find("// sdcc cannot build: ") == std::string::npos;
   };
   for (const auto& entry : fs::directory_iterator(RUN_DIR))
-    if ((entry.path().extension() == ".cpp" || entry.path().extension() == ".ecpp") && bySdcc(entry.path()))
+    if ((entry.path().extension() == ".c" || entry.path().extension() == ".cpp" ||
+         entry.path().extension() == ".ecpp") && bySdcc(entry.path()))
       programs.push_back(entry.path());
   for (const fs::path& program : programs) {
     SCOPED_TRACE(program.filename().string());

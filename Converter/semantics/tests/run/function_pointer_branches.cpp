@@ -1,11 +1,10 @@
 // Functions returning pointers to functions from several return statements
 // and through a conditional with a null pointer.
-// sdcc cannot build: it loses a local function pointer declared in a block
-// behind an if whose block declares one too, as the result variables of
-// two return statements are ("Undefined identifier '_Return_Var'"), and
-// takes no null pointer constant beside a function in a conditional
-// ("indirections to different types conditional operator"); the C is
-// valid C89, which the host cc takes.
+// The C declares the returns' value variables by a typedef in front of
+// the function and writes the null pointer beside the function as
+// ((void *)0), forms that sdcc reads (it loses a function pointer declared
+// with its parameter list in a block behind an if whose block declares one
+// too, and takes no plain 0 beside a function in a conditional).
 extern "C" int printf(const char *, ...);
 int addOne(int x) { return x + 1; }
 int twice(int x) { return 2 * x; }

@@ -1,10 +1,8 @@
 // Functions whose results are pointers to functions or to arrays, written
 // without a typedef: declared first and defined later, defined at once,
 // static, with the parameter the body reads, and called at once on their
-// result. Each returns once: sdcc loses a local function pointer declared
-// in a block behind an if whose block declares one too (the result
-// variable of two return statements), and takes no null pointer constant
-// beside a function in a conditional.
+// result. Each returns once (function_pointer_branches.cpp returns from
+// several statements and a conditional with a null pointer).
 extern "C" int printf(const char *, ...);
 int addOne(int x) { return x + 1; }
 int twice(int x) { return 2 * x; }
