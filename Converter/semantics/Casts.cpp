@@ -80,6 +80,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   bool explicitAllowed = implicitCast == 0 || (marksIfAny() && marksIfAny()->explicitAllowed);
   CpppMatch match;
   match.explicitConstructors = explicitAllowed;
+  match.booleanContext = condition != 0;
   from->classConversion(match, to, son(1), true);  // user conversions take part
   CpppAst* result = nullptr;
   if (match.unusable()) {
