@@ -150,6 +150,9 @@ void CpppAst_Type_Qualified::conversionFunctionRank(CpppMatch& match, CpppTypeIn
 // In the truth test of a condition a pointer result is tested against
 // null: a conversion to bool of its own (4), as C++ has it. Nowhere else
 // does a pointer convert to bool, so overload choices stay as they are.
+// Such a route also counts worse (value 1) than another one alike, since
+// C++ ranks the test of a pointer below any other conversion to bool: an
+// operator int() is chosen before an operator T *().
 void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
   bool truthTest = match.booleanContext && target == CpppTypes::boolType;
   match.set(10);
@@ -165,9 +168,11 @@ void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* 
     CpppTypeInfo* returned = function->type->stripRefAndQual()->baseType;
     returned->classConversion(result, target, node, false);
     CpppTypeInfo* plain = returned->stripRefAndQual();
-    if (truthTest && result.unusable() && result.kind != 9 && plain->isPointer() && !plain->isMemberPointer())
-      result.setKind(4, 0, target);
+    bool pointerTest =
+        truthTest && result.unusable() && result.kind != 9 && plain->isPointer() && !plain->isMemberPointer();
+    if (pointerTest) result.setKind(4, 0, target);
     route.combine(result);
+    if (pointerTest && route.value < 1) route.value = 1;
     best.offer(route);
   }
   best.finish();

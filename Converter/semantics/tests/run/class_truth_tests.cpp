@@ -2,7 +2,8 @@
 // condition through that pointer: in if, while, for and do conditions, the
 // condition of ?:, the operand of ! and the operands of && and ||, as an
 // object, a const object and a reference, and as a temporary made in the
-// condition. A class with a conversion to bool as well uses that one.
+// condition. A class with a conversion to bool or to an integer as well
+// is tested through that one.
 // sdcc cannot build: class objects returned by value ("Function cannot
 // return aggregate")
 extern "C" int printf(const char *, ...);
@@ -42,6 +43,18 @@ class Flag {
   int on;
 };
 
+// Both conversions reach bool: the integer is tested, not the pointer.
+class Count {
+ public:
+  Count(int n, Node *at) : n(n), at(at) {}
+  operator int() const { return n; }
+  operator Node *() const { return at; }
+
+ private:
+  int n;
+  Node *at;
+};
+
 Text make(const char *t) { return Text(t); }
 
 int main() {
@@ -59,6 +72,12 @@ int main() {
   printf("temporaries %d %d %d\n", n && make("y"), n && make(0), make(0) ? 1 : 2);
   printf("links %d %d %d\n", l ? 1 : 0, none ? 1 : 0, !none);
   printf("flags %d %d %d\n", f ? 1 : 0, g ? 1 : 0, !g);
+  Count empty(0, &node), some(2, 0);
+  if (empty)
+    printf("count: pointer\n");
+  else
+    printf("count: integer\n");
+  printf("counts %d %d\n", empty ? 1 : 0, some ? 1 : 0);
   if (h) printf("if object\n");
   if (make("t")) printf("if temporary\n");
   if (c)
