@@ -201,6 +201,9 @@ class CpppAst : public CpppTracked {
   // Resolves son i under a fresh request and converts it to the wanted type
   // through an implicit Cast; the type of the son now in place.
   CpppTypeInfo* convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context);
+  // convertSon to bool for the truth test of a condition, where a class
+  // value may also convert to a pointer that is tested.
+  CpppTypeInfo* convertCondition(int32_t index, CpppSemContext& context);
   // The text that names a member in messages (see the expression stage).
   static std::string memberSignatureText(CpppObjectInfo* object, bool withTypePrefix, bool withName);
 

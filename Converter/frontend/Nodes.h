@@ -514,6 +514,7 @@ class CpppAst_Cast : public CpppAst_Expr {
   bool isConstant() override { return son(1)->isConstant(); }
   CpppAst* castOperand() override { return son(1)->castOperand(); }
   intptr_t implicitCast = 0;
+  uint8_t condition = 0;  // the truth test of a condition (convertCondition)
 };
 
 // Target type, operand; made for implicit conversions.

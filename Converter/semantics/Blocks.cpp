@@ -160,5 +160,5 @@ void CpppAst_ExprStmt::semPostAction(CpppSemContext& context) {
 
 void CpppAst_TestExpr::semPostAction(CpppSemContext& context) {
   if (son(0) == CpppSpec::emptyExpr) return;
-  convertSon(0, CpppTypes::boolType, context);
+  convertCondition(0, context);
 }

@@ -86,6 +86,28 @@ std::string calleeText(CpppAst* callee) {
   return s;
 }
 
+// The function 290 names for a call of the candidates: the first of the
+// chain, except for a copy of a class that has no copy constructor
+// because a part's copy cannot be called, where it is the copy
+// constructor the class was refused.
+std::string unmatchedText(CpppObjectInfo* candidates, const std::vector<CpppTypeInfo*>& types,
+                          CpppResolveRequest& request) {
+  std::string first = functionSignatureText(candidates, false, false);
+  if (!candidates->constructorFlag || types.size() != 2 || !types[1]) return first;
+  CpppTypeInfo* cls = candidates->type->memberClass();
+  if (!cls || cls->kind != kTypeClass || cls->hasCopyConstructor()) return first;
+  CpppTypeInfo* argument = types[1]->stripRefAndQual();
+  if (argument != cls && (argument->kind != kTypeClass || argument->baseClassDistance(cls) == 0)) return first;
+  CpppTypeInfo* copy = static_cast<CpppAst_Type_Class*>(cls)->copyConstructorType(request.context);
+  std::string text = copy->typeText();
+  std::string name = cls->typeText();
+  if (name.rfind("class ", 0) == 0) name.erase(0, 6);
+  if (text.rfind("class ", 0) == 0) text.erase(0, 6);
+  std::size_t paren = text.find('(');
+  if (paren != std::string::npos) text.insert(paren, name);
+  return text;
+}
+
 // Whether a function of this type can be called with `count` arguments
 // (the object of a member call counted among them), its defaults filling
 // the rest.
@@ -407,11 +429,11 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
     if (anyTakesCount)
       report(request, formatMessage(208, calleeText(son(1))), this);
     else
-      report(request, formatMessage(290, functionSignatureText(candidates, false, false)), this);
+      report(request, formatMessage(290, unmatchedText(candidates, types, request)), this);
     return CpppTypes::undefinedType;
   }
   if (!chosen) {
-    report(request, formatMessage(290, functionSignatureText(candidates, false, false)), this);
+    report(request, formatMessage(290, unmatchedText(candidates, types, request)), this);
     return CpppTypes::undefinedType;
   }
   calledObject = chosen;

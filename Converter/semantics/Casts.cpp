@@ -84,6 +84,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   bool explicitAllowed = implicitCast == 0 || (marksIfAny() && marksIfAny()->explicitAllowed);
   CpppMatch match;
   match.explicitConstructors = explicitAllowed;
+  match.booleanContext = condition != 0;
   from->classConversion(match, to, son(1), true);  // user conversions take part
   // A direct initialisation of a class object chooses among the target's
   // constructors: a converting constructor and the source's conversion

@@ -182,9 +182,7 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
   std::string name = specialName("constructor", this);
   CpppTypeInfo* self = pointerTo(context, nullptr);
   if (copyConstructorPossible) {
-    CpppTypeInfo* parameter = referenceTo(this, workCopyTakesConst, context);
-    CpppTypeInfo* function = CpppTypes::noType->memberFunctionReturning(this, self, parameter);
-    CpppAst_Object_Function* copy = declareGenerated(context, this, name, function);
+    CpppAst_Object_Function* copy = declareGenerated(context, this, name, copyConstructorType(context));
     copy->constructorFlag = 1;
     copy->copyConstructorFlag = 1;
     copy->generatedCopyConstructor = 1;
@@ -203,6 +201,11 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
     flags[kHasDefaultConstructor] = 1;
     generatedDefaultConstructor = 1;
   }
+}
+
+CpppTypeInfo* CpppAst_Type_Class::copyConstructorType(CpppSemContext* context) {
+  CpppTypeInfo* parameter = referenceTo(this, workCopyTakesConst, context);
+  return CpppTypes::noType->memberFunctionReturning(this, pointerTo(context, nullptr), parameter);
 }
 
 void CpppAst_Type_Class::declareDestructor(CpppSemContext* context) {

@@ -4,9 +4,13 @@
 // chosen; a result temporary then receives the chosen value, in comma
 // expressions where the set-up is made of expressions, in an if-else
 // statement run before the enclosing statement where it holds statements.
+// A class lvalue chosen for a class value is copied by the copy
+// constructor; two lvalues of one type give the chosen object, held by its
+// address when a part made temporaries.
 #include <string_view>
 
 #include "Converter/frontend/Specifiers.h"
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -58,6 +62,37 @@ void withoutDestructionOf(CpppRefList& cleanup, CpppObjectInfo* object) {
   cleanup = kept;
 }
 
+// A class lvalue that gives the value of a class rvalue conditional is
+// copied by the copy constructor into a temporary of its own, as C++
+// initialises the result from it: a plain structure copy would be ended
+// by the result's destructor without ever having been made. The copy is
+// made in the part's set-up, after what the part had made, and the part's
+// value becomes the copy, which passes on to the result temporary.
+void copyChosenObject(CpppAst_IfThenExpr* self, int32_t i, CpppTypeInfo* cls, ChoicePart& part,
+                      CpppRefList& declarations, CpppSemContext& context) {
+  CpppAst* value = self->son(i);
+  CpppAst* declaration = nullptr;
+  CpppObjectInfo* copy = makeTemporary(context, cls, declaration);
+  declarations.append(declaration);
+  auto* member = new CpppAst_MemRefExpr(operatorNode("."), nameOf(copy, cls, value),
+                                        CpppConstruction::constructorNameOf(cls, value));
+  member->setPositionFrom(value);
+  auto* call = new CpppAst_CallExpr(operatorNode("()"), member, new CpppAst_ExprList(value));
+  call->virtualDispatch = 1;
+  call->setPositionFrom(value);
+  context.pushTemporaries();
+  self->setSon(i, call);
+  CpppTypeInfo* type = self->convertSon(i, CpppTypes::undefinedType, context);
+  context.collectValueTemporaries(self, part.setup, part.cleanup, declarations);
+  if (CpppTypeInfo::isUndefined(type)) {
+    self->markSemError();
+    return;
+  }
+  part.setup.append(self->son(i));
+  self->setSon(i, nameOf(copy, cls, value));
+  part.temporaries = true;
+}
+
 CpppAst* dereference(CpppAst* pointerName, CpppTypeInfo* type, CpppAst* at) {
   auto* node = new CpppAst_UnaryExpr(operatorNode("*"), pointerName);
   node->setPositionFrom(at);
@@ -80,7 +115,7 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
     CpppTypeInfo* type = resolveSon(i, inner);
     if (i == 1 && !CpppTypeInfo::isUndefined(type) &&
         (!type->stripRefAndQual()->isPointerOrArray() || type->stripRefAndQual()->isMemberPointer()))
-      convertSon(1, CpppTypes::boolType, context);
+      convertCondition(1, context);
     // Asked before the value's own temporary (an lvalue) takes its place.
     lvalue[i] = son(i)->isLvalue();
     parts[i].temporaries = context.collectValueTemporaries(this, parts[i].setup, parts[i].cleanup, declarations);
@@ -90,8 +125,18 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
   CpppTypeInfo* result = CpppTypes::undefinedType;
   if (!CpppTypeInfo::isUndefined(yes) && !CpppTypeInfo::isUndefined(no)) {
     CpppTypeInfo* object = yes->removeReference();
-    if (object == no->removeReference() && object->stripRefAndQual()->isClassOrUnion() && lvalue[2] && lvalue[3]) {
-      // Two lvalues of one class: the conditional is the chosen object.
+    CpppTypeInfo* plain = object->stripRefAndQual();
+    // Two lvalues of one non-class type of which one made temporaries (the
+    // left of a comma, say): the lowering keeps a result temporary, so it
+    // holds the chosen object's address and the conditional stays the
+    // object a reference binds to. Without temporaries the operands stay
+    // in place and are objects themselves.
+    bool objectsWithTemporaries = (parts[2].temporaries || parts[3].temporaries) && !plain->isClassOrUnion() &&
+                                  !plain->isArray() && !plain->isBitField() && !plain->isBitOrSfrType() &&
+                                  !plain->isFunction();
+    if (object == no->removeReference() && lvalue[2] && lvalue[3] &&
+        (plain->isClassOrUnion() || objectsWithTemporaries)) {
+      // Two lvalues of one type: the conditional is the chosen object.
       result = yes->isReference() ? yes : no->isReference() ? no : object->addressOf(&context, this);
     } else if (yes == no) {
       result = yes;
@@ -104,6 +149,10 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
       if (CpppTypeInfo::isUndefined(result)) CpppExpressions::report(request, formatMessage(294), this);
     }
   }
+  if (!CpppTypeInfo::isUndefined(result) && !result->isReference() && result->kind == kTypeClass)
+    for (int32_t i = 2; i <= 3; ++i)
+      if (lvalue[i] && son(i)->semExprType()->stripRefAndQual() == result && !semError)
+        copyChosenObject(this, i, result, parts[i], declarations, context);
   if (!CpppTypeInfo::isUndefined(result)) {
     for (int32_t i = 2; i <= 3; ++i) {
       if (son(i)->semExprType() == result) continue;
@@ -149,8 +198,10 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     return name;
   };
   // The temporary's name where it gives the conditional's value: for a
-  // class rvalue (not both branches lvalues) that value is no lvalue.
+  // class rvalue (not both branches lvalues) that value is no lvalue; for a
+  // reference the address it holds, which the whole is dereferenced from.
   auto valueOf = [&]() {
+    if (reference) return target();
     CpppAst* name = nameOf(temporary, held, self);
     if (!reference && result->isClassOrUnion()) static_cast<CpppAst_SimpleName*>(name)->extras().classValue = 1;
     return name;
@@ -185,15 +236,19 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     self->clearSons();
     orphan(self);
     CpppAst* value = valueOf();
-    return reference ? dereference(value, result, self) : value;
+    if (reference) return dereference(value, result, self);
+    // A class value is a temporary of the full expression, ended with its
+    // others, as in the expression form.
+    if (result->isClassOrUnion()) context.temporaries.append(value);
+    return value;
   }
-  // The expression form.
-  bool bothStore = true;
+  // The expression form. When the condition's temporaries end after the
+  // choice, every branch stores its value, so that the result temporary is
+  // not assigned twice in one expression (t = (c ? (..., t = v, t) : w)
+  // would leave C no sequence point between the stores).
+  bool storeEach = parts[1].cleanup.count > 0;
   for (int32_t i = 2; i <= 3; ++i) {
-    if (!parts[i].temporaries && !reference) {
-      bothStore = false;
-      continue;
-    }
+    if (!parts[i].temporaries && !reference && !storeEach) continue;
     CpppAst* chain = storeOf(i);
     if (parts[i].setup.count > 0) chain = comma(commaChain(parts[i].setup), chain);
     if (parts[i].cleanup.count > 0) {
@@ -204,8 +259,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
   }
   if (parts[1].setup.count > 0) self->setSon(1, comma(commaChain(parts[1].setup), self->son(1)));
   CpppAst* standing = self;
-  if (parts[1].cleanup.count > 0) {
-    standing = bothStore ? static_cast<CpppAst*>(self) : store(target(), self, held);
+  if (storeEach) {
     for (CpppAst* item : inOrder(parts[1].cleanup)) standing = comma(standing, item);
     standing = comma(standing, valueOf());
   }

@@ -88,6 +88,7 @@ void CpppTypeInfo::classConversion(CpppMatch& match, CpppTypeInfo* target, CpppA
   conversionFunctionRank(match, target, node, flag);
   CpppMatch second;
   second.explicitConstructors = match.explicitConstructors;
+  second.booleanContext = match.booleanContext;
   target->conversionRank(second, this, node, flag);
   if (match.kind == 6 && second.kind == 6) {
     match.set(9);
@@ -132,6 +133,7 @@ void CpppAst_Type_Address::identityConversionRank(CpppMatch& match, CpppTypeInfo
     match.setKind(1, 0, baseType);
   CpppMatch referred;
   referred.explicitConstructors = match.explicitConstructors;
+  referred.booleanContext = match.booleanContext;
   baseType->classConversion(referred, target, node, flag);
   match.combine(referred);
 }
@@ -145,7 +147,14 @@ void CpppAst_Type_Qualified::conversionFunctionRank(CpppMatch& match, CpppTypeIn
   if (!match.unusable()) combineKind(match, 2, target);
 }
 
+// In the truth test of a condition a pointer result is tested against
+// null: a conversion to bool of its own (4), as C++ has it. Nowhere else
+// does a pointer convert to bool, so overload choices stay as they are.
+// Such a route also counts worse (value 1) than another one alike, since
+// C++ ranks the test of a pointer below any other conversion to bool: an
+// operator int() is chosen before an operator T *().
 void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
+  bool truthTest = match.booleanContext && target == CpppTypes::boolType;
   match.set(10);
   if (!flag || !isComplete() || !memberScope) return;
   BestRoute best(match);
@@ -156,8 +165,14 @@ void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* 
     CpppMatch route;
     route.set(6, 0, function);
     CpppMatch result;
-    function->type->stripRefAndQual()->baseType->classConversion(result, target, node, false);
+    CpppTypeInfo* returned = function->type->stripRefAndQual()->baseType;
+    returned->classConversion(result, target, node, false);
+    CpppTypeInfo* plain = returned->stripRefAndQual();
+    bool pointerTest =
+        truthTest && result.unusable() && result.kind != 9 && plain->isPointer() && !plain->isMemberPointer();
+    if (pointerTest) result.setKind(4, 0, target);
     route.combine(result);
+    if (pointerTest && route.value < 1) route.value = 1;
     best.offer(route);
   }
   best.finish();
@@ -249,6 +264,7 @@ void CpppAst_Type_Qualified::conversionRank(CpppMatch& match, CpppTypeInfo* sour
     match.set(0);
     CpppMatch base;
     base.explicitConstructors = match.explicitConstructors;
+    base.booleanContext = match.booleanContext;
     source->baseType->classConversion(base, baseType, node, flag);
     match.combine(base);
     bool addsQualifier = (isConst() && !source->isConst()) || (isVolatile() && !source->isVolatile());

@@ -87,6 +87,9 @@ class CpppMatch {
   // Whether the first user conversion recorded goes through an explicit
   // constructor (which only a direct initialisation may use).
   bool throughExplicitConstructor() const;
+  // Whether any user conversion recorded goes through an explicit
+  // constructor (an argument list that an implicit conversion cannot take).
+  bool anyExplicitConstructor() const;
 
   int32_t kind = 11;
   int32_t count = 0;
@@ -97,6 +100,10 @@ class CpppMatch {
   // Set by the caller before a ranking: a direct initialisation (T(x), a
   // cast), whose converting constructors include the explicit ones.
   bool explicitConstructors = false;
+  // Set by the caller before a ranking: the truth test of a condition, where
+  // a class value also converts through a conversion function to a pointer,
+  // which is then tested against null.
+  bool booleanContext = false;
   // A chunk of the chain at or before its end, where accumulate starts its
   // walk: a list of n positions is built in O(n), not O(n^2).
   CpppMatchList* last = nullptr;

@@ -72,7 +72,7 @@ CpppMatch::CpppMatch(int32_t k) { set(k, 0, nullptr); }
 CpppMatch::CpppMatch(const CpppMatch& other)
     : kind(other.kind), count(other.count), value(other.value), subRank(other.subRank),
       list(other.list ? CpppMatchList::share(other.list) : nullptr), skipped(other.skipped),
-      explicitConstructors(other.explicitConstructors), last(other.last) {}
+      explicitConstructors(other.explicitConstructors), booleanContext(other.booleanContext), last(other.last) {}
 
 CpppMatch& CpppMatch::operator=(const CpppMatch& other) {
   kind = other.kind;
@@ -81,6 +81,7 @@ CpppMatch& CpppMatch::operator=(const CpppMatch& other) {
   subRank = other.subRank;
   skipped = other.skipped;
   explicitConstructors = other.explicitConstructors;
+  booleanContext = other.booleanContext;
   last = other.last;
   CpppMatchList* old = list;
   list = other.list ? CpppMatchList::share(other.list) : nullptr;
@@ -184,13 +185,30 @@ int32_t CpppMatch::compare(const CpppMatch& other, bool useCount) const {
 
 void CpppMatch::dropFirstConversion() { skipped = 1; }
 
+namespace {
+
+bool isExplicitItem(CpppObjectInfo* item) {
+  auto* fn = item->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(item) : nullptr;
+  return fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit;
+}
+
+}  // namespace
+
 bool CpppMatch::throughExplicitConstructor() const {
   for (CpppMatchList* chunk = list; chunk; chunk = chunk->next)
     for (int32_t i = 0; i < chunk->count; ++i) {
       CpppObjectInfo* item = chunk->items[i] ? chunk->items[i]->asObjectInfo() : nullptr;
       if (!item || item == convertBuiltin()) continue;
-      auto* fn = item->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(item) : nullptr;
-      return fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit;
+      return isExplicitItem(item);
+    }
+  return false;
+}
+
+bool CpppMatch::anyExplicitConstructor() const {
+  for (CpppMatchList* chunk = list; chunk; chunk = chunk->next)
+    for (int32_t i = 0; i < chunk->count; ++i) {
+      CpppObjectInfo* item = chunk->items[i] ? chunk->items[i]->asObjectInfo() : nullptr;
+      if (item && item != convertBuiltin() && isExplicitItem(item)) return true;
     }
   return false;
 }

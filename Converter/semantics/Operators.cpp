@@ -220,7 +220,8 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   CpppAst* op = son(0);
   std::string s = spellingOf(op);
   CpppTypeInfo* t = operandType(type);
-  if (t->isClassOrUnion()) {
+  bool classOperand = t->isClassOrUnion();
+  if (classOperand) {
     CpppObjectInfo* candidate = t->classScope() ? t->classScope()->lookup(op->getIdentifier(), true, false) : nullptr;
     if (candidate) {
       CpppTypeInfo* arguments[2] = {nullptr, objectTypeOf(son(1), type)};
@@ -282,8 +283,10 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
         b.first = nullptr;
       }
     } else if (s == "!") {
+      // A pointer is tested as it is; a class operand first becomes the
+      // pointer its conversion function gives.
       b = makeBuiltin(op, t, nullptr, CpppTypes::boolType, request);
-      b.first = nullptr;
+      if (!classOperand) b.first = nullptr;
     } else {
       failed = true;
     }
@@ -490,7 +493,7 @@ CpppAst* finishRightOperand(CpppAst* node, CpppTypeInfo* left, CpppTypeInfo*& ri
   bool plain = !CpppTypeInfo::isUndefined(left) && !CpppTypeInfo::isUndefined(right) &&
                !operandType(left)->isClassOrUnion();
   if (plain && context.temporaries.count > 0 && operandType(right) != CpppTypes::boolType) {
-    right = node->convertSon(2, CpppTypes::boolType, context);
+    right = node->convertCondition(2, context);
     plain = !CpppTypeInfo::isUndefined(right);
   }
   if (!plain || context.temporaries.count == 0 || node->semError) {

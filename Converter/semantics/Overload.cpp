@@ -131,6 +131,11 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
   CpppMatch best(10);
   CpppObjectInfo* chosen = nullptr;
   bool ambiguous = false;
+  // An argument converted through an explicit constructor is no implicit
+  // conversion: such a candidate loses to every other usable one, and is
+  // chosen only when no other serves (its call then reports the explicit
+  // constructor).
+  bool bestExplicit = false;
   bool memberCall = isRealObject(object) || (candidate && isAllocationFunction(candidate));
   CpppAst* lastObject = object;
   for (CpppObjectInfo* c = candidate; c;) {
@@ -143,9 +148,12 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
       matchArguments(caller, match, calledType(c), count, arguments, working, c->definition(), request);
       lastObject = working;
     }
+    bool viaExplicit = match.kind == 6 && match.anyExplicitConstructor();
     int32_t order = best.compare(match, true);
+    if (!best.unusable() && !match.unusable() && viaExplicit != bestExplicit) order = viaExplicit ? -1 : 1;
     if (order > 0) {
       best = match;
+      bestExplicit = viaExplicit;
       ambiguous = false;
       chosen = c;
       // The holder takes the converted object: later candidates start from

@@ -256,31 +256,31 @@ bool retypableInPlace(CpppAst* operand) {
          !literal->beginPos.empty() && literal->sonCount() == 1 && literal->son(0)->asTypeInfo();
 }
 
-}  // namespace
-
 // An integer or character literal converted to an integral type is folded
 // by the general conversion through an implicit cast and a built-in cast,
 // both dropped at once; constant tables and arithmetic repeat that for
 // every literal. The first literal of each kind, type and wanted type goes
 // the general way; when that folded plainly, the later ones are folded
 // directly, passing over the serial numbers the two casts would have taken,
-// so that tree dumps stay the same.
-CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context) {
+// so that tree dumps stay the same. A truth test marks its cast, so that a
+// class value's conversion to a pointer counts there.
+CpppTypeInfo* convertSonTo(CpppAst& node, int32_t index, CpppTypeInfo* wanted, CpppSemContext& context,
+                           bool truthTest) {
   bool owned = context.braceElementOwned;  // for this son only, not for conversions made below
   context.braceElementOwned = false;
-  CpppResolveRequest request(this, &context);
-  CpppTypeInfo* type = resolveSon(index, request);
+  CpppResolveRequest request(&node, &context);
+  CpppTypeInfo* type = node.resolveSon(index, request);
   if (!wanted || CpppTypeInfo::isUndefined(wanted) || wanted == CpppTypes::voidType) return type;
   if (CpppTypeInfo::isUndefined(type) || type == wanted) return type;
   // A member-pointer condition is the test of its record's fields.
   if (wanted == CpppTypes::boolType && type->stripRefAndQual()->isMemberPointer()) {
-    if (CpppAst* test = CpppExpressions::memberPointerIsSet(son(index), request)) {
-      setSon(index, test);
+    if (CpppAst* test = CpppExpressions::memberPointerIsSet(node.son(index), request)) {
+      node.setSon(index, test);
       return test->semExprType();
     }
   }
-  if (isTestExpr() && type->isPointer()) return type;
-  CpppAst* operand = son(index);
+  if (node.isTestExpr() && type->isPointer()) return type;
+  CpppAst* operand = node.son(index);
   int32_t value = 0;
   bool foldable = foldableLiteral(operand, wanted, value);
   if (foldable) {
@@ -297,26 +297,37 @@ CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemCo
       }
       CpppAst* folded = CpppExpressions::integerLiteral(value, fold.carried, operand);
       folded->semSetType(wanted);
-      setSon(index, folded);
+      node.setSon(index, folded);
       return wanted;
     }
   }
   uint32_t serialBefore = cpppState().nextSerial;
   auto* cast = new CpppAst_Cast(wanted, operand);
   cast->implicitCast = 1;
+  cast->condition = truthTest;
   cast->setPositionFrom(operand);
-  setSon(index, cast);
-  resolveSon(index, request);
-  CpppAst* now = son(index);
+  node.setSon(index, cast);
+  node.resolveSon(index, request);
+  CpppAst* now = node.son(index);
   CpppAst* replacement = now->semResultObject();
   if (replacement && replacement != EMPTY && replacement != now) {
-    setSon(index, replacement);
+    node.setSon(index, replacement);
     now = replacement;
   }
   if (foldable && foldedPlainly(now, serialBefore, value, wanted))
     context.literalFolds.push_back({operand->kindName, type, wanted, now->son(0)->asTypeInfo()});
   CpppTypeInfo* result = storedType(now);
   return result ? result : CpppTypes::undefinedType;
+}
+
+}  // namespace
+
+CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemContext& context) {
+  return convertSonTo(*this, index, wanted, context, false);
+}
+
+CpppTypeInfo* CpppAst::convertCondition(int32_t index, CpppSemContext& context) {
+  return convertSonTo(*this, index, CpppTypes::boolType, context, true);
 }
 
 // ---------------------------------------------------------------- expression slots

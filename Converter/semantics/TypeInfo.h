@@ -517,6 +517,10 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   // needs are declared; then the virtual functions are numbered.
   void declareAssignment(CpppSemContext* context);
   void declareDefaultConstructor(CpppSemContext* context);
+  // The type of the copy constructor the class is given, or would be given
+  // where a part's copy cannot be called (for the message that refuses a
+  // copy); known once declareDefaultConstructor has run.
+  CpppTypeInfo* copyConstructorType(CpppSemContext* context);
   void declareDestructor(CpppSemContext* context);
   void assignVirtualIndices();
   void settleAbstractState(const std::vector<CpppAst*>& slots);

@@ -2,6 +2,7 @@
 // private one, a protected one of a member) leaves the class without that
 // generated member: a copy is refused where it is written. A protected one
 // of the base, and a private one that names the class as a friend, serve.
+// The message names the copy constructor the class could not be given.
 class Lock { public: Lock(); private: Lock(const Lock &); Lock &operator=(const Lock &); };
 class Device { Lock lock; public: Device(); };
 class Base { public: Base(); protected: Base(const Base &); Base &operator=(const Base &); };
@@ -19,4 +20,5 @@ void copies(Device &d, Derived &e, Holder &h, Ring &r) {
   g = h;   // expect T349
   Ring s(r);
   s = r;
+  Device e = d;   // expect T290
 }
