@@ -384,7 +384,12 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
       working = otherWorking;
     }
   }
-  if (chosen && chosen->constructorFlag && match.kind == 6 && request.node &&
+  // The copy initialisation's value has reached the constructor without
+  // its own user conversion: one more on the way to the parameter would be
+  // a second (C c = 5 with only C(const P &) and P(int)). A direct
+  // initialisation C c(5) may convert its argument so, as a call does.
+  bool directInit = marksIfAny() && marksIfAny()->explicitAllowed;
+  if (chosen && chosen->constructorFlag && match.kind == 6 && !directInit && request.node &&
       std::string_view(request.node->kindName) == "InitDeclarator") {
     match.set(10);
     chosen = nullptr;
