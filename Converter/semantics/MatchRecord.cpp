@@ -184,13 +184,22 @@ int32_t CpppMatch::compare(const CpppMatch& other, bool useCount) const {
 
 void CpppMatch::dropFirstConversion() { skipped = 1; }
 
-bool CpppMatch::throughExplicitConstructor() const {
+CpppAst_Object_Function* CpppMatch::firstUserConversion() const {
   for (CpppMatchList* chunk = list; chunk; chunk = chunk->next)
     for (int32_t i = 0; i < chunk->count; ++i) {
       CpppObjectInfo* item = chunk->items[i] ? chunk->items[i]->asObjectInfo() : nullptr;
       if (!item || item == convertBuiltin()) continue;
-      auto* fn = item->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(item) : nullptr;
-      return fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit;
+      return item->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(item) : nullptr;
     }
-  return false;
+  return nullptr;
+}
+
+bool CpppMatch::throughExplicitConstructor() const {
+  CpppAst_Object_Function* fn = firstUserConversion();
+  return fn && fn->constructorFlag && fn->explicitSpec() == CpppSpec::specExplicit;
+}
+
+bool CpppMatch::throughConstructor() const {
+  CpppAst_Object_Function* fn = firstUserConversion();
+  return fn && fn->constructorFlag;
 }

@@ -46,6 +46,20 @@ struct Derived : W {
   Derived(int v) : W(v + 1) { printf("derived %d\n", y); }
   ~Derived() { printf("end derived\n"); }
 };
+// The argument's own conversion may be a conversion function; a copy
+// initialisation may convert through one to the class itself.
+struct ToPart {
+  int v;
+  ToPart(int x) : v(x) {}
+  operator Part() const { return Part(v); }
+};
+struct Plain {
+  int y;
+  Plain(int v) : y(v) {}
+};
+struct ToPlain {
+  operator Plain() const { return Plain(21); }
+};
 int twice(const W& w) { return w.y * 2; }
 int main() {
   W a(5);
@@ -61,6 +75,12 @@ int main() {
   printf("by value functional %d\n", ByValue(12).y);
   Preferred d(13);
   printf("preferred %d\n", d.y);
+  ToPart source(19);
+  W f(source);
+  printf("through a function %d\n", f.y);
+  ToPlain plainSource;
+  Plain g = plainSource;
+  printf("copied through a function %d\n", g.y);
   Holder h(14);
   Derived e(15);
   printf("members %d %d\n", h.held.y, e.y);

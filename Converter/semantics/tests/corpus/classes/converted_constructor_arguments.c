@@ -2,8 +2,11 @@
 // way to the parameter, where the initialisation is direct: a declaration
 // with parentheses (one and two arguments, a local static, an object of
 // the file), the functional notation, a cast, new, a mem-initializer and a
-// base initializer, through a reference and a by-value parameter. A copy
-// initialisation from a value of the parameter's class is one conversion.
+// base initializer, through a reference and a by-value parameter; the
+// argument's conversion may be a conversion function too. A copy
+// initialisation from a value of the parameter's class is one conversion,
+// and so is one through a conversion function to the class itself, which
+// the copy constructor takes.
 // An overload that takes the argument by a standard conversion wins over
 // the converted one.
 class Part {
@@ -37,12 +40,25 @@ class Derived : public W {
 public:
   Derived(int v) : W(v) {}
 };
+class ToPart {
+public:
+  operator Part() const { return Part(16); }
+};
+class ToW {
+public:
+  operator W() const { return W(17); }
+};
 W fileObject(1);
+ToW fileSource;
+W fileCopy = fileSource;
 int direct(char c) {
   static W kept(2);
   W local(c);
   W pair(3, 4);
   W copied = Part(5);
+  ToPart toPart;
+  W throughFunction(toPart);
+  W fromFunction = fileSource;
   W* heap = new W(6);
   ByValue value(7);
   Preferred preferred(8);
@@ -51,5 +67,6 @@ int direct(char c) {
   int sum = W(11).y + ((W)12).y + ByValue(13).y + W(14, 15).y;
   sum += kept.y + local.y + pair.y + copied.y + heap->y + value.y + preferred.y;
   delete heap;
+  sum += W(toPart).y + throughFunction.y + fromFunction.y + fileCopy.y;
   return sum + member.w.y + derived.y + fileObject.y;
 }

@@ -3,7 +3,8 @@
 // parameter's converting constructor is explicit (the parameter is
 // copy-initialised), the argument reaches the parameter's converting
 // constructor only through a conversion function (two user conversions in
-// a direct form too), or two parameter classes convert the argument alike.
+// a direct form too) or a copy initialisation reaches it through one, or
+// two parameter classes convert the argument alike.
 class Part {
 public:
   int x;
@@ -39,6 +40,10 @@ class Counted {
 public:
   operator int() const { return 1; }
 };
+class ToPart {
+public:
+  operator Part() const { return Part(2); }
+};
 W fileCopy = 1;   // expect T208
 int refused() {
   int sum = 0;
@@ -47,6 +52,9 @@ int refused() {
   FromSealed direct(Sealed(3));
   Counted counted;
   W twice(counted);   // expect T208
+  W copiedCount = counted;   // expect T208
+  ToPart toPart;
+  W copiedPart = toPart;   // expect T208
   sum = W(counted).y;   // expect T302
   sum += FromSealed(4).y;   // expect T302
   Either either(5);   // expect T208
