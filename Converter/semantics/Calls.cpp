@@ -413,7 +413,18 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
       working = otherWorking;
     }
   }
-  if (chosen && chosen->constructorFlag && match.kind == 6 && request.node &&
+  // A copy initialisation C c = v has one user conversion of v to C: a
+  // converting constructor of C, or a conversion function of v's class
+  // whose value C's copy constructor takes. A further one on the way to the
+  // parameter would be a second (C c = 5 with only C(const P &) and
+  // P(int)). A direct initialisation C c(5) may convert its argument so, as
+  // a call does.
+  bool directInit = marksIfAny() && marksIfAny()->explicitAllowed;
+  auto* chosenFunction = chosen && chosen->finalSource()->kind == kObjectFunction
+                             ? static_cast<CpppAst_Object_Function*>(chosen->finalSource())
+                             : nullptr;
+  bool convertedForCopy = chosenFunction && chosenFunction->copyConstructorFlag && !match.throughConstructor();
+  if (chosen && chosen->constructorFlag && match.kind == 6 && !directInit && !convertedForCopy && request.node &&
       std::string_view(request.node->kindName) == "InitDeclarator") {
     match.set(10);
     chosen = nullptr;

@@ -397,9 +397,14 @@ CpppTypeInfo* convertingParameter(CpppObjectInfo* constructor, CpppTypeInfo* cls
 enum class Candidates { all, notExplicit, explicitOnly };
 
 // The best converting constructor of the class for the source among the
-// candidates named.
+// candidates named. A direct initialisation (all candidates: T(x), a cast)
+// calls the constructor as a function, so the argument may take one user
+// conversion of its own on the way to the parameter (W(5) through
+// W(const P &) and P(int)); that inner ranking allows none, which bounds
+// the depth at two.
 void bestConstructor(CpppMatch& match, CpppScope* members, CpppTypeInfo* cls, CpppTypeInfo* source, CpppAst* node,
                      Candidates candidates) {
+  bool direct = candidates == Candidates::all;
   BestRoute best(match);
   CpppRefListIter it;
   for (it.start(members->registers().constructors); it.valid(); it.next()) {
@@ -411,9 +416,12 @@ void bestConstructor(CpppMatch& match, CpppScope* members, CpppTypeInfo* cls, Cp
     CpppTypeInfo* parameter = convertingParameter(constructor, cls);
     CpppMatch argument;
     if (parameter)
-      source->classConversion(argument, parameter, node, false);
+      source->classConversion(argument, parameter, node, direct);
     else
       argument.set(10);
+    // The parameter is copy-initialised from the argument: no explicit
+    // constructor on that way.
+    if (direct && argument.kind == 6 && argument.throughExplicitConstructor()) argument.set(10);
     CpppMatch route = argument;
     if (!argument.unusable()) {
       CpppMatch through;

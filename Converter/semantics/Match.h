@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CpppAst;
+class CpppAst_Object_Function;
 class CpppObjectInfo;
 class CpppResolveRequest;
 class CpppTypeInfo;
@@ -90,6 +91,9 @@ class CpppMatch {
   // Whether any user conversion recorded goes through an explicit
   // constructor (an argument list that an implicit conversion cannot take).
   bool anyExplicitConstructor() const;
+  // Whether that first user conversion is a constructor (rather than a
+  // conversion function).
+  bool throughConstructor() const;
 
   int32_t kind = 11;
   int32_t count = 0;
@@ -109,6 +113,8 @@ class CpppMatch {
   CpppMatchList* last = nullptr;
 
  private:
+  // The first converting function recorded, or null.
+  CpppAst_Object_Function* firstUserConversion() const;
   // Releases the list, stores kind and value, and starts a one-pair list
   // unless the kind keeps none or there is no item.
   void startList(int32_t kind, int32_t value, CpppAst* item, CpppAst* datum);

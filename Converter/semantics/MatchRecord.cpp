@@ -194,14 +194,24 @@ bool isExplicitItem(CpppObjectInfo* item) {
 
 }  // namespace
 
-bool CpppMatch::throughExplicitConstructor() const {
+CpppAst_Object_Function* CpppMatch::firstUserConversion() const {
   for (CpppMatchList* chunk = list; chunk; chunk = chunk->next)
     for (int32_t i = 0; i < chunk->count; ++i) {
       CpppObjectInfo* item = chunk->items[i] ? chunk->items[i]->asObjectInfo() : nullptr;
       if (!item || item == convertBuiltin()) continue;
-      return isExplicitItem(item);
+      return item->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(item) : nullptr;
     }
-  return false;
+  return nullptr;
+}
+
+bool CpppMatch::throughExplicitConstructor() const {
+  CpppAst_Object_Function* fn = firstUserConversion();
+  return fn && isExplicitItem(fn);
+}
+
+bool CpppMatch::throughConstructor() const {
+  CpppAst_Object_Function* fn = firstUserConversion();
+  return fn && fn->constructorFlag;
 }
 
 bool CpppMatch::anyExplicitConstructor() const {
