@@ -156,6 +156,24 @@ void CpppRefList::appendAll(const CpppRefList& other) {
     append(static_cast<CpppRefListNodeItem*>(v)->value);
 }
 
+void CpppRefList::spliceAll(CpppRefList& other) {
+  if (!other.head || &other == this) return;  // a list moved onto itself stays
+  bool whole = other.head->refCount == 1 && other.tail && !other.tail->next &&
+               (!tail || !tail->next) && (tail || !head);
+  if (!whole) {
+    appendAll(other);
+    other.clear();
+    return;
+  }
+  // other's count on its head passes to the cell that now links it.
+  if (tail) tail->next = other.head;
+  else head = other.head;
+  tail = other.tail;
+  count += other.count;
+  other.head = other.tail = nullptr;
+  other.count = 0;
+}
+
 intptr_t CpppRefList::applyAt(int32_t n, void* argument) {
   CpppRefListItem* e = at(n);
   return e ? e->apply(argument) : 0;

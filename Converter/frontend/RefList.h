@@ -73,6 +73,11 @@ class CpppRefList {
   CpppRefListItem* insertAfter(CpppRefListItem* element, CpppRefListItem* item);
   CpppRefListItem* append(CpppAst* value);
   void appendAll(const CpppRefList& other);  // appends the values of other
+  // Moves the elements of other to the end of this list and leaves other
+  // empty. When other alone holds its chain and this list's tail ends the
+  // chain it is on, the chain is linked on whole in O(1); otherwise its
+  // values are copied.
+  void spliceAll(CpppRefList& other);
   intptr_t applyAt(int32_t n, void* argument);
   void deepCopy(const CpppRefList& other);
   void clear();

@@ -171,7 +171,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
   bool reference = !CpppTypeInfo::isUndefined(result) && result->isReference();
   bool anyTemporaries = parts[1].temporaries || parts[2].temporaries || parts[3].temporaries;
   if (self->semError || self->error || CpppTypeInfo::isUndefined(result) || (!anyTemporaries && !reference)) {
-    if (declarations.count > 0) context.temporaries.appendAll(declarations);
+    if (declarations.count > 0) context.temporaries.spliceAll(declarations);
     if (!CpppTypeInfo::isUndefined(result) && result->isClassOrUnion()) context.temporaries.append(self);
     return self;
   }
@@ -181,7 +181,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     // Only the condition made values (a conversion function's result):
     // they are set up in front of it, and no result temporary is needed.
     if (parts[1].setup.count > 0) self->setSon(1, comma(commaChain(parts[1].setup), self->son(1)));
-    context.temporaries.appendAll(declarations);
+    context.temporaries.spliceAll(declarations);
     if (result->isClassOrUnion()) context.temporaries.append(self);
     return self;
   }
@@ -263,7 +263,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
     for (CpppAst* item : inOrder(parts[1].cleanup)) standing = comma(standing, item);
     standing = comma(standing, valueOf());
   }
-  context.temporaries.appendAll(declarations);
+  context.temporaries.spliceAll(declarations);
   if (reference) {
     standing = dereference(standing, result, self);
     context.temporaries.append(standing);

@@ -291,16 +291,39 @@ bool CpppSemContext::collectFrame(CpppRefList& setup, CpppRefList& cleanup, Cppp
   // temporary, computed once. A declaration is listed once, by the lowering
   // that made it, and passes outward through every enclosing frame, so it
   // is not entered into the set (nested conditionals: the set was a quarter
-  // of the run).
+  // of the run). Its element moves from the frame to `declarations` rather
+  // than being copied: the frame ends here, and copying every inner
+  // declaration at every level made nested conditionals quadratic in the
+  // depth. An element some other list also holds is copied instead.
   SeenValues seen;
   std::vector<CpppAst*> destructions;  // in the order the temporaries are made
-  CpppRefListIter it;
-  for (it.start(items); it.valid(); it.next()) {
-    CpppAst* item = it.current();
+  CpppRefListItem* kept = nullptr;  // the last element left in the frame
+  CpppRefListItem** cell = &items.head;
+  while (CpppRefListItem* element = *cell) {
+    CpppAst* item = static_cast<CpppRefListNodeItem*>(element)->value;
     if (item->kindName == std::string_view("DeclStmt")) {
-      declarations.append(item);
+      bool movable = element->refCount == 1 && (declarations.tail ? !declarations.tail->next : !declarations.head);
+      if (!movable) {
+        declarations.append(item);
+        cell = &element->next;
+        kept = element;
+        continue;
+      }
+      // The cell takes over the element's count on its successor, and
+      // declarations the cell's count on the element.
+      *cell = element->next;
+      element->next = nullptr;
+      // The frame's head is held by items too, so it is never moved here.
+      if (temporaries.tail == element) temporaries.tail = kept;
+      --temporaries.count;
+      if (declarations.tail) declarations.tail->next = element;
+      else declarations.head = element;
+      declarations.tail = element;
+      ++declarations.count;
       continue;
     }
+    cell = &element->next;
+    kept = element;
     if (!seen.insert(item)) continue;
     if (item->isStatement()) {
       setup.append(item);

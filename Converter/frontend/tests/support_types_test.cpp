@@ -426,6 +426,55 @@ TEST_F(SupportTypes, AppendAllAndHead) {
   EXPECT_EQ(none.headValue(), nullptr);
 }
 
+TEST_F(SupportTypes, SplicingMovesAnUnsharedChainAndCopiesASharedOne) {
+  // Unshared: the elements themselves move, and the source ends empty.
+  CpppRefList a, b;
+  a.append(word(1));
+  b.append(word(2));
+  b.append(word(3));
+  CpppRefListItem* moved = b.head;
+  a.spliceAll(b);
+  EXPECT_EQ(values(a), (std::vector<intptr_t>{1, 2, 3}));
+  EXPECT_EQ(a.count, 3);
+  EXPECT_EQ(a.head->next, moved);
+  EXPECT_EQ(moved->refCount, 1);
+  EXPECT_EQ(b.count, 0);
+  expectConsistent(a);
+  expectConsistent(b);
+  a.append(word(4));  // the moved tail is the list's own tail
+  EXPECT_EQ(values(a), (std::vector<intptr_t>{1, 2, 3, 4}));
+  expectConsistent(a);
+
+  // Into an empty list.
+  CpppRefList empty, c;
+  c.append(word(5));
+  empty.spliceAll(c);
+  EXPECT_EQ(values(empty), (std::vector<intptr_t>{5}));
+  expectConsistent(empty);
+  expectConsistent(c);
+
+  // Shared: the sharer keeps its elements unchanged, the target gets copies.
+  CpppRefList d, e;
+  d.append(word(6));
+  e.append(word(7));
+  e.append(word(8));
+  CpppRefList sharer(e);
+  d.spliceAll(e);
+  EXPECT_EQ(values(d), (std::vector<intptr_t>{6, 7, 8}));
+  EXPECT_EQ(e.count, 0);
+  EXPECT_NE(d.head->next, sharer.head);
+  d.append(word(9));
+  EXPECT_EQ(values(sharer), (std::vector<intptr_t>{7, 8}));
+  expectConsistent(d);
+  expectConsistent(sharer);
+
+  // A list spliced onto itself and an empty source leave the list as it was.
+  d.spliceAll(d);
+  d.spliceAll(e);
+  EXPECT_EQ(values(d), (std::vector<intptr_t>{6, 7, 8, 9}));
+  expectConsistent(d);
+}
+
 TEST_F(SupportTypes, IteratingFromTheSecondElement) {
   CpppRefList list;
   list.append(word(1));
