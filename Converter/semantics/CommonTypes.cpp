@@ -101,8 +101,15 @@ CpppTypeInfo* CpppTypeInfo::integralPromotion() {
 CpppTypeInfo* CpppTypeInfo::commonPointerType(CpppTypeInfo* other, CpppAst* node) {
   CpppTypeInfo* x = stripRefAndQual();
   CpppTypeInfo* y = other->stripRefAndQual();
-  if (x->isNullConstant()) return y;
-  if (y->isNullConstant()) return x;
+  // A null constant takes the other's type, an array or a function (a
+  // string literal, a function's name) as the pointer it decays to.
+  auto decayed = [&](CpppTypeInfo* type) {
+    if (type->isArray()) return type->decayedType();
+    if (type->isFunction()) return type->pointerTo(nullptr, node);
+    return type;
+  };
+  if (x->isNullConstant()) return decayed(y);
+  if (y->isNullConstant()) return decayed(x);
   if (pointsToVoid(x) && isPointerArrayOrFunction(y)) return x;
   if (pointsToVoid(y) && isPointerArrayOrFunction(x)) return y;
   if (isPlainPointer(x) && y->isArray() && ranksTo(y->baseType, x->baseType, node)) return x;
