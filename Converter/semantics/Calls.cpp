@@ -86,6 +86,18 @@ std::string calleeText(CpppAst* callee) {
   return s;
 }
 
+// The copy constructor a class was refused, as 290 names it.
+std::string refusedCopyText(CpppTypeInfo* cls, CpppResolveRequest& request) {
+  CpppTypeInfo* copy = static_cast<CpppAst_Type_Class*>(cls)->copyConstructorType(request.context);
+  std::string text = copy->typeText();
+  std::string name = cls->typeText();
+  if (name.rfind("class ", 0) == 0) name.erase(0, 6);
+  if (text.rfind("class ", 0) == 0) text.erase(0, 6);
+  std::size_t paren = text.find('(');
+  if (paren != std::string::npos) text.insert(paren, name);
+  return text;
+}
+
 // The function 290 names for a call of the candidates: the first of the
 // chain, except for a copy of a class that has no copy constructor
 // because a part's copy cannot be called, where it is the copy
@@ -98,14 +110,25 @@ std::string unmatchedText(CpppObjectInfo* candidates, const std::vector<CpppType
   if (!cls || cls->kind != kTypeClass || cls->hasCopyConstructor()) return first;
   CpppTypeInfo* argument = types[1]->stripRefAndQual();
   if (argument != cls && (argument->kind != kTypeClass || argument->baseClassDistance(cls) == 0)) return first;
-  CpppTypeInfo* copy = static_cast<CpppAst_Type_Class*>(cls)->copyConstructorType(request.context);
-  std::string text = copy->typeText();
-  std::string name = cls->typeText();
-  if (name.rfind("class ", 0) == 0) name.erase(0, 6);
-  if (text.rfind("class ", 0) == 0) text.erase(0, 6);
-  std::size_t paren = text.find('(');
-  if (paren != std::string::npos) text.insert(paren, name);
-  return text;
+  return refusedCopyText(cls, request);
+}
+
+// Whether the type is a complete class that has no copy constructor.
+bool lacksCopyConstructor(CpppTypeInfo* type) {
+  return type && type->kind == kTypeClass && type->isComplete() && !type->hasCopyConstructor();
+}
+
+// A class argument passed by value is copied into its parameter: a class
+// without a copy constructor is refused there, as its other copies are.
+void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveRequest& request) {
+  CpppAst* parameters = function->argumentTypes();
+  if (!parameters || parameters == EMPTY) return;
+  for (int32_t i = 0; i < parameters->sonCount() && i + 1 < call->sonCount(); ++i) {
+    CpppTypeInfo* parameter = parameters->son(i)->asTypeInfo();
+    if (!parameter || parameter->kind == kTypeEllipsis || parameter->isReference()) continue;
+    CpppTypeInfo* cls = parameter->stripRefAndQual();
+    if (lacksCopyConstructor(cls)) report(request, formatMessage(290, refusedCopyText(cls, request)), call);
+  }
 }
 
 // Whether a function of this type can be called with `count` arguments
@@ -462,6 +485,7 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
     markSemError();
   }
   applyConversions(match, request);
+  refuseUncopiedArguments(this, type, request);
   relinkSons(this);
   return type->baseType;
 }
@@ -517,6 +541,7 @@ CpppTypeInfo* CpppAst_CallExpr::matchObjectCall(CpppResolveRequest& request, Cpp
   CpppTypeInfo* type = calledType(chosen);
   if (type->isNonStaticMemberFunction()) match.dropFirstConversion();
   applyConversions(match, request);
+  refuseUncopiedArguments(this, type, request);
   relinkSons(this);
   return type->baseType;
 }
@@ -543,6 +568,7 @@ CpppTypeInfo* CpppAst_CallExpr::matchExpressionCall(CpppResolveRequest& request,
   reshape(this, son(1), object, working);
   if (function->isNonStaticMemberFunction()) match.dropFirstConversion();
   applyConversions(match, request);
+  refuseUncopiedArguments(this, function, request);
   relinkSons(this);
   return function->baseType;
 }
