@@ -37,6 +37,20 @@ bool isNonStaticDataMember(CpppObjectInfo* object) {
   return object && object->kind == kObjectVariable && object->storageClass() == CpppSpec::storageField;
 }
 
+// Whether a member of this type cannot be assigned in place: a reference
+// (it cannot be rebound) or a const object, also an array of const
+// elements.
+bool isUnassignable(CpppTypeInfo* type) {
+  if (type->isReference()) return true;
+  for (CpppTypeInfo* t = type; t;) {
+    if (t->isConst()) return true;
+    CpppTypeInfo* plain = t->removeQualifier();
+    if (!plain->isFixedArray()) return false;
+    t = plain->baseType;
+  }
+  return false;
+}
+
 // The base class and the classes the non-static data members hold: the
 // parts whose special members decide the class's own.
 std::vector<CpppTypeInfo*> partClasses(CpppAst_Type_Class* cls) {
@@ -142,13 +156,14 @@ void CpppAst_Type_Class::declareAssignment(CpppSemContext* context) {
       if (!part->hasAssignment() || !partAssignmentCallable(this, part)) return;
       if (!part->hasConstAssignment()) workAssignmentTakesConst = 0;
     }
-    // A reference member cannot be rebound: the class has no assignment,
-    // and a use of one is an error there.
-    for (int32_t i = 1; i < memberScope->sonCount(); ++i)
-      if (CpppObjectInfo* object = memberScope->son(i)->asObjectInfo();
-          isNonStaticDataMember(object) && object->type->isReference())
-        return;
   }
+  // A reference member cannot be rebound nor a const one stored (in a
+  // union too): the class has no assignment, and a use of one is an error
+  // there.
+  for (int32_t i = 1; i < memberScope->sonCount(); ++i)
+    if (CpppObjectInfo* object = memberScope->son(i)->asObjectInfo();
+        isNonStaticDataMember(object) && isUnassignable(object->type))
+      return;
   CpppTypeInfo* parameter = referenceTo(this, workAssignmentTakesConst, context);
   CpppTypeInfo* result = addressOf(context, nullptr);
   CpppTypeInfo* function = result->memberFunctionReturning(this, pointerTo(context, nullptr), parameter);
@@ -170,13 +185,6 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
     if (!part->hasCopyConstructor() || !partMemberCallable(this, part, partCopyConstructor(part)))
       copyConstructorPossible = 0;
     if (!part->hasConstCopyConstructor()) workCopyTakesConst = 0;
-  }
-  for (int32_t i = 1; i < memberScope->sonCount(); ++i) {
-    CpppObjectInfo* object = memberScope->son(i)->asObjectInfo();
-    // A reference member is copied as the binding (the copy refers to the
-    // same object); a const member cannot be stored member by member.
-    if (isNonStaticDataMember(object) && !object->type->isReference() && object->type->isConst())
-      copyConstructorPossible = 0;
   }
   if (!copyConstructorPossible && flags[kHasConstructor]) return;
   std::string name = specialName("constructor", this);

@@ -570,16 +570,10 @@ void CpppAst_FctDecl::assignMembers(CpppSemContext& context) {
     CpppObjectInfo* member = members->son(i)->asObjectInfo();
     if (!visitedMember(member, members) || isStaticData(member)) continue;
     if (std::string_view(member->identifier.text()) == "_vfptr") continue;
+    // A class with a const or reference member has no generated
+    // assignment, so every member here can be stored.
     CpppAst* statement = memberwiseCall(context, this, self, source, member, &assignmentOf, 349);
-    if (!statement) {
-      // A const member cannot be assigned (a class with a reference member
-      // has no generated assignment).
-      if (!member->type->isReference() && member->type->isConst()) {
-        context.report(this, formatMessage(349, member->type->typeText()));
-        continue;
-      }
-      statement = plainCopy(context, this, self, source, member);
-    }
+    if (!statement) statement = plainCopy(context, this, self, source, member);
     if (statement != EMPTY) assignments->addSon(statement);
   }
   // The function returns the object assigned to.

@@ -59,7 +59,9 @@ CpppAst* finishAccess(CpppAst_MemPtrExpr* node, CpppTypeInfo* cls, bool constObj
   CpppAst* member = node->son(2);
   if (isQualName(member)) static_cast<CpppAst_QualName*>(member)->qualFlag = 1;
   CpppTypeInfo* type = node->memberAccessType(cls, request);
-  if (constObject) node->marks().constAccess = 1;
+  // A reference member refers to an object of its own: a const object
+  // does not make it const.
+  if (constObject && !(type && type->isReference())) node->marks().constAccess = 1;
   if (node->semError || CpppTypeInfo::isUndefined(type)) return typedUndefined(node);
   if (!node->checkMemberAccess(cls, request)) return typedUndefined(node);
   node->semSetType(type);

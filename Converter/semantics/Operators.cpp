@@ -310,7 +310,7 @@ namespace {
 // A class the translator could give no assignment. The member-pointer
 // record makes none by design: its objects are copied as structures.
 bool lacksAssignment(CpppTypeInfo* type) {
-  if (type->kind != kTypeClass || type->hasAssignment()) return false;
+  if ((type->kind != kTypeClass && type->kind != kTypeUnion) || type->hasAssignment()) return false;
   auto* cls = static_cast<CpppAst_Type_Class*>(type);
   return cls->memberScope && !cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers];
 }
