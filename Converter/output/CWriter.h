@@ -190,6 +190,9 @@ class CpppOutput : public CpppTracked {
   // names in its body (localTypedefs); shared by the body's renderings.
   std::shared_ptr<const std::unordered_map<CpppTypeInfo*, std::string>> namedTypes;
   std::vector<CpppTypeInfo*> localTypes;  // the types of a body's automatic variables (scanning writer)
+  // The virtual functions' types whose calls cast to a typedef's name
+  // (virtualCallTypedefs), by that name; shared like namedTypes.
+  std::shared_ptr<const std::unordered_map<CpppTypeInfo*, std::string>> virtualCallTypes;
   std::string memberPrefix;           // the access path in front of member names
   std::vector<std::string> classNames;// the classes being written, outermost first
   bool outsideAssembler = true;       // cleared while inline assembler is written

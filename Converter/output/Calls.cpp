@@ -3,9 +3,13 @@
 // argument, missing trailing arguments come from the default arguments, a
 // virtual call indexes the object's virtual table, and the class helpers
 // (array construction, destruction and copy, temporaries) are called by
-// their prefixed names with the element count behind the arguments.
+// their prefixed names with the element count behind the arguments. The
+// casts a body calls through are found before the body is written, so
+// that their typedefs can stand in front of the function.
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Converter/frontend/Nodes.h"
@@ -129,15 +133,32 @@ void writeCallThroughExpression(CpppOutput& out, const CallShape& call) {
   if (reference) out.writeText(")");
 }
 
+// A virtual function is called reentrant unless its type says so already
+// or it is an interrupt function.
+bool castAddsReentrant(CpppTypeInfo* type) { return !functionInterruptSpec(type) && !functionTypeIsReentrant(type); }
+
+// The name a typedef in front of the function gives the pointer to the
+// virtual function's type, or empty.
+std::string virtualCallTypeName(const CpppOutput& out, CpppTypeInfo* type) {
+  if (!out.virtualCallTypes) return std::string();
+  auto named = out.virtualCallTypes->find(type);
+  return named == out.virtualCallTypes->end() ? std::string() : named->second;
+}
+
 // The virtual-table entry of the call's object cast to the function's
-// pointer type.
+// pointer type, written by its typedef's name where the function has one.
 void writeVirtualDesignator(CpppOutput& out, const CallShape& call, CpppAst_Object_Function* function) {
   CpppTypeInfo* type = function->type->stripRefAndQual();
   out.writeText("( ( ");
-  out.then([](CpppOutput& o) { o.declarator = "(*)"; });
-  out.writeNode(type);
-  out.then([](CpppOutput& o) { o.declarator.clear(); });
-  if (!functionInterruptSpec(type) && !functionTypeIsReentrant(type)) out.writeText(" reentrant");
+  const std::string name = virtualCallTypeName(out, type);
+  if (!name.empty()) {
+    out.writeText(name);
+  } else {
+    out.then([](CpppOutput& o) { o.declarator = "(*)"; });
+    out.writeNode(type);
+    out.then([](CpppOutput& o) { o.declarator.clear(); });
+    if (castAddsReentrant(type)) out.writeText(" reentrant");
+  }
   out.writeText(" ) ( ((");
   if (call.count() > 1) out.writeNode(call.argument(1));
   out.writeText(")");
@@ -152,6 +173,24 @@ void writeVirtualDesignator(CpppOutput& out, const CallShape& call, CpppAst_Obje
   std::string path = "_vfptr";
   if (cls && cls->isClassOrUnion()) path = static_cast<CpppAst_Type_Class*>(cls)->virtualTablePath;
   out.writeText("->" + path + ")[" + std::to_string(function->virtualIndex) + "] ) )");
+}
+
+// A call of a helper function is never dispatched.
+bool dispatches(const CallForm& form, CpppAst_Object_Function* function) {
+  return !form.arrayInit && !form.arrayDestroy && !form.arrayCopy && !form.temporary && form.virtualDispatch &&
+         function->virtualSpec() == CpppSpec::specVirtual;
+}
+
+CallForm formOf(const CpppAst_CallExpr& call) {
+  CallForm form;
+  form.arrayInit = call.arrayConstruct != 0;
+  form.arrayDestroy = call.arrayDestruct != 0;
+  form.arrayCopy = call.arrayCopy != 0;
+  form.temporary = call.constructAsExpr != 0;
+  form.memberOperator = call.callFlag != 0;
+  form.virtualDispatch = call.virtualDispatch != 0;
+  form.elementCount = call.elementCount;
+  return form;
 }
 
 void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
@@ -187,7 +226,7 @@ void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
     out.writeText("_ClassArrayCopy_" + name);
   } else if (form.temporary) {
     out.writeText("_opconstr_" + name);
-  } else if (function->virtualSpec() == CpppSpec::specVirtual && form.virtualDispatch) {
+  } else if (dispatches(form, function)) {
     writeVirtualDesignator(out, call, function);
   } else {
     out.writeText(name);
@@ -282,16 +321,85 @@ void writeExplicitCast(CpppOutput& out, CpppAst* cast) {
 
 }  // namespace
 
-void CpppAst_CallExpr::cOutputNode(CpppOutput& out) {
-  CallForm form;
-  form.arrayInit = arrayConstruct != 0;
-  form.arrayDestroy = arrayDestruct != 0;
-  form.arrayCopy = arrayCopy != 0;
-  form.temporary = constructAsExpr != 0;
-  form.memberOperator = callFlag != 0;
-  form.virtualDispatch = virtualDispatch != 0;
-  form.elementCount = elementCount;
-  writeCall(out, this, form);
+void CpppAst_CallExpr::cOutputNode(CpppOutput& out) { writeCall(out, this, formOf(*this)); }
+
+namespace {
+
+bool isWrittenApart(CpppAst* node) {
+  return isKind(node, "FctDecl") || isKind(node, "ClassDef") || isKind(node, "StructDef") || isKind(node, "UnionDef");
+}
+
+// The function's result is a pointer in C: a pointer or a reference.
+bool resultIsWrittenAsPointer(CpppTypeInfo* function) {
+  CpppTypeInfo* result = function->baseType;
+  return result && (result->isReference() || result->stripRefAndQual()->kind == kTypePointer);
+}
+
+// A cast target that is a pointer to a function whose result is written as
+// a pointer.
+bool castsToPointerResultFunction(CpppTypeInfo* target) {
+  if (!target || CpppTypeInfo::isUndefined(target)) return false;
+  CpppTypeInfo* pointer = target->stripRefAndQual();
+  if (pointer->kind != kTypePointer) return false;
+  CpppTypeInfo* function = pointer->baseType ? pointer->baseType->stripRefAndQual() : nullptr;
+  return function && function->isFunction() && resultIsWrittenAsPointer(function);
+}
+
+}  // namespace
+
+// The body is walked by a work stack, through the initialisations of the
+// variables it declares and the module initialiser's statements; names
+// (whose son is the object named), type informations and other objects (a
+// call's function) are not entered, and a node reached twice is walked
+// once.
+CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
+  CpppCalledCasts casts;
+  std::unordered_set<CpppAst*> seen;
+  std::unordered_set<CpppTypeInfo*> found;
+  std::vector<CpppAst*> pending{body};
+  while (!pending.empty()) {
+    CpppAst* node = pending.back();
+    pending.pop_back();
+    if (!node || node == EMPTY || node->asTypeInfo() || isWrittenApart(node)) continue;
+    if (!seen.insert(node).second) continue;
+    if (CpppObjectInfo* object = node->asObjectInfo()) {
+      // A variable the body declares: its initialisation.
+      if (object->kind == kObjectVariable) {
+        pending.push_back(object->leadingDeclaration());
+        pending.push_back(object->definition());
+      }
+      continue;
+    }
+    if (node->getSimpleName() == node) continue;  // a name: its son is the object named
+    // The module's initialiser and finaliser hold their statements apart.
+    if (auto* module = dynamic_cast<CpppAst_GlobalInit*>(node)) pending.push_back(module->statements);
+    if (auto* call = dynamic_cast<CpppAst_CallExpr*>(node)) {
+      CpppAst_Object_Function* function = calledFunction(shapeOf(call).callee);
+      if (function && dispatches(formOf(*call), function)) {
+        CpppTypeInfo* type = function->type->stripRefAndQual();
+        if (resultIsWrittenAsPointer(type) && found.insert(type).second) casts.virtualFunctions.push_back(type);
+      }
+    } else if (auto* cast = dynamic_cast<CpppAst_Cast*>(node)) {
+      CpppTypeInfo* target = cast->sonCount() > 0 ? cast->son(0)->asTypeInfo() : nullptr;
+      if (castsToPointerResultFunction(target) && found.insert(target).second) casts.targets.push_back(target);
+    }
+    for (int32_t i = node->sonCount() - 1; i >= 0; --i) pending.push_back(node->son(i));
+  }
+  return casts;
+}
+
+std::string virtualCallTypedefs(const std::vector<CpppTypeInfo*>& functions, const CpppNamedTypes& local,
+                                CpppNamedTypes& named) {
+  CpppOutput like;
+  like.namedTypes = std::make_shared<const CpppNamedTypes>(local);
+  std::string text;
+  for (CpppTypeInfo* function : functions) {
+    std::string name = "_Local_Type_" + std::to_string(cpppOutputState().localTypeCounter++);
+    text += "typedef " + renderType(like, function, "(*" + name + ")") +
+            (castAddsReentrant(function) ? " reentrant" : "") + "; ";
+    named.emplace(function, name);
+  }
+  return text;
 }
 
 // A temporary made by its constructor: the "_opconstr_" helper returns it.

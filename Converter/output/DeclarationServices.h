@@ -46,6 +46,27 @@ std::string resultTypedefName(const CpppResultTypedefs& typedefs, CpppTypeInfo* 
 using CpppNamedTypes = std::unordered_map<CpppTypeInfo*, std::string>;
 std::string localTypedefs(const std::vector<CpppTypeInfo*>& types, CpppNamedTypes& named);
 
+// sdcc takes a called cast to a pointer to a function whose C result is a
+// pointer (a returned reference included) for no function ("called object
+// is not a function"), though it reads the same cast through a typedef of
+// the pointer type or of the result. The casts a body calls through: the
+// function types of its virtual calls (each casts a table entry) and the
+// pointer-to-function targets of its explicit casts (member-function
+// pointer calls), each once, in the order met; a local class's functions,
+// written apart, are not searched.
+struct CpppCalledCasts {
+  std::vector<CpppTypeInfo*> virtualFunctions;
+  std::vector<CpppTypeInfo*> targets;
+};
+CpppCalledCasts calledPointerResultCasts(CpppAst* body);
+// The typedefs "_Local_Type_N" of the pointers to the virtual functions'
+// types that their calls cast to, rendered with the `local` names: their
+// text, to stand in front of the function after the local typedefs, and
+// the pairs (function type, name), which the calls write
+// (CpppOutput::virtualCallTypes).
+std::string virtualCallTypedefs(const std::vector<CpppTypeInfo*>& functions, const CpppNamedTypes& local,
+                                CpppNamedTypes& named);
+
 // The interrupt specifier a function type carries, or null.
 CpppAst* functionInterruptSpec(CpppTypeInfo* type);
 // The function type was declared reentrant.

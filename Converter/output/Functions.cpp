@@ -9,6 +9,9 @@
 // function that ends without the value it promises.
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
@@ -221,8 +224,22 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
     node->outputFlag = false;
   }
   scanner.hoisted.clear();
+  // The casts the body calls through that sdcc reads only by a typedef:
+  // an explicit cast's target is named like a local's type; a virtual
+  // call's pointer gets a typedef of its own after those of the types
+  // within its function's result and parameters.
+  const CpppCalledCasts casts = calledPointerResultCasts(son(2));
+  std::vector<CpppTypeInfo*>& localTypes = scanner.localTypes;
+  localTypes.insert(localTypes.end(), casts.targets.begin(), casts.targets.end());
+  for (CpppTypeInfo* virtualFunction : casts.virtualFunctions) {
+    localTypes.push_back(virtualFunction->baseType);
+    if (CpppAst* parameters = virtualFunction->argumentTypes())
+      for (int32_t i = 0; i < parameters->sonCount(); ++i) localTypes.push_back(parameters->son(i)->asTypeInfo());
+  }
   CpppNamedTypes localNames;
-  const std::string localText = localTypedefs(scanner.localTypes, localNames);
+  CpppNamedTypes virtualNames;
+  std::string localText = localTypedefs(localTypes, localNames);
+  localText += virtualCallTypedefs(casts.virtualFunctions, localNames, virtualNames);
   if (!localText.empty()) out.writeRaw(localText);
 
   if (fctFlags[1]) {
@@ -257,17 +274,21 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
     writePureStubBody(out, type->baseType);
     return;
   }
-  // The body writes its local function pointers by the typedefs in front.
-  if (localNames.empty()) {
+  // The body writes its local function pointers and the casts of its
+  // virtual calls by the typedefs in front.
+  if (localNames.empty() && virtualNames.empty()) {
     out.writeTemplate("%n%2", this);
     return;
   }
+  using Names = std::shared_ptr<const CpppNamedTypes>;
   auto names = std::make_shared<const CpppNamedTypes>(std::move(localNames));
-  auto enclosing = std::make_shared<std::shared_ptr<const CpppNamedTypes>>();
-  out.then([names, enclosing](CpppOutput& o) {
-    *enclosing = o.namedTypes;
+  auto calls = std::make_shared<const CpppNamedTypes>(std::move(virtualNames));
+  auto enclosing = std::make_shared<std::pair<Names, Names>>();
+  out.then([names, calls, enclosing](CpppOutput& o) {
+    *enclosing = {o.namedTypes, o.virtualCallTypes};
     o.namedTypes = names;
+    o.virtualCallTypes = calls;
   });
   out.writeTemplate("%n%2", this);
-  out.then([enclosing](CpppOutput& o) { o.namedTypes = *enclosing; });
+  out.then([enclosing](CpppOutput& o) { std::tie(o.namedTypes, o.virtualCallTypes) = *enclosing; });
 }

@@ -410,6 +410,61 @@ TEST_F(TranslatedC, NoFunctionDeclaratorIsNestedInAResult) {
   }
 }
 
+// sdcc takes a called cast to a pointer to a function whose result is a
+// pointer or a reference for no function ("called object is not a
+// function"). Such casts, of virtual-table entries and of member-function
+// pointers, are written by the name of a "_Local_Type_N" typedef declared
+// in front of the function; a virtual call of a function with any other
+// result keeps its cast written out. Each program compiles through the
+// stand-in, and its object defines the functions that make the calls.
+TEST_F(TranslatedC, CastsCalledForPointerResultsGoThroughTypedefs) {
+  // A pointer result in front of a pointer to a function's abstract
+  // declarator: "const char *(*)(", "struct _C * (*)(".
+  const std::regex writtenOut(R"(\*\s*\(\*\)\()");
+  const std::regex virtualCall(R"(\( \( (_Local_Type_\d+) \) \( \(\()");
+  const std::regex memberPointerCall(R"(\((_Local_Type_\d+)\)\(\(\w+\._pmeth\)\))");
+  // The uses of the regex's typedef names, each after the typedef that
+  // declares the name: their count.
+  auto namedUses = [](const std::string& text, const std::regex& use) {
+    int count = 0;
+    for (std::sregex_iterator found(text.begin(), text.end(), use), end; found != end; ++found, ++count) {
+      const std::string name = (*found)[1].str();
+      const size_t declared = text.find("(*" + name + ")");
+      EXPECT_LT(declared, static_cast<size_t>(found->position())) << name << " is used before its typedef";
+      const size_t start = declared == std::string::npos ? declared : text.rfind("typedef ", declared);
+      EXPECT_TRUE(start != std::string::npos && text.find(';', start) > declared) << name << " is no typedef";
+    }
+    return count;
+  };
+  struct Case {
+    const char* program;
+    const char* keptCast;  // a virtual call's cast that keeps its form
+    bool memberPointerCalls;
+    std::vector<std::string> functions;  // defined in the object, each holding such calls
+  };
+  const Case cases[] = {
+      {"virtual_pointer_results.cpp", "( ( void (*)(", true,
+       {"_18_nameOf__FRC4Cell", "_2init_module_virtual__pointer__results_1cpp", "_44__main__Fv"}},
+      {"inherited_virtual_calls.cpp", "( ( int (*)(", false, {"_27_unitOf__FR6Scaled", "_44__main__Fv"}},
+      {"class_virtuals.cpp", "( ( int (*)(", false, {"_44__main__Fv"}},
+      {"covariant_clones.cpp", "( ( int (*)(", false, {"_44__main__Fv"}},
+      {"sensor_drivers.cpp", "( ( int (*)(", false, {"_44__main__Fv"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string text = translate(fs::path(RUN_DIR) / c.program, kKeilForm, "casts.c");
+    ASSERT_FALSE(text.empty());
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(text, found, writtenOut)) << found.str();
+    EXPECT_GT(namedUses(text, virtualCall), 0);
+    EXPECT_EQ(namedUses(text, memberPointerCall) > 0, c.memberPointerCalls);
+    EXPECT_NE(text.find(c.keptCast), std::string::npos);
+    const std::string object = compileThroughStandIn(fs::path(RUN_DIR) / c.program);
+    for (const std::string& function : c.functions)
+      EXPECT_NE(object.find("\nS _" + function + " Def"), std::string::npos) << function;
+  }
+}
+
 // The Keil form through the sdcc-backed stand-in: memory spaces, code
 // tables, bit variables, variables at absolute addresses, sfr and sbit,
 // an interrupt function with a register bank, local statics; then the

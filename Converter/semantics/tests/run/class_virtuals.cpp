@@ -2,8 +2,6 @@
 // levels: overriding at each level, a function only the middle class
 // overrides, a call through a qualified name that is not dispatched, and a
 // virtual called from a non-virtual member of the base.
-// sdcc cannot build: it calls the virtual-table entry of name(), a function
-// returning "const char *", "called object is not a function"
 extern "C" int printf(const char *, ...);
 
 class Shape {

@@ -2,9 +2,6 @@
 // their own class (covariant results, through pointers and references),
 // under a base with a pure virtual destructor that has its body, and a
 // pure function with a body that an override calls by its qualified name.
-// sdcc cannot build: a virtual call of a function returning a pointer or
-// reference casts the table entry to a pointer to such a function ("error
-// 12: called object is not a function", as in sensor_drivers.cpp)
 extern "C" int printf(const char *, ...);
 
 class Message {

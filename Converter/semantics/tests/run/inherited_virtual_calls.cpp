@@ -1,8 +1,6 @@
 // Virtual functions called through a class that inherits them without
 // overriding: by the implicit this of a derived member, through a
 // reference and a pointer of the derived type, and two levels down.
-// sdcc cannot build: it calls virtual-table entries ("called object is not a
-// function")
 extern "C" int printf(const char *, ...);
 
 class Sensor {

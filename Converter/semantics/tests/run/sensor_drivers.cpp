@@ -1,9 +1,6 @@
 // Sensor drivers behind one interface.  The board id read at start-up
 // picks which implementation runs; both keep their own state and the
 // monitor only talks through the base.
-// sdcc cannot build: a virtual call of a function returning a pointer casts
-// the table entry to a pointer to such a function ("error 12: called object
-// is not a function", also for that cast written by hand)
 extern "C" int printf(const char *, ...);
 
 typedef unsigned char u8;
