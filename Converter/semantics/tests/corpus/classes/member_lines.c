@@ -1,7 +1,8 @@
 // The messages about a member stand on the member's line, not on its
 // class head's: a member defined in the class body several lines below
 // the head that redeclares another, overrides with another result type, or
-// gives a second body.
+// gives a second body; a body followed by a declaration of the same member
+// is reported once, at the declaration.
 class Base {
  public:
   virtual int value() { return 1; }
@@ -30,4 +31,13 @@ class Bodies {
   int g;
 
   void f() { }   // expect T207
+};
+
+class BodyFirst {
+ public:
+  int h(int a)
+  {
+    return a;
+  }
+  int h(int b);   // expect T206
 };
