@@ -46,7 +46,8 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
     } else if (storage == CpppSpec::storageArgument ||
                (variable->scope && variable->scope->isParameterScope() && storage != CpppSpec::storageTemporary)) {
       cName = nameMap().cNameFor(parameterName(declared, "arg"), 8);
-    } else if (isFileScope(variable->scope)) {
+    } else if (isFileScope(variable->scope) || (storage == CpppSpec::storageExtern && isFunctionLocal(variable->scope))) {
+      // An extern declaration in a function names the file-scope object.
       if (variable->linkage == CpppSpec::linkageC)
         cName = nameMap().cNameFor(variable->identifier.outputText(), 10);
       else

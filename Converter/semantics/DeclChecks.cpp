@@ -166,7 +166,9 @@ void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
   } else if (storage != storageUndefined || typedefSeen) {
     if (CpppScope::isClassScope(contextScope)) {
       if (storage == storageStatic) storage = storageExtern;
-    } else if (storage == storageExtern && initializer && initializer != EMPTY) {
+    } else if (storage == storageExtern && ((initializer && initializer != EMPTY) || qualifiedOutside)) {
+      // A static data member named outside its class is its definition,
+      // with or without an initializer.
       storage = storageGlobal;
     }
   } else if (CpppScope::isClassScope(contextScope)) {
@@ -182,6 +184,10 @@ void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
   if (friendSeen && !type->isMemberFunction()) {
     while (declScope && declScope->parent && CpppScope::isClassScope(declScope)) declScope = declScope->parent;
   }
+}
+
+bool CpppDeclInfo::redeclaresDefinition(CpppObjectInfo* object) {
+  return object && storage == CpppSpec::storageExtern && object->storageClass() != CpppSpec::storageExtern;
 }
 
 bool CpppDeclInfo::checkDeclaration(int32_t stage) {
@@ -231,7 +237,8 @@ bool CpppDeclInfo::checkDeclaration(int32_t stage) {
   if (CpppScope::isClassScope(contextScope)) {
     int32_t number = 0;
     bool initialised = initializer && initializer != EMPTY;
-    if (type->isOpenArray()) {
+    // A static data member may leave its bound to its definition.
+    if (type->isOpenArray() && storage != storageExtern) {
       number = 395;
     } else if (storage == storageField && initialised) {
       number = 394;

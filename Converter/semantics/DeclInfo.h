@@ -8,6 +8,7 @@
 
 #include "Converter/frontend/Frontend.h"
 
+class CpppObjectInfo;
 class CpppScope;
 class CpppSemContext;
 class CpppTypeInfo;
@@ -35,6 +36,10 @@ class CpppDeclInfo : public CpppTracked {
   // A record for an entity the translator makes: declared in scope, of the
   // type, with the storage class and access, C++ linkage.
   void describeGenerated(CpppScope* scope, CpppTypeInfo* entityType, CpppAst* storageClass, CpppAst* accessLevel);
+  // Whether the declaration is only an extern declaration of an object
+  // that an earlier one defined (int t[2]; extern int t[];): it makes no
+  // second initialisation nor destruction of the object.
+  bool redeclaresDefinition(CpppObjectInfo* object);
   // Reports a catalogue message at the declaration node.
   void report(const CpppMessage& message);
   void reportAt(CpppAst* node, const CpppMessage& message);

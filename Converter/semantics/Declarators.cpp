@@ -251,7 +251,7 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
     setSon(0, object);
     CpppTranslation::noteNode(declarator);
   }
-  if (record.ordinaryDeclaration && record.context) {
+  if (record.ordinaryDeclaration && record.context && !record.redeclaresDefinition(object)) {
     semSetIniter(*record.context, object);
     moveRunTimeInitialisation(*record.context, object);
   }

@@ -16,6 +16,22 @@ void markAbstractClass(CpppDeclInfo& record) {
   if (record.pureSeen && CpppScope::isClassScope(record.declScope)) record.declScope->markAbstract();
 }
 
+// An extern declaration in a function of an array without a bound takes
+// the bound of the file-scope object it names, when that is declared
+// already: the C declares them as one object (and sdcc refuses an array
+// without a bound after the definition with one).
+void takeFileScopeBound(CpppObjectInfo* variable) {
+  CpppScope* scope = variable->scope;
+  if (!variable->type->isOpenArray() || variable->storageClass() != CpppSpec::storageExtern || !scope ||
+      (scope->kind != kScopeBlock && scope->kind != kScopeFunction))
+    return;
+  CpppScope* file = scope->fileScope();
+  CpppObjectInfo* found = file->lookup(variable->identifier, false, false);
+  if (!found || found->kind != kObjectVariable) return;
+  if (CpppTypeInfo* merged = CpppAst_Object_Variable::mergedType(variable->type, found->type))
+    variable->setType(merged);
+}
+
 }  // namespace
 
 CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
@@ -35,8 +51,9 @@ CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
     return nullptr;
   }
   object->extendPositionFrom(this);
+  if (object->kind == kObjectVariable) takeFileScopeBound(object);
   CpppObjectInfo* result = declareInScope(object, record);
-  if (result && result->kind == kObjectVariable) {
+  if (result && result->kind == kObjectVariable && !record.redeclaresDefinition(result)) {
     if (record.context) CpppAst_Object_Variable::registerDestruction(*record.context, result, true, true, nullptr);
     result->outputFlag = true;
   }

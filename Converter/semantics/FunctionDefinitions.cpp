@@ -136,6 +136,9 @@ void CpppAst_FctDeclHead::semPostAction(CpppSemContext& context) {
 }
 
 CpppAst* CpppAst_FctDeclHead::makePrototypeDecl() {
+  // The copies take the lines of the member they copy, not the class
+  // body's line where they are made: messages about the member name it.
+  CpppMadeAt made{CpppPosition()};
   setShared();
   CpppAst* specifiers = son(0);
   specifiers->setShared();  // held by the head and the prototype

@@ -102,7 +102,9 @@ void CpppAst_Object_Function::initFunction(CpppDeclInfo& record) {
 void CpppAst_Object_Function::fctDefine(CpppSemContext* context, CpppAst* definition) {
   if (defined) {
     std::string text = type->baseType->typeText() + " " + signatureText(this, false, true);
-    reportAt(context, formatMessage(207, text));
+    // Reported at the second body, as the place to mend.
+    if (context) context->report(definition && definition != EMPTY ? definition : this, formatMessage(207, text));
+    markSemError();
     return;
   }
   definingDeclaration = definition;

@@ -262,8 +262,52 @@ void CpppAst_Object_Variable::setDefinition(CpppAst* node) {
   setSon(5, initializer);
 }
 
+// The type one variable has after two declarations of types a and b: the
+// type itself when they are the same; for two arrays of the same element,
+// one of them without a bound, the one with the bound (extern int t[];
+// then int t[2]; in either order); otherwise null. Qualifiers of the same
+// kind on both sides are looked through.
+CpppTypeInfo* CpppAst_Object_Variable::mergedType(CpppTypeInfo* a, CpppTypeInfo* b) {
+  if (a == b) return a;
+  CpppTypeInfo* wholeA = a;
+  CpppTypeInfo* wholeB = b;
+  while (a->kind == kTypeQualified && b->kind == kTypeQualified) {
+    auto* qa = static_cast<CpppAst_Type_Qualified*>(a);
+    auto* qb = static_cast<CpppAst_Type_Qualified*>(b);
+    if (qa->constFlag != qb->constFlag || qa->volatileFlag != qb->volatileFlag || qa->memType != qb->memType)
+      return nullptr;
+    a = a->baseType;
+    b = b->baseType;
+  }
+  bool openA = a->kind == kTypeArray, openB = b->kind == kTypeArray;
+  bool fixedA = a->kind == kTypeFixedArray, fixedB = b->kind == kTypeFixedArray;
+  if (!a->baseType || a->baseType != b->baseType) return nullptr;
+  if (openA && fixedB) return wholeB;
+  if (fixedA && openB) return wholeA;
+  return nullptr;
+}
+
+namespace {
+
+// A file-scope definition followed by an extern declaration of the same
+// object (int t[2]; extern int t[];): the definition stands.
+bool externAfterDefinition(CpppAst_Object_Variable* existing, CpppObjectInfo* fresh) {
+  using namespace CpppSpec;
+  return fresh->storageClass() == storageExtern && existing->scope && existing->scope->kind == kScopeFile &&
+         (existing->storage == storageGlobal || existing->storage == storageStatic);
+}
+
+}  // namespace
+
 int32_t CpppAst_Object_Variable::redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext*) {
-  if (fresh->type != type || storage != CpppSpec::storageExtern) return kRedeclConflict;
+  CpppTypeInfo* merged = mergedType(type, fresh->type);
+  if (!merged) return kRedeclConflict;
+  if (externAfterDefinition(this, fresh)) {
+    if (merged != type) setType(merged);
+    return kRedeclSame;
+  }
+  if (storage != CpppSpec::storageExtern) return kRedeclConflict;
+  if (merged != type) setType(merged);
   setStorage(fresh->storageClass());
   setDefinition(fresh->definition());
   variableFlags[2] = fresh->hasInitializer() ? 1 : variableFlags[2];

@@ -225,6 +225,10 @@ class CpppAst_Object_Variable : public CpppObjectInfo {
                                   CpppTypeInfo* overrideType);
   // The finaliser's call for a local static: under the object's once flag,
   // made here and declared in the enclosing block.
+  // The type of one variable declared with types a and b: the type itself
+  // when they are the same, the one with the bound for two arrays of one
+  // element of which one has none, otherwise null.
+  static CpppTypeInfo* mergedType(CpppTypeInfo* a, CpppTypeInfo* b);
   static CpppAst* guardStaticDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call);
   // The placement alone, for a destructor call already made.
   static void placeDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call, bool append);

@@ -465,8 +465,9 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
     if (v->scope != this) break;
     // Asked before the comparison, which makes v inline when the new
     // declaration is: void f(); void f() { } in one class body is a
-    // duplicate too.
-    bool duplicate = !outsideClassBody && duplicateInClass(v, object);
+    // duplicate too. A member already reported as a duplicate is not
+    // reported again by the body defined before it in the class.
+    bool duplicate = !outsideClassBody && !v->semError && duplicateInClass(v, object);
     std::size_t rebuilds = table->rebuilds();
     int32_t f = v->declarationCompatibility(object, context);
     // A comparison that looked a name up may have moved the entries.

@@ -74,6 +74,72 @@ TEST_F(Objects, RedeclarationMatchResults) {
       << lines.str();
 }
 
+// An array declared without a bound and with one is one object of the
+// complete type, in either order; an extern declaration after a file-scope
+// definition leaves the definition as it was; any other difference of
+// type, and the same pair in a class or a block, is a conflict.
+TEST_F(Objects, ArrayBoundsAndExternDeclarationsOfOneVariable) {
+  using namespace CpppSpec;
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  CpppScope* members = scope(file, kScopeClass);
+  CpppScope* block = scope(file, kScopeBlock);
+  CpppTypeInfo* open = intType->openArrayOf(context, nullptr);
+  CpppTypeInfo* two = intType->arrayOf(2, context, nullptr, false);
+  CpppTypeInfo* three = intType->arrayOf(3, context, nullptr, false);
+  CpppTypeInfo* constInt = intType->typeQualify(true, false, nullptr, nullptr, nullptr);
+  CpppTypeInfo* constOpen = constInt->openArrayOf(context, nullptr);
+  CpppTypeInfo* constFour = constInt->arrayOf(4, context, nullptr, false);
+  CpppTypeInfo* rows = three->openArrayOf(context, nullptr);
+  CpppTypeInfo* twoRows = three->arrayOf(2, context, nullptr, false);
+  CpppTypeInfo* longOpen = longType->openArrayOf(context, nullptr);
+  struct Case {
+    const char* what;
+    CpppScope* where;
+    CpppTypeInfo* firstType;
+    CpppAst* firstStorage;
+    CpppTypeInfo* secondType;
+    CpppAst* secondStorage;
+    int32_t result;
+    CpppTypeInfo* typeAfter;    // the existing object's type afterwards
+    CpppAst* storageAfter;      // and its storage class
+  } cases[] = {
+      {"extern int t[]; int t[2];", file, open, storageExtern, two, storageGlobal, kRedeclSame, two, storageGlobal},
+      {"int t[2]; extern int t[];", file, two, storageGlobal, open, storageExtern, kRedeclSame, two, storageGlobal},
+      {"static int t[2]; extern int t[];", file, two, storageStatic, open, storageExtern, kRedeclSame, two,
+       storageStatic},
+      {"extern int t[2]; extern int t[];", file, two, storageExtern, open, storageExtern, kRedeclSame, two,
+       storageExtern},
+      {"extern const int t[]; const int t[4]", file, constOpen, storageExtern, constFour, storageStatic, kRedeclSame,
+       constFour, storageStatic},
+      {"extern int t[][3]; int t[2][3];", file, rows, storageExtern, twoRows, storageGlobal, kRedeclSame, twoRows,
+       storageGlobal},
+      {"int x; extern int x;", file, intType, storageGlobal, intType, storageExtern, kRedeclSame, intType,
+       storageGlobal},
+      {"extern int t[2]; int t[3];", file, two, storageExtern, three, storageGlobal, kRedeclConflict, two,
+       storageExtern},
+      {"extern long t[]; int t[3];", file, longOpen, storageExtern, three, storageGlobal, kRedeclConflict, longOpen,
+       storageExtern},
+      {"extern int t[]; const int t[4];", file, open, storageExtern, constFour, storageStatic, kRedeclConflict, open,
+       storageExtern},
+      {"int t[2]; int t[];", file, two, storageGlobal, open, storageGlobal, kRedeclConflict, two, storageGlobal},
+      {"int t[]; int t[2]; as members", members, open, storageField, two, storageField, kRedeclConflict, open,
+       storageField},
+      {"int x; static int x; as members", members, intType, storageField, intType, storageExtern, kRedeclConflict,
+       intType, storageField},
+      {"int x; extern int x; in a block", block, intType, storageAuto, intType, storageExtern, kRedeclConflict,
+       intType, storageAuto},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CpppObjectInfo* existing = variable(c.where, "t", c.firstType, c.firstStorage);
+    CpppObjectInfo* fresh = variable(c.where, "t", c.secondType, c.secondStorage);
+    EXPECT_EQ(existing->redeclarationMatch(fresh, context), c.result);
+    EXPECT_EQ(existing->type, c.typeAfter) << existing->type->typeText();
+    EXPECT_EQ(existing->storageClass(), c.storageAfter);
+    EXPECT_EQ(takeMessages(), "");
+  }
+}
+
 // Default arguments of two declarations of one function.
 TEST_F(Objects, DefaultArgumentsOfRedeclarations) {
   CpppScope* file = scope(context->currentScope, kScopeFile);

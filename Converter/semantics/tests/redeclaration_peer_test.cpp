@@ -92,6 +92,10 @@ TEST_F(RedeclarationPeer, AgreesWithGxx) {
   CpppTypeInfo* ci = charType->functionReturning(intType);
   CpppTypeInfo* vii = voidType->functionReturning(intType, intType);
   CpppTypeInfo* vi = voidType->functionReturning(intType);
+  CpppTypeInfo* open = intType->openArrayOf(context, nullptr);
+  CpppTypeInfo* two = intType->arrayOf(2, context, nullptr, false);
+  CpppTypeInfo* three = intType->arrayOf(3, context, nullptr, false);
+  CpppTypeInfo* longOpen = longType->openArrayOf(context, nullptr);
   auto* tagType = new CpppAst_Type_Class(new CpppAst_SimpleName(CpppIdent("n")));
   struct Row {
     const char* text;
@@ -105,6 +109,22 @@ TEST_F(RedeclarationPeer, AgreesWithGxx) {
       {"extern int n; int n;", {D::Variable, intType, storageExtern}, {D::Variable, intType, storageGlobal},
        Verdict::Absorbed, 0, nullptr},
       {"extern int n; extern char n;", {D::Variable, intType, storageExtern}, {D::Variable, charType, storageExtern},
+       Verdict::Rejected, 205, nullptr},
+      {"int n; extern int n;", {D::Variable, intType, storageGlobal}, {D::Variable, intType, storageExtern},
+       Verdict::Absorbed, 0, nullptr},
+      {"static int n; extern int n;", {D::Variable, intType, storageStatic}, {D::Variable, intType, storageExtern},
+       Verdict::Absorbed, 0, nullptr},
+      {"extern int n[]; int n[2];", {D::Variable, open, storageExtern}, {D::Variable, two, storageGlobal},
+       Verdict::Absorbed, 0, nullptr},
+      {"int n[2]; extern int n[];", {D::Variable, two, storageGlobal}, {D::Variable, open, storageExtern},
+       Verdict::Absorbed, 0, nullptr},
+      {"extern int n[2]; extern int n[];", {D::Variable, two, storageExtern}, {D::Variable, open, storageExtern},
+       Verdict::Absorbed, 0, nullptr},
+      {"extern int n[2]; int n[3];", {D::Variable, two, storageExtern}, {D::Variable, three, storageGlobal},
+       Verdict::Rejected, 205, nullptr},
+      {"extern long n[]; int n[3];", {D::Variable, longOpen, storageExtern}, {D::Variable, three, storageGlobal},
+       Verdict::Rejected, 205, nullptr},
+      {"int n[2]; int n[3];", {D::Variable, two, storageGlobal}, {D::Variable, three, storageGlobal},
        Verdict::Rejected, 205, nullptr},
       {"int n(int); int n(int);", {D::Function, fi, storageEFunction}, {D::Function, fi, storageEFunction},
        Verdict::Absorbed, 0, nullptr},
