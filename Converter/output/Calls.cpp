@@ -19,6 +19,7 @@
 #include "Converter/output/NodeServices.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/Scope.h"
 #include "Converter/semantics/TypeInfo.h"
 
 namespace {
@@ -349,9 +350,9 @@ bool castsToPointerResultFunction(CpppTypeInfo* target) {
 
 // The body is walked by a work stack, through the initialisations of the
 // variables it declares and the module initialiser's statements; names
-// (whose son is the object named), type informations and other objects (a
-// call's function) are not entered, and a node reached twice is walked
-// once.
+// (whose son is the object named), enclosing scopes, type informations and
+// other objects (a call's function) are not entered, and a node reached
+// twice is walked once, so that the walk stays within the body.
 CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
   CpppCalledCasts casts;
   std::unordered_set<CpppAst*> seen;
@@ -383,7 +384,10 @@ CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
       CpppTypeInfo* target = cast->sonCount() > 0 ? cast->son(0)->asTypeInfo() : nullptr;
       if (castsToPointerResultFunction(target) && found.insert(target).second) casts.targets.push_back(target);
     }
-    for (int32_t i = node->sonCount() - 1; i >= 0; --i) pending.push_back(node->son(i));
+    // A scope's son 0 is the enclosing scope, which the walk leaves: the
+    // body's own scopes hold what it declares.
+    const int32_t first = dynamic_cast<CpppScope*>(node) ? 1 : 0;
+    for (int32_t i = node->sonCount() - 1; i >= first; --i) pending.push_back(node->son(i));
   }
   return casts;
 }

@@ -369,14 +369,18 @@ void CpppAst_Sizeof::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeof( %
 
 void CpppAst_SizeofType::cOutputNode(CpppOutput& out) { out.writeTemplate("sizeof( %1 )", this); }
 
-// The member is named as in its class, never through "this".
+// The member is named as in its class, never through "this". The member
+// of the object at address 0 is reached by "(*p).m" rather than "p->m",
+// which C defines alike: sdcc fails on the cast of "&((T *)0)->m" to an
+// integer outside a constant's initialiser ("validateOpTypeConst failed")
+// and folds the other to the offset.
 void CpppAst_Offsetof::cOutputNode(CpppOutput& out) {
   auto implicitThis = std::make_shared<bool>(true);
   out.then([implicitThis](CpppOutput& o) {
     *implicitThis = o.implicitThis;
     o.implicitThis = false;
   });
-  out.writeTemplate("(unsigned int)&(((%0 *)0)->%1)", this);
+  out.writeTemplate("(unsigned int)&((*(%0 *)0).%1)", this);
   out.then([implicitThis](CpppOutput& o) { o.implicitThis = *implicitThis; });
 }
 

@@ -465,6 +465,26 @@ TEST_F(TranslatedC, CastsCalledForPointerResultsGoThroughTypedefs) {
   }
 }
 
+// sdcc fails on "(unsigned int)&(((T *)0)->m)" outside a constant's
+// initialiser ("validateOpTypeConst failed"), and folds
+// "(unsigned int)&((*(T *)0).m)", which C defines alike, to the offset: a
+// data member's offset takes that form. The programs set member pointers
+// by assignment, into brace lists and into heap arrays.
+TEST_F(TranslatedC, DataMemberOffsetsTakeTheFormSdccFolds) {
+  const std::regex arrowForm(R"(\(\(struct \w+ \*\)0\)->)");
+  const std::regex offset(R"(_offset\)=\(unsigned int\)&\(\(\*\(struct \w+ \*\)0\)\.\w+\))");
+  for (const char* name : {"heap_member_pointers.cpp", "member_pointer_first_braces.cpp"}) {
+    SCOPED_TRACE(name);
+    const std::string text = translate(fs::path(RUN_DIR) / name, kKeilForm, "offsets.c");
+    ASSERT_FALSE(text.empty());
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(text, found, arrowForm)) << found.str();
+    EXPECT_TRUE(std::regex_search(text, offset));
+    const std::string object = compileThroughStandIn(fs::path(RUN_DIR) / name);
+    EXPECT_NE(object.find("\nS __44__main__Fv Def"), std::string::npos);
+  }
+}
+
 // The Keil form through the sdcc-backed stand-in: memory spaces, code
 // tables, bit variables, variables at absolute addresses, sfr and sbit,
 // an interrupt function with a register bank, local statics; then the

@@ -356,13 +356,13 @@ bool unusedConstant(const std::string& warning, const std::vector<std::string>& 
   return false;
 }
 
-// A data member's offset is written "(unsigned int)&(((T *)0)->m)", exact
+// A data member's offset is written "(unsigned int)&((*(T *)0).m)", exact
 // for the 8051's 16-bit pointers; on a 64-bit host cc warns that the cast
 // narrows the pointer. Allowed only when the C file holds that form.
 bool offsetCast(const std::string& warning, const std::vector<std::string>& cLines) {
   if (warning.find("-Wpointer-to-int-cast") == std::string::npos) return false;
   for (const std::string& line : cLines)
-    if (line.find("(unsigned int)&(((") != std::string::npos) return true;
+    if (line.find("(unsigned int)&((*(") != std::string::npos) return true;
   return false;
 }
 

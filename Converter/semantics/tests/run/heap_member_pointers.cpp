@@ -4,8 +4,6 @@
 // new PF(&C::f), each filled, used through an object and released with
 // delete [] or delete. Also run under valgrind
 // (E2E.HeapProgramsUnderValgrind).
-// sdcc cannot build: sdcc stops without a message of its own after "pointer
-// types incompatible" on the member-pointer arrays
 extern "C" int printf(const char *format, ...);
 
 class Gauge {

@@ -2,8 +2,6 @@
 // struct starts with the member-pointer record, so each element's
 // placeholder needs that record's braces too; the rest of the array is
 // filled.
-// sdcc cannot build: a member pointer set from a data member's address
-// stops it ("Internal error: validateOpTypeConst failed in OP_VALUE(op)")
 extern "C" int printf(const char *, ...);
 struct Inner { int x; int y; };
 struct WithMember { int Inner::*pm; int k; };
