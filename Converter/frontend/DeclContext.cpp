@@ -252,6 +252,11 @@ void enterNewContext(int32_t kind) {
 
 void enterNameContext(CpppAst* declarator) {
   CpppAst_SimpleName* name = simpleNameOf(declarator);
+  // A constructor's name node wraps the class name its lookup recorded.
+  if (name && !name->declScope && name->sonCount() == 1) {
+    CpppAst_SimpleName* wrapped = simpleNameOf(name->son(0));
+    if (wrapped && wrapped != name && dynamic_cast<CpppAst_ConstructorName*>(name)) name = wrapped;
+  }
   if (!name || !name->declScope) return;
   State& s = state();
   s.stack.push_back(s.current);
@@ -276,6 +281,12 @@ void setTypedefFlag(bool flag) {
 }
 
 CpppDeclContext* currentDeclContext() { return state().current; }
+
+CpppDeclContext* replaceCurrentDeclContext(CpppDeclContext* context) {
+  CpppDeclContext* previous = state().current;
+  state().current = context;
+  return previous;
+}
 
 CpppDeclContext* fileScopeContext() {
   CpppDeclContext* context = state().current;

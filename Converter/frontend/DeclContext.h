@@ -83,6 +83,9 @@ void enterNameContext(CpppAst* declarator);
 void leaveContext();
 void setTypedefFlag(bool flag);
 CpppDeclContext* currentDeclContext();
+// Makes a context current for a while (the lookahead reads the parameters
+// of K::f in K's context); the one it replaces, to put back.
+CpppDeclContext* replaceCurrentDeclContext(CpppDeclContext* context);
 CpppDeclContext* fileScopeContext();
 std::size_t contextDepth();  // contexts from the current one outward
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Converter/frontend/DeclContext.h"
+#include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/TokenBuffer.h"
 #include "Converter/frontend/TokenCodes.h"
 
@@ -246,17 +247,37 @@ int32_t CpppLookahead::declarator(int32_t at) {
     return -1;
   }
   at = skipPtrOperators(at);
+  CpppDeclContext* memberScope = nullptr;
   if (at >= 0) {
     if (peek(at) == '(') {
       at = declarator(at + 1);
       at = (at >= 0 && peek(at) == ')') ? at + 1 : -1;
     } else {
+      int32_t id = at;
       at = declaratorId(at);
+      memberScope = qualifiedMemberScope(id, at);
     }
   }
-  if (at >= 0) at = declaratorSuffixes(at);
+  if (at >= 0) {
+    // The parameters of a member named K::f are read in K's scope, where
+    // K's nested types are type names, as the parser reads them.
+    CpppDeclContext* outer = memberScope ? CpppDecl::replaceCurrentDeclContext(memberScope) : nullptr;
+    at = declaratorSuffixes(at);
+    if (memberScope) CpppDecl::replaceCurrentDeclContext(outer);
+  }
   leave();
   return at;
+}
+
+// The class scope of a qualified declarator id from `id` to `end` (the
+// context its last name was looked up in), or null for a plain one.
+CpppDeclContext* CpppLookahead::qualifiedMemberScope(int32_t id, int32_t end) {
+  if (end <= id + 1 || peek(id) != QualMemberMarker) return nullptr;
+  CpppAst* node = peekValue(end - 1).node;
+  auto* name = node ? dynamic_cast<CpppAst_SimpleName*>(node->getSimpleName()) : nullptr;
+  if (!name) return nullptr;
+  auto* context = static_cast<CpppDeclContext*>(name->declScope);
+  return context && context->kind == 5 && context != CpppDecl::currentDeclContext() ? context : nullptr;
 }
 
 // Memory spaces pass too: after "*" one says where the pointer lives, and

@@ -18,6 +18,7 @@
 
 #include "Converter/frontend/ParseValue.h"
 
+class CpppDeclContext;
 class CpppTokenBuffer;
 
 struct CpppLookaheadEdit {
@@ -70,6 +71,7 @@ class CpppLookahead {
   int32_t declarator(int32_t at);
   int32_t skipPtrOperators(int32_t at);
   int32_t declaratorId(int32_t at);
+  CpppDeclContext* qualifiedMemberScope(int32_t id, int32_t end);
   int32_t operatorSymbol(int32_t at);
   int32_t conversionType(int32_t at);
   int32_t declaratorSuffixes(int32_t at);

@@ -66,21 +66,6 @@ CpppTypeInfo* argumentType(CpppAst* types, int32_t index) {
   return types->son(index)->asTypeInfo();
 }
 
-// An argument against its parameter type: "&(" the argument without its
-// casts ")" for a reference parameter, a derived object's address cast to
-// the base pointer parameter, else the argument as it is.
-void writeArgument(CpppOutput& out, CpppAst* argument, CpppTypeInfo* parameter) {
-  if (parameter && parameter->isReference()) {
-    writeReferenceAddress(out, argument, parameter);
-    return;
-  }
-  if (parameter && pointsToBaseOf(parameter, argument->semExprType())) {
-    writeAddressCast(out, parameter->stripRefAndQual()->baseType, argument, false);
-    return;
-  }
-  out.writeNode(argument);
-}
-
 bool isVariadic(CpppAst* types) {
   int32_t count = types ? types->sonCount() : 0;
   CpppTypeInfo* last = argumentType(types, count - 1);
@@ -321,6 +306,21 @@ void writeExplicitCast(CpppOutput& out, CpppAst* cast) {
 }
 
 }  // namespace
+
+// An argument against its parameter type: "&(" the argument without its
+// casts ")" for a reference parameter, a derived object's address cast to
+// the base pointer parameter, else the argument as it is.
+void writeArgument(CpppOutput& out, CpppAst* argument, CpppTypeInfo* parameter) {
+  if (parameter && parameter->isReference()) {
+    writeReferenceAddress(out, argument, parameter);
+    return;
+  }
+  if (parameter && pointsToBaseOf(parameter, argument->semExprType())) {
+    writeAddressCast(out, parameter->stripRefAndQual()->baseType, argument, false);
+    return;
+  }
+  out.writeNode(argument);
+}
 
 void CpppAst_CallExpr::cOutputNode(CpppOutput& out) { writeCall(out, this, formOf(*this)); }
 

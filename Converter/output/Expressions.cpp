@@ -205,15 +205,26 @@ void writeOperatorCall(CpppOutput& out, CpppObjectInfo* function, CpppAst* opera
 
 // A conversion by a converting constructor: the temporary that the
 // constructor's expression form builds and returns, "_opconstr_K(value)",
-// the value passed by address to a reference parameter.
+// the value passed by address to a reference parameter, and after it the
+// defaults of the constructor's further parameters, as a call writes them.
 void writeConstructorConversion(CpppOutput& out, CpppObjectInfo* function, CpppAst* operand) {
   out.writeText(std::string("_opconstr_") + function->identifier.text() + "(");
   CpppAst* types = function->type ? function->type->stripRefAndQual()->argumentTypes() : nullptr;
-  CpppTypeInfo* parameter = types && types != EMPTY && types->sonCount() > 1 ? types->son(1)->asTypeInfo() : nullptr;
+  if (types == EMPTY) types = nullptr;
+  CpppTypeInfo* parameter = types && types->sonCount() > 1 ? types->son(1)->asTypeInfo() : nullptr;
   if (parameter && parameter->isReference()) {
     writeReferenceAddress(out, operand, parameter);
   } else {
     out.writeNode(operand);
+  }
+  CpppAst* defaults = function->definition();
+  if (types && defaults && !isEmptyExpression(defaults)) {
+    for (int32_t k = 2; k < types->sonCount() && k < defaults->sonCount(); ++k) {
+      CpppTypeInfo* further = types->son(k)->asTypeInfo();
+      if (!further || further->kind == kTypeEllipsis || isEmptyExpression(defaults->son(k))) break;
+      out.writeText(",");
+      writeArgument(out, defaults->son(k), further);
+    }
   }
   out.writeText(")");
 }

@@ -39,3 +39,7 @@ void writeBaseCastOpening(CpppOutput& out, CpppTypeInfo* pointee);
 // The address a reference is bound to: "&(" the value without its casts
 // ")", cast to the referred type's pointer for an object of a derived class.
 void writeReferenceAddress(CpppOutput& out, CpppAst* value, CpppTypeInfo* reference);
+// An argument against its parameter type: its address for a reference
+// parameter, a derived object's address cast to a base pointer parameter,
+// else the argument as it is.
+void writeArgument(CpppOutput& out, CpppAst* argument, CpppTypeInfo* parameter);

@@ -298,7 +298,12 @@ void CpppAst_Type_Pointer::cOutputNode(CpppOutput& out) {
   // A pointer to a function or an array binds its "*" first.
   bool bindFirst = baseType->isArray() || (baseType->isFunction() && baseType->kind != kTypeQualified);
   out.declarator = bindFirst ? "(*" + out.declarator + ")" : "*" + out.declarator;
+  // What it points to keeps its const: only an array's element or a class
+  // object itself is filled by assignment.
+  bool saved = out.noConst;
+  out.noConst = false;
   out.writeNode(baseType);
+  out.then([saved](CpppOutput& o) { o.noConst = saved; });
 }
 
 // A member pointer is its record (a struct of offset, index and function).

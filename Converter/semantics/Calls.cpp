@@ -34,6 +34,12 @@ namespace {
 
 bool isRealObject(CpppAst* object) { return object && object != EMPTY && object != CpppSpec::emptyExpr; }
 
+// An object given by a name alone (o, p, this): evaluating it does nothing.
+bool isNamedObject(CpppAst* object) {
+  std::string_view kind = object->kindName;
+  return kind == "SimpleName" || kind == "PrivateName";
+}
+
 bool unusable(CpppAst* node) { return !node || node == EMPTY || node->error || node->semError; }
 
 CpppTypeInfo* storedType(CpppAst* node) {
@@ -261,6 +267,7 @@ CpppTypeInfo* CpppAst_CallExpr::callableType(CpppResolveRequest& request, CpppTy
 
 CpppAst* CpppAst_CallExpr::resolveCall(CpppResolveRequest& request, CpppTypeInfo* callee, CpppAst* object) {
   CpppObjectInfo* named = request.resolvedObject;
+  CpppAst* evaluatedObject = nullptr;
   CpppTypeInfo* result = CpppTypes::undefinedType;
   CpppAst* node = this;
   bool expand = false;
@@ -271,6 +278,12 @@ CpppAst* CpppAst_CallExpr::resolveCall(CpppResolveRequest& request, CpppTypeInfo
   } else if (callee->isFunction() && named && named->finalSource()->kind == kObjectFunction) {
     result = matchFunctionCall(request, named, object);
     expand = CpppCalls::settings().expandInline && !semError;
+    // A static member function called through an object takes no object,
+    // but the object expression is still evaluated (next()->f(), p++->f());
+    // a named object has nothing to evaluate.
+    if (!semError && calledObject && !calledType(calledObject)->isNonStaticMemberFunction() && isRealObject(object) &&
+        !isNamedObject(object))
+      evaluatedObject = object;
   } else if (callee->isFunctionPointer() || callee->isFunction()) {
     // A function reached through a data member (fp, o.fp, p->fp) is
     // called without the member's object: only a member function takes it.
@@ -292,6 +305,14 @@ CpppAst* CpppAst_CallExpr::resolveCall(CpppResolveRequest& request, CpppTypeInfo
   }
   if (node == this && !CpppTypeInfo::isUndefined(result) && result->stripRefAndQual()->isClassOrUnion())
     request.context->temporaries.append(this);
+  if (evaluatedObject) {
+    // The object stays in the callee the call no longer holds, too.
+    evaluatedObject->setShared();
+    auto* discarded = new CpppAst_Cast(CpppTypes::voidType, evaluatedObject);
+    discarded->setPositionFrom(evaluatedObject);
+    discarded->semSetType(CpppTypes::voidType);
+    node = CpppStatements::comma(discarded, node);
+  }
   request.resolvedObject = nullptr;
   return node;
 }
@@ -473,6 +494,9 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   calledObject = chosen;
   CpppAst* head = chosen;
   if (chosen->kind == kObjectVariable) head = CpppStatements::nameOf(chosen, chosen->type, son(1));
+  // A static member function called through an object (o.f(), p->f())
+  // takes no object argument.
+  if (!calledType(chosen)->isNonStaticMemberFunction()) working = CpppSpec::emptyExpr;
   reshape(this, head, object, working);
   addDefaultArguments(chosen, sonCount() - 1, request);
   CpppTypeInfo* type = calledType(chosen);
@@ -491,13 +515,17 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
 }
 
 void CpppAst_CallExpr::addDefaultArguments(CpppObjectInfo* function, int32_t given, CpppResolveRequest& request) {
+  CpppExpressions::appendDefaultArguments(this, 1, function, given, *request.context);
+}
+
+void CpppExpressions::appendDefaultArguments(CpppAst* node, int32_t firstSon, CpppObjectInfo* function, int32_t given,
+                                             CpppSemContext& context) {
   CpppAst* defaults = function->definition();
   CpppTypeInfo* type = calledType(function);
   CpppAst* parameters = type->argumentTypes();
   if (!defaults || defaults == EMPTY || defaults == CpppSpec::emptyExpr || !parameters || parameters == EMPTY) return;
   int32_t length = parameters->sonCount();
   if (given >= length || length == 0 || parameters->son(length - 1)->asTypeInfo()->kind == kTypeEllipsis) return;
-  CpppSemContext& context = *request.context;
   CpppScope* saved = context.currentScope;
   context.currentScope = function->scope ? function->scope : saved;
   for (int32_t i = given; i < length && i < defaults->sonCount(); ++i) {
@@ -505,8 +533,8 @@ void CpppAst_CallExpr::addDefaultArguments(CpppObjectInfo* function, int32_t giv
     if (value == EMPTY || value == CpppSpec::emptyExpr) break;
     // A default is kept as its initializer list of one value.
     if (std::string_view(value->kindName) == "ExprList" && value->sonCount() == 1) value = value->son(0);
-    addSon(value->copyTree());
-    convertSon(i + 1, parameters->son(i)->asTypeInfo(), context);
+    node->addSon(value->copyTree());
+    node->convertSon(i + firstSon, parameters->son(i)->asTypeInfo(), context);
   }
   context.currentScope = saved;
 }

@@ -100,8 +100,12 @@ void removeLiteralHooks() {
 
 namespace {
 
+// The object a name stands for; a member reached through a base class
+// (an enumerator of the base, say) is the base's own declaration.
 CpppObjectInfo* boundObject(CpppAst_SimpleName* name) {
-  return name->refObject ? name->refObject->asObjectInfo() : nullptr;
+  CpppObjectInfo* object = name->refObject ? name->refObject->asObjectInfo() : nullptr;
+  while (object && object->kind == kObjectInherited && object->originalObject()) object = object->originalObject();
+  return object;
 }
 
 bool hasConstType(CpppObjectInfo* object) { return object->type && object->type->isConst(); }

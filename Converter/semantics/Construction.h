@@ -40,6 +40,12 @@ CpppAst* constructorNameOf(CpppTypeInfo* cls, CpppAst* at);
 // class output for the matching helper.
 void markSpecialUse(CpppObjectInfo* function, uint8_t bit);
 
+// The loop that default-constructs the `count` elements of `array` one
+// by one, each call with its own evaluation of the constructor's default
+// arguments (the array helper would pass one value to all of them).
+CpppAst* defaultConstructionLoop(CpppSemContext& context, CpppObjectInfo* constructor, CpppTypeInfo* element,
+                                 int32_t count, CpppAst* array);
+
 }  // namespace CpppConstruction
 
 // The constructor a construction expression or constructor call calls is

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
@@ -113,12 +114,17 @@ CpppAst* statementOf(CpppAst* expression, CpppAst* at) {
 }
 
 // A call of a special member function on the object `target`: the function
-// with the object's address and the further arguments.
+// with the object's address and the further arguments; without one, the
+// defaults of its parameters (a default constructor's), evaluated at
+// each call.
 CpppAst* specialCall(CpppSemContext& context, CpppObjectInfo* function, CpppAst* target, CpppTypeInfo* cls,
                      CpppAst* argument) {
   CpppAst* at = context.currentNode;
   auto* arguments = new CpppAst_ExprList(CpppStatements::addressOf(context, target, cls));
-  if (argument) arguments->addSon(argument);
+  if (argument)
+    arguments->addSon(argument);
+  else
+    CpppExpressions::appendDefaultArguments(arguments, 0, function, 1, context);
   auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), nameOf(function, function->type, at),
                                     arguments);
   call->virtualDispatch = 0;  // a special member of a known class
@@ -295,6 +301,13 @@ CpppAst* plainCopy(CpppSemContext& context, CpppAst* at, CpppObjectInfo* self, C
 }
 
 }  // namespace
+
+CpppAst* CpppConstruction::defaultConstructionLoop(CpppSemContext& context, CpppObjectInfo* constructor,
+                                                   CpppTypeInfo* element, int32_t count, CpppAst* array) {
+  return elementLoop(context, element, count, array, nullptr, [&](CpppAst* target, CpppAst*) {
+    return specialCall(context, constructor, pointee(target, element), element, nullptr);
+  });
+}
 
 // ---------------------------------------------------------------- constructors
 

@@ -63,6 +63,12 @@ CpppAst* lowerMemberPointerTest(CpppAst* node, const std::string& spelling, Cppp
 // if, a loop, ?:, && and ||) becomes; null for a value of another type.
 CpppAst* memberPointerIsSet(CpppAst* value, CpppResolveRequest& request);
 
+// Appends to `node` converted copies of the defaults of `function`'s
+// parameters from `given` on, parameter i at son i + firstSon (a call's
+// arguments follow its callee; a list of arguments starts at son 0).
+void appendDefaultArguments(CpppAst* node, int32_t firstSon, CpppObjectInfo* function, int32_t given,
+                            CpppSemContext& context);
+
 // The undefined type, set on the node; the node itself (the result of an
 // erroneous resolution).
 CpppAst* typedUndefined(CpppAst* node);

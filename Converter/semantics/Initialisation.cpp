@@ -328,6 +328,20 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   return true;
 }
 
+namespace {
+
+// Whether the arguments after a call's object are all constants.
+bool constantArguments(CpppAst_CallExpr* call) {
+  for (int32_t i = 2; i < call->sonCount(); ++i) {
+    int32_t value = 0;
+    bool known = false;
+    if (!call->son(i)->semConstValue(value, known)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo*,
                                             CpppTypeInfo* element, int32_t count, CpppAst* name,
                                             bool& byStatements) {
@@ -342,18 +356,26 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
   call->marks().explicitAllowed = 1;  // each element is default-initialised
   setSon(1, call);
   convertSon(1, CpppTypes::undefinedType, context);
+  CpppAst* statement = nullptr;
   if (auto* made = dynamic_cast<CpppAst_CallExpr*>(son(1))) {
-    // The chosen constructor heads the resolved call.
-    if (made->calledObject) CpppConstruction::markSpecialUse(made->calledObject, 0);
+    // The chosen constructor heads the resolved call. Defaults that are no
+    // constants (a call that numbers the elements) are evaluated for each
+    // element, in a loop of constructor calls.
+    if (made->calledObject && !constantArguments(made)) {
+      statement = CpppConstruction::defaultConstructionLoop(context, made->calledObject, element, count,
+                                                            CpppStatements::nameOf(object, object->type, this));
+    } else if (made->calledObject) {
+      CpppConstruction::markSpecialUse(made->calledObject, 0);
+    }
   }
+  if (!statement) statement = statementOf(son(1), this);
   byStatements = true;
   if (isFileObject(object) && moduleInit && CpppTranslation::globalInit) {
-    CpppAst* statement = statementOf(son(1), this);
-    son(1)->setShared();
+    statement->setShared();
     CpppTranslation::globalInit->statements->addSon(statement);
   }
-  CpppAst* leading = statementOf(son(1), this);
-  son(1)->setShared();
+  CpppAst* leading = statement;
+  statement->setShared();
   object->setLeadingDeclaration(isLocalStaticObject(object) ? guardStaticInit(leading, context, object) : leading);
   setSon(1, CpppSpec::emptyExpr);
 }

@@ -601,9 +601,12 @@ CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& r
   CpppTypeInfo* index = operandType(right);
   bool integral = index->isIntegral() || index->isBitOrSfrType();
   if (!integral && index->isClassOrUnion()) {
+    // The class's conversion function takes part, and the index becomes
+    // its int value.
     CpppMatch conversion;
-    right->classConversion(conversion, CpppTypes::intType, son(2), false);
+    right->classConversion(conversion, CpppTypes::intType, son(2), true);
     integral = !conversion.unusable();
+    if (integral) convertSon(2, CpppTypes::intType, *request.context);
   }
   if (!integral) {
     report(request, formatMessage(305), this);

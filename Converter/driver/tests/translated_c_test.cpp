@@ -487,11 +487,12 @@ TEST_F(TranslatedC, DataMemberOffsetsTakeTheFormSdccFolds) {
 
 // The Keil form through the sdcc-backed stand-in: memory spaces, code
 // tables, bit variables, variables at absolute addresses, sfr and sbit,
-// an interrupt function with a register bank, local statics; then the
-// run corpus's programs, C and EC++.
+// an interrupt function with a register bank, local statics, class
+// objects in xdata and idata; then the run corpus's programs, C and EC++.
 TEST_F(TranslatedC, KeilFormCompilesThroughTheSdccStandIn) {
   std::vector<fs::path> programs = {fs::path(SDCC51_DIR) / "programs/ports.cpp",
                                     fs::path(SDCC51_DIR) / "programs/spaces.cpp",
+                                    fs::path(SDCC51_DIR) / "programs/class_spaces.cpp",
                                     fs::path(GOLDEN_DIR) / "clike.cpp", fs::path(GOLDEN_DIR) / "lowered.cpp"};
   // sdcc, behind the stand-in, cannot pass or return a structure by value
   // nor cast to a pointer to an array: a program that needs either says so
