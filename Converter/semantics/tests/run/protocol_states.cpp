@@ -1,7 +1,5 @@
 // A frame parser as a state object per state, switched through base
 // pointers; each state's virtual handler switches on an enum member.
-// sdcc cannot build: it calls the virtual-table entries of feed() and
-// name(), functions returning pointers ("called object is not a function")
 extern "C" int printf(const char *, ...);
 
 class Parser;

@@ -2,8 +2,6 @@
 // the base's virtuals are overridden at the bottom; virtual calls from
 // constructors and destructors reach the version of the class being
 // built or ended.
-// sdcc cannot build: it calls the virtual-table entries of kind() and
-// read() ("called object is not a function")
 extern "C" int printf(const char *, ...);
 
 class Sensor {
