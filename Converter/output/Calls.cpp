@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Converter/frontend/AddressMap.h"
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
@@ -355,14 +356,15 @@ bool castsToPointerResultFunction(CpppTypeInfo* target) {
 // twice is walked once, so that the walk stays within the body.
 CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
   CpppCalledCasts casts;
-  std::unordered_set<CpppAst*> seen;
+  CpppAddressMap seen;  // one allocation for a body's nodes, where bodies are mostly small
   std::unordered_set<CpppTypeInfo*> found;
   std::vector<CpppAst*> pending{body};
   while (!pending.empty()) {
     CpppAst* node = pending.back();
     pending.pop_back();
     if (!node || node == EMPTY || node->asTypeInfo() || isWrittenApart(node)) continue;
-    if (!seen.insert(node).second) continue;
+    if (seen.find(node)) continue;
+    seen.insert(node, node);
     if (CpppObjectInfo* object = node->asObjectInfo()) {
       // A variable the body declares: its initialisation.
       if (object->kind == kObjectVariable) {
@@ -372,9 +374,8 @@ CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
       continue;
     }
     if (node->getSimpleName() == node) continue;  // a name: its son is the object named
-    // The module's initialiser and finaliser hold their statements apart.
-    if (auto* module = dynamic_cast<CpppAst_GlobalInit*>(node)) pending.push_back(module->statements);
-    if (auto* call = dynamic_cast<CpppAst_CallExpr*>(node)) {
+    if (node->isCall()) {  // a call expression: CpppAst_CallExpr answers yes
+      auto* call = static_cast<CpppAst_CallExpr*>(node);
       CpppAst_Object_Function* function = calledFunction(shapeOf(call).callee);
       if (function && dispatches(formOf(*call), function)) {
         CpppTypeInfo* type = function->type->stripRefAndQual();
@@ -383,10 +384,13 @@ CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
     } else if (auto* cast = dynamic_cast<CpppAst_Cast*>(node)) {
       CpppTypeInfo* target = cast->sonCount() > 0 ? cast->son(0)->asTypeInfo() : nullptr;
       if (castsToPointerResultFunction(target) && found.insert(target).second) casts.targets.push_back(target);
+    } else if (auto* module = dynamic_cast<CpppAst_GlobalInit*>(node)) {
+      // The module's initialiser and finaliser hold their statements apart.
+      pending.push_back(module->statements);
     }
     // A scope's son 0 is the enclosing scope, which the walk leaves: the
     // body's own scopes hold what it declares.
-    const int32_t first = dynamic_cast<CpppScope*>(node) ? 1 : 0;
+    const int32_t first = node->asScope() ? 1 : 0;
     for (int32_t i = node->sonCount() - 1; i >= first; --i) pending.push_back(node->son(i));
   }
   return casts;
