@@ -18,6 +18,7 @@
 #include "Converter/output/CWriter.h"
 #include "Converter/output/DeclarationServices.h"
 #include "Converter/output/NodeServices.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -293,7 +294,9 @@ void writeParenthesisedOperand(CpppOutput& out, CpppAst* cast) {
 void writeExplicitCast(CpppOutput& out, CpppAst* cast) {
   CpppTypeInfo* target = cast->son(0)->asTypeInfo();
   if (!target) return;
-  if (castWritesNoConversion(target, cast->son(1)->semExprType()))
+  // A sizeof's value is size_t in C, not the int it is typed here.
+  const bool sizeofValue = target->stripRefAndQual()->isArithmetic() && CpppExpressions::hasSizeofValueInC(cast->son(1));
+  if (castWritesNoConversion(target, cast->son(1)->semExprType()) && !sizeofValue)
     writeParenthesisedOperand(out, cast);
   else if (isBitOrSfr(target))
     out.writeTemplate("%1", cast);

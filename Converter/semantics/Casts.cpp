@@ -4,6 +4,8 @@
 // check of pointer qualifications and base-class access, and the address
 // of an lvalue (a member pointer for members, a pointer otherwise).
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
@@ -33,7 +35,37 @@ CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
   return target->semTypeId(request.scope, request.outerLookup == 0);
 }
 
+
 }  // namespace
+
+// Keeps "(int)sizeof buf - used" signed in C.
+bool CpppExpressions::hasSizeofValueInC(CpppAst* expression) {
+  std::vector<CpppAst*> pending{expression};
+  while (!pending.empty()) {
+    CpppAst* node = pending.back();
+    pending.pop_back();
+    if (!node || node == EMPTY) continue;
+    if (node->isSizeof()) return true;
+    const std::string_view kind(node->kindName);
+    if (kind == "IfThenExpr") {
+      for (int32_t i = 2; i < node->sonCount(); ++i) pending.push_back(node->son(i));  // the branches
+    } else if (kind == "CommaExpr") {
+      pending.push_back(node->son(2));
+    } else if (kind == "BinaryExpr" || kind == "UnaryExpr") {
+      // The operator as written, or the built-in operator function it resolved to.
+      std::string_view op = node->son(0)->getIdentifier().text();
+      if (op.substr(0, 8) == "operator") op.remove_prefix(8);
+      static constexpr std::string_view kCarrying[] = {"+", "-", "*", "/", "%", "&", "|", "^", "~", "<<", ">>"};
+      bool carries = false;
+      for (std::string_view candidate : kCarrying) carries = carries || op == candidate;
+      if (!carries) continue;
+      // A shift has the type of its left operand.
+      const int32_t last = (op == "<<" || op == ">>") ? 1 : node->sonCount() - 1;
+      for (int32_t i = 1; i <= last; ++i) pending.push_back(node->son(i));
+    }
+  }
+  return false;
+}
 
 // One note per pure function of the class, at the function.
 void CpppExpressions::listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls) {
@@ -121,7 +153,8 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     result = match.applyConversion(son(1), 0, request, implicitCast != 0);
     // A conversion that records no node of its own still changes the type:
     // the C text keeps it as a built-in cast.
-    if (result == son(1) && from != to && from->stripRefAndQual() != to->stripRefAndQual()) {
+    const bool keptForC = implicitCast == 0 && to->stripRefAndQual()->isArithmetic() && CpppExpressions::hasSizeofValueInC(son(1));
+    if (result == son(1) && ((from != to && from->stripRefAndQual() != to->stripRefAndQual()) || keptForC)) {
       auto* builtin = new CpppAst_BuiltinCast(to, son(1));
       builtin->implicitCast = implicitCast;
       builtin->setPositionFrom(this);

@@ -38,6 +38,10 @@ void report(CpppResolveRequest& request, const CpppMessage& message, CpppAst* no
 // After message 203: one note per pure virtual function of the class, at
 // the function, its signature as the text.
 void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls);
+// The value has C's sizeof type (size_t) in the C text though it is typed
+// int here: a sizeof, arithmetic on one, or a conditional or comma giving
+// one. An explicit cast of it to an arithmetic type is kept in the C.
+bool hasSizeofValueInC(CpppAst* expression);
 // The class name message 203 gives (no "class" word, no qualifiers).
 std::string abstractClassName(CpppTypeInfo* cls);
 
