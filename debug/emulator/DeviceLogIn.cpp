@@ -28,7 +28,7 @@ bool CTarvelDevice::LinkMode() const {
 
 ERRORCODE CTarvelDevice::OpenCommunicationPort() {
   SetUpdateConsent(searchAllPorts_ == 0 && firmwareConsent_);
-  if (!InitPort(savedPort_, kLinkBaud)) {
+  if (!InitPort(savedPort_, BaudOfChoice(baudChoice_))) {
     ClosePort();
     SetES(kPortNotOpened);
     return EC_COMMFAIL;
@@ -57,7 +57,7 @@ unsigned short CTarvelDevice::FindEmulator() {
   // Only the configured port, searched alone, may have its firmware written.
   SetUpdateConsent(searchAllPorts_ == 0 && firmwareConsent_);
   for (unsigned short port = first; port <= last; ++port) {
-    if (!InitPort(port, kLinkBaud)) {
+    if (!InitPort(port, BaudOfChoice(baudChoice_))) {
       ClosePort();
       SetES(kPortNotOpened);
       continue;

@@ -23,10 +23,13 @@ ERRORCODE CTarvelDevice::Go() {
   if (SimulatorRuns(GetEmuMode())) {
     FindFlatCode();
     SimGo();
+    SetRun(1);
     return EC_OK;
   }
   if (CheckMachineState() != MS_READY) return EC_OK;
-  return LinkFailed(Record(GoOrder())) ? EC_COMMFAIL : EC_OK;
+  if (LinkFailed(Record(GoOrder()))) return EC_COMMFAIL;
+  SetRun(1);
+  return EC_OK;
 }
 
 ERRORCODE CTarvelDevice::Step() {
@@ -44,6 +47,7 @@ ERRORCODE CTarvelDevice::Step() {
 
 ERRORCODE CTarvelDevice::Halt() {
   if (SimulatorRuns(GetEmuMode())) {
+    // The simulator stops at its next poll, which clears the run flag.
     HaltSim();
     return EC_OK;
   }
@@ -53,10 +57,14 @@ ERRORCODE CTarvelDevice::Halt() {
   if (result == emulink::LR_CLOSED) return EC_NOANSWER;
   // The halt wait answers done also when the running bit outlasted it (a
   // program that keeps the halt interrupt off): that is no halt.
-  if (result == 0 && (Status() & emulink::ST_RUNNING) == 0) return EC_OK;
+  if (result == 0 && (Status() & emulink::ST_RUNNING) == 0) {
+    SetRun(0);
+    return EC_OK;
+  }
   // The target did not stop: it is reset, and the caller learns that the
   // program's state is lost.
   if (Record(ResetOrder()) != 0) return EC_COMMFAIL;
+  SetRun(0);
   return EC_DEVICE;
 }
 
@@ -75,6 +83,7 @@ int CTarvelDevice::IsGo() {
     // A hang-up or a silent emulator ends the run with the error latched.
     busySince_.reset();
     errorState_ = EC_COMMFAIL;
+    SetRun(0);
     return 0;
   }
   if ((Status() & emulink::ST_BUSY) != 0) {
@@ -87,6 +96,7 @@ int CTarvelDevice::IsGo() {
       return 1;
     busySince_.reset();
     errorState_ = EC_COMMFAIL;
+    SetRun(0);
     return 0;
   }
   busySince_.reset();
@@ -97,6 +107,7 @@ int CTarvelDevice::IsGo() {
 }
 
 void CTarvelDevice::StoppedAt() {
+  SetRun(0);
   // The next run starts where this one stopped.
   if (ReadPCCounter() == EC_OK) savedPC_ = RetPCCounter();
 }
@@ -223,6 +234,7 @@ ERRORCODE CTarvelDevice::ResetAction() {
 }
 
 ERRORCODE CTarvelDevice::Reset() {
+  SetRun(0);
   EMUMODE mode = GetEmuMode();
   if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR) {
     SetEmuMode(EM_SIMULATOR);

@@ -4,6 +4,7 @@
 #include "debug/emulator/TarvelDevice.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "debug/serial/COMDriver.h"
 
@@ -126,6 +127,16 @@ void CTarvelDevice::BankSwitch() {
 int CTarvelDevice::IsXDATASim() {
   return GetEmuMode() == EM_SIM_ATTACHED && IsIntMapData() == 0 && controls_.word[2] != 0 &&
          GetMapData() == MAP_TARGET;
+}
+
+unsigned long CTarvelDevice::BaudOfChoice(int index) {
+  return index >= 0 && index < static_cast<int>(std::size(tarveldevice::kLinkBauds)) ? tarveldevice::kLinkBauds[index] : 0;
+}
+
+ERRORCODE CTarvelDevice::SetBaudChoice(int index) {
+  if (BaudOfChoice(index) == 0) return EC_FAIL;
+  baudChoice_ = index;
+  return EC_OK;
 }
 
 unsigned long CTarvelDevice::LinkBaudRate() {

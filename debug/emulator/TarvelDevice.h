@@ -75,6 +75,9 @@ inline constexpr int kBootLoaderRewritten = 3;
 inline constexpr int kPowerUpInProgress = 6;
 
 inline constexpr unsigned long kLinkBaud = 57600;  // the firmware's rate
+// The rates the link runs at, by the Communication dialog's index.
+inline constexpr unsigned long kLinkBauds[] = {9600, 19200, 28800, 38400, 57600, 115200};
+inline constexpr int kDefaultBaudChoice = 4;  // 57600
 inline constexpr uint32_t kPieceSize = 64;         // largest memory transfer per request
 inline constexpr unsigned short kSearchPorts = 4;  // COM1 to COM4
 
@@ -201,9 +204,18 @@ class CTarvelDevice : public CTarvelEmu,
   const std::string& LogInReport() const { return logInReport_; }
   // The rate the link runs at (0 while the port is closed).
   unsigned long LinkBaudRate();
+  // The baud-rate choice: an index into tarveldevice::kLinkBauds, used when
+  // the log-in opens the port. An index out of range is refused (1).
+  int GetBaudChoice() const { return baudChoice_; }
+  ERRORCODE SetBaudChoice(int index);
+  // The rate of a choice; 0 for an index out of range.
+  static unsigned long BaudOfChoice(int index);
 
   // ---- emulator-model view ----
   DEVTYPE GetDeviceType() override { return DT_EMULATOR; }
+  // The memory model's answer (10); the breakpoint manager's slot of the
+  // same name answers the same as an int.
+  using TTraceDump::GetDeviceID;
   int GetDevice() override { return deviceInfo.GetDevice(); }
 
   // ---- TMemoryAcc view (the simulator's road to memory) ----
@@ -422,6 +434,16 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE NextPurReg(unsigned short mask) { return registers.NextPurReg(mask); }
   // simulator
   uint32_t GetSystemTime() const { return cycleCount; }
+  // The simulator's call chain: open calls and interrupt entries, at most
+  // kCallTraceSize; the caller's and the callee's code address of a level
+  // (0 for a level not recorded).
+  unsigned char GetCallLevel() const { return callDepth; }
+  unsigned short GetCaller(int level) const {
+    return level >= 0 && level < callDepth ? callers[level] : 0;
+  }
+  unsigned short GetCallee(int level) const {
+    return level >= 0 && level < callDepth ? callees[level] : 0;
+  }
   // fixed answers
   int GetMapItem() const { return 0; }
 
@@ -484,6 +506,7 @@ class CTarvelDevice : public CTarvelEmu,
   int eraseForce_ = 0;
   int cfgTraceMode_ = 0;
   int animate_ = 0;
+  int baudChoice_ = tarveldevice::kDefaultBaudChoice;
   // Code is one 64 KB segment: the simulator's next-address slot needs no
   // banked arithmetic. Found again when the chip or the banks change and
   // when a run or a step starts (the memory model's banks may have been set

@@ -6,7 +6,13 @@
 namespace {
 
 constexpr unsigned char kLcall = 0x12;
+constexpr unsigned char kLjmp = 0x02;
+constexpr unsigned char kPush = 0xC0;
 constexpr uint32_t kSpAddress = 0x81;
+// The interrupt vectors: 0x03, 0x0B, ... up to the 16th source.
+constexpr uint32_t kFirstVector = 0x03;
+constexpr uint32_t kVectorStep = 8;
+constexpr unsigned kVectors = 16;
 
 // 1 when the instruction before address is a call that returns there.
 bool FollowsCall(TDebugClass& debug, uint32_t address) {
@@ -16,10 +22,59 @@ bool FollowsCall(TDebugClass& debug, uint32_t address) {
   return address >= 2 && debug.ReadBlock(LOC_CODE, address - 2, 2, code, -1) == EC_OK && (code[0] & 0x1F) == 0x11;
 }
 
-CallFrame MakeFrame(TDebugClass& debug, uint32_t address, unsigned index) {
+// The procedure scope holding address, null when none.
+const TModuleElement* ProcedureScope(TDebugClass& debug, uint32_t address) {
+  TSLDClass* sld = debug.RetSLDPtr();
+  TSymbolTable* symbols = sld != nullptr ? sld->Symbols() : nullptr;
+  if (symbols == nullptr || symbols->FindModuleProcRange(address, nullptr) != EC_OK) return nullptr;
+  for (const TModuleElement* scope = symbols->SearchCursor(); scope != nullptr; scope = scope->parent)
+    if (scope->scopeKind == SK_PROCEDURE && scope->start != kNoAddress) return scope;
+  return nullptr;
+}
+
+// true when an interrupt vector jumps to start (LJMP or AJMP) or is start.
+bool IsInterruptEntry(TDebugClass& debug, uint32_t start) {
+  for (unsigned n = 0; n < kVectors; ++n) {
+    const uint32_t vector = kFirstVector + n * kVectorStep;
+    if (vector == start) return true;
+    unsigned char code[3] = {};
+    if (debug.ReadBlock(LOC_CODE, vector, 3, code, -1) != EC_OK) continue;
+    if (code[0] == kLjmp && (uint32_t{code[1]} << 8 | code[2]) == start) return true;
+    if ((code[0] & 0x1F) == 0x01 && (((vector + 2) & 0xF800u) | (uint32_t{code[0]} & 0xE0u) << 3 | code[1]) == start)
+      return true;
+  }
+  return false;
+}
+
+// true when address starts an instruction of its procedure, counted from
+// the procedure's first instruction.
+bool OnInstruction(TDebugClass& debug, const TModuleElement& procedure, uint32_t address) {
+  for (uint32_t at = procedure.start; at <= address && at <= procedure.end;) {
+    if (at == address) return true;
+    unsigned char opcode = 0;
+    if (debug.ReadBlock(LOC_CODE, at, 1, &opcode, -1) != EC_OK) return false;
+    at += static_cast<uint32_t>(debug.AsmCommandSize(&opcode));
+  }
+  return false;
+}
+
+// The bytes an interrupt handler's prologue pushed before `until` (the
+// PUSH instructions from its start up to the first other instruction).
+unsigned ProloguePushes(TDebugClass& debug, const TModuleElement& handler, uint32_t until) {
+  unsigned pushes = 0;
+  for (uint32_t at = handler.start; at < until && at <= handler.end; at += 2) {
+    unsigned char opcode = 0;
+    if (debug.ReadBlock(LOC_CODE, at, 1, &opcode, -1) != EC_OK || opcode != kPush) break;
+    ++pushes;
+  }
+  return pushes;
+}
+
+CallFrame MakeFrame(TDebugClass& debug, uint32_t address, unsigned index, bool interrupted) {
   CallFrame frame;
   frame.address = address;
   frame.stackIndex = index;
+  frame.interrupted = interrupted;
   frame.procedure = ProcedureAt(debug, address);
   frame.line = debug.IsSLDExist() != 0 ? debug.FindNearestLine(address) : nullptr;
   return frame;
@@ -28,12 +83,8 @@ CallFrame MakeFrame(TDebugClass& debug, uint32_t address, unsigned index) {
 }  // namespace
 
 std::string ProcedureAt(TDebugClass& debug, uint32_t address) {
-  TSLDClass* sld = debug.RetSLDPtr();
-  TSymbolTable* symbols = sld != nullptr ? sld->Symbols() : nullptr;
-  if (symbols == nullptr || symbols->FindModuleProcRange(address, nullptr) != EC_OK) return "-";
-  for (const TModuleElement* scope = symbols->SearchCursor(); scope != nullptr; scope = scope->parent)
-    if (scope->scopeKind == SK_PROCEDURE && !scope->name.empty()) return scope->name;
-  return "-";
+  const TModuleElement* scope = ProcedureScope(debug, address);
+  return scope != nullptr && !scope->name.empty() ? scope->name : "-";
 }
 
 std::vector<CallFrame> WalkCallStack(TDebugClass& debug) {
@@ -42,11 +93,34 @@ std::vector<CallFrame> WalkCallStack(TDebugClass& debug) {
   unsigned char ram[256] = {};
   if (debug.ReadBlock(LOC_SFR, kSpAddress, 1, &sp, -1) != EC_OK) return frames;
   if (debug.ReadBlock(LOC_IDATA, 0, sp + 1, ram, -1) != EC_OK) return frames;
-  frames.push_back(MakeFrame(debug, debug.RetPCCounter(), 0xFFFF));
+  // main is the outermost frame: what lies below its stack is left over
+  // from the start-up code.
+  const TModuleElement* mainScope = ProcedureScope(debug, static_cast<uint32_t>(debug.FindStartupSkip()));
+  frames.push_back(MakeFrame(debug, debug.RetPCCounter(), 0xFFFF, false));
   for (unsigned i = sp; i >= 1;) {
+    const CallFrame& inner = frames.back();
+    const TModuleElement* innerScope = ProcedureScope(debug, inner.address);
+    if (innerScope != nullptr && innerScope == mainScope) break;
+    if (innerScope != nullptr && IsInterruptEntry(debug, innerScope->start)) {
+      // The handler's return address is the interrupted instruction, below
+      // what its prologue pushed; it follows no call.
+      const unsigned top = inner.stackIndex == 0xFFFF ? sp : inner.stackIndex - 2;
+      const unsigned pushes = ProloguePushes(debug, *innerScope, inner.stackIndex == 0xFFFF ? inner.address : ~0u);
+      if (top >= pushes + 1 && top - pushes <= i) {
+        const unsigned at = top - pushes;
+        const uint32_t address = uint32_t{ram[at]} << 8 | ram[at - 1];
+        const TModuleElement* outer = ProcedureScope(debug, address);
+        if (outer != nullptr && outer != innerScope && OnInstruction(debug, *outer, address)) {
+          frames.push_back(MakeFrame(debug, address, at, true));
+          if (at < 2) break;
+          i = at - 2;
+          continue;
+        }
+      }
+    }
     const uint32_t address = uint32_t{ram[i]} << 8 | ram[i - 1];
     if (address != 0 && FollowsCall(debug, address)) {
-      frames.push_back(MakeFrame(debug, address, i));
+      frames.push_back(MakeFrame(debug, address, i, false));
       if (i < 2) break;
       i -= 2;
     } else {

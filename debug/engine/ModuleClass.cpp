@@ -120,6 +120,13 @@ ERRORCODE TModuleClass::Load(ModuleStruct& module, int makeCurrent) {
   return EC_OK;
 }
 
+ERRORCODE TModuleClass::MakeCurrent(uint16_t moduleId) {
+  ModuleStruct* module = FindModule(moduleId);
+  if (module == nullptr) return EC_INCONSISTENT;
+  current_ = module;
+  return EC_OK;
+}
+
 ERRORCODE TModuleClass::LoadFile(uint16_t moduleId, int makeCurrent) {
   ModuleStruct* module = FindModule(moduleId);
   return module != nullptr ? Load(*module, makeCurrent) : EC_INCONSISTENT;

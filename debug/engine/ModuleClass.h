@@ -58,6 +58,9 @@ class TModuleClass {
   void Clear();
   ModuleStruct* First() const { return first_; }
   ModuleStruct* Current() const { return current_; }
+  // The module made current without its source text (the line table's
+  // queries need no file); 3 when there is no such module.
+  ERRORCODE MakeCurrent(uint16_t moduleId);
   ModuleStruct* FindModule(uint16_t moduleId) const;
 
   // 3 no such module; 23 no file name, not found, or the file cannot be read.

@@ -404,3 +404,61 @@ TEST_F(LoggedIn, OrdersOfEveryKind) {
 }
 
 }  // namespace
+
+namespace {
+
+using devicetest::DeviceTest;
+
+// The Communication dialog's baud-rate choice: the log-in opens the port at
+// the chosen rate; an index the link does not support is refused and the
+// choice stays.
+TEST_F(DeviceTest, TheLogInOpensThePortAtTheChosenRate) {
+  struct Case {
+    int index;
+    ERRORCODE set;
+    unsigned long rate;
+  } cases[] = {{0, EC_OK, 9600}, {2, EC_OK, 28800}, {5, EC_OK, 115200}, {6, EC_FAIL, 57600}, {-1, EC_FAIL, 57600}};
+  StartEmulator(1);
+  for (const Case& c : cases) {
+    device_.reset();
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+    EXPECT_EQ(device.GetBaudChoice(), tarveldevice::kDefaultBaudChoice);
+    EXPECT_EQ(device.SetBaudChoice(c.index), c.set) << c.index;
+    ASSERT_EQ(device.CheckMachineState(), MS_READY) << c.index;
+    EXPECT_EQ(device.LinkBaudRate(), c.rate) << c.index;
+  }
+}
+
+// IsRun: set by a run the device starts, cleared at its stop, so that only
+// code spaces may be read while the target runs.
+TEST_F(DeviceTest, TheRunFlagIsSetWhileTheTargetRuns) {
+  unsigned char reset[] = {0x02, 0x01, 0x00};  // LJMP 0x100
+  unsigned char loop[] = {0x80, 0xFE};         // SJMP $
+  for (EMUMODE mode : {EM_SIMULATOR, EM_EMULATOR}) {
+    SCOPED_TRACE(mode);
+    device_.reset();
+    if (mode == EM_EMULATOR) StartEmulator(1);
+    CTarvelDevice& device = MakeDevice(mode);
+    if (mode == EM_EMULATOR) ASSERT_EQ(device.CheckMachineState(), MS_READY);
+    ASSERT_EQ(device.WriteBlock(LOC_CODE, 0, 3, reset, -1), EC_OK);
+    ASSERT_EQ(device.WriteBlock(LOC_CODE, 0x100, 2, loop, -1), EC_OK);
+    device.SetSavedPC(0);
+    ASSERT_EQ(device.PrepareGoMode(), EC_OK);
+    EXPECT_EQ(device.IsRun(), 0);
+    ASSERT_EQ(device.Go(), EC_OK);
+    EXPECT_EQ(device.IsRun(), 1);
+    EXPECT_EQ(device.IsSpaceOnTheFly(LOC_DEFDATA, 1), 0);
+    EXPECT_EQ(device.IsSpaceOnTheFly(LOC_CODE, 1), 1);
+    int running = 0;
+    device.GoActions(100, running);
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(device.IsRun(), 1);
+    device.Halt();
+    for (int polls = 0; polls < 100 && running != 0; ++polls) device.GoActions(100, running);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(device.IsRun(), 0);
+    EXPECT_EQ(device.IsSpaceOnTheFly(LOC_DEFDATA, 1), 1);
+  }
+}
+
+}  // namespace

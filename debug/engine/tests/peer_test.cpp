@@ -76,7 +76,7 @@ void CompareWithCdb(const std::string& program, const CdbRecords& cdb) {
     EXPECT_EQ(addresses.count(address), 1u) << answer;
     std::string var = next("var");
     int space = 0, type = 0;
-    ASSERT_EQ(std::sscanf(var.c_str(), "var %*s %d 0x%X %d", &space, &address, &type), 3) << var;
+    ASSERT_EQ(std::sscanf(var.c_str(), "var %*s %d %*s 0x%X %d", &space, &address, &type), 3) << var;
     EXPECT_EQ(space, LOC_CODE) << var;
     EXPECT_EQ(addresses.count(address), 1u) << var;
   }
@@ -84,7 +84,7 @@ void CompareWithCdb(const std::string& program, const CdbRecords& cdb) {
     std::string var = next("var");
     int space = 0, type = 0;
     uint32_t address = 0;
-    ASSERT_EQ(std::sscanf(var.c_str(), ("var " + s.name + " %d 0x%X %d").c_str(), &space, &address, &type), 3)
+    ASSERT_EQ(std::sscanf(var.c_str(), ("var " + s.name + " %d %*s 0x%X %d").c_str(), &space, &address, &type), 3)
         << var << context;
     EXPECT_EQ(address, s.address) << var << context;
     EXPECT_EQ(space, s.space) << var << context;
@@ -94,7 +94,7 @@ void CompareWithCdb(const std::string& program, const CdbRecords& cdb) {
     next("pc");
     checkSymbol(s, " in " + s.function);
   }
-  EXPECT_EQ(next("result"), "result 0");
+  EXPECT_EQ(next("result"), "result 0 (success)");
 }
 
 TEST(SdccPeer, FixtureAgreesWithItsCdbAndMap) {

@@ -338,3 +338,47 @@ TEST(TraceText, TheLastExecutedInstructionIsTheNewestTracePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device's call chain (the IDE's call-stack view) on the reentrant
+// factorial of tests/fixtures/recur: at every stop in fact the chain holds
+// one level per frame below the PC, each caller the LCALL before the return
+// address the stack walk found, the innermost callee fact itself.
+TEST(DeviceCallChain, FollowsTheRecursionAsTheStackWalkDoes) {
+  SimSession session;
+  TDebugClass& debug = session.debug;
+  ASSERT_EQ(session.Load(FixtureFolder() + "../recur/recur.omf"), EC_OK);
+  ASSERT_EQ(debug.SetStartupSkip(), EC_OK);
+  RunController run{debug};
+  StopInfo stop;
+  ASSERT_EQ(run.StartUp(stop), EC_OK);
+  CTarvelDevice& device = debug;
+  EXPECT_EQ(device.GetDeviceID(), DT_EMULATOR);
+  EXPECT_EQ(device.GetCallLevel(), 0) << "main is reached by a jump";
+  Info_Union fact{};
+  char bit = -1;
+  std::string name = "fact";
+  ASSERT_EQ(debug.FindSymbol(name.data(), fact, bit), EC_OK);
+  const unsigned long entry = fact.symbol.address;
+  ASSERT_EQ(debug.SetExecuteBP(entry, 1), EC_OK);
+  std::vector<unsigned> levels;
+  for (int stops = 0; stops < 12; ++stops) {
+    ASSERT_EQ(run.Go(stop), EC_OK);
+    ASSERT_EQ(stop.pc, entry);
+    std::vector<CallFrame> frames = WalkCallStack(debug);
+    const unsigned level = device.GetCallLevel();
+    levels.push_back(level);
+    ASSERT_EQ(level + 1, frames.size()) << "stop " << stops;
+    EXPECT_EQ(device.GetCallee(level - 1), entry);
+    for (unsigned j = 1; j <= level; ++j)
+      EXPECT_EQ(device.GetCaller(static_cast<int>(level - j)) + 3u, frames[j].address) << "frame " << j;
+    EXPECT_EQ(device.GetCaller(static_cast<int>(level)), 0) << "a level not recorded";
+    EXPECT_EQ(device.GetCallee(-1), 0);
+  }
+  // fact(0), fact(1), fact(2) with fact(1), fact(3) with fact(2), fact(1), ...
+  const std::vector<unsigned> expected = {1, 1, 1, 2, 1, 2, 3, 1, 2, 3, 4, 1};
+  EXPECT_EQ(levels, expected);
+}
+
+}  // namespace

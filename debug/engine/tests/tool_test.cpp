@@ -3,6 +3,9 @@
 // load; and the same session over the link to the virtual emulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ResultNames.h"
 #include "debug/engine/tests/SimSession.h"
 
 namespace {
@@ -60,12 +64,12 @@ TEST(PathwiseDebugTool, SessionLinesAndResult) {
             "symbol value#byte#X:0xB#\n"
             "symbol result#byte#X:0xD#\n"
             "symbol __xinit_scale#code label#C:0x145#\n"
-            "asm 0x0300 result 0\n"
+            "asm 0x0300 result 0 (success)\n"
             "code 0300: 74 0C\n"
             "regs A=00 B=00 PSW=00 SP=07 DPTR=0000 PC=00F0 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
-            "var limit 7 0x000A 20 = 0x0\n"
-            "var nothing none 20\n"
-            "result 3\n");
+            "var limit 7 xdata 0x000A 20 byte = 0x0\n"
+            "var nothing none 20 (no such symbol)\n"
+            "result 3 (inconsistent tables)\n");
 }
 
 TEST(PathwiseDebugTool, ErrorLinesMakeTheExitStatusOne) {
@@ -75,8 +79,8 @@ TEST(PathwiseDebugTool, ErrorLinesMakeTheExitStatusOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("error frob 1: unknown command\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("error line main.c: expected FILE:N\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("var count 7 0x0005 20 = 0x0\n"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.substr(run.out.size() - 9), "result 0\n");
+  EXPECT_NE(run.out.find("var count 7 xdata 0x0005 20 byte = 0x0\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 19), "result 0 (success)\n");
 }
 
 TEST(PathwiseDebugTool, FilesThatDoNotLoad) {
@@ -93,8 +97,8 @@ TEST(PathwiseDebugTool, FilesThatDoNotLoad) {
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_EQ(run.out.rfind(c.load, 0), 0u) << run.out;
     EXPECT_NE(run.out.find("line main.c:1 none\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("var main none 20\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("result " + std::to_string(c.result) + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("var main none 20 (no such symbol)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("result " + results::Text(c.result) + "\n"), std::string::npos) << run.out;
   }
 }
 
@@ -137,7 +141,7 @@ TEST(PathwiseDebugTool, HexProgramLoadsWithoutSourceLevel) {
   std::string hex = std::string(top != nullptr ? top : ".") + "/samples/blinky/blinky.ihx";
   ToolRun run = Debug({"--commands", "modules; mem code:0:3; symbols", hex});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "load 21 modules 0 lines 0\ncode 0000: 02 00 06\nresult 0\n");
+  EXPECT_EQ(run.out, "load 21 modules 0 lines 0\ncode 0000: 02 00 06\nresult 0 (success)\n");
 }
 
 TEST(PathwiseDebugTool, SessionOverTheLinkToTheVirtualEmulator) {
@@ -149,7 +153,7 @@ TEST(PathwiseDebugTool, SessionOverTheLinkToTheVirtualEmulator) {
   EXPECT_EQ(run.out.rfind("load 0 modules 3 lines 22\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("line main.c:18 0x0088\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("code 0086:"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.substr(run.out.size() - 9), "result 0\n");
+  EXPECT_EQ(run.out.substr(run.out.size() - 19), "result 0 (success)\n");
 }
 
 }  // namespace
@@ -168,22 +172,23 @@ TEST(PathwiseDebugRun, SessionScriptGivesTheCommittedTranscript) {
   struct Case {
     const char* folder;
     const char* program;
+    int status;
   };
   const Case cases[] = {
       // The start-up skip to main, next, step into, out, a breakpoint in the
       // loop with two goes, run-to, regs, print, mem, stack, trace, clear, a
-      // line without code, an address breakpoint after a reset, and the
-      // instruction steps.
-      {"twomod", "main.omf"},
+      // line without code (refused: the status is 1), an address breakpoint
+      // after a reset, and the instruction steps.
+      {"twomod", "main.omf", 1},
       // Nested calls stepped into and out of, a reentrant function run to
       // its deepest activation, its stack and a step out of it.
-      {"recur", "recur.omf"},
+      {"recur", "recur.omf", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     const std::string folder = SessionFolder(c.folder);
     ToolRun run = Debug({"--script", folder + "session.script", folder + c.program});
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_EQ(run.out, ReadText(folder + "session.golden"));
   }
 }
@@ -200,7 +205,7 @@ TEST(PathwiseDebugRun, BadLocationsAndCommandsArePrintedAsErrors) {
             "error go 1: takes no argument\n"
             "error frob: unknown command\n"
             "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=0086 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
-            "result 0\n");
+            "result 0 (success)\n");
 }
 
 TEST(PathwiseDebugRun, AProgramThatNeverReachesMainStopsAtTheDeadline) {
@@ -223,7 +228,7 @@ TEST(PathwiseDebugRun, TheStartUpStopOnTheVirtualEmulator) {
             "stop 0x0086 main.c:17 main reason=start-up cycles=-\n"
             "stop 0x0088 main.c:18 main reason=step cycles=-\n"
             "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=0088 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
-            "result 0\n");
+            "result 0 (success)\n");
 }
 
 }  // namespace
@@ -294,13 +299,14 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
   struct Case {
     const char* name;
     std::vector<std::string> script;
+    int status;  // the committed session breaks on a line without code, which is refused
   };
   const Case cases[] = {
-      {"the committed session", {"--script", FixtureFolder() + "session.script"}},
+      {"the committed session", {"--script", FixtureFolder() + "session.script"}, 1},
       // Steps that start on a breakpoint first step off it, then run to the
       // step's own breakpoints.
       {"steps from a breakpoint",
-       {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"}},
+       {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,8 +315,8 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
     emu.insert(emu.end(), sim.begin(), sim.end());
     ToolRun simulated = Debug(sim);
     ToolRun emulated = Debug(emu);
-    EXPECT_EQ(simulated.status, 0) << simulated.out;
-    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    EXPECT_EQ(simulated.status, c.status) << simulated.out;
+    EXPECT_EQ(emulated.status, c.status) << emulated.out;
     EXPECT_NE(ControlLines(simulated.out).find("reason=step"), std::string::npos) << simulated.out;
     EXPECT_EQ(ControlLines(emulated.out), ControlLines(simulated.out)) << emulated.out;
   }
@@ -384,7 +390,7 @@ TEST(PathwiseDebugRun, AnEmulatorThatHangsUpDuringTheStepsEndsTheSessionWithSeve
   // command ends with 17 at once, and so does the session.
   int good = 0, failed = 0;
   while (std::getline(lines, line) && line.rfind("stop ", 0) == 0) {
-    const bool broken = line.size() > 10 && line.compare(line.size() - 10, 10, " result 17") == 0;
+    const bool broken = line.size() > 34 && line.compare(line.size() - 34, 34, " result 17 (communication failure)") == 0;
     if (!broken) {
       EXPECT_EQ(failed, 0) << line;
       ++good;
@@ -395,7 +401,7 @@ TEST(PathwiseDebugRun, AnEmulatorThatHangsUpDuringTheStepsEndsTheSessionWithSeve
   EXPECT_GT(good, 0) << run.out;
   EXPECT_GT(failed, 0) << run.out;
   EXPECT_EQ(good + failed, 61) << run.out;
-  EXPECT_EQ(line, "result 17");
+  EXPECT_EQ(line, "result 17 (communication failure)");
 }
 
 }  // namespace
@@ -417,13 +423,13 @@ TEST(PathwiseDebugRun, AHexProgramStepsByInstructionAndStopsAtAddressBreakpoints
             "load 21 modules 0 lines 0\n"
             "stop 0x0006 - - reason=step cycles=2\n"
             "stop 0x0009 - - reason=step cycles=4\n"
-            "break 0x0062 - result 0\n"
+            "break 0x0062 - result 0 (success)\n"
             "stop 0x0062 - - reason=breakpoint cycles=863\n"
             "frame 0 0x0062 - -\n"
             "frame 1 0x00A1 - -\n"
             "line blinky.c:14 none\n"
             "where 0x0078 none\n"
-            "var ticks none 20\n"
+            "var ticks none 20 (no such symbol)\n"
             "error break 14: no current module\n"
             "error next: no source level\n"
             "error step: no source level\n"
@@ -431,9 +437,256 @@ TEST(PathwiseDebugRun, AHexProgramStepsByInstructionAndStopsAtAddressBreakpoints
             "regs A=00 B=00 PSW=00 SP=0A DPTR=03E8 PC=0062 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=01 R7=00\n"
             // out: to the return address of frame 1, the caller's loop
             "stop 0x00A1 - - reason=step cycles=14884\n"
-            "clear 0x0062 - result 0\n"
+            "clear 0x0062 - result 0 (success)\n"
             "stop 0x007D - - reason=step cycles=14886\n"
-            "result 3\n");
+            "result 3 (inconsistent tables)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The committed timer-interrupt program (tests/fixtures/sess_isr): a timer 0
+// handler entered every 64 machine cycles, a serial handler (so the
+// emulator's halt has its vector), bits and multi-byte globals.
+std::string IsrFixture() { return FixtureFolder() + "../sess_isr/sess_isr.omf"; }
+
+// The frames of each stack command, a stack a vector.
+std::vector<std::vector<std::string>> Stacks(const std::string& out) {
+  std::istringstream in(out);
+  std::vector<std::vector<std::string>> stacks;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("frame 0 ", 0) == 0) stacks.emplace_back();
+    if (line.rfind("frame ", 0) == 0) stacks.back().push_back(line);
+  }
+  return stacks;
+}
+
+std::vector<std::string> Lines(const std::string& out, const std::string& start) {
+  std::istringstream in(out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(start, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// "N" commands of one kind, separated for --commands.
+std::string Repeat(const std::string& command, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += command + "; ";
+  return text;
+}
+
+TEST(PathwiseDebugSession, StackAndOutInAnInterruptHandler) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal.
+  const std::vector<std::vector<std::string>> modes = {{}, {"--mode", "emu", "--virtual-emulator"}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.empty() ? "simulation" : "emulator");
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"--commands", "break 13; go; stack; out; stack; go; stack; out", IsrFixture()});
+    ToolRun run = Debug(args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::vector<std::string> stops = Lines(run.out, "stop ");
+    std::vector<std::vector<std::string>> stacks = Stacks(run.out);
+    ASSERT_EQ(stops.size(), 5u) << run.out;
+    ASSERT_EQ(stacks.size(), 3u) << run.out;
+    // Each stop in the handler: frame 1 is the interrupted instruction, in
+    // work or main, never the handler; main is the outermost frame; out
+    // returns to that instruction (the interrupted line), not past it.
+    for (int k : {0, 2}) {
+      const std::vector<std::string>& frames = stacks[static_cast<std::size_t>(k)];
+      const std::string& inHandler = stops[static_cast<std::size_t>(k) + 1];
+      const std::string& out = stops[static_cast<std::size_t>(k) + 2];
+      EXPECT_NE(inHandler.find(" sess_isr.c:13 timer0_isr reason=breakpoint"), std::string::npos) << run.out;
+      ASSERT_GE(frames.size(), 2u) << run.out;
+      EXPECT_EQ(frames[0].substr(0, 25), "frame 0 0x009B timer0_isr");
+      EXPECT_NE(frames.back().find(" main "), std::string::npos) << "main is the outermost frame\n" << run.out;
+      unsigned index = 0, address = 0;
+      char function[32] = {};
+      ASSERT_EQ(std::sscanf(frames[1].c_str(), "frame %u 0x%X %31s", &index, &address, function), 3);
+      EXPECT_TRUE(std::string(function) == "work" || std::string(function) == "main") << frames[1];
+      char expected[16];
+      std::snprintf(expected, sizeof expected, "stop 0x%04X ", address);
+      EXPECT_EQ(out.rfind(expected, 0), 0u) << out << "\n" << run.out;
+      EXPECT_NE(out.find(std::string(function) + " reason=step"), std::string::npos) << out;
+    }
+    // The stack after the first out: the interrupted function on top.
+    EXPECT_EQ(stacks[1].size() + 1, stacks[0].size()) << run.out;
+    EXPECT_EQ(stacks[1][0].substr(8, 6), stacks[0][1].substr(8, 6)) << run.out;
+  }
+}
+
+TEST(PathwiseDebugSession, LineStepsDoNotStopInAHandlerTheyEntered) {
+  // 200 steps of a loop the timer interrupts every 64 cycles: the handler
+  // runs inside the steps and no step stops in it; with a breakpoint in the
+  // handler a step stops there as at a breakpoint.
+  struct Case {
+    const char* command;
+    const char* breakpoint;
+    bool stopsInHandler;
+  } cases[] = {{"next", "", false}, {"step", "", false}, {"next", "break 13; ", true}, {"step", "break 13; ", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.breakpoint) + c.command);
+    ToolRun run = Debug({"--commands", c.breakpoint + Repeat(c.command, 200), IsrFixture()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::vector<std::string> stops = Lines(run.out, "stop ");
+    EXPECT_EQ(stops.size(), 201u);
+    int inHandler = 0, atBreakpoint = 0, atVector = 0;
+    for (const std::string& stop : stops) {
+      if (stop.find(" timer0_isr ") != std::string::npos) ++inHandler;
+      if (stop.find(" sess_isr.c:13 timer0_isr ") != std::string::npos) ++atBreakpoint;
+      if (stop.rfind("stop 0x000B ", 0) == 0) ++atVector;
+    }
+    EXPECT_EQ(atVector, 0) << run.out;
+    if (c.stopsInHandler) {
+      EXPECT_GT(atBreakpoint, 0) << run.out;
+    } else {
+      EXPECT_EQ(inHandler, 0) << run.out;
+    }
+    // The loop's lines in main and work, each reached.
+    for (const char* line : {"sess_isr.c:38 main", "sess_isr.c:39 main", "sess_isr.c:40 main"})
+      EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    if (std::string(c.command) == "step") EXPECT_NE(run.out.find("sess_isr.c:24 work"), std::string::npos);
+  }
+}
+
+TEST(PathwiseDebugSession, BitsPrintTheirValue) {
+  // In the handler (PSW, ACC and IE hold set bits): each bit's value against
+  // the byte the same session reads.
+  struct Case {
+    const char* name;
+    const char* byte;  // the mem command of the bit's byte
+    unsigned bit;
+  } cases[] = {{"P1_0", "data:0x90:1", 0}, {"LED", "data:0x90:1", 1}, {"ACC.3", "data:0xE0:1", 3},
+               {"CY", "data:0xD0:1", 7},   {"EA", "data:0xA8:1", 7},  {"ET0", "data:0xA8:1", 1},
+               {"B:0x00", "data:0x20:1", 0}, {"B:0x91", "data:0x90:1", 1}};
+  std::string commands = "break 13; go; stepi; stepi; ";
+  for (const Case& c : cases) commands += std::string("print ") + c.name + "; mem " + c.byte + "; ";
+  ToolRun run = Debug({"--commands", commands, IsrFixture()});
+  EXPECT_EQ(run.status, 0) << run.out;
+  std::vector<std::string> vars = Lines(run.out, "var ");
+  std::vector<std::string> bytes = Lines(run.out, "data ");
+  ASSERT_EQ(vars.size(), std::size(cases)) << run.out;
+  ASSERT_EQ(bytes.size(), std::size(cases)) << run.out;
+  int ones = 0;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const unsigned byte = static_cast<unsigned>(std::stoul(bytes[i].substr(bytes[i].size() - 2), nullptr, 16));
+    const unsigned value = byte >> cases[i].bit & 1;
+    ones += static_cast<int>(value);
+    EXPECT_EQ(vars[i].substr(vars[i].size() - 4), " = " + std::to_string(value)) << vars[i] << " / " << bytes[i];
+  }
+  EXPECT_GT(ones, 0);
+  EXPECT_LT(ones, static_cast<int>(std::size(cases)));
+}
+
+TEST(PathwiseDebugSession, OneHexDigitAddressesReadAsTwo) {
+  struct Case {
+    const char* one;
+    const char* two;
+  } cases[] = {{"X:0x1", "X:0x01"}, {"D:0x8", "D:0x08"}, {"C:0x3", "C:0x03"}, {"I:0xA", "I:0x0A"}};
+  std::string commands = "break 13; go; ";
+  for (const Case& c : cases) commands += std::string("print ") + c.one + "; print " + c.two + "; ";
+  ToolRun run = Debug({"--commands", commands, IsrFixture()});
+  EXPECT_EQ(run.status, 0) << run.out;
+  std::vector<std::string> vars = Lines(run.out, "var ");
+  ASSERT_EQ(vars.size(), 2 * std::size(cases)) << run.out;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string one = vars[2 * i].substr(4 + std::strlen(cases[i].one));
+    const std::string two = vars[2 * i + 1].substr(4 + std::strlen(cases[i].two));
+    EXPECT_EQ(one, two) << vars[2 * i];
+    EXPECT_EQ(one.find("none"), std::string::npos) << vars[2 * i];
+  }
+}
+
+TEST(PathwiseDebugSession, BreakpointCommandsAnswerWhatTheyDid) {
+  struct Case {
+    const char* command;
+    const char* line;
+  } cases[] = {
+      {"break 13", "break 0x009B sess_isr.c:13 result 0 (success)"},
+      {"clear 13", "clear 0x009B sess_isr.c:13 result 0 (success)"},
+      {"clear sess_isr.c:13", "clear 0x009B sess_isr.c:13 result 0 (success)"},
+      // a comment line and a blank line: refused, nothing set
+      {"break 10", "break - sess_isr.c:10 result 1 (failure): line 10 has no code"},
+      {"break sess_isr.c:16", "break - sess_isr.c:16 result 1 (failure): line 16 has no code"},
+  };
+  std::string commands;
+  for (const Case& c : cases) commands += std::string(c.command) + "; ";
+  // Nothing is left set: the run goes to its deadline.
+  ToolRun run = Debug({"--timeout", "1", "--commands", commands + "go", IsrFixture()});
+  EXPECT_EQ(run.status, 1) << run.out;
+  std::vector<std::string> lines = Lines(run.out, "break ");
+  std::vector<std::string> clears = Lines(run.out, "clear ");
+  lines.insert(lines.begin() + 1, clears.begin(), clears.end());
+  ASSERT_EQ(lines.size(), std::size(cases)) << run.out;
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[i], cases[i].line);
+  EXPECT_NE(run.out.find(" reason=timeout "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nresult 1 (failure)\n"), std::string::npos) << run.out;
+}
+
+TEST(PathwiseDebugSession, LineBreakpointsWithoutTheSourceFile) {
+  // The program alone in a folder: the line table serves the line commands.
+  TempFolder folder;
+  std::ifstream omf(IsrFixture(), std::ios::binary);
+  std::string program = folder.Write("sess_isr.omf", std::string(std::istreambuf_iterator<char>(omf), {}));
+  struct Case {
+    const char* command;
+    const char* line;
+  } cases[] = {
+      {"line sess_isr.c:13", "line sess_isr.c:13 0x009B"},
+      {"break sess_isr.c:13", "break 0x009B sess_isr.c:13 result 0 (success)"},
+      {"go", "stop 0x009B sess_isr.c:13 timer0_isr reason=breakpoint"},
+      {"clear sess_isr.c:13", "clear 0x009B sess_isr.c:13 result 0 (success)"},
+      {"run-to sess_isr.c:39", "stop 0x00DB sess_isr.c:39 main reason=run-to"},
+      {"break 24", "break 0x00A6 sess_isr.c:24 result 0 (success)"},
+      {"go", "stop 0x00A6 sess_isr.c:24 work reason=breakpoint"},
+      {"list sess_isr.c:13", "source sess_isr.c:13 none"},
+  };
+  std::string commands;
+  for (const Case& c : cases) commands += std::string(c.command) + "; ";
+  ToolRun run = Debug({"--commands", commands, program});
+  std::istringstream in(run.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(" cycles=")));
+  ASSERT_EQ(lines.size(), std::size(cases) + 3) << run.out;  // load, start-up stop, result
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[i + 2], cases[i].line) << cases[i].command;
+}
+
+TEST(PathwiseDebugSession, RunCommandsAfterAFailedLoadAreRefused) {
+  TempFolder folder;
+  std::string garbage = folder.Write("garbage.omf", std::string(64, '\x7F'));
+  ToolRun run = Debug({"--timeout", "1", "--commands", "go; step; next; stepi; run-to 0x100; reset; regs", garbage});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(Lines(run.out, "stop ").size(), 0u) << run.out;
+  for (const char* command : {"go", "step", "next", "stepi", "run-to 0x100", "reset"})
+    EXPECT_NE(run.out.find(std::string("error ") + command + ": no program, the load gave result 4 (format error)\n"),
+              std::string::npos)
+        << command << "\n" << run.out;
+  EXPECT_NE(run.out.find("\nresult 4 (format error)\n"), std::string::npos) << run.out;
+}
+
+TEST(PathwiseDebugSession, AStartUpThatNeverReachesMainSaysSo) {
+  // sdcc's start-up hook that never returns: main is never reached.
+  TempFolder folder;
+  folder.Write("hang.c",
+               "unsigned char _sdcc_external_startup(void) { for (;;) { } }\n"
+               "void main(void) { for (;;) { } }\n");
+  std::string program = SdccBuild(folder, {"hang.c"});
+  ASSERT_FALSE(program.empty());
+  ToolRun run = Debug({"--timeout", "1", "--commands", "regs", program});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find(" reason=timeout "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("error start-up: main at 0x"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" not reached\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nresult 1 (failure)\n"), std::string::npos) << run.out;
+}
+
+TEST(PathwiseDebugSession, HelpPrintsTheUsage) {
+  ToolRun run = Debug({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("usage: pathwise-debug ", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("--help"), std::string::npos);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ constexpr auto kEmulatorPollInterval = std::chrono::milliseconds(50);
 constexpr uint32_t kSpAddress = 0x81;
 constexpr int kHaltTries = 3;
 
+// An interrupt vector: 0x03, 0x0B, ... up to the 16th source.
+bool IsInterruptVector(uint32_t pc) { return pc >= 3 && pc <= 0x7B && (pc - 3) % 8 == 0; }
+
 }  // namespace
 
 const char* StopReasonText(StopReason reason) {
@@ -68,12 +71,52 @@ ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool&
   return EC_OK;
 }
 
+ERRORCODE RunController::SkipInterrupt(STATE state) {
+  unsigned char sp = 0;
+  unsigned char back[2] = {};
+  if (ERRORCODE e = debug_.ReadBlock(LOC_SFR, kSpAddress, 1, &sp, -1); e != EC_OK) return e;
+  if (ERRORCODE e = debug_.ReadBlock(LOC_IDATA, static_cast<uint8_t>(sp - 1), 2, back, -1); e != EC_OK) return e;
+  const uint32_t address = uint32_t{back[1]} << 8 | back[0];
+  debug_.HaltOperation();  // the step's own breakpoints go
+  if (ERRORCODE e = debug_.AddInternalBP(address, debug_.GetAddressBPStyle(address, 1)); e != EC_OK) return e;
+  resume_ = Resume{state, address};
+  debug_.runState = ST_GO;
+  debug_.clearTraceBeforeRun = 0;
+  return debug_.ProgramGo();
+}
+
+ERRORCODE RunController::ResumeStep(bool& goesOn) {
+  const Resume resume = *resume_;
+  resume_.reset();
+  debug_.runState = resume.state;
+  const uint32_t pc = debug_.RetPCCounter();
+  ERRORCODE result = debug_.HaltOperation();
+  if (pc != resume.address || result != EC_OK) {
+    handlerStop_ = pc != resume.address;
+    goesOn = false;
+    debug_.runState = ST_STOPPED;
+    return result;
+  }
+  // Back at the interrupted instruction: a line start other than the
+  // step's own is the step's stop; else the step goes on from here.
+  if (pc != stepStart_ && debug_.IsStopCondition() != 0) {
+    goesOn = false;
+    debug_.runState = ST_STOPPED;
+    return EC_OK;
+  }
+  return debug_.ProgramGo();
+}
+
 ERRORCODE RunController::HandleHalt(bool& goesOn) {
   goesOn = true;
   const STATE state = debug_.runState;
   debug_.UserHalt();
   debug_.SetGoMode(0);
   const uint32_t pc = debug_.RetPCCounter();
+
+  if (resume_) return ResumeStep(goesOn);
+  if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && IsInterruptVector(pc) && pc != stepStart_)
+    return SkipInterrupt(state);
 
   // The second half of a go that started on a breakpoint: the program runs on.
   if (state != ST_STOPPED && debug_.IsAsmStep() != 0 && debug_.IsTrapStep() != 0 &&
@@ -111,6 +154,9 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
   const auto until = std::chrono::steady_clock::now() + deadline_;
   debug_.runState = state;
   debug_.clearTraceBeforeRun = state == ST_GO ? 1 : 0;
+  resume_.reset();
+  handlerStop_ = false;
+  stepStart_ = debug_.RetPCCounter();
   ERRORCODE result = debug_.ProgramGo();
   bool timedOut = false;
   if (result == EC_OK) {
@@ -144,7 +190,7 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
     result = EC_COMMFAIL;
   stop.pc = debug_.RetPCCounter();
   if (timedOut) stop.reason = StopReason::Timeout;
-  else if (reason == StopReason::Halt && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
+  else if ((reason == StopReason::Halt || handlerStop_) && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
     stop.reason = StopReason::Breakpoint;
   else stop.reason = reason;
   return result;
@@ -165,6 +211,7 @@ ERRORCODE RunController::StepOut(StopInfo& stop) {
   std::vector<CallFrame> frames = WalkCallStack(debug_);
   if (frames.size() < 2) return StepOver(stop);
   const uint32_t back = frames[1].address;
+  const bool interrupted = frames[1].interrupted;
   // SP after the return: below the return address the call pushed.
   const unsigned spAfter = frames[1].stackIndex - 2;
   const auto until = std::chrono::steady_clock::now() + deadline_;
@@ -184,8 +231,9 @@ ERRORCODE RunController::StepOut(StopInfo& stop) {
     if (ERRORCODE e = debug_.ReadBlock(LOC_SFR, kSpAddress, 1, &sp, -1); e != EC_OK) return e;
     if (sp <= spAfter) break;  // not a deeper activation of the same function
   }
-  // Without a source level the return address is the stop.
-  if (debug_.SLDRetLineNum() <= 0 || debug_.IsStopCondition() != 0) return EC_OK;
+  // Without a source level the return address is the stop, and so is the
+  // instruction an interrupt interrupted: its line is the one to show.
+  if (interrupted || debug_.SLDRetLineNum() <= 0 || debug_.IsStopCondition() != 0) return EC_OK;
   return StepOver(stop);
 }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "debug/engine/DebugClass.h"
@@ -55,7 +56,22 @@ class RunController {
   // 0 when the stop stands, else the error.
   ERRORCODE HandleHalt(bool& goesOn);
   bool InSimulation() const;
+  // A line step that stopped at an interrupt vector: the interrupt was
+  // taken during the step and belongs to the instruction it interrupted.
+  // The handler runs to its return address, then the step goes on.
+  ERRORCODE SkipInterrupt(STATE state);
+  // The stop of that run: at the return address the step goes on; anywhere
+  // else (a breakpoint in the handler) the stop stands.
+  ERRORCODE ResumeStep(bool& goesOn);
+
+  struct Resume {
+    STATE state;       // the step's run state
+    uint32_t address;  // the interrupted instruction
+  };
 
   TDebugClass& debug_;
   std::chrono::milliseconds deadline_;
+  std::optional<Resume> resume_;
+  uint32_t stepStart_ = 0;  // the PC the command started from
+  bool handlerStop_ = false;  // the step stopped in a handler it skipped (a breakpoint)
 };

@@ -25,6 +25,8 @@
 // non-zero result of the load or a command, else 0. The exit status is 0
 // when that is 0 and no error line was printed, 1 otherwise, 2 for a usage
 // error.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ResultNames.h"
 #include "debug/emulator/tools/EmulatorOptions.h"
 #include "debug/engine/DebugClass.h"
 #include "debug/engine/FileNames.h"
@@ -63,9 +66,11 @@ struct Options : tool_options::DeviceOptions {
   std::string program;
 };
 
-int Usage(const std::string& error = "") {
+// The usage on standard error after a usage error (2), or on standard
+// output for --help (0).
+int Usage(const std::string& error = "", bool help = false) {
   if (!error.empty()) std::cerr << "pathwise-debug: " << error << "\n";
-  std::cerr
+  (help ? std::cout : std::cerr)
       << "usage: pathwise-debug [--mode sim|emu] [--chip CODE] [--vendor N] [--source-path PATHS]\n"
          "                      [--no-startup-skip] [--virtual-emulator] [--virtual-option KEY=VALUE]...\n"
          "                      [--port PATH] [--port-map N=PATH]... [--search-all-ports]\n"
@@ -75,11 +80,13 @@ int Usage(const std::string& error = "") {
          "            symbols | locals | asm ADDR TEXT | mem SPACE:START:LENGTH | regs\n"
          "            go | step | next | out | stepi | nexti | run-to LOCATION | reset\n"
          "            break LOCATION | clear LOCATION | stack | trace N\n"
+         "  print NAME: a symbol, a register, a bit (P1_0, ACC.3, B:0x00) or SPACE:0xADDR (X:0x1)\n"
          "  LOCATION: FILE:LINE, LINE of the current module, or 0xADDR\n"
          "  --timeout: the deadline of each run command in seconds (10)\n"
          "  PATHS: folders separated by ';'   SPACE: data, idata, sfr, xdata, code\n"
-         "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n";
-  return 2;
+         "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n"
+         "  --help: this text\n";
+  return help ? 0 : 2;
 }
 
 using tool_options::Number;
@@ -140,6 +147,8 @@ class Session {
   }
   ERRORCODE Result() const { return result_; }
   bool Failed() const { return failed_; }
+  // A load that failed: the run commands after it are refused with its result.
+  void SetLoadFailed(ERRORCODE load) { loadFailure_ = load; }
 
   void Run(const Command& command);
   // The start-up skip's run to main; its stop line.
@@ -164,8 +173,13 @@ class Session {
   unsigned short ModuleOfFile(const std::string& file);
   // The module of FILE loaded and made current; its result.
   ERRORCODE MakeCurrent(const std::string& file, unsigned short& module);
+  // The module of FILE made current for its lines, with its source when
+  // that can be loaded; its result.
+  ERRORCODE MakeLinesCurrent(const std::string& file, unsigned short& module);
   std::string FunctionAt(uint32_t address);
-  std::string ValueText(const Info_Union& symbol);
+  // The value of a symbol FindSymbol found, "-" when it has none.
+  std::string ValueText(const Info_Union& symbol, char bit);
+  std::string BitText(const Info_Union& symbol, char bit);
 
   void Modules();
   void Line(const Command& command);
@@ -180,6 +194,7 @@ class Session {
   TDebugClass& debug_;
   RunController run_;
   ERRORCODE result_ = EC_OK;
+  ERRORCODE loadFailure_ = EC_OK;
   bool failed_ = false;  // an error line was printed
 };
 
@@ -202,6 +217,13 @@ ERRORCODE Session::MakeCurrent(const std::string& file, unsigned short& module) 
   return debug_.SLDLoadModuleFile(module);
 }
 
+ERRORCODE Session::MakeLinesCurrent(const std::string& file, unsigned short& module) {
+  ERRORCODE e = MakeCurrent(file, module);
+  // Without its source file the module's line table still serves.
+  if (e != EC_OK && module != 0xFFFF && debug_.IsSLDExist()) e = debug_.RetSLDPtr()->Modules().MakeCurrent(module);
+  return e;
+}
+
 std::string Session::FunctionAt(uint32_t address) { return ProcedureAt(debug_, address); }
 
 void Session::Run(const Command& command) {
@@ -218,7 +240,7 @@ void Session::Run(const Command& command) {
       ERRORCODE e = debug_.SetNewPCCounter(command.address);
       Note(e);
       if (e == EC_OK) std::printf("pc 0x%04X\n", static_cast<unsigned>(debug_.RetPCCounter()));
-      else std::printf("pc 0x%04X result %d\n", static_cast<unsigned>(command.address), static_cast<int>(e));
+      else std::printf("pc 0x%04X result %s\n", static_cast<unsigned>(command.address), results::Text(e).c_str());
       return;
     }
     case CommandKind::Print:
@@ -283,7 +305,7 @@ void Session::PrintStop(ERRORCODE result, const StopInfo& stop) {
   if (tarveldevice::SimulatorRuns(debug_.GetEMUMode())) cycles = std::to_string(debug_.GetSystemTime());
   std::printf("stop 0x%04X %s reason=%s cycles=%s", static_cast<unsigned>(stop.pc), PlaceOf(stop.pc).c_str(),
               StopReasonText(stop.reason), cycles.c_str());
-  if (result != EC_OK) std::printf(" result %d", static_cast<int>(result));
+  if (result != EC_OK) std::printf(" result %s", results::Text(result).c_str());
   std::printf("\n");
 }
 
@@ -291,6 +313,12 @@ void Session::StartUp() {
   StopInfo stop;
   ERRORCODE result = run_.StartUp(stop);
   PrintStop(result, stop);
+  if (result == EC_OK && stop.pc != debug_.FindStartupSkip()) {
+    // The run stopped elsewhere (a breakpoint before main, the deadline).
+    std::printf("error start-up: main at 0x%04lX not reached\n", debug_.FindStartupSkip());
+    Note(EC_FAIL);
+    failed_ = true;
+  }
 }
 
 bool Session::Locate(const Command& command, bool needCode, unsigned long& address, bool& hasCode,
@@ -309,11 +337,12 @@ bool Session::Locate(const Command& command, bool needCode, unsigned long& addre
   }
   unsigned short module = 0;
   if (!command.file.empty()) {
-    if (MakeCurrent(command.file, module) != EC_OK) {
+    if (MakeLinesCurrent(command.file, module) != EC_OK) {
       error = "no module of '" + command.file + "'";
       return false;
     }
-  } else if (debug_.FindModuleOrigin(module) == 0 || debug_.SLDLoadModuleFile(module) != EC_OK) {
+  } else if (debug_.FindModuleOrigin(module) == 0 ||
+             (debug_.SLDLoadModuleFile(module) != EC_OK && debug_.RetSLDPtr()->Modules().MakeCurrent(module) != EC_OK)) {
     error = "no current module";
     return false;
   }
@@ -329,6 +358,12 @@ bool Session::Locate(const Command& command, bool needCode, unsigned long& addre
 void Session::RunCommand(const Command& command) {
   StopInfo stop;
   ERRORCODE result = EC_OK;
+  if (loadFailure_ != EC_OK) {
+    std::printf("error %s: no program, the load gave result %s\n", command.text.c_str(),
+                results::Text(loadFailure_).c_str());
+    failed_ = true;
+    return;
+  }
   if ((command.kind == CommandKind::Step || command.kind == CommandKind::Next) && debug_.SLDRetLineNum() <= 0) {
     // Line steps need lines: a program without debug records steps by
     // instruction (stepi, nexti).
@@ -371,8 +406,10 @@ void Session::Breakpoint(const Command& command) {
   const bool set = command.kind == CommandKind::Break;
   const char* word = set ? "break" : "clear";
   if (!hasCode) {
-    // A line without code: nothing is toggled.
-    std::printf("%s - %s result 0\n", word, place.c_str());
+    // A line without code: refused, nothing is toggled.
+    std::printf("%s - %s result %s: line %u has no code\n", word, place.c_str(), results::Text(EC_FAIL).c_str(),
+                command.first);
+    Note(EC_FAIL);
     return;
   }
   ERRORCODE result = EC_OK;
@@ -380,8 +417,10 @@ void Session::Breakpoint(const Command& command) {
   const bool present = debug_.IsAddrInBP(static_cast<uint32_t>(address)) != 0;
   if (present != set)
     result = debug_.ToggleBP(command.byAddress ? address : command.first, command.byAddress ? 1 : 0);
-  if (result != static_cast<ERRORCODE>(8)) Note(result);
-  std::printf("%s 0x%04lX %s result %d\n", word, address, place.c_str(), static_cast<int>(result));
+  // 8: the line's breakpoint was removed, which is what clear asks for.
+  if (!set && result == static_cast<ERRORCODE>(8)) result = EC_OK;
+  Note(result);
+  std::printf("%s 0x%04lX %s result %s\n", word, address, place.c_str(), results::Text(result).c_str());
 }
 
 void Session::Stack() {
@@ -417,7 +456,7 @@ void Session::Modules() {
 void Session::Line(const Command& command) {
   unsigned short module = 0;
   unsigned long address = 0;
-  ERRORCODE e = MakeCurrent(command.file, module);
+  ERRORCODE e = MakeLinesCurrent(command.file, module);
   Note(e);
   if (e == EC_OK && debug_.FindExactExeLine(static_cast<unsigned short>(command.first), &address) == 1)
     std::printf("line %s:%u 0x%04lX\n", command.file.c_str(), command.first, address);
@@ -464,18 +503,105 @@ void Session::List(const Command& command) {
   }
 }
 
-std::string Session::ValueText(const Info_Union& found) {
+// The words of a memory space and of a type, as the var line shows them
+// beside the numbers.
+const char* SpaceWord(LOCATE space) {
+  switch (space) {
+    case LOC_NUMBER: return "number";
+    case LOC_DATA: return "data";
+    case LOC_BIT: return "bit";
+    case LOC_DEFDATA: return "data";
+    case LOC_IDATA: return "idata";
+    case LOC_PDATA: return "pdata";
+    case LOC_XDATA: return "xdata";
+    case LOC_SFR: return "sfr";
+    case LOC_SFRBIT: return "sfr-bit";
+    case LOC_CODE: return "code";
+    default: return "space";
+  }
+}
+
+const char* TypeWord(int code) {
+  switch (code) {
+    case T_UNTYPED: return "untyped";
+    case T_BIT: return "bit";
+    case T_CHAR: return "char";
+    case T_UCHAR: return "unsigned char";
+    case T_SHORT: return "short";
+    case T_USHORT: return "unsigned short";
+    case T_INT: return "int";
+    case T_UINT: return "unsigned int";
+    case T_LONG: return "long";
+    case T_ULONG: return "unsigned long";
+    case T_FLOAT_HOST:
+    case T_FLOAT: return "float";
+    case T_DOUBLE_HOST:
+    case T_DOUBLE: return "double";
+    case T_LDOUBLE_HOST:
+    case T_LDOUBLE: return "long double";
+    case T_CODELABEL: return "code label";
+    case T_VOID: return "void";
+    case T_INTFUNC: return "interrupt function";
+    case T_BYTE: return "byte";
+    case T_WORD: return "word";
+    case T_DWORD: return "dword";
+    case T_CONST: return "constant";
+    case T_EQU: return "equate";
+    case T_ARRAY: return "array";
+    case T_POINTER: return "pointer";
+    case T_FUNCTION: return "function";
+    case T_STRUCT: return "struct";
+    case T_UNION: return "union";
+    case T_BITFIELD: return "bit field";
+    default: return "type";
+  }
+}
+
+bool SignedType(int code) { return code == T_CHAR || code == T_SHORT || code == T_INT || code == T_LONG; }
+
+// The value of a bit: a bit address (bit space), or bit `bit` of the byte.
+std::string Session::BitText(const Info_Union& found, char bit) {
+  uint32_t byteAddress = found.symbol.address;
+  unsigned bitNumber = static_cast<unsigned>(bit);
+  LOCATE space = found.symbol.space;
+  if (bit < 0) {
+    // Bits 00-7F are in internal RAM 0x20-0x2F, 80-FF in the SFRs at
+    // addresses divisible by 8.
+    const uint32_t a = found.symbol.address & 0xFF;
+    byteAddress = a < 0x80 ? 0x20 + a / 8 : a & 0xF8;
+    bitNumber = a & 7;
+    space = LOC_DATA;
+  }
+  unsigned char byte = 0;
+  if (debug_.ReadBlock(space, byteAddress, 1, &byte, -1) != EC_OK) return "-";
+  return std::to_string(byte >> bitNumber & 1);
+}
+
+std::string Session::ValueText(const Info_Union& found, char bit) {
   const TTypeElement* type = found.symbol.type;
+  const int code = type != nullptr ? static_cast<int>(type->TypeCode()) : -1;
+  if (bit >= 0 || found.symbol.space == LOC_BIT || found.symbol.space == LOC_SFRBIT || code == T_BIT)
+    return BitText(found, bit);
   TTypeTable* types = debug_.GetTypeTablePtr();
   if (type == nullptr || types == nullptr) return "-";
   ValueUnion value{};
   AddressInfo where{found.symbol.address, found.symbol.space};
   char text[64];
-  TYPE code = type->TypeCode();
   if (type->IsSimpleType() != 0 && types->SimpleTypeValue(type->RetTypeID(), where, &value) == EC_OK) {
-    if (code == T_FLOAT || code == T_FLOAT_HOST) std::snprintf(text, sizeof text, "%g", static_cast<double>(value.f));
-    else if (code >= T_DOUBLE_HOST && code <= T_LDOUBLE) std::snprintf(text, sizeof text, "%g", value.d);
-    else std::snprintf(text, sizeof text, "0x%X", value.value);
+    if (code == T_FLOAT || code == T_FLOAT_HOST) {
+      std::snprintf(text, sizeof text, "%g", static_cast<double>(value.f));
+    } else if (code >= T_DOUBLE_HOST && code <= T_LDOUBLE) {
+      std::snprintf(text, sizeof text, "%g", value.d);
+    } else if (SignedType(code)) {
+      // The decimal value beside the hex, sign-extended from the type's size.
+      const unsigned bits = std::min<unsigned>(type->TypeLen(), 4) * 8;
+      const uint32_t raw = bits >= 32 ? value.value : value.value & ((1u << bits) - 1);
+      const int64_t decimal = bits < 32 && bits > 0 && (raw >> (bits - 1) & 1) ? int64_t{raw} - (int64_t{1} << bits)
+                                                                                 : static_cast<int64_t>(static_cast<int32_t>(raw));
+      std::snprintf(text, sizeof text, "0x%X (%lld)", raw, static_cast<long long>(decimal));
+    } else {
+      std::snprintf(text, sizeof text, "0x%X", value.value);
+    }
     return text;
   }
   if (code == T_POINTER && types->PointerTypeValue(type->RetTypeID(), where, 0, &value) == EC_OK) {
@@ -485,21 +611,32 @@ std::string Session::ValueText(const Info_Union& found) {
   return "-";
 }
 
+// A space prefix and "0x" with one hexadecimal digit ("X:0x1") names the
+// address as two digits do: the number reader wants at least two.
+std::string WidenOneDigitAddress(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  const std::size_t digits = colon == std::string::npos ? 0 : colon + 3;
+  if (colon == std::string::npos || text.size() != digits + 1 || (text[colon + 1] != '0') ||
+      (text[colon + 2] != 'x' && text[colon + 2] != 'X') || std::isxdigit(static_cast<unsigned char>(text[digits])) == 0)
+    return text;
+  return text.substr(0, digits) + "0" + text.substr(digits);
+}
+
 void Session::Print(const Command& command) {
   Info_Union found{};
   char bit = -1;
-  std::string name = command.argument;
+  std::string name = WidenOneDigitAddress(command.argument);
   ERRORCODE e = debug_.FindSymbol(name.data(), found, bit);
   Note(e);
   if (e != EC_OK) {
-    std::printf("var %s none %d\n", command.argument.c_str(), static_cast<int>(e));
+    std::printf("var %s none %s\n", command.argument.c_str(), results::Text(e).c_str());
     return;
   }
   int code = found.symbol.type != nullptr ? static_cast<int>(found.symbol.type->TypeCode()) : 0;
-  std::printf("var %s %d 0x%04X %d", command.argument.c_str(), static_cast<int>(found.symbol.space),
-              static_cast<unsigned>(found.symbol.address), code);
+  std::printf("var %s %d %s 0x%04X %d %s", command.argument.c_str(), static_cast<int>(found.symbol.space),
+              SpaceWord(found.symbol.space), static_cast<unsigned>(found.symbol.address), code, TypeWord(code));
   if (bit >= 0) std::printf(" bit %d", static_cast<int>(bit));
-  std::printf(" = %s\n", ValueText(found).c_str());
+  std::printf(" = %s\n", ValueText(found, bit).c_str());
 }
 
 void Session::Symbols(bool locals) {
@@ -515,7 +652,7 @@ void Session::Asm(const Command& command) {
   unsigned short position = 0;
   ERRORCODE e = debug_.OnLineAsm(text.data(), &position, command.address);
   Note(e);
-  std::printf("asm 0x%04X result %d", static_cast<unsigned>(command.address), static_cast<int>(e));
+  std::printf("asm 0x%04X result %s", static_cast<unsigned>(command.address), results::Text(e).c_str());
   if (e == EC_FAIL) std::printf(" position %u", position);
   std::printf("\n");
 }
@@ -581,7 +718,7 @@ int Run(const Options& options, const std::string& folder) {
   debug.PrepareLoad(0);
   Session session(debug, std::chrono::seconds(options.timeout));
   if (debug.CreateSourceLevelDebug() != EC_OK) {
-    std::printf("load 1 modules 0 lines 0\nresult 1\n");
+    std::printf("load 1 modules 0 lines 0\nresult %s\n", results::Text(EC_FAIL).c_str());
     return 1;
   }
   debug.vendorFormat = tool_options::VendorOf(options, options.program);
@@ -613,6 +750,7 @@ int Run(const Options& options, const std::string& folder) {
   }
   if (load != EC_OK && load != EC_HEXLOADED) {
     session.Note(load);
+    session.SetLoadFailed(load);
     debug.SLDDelete();
   } else {
     // The start-up skip: a go to main, the session's first stop.
@@ -630,7 +768,7 @@ int Run(const Options& options, const std::string& folder) {
     }
     session.Run(command);
   }
-  std::printf("result %d\n", static_cast<int>(session.Result()));
+  std::printf("result %s\n", results::Text(session.Result()).c_str());
   std::fflush(stdout);
   return session.Result() == EC_OK && !errors && !session.Failed() ? 0 : 1;
 }
@@ -638,6 +776,8 @@ int Run(const Options& options, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0) return Usage("", true);
   Options options;
   std::string error;
   if (!Parse(argc, argv, options, error)) return Usage(error);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/ResultNames.h"
+
 namespace {
 
 std::string Hex(uint32_t value) {
@@ -56,29 +58,10 @@ void DumpTables(TLoader& loader, std::ostream& out) {
       out << "frame " << Hex(frame->start) << " " << Hex(frame->end) << "\n";
 }
 
-const char* ResultName(ERRORCODE result) {
-  switch (result) {
-    case EC_OK: return "success";
-    case EC_FAIL: return "failure";
-    case EC_NOMEMORY: return "out of memory";
-    case EC_INCONSISTENT: return "inconsistent tables";
-    case EC_BADFORMAT: return "format error";
-    case EC_HEXRANGE: return "HEX record above 0xFFFF";
-    case EC_NOFILE: return "file cannot be opened";
-    case EC_COMMFAIL: return "communication failure";
-    case EC_OVERLAP: return "code ranges overlap";
-    case EC_HEXLOADED: return "HEX file loaded";
-    case EC_NOANSWER: return "no answer";
-    case EC_NOACCESS: return "no access";
-    case EC_HEXBUFFER: return "HEX record beyond the buffer";
-    case EC_NOVALUE: return "no value";
-    case EC_DEVICE: return "device error";
-  }
-  return "unknown result";
-}
+const char* ResultName(ERRORCODE result) { return results::Name(result); }
 
 std::string ResultLine(ERRORCODE result) {
-  return "result " + std::to_string(static_cast<int>(result)) + " (" + ResultName(result) + ")";
+  return "result " + results::Text(result);
 }
 
 void CodeImage::Clear() {
