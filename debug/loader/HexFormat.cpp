@@ -1,8 +1,10 @@
 // Intel HEX: ":" count(2) address(4) type(2) data(2 x count) checksum(2).
-// Characters before a ":" (line ends, blanks) are skipped; every digit of a
+// Line ends and blanks before a ":" are skipped (and the end-of-file
+// character 0x1A); any other text there is a bad line; every digit of a
 // record must be hexadecimal, and the bytes of a record from the count to
 // the checksum must add up to 0 modulo 256: a damaged record is a format
-// error in every reader, never a load of wrong bytes. Records of type 2
+// error in every reader, never a load of wrong bytes. A read that fails
+// keeps the number of the bad line and what is wrong with it. Records of type 2
 // (extended segment) and 4 (extended linear) move the base of the addresses
 // that follow; the writer uses type 2 below 1 MB and type 4 above, and
 // splits data records at 64 KB boundaries.
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "debug/loader/ContentBlock.h"
@@ -60,37 +63,47 @@ uint32_t ExtendedBase(const unsigned char* data, uint8_t type) {
 // (bench/loader_load_bench, read of the file 15 to 18 µs). A file that
 // ends inside a record has no room for the view: a format error, as a
 // missing digit is.
+ERRORCODE THexFormat::Bad(unsigned line, const char* what) {
+  badLine_ = line != 0 ? "line " + std::to_string(line) + ": " + what : what;
+  return EC_BADFORMAT;
+}
+
 ERRORCODE THexFormat::ReadRecord(TObjFileStream& stream, Record& record) {
   int c;
   do {
     c = stream.Get();
-    if (c < 0) return EC_BADFORMAT;
+    if (c < 0) return Bad(0, "no end-of-file record");
+    if (c == '\n') ++line_;
+    else if (c != ':' && c != '\r' && c != ' ' && c != '\t' && c != 0x1A) return Bad(line_, "not an Intel HEX record");
   } while (c != ':');
+  const unsigned line = line_;
   const unsigned char* head = stream.View(8);
-  if (head == nullptr) return EC_BADFORMAT;
+  if (head == nullptr) return Bad(line, "record cut short");
   unsigned count, high, low, type;
   if (!HexByte(head, count) || !HexByte(head + 2, high) || !HexByte(head + 4, low) || !HexByte(head + 6, type))
-    return EC_BADFORMAT;
+    return Bad(line, "bad hexadecimal digit");
   record.count = static_cast<uint16_t>(count);
   record.address = static_cast<uint16_t>(high << 8 | low);
   record.type = static_cast<uint8_t>(type);
   const unsigned char* digits = stream.View(2 * count + 2);  // data and checksum
-  if (digits == nullptr) return EC_BADFORMAT;
+  if (digits == nullptr) return Bad(line, "record cut short");
   unsigned sum = count + high + low + type;
   for (unsigned i = 0; i < count; ++i) {
     unsigned byte;
-    if (!HexByte(digits + 2 * i, byte)) return EC_BADFORMAT;
+    if (!HexByte(digits + 2 * i, byte)) return Bad(line, "bad hexadecimal digit");
     record.data[i] = static_cast<unsigned char>(byte);
     sum += byte;
   }
   unsigned checksum;
-  if (!HexByte(digits + 2 * count, checksum)) return EC_BADFORMAT;
-  if (((sum + checksum) & 0xFF) != 0) return EC_BADFORMAT;
-  if ((record.type == 2 || record.type == 4) && record.count < 2) return EC_BADFORMAT;
+  if (!HexByte(digits + 2 * count, checksum)) return Bad(line, "bad hexadecimal digit");
+  if (((sum + checksum) & 0xFF) != 0) return Bad(line, "checksum error");
+  if ((record.type == 2 || record.type == 4) && record.count < 2) return Bad(line, "bad extended address record");
   return EC_OK;
 }
 
 ERRORCODE THexFormat::LoadHexFile() {
+  line_ = 1;
+  badLine_.clear();
   TObjFileStream stream;
   if (!stream.Open(path_.c_str())) return EC_NOFILE;
   Record record;
@@ -112,7 +125,7 @@ ERRORCODE THexFormat::LoadHexFile() {
     } else if (record.type == 2 || record.type == 4) {
       base = ExtendedBase(record.data, record.type);
     } else {
-      result = EC_BADFORMAT;
+      result = Bad(line_, "unknown record type");  // start addresses (3, 5) included
       break;
     }
   }
@@ -121,6 +134,8 @@ ERRORCODE THexFormat::LoadHexFile() {
 }
 
 ERRORCODE THexFormat::LoadHexDump(const char* path, LOCATE space, void*) {
+  line_ = 1;
+  badLine_.clear();
   TObjFileStream stream;
   if (!stream.Open(path)) return EC_NOFILE;
   TContentBlock block;
@@ -148,6 +163,8 @@ ERRORCODE THexFormat::LoadHexDump(const char* path, LOCATE space, void*) {
 }
 
 ERRORCODE THexFormat::FillHexFileMem(const char* path, unsigned char* memory, unsigned short size) {
+  line_ = 1;
+  badLine_.clear();
   TObjFileStream stream;
   if (!stream.Open(path)) return EC_NOFILE;
   Record record;

@@ -16,6 +16,9 @@ class THexFormat {
   THexFormat(TLoader* loader, const char* path) : loader_(loader), path_(path != nullptr ? path : "") {}
 
   ERRORCODE LoadHexFile();
+  // After a read that gave 4: the line of the bad record and what is wrong
+  // with it ("line 3: not an Intel HEX record"); empty after a good read.
+  const std::string& BadLineText() const { return badLine_; }
   ERRORCODE LoadHexDump(const char* path, LOCATE space, void* owner);
   ERRORCODE FillHexFileMem(const char* path, unsigned char* memory, unsigned short size);
   // 1 when the file was written, 0 when it could not be.
@@ -36,4 +39,8 @@ class THexFormat {
 
   [[maybe_unused]] TLoader* loader_ = nullptr;  // the loader of the program load; the readers need none of it
   std::string path_;
+  unsigned line_ = 1;     // the line the stream is in
+  std::string badLine_;
+  // 4, with the bad line's text (line 0: none).
+  ERRORCODE Bad(unsigned line, const char* what);
 };

@@ -1,5 +1,7 @@
 // OMF-51 absolute files. Each record is a type byte, a 16-bit length L and L
-// bytes whose last is a checksum (read, not checked). Every field read goes
+// bytes whose last is a checksum: all the record's bytes sum to 0 modulo 256
+// (sdcc writes it so too). A record whose sum is not 0, or a file that does
+// not start with a module header, is no OMF-51 file. Every field read goes
 // through a cursor that knows the end of the payload, so a record whose
 // names or entries run past its end is a format error, not a read beyond
 // the buffer; a file that ends before its module-end record is one too.
@@ -120,6 +122,7 @@ ERRORCODE TOmfFormat::Load(VENDORFORMAT vendor) {
 
   ERRORCODE result = EC_OK;
   bool overlapped = false;
+  bool headerSeen = false;
   while (!stream_.Eof() && result == EC_OK && !moduleEnded_) {
     const unsigned char* header = stream_.View(3);
     if (header == nullptr) {
@@ -128,14 +131,25 @@ ERRORCODE TOmfFormat::Load(VENDORFORMAT vendor) {
     }
     uint8_t type = header[0];
     uint32_t length = header[1] | header[2] << 8;
-    if (length < 3 || length > stream_.fileSize - std::min(stream_.fileSize, stream_.position)) {
-      result = EC_BADFORMAT;  // too short for any record, or longer than the rest of the file
+    const unsigned headerSum = header[0] + header[1] + header[2];
+    if (length < 3 || length > stream_.fileSize - std::min(stream_.fileSize, stream_.position) ||
+        (!headerSeen && type != 0x02)) {
+      // too short for any record, longer than the rest of the file, or a
+      // first record that is no module header
+      result = EC_BADFORMAT;
       break;
     }
+    headerSeen = true;
     // The record stays in the stream's buffer while it is read.
     const unsigned char* record = stream_.View(length);
     if (record == nullptr) {
       result = EC_BADFORMAT;
+      break;
+    }
+    unsigned sum = headerSum;
+    for (uint32_t i = 0; i < length; ++i) sum += record[i];
+    if ((sum & 0xFF) != 0) {
+      result = EC_BADFORMAT;  // a damaged record
       break;
     }
     Payload in(record, length - 1);

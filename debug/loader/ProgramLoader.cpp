@@ -42,6 +42,7 @@ bool ReadsOmf(VENDORFORMAT vendor) {
 ERRORCODE TLoader::LoadPGM(const char* path, void*, VENDORFORMAT vendor, int symbolsOnly, LANGSTATE language) {
   holder.programPath = path;
   holder.vendor = vendor;
+  formatError_.clear();
   if (holder.typeTable != nullptr) {
     holder.typeTable->Update_predefined_type_table(vendor, language);
     holder.typeTable->SetLoadingOwner(&holder);
@@ -74,6 +75,7 @@ ERRORCODE TLoader::LoadPGM(const char* path, void*, VENDORFORMAT vendor, int sym
       std::unique_ptr<THexFormat> reader(new (std::nothrow) THexFormat(this, path));
       if (reader == nullptr) return EC_NOMEMORY;
       result = reader->LoadHexFile();
+      formatError_ = reader->BadLineText();
     }
   } else {
     return EC_BADFORMAT;  // no reader for this format

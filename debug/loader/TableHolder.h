@@ -5,6 +5,8 @@
 // library's current loader.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "common/BankInfo.h"
@@ -64,6 +66,9 @@ class TLoader {
   // The owner window is not used. A format without a reader gives 4.
   ERRORCODE LoadPGM(const char* path, void* owner, VENDORFORMAT vendor, int symbolsOnly, LANGSTATE language);
   void FixupSymbolTable();
+  // Where the last LoadPGM found its file bad, when the reader can say
+  // ("line 3: not an Intel HEX record"); empty otherwise.
+  const std::string& FormatErrorText() const { return formatError_; }
 
   // The vendor registry.
   static int GetVendorIndex(VENDORFORMAT vendor);
@@ -85,6 +90,9 @@ class TLoader {
   void BankInfoFromRuntimeSymbols();
 
   TTableHolder holder;
+
+ private:
+  std::string formatError_;
 };
 
 // The loader constructed last, or null once it was deleted.

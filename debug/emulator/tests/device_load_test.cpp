@@ -176,7 +176,7 @@ TEST_F(LoadTest, TheToolLoadsOnTheSimulatorAndOnTheVirtualEmulator) {
       std::string output = RunTool(std::string(mode) + dump + " " + base + ".omf", status);
       EXPECT_EQ(status, 0) << output;
       EXPECT_NE(output.find("load 0 bytes "), std::string::npos) << output;
-      EXPECT_NE(output.find("result 0\n"), std::string::npos) << output;
+      EXPECT_NE(output.find("result 0 (success)\n"), std::string::npos) << output;
       EXPECT_EQ(DumpedCode(output), image) << output;
       if (std::string(mode).find("emu") != std::string::npos) {
         EXPECT_NE(output.find("identity TARVEL V2.14 probe 49 port 1\n"), std::string::npos) << output;
@@ -230,7 +230,7 @@ TEST_F(LoadTest, TheToolReportsABoardThatNeedsItsFirmware) {
                                status);
   EXPECT_NE(status, 0);
   EXPECT_NE(output.find("firmware update needed: board 0903 on COM1\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("result 17\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("result 17 (communication failure)\n"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -327,3 +327,63 @@ TEST(TarvelRunStops, AProgramThatRunsIntoAPatchEndsWithAResult) {
   EXPECT_NE(status, 124) << "tarvel-run did not end by itself\n" << output;
   EXPECT_NE(output.find("result 34"), std::string::npos) << output;
 }
+
+namespace {
+
+TEST(TarvelRunTool, HelpPrintsTheUsageAndResultsCarryTheirNames) {
+  int status = -1;
+  std::string help = Output(std::string(TARVEL_RUN) + " --help 2>/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(help.rfind("usage: tarvel-run ", 0), 0u) << help;
+  std::string missing = Output(std::string(TARVEL_RUN) + " /no/such/file.ihx", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(missing.find("\nresult 6 (file cannot be opened)\n"), std::string::npos) << missing;
+}
+
+}  // namespace
+
+namespace {
+
+// The three tools that read a HEX file (the simulator's trace, the loader's
+// dump, the device's run) refuse the same bad files, each naming the bad
+// line, and load the same good ones.
+TEST(HexFilesAcrossTheTools, AgreeOnWhichFilesAreBad) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* bad;  // the bad line's text, "" for a good file
+  } cases[] = {
+      {"good", ":03000000020003F8\n:0200030080FE7D\n:00000001FF\n", ""},
+      {"blank lines, CR LF and the end-of-file character", "\r\n:03000000020003F8\r\n\r\n  :0200030080FE7D\r\n:00000001FF\r\n\x1A", ""},
+      {"a text line in the middle", ":03000000020003F8\nhello\n:0200030080FE7D\n:00000001FF\n",
+       "line 2: not an Intel HEX record"},
+      {"a start address record", ":03000000020003F8\n:0200030080FE7D\n:0400000500000000F7\n:00000001FF\n",
+       "line 3: unknown record type"},
+      {"a wrong checksum", ":03000000020003F8\n:0200030080FE7E\n:00000001FF\n", "line 2: checksum error"},
+  };
+  char folder[] = "/tmp/hex-tools-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string(folder) + "/p.ihx";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    const bool bad = *c.bad != 0;
+    int trace = -1, dump = -1, run = -1;
+    std::string traced = Output(std::string(GLIMMER_TRACE) + " --quiet --steps 10 '" + path + "' 2>&1", &trace);
+    std::string dumped = Output(std::string(LOADDUMP) + " '" + path + "' 2>&1", &dump);
+    std::string ran = Output(std::string(TARVEL_RUN) + " '" + path + "' 2>&1", &run);
+    EXPECT_EQ(trace != 0, bad) << traced;
+    EXPECT_EQ(dump != 0, bad) << dumped;
+    EXPECT_EQ(run != 0, bad) << ran;
+    if (bad) {
+      EXPECT_NE(traced.find(c.bad), std::string::npos) << traced;
+      EXPECT_NE(dumped.find(c.bad), std::string::npos) << dumped;
+      EXPECT_NE(ran.find(c.bad), std::string::npos) << ran;
+      EXPECT_NE(ran.find("result 4 (format error)"), std::string::npos) << ran;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace

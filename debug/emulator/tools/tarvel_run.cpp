@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ResultNames.h"
 #include "debug/emulator/TarvelDevice.h"
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
 #include "debug/loader/Loader.h"
@@ -66,16 +67,19 @@ struct Options : tool_options::DeviceOptions {
   std::string file;
 };
 
-int Usage(const std::string& error = "") {
+// The usage on standard error after a usage error (2), or on standard
+// output for --help (0).
+int Usage(const std::string& error = "", bool help = false) {
   if (!error.empty()) std::cerr << "tarvel-run: " << error << "\n";
-  std::cerr << "usage: tarvel-run [--mode sim|emu] [--chip CODE] [--vendor N] [--virtual-emulator]\n"
+  (help ? std::cout : std::cerr) << "usage: tarvel-run [--mode sim|emu] [--chip CODE] [--vendor N] [--virtual-emulator]\n"
                "                  [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...\n"
                "                  [--search-all-ports] [--allow-firmware-update]\n"
                "                  [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]\n"
                "                  [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N] FILE\n"
                "  SPACE: data, idata, sfr, xdata, code\n"
-               "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n";
-  return 2;
+               "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n"
+               "  --help: this text\n";
+  return help ? 0 : 2;
 }
 
 using tool_options::Number;
@@ -192,7 +196,7 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
     return e;
   }
   if (ERRORCODE e = device.PrepareGoMode(); e != EC_OK && (e < 12 || e > 14)) return e;
-  else if (e != EC_OK) std::printf("warning %d\n", static_cast<int>(e));
+  else if (e != EC_OK) std::printf("warning %s\n", results::Text(e).c_str());
   device.SetGoMode(1);
   if (ERRORCODE e = device.Go(); e != EC_OK) return e;
   unsigned long run = options.emulator ? 0 : 1;
@@ -238,7 +242,7 @@ ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
   if (options.haltVariant) device.SetHaltVariant(*options.haltVariant);
   ERRORCODE result = device.Reset();
   if (result >= 12 && result <= 14) {
-    std::printf("warning %d\n", static_cast<int>(result));
+    std::printf("warning %s\n", results::Text(result).c_str());
     result = EC_OK;
   }
   if (result != EC_OK) return result;
@@ -279,7 +283,7 @@ int Run(const Options& options, const std::string& folder) {
     std::printf("skipped boot-loader %02X%02X port %u\n", board.first, board.second, board.port);
   if (!device.LogInReport().empty()) std::printf("%s\n", device.LogInReport().c_str());
   if (result != EC_OK) {
-    std::printf("result %d\n", static_cast<int>(result));
+    std::printf("result %s\n", results::Text(result).c_str());
     return 1;
   }
   if (options.emulator) {
@@ -314,6 +318,7 @@ int Run(const Options& options, const std::string& folder) {
       std::printf(" link-frames %llu link-bytes %llu", static_cast<unsigned long long>(driver->frames - frames),
                   static_cast<unsigned long long>(driver->bytes - bytes));
     std::printf("\n");
+    if (!loader.FormatErrorText().empty()) std::printf("error %s: %s\n", options.file.c_str(), loader.FormatErrorText().c_str());
     InitCallBackSymbolFunc(LoadDumpFunc);
   }
   if (result == EC_OK && load != EC_OK && load != EC_HEXLOADED) result = load;
@@ -323,7 +328,7 @@ int Run(const Options& options, const std::string& folder) {
     for (const Dump& dump : options.dumps) PrintDump(device, dump, result);
   }
   device.InitTypeTableInChipConfigClass(nullptr);
-  std::printf("result %d\n", static_cast<int>(result));
+  std::printf("result %s\n", results::Text(result).c_str());
   std::fflush(stdout);
   return result == EC_OK ? 0 : 1;
 }
@@ -333,6 +338,8 @@ int Run(const Options& options, const std::string& folder) {
 int main(int argc, char** argv) {
   // A line at a time: what was printed survives a run that is cut short.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0) return Usage("", true);
   Options options;
   std::string error;
   if (!Parse(argc, argv, options, error)) return Usage(error);

@@ -186,6 +186,8 @@ TEST_F(OmfRecords, LongSymbolRecordsKeepEveryEntryBeforeABrokenOne) {
   // The record's last name claims more characters than the record holds.
   std::vector<uint8_t>& file = cut.file;
   std::size_t lengthByte = file.size() - 1 - Numbered("v", 299).size() - 1;
+  // The record's checksum (its last byte) made to hold again.
+  file.back() = static_cast<uint8_t>(file.back() + file[lengthByte] - 40);
   file[lengthByte] = 40;
   cut.ModuleEnd("S");
   NewLoader();

@@ -106,4 +106,40 @@ TEST_F(Damaged, HexFiles) {
   }
 }
 
+// Random bytes are no program under any vendor number: the OMF-51 readers
+// refuse them at the first record (no module header, or a checksum that
+// does not hold), the others with a result of their own; each in bounded
+// time. A single changed byte of an sdcc file breaks its record's checksum.
+TEST_F(Damaged, RandomFilesUnderEveryVendor) {
+  std::mt19937 random(2026);
+  std::vector<uint8_t> bytes(1 << 20);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+  const std::set<VENDORFORMAT> omf = {VF_KEIL, VF_BSO_OMF, VF_INTEL, VF_MCC, VF_METALINK, VF_OMF51, VF_OLD_BSO,
+                                      VF_FRANKLIN};
+  for (int vendor = 0; vendor <= 20; ++vendor) {
+    SCOPED_TRACE(vendor);
+    for (std::size_t length : {std::size_t{1}, std::size_t{3}, std::size_t{100}, bytes.size()}) {
+      seen.clear();
+      LoadDamaged(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(length)),
+                  static_cast<VENDORFORMAT>(vendor));
+      EXPECT_EQ(seen.count(EC_OK) + seen.count(EC_HEXLOADED), 0u) << "length " << length;
+      if (omf.count(static_cast<VENDORFORMAT>(vendor)) != 0) EXPECT_EQ(seen.count(EC_BADFORMAT), 1u) << length;
+    }
+  }
+  // A file of one module end record, checksum right: no module header.
+  OmfBuilder end;
+  end.ModuleEnd("E");
+  seen.clear();
+  LoadDamaged(end.file, VF_KEIL);
+  EXPECT_EQ(seen, std::set<int>{EC_BADFORMAT});
+  const std::vector<uint8_t> sdcc = ReadBytes(Source("tests/fixtures/onefile/counter.omf"));
+  for (std::size_t at = 0; at < sdcc.size(); ++at) {
+    std::vector<uint8_t> changed = sdcc;
+    changed[at] = static_cast<uint8_t>(changed[at] + 1 + at % 250);
+    seen.clear();
+    LoadDamaged(changed, VF_KEIL);
+    EXPECT_EQ(seen, std::set<int>{EC_BADFORMAT}) << "byte " << at;
+  }
+}
+
 }  // namespace

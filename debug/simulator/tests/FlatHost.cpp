@@ -198,7 +198,13 @@ bool FlatHost::LoadIntelHexText(const std::string& text, std::string& error) {
   uint32_t upper = 0;  // extended segment or linear base
   while (std::getline(lines, line)) {
     ++lineNumber;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    // Line ends, blanks and the end-of-file character 0x1A around a record
+    // are skipped, as the loader's HEX reader skips them.
+    auto blank = [](char c) { return c == '\r' || c == ' ' || c == '\t' || c == '\x1A'; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    std::size_t first = 0;
+    while (first < line.size() && blank(line[first])) ++first;
+    line.erase(0, first);
     if (line.empty()) continue;
     const std::string where = "line " + std::to_string(lineNumber) + ": ";
     if (line[0] != ':' || line.size() < 11 || (line.size() - 1) % 2 != 0) {
@@ -247,10 +253,7 @@ bool FlatHost::LoadIntelHexText(const std::string& text, std::string& error) {
         if (count != 2) { error = where + "bad linear address record"; return false; }
         upper = static_cast<uint32_t>(bytes[4] << 8 | bytes[5]) << 16;
         break;
-      case 0x03:
-      case 0x05:
-        break;  // start addresses: the simulator starts at the reset vector
-      default:
+      default:  // start addresses (3, 5) too: the loader refuses them as well
         error = where + "unknown record type";
         return false;
     }
