@@ -180,5 +180,5 @@ int CTarvelDevice::IsSpaceOnTheFly(LOCATE space, int mode) {
 }
 
 ERRORCODE CTarvelDevice::ClearCode() {
-  return FillLogicBlock(LOC_CODE, 0, TLogicView::SizeMem(LOC_CODE), 0, -1, DIRECT_IMAGE);
+  return FillLogicBlock(LOC_CODE, 0, TLogicView::SizeMem(LOC_CODE), tarveldevice::kErasedCode, -1, DIRECT_IMAGE);
 }

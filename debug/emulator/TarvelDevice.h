@@ -79,6 +79,7 @@ inline constexpr unsigned long kLinkBaud = 57600;  // the firmware's rate
 inline constexpr unsigned long kLinkBauds[] = {9600, 19200, 28800, 38400, 57600, 115200};
 inline constexpr int kDefaultBaudChoice = 4;  // 57600
 inline constexpr uint32_t kPieceSize = 64;         // largest memory transfer per request
+inline constexpr unsigned char kErasedCode = 0xFF; // what unloaded code memory holds: an erased EPROM
 inline constexpr unsigned short kSearchPorts = 4;  // COM1 to COM4
 
 // A link result that is a failure: anything but done and "port closed".
@@ -310,7 +311,8 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE WriteBlockEmu(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);
   ERRORCODE ReadBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer);
   ERRORCODE FillBlockEmu(LOCATE space, uint32_t address, int32_t length, unsigned char value);
-  // All of code space 13 becomes 0, in every mode.
+  // All of code space 13 becomes erased (0xFF, as an erased EPROM and the
+  // peer simulator hold it), in every mode.
   ERRORCODE ClearCode();
 
   // ---- program counter, fast registers and trace (DeviceTrace.cpp) ----

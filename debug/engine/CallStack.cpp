@@ -111,7 +111,8 @@ std::vector<CallFrame> WalkCallStack(TDebugClass& debug) {
         const uint32_t address = uint32_t{ram[at]} << 8 | ram[at - 1];
         const TModuleElement* outer = ProcedureScope(debug, address);
         if (outer != nullptr && outer != innerScope && OnInstruction(debug, *outer, address)) {
-          frames.push_back(MakeFrame(debug, address, at, true));
+          // A return address after a call is a call's, whatever the vectors hold.
+          frames.push_back(MakeFrame(debug, address, at, !FollowsCall(debug, address)));
           if (at < 2) break;
           i = at - 2;
           continue;

@@ -233,10 +233,11 @@ ERRORCODE TDebugClass::InitNewChip() {
 int32_t TDebugClass::CodeEndAdrs() {
   unsigned char block[kCodeEndBlock];
   for (uint32_t start = kCodeEndLimit - kCodeEndBlock;; start -= kCodeEndBlock) {
-    std::fill(std::begin(block), std::end(block), 0);
+    // Unloaded code is erased: the end is the highest byte that is not.
+    std::fill(std::begin(block), std::end(block), tarveldevice::kErasedCode);
     ReadBlock(LOC_CODE, start, static_cast<int32_t>(kCodeEndBlock), block, -1);
     for (uint32_t i = kCodeEndBlock; i > 0; --i)
-      if (block[i - 1] != 0) return static_cast<int32_t>(start + i - 1);
+      if (block[i - 1] != tarveldevice::kErasedCode) return static_cast<int32_t>(start + i - 1);
     if (start == 0) return 0;
   }
 }

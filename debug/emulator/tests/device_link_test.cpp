@@ -361,9 +361,9 @@ TEST_F(LoggedIn, ALoadGathersItsRecordsIntoWholePieces) {
 TEST_F(LoggedIn, ClearCodeFillsTheTargetsCodeToo) {
   emulator_->PokeMemory(1, 0x0123, {0x11, 0x22});
   ASSERT_EQ(device_->ClearCode(), EC_OK);
-  EXPECT_EQ(Transfers(), (std::vector<std::string>{"> 01 03 00 02 01 01", "> 03 06 00 01 00 00 FF FF 00",
+  EXPECT_EQ(Transfers(), (std::vector<std::string>{"> 01 03 00 02 01 01", "> 03 06 00 01 00 00 FF FF FF",
                                                    "> 01 03 00 02 01 01"}));
-  EXPECT_EQ(emulator_->Memory(1)[0x0123], 0);
+  EXPECT_EQ(emulator_->Memory(1)[0x0123], 0xFF);
 }
 
 TEST_F(LoggedIn, SetFrequencySendsTheSynthesizerWord) {

@@ -65,11 +65,11 @@ TEST_F(LoadTest, SdccProgramsArriveByteForByte) {
         ASSERT_EQ(device.InitICE(), EC_OK);
         ASSERT_EQ(Load(device, base + form.extension, form.vendor), form.loaded);
         // Read back through the device (over the link on the emulator), and
-        // a few bytes past the program, which must be cleared.
+        // a few bytes past the program, which must be erased (0xFF).
         std::vector<unsigned char> code = Code(device, image.size() + 32);
         EXPECT_TRUE(std::equal(image.begin(), image.end(), code.begin()));
         EXPECT_EQ(std::vector<unsigned char>(code.begin() + static_cast<long>(image.size()), code.end()),
-                  std::vector<unsigned char>(32, 0));
+                  std::vector<unsigned char>(32, 0xFF));
         if (emulator != nullptr) {
           std::vector<unsigned char> memory = emulator->Memory(1);
           EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin())) << "the emulator's own code memory";

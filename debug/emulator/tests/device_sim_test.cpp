@@ -155,15 +155,17 @@ TEST_F(DeviceTest, BankingFollowsTheDebugControls) {
   EXPECT_EQ(device.LastMemAddr(LOC_CODE), 0xFFFFu);
 }
 
-TEST_F(DeviceTest, ClearCodeZeroesTheWholeCodeSpace) {
+// Unloaded code reads 0xFF, an erased EPROM, as the peer simulator and
+// loaddump --image show it.
+TEST_F(DeviceTest, ClearCodeErasesTheWholeCodeSpace) {
   CTarvelDevice& device = MakeDevice(EM_SIMULATOR);
   ASSERT_EQ(device.InitICE(), EC_OK);
   std::vector<unsigned char> ones(static_cast<std::size_t>(device.SizeMem(LOC_CODE)), 0xA5);
   ASSERT_EQ(device.WriteBlock(LOC_CODE, 0, static_cast<int32_t>(ones.size()), ones.data(), -1), EC_OK);
   ASSERT_EQ(device.ClearCode(), EC_OK);
-  std::vector<unsigned char> back(ones.size(), 0xFF);
+  std::vector<unsigned char> back(ones.size(), 0);
   ASSERT_EQ(device.ReadBlock(LOC_CODE, 0, static_cast<int32_t>(back.size()), back.data(), -1), EC_OK);
-  EXPECT_EQ(back, std::vector<unsigned char>(back.size(), 0));
+  EXPECT_EQ(back, std::vector<unsigned char>(back.size(), 0xFF));
 }
 
 // The simulator's single-byte slots take the memory model's fast path; they

@@ -225,9 +225,9 @@ TEST(DebugSession, ProjectEntriesFixTheModulesFiles) {
   EXPECT_EQ(path, sources.path + "lib/Util.C");
 }
 
-TEST(DebugSession, CodeEndIsTheHighestNonZeroByteBelowTheMonitor) {
+TEST(DebugSession, CodeEndIsTheHighestLoadedByteBelowTheMonitor) {
   struct Case {
-    uint32_t address;  // the only non-zero byte
+    uint32_t address;  // the only byte that is not erased (0xFF)
     int32_t end;
   };
   const Case cases[] = {{0x1234, 0x1234}, {0xF400, 0}, {0xF3FF, 0xF3FF}, {0x0000, 0}, {0x0001, 1}, {0xEFFF, 0xEFFF}};
@@ -253,7 +253,7 @@ TEST(DebugSession, PrepareLoadClearsCodeOnlyWhenAsked) {
   EXPECT_EQ(read, 0x11);
   debug.PrepareLoad(0);
   ASSERT_EQ(debug.ReadBlock(LOC_CODE, 0x100, 1, &read, -1), EC_OK);
-  EXPECT_EQ(read, 0);
+  EXPECT_EQ(read, 0xFF) << "erased";
 }
 
 TEST(DebugSession, TypeTableChangeAndNewChip) {

@@ -48,7 +48,7 @@ TEST(PathwiseDebugFixup, LinesOfFixedUpModulesAreTheCdbLines) {
   std::string out = ReadText(dir.path + "stdout");
   EXPECT_EQ(status, 0) << out;
   ASSERT_EQ(out.rfind("load 0 modules 3 ", 0), 0u) << out;
-  EXPECT_EQ(out.substr(out.find('\n') + 1), expected + "result 0\n");
+  EXPECT_EQ(out.substr(out.find('\n') + 1), expected + "result 0 (success)\n");
 }
 
 }  // namespace

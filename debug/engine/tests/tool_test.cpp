@@ -338,7 +338,7 @@ TEST(PathwiseDebugTool, TheChipIsProgrammedAfterALoadOnly) {
   };
   const Case cases[] = {
       {Fixture(), "load 0 modules 3 lines 22\n", ":1000000002140C020086758107120141E58260032B"},
-      {hex, "load 21 modules 0 lines 0\n", ":1000000002140C80FE000000000000000000000050"},
+      {hex, "load 21 modules 0 lines 0\n", ":1000000002140C80FEFFFFFFFFFFFFFFFFFFFFFF5B"},
       {folder.path + "missing.omf", "load 6 modules 0 lines 0\n", ""},
   };
   for (const Case& c : cases) {
@@ -687,6 +687,24 @@ TEST(PathwiseDebugSession, HelpPrintsTheUsage) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("usage: pathwise-debug ", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("--help"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Code the program does not load reads 0xFF, an erased EPROM, as s51 and
+// loaddump --image show it, in simulation and on the emulator.
+TEST(PathwiseDebugSession, UnloadedCodeReadsErased) {
+  const std::vector<std::vector<std::string>> modes = {{}, {"--mode", "emu", "--virtual-emulator"}};
+  for (const auto& mode : modes) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"--no-startup-skip", "--commands", "mem code:0x3000:4; mem code:0:3", IsrFixture()});
+    ToolRun run = Debug(args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("code 3000: FF FF FF FF\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("code 0000: 02 00 "), std::string::npos) << run.out;
+  }
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ constexpr auto kEmulatorPollInterval = std::chrono::milliseconds(50);
 constexpr uint32_t kSpAddress = 0x81;
 constexpr int kHaltTries = 3;
 
-// An interrupt vector: 0x03, 0x0B, ... up to the 16th source.
-bool IsInterruptVector(uint32_t pc) { return pc >= 3 && pc <= 0x7B && (pc - 3) % 8 == 0; }
 
 }  // namespace
 
@@ -114,9 +112,12 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
   debug_.SetGoMode(0);
   const uint32_t pc = debug_.RetPCCounter();
 
+  // An interrupt entered by the instruction just run (the simulator runs
+  // every step, on the emulator too) leaves the PC at its vector.
+  const bool entered = debug_.entryCount != entries_ && debug_.lastEntryVector == pc;
+  entries_ = debug_.entryCount;
   if (resume_) return ResumeStep(goesOn);
-  if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && IsInterruptVector(pc) && pc != stepStart_)
-    return SkipInterrupt(state);
+  if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && entered && pc != stepStart_) return SkipInterrupt(state);
 
   // The second half of a go that started on a breakpoint: the program runs on.
   if (state != ST_STOPPED && debug_.IsAsmStep() != 0 && debug_.IsTrapStep() != 0 &&
@@ -157,6 +158,7 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
   resume_.reset();
   handlerStop_ = false;
   stepStart_ = debug_.RetPCCounter();
+  entries_ = debug_.entryCount;
   ERRORCODE result = debug_.ProgramGo();
   bool timedOut = false;
   if (result == EC_OK) {

@@ -73,5 +73,6 @@ class RunController {
   std::chrono::milliseconds deadline_;
   std::optional<Resume> resume_;
   uint32_t stepStart_ = 0;  // the PC the command started from
+  uint32_t entries_ = 0;    // the simulator's interrupt entries at the last halt
   bool handlerStop_ = false;  // the step stopped in a handler it skipped (a breakpoint)
 };
