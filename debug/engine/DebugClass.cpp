@@ -143,6 +143,7 @@ ERRORCODE TDebugClass::SLDLoadProgram(const char* path, void* window, int flag,
   ++lineGeneration_;
   ERRORCODE result = sld_->LoadProgram(path, window, vendorFormat, flag, langState);
   loaded_ = result == EC_OK || result == EC_HEXLOADED || result == EC_OVERLAP;
+  if (typeTable_ != nullptr) typeTable_->SetLowByteFirst(loaded_ && IsSdccProgram());
   if (result != EC_OK && result != EC_HEXLOADED) return result;
   LANGSTATE main = MainLanguageState(sld_->Loader().holder.GetMainLang());
   if (main != langState) {
@@ -152,6 +153,12 @@ ERRORCODE TDebugClass::SLDLoadProgram(const char* path, void* window, int flag,
   if (onEmulator) DefineGuardedBP();
   UpdateProjectInfo(projectFiles);
   return result;
+}
+
+bool TDebugClass::IsSdccProgram() {
+  for (ModuleStruct* m = SLDModuleListHead(); m != nullptr; m = m->next)
+    if (m->moduleName == "OTHER_SDCC_STUFF") return true;
+  return false;
 }
 
 bool TDebugClass::FindCodeSymbol(std::initializer_list<const char*> names, unsigned long& address) {

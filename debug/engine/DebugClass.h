@@ -257,6 +257,9 @@ class TDebugClass : public CTarvelDevice {
   ERRORCODE FindNamedSymbol(const std::string& name, Info_Union& out);
   // The first of the names whose symbol lies in code; its address.
   bool FindCodeSymbol(std::initializer_list<const char*> names, unsigned long& address);
+  // The loaded program was made by sdcc: its linker's module
+  // "OTHER_SDCC_STUFF" is among the modules.
+  bool IsSdccProgram();
   ERRORCODE DisplayText(char* text);
   TTypeElement* PredefinedType(TYPE code) const;
 

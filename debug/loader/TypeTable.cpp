@@ -647,6 +647,7 @@ ERRORCODE TTypeTable::SimpleTypeValue(uint16_t id, AddressInfo where, ValueUnion
   std::vector<unsigned char> bytes(std::max<std::size_t>(element->TypeLen(), 8), 0);
   ERRORCODE read = access_->ReadControlBlock(where.space, where.address, element->TypeLen(), bytes.data(), -1);
   if (read != EC_OK) return read;
+  TargetOrder(*element, bytes.data());
   return element->SimpleValue(bytes.data(), value);
 }
 
@@ -659,7 +660,17 @@ ERRORCODE TTypeTable::PointerTypeValue(uint16_t id, AddressInfo where, unsigned 
   std::vector<unsigned char> bytes(std::max<std::size_t>(pointer->TypeLen(), 8), 0);
   ERRORCODE read = access_->ReadControlBlock(where.space, where.address, pointer->TypeLen(), bytes.data(), -1);
   if (read != EC_OK) return read;
+  TargetOrder(*pointer, bytes.data());
   return pointer->PointerValue(bytes.data(), value);
+}
+
+void TTypeTable::TargetOrder(const TTypeElement& element, unsigned char* bytes) const {
+  // The value readers take target bytes high first; a low-first program's
+  // bytes are turned round for them (a generic pointer's three bytes too:
+  // sdcc's low, high, space become the space, high, low of the others).
+  const bool host = element.IsPredefined() && element.payload.predefined.hostOrder != 0;
+  const unsigned length = element.TypeLen();
+  if (lowByteFirst_ && !host && length > 1 && length <= 8) std::reverse(bytes, bytes + length);
 }
 
 ERRORCODE TTypeTable::Value2Bytes(LOCATE space, uint32_t address, unsigned short id, unsigned char* buffer,
@@ -674,7 +685,8 @@ ERRORCODE TTypeTable::ValueToBytes(LOCATE space, uint32_t address, unsigned shor
   unsigned length = element->TypeLen();
   if (size < 0 || static_cast<unsigned>(size) < length) return EC_FAIL;
   if (element->IsPredefined()) {
-    if (element->payload.predefined.hostOrder == 0) std::reverse(buffer, buffer + length);
+    // The host's low-first bytes are a low-first program's own order.
+    if (element->payload.predefined.hostOrder == 0 && !lowByteFirst_) std::reverse(buffer, buffer + length);
     return EC_OK;
   }
   if (element->code != T_BITFIELD) return EC_FAIL;
@@ -693,6 +705,7 @@ ERRORCODE TTypeTable::ValueToBytes(LOCATE space, uint32_t address, unsigned shor
   unsigned char current[8] = {};
   ERRORCODE read = access_->ReadControlBlock(space, address, base->TypeLen(), current, -1);
   if (read != EC_OK) return read;
+  TargetOrder(*base, current);
   ValueUnion now{};
   if (ERRORCODE result = base->SimpleValue(current, &now); result != EC_OK) return result;
   uint32_t merged = fieldBits | (now.value & keep);

@@ -278,6 +278,11 @@ class TTypeTable {
   TTypeElement* FirstUser() const { return firstUser_; }
   uint16_t NextUserId() const { return nextUserId_; }
   void SetLoadingOwner(const void* owner) { loadingOwner_ = owner; }
+  // The loaded program stores multi-byte values low byte first (sdcc's
+  // order) instead of the 8051 tools' high byte first: every typed read and
+  // write of target memory through the table takes that order.
+  void SetLowByteFirst(bool lowFirst) { lowByteFirst_ = lowFirst; }
+  bool LowByteFirst() const { return lowByteFirst_; }
   const void* LoadingOwner() const { return loadingOwner_; }
   // Holders attached to the table forget it when the table goes first.
   void AttachHolder(TTypeTable** slot);
@@ -286,6 +291,8 @@ class TTypeTable {
  private:
   ERRORCODE InitPredTable();
   void Append(TTypeElement* element);
+  // Bytes read for element turned into the readers' order (high first).
+  void TargetOrder(const TTypeElement& element, unsigned char* bytes) const;
   ERRORCODE ValueToBytes(LOCATE space, uint32_t address, unsigned short id, unsigned char* buffer, int size,
                          int depth) const;
 
@@ -297,6 +304,7 @@ class TTypeTable {
   LANGSTATE language_;
   TBufferClass* access_;
   const void* loadingOwner_ = nullptr;
+  bool lowByteFirst_ = false;
   std::vector<TTypeTable**> holders_;
 };
 

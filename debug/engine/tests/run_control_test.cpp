@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
+#include <map>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "debug/engine/CallStack.h"
 #include "debug/engine/tests/SimSession.h"
 #include "debug/engine/tools/RunController.h"
+#include "debug/simulator/tests/S51Output.h"
 
 namespace {
 
@@ -379,6 +383,79 @@ TEST(DeviceCallChain, FollowsTheRecursionAsTheStackWalkDoes) {
   // fact(0), fact(1), fact(2) with fact(1), fact(3) with fact(2), fact(1), ...
   const std::vector<unsigned> expected = {1, 1, 1, 2, 1, 2, 3, 1, 2, 3, 4, 1};
   EXPECT_EQ(levels, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// sdcc stores multi-byte values low byte first. The timer program of
+// tests/fixtures/sess_isr at the third pass of main's loop (work ran three
+// times: wide 0x1234 + 9, big -2 + 3, small -5 - 2), against the bytes s51 dumps at the
+// same breakpoint: each typed read of the sdcc program takes them low byte
+// first; the same bytes loaded from the program's HEX file (no sdcc module,
+// so the 8051 tools' order) read high byte first. A typed write goes back
+// in the program's order.
+TEST(SdccByteOrder, MultiByteValuesAgainstTheBytesS51Dumps) {
+  if (!S51Available()) GTEST_SKIP() << "s51 (sdcc-ucsim) is not installed";
+  const std::string folder = FixtureFolder() + "../sess_isr/";
+  const uint32_t loop = 0xD9;  // sess_isr.c:38, after the call of work
+  const auto s51 = RunS51(S51Commands(folder + "sess_isr.ihx", {"break 0xd9", "run", "run", "run", "dump iram 0 0x7f 16"}));
+  ASSERT_TRUE(s51.has_value());
+  const std::vector<S51Stop> stops = ParseS51Stops(*s51);
+  ASSERT_EQ(stops.size(), 3u) << *s51;
+  ASSERT_EQ(stops.back().pc, loop);
+  // The dump's lines: "0xAA", blanks to column 26, then up to 16 bytes of
+  // three columns each (s51 breaks its lines where the program's symbols are).
+  std::map<uint32_t, uint8_t> iram;
+  std::istringstream dump(s51->substr(s51->find("\n0x00 ") + 1));
+  for (std::string line; std::getline(dump, line) && line.rfind("0x", 0) == 0;) {
+    uint32_t at = static_cast<uint32_t>(std::stoul(line.substr(2, 2), nullptr, 16));
+    std::istringstream bytes(line.size() > 26 ? line.substr(26, 48) : "");
+    for (std::string byte; bytes >> byte;) iram[at++] = static_cast<uint8_t>(std::stoul(byte, nullptr, 16));
+  }
+  struct Case {
+    const char* name;
+    uint32_t address;
+    TYPE code;
+    unsigned size;
+    uint32_t value;  // low byte first
+  } cases[] = {{"wide", 0x09, T_UINT, 2, 0x123D}, {"big", 0x0B, T_LONG, 4, 1}, {"small", 0x0F, T_CHAR, 1, 0xF9}};
+  for (const Case& c : cases) {
+    uint32_t lowFirst = 0, highFirst = 0;
+    for (unsigned i = 0; i < c.size; ++i) {
+      lowFirst |= uint32_t{iram.at(c.address + i)} << (8 * i);
+      highFirst = highFirst << 8 | iram.at(c.address + i);
+    }
+    ASSERT_EQ(lowFirst, c.value) << c.name << ": s51's bytes";
+    for (const char* program : {"sess_isr.omf", "sess_isr.ihx"}) {
+      SCOPED_TRACE(std::string(program) + " " + c.name);
+      const bool sdcc = std::string(program).find(".omf") != std::string::npos;
+      SimSession session;
+      TDebugClass& debug = session.debug;
+      ASSERT_EQ(session.Load(folder + program, sdcc ? VF_KEIL : VF_INTELHEX), sdcc ? EC_OK : EC_HEXLOADED);
+      RunController run{debug};
+      StopInfo stop;
+      for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_EQ(run.RunTo(loop, stop), EC_OK);
+        ASSERT_EQ(stop.pc, loop);
+      }
+      TTypeTable* types = debug.GetTypeTablePtr();
+      ASSERT_NE(types, nullptr);
+      EXPECT_EQ(types->LowByteFirst(), sdcc);
+      ValueUnion value{};
+      ASSERT_EQ(types->SimpleTypeValue(types->FindTypeID(c.code), {c.address, LOC_DATA}, &value), EC_OK);
+      const uint32_t mask = c.size == 4 ? 0xFFFFFFFFu : (1u << (8 * c.size)) - 1;
+      EXPECT_EQ(value.value & mask, sdcc ? lowFirst : highFirst);
+      if (!sdcc) continue;
+      // A typed write of 0x01020304 (cut to the size) lands low byte first.
+      uint32_t host = 0x01020304u & mask;
+      unsigned char bytes[8] = {};
+      std::memcpy(bytes, &host, 4);
+      ASSERT_EQ(debug.Value2Bytes(LOC_DATA, c.address, types->FindTypeID(c.code), bytes, sizeof bytes), EC_OK);
+      for (unsigned i = 0; i < c.size; ++i) EXPECT_EQ(bytes[i], host >> (8 * i) & 0xFF) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -247,15 +247,15 @@ TEST_F(SymbolText, InlineAssemblyWritesCodeOrReportsThePosition) {
   struct Case {
     const char* text;
     ERRORCODE result;
-    std::vector<unsigned char> code;  // at 0x300 afterwards
+    std::vector<unsigned char> code;  // at 0x300 afterwards (0xFF: erased)
     unsigned short position;          // on failure
   };
   const Case cases[] = {
-      {"MOV A,#12", EC_OK, {0x74, 0x0C, 0x00}, 0},
+      {"MOV A,#12", EC_OK, {0x74, 0x0C, 0xFF}, 0},
       {"LCALL clamp", EC_OK, {0x12, 0x00, 0xEC}, 0},  // a name through RetSymbolParam
-      {"MOV A,@R9", EC_FAIL, {0x00, 0x00, 0x00}, 6},
-      {"MOV count,A", EC_FAIL, {0x00, 0x00, 0x00}, 4},  // an external-data name is no direct byte
-      {"FROB", EC_FAIL, {0x00, 0x00, 0x00}, 0},
+      {"MOV A,@R9", EC_FAIL, {0xFF, 0xFF, 0xFF}, 6},
+      {"MOV count,A", EC_FAIL, {0xFF, 0xFF, 0xFF}, 4},  // an external-data name is no direct byte
+      {"FROB", EC_FAIL, {0xFF, 0xFF, 0xFF}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
