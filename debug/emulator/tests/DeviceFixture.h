@@ -110,7 +110,8 @@ class DeviceTest : public ::testing::Test {
   // Code space as objcopy makes it from a HEX file, from address 0.
   std::vector<unsigned char> ObjcopyImage(const std::string& ihx) {
     std::string bin = dir_ + "/" + std::filesystem::path(ihx).stem().string() + ".bin";
-    std::string command = "objcopy -I ihex -O binary '" + ihx + "' '" + bin + "'";
+    // Gaps between the file's blocks hold 0xFF, as unloaded code does.
+    std::string command = "objcopy -I ihex -O binary --gap-fill 0xff '" + ihx + "' '" + bin + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadFile(bin);
   }

@@ -110,8 +110,9 @@ TEST_F(LoadTest, ATruncatedFileKeepsWhatWasWritten) {
   // The three records before the cut are there, nothing else.
   EXPECT_FALSE(first.empty());
   EXPECT_TRUE(std::equal(first.begin(), first.end(), memory.begin()));
-  std::size_t nonZero = static_cast<std::size_t>(std::count_if(memory.begin(), memory.end(), [](unsigned char b) { return b != 0; }));
-  EXPECT_LE(nonZero, first.size());
+  std::size_t loaded = static_cast<std::size_t>(
+      std::count_if(memory.begin(), memory.end(), [](unsigned char b) { return b != tarveldevice::kErasedCode; }));
+  EXPECT_LE(loaded, first.size());
   for (const std::string& line : emulator.Log()) EXPECT_EQ(line.rfind("drop", 0), std::string::npos) << line;
 }
 

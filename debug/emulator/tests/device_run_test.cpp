@@ -670,7 +670,7 @@ class EmuSession : public EmuRun {
     device_->SetLoadCode(0);
     ASSERT_EQ(device_->LoadFlushResult(), EC_OK);
     image_ = ObjcopyImage(ihx);
-    image_.resize(0x10000, 0);
+    image_.resize(0x10000, tarveldevice::kErasedCode);
     ERRORCODE reset = device_->Reset();
     EXPECT_TRUE(reset == EC_OK || (reset >= 12 && reset <= 14)) << reset;
   }
@@ -788,7 +788,7 @@ TEST_F(EmuSession, EveryHaltMechanismStopsALoopWithEASet) {
     Start();
     device_->SetHaltMech(static_cast<HaltMechOp>(c.mech));
     device_->SetHaltVariant(c.variant);
-    image_.assign(0x10000, 0);
+    image_.assign(0x10000, 0);  // the fresh emulator's memory: the code is written, not loaded
     std::vector<unsigned char> program = {0x02, 0x01, 0x00};  // LJMP 0100h
     std::copy(program.begin(), program.end(), image_.begin());
     if (c.vector != 0) image_[c.vector] = 0x32;  // RETI

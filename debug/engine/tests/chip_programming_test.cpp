@@ -57,9 +57,10 @@ struct Programmed {
     EXPECT_EQ(session.Load(session.folder.Write("p.ihx", HexFile(program)), VF_INTELHEX), EC_HEXLOADED);
     session.emulator->ClearLog();
   }
-  // The 16 bytes of the chip's code at address the programming should write.
+  // The 16 bytes of the chip's code at address the programming should write
+  // (0xFF beyond the program: erased code).
   std::vector<unsigned char> Expected(uint16_t address) {
-    std::vector<unsigned char> bytes(16, 0);
+    std::vector<unsigned char> bytes(16, 0xFF);
     for (std::size_t i = 0; i < 16; ++i)
       if (address + i < program.size()) bytes[i] = program[address + i];
     if (address == 0) {
@@ -72,7 +73,7 @@ struct Programmed {
   }
 };
 
-TEST(ChipProgramming, OneRecordPerSixteenBytesUpToTheLastNonZeroByte) {
+TEST(ChipProgramming, OneRecordPerSixteenBytesUpToTheLastLoadedByte) {
   struct Case {
     const char* name;
     std::size_t lastNonZero;
