@@ -197,6 +197,30 @@ TEST(RunControl, TheCallStackAndStepOut) {
   EXPECT_EQ(WalkCallStack(t.debug).size(), 1u);
 }
 
+// Bytes below main's stack that happen to form a return address (here R7
+// and R6 of bank 0, just below SP = 7 at main, holding the address after
+// main's call of clamp, 0x00A0) are left over, not a frame: main is the
+// outermost frame, with or without them, in main and in a callee.
+TEST(RunControl, NoFrameBelowMain) {
+  TwoModules t;
+  t.Stop(&RunController::StartUp);
+  unsigned char sp = 0;
+  ASSERT_EQ(t.debug.ReadBlock(LOC_SFR, 0x81, 1, &sp, -1), EC_OK);
+  ASSERT_EQ(sp, 7);
+  unsigned char stale[2] = {0xA0, 0x00};  // low byte at SP - 1, high at SP
+  ASSERT_EQ(t.debug.WriteBlock(LOC_IDATA, 6, 2, stale, -1), EC_OK);
+  std::vector<CallFrame> frames = WalkCallStack(t.debug);
+  ASSERT_EQ(frames.size(), 1u) << std::hex << frames.back().address;
+  EXPECT_EQ(frames[0].procedure, "main");
+  StopInfo stop;
+  ASSERT_EQ(t.run.RunTo(t.Line("util.c", 8), stop), EC_OK);
+  ASSERT_EQ(t.debug.WriteBlock(LOC_IDATA, 6, 2, stale, -1), EC_OK);
+  frames = WalkCallStack(t.debug);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1].procedure, "main");
+  EXPECT_FALSE(frames[1].interrupted);
+}
+
 TEST(RunControl, ABreakpointInTheLoopStopsEachPass) {
   TwoModules t;
   t.Stop(&RunController::StartUp);
