@@ -15,6 +15,7 @@
 
 #include "common/ResultNames.h"
 #include "debug/engine/tests/SimSession.h"
+#include "debug/loader/tests/OmfBuilder.h"
 
 namespace {
 
@@ -711,6 +712,30 @@ TEST(PathwiseDebugSession, UnloadedCodeReadsErased) {
     EXPECT_NE(run.out.find("code 3000: FF FF FF FF\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("code 0000: 02 00 "), std::string::npos) << run.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A program of the other vendors' OMF-51 (no sdcc module, so high byte
+// first) with typed data: the var line names space and type in words and
+// gives signed values in decimal beside the hex.
+TEST(PathwiseDebugSession, TheVarLineNamesSpaceAndType) {
+  TempFolder folder;
+  OmfBuilder omf;
+  omf.ModuleHeader("TYPED").Scope(0, "TYPED");
+  // MOV 30h,#0F9h; MOV 32h,#0FFh; MOV 33h,#0FEh; MOV 34h,#12h; SJMP $
+  omf.Content(0, 0, {0x75, 0x30, 0xF9, 0x75, 0x32, 0xFF, 0x75, 0x33, 0xFE, 0x75, 0x34, 0x12, 0x80, 0xFE});
+  omf.Symbols(1, {{"sc", 0x02, 0x30, 0, 2}, {"si", 0x02, 0x32, 0, 4}, {"uc", 0x02, 0x34, 0, 3}}, true);
+  omf.Scope(3, "TYPED").ModuleEnd("TYPED");
+  const std::string program = folder.path + "typed.omf";
+  ASSERT_TRUE(omf.Write(program));
+  ToolRun run = Debug({"--no-startup-skip", "--commands", "stepi; stepi; stepi; stepi; print sc; print si; print uc", program});
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* line : {"var sc 2 data 0x0030 2 char = 0xF9 (-7)\n", "var si 2 data 0x0032 6 int = 0xFFFE (-2)\n",
+                           "var uc 2 data 0x0034 3 unsigned char = 0x12\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
 }
 
 }  // namespace
