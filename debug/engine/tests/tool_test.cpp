@@ -570,21 +570,29 @@ TEST(PathwiseDebugSession, BitsPrintTheirValue) {
                {"B:0x00", "data:0x20:1", 0}, {"B:0x91", "data:0x90:1", 1}};
   std::string commands = "break 13; go; stepi; stepi; ";
   for (const Case& c : cases) commands += std::string("print ") + c.name + "; mem " + c.byte + "; ";
-  ToolRun run = Debug({"--commands", commands, IsrFixture()});
-  EXPECT_EQ(run.status, 0) << run.out;
-  std::vector<std::string> vars = Lines(run.out, "var ");
-  std::vector<std::string> bytes = Lines(run.out, "data ");
-  ASSERT_EQ(vars.size(), std::size(cases)) << run.out;
-  ASSERT_EQ(bytes.size(), std::size(cases)) << run.out;
-  int ones = 0;
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const unsigned byte = static_cast<unsigned>(std::stoul(bytes[i].substr(bytes[i].size() - 2), nullptr, 16));
-    const unsigned value = byte >> cases[i].bit & 1;
-    ones += static_cast<int>(value);
-    EXPECT_EQ(vars[i].substr(vars[i].size() - 4), " = " + std::to_string(value)) << vars[i] << " / " << bytes[i];
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal.
+  const std::vector<std::vector<std::string>> modes = {{}, {"--mode", "emu", "--virtual-emulator"}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.empty() ? "simulation" : "emulator");
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"--commands", commands, IsrFixture()});
+    ToolRun run = Debug(args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::vector<std::string> vars = Lines(run.out, "var ");
+    std::vector<std::string> bytes = Lines(run.out, "data ");
+    ASSERT_EQ(vars.size(), std::size(cases)) << run.out;
+    ASSERT_EQ(bytes.size(), std::size(cases)) << run.out;
+    int ones = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const unsigned byte = static_cast<unsigned>(std::stoul(bytes[i].substr(bytes[i].size() - 2), nullptr, 16));
+      const unsigned value = byte >> cases[i].bit & 1;
+      ones += static_cast<int>(value);
+      EXPECT_EQ(vars[i].substr(vars[i].size() - 4), " = " + std::to_string(value)) << vars[i] << " / " << bytes[i];
+    }
+    EXPECT_GT(ones, 0);
+    EXPECT_LT(ones, static_cast<int>(std::size(cases)));
   }
-  EXPECT_GT(ones, 0);
-  EXPECT_LT(ones, static_cast<int>(std::size(cases)));
 }
 
 TEST(PathwiseDebugSession, OneHexDigitAddressesReadAsTwo) {
