@@ -83,7 +83,7 @@ TEST(ChipConfigDump, ResetValuesAndSizesEqualTheGoldenS51Output) {
     SCOPED_TRACE(p.s51Type);
     Dump dump = RunDump(std::string("--chip ") + p.chip);
     ASSERT_EQ(dump.status, 0);
-    EXPECT_EQ(dump.result, "result 0");
+    EXPECT_EQ(dump.result, "result 0 (success)");
     S51Output s51 = ParseS51(ReadFile(std::string(S51_GOLDEN_DIR) + "/s51-" + p.s51Type + ".txt"));
     CompareWithS51(dump, s51);
     EXPECT_EQ(dump.registers.count("T2CON"), std::string(p.s51Type) == "8052" ? 1u : 0u);
@@ -118,7 +118,7 @@ TEST(ChipConfigDump, AChipTheProbeDoesNotCarryIsReplacedAndSaidSo) {
   Dump dump = RunDump("--chip 0xAE --probe 2");
   EXPECT_EQ(dump.status, 0);
   EXPECT_NE(dump.chipLine.find("substituted 1"), std::string::npos) << dump.chipLine;
-  EXPECT_EQ(dump.result, "result 0");
+  EXPECT_EQ(dump.result, "result 0 (success)");
   Dump own = RunDump("--chip 0xAE");
   EXPECT_EQ(own.chipLine, "chip C515C 0xAE substituted 0");
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/ResultNames.h"
 #include "debug/emulator/Emulator.h"
 #include "debug/loader/TargetAccess.h"
 #include "debug/loader/TypeTable.h"
@@ -80,6 +81,6 @@ int main(int argc, char** argv) {
     std::printf("category %u %u %s\n", i, config.registers.CategRegNumber(i),
                 config.registers.CategoryName(name, i) != nullptr ? name : "-");
   }
-  std::printf("result %d\n", static_cast<int>(result));
+  std::printf("result %s\n", results::Text(result).c_str());
   return result == EC_OK ? 0 : 1;
 }
