@@ -1,6 +1,8 @@
 // The call-stack walk over internal RAM.
 #include "debug/engine/CallStack.h"
 
+#include <algorithm>
+
 #include "debug/engine/DebugClass.h"
 
 namespace {
@@ -53,7 +55,7 @@ bool OnInstruction(TDebugClass& debug, const TModuleElement& procedure, uint32_t
     if (at == address) return true;
     unsigned char opcode = 0;
     if (debug.ReadBlock(LOC_CODE, at, 1, &opcode, -1) != EC_OK) return false;
-    at += static_cast<uint32_t>(debug.AsmCommandSize(&opcode));
+    at += static_cast<uint32_t>(std::max(debug.AsmCommandSize(&opcode), 1));
   }
   return false;
 }

@@ -562,7 +562,7 @@ bool SignedType(int code) { return code == T_CHAR || code == T_SHORT || code == 
 // The value of a bit: a bit address (bit space), or bit `bit` of the byte.
 std::string Session::BitText(const Info_Union& found, char bit) {
   uint32_t byteAddress = found.symbol.address;
-  unsigned bitNumber = static_cast<unsigned>(bit);
+  unsigned bitNumber = static_cast<unsigned>(bit) & 7;
   LOCATE space = found.symbol.space;
   if (bit < 0) {
     // Bits 00-7F are in internal RAM 0x20-0x2F, 80-FF in the SFRs at
