@@ -660,12 +660,20 @@ TEST(PathwiseDebugSession, LineBreakpointsWithoutTheSourceFile) {
   };
   std::string commands;
   for (const Case& c : cases) commands += std::string(c.command) + "; ";
-  ToolRun run = Debug({"--commands", commands, program});
-  std::istringstream in(run.out);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(" cycles=")));
-  ASSERT_EQ(lines.size(), std::size(cases) + 3) << run.out;  // load, start-up stop, result
-  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[i + 2], cases[i].line) << cases[i].command;
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal.
+  const std::vector<std::vector<std::string>> modes = {{}, {"--mode", "emu", "--virtual-emulator"}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.empty() ? "simulation" : "emulator");
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"--commands", commands, program});
+    ToolRun run = Debug(args);
+    std::istringstream in(run.out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(" cycles=")));
+    ASSERT_EQ(lines.size(), std::size(cases) + 3) << run.out;  // load, start-up stop, result
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[i + 2], cases[i].line) << cases[i].command;
+  }
 }
 
 TEST(PathwiseDebugSession, RunCommandsAfterAFailedLoadAreRefused) {
