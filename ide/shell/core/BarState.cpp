@@ -55,8 +55,9 @@ CBarState LoadBarState(IProfile& profile, const std::string& barName) {
   if (!style.empty() && style.size() <= 8 &&
       style.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
     state.style = static_cast<uint32_t>(std::strtoul(style.c_str(), nullptr, 16));
-  int dock = profile.GetProfileInt(section, "DockBarID", AFX_IDW_DOCKBAR_BOTTOM);
-  state.dockBarId = IsDockBarId(dock) ? dock : AFX_IDW_DOCKBAR_BOTTOM;
+  int dock = profile.GetProfileInt(section, "DockBarID", 0);
+  state.dockStored = IsDockBarId(dock);
+  state.dockBarId = state.dockStored ? dock : AFX_IDW_DOCKBAR_BOTTOM;
   state.visible = profile.GetProfileInt(section, "Visibility", 1) != 0;
   return state;
 }

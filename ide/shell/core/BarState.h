@@ -61,6 +61,7 @@ struct CBarState {
   std::optional<WindowPlacement> place;
   std::optional<uint32_t> style;
   int dockBarId = AFX_IDW_DOCKBAR_BOTTOM;  // the bottom side when absent or unreadable
+  bool dockStored = false;                 // a readable "DockBarID" was there
   bool visible = true;                     // shown when absent
 };
 

@@ -45,6 +45,22 @@ void CDocument::UpdateAllViews(IDocView* sender, uint32_t hint) {
   }
 }
 
+bool CDocument::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
+  enum : uint32_t { kFileClose = 57602, kFileSave = 57603 };
+  IPrompt* prompt = template_ ? template_->Prompt() : nullptr;
+  if (prompt && (id == kFileSave || id == kFileClose)) {
+    if (kind == CmdMsg::Update) {
+      ui->Enable(true);
+    } else if (kind == CmdMsg::Command && id == kFileSave) {
+      DoSave(*prompt);
+    } else if (kind == CmdMsg::Command && SaveModified(*prompt)) {
+      template_->CloseDocument(this);  // `this` is gone afterwards
+    }
+    return true;
+  }
+  return CCommandTarget::OnCmdMsg(id, kind, ui);
+}
+
 bool CDocument::OnNewDocument() {
   SetModifiedFlag(false);
   return true;

@@ -48,6 +48,10 @@ class CDocument : public CCommandTarget {
   const std::vector<IDocView*>& Views() const { return views_; }
   void UpdateAllViews(IDocView* sender, uint32_t hint = 0);
 
+  // Save (57603) and Close (57602) of the active document, then the
+  // document's own command map.
+  bool OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) override;
+
   // Content: a new empty document, reading and writing its file. The base
   // versions hold no content.
   virtual bool OnNewDocument();
@@ -88,6 +92,9 @@ class CDocTemplate {
 
   uint32_t GetResourceId() const { return resourceId_; }
   void SetFrames(Frames frames) { frames_ = std::move(frames); }
+  // The prompt of the documents' own questions (Save, Close).
+  void SetPrompt(IPrompt* prompt) { prompt_ = prompt; }
+  IPrompt* Prompt() const { return prompt_; }
 
   // A new or opened document with its window; null on failure (the
   // document is gone again).
@@ -102,6 +109,7 @@ class CDocTemplate {
   uint32_t resourceId_;
   DocumentFactory factory_;
   Frames frames_;
+  IPrompt* prompt_ = nullptr;
   std::vector<std::unique_ptr<CDocument>> documents_;
 };
 

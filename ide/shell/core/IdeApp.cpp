@@ -97,6 +97,7 @@ bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool 
   LoadProfileLists(kRecentProjects);
   options_.LoadOptions(*services_.profile);
   auto source = std::make_unique<CDocTemplate>(IDR_SOURCETYPE, services_.sourceDocuments);
+  source->SetPrompt(services_.prompt);
   docManager_.AddDocTemplate(std::move(source));
   if (!ui.CreateMainFrame()) return false;
   if (splash) ui.ShowSplash();
@@ -268,6 +269,7 @@ void CIdeApp::RegisterCommands() {
   m.On(ID_FILE_SAVE_ALL, [this](uint32_t) { OnFileSaveAll(); });
   m.On(ID_WINDOW_CLOSE_ALL, [this](uint32_t) { OnCloseAll(); });
   m.On(ID_FILE_NEW, [this](uint32_t) { OpenDocumentFile({}); });
+  m.On(ID_FILE_PRINT_SETUP, [this](uint32_t) { if (ui_) ui_->PrintSetup(); });
   m.OnRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFiles - 1, [this](uint32_t id) {
     int n = int(id - ID_FILE_MRU_FILE1);
     if (!recentFiles_ || n >= recentFiles_->Count()) return;

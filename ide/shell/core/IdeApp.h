@@ -35,6 +35,8 @@ class IAppUi {
   virtual std::optional<std::string> ChooseFileToOpen(const std::string& filter) = 0;
   // Opens the help file with the desktop's viewer; false when it cannot.
   virtual bool OpenHelpFile(const std::string& path) = 0;
+  // The printer's page set-up.
+  virtual void PrintSetup() = 0;
 };
 
 struct AppServices {

@@ -49,6 +49,7 @@ TEST(BarState, MissingValuesGiveTheBottomSideShown) {
   EXPECT_FALSE(s.place);
   EXPECT_FALSE(s.style);
   EXPECT_EQ(s.dockBarId, AFX_IDW_DOCKBAR_BOTTOM);
+  EXPECT_FALSE(s.dockStored);
   EXPECT_TRUE(s.visible);
 }
 
@@ -77,6 +78,7 @@ TEST(BarState, DamagedValuesAreIgnoredOneByOne) {
     EXPECT_EQ(s.place.has_value(), goodPlace) << c.what;
     bool goodDock = std::string(c.dock) == "59420";
     EXPECT_EQ(s.dockBarId, goodDock ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_BOTTOM) << c.what;
+    EXPECT_EQ(s.dockStored, goodDock) << c.what;
     EXPECT_EQ(s.style.has_value(), std::string(c.style) == "10") << c.what;
   }
 }

@@ -31,6 +31,7 @@ struct FakeUi : IAppUi {
   void ShowAbout() override { ++abouts; }
   std::optional<std::string> ChooseFileToOpen(const std::string&) override { return std::nullopt; }
   bool OpenHelpFile(const std::string& path) override { helpOpened.push_back(path); return true; }
+  void PrintSetup() override {}
 };
 
 // One start of the application in a private folder: its own registry file
