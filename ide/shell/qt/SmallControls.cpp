@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -71,12 +72,36 @@ CFlatToolBar::CFlatToolBar(const QString& name, uint32_t id, QWidget* parent)
   setMovable(true);
   setFloatable(true);
   setAllowedAreas(Qt::AllToolBarAreas);
+  // Qt keeps the handle on a bar dragged out of its dock; a floating bar
+  // here has none (its window's title bar moves it).
+  connect(this, &QToolBar::topLevelChanged, this, [this](bool floating) { setMovable(!floating); });
 }
 
-bool CFlatToolBar::HasGripper() const {
-  // Qt draws the handle only for a movable bar in a dock area; a floating
-  // bar sits in a frame of its own without one.
-  return isMovable() && !isFloating();
+bool CFlatToolBar::HasGripper() const { return isMovable() && !isFloating(); }
+
+void CFlatToolBar::SetFloating(bool floating, QPoint where) {
+  auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+  if (!frame || floating == isFloating()) return;
+  bool shown = !isHidden();
+  if (floating) {
+    frame->removeToolBar(this);
+    setParent(frame, Qt::Tool);
+    setMovable(false);
+    move(where);
+  } else {
+    setParent(frame, Qt::Widget);
+    setMovable(true);
+    frame->addToolBar(Qt::TopToolBarArea, this);
+  }
+  setVisible(shown);
+}
+
+void CFlatToolBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (isFloating()) {
+    SetFloating(false);
+    return;
+  }
+  QToolBar::mouseDoubleClickEvent(event);
 }
 
 CBitmapPushButton::CBitmapPushButton(uint32_t bitmapId, const QString& text, QWidget* parent)

@@ -22,6 +22,13 @@ class CFlatToolBar : public QToolBar {
   uint32_t GetId() const { return id_; }
   // Whether the bar shows its gripper now: docked and movable, not floating.
   bool HasGripper() const;
+  // Floats the bar in a tool window of its own (no gripper there) at
+  // `where`, or docks it back at the top of its main window.
+  void SetFloating(bool floating, QPoint where = {});
+
+ protected:
+  // A double click on a floating bar docks it again.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   uint32_t id_;
