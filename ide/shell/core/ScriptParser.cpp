@@ -29,6 +29,8 @@ CScriptParser::CScriptParser() {
   AddVerb("print-output", 1, 1);
   AddVerb("screenshot", 1, 1);
   AddVerb("quit", 0, 0);
+  AddVerb("select-tab", 2, 2);
+  AddVerb("print-layout", 0, 0);
 }
 
 void CScriptParser::AddVerb(const std::string& verb, int minArgs, int maxArgs, bool restIsText) {

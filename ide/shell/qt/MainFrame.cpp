@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QWhatsThis>
 
 #include "ide/editor/SampleDoc.h"
@@ -383,6 +384,7 @@ bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   sub->installEventFilter(this);
   windows_[sub] = &document;
   sub->setWindowTitle(QString::fromStdString(document.GetTitle()));
+  sub->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
   sub->resize(600, 400);
   sub->show();
   mdi_->setActiveSubWindow(sub);

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
+#include <QToolBar>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPixmap>
@@ -99,6 +101,29 @@ void CScriptRunner::Finish(int status) {
   QCoreApplication::exit(status);
 }
 
+void CScriptRunner::Later(int milliseconds, std::function<void()> work) {
+  timer_.stop();
+  QTimer::singleShot(milliseconds, this, [this, work] {
+    work();
+    if (!finished_) Next();
+  });
+}
+
+void CScriptRunner::PrintLayout(QWidget* frame) {
+  // Rectangles in the screenshot's coordinates: the frame's outer corner is 0 0.
+  QPoint origin = frame->frameGeometry().topLeft();
+  out_ << "layout frame 0 0 " << frame->frameGeometry().width() << " "
+       << frame->frameGeometry().height() << std::endl;
+  QList<QWidget*> bars;
+  for (QToolBar* b : frame->findChildren<QToolBar*>()) bars << b;
+  for (QDockWidget* b : frame->findChildren<QDockWidget*>()) bars << b;
+  for (QWidget* b : bars) {
+    QRect r(b->mapToGlobal(QPoint(0, 0)) - origin, b->size());
+    out_ << "layout " << b->objectName().toStdString() << " " << r.x() << " " << r.y() << " "
+         << r.width() << " " << r.height() << (b->isVisible() ? " shown" : " hidden") << std::endl;
+  }
+}
+
 void CScriptRunner::Step() {
   if (finished_) return;
   if (next_ >= commands_.size()) {
@@ -160,8 +185,9 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     if (!found) return Error(c.line, "click " + a0 + ": no such button in the active dialog");
     found->click();
   } else if (c.verb == "wait-idle") {
+    // The entries' pass now; the next step after the events already queued.
     frame->UpdateAllCommands();
-    QCoreApplication::processEvents();
+    Later(0, [] {});
   } else if (c.verb == "wait") {
     int ms = 0;
     if (!number(a0, ms) || ms < 0 || ms > 600000)
@@ -185,11 +211,27 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     out_ << "output " << OutputTabName(tab) << " (" << lines.size() << " lines)" << std::endl;
     for (const OutputLine& l : lines) out_ << "  " << l.text << std::endl;
   } else if (c.verb == "screenshot") {
+    // Taken once the window has painted what the earlier steps changed.
     frame->UpdateAllCommands();
-    QCoreApplication::processEvents();
-    if (!TakeScreenshot(frame, QString::fromStdString(a0)))
-      return Error(c.line, "screenshot " + a0 + ": cannot write the file");
-    out_ << "screenshot " << a0 << std::endl;
+    int line = c.line;
+    Later(50, [this, frame, a0, line] {
+      if (!TakeScreenshot(frame, QString::fromStdString(a0)))
+        return Error(line, "screenshot " + a0 + ": cannot write the file");
+      out_ << "screenshot " << a0 << std::endl;
+    });
+  } else if (c.verb == "select-tab") {
+    QTabWidget* tabs = a0 == "Output" ? frame->OutputBar()->Tabs()
+                       : a0 == "Project Space" ? frame->WorkspaceBar()->Tabs()
+                                               : nullptr;
+    if (!tabs) return Error(c.line, "select-tab " + a0 + ": no such bar");
+    int index = -1;
+    for (int t = 0; t < tabs->count(); ++t) {
+      if (tabs->tabText(t).toStdString() == c.args[1]) index = t;
+    }
+    if (index < 0) return Error(c.line, "select-tab " + a0 + " " + c.args[1] + ": no such tab");
+    tabs->setCurrentIndex(index);
+  } else if (c.verb == "print-layout") {
+    Later(20, [this, frame] { PrintLayout(frame); });
   } else if (c.verb == "quit") {
     timer_.stop();
     QString shot = screenshot_;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <ostream>
 
 #include "ide/shell/core/IPrompt.h"
@@ -43,6 +44,10 @@ class CScriptRunner : public QObject {
   void Error(int line, const std::string& text);
   void Finish(int status);
   void Next(int milliseconds = 0) { timer_.start(milliseconds); }
+  // Runs `work` after `milliseconds` of the event loop, then the next step
+  // (no step runs in between).
+  void Later(int milliseconds, std::function<void()> work);
+  void PrintLayout(QWidget* frame);
 
   CIdeApp& app_;
   CIdeUi& ui_;
