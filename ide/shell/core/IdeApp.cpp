@@ -18,6 +18,15 @@
 namespace ide {
 namespace {
 
+// "&N NAME", the text of recent-list entry N (1-based) in a menu.
+std::string RecentEntryText(int n, const std::string& name) {
+  std::string text = "&";
+  text += std::to_string(n);
+  text += ' ';
+  text += name;
+  return text;
+}
+
 std::string Format(const char* format, const std::string& arg) {
   std::vector<char> buffer(std::string(format).size() + arg.size() + 1);
   std::snprintf(buffer.data(), buffer.size(), format, arg.c_str());
@@ -280,7 +289,7 @@ void CIdeApp::RegisterCommands() {
     int n = int(ui.id - ID_FILE_MRU_FILE1);
     ui.Enable(recentFiles_ && n < recentFiles_->Count());
     if (recentFiles_ && n < recentFiles_->Count())
-      ui.SetText("&" + std::to_string(n + 1) + " " + recentFiles_->GetDisplayName(n));
+      ui.SetText(RecentEntryText(n + 1, recentFiles_->GetDisplayName(n)));
   });
   m.OnRange(ID_FILE_MRU_PROJECT1, ID_FILE_MRU_PROJECT1 + 15, [this](uint32_t id) {
     int n = int(id - ID_FILE_MRU_PROJECT1);
@@ -295,7 +304,7 @@ void CIdeApp::RegisterCommands() {
   m.OnUpdateRange(ID_FILE_MRU_PROJECT1, ID_FILE_MRU_PROJECT1 + 15, [this](CCmdUI& ui) {
     int n = int(ui.id - ID_FILE_MRU_PROJECT1);
     bool exists = recentProjects_ && n < recentProjects_->Count();
-    if (exists) ui.SetText("&" + std::to_string(n + 1) + " " + recentProjects_->GetDisplayName(n));
+    if (exists) ui.SetText(RecentEntryText(n + 1, recentProjects_->GetDisplayName(n)));
     ui.Enable(exists && !services_.debug->IsDebugSessionActive());
   });
 }
