@@ -14,9 +14,14 @@ namespace ide {
 QFont WindowFont(const COptions& options, int category) {
   LOGFONT lf;
   options.GetWindowFont(lf, category);
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  // The stored family when the machine has it, else the system's fixed
+  // font. QFontInfo matches this one font; asking the font database for its
+  // families would read every font of the machine (tens of milliseconds at
+  // start-up, measured by bench/ide_startup).
   QString family = QString::fromStdString(lf.lfFaceName);
-  if (!family.isEmpty() && QFontDatabase::hasFamily(family)) font.setFamily(family);
+  QFont font(family);
+  if (family.isEmpty() || !QFontInfo(font).exactMatch())
+    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   if (lf.lfHeight != 0) font.setPixelSize(std::abs(lf.lfHeight));
   if (lf.lfWeight >= 700) font.setBold(true);
   font.setItalic(lf.lfItalic != 0);
