@@ -25,6 +25,9 @@ QWidget* KeyTarget(QWidget* frame) {
   if (QWidget* w = QApplication::focusWidget()) return w;
   if (QWidget* w = QApplication::activeModalWidget()) return w;
   if (QWidget* w = QApplication::activeWindow()) return w;
+  // Without a window manager the frame may never become active; its last
+  // focused child is where a person's keys would go.
+  if (QWidget* w = frame->focusWidget()) return w;
   return frame;
 }
 
@@ -58,6 +61,10 @@ bool CScriptRunner::Load(const std::string& text) {
 
 void CScriptRunner::Start(const QString& screenshotPath) {
   screenshot_ = screenshotPath;
+  if (CMainFrame* frame = ui_.Frame()) {
+    frame->raise();
+    frame->activateWindow();
+  }
   Next();
 }
 

@@ -179,6 +179,23 @@ class ScreensTest : public QObject {
     QVERIFY2(run.status == 0, qPrintable(run.out));
   }
 
+  void keysTypingAndAnswersReachTheEditorAndItsQuestions() {
+    QString source = home.filePath("edit.c");
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("int a;\n");
+    f.close();
+    Run run = Wrenfield({"--script", Script("k.script",
+                                           "open " + source + "\nkeys Ctrl+End\ntype \"int added;\"\n"
+                                           "keys Ctrl+S\ntype \"lost\"\nanswer no\n"
+                                           "command \"Close\"\nwait-idle\nquit\n")},
+                        home.filePath("config5"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QVERIFY2(run.out.contains("prompt Wrenfield: Save changes to " + source + "? -> no"), qPrintable(run.out));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QString("int a;\nint added;"));
+  }
+
   void theStoredLayoutMatchesTheGoldenFile() {
     QString config = home.filePath("config4");
     Run run = Wrenfield({"--script", Script("q.script", "resize 1000 700\nquit\n")}, config);
