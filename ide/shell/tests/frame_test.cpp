@@ -285,6 +285,24 @@ class FrameTest : public QObject {
     QApplication::processEvents();
     QVERIFY(f->Action(ID_FILE_SAVE_ALL)->isEnabled());
     QVERIFY(f->Action(ID_WINDOW_CLOSE_ALL)->isEnabled());
+    // The recent files fill their entries; the unused ones are hidden.
+    QString recent = f->Action(ID_FILE_MRU_FILE1)->text();
+    QVERIFY2(recent.startsWith("&1 ") && recent.endsWith("a.c"), qPrintable(recent));
+    QVERIFY(f->Action(ID_FILE_MRU_FILE1)->isEnabled());
+    QVERIFY(!f->Action(ID_FILE_MRU_FILE1 + 1)->isVisible());
+  }
+
+  void theSplashShowsForTwoSeconds() {
+    auto app = std::make_unique<CIdeApp>(AppServices{&profile, &prompt, &project, &debug,
+                                                     "/opt/w/bin/wrenfield",
+                                                     [] { return std::make_unique<CSampleDoc>(); }});
+    CIdeUi ui(*app);
+    QVERIFY(app->InitInstance(ui, {}, true));
+    CSplashDlg* splash = ui.Frame()->findChild<CSplashDlg*>();
+    QVERIFY(splash && splash->isVisible());
+    QCOMPARE(splash->objectName(), QString("3033"));
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.Frame()->findChild<CSplashDlg*>(), 5000);
+    ui.Frame()->close();
   }
 
   void theTreesContextMenuFollowsTheItem() {
