@@ -46,19 +46,31 @@ void CDocument::UpdateAllViews(IDocView* sender, uint32_t hint) {
 }
 
 bool CDocument::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
-  enum : uint32_t { kFileClose = 57602, kFileSave = 57603 };
+  enum : uint32_t { kFileClose = 57602, kFileSave = 57603, kFileSaveAs = 57604 };
   IPrompt* prompt = template_ ? template_->Prompt() : nullptr;
-  if (prompt && (id == kFileSave || id == kFileClose)) {
-    if (kind == CmdMsg::Update) {
-      ui->Enable(true);
-    } else if (kind == CmdMsg::Command && id == kFileSave) {
+  if (!prompt || (id != kFileSave && id != kFileClose && id != kFileSaveAs))
+    return CCommandTarget::OnCmdMsg(id, kind, ui);
+  if (kind == CmdMsg::Update) {
+    ui->Enable(id != kFileSaveAs || template_->SavePathChooserOf() != nullptr);
+  } else if (kind == CmdMsg::Command && id == kFileClose) {
+    if (SaveModified(*prompt)) template_->CloseDocument(this);  // `this` is gone afterwards
+  } else if (kind == CmdMsg::Command) {
+    if (id == kFileSaveAs) {
+      SaveAs(*prompt);
+    } else {
       DoSave(*prompt);
-    } else if (kind == CmdMsg::Command && SaveModified(*prompt)) {
-      template_->CloseDocument(this);  // `this` is gone afterwards
     }
-    return true;
   }
-  return CCommandTarget::OnCmdMsg(id, kind, ui);
+  return true;
+}
+
+bool CDocument::ChooseSavePath(std::string& path) {
+  const auto& chooser = template_ ? template_->SavePathChooserOf() : nullptr;
+  if (!chooser) return false;
+  auto chosen = chooser(title_);
+  if (!chosen || chosen->empty()) return false;
+  path = *chosen;
+  return true;
 }
 
 bool CDocument::OnNewDocument() {
@@ -79,6 +91,9 @@ bool CDocument::OnSaveDocument(const std::string&) {
 bool CDocument::DoSave(IPrompt& prompt, const std::string& path) {
   std::string target = path.empty() ? path_ : path;
   if (target.empty()) {
+    // A document without a file asks for one, as Save As does.
+    bool canAsk = template_ && template_->SavePathChooserOf();
+    if (canAsk) return SaveAs(prompt);
     prompt.Ask({{}, "Cannot save " + title_ + ": the document has no file name.",
                 PromptButtons::Ok, PromptIcon::Error});
     return false;
@@ -91,6 +106,12 @@ bool CDocument::DoSave(IPrompt& prompt, const std::string& path) {
   SetModifiedFlag(false);
   RememberDiskState();
   return true;
+}
+
+bool CDocument::SaveAs(IPrompt& prompt) {
+  std::string target;
+  if (!ChooseSavePath(target)) return false;
+  return DoSave(prompt, target);
 }
 
 bool CDocument::SaveModified(IPrompt& prompt) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,9 @@ class CDocument : public CCommandTarget {
   const std::vector<IDocView*>& Views() const { return views_; }
   void UpdateAllViews(IDocView* sender, uint32_t hint = 0);
 
-  // Save (57603) and Close (57602) of the active document, then the
-  // document's own command map.
+  // Save (57603; a document without a file goes through Save As), Save As
+  // (57604) and Close (57602) of the active document, then the document's
+  // own command map.
   bool OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) override;
 
   // Content: a new empty document, reading and writing its file. The base
@@ -58,16 +60,21 @@ class CDocument : public CCommandTarget {
   virtual bool OnOpenDocument(const std::string& path);
   virtual bool OnSaveDocument(const std::string& path);
 
-  // Saves to `path` (the document's own path when empty); on success the
-  // document takes that path and is no longer modified. A failure is told
+  // Saves to `path` (the document's own path when empty; without one, the
+  // path is asked for as by SaveAs); on success the document takes that
+  // path and is no longer modified. A failure is told
   // through the prompt and leaves the document modified.
   bool DoSave(IPrompt& prompt, const std::string& path = {});
+  // Asks for a path with the template's chooser and saves there; false
+  // when cancelled or the save failed (the document keeps its old path).
+  bool SaveAs(IPrompt& prompt);
   // The question before a modified document is closed: "Save changes to
   // %s?" (Yes saves, No leaves it); false when the user cancelled or the
   // save failed. True at once for an unmodified document.
   bool SaveModified(IPrompt& prompt);
 
  private:
+  bool ChooseSavePath(std::string& path);
   friend class CDocTemplate;
   std::string path_;
   std::string title_ = "Untitled";
@@ -95,6 +102,11 @@ class CDocTemplate {
   // The prompt of the documents' own questions (Save, Close).
   void SetPrompt(IPrompt* prompt) { prompt_ = prompt; }
   IPrompt* Prompt() const { return prompt_; }
+  // The file dialog of Save As: a path for the document titled as given,
+  // or nothing when cancelled.
+  using SavePathChooser = std::function<std::optional<std::string>(const std::string& title)>;
+  void SetSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
+  const SavePathChooser& SavePathChooserOf() const { return chooseSavePath_; }
 
   // A new or opened document with its window; null on failure (the
   // document is gone again).
@@ -110,6 +122,7 @@ class CDocTemplate {
   DocumentFactory factory_;
   Frames frames_;
   IPrompt* prompt_ = nullptr;
+  SavePathChooser chooseSavePath_;
   std::vector<std::unique_ptr<CDocument>> documents_;
 };
 

@@ -44,6 +44,13 @@ bool CIdeUi::CreateMainFrame() {
     source->SetFrames({[frame](CDocument& d) { return frame->CreateDocumentWindow(d); },
                        [frame](CDocument& d) { frame->ActivateDocumentWindow(d); },
                        [frame](CDocument& d) { frame->DestroyDocumentWindow(d); }});
+    source->SetSavePathChooser([frame](const std::string& title) -> std::optional<std::string> {
+      QFileDialog dialog(frame, "Save As", QDir::currentPath());
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.selectFile(QString::fromStdString(title));
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+      return dialog.selectedFiles().first().toStdString();
+    });
   }
   frame_->ApplyStoredPlacement();
   if (!frame_->Create()) {

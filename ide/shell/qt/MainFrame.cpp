@@ -94,10 +94,7 @@ bool CMainFrame::Create() {
   DockControlBarLeftOf(edit_, debug_);
   debug_->hide();
 
-  if (VerifyBarState(kLayoutSection)) {
-    auto state = app_.Profile().GetProfileBinary(kLayoutSection, "State");
-    restoreState(QByteArray(reinterpret_cast<const char*>(state->data()), state->size()));
-  }
+  VerifyBarState(kLayoutSection);  // loads the stored layout when it is sound
   output_->LoadState(app_.Profile());
   workspace_->LoadState(app_.Profile());
   return true;
@@ -273,7 +270,9 @@ bool CMainFrame::VerifyBarState(const std::string& section) {
   QDataStream in(bytes);
   qint32 marker = 0, version = 0;
   in >> marker >> version;
-  return marker == 0xff && version == 0;
+  // Qt checks the whole layout before it applies any of it: a layout that
+  // does not restore leaves the bars as they are.
+  return marker == 0xff && version == 0 && restoreState(bytes);
 }
 
 void CMainFrame::ApplyStoredPlacement() {

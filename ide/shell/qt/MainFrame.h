@@ -55,6 +55,9 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   CDocument* ActiveDocument() const;
 
   // Window and document services
+  // Loads the bar layout stored under `section` ("State", "BarNames");
+  // false, and nothing loaded, when it names a bar the frame does not have
+  // or does not restore.
   bool VerifyBarState(const std::string& section);
   void DockControlBarLeftOf(QToolBar* bar, QToolBar* leftOf);
   void RefreshWindowFonts();

@@ -1,6 +1,8 @@
 // The docking bars' stored state applied to QDockWidget.
 #include "ide/shell/qt/SizingBar.h"
 
+#include <QWhatsThis>
+
 namespace ide {
 
 Qt::DockWidgetArea AreaOfDockBar(int id) {
@@ -27,6 +29,11 @@ CSizingBar::CSizingBar(const QString& name, uint32_t id, QMainWindow* frame)
   setAllowedAreas(Qt::AllDockWidgetAreas);
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
               QDockWidget::DockWidgetFloatable);
+}
+
+void CSizingBar::closeEvent(QCloseEvent* event) {
+  QWhatsThis::leaveWhatsThisMode();
+  QDockWidget::closeEvent(event);
 }
 
 CBarState CSizingBar::CurrentState() const {

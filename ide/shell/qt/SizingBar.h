@@ -35,6 +35,10 @@ class CSizingBar : public QDockWidget {
   // bar gets its stored rectangle) and the visibility.
   void LoadState(IProfile& profile);
 
+ protected:
+  // Closing the bar first leaves context-help mode.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   QMainWindow* frame_;
   uint32_t id_;

@@ -126,6 +126,39 @@ TEST(Documents, SavingKeepsTheFileMode) {
   EXPECT_EQ(TempFolder::Read(path), "echo b\n");
 }
 
+TEST(Documents, ADocumentWithoutAFileAsksForOneAndSaveAsMovesIt) {
+  TempFolder dir;
+  Templates t;
+  std::vector<std::optional<std::string>> answers = {std::nullopt, dir.File("new.c"),
+                                                     dir.File("moved.c")};
+  std::vector<std::string> asked;
+  t.source->SetSavePathChooser([&](const std::string& title) {
+    asked.push_back(title);
+    auto a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  });
+  CScriptedPrompt prompt;
+  t.source->SetPrompt(&prompt);
+  auto* doc = static_cast<CSampleDoc*>(t.manager.OpenDocumentFile(*t.source, {}));
+  ASSERT_NE(doc, nullptr);
+  doc->SetText("fresh");
+  EXPECT_TRUE(doc->OnCmdMsg(57603, CmdMsg::Command, nullptr));  // cancelled
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(doc->GetPathName().empty());
+  doc->OnCmdMsg(57603, CmdMsg::Command, nullptr);
+  EXPECT_EQ(TempFolder::Read(dir.File("new.c")), "fresh");
+  EXPECT_EQ(doc->GetTitle(), "new.c");
+  EXPECT_FALSE(doc->IsModified());
+  doc->SetText("second");
+  doc->OnCmdMsg(57604, CmdMsg::Command, nullptr);
+  EXPECT_EQ(TempFolder::Read(dir.File("new.c")), "fresh");
+  EXPECT_EQ(TempFolder::Read(dir.File("moved.c")), "second");
+  EXPECT_EQ(doc->GetPathName(), dir.File("moved.c"));
+  EXPECT_EQ(asked, (std::vector<std::string>{"Untitled", "Untitled", "new.c"}));
+  EXPECT_TRUE(prompt.Records().empty());
+}
+
 TEST(Documents, SaveAllModifiedStopsAtCancelAndClosesNothing) {
   TempFolder dir;
   Templates t;

@@ -135,6 +135,10 @@ class FrameTest : public QObject {
         {"garbage state", [](CMemoryProfile& p) {
            p.WriteProfileBinary("Settings\\Project Space", "State", {1, 2, 3, 4, 5, 6, 7, 8, 9});
          }},
+        {"garbage after a sound head", [](CMemoryProfile& p) {
+           p.WriteProfileBinary("Settings\\Project Space", "State",
+                                {0, 0, 0, 0xff, 0, 0, 0, 0, 0xfe, 7, 7, 7, 7, 1, 2, 3});
+         }},
     };
     for (const Damage& d : damages) {
       CMemoryProfile copy = profile;
