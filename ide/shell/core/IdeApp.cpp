@@ -110,8 +110,6 @@ bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool 
   docManager_.AddDocTemplate(std::move(source));
   if (!ui.CreateMainFrame()) return false;
   if (splash) ui.ShowSplash();
-  ui.ShowMainFrame();
-  m_strHelpPath = GetHelpFilePath();
   if (!commandLineFile.empty()) {
     struct stat st {};
     if (stat(commandLineFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -122,6 +120,8 @@ bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool 
       OpenDocumentFile(commandLineFile);
     }
   }
+  ui.ShowMainFrame();
+  m_strHelpPath = GetHelpFilePath();
   return true;
 }
 

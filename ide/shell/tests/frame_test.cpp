@@ -2,6 +2,7 @@
 // prompt, the in-memory profile and the project and debugger doubles.
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QtTest/QtTest>
@@ -268,6 +269,19 @@ class FrameTest : public QObject {
     QApplication::processEvents();
     QCOMPARE(ide.frame()->CurrentMenu(), 4002u);
     QCOMPARE(ide.frame()->MdiArea()->subWindowList().size(), 0);
+  }
+
+  void sourceDocumentsTurnReadOnlyAndBack() {
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(dir.Write("a.c", "x")));
+    auto* view = qobject_cast<QPlainTextEdit*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view);
+    ide.frame()->SetSourceDocsReadOnly(true);
+    QVERIFY(doc->IsReadOnly());
+    QVERIFY(view->isReadOnly());
+    ide.frame()->SetSourceDocsReadOnly(false);
+    QVERIFY(!view->isReadOnly());
   }
 
   void statesComeFromTheRouter() {
