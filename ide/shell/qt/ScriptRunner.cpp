@@ -22,8 +22,13 @@ QString Plain(QString text) {
 
 // The widget that would get a key now.
 QWidget* KeyTarget(QWidget* frame) {
+  // A modal dialog takes the keys, even before the window system has made
+  // it the active window.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (!modal->isActiveWindow()) QApplication::setActiveWindow(modal);
+    return modal->focusWidget() ? modal->focusWidget() : modal;
+  }
   if (QWidget* w = QApplication::focusWidget()) return w;
-  if (QWidget* w = QApplication::activeModalWidget()) return w;
   if (QWidget* w = QApplication::activeWindow()) return w;
   // Without a window manager the frame may never become active; its last
   // focused child is where a person's keys would go.

@@ -196,6 +196,22 @@ class ScreensTest : public QObject {
     QCOMPARE(QString::fromUtf8(f.readAll()), QString("int a;\nint added;"));
   }
 
+  void theOpenDialogOpensTheChosenFile() {
+    QString source = home.filePath("chosen.c");
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("int chosen;\n");
+    f.close();
+    QString config = home.filePath("config6");
+    Run run = Wrenfield({"--script", Script("o.script", "command \"Open...\"\ntype \"" + source +
+                                                        "\"\nkeys Return\nwait-idle\nquit\n")},
+                        config);
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QFile ini(config + "/Norvane/Wrenfield.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(ini.readAll()).contains("File1=" + source + "\n"));
+  }
+
   void theStoredLayoutMatchesTheGoldenFile() {
     QString config = home.filePath("config4");
     Run run = Wrenfield({"--script", Script("q.script", "resize 1000 700\nquit\n")}, config);
