@@ -212,11 +212,10 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     frame->showNormal();
     frame->resize(w, h);
   } else if (c.verb == "print-output") {
-    int tab = -1;
-    if (!number(a0, tab)) {
-      for (int t = 0; t < kOutputTabs; ++t) {
-        if (a0 == OutputTabName(t)) tab = t;
-      }
+    int tab = -1, index = 0;
+    if (number(a0, index)) tab = index;
+    for (int t = 0; t < kOutputTabs; ++t) {
+      if (a0 == OutputTabName(t)) tab = t;
     }
     if (tab < 0 || tab >= kOutputTabs) return Error(c.line, "print-output " + a0 + ": no such tab");
     const auto& lines = frame->OutputBar()->Lines(tab).Lines();

@@ -155,6 +155,14 @@ class ScreensTest : public QObject {
         {"unknown button", {"--script", Script("g.script", "click \"Frob\"\n")}, 1,
          "script 1: error click Frob: no such button in the active dialog"},
         {"missing script", {"--script", home.filePath("none.script")}, 1, "script: error cannot read"},
+        {"no key sequence", {"--script", Script("i.script", "keys Ctrl+Nonsense\n")}, 1,
+         "script 1: error keys Ctrl+Nonsense: not a key sequence"},
+        {"no size", {"--script", Script("j.script", "resize wide 10\n")}, 1,
+         "script 1: error resize: not a size"},
+        {"no project", {"--script", Script("l.script", "open-project " + home.filePath("none.uv2") + "\n")},
+         1, "cannot open the project"},
+        {"no such tab", {"--script", Script("n.script", "print-output Search\n")}, 1,
+         "script 1: error print-output Search: no such tab"},
     };
     for (const Case& c : cases) {
       Run run = Wrenfield(c.args, home.filePath("config2"));
