@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 #include "ide/res/ResourceAccess.h"
 #include "ide/shell/core/CommandIds.h"
@@ -24,11 +23,11 @@ const ResourceTables& IdeResources() {
     ResourceTables t;
     platform::ByteResource text = IdeMenuText();
     std::string error;
-    // The text is the program's own and is read by a test; a fault here is
-    // a build fault.
+    // The text is the program's own and a test reads it; should it still
+    // not read, the tables stay empty and the frame's creation fails.
     if (!ReadResourceTables(std::string(reinterpret_cast<const char*>(text.data), text.size), t,
                             error))
-      std::abort();
+      t = ResourceTables();
     return t;
   }();
   return tables;
