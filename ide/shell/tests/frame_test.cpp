@@ -1,6 +1,7 @@
 // The main frame and its bars on the offscreen platform, with the scripted
 // prompt, the in-memory profile and the project and debugger doubles.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -282,6 +283,24 @@ class FrameTest : public QObject {
     QVERIFY(view->isReadOnly());
     ide.frame()->SetSourceDocsReadOnly(false);
     QVERIFY(!view->isReadOnly());
+  }
+
+  void windowFontsFollowTheOptions() {
+    Ide ide(profile, project, debug, prompt);
+    COutputList* list = ide.frame()->OutputBar()->List(0);
+    // "Courier New" is not on this machine: the system's fixed font stands in.
+    QCOMPARE(list->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    QCOMPARE(list->font().pixelSize(), 16);
+    LOGFONT serif;
+    serif.lfFaceName = "DejaVu Serif";
+    serif.lfHeight = 20;
+    serif.lfWeight = 700;
+    ide.app->GetOptions()->Format(kOutputWindow).SetFont(serif);
+    ide.frame()->RefreshWindowFonts();
+    QCOMPARE(list->font().family(), QString("DejaVu Serif"));
+    QCOMPARE(list->font().pixelSize(), 20);
+    QVERIFY(list->font().bold());
+    QCOMPARE(ide.frame()->OutputBar()->List(3)->font().family(), QString("DejaVu Serif"));
   }
 
   void statesComeFromTheRouter() {
