@@ -7,3 +7,7 @@
 const platform::StringTable& IdeStringTable();
 // menus.txt: the menus, accelerators and toolbars.
 platform::ByteResource IdeMenuText();
+// glyphs.png: the toolbar glyphs, 16 x 16 pixels each, side by side.
+platform::ByteResource IdeGlyphStrip();
+// glyphs.txt: the column of each command's glyph in the strip.
+const platform::StringTable& IdeGlyphColumns();

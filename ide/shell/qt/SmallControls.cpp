@@ -2,6 +2,9 @@
 #include "ide/shell/qt/SmallControls.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <cstdlib>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -9,60 +12,24 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
+#include "ide/res/ResourceAccess.h"
 #include "ide/shell/core/CommandIds.h"
 
 namespace ide {
 
 QIcon GlyphFor(uint32_t id) {
-  struct Glyph {
-    uint32_t id;
-    QStyle::StandardPixmap pixmap;
-  };
-  // The toolbar's glyphs come from the style's standard set, so that they
-  // follow the desktop's theme.
-  static const Glyph glyphs[] = {
-      {ID_FILE_NEW, QStyle::SP_FileIcon},
-      {ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
-      {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
-      {ID_FILE_SAVE_ALL, QStyle::SP_DriveFDIcon},
-      {57635, QStyle::SP_DialogDiscardButton},  // Cut
-      {57634, QStyle::SP_FileDialogDetailedView},  // Copy
-      {57637, QStyle::SP_FileDialogContentsView},  // Paste
-      {ID_FILE_PRINT, QStyle::SP_ComputerIcon},
-      {ID_APP_ABOUT, QStyle::SP_MessageBoxQuestion},
-      {32802, QStyle::SP_FileLinkIcon},  // Compile
-      {32800, QStyle::SP_ArrowDown},     // Build
-      {32804, QStyle::SP_BrowserReload}, // Rebuild All
-      {32805, QStyle::SP_BrowserStop},   // Stop
-      {32931, QStyle::SP_FileDialogInfoView},  // Project Settings
-      {57643, QStyle::SP_ArrowBack},     // Undo
-      {57644, QStyle::SP_ArrowForward},  // Redo
-      {57636, QStyle::SP_FileDialogContentsView},  // Find
-      {32836, QStyle::SP_DirIcon},       // Find in Files
-      {33069, QStyle::SP_MediaSkipBackward},
-      {32775, QStyle::SP_MediaPlay},     // Go
-      {33077, QStyle::SP_MediaPause},    // Break
-      {32780, QStyle::SP_BrowserReload}, // Restart
-      {34108, QStyle::SP_MediaStop},     // Stop Debug
-      {32772, QStyle::SP_ArrowDown},     // Step Into
-      {32773, QStyle::SP_ArrowRight},    // Step Over
-      {32774, QStyle::SP_ArrowUp},       // Step Out
-      {32776, QStyle::SP_MediaSeekForward},  // Run to Cursor
-      {34070, QStyle::SP_DialogApplyButton},
-      {32973, QStyle::SP_FileDialogListView},  // Watch
-      {33085, QStyle::SP_FileDialogDetailedView},
-      {33075, QStyle::SP_FileDialogInfoView},
-      {33073, QStyle::SP_DriveHDIcon},   // Memory
-      {33084, QStyle::SP_DirOpenIcon},   // Stack
-      {33086, QStyle::SP_ComputerIcon},  // CPU
-  };
-  for (const Glyph& g : glyphs) {
-    if (g.id == id) return QApplication::style()->standardIcon(g.pixmap);
-  }
-  return {};
+  // The strip is decoded once; each glyph is a 16-pixel column of it.
+  static const QImage strip = [] {
+    platform::ByteResource bytes = IdeGlyphStrip();
+    return QImage::fromData(bytes.data, static_cast<int>(bytes.size), "PNG");
+  }();
+  const platform::StringEntry* entry = platform::FindString(IdeGlyphColumns(), id);
+  if (!entry || strip.isNull()) return {};
+  int column = std::atoi(entry->text);
+  if (column < 0 || (column + 1) * 16 > strip.width()) return {};
+  return QIcon(QPixmap::fromImage(strip.copy(column * 16, 0, 16, 16)));
 }
 
 CFlatToolBar::CFlatToolBar(const QString& name, uint32_t id, QWidget* parent)
