@@ -306,6 +306,23 @@ def g_cpu(g):
     g.rect(6, 6, 9, 9, YELLOW, None)
 
 
+def g_project(g):
+    g.rect(1, 3, 14, 13, LIGHTBLUE)
+    g.rect(1, 3, 14, 5, BLUE)
+    g.rect(4, 7, 11, 11, PAPER)
+
+
+def g_group(g):
+    g.rect(1, 4, 14, 13, YELLOW)
+    g.rect(1, 3, 6, 4, YELLOW)
+
+
+def g_file(g):
+    g.page()
+    g.lines(5, 6, 10, 4)
+
+
+# Ids 100301 to 100303 are the project tree's images (root, group, file).
 GLYPHS = [
     (57600, g_new), (57601, g_open), (57603, g_save), (32889, g_save_all), (57635, g_cut),
     (57634, g_copy), (57637, g_paste), (57607, g_print), (57664, g_about),
@@ -315,7 +332,7 @@ GLYPHS = [
     (32780, g_restart), (34108, g_stop_debug), (32772, g_step_into), (32773, g_step_over),
     (32774, g_step_out), (32776, g_run_cursor), (34070, g_check), (32973, g_watch),
     (33085, g_variables), (33075, g_trace), (33073, g_memory), (33084, g_stack),
-    (33086, g_cpu),
+    (33086, g_cpu), (100301, g_project), (100302, g_group), (100303, g_file),
 ]
 
 

@@ -79,7 +79,7 @@ void CIdeUi::ShowAbout() {
   about.setWindowTitle("About Wrenfield");
   auto* layout = new QVBoxLayout(&about);
   auto* icon = new QLabel(&about);
-  icon->setPixmap(about.style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+  icon->setPixmap(GlyphFor(kTreeRootGlyph).pixmap(32, 32));
   layout->addWidget(icon);
   for (const char* line : {"Wrenfield", "Version 3.XX"}) {
     auto* label = new QLabel(line, &about);

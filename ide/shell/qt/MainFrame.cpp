@@ -383,7 +383,7 @@ bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   sub->installEventFilter(this);
   windows_[sub] = &document;
   sub->setWindowTitle(QString::fromStdString(document.GetTitle()));
-  sub->setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
+  sub->setWindowIcon(GlyphFor(kTreeFileGlyph));
   sub->resize(600, 400);
   sub->show();
   mdi_->setActiveSubWindow(sub);

@@ -13,7 +13,15 @@
 namespace ide {
 
 // The glyph of a command or bitmap id; a null icon when there is none.
+// Glyphs of our own rather than the style's standard icons: those search
+// the desktop's icon themes, a third of the start-up's instructions
+// (measured with callgrind on bench/ide_startup).
 QIcon GlyphFor(uint32_t id);
+
+// The project tree's images: the project, a group, a file.
+constexpr uint32_t kTreeRootGlyph = 100301;
+constexpr uint32_t kTreeGroupGlyph = 100302;
+constexpr uint32_t kTreeFileGlyph = 100303;
 
 class CFlatToolBar : public QToolBar {
   Q_OBJECT

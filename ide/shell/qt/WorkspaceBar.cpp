@@ -31,11 +31,10 @@ void CWorkspaceTree::Fill(const std::vector<ProjectTreeItem>& items) {
                                             : new QTreeWidgetItem(parents.back());
     item->setText(0, QString::fromStdString(rec.text));
     item->setData(0, Qt::UserRole, static_cast<int>(i));
-    QStyle::StandardPixmap icon = rec.kind == ProjectTreeItem::Kind::File ? QStyle::SP_FileIcon
-                                  : rec.kind == ProjectTreeItem::Kind::Group
-                                      ? QStyle::SP_DirIcon
-                                      : QStyle::SP_DriveHDIcon;
-    item->setIcon(0, style()->standardIcon(icon));
+    uint32_t icon = rec.kind == ProjectTreeItem::Kind::File    ? kTreeFileGlyph
+                    : rec.kind == ProjectTreeItem::Kind::Group ? kTreeGroupGlyph
+                                                               : kTreeRootGlyph;
+    item->setIcon(0, GlyphFor(icon));
     parents.push_back(item);
   }
   expandAll();
@@ -57,7 +56,7 @@ CWorkspaceBar::CWorkspaceBar(QMainWindow* frame, IProjectHost& project, const CO
   tree_ = new CWorkspaceTree(tabs_);
   tree_->setFont(WindowFont(options_, kWorkspaceWindow));
   tree_->viewport()->installEventFilter(this);
-  tabs_->addTab(tree_, style()->standardIcon(QStyle::SP_DirIcon), "FileView");
+  tabs_->addTab(tree_, GlyphFor(kTreeGroupGlyph), "FileView");
   stack_->addWidget(panel_);
   stack_->addWidget(tabs_);
   setWidget(stack_);
@@ -93,7 +92,7 @@ void CWorkspaceBar::UpdateRegistersTab(bool sessionActive) {
   registers_->setColumnWidth(1, 45);
   registers_->setColumnWidth(2, 45);
   registers_->setFont(font);
-  tabs_->addTab(registers_, style()->standardIcon(QStyle::SP_ComputerIcon), "Registers");
+  tabs_->addTab(registers_, GlyphFor(33086), "Registers");  // the CPU glyph
 }
 
 uint32_t CWorkspaceBar::ContextMenuAt(const QPoint& pos) {
