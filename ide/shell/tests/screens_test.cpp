@@ -48,6 +48,7 @@ class ScreensTest : public QObject {
     return r;
   }
 
+  // Writes a file (a script or a source) into the private folder.
   QString Script(const QString& name, const QString& text) {
     QString path = home.filePath(name);
     QFile f(path);
@@ -188,11 +189,7 @@ class ScreensTest : public QObject {
   }
 
   void keysTypingAndAnswersReachTheEditorAndItsQuestions() {
-    QString source = home.filePath("edit.c");
-    QFile f(source);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("int a;\n");
-    f.close();
+    QString source = Script("edit.c", "int a;\n");
     Run run = Wrenfield({"--script", Script("k.script",
                                            "open " + source + "\nkeys Ctrl+End\ntype \"int added;\"\n"
                                            "keys Ctrl+S\ntype \"lost\"\nanswer no\n"
@@ -200,16 +197,13 @@ class ScreensTest : public QObject {
                         home.filePath("config5"));
     QVERIFY2(run.status == 0, qPrintable(run.out));
     QVERIFY2(run.out.contains("prompt Wrenfield: Save changes to " + source + "? -> no"), qPrintable(run.out));
+    QFile f(source);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), QString("int a;\nint added;"));
   }
 
   void theOpenDialogOpensTheChosenFile() {
-    QString source = home.filePath("chosen.c");
-    QFile f(source);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("int chosen;\n");
-    f.close();
+    QString source = Script("chosen.c", "int chosen;\n");
     QString config = home.filePath("config6");
     Run run = Wrenfield({"--script", Script("o.script", "command \"Open...\"\ntype \"" + source +
                                                         "\"\nkeys Return\nwait-idle\nquit\n")},
