@@ -174,6 +174,24 @@ class FrameTest : public QObject {
     QCOMPARE(ide.frame()->dockWidgetArea(ide.frame()->OutputBar()), Qt::BottomDockWidgetArea);
   }
 
+  void aFloatingBarComesBackFloatingAtItsRectangle() {
+    CBarState floating;
+    WindowPlacement place;
+    place.normal = {120, 90, 620, 290};
+    floating.place = place;
+    floating.dockBarId = AFX_IDW_DOCKBAR_FLOAT;
+    SaveBarState(profile, "Output", floating);
+    {
+      Ide ide(profile, project, debug, prompt);
+      COutputBar* out = ide.frame()->OutputBar();
+      QVERIFY(out->isFloating());
+      QCOMPARE(out->geometry().size(), QSize(500, 200));
+      ide.frame()->close();
+    }
+    QCOMPARE(profile.GetProfileInt("Bars\\Output", "DockBarID", 0), 59423);
+    QCOMPARE(profile.GetProfileString("Bars\\Output", "style"), std::string("408001"));
+  }
+
   void aMaximisedWindowComesBackMaximisedWithItsNormalRectangle() {
     QRect normal;
     {
