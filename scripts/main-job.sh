@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
-# The main job of ./run: first a source-level debug session on the bundled
+# The main job of ./run: with a display it starts the IDE wrenfield on the
+# sample project samples/blinky/blinky.uv2 and ends with it. Without one it
+# runs the IDE under xvfb-run through scripts/wrenfield-demo.script (the
+# project and its source open, the bars shown, each output tab selected),
+# prints the tabs and the path of the screenshot, and then goes on with the
+# command-line job: first a source-level debug session on the bundled
 # sample samples/pulse (made by sdcc; see samples/pulse/README.md), in
 # simulation and on the in-process virtual emulator, with the short script
 # samples/pulse/session.script; then the earlier end-to-end paths on the
@@ -18,13 +23,31 @@
 #   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
 if [ "${1:-}" = "--targets" ]; then
-  echo "loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run pathwise-debug ecpp ecpp-translate quillon"
+  echo "wrenfield loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run pathwise-debug ecpp ecpp-translate quillon"
   exit 0
 fi
 build=$1
 top=$(cd "$(dirname "$0")/.." && pwd)
 sample=$top/samples/blinky
 pulse=$top/samples/pulse
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$build/bin/wrenfield" "$top/samples/blinky/blinky.uv2"
+fi
+
+echo "== The IDE wrenfield on samples/blinky/blinky.uv2, under xvfb-run (no display here) =="
+shot=$build/wrenfield-demo.png
+demo_script=$(mktemp)
+sed -e "s|SAMPLES|$top/samples|g" -e "s|SHOT|$shot|g" "$top/scripts/wrenfield-demo.script" >"$demo_script"
+# A configuration folder of its own, so the demonstration starts from the
+# creation layout and leaves the user's alone.
+demo_config=$(mktemp -d)
+XDG_CONFIG_HOME=$demo_config DBUS_SESSION_BUS_ADDRESS=disabled: \
+  timeout -k 10 120 xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" \
+  "$build/bin/wrenfield" --script "$demo_script" --screenshot "$shot" 2>/dev/null | sed 's/^/   /'
+rm -rf "$demo_script" "$demo_config"
+echo "   screenshot of the main window: $shot"
+echo
 
 # One debug session of pathwise-debug on samples/pulse, its lines
 # indented under the commands of the script that gave them.

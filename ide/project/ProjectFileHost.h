@@ -1,0 +1,38 @@
+// The shell's project host while the project subsystem is not built: it
+// opens a µVision2 project file and shows its tree from the file's
+// "Target", "Group" and "File" lines. Saving, building and the project's
+// settings belong to the project subsystem, which replaces this host.
+#pragma once
+
+#include "ide/shell/core/IProjectHost.h"
+
+namespace ide {
+
+class CProjectFileHost : public IProjectHost {
+ public:
+  bool OpenProject(const std::string& path) override;
+  bool SaveProject() override { return false; }
+  void CloseProject() override;
+  bool IsProjectOpen() const override { return open_; }
+  std::string ProjectPath() const override { return path_; }
+  std::string ProjectFolder() const override;
+  void SetKeilDirectories(const std::string& keilRoot) override { keilRoot_ = keilRoot; }
+  std::string GetOpenFileFilter() const override;
+  bool IsBuildRunning() const override { return false; }
+  std::vector<ProjectTreeItem> TreeItems() const override { return items_; }
+
+  const std::string& KeilRoot() const { return keilRoot_; }
+
+ private:
+  bool open_ = false;
+  std::string path_, keilRoot_;
+  std::vector<ProjectTreeItem> items_;
+};
+
+// The tree of a project file's text: the target (or the file's stem) as
+// the root, each group, and under it its files' names. False when a
+// "Group" or "File" line is malformed.
+bool ReadProjectTree(const std::string& text, const std::string& fallbackName,
+                     std::vector<ProjectTreeItem>& items);
+
+}  // namespace ide

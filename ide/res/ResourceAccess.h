@@ -1,0 +1,13 @@
+// The IDE's compiled-in resources (generated from the files of this folder).
+#pragma once
+
+#include "platform/Resources.h"
+
+// strings.txt: the string table.
+const platform::StringTable& IdeStringTable();
+// menus.txt: the menus, accelerators and toolbars.
+platform::ByteResource IdeMenuText();
+// glyphs.png: the toolbar glyphs, 16 x 16 pixels each, side by side.
+platform::ByteResource IdeGlyphStrip();
+// glyphs.txt: the column of each command's glyph in the strip.
+const platform::StringTable& IdeGlyphColumns();

@@ -1,0 +1,221 @@
+// Documents, their templates and the document manager.
+#include "ide/shell/core/Document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace ide {
+
+std::string NormalPath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  if (ec) p = path;
+  return p.lexically_normal().string();
+}
+
+int64_t FileTime(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return 0;
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+void CDocument::RememberDiskState() { diskTime_ = FileTime(path_); }
+
+void CDocument::SetPathName(const std::string& path) {
+  path_ = path.empty() ? std::string() : NormalPath(path);
+  title_ = path_.empty() ? "Untitled" : std::filesystem::path(path_).filename().string();
+}
+
+void CDocument::AddView(IDocView* view) {
+  if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+}
+
+void CDocument::RemoveView(IDocView* view) {
+  views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+}
+
+void CDocument::UpdateAllViews(IDocView* sender, uint32_t hint) {
+  // A view may drop itself while it is told; walk a copy.
+  std::vector<IDocView*> views = views_;
+  for (IDocView* v : views) {
+    if (v != sender) v->OnUpdate(sender, hint);
+  }
+}
+
+bool CDocument::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
+  enum : uint32_t { kFileClose = 57602, kFileSave = 57603, kFileSaveAs = 57604 };
+  IPrompt* prompt = template_ ? template_->Prompt() : nullptr;
+  if (!prompt || (id != kFileSave && id != kFileClose && id != kFileSaveAs))
+    return CCommandTarget::OnCmdMsg(id, kind, ui);
+  if (kind == CmdMsg::Update) {
+    ui->Enable(id != kFileSaveAs || template_->SavePathChooserOf() != nullptr);
+  } else if (kind == CmdMsg::Command && id == kFileClose) {
+    if (SaveModified(*prompt)) template_->CloseDocument(this);  // `this` is gone afterwards
+  } else if (kind == CmdMsg::Command) {
+    if (id == kFileSaveAs) {
+      SaveAs(*prompt);
+    } else {
+      DoSave(*prompt);
+    }
+  }
+  return true;
+}
+
+bool CDocument::ChooseSavePath(std::string& path) {
+  const auto& chooser = template_ ? template_->SavePathChooserOf() : nullptr;
+  if (!chooser) return false;
+  auto chosen = chooser(title_);
+  if (!chosen || chosen->empty()) return false;
+  path = *chosen;
+  return true;
+}
+
+bool CDocument::OnNewDocument() {
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool CDocument::OnOpenDocument(const std::string&) {
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool CDocument::OnSaveDocument(const std::string&) {
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool CDocument::DoSave(IPrompt& prompt, const std::string& path) {
+  std::string target = path.empty() ? path_ : path;
+  if (target.empty()) {
+    // A document without a file asks for one, as Save As does.
+    bool canAsk = template_ && template_->SavePathChooserOf();
+    if (canAsk) return SaveAs(prompt);
+    prompt.Ask({{}, "Cannot save " + title_ + ": the document has no file name.",
+                PromptButtons::Ok, PromptIcon::Error});
+    return false;
+  }
+  if (!OnSaveDocument(target)) {
+    prompt.Ask({{}, "Cannot save " + target + ".", PromptButtons::Ok, PromptIcon::Error});
+    return false;
+  }
+  SetPathName(target);
+  SetModifiedFlag(false);
+  RememberDiskState();
+  return true;
+}
+
+bool CDocument::SaveAs(IPrompt& prompt) {
+  std::string target;
+  if (!ChooseSavePath(target)) return false;
+  return DoSave(prompt, target);
+}
+
+bool CDocument::SaveModified(IPrompt& prompt) {
+  if (!IsModified()) return true;
+  const std::string& name = path_.empty() ? title_ : path_;
+  char text[1024];
+  std::snprintf(text, sizeof text, "Save changes to %s?", name.c_str());
+  switch (prompt.Ask({{}, text, PromptButtons::YesNoCancel, PromptIcon::Question})) {
+    case PromptAnswer::Cancel: return false;
+    case PromptAnswer::No: return true;
+    default: return DoSave(prompt);
+  }
+}
+
+CDocument* CDocTemplate::OpenDocumentFile(const std::string& path) {
+  std::unique_ptr<CDocument> owned = factory_();
+  if (!owned) return nullptr;
+  CDocument* doc = owned.get();
+  doc->template_ = this;
+  documents_.push_back(std::move(owned));
+  bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(NormalPath(path));
+  if (ok && !path.empty()) {
+    doc->SetPathName(path);
+    doc->RememberDiskState();
+  }
+  if (ok && frames_.create) ok = frames_.create(*doc);
+  if (!ok) {
+    documents_.erase(std::find_if(documents_.begin(), documents_.end(),
+                                  [doc](const auto& d) { return d.get() == doc; }));
+    return nullptr;
+  }
+  return doc;
+}
+
+void CDocTemplate::CloseDocument(CDocument* document) {
+  auto it = std::find_if(documents_.begin(), documents_.end(),
+                         [document](const auto& d) { return d.get() == document; });
+  if (it == documents_.end()) return;
+  // The window goes first: its views leave the document before it is freed.
+  std::unique_ptr<CDocument> owned = std::move(*it);
+  documents_.erase(it);
+  if (frames_.destroy) frames_.destroy(*owned);
+}
+
+void CDocTemplate::ActivateDocument(CDocument& document) {
+  if (frames_.activate) frames_.activate(document);
+}
+
+CDocument* CDocTemplate::FindDocument(const std::string& path) const {
+  std::string wanted = NormalPath(path);
+  for (const auto& d : documents_) {
+    if (!d->GetPathName().empty() && d->GetPathName() == wanted) return d.get();
+  }
+  return nullptr;
+}
+
+std::vector<CDocument*> CDocTemplate::Documents() const {
+  std::vector<CDocument*> out;
+  for (const auto& d : documents_) out.push_back(d.get());
+  return out;
+}
+
+void CDocManager::AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate) {
+  templates_.push_back(std::move(docTemplate));
+}
+
+CDocTemplate* CDocManager::FindTemplate(uint32_t resourceId) const {
+  for (const auto& t : templates_) {
+    if (t->GetResourceId() == resourceId) return t.get();
+  }
+  return nullptr;
+}
+
+std::vector<CDocument*> CDocManager::AllDocuments() const {
+  std::vector<CDocument*> out;
+  for (const auto& t : templates_) {
+    for (CDocument* d : t->Documents()) out.push_back(d);
+  }
+  return out;
+}
+
+CDocument* CDocManager::OpenDocumentFile(CDocTemplate& docTemplate, const std::string& path) {
+  if (!path.empty()) {
+    for (const auto& t : templates_) {
+      if (CDocument* open = t->FindDocument(path)) {
+        t->ActivateDocument(*open);
+        return open;
+      }
+    }
+  }
+  return docTemplate.OpenDocumentFile(path);
+}
+
+bool CDocManager::SaveAllModified(IPrompt& prompt) {
+  for (CDocument* d : AllDocuments()) {
+    if (!d->SaveModified(prompt)) return false;
+  }
+  return true;
+}
+
+void CDocManager::CloseAllDocuments() {
+  for (const auto& t : templates_) {
+    for (CDocument* d : t->Documents()) t->CloseDocument(d);
+  }
+}
+
+}  // namespace ide

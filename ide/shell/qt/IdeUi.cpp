@@ -1,0 +1,113 @@
+// The application's dialogs and the frame's creation.
+#include "ide/shell/qt/IdeUi.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ide/res/ResourceAccess.h"
+#include "ide/shell/core/CommandIds.h"
+
+namespace ide {
+
+const ResourceTables& IdeResources() {
+  static const ResourceTables tables = [] {
+    ResourceTables t;
+    platform::ByteResource text = IdeMenuText();
+    std::string error;
+    // The text is the program's own and a test reads it; should it still
+    // not read, the tables stay empty and the frame's creation fails.
+    if (!ReadResourceTables(std::string(reinterpret_cast<const char*>(text.data), text.size), t,
+                            error))
+      t = ResourceTables();
+    return t;
+  }();
+  return tables;
+}
+
+CIdeUi::~CIdeUi() = default;
+
+bool CIdeUi::CreateMainFrame() {
+  frame_ = std::make_unique<CMainFrame>(app_, IdeResources());
+  CDocTemplate* source = app_.DocManager().FindTemplate(IDR_SOURCETYPE);
+  if (source) {
+    CMainFrame* frame = frame_.get();
+    source->SetFrames({[frame](CDocument& d) { return frame->CreateDocumentWindow(d); },
+                       [frame](CDocument& d) { frame->ActivateDocumentWindow(d); },
+                       [frame](CDocument& d) { frame->DestroyDocumentWindow(d); }});
+    source->SetSavePathChooser([frame](const std::string& title) -> std::optional<std::string> {
+      QFileDialog dialog(frame, "Save As", QDir::currentPath());
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.selectFile(QString::fromStdString(title));
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+      return dialog.selectedFiles().first().toStdString();
+    });
+  }
+  frame_->ApplyStoredPlacement();
+  if (!frame_->Create()) {
+    frame_.reset();
+    return false;
+  }
+  frame_->setAcceptDrops(true);
+  return true;
+}
+
+void CIdeUi::ShowMainFrame() { frame_->ShowFrame(); }
+
+void CIdeUi::ShowSplash() {
+  auto* splash = new CSplashDlg(frame_.get());
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  splash->show();
+  CMainFrame* frame = frame_.get();
+  QTimer::singleShot(2000, splash, [splash, frame] {
+    splash->close();
+    frame->update();
+  });
+}
+
+void CIdeUi::ShowAbout() {
+  QDialog about(frame_.get());
+  about.setObjectName("3000");
+  about.setWindowTitle("About Wrenfield");
+  auto* layout = new QVBoxLayout(&about);
+  auto* icon = new QLabel(&about);
+  icon->setPixmap(GlyphFor(kTreeRootGlyph).pixmap(32, 32));
+  layout->addWidget(icon);
+  for (const char* line : {"Wrenfield", "Version 3.XX"}) {
+    auto* label = new QLabel(line, &about);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+  layout->addWidget(buttons);
+  about.exec();
+}
+
+std::optional<std::string> CIdeUi::ChooseFileToOpen(const std::string& filter) {
+  QFileDialog dialog(frame_.get(), "Open", QDir::currentPath(), QString::fromStdString(filter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::ReadOnly, true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+bool CIdeUi::OpenHelpFile(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void CIdeUi::PrintSetup() {
+  QPrinter printer;
+  QPageSetupDialog dialog(&printer, frame_.get());
+  dialog.exec();
+}
+
+}  // namespace ide

@@ -1,0 +1,112 @@
+// The main window: menus and toolbars from the resources, the MDI area of
+// the documents, the workspace and output bars, the status panes; its
+// placement and bar layout in the profile; command routing and the
+// coalesced update of every entry's state.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <map>
+
+#include "ide/shell/core/CommandRouter.h"
+#include "ide/shell/core/IdeApp.h"
+#include "ide/shell/core/ResourceTables.h"
+#include "ide/shell/qt/OutputBar.h"
+#include "ide/shell/qt/SmallControls.h"
+#include "ide/shell/qt/WorkspaceBar.h"
+
+namespace ide {
+
+class CMainFrame : public QMainWindow, public CCommandTarget {
+  Q_OBJECT
+ public:
+  CMainFrame(CIdeApp& app, const ResourceTables& resources);
+  ~CMainFrame() override;
+
+  // The creation steps: toolbars, bars, status bar, docking, stored layout.
+  bool Create();
+  // Before the window shows: the stored placement, when it fits a screen.
+  void ApplyStoredPlacement();
+  // Shows the window normal or maximised as the stored placement says.
+  void ShowFrame();
+
+  // Routing
+  bool ExecuteCommand(uint32_t id);
+  CCmdUI CommandState(uint32_t id) const { return router_.Update(id); }
+  QAction* Action(uint32_t id) const;
+  // The id of the entry whose text, without '&' and key, is `text`; 0 for none.
+  uint32_t FindCommandByText(const QString& text) const;
+  void ScheduleUpdate();
+  void UpdateAllCommands();  // the coalesced pass, run at once
+  // The debugger's and the workers' notifications.
+  void NotifyDebugStateChanged();
+  void NotifyWorkerEnded() { ScheduleUpdate(); }
+
+  // Parts of the frame
+  COutputBar* OutputBar() { return output_; }
+  CWorkspaceBar* WorkspaceBar() { return workspace_; }
+  CFlatToolBar* ToolBar(const QString& name) const;
+  QMdiArea* MdiArea() { return mdi_; }
+  QLabel* StatusPane(uint32_t id) const;
+  uint32_t CurrentMenu() const { return currentMenu_; }
+  CDocument* ActiveDocument() const;
+
+  // Window and document services
+  // Loads the bar layout stored under `section` ("State", "BarNames");
+  // false, and nothing loaded, when it names a bar the frame does not have
+  // or does not restore.
+  bool VerifyBarState(const std::string& section);
+  void DockControlBarLeftOf(QToolBar* bar, QToolBar* leftOf);
+  void RefreshWindowFonts();
+  void SetSourceDocsReadOnly(bool readOnly);
+  void ShowContextMenu(uint32_t menuId, const QPoint& globalPos);
+  // What the last context menu was (tests; the menu itself shows modelessly).
+  uint32_t LastContextMenu() const { return lastContextMenu_; }
+
+  // The document template's window callbacks.
+  bool CreateDocumentWindow(CDocument& document);
+  void ActivateDocumentWindow(CDocument& document);
+  void DestroyDocumentWindow(CDocument& document);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateActions();
+  void BuildMenuBar(uint32_t menuId);
+  QMenu* BuildMenu(const MenuResource& menu, int node, QWidget* parent);
+  CFlatToolBar* CreateToolBar(uint32_t resourceId, uint32_t id);
+  void CreateStatusBar();
+  void RegisterCommands();
+  void ApplyState(QAction* action, const CCmdUI& ui);
+  std::vector<ICommandTarget*> Chain() const;
+  void SaveLayout();
+  void OnSubWindowActivated(QMdiSubWindow* window);
+  bool DocumentWindowClosing(QMdiSubWindow* window);
+
+  CIdeApp& app_;
+  const ResourceTables& resources_;
+  CCommandRouter router_;
+  std::map<uint32_t, QAction*> actions_;
+  QMdiArea* mdi_ = nullptr;
+  CFlatToolBar* standard_ = nullptr;
+  CFlatToolBar* build_ = nullptr;
+  CFlatToolBar* edit_ = nullptr;
+  CFlatToolBar* debug_ = nullptr;
+  CWorkspaceBar* workspace_ = nullptr;
+  COutputBar* output_ = nullptr;
+  std::map<uint32_t, QLabel*> panes_;
+  std::map<QMdiSubWindow*, CDocument*> windows_;
+  QTimer updateTimer_;
+  QTimer idleTimer_;
+  uint32_t currentMenu_ = 0;
+  uint32_t lastContextMenu_ = 0;
+  bool showMaximized_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace ide

@@ -1,0 +1,262 @@
+// The script runner's verbs.
+#include "ide/shell/qt/ScriptRunner.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QToolBar>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QPixmap>
+#include <QScreen>
+#include <QtTest/QTest>
+
+namespace ide {
+namespace {
+
+QString Plain(QString text) {
+  text.remove('&');
+  return text;
+}
+
+// The widget that would get a key now.
+QWidget* KeyTarget(QWidget* frame) {
+  // A modal dialog takes the keys, even before the window system has made
+  // it the active window.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (!modal->isActiveWindow()) QApplication::setActiveWindow(modal);
+    return modal->focusWidget() ? modal->focusWidget() : modal;
+  }
+  if (QWidget* w = QApplication::focusWidget()) return w;
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  // Without a window manager the frame may never become active; its last
+  // focused child is where a person's keys would go.
+  if (QWidget* w = frame->focusWidget()) return w;
+  return frame;
+}
+
+}  // namespace
+
+CScriptRunner::CScriptRunner(CIdeApp& app, CIdeUi& ui, CScriptedPrompt& prompt, std::ostream& out)
+    : app_(app), ui_(ui), prompt_(prompt), out_(out) {
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &CScriptRunner::Step);
+}
+
+void PrintPromptLine(std::ostream& out, const CScriptedPrompt::Record& r) {
+  std::string text = r.request.text;
+  for (char& c : text) {
+    if (c == '\n') c = ' ';
+  }
+  out << "prompt " << (r.request.caption.empty() ? "Wrenfield" : r.request.caption) << ": " << text
+      << " -> " << AnswerName(r.answer) << std::endl;
+}
+
+bool CScriptRunner::Load(const std::string& text) {
+  std::vector<ScriptError> errors;
+  parser_.Parse(text, commands_, errors);
+  for (const ScriptError& e : errors) out_ << "script " << e.line << ": error " << e.text << std::endl;
+  if (!errors.empty()) {
+    commands_.clear();  // a faulty script runs nothing
+    loadStatus_ = 1;
+  }
+  return errors.empty();
+}
+
+void CScriptRunner::Start(const QString& screenshotPath) {
+  screenshot_ = screenshotPath;
+  if (CMainFrame* frame = ui_.Frame()) {
+    frame->raise();
+    frame->activateWindow();
+  }
+  Next();
+}
+
+void CScriptRunner::Error(int line, const std::string& text) {
+  out_ << "script " << line << ": error " << text << std::endl;
+  Finish(1);
+}
+
+bool CScriptRunner::TakeScreenshot(QWidget* window, const QString& path) {
+  QPixmap picture;
+  if (QGuiApplication::platformName() == "xcb" && window->screen()) {
+    QRect r = window->frameGeometry();
+    picture = window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+  }
+  if (picture.isNull()) picture = window->grab();
+  return !picture.isNull() && picture.save(path, "PNG");
+}
+
+void CScriptRunner::Finish(int status) {
+  if (finished_) return;
+  finished_ = true;
+  timer_.stop();
+  status = std::max(status, loadStatus_);
+  CMainFrame* frame = ui_.Frame();
+  if (!screenshot_.isEmpty() && frame && frame->isVisible()) {
+    if (!TakeScreenshot(frame, screenshot_)) {
+      out_ << "script: error cannot write the screenshot " << screenshot_.toStdString() << std::endl;
+      status = 1;
+    }
+  }
+  // Modal dialogs end first, so that their loops return to the main one.
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+    QCoreApplication::processEvents();
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+  QCoreApplication::exit(status);
+}
+
+void CScriptRunner::Later(int milliseconds, std::function<void()> work) {
+  timer_.stop();
+  QTimer::singleShot(milliseconds, this, [this, work] {
+    work();
+    if (!finished_) Next();
+  });
+}
+
+void CScriptRunner::PrintLayout(QWidget* frame) {
+  // Rectangles in the screenshot's coordinates: the frame's outer corner is 0 0.
+  QPoint origin = frame->frameGeometry().topLeft();
+  out_ << "layout frame 0 0 " << frame->frameGeometry().width() << " "
+       << frame->frameGeometry().height() << std::endl;
+  QList<QWidget*> bars;
+  for (QToolBar* b : frame->findChildren<QToolBar*>()) bars << b;
+  for (QDockWidget* b : frame->findChildren<QDockWidget*>()) bars << b;
+  for (QWidget* b : bars) {
+    QRect r(b->mapToGlobal(QPoint(0, 0)) - origin, b->size());
+    out_ << "layout " << b->objectName().toStdString() << " " << r.x() << " " << r.y() << " "
+         << r.width() << " " << r.height() << (b->isVisible() ? " shown" : " hidden") << std::endl;
+  }
+}
+
+void CScriptRunner::Step() {
+  if (finished_) return;
+  if (next_ >= commands_.size()) {
+    Finish(0);
+    return;
+  }
+  const ScriptCommand& c = commands_[next_++];
+  Next();  // due before the command runs: a modal dialog does not stop the script
+  Run(c);
+}
+
+void CScriptRunner::Run(const ScriptCommand& c) {
+  CMainFrame* frame = ui_.Frame();
+  const std::string& a0 = c.args.empty() ? std::string() : c.args[0];
+  auto number = [](const std::string& s, int& out) {
+    bool ok = false;
+    out = QString::fromStdString(s).toInt(&ok);
+    return ok;
+  };
+  if (c.verb == "command") {
+    int id = 0;
+    uint32_t command = number(a0, id) && id > 0 ? uint32_t(id)
+                                                : frame->FindCommandByText(QString::fromStdString(a0));
+    if (command == 0) return Error(c.line, "command " + a0 + ": no such entry");
+    frame->UpdateAllCommands();
+    if (!frame->CommandState(command).enabled)
+      return Error(c.line, "command " + a0 + ": the entry is disabled");
+    frame->ExecuteCommand(command);
+  } else if (c.verb == "open") {
+    if (!app_.OpenDocumentFile(a0)) return Error(c.line, "open " + a0 + ": cannot open the file");
+  } else if (c.verb == "open-project") {
+    if (!app_.OpenProject(a0)) return Error(c.line, "open-project " + a0 + ": cannot open the project");
+    frame->WorkspaceBar()->RefreshProject();
+    frame->ScheduleUpdate();
+  } else if (c.verb == "keys") {
+    QKeySequence keys(QString::fromStdString(a0));
+    if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
+      return Error(c.line, "keys " + a0 + ": not a key sequence");
+    for (int i = 0; i < keys.count(); ++i)
+      QTest::keyClick(KeyTarget(frame), keys[i].key(), keys[i].keyboardModifiers());
+  } else if (c.verb == "type") {
+    QTest::keyClicks(KeyTarget(frame), QString::fromStdString(a0));
+  } else if (c.verb == "answer") {
+    PromptAnswer answer;
+    if (!ParseAnswer(a0, answer)) return Error(c.line, "answer " + a0 + ": not yes, no, cancel or ok");
+    prompt_.QueueAnswer(answer);
+  } else if (c.verb == "click") {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) window = QApplication::activeWindow();
+    QAbstractButton* found = nullptr;
+    if (window) {
+      for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->isVisible() && b->isEnabled() && Plain(b->text()) == QString::fromStdString(a0)) {
+          found = b;
+          break;
+        }
+      }
+    }
+    if (!found) return Error(c.line, "click " + a0 + ": no such button in the active dialog");
+    found->click();
+  } else if (c.verb == "wait-idle") {
+    // The entries' pass now; the next step after the events already queued.
+    frame->UpdateAllCommands();
+    Later(0, [] {});
+  } else if (c.verb == "wait") {
+    int ms = 0;
+    if (!number(a0, ms) || ms < 0 || ms > 600000)
+      return Error(c.line, "wait " + a0 + ": not a time in milliseconds");
+    Next(ms);
+  } else if (c.verb == "resize") {
+    int w = 0, h = 0;
+    if (!number(c.args[0], w) || !number(c.args[1], h) || w < 100 || h < 100 || w > 10000 || h > 10000)
+      return Error(c.line, "resize: not a size");
+    frame->showNormal();
+    frame->resize(w, h);
+  } else if (c.verb == "print-output") {
+    int tab = -1, index = 0;
+    if (number(a0, index)) tab = index;
+    for (int t = 0; t < kOutputTabs; ++t) {
+      if (a0 == OutputTabName(t)) tab = t;
+    }
+    if (tab < 0 || tab >= kOutputTabs) return Error(c.line, "print-output " + a0 + ": no such tab");
+    const auto& lines = frame->OutputBar()->Lines(tab).Lines();
+    out_ << "output " << OutputTabName(tab) << " (" << lines.size() << " lines)" << std::endl;
+    for (const OutputLine& l : lines) out_ << "  " << l.text << std::endl;
+  } else if (c.verb == "screenshot") {
+    // Taken once the window has painted what the earlier steps changed.
+    frame->UpdateAllCommands();
+    int line = c.line;
+    Later(50, [this, frame, a0, line] {
+      if (!TakeScreenshot(frame, QString::fromStdString(a0)))
+        return Error(line, "screenshot " + a0 + ": cannot write the file");
+      out_ << "screenshot " << a0 << std::endl;
+    });
+  } else if (c.verb == "select-tab") {
+    QTabWidget* tabs = a0 == "Output" ? frame->OutputBar()->Tabs()
+                       : a0 == "Project Space" ? frame->WorkspaceBar()->Tabs()
+                                               : nullptr;
+    if (!tabs) return Error(c.line, "select-tab " + a0 + ": no such bar");
+    int index = -1;
+    for (int t = 0; t < tabs->count(); ++t) {
+      if (tabs->tabText(t).toStdString() == c.args[1]) index = t;
+    }
+    if (index < 0) return Error(c.line, "select-tab " + a0 + " " + c.args[1] + ": no such tab");
+    tabs->setCurrentIndex(index);
+  } else if (c.verb == "print-layout") {
+    Later(20, [this, frame] { PrintLayout(frame); });
+  } else if (c.verb == "quit") {
+    timer_.stop();
+    QString shot = screenshot_;
+    if (!shot.isEmpty() && !TakeScreenshot(frame, shot)) {
+      out_ << "script: error cannot write the screenshot " << shot.toStdString() << std::endl;
+      finished_ = true;
+      QCoreApplication::exit(1);
+      return;
+    }
+    screenshot_.clear();
+    frame->close();
+    if (frame->isVisible()) return Error(c.line, "quit: the main window stayed open");
+    Finish(0);
+  }
+}
+
+}  // namespace ide

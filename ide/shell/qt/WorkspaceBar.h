@@ -1,0 +1,60 @@
+// The workspace bar "Project Space": a tab window with "FileView" (the
+// project tree) and, during a debug session, "Registers". While no project
+// is open the tab window is hidden and the framed panel button 12011 shows.
+#pragma once
+
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "ide/shell/core/CommandRouter.h"
+#include "ide/shell/core/IProjectHost.h"
+#include "ide/shell/core/Options.h"
+#include "ide/shell/qt/SizingBar.h"
+#include "ide/shell/qt/SmallControls.h"
+
+namespace ide {
+
+// The project tree as the project host describes it (id 12018).
+class CWorkspaceTree : public QTreeWidget, public CCommandTarget {
+  Q_OBJECT
+ public:
+  explicit CWorkspaceTree(QWidget* parent);
+  void Fill(const std::vector<ProjectTreeItem>& items);
+  // The record of a tree item (null for none).
+  const ProjectTreeItem* Record(QTreeWidgetItem* item) const;
+
+ private:
+  std::vector<ProjectTreeItem> items_;
+};
+
+class CWorkspaceBar : public CSizingBar {
+  Q_OBJECT
+ public:
+  CWorkspaceBar(QMainWindow* frame, IProjectHost& project, const COptions& options);
+  CWorkspaceTree* Tree() { return tree_; }
+  QTabWidget* Tabs() { return tabs_; }
+  // Shows the tab window with the project's tree, or the panel without a project.
+  void RefreshProject();
+  // Adds the "Registers" tab during a debug session, removes it otherwise.
+  void UpdateRegistersTab(bool sessionActive);
+  QTreeWidget* RegisterList() { return registers_; }
+  // The menu the bar would show for a right click at `pos` (tree
+  // coordinates); selects the item under it. 0 for none.
+  uint32_t ContextMenuAt(const QPoint& pos);
+  std::function<void(uint32_t menuId, QPoint globalPos)> onContextMenu;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  IProjectHost& project_;
+  const COptions& options_;
+  QStackedWidget* stack_;
+  CFramedBitmapButton* panel_;
+  QTabWidget* tabs_;
+  CWorkspaceTree* tree_;
+  QTreeWidget* registers_ = nullptr;
+};
+
+}  // namespace ide

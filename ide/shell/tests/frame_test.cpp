@@ -1,0 +1,471 @@
+// The main frame and its bars on the offscreen platform, with the scripted
+// prompt, the in-memory profile and the project and debugger doubles.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QtTest/QtTest>
+#include <memory>
+
+#include "ide/editor/SampleDoc.h"
+#include "ide/shell/core/CommandIds.h"
+#include "ide/shell/qt/IdeUi.h"
+#include "ide/shell/qt/SmallControls.h"
+#include "ide/shell/tests/FakeHosts.h"
+#include "ide/shell/tests/TempFolder.h"
+
+namespace ide {
+
+// One start of the IDE over a profile that outlives it.
+struct Ide {
+  Ide(IProfile& profile, FakeProjectHost& project, FakeDebugHost& debug, CScriptedPrompt& prompt,
+      const std::string& file = {}) {
+    app = std::make_unique<CIdeApp>(AppServices{&profile, &prompt, &project, &debug,
+                                                "/opt/w/bin/wrenfield",
+                                                [] { return std::make_unique<CSampleDoc>(); }});
+    ui = std::make_unique<CIdeUi>(*app);
+    ok = app->InitInstance(*ui, file, false);
+    if (ok) ok = QTest::qWaitForWindowExposed(ui->Frame());
+  }
+  ~Ide() {
+    if (ui && ui->Frame()) ui->Frame()->close();
+    ui.reset();
+    app.reset();
+  }
+  CMainFrame* frame() { return ui->Frame(); }
+  std::unique_ptr<CIdeApp> app;
+  std::unique_ptr<CIdeUi> ui;
+  bool ok = false;
+};
+
+struct RefusingChooser : IFolderChooser {
+  bool answer = false;
+  std::string path, name;
+  bool ChooseFolder(const std::string&, const std::string&, std::string& p, std::string& n) override {
+    p = path;
+    n = name;
+    return answer;
+  }
+};
+
+class FrameTest : public QObject {
+  Q_OBJECT
+
+  CMemoryProfile profile;
+  FakeProjectHost project;
+  FakeDebugHost debug;
+  CScriptedPrompt prompt;
+
+  // The names of the top toolbars, left to right, with "(hidden)" marks
+  // (hidden bars are shown for the moment to find their places).
+  static QStringList TopRow(CMainFrame* frame) {
+    QList<QToolBar*> bars = frame->findChildren<QToolBar*>();
+    QList<QToolBar*> hidden;
+    for (QToolBar* bar : bars) {
+      if (bar->isHidden()) hidden << bar;
+      bar->show();
+    }
+    QApplication::processEvents();
+    std::sort(bars.begin(), bars.end(), [frame](QToolBar* a, QToolBar* b) {
+      return a->geometry().x() < b->geometry().x();
+    });
+    QStringList names;
+    for (QToolBar* bar : bars) {
+      if (frame->toolBarArea(bar) != Qt::TopToolBarArea) continue;
+      names << bar->objectName() + (hidden.contains(bar) ? " (hidden)" : "");
+    }
+    for (QToolBar* bar : hidden) bar->hide();
+    return names;
+  }
+
+ private slots:
+  void init() {
+    profile = CMemoryProfile();
+    project = FakeProjectHost();
+    debug = FakeDebugHost();
+    prompt.Clear();
+  }
+
+  void theFirstStartShowsTheBarsInTheirRow() {
+    Ide ide(profile, project, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    QCOMPARE(TopRow(f), QStringList({"Standard", "Build", "Debug (hidden)", "Edit"}));
+    QCOMPARE(f->dockWidgetArea(f->WorkspaceBar()), Qt::LeftDockWidgetArea);
+    QCOMPARE(f->dockWidgetArea(f->OutputBar()), Qt::BottomDockWidgetArea);
+    QCOMPARE(f->OutputBar()->Tabs()->count(), 4);
+    QCOMPARE(f->OutputBar()->Tabs()->tabText(2), QString("Find in Files 1"));
+    QCOMPARE(f->OutputBar()->Tabs()->objectName(), QString("101"));
+    QCOMPARE(f->CurrentMenu(), 4002u);
+    // Ten panes: the message pane and nine more, 149 always empty.
+    QCOMPARE(f->statusBar()->findChildren<QLabel*>().size() >= 9, true);
+    QVERIFY(f->StatusPane(149)->text().isEmpty());
+    QVERIFY(f->StatusPane(151)->minimumWidth() > f->StatusPane(147)->minimumWidth());
+  }
+
+  void aDeletedLayoutBringsBackTheCreationRow() {
+    {
+      Ide ide(profile, project, debug, prompt);
+      ide.frame()->addToolBar(Qt::BottomToolBarArea, ide.frame()->ToolBar("Build"));
+      ide.frame()->close();
+    }
+    QVERIFY(profile.GetProfileBinary("Settings\\Project Space", "State"));
+    {
+      Ide ide(profile, project, debug, prompt);
+      QCOMPARE(ide.frame()->toolBarArea(ide.frame()->ToolBar("Build")), Qt::BottomToolBarArea);
+    }
+    profile.DeleteSection("Settings\\Project Space");
+    Ide ide(profile, project, debug, prompt);
+    QCOMPARE(TopRow(ide.frame()), QStringList({"Standard", "Build", "Debug (hidden)", "Edit"}));
+  }
+
+  void damagedLayoutsKeepTheCreationLayout() {
+    {
+      Ide ide(profile, project, debug, prompt);
+      ide.frame()->addToolBar(Qt::BottomToolBarArea, ide.frame()->ToolBar("Edit"));
+      ide.frame()->close();
+    }
+    struct Damage {
+      const char* what;
+      std::function<void(CMemoryProfile&)> apply;
+    } damages[] = {
+        {"unknown bar", [](CMemoryProfile& p) {
+           p.WriteProfileString("Settings\\Project Space", "BarNames", "Standard;Memory");
+         }},
+        {"garbage state", [](CMemoryProfile& p) {
+           p.WriteProfileBinary("Settings\\Project Space", "State", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+         }},
+        {"garbage after a sound head", [](CMemoryProfile& p) {
+           p.WriteProfileBinary("Settings\\Project Space", "State",
+                                {0, 0, 0, 0xff, 0, 0, 0, 0, 0xfe, 7, 7, 7, 7, 1, 2, 3});
+         }},
+    };
+    for (const Damage& d : damages) {
+      CMemoryProfile copy = profile;
+      d.apply(copy);
+      Ide ide(copy, project, debug, prompt);
+      QVERIFY2(!ide.frame()->VerifyBarState("Settings\\Project Space"), d.what);
+      QVERIFY2(ide.frame()->toolBarArea(ide.frame()->ToolBar("Edit")) == Qt::TopToolBarArea, d.what);
+    }
+  }
+
+  void barStatesComeBackAndDamagedValuesAreIgnored() {
+    {
+      Ide ide(profile, project, debug, prompt);
+      ide.frame()->addDockWidget(Qt::RightDockWidgetArea, ide.frame()->OutputBar());
+      ide.frame()->WorkspaceBar()->hide();
+      ide.frame()->close();
+    }
+    QCOMPARE(profile.GetProfileInt("Bars\\Output", "DockBarID", 0), 59421);
+    QCOMPARE(profile.GetProfileInt("Bars\\Project Space", "Visibility", 1), 0);
+    QCOMPARE(profile.GetProfileBinary("Bars\\Output", "Place")->size(), size_t(44));
+    profile.DeleteSection("Settings\\Project Space");  // the bars' own states alone
+    {
+      Ide ide(profile, project, debug, prompt);
+      QCOMPARE(ide.frame()->dockWidgetArea(ide.frame()->OutputBar()), Qt::RightDockWidgetArea);
+      QVERIFY(ide.frame()->WorkspaceBar()->isHidden());
+    }
+    profile.DeleteSection("Settings\\Project Space");
+    profile.WriteProfileString("Bars\\Output", "DockBarID", "right");
+    profile.WriteProfileBinary("Bars\\Output", "Place", {1, 2, 3});
+    Ide ide(profile, project, debug, prompt);
+    QCOMPARE(ide.frame()->dockWidgetArea(ide.frame()->OutputBar()), Qt::BottomDockWidgetArea);
+  }
+
+  void aFloatingBarComesBackFloatingAtItsRectangle() {
+    CBarState floating;
+    WindowPlacement place;
+    place.normal = {120, 90, 620, 290};
+    floating.place = place;
+    floating.dockBarId = AFX_IDW_DOCKBAR_FLOAT;
+    SaveBarState(profile, "Output", floating);
+    {
+      Ide ide(profile, project, debug, prompt);
+      COutputBar* out = ide.frame()->OutputBar();
+      QVERIFY(out->isFloating());
+      QCOMPARE(out->geometry().size(), QSize(500, 200));
+      ide.frame()->close();
+    }
+    QCOMPARE(profile.GetProfileInt("Bars\\Output", "DockBarID", 0), 59423);
+    QCOMPARE(profile.GetProfileString("Bars\\Output", "style"), std::string("408001"));
+  }
+
+  void aMaximisedWindowComesBackMaximisedWithItsNormalRectangle() {
+    QRect normal;
+    {
+      Ide ide(profile, project, debug, prompt);
+      ide.frame()->setGeometry(60, 50, 700, 500);
+      QApplication::processEvents();
+      normal = ide.frame()->geometry();
+      ide.frame()->showMaximized();
+      QApplication::processEvents();
+      ide.frame()->close();
+    }
+    auto place = LoadWindowPlacement(profile);
+    QVERIFY(place);
+    QCOMPARE(place->showCmd, int(SW_SHOWMAXIMIZED));
+    QCOMPARE(place->normal.left, normal.left());
+    QCOMPARE(place->normal.Width(), normal.width());
+    Ide ide(profile, project, debug, prompt);
+    QVERIFY(ide.frame()->isMaximized());
+    QCOMPARE(ide.frame()->normalGeometry().topLeft(), normal.topLeft());
+  }
+
+  void anOffScreenRectangleIsIgnored() {
+    WindowPlacement place;
+    place.normal = {5000, 4000, 5600, 4400};
+    SaveWindowPlacement(profile, place);
+    Ide ide(profile, project, debug, prompt);
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.intersects(ide.frame()->geometry()));
+  }
+
+  void aListWithTheFocusHandlesItsOwnClear() {
+    Ide ide(profile, project, debug, prompt);
+    COutputBar* out = ide.frame()->OutputBar();
+    out->AddText(0, "build line");
+    out->AddText(1, "debug line");
+    QCOMPARE(out->AddText(7, "lost"), -1);
+    QCOMPARE(out->AddText(1, ""), 1);
+    QCOMPARE(out->Lines(1).Lines().size(), size_t(1));
+    out->SelectTab(1);
+    ide.frame()->activateWindow();
+    out->List(1)->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), out->List(1));
+    QVERIFY(ide.frame()->ExecuteCommand(ID_OUTPUT_CLEAR));
+    QVERIFY(out->Lines(1).Lines().empty());
+    QCOMPARE(out->Lines(0).Lines().size(), size_t(1));
+    QCOMPARE(out->List(0)->model()->rowCount(), 1);
+    QCOMPARE(out->List(1)->model()->rowCount(), 0);
+  }
+
+  void closingIsRefusedDuringABuildOrASession() {
+    Ide ide(profile, project, debug, prompt);
+    project.building = true;
+    QVERIFY(!ide.frame()->close());
+    project.building = false;
+    debug.session = true;
+    QVERIFY(!ide.frame()->close());
+    debug.session = false;
+    QCOMPARE(prompt.Records().size(), size_t(3));  // the Keil warning, then the two refusals
+    QCOMPARE(prompt.Records()[1].request.text, std::string("Can't close while compiling!"));
+    QCOMPARE(prompt.Records()[2].request.text, std::string("Can't close while debugger is running!"));
+    QVERIFY(ide.frame()->isVisible());
+  }
+
+  void closingAsksFirstAndACancelKeepsTheProjectOpen() {
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    project.open = true;
+    auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(dir.Write("main.c", "a")));
+    doc->SetText("b");
+    prompt.QueueAnswer(PromptAnswer::Cancel);
+    QVERIFY(!ide.frame()->close());
+    QVERIFY(project.open);
+    QVERIFY(!LoadWindowPlacement(profile));
+    prompt.QueueAnswer(PromptAnswer::No);
+    QVERIFY(ide.frame()->close());
+    QVERIFY(!project.open);
+    QVERIFY(LoadWindowPlacement(profile));
+    QCOMPARE(TempFolder::Read(dir.File("main.c")), std::string("a"));
+  }
+
+  void theMenuFollowsTheActiveDocumentAndOpenPathsActivate() {
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    std::string a = dir.Write("a.c", "int a;"), b = dir.Write("b.c", "int b;");
+    CDocument* docA = ide.app->OpenDocumentFile(a);
+    QCOMPARE(ide.frame()->CurrentMenu(), 4010u);
+    ide.app->OpenDocumentFile(b);
+    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("b.c"));
+    QCOMPARE(ide.app->OpenDocumentFile(a), docA);
+    QCOMPARE(ide.frame()->ActiveDocument(), docA);
+    QCOMPARE(ide.frame()->MdiArea()->subWindowList().size(), 2);
+    ide.app->OnCloseAll();
+    QApplication::processEvents();
+    QCOMPARE(ide.frame()->CurrentMenu(), 4002u);
+    QCOMPARE(ide.frame()->MdiArea()->subWindowList().size(), 0);
+  }
+
+  void sourceDocumentsTurnReadOnlyAndBack() {
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(dir.Write("a.c", "x")));
+    auto* view = qobject_cast<QPlainTextEdit*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view);
+    ide.frame()->SetSourceDocsReadOnly(true);
+    QVERIFY(doc->IsReadOnly());
+    QVERIFY(view->isReadOnly());
+    ide.frame()->SetSourceDocsReadOnly(false);
+    QVERIFY(!view->isReadOnly());
+  }
+
+  void windowFontsFollowTheOptions() {
+    Ide ide(profile, project, debug, prompt);
+    COutputList* list = ide.frame()->OutputBar()->List(0);
+    // "Courier New" is not on this machine: the system's fixed font stands in.
+    QCOMPARE(list->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    QCOMPARE(list->font().pixelSize(), 16);
+    LOGFONT serif;
+    serif.lfFaceName = "DejaVu Serif";
+    serif.lfHeight = 20;
+    serif.lfWeight = 700;
+    ide.app->GetOptions()->Format(kOutputWindow).SetFont(serif);
+    ide.frame()->RefreshWindowFonts();
+    QCOMPARE(list->font().family(), QString("DejaVu Serif"));
+    QCOMPARE(list->font().pixelSize(), 20);
+    QVERIFY(list->font().bold());
+    QCOMPARE(ide.frame()->OutputBar()->List(3)->font().family(), QString("DejaVu Serif"));
+  }
+
+  void statesComeFromTheRouter() {
+    Ide ide(profile, project, debug, prompt);
+    CMainFrame* f = ide.frame();
+    f->UpdateAllCommands();
+    QVERIFY(!f->Action(32800)->isEnabled());       // Build: nobody handles it yet
+    QVERIFY(f->Action(ID_VIEW_OUTPUT)->isChecked());
+    QVERIFY(!f->Action(ID_FILE_SAVE_ALL)->isEnabled());
+    QVERIFY(!f->Action(32774)->isEnabled());       // Step Out
+    f->ExecuteCommand(ID_VIEW_OUTPUT);
+    QApplication::processEvents();  // the coalesced pass after the command
+    QVERIFY(f->OutputBar()->isHidden());
+    QVERIFY(!f->Action(ID_VIEW_OUTPUT)->isChecked());
+    QCOMPARE(f->FindCommandByText("Save All"), uint32_t(ID_FILE_SAVE_ALL));
+    QCOMPARE(f->FindCommandByText("Nothing"), 0u);
+    TempFolder dir;
+    ide.app->OpenDocumentFile(dir.Write("a.c", "x"));
+    QApplication::processEvents();
+    QVERIFY(f->Action(ID_FILE_SAVE_ALL)->isEnabled());
+    QVERIFY(f->Action(ID_WINDOW_CLOSE_ALL)->isEnabled());
+    // The recent files fill their entries; the unused ones are hidden.
+    QString recent = f->Action(ID_FILE_MRU_FILE1)->text();
+    QVERIFY2(recent.startsWith("&1 ") && recent.endsWith("a.c"), qPrintable(recent));
+    QVERIFY(f->Action(ID_FILE_MRU_FILE1)->isEnabled());
+    QVERIFY(!f->Action(ID_FILE_MRU_FILE1 + 1)->isVisible());
+  }
+
+  void theSplashShowsForTwoSeconds() {
+    auto app = std::make_unique<CIdeApp>(AppServices{&profile, &prompt, &project, &debug,
+                                                     "/opt/w/bin/wrenfield",
+                                                     [] { return std::make_unique<CSampleDoc>(); }});
+    CIdeUi ui(*app);
+    QVERIFY(app->InitInstance(ui, {}, true));
+    CSplashDlg* splash = ui.Frame()->findChild<CSplashDlg*>();
+    QVERIFY(splash && splash->isVisible());
+    QCOMPARE(splash->objectName(), QString("3033"));
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.Frame()->findChild<CSplashDlg*>(), 5000);
+    ui.Frame()->close();
+  }
+
+  void theTreesContextMenuFollowsTheItem() {
+    project.items = {{ProjectTreeItem::Kind::Root, "Blinky", 0},
+                     {ProjectTreeItem::Kind::Group, "Source", 1},
+                     {ProjectTreeItem::Kind::File, "main.C", 2},
+                     {ProjectTreeItem::Kind::File, "readme.txt", 2}};
+    Ide ide(profile, project, debug, prompt);
+    CWorkspaceBar* bar = ide.frame()->WorkspaceBar();
+    bar->RefreshProject();
+    QCOMPARE(bar->Tree()->topLevelItemCount(), 0);  // no project: the panel shows
+    QCOMPARE(bar->ContextMenuAt(QPoint(5, 5)), 0u);
+    project.open = true;
+    bar->RefreshProject();
+    QApplication::processEvents();
+    QTreeWidgetItem* root = bar->Tree()->topLevelItem(0);
+    QTreeWidgetItem* group = root->child(0);
+    auto at = [&](QTreeWidgetItem* item) { return bar->Tree()->visualItemRect(item).center(); };
+    QCOMPARE(bar->ContextMenuAt(at(root)), 4136u);
+    QCOMPARE(bar->ContextMenuAt(at(group)), 4013u);
+    QCOMPARE(bar->ContextMenuAt(at(group->child(0))), 4008u);
+    QCOMPARE(bar->Tree()->currentItem(), group->child(0));
+    QCOMPARE(bar->ContextMenuAt(at(group->child(1))), 4138u);
+    // A real right click reaches the frame, which shows the menu.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at(root),
+                            bar->Tree()->viewport()->mapToGlobal(at(root)));
+    QApplication::sendEvent(bar->Tree()->viewport(), &click);
+    QCOMPARE(ide.frame()->LastContextMenu(), 4136u);
+  }
+
+  void startAndStopDebugAddAndRemoveTheRegistersTab() {
+    Ide ide(profile, project, debug, prompt);
+    CWorkspaceBar* bar = ide.frame()->WorkspaceBar();
+    debug.session = true;
+    ide.frame()->NotifyDebugStateChanged();
+    QCOMPARE(bar->Tabs()->count(), 2);
+    QCOMPARE(bar->Tabs()->tabText(1), QString("Registers"));
+    QTreeWidgetItem* header = bar->RegisterList()->headerItem();
+    QCOMPARE(header->text(0) + "," + header->text(1) + "," + header->text(2),
+             QString("Register,Address,Value"));
+    QCOMPARE(bar->RegisterList()->columnWidth(0), 80);
+    debug.session = false;
+    ide.frame()->NotifyDebugStateChanged();
+    QCOMPARE(bar->Tabs()->count(), 1);
+    QVERIFY(!bar->RegisterList());
+  }
+
+  void idleRunsOnlyWhileATargetRuns() {
+    Ide ide(profile, project, debug, prompt);
+    QTest::qWait(50);
+    QCOMPARE(debug.polls, 0);
+    debug.session = debug.running = true;
+    debug.stopAfter = 5;
+    ide.frame()->NotifyDebugStateChanged();
+    QTRY_COMPARE(debug.halts, 1);
+    QCOMPARE(debug.polls, 5);
+    QTest::qWait(50);
+    QCOMPARE(debug.polls, 5);
+  }
+
+  void smallControls() {
+    // The gripper is Qt's handle: docked, the first button sits right of
+    // it; floating, the bar has none and the button moves left.
+    QMainWindow window;
+    auto* bar = new CFlatToolBar("Standard", 32958, &window);
+    QAction* first = bar->addAction(GlyphFor(ID_FILE_NEW), "New");
+    window.addToolBar(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(bar->HasGripper());
+    int handle = bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar);
+    int docked = bar->widgetForAction(first)->x();
+    QVERIFY(docked >= handle);
+    bar->SetFloating(true, QPoint(300, 300));
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QVERIFY(bar->isFloating());
+    QVERIFY(!bar->HasGripper());
+    QVERIFY(bar->widgetForAction(first)->x() < docked);
+    bar->SetFloating(false);
+    QVERIFY(bar->HasGripper());
+    QCOMPARE(window.toolBarArea(bar), Qt::TopToolBarArea);
+
+    CBitmapPushButton plain(0, "Find");
+    QCOMPARE(plain.text(), QString("Find"));
+    QVERIFY(!plain.HasImage());
+    CBitmapPushButton withImage(ID_FILE_OPEN, "Open");
+    QVERIFY(withImage.HasImage());
+
+    RefusingChooser chooser;
+    CFolderPicker picker(chooser, "Include folder");
+    QVERIFY(!picker.Browse());
+    chooser.answer = true;
+    chooser.name = "Network";
+    QVERIFY(picker.Browse());
+    QVERIFY(picker.GetPath().isEmpty());
+    QCOMPARE(picker.GetDisplayName(), QString("Network"));
+
+    CFramedBitmapButton panel;
+    QVERIFY(!panel.isEnabled());
+    panel.resize(60, 60);
+    QImage image = panel.grab().toImage();
+    QColor face = panel.palette().color(QPalette::Button);
+    QCOMPARE(image.pixelColor(30, 55), face);  // below the frame, 12 pixels up
+    QCOMPARE(image.pixelColor(0, 20), panel.palette().color(QPalette::Light));
+  }
+};
+
+}  // namespace ide
+
+QTEST_MAIN(ide::FrameTest)
+#include "frame_test.moc"

@@ -1,0 +1,322 @@
+// The application object's rules, with the scripted prompt, the in-memory
+// profile, a registry store in a temporary folder and the project and
+// debugger doubles of FakeHosts.h.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ide/editor/SampleDoc.h"
+#include "ide/shell/core/CommandIds.h"
+#include "ide/shell/core/IdeApp.h"
+#include "ide/shell/tests/FakeHosts.h"
+#include "ide/shell/tests/TempFolder.h"
+
+namespace ide {
+namespace {
+
+const char kNoKeil[] =
+    "No Keil uVision2 installation is detected on your PC.\n"
+    "The program may not work correctly without Keil uVision2 installed";
+
+struct FakeUi : IAppUi {
+  int frames = 0, shown = 0, splashes = 0, abouts = 0;
+  std::vector<std::string> helpOpened;
+  bool CreateMainFrame() override { return ++frames, true; }
+  void ShowMainFrame() override { ++shown; }
+  void ShowSplash() override { ++splashes; }
+  void ShowAbout() override { ++abouts; }
+  std::optional<std::string> ChooseFileToOpen(const std::string&) override { return std::nullopt; }
+  bool OpenHelpFile(const std::string& path) override { helpOpened.push_back(path); return true; }
+  void PrintSetup() override {}
+};
+
+// One start of the application in a private folder: its own registry file
+// and configuration folder.
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("NORVANE_REGISTRY", dir.File("registry.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("NORVANE_REGISTRY");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  // A Keil root holding `c51` (bytes) as c51/bin/c51.exe in lower case.
+  std::string InstallKeil(const std::string& c51) {
+    std::string root = dir.Path() + "/keil";
+    dir.Write("keil/c51/bin/c51.exe", c51);
+    dir.Write("registry.ini", "[Software\\Keil\\\xc2\xb5Vision2]\nPath=" + root + "\n");
+    return root;
+  }
+  std::unique_ptr<CIdeApp> Make(std::string programPath = "/opt/w/bin/wrenfield") {
+    AppServices s{&profile, &prompt, &project, &debug, programPath,
+                  [] { return std::make_unique<CSampleDoc>(); }};
+    return std::make_unique<CIdeApp>(s);
+  }
+  std::unique_ptr<CIdeApp> Start(const std::string& file = {}) {
+    auto app = Make();
+    EXPECT_TRUE(app->InitInstance(ui, file, false));
+    return app;
+  }
+  std::vector<std::string> Asked() const {
+    std::vector<std::string> out;
+    for (const auto& r : prompt.Records()) out.push_back(r.request.text);
+    return out;
+  }
+  CSampleDoc* Open(CIdeApp& app, const std::string& name, const std::string& text) {
+    return static_cast<CSampleDoc*>(app.OpenDocumentFile(dir.Write(name, text)));
+  }
+
+  TempFolder dir;
+  CMemoryProfile profile;
+  CScriptedPrompt prompt;
+  FakeProjectHost project;
+  FakeDebugHost debug;
+  FakeUi ui;
+};
+
+TEST_F(AppFixture, WithoutTheKeilKeyItWarnsOnceAndKnowsNoVersion) {
+  auto app = Start();
+  EXPECT_EQ(Asked(), std::vector<std::string>{kNoKeil});
+  EXPECT_EQ(prompt.Records()[0].request.icon, PromptIcon::Warning);
+  EXPECT_EQ(app->C51Version(), "");
+  EXPECT_EQ(app->KeilRoot(), "");
+  EXPECT_TRUE(project.keilRoots.empty());
+}
+
+TEST_F(AppFixture, TheKeilCompilersVersionIsReadWithoutRegardToCase) {
+  std::string source = std::string(getenv("NORVANE_SOURCE_DIR")) +
+                       "/Converter/driver/tests/fixtures/pe/c51-623-pe32.exe";
+  std::string root = InstallKeil(TempFolder::Read(source));
+  auto app = Start();
+  EXPECT_TRUE(prompt.Records().empty());
+  EXPECT_EQ(app->KeilRoot(), root);
+  EXPECT_EQ(app->C51Version(), "6.23");
+  EXPECT_EQ(project.keilRoots, std::vector<std::string>{root});
+}
+
+TEST_F(AppFixture, ACompilerThatIsNoProgramFileGivesAnEmptyVersion) {
+  InstallKeil("MZ this is not a PE file at all");
+  auto app = Start();
+  EXPECT_TRUE(prompt.Records().empty());
+  EXPECT_EQ(app->C51Version(), "");
+  EXPECT_EQ(project.keilRoots.size(), 1u);
+}
+
+TEST_F(AppFixture, AnUnreadableRegistryFileCountsAsNoInstallation) {
+  dir.Write("registry.ini", std::string("\xff\xfe[[[\0garbage", 13));
+  auto app = Start();
+  EXPECT_EQ(Asked(), std::vector<std::string>{kNoKeil});
+}
+
+TEST_F(AppFixture, AnUnknownProgramPathEndsTheProgramWithStatusOne) {
+  auto app = Make("");
+  EXPECT_EQ(app->ConstructionStatus(), 1);
+  EXPECT_EQ(Asked(), std::vector<std::string>{"Cannot determine the application location!"});
+}
+
+TEST_F(AppFixture, ACommandLineFileOpensAsDocumentOrAsProjectNotBoth) {
+  std::string main = dir.Write("main.c", "void main(void) {}\n");
+  std::string uv2 = dir.Write("p.UV2", "[project]\n");
+  {
+    auto app = Start(main);
+    EXPECT_EQ(app->DocManager().AllDocuments().size(), 1u);
+    EXPECT_TRUE(project.opened.empty());
+  }
+  {
+    auto app = Start(uv2);
+    EXPECT_FALSE(app->DocManager().HasDocuments());
+    EXPECT_EQ(project.opened, std::vector<std::string>{uv2});
+    ASSERT_EQ(app->RecentProjects()->Count(), 1);
+    EXPECT_EQ((*app->RecentProjects())[0], uv2);
+    EXPECT_EQ(app->RecentFiles()->Count(), 0);
+  }
+}
+
+TEST_F(AppFixture, AMissingFileOrAFolderOnTheCommandLineIsToldNotOpened) {
+  for (std::string path : {dir.File("gone.c"), dir.Path()}) {
+    prompt.Clear();
+    auto app = Start(path);
+    EXPECT_FALSE(app->DocManager().HasDocuments());
+    EXPECT_EQ(Asked().back(), "Cannot open " + path + ".");
+  }
+}
+
+TEST_F(AppFixture, SaveAllWithoutThePromptSavesEveryDocument) {
+  auto app = Start();
+  prompt.Clear();
+  for (const char* n : {"a.c", "b.c", "c.c"}) Open(*app, n, "old")->SetText("new");
+  project.open = true;
+  app->OnCmdMsg(ID_FILE_SAVE_ALL, CmdMsg::Command, nullptr);
+  EXPECT_TRUE(prompt.Records().empty());
+  for (const char* n : {"a.c", "b.c", "c.c"}) EXPECT_EQ(TempFolder::Read(dir.File(n)), "new");
+  EXPECT_EQ(project.saves, 1);
+}
+
+TEST_F(AppFixture, SaveAllWithThePromptStopsAtCancelAndStillSavesTheProject) {
+  auto app = Start();
+  app->GetOptions()->m_bPromptBeforeSave = 1;
+  prompt.Clear();
+  for (const char* n : {"a.c", "b.c", "c.c"}) Open(*app, n, "old")->SetText("new");
+  project.open = true;
+  prompt.QueueAnswer(PromptAnswer::Yes);
+  prompt.QueueAnswer(PromptAnswer::Cancel);
+  app->OnFileSaveAll();
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"Save changes to " + dir.File("a.c") + "?",
+                                               "Save changes to " + dir.File("b.c") + "?"}));
+  EXPECT_EQ(TempFolder::Read(dir.File("a.c")), "new");
+  EXPECT_EQ(TempFolder::Read(dir.File("b.c")), "old");
+  EXPECT_EQ(TempFolder::Read(dir.File("c.c")), "old");
+  EXPECT_EQ(project.saves, 1);
+}
+
+TEST_F(AppFixture, ARecentProjectThatIsGoneLeavesTheListAndEntriesAreDisabledInASession) {
+  std::string kept = dir.Write("kept.uv2", "x");
+  profile.WriteProfileString("RecentProjectList", "Project1", dir.File("gone.uv2"));
+  profile.WriteProfileString("RecentProjectList", "Project2", kept);
+  auto app = Start();
+  ASSERT_EQ(app->RecentProjects()->Count(), 2);
+  CCmdUI entry;
+  entry.id = ID_FILE_MRU_PROJECT1;
+  ASSERT_TRUE(app->OnCmdMsg(entry.id, CmdMsg::Update, &entry));
+  EXPECT_TRUE(entry.enabled);
+  debug.session = true;
+  CCmdUI inSession;
+  inSession.id = ID_FILE_MRU_PROJECT1 + 1;
+  app->OnCmdMsg(inSession.id, CmdMsg::Update, &inSession);
+  EXPECT_FALSE(inSession.enabled);
+  debug.session = false;
+  app->OnCmdMsg(ID_FILE_MRU_PROJECT1, CmdMsg::Command, nullptr);
+  EXPECT_EQ(app->RecentProjects()->Paths(), std::vector<std::string>{kept});
+  app->ExitInstance();
+  EXPECT_EQ(profile.GetProfileString("RecentProjectList", "Project1"), kept);
+  EXPECT_EQ(profile.GetProfileString("RecentProjectList", "Project2", "x"), "");
+}
+
+TEST_F(AppFixture, ABuildSeesUnsavedTextAndTheDiskGetsItsOldTextBack) {
+  auto app = Start();
+  app->GetOptions()->m_bSaveBeforeTools = 0;
+  CSampleDoc* doc = Open(*app, "main.c", "old text\n");
+  std::string main = dir.File("main.c"), twin = dir.File("main__temp.c");
+  chmod(main.c_str(), 0640);
+  int64_t before = FileTime(main);
+  doc->SetText("edited text\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later modification time
+  ASSERT_TRUE(app->SaveDocumentsForBuild());
+  EXPECT_EQ(TempFolder::Read(main), "edited text\n");
+  EXPECT_EQ(TempFolder::Read(twin), "old text\n");
+  EXPECT_TRUE(doc->IsModified());
+  int64_t during = FileTime(main);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(app->RestoreTempCopies());
+  EXPECT_TRUE(app->DeleteTempCopies());
+  EXPECT_EQ(TempFolder::Read(main), "old text\n");
+  EXPECT_FALSE(std::filesystem::exists(twin));
+  EXPECT_GT(FileTime(main), during);  // the next build compiles it again
+  EXPECT_GT(FileTime(main), before);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->Text(), "edited text\n");
+  EXPECT_EQ(doc->DiskTime(), FileTime(main));  // the watcher sees no outside change
+  struct stat st {};
+  stat(main.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(app->TempCopies().empty());
+}
+
+TEST_F(AppFixture, SavingBeforeToolsMakesNoTwins) {
+  auto app = Start();
+  CSampleDoc* doc = Open(*app, "main.c", "old");
+  doc->SetText("new");
+  ASSERT_TRUE(app->SaveDocumentsForBuild());
+  EXPECT_TRUE(app->TempCopies().empty());
+  EXPECT_EQ(TempFolder::Read(dir.File("main.c")), "old");
+}
+
+TEST_F(AppFixture, AStaleTwinRefusesTheBuildAndRestoresWhatWasSaved) {
+  auto app = Start();
+  app->GetOptions()->m_bSaveBeforeTools = 0;
+  prompt.Clear();
+  Open(*app, "a.c", "a old")->SetText("a new");
+  Open(*app, "main.c", "main old")->SetText("main new");
+  dir.Write("main__temp.c", "stale");
+  EXPECT_FALSE(app->SaveDocumentsForBuild());
+  EXPECT_EQ(Asked(), std::vector<std::string>{"Can't create temporary file for " +
+                                              dir.File("main.c") + "?"});
+  EXPECT_EQ(TempFolder::Read(dir.File("a.c")), "a old");
+  EXPECT_EQ(TempFolder::Read(dir.File("main.c")), "main old");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a__temp.c")));
+  EXPECT_EQ(TempFolder::Read(dir.File("main__temp.c")), "stale");  // perhaps the only old copy
+  EXPECT_TRUE(app->TempCopies().empty());
+}
+
+TEST_F(AppFixture, ClosingIsRefusedDuringABuildAndADebugSession) {
+  auto app = Start();
+  EXPECT_FALSE(app->CloseRefusal());
+  project.building = true;
+  EXPECT_EQ(app->CloseRefusal(), "Can't close while compiling!");
+  project.building = false;
+  debug.session = true;
+  EXPECT_EQ(app->CloseRefusal(), "Can't close while debugger is running!");
+}
+
+TEST_F(AppFixture, CloseAllAsksForEachModifiedDocumentAndCancelKeepsThemAll) {
+  auto app = Start();
+  prompt.Clear();
+  Open(*app, "a.c", "a")->SetText("a2");
+  Open(*app, "b.c", "b")->SetText("b2");
+  Open(*app, "c.c", "c");
+  prompt.QueueAnswer(PromptAnswer::No);
+  prompt.QueueAnswer(PromptAnswer::Cancel);
+  app->OnCmdMsg(ID_WINDOW_CLOSE_ALL, CmdMsg::Command, nullptr);
+  EXPECT_EQ(prompt.Records().size(), 2u);
+  EXPECT_EQ(app->DocManager().AllDocuments().size(), 3u);
+  prompt.QueueAnswer(PromptAnswer::No);
+  prompt.QueueAnswer(PromptAnswer::No);
+  app->OnCloseAll();
+  EXPECT_FALSE(app->DocManager().HasDocuments());
+}
+
+TEST_F(AppFixture, IdlePollsOnlyARunningTargetAndTellsItsHalt) {
+  auto app = Start();
+  EXPECT_FALSE(app->WantsIdle());
+  EXPECT_FALSE(app->OnIdle());
+  EXPECT_EQ(debug.polls, 0);
+  debug.session = debug.running = true;
+  debug.stopAfter = 3;
+  int passes = 0;
+  while (app->OnIdle()) ++passes;
+  EXPECT_EQ(passes, 3);
+  EXPECT_EQ(debug.polls, 3);
+  EXPECT_EQ(debug.halts, 1);
+  EXPECT_FALSE(app->WantsIdle());
+}
+
+TEST_F(AppFixture, HelpFileAndInstallationFolders) {
+  auto app = Start();
+  EXPECT_EQ(app->GetInstallFolder(), "/opt/w/");
+  EXPECT_EQ(app->GetStdDirectory(true), "/opt/w/Include");
+  prompt.Clear();
+  app->OpenHelp();
+  EXPECT_EQ(Asked(), std::vector<std::string>{"Cannot open the help file /opt/w/Help/Wrenfield.hlp."});
+  EXPECT_TRUE(ui.helpOpened.empty());
+}
+
+TEST_F(AppFixture, RecentFilesAndProjectsGoToTheirOwnLists) {
+  auto app = Start();
+  app->AddToRecentFileList("/p/x.PRJ");
+  app->AddToRecentFileList("/p/y.uv2");
+  app->AddToRecentFileList("/p/main.c");
+  EXPECT_EQ(app->RecentProjects()->Paths(), (std::vector<std::string>{"/p/y.uv2", "/p/x.PRJ"}));
+  EXPECT_EQ(app->RecentFiles()->Paths(), std::vector<std::string>{"/p/main.c"});
+  app->ExitInstance();
+  EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), "/p/main.c");
+  EXPECT_EQ(profile.GetProfileString("RecentProjectList", "Project1"), "/p/y.uv2");
+}
+
+}  // namespace
+}  // namespace ide

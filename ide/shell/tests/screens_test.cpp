@@ -1,0 +1,247 @@
+// wrenfield under a real X server (the test runs inside xvfb-run): scripts
+// that toggle the bars and toolbars and select the output tabs, with a
+// screenshot after each; each picture must have the window's size and show
+// something in every bar that is shown. The pictures stay in
+// <build>/ide-screens for a person to look at. Then the program's answers
+// to bad input, and the stored layout against the golden INI.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace {
+
+struct Run {
+  int status = -1;
+  QString out;
+};
+
+class ScreensTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir home;
+
+  // Runs wrenfield with `args` in a private configuration and registry.
+  Run Wrenfield(const QStringList& args, const QString& config) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("NORVANE_REGISTRY", home.filePath("registry.ini"));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(WRENFIELD, args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+      p.kill();
+      p.waitForFinished();
+      r.out = "timed out";
+      return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAll());
+    return r;
+  }
+
+  // Writes a file (a script or a source) into the private folder.
+  QString Script(const QString& name, const QString& text) {
+    QString path = home.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.toUtf8());
+    return path;
+  }
+
+  // Distinct colours in a region: an empty bar is one flat colour.
+  static int Colours(const QImage& image, const QRect& r) {
+    QSet<QRgb> seen;
+    QRect in = r.intersected(image.rect());
+    for (int y = in.top(); y <= in.bottom(); y += 2)
+      for (int x = in.left(); x <= in.right(); x += 2) seen.insert(image.pixel(x, y));
+    return seen.size();
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(home.isValid()); }
+
+  void barsToolbarsAndTabs() {
+    QString out = QString(BUILD_DIR) + "/ide-screens";
+    QDir().mkpath(out);
+    QFile source(QString(SOURCE_DIR) + "/ide/shell/tests/screens/shell.script");
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(source.readAll());
+    text.replace("SAMPLES", QString(SOURCE_DIR) + "/samples").replace("OUT", out);
+    Run run = Wrenfield({"--script", Script("shell.script", text)}, home.filePath("config1"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+
+    // The layout lines before each screenshot line describe its picture.
+    struct Bar {
+      QRect rect;
+      bool shown;
+    };
+    QMap<QString, Bar> bars;
+    QSize frame;
+    QMap<QString, QMap<QString, Bar>> shots;
+    QMap<QString, QSize> sizes;
+    QRegularExpression layout("^layout (.+) (-?\\d+) (-?\\d+) (\\d+) (\\d+)( shown| hidden)?$");
+    for (const QString& line : run.out.split('\n')) {
+      auto m = layout.match(line);
+      if (m.hasMatch()) {
+        QRect r(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
+                m.captured(5).toInt());
+        if (m.captured(1) == "frame") {
+          frame = r.size();
+          bars.clear();
+        } else {
+          bars[m.captured(1)] = {r, m.captured(6) == " shown"};
+        }
+      } else if (line.startsWith("screenshot ")) {
+        QString name = QFileInfo(line.mid(11)).fileName();
+        shots[name] = bars;
+        sizes[name] = frame;
+      }
+    }
+    QCOMPARE(shots.size(), 7);
+    struct Expect {
+      const char* shot;
+      QStringList shown, hidden;
+    } expects[] = {
+        {"01-start.png", {"Standard", "Build", "Edit", "Project Space", "Output"}, {"Debug"}},
+        {"02-debug-toolbar.png", {"Standard", "Build", "Debug", "Edit"}, {}},
+        {"03-no-workspace.png", {"Output", "Debug"}, {"Project Space"}},
+        {"04-no-output.png", {"Project Space"}, {"Output"}},
+        {"05-debug-tab.png", {"Output", "Project Space"}, {}},
+        {"06-find-1-tab.png", {"Output"}, {}},
+        {"07-find-2-no-standard-no-edit.png", {"Build", "Debug", "Output"}, {"Standard", "Edit"}},
+    };
+    for (const Expect& e : expects) {
+      QImage image(out + "/" + e.shot);
+      QVERIFY2(!image.isNull(), e.shot);
+      QCOMPARE(image.size(), sizes[e.shot]);
+      QVERIFY(image.width() >= 1000 && image.height() >= 700);
+      const auto& layout = shots[e.shot];
+      for (const QString& name : e.shown) {
+        QVERIFY2(layout.contains(name) && layout[name].shown, qPrintable(QString(e.shot) + " " + name));
+        QVERIFY2(Colours(image, layout[name].rect) >= 3, qPrintable(QString(e.shot) + " blank " + name));
+      }
+      for (const QString& name : e.hidden)
+        QVERIFY2(layout.contains(name) && !layout[name].shown, qPrintable(QString(e.shot) + " " + name));
+    }
+  }
+
+  void badInputGivesMessagesNeverACrash() {
+    QString shot = home.filePath("bad.png");
+    struct Case {
+      const char* what;
+      QStringList args;
+      int status;
+      const char* line;
+    } cases[] = {
+        {"unknown verb", {"--script", Script("a.script", "wait 1\nfrobnicate\ncommand\n"),
+                          "--screenshot", shot}, 1, "script 2: error unknown verb frobnicate"},
+        {"missing argument", {"--script", Script("b.script", "command\n")}, 1,
+         "script 1: error command: missing argument"},
+        {"unwritable screenshot", {"--script", Script("c.script", "screenshot /nonexistent/x.png\n")},
+         1, "script 1: error screenshot /nonexistent/x.png: cannot write the file"},
+        {"disabled entry", {"--script", Script("d.script", "command 32800\n")}, 1,
+         "script 1: error command 32800: the entry is disabled"},
+        {"missing file", {home.filePath("gone.c"), "--script", Script("e.script", "quit\n")}, 0,
+         "Cannot open"},
+        {"a folder", {home.path(), "--script", Script("f.script", "quit\n")}, 0, "Cannot open"},
+        {"unknown button", {"--script", Script("g.script", "click \"Frob\"\n")}, 1,
+         "script 1: error click Frob: no such button in the active dialog"},
+        {"missing script", {"--script", home.filePath("none.script")}, 1, "script: error cannot read"},
+        {"no key sequence", {"--script", Script("i.script", "keys Ctrl+Nonsense\n")}, 1,
+         "script 1: error keys Ctrl+Nonsense: not a key sequence"},
+        {"no size", {"--script", Script("j.script", "resize wide 10\n")}, 1,
+         "script 1: error resize: not a size"},
+        {"no project", {"--script", Script("l.script", "open-project " + home.filePath("none.uv2") + "\n")},
+         1, "cannot open the project"},
+        {"no such tab", {"--script", Script("n.script", "print-output Search\n")}, 1,
+         "script 1: error print-output Search: no such tab"},
+    };
+    for (const Case& c : cases) {
+      Run run = Wrenfield(c.args, home.filePath("config2"));
+      QVERIFY2(run.status == c.status, qPrintable(QString(c.what) + ": " + run.out));
+      QVERIFY2(run.out.contains(c.line), qPrintable(QString(c.what) + ": " + run.out));
+    }
+    QVERIFY(QImage(shot).width() > 0);  // the screenshot is written after the error
+    // A registry file that does not parse is no installation.
+    QFile reg(home.filePath("registry.ini"));
+    reg.open(QIODevice::WriteOnly);
+    reg.write("[[[\xff\xfe\0garbage", 14);
+    reg.close();
+    Run run = Wrenfield({"--script", Script("h.script", "quit\n")}, home.filePath("config2"));
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains("No Keil uVision2 installation is detected"));
+    QFile::remove(home.filePath("registry.ini"));
+  }
+
+  void aModalDialogDoesNotStopTheScript() {
+    Run run = Wrenfield({"--script", Script("m.script", "command \"About...\"\nclick \"OK\"\nquit\n")},
+                        home.filePath("config3"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+  }
+
+  void keysTypingAndAnswersReachTheEditorAndItsQuestions() {
+    QString source = Script("edit.c", "int a;\n");
+    Run run = Wrenfield({"--script", Script("k.script",
+                                           "open " + source + "\nkeys Ctrl+End\ntype \"int added;\"\n"
+                                           "keys Ctrl+S\ntype \"lost\"\nanswer no\n"
+                                           "command \"Close\"\nwait-idle\nquit\n")},
+                        home.filePath("config5"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QVERIFY2(run.out.contains("prompt Wrenfield: Save changes to " + source + "? -> no"), qPrintable(run.out));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QString("int a;\nint added;"));
+  }
+
+  void theOpenDialogOpensTheChosenFile() {
+    QString source = Script("chosen.c", "int chosen;\n");
+    QString config = home.filePath("config6");
+    Run run = Wrenfield({"--script", Script("o.script", "command \"Open...\"\ntype \"" + source +
+                                                        "\"\nkeys Return\nwait-idle\nquit\n")},
+                        config);
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QFile ini(config + "/Norvane/Wrenfield.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(ini.readAll()).contains("File1=" + source + "\n"));
+  }
+
+  void theStoredLayoutMatchesTheGoldenFile() {
+    QString config = home.filePath("config4");
+    Run run = Wrenfield({"--script", Script("q.script", "resize 1000 700\nquit\n")}, config);
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QFile ini(config + "/Norvane/Wrenfield.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    // The [Bars] and [Settings] sections; Qt's own layout bytes ("State")
+    // are checked for presence only.
+    QStringList kept;
+    bool keep = false, state = false;
+    for (const QString& line : QString::fromUtf8(ini.readAll()).split('\n')) {
+      if (line.startsWith('[')) keep = line == "[Bars]" || line == "[Settings]";
+      if (line.startsWith("Project%20Space\\State=@ByteArray(")) {
+        state = true;
+        continue;
+      }
+      if (keep && !line.isEmpty()) kept << line;
+    }
+    QVERIFY(state);
+    QFile golden(QString(SOURCE_DIR) + "/ide/shell/tests/golden/bars-and-settings.ini");
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    QStringList expected = QString::fromUtf8(golden.readAll()).split('\n', Qt::SkipEmptyParts);
+    expected.removeIf([](const QString& l) { return l.startsWith('#'); });
+    QCOMPARE(kept, expected);
+  }
+};
+
+}  // namespace
+
+QTEST_GUILESS_MAIN(ScreensTest)
+#include "screens_test.moc"
