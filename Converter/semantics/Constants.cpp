@@ -204,8 +204,25 @@ CpppTypeInfo* constForm(CpppTypeInfo* type, bool zero) {
 
 }  // namespace
 
+int32_t CpppExpressions::heldValue(CpppTypeInfo* type, int32_t value) {
+  int32_t bits = 32;
+  bool isSigned = true;
+  switch (type->basicKind()) {
+    case kTypeChar: case kTypeSignedChar: bits = 8; break;
+    case kTypeUnsignedChar: bits = 8; isSigned = false; break;
+    case kTypeShort: case kTypeSignedShort: case kTypeInt: case kTypeSignedInt: bits = 16; break;
+    case kTypeUnsignedShort: case kTypeUnsignedInt: bits = 16; isSigned = false; break;
+    default: return value;  // long, unsigned long and the rest hold all 32 bits
+  }
+  uint32_t mask = (1u << bits) - 1u;
+  uint32_t low = static_cast<uint32_t>(value) & mask;
+  if (isSigned && (low & (1u << (bits - 1)))) low |= ~mask;
+  return static_cast<int32_t>(low);
+}
+
 CpppAst* CpppExpressions::foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at) {
   CpppTypeInfo* plain = target->stripRefAndQual();
+  value = heldValue(plain, value);
   return typedLiteral(new CpppAst_Integer(value), constForm(plain, value == 0), at);
 }
 

@@ -82,6 +82,10 @@ CpppAst* typedUndefined(CpppAst* node);
 // positioned at the given node; and the same literal made with the type it
 // carries known.
 CpppAst* foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at);
+// The value an integral type holds of a 32-bit value: its low bits as wide
+// as the type (char 8, short and int 16, long 32), sign-extended for a
+// signed type (plain char is signed); other types keep the value.
+int32_t heldValue(CpppTypeInfo* type, int32_t value);
 CpppAst* integerLiteral(int32_t value, CpppTypeInfo* carried, CpppAst* at);
 
 // The operator-name node of a spelling ("->", "()", "."), making the set

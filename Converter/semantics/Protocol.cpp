@@ -226,8 +226,11 @@ constexpr uint32_t kCastNodes = 2;
 bool foldableLiteral(CpppAst* operand, CpppTypeInfo* wanted, int32_t& value) {
   std::string_view kind = operand->kindName;
   if (kind == "Integer" && static_cast<CpppAst_Integer*>(operand)->beyond32Bits) return false;
-  return (kind == "Integer" || kind == "Character") && wanted->isIntegral() && wanted->basicKind() != kTypeBool &&
-         operand->getIntConstant(value) && value != 0;
+  if (!(kind == "Integer" || kind == "Character") || !wanted->isIntegral() || wanted->basicKind() == kTypeBool ||
+      !operand->getIntConstant(value))
+    return false;
+  value = CpppExpressions::heldValue(wanted, value);  // what the cast folds to
+  return value != 0;
 }
 
 // Whether the general conversion just made exactly the two casts and then
@@ -291,6 +294,7 @@ CpppTypeInfo* convertSonTo(CpppAst& node, int32_t index, CpppTypeInfo* wanted, C
         // The literal itself becomes the folded one, with the number the
         // folded node would have taken.
         operand->serial = cpppState().nextSerial++;
+        static_cast<CpppAst_Integer*>(operand)->value = value;
         operand->setSon(0, fold.carried);
         operand->semSetType(wanted);
         return wanted;

@@ -152,6 +152,15 @@ TEST_F(ExprTest, BuiltinCastsOfConstantsFold) {
       {new CpppAst_Float(-3.9), CpppTypes::longType, "Integer", -3},
       {new CpppAst_Integer(7), CpppTypes::doubleType, "Float", 7.0},
       {new CpppAst_Character(65), CpppTypes::floatType, "Float", 65.0},
+      // A narrowing cast folds to what its type holds.
+      {new CpppAst_Integer(-1), CpppTypes::unsignedCharType, "Integer", 255},
+      {new CpppAst_Integer(200), CpppTypes::charType, "Integer", -56},
+      {new CpppAst_Integer(-129), CpppTypes::signedCharType, "Integer", 127},
+      {new CpppAst_Integer(-1), CpppTypes::unsignedIntType, "Integer", 65535},
+      {new CpppAst_Integer(40000), CpppTypes::intType, "Integer", -25536},
+      {new CpppAst_Integer(65537), CpppTypes::unsignedShortType, "Integer", 1},
+      {new CpppAst_Float(300.5), CpppTypes::unsignedCharType, "Integer", 44},
+      {new CpppAst_Character(-1), CpppTypes::unsignedCharType, "Integer", 255},
   };
   for (const Row& row : rows) {
     auto* cast = new CpppAst_BuiltinCast(row.target, row.operand);
