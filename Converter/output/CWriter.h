@@ -221,6 +221,7 @@ class CpppOutput : public CpppTracked {
   void putRaw(const char* text, size_t length);
   void writeTextNow(const char* text, size_t length);
   void syncPositionNow(const CpppPosition& position);
+  void writeLineDirective(const CpppPosition& position);
   void newLineNow();
   void catchUpNow(CpppAst* node, bool atEnd);
   void writeIndentNow();
