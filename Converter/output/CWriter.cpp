@@ -339,6 +339,33 @@ void CpppOutput::restoreFrom(const CpppOutput& other) {
   nolinesState = other.nolinesState;
 }
 
+void CpppOutput::continueFrom(const CpppOutput& other) {
+  currentPosition = other.currentPosition;
+  mainFile = other.mainFile;
+  lastMainLine = other.lastMainLine;
+  nolinesState = other.nolinesState;
+  lastBlank = other.lastBlank;
+  indentPending = other.indentPending;
+}
+
+void CpppOutput::writeRendered(CpppOutput& rendering) {
+  writeRaw(rendering.text());
+  const CpppPosition position = rendering.currentPosition;
+  const char* file = rendering.mainFile;
+  const int64_t line = rendering.lastMainLine;
+  const int32_t nolines = rendering.nolinesState;
+  const bool blank = rendering.lastBlank;
+  const bool pending = rendering.indentPending;
+  then([=](CpppOutput& o) {
+    o.currentPosition = position;
+    if (!o.mainFile) o.mainFile = file;
+    o.lastMainLine = line;
+    o.nolinesState = nolines;
+    o.lastBlank = blank;
+    o.indentPending = pending;
+  });
+}
+
 // ---------------------------------------------------------------- templates
 
 void CpppOutput::interpret(const char* text, size_t offset, int32_t sonIndex, CpppAst* node) {
@@ -477,7 +504,7 @@ void CpppOutput::newLineNow() {
 }
 
 void CpppOutput::catchUpNow(CpppAst* node, bool atEnd) {
-  if (cpppOutputState().options.strip || currentPosition.empty()) return;
+  if (cpppOutputState().options.strip || currentPosition.empty() || holdLine) return;
   const CpppPosition& target = atEnd ? node->endPosition() : node->beginPosition();
   if (target.empty() || !sameFile(target.file(), currentPosition.file())) return;
   int64_t difference = target.line() - currentPosition.line();

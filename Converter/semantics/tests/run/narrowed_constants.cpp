@@ -44,7 +44,9 @@ int main() {
          NEG_SHORT);
   printf("direct %d %d %d %d\n", (unsigned char)-1, (char)200, (unsigned char)0x1234, (signed char)0x80);
   printf("sum %d\n", (unsigned char)250 + (unsigned char)10);
-  printf("long %ld %ld\n", (long)(unsigned char)-1, (long)(unsigned short)-1);
+  long widened = (long)(unsigned char)-1;
+  long widenedShort = (long)(unsigned short)-1;
+  printf("long %ld %ld\n", widened, widenedShort);
   for (int i = 0; i < 4; i++) printf("code %d class %d\n", status_codes[i], classify(status_codes[i]));
   printf("ready %d\n", (int)READY);
   unsigned char reg = 0;
