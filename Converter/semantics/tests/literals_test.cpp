@@ -177,6 +177,26 @@ TEST_F(ExprTest, BuiltinCastsOfConstantsFold) {
     CpppAst::deleteNode(folded);
     CpppAst::deleteNode(cast);
   }
+  // An implicit conversion to int or unsigned int keeps a literal's value
+  // (65536 is an int literal, a long for C on the 8051); to a narrower type
+  // it folds to what the type holds.
+  const struct {
+    CpppTypeInfo* target;
+    int32_t value, folded;
+  } implicitRows[] = {{CpppTypes::unsignedIntType, 65536, 65536},
+                      {CpppTypes::intType, 40000, 40000},
+                      {CpppTypes::unsignedCharType, 300, 44},
+                      {CpppTypes::shortType, 70000, 4464}};
+  for (const auto& row : implicitRows) {
+    auto* cast = new CpppAst_BuiltinCast(row.target, new CpppAst_Integer(row.value));
+    cast->implicitCast = 1;
+    CpppAst* folded = cast->semResultObject();
+    int32_t value = 0;
+    ASSERT_TRUE(folded != EMPTY && folded->getIntConstant(value));
+    EXPECT_EQ(value, row.folded) << row.value;
+    CpppAst::deleteNode(folded);
+    CpppAst::deleteNode(cast);
+  }
   // A reference target folds nothing.
   auto* reference = new CpppAst_BuiltinCast(CpppTypes::intType->addressOf(context, nullptr), new CpppAst_Integer(1));
   EXPECT_EQ(reference->semResultObject(), EMPTY);

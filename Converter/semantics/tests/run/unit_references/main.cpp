@@ -18,10 +18,10 @@ const Baud &consoleBaud = Baud(12);
 
 int sensorPeriod();
 int sensorChannels();
-int sensorBaud();
+int sensorWindow();
 
 int main() {
   printf("main: timeout %d retries %d baud %d\n", timeoutTicks, retryLimit, consoleBaud.divisor());
-  printf("sensor: period %d channels %d baud %d\n", sensorPeriod(), sensorChannels(), sensorBaud());
+  printf("sensor: period %d channels %d window %d\n", sensorPeriod(), sensorChannels(), sensorWindow());
   return timeoutTicks + retryLimit == 53 ? 0 : 1;
 }
