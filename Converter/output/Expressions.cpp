@@ -575,9 +575,9 @@ void CpppAst_Integer::cOutputNode(CpppOutput& out) {
     out.writeUnsigned(static_cast<uint32_t>(value));
     return;
   }
-  // No literal is written as a char or short: such a constant is a fold,
-  // and it is written as the value its type holds. (An int literal keeps
-  // its value: the literal types do not follow the 16-bit int.)
+  // No source literal has a char or short type: such a constant is a fold,
+  // written as the value its type holds. (An int literal keeps its value:
+  // the literal types do not follow the 16-bit int.)
   int32_t kind = type ? type->kind : 0;
   bool narrow = kind == kTypeChar || kind == kTypeSignedChar || kind == kTypeUnsignedChar || kind == kTypeShort ||
                 kind == kTypeSignedShort || kind == kTypeUnsignedShort;
