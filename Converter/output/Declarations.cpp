@@ -29,6 +29,15 @@ bool isFunctionLocal(const CpppScope* scope) {
 
 bool isFileScope(const CpppScope* scope) { return scope && (scope->kind == kScopeFile || scope->kind == kScopeRoot); }
 
+// Whether an object of the file with C linkage, whose C name is its name,
+// has the name of the variable.
+bool namesACObjectOfTheFile(CpppAst_Object_Variable* variable) {
+  CpppScope* scope = variable->scope;
+  while (scope && !isFileScope(scope)) scope = scope->parent;
+  CpppObjectInfo* found = scope ? scope->lookup(variable->identifier, false, false) : nullptr;
+  return found && found != variable && found->linkage == CpppSpec::linkageC;
+}
+
 // The C name of a variable, assigned once by the naming protocol; a
 // reference variable's name text is "(*name)", so that every use reads
 // through the pointer it becomes. Returns the bare C name.
@@ -54,12 +63,18 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
         cName = nameMap().cNameFor(globalObjectName(declared), 9);
     } else if (isFunctionLocal(variable->scope) && declared != "_Return_Var") {
       // An automatic variable keeps its name, unless an earlier one of
-      // the function has it: the declarations of a block go to its start,
-      // where an inner name would take the place of the outer one for the
-      // statements before it. (The return's own variable stands alone in
-      // the return's block, and the return writes its name.)
+      // the function has it, or it follows statements of its block and an
+      // object of the file with C linkage has it: the declarations of a
+      // block go to its start, where an inner name would take the place of
+      // the outer one for the statements before it. (The return's own
+      // variable stands alone in the return's block, and the return writes
+      // its name.)
       cName = declared;
-      for (int32_t n = 1; !out.automaticNames.insert(cName).second; ++n) cName = declared + "__" + std::to_string(n);
+      bool taken = !out.automaticNames.insert(cName).second || (out.holdLine && namesACObjectOfTheFile(variable));
+      for (int32_t n = 1; taken; ++n) {
+        cName = declared + "__" + std::to_string(n);
+        taken = !out.automaticNames.insert(cName).second;
+      }
     } else {
       cName = declared;
     }

@@ -1,12 +1,16 @@
 // Names declared after statements of their block, and inner names that
 // shadow outer ones, in a firmware's sampling loop: every use reads the
 // object C++ names there (the outer one before the inner declaration, the
-// inner one after it), and a declaration with an initialiser that names the
-// outer object reads that one.
+// inner one after it), a declaration with an initialiser that names the
+// outer object reads that one, and so does a use of a global of C linkage
+// before a local of its name.
 extern "C" int printf(const char *, ...);
 
 int readings[4] = {12, 7, 30, 5};
 int status = 1;
+extern "C" {
+int mode = 5;                       // its C name is its name
+}
 
 struct Channel {
   Channel(int id) : id(id) { printf("open %d\n", id); }
@@ -59,7 +63,18 @@ int report(int a) {
   return t;
 }
 
+int modeSum() {
+  int sum = 0;
+  {
+    sum += mode;                    // the C-linkage global
+    int mode = 40;                  // a local from here
+    sum += mode;
+  }
+  return sum + mode;
+}
+
 int main() {
+  printf("modes %d\n", modeSum());
   int first = sample(4);
   printf("sample %d\n", first);
   int second = report(3);
