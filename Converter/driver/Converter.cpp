@@ -72,6 +72,17 @@ void addErrorRecord(const std::string& file, const std::string& text) {
   cpppState().messages.add(1, file, 0, 0, text);
 }
 
+// A tool run that failed without an error record of its own (the host
+// compiler and linker print their messages only) gets one, so that the
+// summary of the call counts every failure. `from` is the record count
+// before the run.
+void recordSilentFailure(size_t from, const std::string& file, const std::string& text) {
+  const MessageList& messages = cpppState().messages;
+  for (size_t i = from; i < messages.size(); ++i)
+    if (messages[i].kind == 1) return;
+  addErrorRecord(file, text);
+}
+
 }  // namespace
 
 void releaseTools() {
@@ -274,12 +285,14 @@ int Converter::compileSources() {
       theCompiler->translatedSource = generated;
       if (theLinker) theLinker->addInputFile(object);
       else if (theLibrarian) theLibrarian->addInputFile(object);
+      const size_t recordsBefore = cpppState().messages.size();
       const int code = theCompiler->run();
       if (generated && !keepIntermediateFiles) removeFile(cFile);
       if (theCompiler->isFailure(code)) {
         ++compileFailures;
         if (code == C51FamilyCompiler::kPipeFailure && dynamic_cast<C51FamilyCompiler*>(theCompiler))
           addErrorRecord(cFile, "the compiler was not started: its output pipe could not be made");
+        recordSilentFailure(recordsBefore, cFile, "the compilation of " + cFile + " failed");
       }
       theCompiler->clearArguments();
     } catch (...) {
@@ -335,10 +348,12 @@ int Converter::buildLinkObject(const std::string& name) {
     theCompiler->listingWanted = false;
     if (theLinker) theLinker->addInputFile(object);
     else if (theLibrarian) theLibrarian->addInputFile(object);
+    const size_t recordsBefore = cpppState().messages.size();
     const int code = theCompiler->run();
     if (!keepIntermediateFiles) removeFile(cFile);
     const bool failed = theCompiler->isFailure(code);
     theCompiler->clearArguments();
+    if (failed) recordSilentFailure(recordsBefore, cFile, "the compilation of " + cFile + " failed");
     return failed ? 2 : 0;
   } catch (...) {
     removeFile(cFile);
@@ -351,9 +366,12 @@ namespace {
 
 // The one run of the linker or librarian: `failure` when it reports
 // failure, `thrown` when it cannot be run.
-int runLinkStep(LinkStepTool& tool, int failure, int thrown) {
+int runLinkStep(LinkStepTool& tool, int failure, int thrown, const char* step) {
   try {
-    return tool.isFailure(tool.run()) ? failure : 0;
+    const size_t recordsBefore = cpppState().messages.size();
+    if (!tool.isFailure(tool.run())) return 0;
+    recordSilentFailure(recordsBefore, tool.getOutputName(), std::string(step) + tool.getOutputName() + " failed");
+    return failure;
   } catch (...) {
     reportException(std::current_exception());
     return thrown;
@@ -362,9 +380,9 @@ int runLinkStep(LinkStepTool& tool, int failure, int thrown) {
 
 }  // namespace
 
-int Converter::link() { return runLinkStep(*theLinker, 6, 8); }
+int Converter::link() { return runLinkStep(*theLinker, 6, 8, "the link of "); }
 
-int Converter::makeLibrary() { return runLinkStep(*theLibrarian, 7, 9); }
+int Converter::makeLibrary() { return runLinkStep(*theLibrarian, 7, 9, "the making of the library "); }
 
 void Converter::installInterruptHandler() {
   // A process started with the interrupt ignored (in the background, under

@@ -21,6 +21,9 @@ namespace {
 
 // The buffer is handed to the stream once it holds this much.
 constexpr size_t kFlushSize = 64 * 1024;
+// The longest gap the blank-line catch-up fills with blank lines; a longer
+// one gets a line directive.
+constexpr int64_t kCatchUpBlankLines = 16;
 
 // Buffers of finished temporary writers, kept for the next one.
 std::vector<std::string>& bufferPool() {
@@ -336,6 +339,33 @@ void CpppOutput::restoreFrom(const CpppOutput& other) {
   nolinesState = other.nolinesState;
 }
 
+void CpppOutput::continueFrom(const CpppOutput& other) {
+  currentPosition = other.currentPosition;
+  mainFile = other.mainFile;
+  lastMainLine = other.lastMainLine;
+  nolinesState = other.nolinesState;
+  lastBlank = other.lastBlank;
+  indentPending = other.indentPending;
+}
+
+void CpppOutput::writeRendered(CpppOutput& rendering) {
+  writeRaw(rendering.text());
+  const CpppPosition position = rendering.currentPosition;
+  const char* file = rendering.mainFile;
+  const int64_t line = rendering.lastMainLine;
+  const int32_t nolines = rendering.nolinesState;
+  const bool blank = rendering.lastBlank;
+  const bool pending = rendering.indentPending;
+  then([=](CpppOutput& o) {
+    o.currentPosition = position;
+    if (!o.mainFile) o.mainFile = file;
+    o.lastMainLine = line;
+    o.nolinesState = nolines;
+    o.lastBlank = blank;
+    o.indentPending = pending;
+  });
+}
+
 // ---------------------------------------------------------------- templates
 
 void CpppOutput::interpret(const char* text, size_t offset, int32_t sonIndex, CpppAst* node) {
@@ -474,12 +504,18 @@ void CpppOutput::newLineNow() {
 }
 
 void CpppOutput::catchUpNow(CpppAst* node, bool atEnd) {
-  if (cpppOutputState().options.strip || currentPosition.empty()) return;
+  if (cpppOutputState().options.strip || currentPosition.empty() || holdLine) return;
   const CpppPosition& target = atEnd ? node->endPosition() : node->beginPosition();
   if (target.empty() || !sameFile(target.file(), currentPosition.file())) return;
   int64_t difference = target.line() - currentPosition.line();
   if (difference <= 0) return;
-  sink_->buffer.append(static_cast<size_t>(difference), '\n');
+  if (difference <= kCatchUpBlankLines) {
+    sink_->buffer.append(static_cast<size_t>(difference), '\n');
+  } else {
+    // A long gap (a "#line" far ahead, say) is a line directive, so the C
+    // file does not grow with the line number.
+    writeLineDirective(target);
+  }
   writeIndentNow();
   lastBlank = true;
   indentPending = false;
@@ -494,6 +530,17 @@ static void putDirectiveFile(std::string& out, const char* file) {
     out.push_back(*p);
   }
   out.push_back('"');
+}
+
+// "\n#line N "FILE" /0\n" (without the /0 under -LDS): the next line is
+// line N of FILE.
+void CpppOutput::writeLineDirective(const CpppPosition& position) {
+  std::string& out = sink_->buffer;
+  out += "\n#line ";
+  out += std::to_string(position.line());
+  out += ' ';
+  putDirectiveFile(out, position.file());
+  out += cpppOutputState().options.lds ? " \n" : " /0\n";
 }
 
 void CpppOutput::syncPositionNow(const CpppPosition& position) {
@@ -524,11 +571,7 @@ void CpppOutput::syncPositionNow(const CpppPosition& position) {
                position.line() == currentPosition.line() + 1) {
       out += '\n';
     } else {
-      out += "\n#line ";
-      out += std::to_string(position.line());
-      out += ' ';
-      putDirectiveFile(out, position.file());
-      out += options.lds ? " \n" : " /0\n";
+      writeLineDirective(position);
     }
   }
   currentPosition = position;

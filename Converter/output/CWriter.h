@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,13 @@ class CpppOutput : public CpppTracked {
   // main file and nolines state; restoreFrom copies those four back.
   std::unique_ptr<CpppOutput> clone();
   void restoreFrom(const CpppOutput& other);
+  // For a temporary writer whose text is pasted where `other` stands now:
+  // it starts on other's line, with its main file and nolines state, so
+  // that it catches up and synchronises as other would. writeRendered
+  // pastes such a writer's text and takes its line state back, so that the
+  // lines after the piece keep their mapping.
+  void continueFrom(const CpppOutput& other);
+  void writeRendered(CpppOutput& rendering);
 
   // --- output ---
   // Hands the buffered text to the stream.
@@ -202,6 +210,11 @@ class CpppOutput : public CpppTracked {
   bool suppress = false;              // no synchronisation, no indentation
   CpppIdent returnedObject;           // the object the return being written returns
   CpppRefList hoisted;                // declarations collected by a scanning writer
+  std::unordered_set<std::string> automaticNames;  // C names of the automatic variables of the function written
+  bool holdLine = false;              // the blank-line catch-up writes nothing (a block's later declarations)
+  // Variables with a constant initialiser that their statement pass
+  // initialises (their declaration was held on an earlier line).
+  std::unordered_set<const CpppAst*> heldInitialisations;
   CpppRefList nestedMemberFunctions;  // held until the outermost class ends
 
  private:
@@ -221,6 +234,7 @@ class CpppOutput : public CpppTracked {
   void putRaw(const char* text, size_t length);
   void writeTextNow(const char* text, size_t length);
   void syncPositionNow(const CpppPosition& position);
+  void writeLineDirective(const CpppPosition& position);
   void newLineNow();
   void catchUpNow(CpppAst* node, bool atEnd);
   void writeIndentNow();

@@ -29,6 +29,15 @@ bool isFunctionLocal(const CpppScope* scope) {
 
 bool isFileScope(const CpppScope* scope) { return scope && (scope->kind == kScopeFile || scope->kind == kScopeRoot); }
 
+// Whether an object of the file with C linkage, whose C name is its name,
+// has the name of the variable.
+bool namesACObjectOfTheFile(CpppAst_Object_Variable* variable) {
+  CpppScope* scope = variable->scope;
+  while (scope && !isFileScope(scope)) scope = scope->parent;
+  CpppObjectInfo* found = scope ? scope->lookup(variable->identifier, false, false) : nullptr;
+  return found && found != variable && found->linkage == CpppSpec::linkageC;
+}
+
 // The C name of a variable, assigned once by the naming protocol; a
 // reference variable's name text is "(*name)", so that every use reads
 // through the pointer it becomes. Returns the bare C name.
@@ -52,8 +61,22 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
         cName = nameMap().cNameFor(variable->identifier.outputText(), 10);
       else
         cName = nameMap().cNameFor(globalObjectName(declared), 9);
+    } else if (isFunctionLocal(variable->scope) && declared != "_Return_Var") {
+      // An automatic variable keeps its name, unless an earlier one of
+      // the function has it, or it follows statements of its block and an
+      // object of the file with C linkage has it: the declarations of a
+      // block go to its start, where an inner name would take the place of
+      // the outer one for the statements before it. (The return's own
+      // variable stands alone in the return's block, and the return writes
+      // its name.)
+      cName = declared;
+      bool taken = !out.automaticNames.insert(cName).second || (out.holdLine && namesACObjectOfTheFile(variable));
+      for (int32_t n = 1; taken; ++n) {
+        cName = declared + "__" + std::to_string(n);
+        taken = !out.automaticNames.insert(cName).second;
+      }
     } else {
-      cName = declared;  // an automatic variable keeps its name
+      cName = declared;
     }
     if (variable->type && variable->type->isReference()) cName = "(*" + cName + ")";
     variable->assignOutputName(CpppName(cName.c_str()));
@@ -156,6 +179,17 @@ void writeInitializerValue(CpppAst_Object_Variable* variable, CpppOutput& out, C
   writeInitializerNode(out, initializer);
 }
 
+// An automatic variable of a scalar type that C may assign: not const, no
+// array, class, union or reference.
+bool initialisedByAssignment(CpppAst_Object_Variable* variable) {
+  CpppTypeInfo* type = variable->type;
+  if (!type || !isFunctionLocal(variable->scope) || type->isConst() || type->isReference()) return false;
+  if (variable->storage != CpppSpec::storageAuto && variable->storage != CpppSpec::storageRegister) return false;
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  return plain->isIntegral() || plain->isFloating() || plain->isPointer() || plain->basicKind() == kTypeEnum ||
+         plain->basicKind() == kTypeBool;
+}
+
 }  // namespace
 
 void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
@@ -186,8 +220,13 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
     needsSemicolon = false;
   }
   bool hasValue = !isEmptyExpression(writtenInitializer);
-  // A constant initialiser stays in the declaration.
+  // A constant initialiser stays in the declaration, except for a scalar of
+  // a block whose declaration the writer holds on an earlier line (it
+  // follows statements): it is initialised on its own line, as any other.
   bool constant = hasValue && writtenInitializer->isConstant();
+  if (constant && mode == kStatementDeclarations && out.holdLine && initialisedByAssignment(this))
+    out.heldInitialisations.insert(this);
+  if (constant && out.heldInitialisations.count(this)) constant = false;
   // The initialisation goes to the declaration's line; a declaration that
   // has nothing to initialise there moves no line.
   if (mode == kStatementInitialise && (hasValue || !isEmptyExpression(leadingDeclaration())) &&

@@ -20,6 +20,7 @@
 #include "Converter/output/DeclarationServices.h"
 #include "Converter/output/Naming.h"
 #include "Converter/output/NodeServices.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -570,10 +571,17 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
 void CpppAst_Integer::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
   CpppTypeInfo* type = plainType(this);
-  if (type && type->kind == kTypeUnsignedLong)
+  if (type && type->kind == kTypeUnsignedLong) {
     out.writeUnsigned(static_cast<uint32_t>(value));
-  else
-    writeSigned(out, value);
+    return;
+  }
+  // No source literal has a char or short type: such a constant is a fold,
+  // written as the value its type holds. (An int literal keeps its value:
+  // the literal types do not follow the 16-bit int.)
+  int32_t kind = type ? type->kind : 0;
+  bool narrow = kind == kTypeChar || kind == kTypeSignedChar || kind == kTypeUnsignedChar || kind == kTypeShort ||
+                kind == kTypeSignedShort || kind == kTypeUnsignedShort;
+  writeSigned(out, narrow ? CpppExpressions::heldValue(type, value) : value);
 }
 
 void CpppAst_Boolean::cOutputNode(CpppOutput& out) {

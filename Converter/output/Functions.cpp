@@ -212,15 +212,18 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   scanner.statementMode = kStatementDeclarations;
   scanner.writeTemplate("%2", this);
   // Each is rendered apart, so that it goes out where the writer stands
-  // (before the head) instead of catching up to its line in the body.
+  // (before the head) instead of in the body; it goes on from the writer's
+  // line, and the writer from its last, so that every line keeps its
+  // mapping.
   CpppRefListIter it;
   for (it.start(scanner.hoisted); it.valid(); it.next()) {
     CpppAst* node = it.current();
     CpppOutput rendering;
+    rendering.continueFrom(out);
     rendering.statementMode = kStatementDeclarations;
     rendering.classNames = out.classNames;
     node->cOutputNode(rendering);
-    out.writeRaw(rendering.text());
+    out.writeRendered(rendering);
     node->outputFlag = false;
   }
   scanner.hoisted.clear();
@@ -247,6 +250,10 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
     out.writeRaw("void " + makeCName("", 20) + "(void);void " + makeCName("", 21) + "(void);");
   }
   out.syncToNode(this);
+  out.then([](CpppOutput& o) {
+    o.automaticNames.clear();
+    o.heldInitialisations.clear();
+  });
   nameFunction(function, 17);
   CpppTypeInfo* type = function->type->stripRefAndQual();
   const CpppResultTypedefs typedefs = writeHeadTypedefs(out, type, son(4), this);

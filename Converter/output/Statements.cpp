@@ -63,11 +63,20 @@ void CpppAst_StmtList::cOutputNode(CpppOutput& out) {
   // take a step), n to 2n - 1 the statement pass.
   out.writeEach(this, 2 * sonCount(), [](CpppOutput& o, CpppAst* list, int32_t step) {
     const int32_t count = list->sonCount();
+    const int32_t first = step;
     while (step < count && !hoistsInDeclarationPass(list->son(step))) ++step;
     if (step < count) {
+      // Only the declarations that lead the list catch up to their lines;
+      // a later one (or one behind a label) is written on the line the
+      // writer is on, since caught up to its line it would take the
+      // statements before it there.
+      const bool leading = isKind(list->son(step), "DeclStmt") &&
+                           (step == 0 || (step == first && !o.holdLine && isKind(list->son(step - 1), "DeclStmt")));
+      o.holdLine = !leading;
       writeInMode(o, list->son(step), kStatementDeclarations);
       return step + 1;
     }
+    o.holdLine = false;
     CpppAst* statement = list->son(step - count);
     writeInMode(o, statement, isKind(statement, "DeclStmt") ? kStatementInitialise : kStatementOrdinary);
     return step + 1;

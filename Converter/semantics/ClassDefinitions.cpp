@@ -197,7 +197,10 @@ void CpppAst_BaseSpecList::semPostAction(CpppSemContext& context) {
 void CpppAst_BaseSpec::semPostAction(CpppSemContext& context) {
   CpppScope* scope = context.currentScope;
   CpppTypeInfo* base = son(0)->semTypeId(scope);
-  if (isVirtual) context.report(this, formatMessage(105));
+  // EC++ has no virtual bases: laid out as a plain base, a virtual base
+  // would take its initialisation from the wrong constructor, so it is
+  // refused as a second base is.
+  if (isVirtual) context.report(this, formatMessage(106));
   if (CpppTypeInfo::isUndefined(base)) {
     markSemError();
     return;

@@ -204,8 +204,30 @@ CpppTypeInfo* constForm(CpppTypeInfo* type, bool zero) {
 
 }  // namespace
 
-CpppAst* CpppExpressions::foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at) {
+int32_t CpppExpressions::heldValue(CpppTypeInfo* type, int32_t value, bool implicit) {
+  int32_t bits = 32;
+  bool isSigned = true;
+  switch (type->basicKind()) {
+    case kTypeChar: case kTypeSignedChar: bits = 8; break;
+    case kTypeUnsignedChar: bits = 8; isSigned = false; break;
+    case kTypeShort: case kTypeSignedShort: bits = 16; break;
+    case kTypeUnsignedShort: bits = 16; isSigned = false; break;
+    case kTypeInt: case kTypeSignedInt: case kTypeUnsignedInt:
+      if (implicit) return value;
+      bits = 16;
+      isSigned = type->basicKind() != kTypeUnsignedInt;
+      break;
+    default: return value;  // long, unsigned long and the rest hold all 32 bits
+  }
+  uint32_t mask = (1u << bits) - 1u;
+  uint32_t low = static_cast<uint32_t>(value) & mask;
+  if (isSigned && (low & (1u << (bits - 1)))) low |= ~mask;
+  return static_cast<int32_t>(low);
+}
+
+CpppAst* CpppExpressions::foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at, bool implicit) {
   CpppTypeInfo* plain = target->stripRefAndQual();
+  value = heldValue(plain, value, implicit);
   return typedLiteral(new CpppAst_Integer(value), constForm(plain, value == 0), at);
 }
 
@@ -236,7 +258,7 @@ CpppAst* CpppAst_BuiltinCast::semResultObject() {
       v = d < 0 ? static_cast<int32_t>(d) : static_cast<int32_t>(static_cast<uint32_t>(d));
       isInt = true;
     }
-    if (isInt) return CpppExpressions::foldedIntegral(target, v, this);
+    if (isInt) return CpppExpressions::foldedIntegral(target, v, this, implicitCast != 0);
   }
   if (target->isFloating() && (isInt || isFloat)) {
     double value = isFloat ? d : static_cast<double>(v);

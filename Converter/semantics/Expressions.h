@@ -81,7 +81,16 @@ CpppAst* typedUndefined(CpppAst* node);
 // the integral target folds to (carrying the target's constant form),
 // positioned at the given node; and the same literal made with the type it
 // carries known.
-CpppAst* foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at);
+// An implicit conversion (`implicit`) keeps the value as heldValue does.
+CpppAst* foldedIntegral(CpppTypeInfo* target, int32_t value, CpppAst* at, bool implicit);
+// The value an integral type holds of a 32-bit value: its low bits as wide
+// as the type (char 8, short and int 16, long 32), sign-extended for a
+// signed type (plain char is signed); other types keep the value. An
+// implicit conversion to int or unsigned int keeps it too: a literal is an
+// int up to 31 bits (65536 is one), where C on the 8051 reads a long, so
+// the C compiler narrows such a value where C does (an array bound of
+// 65536 stays 65536).
+int32_t heldValue(CpppTypeInfo* type, int32_t value, bool implicit = false);
 CpppAst* integerLiteral(int32_t value, CpppTypeInfo* carried, CpppAst* at);
 
 // The operator-name node of a spelling ("->", "()", "."), making the set

@@ -32,6 +32,9 @@ bool sameParameters(CpppTypeInfo* a, CpppTypeInfo* b) {
   if (a->kind != kTypeMemberFunction) return sameArguments(a, b);
   CpppTypeList* la = argumentList(a);
   CpppTypeList* lb = argumentList(b);
+  // The qualifiers of "this" are part of the signature: f() does not
+  // override f() const.
+  if (a->isConst() != b->isConst() || a->isVolatile() != b->isVolatile()) return false;
   return la && lb && la->sonCount() == lb->sonCount() && (la->sonCount() == 1 || la->sameTypesAfterThis(lb));
 }
 

@@ -157,6 +157,7 @@ bool CpppAst_Type_MemberFunction::matchMemberFunctionType(CpppTypeInfo* other) {
   if (kind != kTypeMemberFunction || !other || other->kind != kTypeMemberFunction) return false;
   auto* that = static_cast<CpppAst_Type_MemberFunction*>(other);
   if (!arguments->sameTypesAfterThis(that->arguments) || baseType != that->baseType) return false;
+  if (isConst() != that->isConst() || isVolatile() != that->isVolatile()) return false;  // the qualifiers of "this"
   return that->cls == cls || that->cls->isBaseClassOf(cls);
 }
 

@@ -198,9 +198,12 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
     it.startCopy(declarations);
     for (; it.valid(); it.next()) {
       CpppAst* declaration = it.current();
+      // Such a temporary lives as long as the program and is named only in
+      // this unit: static, so that its generated name, unique in the unit
+      // only, never meets another unit's at the link.
+      CpppObjectInfo* temporary = declaration->son(0)->asObjectInfo();
       if (isFileObject(object)) {
-        if (CpppObjectInfo* temporary = declaration->son(0)->asObjectInfo())
-          temporary->setStorage(object->storageClass());
+        if (temporary) temporary->setStorage(CpppSpec::storageStatic);
         context.addUnique(declaration);
       } else {
         context.leadingStatements.append(declaration);

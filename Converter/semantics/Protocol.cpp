@@ -217,17 +217,20 @@ namespace {
 // implicit cast and the built-in cast it resolves into.
 constexpr uint32_t kCastNodes = 2;
 
-// The value of a non-zero integer or character literal converted to an
-// integral type other than bool: the conversions that fold to an integer
-// literal of the same value. (Zeros fold to the null-constant form, and
-// names of constants to what they name: those go the general way. A
-// literal written beyond 32 bits keeps its cast there: folded, it would
-// hold only its low bits.)
+// The value of an integer or character literal converted to an integral
+// type other than bool, as the type holds it, when not zero: the
+// conversions that fold to an integer literal of that value. (Zeros fold
+// to the null-constant form, and names of constants to what they name:
+// those go the general way. A literal written beyond 32 bits keeps its
+// cast there: folded, it would hold only its low bits.)
 bool foldableLiteral(CpppAst* operand, CpppTypeInfo* wanted, int32_t& value) {
   std::string_view kind = operand->kindName;
   if (kind == "Integer" && static_cast<CpppAst_Integer*>(operand)->beyond32Bits) return false;
-  return (kind == "Integer" || kind == "Character") && wanted->isIntegral() && wanted->basicKind() != kTypeBool &&
-         operand->getIntConstant(value) && value != 0;
+  if (!(kind == "Integer" || kind == "Character") || !wanted->isIntegral() || wanted->basicKind() == kTypeBool ||
+      !operand->getIntConstant(value))
+    return false;
+  value = CpppExpressions::heldValue(wanted, value, true);  // what the implicit cast folds to
+  return value != 0;
 }
 
 // Whether the general conversion just made exactly the two casts and then
@@ -291,6 +294,7 @@ CpppTypeInfo* convertSonTo(CpppAst& node, int32_t index, CpppTypeInfo* wanted, C
         // The literal itself becomes the folded one, with the number the
         // folded node would have taken.
         operand->serial = cpppState().nextSerial++;
+        static_cast<CpppAst_Integer*>(operand)->value = value;
         operand->setSon(0, fold.carried);
         operand->semSetType(wanted);
         return wanted;

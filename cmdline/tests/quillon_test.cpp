@@ -123,6 +123,22 @@ TEST_F(QuillonTest, CompileErrorGivesExitCodeTwo) {
   const Outcome run = quillon(work.path(), {"-BE:VC60", "bad.c"});
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.err.find("bad.c"), std::string::npos);
+  // The host compiler leaves no record: the failure itself is counted.
+  EXPECT_NE(run.out.find(summary(1, 0)), std::string::npos) << run.out;
+}
+
+// Every failed step of the call counts in the summary: two sources the host
+// compiler refuses, and a link that finds no definition.
+TEST_F(QuillonTest, TheSummaryCountsEveryFailedStep) {
+  writeFile(work / "bad.c", "int f( { }\n");
+  writeFile(work / "worse.c", "int g( { }\n");
+  Outcome run = quillon(work.path(), {"-BE:VC60", "bad.c", "worse.c"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.out.find(summary(2, 0)), std::string::npos) << run.out;
+  writeFile(work / "main.c", "int missing(void);\nint main(void) { return missing(); }\n");
+  run = quillon(work.path(), {"-BE:VC60", "main.c", "-LINK", "-EXE:prog"});
+  EXPECT_EQ(run.code, 6);
+  EXPECT_NE(run.out.find(summary(1, 0)), std::string::npos) << run.out;
 }
 
 TEST_F(QuillonTest, CaseOfTheInstallationFoldersDoesNotMatter) {

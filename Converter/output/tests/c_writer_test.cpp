@@ -262,6 +262,30 @@ TEST_F(CWriterTest, CatchUpWritesTheMissingLinesBeforeANode) {
   EXPECT_EQ(m.out.text().size(), before);
 }
 
+// A gap of more than sixteen lines is a line directive, not blank lines:
+// a "#line" far ahead gives no C file that grows with its number.
+TEST_F(CWriterTest, ALongGapIsALineDirective) {
+  struct Row {
+    int64_t line;
+    bool lds;
+    const char* text;
+  } rows[] = {
+      {23, false, "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n1"},
+      {24, false, "\n#line 24 \"a.cpp\" /0\n1"},
+      {2000000000, false, "\n#line 2000000000 \"a.cpp\" /0\n1"},
+      {2000000000, true, "\n#line 2000000000 \"a.cpp\" \n1"},
+  };
+  for (const Row& row : rows) {
+    cpppOutputState().options.lds = row.lds;
+    CpppAst* list = numbers();
+    list->setPosition(CpppPosition("a.cpp", row.line));
+    Mapped m(7);
+    m.out.writeTemplate("%0", list);
+    EXPECT_EQ(m.out.text(), row.text) << row.line;
+    EXPECT_EQ(m.out.currentPosition.line(), row.line);
+  }
+}
+
 TEST_F(CWriterTest, ATemporaryWriterHasNoPositionAndCatchesNothingUp) {
   CpppAst* list = numbers();
   list->setPosition(CpppPosition("a.cpp", 10));

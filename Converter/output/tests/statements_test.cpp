@@ -77,6 +77,36 @@ TEST_F(StatementsTest, AStatementListWritesItsDeclarationsFirstAndTheirInitialis
   for (const Case& c : cases) EXPECT_EQ(write(c.make()), c.expected) << c.name;
 }
 
+// A declaration on a source line that, in the declaration pass, catches up
+// to its line and writes its name, as a variable does.
+class LineDeclProbe : public CpppAst_ObjDecl {
+ public:
+  explicit LineDeclProbe(const char* n) : name(n) {}
+  void cOutputNode(CpppOutput& out) override {
+    if (out.statementMode != kStatementDeclarations) return;
+    out.catchUp(this, false);
+    out.writeText(name);
+  }
+  std::string name;
+};
+
+CpppAst* declAt(const char* name, int64_t line) {
+  auto* probe = new LineDeclProbe(name);
+  probe->setPosition(CpppPosition("s.cpp", line));
+  return new CpppAst_DeclStmt(probe);
+}
+
+// The declarations that lead a list stand on their lines; one after a
+// statement stays on the line the writer is on, so that the statements
+// before it keep their own lines.
+TEST_F(StatementsTest, OnlyTheLeadingDeclarationsOfAListCatchUpToTheirLines) {
+  CpppOutput out;
+  out.mainFile = "s.cpp";
+  out.currentPosition = CpppPosition("s.cpp", 1);
+  out.writeNode(new CpppAst_StmtList(declAt("a", 2), declAt("b", 3), stmt("x", 4), declAt("c", 6), stmt("y", 5)));
+  EXPECT_EQ(out.text(), "\na\nbc\nx;\ny;");
+}
+
 TEST_F(StatementsTest, DeclarationListsWriteEverySonAsADeclarationList) {
   EXPECT_EQ(write(new CpppAst_DeclList(new DeclProbe("a"), new DeclProbe("b"))), "a@3b@3");
   // A declaration statement keeps the mode it began in for all its sons.

@@ -150,8 +150,9 @@ TEST_F(BraceLists, ArraysTakeTheirElementsWithZerosForTheMissingOnes) {
 // type and element type the general way, the later ones folded directly.
 // Both must give the same folded values and types, and take the same run
 // of node numbers per element, so that a dump cannot tell them apart. The
-// value is kept as written (the C compiler narrows it); a literal written
-// beyond 32 bits keeps its cast wherever it stands.
+// value is what the element type holds (300 as a byte is 44, 70000 as a
+// short 4464), the first literal's and the later ones' alike; a literal
+// written beyond 32 bits keeps its cast wherever it stands.
 TEST_F(BraceLists, LaterLiteralsOfATableFoldAsTheFirstDoes) {
   struct Case {
     const char* text;
@@ -162,8 +163,8 @@ TEST_F(BraceLists, LaterLiteralsOfATableFoldAsTheFirstDoes) {
     bool plain;         // every element a literal folded to an integer
   };
   const Case cases[] = {
-      {"{1, 2, 300, 4}", 4, unsignedCharType, "{{1}, {2}, {300}, {4}}", "Integer Integer Integer Integer", true},
-      {"{70000, 1, 2}", 3, shortType, "{{70000}, {1}, {2}}", "Integer Integer Integer", true},
+      {"{1, 2, 300, 4}", 4, unsignedCharType, "{{1}, {2}, {44}, {4}}", "Integer Integer Integer Integer", true},
+      {"{70000, 1, 2}", 3, shortType, "{{4464}, {1}, {2}}", "Integer Integer Integer", true},
       {"{1, 2, 3}", 3, longType, "{{1}, {2}, {3}}", "Integer Integer Integer", true},
       {"{'a', 'b', 1, 2}", 4, intType, "{{97}, {98}, {1}, {2}}", "Integer Integer Integer Integer", true},
       {"{1, 0x123456789, 3}", 3, unsignedCharType, "{{1}, {BuiltinCast}, {3}}", "Integer BuiltinCast Integer", false},

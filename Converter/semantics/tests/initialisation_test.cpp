@@ -156,11 +156,12 @@ TEST_F(Initialisation, AFileScopeInitialisationWithTemporariesGoesToTheModuleIni
   d->semSetIniter(*context, r);
   ASSERT_EQ(init->statements->sonCount(), 1);
   EXPECT_EQ(init->statements->son(0), r->leadingDeclaration());
-  // The temporary becomes an object of the file with the reference's storage.
+  // The temporary becomes a static object of the file: its generated name
+  // is the unit's own.
   ASSERT_EQ(context->pendingDeclarations.count, 1);
   CpppObjectInfo* temporary = context->pendingDeclarations.headValue()->son(0)->asObjectInfo();
   ASSERT_NE(temporary, nullptr);
-  EXPECT_EQ(temporary->storageClass(), CpppSpec::storageGlobal);
+  EXPECT_EQ(temporary->storageClass(), CpppSpec::storageStatic);
   context->closeDeclarationList(saved);
 
   // Without the declarator's module flag nothing goes there.

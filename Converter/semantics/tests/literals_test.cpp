@@ -152,6 +152,15 @@ TEST_F(ExprTest, BuiltinCastsOfConstantsFold) {
       {new CpppAst_Float(-3.9), CpppTypes::longType, "Integer", -3},
       {new CpppAst_Integer(7), CpppTypes::doubleType, "Float", 7.0},
       {new CpppAst_Character(65), CpppTypes::floatType, "Float", 65.0},
+      // A narrowing cast folds to what its type holds.
+      {new CpppAst_Integer(-1), CpppTypes::unsignedCharType, "Integer", 255},
+      {new CpppAst_Integer(200), CpppTypes::charType, "Integer", -56},
+      {new CpppAst_Integer(-129), CpppTypes::signedCharType, "Integer", 127},
+      {new CpppAst_Integer(-1), CpppTypes::unsignedIntType, "Integer", 65535},
+      {new CpppAst_Integer(40000), CpppTypes::intType, "Integer", -25536},
+      {new CpppAst_Integer(65537), CpppTypes::unsignedShortType, "Integer", 1},
+      {new CpppAst_Float(300.5), CpppTypes::unsignedCharType, "Integer", 44},
+      {new CpppAst_Character(-1), CpppTypes::unsignedCharType, "Integer", 255},
   };
   for (const Row& row : rows) {
     auto* cast = new CpppAst_BuiltinCast(row.target, row.operand);
@@ -165,6 +174,26 @@ TEST_F(ExprTest, BuiltinCastsOfConstantsFold) {
     else if (folded->getFloatConstant(d)) EXPECT_EQ(d, row.value);
     else ADD_FAILURE() << row.kind;
     EXPECT_EQ(folded->son(0)->asTypeInfo()->stripRefAndQual(), row.target);
+    CpppAst::deleteNode(folded);
+    CpppAst::deleteNode(cast);
+  }
+  // An implicit conversion to int or unsigned int keeps a literal's value
+  // (65536 is an int literal, a long for C on the 8051); to a narrower type
+  // it folds to what the type holds.
+  const struct {
+    CpppTypeInfo* target;
+    int32_t value, folded;
+  } implicitRows[] = {{CpppTypes::unsignedIntType, 65536, 65536},
+                      {CpppTypes::intType, 40000, 40000},
+                      {CpppTypes::unsignedCharType, 300, 44},
+                      {CpppTypes::shortType, 70000, 4464}};
+  for (const auto& row : implicitRows) {
+    auto* cast = new CpppAst_BuiltinCast(row.target, new CpppAst_Integer(row.value));
+    cast->implicitCast = 1;
+    CpppAst* folded = cast->semResultObject();
+    int32_t value = 0;
+    ASSERT_TRUE(folded != EMPTY && folded->getIntConstant(value));
+    EXPECT_EQ(value, row.folded) << row.value;
     CpppAst::deleteNode(folded);
     CpppAst::deleteNode(cast);
   }

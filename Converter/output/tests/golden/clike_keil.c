@@ -33,7 +33,11 @@ int _85_pick__F6Colour(enum _73_6Colour _16___156765__c)
 
 
     {auto  int _Return_Var=0;return _Return_Var;}
-}static  int _40__1lscalls__0=0;
+}
+
+
+
+static  int _40__1lscalls__0=0;
 #line 36 "clike.cpp" /0
 void _48_tally__Fv(void) 
 {

@@ -24,7 +24,11 @@ int _43_firstOver__Fi(int _14___156765__a)
                         {{auto  int _Return_Var;_Return_Var=_14___156765__a;return _Return_Var;}}
                     (_14___156765__a++);}}}}
 
-}static  int _82__1lscount__0=0;
+}
+
+
+
+static  int _82__1lscount__0=0;
 #line 27 "lowered.cpp" /0
 int _41_calls__Fv(void) 
 {
