@@ -351,6 +351,20 @@ bool alienCompatible(CpppTypeInfo* type) {
   }
 }
 
+// The default arguments of a function of the record's type declared
+// already in the record's scope, or null.
+CpppAst* earlierDefaults(CpppDeclInfo& record, const CpppIdent& identifier) {
+  CpppScope* scope = record.declScope;
+  if (!scope) return nullptr;
+  for (CpppObjectInfo* o = scope->lookup(identifier, false, false); o && o->scope == scope; o = o->next) {
+    if (o->kind == kObjectFunction && o->type == record.type) {
+      CpppAst* defaults = o->definition();
+      return defaults && defaults != EMPTY && defaults != CpppSpec::emptyExpr ? defaults : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
@@ -374,12 +388,17 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
       !static_cast<CpppAst_OperatorName*>(this)->checkOperatorFunction(record))
     return false;
 
-  // A parameter without default after one with a default.
+  // A parameter without default after one with a default; a default an
+  // earlier declaration of the same function gave counts as given, since
+  // the declarations' defaults are merged (and checked together) then.
   CpppAst* defaults = record.defaultArguments;
+  CpppAst* earlier = earlierDefaults(record, identifier);
   bool anyDefault = false;
   for (int32_t i = first; defaults && defaults != EMPTY && i < defaults->sonCount(); ++i) {
     CpppAst* value = defaults->son(i);
-    bool given = value != EMPTY && value != CpppSpec::emptyExpr;
+    if ((value == EMPTY || value == CpppSpec::emptyExpr) && earlier && i < earlier->sonCount())
+      value = earlier->son(i);
+    bool given = value && value != EMPTY && value != CpppSpec::emptyExpr;
     if (given) {
       anyDefault = true;
     } else if (anyDefault) {
