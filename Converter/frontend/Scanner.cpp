@@ -502,10 +502,13 @@ int Lexer::codeToken() {
     int numberCode = number(numberLength);
     if (numberCode) {
       if (!take(numberLength)) return overflow();
-      if (numberCode == CpppTok::FloatLit)
+      if (numberCode == CpppTok::FloatLit) {
         nodeValue(CpppParserNodes::makeFloatLiteral(s_.text));
-      else
-        nodeValue(CpppParserNodes::makeIntegerLiteral(s_.text));
+      } else {
+        CpppAst* literal = CpppParserNodes::makeIntegerLiteral(s_.text);
+        if (literal && numberCode == CpppTok::Zero) static_cast<CpppAst_Integer*>(literal)->zeroToken = true;
+        nodeValue(literal);
+      }
       return numberCode;
     }
     std::size_t quote = (c == 'L' && (peek(1) == '\'' || peek(1) == '"')) ? s_.at + 1 : s_.at;
