@@ -284,7 +284,12 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
     CpppTranslation::noteNode(declarator);
   }
   if (record.ordinaryDeclaration && record.context && !record.redeclaresDefinition(object)) {
+    // The initializer of a static member's definition is in its class's
+    // scope: the class's private constructors and members serve it.
+    CpppScope* saved = record.context->currentScope;
+    if (object->isStaticDataMember() && !CpppScope::isClassScope(saved)) record.context->currentScope = object->scope;
     semSetIniter(*record.context, object);
+    record.context->currentScope = saved;
     moveRunTimeInitialisation(*record.context, object);
   }
   // An sfr16 pair of registers also lies in the SFR range.

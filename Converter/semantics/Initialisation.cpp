@@ -123,7 +123,7 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
   if (now == EMPTY || (now == CpppSpec::emptyExpr && !listHandled)) now = CpppSpec::emptyExpr;
   // The definition outside its class of a static member initialised there
   // keeps the value.
-  if (now == CpppSpec::emptyExpr && object->isStaticDataMember()) return;
+  if (now == CpppSpec::emptyExpr && count == 0 && !brace && object->isStaticDataMember()) return;
   object->setDefinition(now);
 }
 
