@@ -5,6 +5,7 @@
 class Stats {
   Stats() : hits(start) {}
   static int start;
+  int hits;
  public:
   static Stats only;
 };
