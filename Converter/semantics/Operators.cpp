@@ -268,7 +268,9 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
       CpppTypeInfo* pointee = t->baseType;
       if (t->isVoidPointer()) report(request, formatMessage(410), this);
       b = makeBuiltin(op, t, nullptr, pointee, request);
-      b.first = nullptr;
+      // A pointer is read as it is; a class operand first becomes the
+      // pointer its conversion function gives.
+      if (!classOperand) b.first = nullptr;
       if (pointee->stripRefAndQual()->isFunction()) {
         match.kind = 0;
         lastProposal = Proposal{this, b, false};
@@ -466,9 +468,11 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   } else {
     match.kind = 0;
   }
-  // A class operand of && or || is tested through its conversion to the
-  // scalar it stands for; the others stay as they are.
-  if (oneOf(s, {"&&", "||"})) {
+  // A class operand of a built-in is converted to the scalar it stands
+  // for (a pointer moved, compared or tested, a value), even where a
+  // scalar operand of that place stays as it is. The assignments and
+  // steps never convert their class left operand.
+  if (!oneOf(s, {"=", "++", "--"})) {
     if (operandType(left)->isClassOrUnion()) {
       b.first = l;
       convertFirst = true;
@@ -613,6 +617,13 @@ CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& r
     return CpppTypes::undefinedType;
   }
   CpppTypeInfo* base = operandType(left);
+  if (base->isClassOrUnion()) {
+    // A class indexed as a pointer: through its conversion to one.
+    CpppMatch conversion;
+    CpppTypeInfo* scalar = base->scalarConversionType(conversion);
+    if (scalar && !CpppTypeInfo::isUndefined(scalar) && operandType(scalar)->isPointer())
+      base = operandType(convertSon(1, operandType(scalar), *request.context));
+  }
   if (!base->isPointerOrArray()) {
     report(request, formatMessage(306), this);
     return CpppTypes::undefinedType;
