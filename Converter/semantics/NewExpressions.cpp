@@ -194,13 +194,15 @@ bool someOverloadTakes(CpppObjectInfo* found, int32_t count) {
 
 // A declared allocation or deallocation function of the name is called
 // through the overload choice; the built-in one only where none is
-// declared, or where the declared ones are all of other forms (a
-// placement form adds to the built-in, it hides none of it).
+// declared, or where the file-scope ones are all of other forms (a
+// placement form adds to the built-in, it hides none of it). A class's
+// own ones hide the built-in.
 CpppAst* memoryCall(CpppAst* written, CpppObjectInfo* builtin, CpppAst* arguments, CpppResolveRequest& request,
                     CpppAst* at) {
   CpppObjectInfo* declared = builtin && request.scope ? request.scope->lookup(builtin->identifier, true, false) : nullptr;
   bool builtinOpen = false;
-  bool builtinServes = builtin && declared && !someOverloadTakes(declared, arguments->sonCount()) &&
+  bool builtinServes = builtin && declared && declared->scope && declared->scope->kind == kScopeFile &&
+                       !someOverloadTakes(declared, arguments->sonCount()) &&
                        parameterCount(builtin->type, builtinOpen) == arguments->sonCount();
   if (!builtin || (declared && !builtinServes)) {
     auto* call = new CpppAst_CallExpr(operatorNode("()"), written, arguments);

@@ -473,11 +473,11 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   // scalar operand of that place stays as it is. The assignments and
   // steps never convert their class left operand.
   if (!oneOf(s, {"=", "++", "--"})) {
-    if (operandType(left)->isClassOrUnion()) {
+    if (operandType(left)->isClassOrUnion() && (!b.first || !convertFirst)) {
       b.first = l;
       convertFirst = true;
     }
-    if (operandType(right)->isClassOrUnion()) b.second = r;
+    if (operandType(right)->isClassOrUnion() && !b.second) b.second = r;
   }
   lastProposal = Proposal{this, b, convertFirst};
   return b.function;
