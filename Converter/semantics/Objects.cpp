@@ -365,7 +365,7 @@ CpppTypeInfo* ownVia(CpppObjectInfo* object, CpppTypeInfo* via) {
 CpppAst_Object_Inherited::CpppAst_Object_Inherited(CpppObjectInfo* from, CpppScope* derivedScope, CpppTypeInfo* v,
                                                    CpppAst* derivation, CpppAst* derivationAccess)
     : CpppObjectInfo(from->identifier, derivedScope, from->type,
-                     inheritedAccess(ownSource(from)->access, derivationAccess), from->linkage, kObjectInherited,
+                     inheritedAccess(from->access, derivationAccess), from->linkage, kObjectInherited,
                      kSons, SonsPlacedLater{}) {
   initKind();
   virtualIndex = from->virtualIndex;
