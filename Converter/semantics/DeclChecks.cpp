@@ -384,6 +384,23 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   // An operator name is a shared singleton: its messages go to the
   // declaration, which also carries the mark.
   CpppAst* site = permanent ? record.declNode : this;
+  // C++ has no implicit int: a function other than a constructor,
+  // destructor or conversion function names its result type. No catalogue
+  // message fits: an error without a number.
+  // A name of its class is a constructor, which the scope's own-name
+  // checks judge.
+  bool className = record.declScope && !record.declScope->name.empty() && identifier == record.declScope->name;
+  if (record.typeState == 0 && result != CpppTypes::noType && std::string_view(kindName) == "SimpleName" &&
+      !className) {
+    if (record.context) {
+      CpppDiagSink sink = record.context->sink;
+      sink.atNode(record.declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)"
+                                      << endMessage;
+    }
+    cpppState().translationError = true;
+    site->markSemError();
+    return false;
+  }
   if (mangling::isOperatorName(name) && std::string_view(kindName) == "OperatorName" &&
       !static_cast<CpppAst_OperatorName*>(this)->checkOperatorFunction(record))
     return false;
