@@ -3,6 +3,8 @@
 // initializer is in the class's scope, so it calls the private
 // constructors (one with a temporary argument of another class), reads a
 // private static constant and a private static function.
+// sdcc cannot build: the temporary Config is returned by value ("Function
+// cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 class Config {
