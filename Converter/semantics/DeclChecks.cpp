@@ -408,13 +408,19 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   // A parameter without default after one with a default; a default an
   // earlier declaration of the same function gave counts as given, since
   // the declarations' defaults are merged (and checked together) then.
+  // (The earlier declaration is looked up only where a default is missing
+  // after one: a lookup unlinks the hidden members it meets.)
   CpppAst* defaults = record.defaultArguments;
-  CpppAst* earlier = earlierDefaults(record, identifier);
+  CpppAst* earlier = nullptr;
+  bool earlierSought = false;
   bool anyDefault = false;
   for (int32_t i = first; defaults && defaults != EMPTY && i < defaults->sonCount(); ++i) {
     CpppAst* value = defaults->son(i);
-    if ((value == EMPTY || value == CpppSpec::emptyExpr) && earlier && i < earlier->sonCount())
-      value = earlier->son(i);
+    if ((value == EMPTY || value == CpppSpec::emptyExpr) && anyDefault) {
+      if (!earlierSought) earlier = earlierDefaults(record, identifier);
+      earlierSought = true;
+      if (earlier && i < earlier->sonCount()) value = earlier->son(i);
+    }
     bool given = value && value != EMPTY && value != CpppSpec::emptyExpr;
     if (given) {
       anyDefault = true;

@@ -214,11 +214,26 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
 
 // ---------------------------------------------------------------- unary
 
+namespace {
+
+// A built-in assignment or prefix step as the operand that must be an
+// lvalue: replaced by the expression that designates its object in C too.
+CpppTypeInfo* designateSon(CpppAst* node, int32_t index, CpppTypeInfo* type, CpppResolveRequest& request) {
+  CpppAst* object = CpppStatements::designatedObject(node->son(index), *request.context, node);
+  if (!object) return type;
+  node->setSon(index, object);
+  node->sonArraySlotFix(index);
+  return object->semExprType();
+}
+
+}  // namespace
+
 CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest& request) {
   CpppTypeInfo* type = resolveSon(1, request);
   if (CpppTypeInfo::isUndefined(type)) return errorFunction(request);
   CpppAst* op = son(0);
   std::string s = spellingOf(op);
+  if (s == "++" || s == "--") type = designateSon(this, 1, type, request);
   CpppTypeInfo* t = operandType(type);
   bool classOperand = t->isClassOrUnion();
   if (classOperand) {
@@ -326,6 +341,8 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   CpppTypeInfo* right = resolveSon(2, request);
   if (CpppTypeInfo::isUndefined(left) || CpppTypeInfo::isUndefined(right)) return errorFunction(request);
   std::string s = spellingOf(op);
+  if (oneOf(s, {"=", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "++", "--"}))
+    left = designateSon(this, 1, left, request);
   CpppTypeInfo* l = operandType(left);
   CpppTypeInfo* r = operandType(right);
 
