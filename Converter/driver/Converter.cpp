@@ -128,6 +128,7 @@ Converter::Converter(int argc, char** argv, bool fixLines) : fixLines(fixLines) 
     releaseTools();
     throw;
   }
+  if (backEnd == BackEnd::host) addHostHeaders();
   if (!checkKeilInstallation()) {
     releaseTools();
     throw CppComp::CppSecurityException();
@@ -204,6 +205,16 @@ void Converter::applyEnvironment() {
     if (const char* value = std::getenv(backEndLibraryVariable.c_str())) theLinker->addLibraryPath(value);
     if (const char* value = std::getenv(libraryVariable.c_str())) theLinker->addLibraryPath(value);
   }
+}
+
+// The host back end reads the host's standard headers: its C compiler's
+// include folders come after the user's own, with the definitions that
+// choose the headers' machine parts. The Keil back ends keep to the
+// folders they are given.
+void Converter::addHostHeaders() {
+  const std::string& cc = theCompiler->getProgramPath();
+  for (const std::string& definition : hostMachineDefinitions(cc)) theTranslator->addArgument("-D" + definition);
+  for (const std::string& folder : hostIncludeFolders(cc)) theTranslator->addArgument("-I" + folder);
 }
 
 int Converter::run() {

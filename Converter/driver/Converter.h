@@ -78,6 +78,7 @@ class Converter {
  private:
   void createTools(int argc, char** argv, const std::string& moduleFolder);
   void applyEnvironment();
+  void addHostHeaders();
   void parseDirectives(int argc, char** argv);
   void postPass(const std::string& executableName, const std::string& libraryName,
                 const std::vector<std::string>& ecppLibraries, const std::vector<std::string>& cLibraries);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Converter/driver/BackEndTool.h"
 #include "Converter/driver/LinkTools.h"
@@ -27,6 +28,17 @@ class VC60Compiler : public CompilerTool {
   void addUndefine(const std::string& name) override;
   std::string defaultOutputExtension() override;
 };
+
+// What the translator's preprocessor needs to read the host's standard
+// headers, asked of the host C compiler at `ccPath`: its folders of
+// "#include <...>" in its search order ("cc -E -v"), and the definitions
+// that name the machine ("cc -dM -E": __x86_64__, __linux__ and the like,
+// which choose the headers' machine parts; none that claims the GNU
+// dialect, so the headers keep to their plain forms), with
+// "__builtin_va_list" given a type the translator knows. Empty when the
+// compiler cannot be run.
+std::vector<std::string> hostIncludeFolders(const std::string& ccPath);
+std::vector<std::string> hostMachineDefinitions(const std::string& ccPath);
 
 // "ar rcs library inputs..."; an old archive of that name is removed first,
 // so a rebuilt library never keeps members of an earlier build.

@@ -704,7 +704,8 @@ member_declarator
   : IDENTIFIER ':' constant_expression
                                       { $$.node = pa::make<CpppAst_BitDeclarator>($1.node, $3.node); }
   | ':' constant_expression           { $$.node = pa::make<CpppAst_BitDeclarator>(pa::privateName(), $2.node); }
-  | declarator '=' ZERO_LITERAL       { $$.node = pa::make<CpppAst_PureDeclarator>($1.node); }
+  | declarator '=' constant_expression
+                                      { $$.node = pa::memberInitialised($1.node, $3.node); }
   | declarator
   ;
 

@@ -99,6 +99,12 @@ CpppAst* assignInitializer(CpppAst* expression) {
   return list;
 }
 
+CpppAst* memberInitialised(CpppAst* declarator, CpppAst* expression) {
+  auto* literal = dynamic_cast<CpppAst_Integer*>(expression);
+  if (literal && literal->zeroToken) return make<CpppAst_PureDeclarator>(declarator);
+  return make<CpppAst_InitDeclarator>(declarator, assignInitializer(expression), CpppSpec::emptyExpr);
+}
+
 void functionDeclaratorEnd(CpppAst* declarator) {
   CpppDeclContext::declareDeclarator(declarator);
   CpppDeclContext::setTypedef(false);

@@ -70,6 +70,10 @@ CpppAst* asmText(CpppAst* text);
 CpppAst* declared(CpppAst* list, CpppAst* declarator);
 // initializer: "=" assignment_expression
 CpppAst* assignInitializer(CpppAst* expression);
+// member_declarator: declarator "=" constant_expression. A lone literal 0
+// written as the one digit is the pure specifier; anything else is the
+// initializer of a (static const) member, which the declaration checks judge.
+CpppAst* memberInitialised(CpppAst* declarator, CpppAst* expression);
 // function_declarator_end
 void functionDeclaratorEnd(CpppAst* declarator);
 // parameter_declaration_clause with "...", parameter_declaration(_list)

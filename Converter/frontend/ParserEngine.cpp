@@ -24,6 +24,7 @@
 
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/ParserTables.h"
+#include "Converter/frontend/Scanner.h"
 
 namespace CpppEngine {
 
@@ -250,10 +251,14 @@ void CpppParser::reportSyntaxError(const char* message) {
   CpppDiagSink sink = e.sink;
   sink.setSeverity(3);
   if (!where.empty()) sink.atPosition(where);
+  // A C++ construct that Embedded C++ lacks is named after the error.
+  const char* construct = where.empty() ? nullptr : CpppScanner::absentConstructOnLine(where, spelling);
   if (e.lookahead == 0)
-    sink << message << " at end of file" << endMessage;
+    sink << message << " at end of file";
   else
-    sink << message << " near token `" << spelling << "'" << endMessage;
+    sink << message << " near token `" << spelling << "'";
+  if (construct) sink << " : Embedded C++ does not support " << construct;
+  sink << endMessage;
 }
 
 namespace CpppEngine {

@@ -20,7 +20,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <ostream>
+#include <string_view>
 #include <unordered_set>
 
 #include "Converter/frontend/GrammarActions.h"
@@ -57,7 +59,38 @@ struct State {
   CpppPosition linePosition;
   const char* linePositionFile = nullptr;
   int64_t linePositionLine = -1;
+  // The C++ words that name a construct Embedded C++ lacks, as scanned
+  // (the last few: a syntax error is reported at most a declaration's
+  // lookahead behind the scanner), so that the error can name it.
+  struct AbsentWord {
+    const char* file;
+    int64_t line;
+    const char* construct;
+  };
+  std::deque<AbsentWord> absentWords;
 };
+
+// The construct a word of C++ that Embedded C++ lacks introduces, or null.
+const char* absentConstruct(const std::string& word) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"template", "templates"},
+      {"try", "exception handling (`try')"},
+      {"catch", "exception handling (`catch')"},
+      {"throw", "exception handling (`throw')"},
+      {"namespace", "namespaces"},
+      {"using", "using-declarations and using-directives"},
+      {"mutable", "`mutable'"},
+      {"static_cast", "new-style casts (`static_cast')"},
+      {"dynamic_cast", "new-style casts (`dynamic_cast')"},
+      {"reinterpret_cast", "new-style casts (`reinterpret_cast')"},
+      {"const_cast", "new-style casts (`const_cast')"},
+      {"typeid", "run-time type identification (`typeid')"},
+      {"wchar_t", "the type `wchar_t'"},
+  };
+  for (const auto& [spelling, construct] : kWords)
+    if (word == spelling) return construct;
+  return nullptr;
+}
 
 State& scanner() {
   static State s;
@@ -451,6 +484,10 @@ int Lexer::scanIdentifier(std::size_t length) {
     nodeValue(CpppParserNodes::makeBooleanLiteral(text));
     return CpppTok::Boolean;
   }
+  if (const char* construct = absentConstruct(text)) {
+    if (s_.absentWords.size() >= 64) s_.absentWords.pop_front();
+    s_.absentWords.push_back({s_.file, s_.line, construct});
+  }
   CpppIdent ident(text[0] == '_' ? ("_" + text).c_str() : text.c_str());
   if (ident.isKeyword()) {
     positionValue();
@@ -502,10 +539,13 @@ int Lexer::codeToken() {
     int numberCode = number(numberLength);
     if (numberCode) {
       if (!take(numberLength)) return overflow();
-      if (numberCode == CpppTok::FloatLit)
+      if (numberCode == CpppTok::FloatLit) {
         nodeValue(CpppParserNodes::makeFloatLiteral(s_.text));
-      else
-        nodeValue(CpppParserNodes::makeIntegerLiteral(s_.text));
+      } else {
+        CpppAst* literal = CpppParserNodes::makeIntegerLiteral(s_.text);
+        if (literal && numberCode == CpppTok::Zero) static_cast<CpppAst_Integer*>(literal)->zeroToken = true;
+        nodeValue(literal);
+      }
       return numberCode;
     }
     std::size_t quote = (c == 'L' && (peek(1) == '\'' || peek(1) == '"')) ? s_.at + 1 : s_.at;
@@ -771,6 +811,7 @@ void resetState(State& s) {
   s.error.clear();
   s.ended = false;
   s.fd = -1;
+  s.absentWords.clear();
 }
 
 }  // namespace
@@ -858,5 +899,19 @@ int64_t currentLine() { return scanner().line; }
 const char* currentFile() { return scanner().file; }
 
 const std::string& errorText() { return scanner().error; }
+
+const char* absentConstructOnLine(const CpppPosition& where, const std::string& spelling) {
+  // "using" is also the register-bank attribute: only an error at the word
+  // itself is a using-declaration or directive.
+  if (spelling == "using") return absentConstruct(spelling);
+  const char* file = where.file();
+  const State& s = scanner();
+  for (auto it = s.absentWords.rbegin(); it != s.absentWords.rend(); ++it) {
+    if (it->line != where.line() || !file || std::strcmp(it->file, file) != 0) continue;
+    if (std::string_view(it->construct) == absentConstruct("using")) continue;
+    return it->construct;
+  }
+  return nullptr;
+}
 
 }  // namespace CpppScanner

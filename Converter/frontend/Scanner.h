@@ -44,6 +44,11 @@ const char* currentFile();
 // The text of the last scanner fault ("Token buffer overflow"), empty when
 // none happened since the input was opened.
 const std::string& errorText();
+// The Embedded C++ construct that a C++ word scanned on the line of a
+// syntax error introduces (templates, exception handling, namespaces,
+// using, mutable, new-style casts, typeid, wchar_t), or null; the error's
+// own token spelling decides for "using".
+const char* absentConstructOnLine(const CpppPosition& where, const std::string& spelling);
 
 // Where characters that no rule matches go (null: dropped).
 extern std::ostream* echoStream;

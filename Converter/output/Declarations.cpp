@@ -212,6 +212,9 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
     writtenInitializer = CpppSpec::emptyExpr;
     staticMemberFixed = 1;
   }
+  // A static member initialised in its class but never defined outside it
+  // stays a declaration: its uses read the value.
+  if (storage == CpppSpec::storageExtern && CpppScope::isClassScope(scope)) writtenInitializer = CpppSpec::emptyExpr;
   bool needsSemicolon = true;
   int32_t mode = out.statementMode;
   bool fromNoSemicolon = mode == kStatementNoSemicolon;

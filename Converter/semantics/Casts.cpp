@@ -14,6 +14,7 @@
 #include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Statements.h"
 
 using CpppExpressions::report;
 using CpppExpressions::typedUndefined;
@@ -255,6 +256,13 @@ CpppAst* CpppAst_AddrExpr::semExprResolve(CpppResolveRequest& request) {
       CpppAst* holder = unary;
       return holder->semExprResolve(request);
     }
+  }
+  // A built-in assignment or prefix step designates its object: its address
+  // is that object's.
+  if (CpppAst* object = CpppStatements::designatedObject(son(1), *request.context, this)) {
+    setSon(1, object);
+    sonArraySlotFix(1);
+    type = object->semExprType();
   }
   // An array is an lvalue that cannot be assigned: its address is taken
   // (&a, &C::row) though isLvalue answers for assignment.

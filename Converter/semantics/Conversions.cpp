@@ -468,9 +468,17 @@ void CpppAst_Type_Class::conversionRank(CpppMatch& match, CpppTypeInfo* source, 
   }
 }
 
+// A const or volatile enumeration value reaches its own type as a const
+// int reaches int: with the qualifier dropped (2).
 void CpppAst_Type_Enum::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst*, bool) {
+  CpppTypeInfo* plain = source->stripRefAndQual();
   // The same name node: a nameless enumeration is only itself.
-  bool same = source == this || (isKind(source, kTypeEnum) && source->son(0) == son(0) &&
-                                 son(0) != CpppSpec::specUndefined);
-  match.set(same ? 0 : 11);
+  bool same = plain == this || (isKind(plain, kTypeEnum) && plain->son(0) == son(0) &&
+                                son(0) != CpppSpec::specUndefined);
+  if (!same)
+    match.set(11);
+  else if (plain == source)
+    match.set(0);
+  else
+    match.setKind(2, 0, this);
 }

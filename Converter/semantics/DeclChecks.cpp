@@ -351,6 +351,20 @@ bool alienCompatible(CpppTypeInfo* type) {
   }
 }
 
+// The default arguments of a function of the record's type declared
+// already in the record's scope, or null.
+CpppAst* earlierDefaults(CpppDeclInfo& record, const CpppIdent& identifier) {
+  CpppScope* scope = record.declScope;
+  if (!scope) return nullptr;
+  for (CpppObjectInfo* o = scope->lookup(identifier, false, false); o && o->scope == scope; o = o->next) {
+    if (o->kind == kObjectFunction && o->type == record.type) {
+      CpppAst* defaults = o->definition();
+      return defaults && defaults != EMPTY && defaults != CpppSpec::emptyExpr ? defaults : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
@@ -370,16 +384,44 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   // An operator name is a shared singleton: its messages go to the
   // declaration, which also carries the mark.
   CpppAst* site = permanent ? record.declNode : this;
+  // C++ has no implicit int: a function other than a constructor,
+  // destructor or conversion function names its result type. No catalogue
+  // message fits: an error without a number.
+  // A name of its class is a constructor, which the scope's own-name
+  // checks judge.
+  bool className = record.declScope && !record.declScope->name.empty() && identifier == record.declScope->name;
+  if (record.typeState == 0 && result != CpppTypes::noType && std::string_view(kindName) == "SimpleName" &&
+      !className) {
+    if (record.context) {
+      CpppDiagSink sink = record.context->sink;
+      sink.atNode(record.declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)"
+                                      << endMessage;
+    }
+    cpppState().translationError = true;
+    site->markSemError();
+    return false;
+  }
   if (mangling::isOperatorName(name) && std::string_view(kindName) == "OperatorName" &&
       !static_cast<CpppAst_OperatorName*>(this)->checkOperatorFunction(record))
     return false;
 
-  // A parameter without default after one with a default.
+  // A parameter without default after one with a default; a default an
+  // earlier declaration of the same function gave counts as given, since
+  // the declarations' defaults are merged (and checked together) then.
+  // (The earlier declaration is looked up only where a default is missing
+  // after one: a lookup unlinks the hidden members it meets.)
   CpppAst* defaults = record.defaultArguments;
+  CpppAst* earlier = nullptr;
+  bool earlierSought = false;
   bool anyDefault = false;
   for (int32_t i = first; defaults && defaults != EMPTY && i < defaults->sonCount(); ++i) {
     CpppAst* value = defaults->son(i);
-    bool given = value != EMPTY && value != CpppSpec::emptyExpr;
+    if ((value == EMPTY || value == CpppSpec::emptyExpr) && anyDefault) {
+      if (!earlierSought) earlier = earlierDefaults(record, identifier);
+      earlierSought = true;
+      if (earlier && i < earlier->sonCount()) value = earlier->son(i);
+    }
+    bool given = value && value != EMPTY && value != CpppSpec::emptyExpr;
     if (given) {
       anyDefault = true;
     } else if (anyDefault) {

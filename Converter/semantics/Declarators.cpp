@@ -137,8 +137,12 @@ bool objectNeedsMet(CpppObjectInfo* object, bool initialised, CpppAst* initializ
     record.report(formatMessage(409, name));
     return false;
   }
+  // The definition of a static member initialised in its class has the
+  // value already.
+  bool initialisedInClass = object->isStaticDataMember() && object->definition() != CpppSpec::emptyExpr &&
+                            object->definition() != EMPTY;
   if (type->isConst() && !type->stripRefAndQual()->isClassOrUnion() &&
-      !storageIs(object, {storageExtern, storageField, storageArgument}) && !initialised) {
+      !storageIs(object, {storageExtern, storageField, storageArgument}) && !initialised && !initialisedInClass) {
     record.report(formatMessage(246, name));
   }
   int32_t kind = scopeKind(object);
@@ -149,6 +153,32 @@ bool objectNeedsMet(CpppObjectInfo* object, bool initialised, CpppAst* initializ
   }
   if (!initialised && kind == kScopeFile && storageIs(object, {storageAuto, storageRegister})) {
     record.report(formatMessage(415, name));
+    return false;
+  }
+  return true;
+}
+
+// The initializer of a member written in its class: only a static const
+// member of an integral or enumeration type takes one, and its value must
+// be a constant, converted here in the class's scope so that later members
+// and the definition outside the class read it (394, 244).
+bool memberInitializerValid(CpppObjectInfo* object, CpppDeclInfo& record) {
+  CpppTypeInfo* type = object->type;
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  bool integral = plain->isIntegral() || plain->kind == kTypeEnum;
+  if (object->kind != kObjectVariable || !object->isStaticDataMember() || !type->isConst() || type->isReference() ||
+      !integral) {
+    record.report(formatMessage(394));
+    object->markSemError();
+    return false;
+  }
+  CpppAst* initializer = record.initializer;
+  int32_t value = 0;
+  if (!record.context || initializer->sonCount() != 1) return false;
+  initializer->convertSon(0, type->removeQualifier(), *record.context);
+  if (!cpppFullConstValue(initializer->son(0), value)) {
+    record.reportAt(initializer->son(0), formatMessage(244));
+    object->markSemError();
     return false;
   }
   return true;
@@ -232,6 +262,8 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
   CpppAst* declarator = son(0);
   CpppObjectInfo* object = declarator->semDefine(record);
   if (!object) return nullptr;
+  if (initialised && CpppScope::isClassScope(record.contextScope) && !memberInitializerValid(object, record))
+    return nullptr;
   if (!objectNeedsMet(object, initialised, initializerNode, record)) return nullptr;
 
   // base ^ position stays a bit address: the "^" is not folded.
@@ -252,7 +284,12 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
     CpppTranslation::noteNode(declarator);
   }
   if (record.ordinaryDeclaration && record.context && !record.redeclaresDefinition(object)) {
+    // The initializer of a static member's definition is in its class's
+    // scope: the class's private constructors and members serve it.
+    CpppScope* saved = record.context->currentScope;
+    if (object->isStaticDataMember() && !CpppScope::isClassScope(saved)) record.context->currentScope = object->scope;
     semSetIniter(*record.context, object);
+    record.context->currentScope = saved;
     moveRunTimeInitialisation(*record.context, object);
   }
   // An sfr16 pair of registers also lies in the SFR range.
@@ -345,9 +382,25 @@ CpppObjectInfo* CpppAst_EmptyArrayDeclarator::semDefine(CpppDeclInfo& record) {
 
 // --- pure and bit-field declarators ---
 
+// "= 0" after a declarator that declares no function initialises a
+// (static const) member with 0.
 CpppObjectInfo* CpppAst_PureDeclarator::semDefine(CpppDeclInfo& record) {
-  record.pureSeen = 1;
-  return son(0)->semDefine(record);
+  if (son(0)->isFctDecl() == 2) {
+    record.pureSeen = 1;
+    return son(0)->semDefine(record);
+  }
+  auto* zero = new CpppAst_Integer(0);
+  zero->setPositionFrom(this);
+  auto* list = new CpppAst_ExprList();
+  list->setPositionFrom(this);
+  list->addSon(zero);
+  record.inInitDeclarator = 1;
+  record.initializer = list;
+  CpppObjectInfo* object = son(0)->semDefine(record);
+  if (!object) return nullptr;
+  if (!memberInitializerValid(object, record)) return nullptr;
+  object->setDefinition(list->son(0));
+  return object;
 }
 
 // The width is needed here: one the C compiler alone could compute is

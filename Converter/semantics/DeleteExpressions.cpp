@@ -63,6 +63,8 @@ void passToRelease(CpppSemContext& context, CpppAst* call, CpppAst* at) {
 bool releaseTakesSize(CpppScope* members, const char* name) {
   if (!members) return false;
   CpppObjectInfo* found = members->lookup(CpppIdent(name), true, false);
+  // A file-scope (placement) operator delete is no class's own.
+  if (!found || !CpppScope::isClassScope(found->scope)) return false;
   bool sized = false;
   for (CpppObjectInfo* entry = found; entry && entry->scope == found->scope; entry = entry->next) {
     CpppObjectInfo* object = entry->originalObject() ? entry->originalObject() : entry;

@@ -121,6 +121,9 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
       now->son(0)->sonCount() == 1 && !isKind(now->son(0)->son(0), "SetIniter"))
     now = now->son(0)->son(0);
   if (now == EMPTY || (now == CpppSpec::emptyExpr && !listHandled)) now = CpppSpec::emptyExpr;
+  // The definition outside its class of a static member initialised there
+  // keeps the value.
+  if (now == CpppSpec::emptyExpr && count == 0 && !brace && object->isStaticDataMember()) return;
   object->setDefinition(now);
 }
 

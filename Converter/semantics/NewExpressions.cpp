@@ -165,9 +165,46 @@ CpppAst* headerSize(CpppTypeInfo* element, CpppAst* at) {
   return node;
 }
 
+namespace {
+
+// The number of parameters of a function type; -1 for one that ends in
+// "...", which takes any number from there.
+int32_t parameterCount(CpppTypeInfo* type, bool& open) {
+  CpppTypeInfo* function = type ? type->stripRefAndQual() : nullptr;
+  CpppAst* parameters = function && function->isFunction() ? function->argumentTypes() : nullptr;
+  int32_t count = parameters && parameters != EMPTY ? parameters->sonCount() : 0;
+  open = count > 0 && parameters->son(count - 1)->asTypeInfo() == CpppTypes::ellipsisType;
+  return open ? count - 1 : count;
+}
+
+// Whether some allocation function declared beside `found` (in its scope,
+// under its name) takes `count` arguments: operator functions have no
+// default arguments.
+bool someOverloadTakes(CpppObjectInfo* found, int32_t count) {
+  for (CpppObjectInfo* o = found; o && o->scope == found->scope; o = o->next) {
+    if (o->identifier != found->identifier) continue;
+    bool open = false;
+    int32_t n = parameterCount(o->type, open);
+    if (n == count || (open && count >= n)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A declared allocation or deallocation function of the name is called
+// through the overload choice; the built-in one only where none is
+// declared, or where the file-scope ones are all of other forms (a
+// placement form adds to the built-in, it hides none of it). A class's
+// own ones hide the built-in.
 CpppAst* memoryCall(CpppAst* written, CpppObjectInfo* builtin, CpppAst* arguments, CpppResolveRequest& request,
                     CpppAst* at) {
-  if (!builtin || (request.scope && request.scope->lookup(builtin->identifier, true, false))) {
+  CpppObjectInfo* declared = builtin && request.scope ? request.scope->lookup(builtin->identifier, true, false) : nullptr;
+  bool builtinOpen = false;
+  bool builtinServes = builtin && declared && declared->scope && declared->scope->kind == kScopeFile &&
+                       !someOverloadTakes(declared, arguments->sonCount()) &&
+                       parameterCount(builtin->type, builtinOpen) == arguments->sonCount();
+  if (!builtin || (declared && !builtinServes)) {
     auto* call = new CpppAst_CallExpr(operatorNode("()"), written, arguments);
     call->virtualDispatch = 1;
     call->setPositionFrom(at);

@@ -308,8 +308,12 @@ int32_t CpppAst_Object_Variable::redeclarationMatch(CpppObjectInfo* fresh, CpppS
   }
   if (storage != CpppSpec::storageExtern) return kRedeclConflict;
   if (merged != type) setType(merged);
+  // A static member initialised in its class keeps that value at its
+  // definition outside, which has none.
+  CpppAst* value = fresh->definition();
+  bool keepsValue = isStaticDataMember() && (value == CpppSpec::emptyExpr || value == EMPTY);
   setStorage(fresh->storageClass());
-  setDefinition(fresh->definition());
+  if (!keepsValue) setDefinition(value);
   variableFlags[2] = fresh->hasInitializer() ? 1 : variableFlags[2];
   return kRedeclSame;
 }
@@ -361,7 +365,7 @@ CpppTypeInfo* ownVia(CpppObjectInfo* object, CpppTypeInfo* via) {
 CpppAst_Object_Inherited::CpppAst_Object_Inherited(CpppObjectInfo* from, CpppScope* derivedScope, CpppTypeInfo* v,
                                                    CpppAst* derivation, CpppAst* derivationAccess)
     : CpppObjectInfo(from->identifier, derivedScope, from->type,
-                     inheritedAccess(ownSource(from)->access, derivationAccess), from->linkage, kObjectInherited,
+                     inheritedAccess(from->access, derivationAccess), from->linkage, kObjectInherited,
                      kSons, SonsPlacedLater{}) {
   initKind();
   virtualIndex = from->virtualIndex;

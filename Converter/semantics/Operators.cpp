@@ -214,11 +214,26 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
 
 // ---------------------------------------------------------------- unary
 
+namespace {
+
+// A built-in assignment or prefix step as the operand that must be an
+// lvalue: replaced by the expression that designates its object in C too.
+CpppTypeInfo* designateSon(CpppAst* node, int32_t index, CpppTypeInfo* type, CpppResolveRequest& request) {
+  CpppAst* object = CpppStatements::designatedObject(node->son(index), *request.context, node);
+  if (!object) return type;
+  node->setSon(index, object);
+  node->sonArraySlotFix(index);
+  return object->semExprType();
+}
+
+}  // namespace
+
 CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest& request) {
   CpppTypeInfo* type = resolveSon(1, request);
   if (CpppTypeInfo::isUndefined(type)) return errorFunction(request);
   CpppAst* op = son(0);
   std::string s = spellingOf(op);
+  if (s == "++" || s == "--") type = designateSon(this, 1, type, request);
   CpppTypeInfo* t = operandType(type);
   bool classOperand = t->isClassOrUnion();
   if (classOperand) {
@@ -268,7 +283,9 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
       CpppTypeInfo* pointee = t->baseType;
       if (t->isVoidPointer()) report(request, formatMessage(410), this);
       b = makeBuiltin(op, t, nullptr, pointee, request);
-      b.first = nullptr;
+      // A pointer is read as it is; a class operand first becomes the
+      // pointer its conversion function gives.
+      if (!classOperand) b.first = nullptr;
       if (pointee->stripRefAndQual()->isFunction()) {
         match.kind = 0;
         lastProposal = Proposal{this, b, false};
@@ -324,6 +341,8 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   CpppTypeInfo* right = resolveSon(2, request);
   if (CpppTypeInfo::isUndefined(left) || CpppTypeInfo::isUndefined(right)) return errorFunction(request);
   std::string s = spellingOf(op);
+  if (oneOf(s, {"=", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "++", "--"}))
+    left = designateSon(this, 1, left, request);
   CpppTypeInfo* l = operandType(left);
   CpppTypeInfo* r = operandType(right);
 
@@ -466,14 +485,16 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   } else {
     match.kind = 0;
   }
-  // A class operand of && or || is tested through its conversion to the
-  // scalar it stands for; the others stay as they are.
-  if (oneOf(s, {"&&", "||"})) {
-    if (operandType(left)->isClassOrUnion()) {
+  // A class operand of a built-in is converted to the scalar it stands
+  // for (a pointer moved, compared or tested, a value), even where a
+  // scalar operand of that place stays as it is. The assignments and
+  // steps never convert their class left operand.
+  if (!oneOf(s, {"=", "++", "--"})) {
+    if (operandType(left)->isClassOrUnion() && (!b.first || !convertFirst)) {
       b.first = l;
       convertFirst = true;
     }
-    if (operandType(right)->isClassOrUnion()) b.second = r;
+    if (operandType(right)->isClassOrUnion() && !b.second) b.second = r;
   }
   lastProposal = Proposal{this, b, convertFirst};
   return b.function;
@@ -613,6 +634,13 @@ CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& r
     return CpppTypes::undefinedType;
   }
   CpppTypeInfo* base = operandType(left);
+  if (base->isClassOrUnion()) {
+    // A class indexed as a pointer: through its conversion to one.
+    CpppMatch conversion;
+    CpppTypeInfo* scalar = base->scalarConversionType(conversion);
+    if (scalar && !CpppTypeInfo::isUndefined(scalar) && operandType(scalar)->isPointer())
+      base = operandType(convertSon(1, operandType(scalar), *request.context));
+  }
   if (!base->isPointerOrArray()) {
     report(request, formatMessage(306), this);
     return CpppTypes::undefinedType;

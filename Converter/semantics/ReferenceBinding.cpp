@@ -24,11 +24,14 @@ namespace {
 
 bool isKind(CpppAst* node, std::string_view kind) { return node->kindName == kind; }
 
-// A built-in assignment, plain or compound, of a non-class object.
+// A built-in assignment, plain or compound, or a prefix step (++x, --x),
+// of a non-class object: each designates its left operand.
 bool isBuiltinAssignment(CpppAst* node) {
-  if (!isKind(node, "BinaryExpr") || node->semError || node->sonCount() < 3) return false;
+  bool step = isKind(node, "UnaryExpr");
+  if ((!isKind(node, "BinaryExpr") && !step) || node->semError || node->sonCount() < (step ? 2 : 3)) return false;
   if (!dynamic_cast<CpppAst_Object_BuiltinFunction*>(node->son(0))) return false;
   std::string_view op = node->son(0)->getIdentifier().text();
+  if (step) return op == "operator++" || op == "operator--";
   static constexpr std::string_view kAssignments[] = {"operator=",   "operator+=", "operator-=",  "operator*=",
                                                      "operator/=",  "operator%=", "operator^=",  "operator&=",
                                                      "operator|=",  "operator<<=", "operator>>="};
@@ -113,6 +116,20 @@ CpppAst* assignedObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext&
   setup->setPositionFrom(at);
   context.temporaries.append(setup);
   return dereferenced(pointer, leftType, at);
+}
+
+CpppAst* designatedObject(CpppAst* value, CpppSemContext& context, CpppAst* at) {
+  if (!isBuiltinAssignment(value)) return nullptr;
+  CpppTypeInfo* leftType = objectTypeOf(value->son(1));
+  if (!leftType || leftType->stripRefAndQual()->isClassOrUnion() || leftType->isBitField()) return nullptr;
+  CpppAst* aim = nullptr;
+  CpppObjectInfo* pointer = redirectAssignment(value, context, at, aim);
+  CpppAst* sequence = comma(comma(aim, value), nameOf(pointer, pointer->type, at));
+  auto* node = new CpppAst_UnaryExpr(operatorNode("*"), sequence);
+  node->setPositionFrom(at);
+  node->setType(leftType);
+  node->sonArraySlotFix(1);
+  return node;
 }
 
 CpppAst* boundObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at) {

@@ -468,6 +468,18 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
     // duplicate too. A member already reported as a duplicate is not
     // reported again by the body defined before it in the class.
     bool duplicate = !outsideClassBody && !v->semError && duplicateInClass(v, object);
+    // A static data member declared twice in its class body is no
+    // declaration followed by its definition: a conflict, as for any member.
+    bool staticTwice = !outsideClassBody && isClassScope(this) && v->kind == kObjectVariable &&
+                       object->kind == kObjectVariable && v->storageClass() == CpppSpec::storageExtern &&
+                       object->storageClass() == CpppSpec::storageExtern;
+    if (staticTwice) {
+      // Reported, and the first declaration stands for the name, so that
+      // the definition outside the class finds it.
+      if (context) context->report(object, formatMessage(205, identifier.text()));
+      object->markSemError();
+      return v;
+    }
     std::size_t rebuilds = table->rebuilds();
     int32_t f = v->declarationCompatibility(object, context);
     // A comparison that looked a name up may have moved the entries.

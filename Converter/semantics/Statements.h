@@ -90,6 +90,12 @@ CpppAst* dereferenced(CpppObjectInfo* pointer, CpppTypeInfo* held, CpppAst* at);
 // the designating operands, `*(l, &x)`, `*(c ? &x : &y)`, so each operand
 // is evaluated once. Null for any other value.
 CpppAst* boundObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& context, CpppAst* at);
+// A built-in assignment or prefix step of a non-class object, which C++
+// takes as an lvalue and C does not, where an lvalue is needed (the left
+// operand of an assignment or step, the operand of "&"): the expression
+// `*(t = &left, *t op= right, t)`, evaluated in place; null for any other
+// value.
+CpppAst* designatedObject(CpppAst* value, CpppSemContext& context, CpppAst* at);
 
 // The temporaries of one part of a conditional (condition, value when
 // true, value when false), collected from a frame of its own.

@@ -10,6 +10,7 @@
 #include "Converter/driver/Convert.h"
 #include "Converter/driver/Converter.h"
 #include "Converter/driver/DriverPaths.h"
+#include "Converter/driver/HostTools.h"
 #include "Converter/driver/LinkTools.h"
 #include "Converter/driver/TranslatorSettings.h"
 #include "Converter/driver/TranslatorTool.h"
@@ -44,6 +45,15 @@ class DirectiveTest : public ::testing::Test {
   // The arguments a tool got after its own fixed ones (`skip` of them).
   static Args tail(const std::vector<std::string>& arguments, size_t skip) {
     return Args(arguments.begin() + static_cast<long>(std::min(skip, arguments.size())), arguments.end());
+  }
+
+  // What the host back end adds after the user's own arguments: the host
+  // compiler's machine definitions and include folders.
+  static Args withHostHeaders(Args args) {
+    const std::string& cc = theCompiler->getProgramPath();
+    for (const std::string& definition : hostMachineDefinitions(cc)) args.push_back("-D" + definition);
+    for (const std::string& folder : hostIncludeFolders(cc)) args.push_back("-I" + folder);
+    return args;
   }
 
   TestInstallation installation;
@@ -91,7 +101,7 @@ TEST_F(DirectiveTest, EachRowReachesItsTools) {
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
     auto converter = driver(row.args);
-    EXPECT_EQ(tail(theTranslator->getArguments(), kTranslatorFixed), row.translator);
+    EXPECT_EQ(tail(theTranslator->getArguments(), kTranslatorFixed), withHostHeaders(row.translator));
     EXPECT_EQ(tail(theCompiler->getArguments(), kCompilerFixed), row.compiler);
     EXPECT_EQ(theTranslator->getOutputDir(), "./");
   }
@@ -280,7 +290,8 @@ TEST_F(DirectiveTest, BackEndsMakeTheirToolsAndTranslatorArguments) {
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
     auto converter = driver(row.args);
-    EXPECT_EQ(tail(theTranslator->getArguments(), 1), row.translator);
+    EXPECT_EQ(tail(theTranslator->getArguments(), 1),
+              row.args.back() == "-BE:VC60" ? withHostHeaders(row.translator) : row.translator);
     EXPECT_EQ(theLinker != nullptr, row.linker);
     EXPECT_EQ(theLibrarian != nullptr, row.librarian);
     if (theLinker) { EXPECT_EQ(theLinker->getProgramName(), row.linkerProgram); }
@@ -366,7 +377,11 @@ TEST_F(DirectiveTest, EnvironmentFoldersReachTranslatorCompilerAndLinker) {
   ScopedEnv belib("ecppbelib", "/l1;/l2");
   ScopedEnv lib("ecpplib", "");
   auto converter = driver({"-LINK", "-Iown", "a.c"});
-  EXPECT_EQ(tail(theTranslator->getArguments(), kTranslatorFixed), (Args{"-I/i1", "-I/i2", "-I/b1", "-Iown"}));
+  EXPECT_EQ(tail(theTranslator->getArguments(), kTranslatorFixed),
+            withHostHeaders(Args{"-I/i1", "-I/i2", "-I/b1", "-Iown"}));
+  // The host's folders come after the user's, so a header of the user's
+  // own shadows the host's one of that name; and there are some.
+  EXPECT_GT(theTranslator->getArguments().size(), kTranslatorFixed + 4);
   EXPECT_EQ(tail(theCompiler->getArguments(), kCompilerFixed), (Args{"-I/b1", "-Iown"}));
   EXPECT_EQ(theLinker->getLibraryPaths(), (Args{"/l1;/l2", ""}));
 }

@@ -136,6 +136,39 @@ TEST(HostTools, VectorsReachTheProgramsAsBuilt) {
   EXPECT_EQ(lines(readFile(record)), (Args{scratch / "cc", "-Wl,--start-group", "a b.o", "lib x.a", "-Wl,--end-group", "-o", "my program"}));
 }
 
+// The headers of the host: the folders of "#include <...>" that the
+// compiler lists, in its order, and its machine definitions. A stand-in
+// compiler shows the reading of the lists (the quote folders, a framework
+// folder and GNU dialect macros left out); the real cc gives folders that
+// hold stdio.h; a compiler that fails or is missing gives nothing.
+TEST(HostTools, HostHeadersComeFromTheCompilersOwnLists) {
+  ScratchFolder scratch;
+  const std::string standIn =
+      "#!/bin/sh\n"
+      "case \"$1\" in\n"
+      "-E) printf '%s\\n' 'ignoring nonexistent directory \"/x\"' '#include \"...\" search starts here:' ' /quoted'"
+      " '#include <...> search starts here:' ' /usr/first' ' /opt/Frame (framework directory)' ' /usr/second'"
+      " 'End of search list.' ' /after' >&2 ;;\n"
+      "-dM) printf '%s\\n' '#define __GNUC__ 12' '#define __x86_64__ 1' '#define __linux__ 1'"
+      " '#define __SIZE_TYPE__ long unsigned int' '#define _LP64 1' ;;\n"
+      "esac\n";
+  writeFile(scratch / "cc", standIn, 0755);
+  EXPECT_EQ(hostIncludeFolders(scratch / "cc"), (Args{"/usr/first", "/usr/second"}));
+  EXPECT_EQ(hostMachineDefinitions(scratch / "cc"),
+            (Args{"__x86_64__=1", "__linux__=1", "_LP64=1", "__builtin_va_list=void *"}));
+
+  const std::string cc = tools::findProgram("cc", "");
+  ASSERT_FALSE(cc.empty());
+  bool stdioFound = false;
+  for (const std::string& folder : hostIncludeFolders(cc))
+    if (access((folder + "/stdio.h").c_str(), R_OK) == 0) stdioFound = true;
+  EXPECT_TRUE(stdioFound);
+
+  writeFile(scratch / "failing", "#!/bin/sh\necho ' /usr/include'\nexit 1\n", 0755);
+  EXPECT_TRUE(hostIncludeFolders(scratch / "failing").empty());
+  EXPECT_TRUE(hostMachineDefinitions(scratch / "missing").empty());
+}
+
 // strace shows every program executed directly, with its vector, and no
 // shell between the tool and the program.
 TEST(HostTools, StraceSeesNoShell) {

@@ -85,8 +85,8 @@ TEST(GrammarAutomaton, PackedTablesHaveTheSizesOfThisGrammar) {
   EXPECT_EQ(kDefaultStateCount, 126);
   EXPECT_EQ(kStateCount - kFullStateCount, 417);  // reduce-only states, one per rule
   EXPECT_EQ(kStartState, 753);
-  EXPECT_EQ(kShiftTableSize, 4226);
-  EXPECT_EQ(kGotoTableSize, 786);
+  EXPECT_EQ(kShiftTableSize, 4224);
+  EXPECT_EQ(kGotoTableSize, 790);
   // Bison's default reductions: its 52 explicit reductions and the accepting
   // end of input as pairs, plus one closing pair per state that has any.
   EXPECT_EQ(kReductionExceptionsSize, 2 * (52 + 1 + 26));

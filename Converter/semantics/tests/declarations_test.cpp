@@ -226,6 +226,7 @@ TEST_F(Declarations, UnknownInterruptTaskAndBankNumbersCountAsOutOfRange) {
     names.push_back(c.spec);
     CpppDeclInfo& record = freshRecord(file);
     record.type = CpppTypes::voidType->functionReturning();
+    record.typeState = 3;  // declared with its type, as "void isr()"
     record.storage = CpppSpec::storageEFunction;
     record.*c.slot = c.spec;
     CpppAst_SimpleName name(CpppIdent("isr"));
@@ -241,6 +242,7 @@ TEST_F(Declarations, APureSpecifierOnANonVirtualFunctionIsDroppedAndTheFunctionD
   CpppScope* members = classType("S", file)->classScope();
   CpppDeclInfo& record = freshRecord(members);
   record.type = CpppTypes::intType->memberFunctionReturning(members->owner);
+  record.typeState = 3;  // declared with its type, as "int notVirtual() = 0"
   record.pureSeen = 1;
   CpppAst_SimpleName name(CpppIdent("notVirtual"));
   CpppObjectInfo* function = name.semDefine(record);

@@ -35,3 +35,21 @@ void scalars(int i, int j, int *p) {
   takeInt(i <<= 1);
   int &sum = (i + j);                          // expect T253
 }
+// A prefix step is an lvalue as an assignment is: bound, assigned, stepped
+// again, its address taken; a postfix step, a sum and a const object are
+// not.
+void steps(int i) {
+  const int c = 2;
+  int &r = ++i;
+  takeInt(--i);
+  ++i = 7;
+  (i = 3) += 2;
+  ++ ++i;
+  int *p = &(i *= 2);
+  int *q = &++i;
+  int &post = i++;                             // expect T253
+  ++c = 3;                                     // expect T310
+  (i + 1) = 2;                                 // expect T310
+  int *sum = &(i++);                           // expect T304
+  (c += 1) = 4;                                // expect T311
+}

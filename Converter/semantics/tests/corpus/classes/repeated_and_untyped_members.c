@@ -1,0 +1,23 @@
+// A static data member declared twice in its class is refused as a
+// non-static one is (205); its definition outside the class is no second
+// declaration. A function declared without a type is refused (C++ has no
+// implicit int), in a class and at file scope; constructors, destructors
+// and conversion functions have none.
+class Counter {
+ public:
+  static int total;
+  static int total;        // expect T205
+  int level;
+  int level;               // expect T205
+  reset();                 // expect error
+  value() const { return level; }   // expect error
+  Counter();
+  ~Counter();
+  operator int() const;
+  static unsigned limit();
+};
+
+int Counter::total = 0;
+unsigned Counter::limit() { return 8; }
+
+start();                   // expect error
