@@ -47,6 +47,19 @@ class TSimProtocol : public TSimStep {
     pc = MakeSimStep(pc);
     trace(stepped);
   }
+  // Fast runs. While a host's direct view is attached, every access the
+  // view holds is an array access (in the full step too). RunFast then runs
+  // up to `count` instructions of a Go run, each with exactly the effects
+  // of SimGo's step, and returns how many it ran. It stops before an
+  // instruction that needs the step's other paths or the caller's tests: a
+  // PC beyond the view's code or above 0xFFFF, a reserved opcode, idle or
+  // power-down, an interrupt request the poll finds, an address set in
+  // `stops` (a bitmap of 65536 bits, null for none), a latched access error
+  // or the end of the run. The poll runs only when an SFR it reads has been
+  // written since it last found no request. No trace point is written.
+  void AttachDirectView(TDirectView* view);
+  void DetachDirectView() { directView = nullptr; }
+  uint32_t RunFast(uint32_t count, const uint64_t* stops);
   void BeginGo();
   void HaltSim();
   int IsGoSim(ERRORCODE& error);

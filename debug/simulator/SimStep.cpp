@@ -17,6 +17,7 @@
 // adjustment, the call, the host's thunk and body), which is most of a step.
 #include "debug/simulator/SimStep.h"
 
+#include "common/Opcodes8051.h"
 #include "debug/simulator/SimRegs.h"
 
 using namespace sim;
@@ -74,6 +75,8 @@ inline unsigned ParityOf(uint8_t value) {
 TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0), stepTmod(-1) {}
 
 unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
+
+uint32_t TSimStep::TabledNext(uint32_t pc, uint8_t opcode) { return (pc + i8051::kOpcodes[opcode].length) & 0xFFFFu; }
 
 // The peripheral tail runs this inline, without a call and a frame of its own
 // (callgrind on the benchmark: 741 to 729 instructions a step).
@@ -208,14 +211,23 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
   }
   if (interruptHold == 1) interruptHold = 0;
 
-  if (HereInstExist(code) == 0) {
+  // Over the direct view the host's lengths and existence are the shared
+  // opcode table's (for addresses up to 0xFFFF).
+  const bool tabled = directView != nullptr && pc <= 0xFFFFu;
+  if ((directView != nullptr ? (i8051::kOpcodes[opcode].exists ? 1 : 0) : HereInstExist(code)) == 0) {
     goRunning = 0;
-    SetPC(HereNewAddress(pc, opcode));
+    SetPC(tabled ? TabledNext(pc, opcode) : HereNewAddress(pc, opcode));
     Peripherals(opcode, chip);
     return RetPC();
   }
-  const uint32_t next = HereNewAddress(pc, opcode);
+  const uint32_t next = tabled ? TabledNext(pc, opcode) : HereNewAddress(pc, opcode);
+  SetPC(ExecuteStep(pc, next, opcode, op1, op2, chip));
+  Peripherals(opcode, chip);
+  return RetPC();
+}
 
+uint32_t TSimStep::ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2,
+                               const ChipTraits& chip) {
   uint32_t newPc;
   const uint8_t writeAddress = PredictedWriteAddress(opcode, op1, op2);
   if (writeAddress >= 0x80 && ApplyWriteEffects(writeAddress, opcode, op1, op2)) {
@@ -238,14 +250,12 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
       txData = ReadRByteMem(kSBUF);
     }
   }
-  SetPC(newPc);
-  Peripherals(opcode, chip);
-  return RetPC();
+  return newPc;
 }
 
 void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
   ParityAndBank();  // UpdateCycle
-  const unsigned char cycles = GetOpCycle(&opcode);
+  const unsigned char cycles = directView != nullptr ? i8051::kOpcodes[opcode].cycles : GetOpCycle(&opcode);
   cycleCount += cycles;
   if (chip.watchdogKind != 0) {
     if (wdtResetRequest) ResetWatchdog();
@@ -256,6 +266,93 @@ void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
   if (txBusy || txDone || timer1Overflowed || timer2Overflowed) UpdateTransmitter(cycles);
   if (chip.pca || chip.captureCompareUnit) UpdatePCA(cycles);
   if (chip.adcKind != 0) PerformADC(cycles, chip.adcKind);
+}
+
+// The common tail of a fast run, decided before anything is written: no
+// unit that acts at every step, no transmission, the INT inputs and their
+// latches high, and timers 0 and 1 either off or counting machine cycles in
+// modes 0 to 2 without an overflow in this step (an 8052's timer 2 off with
+// its T2EX input unchanged). Then the tail is the parity, the bank, the
+// cycle count and the counts of the running timers, as Peripherals gives
+// them; false, with nothing changed, for any other case.
+bool TSimStep::QuickTail(uint8_t opcode, const ChipTraits& chip) {
+  if (chip.watchdogKind != 0 || chip.pca || chip.captureCompareUnit || chip.adcKind != 0 || chip.pwmKind != 0 ||
+      chip.extraInputs)
+    return false;
+  if (txBusy || txDone || timer1Overflowed || timer2Overflowed) return false;
+  const uint8_t port = portPins[chip.intPort];
+  if (!ReadPortBit(port, chip.int0Bit) || !ReadPortBit(port, chip.int1Bit) || lastPinLevel[kLatchInt0] != 1 ||
+      lastPinLevel[kLatchInt1] != 1)
+    return false;
+  const uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
+  const unsigned timers = RegisteredTimerCount();
+  const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
+  const uint8_t tcon = at(kTCON);
+  struct Count {
+    bool runs = false;
+    uint8_t low = 0, high = 0;
+    bool highChanged = false;
+  } counts[2];
+  if ((tcon & (timers > 1 ? 0x50u : 0x10u)) != 0) {
+    if (timers < 2) return false;  // the one-timer chips count 16 bits with a reload
+    const uint8_t tmod = at(kTMOD);
+    for (unsigned index = 0; index < 2; ++index) {
+      if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
+      const unsigned control = tmod >> (4 * index);
+      if ((control & 0x0Cu) != 0) return false;  // gated or counting pin edges
+      const uint8_t low = at(index == 0 ? kTL0 : kTL1), high = at(index == 0 ? kTH0 : kTH1);
+      Count& c = counts[index];
+      c.runs = true;
+      c.high = high;
+      switch (control & 3u) {
+        case 0: {
+          const unsigned sum = (low + cycles) & 0xFFu;
+          if (sum > 31) {
+            if (high == 0xFF) return false;
+            c.low = static_cast<uint8_t>(sum & 0x1Fu);
+            c.high = static_cast<uint8_t>(high + 1);
+          } else {
+            c.low = static_cast<uint8_t>(sum);
+          }
+          break;
+        }
+        case 1: {
+          const unsigned sum = low + cycles;
+          if (sum > 0xFFu) {
+            if (high == 0xFF) return false;
+            c.high = static_cast<uint8_t>(high + 1);
+          }
+          c.low = static_cast<uint8_t>(sum);
+          break;
+        }
+        case 2: {
+          const unsigned sum = low + cycles;
+          if (sum > 0xFFu) return false;
+          c.low = static_cast<uint8_t>(sum);
+          break;
+        }
+        default:
+          if (index == 0) return false;  // timer 0 in mode 3 counts both halves
+          c.runs = false;                // timer 1 in mode 3 holds its count
+          break;
+      }
+      c.highChanged = c.high != high;
+    }
+  }
+  if (timers > 2 && !HasTm2irAtT2con(chip)) {
+    if (chip.compareTimerKind != 0 || (at(kT2CON) & 0x04u) != 0) return false;
+    if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return false;
+  }
+  ParityAndBank();
+  cycleCount += cycles;
+  for (unsigned index = 0; index < 2; ++index) {
+    const Count& c = counts[index];
+    if (!c.runs) continue;
+    WriteRByteMem(index == 0 ? kTL0 : kTL1, c.low);
+    if (c.highChanged) WriteRByteMem(index == 0 ? kTH0 : kTH1, c.high);
+  }
+  return true;
 }
 
 // The transmitter. Modes 1 and 3 take their bit clock from the serial
