@@ -125,8 +125,8 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
   const TMemoryAcc& core = *this;
   // Over the host buffers the simulator runs the instructions between two
   // addresses the manager holds in its fast run, which stops before each of
-  // them and before anything it leaves to the step below; while the trace
-  // records, every instruction takes that step and writes its point.
+  // them and before anything it leaves to the step below, and writes each
+  // instruction's trace point as GoStep does.
   TDirectView* view = plain ? SimDirectView() : nullptr;
   if (view != nullptr) AttachDirectView(view);
   struct Detach {
@@ -134,9 +134,10 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
     ~Detach() { device.DetachDirectView(); }
   } detach{*this};
   while (done < count) {
-    if (view != nullptr && GetTraceEnable() == 0 && core.accessError == EC_OK && core.goRunning != 0) {
+    if (view != nullptr && core.accessError == EC_OK && core.goRunning != 0) {
       const unsigned long chunk = std::min<unsigned long>(count - done, 1ul << 30);
-      done += RunFast(static_cast<uint32_t>(chunk), BreakAddressMap());
+      const FastTrace trace = GetTraceEnable() != 0 ? &TracePoint : nullptr;
+      done += RunFast(static_cast<uint32_t>(chunk), BreakAddressMap(), trace);
       if (done >= count) break;
     }
     if (core.accessError == EC_OK && core.goRunning != 0 && plain && MayBreakAt(pc) == 0) {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "common/Opcodes8051.h"
 #include "debug/simulator/SimRegs.h"
 
 using namespace sim;
@@ -38,41 +37,6 @@ void TSimProtocol::AttachDirectView(TDirectView* view) {
   if (view != nullptr) MarkPolledSfrs(view->polled);
   directView = view;
   pollStale = 1;  // the host may have written anything since the last run
-}
-
-uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops) {
-  const TDirectView* view = directView;
-  if (view == nullptr || gGlimmer.chip == nullptr) return 0;
-  if (view->sfr.start != 0x80 || view->sfr.size < 0x80) return 0;
-  const uint8_t* pcon = view->sfr.At(kPCON);
-  const uint8_t* ie = view->sfr.At(kIE);
-  const ChipTraits& chip = CurrentChipTraits();
-  // The shared state sits in a virtual base: found once.
-  TMemoryAcc& core = *this;
-  uint32_t done = 0;
-  while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
-    const uint32_t at = pc;
-    if (at > 0xFFFFu) break;
-    if (stops != nullptr && (stops[at >> 6] >> (at & 63u) & 1u) != 0) break;
-    const uint8_t* code = view->code.At(at);
-    if (code == nullptr || view->code.At(at + 2u) != code + 2) break;
-    const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
-    if (!i8051::kOpcodes[opcode].exists || (*pcon & 0x03u) != 0) break;
-    // The step's poll: with EA set it is repeated only when what it reads
-    // may have changed. A poll that finds nothing leaves what the step's
-    // own poll would leave (levelRequest cleared).
-    if ((*ie & 0x80u) != 0 && (core.pollStale != 0 || core.i2cTimerRequest != 0 || core.pwmRequest != 0)) {
-      uint32_t priorityLow = 0, priorityHigh = 0;
-      if (PollSources(*ie, priorityLow, priorityHigh) != 0) break;
-      core.pollStale = 0;
-    }
-    if (core.interruptHold == 1) core.interruptHold = 0;
-    prevPc = at;
-    pc = ExecuteStep(at, TabledNext(at, opcode), opcode, op1, op2, chip);
-    if (!QuickTail(opcode, chip)) Peripherals(opcode, chip);
-    ++done;
-  }
-  return done;
 }
 
 void TSimProtocol::BeginGo() {

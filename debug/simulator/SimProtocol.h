@@ -56,10 +56,20 @@ class TSimProtocol : public TSimStep {
   // power-down, an interrupt request the poll finds, an address set in
   // `stops` (a bitmap of 65536 bits, null for none), a latched access error
   // or the end of the run. The poll runs only when an SFR it reads has been
-  // written since it last found no request. No trace point is written.
+  // written since it last found no request. `trace`, when given, is called
+  // after each instruction with its PC, as SimStepTraced calls its trace.
+  using FastTrace = void (*)(TSimProtocol& simulator, uint32_t stepped);
   void AttachDirectView(TDirectView* view);
   void DetachDirectView() { directView = nullptr; }
-  uint32_t RunFast(uint32_t count, const uint64_t* stops);
+  uint32_t RunFast(uint32_t count, const uint64_t* stops, FastTrace trace = nullptr);
+
+ private:
+  // The instruction at `at` straight on the view's arrays, for the common
+  // instructions whose every operand the view holds; false, with nothing
+  // changed, for any other (FastRun.cpp).
+  bool FastInstruction(uint32_t at, uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next);
+
+ public:
   void BeginGo();
   void HaltSim();
   int IsGoSim(ERRORCODE& error);

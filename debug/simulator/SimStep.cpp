@@ -76,6 +76,8 @@ TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0), stepTmo
 
 unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
 
+bool TSimStep::WriteWithoutEffects(uint8_t address) { return kEffects.effect[address] == kNoEffect; }
+
 uint32_t TSimStep::TabledNext(uint32_t pc, uint8_t opcode) { return (pc + i8051::kOpcodes[opcode].length) & 0xFFFFu; }
 
 // The peripheral tail runs this inline, without a call and a frame of its own
@@ -239,10 +241,7 @@ uint32_t TSimStep::ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8
     WriteRByteMem(writeAddress, kept);
   } else {
     newPc = Execute(pc, next, opcode, op1, op2);
-    if (writeAddress >= 0x80) {
-      ApplyLatchRules(writeAddress);
-      MarkPortRow(writeAddress, chip);
-    }
+    if (writeAddress >= 0x80) AfterPredictedWrite(writeAddress, chip);
     // MOV SBUF,@Ri writes SBUF and starts the transmitter as well.
     if ((opcode == 0x86 || opcode == 0x87) && op1 == kSBUF) {
       txBitTimes = 0;
@@ -266,93 +265,6 @@ void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
   if (txBusy || txDone || timer1Overflowed || timer2Overflowed) UpdateTransmitter(cycles);
   if (chip.pca || chip.captureCompareUnit) UpdatePCA(cycles);
   if (chip.adcKind != 0) PerformADC(cycles, chip.adcKind);
-}
-
-// The common tail of a fast run, decided before anything is written: no
-// unit that acts at every step, no transmission, the INT inputs and their
-// latches high, and timers 0 and 1 either off or counting machine cycles in
-// modes 0 to 2 without an overflow in this step (an 8052's timer 2 off with
-// its T2EX input unchanged). Then the tail is the parity, the bank, the
-// cycle count and the counts of the running timers, as Peripherals gives
-// them; false, with nothing changed, for any other case.
-bool TSimStep::QuickTail(uint8_t opcode, const ChipTraits& chip) {
-  if (chip.watchdogKind != 0 || chip.pca || chip.captureCompareUnit || chip.adcKind != 0 || chip.pwmKind != 0 ||
-      chip.extraInputs)
-    return false;
-  if (txBusy || txDone || timer1Overflowed || timer2Overflowed) return false;
-  const uint8_t port = portPins[chip.intPort];
-  if (!ReadPortBit(port, chip.int0Bit) || !ReadPortBit(port, chip.int1Bit) || lastPinLevel[kLatchInt0] != 1 ||
-      lastPinLevel[kLatchInt1] != 1)
-    return false;
-  const uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
-  auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
-  const unsigned timers = RegisteredTimerCount();
-  const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
-  const uint8_t tcon = at(kTCON);
-  struct Count {
-    bool runs = false;
-    uint8_t low = 0, high = 0;
-    bool highChanged = false;
-  } counts[2];
-  if ((tcon & (timers > 1 ? 0x50u : 0x10u)) != 0) {
-    if (timers < 2) return false;  // the one-timer chips count 16 bits with a reload
-    const uint8_t tmod = at(kTMOD);
-    for (unsigned index = 0; index < 2; ++index) {
-      if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
-      const unsigned control = tmod >> (4 * index);
-      if ((control & 0x0Cu) != 0) return false;  // gated or counting pin edges
-      const uint8_t low = at(index == 0 ? kTL0 : kTL1), high = at(index == 0 ? kTH0 : kTH1);
-      Count& c = counts[index];
-      c.runs = true;
-      c.high = high;
-      switch (control & 3u) {
-        case 0: {
-          const unsigned sum = (low + cycles) & 0xFFu;
-          if (sum > 31) {
-            if (high == 0xFF) return false;
-            c.low = static_cast<uint8_t>(sum & 0x1Fu);
-            c.high = static_cast<uint8_t>(high + 1);
-          } else {
-            c.low = static_cast<uint8_t>(sum);
-          }
-          break;
-        }
-        case 1: {
-          const unsigned sum = low + cycles;
-          if (sum > 0xFFu) {
-            if (high == 0xFF) return false;
-            c.high = static_cast<uint8_t>(high + 1);
-          }
-          c.low = static_cast<uint8_t>(sum);
-          break;
-        }
-        case 2: {
-          const unsigned sum = low + cycles;
-          if (sum > 0xFFu) return false;
-          c.low = static_cast<uint8_t>(sum);
-          break;
-        }
-        default:
-          if (index == 0) return false;  // timer 0 in mode 3 counts both halves
-          c.runs = false;                // timer 1 in mode 3 holds its count
-          break;
-      }
-      c.highChanged = c.high != high;
-    }
-  }
-  if (timers > 2 && !HasTm2irAtT2con(chip)) {
-    if (chip.compareTimerKind != 0 || (at(kT2CON) & 0x04u) != 0) return false;
-    if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return false;
-  }
-  ParityAndBank();
-  cycleCount += cycles;
-  for (unsigned index = 0; index < 2; ++index) {
-    const Count& c = counts[index];
-    if (!c.runs) continue;
-    WriteRByteMem(index == 0 ? kTL0 : kTL1, c.low);
-    if (c.highChanged) WriteRByteMem(index == 0 ? kTH0 : kTH1, c.high);
-  }
-  return true;
 }
 
 // The transmitter. Modes 1 and 3 take their bit clock from the serial

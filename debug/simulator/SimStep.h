@@ -73,6 +73,15 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2, const ChipTraits& chip);
   // The peripheral tail of a step.
   void Peripherals(uint8_t opcode, const ChipTraits& chip);
+  // A predicted write to this SFR sets off nothing before the instruction
+  // (ApplyWriteEffects would do nothing and return false).
+  static bool WriteWithoutEffects(uint8_t address);
+  // What the step does after a predicted SFR write: the latch rules and the
+  // port-row mark.
+  void AfterPredictedWrite(uint8_t address, const ChipTraits& chip) {
+    ApplyLatchRules(address);
+    MarkPortRow(address, chip);
+  }
   // The tail of a fast run where nothing but the parity, the bank, the
   // cycles and timer counts without an overflow change; false, with
   // nothing changed, where Peripherals must run (SimStep.cpp).

@@ -155,7 +155,9 @@ TEST_F(DeviceFast, TheManyInstructionsCallStopsAndEndsAsOneInstructionPerCall) {
           EXPECT_EQ(fast[i].cycles, steps[i].cycles) << "stop " << i;
           EXPECT_TRUE(fast[i] == steps[i]) << "stop " << i;
         }
-        if (count > 0) EXPECT_GT(steps.size(), 1u) << "breakpoints among the reached addresses stop the run";
+        if (count > 0) {
+          EXPECT_GT(steps.size(), 1u) << "breakpoints among the reached addresses stop the run";
+        }
         if (HasFailure()) return;
       }
     }

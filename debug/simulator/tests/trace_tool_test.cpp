@@ -198,10 +198,10 @@ namespace {
 // port, interrupts and a step limit.
 TEST(TraceTool, StepByStepPrintsWhatTheFastRunPrints) {
   const std::vector<std::vector<std::string>> runs = {
-      {"--until", "0x85", FixtureDir() + "/txint.ihx"},
-      {"--until", "0x6D", "--dump", "data:0x08:4", FixtureDir() + "/ticks.ihx"},
+      {"--until", "0x85", "--steps", "100000", FixtureDir() + "/txint.ihx"},
+      {"--until", "0x6D", "--steps", "100000", "--dump", "data:0x08:4", FixtureDir() + "/ticks.ihx"},
       {"--chip", "5", "--steps", "30000", "--quiet", "--dump", "xdata:0:0x40", FixtureDir() + "/large.ihx"},
-      {"--until", "0x6D", "--quiet", "--dump", "data:0x18:2", FixtureDir() + "/banks.ihx"},
+      {"--until", "0x6D", "--steps", "100000", "--quiet", "--dump", "data:0x18:2", FixtureDir() + "/banks.ihx"},
   };
   for (std::vector<std::string> args : runs) {
     const Result fast = RunTool(args);
