@@ -190,7 +190,13 @@ class MinimalInterpreter {
       case 0xC2: SetBit(o1, false); break;
       case 0xC3: SetCy(false); break;
       case 0xC4: A() = static_cast<uint8_t>(A() << 4 | A() >> 4); break;
-      case 0xC5 ... 0xCF: { uint8_t& t = Target(op == 0xC5 ? 0x05 : op, o1); const uint8_t v = t; t = A(); A() = v; break; }
+      case 0xC5 ... 0xCF: {
+        uint8_t& t = Target(op == 0xC5 ? 0x05 : op, o1);
+        const uint8_t v = t;
+        t = A();
+        A() = v;
+        break;
+      }
       case 0xD0: { const uint8_t v = Pop(); Direct(o1) = v; break; }
       case 0xD2: SetBit(o1, true); break;
       case 0xD3: SetCy(true); break;

@@ -116,8 +116,8 @@ using namespace sim;
 }
 
 
-[[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint32_t at, uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next) {
-  (void)at;
+[[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2,
+                                                                  uint32_t& next) {
   TMemoryAcc& core = *this;
   const TDirectView& view = *core.directView;
   uint8_t* const data = view.data.bytes;
@@ -157,7 +157,9 @@ using namespace sim;
     return target < dataSize ? data + target : nullptr;
   };
   auto reg = [&](uint8_t op) __attribute__((always_inline)) -> uint8_t& { return data[bank + (op & 7u)]; };
-  auto relative = [&](uint8_t rel) __attribute__((always_inline)) { return next + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(rel))); };
+  auto relative = [&](uint8_t rel) __attribute__((always_inline)) {
+    return next + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(rel)));
+  };
   auto bitByte = [&](uint8_t bit) __attribute__((always_inline)) -> uint8_t& { return *view.bitByte[bit]; };
   auto readBit = [&](uint8_t bit) __attribute__((always_inline)) { return (bitByte(bit) >> (bit & 7u) & 1u) != 0; };
   auto writeBit = [&](uint8_t bit, bool value) __attribute__((always_inline)) {
@@ -230,7 +232,9 @@ using namespace sim;
     return true;
   };
   const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0;
-  auto dptr = [&]() __attribute__((always_inline)) { return static_cast<uint32_t>(sfr[kDPH - 0x80] << 8 | sfr[kDPL - 0x80]); };
+  auto dptr = [&]() __attribute__((always_inline)) {
+    return static_cast<uint32_t>(sfr[kDPH - 0x80] << 8 | sfr[kDPL - 0x80]);
+  };
 
   switch (opcode) {
     case 0x00: return true;
@@ -423,7 +427,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
     uint32_t next = TabledNext(at, opcode);
-    if (!FastInstruction(at, opcode, op1, op2, next)) next = ExecuteStep(at, next, opcode, op1, op2, chip);
+    if (!FastInstruction(opcode, op1, op2, next)) next = ExecuteStep(at, next, opcode, op1, op2, chip);
     pc = next;
     if (!QuickTail(opcode, chip)) Peripherals(opcode, chip);
     if (trace != nullptr) trace(*this, at);

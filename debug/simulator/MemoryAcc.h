@@ -1,6 +1,7 @@
 // TMemoryAcc: the root of the simulator's class tree and its only road to
 // target memory. It owns no memory: every byte of data, SFR, bit, external
-// data and code space goes through the host's HereReadBlock/HereWriteBlock.
+// data and code space goes through the host's HereReadBlock/HereWriteBlock,
+// or through the arrays of the host's direct view that stand for them.
 // It also holds the state that the instruction families, the step and the
 // peripheral models share.
 //
@@ -9,7 +10,8 @@
 // yields the low byte of its address; a skipped code block read yields
 // zeros) until BeginGo or HaltSim clears the latch. The accessors are inline
 // because they sit on the simulator's hottest path; each is one virtual host
-// call of length 1.
+// call of length 1, or an array access while a host's direct view is
+// attached (TDirectView).
 #pragma once
 
 #include <cstdint>

@@ -64,10 +64,11 @@ class TSimProtocol : public TSimStep {
   uint32_t RunFast(uint32_t count, const uint64_t* stops, FastTrace trace = nullptr);
 
  private:
-  // The instruction at `at` straight on the view's arrays, for the common
-  // instructions whose every operand the view holds; false, with nothing
+  // The instruction straight on the view's arrays, for the common
+  // instructions whose every operand the view holds; `next` is the
+  // fall-through address and becomes the next PC. False, with nothing
   // changed, for any other (FastRun.cpp).
-  bool FastInstruction(uint32_t at, uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next);
+  bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next);
 
  public:
   void BeginGo();

@@ -145,7 +145,8 @@ TEST_F(DeviceFast, TheManyInstructionsCallStopsAndEndsAsOneInstructionPerCall) {
         SCOPED_TRACE(testing::Message() << name << " on chip " << chip << " with " << count << " breakpoints");
         std::shuffle(reached.begin(), reached.end(), random);
         std::vector<uint32_t> breakpoints;
-        for (size_t i = 0; i < count; ++i) breakpoints.push_back(i < reached.size() / 2 ? reached[i] : random() & 0x3FFF);
+        for (size_t i = 0; i < count; ++i)
+          breakpoints.push_back(i < reached.size() / 2 ? reached[i] : random() & 0x3FFF);
         const auto steps = Stops(ihx, chip, breakpoints, true, false, 12, 60000);
         const auto fast = Stops(ihx, chip, breakpoints, false, false, 12, 60000);
         ASSERT_FALSE(steps.empty());

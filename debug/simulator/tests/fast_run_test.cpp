@@ -344,7 +344,9 @@ TEST_F(FastRun, RunsWithTenAndAThousandStopAddressesStopAtTheSamePlaces) {
         }
         std::vector<std::pair<uint64_t, uint32_t>> seen;
         Compare(chip, file, 5000, 30000, stops.data(), &seen);
-        if (count > 0) EXPECT_FALSE(seen.empty()) << "stop addresses among those reached stop the run";
+        if (count > 0) {
+          EXPECT_FALSE(seen.empty()) << "stop addresses among those reached stop the run";
+        }
         if (HasFatalFailure()) return;
       }
     }
