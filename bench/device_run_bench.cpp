@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/MinimalInterpreter.h"
 #include "debug/emulator/TarvelDevice.h"
 #include "debug/loader/Loader.h"
 #include "debug/simulator/tests/FlatHost.h"
@@ -30,13 +31,16 @@
 namespace {
 
 const std::string kFixtures = std::string(NORVANE_SOURCE_DIR) + "/debug/simulator/tests/fixtures";
-const std::string kProgram = kFixtures + "/cpubound.ihx";
+// The program of the figures: the CPU-bound fixture, or the same with timer
+// 0 and its interrupt running ("cpubound_timer").
+std::string gName = "cpubound";
+std::string kProgram = kFixtures + "/cpubound.ihx";
 
 uint32_t HaltAddress() {
   std::ifstream in(kFixtures + "/bench_program.txt");
   std::string name, halt;
   while (in >> name >> halt)
-    if (name == "cpubound") return static_cast<uint32_t>(std::stoul(halt, nullptr, 16));
+    if (name == gName) return static_cast<uint32_t>(std::stoul(halt, nullptr, 16));
   return 0;
 }
 
@@ -95,6 +99,57 @@ Figure Bare(uint32_t halt) {
     }
     watch.Keep(f);
     f.instructions = steps;
+  }
+  return f;
+}
+
+// The bare core's fast run over the flat host's arrays, to the halt loop.
+Figure Fast(uint32_t halt) {
+  ChipInfo chip = MakeChip(4, 2);
+  Set_SIM_Ref(&chip);
+  Figure f;
+  for (int i = 0; i < gRuns; ++i) {
+    FlatHost host;
+    std::string error;
+    if (!host.LoadIntelHex(kProgram, error)) return f;
+    host.SimReset();
+    host.breakAddress = halt;
+    Stopwatch watch;
+    host.AttachDirectView(host.DirectView());
+    const uint64_t* stops = host.BreakStops();
+    host.BeginGo();
+    uint64_t steps = 0;
+    ERRORCODE e = EC_OK;
+    while (host.IsGoSim(e) && steps < 100000000) {
+      const uint32_t ran = host.RunFast(1u << 30, stops);
+      steps += ran;
+      if (ran == 0) {
+        host.SimGo();
+        ++steps;
+      }
+    }
+    watch.Keep(f);
+    f.instructions = host.pc == halt ? steps : 0;
+  }
+  return f;
+}
+
+// The minimal interpreter of the same instructions (bench/MinimalInterpreter.h).
+Figure Minimal(uint32_t halt) {
+  Figure f;
+  auto minimal = std::make_unique<MinimalInterpreter>();
+  {
+    FlatHost host;
+    std::string error;
+    if (!host.LoadIntelHex(kProgram, error)) return f;
+    for (uint32_t a = 0; a < 0x10000; ++a) minimal->code[a] = host.Code(static_cast<uint16_t>(a));
+  }
+  for (int i = 0; i < gRuns; ++i) {
+    minimal->Reset();
+    Stopwatch watch;
+    const uint64_t steps = minimal->Run(static_cast<uint16_t>(halt), 100000000);
+    watch.Keep(f);
+    f.instructions = minimal->pc == halt ? steps : 0;
   }
   return f;
 }
@@ -164,19 +219,38 @@ Figure S51(uint32_t halt) {
 
 }  // namespace
 
+void Table(uint32_t halt);
+
 int main(int argc, char** argv) {
+  // A second argument "timer": the program with timer 0 and its interrupt.
+  if (argc == 3 && std::string(argv[2]) == "timer") {
+    gName = "cpubound_timer";
+    kProgram = kFixtures + "/cpubound_timer.ihx";
+  }
   const uint32_t halt = HaltAddress();
-  // "bare" or "device": that run alone, once, for callgrind, whose
-  // instruction counts the machine's load does not move:
-  //   valgrind --tool=callgrind build/bin/device_run_bench device
-  if (argc == 2) {
+  // "bare", "fast", "minimal" or "device": that run alone, once, for
+  // callgrind, whose instruction counts the machine's load does not move:
+  //   valgrind --tool=callgrind build/bin/device_run_bench device [timer]
+  if (argc >= 2 && std::string(argv[1]) != "all") {
     gRuns = 1;
     const std::string which = argv[1];
-    Figure f = which == "bare" ? Bare(halt) : Device(halt, 1000, false);
-    std::printf("%s: %llu instructions\n", which == "bare" ? "bare core" : "device, 1000 breakpoints, many per call",
-                static_cast<unsigned long long>(f.instructions));
+    Figure f = which == "bare"      ? Bare(halt)
+               : which == "fast"    ? Fast(halt)
+               : which == "minimal" ? Minimal(halt)
+                                    : Device(halt, 1000, false);
+    std::printf("%s: %llu instructions\n", which.c_str(), static_cast<unsigned long long>(f.instructions));
     return 0;
   }
+  for (const char* program : {"cpubound", "cpubound_timer"}) {
+    gName = program;
+    kProgram = kFixtures + "/" + gName + ".ihx";
+    std::printf("\n== %s ==\n", program);
+    Table(HaltAddress());
+  }
+  return 0;
+}
+
+void Table(uint32_t halt) {
   const Figure bare = Bare(halt);
   const Figure s51 = S51(halt);
   const bool withS51 = s51.seconds < 1e9 && s51.cpuSeconds > 0;
@@ -192,7 +266,13 @@ int main(int argc, char** argv) {
                 withS51 ? wall / (n / s51.seconds) : 0, wall / (n / bare.seconds), cpu / 1e6,
                 withS51 ? cpu / (n / s51.cpuSeconds) : 0, cpu / (n / bare.cpuSeconds), polls);
   };
-  row("bare core, flat host", bare, 0);
+  row("bare core, flat host, step by step", bare, 0);
+  const Figure fast = Fast(halt);
+  if (fast.instructions == bare.instructions) row("bare core, flat host, fast run", fast, 0);
+  else std::printf("fast run: did not stop at the halt loop after the same instructions\n");
+  const Figure minimal = Minimal(halt);
+  if (minimal.instructions == bare.instructions) row("minimal switch interpreter", minimal, 0);
+  else if (gName == "cpubound") std::printf("minimal interpreter: did not reach the halt loop\n");
   if (withS51) {
     Figure peer = s51;
     peer.instructions = bare.instructions;
@@ -212,5 +292,4 @@ int main(int argc, char** argv) {
       row(name, f, static_cast<double>(f.polls) / static_cast<double>(f.instructions));
     }
   }
-  return 0;
 }

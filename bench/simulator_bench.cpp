@@ -54,19 +54,45 @@ uint64_t RunToHalt(Host& host) {
   return steps;
 }
 
+// The same by the fast run over the host's arrays (the step where it stops).
+uint64_t RunFastToHalt(FlatHost& host) {
+  uint64_t steps = 0;
+  ERRORCODE error = EC_OK;
+  host.AttachDirectView(host.DirectView());
+  const uint64_t* stops = host.BreakStops();
+  host.BeginGo();
+  while (host.IsGoSim(error)) {
+    const uint32_t ran = host.RunFast(1u << 30, stops);
+    steps += ran;
+    if (ran == 0) {
+      host.SimGo();
+      ++steps;
+    }
+  }
+  host.DetachDirectView();
+  return steps;
+}
+
 ChipInfo g80C51 = MakeChip(4, 2);
 
-void RunProgram(benchmark::State& state, const std::string& program) {
+// The program run to its halt, step by step or by the fast run.
+void RunProgram(benchmark::State& state, const std::string& program, bool fast = false) {
   Set_SIM_Ref(&g80C51);
   uint64_t instructions = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto host = LoadedHost<FlatHost>(program);
     state.ResumeTiming();
-    instructions += RunToHalt(*host);
+    instructions += fast ? RunFastToHalt(*host) : RunToHalt(*host);
   }
   state.counters["instr/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
+
+void BM_GlimmerFastRun(benchmark::State& state) { RunProgram(state, kBare, true); }
+BENCHMARK(BM_GlimmerFastRun)->Unit(benchmark::kMillisecond);
+
+void BM_GlimmerFastRunTimer0(benchmark::State& state) { RunProgram(state, kTimer0, true); }
+BENCHMARK(BM_GlimmerFastRunTimer0)->Unit(benchmark::kMillisecond);
 
 void BM_GlimmerFlatHost(benchmark::State& state) { RunProgram(state, kBare); }
 BENCHMARK(BM_GlimmerFlatHost)->Unit(benchmark::kMillisecond);
@@ -127,12 +153,12 @@ void BM_RatioToS51(benchmark::State& state) {
   char breakCommand[32];
   std::snprintf(breakCommand, sizeof breakCommand, "break 0x%X", HaltAddress());
   const std::string commands = S51Commands(kFixtures + "/cpubound.ihx", {breakCommand, "run"});
-  auto best = [](const std::string& program, uint64_t& instructions) {
+  auto best = [](const std::string& program, uint64_t& instructions, bool fast = false) {
     double fastest = 1e9;
     for (int i = 0; i < 3; ++i) {
       auto host = LoadedHost<FlatHost>(program);
       const auto start = std::chrono::steady_clock::now();
-      instructions = RunToHalt(*host);
+      instructions = fast ? RunFastToHalt(*host) : RunToHalt(*host);
       fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return fastest;
@@ -141,6 +167,9 @@ void BM_RatioToS51(benchmark::State& state) {
     uint64_t instructions = 0, timerInstructions = 0;
     const double bare = best(kBare, instructions);
     const double timer = best(kTimer0, timerInstructions);
+    uint64_t fastInstructions = 0, fastTimerInstructions = 0;
+    const double fast = best(kBare, fastInstructions, true);
+    const double fastTimer = best(kTimer0, fastTimerInstructions, true);
     // The fastest of three s51 runs too, so that a loaded machine slows both sides alike.
     double s51 = 1e9;
     for (int i = 0; i < 3; ++i) {
@@ -152,6 +181,9 @@ void BM_RatioToS51(benchmark::State& state) {
     state.counters["glimmer_timer0_Minstr/s"] = static_cast<double>(timerInstructions) / timer / 1e6;
     state.counters["s51_Minstr/s"] = static_cast<double>(instructions) / s51 / 1e6;
     state.counters["ratio"] = s51 / bare;
+    state.counters["fast_Minstr/s"] = static_cast<double>(fastInstructions) / fast / 1e6;
+    state.counters["fast_timer0_Minstr/s"] = static_cast<double>(fastTimerInstructions) / fastTimer / 1e6;
+    state.counters["fast_ratio"] = s51 / fast;
     state.counters["instructions"] = static_cast<double>(instructions);
   }
 }

@@ -134,7 +134,23 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
   // The simulator's state lives in a virtual base: found once here rather
   // than through the table at every test.
   const TMemoryAcc& core = *this;
+  // Over the host buffers the simulator runs the instructions between two
+  // addresses the manager holds in its fast run, which stops before each of
+  // them and before anything it leaves to the step below, and writes each
+  // instruction's trace point as GoStep does.
+  TDirectView* view = plain ? SimDirectView() : nullptr;
+  if (view != nullptr) AttachDirectView(view);
+  struct Detach {
+    CTarvelDevice& device;
+    ~Detach() { device.DetachDirectView(); }
+  } detach{*this};
   while (done < count) {
+    if (view != nullptr && core.accessError == EC_OK && core.goRunning != 0) {
+      const unsigned long chunk = std::min<unsigned long>(count - done, 1ul << 30);
+      const FastTrace trace = GetTraceEnable() != 0 ? &TracePoint : nullptr;
+      done += RunFast(static_cast<uint32_t>(chunk), BreakAddressMap(), trace);
+      if (done >= count) break;
+    }
     if (core.accessError == EC_OK && core.goRunning != 0 && plain && MayBreakAt(pc) == 0) {
       GoStep();
       ++done;
@@ -152,6 +168,24 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
     ++done;
   }
   return done;
+}
+
+TDirectView* CTarvelDevice::SimDirectView() {
+  FindFlatCode();
+  if (GetEmuMode() != EM_SIMULATOR || !flatCode_) return nullptr;
+  TDirectView& view = simView_;
+  const std::pair<LOCATE, TDirectView::Block*> blocks[] = {
+      {LOC_DEFDATA, &view.data}, {LOC_SFR, &view.sfr}, {LOC_XDATA, &view.xdata}, {LOC_CODE, &view.code}};
+  for (const auto& [space, block] : blocks) HostBlock(space, block->bytes, block->start, block->size);
+  // Every bit address has its byte in mode 2 (spaces 3 and 11 alike).
+  for (uint32_t bit = 0; bit < 256; ++bit) {
+    view.bitByte[bit] = HostBitByteOf(LOC_BIT, bit);
+    if (view.bitByte[bit] == nullptr || view.bitByte[bit] != HostBitByteOf(LOC_SFRBIT, bit)) return nullptr;
+  }
+  view.bitWriteNonzero = false;  // the slot sets a bit for bit 0 of the value
+  view.codeWritable = false;     // code is written by the logical path (the monitor's patches)
+  view.dataSize = HereSizeMem(LOC_DEFDATA);
+  return &view;
 }
 
 ERRORCODE CTarvelDevice::PrepareGoMode() {

@@ -483,6 +483,16 @@ class CTarvelDevice : public CTarvelEmu,
   void GoStep() {
     SimStepTraced([this](uint32_t stepped) { NewSimulatedPoint(stepped, cycleCount); });
   }
+  // GoStep's trace point of a fast run's instruction.
+  static void TracePoint(TSimProtocol& simulator, uint32_t stepped) {
+    CTarvelDevice& device = static_cast<CTarvelDevice&>(simulator);
+    device.NewSimulatedPoint(stepped, device.cycleCount);
+  }
+  // The host buffers as the simulator's direct view: in EMUMODE 2 with one
+  // flat code segment, where the memory slots above do nothing but read and
+  // write them; null otherwise.
+  TDirectView* SimDirectView();
+  TDirectView simView_;
   unsigned char Record(unsigned char result) {
     SetES(result);
     return result;

@@ -111,6 +111,13 @@ uint32_t TSimStep::PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& prio
   return mask;
 }
 
+void TSimStep::MarkPolledSfrs(uint8_t (&polled)[256]) {
+  const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
+  for (uint8_t& entry : polled) entry = 0;
+  for (unsigned slot = 0; slot < family.sfrCount; ++slot) polled[family.sfr[slot]] = 1;
+  polled[kIE] = 1;
+}
+
 void TSimStep::ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh) {
   const Family& family = FamilyOf(CurrentChipTraits().interrupts);
   int winner = -1;

@@ -79,7 +79,26 @@ void TMemoryAcc::SimReset() {}
 ERRORCODE TMemoryAcc::HereGetResetValue(uint32_t, uint32_t&) { return EC_FAIL; }
 EMUMODE TMemoryAcc::SimGetEMUMode() { return EM_SIMULATOR; }
 
+uint8_t TMemoryAcc::ReadHost(LOCATE space, uint32_t address) {
+  if (accessError != EC_OK) return static_cast<uint8_t>(address);
+  uint8_t byte = 0;
+  accessError = HereReadBlock(space, address, 1, &byte);
+  return byte;
+}
+
+void TMemoryAcc::WriteHost(LOCATE space, uint32_t address, uint8_t value) {
+  if (accessError != EC_OK) return;
+  accessError = HereWriteBlock(space, address, 1, &value);
+}
+
 void TMemoryAcc::ReadCodeBlock(uint32_t address, uint16_t length, uint8_t* buffer) {
+  if (accessError == EC_OK && directView != nullptr && length > 0) {
+    const uint8_t* first = directView->code.At(address);
+    if (first != nullptr && directView->code.At(address + length - 1u) == first + length - 1u) {
+      std::memcpy(buffer, first, length);
+      return;
+    }
+  }
   if (accessError == EC_OK) accessError = HereReadBlock(LOC_CODE, address, length, buffer);
   // Bytes of a skipped or failed fetch are zero, never what the buffer held.
   if (accessError != EC_OK) std::memset(buffer, 0, length);

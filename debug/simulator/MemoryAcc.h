@@ -1,6 +1,7 @@
 // TMemoryAcc: the root of the simulator's class tree and its only road to
 // target memory. It owns no memory: every byte of data, SFR, bit, external
-// data and code space goes through the host's HereReadBlock/HereWriteBlock.
+// data and code space goes through the host's HereReadBlock/HereWriteBlock,
+// or through the arrays of the host's direct view that stand for them.
 // It also holds the state that the instruction families, the step and the
 // peripheral models share.
 //
@@ -9,13 +10,55 @@
 // yields the low byte of its address; a skipped code block read yields
 // zeros) until BeginGo or HaltSim clears the latch. The accessors are inline
 // because they sit on the simulator's hottest path; each is one virtual host
-// call of length 1.
+// call of length 1, or an array access while a host's direct view is
+// attached (TDirectView).
 #pragma once
 
 #include <cstdint>
 
 #include "common/DebugRecords.h"
 #include "debug/simulator/SimTypes.h"
+
+// A host's memory as plain arrays, for the simulator's accessors during a
+// fast run: each block is the host's own storage of one space, so that a
+// byte inside it is read and written exactly as the host's HereReadBlock and
+// HereWriteBlock would; any access outside the blocks still goes to the
+// host. A host offers a view only when those calls do nothing but that (no
+// recording, no side effects), its bit spaces map each bit address onto one
+// byte, and its instruction lengths, existence and cycles are those of the
+// shared opcode table for addresses up to 0xFFFF.
+struct TDirectView {
+  struct Block {
+    uint8_t* bytes = nullptr;  // the host byte of address `start`
+    uint32_t start = 0;
+    uint32_t size = 0;
+    uint8_t* At(uint32_t address) const {
+      const uint32_t offset = address - start;
+      return offset < size ? bytes + offset : nullptr;
+    }
+  };
+  Block data;   // internal RAM reached indirectly and below 0x80 directly (space 4)
+  Block sfr;    // the SFR latches (space 10)
+  Block xdata;  // external data (space 7)
+  Block code;   // code (space 13); read only
+  uint8_t* bitByte[256] = {};   // the byte holding each bit address of spaces 3 and 11
+  bool bitWriteNonzero = true;  // a bit write sets for any nonzero value (else for bit 0 set)
+  bool codeWritable = false;    // writes of space 13 may go to `code`
+  int32_t dataSize = 256;       // the host's HereSizeMem answer for space 4
+  // SFR addresses the interrupt poll reads (filled by AttachDirectView).
+  uint8_t polled[256] = {};
+
+  uint8_t* Byte(LOCATE space, uint32_t address) const {
+    switch (space) {
+      case LOC_DATA: return address < 0x80 ? data.At(address) : sfr.At(address);
+      case LOC_DEFDATA: return data.At(address);
+      case LOC_SFR: return sfr.At(address);
+      case LOC_XDATA: return xdata.At(address);
+      case LOC_CODE: return code.At(address);
+      default: return nullptr;
+    }
+  }
+};
 
 class TMemoryAcc {
  public:
@@ -74,19 +117,54 @@ class TMemoryAcc {
   int IsSecondDptrSelected(const unsigned char* auxr1);
 
  protected:
-  uint8_t ReadOne(LOCATE space, uint32_t address) {
-    if (accessError != EC_OK) return static_cast<uint8_t>(address);
-    uint8_t byte = 0;
-    accessError = HereReadBlock(space, address, 1, &byte);
-    return byte;
+  // With a view attached the array access is inline and the host call out
+  // of line: the step's accessors are most of its work.
+  [[gnu::always_inline]] uint8_t ReadOne(LOCATE space, uint32_t address) {
+    if (directView != nullptr && accessError == EC_OK) {
+      if (space == LOC_BIT || space == LOC_SFRBIT) {
+        if (address <= 0xFFu) return static_cast<uint8_t>(*directView->bitByte[address] >> (address & 7u) & 1u);
+      } else if (const uint8_t* byte = directView->Byte(space, address)) {
+        return *byte;
+      }
+    }
+    return ReadHost(space, address);
   }
-  void WriteOne(LOCATE space, uint32_t address, uint8_t value) {
-    if (accessError != EC_OK) return;
-    accessError = HereWriteBlock(space, address, 1, &value);
+  // One host call of length 1, unless an error is latched.
+  uint8_t ReadHost(LOCATE space, uint32_t address);
+  [[gnu::always_inline]] void WriteOne(LOCATE space, uint32_t address, uint8_t value) {
+    if (directView != nullptr && accessError == EC_OK && WriteViewed(space, address, value)) return;
+    WriteHost(space, address, value);
+  }
+  void WriteHost(LOCATE space, uint32_t address, uint8_t value);
+  // A write through the direct view; false when the view does not hold the
+  // byte. Marks the interrupt poll stale when the byte is one it reads.
+  [[gnu::always_inline]] bool WriteViewed(LOCATE space, uint32_t address, uint8_t value) {
+    const TDirectView& view = *directView;
+    if (space == LOC_BIT || space == LOC_SFRBIT) {
+      if (address > 0xFFu) return false;
+      uint8_t& byte = *view.bitByte[address];
+      const uint8_t mask = static_cast<uint8_t>(1u << (address & 7u));
+      const bool set = view.bitWriteNonzero ? value != 0 : (value & 1u) != 0;
+      byte = set ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+      if (address >= 0x80u && view.polled[address & 0xF8u]) pollStale = 1;
+      return true;
+    }
+    // Direct operands are written as internal RAM or SFR (WriteDirectByteMem).
+    if (space == LOC_DATA || (space == LOC_CODE && !view.codeWritable)) return false;
+    uint8_t* byte = view.Byte(space, address);
+    if (byte == nullptr) return false;
+    *byte = value;
+    if (space == LOC_SFR && view.polled[address & 0xFFu]) pollStale = 1;
+    return true;
   }
 
  public:
   // --- simulator core ---
+  // The host's memory as arrays while a fast run is attached (null: every
+  // access is a host call), and whether an SFR the interrupt poll reads has
+  // been written since the last poll of the fast run found no request.
+  const TDirectView* directView = nullptr;
+  int32_t pollStale = 1;
   ERRORCODE accessError;     // first failed host access since BeginGo/HaltSim; 0 when none
   uint8_t bankBase;          // data address of R0: PSW bits 3-4 times 8
   int32_t goRunning;         // a Go run is active

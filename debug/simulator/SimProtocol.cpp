@@ -33,6 +33,12 @@ void TSimProtocol::SimStep() {
 
 void TSimProtocol::SimGo() { SimStep(); }
 
+void TSimProtocol::AttachDirectView(TDirectView* view) {
+  if (view != nullptr) MarkPolledSfrs(view->polled);
+  directView = view;
+  pollStale = 1;  // the host may have written anything since the last run
+}
+
 void TSimProtocol::BeginGo() {
   goRunning = 1;
   accessError = EC_OK;

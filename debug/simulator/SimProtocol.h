@@ -47,6 +47,30 @@ class TSimProtocol : public TSimStep {
     pc = MakeSimStep(pc);
     trace(stepped);
   }
+  // Fast runs. While a host's direct view is attached, every access the
+  // view holds is an array access (in the full step too). RunFast then runs
+  // up to `count` instructions of a Go run, each with exactly the effects
+  // of SimGo's step, and returns how many it ran. It stops before an
+  // instruction that needs the step's other paths or the caller's tests: a
+  // PC beyond the view's code or above 0xFFFF, a reserved opcode, idle or
+  // power-down, an interrupt request the poll finds, an address set in
+  // `stops` (a bitmap of 65536 bits, null for none), a latched access error
+  // or the end of the run. The poll runs only when an SFR it reads has been
+  // written since it last found no request. `trace`, when given, is called
+  // after each instruction with its PC, as SimStepTraced calls its trace.
+  using FastTrace = void (*)(TSimProtocol& simulator, uint32_t stepped);
+  void AttachDirectView(TDirectView* view);
+  void DetachDirectView() { directView = nullptr; }
+  uint32_t RunFast(uint32_t count, const uint64_t* stops, FastTrace trace = nullptr);
+
+ private:
+  // The instruction straight on the view's arrays, for the common
+  // instructions whose every operand the view holds; `next` is the
+  // fall-through address and becomes the next PC. False, with nothing
+  // changed, for any other (FastRun.cpp).
+  bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next);
+
+ public:
   void BeginGo();
   void HaltSim();
   int IsGoSim(ERRORCODE& error);

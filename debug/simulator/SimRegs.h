@@ -61,7 +61,7 @@ inline uint16_t ReadDptr(TMemoryAcc& m) {
 // Size of internal data for the stack arithmetic; a host that answers 0 or
 // less gets the full 256 bytes instead of a division by zero.
 inline uint32_t StackSpace(TMemoryAcc& m) {
-  const int32_t size = m.HereSizeMem(LOC_DEFDATA);
+  const int32_t size = m.directView != nullptr ? m.directView->dataSize : m.HereSizeMem(LOC_DEFDATA);
   return size > 0 ? static_cast<uint32_t>(size) : 256u;
 }
 

@@ -17,6 +17,7 @@
 // adjustment, the call, the host's thunk and body), which is most of a step.
 #include "debug/simulator/SimStep.h"
 
+#include "common/Opcodes8051.h"
 #include "debug/simulator/SimRegs.h"
 
 using namespace sim;
@@ -74,6 +75,10 @@ inline unsigned ParityOf(uint8_t value) {
 TSimStep::TSimStep() : lastEntryVector(0), entryCount(0), cycleCount(0), stepTmod(-1) {}
 
 unsigned char TSimStep::GetOpCycle(unsigned char*) { return 0; }
+
+bool TSimStep::WriteWithoutEffects(uint8_t address) { return kEffects.effect[address] == kNoEffect; }
+
+uint32_t TSimStep::TabledNext(uint32_t pc, uint8_t opcode) { return (pc + i8051::kOpcodes[opcode].length) & 0xFFFFu; }
 
 // The peripheral tail runs this inline, without a call and a frame of its own
 // (callgrind on the benchmark: 741 to 729 instructions a step).
@@ -208,14 +213,23 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
   }
   if (interruptHold == 1) interruptHold = 0;
 
-  if (HereInstExist(code) == 0) {
+  // Over the direct view the host's lengths and existence are the shared
+  // opcode table's (for addresses up to 0xFFFF).
+  const bool tabled = directView != nullptr && pc <= 0xFFFFu;
+  if ((directView != nullptr ? (i8051::kOpcodes[opcode].exists ? 1 : 0) : HereInstExist(code)) == 0) {
     goRunning = 0;
-    SetPC(HereNewAddress(pc, opcode));
+    SetPC(tabled ? TabledNext(pc, opcode) : HereNewAddress(pc, opcode));
     Peripherals(opcode, chip);
     return RetPC();
   }
-  const uint32_t next = HereNewAddress(pc, opcode);
+  const uint32_t next = tabled ? TabledNext(pc, opcode) : HereNewAddress(pc, opcode);
+  SetPC(ExecuteStep(pc, next, opcode, op1, op2, chip));
+  Peripherals(opcode, chip);
+  return RetPC();
+}
 
+uint32_t TSimStep::ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2,
+                               const ChipTraits& chip) {
   uint32_t newPc;
   const uint8_t writeAddress = PredictedWriteAddress(opcode, op1, op2);
   if (writeAddress >= 0x80 && ApplyWriteEffects(writeAddress, opcode, op1, op2)) {
@@ -227,10 +241,7 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
     WriteRByteMem(writeAddress, kept);
   } else {
     newPc = Execute(pc, next, opcode, op1, op2);
-    if (writeAddress >= 0x80) {
-      ApplyLatchRules(writeAddress);
-      MarkPortRow(writeAddress, chip);
-    }
+    if (writeAddress >= 0x80) AfterPredictedWrite(writeAddress, chip);
     // MOV SBUF,@Ri writes SBUF and starts the transmitter as well.
     if ((opcode == 0x86 || opcode == 0x87) && op1 == kSBUF) {
       txBitTimes = 0;
@@ -238,14 +249,12 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
       txData = ReadRByteMem(kSBUF);
     }
   }
-  SetPC(newPc);
-  Peripherals(opcode, chip);
-  return RetPC();
+  return newPc;
 }
 
 void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
   ParityAndBank();  // UpdateCycle
-  const unsigned char cycles = GetOpCycle(&opcode);
+  const unsigned char cycles = directView != nullptr ? i8051::kOpcodes[opcode].cycles : GetOpCycle(&opcode);
   cycleCount += cycles;
   if (chip.watchdogKind != 0) {
     if (wdtResetRequest) ResetWatchdog();

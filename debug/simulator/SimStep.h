@@ -28,6 +28,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh);
   // The poll's rows, once EA is found set.
   uint32_t PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& priorityHigh);
+  // Marks the SFRs the registered chip's poll reads.
+  static void MarkPolledSfrs(uint8_t (&polled)[256]);
   void ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
   void UpdateExtInt();
   void SampleExtInt(const ChipTraits& chip);
@@ -54,11 +56,36 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // A/D converter of the registered chip's kind.
   void PerformADC(uint8_t cycles, int kind);
 
+  // The instruction after the one at `pc` by the shared opcode table, as
+  // the hosts of the direct view answer HereNewAddress.
+  static uint32_t TabledNext(uint32_t pc, uint8_t opcode);
+
   uint32_t lastEntryVector;  // vector of the last interrupt entry (for traces)
   uint32_t entryCount;       // interrupt entries since construction
 
   uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
   int32_t stepTmod;     // TMOD as UpdateTimers read it for timers 0 and 1; -1 outside that
+
+ protected:
+  // The instruction's part of a step once it is known to run: the effects
+  // of its predicted SFR write, the instruction itself and the latch rules;
+  // returns the next PC.
+  uint32_t ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2, const ChipTraits& chip);
+  // The peripheral tail of a step.
+  void Peripherals(uint8_t opcode, const ChipTraits& chip);
+  // A predicted write to this SFR sets off nothing before the instruction
+  // (ApplyWriteEffects would do nothing and return false).
+  static bool WriteWithoutEffects(uint8_t address);
+  // What the step does after a predicted SFR write: the latch rules and the
+  // port-row mark.
+  void AfterPredictedWrite(uint8_t address, const ChipTraits& chip) {
+    ApplyLatchRules(address);
+    MarkPortRow(address, chip);
+  }
+  // The tail of a fast run where nothing but the parity, the bank, the
+  // cycles and timer counts without an overflow change; false, with
+  // nothing changed, where Peripherals must run (SimStep.cpp).
+  bool QuickTail(uint8_t opcode, const ChipTraits& chip);
 
  private:
   // The work of UpdateCycle.
@@ -75,7 +102,6 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   bool ApplyWriteEffects(uint8_t address, uint8_t opcode, uint8_t op1, uint8_t op2);
   // Marks the port row of an SFR write in portRowChanged.
   void MarkPortRow(uint8_t address, const ChipTraits& chip);
-  void Peripherals(uint8_t opcode, const ChipTraits& chip);
   // Compare units clocked with their timers, and the step's latch rules.
   void EvaluateTimer2Channels(const ChipTraits& chip);
   void EvaluateConcurrentCompare(bool byCompareTimer);

@@ -19,6 +19,11 @@ class AddressIndex {
     const uint32_t offset = address & 0xFFFFu;
     return ((*banks_[bank])[offset >> 6] >> (offset & 63u) & 1u) != 0;
   }
+  // The bitmap of a bank (bit a of word a / 64 for offset a), null while
+  // the bank holds no address.
+  const uint64_t* BankBits(uint32_t bank) const {
+    return bank < kBanks && banks_[bank] ? banks_[bank]->data() : nullptr;
+  }
   void Set(uint32_t address) {
     const uint32_t bank = address >> 16;
     if (bank >= kBanks) return;

@@ -211,6 +211,10 @@ class THaltkeeper {
   // (HasMemoryConditions 0), so the instruction need not be decoded.
   int MayBreakAt(uint32_t address) const { return index_->Test(address) ? 1 : 0; }
   int HasMemoryConditions() const { return 0; }
+  // The code addresses below 0x10000 at which MayBreakAt answers 1, as a
+  // bitmap of 65536 bits, for a run that tests many instructions at once;
+  // null when there is none. Valid until the next change of breakpoints.
+  const uint64_t* BreakAddressMap() const { return index_->BankBits(0); }
   // After a halt: the breakpoint in the halt record and its action.
   int IsBPCondition(ActionType& action, int& hasAction, THaltInfo* halt);
   // Fills the halt record when a breakpoint lies at address; non-zero then.

@@ -433,6 +433,18 @@ class TLogicView : public TTraceDump, public TViewSpace {
   unsigned char* HostBitByteToWrite(LOCATE space, uint32_t bit) {
     return mode_ == EM_SIMULATOR ? HostBitByte(space, bit) : nullptr;
   }
+  // The host block behind HostByteToRead of a space (null bytes when none),
+  // and the byte behind HostBitByteToRead of a bit address, for a view of
+  // them as arrays; both as the rules above give them in mode 2.
+  void HostBlock(LOCATE space, unsigned char*& bytes, uint32_t& start, uint32_t& size) const {
+    const uint32_t at = static_cast<uint32_t>(space);
+    const FastSpace none{};
+    const FastSpace& f = at < fast_.size() ? fast_[at] : none;
+    bytes = f.bytes;
+    start = f.start;
+    size = f.bytes != nullptr ? f.size : 0;
+  }
+  unsigned char* HostBitByteOf(LOCATE space, uint32_t bit) { return HostBitByte(space, bit); }
   // The same for a read of length bytes (the simulator's instruction fetch).
   const unsigned char* HostBytesToRead(LOCATE space, uint32_t address, uint32_t length) {
     if (mode_ != EM_SIMULATOR && mode_ != EM_SIM_ATTACHED) return nullptr;

@@ -136,6 +136,25 @@ ERRORCODE FlatHost::HereWriteBlock(LOCATE space, uint32_t address, int32_t lengt
   return EC_OK;
 }
 
+TDirectView* FlatHost::DirectView() {
+  view_.data = {internal_, 0, 0x100};
+  view_.sfr = {internal_ + 0x100, 0x80, 0x80};
+  view_.xdata = {xdata_.data(), 0, 0x10000};
+  view_.code = {code_.data(), 0, 0x10000};
+  view_.codeWritable = true;
+  view_.bitWriteNonzero = true;
+  for (unsigned bit = 0; bit < 256; ++bit) view_.bitByte[bit] = &internal_[kBitBytes.offset[bit]];
+  view_.dataSize = dataSize;
+  return &view_;
+}
+
+const uint64_t* FlatHost::BreakStops() {
+  if (!breakAddress || *breakAddress > 0xFFFFu) return nullptr;
+  stops_.assign(0x10000 / 64, 0);
+  stops_[*breakAddress >> 6] |= uint64_t{1} << (*breakAddress & 63u);
+  return stops_.data();
+}
+
 int FlatHost::HereInstExist(unsigned char* code) { return i8051::kOpcodes[code[0]].exists ? 1 : 0; }
 
 uint32_t FlatHost::HereNewAddress(uint32_t address, unsigned char opcode) {
@@ -152,7 +171,9 @@ int32_t FlatHost::HereSizeMem(LOCATE space) {
 }
 
 ERRORCODE FlatHost::SetExecutionControl(unsigned char code, int value) {
+  if (executionControls.size() == kKeptControls) executionControls.erase(executionControls.begin());
   executionControls.emplace_back(code, value);
+  ++executionControlCount;
   return EC_OK;
 }
 

@@ -32,6 +32,13 @@ class FlatHost : public TSimProtocol {
   unsigned char GetOpCycle(unsigned char* code) override;
   int IsBPSim(uint32_t pc, uint32_t prevPc) override;
 
+  // The host's arrays as the simulator's direct view, refreshed (the data
+  // size answer included) at each call; null from the hosts below, which
+  // record or count every call.
+  virtual TDirectView* DirectView();
+  // A bitmap of 65536 bits with breakAddress set (null without one), for RunFast.
+  const uint64_t* BreakStops();
+
   // Loads an Intel HEX file into code space; false with a message on error.
   bool LoadIntelHex(const std::string& path, std::string& error);
   bool LoadIntelHexText(const std::string& text, std::string& error);
@@ -44,13 +51,19 @@ class FlatHost : public TSimProtocol {
   void Poke(uint16_t address, std::initializer_list<uint8_t> bytes);
 
   std::optional<uint32_t> breakAddress;  // IsBPSim answers 1 when the PC reaches it
-  std::vector<std::pair<unsigned char, int>> executionControls;  // SetExecutionControl calls
+  // The last kKeptControls SetExecutionControl calls (a RETI makes one, so
+  // a long run must not keep them all), and how many there were.
+  static constexpr size_t kKeptControls = 64;
+  std::vector<std::pair<unsigned char, int>> executionControls;
+  uint64_t executionControlCount = 0;
   int32_t dataSize = 256;  // answer of HereSizeMem for the data space
 
  private:
   static int32_t InternalOffset(LOCATE space, uint32_t address);
 
   uint8_t internal_[0x180];  // 0x000-0x0FF internal data, 0x100-0x17F the SFRs 0x80-0xFF
+  TDirectView view_;
+  std::vector<uint64_t> stops_;
   std::vector<uint8_t> xdata_;
   std::vector<uint8_t> code_;
 };
@@ -76,6 +89,7 @@ class RecordingFlatHost : public FlatHost {
   void SetPC(uint32_t value) override;
   unsigned char GetOpCycle(unsigned char* code) override;
   ERRORCODE SetExecutionControl(unsigned char code, int value) override;
+  TDirectView* DirectView() override { return nullptr; }
 
   std::vector<HostCall> calls;
   // When set, every access to this space fails with this code.
@@ -95,6 +109,7 @@ class CountingFlatHost : public FlatHost {
   int IsBPSim(uint32_t pc, uint32_t prevPc) override;
   void NewTracePointSim(unsigned char* point) override;
   void SetSimCurrentBank() override;
+  TDirectView* DirectView() override { return nullptr; }
 
   uint64_t hostCalls = 0;
 };

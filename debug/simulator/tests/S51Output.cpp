@@ -188,6 +188,8 @@ std::string ReadTextFile(const std::string& path) {
 }
 
 std::string FixtureDir() {
+  // The source tree the build was made from, so that the tests find their
+  // fixtures from any folder; the environment may name another.
   const char* source = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(source ? source : ".") + "/debug/simulator/tests/fixtures";
+  return std::string(source ? source : GLIMMER_SOURCE_DIR) + "/debug/simulator/tests/fixtures";
 }

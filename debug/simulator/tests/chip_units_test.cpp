@@ -10,24 +10,10 @@
 #include <array>
 #include <cstring>
 
-#include "debug/chipdb/Ledgerly.h"
+#include "debug/simulator/tests/ChipRecord.h"
 #include "debug/simulator/tests/FlatHost.h"
-#include "platform/MovableMemory.h"
 
 namespace {
-
-bool FetchChip(unsigned short index, ChipInfo& chip) {
-  void* block = nullptr;
-  unsigned short size = 0;
-  if (!FillChipInfo(index, &block, size)) return false;
-  std::memset(&chip, 0, sizeof chip);
-  if (const void* data = platform::GlobalLock(block)) {
-    std::memcpy(&chip, data, std::min<std::size_t>(size, sizeof chip));
-    platform::GlobalUnlock(block);
-  }
-  platform::GlobalFree(block);
-  return true;
-}
 
 bool HasUnitOfItsOwn(const ChipTraits& t) {
   return t.captureCompareUnit || t.pwmKind || t.compareTimerKind || t.watchdogKind || t.pca || t.adcKind;

@@ -149,6 +149,19 @@ TEST_F(Instructions, RetiEndsTheHighestLevelInService) {
   EXPECT_EQ(host->levelInService[1], 1);
 }
 
+TEST_F(Instructions, TheFlatHostKeepsABoundedListOfExecutionControls) {
+  // An interrupt served a million times must not grow the host without end.
+  for (int n = 0; n < 100000; ++n) {
+    host->levelInService[0] = 1;
+    Sp() = 0x09;
+    host->pc = 0;
+    Step({0x32});
+  }
+  EXPECT_EQ(host->executionControlCount, 100000u);
+  EXPECT_LE(host->executionControls.size(), FlatHost::kKeptControls);
+  EXPECT_EQ(host->executionControls.back(), (std::pair<unsigned char, int>{0x32, 1}));
+}
+
 TEST_F(Instructions, CallTraceIsClampedAtTwentyEntries) {
   // LCALL 0x0100 at 0x0100 calls itself forever.
   host->Poke(0x0100, {0x12, 0x01, 0x00});

@@ -190,3 +190,30 @@ TEST(TraceTool, UnknownOpcodeStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default fast run and --step-by-step print the same lines, quiet or
+// not, and stop at the same place, on programs with timers, the serial
+// port, interrupts and a step limit.
+TEST(TraceTool, StepByStepPrintsWhatTheFastRunPrints) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"--until", "0x85", "--steps", "100000", FixtureDir() + "/txint.ihx"},
+      {"--until", "0x6D", "--steps", "100000", "--dump", "data:0x08:4", FixtureDir() + "/ticks.ihx"},
+      {"--chip", "5", "--steps", "30000", "--quiet", "--dump", "xdata:0:0x40", FixtureDir() + "/large.ihx"},
+      {"--until", "0x6D", "--steps", "100000", "--quiet", "--dump", "data:0x18:2", FixtureDir() + "/banks.ihx"},
+  };
+  for (std::vector<std::string> args : runs) {
+    const Result fast = RunTool(args);
+    args.insert(args.begin(), "--step-by-step");
+    const Result step = RunTool(args);
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(fast.status, 0) << fast.err;
+    EXPECT_EQ(fast.status, step.status);
+    EXPECT_EQ(fast.err, step.err);
+    EXPECT_EQ(fast.out, step.out);
+    EXPECT_GT(LinesOf(fast.out).size(), 3u);
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // counts.
 #include "debug/simulator/tools/TraceRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ namespace {
 
 const char kUsage[] =
     "usage: glimmer-trace [--chip CODE] [--timers N] [--steps N] [--until ADDR] [--quiet]\n"
-    "                     [--dump SPACE:START:LENGTH]... FILE.ihx\n"
+    "                     [--step-by-step] [--dump SPACE:START:LENGTH]... FILE.ihx\n"
     "       glimmer-trace --help\n"
     "  --chip CODE     the chip type code, as in the type code column of ledgerly-dump\n"
     "                  (default 4, the 80C51); it selects the simulated peripherals\n"
@@ -27,6 +28,9 @@ const char kUsage[] =
     "  --until ADDR    stop when the PC reaches ADDR; a run that ends by its step\n"
     "                  limit first says so and exits 1\n"
     "  --quiet         no trace line per instruction\n"
+    "  --step-by-step  every instruction by the simulator's single step over the\n"
+    "                  host's calls (the fast run over the host's arrays is the\n"
+    "                  default; both give the same results)\n"
     "  --dump SPACE:START:LENGTH\n"
     "                  print LENGTH bytes from START at the end; SPACE is one of\n"
     "                  data, idata, sfr, xdata, code\n"
@@ -49,6 +53,7 @@ struct Options {
   bool stepsGiven = false;
   std::optional<uint32_t> until;
   bool quiet = false;
+  bool stepByStep = false;
   bool help = false;
   std::vector<Dump> dumps;
   std::string file;
@@ -127,6 +132,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     unsigned long number = 0;
     if (arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--step-by-step") {
+      options.stepByStep = true;
     } else if (arg == "--chip" || arg == "--timers" || arg == "--steps" || arg == "--until") {
       if (!value(text)) return false;
       if (!ParseNumber(text, number)) {
@@ -239,6 +246,11 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
   bool rejected = false;
   bool limitReached = false;
   host->BeginGo();
+  const uint64_t* stops = nullptr;
+  if (!options.stepByStep) {
+    host->AttachDirectView(host->DirectView());
+    stops = host->BreakStops();
+  }
   while (true) {
     if (!host->IsGoSim(runError)) {
       rejected = runError == EC_OK && !(options.until && host->pc == *options.until);
@@ -251,6 +263,16 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
     const uint32_t pc = host->pc;
     const uint32_t before = host->cycleCount;
     const uint32_t entries = host->entryCount;
+    if (!options.stepByStep) {
+      // Quiet: as many instructions as the limit leaves; else one, for its line.
+      const unsigned long left = limited ? options.steps - instructions : 1ul << 30;
+      const uint32_t ran = host->RunFast(options.quiet ? static_cast<uint32_t>(std::min(left, 1ul << 30)) : 1, stops);
+      instructions += ran;
+      if (ran != 0) {
+        if (!options.quiet) PrintStep(*host, pc, out, host->cycleCount - before);
+        continue;
+      }
+    }
     host->SimGo();
     ++instructions;
     if (options.quiet) continue;
@@ -261,6 +283,7 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
       PrintStep(*host, pc, out, host->cycleCount - before);
     }
   }
+  host->DetachDirectView();
   Set_SIM_Ref(nullptr);
 
   PrintRegisters(*host, out);

@@ -1,0 +1,437 @@
+// The fast run: RunFast's loop and the common instructions on the direct
+// view's arrays.
+//
+// RunFast takes an instruction only where the step's front would do
+// nothing (no idle or power-down, no request found by the poll, a defined
+// opcode) and then does what the step does from there: the instruction,
+// its predicted SFR write with the latch rules and the port-row mark, and
+// the peripheral tail. The common instructions run here on the arrays,
+// each decided before it writes (a direct operand, @Ri target, stack byte
+// or external byte outside the view, a predicted write with an effect, the
+// second data pointer: the step's own instruction path instead); writes of
+// SFRs the poll reads mark it stale. The result is the step's because each
+// host of a view stores and loads exactly these bytes (see TDirectView).
+#include "common/Opcodes8051.h"
+#include "debug/simulator/SimProtocol.h"
+#include "debug/simulator/SimRegs.h"
+
+using namespace sim;
+
+// The common tail of a fast run, decided before anything is written: no
+// unit that acts at every step, no transmission, the INT inputs and their
+// latches high, and timers 0 and 1 either off or counting machine cycles in
+// modes 0 to 2 without an overflow in this step (an 8052's timer 2 off with
+// its T2EX input unchanged). Then the tail is the parity, the bank, the
+// cycle count and the counts of the running timers, as Peripherals gives
+// them; false, with nothing changed, for any other case.
+[[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const ChipTraits& chip) {
+  // A failed host access of the instruction: the tail's reads give their
+  // placeholders, as Peripherals has them.
+  if (accessError != EC_OK) return false;
+  if (chip.watchdogKind != 0 || chip.pca || chip.captureCompareUnit || chip.adcKind != 0 || chip.pwmKind != 0 ||
+      chip.extraInputs)
+    return false;
+  if (txBusy || txDone || timer1Overflowed || timer2Overflowed) return false;
+  const uint8_t port = portPins[chip.intPort];
+  if (!ReadPortBit(port, chip.int0Bit) || !ReadPortBit(port, chip.int1Bit) || lastPinLevel[kLatchInt0] != 1 ||
+      lastPinLevel[kLatchInt1] != 1)
+    return false;
+  uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
+  const unsigned timers = RegisteredTimerCount();
+  const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
+  const uint8_t tcon = at(kTCON);
+  struct Count {
+    bool runs = false;
+    uint8_t low = 0, high = 0;
+    bool highChanged = false;
+  } counts[2];
+  if ((tcon & (timers > 1 ? 0x50u : 0x10u)) != 0) {
+    if (timers < 2) return false;  // the one-timer chips count 16 bits with a reload
+    const uint8_t tmod = at(kTMOD);
+    for (unsigned index = 0; index < 2; ++index) {
+      if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
+      const unsigned control = tmod >> (4 * index);
+      if ((control & 0x0Cu) != 0) return false;  // gated or counting pin edges
+      const uint8_t low = at(index == 0 ? kTL0 : kTL1), high = at(index == 0 ? kTH0 : kTH1);
+      Count& c = counts[index];
+      c.runs = true;
+      c.high = high;
+      switch (control & 3u) {
+        case 0: {
+          const unsigned sum = (low + cycles) & 0xFFu;
+          if (sum > 31) {
+            if (high == 0xFF) return false;
+            c.low = static_cast<uint8_t>(sum & 0x1Fu);
+            c.high = static_cast<uint8_t>(high + 1);
+          } else {
+            c.low = static_cast<uint8_t>(sum);
+          }
+          break;
+        }
+        case 1: {
+          const unsigned sum = low + cycles;
+          if (sum > 0xFFu) {
+            if (high == 0xFF) return false;
+            c.high = static_cast<uint8_t>(high + 1);
+          }
+          c.low = static_cast<uint8_t>(sum);
+          break;
+        }
+        case 2: {
+          const unsigned sum = low + cycles;
+          if (sum > 0xFFu) return false;
+          c.low = static_cast<uint8_t>(sum);
+          break;
+        }
+        default:
+          if (index == 0) return false;  // timer 0 in mode 3 counts both halves
+          c.runs = false;                // timer 1 in mode 3 holds its count
+          break;
+      }
+      c.highChanged = c.high != high;
+    }
+  }
+  if (timers > 2 && !HasTm2irAtT2con(chip)) {
+    if (chip.compareTimerKind != 0 || (at(kT2CON) & 0x04u) != 0) return false;
+    if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return false;
+  }
+  // ParityAndBank on the arrays: P written only when it changes.
+  uint8_t& psw = sfr[kPSW - 0x80u];
+  const uint8_t pswBefore = psw;
+  const unsigned parity = static_cast<unsigned>(__builtin_parity(at(kACC)));
+  if ((pswBefore & 1u) != parity) {
+    psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
+    if (directView->polled[kPSW]) pollStale = 1;
+  }
+  bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
+  cycleCount += cycles;
+  for (unsigned index = 0; index < 2; ++index) {
+    const Count& c = counts[index];
+    if (!c.runs) continue;
+    WriteRByteMem(index == 0 ? kTL0 : kTL1, c.low);
+    if (c.highChanged) WriteRByteMem(index == 0 ? kTH0 : kTH1, c.high);
+  }
+  return true;
+}
+
+
+[[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2,
+                                                                  uint32_t& next) {
+  TMemoryAcc& core = *this;
+  const TDirectView& view = *core.directView;
+  uint8_t* const data = view.data.bytes;
+  const uint32_t dataSize = view.data.size;
+  uint8_t* const sfr = view.sfr.bytes;  // SFR 0x80 first
+  const uint8_t bank = core.bankBase;
+  uint8_t& acc = sfr[kACC - 0x80];
+  uint8_t& psw = sfr[kPSW - 0x80];
+  auto markSfr = [&](uint8_t address) __attribute__((always_inline)) {
+    if (view.polled[address]) core.pollStale = 1;
+  };
+  auto setAcc = [&](uint8_t value) __attribute__((always_inline)) {
+    acc = value;
+    markSfr(kACC);
+  };
+  auto setCarry = [&](bool carry) __attribute__((always_inline)) {
+    psw = static_cast<uint8_t>(carry ? psw | 0x80u : psw & 0x7Fu);
+    markSfr(kPSW);
+  };
+  // A direct operand's byte, or null where the view does not hold it.
+  auto direct = [&](uint8_t address) __attribute__((always_inline)) -> uint8_t* {
+    if (address >= 0x80) return sfr + (address - 0x80);
+    return address < dataSize ? data + address : nullptr;
+  };
+  // The byte of a predicted direct write, null where the step must do it.
+  auto writable = [&](uint8_t address) __attribute__((always_inline)) -> uint8_t* {
+    if (address >= 0x80 && !WriteWithoutEffects(address)) return nullptr;
+    return direct(address);
+  };
+  auto afterWrite = [&](uint8_t address) __attribute__((always_inline)) {
+    if (address < 0x80) return;
+    markSfr(address);
+    AfterPredictedWrite(address, CurrentChipTraits());
+  };
+  auto indirect = [&](uint8_t opcodeBit) __attribute__((always_inline)) -> uint8_t* {
+    const uint8_t target = data[bank + (opcodeBit & 1u)];
+    return target < dataSize ? data + target : nullptr;
+  };
+  auto reg = [&](uint8_t op) __attribute__((always_inline)) -> uint8_t& { return data[bank + (op & 7u)]; };
+  auto relative = [&](uint8_t rel) __attribute__((always_inline)) {
+    return next + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(rel)));
+  };
+  auto bitByte = [&](uint8_t bit) __attribute__((always_inline)) -> uint8_t& { return *view.bitByte[bit]; };
+  auto readBit = [&](uint8_t bit) __attribute__((always_inline)) { return (bitByte(bit) >> (bit & 7u) & 1u) != 0; };
+  auto writeBit = [&](uint8_t bit, bool value) __attribute__((always_inline)) {
+    uint8_t& byte = bitByte(bit);
+    const uint8_t mask = static_cast<uint8_t>(1u << (bit & 7u));
+    byte = value ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+    if (bit >= 0x80) markSfr(static_cast<uint8_t>(bit & 0xF8u));
+  };
+  // The operand of the "A, operand" forms: 4 #data, 5 direct, 6-7 @Ri, 8-F Rn.
+  auto source = [&](uint8_t op, uint8_t operand, uint8_t& value) __attribute__((always_inline)) {
+    const unsigned form = op & 0x0Fu;
+    const uint8_t* byte = form >= 8 ? &reg(op) : form >= 6 ? indirect(op) : form == 5 ? direct(operand) : &operand;
+    if (byte == nullptr) return false;
+    value = *byte;
+    return true;
+  };
+  auto arithmetic = [&](uint8_t op, bool useCarry, bool subtract) __attribute__((always_inline)) {
+    uint8_t b;
+    if (!source(op, op1, b)) return false;
+    const unsigned carry = useCarry ? psw >> 7 : 0u;
+    const unsigned a = acc;
+    unsigned result;
+    bool cy, ac, ov;
+    if (subtract) {
+      const int diff = static_cast<int>(a) - b - static_cast<int>(carry);
+      result = static_cast<unsigned>(diff);
+      cy = diff < 0;
+      ac = static_cast<int>(a & 0x0Fu) - static_cast<int>(b & 0x0Fu) - static_cast<int>(carry) < 0;
+      ov = cy != (static_cast<int>(a & 0x7Fu) - static_cast<int>(b & 0x7Fu) - static_cast<int>(carry) < 0);
+    } else {
+      result = a + b + carry;
+      cy = result > 0xFFu;
+      ac = (a & 0x0Fu) + (b & 0x0Fu) + carry > 0x0Fu;
+      ov = cy != ((a & 0x7Fu) + (b & 0x7Fu) + carry > 0x7Fu);
+    }
+    setAcc(static_cast<uint8_t>(result));
+    psw = static_cast<uint8_t>((psw & 0x3Bu) | (cy ? 0x80u : 0) | (ac ? 0x40u : 0) | (ov ? 0x04u : 0));
+    markSfr(kPSW);
+    return true;
+  };
+  auto logicToA = [&](uint8_t op, int kind) __attribute__((always_inline)) {
+    uint8_t b;
+    if (!source(op, op1, b)) return false;
+    setAcc(static_cast<uint8_t>(kind == 0 ? acc & b : kind == 1 ? acc | b : acc ^ b));
+    return true;
+  };
+  auto logicToDirect = [&](uint8_t op, int kind) __attribute__((always_inline)) {
+    uint8_t* byte = writable(op1);
+    if (byte == nullptr) return false;
+    const uint8_t b = (op & 0x0Fu) == 2 ? acc : op2;
+    *byte = static_cast<uint8_t>(kind == 0 ? *byte & b : kind == 1 ? *byte | b : *byte ^ b);
+    afterWrite(op1);
+    return true;
+  };
+  auto moveToDirect = [&](uint8_t address, uint8_t value) __attribute__((always_inline)) {
+    uint8_t* byte = writable(address);
+    if (byte == nullptr) return false;
+    *byte = value;
+    afterWrite(address);
+    return true;
+  };
+  // INC and DEC: 04 A, 05 direct (predicted), 06-07 @Ri, 08-0F Rn.
+  auto step = [&](uint8_t op, int delta) __attribute__((always_inline)) {
+    const unsigned form = op & 0x0Fu;
+    uint8_t* byte = form >= 8 ? &reg(op) : form >= 6 ? indirect(op) : form == 5 ? writable(op1) : &acc;
+    if (byte == nullptr) return false;
+    *byte = static_cast<uint8_t>(*byte + delta);
+    if (form == 4) markSfr(kACC);
+    if (form == 5) afterWrite(op1);
+    return true;
+  };
+  const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0;
+  auto dptr = [&]() __attribute__((always_inline)) {
+    return static_cast<uint32_t>(sfr[kDPH - 0x80] << 8 | sfr[kDPL - 0x80]);
+  };
+
+  switch (opcode) {
+    case 0x00: return true;
+    case 0x02: next = static_cast<uint32_t>(op1) << 8 | op2; return true;
+    case 0x01: case 0x21: case 0x41: case 0x61: case 0x81: case 0xA1: case 0xC1: case 0xE1:
+      next = (next & 0xF800u) | ((opcode & 0xE0u) << 3) | op1;
+      return true;
+    case 0x80: next = relative(op1); return true;
+    case 0x60: if (acc == 0) next = relative(op1); return true;
+    case 0x70: if (acc != 0) next = relative(op1); return true;
+    case 0x40: if (psw & 0x80u) next = relative(op1); return true;
+    case 0x50: if (!(psw & 0x80u)) next = relative(op1); return true;
+    case 0x20: if (readBit(op1)) next = relative(op2); return true;
+    case 0x30: if (!readBit(op1)) next = relative(op2); return true;
+    case 0x10:
+      if (readBit(op1)) {
+        writeBit(op1, false);
+        next = relative(op2);
+      }
+      return true;
+    case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF: {
+      const uint8_t* first = opcode <= 0xB5 ? &acc : opcode <= 0xB7 ? indirect(opcode) : &reg(opcode);
+      const uint8_t* second = opcode == 0xB5 ? direct(op1) : &op1;
+      if (first == nullptr || second == nullptr) return false;
+      const uint8_t a = *first, b = *second;
+      setCarry(a < b);
+      if (a != b) next = relative(op2);
+      return true;
+    }
+    case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: {
+      uint8_t& r = reg(opcode);
+      const uint8_t value = r;
+      r = static_cast<uint8_t>(value - 1);
+      if (value != 1) next = relative(op1);
+      return true;
+    }
+    case 0xD5: {
+      uint8_t* byte = writable(op1);
+      if (byte == nullptr) return false;
+      const uint8_t value = *byte;
+      *byte = static_cast<uint8_t>(value - 1);
+      afterWrite(op1);
+      if (value != 1) next = relative(op2);
+      return true;
+    }
+    case 0x04 ... 0x0F: return step(opcode, +1);
+    case 0x14 ... 0x1F: return step(opcode, -1);
+    case 0x24 ... 0x2F: return arithmetic(opcode, false, false);
+    case 0x34 ... 0x3F: return arithmetic(opcode, true, false);
+    case 0x94 ... 0x9F: return arithmetic(opcode, true, true);
+    case 0x44 ... 0x4F: return logicToA(opcode, 1);
+    case 0x54 ... 0x5F: return logicToA(opcode, 0);
+    case 0x64 ... 0x6F: return logicToA(opcode, 2);
+    case 0x42: case 0x43: return logicToDirect(opcode, 1);
+    case 0x52: case 0x53: return logicToDirect(opcode, 0);
+    case 0x62: case 0x63: return logicToDirect(opcode, 2);
+    case 0x74: setAcc(op1); return true;
+    case 0xE5 ... 0xEF: {
+      uint8_t value;
+      if (!source(opcode, op1, value)) return false;
+      setAcc(value);
+      return true;
+    }
+    case 0x78 ... 0x7F: reg(opcode) = op1; return true;
+    case 0xF8 ... 0xFF: reg(opcode) = acc; return true;
+    case 0xA8 ... 0xAF: {
+      const uint8_t* byte = direct(op1);
+      if (byte == nullptr) return false;
+      reg(opcode) = *byte;
+      return true;
+    }
+    case 0x76: case 0x77: case 0xF6: case 0xF7: case 0xA6: case 0xA7: {
+      uint8_t* target = indirect(opcode);
+      const uint8_t* value = (opcode & 0xF0u) == 0x70 ? &op1 : (opcode & 0xF0u) == 0xA0 ? direct(op1) : &acc;
+      if (target == nullptr || value == nullptr) return false;
+      *target = *value;
+      return true;
+    }
+    case 0x75: return moveToDirect(op1, op2);
+    case 0xF5: return moveToDirect(op1, acc);
+    case 0x88 ... 0x8F: return moveToDirect(op1, reg(opcode));
+    case 0x85: {
+      const uint8_t* from = direct(op1);
+      return from != nullptr && moveToDirect(op2, *from);
+    }
+    case 0xE4: setAcc(0); return true;
+    case 0xF4: setAcc(static_cast<uint8_t>(~acc)); return true;
+    case 0x23: setAcc(static_cast<uint8_t>(acc << 1 | acc >> 7)); return true;
+    case 0x03: setAcc(static_cast<uint8_t>(acc >> 1 | acc << 7)); return true;
+    case 0xC4: setAcc(static_cast<uint8_t>(acc << 4 | acc >> 4)); return true;
+    case 0x33: {
+      const uint8_t a = acc;
+      setAcc(static_cast<uint8_t>(a << 1 | psw >> 7));
+      setCarry((a >> 7) != 0);
+      return true;
+    }
+    case 0x13: {
+      const uint8_t a = acc;
+      setAcc(static_cast<uint8_t>(a >> 1 | (psw & 0x80u)));
+      setCarry((a & 1u) != 0);
+      return true;
+    }
+    case 0xC3: setCarry(false); return true;
+    case 0xD3: setCarry(true); return true;
+    case 0xB3: setCarry((psw & 0x80u) == 0); return true;
+    case 0xC2: writeBit(op1, false); return true;
+    case 0xD2: writeBit(op1, true); return true;
+    case 0xB2: writeBit(op1, !readBit(op1)); return true;
+    case 0xA2: setCarry(readBit(op1)); return true;
+    case 0x92: writeBit(op1, (psw & 0x80u) != 0); return true;
+    case 0x82: if (!readBit(op1)) setCarry(false); return true;
+    case 0xB0: if (readBit(op1)) setCarry(false); return true;
+    case 0x72: if (readBit(op1)) setCarry(true); return true;
+    case 0xA0: if (!readBit(op1)) setCarry(true); return true;
+    case 0xC8 ... 0xCF: {
+      uint8_t& r = reg(opcode);
+      const uint8_t value = r;
+      r = acc;
+      setAcc(value);
+      return true;
+    }
+    default: break;
+  }
+  // The data pointer forms, on chips with one data pointer only.
+  if (secondDptr) return false;
+  switch (opcode) {
+    case 0x90:
+      sfr[kDPH - 0x80] = op1;
+      sfr[kDPL - 0x80] = op2;
+      markSfr(kDPH);
+      markSfr(kDPL);
+      return true;
+    case 0xA3: {
+      const uint32_t value = (dptr() + 1u) & 0xFFFFu;
+      sfr[kDPL - 0x80] = static_cast<uint8_t>(value);
+      sfr[kDPH - 0x80] = static_cast<uint8_t>(value >> 8);
+      markSfr(kDPH);
+      markSfr(kDPL);
+      return true;
+    }
+    case 0xE0: {
+      const uint8_t* byte = view.xdata.At(dptr());
+      if (byte == nullptr) return false;
+      setAcc(*byte);
+      return true;
+    }
+    case 0xF0: {
+      uint8_t* byte = view.xdata.At(dptr());
+      if (byte == nullptr) return false;
+      *byte = acc;
+      return true;
+    }
+    case 0x93: {
+      const uint8_t* byte = view.code.At(acc + dptr());
+      if (byte == nullptr) return false;
+      setAcc(*byte);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace trace) {
+  const TDirectView* view = directView;
+  if (view == nullptr || gGlimmer.chip == nullptr) return 0;
+  if (view->sfr.start != 0x80 || view->sfr.size < 0x80 || view->data.start != 0 || view->data.size < 0x20) return 0;
+  const uint8_t* pcon = view->sfr.At(kPCON);
+  const uint8_t* ie = view->sfr.At(kIE);
+  const ChipTraits& chip = CurrentChipTraits();
+  // The shared state sits in a virtual base: found once.
+  TMemoryAcc& core = *this;
+  uint32_t done = 0;
+  while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
+    const uint32_t at = pc;
+    if (at > 0xFFFFu) break;
+    if (stops != nullptr && (stops[at >> 6] >> (at & 63u) & 1u) != 0) break;
+    const uint8_t* code = view->code.At(at);
+    if (code == nullptr || view->code.At(at + 2u) != code + 2) break;
+    const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
+    if (!i8051::kOpcodes[opcode].exists || (*pcon & 0x03u) != 0) break;
+    // The step's poll: with EA set it is repeated only when what it reads
+    // may have changed. A poll that finds nothing leaves what the step's
+    // own poll would leave (levelRequest cleared).
+    if ((*ie & 0x80u) != 0 && (core.pollStale != 0 || core.i2cTimerRequest != 0 || core.pwmRequest != 0)) {
+      uint32_t priorityLow = 0, priorityHigh = 0;
+      if (PollSources(*ie, priorityLow, priorityHigh) != 0) break;
+      core.pollStale = 0;
+    }
+    if (core.interruptHold == 1) core.interruptHold = 0;
+    prevPc = at;
+    uint32_t next = TabledNext(at, opcode);
+    if (!FastInstruction(opcode, op1, op2, next)) next = ExecuteStep(at, next, opcode, op1, op2, chip);
+    pc = next;
+    if (!QuickTail(opcode, chip)) Peripherals(opcode, chip);
+    if (trace != nullptr) trace(*this, at);
+    ++done;
+  }
+  return done;
+}

@@ -1,0 +1,410 @@
+// The fast run against the step: every sdcc fixture of the simulator, the
+// device and the samples on one chip of each kind of simulated units in the
+// chip database, run once by RunFast over the flat host's direct view (the
+// full step where it stops) and once by SimGo over the host calls, with the
+// whole state compared every 1000 instructions and at the end; the timer,
+// serial and interrupt fixtures after every instruction; and runs that stop
+// at 10 and 1000 addresses the program reaches, at the same places both ways.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "debug/simulator/tests/ChipRecord.h"
+#include "debug/simulator/tests/FlatHost.h"
+#include "debug/simulator/tests/S51Output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One chip of the database for each combination of simulated units, timer
+// count and interrupt family.
+std::vector<ChipInfo> ChipsOfEachKind() {
+  std::vector<ChipInfo> chips;
+  std::set<std::vector<int>> seen;
+  for (unsigned short index = 1;; ++index) {
+    ChipInfo chip;
+    if (!FetchChip(index, chip)) break;
+    const ChipTraits& t = TraitsOfChipType(chip.chipType);
+    const std::vector<int> kind = {t.captureCompareUnit, t.pwmKind, t.compareTimerKind, t.watchdogKind,
+                                   t.pca, t.adcKind, static_cast<int>(t.interrupts), chip.timerCount,
+                                   chip.featureFlags & 1};
+    if (seen.insert(kind).second) chips.push_back(chip);
+  }
+  return chips;
+}
+
+std::string FixtureRoot() { return fs::path(FixtureDir()).parent_path().parent_path().parent_path().parent_path(); }
+
+struct Fixture {
+  std::string path;
+  bool everyInstruction;  // timers, serial port or interrupts: compared after each
+};
+
+std::vector<Fixture> Fixtures() {
+  const std::set<std::string> eventful = {"ticks", "uart", "banks", "txint", "tmodes", "cpubound_timer", "polled"};
+  std::vector<Fixture> list;
+  for (const char* folder : {"debug/simulator/tests/fixtures", "debug/emulator/tests/fixtures", "samples/blinky",
+                             "samples/pulse"}) {
+    const fs::path dir = fs::path(FixtureRoot()) / folder;
+    if (!fs::is_directory(dir)) continue;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".ihx") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) list.push_back({file.string(), eventful.count(file.stem().string()) != 0});
+  }
+  return list;
+}
+
+// Everything a step may change, as numbers: the host's memories, the
+// simulator's state and the module-wide state.
+std::vector<int64_t> StateOf(FlatHost& h) {
+  std::vector<int64_t> s;
+  auto add = [&s](auto value) { s.push_back(static_cast<int64_t>(value)); };
+  for (unsigned a = 0; a < 256; ++a) add(h.Data(static_cast<uint8_t>(a)));
+  for (unsigned a = 0x80; a < 0x100; ++a) add(h.Sfr(static_cast<uint8_t>(a)));
+  add(h.pc);
+  add(h.prevPc);
+  add(h.cycleCount);
+  add(h.entryCount);
+  add(h.lastEntryVector);
+  add(h.stepTmod);
+  add(h.accessError);
+  add(h.bankBase);
+  add(h.goRunning);
+  for (auto v : h.portRowChanged) add(v);
+  add(h.interruptHold);
+  for (auto v : h.levelInService) add(v);
+  for (auto v : h.levelRequest) add(v);
+  for (auto v : h.compareLowWritten) add(v);
+  add(h.sfrDeWritten);
+  for (auto v : h.channelTransfer) add(v);
+  for (auto v : h.channelShadowed) add(v);
+  add(h.compareShadowCopy);
+  for (auto v : h.channelBypass) add(v);
+  for (auto v : h.p4ChannelBypass) add(v);
+  add(h.txBitTimes);
+  add(h.baudDivider);
+  add(h.txDone);
+  add(h.txBusy);
+  add(h.txData);
+  add(h.timer0Overflowed);
+  add(h.timer1Overflowed);
+  add(h.timer2Overflowed);
+  add(h.wdtArmed);
+  add(h.wdtResetRequest);
+  add(h.wdtCount);
+  add(h.wdtPrescale);
+  add(h.wdtHold);
+  add(h.wdtRunning);
+  add(h.pcaLowCarry);
+  for (auto v : h.pwmToggle) add(v);
+  add(h.compareTimerLow);
+  add(h.compareTimerHigh);
+  add(h.secondTimerLow);
+  add(h.secondTimerHigh);
+  add(h.pwmCounter);
+  for (auto v : h.pwmOutput) add(v);
+  add(h.adcIdle);
+  add(h.adcResult);
+  add(h.adcCycles);
+  add(h.adcBits);
+  add(static_cast<int64_t>(h.adcTrial * 1e6));
+  add(h.pcaCompareMode);
+  for (auto v : h.portShadow) add(v);
+  for (auto v : h.cmLowShadow) add(v);
+  for (auto v : h.cmHighShadow) add(v);
+  for (auto v : h.ccLowShadow) add(v);
+  for (auto v : h.ccHighShadow) add(v);
+  add(h.sfrDeCopy);
+  add(h.sfrDfCopy);
+  add(h.i2cTimerRequest);
+  add(h.pwmRequest);
+  for (auto v : h.portPins) add(v);
+  for (auto v : h.lastPinLevel) add(v);
+  for (auto v : h.callers) add(v);
+  for (auto v : h.callees) add(v);
+  add(h.callDepth);
+  add(h.executionControlCount);
+  add(h.executionControls.size());
+  if (!h.executionControls.empty()) add(h.executionControls.back().second);
+  const GlimmerModuleState& g = gGlimmer;
+  add(g.timer2Prescale);
+  add(g.pwmPrescale);
+  add(g.unitPrescale);
+  for (auto v : g.captureCompareMatched) add(v);
+  for (auto v : g.compareMatched) add(v);
+  for (auto v : g.cmMatched) add(v);
+  add(g.comSetMatched);
+  add(g.comClrMatched);
+  add(g.pwmPeriodMatched);
+  add(g.compareTimerPrescale);
+  add(g.periodCount);
+  add(g.countDown);
+  add(g.trapLatched);
+  return s;
+}
+
+// One way of running: a host and its copy of the module-wide state, which
+// the two ways take turns at.
+struct Way {
+  std::unique_ptr<FlatHost> host = std::make_unique<FlatHost>();
+  GlimmerModuleState module;
+  bool fast = false;
+  const uint64_t* stops = nullptr;  // the addresses a run stops before
+  uint64_t instructions = 0;
+  std::vector<std::pair<uint64_t, uint32_t>> stopsSeen;  // instruction count and PC of each stop
+
+  std::vector<int64_t> State() {
+    std::swap(module, gGlimmer);
+    std::vector<int64_t> state = StateOf(*host);
+    std::swap(module, gGlimmer);
+    return state;
+  }
+
+  bool StopsAt(uint32_t pc) const { return stops != nullptr && pc <= 0xFFFF && (stops[pc >> 6] >> (pc & 63) & 1); }
+
+  // Runs `count` instructions as a Go run; a stop address is recorded and
+  // stepped over. False when the run has ended.
+  bool Run(uint64_t count) {
+    std::swap(module, gGlimmer);
+    ERRORCODE error = EC_OK;
+    bool alive = true;
+    for (uint64_t done = 0; done < count;) {
+      if (!host->IsGoSim(error)) {
+        alive = false;
+        break;
+      }
+      if (fast) {
+        const uint32_t ran = host->RunFast(static_cast<uint32_t>(std::min<uint64_t>(count - done, 1u << 30)), stops);
+        done += ran;
+        instructions += ran;
+        if (done == count) break;
+        if (ran != 0 && !host->IsGoSim(error)) {
+          alive = false;
+          break;
+        }
+      }
+      if (StopsAt(host->pc) && (stopsSeen.empty() || stopsSeen.back().first != instructions))
+        stopsSeen.emplace_back(instructions, host->pc);
+      host->SimGo();
+      ++done;
+      ++instructions;
+    }
+    std::swap(module, gGlimmer);
+    return alive;
+  }
+};
+
+std::string FirstDifference(Way& fast, Way& step) {
+  if (std::memcmp(&fast.host->XData(0), &step.host->XData(0), 0x10000) != 0) return "external data differs";
+  if (std::memcmp(&fast.host->Code(0), &step.host->Code(0), 0x10000) != 0) return "code differs";
+  const std::vector<int64_t> a = fast.State(), b = step.State();
+  if (a.size() != b.size()) return "state sizes differ";
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) {
+      std::ostringstream text;
+      text << "state entry " << i << " (256 data, 128 SFRs, then the fields): fast " << a[i] << ", step " << b[i];
+      return text.str();
+    }
+  return "";
+}
+
+// Runs a fixture both ways on a chip; `chunk` instructions between the
+// comparisons, at most `limit` in all.
+void Compare(const ChipInfo& chip, const std::string& file, uint64_t chunk, uint64_t limit,
+             const uint64_t* stops = nullptr, std::vector<std::pair<uint64_t, uint32_t>>* stopsOut = nullptr) {
+  Way ways[2];
+  ways[0].fast = true;
+  for (Way& way : ways) {
+    std::string error;
+    ASSERT_TRUE(way.host->LoadIntelHex(file, error)) << error;
+    way.stops = stops;
+    std::swap(way.module, gGlimmer);
+    Set_SIM_Ref(&chip);
+    way.host->SimReset();
+    way.host->BeginGo();
+    std::swap(way.module, gGlimmer);
+  }
+  ways[0].host->AttachDirectView(ways[0].host->DirectView());
+  uint64_t total = 0;
+  while (total < limit) {
+    const bool fastAlive = ways[0].Run(chunk);
+    const bool stepAlive = ways[1].Run(chunk);
+    total += chunk;
+    const std::string difference = FirstDifference(ways[0], ways[1]);
+    ASSERT_EQ(difference, "") << "after " << ways[1].instructions << " instructions";
+    ASSERT_EQ(fastAlive, stepAlive);
+    ASSERT_EQ(ways[0].instructions, ways[1].instructions);
+    if (!fastAlive) break;
+  }
+  EXPECT_EQ(ways[0].stopsSeen, ways[1].stopsSeen);
+  if (stopsOut != nullptr) *stopsOut = ways[1].stopsSeen;
+}
+
+class FastRun : public ::testing::Test {
+ protected:
+  void TearDown() override { ResetGlimmerModuleState(); }
+};
+
+TEST_F(FastRun, EveryFixtureOnEveryKindOfChipGivesTheStateOfTheStep) {
+  const std::vector<ChipInfo> chips = ChipsOfEachKind();
+  const std::vector<Fixture> fixtures = Fixtures();
+  std::cout << chips.size() << " kinds of chips, " << fixtures.size() << " fixtures\n";
+  ASSERT_GT(chips.size(), 10u);
+  ASSERT_GE(fixtures.size(), 18u);
+  for (const ChipInfo& chip : chips) {
+    for (const Fixture& fixture : fixtures) {
+      SCOPED_TRACE(testing::Message() << fs::path(fixture.path).filename().string() << " on chip type "
+                                      << chip.chipType << " (" << std::string(chip.name, strnlen(chip.name, 16))
+                                      << ", " << int(chip.timerCount) << " timers)");
+      Compare(chip, fixture.path, 1000, 10000);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// The first chip of a plain 80C51, an 8052, the 80C552 family, a PCA and an
+// A/D converter in the list.
+std::vector<ChipInfo> OneOfEachUnit(const std::vector<ChipInfo>& chips) {
+  std::vector<ChipInfo> found;
+  std::set<int> kinds;
+  for (const ChipInfo& chip : chips) {
+    const ChipTraits& t = TraitsOfChipType(chip.chipType);
+    const bool units = t.captureCompareUnit || t.pwmKind || t.compareTimerKind || t.watchdogKind || t.pca || t.adcKind;
+    const int kind = !units ? chip.timerCount : t.captureCompareUnit ? 10 : t.pca ? 11 : t.adcKind ? 12 : -1;
+    if (kind >= 0 && kinds.insert(kind).second) found.push_back(chip);
+  }
+  return found;
+}
+
+TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
+  const std::vector<ChipInfo> chips = OneOfEachUnit(ChipsOfEachKind());
+  ASSERT_GE(chips.size(), 5u);
+  for (const Fixture& fixture : Fixtures()) {
+    if (!fixture.everyInstruction) continue;
+    for (const ChipInfo& chip : chips) {
+      SCOPED_TRACE(testing::Message() << fixture.path << " on chip type " << chip.chipType);
+      Compare(chip, fixture.path, 1, 5000);
+      if (HasFatalFailure()) return;
+    }
+    // Longer, to the programs' ends, on the 80C51 and the 8052.
+    for (const uint8_t timers : {2, 3}) {
+      const ChipInfo chip = MakeChip(timers == 2 ? 4 : 5, timers);
+      SCOPED_TRACE(testing::Message() << fixture.path << " with " << int(timers) << " timers");
+      Compare(chip, fixture.path, 997, 300000);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Addresses the program reaches, taken from a step-by-step run.
+std::vector<uint32_t> ReachedAddresses(const ChipInfo& chip, const std::string& file, uint64_t steps) {
+  FlatHost host;
+  std::string error;
+  EXPECT_TRUE(host.LoadIntelHex(file, error)) << error;
+  Set_SIM_Ref(&chip);
+  host.SimReset();
+  host.BeginGo();
+  std::set<uint32_t> seen;
+  ERRORCODE e = EC_OK;
+  for (uint64_t i = 0; i < steps && host.IsGoSim(e); ++i) {
+    seen.insert(host.pc);
+    host.SimGo();
+  }
+  return {seen.begin(), seen.end()};
+}
+
+TEST_F(FastRun, RunsWithTenAndAThousandStopAddressesStopAtTheSamePlaces) {
+  std::mt19937 random(70);
+  for (const char* name : {"cpubound_timer", "txint", "fmath", "banks"}) {
+    const std::string file = FixtureDir() + "/" + name + ".ihx";
+    for (const uint8_t timers : {2, 3}) {
+      const ChipInfo chip = MakeChip(timers == 2 ? 4 : 5, timers);
+      std::vector<uint32_t> reached = ReachedAddresses(chip, file, 30000);
+      ASSERT_GT(reached.size(), 20u) << name;
+      for (const size_t count : {size_t{0}, size_t{10}, size_t{1000}}) {
+        SCOPED_TRACE(testing::Message() << name << ", " << count << " stop addresses, " << int(timers) << " timers");
+        std::vector<uint64_t> stops(0x10000 / 64, 0);
+        std::shuffle(reached.begin(), reached.end(), random);
+        for (size_t i = 0; i < count; ++i) {
+          // Among reached addresses, and the rest anywhere in code.
+          const uint32_t a = i < reached.size() ? reached[i] : random() & 0xFFFFu;
+          stops[a >> 6] |= uint64_t{1} << (a & 63);
+        }
+        std::vector<std::pair<uint64_t, uint32_t>> seen;
+        Compare(chip, file, 5000, 30000, stops.data(), &seen);
+        if (count > 0) {
+          EXPECT_FALSE(seen.empty()) << "stop addresses among those reached stop the run";
+        }
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Programs no compiler would make: self-modifying code (MOVX into code is
+// not possible, so the host writes code between chunks), a stack pointer
+// that wraps, interrupts nested to the stack's end and reserved opcodes.
+TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> program;
+    int32_t dataSize;
+  };
+  const Case cases[] = {
+      // MOV SP,#0F0h; loop: PUSH ACC; INC A; SJMP loop (the stack wraps past 0xFF, and at 0x80 with 128 bytes)
+      {"pushes past the end of the stack", {0x75, 0x81, 0xF0, 0xC0, 0xE0, 0x04, 0x80, 0xFB}, 256},
+      {"pushes past 128 bytes of data", {0x75, 0x81, 0x70, 0xC0, 0xE0, 0x04, 0x80, 0xFB}, 128},
+      // MOV IE,#82h; MOV TMOD,#2; SETB TR0; SJMP $; vector 0x0B: SETB TF0; ACALL 0x0B (calls nested
+      // within the handler to the stack's end, with the timer's request pending)
+      {"interrupts nested to the stack's end",
+       {0x75, 0xA8, 0x82, 0x75, 0x89, 0x02, 0xD2, 0x8C, 0x80, 0xFE, 0x00, 0xD2, 0x8D, 0x11, 0x0B}, 256},
+      // the same with RETI at the vector: an entry at every other instruction
+      {"an interrupt at every other instruction",
+       {0x75, 0xA8, 0x82, 0x75, 0x89, 0x02, 0xD2, 0x8C, 0x80, 0xFE, 0x00, 0xD2, 0x8D, 0x32}, 256},
+      // a run of reserved opcodes after a jump into them
+      {"a reserved opcode", {0x74, 0x05, 0x14, 0x70, 0xFD, 0xA5, 0x00}, 256},
+      // JMP @A+DPTR into the top of code, where fetches wrap
+      {"code at the end of the address space", {0x90, 0xFF, 0xF0, 0x74, 0x0E, 0x73}, 256},
+  };
+  for (const uint8_t timers : {2, 3}) {
+    const ChipInfo chip = MakeChip(timers == 2 ? 4 : 5, timers);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Way ways[2];
+      ways[0].fast = true;
+      for (Way& way : ways) {
+        std::swap(way.module, gGlimmer);
+        Set_SIM_Ref(&chip);
+        for (size_t i = 0; i < c.program.size(); ++i) way.host->Code(static_cast<uint16_t>(i)) = c.program[i];
+        way.host->Code(0xFFFE) = 0x04;  // INC A at the top, then the fetch wraps to 0
+        way.host->Code(0xFFFF) = 0x00;
+        way.host->dataSize = c.dataSize;
+        way.host->SimReset();
+        way.host->BeginGo();
+        std::swap(way.module, gGlimmer);
+      }
+      for (int round = 0; round < 200; ++round) {
+        if (round == 0 || round == 100) ways[0].host->AttachDirectView(ways[0].host->DirectView());
+        ways[0].Run(37);
+        ways[1].Run(37);
+        // The host writes code while the program runs.
+        for (Way& way : ways) way.host->Code(static_cast<uint16_t>(5 + round % 3)) = static_cast<uint8_t>(round);
+        ASSERT_EQ(FirstDifference(ways[0], ways[1]), "") << "round " << round;
+      }
+    }
+  }
+}
+
+}  // namespace
