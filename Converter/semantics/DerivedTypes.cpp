@@ -182,6 +182,7 @@ bool anyType(CpppTypeInfo*) { return true; }
 
 CpppTypeInfo* CpppTypeInfo::pointerTo(CpppSemContext* context, CpppAst* position) {
   if (const char* why = pointerRefusal(this, false)) return refuse(context, 264, why);
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   if (CpppTypeInfo* found = CpppTypeIndex::find(this, kTypePointer, 0, anyType)) return found;
   auto* type = new CpppAst_Type_Pointer(this);
   if (position) type->setPositionFrom(position);
@@ -191,6 +192,7 @@ CpppTypeInfo* CpppTypeInfo::pointerTo(CpppSemContext* context, CpppAst* position
 
 CpppTypeInfo* CpppTypeInfo::memberPointerTo(CpppTypeInfo* cls, CpppSemContext* context, CpppAst* position) {
   if (const char* why = pointerRefusal(this, true)) return refuse(context, 264, why);
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   CpppTypeInfo* record = CpppTypes::undefinedType;
   if (context && context->currentScope) {
     CpppIdent ptom("_ptom");
@@ -222,6 +224,7 @@ void CpppAst_Type_Address::printType(std::ostream& out) { out << baseType->typeT
 CpppTypeInfo* CpppTypeInfo::addressOf(CpppSemContext* context, CpppAst* position) {
   if (isReference()) return refuse(context, 263, "reference");
   if (kind == kTypeBitField) return refuse(context, 263, "bit field");
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   if (CpppTypeInfo* found = CpppTypeIndex::find(this, kTypeAddress, 0, anyType)) return found;
   auto* type = new CpppAst_Type_Address(this);
   if (position) type->setPositionFrom(position);
@@ -281,6 +284,7 @@ CpppAst* CpppAst_Type_FixedArray::zeroInitializer() {
 
 CpppTypeInfo* CpppTypeInfo::openArrayOf(CpppSemContext* context, CpppAst* position) {
   if (const char* why = arrayRefusal(this, true)) return refuse(context, 262, why);
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   if (CpppTypeInfo* found = CpppTypeIndex::find(this, kTypeArray, 0, anyType)) return found;
   auto* type = new CpppAst_Type_Array(this);
   if (position) type->setPositionFrom(position);
@@ -290,6 +294,7 @@ CpppTypeInfo* CpppTypeInfo::openArrayOf(CpppSemContext* context, CpppAst* positi
 
 CpppTypeInfo* CpppTypeInfo::arrayOf(int32_t count, CpppSemContext* context, CpppAst* position, bool zeroAllowed) {
   if (const char* why = arrayRefusal(this, false)) return refuse(context, 262, why);
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   if (!(count > 0 || count == -1 || (count == 0 && zeroAllowed))) return refuse(context, 260, nullptr);
   uint64_t key = static_cast<uint32_t>(count);
   if (CpppTypeInfo* found = CpppTypeIndex::find(this, kTypeFixedArray, key, [&](CpppTypeInfo* t) {

@@ -2,6 +2,7 @@
 // type operations, the non-virtual kind queries and the cached text.
 #include "Converter/semantics/TypeInfo.h"
 
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 
@@ -29,6 +30,7 @@ CpppTypeInfo::CpppTypeInfo(int32_t k, int32_t s, int32_t a)
 
 CpppTypeInfo::CpppTypeInfo(int32_t k, int32_t s, int32_t a, CpppTypeInfo* base)
     : kind(k), size(s), alignment(a), associatedNode(EMPTY), baseType(undefinedOr(base)) {
+  if (base) depth = base->depth + 1;
   if (base && base != CpppTypes::undefinedType && k != kTypeMemberFunction && k != kTypeStaticMemberFunction) {
     nextDerived = base->firstDerived;
     base->firstDerived = this;
@@ -53,6 +55,18 @@ CpppTypeInfo* CpppTypeInfo::refuse(CpppSemContext* context, int32_t number, cons
   }
   markSemError();
   return CpppTypes::undefinedType;
+}
+
+bool CpppTypeInfo::tooDeepToDerive(CpppSemContext* context) {
+  if (depth < kMaxTypeDepth || !context) return false;
+  // A declarator refused here goes on over the undefined type: that chain
+  // is refused again, silently, so a declaration gets one message.
+  CpppTypeInfo* innermost = this;
+  while (innermost->depth > 0 && innermost->baseType) innermost = innermost->baseType;
+  if (innermost != CpppTypes::undefinedType)
+    context->report(context->currentNode, CpppMessage{"type too deeply nested", 0});
+  markSemError();
+  return true;
 }
 
 // --- base bodies of the type operations ---
@@ -256,7 +270,11 @@ CpppTypeInfo* CpppTypeInfo::functionType() {
 bool CpppTypeInfo::fixedArrayClassElement(int32_t& count, CpppTypeInfo*& element) {
   CpppTypeInfo* type = this;
   while (type->kind == kTypeFixedArray) {
-    count *= type->elementCount();
+    // In 64 bits, held at the int range: an object that large is refused
+    // at its declaration (it fits no memory space), so no held count
+    // reaches the C text of one.
+    int64_t product = static_cast<int64_t>(count) * type->elementCount();
+    count = product > INT32_MAX ? INT32_MAX : product < INT32_MIN ? INT32_MIN : static_cast<int32_t>(product);
     type = type->baseType;
     if (type->isClassOrUnion() && !type->isReference()) {
       element = type;

@@ -65,6 +65,11 @@ enum CpppTypeKind : int32_t {
   kTypeSfr16 = 38,
 };
 
+// The deepest type a declaration may build: far beyond real declarations,
+// and shallow enough for the walks over a type's levels (its text, its
+// conversions, its C declarator) to stay within a small stack.
+constexpr int32_t kMaxTypeDepth = 1000;
+
 class CpppTypeInfo : public CpppAst {
  public:
   CpppTypeInfo(int32_t kind, int32_t size, int32_t alignment);
@@ -236,14 +241,19 @@ class CpppTypeInfo : public CpppAst {
   CpppTypeInfo* removeQualifier();
   bool isVoidPointer();
   CpppTypeInfo* functionType();
-  // Multiplies count by each nested element count; true with the element
-  // as soon as it is a class or union, else false with the innermost type.
+  // Multiplies count by each nested element count (held at the int
+  // range); true with the element as soon as it is a class or union, else
+  // false with the innermost type.
   bool fixedArrayClassElement(int32_t& count, CpppTypeInfo*& element);
   bool sameType(CpppTypeInfo* other) { return this == other; }
   bool isBaseClassOf(CpppTypeInfo* other);
   bool isCovariantWith(CpppTypeInfo* other);
   // The source form of the type, built once and kept.
   const std::string& typeText();
+  // True when a type derived from this one would be deeper than
+  // kMaxTypeDepth; a declaration's maker (one with a context) then reports
+  // it there and marks this type.
+  bool tooDeepToDerive(CpppSemContext* context);
 
   // The handle tests of the Parts: an empty handle is undefined and answers
   // false to every kind test.
@@ -258,6 +268,7 @@ class CpppTypeInfo : public CpppAst {
   std::string cachedText;           // empty until typeText is first asked
   bool textCached = false;
   CpppTypeInfo* baseType;           // the undefined type when none
+  int32_t depth = 0;                // derivation levels below: pointers, arrays, functions (with parameters)
   CpppTypeInfo* firstDerived = nullptr;
   CpppTypeInfo* nextDerived = nullptr;
   int32_t aggregateState = 0;       // 0 unknown, 1 aggregate, 2 not an aggregate
