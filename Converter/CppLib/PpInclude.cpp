@@ -307,9 +307,10 @@ int openForReading(const std::string& path, IncludeDir* dir) {
       if (dir->folderFd < 0) dir->folderFd = -2;
     }
     if (dir->folderFd >= 0)
-      return openat(dir->folderFd, path.c_str() + dir->name.size(), O_RDONLY | O_CLOEXEC);
+      return openat(dir->folderFd, path.c_str() + dir->name.size(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO named in an #include is refused below, not waited on.
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 }  // namespace
@@ -380,6 +381,13 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
   if (st.st_mode == 0 && fstat(fd, &st) != 0) st.st_mode = 0;
   if (S_ISDIR(st.st_mode)) {
     pp_error("directory `%s' specified in #include", inc->name.c_str());
+    close(fd);
+    return;
+  }
+  // A device, FIFO or socket has no end a header could rely on (/dev/zero
+  // would be read until memory runs out).
+  if (st.st_mode != 0 && !S_ISREG(st.st_mode)) {
+    pp_error("`%s' specified in #include is not a regular file", inc->name.c_str());
     close(fd);
     return;
   }

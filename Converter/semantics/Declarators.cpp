@@ -365,6 +365,9 @@ CpppObjectInfo* defineArray(CpppAst* declarator, CpppDeclInfo& record) {
     reportConstantNeeded(declarator, record);
     return nullptr;
   }
+  // A written bound of -1 (or 4294967295, -1 as an int) is no count still
+  // to be set: the maker refuses it as it refuses every negative one.
+  if (constant && count == -1) count = -2;
   record.applyPendingQualifiers(declarator);
   record.type = unknownValue ? arrayOfUnknownBound(record.type, declarator)
                              : record.type->arrayOf(count, record.context, declarator, false);
