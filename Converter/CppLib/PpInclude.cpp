@@ -307,10 +307,9 @@ int openForReading(const std::string& path, IncludeDir* dir) {
       if (dir->folderFd < 0) dir->folderFd = -2;
     }
     if (dir->folderFd >= 0)
-      return openat(dir->folderFd, path.c_str() + dir->name.size(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      return openat(dir->folderFd, path.c_str() + dir->name.size(), O_RDONLY | O_CLOEXEC);
   }
-  // Not blocking: a FIFO named in an #include is refused below, not waited on.
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -384,9 +383,10 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
     close(fd);
     return;
   }
-  // A device, FIFO or socket has no end a header could rely on (/dev/zero
-  // would be read until memory runs out).
-  if (st.st_mode != 0 && !S_ISREG(st.st_mode)) {
+  // A device has no end a header could rely on (/dev/zero would be read
+  // until memory runs out); a FIFO ends when its writer closes it, and is
+  // read as it comes.
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) {
     pp_error("`%s' specified in #include is not a regular file", inc->name.c_str());
     close(fd);
     return;

@@ -66,9 +66,14 @@ CpppTypeInfo* CpppAst_Type_Qualified::typeQualify(bool isConst, bool isVolatile,
 
 void CpppAst_Type_Qualified::printType(std::ostream& out) {
   out << baseType->typeText();
+  printSuffix(out);
+}
+
+bool CpppAst_Type_Qualified::printSuffix(std::ostream& out) {
   if (constFlag) out << " const";
   if (volatileFlag) out << " volatile";
   if (memType != CpppSpec::memUndefined) out << ' ' << memorySpaceWord(memType);
+  return true;
 }
 
 int32_t CpppAst_Type_Qualified::elementCount() {
@@ -87,6 +92,8 @@ CpppAst_Type_BitField::CpppAst_Type_BitField(CpppTypeInfo* base, int32_t w)
 }
 
 void CpppAst_Type_BitField::printType(std::ostream& out) { out << baseType->typeText(); }
+
+bool CpppAst_Type_BitField::printSuffix(std::ostream&) { return true; }
 
 CpppTypeInfo* CpppTypeInfo::bitFieldOf(int32_t width, CpppSemContext* context, CpppAst* declarator, bool unnamed) {
   const char* member = "";
@@ -131,6 +138,11 @@ CpppAst_Type_Pointer::CpppAst_Type_Pointer(int32_t k, CpppTypeInfo* pointee) : C
 
 void CpppAst_Type_Pointer::printType(std::ostream& out) { out << baseType->typeText() << " *"; }
 
+bool CpppAst_Type_Pointer::printSuffix(std::ostream& out) {
+  out << " *";
+  return true;
+}
+
 CpppAst* CpppAst_Type_Pointer::zeroInitializer() { return CpppTypes::zeroLiteral; }
 
 CpppAst_Type_MemberPointer::CpppAst_Type_MemberPointer(CpppTypeInfo* pointee, CpppTypeInfo* c, CpppTypeInfo* record)
@@ -143,6 +155,9 @@ CpppAst_Type_MemberPointer::CpppAst_Type_MemberPointer(CpppTypeInfo* pointee, Cp
 void CpppAst_Type_MemberPointer::printType(std::ostream& out) {
   out << baseType->typeText() << ' ' << cls->typeText() << "::*";
 }
+
+// Its text is no suffix of the pointee's.
+bool CpppAst_Type_MemberPointer::printSuffix(std::ostream&) { return false; }
 
 namespace {
 
@@ -220,6 +235,11 @@ CpppAst_Type_Address::CpppAst_Type_Address(CpppTypeInfo* referent) : CpppTypeInf
 
 void CpppAst_Type_Address::printType(std::ostream& out) { out << baseType->typeText() << " &"; }
 
+bool CpppAst_Type_Address::printSuffix(std::ostream& out) {
+  out << " &";
+  return true;
+}
+
 
 CpppTypeInfo* CpppTypeInfo::addressOf(CpppSemContext* context, CpppAst* position) {
   if (isReference()) return refuse(context, 263, "reference");
@@ -243,6 +263,11 @@ CpppAst_Type_Array::CpppAst_Type_Array(int32_t k, CpppTypeInfo* element) : CpppT
 }
 
 void CpppAst_Type_Array::printType(std::ostream& out) { out << baseType->typeText() << "[]"; }
+
+bool CpppAst_Type_Array::printSuffix(std::ostream& out) {
+  out << "[]";
+  return true;
+}
 
 CpppTypeInfo* CpppAst_Type_Array::decayedType() {
   if (baseType->kind == kTypeSfr || baseType->kind == kTypeSfr16) return CpppTypes::undefinedType;
@@ -272,6 +297,11 @@ void CpppAst_Type_FixedArray::fixedArraySetCount(int32_t n) {
 }
 
 void CpppAst_Type_FixedArray::printType(std::ostream& out) { out << baseType->typeText() << '[' << count << ']'; }
+
+bool CpppAst_Type_FixedArray::printSuffix(std::ostream& out) {
+  out << '[' << count << ']';
+  return true;
+}
 
 
 CpppAst* CpppAst_Type_FixedArray::zeroInitializer() {

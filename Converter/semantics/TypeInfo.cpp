@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -346,11 +347,27 @@ bool CpppTypeInfo::isCovariantWith(CpppTypeInfo* other) {
   return ca == cb || ca->isBaseClassOf(cb);
 }
 
+// The levels whose text is their base's and a suffix are walked down to
+// the first type that has its text or is of another kind, and their
+// suffixes written after that text in one go: no call per level, and only
+// the asked type keeps its text (a chain of N levels that cached each one
+// held N texts of up to N levels).
 const std::string& CpppTypeInfo::typeText() {
   if (!textCached) {
     // No cut: two long types never share a text.
+    std::vector<CpppTypeInfo*> levels;
+    std::ostringstream probe;  // printSuffix also tells whether a level is one of them
+    for (CpppTypeInfo* level = this; !level->textCached && level->baseType && level->baseType != level &&
+                                     level->printSuffix(probe);
+         level = level->baseType)
+      levels.push_back(level);
     std::ostringstream text;
-    printType(text);
+    if (levels.empty()) {
+      printType(text);
+    } else {
+      text << levels.back()->baseType->typeText();
+      for (auto it = levels.rbegin(); it != levels.rend(); ++it) (*it)->printSuffix(text);
+    }
     cachedText = text.str();
     textCached = true;
   }
