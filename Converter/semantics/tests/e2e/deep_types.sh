@@ -76,6 +76,19 @@ run device 1 "$translate" -O:"$dir/" "$dir/device.c"
 grep -q "device.c:1: error \`/dev/zero' specified in #include is not a regular file" "$dir/out" ||
   problem device "no refusal"
 
+# Brace lists that give one element of 65 536: the rest is left to C's zero
+# fill (scalars) or made by one array construction (classes), so the C
+# file stays small whatever the bound.
+cat > "$dir/rest.c" <<'END'
+struct X { char c; X() : c(7) {} X(int v) : c((char)v) {} };
+X xs[65536] = { X(1) };
+char bytes[65536] = {1};
+struct P { int a; int b; } ps[16384] = {{1, 2}};
+END
+run rest 0 "$translate" -O:"$dir/" "$dir/rest.c"
+size=$(wc -c < "$dir/rest_out.c")
+[ "$size" -lt 20000 ] || problem rest "a C file of $size bytes"
+
 # Array bounds near 2^31 and beyond.
 cat > "$dir/bounds.c" <<'END'
 char a[2147483647];
