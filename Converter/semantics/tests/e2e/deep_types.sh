@@ -102,4 +102,18 @@ run bounds 1 "$sem" "$dir/bounds.c"
 for line in 1 2 3 4 5 6; do
   grep -q "bounds.c:$line: error" "$dir/out" || problem bounds "no error on line $line"
 done
+# A translation under a memory limit of a fraction of its need (20 000
+# small classes take some 800 MB): the exhausted memory ends the run with
+# result 3 and a record, not the process. The sanitizers reserve more
+# address space than any such limit leaves, so their tree skips this.
+if grep -q __asan_init "$translate"; then
+  echo "memory limit: skipped in the sanitizer tree"
+else
+  for i in $(seq 1 20000); do echo "struct C$i { int a; int b; C$i() : a($i) {} ~C$i() { b = 0; } }; C$i o$i[2];"; done > "$dir/classes.c"
+  (ulimit -v 600000; "$translate" -O:"$dir/" "$dir/classes.c") > "$dir/out" 2>&1
+  status=$?
+  [ "$status" -eq 1 ] || problem memory-limit "exit status $status, not 1"
+  grep -q '^result 3$' "$dir/out" || problem memory-limit "no result 3"
+  grep -q 'classes.c:0: error the translation ran out of memory' "$dir/out" || problem memory-limit "no record"
+fi
 exit $fail
