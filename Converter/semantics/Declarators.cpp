@@ -89,6 +89,25 @@ int32_t CpppAst_FctDeclarator::isFctDecl() {
 
 // --- the list ---
 
+namespace {
+
+// A declarator nested deeper than any type may be: the walks over its
+// levels (its shape, its definition) take a call per level, so it is
+// refused before them with one message. The chain of first sons is
+// counted without recursion.
+bool declaratorTooDeep(CpppAst* declarator, CpppDeclInfo& record) {
+  int32_t levels = 0;
+  for (CpppAst* node = declarator; node && node != EMPTY && node->sonCount() > 0; node = node->son(0))
+    if (++levels > 2 * kMaxTypeDepth) {
+      record.reportAt(declarator, CpppMessage{"type too deeply nested", 0});
+      declarator->markSemError();
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 CpppObjectInfo* CpppAst_DeclaratorList::semDefine(CpppDeclInfo& record) {
   CpppTypeInfo* type = record.type;
   CpppAst* storage = record.storage;
@@ -107,6 +126,7 @@ CpppObjectInfo* CpppAst_DeclaratorList::semDefine(CpppDeclInfo& record) {
     record.pureSeen = 0;
     record.initializer = EMPTY;
     record.defaultArguments = EMPTY;
+    if (declaratorTooDeep(son(i), record)) continue;
     record.declaratorShape = son(i)->isFctDecl();
     CpppObjectInfo* object = son(i)->semDefine(record);
     if (object && record.context) record.context->addUnique(object);

@@ -49,6 +49,8 @@ printf 'int %sp;\n' "$(repeat '*' 50000)" > "$dir/pointers50k.c"
 printf 'int a%s;\n' "$(repeat '[1]' 50000)" > "$dir/arrays50k.c"
 printf 'int %sf%s;\n' "$(repeat '(*' 50000)" "$(repeat ')()' 50000)" > "$dir/functions50k.c"
 printf 'int %sf%s;\n' "$(repeat '(*' 20000)" "$(repeat ')()' 20000)" > "$dir/functions20k.c"
+run arrays50k-sem 1 "$sem" "$dir/arrays50k.c"
+[ "$(count 'type too deeply nested')" -eq 1 ] || problem arrays50k-sem "not one message"
 for name in pointers50k arrays50k functions50k functions20k; do
   run "$name" 1 "$translate" -O:"$dir/" "$dir/$name.c"
   grep -q '^result 1$' "$dir/out" || problem "$name" "no result 1"
