@@ -2,6 +2,7 @@
 // scalar table is zero, the rest of a class array is default-constructed,
 // in order, after the elements the list gives (a receive queue of frames,
 // a matrix of channels, a table of status bytes).
+// sdcc cannot build: the given elements are class temporaries returned by value
 extern "C" int printf(const char *, ...);
 
 int serial = 0;
