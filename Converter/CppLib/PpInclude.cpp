@@ -383,6 +383,14 @@ void pp_read_include_file(int fd, IncludeFile* inc, OutputBuffer& op, int system
     close(fd);
     return;
   }
+  // A device has no end a header could rely on (/dev/zero would be read
+  // until memory runs out); a FIFO ends when its writer closes it, and is
+  // read as it comes.
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    pp_error("`%s' specified in #include is not a regular file", inc->name.c_str());
+    close(fd);
+    return;
+  }
   const int outerIndex = S->top;
   InputLevel* lv = pushLevel(LevelKind::File);
   int err = 0;

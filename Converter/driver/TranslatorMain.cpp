@@ -9,14 +9,17 @@
 // the semantic pass leaves an error (the front end's translationError, or
 // an error flag on the root), when a stage it needs is not built, or when
 // its C file cannot be written; an error diagnostic while parsing ends the
-// whole run ("Error parsing file").
+// whole run ("Error parsing file"). An exception of a run (memory
+// exhausted, say) leaves an error record and goes on to the caller.
 #include "Converter/driver/TranslatorMain.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
+#include <exception>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <ostream>
 
 #include "Converter/CppLib/pp.h"
@@ -44,19 +47,31 @@ namespace {
 constexpr size_t kRunStackSize = size_t(256) << 20;
 
 // Runs `work` on a thread with a stack of kRunStackSize; on the calling
-// thread when no such thread can be made.
+// thread when no such thread can be made. An exception of the work is
+// caught on its thread (one leaving a thread's body ends the process) and
+// thrown again on the caller's.
 void runOnLargeStack(const std::function<void()>& work) {
+  struct Job {
+    const std::function<void()>& work;
+    std::exception_ptr thrown;
+  } job{work, nullptr};
   pthread_attr_t attributes;
   bool ok = pthread_attr_init(&attributes) == 0;
   if (ok && pthread_attr_setstacksize(&attributes, kRunStackSize) == 0) {
     pthread_t thread;
     auto body = [](void* argument) -> void* {
-      (*static_cast<const std::function<void()>*>(argument))();
+      auto* running = static_cast<Job*>(argument);
+      try {
+        running->work();
+      } catch (...) {
+        running->thrown = std::current_exception();
+      }
       return nullptr;
     };
-    if (pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)) == 0) {
+    if (pthread_create(&thread, &attributes, body, &job) == 0) {
       pthread_join(thread, nullptr);
       pthread_attr_destroy(&attributes);
+      if (job.thrown) std::rethrow_exception(job.thrown);
       return;
     }
   }
@@ -71,6 +86,7 @@ struct Run {
   std::vector<std::string> commonArguments;  // "cpp.exe", options, include folders
   CpppDiag* diag = nullptr;
   int failures = 0;
+  std::string currentFile;  // the source (or link file) being translated
 };
 
 std::ostream& messages() { return *translatorStreams().message; }
@@ -132,7 +148,15 @@ int launchPreprocessor(Run& run, const std::string& given, CpppSourceName& sourc
   return spawnPreprocessor(program, arguments);
 }
 
-SourceResult translateSource(Run& run, const std::string& given) {
+// The preprocessor run of a source, until it is awaited.
+struct PendingPreprocessor {
+  ErrMsgChain head{};
+  int descriptor = -1;
+  bool launched = false;  // started and not yet awaited
+};
+
+SourceResult translateSourceSteps(Run& run, const std::string& given, CpppParser& parser,
+                                  PendingPreprocessor& pending) {
   TranslatorSettings& s = run.settings;
   CpppSourceName source(given);
   if (s.verbose) messages() << "Compiling " << given << "...\n" << std::flush;
@@ -141,17 +165,15 @@ SourceResult translateSource(Run& run, const std::string& given) {
   listing.setSourceName(source.fullName());
   listing.setSkipFirstRecord(s.preprocess && !s.pipe);
 
-  CpppParser parser;
-  ErrMsgChain head{};
-  int descriptor = -1;
-  bool launched = false;
+  ErrMsgChain& head = pending.head;
+  int& descriptor = pending.descriptor;
   if (s.preprocess) {
     descriptor = launchPreprocessor(run, given, source, head);
     if (descriptor == -3) {
       finishTranslationUnit(parser);
       return SourceResult::Failed;
     }
-    launched = descriptor >= 0;
+    pending.launched = descriptor >= 0;
   }
   std::string outputBase = s.outputFolder + source.baseNameWithoutPrep();
 
@@ -167,7 +189,8 @@ SourceResult translateSource(Run& run, const std::string& given) {
   // The preprocessor is awaited before anything else, so that no run of it
   // is left going whichever way this source ends.
   int status = 0;
-  if (launched) {
+  if (pending.launched) {
+    pending.launched = false;
     ::close(descriptor);
     status = finishPreprocessor();
     if (status != 0) cpppState().messages.addChain(head.next);
@@ -240,6 +263,24 @@ SourceResult translateSource(Run& run, const std::string& given) {
   return failed ? SourceResult::Failed : SourceResult::Translated;
 }
 
+// One source; an exception (memory exhausted, say) leaves no preprocessor
+// running and no tree or translation state behind, and goes on to the caller.
+SourceResult translateSource(Run& run, const std::string& given) {
+  CpppParser parser;
+  PendingPreprocessor pending;
+  try {
+    return translateSourceSteps(run, given, parser, pending);
+  } catch (...) {
+    if (pending.launched) {
+      ::close(pending.descriptor);
+      finishPreprocessor();
+      freeErrMsgChain(pending.head.next);
+    }
+    finishTranslationUnit(parser);
+    throw;
+  }
+}
+
 void linkStep(Run& run) {
   TranslatorSettings& s = run.settings;
   CpppSourceName link(s.linkFileName);
@@ -287,8 +328,7 @@ void applyFrontEndSettings(const TranslatorSettings& s) {
   cpppState().verboseOut = translatorStreams().message;
 }
 
-int runTranslator(const std::vector<std::string>& arguments) {
-  Run run;
+int runTranslatorSteps(Run& run, const std::vector<std::string>& arguments) {
   TranslatorSettings& s = run.settings;
   if (arguments.size() <= 1) reportIllegalOption("No arguments specified");
   setPreprocessorFolder(arguments.empty() ? std::string() : arguments[0]);
@@ -333,9 +373,11 @@ int runTranslator(const std::vector<std::string>& arguments) {
   run.diag = &diag;
 
   if (!s.linkFileName.empty()) {
+    run.currentFile = s.linkFileName;
     linkStep(run);
   } else {
     for (const std::string& source : s.sourceList) {
+      run.currentFile = source;
       SourceResult result = translateSource(run, source);
       if (result == SourceResult::StopRun) {
         resetTranslatorState();
@@ -346,6 +388,36 @@ int runTranslator(const std::vector<std::string>& arguments) {
   }
   resetTranslatorState();
   return run.failures > 0 ? 1 : 0;
+}
+
+// The text of the record an exception of a run leaves.
+std::string exceptionText(const std::exception_ptr& caught) {
+  try {
+    std::rethrow_exception(caught);
+  } catch (const std::bad_alloc&) {
+    return "the translation ran out of memory";
+  } catch (const std::exception& e) {
+    return std::string("the translation ended by an exception: ") + e.what();
+  } catch (...) {
+    return "the translation ended by an unknown exception";
+  }
+}
+
+// A run; an exception leaves an error record naming the file at hand and
+// the settings restored, and goes on to the caller (the driver's result 3).
+int runTranslator(const std::vector<std::string>& arguments) {
+  Run run;
+  try {
+    return runTranslatorSteps(run, arguments);
+  } catch (...) {
+    std::exception_ptr caught = std::current_exception();
+    try {
+      addError(run.currentFile, exceptionText(caught));
+    } catch (...) {  // no memory left for the record either
+    }
+    resetTranslatorState();
+    std::rethrow_exception(caught);
+  }
 }
 
 }  // namespace

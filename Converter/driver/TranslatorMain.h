@@ -14,7 +14,9 @@ class CpppParser;
 
 // 0 when every source was translated (and in link and preprocessor-only
 // mode), 1 when a source failed, -1 for an illegal option or no argument, -4
-// for a listing file name with other than one source.
+// for a listing file name with other than one source. An exception of the
+// run leaves an error record and the settings restored, and is thrown on
+// to the caller.
 int TranslatorMain(int argc, char** argv);
 int TranslatorMain(const std::vector<std::string>& arguments);
 

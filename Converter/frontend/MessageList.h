@@ -44,7 +44,10 @@ class MessageList : public std::vector<MessageRecord> {
       const MessageRecord& entry = (*this)[i];
       ErrMsg& record = records[i];
       record.kind = entry.kind;
-      record.line = static_cast<int32_t>(entry.line);
+      // The record's field has 32 bits: a line beyond them (after a
+      // "#line 2147483647") is handed out as the largest it holds, never
+      // as a negative one.
+      record.line = static_cast<int32_t>(std::clamp<int64_t>(entry.line, 0, INT32_MAX));
       record.column = entry.number;
       copyField(record.file, entry.file);
       copyField(record.text, entry.text);

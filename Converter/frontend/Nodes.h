@@ -1271,9 +1271,12 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
   // no resolved type. byStatements is set when statements initialise it.
   bool initClassObject(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* name,
                        bool& byStatements);
-  // The array-construction call of count objects of class element.
+  // The array-construction call of count objects of class element (from
+  // the resolved address loopStart on when given, else from the object's
+  // first element).
   void initClassArray(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* arrayType,
-                      CpppTypeInfo* element, int32_t count, CpppAst* name, bool& byStatements);
+                      CpppTypeInfo* element, int32_t count, CpppAst* name, bool& byStatements,
+                      CpppAst* loopStart = nullptr);
   // The one initializer checked and converted to the object's type.
   void initByExpression(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* name);
   // A string literal for a char array.
@@ -1302,6 +1305,11 @@ class CpppAst_InitDeclarator : public CpppAst_Declarator {
                    CpppAst* output);
   // The next element of the array on top of the walk, or its completion.
   void initArrayElements(BraceWalk& walk, BraceFrame& frame);
+  // True when the statements initialising the object need their own
+  // once-only guard (a local static outside a brace list).
+  bool guardedOnce(CpppObjectInfo* object);
+  // The elements of a class array the list does not name, from `given` on.
+  void constructRest(BraceWalk& walk, BraceFrame& frame, CpppTypeInfo* elementClass, int32_t given, int32_t count);
   // The next member of the aggregate on top of the walk, or its completion.
   void initMembers(BraceWalk& walk, BraceFrame& frame);
   // The next initializer taken as the element's own nested list, or the

@@ -412,17 +412,26 @@ void CpppAst_InitDeclarator::initArrayElements(BraceWalk& walk, BraceFrame& fram
       CpppStatements::orphan(ignored);
       initElement(walk, BraceTarget{frame.target}, none, array, ignored);
     }
-  } else {
-    BraceLevel none{new CpppAst_ExprList()};
-    CpppStatements::orphan(none.list);
-    for (int32_t index = given; !unbounded && index < count; ++index) {
-      CpppAst* fill = madeZero(element, this);
-      if (fill != EMPTY) {
-        frame.elements->addSon(fill);
-      } else {
+  } else if (!unbounded && given < count) {
+    // Elements with a zero initializer, or of a class whose construction
+    // runs nothing, are left to C, which fills the rest of a brace list
+    // with zeros: no node per element (a 21-byte "char b[4000000]={1};"
+    // made four million).
+    // (The probe's zero is the unit's like every node it made, and may share
+    // its sons with the type: it is left as it is.)
+    CpppAst* fill = madeZero(element, this);
+    CpppTypeInfo* elementClass = element->removeQualifier();
+    while (elementClass->isArray()) elementClass = elementClass->baseType->removeQualifier();
+    bool zeroClass = elementClass->isClassOrUnion() && !elementClass->isReference() && constructsNothing(elementClass);
+    if (fill == EMPTY && !zeroClass && elementClass->isClassOrUnion()) {
+      constructRest(walk, frame, elementClass, given, count);
+    } else if (fill == EMPTY && !zeroClass) {
+      BraceLevel none{new CpppAst_ExprList()};
+      CpppStatements::orphan(none.list);
+      for (int32_t index = given; index < count; ++index)
         initElement(walk, BraceTarget{frame.target, index}, none, element, frame.elements);
-      }
     }
+  } else {
     if (array->isOpenArray()) {
       // The bound is the number of elements given: the object's type becomes
       // the array of that many (array types are shared, never changed).
@@ -437,6 +446,52 @@ void CpppAst_InitDeclarator::initArrayElements(BraceWalk& walk, BraceFrame& fram
       context.report(this, formatMessage(279, nameText(object), "sub-initialize list"));
     ++frame.enclosing->index;
   }
+}
+
+// The elements of a class array from `given` on, which the list does not
+// name: default-constructed by one array construction from &array[given]
+// (the array helper, or one loop when the defaults are evaluated per
+// element), in memory independent of the bound. C zero-fills their places
+// in the brace list; the statement follows those of the given elements.
+void CpppAst_InitDeclarator::constructRest(BraceWalk& walk, BraceFrame& frame, CpppTypeInfo* elementClass,
+                                           int32_t given, int32_t count) {
+  CpppSemContext& context = walk.context;
+  CpppObjectInfo* object = walk.object;
+  CpppTypeInfo* element = frame.type->baseType;
+  int32_t perElement = 1;
+  CpppTypeInfo* innermost = elementClass;
+  if (element->removeQualifier()->isFixedArray()) element->removeQualifier()->fixedArrayClassElement(perElement, innermost);
+  // The object fits its memory space (checked at its declaration): the
+  // product stays far below the int range.
+  int32_t rest = (count - given) * perElement;
+  auto firstAddress = [&] {
+    CpppAst* first = targetNode(this, object, BraceTarget{frame.target, given}, false);
+    auto* address = new CpppAst_AddrExpr(CpppExpressions::operatorNode("&"), first);
+    address->setPositionFrom(this);
+    return address;
+  };
+  // The loop's start, resolved as the loop's statements are.
+  auto* holder = new CpppAst_ExprList(firstAddress());
+  CpppResolveRequest request(this, &context);
+  holder->resolveSon(0, request);
+  CpppAst* loopStart = holder->son(0);
+  holder->removeSonAt(0);
+  CpppStatements::orphan(holder);
+
+  CpppAst* saved = son(1);
+  auto* noArguments = new CpppAst_ExprList();
+  noArguments->setPositionFrom(this);
+  setSon(1, noArguments);
+  bool byStatements = false;
+  initClassArray(context, object, frame.type, elementClass, rest, firstAddress(), byStatements, loopStart);
+  CpppAst* leading = object->leadingDeclaration();
+  if (leading != EMPTY) {
+    leading->setShared();
+    object->setLeadingDeclaration(EMPTY);
+    briefStatements.append(leading);
+  }
+  CpppStatements::orphan(noArguments);
+  setSon(1, saved);
 }
 
 // ---------------------------------------------------------------- classes

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
@@ -160,17 +161,30 @@ CpppAst* CpppAst_SimpleName::semResultObject() {
 
 // ---------------------------------------------------------------- operator expressions
 
+// The operands are walked with a work stack: an operand that is itself an
+// operator expression (not a call) is opened here rather than asked, so a
+// sum of a million terms costs no stack per term.
 bool CpppAst_OperExpr::semConstValue(int32_t& value, bool& known) {
   known = false;
-  for (int32_t i = 1; i < sonCount(); ++i) {
-    CpppAst* operand = belowBuiltinCasts(son(i));
-    std::string_view kind = operand->kindName;
-    if (kind == "Sizeof" || kind == "SizeofType" || kind == "Integer") continue;
-    int32_t inner = 0;
-    bool innerKnown = false;
-    if (!operand->semConstValue(inner, innerKnown)) {
-      value = -1;
-      return false;
+  std::vector<CpppAst*> work{this};
+  while (!work.empty()) {
+    CpppAst* expression = work.back();
+    work.pop_back();
+    for (int32_t i = 1; i < expression->sonCount(); ++i) {
+      CpppAst* operand = belowBuiltinCasts(expression->son(i));
+      std::string_view kind = operand->kindName;
+      if (kind == "Sizeof" || kind == "SizeofType" || kind == "Integer") continue;
+      auto* nested = dynamic_cast<CpppAst_OperExpr*>(operand);
+      if (nested && !dynamic_cast<CpppAst_CallExpr*>(operand)) {
+        work.push_back(nested);
+        continue;
+      }
+      int32_t inner = 0;
+      bool innerKnown = false;
+      if (!operand->semConstValue(inner, innerKnown)) {
+        value = -1;
+        return false;
+      }
     }
   }
   // Constant, but not folded: the value is not known here.

@@ -7,7 +7,9 @@
 // specifiers' type and storage before each declarator; the init-declarator
 // checks what the declared object needs (a bound, an initializer, an SFR
 // address) once the name has made it.
+#include <cstdint>
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -87,6 +89,25 @@ int32_t CpppAst_FctDeclarator::isFctDecl() {
 
 // --- the list ---
 
+namespace {
+
+// A declarator nested deeper than any type may be: the walks over its
+// levels (its shape, its definition) take a call per level, so it is
+// refused before them with one message. The chain of first sons is
+// counted without recursion.
+bool declaratorTooDeep(CpppAst* declarator, CpppDeclInfo& record) {
+  int32_t levels = 0;
+  for (CpppAst* node = declarator; node && node != EMPTY && node->sonCount() > 0; node = node->son(0))
+    if (++levels > 2 * kMaxTypeDepth) {
+      record.reportAt(declarator, CpppMessage{"type too deeply nested", 0});
+      declarator->markSemError();
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 CpppObjectInfo* CpppAst_DeclaratorList::semDefine(CpppDeclInfo& record) {
   CpppTypeInfo* type = record.type;
   CpppAst* storage = record.storage;
@@ -105,6 +126,7 @@ CpppObjectInfo* CpppAst_DeclaratorList::semDefine(CpppDeclInfo& record) {
     record.pureSeen = 0;
     record.initializer = EMPTY;
     record.defaultArguments = EMPTY;
+    if (declaratorTooDeep(son(i), record)) continue;
     record.declaratorShape = son(i)->isFctDecl();
     CpppObjectInfo* object = son(i)->semDefine(record);
     if (object && record.context) record.context->addUnique(object);
@@ -125,13 +147,50 @@ bool storageIs(CpppObjectInfo* object, std::initializer_list<CpppAst*> storages)
 
 int32_t scopeKind(CpppObjectInfo* object) { return object->scope ? object->scope->kind : 0; }
 
+// The memory space an object of the type is placed in: the first memory
+// word met through its array levels, else none.
+CpppAst* memorySpaceOf(CpppTypeInfo* type) {
+  while (type) {
+    if (type->kind == kTypeQualified && type->memoryType() != CpppSpec::memUndefined) return type->memoryType();
+    if (type->kind != kTypeQualified && type->kind != kTypeFixedArray && type->kind != kTypeArray) break;
+    type = type->baseType;
+  }
+  return CpppSpec::memUndefined;
+}
+
+// The most bytes an object may have in a memory space: a pdata page, the
+// 24-bit far space, 64 KB elsewhere (data, idata, xdata and code are
+// addressed with at most 16 bits).
+int64_t memorySpaceBytes(CpppAst* space) {
+  if (space == CpppSpec::memPdata) return 256;
+  if (space == CpppSpec::memFar) return int64_t(1) << 24;
+  return int64_t(1) << 16;
+}
+
+// An object larger than its memory space can hold (the size is in bits,
+// held at the int range, so a huge array is never a small one).
+bool objectFitsItsSpace(CpppObjectInfo* object, const std::string& name, CpppDeclInfo& record) {
+  CpppTypeInfo* type = object->type;
+  if (object->kind != kObjectVariable || !type || type->isReference() || CpppTypeInfo::isUndefined(type)) return true;
+  if (object->storageClass() == CpppSpec::storageField) return true;
+  int64_t bytes = (static_cast<int64_t>(type->size) + 7) / 8;
+  int64_t limit = memorySpaceBytes(memorySpaceOf(type));
+  if (bytes <= limit) return true;
+  std::string text = "`" + name + "': object too large for its memory space (";
+  text += type->size == INT32_MAX ? "more than 256 MB" : std::to_string(bytes) + " bytes";
+  text += ", at most " + std::to_string(limit) + " bytes)";
+  record.report(CpppMessage{text, 0});
+  return false;
+}
+
 // The object checks after the name made it: a missing bound, a const or
-// reference without initializer, a file-scope auto. False when the
-// declaration is refused.
+// reference without initializer, a file-scope auto, an object its memory
+// space cannot hold. False when the declaration is refused.
 bool objectNeedsMet(CpppObjectInfo* object, bool initialised, CpppAst* initializerNode, CpppDeclInfo& record) {
   using namespace CpppSpec;
   CpppTypeInfo* type = object->type;
   std::string name(object->identifier.text());
+  if (!objectFitsItsSpace(object, name, record)) return false;
   if (object->kind == kObjectVariable && type->isOpenArray() && !type->baseType->isFixedArray() &&
       !storageIs(object, {storageExtern}) && initializerNode->sonCount() == 0 && scopeKind(object) != kScopeParameter) {
     record.report(formatMessage(409, name));
@@ -363,6 +422,9 @@ CpppObjectInfo* defineArray(CpppAst* declarator, CpppDeclInfo& record) {
     reportConstantNeeded(declarator, record);
     return nullptr;
   }
+  // A written bound of -1 (or 4294967295, -1 as an int) is no count still
+  // to be set: the maker refuses it as it refuses every negative one.
+  if (constant && count == -1) count = -2;
   record.applyPendingQualifiers(declarator);
   record.type = unknownValue ? arrayOfUnknownBound(record.type, declarator)
                              : record.type->arrayOf(count, record.context, declarator, false);
@@ -412,7 +474,13 @@ CpppObjectInfo* CpppAst_BitDeclarator::semDefine(CpppDeclInfo& record) {
     reportConstantNeeded(this, record);
     return nullptr;
   }
-  if (record.type->size < width) {
+  if (width < 0) {
+    // As C++ has it: a negative width is an error (the field would have a
+    // negative size); the field goes on with width 1.
+    record.reportAt(this, CpppMessage{"negative width in bit field", 0});
+    markSemError();
+    width = 1;
+  } else if (record.type->size < width) {
     record.reportAt(this, formatMessage(243));
     markSemError();
   }

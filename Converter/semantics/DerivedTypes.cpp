@@ -66,9 +66,14 @@ CpppTypeInfo* CpppAst_Type_Qualified::typeQualify(bool isConst, bool isVolatile,
 
 void CpppAst_Type_Qualified::printType(std::ostream& out) {
   out << baseType->typeText();
+  printSuffix(out);
+}
+
+bool CpppAst_Type_Qualified::printSuffix(std::ostream& out) {
   if (constFlag) out << " const";
   if (volatileFlag) out << " volatile";
   if (memType != CpppSpec::memUndefined) out << ' ' << memorySpaceWord(memType);
+  return true;
 }
 
 int32_t CpppAst_Type_Qualified::elementCount() {
@@ -87,6 +92,8 @@ CpppAst_Type_BitField::CpppAst_Type_BitField(CpppTypeInfo* base, int32_t w)
 }
 
 void CpppAst_Type_BitField::printType(std::ostream& out) { out << baseType->typeText(); }
+
+bool CpppAst_Type_BitField::printSuffix(std::ostream&) { return true; }
 
 CpppTypeInfo* CpppTypeInfo::bitFieldOf(int32_t width, CpppSemContext* context, CpppAst* declarator, bool unnamed) {
   const char* member = "";
@@ -131,6 +138,11 @@ CpppAst_Type_Pointer::CpppAst_Type_Pointer(int32_t k, CpppTypeInfo* pointee) : C
 
 void CpppAst_Type_Pointer::printType(std::ostream& out) { out << baseType->typeText() << " *"; }
 
+bool CpppAst_Type_Pointer::printSuffix(std::ostream& out) {
+  out << " *";
+  return true;
+}
+
 CpppAst* CpppAst_Type_Pointer::zeroInitializer() { return CpppTypes::zeroLiteral; }
 
 CpppAst_Type_MemberPointer::CpppAst_Type_MemberPointer(CpppTypeInfo* pointee, CpppTypeInfo* c, CpppTypeInfo* record)
@@ -143,6 +155,9 @@ CpppAst_Type_MemberPointer::CpppAst_Type_MemberPointer(CpppTypeInfo* pointee, Cp
 void CpppAst_Type_MemberPointer::printType(std::ostream& out) {
   out << baseType->typeText() << ' ' << cls->typeText() << "::*";
 }
+
+// Its text is no suffix of the pointee's.
+bool CpppAst_Type_MemberPointer::printSuffix(std::ostream&) { return false; }
 
 namespace {
 
@@ -182,6 +197,7 @@ bool anyType(CpppTypeInfo*) { return true; }
 
 CpppTypeInfo* CpppTypeInfo::pointerTo(CpppSemContext* context, CpppAst* position) {
   if (const char* why = pointerRefusal(this, false)) return refuse(context, 264, why);
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   if (CpppTypeInfo* found = CpppTypeIndex::find(this, kTypePointer, 0, anyType)) return found;
   auto* type = new CpppAst_Type_Pointer(this);
   if (position) type->setPositionFrom(position);
@@ -191,6 +207,7 @@ CpppTypeInfo* CpppTypeInfo::pointerTo(CpppSemContext* context, CpppAst* position
 
 CpppTypeInfo* CpppTypeInfo::memberPointerTo(CpppTypeInfo* cls, CpppSemContext* context, CpppAst* position) {
   if (const char* why = pointerRefusal(this, true)) return refuse(context, 264, why);
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   CpppTypeInfo* record = CpppTypes::undefinedType;
   if (context && context->currentScope) {
     CpppIdent ptom("_ptom");
@@ -218,10 +235,16 @@ CpppAst_Type_Address::CpppAst_Type_Address(CpppTypeInfo* referent) : CpppTypeInf
 
 void CpppAst_Type_Address::printType(std::ostream& out) { out << baseType->typeText() << " &"; }
 
+bool CpppAst_Type_Address::printSuffix(std::ostream& out) {
+  out << " &";
+  return true;
+}
+
 
 CpppTypeInfo* CpppTypeInfo::addressOf(CpppSemContext* context, CpppAst* position) {
   if (isReference()) return refuse(context, 263, "reference");
   if (kind == kTypeBitField) return refuse(context, 263, "bit field");
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   if (CpppTypeInfo* found = CpppTypeIndex::find(this, kTypeAddress, 0, anyType)) return found;
   auto* type = new CpppAst_Type_Address(this);
   if (position) type->setPositionFrom(position);
@@ -240,6 +263,11 @@ CpppAst_Type_Array::CpppAst_Type_Array(int32_t k, CpppTypeInfo* element) : CpppT
 }
 
 void CpppAst_Type_Array::printType(std::ostream& out) { out << baseType->typeText() << "[]"; }
+
+bool CpppAst_Type_Array::printSuffix(std::ostream& out) {
+  out << "[]";
+  return true;
+}
 
 CpppTypeInfo* CpppAst_Type_Array::decayedType() {
   if (baseType->kind == kTypeSfr || baseType->kind == kTypeSfr16) return CpppTypes::undefinedType;
@@ -270,6 +298,11 @@ void CpppAst_Type_FixedArray::fixedArraySetCount(int32_t n) {
 
 void CpppAst_Type_FixedArray::printType(std::ostream& out) { out << baseType->typeText() << '[' << count << ']'; }
 
+bool CpppAst_Type_FixedArray::printSuffix(std::ostream& out) {
+  out << '[' << count << ']';
+  return true;
+}
+
 
 CpppAst* CpppAst_Type_FixedArray::zeroInitializer() {
   CpppAst* zero = baseType->zeroInitializer();
@@ -281,6 +314,7 @@ CpppAst* CpppAst_Type_FixedArray::zeroInitializer() {
 
 CpppTypeInfo* CpppTypeInfo::openArrayOf(CpppSemContext* context, CpppAst* position) {
   if (const char* why = arrayRefusal(this, true)) return refuse(context, 262, why);
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   if (CpppTypeInfo* found = CpppTypeIndex::find(this, kTypeArray, 0, anyType)) return found;
   auto* type = new CpppAst_Type_Array(this);
   if (position) type->setPositionFrom(position);
@@ -290,6 +324,7 @@ CpppTypeInfo* CpppTypeInfo::openArrayOf(CpppSemContext* context, CpppAst* positi
 
 CpppTypeInfo* CpppTypeInfo::arrayOf(int32_t count, CpppSemContext* context, CpppAst* position, bool zeroAllowed) {
   if (const char* why = arrayRefusal(this, false)) return refuse(context, 262, why);
+  if (tooDeepToDerive(context)) return CpppTypes::undefinedType;
   if (!(count > 0 || count == -1 || (count == 0 && zeroAllowed))) return refuse(context, 260, nullptr);
   uint64_t key = static_cast<uint32_t>(count);
   if (CpppTypeInfo* found = CpppTypeIndex::find(this, kTypeFixedArray, key, [&](CpppTypeInfo* t) {

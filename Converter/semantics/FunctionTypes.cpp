@@ -59,6 +59,9 @@ CpppAst_Type_Function::CpppAst_Type_Function(int32_t k, CpppTypeInfo* returnType
                                              CpppAst* reentrantSpec)
     : CpppTypeInfo(k, 0, 0, returnType), arguments(args), reentrant(reentrantSpec) {
   initKind();
+  for (int32_t i = 0; i < arguments->sonCount(); ++i)
+    if (CpppTypeInfo* parameter = arguments->son(i)->asTypeInfo(); parameter && parameter->depth >= depth)
+      depth = parameter->depth + 1;
   addSon2(returnType, arguments);
 }
 
@@ -224,6 +227,16 @@ CpppAst_TypeList* listOf(CpppTypeInfo* first, CpppTypeInfo* second) {
   return list;
 }
 
+// A function type over a return or parameter type already as deep as a
+// type may be: reported at the declaration.
+bool tooDeepForFunction(CpppTypeInfo* returnType, CpppAst_TypeList* arguments, CpppDeclInfo& record) {
+  if (returnType->tooDeepToDerive(record.context)) return true;
+  for (int32_t i = 0; i < arguments->sonCount(); ++i)
+    if (CpppTypeInfo* parameter = arguments->son(i)->asTypeInfo(); parameter && parameter->tooDeepToDerive(record.context))
+      return true;
+  return false;
+}
+
 CpppAst* takeReentrant(CpppDeclInfo& record) {
   CpppAst* reentrant = record.reentrantSpec ? record.reentrantSpec : CpppSpec::specUndefined;
   record.reentrantSpec = CpppSpec::specUndefined;
@@ -235,7 +248,7 @@ CpppAst* takeReentrant(CpppDeclInfo& record) {
 CpppTypeInfo* CpppTypeInfo::declaredFunctionType(CpppScope* parameters, CpppDeclInfo& record, CpppAst* position) {
   CpppAst_TypeList* arguments = parameters ? parameters->parameterTypeList(record.context) : new CpppAst_TypeList();
   CpppAst* reentrant = takeReentrant(record);
-  if (returnTypeRefused(this, record)) {
+  if (returnTypeRefused(this, record) || tooDeepForFunction(this, arguments, record)) {
     CpppAst::deleteNode(arguments);
     return CpppTypes::undefinedType;
   }
@@ -246,7 +259,7 @@ CpppTypeInfo* CpppTypeInfo::declaredMemberFunctionType(CpppTypeInfo* cls, CpppSc
                                                        CpppDeclInfo& record, CpppAst* position) {
   CpppAst_TypeList* arguments = parameters ? parameters->parameterTypeList(record.context) : new CpppAst_TypeList();
   CpppAst* reentrant = takeReentrant(record);
-  if (returnTypeRefused(this, record)) {
+  if (returnTypeRefused(this, record) || tooDeepForFunction(this, arguments, record)) {
     CpppAst::deleteNode(arguments);
     return CpppTypes::undefinedType;
   }

@@ -239,7 +239,7 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
     appendAll(statements, cleanup, this);
   }
   CpppAst* block = new CpppAst_CmpdStmt(statements);
-  block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
+  block = guardedOnce(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);
   CpppStatements::orphan(list);
@@ -328,7 +328,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   if (any) appendAll(statements, cleanup, this);
   if (argumentTemporaries) appendAll(statements, argumentCleanup, this);
   if (copy || argumentTemporaries || any) block = new CpppAst_CmpdStmt(statements);
-  block = isLocalStaticObject(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
+  block = guardedOnce(object) ? guardStaticInit(block, context, object) : new CpppAst_BlockStmt(block);
   placeBlock(this, object, block);
   setSon(1, CpppSpec::emptyExpr);
   return true;
@@ -350,7 +350,7 @@ bool constantArguments(CpppAst_CallExpr* call) {
 
 void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo*,
                                             CpppTypeInfo* element, int32_t count, CpppAst* name,
-                                            bool& byStatements) {
+                                            bool& byStatements, CpppAst* loopStart) {
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
   CpppAst* constructor = CpppConstruction::constructorNameOf(element, this);
   auto* cast = new CpppAst_Cast(element->pointerTo(&context, this), target);
@@ -368,12 +368,14 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
     // constants (a call that numbers the elements) are evaluated for each
     // element, in a loop of constructor calls.
     if (made->calledObject && !constantArguments(made)) {
-      statement = CpppConstruction::defaultConstructionLoop(context, made->calledObject, element, count,
-                                                            CpppStatements::nameOf(object, object->type, this));
+      CpppAst* first = loopStart ? loopStart : CpppStatements::nameOf(object, object->type, this);
+      loopStart = nullptr;
+      statement = CpppConstruction::defaultConstructionLoop(context, made->calledObject, element, count, first);
     } else if (made->calledObject) {
       CpppConstruction::markSpecialUse(made->calledObject, 0);
     }
   }
+  if (loopStart) CpppStatements::orphan(loopStart);
   if (!statement) statement = statementOf(son(1), this);
   byStatements = true;
   if (isFileObject(object) && moduleInit && CpppTranslation::globalInit) {
@@ -382,7 +384,7 @@ void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectI
   }
   CpppAst* leading = statement;
   statement->setShared();
-  object->setLeadingDeclaration(isLocalStaticObject(object) ? guardStaticInit(leading, context, object) : leading);
+  object->setLeadingDeclaration(guardedOnce(object) ? guardStaticInit(leading, context, object) : leading);
   setSon(1, CpppSpec::emptyExpr);
 }
 
@@ -426,6 +428,13 @@ CpppAst* integerLiteral(CpppSemContext& context, int32_t value) {
 }
 
 }  // namespace
+
+// A local static's statements run once; inside a brace list the list's
+// block as a whole is guarded (a guard per element cleared the one flag
+// after the first element, and the others were never made).
+bool CpppAst_InitDeclarator::guardedOnce(CpppObjectInfo* object) {
+  return isLocalStaticObject(object) && !braceListActive;
+}
 
 // { static int _iflgN = 1; if (_iflgN) { s; _iflgN = 0; } }; with the flag
 // of an object whose destruction tests it, the declaration stands in the

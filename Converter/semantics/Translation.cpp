@@ -34,8 +34,12 @@ TranslationRecord& record() {
 }
 
 void resetPrimitive(CpppAst_Type_Primitive* type) {
-  // Nothing derives from a primitive type at load.
+  // Nothing derives from a primitive type at load; and what a unit marked
+  // on one (the error mark of a refused type, the 405 marker of a return
+  // type) is the unit's, so the next unit reports the same.
   type->firstDerived = nullptr;
+  type->semError = false;
+  if (type->marksIfAny()) type->marks().marker = 0;
 }
 
 // Deletes what the running translation made, newest first.

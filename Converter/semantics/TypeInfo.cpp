@@ -2,8 +2,10 @@
 // type operations, the non-virtual kind queries and the cached text.
 #include "Converter/semantics/TypeInfo.h"
 
+#include <cstdint>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -29,6 +31,7 @@ CpppTypeInfo::CpppTypeInfo(int32_t k, int32_t s, int32_t a)
 
 CpppTypeInfo::CpppTypeInfo(int32_t k, int32_t s, int32_t a, CpppTypeInfo* base)
     : kind(k), size(s), alignment(a), associatedNode(EMPTY), baseType(undefinedOr(base)) {
+  if (base) depth = base->depth + 1;
   if (base && base != CpppTypes::undefinedType && k != kTypeMemberFunction && k != kTypeStaticMemberFunction) {
     nextDerived = base->firstDerived;
     base->firstDerived = this;
@@ -53,6 +56,18 @@ CpppTypeInfo* CpppTypeInfo::refuse(CpppSemContext* context, int32_t number, cons
   }
   markSemError();
   return CpppTypes::undefinedType;
+}
+
+bool CpppTypeInfo::tooDeepToDerive(CpppSemContext* context) {
+  if (depth < kMaxTypeDepth || !context) return false;
+  // A declarator refused here goes on over the undefined type: that chain
+  // is refused again, silently, so a declaration gets one message.
+  CpppTypeInfo* innermost = this;
+  while (innermost->depth > 0 && innermost->baseType) innermost = innermost->baseType;
+  if (innermost != CpppTypes::undefinedType)
+    context->report(context->currentNode, CpppMessage{"type too deeply nested", 0});
+  markSemError();
+  return true;
 }
 
 // --- base bodies of the type operations ---
@@ -256,7 +271,11 @@ CpppTypeInfo* CpppTypeInfo::functionType() {
 bool CpppTypeInfo::fixedArrayClassElement(int32_t& count, CpppTypeInfo*& element) {
   CpppTypeInfo* type = this;
   while (type->kind == kTypeFixedArray) {
-    count *= type->elementCount();
+    // In 64 bits, held at the int range: an object that large is refused
+    // at its declaration (it fits no memory space), so no held count
+    // reaches the C text of one.
+    int64_t product = static_cast<int64_t>(count) * type->elementCount();
+    count = product > INT32_MAX ? INT32_MAX : product < INT32_MIN ? INT32_MIN : static_cast<int32_t>(product);
     type = type->baseType;
     if (type->isClassOrUnion() && !type->isReference()) {
       element = type;
@@ -328,11 +347,27 @@ bool CpppTypeInfo::isCovariantWith(CpppTypeInfo* other) {
   return ca == cb || ca->isBaseClassOf(cb);
 }
 
+// The levels whose text is their base's and a suffix are walked down to
+// the first type that has its text or is of another kind, and their
+// suffixes written after that text in one go: no call per level, and only
+// the asked type keeps its text (a chain of N levels that cached each one
+// held N texts of up to N levels).
 const std::string& CpppTypeInfo::typeText() {
   if (!textCached) {
     // No cut: two long types never share a text.
+    std::vector<CpppTypeInfo*> levels;
+    std::ostringstream probe;  // printSuffix also tells whether a level is one of them
+    for (CpppTypeInfo* level = this; !level->textCached && level->baseType && level->baseType != level &&
+                                     level->printSuffix(probe);
+         level = level->baseType)
+      levels.push_back(level);
     std::ostringstream text;
-    printType(text);
+    if (levels.empty()) {
+      printType(text);
+    } else {
+      text << levels.back()->baseType->typeText();
+      for (auto it = levels.rbegin(); it != levels.rend(); ++it) (*it)->printSuffix(text);
+    }
     cachedText = text.str();
     textCached = true;
   }

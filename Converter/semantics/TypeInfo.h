@@ -65,6 +65,14 @@ enum CpppTypeKind : int32_t {
   kTypeSfr16 = 38,
 };
 
+// The deepest type a declaration may build (levels of pointers, references,
+// arrays, qualifiers and function types): far beyond real declarations, and
+// shallow enough for the walks that still take a call per level (the
+// conversion ranking, the C declarator) to stay within a small stack: 4 096
+// levels converted from one pointer type to another took 8 MB of the main
+// thread's stack in the sanitizer tree without running out.
+constexpr int32_t kMaxTypeDepth = 4096;
+
 class CpppTypeInfo : public CpppAst {
  public:
   CpppTypeInfo(int32_t kind, int32_t size, int32_t alignment);
@@ -87,6 +95,10 @@ class CpppTypeInfo : public CpppAst {
   virtual CpppTypeInfo* typeQualify(bool isConst, bool isVolatile, CpppAst* memoryType, CpppAst* unused,
                                     CpppAst* position);                               // 66
   virtual void printType(std::ostream& out) = 0;                                     // 67
+  // What this level writes after its base type's text, for the types whose
+  // text is the base's and a suffix (pointers, references, arrays,
+  // qualifiers, bit fields): true after writing it, false for the others.
+  virtual bool printSuffix(std::ostream&) { return false; }
   virtual CpppTypeInfo* typeMemberFunction(CpppTypeInfo* cls, CpppObjectInfo* first,
                                            CpppTypeInfo* thisType);                   // 68
   virtual bool isMainType();                                                         // 69
@@ -236,14 +248,19 @@ class CpppTypeInfo : public CpppAst {
   CpppTypeInfo* removeQualifier();
   bool isVoidPointer();
   CpppTypeInfo* functionType();
-  // Multiplies count by each nested element count; true with the element
-  // as soon as it is a class or union, else false with the innermost type.
+  // Multiplies count by each nested element count (held at the int
+  // range); true with the element as soon as it is a class or union, else
+  // false with the innermost type.
   bool fixedArrayClassElement(int32_t& count, CpppTypeInfo*& element);
   bool sameType(CpppTypeInfo* other) { return this == other; }
   bool isBaseClassOf(CpppTypeInfo* other);
   bool isCovariantWith(CpppTypeInfo* other);
   // The source form of the type, built once and kept.
   const std::string& typeText();
+  // True when a type derived from this one would be deeper than
+  // kMaxTypeDepth; a declaration's maker (one with a context) then reports
+  // it there and marks this type.
+  bool tooDeepToDerive(CpppSemContext* context);
 
   // The handle tests of the Parts: an empty handle is undefined and answers
   // false to every kind test.
@@ -258,6 +275,7 @@ class CpppTypeInfo : public CpppAst {
   std::string cachedText;           // empty until typeText is first asked
   bool textCached = false;
   CpppTypeInfo* baseType;           // the undefined type when none
+  int32_t depth = 0;                // derivation levels below: pointers, arrays, functions (with parameters)
   CpppTypeInfo* firstDerived = nullptr;
   CpppTypeInfo* nextDerived = nullptr;
   int32_t aggregateState = 0;       // 0 unknown, 1 aggregate, 2 not an aggregate
@@ -303,6 +321,7 @@ class CpppAst_Type_Qualified : public CpppTypeInfo {
   CpppTypeInfo* typeQualify(bool isConst, bool isVolatile, CpppAst* memoryType, CpppAst* unused,
                             CpppAst* position) override;
   void printType(std::ostream& out) override;
+  bool printSuffix(std::ostream& out) override;
   bool isNullConstant() override { return baseType->isNullConstant(); }
   bool isConst() override { return constFlag != 0; }
   bool isVolatile() override { return volatileFlag != 0; }
@@ -327,6 +346,7 @@ class CpppAst_Type_BitField : public CpppTypeInfo {
   CPPP_C_OUTPUT
   CpppAst_Type_BitField(CpppTypeInfo* base, int32_t width);
   void printType(std::ostream& out) override;
+  bool printSuffix(std::ostream& out) override;
   int32_t elementCount() override { return width; }
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   int32_t width;
@@ -339,6 +359,7 @@ class CpppAst_Type_Pointer : public CpppTypeInfo {
   CPPP_C_OUTPUT
   explicit CpppAst_Type_Pointer(CpppTypeInfo* pointee);
   void printType(std::ostream& out) override;
+  bool printSuffix(std::ostream& out) override;
   bool checkFunctionAddress(CpppAst* expression, CpppResolveRequest& request, bool report) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
@@ -353,6 +374,7 @@ class CpppAst_Type_MemberPointer : public CpppAst_Type_Pointer {
   CPPP_C_OUTPUT
   CpppAst_Type_MemberPointer(CpppTypeInfo* pointee, CpppTypeInfo* cls, CpppTypeInfo* recordType);
   void printType(std::ostream& out) override;
+  bool printSuffix(std::ostream& out) override;
   CpppTypeInfo* memberClass() override { return cls; }
   CpppTypeInfo* ptomRecordType() override { return recordType; }
   bool checkFunctionAddress(CpppAst*, CpppResolveRequest&, bool) override { return true; }
@@ -370,6 +392,7 @@ class CpppAst_Type_Address : public CpppTypeInfo {
   CPPP_C_OUTPUT
   explicit CpppAst_Type_Address(CpppTypeInfo* referent);
   void printType(std::ostream& out) override;
+  bool printSuffix(std::ostream& out) override;
   void identityConversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override;
@@ -380,6 +403,7 @@ class CpppAst_Type_Array : public CpppTypeInfo {
   CPPP_C_OUTPUT
   explicit CpppAst_Type_Array(CpppTypeInfo* element);
   void printType(std::ostream& out) override;
+  bool printSuffix(std::ostream& out) override;
   int32_t elementCount() override { return count; }
   CpppTypeInfo* decayedType() override;
   std::string getTypeCode() override;
@@ -394,6 +418,7 @@ class CpppAst_Type_FixedArray : public CpppAst_Type_Array {
   CPPP_C_OUTPUT
   CpppAst_Type_FixedArray(CpppTypeInfo* element, int32_t count);
   void printType(std::ostream& out) override;
+  bool printSuffix(std::ostream& out) override;
   std::string getTypeCode() override;
   CpppAst* zeroInitializer() override;
   // Sets the count and recomputes size and alignment (the index follows).

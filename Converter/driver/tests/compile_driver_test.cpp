@@ -356,6 +356,22 @@ TEST(MessageCopy, FieldsAreCutAndFilled) {
   for (size_t i = 5; i < 260; ++i) ASSERT_EQ(out[1].text[i], '\0') << i;
 }
 
+// Lines beyond the record's 32 bits (after "#line 2147483647") are handed
+// out as the largest line it holds, never negative.
+TEST(MessageCopy, ALineBeyondThirtyTwoBitsIsNeverNegative) {
+  struct Case {
+    int64_t line;
+    int32_t handedOut;
+  } cases[] = {{2147483647, 2147483647}, {2147483648LL, 2147483647}, {4294967297LL, 2147483647}, {12, 12}};
+  for (const Case& c : cases) {
+    MessageList list;
+    list.add(1, "deep.cpp", c.line, 0, "error");
+    ErrMsg out{};
+    ASSERT_EQ(list.copyOut(&out, 1), 1);
+    EXPECT_EQ(out.line, c.handedOut) << c.line;
+  }
+}
+
 TEST(MessageCopy, AtMostMaxOldestFirstAndRepeatable) {
   MessageList list;
   for (int i = 0; i < 150; ++i) list.add(0, "f.cpp", i, 0, "m" + std::to_string(i));

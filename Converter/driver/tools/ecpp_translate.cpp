@@ -3,6 +3,7 @@
 // preprocessor is the ecpp beside it) and the other arguments as given.
 // Then prints every message record as "FILE:LINE: error TEXT" or
 // "FILE:LINE: warning TEXT" and "result N"; exits 0 when N is 0, else 1.
+// A run that an exception ended prints result 3, as the driver answers it.
 // Tree dumps use stable node ids, so that they can be compared.
 #include <filesystem>
 #include <iostream>
@@ -21,7 +22,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
   cpppState().stableDumpIds = true;
   cpppState().messages.clear();
-  int result = TranslatorMain(arguments);
+  int result = 0;
+  try {
+    result = TranslatorMain(arguments);
+  } catch (...) {
+    result = 3;  // the driver's answer to a run an exception ended
+  }
   std::cout << std::flush;
   for (const MessageRecord& record : cpppState().messages)
     std::cout << record.file << ':' << record.line << ": " << (record.kind == 1 ? "error " : "warning ")

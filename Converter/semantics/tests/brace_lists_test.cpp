@@ -122,20 +122,22 @@ class BraceLists : public ExprTest {
   std::vector<CpppAst*> made;
 };
 
-TEST_F(BraceLists, ArraysTakeTheirElementsWithZerosForTheMissingOnes) {
+// The elements a list does not give are left to C, which fills the rest of
+// a brace list with zeros: no node per missing element.
+TEST_F(BraceLists, ArraysTakeTheirElementsAndLeaveTheMissingOnesToCsZeroFill) {
   struct Case {
     const char* text;
     CpppTypeInfo* type;
     const char* shape;
   };
   const Case cases[] = {
-      {"{1, 2}", array(intType, 3), "{{1}, {2}, 0}"},
+      {"{1, 2}", array(intType, 3), "{{1}, {2}}"},
       {"{1, 2, 3}", array(intType, 3), "{{1}, {2}, {3}}"},
-      {"{{1, 2, 3}, {4}}", array(array(intType, 3), 2), "{{{1}, {2}, {3}}, {{4}, 0, 0}}"},
-      {"{1, 2, 3}", array(array(intType, 2), 2), "{{{1}, {2}}, {{3}, 0}}"},  // brace elision
+      {"{{1, 2, 3}, {4}}", array(array(intType, 3), 2), "{{{1}, {2}, {3}}, {{4}}}"},
+      {"{1, 2, 3}", array(array(intType, 2), 2), "{{{1}, {2}}, {{3}}}"},  // brace elision
       {"{{1}, 2}", array(intType, 2), "{{1}, {2}}"},                       // a scalar's own brace
       {"{\"ab\", \"cd\"}", array(array(charType, 4), 2), "{{S}, {S}}"},      // a string per row
-      {"{1, 2, 3}", array(array(array(intType, 2), 2), 2), "{{{{1}, {2}}, {{3}, 0}}, {{0}}}"},
+      {"{1, 2, 3}", array(array(array(intType, 2), 2), 2), "{{{{1}, {2}}, {{3}}}}"},
       {"{5}", intType, "5"},  // a scalar's definition is its value
   };
   for (const Case& c : cases) {
@@ -256,7 +258,7 @@ TEST_F(BraceLists, AggregatesAreFilledMemberByMember) {
       {q, "{{1}, 3}", "{{{1}, {0}}, {3}}", ""},
       {q, "{}", "{0}", ""},                              // nothing given: the whole object's zero
       {array(p, 2), "{1, 2, 3}", "{{{1}, {2}}, {{3}, {0}}}", ""},
-      {array(p, 3), "{{1, 2}}", "{{{1}, {2}}, {0}, {0}}", ""},  // elements without constructor: zeros
+      {array(p, 3), "{{1, 2}}", "{{{1}, {2}}}", ""},  // elements without constructor: C's zeros
       {array(p, 1), "{5}", "{{{5}, {0}}}", ""},  // the whole element tried from 5 first, quietly
       {q, "{{1, 2, 3}}", "{{{1}, {2}}, {0}}", "279"},
       {p, "{1, 2, 3}", "{{1}, {2}}", "279"},

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <new>
 
 #include "Converter/driver/TranslatorMain.h"
 #include "Converter/driver/TranslatorStages.h"
@@ -443,6 +444,43 @@ TEST_F(TranslatorRunTest, ASemanticErrorFailsTheSourceAndWritesNoC) {
   EXPECT_TRUE(exists("good_out.c"));
   EXPECT_TRUE(exists("bad_parse.out"));
   EXPECT_TRUE(exists("good_parse_sem.out"));
+}
+
+// A stage that runs out of memory (a test double: memory exhaustion cannot
+// be brought about alike under the sanitizers) on the source holding the
+// word exhausted.
+void exhaustingSemanticPass(CpppParser& parser, CpppDiagSink sink, bool trace) {
+  std::ostringstream dump;
+  if (parser.root) parser.dumpText(dump);
+  if (dump.str().find("exhausted") != std::string::npos) throw std::bad_alloc();
+  fakeSemanticPass(parser, sink, trace);
+}
+
+// An exception of a run, in each preprocessor mode: it reaches the caller
+// (not the end of the process) with an error record naming the source, no
+// C file, and the next run in the process translates as a first one does.
+TEST_F(TranslatorRunTest, AnExceptionOfARunReachesTheCallerWithARecord) {
+  withStageDoubles();
+  translatorStages().semanticPass = exhaustingSemanticPass;
+  std::string bad = write("bad.cpp", "int exhausted;\n");
+  std::string good = write("good.cpp", "int fine;\n");
+  for (const char* mode : {"", "-SAVEPP", "-PREPSPAWN"}) {
+    cpppState().messages.clear();
+    Strings arguments{"-O:" + path("")};
+    if (*mode) arguments.push_back(mode);
+    arguments.push_back(bad);
+    arguments.push_back(good);
+    EXPECT_THROW(run(arguments), std::bad_alloc) << mode;
+    EXPECT_NE(messageText().find(":0: error the translation ran out of memory"), std::string::npos)
+        << mode << "\n" << messageText();
+    EXPECT_FALSE(exists("bad_out.c")) << mode;
+    EXPECT_FALSE(exists("good_out.c")) << mode;  // the run ended at the exception
+    EXPECT_TRUE(translatorSettings().sourceList.empty()) << mode;
+    cpppState().messages.clear();
+    EXPECT_EQ(run({"-O:" + path(""), good}), 0) << mode << "\n" << messageText();
+    EXPECT_TRUE(exists("good_out.c")) << mode;
+    fs::remove(path("good_out.c"));
+  }
 }
 
 TEST_F(TranslatorRunTest, NoPrepReadsTheSourceItself) {

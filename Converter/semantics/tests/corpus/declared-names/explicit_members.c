@@ -1,0 +1,10 @@
+// 'explicit' on member functions that are no constructors: reported once per
+// return type within a unit, and again in the next unit of the same process
+// (ecpp-sem --repeat translates this file several times).
+class Port {
+ public:
+  explicit int read();              // expect T405
+  explicit int write(int value);
+  explicit char status();           // expect T405
+  explicit Port(int address);
+};
