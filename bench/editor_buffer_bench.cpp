@@ -1,0 +1,160 @@
+// The editor's text buffer against IDE.md's targets: opening
+// and saving a 100 MB file at least half the speed of `cat` to /dev/null
+// (best of three each, the file in the page cache), and the buffer's part
+// of a keystroke on a 1 000 000-line file (an insertion with its undo
+// record, a backspace, and an undo), which must leave most of the 16 ms for
+// the repaint. `editor_buffer_bench --mb N` sets the file size (100).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ide/editor/core/EditorCore.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double BestOfThree(const std::function<bool()>& run) {
+  double best = 1e30;
+  for (int i = 0; i < 3; ++i) {
+    auto start = Clock::now();
+    if (!run()) return -1;
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+bool CatToNull(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"cat", path.c_str(), nullptr};
+  pid_t child = 0;
+  int rc = posix_spawnp(&child, "cat", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// C-like lines of 10 to 70 characters, LF-separated.
+void WriteSource(const std::string& path, size_t bytes) {
+  std::ofstream out(path, std::ios::binary);
+  std::string chunk;
+  uint32_t seed = 12345;
+  size_t written = 0;
+  while (written < bytes) {
+    chunk.clear();
+    for (int i = 0; i < 4096; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      int indent = static_cast<int>((seed >> 8) % 4) * 2;
+      int width = 8 + static_cast<int>((seed >> 16) % 60);
+      chunk.append(static_cast<size_t>(indent), ' ');
+      chunk += "x = value_" + std::to_string(seed % 1000) + " + ";
+      chunk.append(static_cast<size_t>(width > 20 ? width - 20 : 1), 'a' + static_cast<char>(seed % 26));
+      chunk += ";\n";
+    }
+    out << chunk;
+    written += chunk.size();
+  }
+}
+
+CLucidTextBuffer* gMillion = nullptr;
+
+void MakeMillion() {
+  gMillion = new CLucidTextBuffer;
+  gMillion->InitNew(CRLF_MODE_UNIX);
+  gMillion->FreeAll();
+  for (int i = 0; i < 1000000; ++i) gMillion->InsertLine("    counter = counter + step; // a line of the million");
+  gMillion->InitNew(CRLF_MODE_UNIX);  // adds an empty last line and resets the history
+}
+
+// One typed character in the middle of the file, merged into the typing group.
+void BM_KeystrokeMillionLines(benchmark::State& state) {
+  if (gMillion == nullptr) MakeMillion();
+  int line = 500000, endLine = 0, endChar = 0;
+  for (auto _ : state) {
+    gMillion->BeginUndoGroup(true);
+    gMillion->InsertText(nullptr, line, 4, "x", endLine, endChar, CE_ACTION_TYPING);
+    gMillion->FlushUndoGroup(nullptr);
+    state.PauseTiming();
+    gMillion->InternalDeleteText(nullptr, line, 4, line, 5);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_KeystrokeMillionLines);
+
+// Enter: a line break in the middle of a 1 000 000-line file, then undone.
+void BM_EnterAndUndoMillionLines(benchmark::State& state) {
+  if (gMillion == nullptr) MakeMillion();
+  int endLine = 0, endChar = 0;
+  CTextPos cursor;
+  for (auto _ : state) {
+    gMillion->InsertText(nullptr, 500000, 10, "\r\n", endLine, endChar, CE_ACTION_TYPING);
+    gMillion->Undo(cursor);
+  }
+}
+BENCHMARK(BM_EnterAndUndoMillionLines);
+
+// Backspace joining two lines in the middle, then undone.
+void BM_JoinLinesAndUndoMillionLines(benchmark::State& state) {
+  if (gMillion == nullptr) MakeMillion();
+  CTextPos cursor;
+  for (auto _ : state) {
+    gMillion->DeleteText(nullptr, 500000, gMillion->GetLineLength(500000), 500001, 0, CE_ACTION_BACKSPACE);
+    gMillion->Undo(cursor);
+  }
+}
+BENCHMARK(BM_JoinLinesAndUndoMillionLines);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t mb = 100;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--mb") == 0 && i + 1 < argc) mb = static_cast<size_t>(std::atoi(argv[++i]));
+    else rest.push_back(argv[i]);
+  }
+  std::string folder = std::filesystem::temp_directory_path() / ("editor_buffer_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string path = folder + "/big.c", saved = folder + "/saved.c";
+  WriteSource(path, mb << 20);
+  double bytes = static_cast<double>(std::filesystem::file_size(path));
+  CatToNull(path);  // into the page cache
+  double cat = BestOfThree([&] { return CatToNull(path); });
+  CLucidTextBuffer buffer;
+  double load = BestOfThree([&] {
+    buffer.FreeAll();
+    return buffer.LoadFromFile(path);
+  });
+  double save = BestOfThree([&] { return buffer.SaveToFile(saved); });
+  bool same = std::filesystem::file_size(saved) == std::filesystem::file_size(path);
+  std::printf("file: %.1f MB, %d lines\n", bytes / 1048576.0, buffer.GetLineCount());
+  std::printf("cat to /dev/null: %8.3f s  %8.1f MB/s\n", cat, bytes / 1048576.0 / cat);
+  std::printf("LoadFromFile:     %8.3f s  %8.1f MB/s  ratio to cat %.2f (target >= 0.5)\n", load,
+              bytes / 1048576.0 / load, cat / load);
+  std::printf("SaveToFile:       %8.3f s  %8.1f MB/s  ratio to cat %.2f (target >= 0.5)%s\n", save,
+              bytes / 1048576.0 / save, cat / save, same ? "" : "  SIZE DIFFERS");
+  std::filesystem::remove_all(folder);
+  std::fflush(stdout);
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

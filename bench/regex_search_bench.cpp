@@ -1,0 +1,147 @@
+// The editor's regular expressions against `grep -cE` on the
+// same file and pattern (IDE.md: no slower than grep -E, compiled once).
+// A generated source file of about 32 MB is searched line by line, the way
+// Find in Files runs: each line copied into one reused NUL-terminated
+// string, then Match. For each pattern: our time over the lines already in
+// memory, our time with the load, grep's (best of three each), the ratio
+// grep / ours (target >= 1.0) and whether the counts of matching lines
+// agree. `regex_search_bench --mb N` sets the size.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ide/editor/core/EditorCore.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double BestOfThree(const std::function<void()>& run) {
+  double best = 1e30;
+  for (int i = 0; i < 3; ++i) {
+    auto start = Clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+// grep -cE PATTERN FILE in the C locale; returns the count, -1 on failure.
+long GrepCount(const std::string& pattern, const std::string& path) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+  const char* argv[] = {"grep", "-cE", "--", pattern.c_str(), path.c_str(), nullptr};
+  std::vector<std::string> env{"LC_ALL=C"};
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  int rc = posix_spawnp(&child, "grep", &actions, nullptr, const_cast<char**>(argv), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipefd[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; rc == 0 && (n = read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(pipefd[0]);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return out.empty() ? -1 : std::atol(out.c_str());
+}
+
+void WriteSource(const std::string& path, size_t bytes) {
+  static const char* kLines[] = {
+      "#include <stdio.h>",
+      "int main(int argc, char **argv)",
+      "  for (i = 0; i < count; i++) total += values[i] * 3.25;",
+      "  printf(\"%d items, %s\\n\", count, name);",
+      "  if (foobaz != NULL && x_limit_y) return -1;",
+      "  /* a comment about the barbaz loop */",
+      "  unsigned char buffer[256];",
+      "}",
+      "",
+      "static int helper_function_with_a_long_name(void) { return 42; }",
+  };
+  std::ofstream out(path, std::ios::binary);
+  uint32_t seed = 7;
+  size_t written = 0;
+  std::string chunk;
+  while (written < bytes) {
+    chunk.clear();
+    for (int i = 0; i < 4096; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      chunk += kLines[(seed >> 16) % 10];
+      chunk += '\n';
+    }
+    out << chunk;
+    written += chunk.size();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t mb = 32;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--mb") == 0) mb = static_cast<size_t>(std::atoi(argv[i + 1]));
+  std::string folder = std::filesystem::temp_directory_path() / ("regex_search_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string path = folder + "/source.c";
+  WriteSource(path, mb << 20);
+  CLucidTextBuffer buffer;
+  buffer.LoadFromFile(path);
+  std::printf("file: %zu MB, %d lines\n", mb, buffer.GetLineCount());
+  const char* patterns[] = {
+      "printf", "^#include", "[0-9]+\\.[0-9]+", "(foo|bar)baz", "x_[a-z]*_y", "\\<int\\>", "a.*b.*c.*z", "zzz",
+  };
+  std::printf("%-18s %10s %10s %10s %12s %8s %s\n", "pattern", "ours s", "load+ s", "grep s", "grep/ours", "lines", "agree");
+  for (const char* pattern : patterns) {
+    CRegExp re(pattern, false);  // compiled once
+    long count = 0;
+    std::string line;
+    auto searchLines = [&](CLucidTextBuffer& b) {
+      count = 0;
+      for (int i = 0; i < b.GetLineCount(); ++i) {
+        line.assign(b.GetLineChars(i), static_cast<size_t>(b.GetLineLength(i)));
+        if (re.Match(line.c_str())) ++count;
+      }
+    };
+    double ours = BestOfThree([&] { searchLines(buffer); });
+    double withLoad = BestOfThree([&] {
+      CLucidTextBuffer fresh;
+      fresh.LoadFromFile(path);
+      searchLines(fresh);
+    });
+    long grepCount = -1;
+    double grep = BestOfThree([&] { grepCount = GrepCount(pattern, path); });
+    // The last line of the buffer is the empty one after the final LF,
+    // which grep does not count as a line.
+    long ourCount = count;
+    CRegExp empty(pattern, false);
+    if (empty.Match("")) --ourCount;
+    std::printf("%-18s %10.3f %10.3f %10.3f %12.2f %8ld %s\n", pattern, ours, withLoad, grep, grep / ours, ourCount,
+                ourCount == grepCount ? "yes" : ("NO, grep " + std::to_string(grepCount)).c_str());
+  }
+  std::filesystem::remove_all(folder);
+  return 0;
+}

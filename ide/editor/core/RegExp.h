@@ -1,0 +1,184 @@
+// The editor's regular expressions: CRegExp compiles a pattern
+// into a byte-coded program (CRegExpProgram) and runs a backtracking
+// interpreter over a NUL-terminated single-line subject.
+//
+// The program is built in two passes of one recursive-descent parser, first
+// over a sizer that only counts bytes, then over an emitter that writes them
+// into one allocation of exactly that size. A node is an opcode byte, a
+// 16-bit little-endian signed offset to the next node (backwards for
+// OP_BACK) and its operand. Errors never throw: each sets a numbered code
+// whose fixed English text is kept in the object's or the program's error
+// text, and the operation returns false, -1 or an empty string.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Opcodes of the program (one byte each).
+enum ERegExpOp : uint8_t {
+  OP_END = 0,          // end of the program: success
+  OP_LINE_START = 1,   // only at the start of the subject
+  OP_LINE_END = 2,     // only at the terminating NUL
+  OP_ANY = 3,          // any one character
+  OP_ANY_OF = 4,       // one character of the operand string
+  OP_ANY_BUT = 5,      // one character not in the operand string
+  OP_BRANCH = 6,       // one alternative: its operand, then what follows the chain
+  OP_BACK = 7,         // nothing; its next link points backwards
+  OP_EXACT = 8,        // the operand string
+  OP_NOTHING = 9,      // the empty string
+  OP_STAR = 10,        // its single-character operand node 0 or more times
+  OP_PLUS = 11,        // its single-character operand node 1 or more times
+  OP_WORD_START = 12,  // empty, at the start of a word
+  OP_WORD_END = 13,    // empty, after the end of a word
+  OP_OPEN = 20,        // OP_OPEN + n (21..29): start of group n
+  OP_CLOSE = 30,       // OP_CLOSE + n (31..39): end of group n
+};
+
+// Error codes; RegExpErrorText gives their texts.
+enum ERegExpError : int {
+  REGEXP_OK = 0,
+  REGEXP_NULL_SUBJECT = 1,        // "NULL argument to regexec"
+  REGEXP_CORRUPTED = 2,           // "corrupted regexp"
+  REGEXP_CORRUPTION = 3,          // "regexp corruption"
+  REGEXP_CORRUPTED_POINTERS = 4,  // "corrupted pointers"
+  REGEXP_BAD_REPEAT = 5,          // "internal error: bad call of regrepeat"
+  REGEXP_CORRUPTED_OPCODE = 6,    // "corrupted opcode" (not raised)
+  REGEXP_NULL_TEMPLATE = 7,       // "NULL parm to regsub"
+  REGEXP_DAMAGED_FOR_SUB = 8,     // "damaged regexp fed to regsub"
+  REGEXP_DAMAGED_MATCH = 9,       // "damaged match string"
+  REGEXP_NULL_PATTERN = 10,       // "NULL argument to regcomp"
+  REGEXP_TOO_BIG = 11,            // "regexp too big"
+  REGEXP_TOO_MANY_GROUPS = 12,    // "too many ()"
+  REGEXP_UNTERMINATED_GROUP = 13, // "unterminated ()"
+  REGEXP_UNMATCHED_GROUP = 14,    // "unmatched ()"
+  REGEXP_JUNK_ON_END = 15,        // "internal error: junk on end"
+  REGEXP_EMPTY_OPERAND = 16,      // "*+ operand could be empty"
+  REGEXP_NESTED_REPEAT = 17,      // "nested *?+"
+  REGEXP_BAD_RANGE = 18,          // "invalid [] range"
+  REGEXP_UNMATCHED_BRACKET = 19,  // "unmatched []"
+  REGEXP_UNEXPECTED_END = 20,     // "internal error: \0|) unexpected"
+  REGEXP_FOLLOWS_NOTHING = 21,    // "?+* follows nothing"
+  REGEXP_TRAILING_BACKSLASH = 22, // "trailing \\"
+  REGEXP_STRCSPN = 23,            // "internal error: strcspn 0" (not raised)
+  REGEXP_NULL_REGEXP = 24,        // "NULL regexp"
+};
+
+// The fixed text of an error code; "Unknown error" for a code without one.
+const char* RegExpErrorText(int code);
+
+constexpr int kRegExpSlots = 10;         // sub-match 0 (whole match) to 9
+constexpr uint8_t kRegExpMagic = 0x9C;   // check byte at program offset 0
+constexpr int kRegExpMaxSize = 32767;    // a program this big or bigger is refused
+// The interpreter recurses once per node along a match path; at this depth
+// an attempt simply fails. Measured: a
+// frame is under 100 bytes optimised, well under 1 KB with the sanitizers.
+constexpr int kRegExpMaxDepth = 4000;
+
+class CRegExpProgram {
+ public:
+  CRegExpProgram() = default;
+  CRegExpProgram(const CRegExpProgram&) = delete;
+  CRegExpProgram& operator=(const CRegExpProgram&) = delete;
+
+  // Compiles a NUL-terminated pattern (null: error 10). On failure the
+  // program has no bytes.
+  bool Compile(const char* pattern);
+  // Rewrites a pattern for case-insensitive matching: a letter outside a
+  // bracket set becomes "[Xx]"; a set from "[" to the next "]" is copied.
+  static std::string FoldCase(const char* pattern);
+  // Searches the NUL-terminated subject; fills the slots on success.
+  bool Execute(const char* subject);
+  // The replacement text built from a template and the last match.
+  std::string Substitute(const char* templ);
+
+  // Results.
+  const char* StartSlot(int i) const { return m_startp[Clamp(i)]; }
+  const char* EndSlot(int i) const { return m_endp[Clamp(i)]; }
+  int SubMatchCount() const { return m_subMatches; }
+
+  // Program and start information (for tests and regex-probe).
+  bool IsCompiled() const { return m_compiled; }
+  int ProgramSize() const { return m_size; }
+  const uint8_t* ProgramBytes() const { return m_program.get(); }
+  char StartCharacter() const { return m_startChar; }
+  bool IsAnchored() const { return m_anchored != 0; }
+  std::string RequiredSubstring() const;
+  // True when every match starts with one of a known set of characters;
+  // the search then skips other starting positions.
+  bool HasFirstSet() const { return m_hasFirstSet; }
+  bool InFirstSet(char c) const { return m_firstSet[static_cast<unsigned char>(c)]; }
+  // The program as text, one node a line ("3: EXACT(8) "ab" -> 9").
+  std::string Dump() const;
+
+  // Errors.
+  void SetError(int code);
+  void ClearError() { m_errorCode = 0; m_errorText.clear(); }
+  int ErrorCode() const { return m_errorCode; }
+  const std::string& ErrorText() const { return m_errorText; }
+
+  // A bound on interpreter steps per Execute (0, the default: none); when it
+  // is used up the search fails. The fuzz target sets it, since patterns such
+  // as (a|a)* take exponential time by plain backtracking.
+  void SetStepLimit(uint64_t steps) { m_stepLimit = steps; }
+
+ private:
+  static int Clamp(int i) { return i < 0 ? 0 : (i > 9 ? 9 : i); }
+  bool TryAt(const char* at);
+  bool MatchNode(int node, int depth);
+  int CountRepeats(int node);
+  int Next(int node) const;
+  bool CollectFirstSet(int node, int depth);
+
+  // Errors.
+  std::string m_errorText;
+  int m_errorCode = 0;
+  // Program.
+  int m_size = 0;
+  std::unique_ptr<uint8_t[]> m_program;
+  bool m_compiled = false;
+  // Start information.
+  char m_startChar = 0;
+  char m_anchored = 0;
+  int m_mustOffset = -1;  // operand offset of the required substring, -1 none
+  int m_mustLength = 0;
+  bool m_hasFirstSet = false;
+  bool m_firstSet[256] = {};
+  // Match state.
+  const char* m_startp[kRegExpSlots] = {};
+  const char* m_endp[kRegExpSlots] = {};
+  int m_subMatches = -1;
+  const char* m_subject = nullptr;  // start of the subject being searched
+  const char* m_input = nullptr;    // the interpreter's input position
+  uint64_t m_stepLimit = 0;
+  uint64_t m_steps = 0;
+  bool m_aborted = false;  // the step bound was reached during this Execute
+};
+
+class CRegExp {
+ public:
+  CRegExp(const char* pattern, bool ignoreCase);
+  ~CRegExp() = default;
+  CRegExp(const CRegExp&) = delete;
+  CRegExp& operator=(const CRegExp&) = delete;
+
+  bool Match(const char* text);
+  int MatchStart(int i) const;
+  int MatchLength(int i) const;
+  std::string MatchText(int i) const;
+  std::string Substitute(const char* templ);
+  int SubMatchCount() const { return m_program ? m_program->SubMatchCount() : -1; }
+
+  // The object's error text, else the program's.
+  const std::string& ErrorText() const;
+  int ErrorCode() const;
+  CRegExpProgram* Program() { return m_program.get(); }
+
+ private:
+  void SetError(int code) const;
+
+  const char* m_subject = nullptr;  // text of the last Match (not owned)
+  mutable std::string m_errorText;
+  mutable int m_errorCode = 0;
+  std::unique_ptr<CRegExpProgram> m_program;
+};

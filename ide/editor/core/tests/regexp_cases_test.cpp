@@ -1,0 +1,346 @@
+// The regular expressions by tables of cases: matches (start and
+// length of sub-match 0), compile errors by code and text, sub-matches and
+// their count, start information, case folding, substitution, and the
+// failures of null arguments and long subjects.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ide/editor/core/EditorCore.h"
+
+namespace {
+
+struct MatchCase {
+  const char* pattern;
+  bool ignoreCase;
+  const char* subject;
+  int start;   // -1: no match
+  int length;
+};
+
+constexpr MatchCase kMatchCases[] = {
+    {"a*", false, "bbb", 0, 0},             // the empty match at position 0
+    {"ab*c", false, "xxabbbc", 2, 5},
+    {"ab*c", false, "xac", 1, 2},
+    {"^ab", false, "xab", -1, 0},           // anchored
+    {"^ab", false, "abx", 0, 2},
+    {"abc+", false, "abccc", 0, 5},
+    {"abc+", false, "ab", -1, 0},
+    {"b$", false, "abab", 3, 1},
+    {"$", false, "abc", 3, 0},              // the empty match at the NUL
+    {"a.c", false, "xabcx", 1, 3},
+    {"a.c", false, "ac", -1, 0},
+    {"[abc]+", false, "xxbcay", 2, 3},
+    {"[^abc]+", false, "abxyc", 2, 2},
+    {"[a-c]x", false, "dxbx", 2, 2},
+    {"[]a]", false, "x]", 1, 1},            // "]" first is a member
+    {"[-a]", false, "x-", 1, 1},            // "-" first is a member
+    {"[a-]", false, "x-", 1, 1},            // "-" before "]" is a member
+    {"cat|dog", false, "hotdog", 3, 3},
+    {"(cat|dog)s", false, "dogs", 0, 4},
+    {"x(ab)*y", false, "xababy", 0, 6},
+    {"x(ab)+y", false, "xy", -1, 0},
+    {"x(ab)+y", false, "xaby", 0, 4},
+    {"colou?r", false, "color", 0, 5},
+    {"colou?r", false, "colour", 0, 6},
+    {"(ab)?c", false, "abc", 0, 3},
+    {"(ab)?c", false, "c", 0, 1},
+    {"\\<in", false, "pin in", 4, 2},       // word start
+    {"in\\>", false, "inside in", 7, 2},    // word end
+    {"\\<word\\>", false, "words word", 6, 4},
+    {"a\\.b", false, "axb a.b", 4, 3},      // an escaped metacharacter
+    {"\\(x\\)", false, "(x)", 0, 3},
+    {"a\\*", false, "aa*", 1, 2},
+    {"\\t", false, "at", 1, 1},             // an escaped letter is the letter
+    {"{}", false, "a{}", 1, 2},             // braces are literals
+    {"a|", false, "b", 0, 0},               // an empty alternative
+    {"x*y", false, "xxxy", 0, 4},           // a required substring "y"
+    {".*z", false, "abc", -1, 0},
+    {".*b", false, "abcb", 0, 4},           // the longest run first
+    {"a+b", false, "caaab", 1, 4},
+    {"(a|ab)c", false, "abc", 0, 3},
+    {"(a|b)*c", false, "abbac", 0, 5},
+    {"ABC", true, "xabcx", 1, 3},
+    {"[a-z]x", true, "ax", 0, 2},
+    {"[a-z]x", true, "aX", 0, 2},
+    {"[a-z]x", true, "Ax", -1, 0},          // the set keeps its case
+    {"hello", true, "HeLLo", 0, 5},
+};
+
+TEST(RegExpCases, MatchTable) {
+  for (const MatchCase& c : kMatchCases) {
+    SCOPED_TRACE(std::string("pattern ") + c.pattern + " subject " + c.subject);
+    CRegExp re(c.pattern, c.ignoreCase);
+    bool found = re.Match(c.subject);
+    ASSERT_EQ(found, c.start >= 0) << re.ErrorText();
+    if (found) {
+      EXPECT_EQ(re.MatchStart(0), c.start);
+      EXPECT_EQ(re.MatchLength(0), c.length);
+    } else {
+      EXPECT_EQ(re.SubMatchCount(), -1);
+    }
+  }
+}
+
+struct ErrorCase {
+  const char* pattern;
+  int code;
+  const char* text;
+};
+
+constexpr ErrorCase kErrorCases[] = {
+    {"(a*)*", 16, "*+ operand could be empty"},
+    {"(a?)+", 16, "*+ operand could be empty"},
+    {"a**", 17, "nested *?+"},
+    {"a?+", 17, "nested *?+"},
+    {"*a", 21, "?+* follows nothing"},
+    {"a|+", 21, "?+* follows nothing"},
+    {"[z-a]", 18, "invalid [] range"},
+    {"[abc", 19, "unmatched []"},
+    {"[", 19, "unmatched []"},
+    {"(ab", 13, "unterminated ()"},
+    {"ab)", 14, "unmatched ()"},
+    {"a\\", 22, "trailing \\"},
+    {"\\", 22, "trailing \\"},
+    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", 12, "too many ()"},
+};
+
+TEST(RegExpCases, ErrorTable) {
+  for (const ErrorCase& c : kErrorCases) {
+    SCOPED_TRACE(std::string("pattern ") + c.pattern);
+    CRegExpProgram program;
+    EXPECT_FALSE(program.Compile(c.pattern));
+    EXPECT_EQ(program.ErrorCode(), c.code);
+    EXPECT_EQ(program.ErrorText(), c.text);
+    EXPECT_FALSE(program.IsCompiled());
+    EXPECT_EQ(program.ProgramBytes(), nullptr);
+    // The object of a failed compilation finds nothing.
+    CRegExp re(c.pattern, false);
+    EXPECT_FALSE(re.Match("anything (a) [abc a"));
+    EXPECT_EQ(re.MatchStart(0), -1);
+  }
+}
+
+TEST(RegExpCases, NineGroupsCompile) {
+  CRegExp re("(a)(b)(c)(d)(e)(f)(g)(h)(i)", false);
+  ASSERT_TRUE(re.Match("abcdefghi"));
+  EXPECT_EQ(re.SubMatchCount(), 9);
+  EXPECT_EQ(re.MatchText(9), "i");
+  EXPECT_EQ(re.MatchStart(12), 8);  // indexes above 9 are 9
+}
+
+TEST(RegExpCases, ErrorTexts) {
+  EXPECT_STREQ(RegExpErrorText(1), "NULL argument to regexec");
+  EXPECT_STREQ(RegExpErrorText(20), "internal error: \\0|) unexpected");
+  EXPECT_STREQ(RegExpErrorText(24), "NULL regexp");
+  EXPECT_STREQ(RegExpErrorText(0), "Unknown error");
+  EXPECT_STREQ(RegExpErrorText(25), "Unknown error");
+  EXPECT_STREQ(RegExpErrorText(-3), "Unknown error");
+}
+
+TEST(RegExpCases, NullArguments) {
+  CRegExpProgram program;
+  EXPECT_FALSE(program.Compile(nullptr));
+  EXPECT_EQ(program.ErrorCode(), 10);
+  ASSERT_TRUE(program.Compile("a"));
+  EXPECT_FALSE(program.Execute(nullptr));
+  EXPECT_EQ(program.ErrorCode(), 1);
+  EXPECT_EQ(program.Substitute(nullptr), "");
+  EXPECT_EQ(program.ErrorCode(), 7);
+  CRegExpProgram empty;
+  EXPECT_FALSE(empty.Execute("a"));
+  EXPECT_EQ(empty.ErrorCode(), 2);
+  EXPECT_EQ(empty.Substitute("x"), "");
+  EXPECT_EQ(empty.ErrorCode(), 8);
+  CRegExp re(nullptr, true);
+  EXPECT_FALSE(re.Match("a"));
+}
+
+struct SubMatchCase {
+  const char* pattern;
+  const char* subject;
+  int count;  // sub-match count after the match
+  int group;
+  int start;  // of the group, -1 unset
+  int length;
+};
+
+constexpr SubMatchCase kSubMatchCases[] = {
+    {"(x)(y)?", "x", 1, 1, 0, 1},   // group 2 unset
+    {"(x)(y)?", "xy", 2, 2, 1, 1},
+    {"(a)*", "aaa", 1, 1, 2, 1},    // the last iteration
+    {"(a+)b", "aab", 1, 1, 0, 2},
+    {"(a|(b))c", "ac", 1, 1, 0, 1}, // group 2 unset
+    {"(a|(b))c", "bc", 2, 2, 0, 1},
+    {"()?(x)", "x", 2, 2, 0, 1},    // an empty group
+    {"(q)?(x)", "x", 0, 2, 0, 1},   // group 1 unset: count 0 although 2 is set
+};
+
+TEST(RegExpCases, SubMatchTable) {
+  for (const SubMatchCase& c : kSubMatchCases) {
+    SCOPED_TRACE(std::string("pattern ") + c.pattern + " subject " + c.subject);
+    CRegExp re(c.pattern, false);
+    ASSERT_TRUE(re.Match(c.subject)) << re.ErrorText();
+    EXPECT_EQ(re.SubMatchCount(), c.count);
+    EXPECT_EQ(re.MatchStart(c.group), c.start);
+    if (c.start >= 0) {
+      EXPECT_EQ(re.MatchLength(c.group), c.length);
+    }
+  }
+}
+
+TEST(RegExpCases, StartInformation) {
+  CRegExpProgram program;
+  ASSERT_TRUE(program.Compile("ab*c"));
+  EXPECT_EQ(program.StartCharacter(), 'a');
+  EXPECT_FALSE(program.IsAnchored());
+  ASSERT_TRUE(program.Compile("^ab"));
+  EXPECT_TRUE(program.IsAnchored());
+  EXPECT_EQ(program.StartCharacter(), '\0');
+  ASSERT_TRUE(program.Compile("a|b"));
+  EXPECT_EQ(program.StartCharacter(), '\0');
+  ASSERT_TRUE(program.Compile("x*abc.de"));
+  EXPECT_EQ(program.RequiredSubstring(), "abc");
+  ASSERT_TRUE(program.Compile("x*ab.cd"));
+  EXPECT_EQ(program.RequiredSubstring(), "cd");  // a later one of equal length wins
+  ASSERT_TRUE(program.Compile("abc"));
+  EXPECT_EQ(program.RequiredSubstring(), "");   // no star start: none
+}
+
+struct FirstSetCase {
+  const char* pattern;
+  bool known;
+  const char* members;  // characters in the set (when known)
+  const char* others;   // characters not in it
+};
+
+// The first-character set only skips positions where no match can start.
+TEST(RegExpCases, FirstSetTable) {
+  const FirstSetCase cases[] = {
+      {"(foo|bar)baz", true, "fb", "az"},
+      {"\\<int\\>", true, "i", "n"},
+      {"[0-9]+x", true, "0123456789", "x"},
+      {"a*b", true, "ab", "c"},
+      {"(ab)*c", true, "ac", "b"},
+      {"x?y", true, "xy", "z"},
+      {"[^a]q", true, "bq", "a"},
+      {"a*", false, "", ""},      // may match the empty string
+      {"a|", false, "", ""},
+      {".x", false, "", ""},
+      {"(a|b*)", false, "", ""},
+      {"b$|c", true, "bc", "a"},
+      {"$|c", false, "", ""},     // the empty match at the end
+      {"^a|b", false, "", ""},
+  };
+  for (const FirstSetCase& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    CRegExpProgram program;
+    ASSERT_TRUE(program.Compile(c.pattern));
+    EXPECT_EQ(program.HasFirstSet(), c.known);
+    for (const char* m = c.members; *m; ++m) EXPECT_TRUE(program.InFirstSet(*m)) << *m;
+    for (const char* m = c.others; *m; ++m) EXPECT_FALSE(program.InFirstSet(*m)) << *m;
+  }
+  // The start character and the anchoring take precedence.
+  CRegExpProgram program;
+  ASSERT_TRUE(program.Compile("abc"));
+  EXPECT_FALSE(program.HasFirstSet());
+  CRegExp re("(foo|bar)baz", false);
+  ASSERT_TRUE(re.Match("xfoobarbaz"));
+  EXPECT_EQ(re.MatchStart(0), 4);
+}
+
+TEST(RegExpCases, ProgramLayout) {
+  // abc+ is the run "ab" then c repeated: BRANCH, EXACT "ab", PLUS(EXACT "c"), END.
+  CRegExpProgram program;
+  ASSERT_TRUE(program.Compile("abc+"));
+  const uint8_t* p = program.ProgramBytes();
+  ASSERT_EQ(program.ProgramSize(), 1 + 3 + 3 + 3 + 3 + 2 + 3 + 3);
+  EXPECT_EQ(p[0], 0x9C);
+  EXPECT_EQ(p[1], OP_BRANCH);
+  EXPECT_EQ(p[4], OP_EXACT);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 7)), "ab");
+  EXPECT_EQ(p[10], OP_PLUS);
+  EXPECT_EQ(p[13], OP_EXACT);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 16)), "c");
+  EXPECT_EQ(p[18], OP_END);
+  // Offsets are little-endian: BRANCH at 1 leads to END at 18.
+  EXPECT_EQ(p[2] | (p[3] << 8), 17);
+  EXPECT_EQ(p[5] | (p[6] << 8), 6);  // EXACT "ab" -> PLUS
+}
+
+TEST(RegExpCases, TooBig) {
+  std::string pattern(32766, 'a');  // 1 + 3 + 3 + 32767 + 3 bytes
+  CRegExpProgram program;
+  EXPECT_FALSE(program.Compile(pattern.c_str()));
+  EXPECT_EQ(program.ErrorCode(), 11);
+  std::string fits(30000, 'a');
+  EXPECT_TRUE(program.Compile(fits.c_str()));
+}
+
+TEST(RegExpCases, FoldCase) {
+  EXPECT_EQ(CRegExpProgram::FoldCase("[a-z]x"), "[a-z][Xx]");
+  EXPECT_EQ(CRegExpProgram::FoldCase("a1_"), "[Aa]1_");
+  EXPECT_EQ(CRegExpProgram::FoldCase("[^Ab]c[D]"), "[^Ab][Cc][D]");
+}
+
+struct SubstituteCase {
+  const char* pattern;
+  const char* subject;
+  const char* templ;
+  const char* result;
+};
+
+constexpr SubstituteCase kSubstituteCases[] = {
+    {"(a+)b", "aab", "\\1-&", "aa-aab"},
+    {"(a+)b", "aab", "x\\", "x\\"},       // a lone backslash at the end is copied
+    {"(a+)b", "aab", "\\&\\\\", "&\\"},   // escaped & and backslash
+    {"(a+)b", "aab", "\\q", "\\q"},       // a backslash before another character stays
+    {"(a+)b", "aab", "<\\0>", "<aab>"},
+    {"(a+)b", "aab", "[\\2]", "[]"},       // an unset group gives nothing
+    {"(x*)y", "y", "[\\1]", "[]"},         // an empty group gives nothing
+};
+
+TEST(RegExpCases, SubstituteTable) {
+  for (const SubstituteCase& c : kSubstituteCases) {
+    SCOPED_TRACE(std::string("template ") + c.templ);
+    CRegExp re(c.pattern, false);
+    ASSERT_TRUE(re.Match(c.subject));
+    EXPECT_EQ(re.Substitute(c.templ), c.result);
+  }
+}
+
+TEST(RegExpCases, LongSubjectsDoNotOverflow) {
+  std::string subject(200000, 'a');
+  CRegExp simple("a*$", false);
+  ASSERT_TRUE(simple.Match(subject.c_str()));
+  EXPECT_EQ(simple.MatchLength(0), 200000);
+  // A repeated group recurses per iteration: past the depth limit the
+  // attempt fails instead of overflowing the stack.
+  std::string pairs;
+  for (int i = 0; i < 100000; ++i) pairs += "ab";
+  CRegExp group("^(ab)*$", false);
+  EXPECT_FALSE(group.Match(pairs.c_str()));
+  CRegExp shortGroup("^(ab)*$", false);
+  EXPECT_TRUE(shortGroup.Match("ababab"));
+}
+
+TEST(RegExpCases, StepLimitEndsExponentialSearch) {
+  CRegExp re("(a|a)*b", false);
+  re.Program()->SetStepLimit(100000);
+  // The required substring "b" is present, so the search really runs.
+  std::string subject = std::string(60, 'a') + "cb";
+  EXPECT_FALSE(re.Match(subject.c_str()));
+  CRegExp unlimited("(a|a)*b", false);
+  EXPECT_TRUE(unlimited.Match("aacb"));
+}
+
+TEST(RegExpCases, MatchClearsErrors) {
+  CRegExp re("a", false);
+  EXPECT_FALSE(re.Match(nullptr));
+  EXPECT_EQ(re.ErrorCode(), 1);
+  EXPECT_TRUE(re.Match("a"));
+  EXPECT_EQ(re.ErrorCode(), 0);
+  EXPECT_EQ(re.ErrorText(), "");
+}
+
+}  // namespace

@@ -1,0 +1,515 @@
+// CLucidTextBuffer by tables: loading in every separator mode,
+// edits and their hints, the update contexts, undo and redo with groups and
+// the modified flag, the undo limit, line flags and bookmarks.
+#include <gtest/gtest.h>
+
+#include "ide/editor/core/tests/BufferTestUtil.h"
+
+namespace {
+
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  int mode;                        // the mode passed to LoadFromFile
+  int detected;                    // the buffer's mode afterwards
+  std::vector<std::string> lines;  // the lines loaded
+};
+
+std::vector<LoadCase> LoadCases() {
+  return {
+      {"no LF: mode 0, one line with a lone CR", "ab\rc", -1, 0, {"ab\rc"}},
+      {"LF lines: mode 2", "a\nb\n", -1, 2, {"a", "b", ""}},
+      {"LF CR: mode 1", "a\n\rb", -1, 1, {"a", "b"}},
+      {"CR LF: mode 0", "one\r\ntwo\r\n", -1, 0, {"one", "two", ""}},
+      {"CR CR LF is no break in mode 0", "x\r\r\ny", -1, 0, {"x\r\r\ny"}},
+      {"empty file: one empty line", "", -1, 0, {""}},
+      {"a lone LF at the end of the chunk is mode 2", "abc\n", -1, 2, {"abc", ""}},
+      {"mode forced to 2 on CR LF text", "a\r\nb", 2, 2, {"a\r", "b"}},
+      {"mode forced to 0 on LF text", "a\nb", 0, 0, {"a\nb"}},
+      {"LF CR LF CR in mode 1", "a\n\rb\n\r", -1, 1, {"a", "b", ""}},
+      {"CR LF after a CR LF pair", "\r\n\r\n", -1, 0, {"", "", ""}},
+      {"mixed: a lone LF stays in mode 0", "a\nb\r\nc", 0, 0, {"a\nb", "c"}},
+  };
+}
+
+TEST(TextBufferLoad, CaseTable) {
+  TempFolder folder;
+  for (const LoadCase& c : LoadCases()) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder.File("load.txt");
+    WriteBytes(path, c.bytes);
+    CLucidTextBuffer buffer;
+    RecordingView view;
+    buffer.AddView(&view);
+    ASSERT_TRUE(buffer.LoadFromFile(path, c.mode));
+    EXPECT_TRUE(buffer.IsInitialized());
+    EXPECT_EQ(buffer.GetCRLFMode(), c.detected);
+    EXPECT_EQ(Lines(buffer), c.lines);
+    EXPECT_FALSE(buffer.IsModified());
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0].hints, UPDATE_RESET);
+    EXPECT_EQ(view.updates[0].line, -1);
+    for (int i = 0; i < buffer.GetLineCount(); ++i) {
+      EXPECT_EQ(buffer.GetLineCapacity(i), (buffer.GetLineLength(i) / 16 + 1) * 16);
+      EXPECT_EQ(buffer.GetLineFlags(i), 0u);
+    }
+  }
+}
+
+// A separator split between two 32 KB chunks still ends the line, and a
+// long line crosses chunks whole.
+TEST(TextBufferLoad, SeparatorAcrossChunks) {
+  TempFolder folder;
+  std::string path = folder.File("chunks.txt");
+  std::string first(CLucidTextBuffer::kLoadChunk - 1, 'a');
+  std::string longLine(100000, 'b');
+  WriteBytes(path, first + "\r\n" + longLine + "\r\nend");
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path));
+  EXPECT_EQ(buffer.GetCRLFMode(), 0);
+  ASSERT_EQ(buffer.GetLineCount(), 3);
+  EXPECT_EQ(buffer.GetLine(0), first);
+  EXPECT_EQ(buffer.GetLine(1), longLine);
+  EXPECT_EQ(buffer.GetLine(2), "end");
+}
+
+TEST(TextBufferLoad, Failures) {
+  TempFolder folder;
+  CLucidTextBuffer buffer;
+  RecordingView view;
+  buffer.AddView(&view);
+  EXPECT_FALSE(buffer.LoadFromFile(folder.File("missing.txt")));
+  EXPECT_NE(buffer.GetLastErrorText().find("No such file"), std::string::npos);
+  EXPECT_FALSE(buffer.LoadFromFile(folder.Path()));  // a folder cannot be read
+  EXPECT_FALSE(buffer.IsInitialized());
+  EXPECT_TRUE(view.updates.empty());
+}
+
+TEST(TextBufferLoad, ReadOnlyAttribute) {
+  TempFolder folder;
+  std::string path = folder.File("ro.txt");
+  WriteBytes(path, "x");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path));
+  EXPECT_TRUE(buffer.GetReadOnly());
+  int endLine = 0, endChar = 0;
+  EXPECT_FALSE(buffer.InsertText(nullptr, 0, 0, "y", endLine, endChar));
+  EXPECT_FALSE(buffer.DeleteText(nullptr, 0, 0, 0, 1));
+  EXPECT_EQ(buffer.GetLine(0), "x");
+  EXPECT_FALSE(buffer.IsModified());
+}
+
+TEST(TextBuffer, InitNew) {
+  CLucidTextBuffer buffer;
+  RecordingView view;
+  buffer.AddView(&view);
+  EXPECT_TRUE(buffer.InitNew());
+  EXPECT_EQ(Lines(buffer), std::vector<std::string>{""});
+  EXPECT_EQ(buffer.GetCRLFMode(), 0);
+  ASSERT_EQ(view.updates.size(), 1u);
+  EXPECT_EQ(view.updates[0].hints, 0x1000u);
+  buffer.FreeAll();
+  EXPECT_FALSE(buffer.IsInitialized());
+  EXPECT_EQ(buffer.GetLineCount(), 0);
+  EXPECT_EQ(buffer.FindLineWithFlag(LF_BOOKMARK), -1);
+}
+
+struct InsertCase {
+  const char* name;
+  std::vector<std::string> before;
+  int line, pos;
+  const char* text;
+  std::vector<std::string> after;
+  CTextPos end;
+  uint32_t hints;
+};
+
+TEST(TextBufferEdit, InsertTable) {
+  const InsertCase cases[] = {
+      {"an LF is an ordinary character", {"ab"}, 0, 1, "p\nq", {"ap\nqb"}, {4, 0}, 0x0101},
+      {"CR LF splits", {"ab"}, 0, 1, "p\r\nq", {"ap", "qb"}, {1, 1}, 0x0003},
+      {"a lone CR splits", {"ab"}, 0, 1, "p\rq", {"ap", "qb"}, {1, 1}, 0x0003},
+      {"three lines in the middle", {"x", "yz", "w"}, 1, 1, "1\r\n2\r\n3", {"x", "y1", "2", "3z", "w"}, {1, 3}, 0x0003},
+      {"at the end of a line", {"ab"}, 0, 2, "cd", {"abcd"}, {4, 0}, 0x0101},
+      {"a trailing separator", {"ab"}, 0, 2, "\r\n", {"ab", ""}, {0, 1}, 0x0003},
+      {"the empty text", {"ab"}, 0, 1, "", {"ab"}, {1, 0}, 0x0101},
+  };
+  for (const InsertCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLucidTextBuffer buffer;
+    for (const std::string& l : c.before) buffer.InsertLine(l.c_str());
+    RecordingView view;
+    buffer.AddView(&view);
+    int endLine = -1, endChar = -1;
+    ASSERT_TRUE(buffer.InsertText(&view, c.line, c.pos, c.text, endLine, endChar, CE_ACTION_TYPING));
+    EXPECT_EQ(Lines(buffer), c.after);
+    EXPECT_EQ(endLine, c.end.y);
+    EXPECT_EQ(endChar, c.end.x);
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0].hints, c.hints);
+    EXPECT_EQ(view.updates[0].line, c.line);
+    EXPECT_TRUE(buffer.IsModified());
+    // The source view is told of the operation with the last record.
+    ASSERT_EQ(view.operations.size(), 1u);
+    EXPECT_EQ(view.operations[0], std::string("4:") + c.text);
+    // Undo restores the text.
+    CTextPos cursor;
+    ASSERT_TRUE(buffer.Undo(cursor));
+    EXPECT_EQ(Lines(buffer), c.before);
+    EXPECT_EQ(cursor, (CTextPos{c.pos, c.line}));  // the start of the insertion
+    EXPECT_FALSE(buffer.IsModified());
+    ASSERT_TRUE(buffer.Redo(cursor));
+    EXPECT_EQ(Lines(buffer), c.after);
+    EXPECT_EQ(cursor, c.end);
+  }
+}
+
+struct DeleteCase {
+  const char* name;
+  std::vector<std::string> before;
+  CTextPos start, end;
+  std::vector<std::string> after;
+  uint32_t hints;
+  const char* deleted;  // GetText of the block, lines joined by CR LF
+};
+
+TEST(TextBufferEdit, DeleteTable) {
+  const DeleteCase cases[] = {
+      {"joins line 0 with line 2", {"abcdef", "gh", "ijk"}, {3, 0}, {0, 2}, {"abcijk"}, 0x0003, "def\r\ngh\r\n"},
+      {"inside one line", {"abcdef"}, {1, 0}, {4, 0}, {"aef"}, 0x0101, "bcd"},
+      {"a line break", {"ab", "cd"}, {2, 0}, {0, 1}, {"abcd"}, 0x0003, "\r\n"},
+      {"to the end", {"ab", "cd", "ef"}, {1, 1}, {2, 2}, {"ab", "c"}, 0x0003, "d\r\nef"},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLucidTextBuffer buffer;
+    for (const std::string& l : c.before) buffer.InsertLine(l.c_str());
+    std::string text;
+    buffer.GetText(c.start.y, c.start.x, c.end.y, c.end.x, text);
+    EXPECT_EQ(text, c.deleted);
+    RecordingView view;
+    buffer.AddView(&view);
+    ASSERT_TRUE(buffer.DeleteText(&view, c.start.y, c.start.x, c.end.y, c.end.x, CE_ACTION_DELETE));
+    EXPECT_EQ(Lines(buffer), c.after);
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0].hints, c.hints);
+    EXPECT_EQ(view.updates[0].line, c.start.y);
+    CTextPos cursor;
+    ASSERT_TRUE(buffer.Undo(cursor));
+    EXPECT_EQ(Lines(buffer), c.before);
+    EXPECT_EQ(cursor, c.end);  // the end of the restored block
+    ASSERT_TRUE(buffer.Redo(cursor));
+    EXPECT_EQ(Lines(buffer), c.after);
+    EXPECT_EQ(cursor, c.start);
+  }
+}
+
+TEST(TextBufferEdit, BadPositionsChangeNothing) {
+  CLucidTextBuffer buffer;
+  buffer.InsertLine("abc");
+  int endLine = 0, endChar = 0;
+  EXPECT_FALSE(buffer.InsertText(nullptr, 1, 0, "x", endLine, endChar));
+  EXPECT_FALSE(buffer.InsertText(nullptr, 0, 4, "x", endLine, endChar));
+  EXPECT_FALSE(buffer.DeleteText(nullptr, 0, 2, 0, 1));
+  EXPECT_FALSE(buffer.DeleteText(nullptr, 0, 0, 3, 0));
+  EXPECT_EQ(Lines(buffer), std::vector<std::string>{"abc"});
+  EXPECT_FALSE(buffer.CanUndo());
+}
+
+TEST(TextBufferEdit, GetTextSeparator) {
+  CLucidTextBuffer buffer;
+  buffer.InsertLine("ab");
+  buffer.InsertLine("cd");
+  std::string text;
+  buffer.GetText(0, 1, 1, 1, text, "\n");
+  EXPECT_EQ(text, "b\nc");
+}
+
+struct ContextCase {
+  bool insert;
+  CTextPos start, end, point, moved;
+};
+
+TEST(TextBufferContexts, RecalcPointTable) {
+  const ContextCase cases[] = {
+      {true, {2, 1}, {3, 3}, {5, 0}, {5, 0}},   // a line before: unchanged
+      {true, {2, 1}, {3, 3}, {1, 4}, {1, 6}},   // a line after: down by 2
+      {true, {2, 1}, {3, 3}, {2, 1}, {2, 1}},   // at the insertion point: stays
+      {true, {2, 1}, {3, 3}, {4, 1}, {5, 3}},   // after it on the line
+      {false, {2, 1}, {3, 3}, {1, 5}, {1, 3}},  // a line after: up by 2
+      {false, {2, 1}, {3, 3}, {7, 3}, {6, 1}},  // on the end line after the end
+      {false, {2, 1}, {3, 3}, {9, 1}, {2, 1}},  // on the start line after the start
+      {false, {2, 1}, {3, 3}, {0, 2}, {2, 1}},  // inside the block
+      {false, {2, 1}, {3, 3}, {1, 1}, {1, 1}},  // before the start
+  };
+  for (const ContextCase& c : cases) {
+    CTextPos p = c.point;
+    if (c.insert) CInsertContext(c.start, c.end).RecalcPoint(p);
+    else CDeleteContext(c.start, c.end).RecalcPoint(p);
+    EXPECT_EQ(p, c.moved) << (c.insert ? "insert" : "delete") << " point " << c.point.x << "," << c.point.y;
+  }
+}
+
+TEST(TextBufferUndo, GroupsAndDescriptions) {
+  CLucidTextBuffer buffer;
+  buffer.InitNew();
+  RecordingView view;
+  int l = 0, c = 0;
+  // Typing merges consecutive characters into one group.
+  for (const char* ch : {"a", "b", "c"}) {
+    buffer.BeginUndoGroup(true);
+    buffer.InsertText(&view, 0, buffer.GetLineLength(0), ch, l, c, CE_ACTION_TYPING);
+    buffer.FlushUndoGroup(&view);
+  }
+  buffer.BeginUndoGroup(false);
+  buffer.DeleteText(&view, 0, 0, 0, 1, CE_ACTION_DELSEL);
+  buffer.InsertText(&view, 0, 0, "XY", l, c, CE_ACTION_PASTE);
+  buffer.FlushUndoGroup(&view);
+  EXPECT_EQ(buffer.GetLine(0), "XYbc");
+  std::string text;
+  EXPECT_TRUE(buffer.GetUndoDescription(text));
+  EXPECT_EQ(text, "Delete Selection");
+  CTextPos cursor;
+  ASSERT_TRUE(buffer.Undo(cursor));
+  EXPECT_EQ(buffer.GetLine(0), "abc");
+  EXPECT_TRUE(buffer.GetUndoDescription(text));
+  EXPECT_EQ(text, "Typing");
+  EXPECT_TRUE(buffer.GetRedoDescription(text));
+  EXPECT_EQ(text, "Delete Selection");
+  ASSERT_TRUE(buffer.Undo(cursor));
+  EXPECT_EQ(buffer.GetLine(0), "");
+  EXPECT_FALSE(buffer.CanUndo());
+  EXPECT_FALSE(buffer.IsModified());
+  ASSERT_TRUE(buffer.Redo(cursor));
+  EXPECT_EQ(buffer.GetLine(0), "abc");
+  ASSERT_TRUE(buffer.Redo(cursor));
+  EXPECT_EQ(buffer.GetLine(0), "XYbc");
+  EXPECT_FALSE(buffer.CanRedo());
+  EXPECT_FALSE(buffer.GetActionDescription(11, text));
+  EXPECT_TRUE(buffer.GetActionDescription(10, text));
+  EXPECT_EQ(text, "Auto Indent");
+}
+
+TEST(TextBufferUndo, OldestGroupDroppedAtTheLimit) {
+  CLucidTextBuffer buffer;
+  buffer.InitNew();
+  int l = 0, c = 0;
+  // A first group of three records, then single-record groups.
+  buffer.BeginUndoGroup(false);
+  for (int i = 0; i < 3; ++i) buffer.InsertText(nullptr, 0, 0, "g", l, c);
+  buffer.FlushUndoGroup(nullptr);
+  for (int i = 3; i < 1024; ++i) buffer.InsertText(nullptr, 0, 0, "x", l, c);
+  EXPECT_EQ(buffer.GetUndoRecordCount(), 1024);
+  buffer.InsertText(nullptr, 0, 0, "y", l, c);
+  EXPECT_EQ(buffer.GetUndoRecordCount(), 1022);  // the first group of 3 went
+  buffer.InsertText(nullptr, 0, 0, "z", l, c);
+  EXPECT_EQ(buffer.GetUndoRecordCount(), 1023);
+  CTextPos cursor;
+  while (buffer.CanUndo()) buffer.Undo(cursor);
+  EXPECT_EQ(buffer.GetLine(0), "ggg");  // the dropped group cannot be undone
+  // The saved state (the new buffer) fell off the front: still modified.
+  EXPECT_TRUE(buffer.IsModified());
+}
+
+// A fixed fault: after undoing past the saved state and typing
+// anew, the saved state is gone, so reaching the same record count again
+// must not clear the modified flag.
+TEST(TextBufferUndo, SavedStateLostWithTheRedoTailStaysModified) {
+  TempFolder folder;
+  CLucidTextBuffer buffer;
+  buffer.InitNew();
+  int l = 0, c = 0;
+  buffer.InsertText(nullptr, 0, 0, "a", l, c);
+  buffer.InsertText(nullptr, 0, 1, "b", l, c);
+  ASSERT_TRUE(buffer.SaveToFile(folder.File("s.txt")));
+  EXPECT_FALSE(buffer.IsModified());
+  CTextPos cursor;
+  buffer.Undo(cursor);
+  EXPECT_TRUE(buffer.IsModified());
+  buffer.InsertText(nullptr, 0, 1, "X", l, c);  // drops the redo tail
+  buffer.Undo(cursor);
+  buffer.Redo(cursor);
+  EXPECT_EQ(buffer.GetLine(0), "aX");
+  EXPECT_TRUE(buffer.IsModified());
+  buffer.Undo(cursor);
+  EXPECT_TRUE(buffer.IsModified());
+}
+
+TEST(TextBufferFlags, SetLineFlag) {
+  CLucidTextBuffer buffer;
+  for (int i = 0; i < 8; ++i) buffer.InsertLine("x");
+  RecordingView view;
+  buffer.AddView(&view);
+  buffer.SetLineFlag(2, LF_MARKED, true);
+  ASSERT_EQ(view.updates.size(), 1u);
+  EXPECT_EQ(view.updates[0].hints, 0x0300u);
+  view.updates.clear();
+  buffer.SetLineFlag(5, LF_MARKED, true);  // moves the marker: two notifications
+  ASSERT_EQ(view.updates.size(), 2u);
+  EXPECT_EQ(view.updates[0].line, 2);
+  EXPECT_EQ(view.updates[1].line, 5);
+  EXPECT_EQ(buffer.GetLineWithFlag(LF_MARKED), 5);
+  EXPECT_EQ(buffer.GetLineFlags(2), 0u);
+  view.updates.clear();
+  buffer.SetLineFlag(5, LF_MARKED, true);  // no change: nothing
+  buffer.SetLineFlag(3, LF_MARKED | LF_BOOKMARK, true);  // two bits: ignored
+  buffer.SetLineFlag(3, 0, true);
+  EXPECT_TRUE(view.updates.empty());
+  // Without removal a numbered bookmark can end up on two lines.
+  buffer.SetLineFlag(1, 1u << 3, true, false);
+  buffer.SetLineFlag(6, 1u << 3, true, false);
+  EXPECT_EQ(buffer.FindLineWithFlag(1u << 3), 1);
+  EXPECT_EQ(buffer.GetLineFlags(6), 1u << 3);
+  // Line -1: the first line with the flag.
+  buffer.SetLineFlag(-1, 1u << 3, false);
+  EXPECT_EQ(buffer.FindLineWithFlag(1u << 3), 6);
+  EXPECT_EQ(buffer.GetLineWithFlag(LF_MARKED | LF_BOOKMARK), -1);
+}
+
+TEST(TextBufferFlags, BookmarkNavigation) {
+  CLucidTextBuffer buffer;
+  for (int i = 0; i < 10; ++i) buffer.InsertLine("x");
+  EXPECT_EQ(buffer.FindNextBookmarkLine(0), -1);
+  buffer.SetLineFlag(3, LF_BOOKMARK, true, false);
+  buffer.SetLineFlag(7, LF_BOOKMARK, true, false);
+  EXPECT_EQ(buffer.FindNextBookmarkLine(0), 3);
+  EXPECT_EQ(buffer.FindNextBookmarkLine(3), 7);
+  EXPECT_EQ(buffer.FindNextBookmarkLine(7), 3);  // wraps
+  EXPECT_EQ(buffer.FindNextBookmarkLine(5), 7);
+  EXPECT_EQ(buffer.FindPrevBookmarkLine(9), 7);
+  EXPECT_EQ(buffer.FindPrevBookmarkLine(7), 3);
+  EXPECT_EQ(buffer.FindPrevBookmarkLine(3), 7);  // wraps
+  EXPECT_EQ(buffer.FindPrevBookmarkLine(1), 7);
+}
+
+TEST(TextBufferLines, AppendLineCapacity) {
+  CLucidTextBuffer buffer;
+  buffer.InsertLine("abc");
+  EXPECT_EQ(buffer.GetLineCapacity(0), 16);
+  buffer.AppendLine(0, "0123456789ab");  // 15 characters fit in 16
+  EXPECT_EQ(buffer.GetLineCapacity(0), 16);
+  buffer.AppendLine(0, "x");  // 16 do not
+  EXPECT_EQ(buffer.GetLineCapacity(0), 32);
+  EXPECT_EQ(buffer.GetLine(0), "abc0123456789abx");
+  buffer.AppendLine(0, nullptr);
+  buffer.AppendLine(0, "");
+  EXPECT_EQ(buffer.GetLineLength(0), 16);
+  buffer.InsertLine(nullptr, -1, 0);
+  EXPECT_EQ(buffer.GetLine(0), "");
+  EXPECT_EQ(buffer.GetLineCount(), 2);
+}
+
+TEST(TextBufferViews, WalkAndRemove) {
+  CLucidTextBuffer buffer;
+  RecordingView a, b;
+  buffer.AddView(&a);
+  buffer.AddView(&b);
+  int pos = buffer.GetFirstViewPosition();
+  EXPECT_EQ(buffer.GetNextView(pos), &a);
+  EXPECT_EQ(buffer.GetNextView(pos), &b);
+  EXPECT_EQ(pos, -1);
+  buffer.RemoveView(&a);
+  buffer.RemoveView(&a);  // not attached: nothing
+  buffer.InitNew();
+  EXPECT_TRUE(a.updates.empty());
+  EXPECT_EQ(b.updates.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Found by editor_core_fuzz: a loaded line may hold NUL bytes, and undoing
+// the deletion of some of them must put all of them back.
+TEST(TextBufferUndo, UndoRestoresLinesHoldingNulBytes) {
+  TempFolder folder;
+  std::string path = folder.File("nul.txt");
+  const std::string bytes("a\n\r\xa3\x01\x00\xa3", 7);
+  WriteBytes(path, bytes);
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path));
+  ASSERT_EQ(buffer.GetLineCount(), 2);
+  ASSERT_TRUE(buffer.DeleteText(nullptr, 1, 0, 1, 3));
+  EXPECT_EQ(buffer.GetLine(1), "\xa3");
+  CTextPos cursor;
+  ASSERT_TRUE(buffer.Undo(cursor));
+  EXPECT_EQ(buffer.GetLine(1), std::string("\xa3\x01\x00\xa3", 4));
+  EXPECT_EQ(cursor, (CTextPos{3, 1}));
+  ASSERT_TRUE(buffer.Redo(cursor));
+  ASSERT_TRUE(buffer.Undo(cursor));
+  ASSERT_TRUE(buffer.SaveToFile(path));
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// A fixed fault: the deleted text is kept with its lines joined
+// by CR LF and inserted again on undo, which would also break the lines at
+// every CR they hold (a lone CR in CR LF mode, a CR at a line's end in LF
+// mode). Undo must give back the very lines.
+TEST(TextBufferUndo, UndoOfADeletionKeepsCRsInsideLines) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int mode;
+    CTextPos start, end;
+  };
+  const Case cases[] = {
+      {"lone CRs in CR LF mode", "a\rb\r\nc\rd\r\ne", CRLF_MODE_DOS, {1, 0}, {2, 1}},
+      {"CRs at the ends of LF lines", "one\r\ntwo\r\nthree", CRLF_MODE_UNIX, {0, 0}, {2, 2}},
+      {"CR CR LF inside a line", "x\r\r\ny\r\nz", CRLF_MODE_DOS, {1, 0}, {0, 1}},
+      {"a CR LF inside an LF CR line", "a\r\nb\n\rc", CRLF_MODE_LFCR, {1, 0}, {1, 1}},
+      {"a CR in one line", "ab\rcd\r\n", CRLF_MODE_DOS, {1, 0}, {4, 0}},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder.File("cr.txt");
+    WriteBytes(path, c.bytes);
+    CLucidTextBuffer buffer;
+    ASSERT_TRUE(buffer.LoadFromFile(path, c.mode));
+    std::vector<std::string> before = Lines(buffer);
+    ASSERT_GE(before.size(), 2u);
+    ASSERT_TRUE(buffer.DeleteText(nullptr, c.start.y, c.start.x, c.end.y, c.end.x));
+    std::vector<std::string> after = Lines(buffer);
+    CTextPos cursor;
+    ASSERT_TRUE(buffer.Undo(cursor));
+    EXPECT_EQ(Lines(buffer), before);
+    EXPECT_EQ(cursor, c.end);
+    ASSERT_TRUE(buffer.Redo(cursor));
+    EXPECT_EQ(Lines(buffer), after);
+    ASSERT_TRUE(buffer.Undo(cursor));
+    ASSERT_TRUE(buffer.SaveToFile(path));
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A buffer loaded again without FreeAll must not offer the old text's
+// records for redo.
+TEST(TextBufferUndo, ALoadStartsANewHistory) {
+  TempFolder folder;
+  std::string path = folder.File("h.txt");
+  WriteBytes(path, "abc");
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path));
+  int l = 0, c = 0;
+  buffer.InsertText(nullptr, 0, 3, "def", l, c);
+  CTextPos cursor;
+  buffer.Undo(cursor);
+  EXPECT_TRUE(buffer.CanRedo());
+  ASSERT_TRUE(buffer.LoadFromFile(path));
+  EXPECT_FALSE(buffer.CanRedo());
+  EXPECT_FALSE(buffer.CanUndo());
+  buffer.InsertText(nullptr, 0, 0, "x", l, c);
+  buffer.InitNew();
+  EXPECT_FALSE(buffer.CanUndo());
+}
+
+}  // namespace
