@@ -260,7 +260,7 @@ ERRORCODE CTarvelDevice::Reset() {
     savedPC_ = ResetPCCounter();
     if (ERRORCODE e = PrepareMonVector(savedPC_); e != EC_OK) return e;
     ERRORCODE mech = ChangeHaltMech(0);
-    if (mech != EC_OK && (mech < 12 || mech > 14)) return mech;
+    if (mech != EC_OK && !VectorCheck(mech)) return mech;
   }
   if (CheckMachineState() == MS_READY) {
     if (ERRORCODE e = ResetAction(); e != EC_OK) return e;

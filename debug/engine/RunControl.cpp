@@ -62,10 +62,16 @@ ERRORCODE TDebugClass::ProgramGo() {
   }
 
   ERRORCODE prepared = PrepareGo(run ? 1 : 0);
-  if (type == 10 && (prepared == tarveldevice::kMovedRelJump || prepared == tarveldevice::kHandlerMissing ||
-                     prepared == tarveldevice::kVectorInUse)) {
-    goWarning_ = prepared;  // the vector checks only warn
+  if (type == 10 && tarveldevice::VectorCheck(prepared)) goWarning_ = prepared;
+  if (type == 10 && tarveldevice::VectorCheck(prepared) && !tarveldevice::RefusesRun(prepared)) {
+    // A handler missing or an exclusive vector in use only warns.
   } else if (prepared != EC_OK) {
+    // No run starts: the vectors and the breakpoints get the program's
+    // bytes back, so nothing of the run's patches stays in its code.
+    if (HardwareRuns(GetEMUMode())) {
+      FixupMonitor(0);
+      BPHaltOperation();
+    }
     return prepared;
   }
 

@@ -50,6 +50,22 @@ bool THaltkeeper::OverlapsReserved(uint32_t first, uint32_t end) const {
   return false;
 }
 
+bool THaltkeeper::Patchable(uint32_t address) {
+  if (!IsSWBPEnable()) return true;
+  const uint32_t minimum = static_cast<uint32_t>(std::max(GetSWBPLen(), 3));
+  const uint32_t n = CalculateChangeCode(address, static_cast<int>(minimum));
+  if (n < minimum || n > kMaxPatch || (address & 0xFFFFu) + n - 1 > BP_LastMemAddr(LOC_CODE) ||
+      OverlapsReserved(address, address + n) || IsPatchSafe(address, n) == 0)
+    return false;
+  // Nor may it cross the patch of another breakpoint.
+  for (uint32_t a = address > kMaxPatch ? address - kMaxPatch : 0; a < address + n; ++a) {
+    if (a == address || IsAddrInBP(a) == 0) continue;
+    const uint32_t other = CalculateChangeCode(a, static_cast<int>(minimum));
+    if (a < address + n && address < a + other) return false;
+  }
+  return true;
+}
+
 ERRORCODE THaltkeeper::FastBPUpdate() {
   RefreshLines();
   if (!IsSWBPEnable()) return EC_OK;

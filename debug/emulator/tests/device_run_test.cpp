@@ -260,10 +260,12 @@ TEST_F(SimRun, BothPollingWaysRecordTheSameTrace) {
     ASSERT_EQ(device.FillTraceStatus(status), EC_OK);
     t.lines = status.lines;
     t.full = status.buffer;
-    unsigned short lines = 0;
+    unsigned short lines = 0, size = 0;
     ASSERT_EQ(device.TraceLines(lines), EC_OK);
-    t.points.resize(std::size_t{lines} * 3);
-    ASSERT_EQ(device.ReadTrace(0, lines, 3, t.points.data()), EC_OK);
+    ASSERT_EQ(device.TracePointSize(size), EC_OK);
+    ASSERT_EQ(size, 2);
+    t.points.resize(std::size_t{lines} * size);
+    ASSERT_EQ(device.ReadTrace(0, lines, size, t.points.data()), EC_OK);
     for (unsigned short i = 0; i < lines; i += 997) {
       char text[64] = {};
       ASSERT_NE(device.GetTraceTimeStamps(text, nullptr, 0, 0, 3, 1, i, 0), nullptr) << "point " << i;
@@ -271,7 +273,22 @@ TEST_F(SimRun, BothPollingWaysRecordTheSameTrace) {
     }
     // The newest point is the instruction the run executed last.
     ASSERT_GE(lines, 1);
-    EXPECT_EQ(static_cast<uint32_t>(t.points[(lines - 1u) * 3] << 8 | t.points[(lines - 1u) * 3 + 1]), device.prevPc);
+    EXPECT_EQ(static_cast<uint32_t>(t.points[(lines - 1u) * 2] << 8 | t.points[(lines - 1u) * 2 + 1]), device.prevPc);
+    // Reading the whole trace in simulation keeps the wrapped ring as it
+    // is: the same points in the same order, with their cycle marks.
+    ASSERT_EQ(device.ReadAllTrace(1), EC_OK);
+    std::vector<unsigned char> again(t.points.size());
+    ASSERT_EQ(device.ReadTrace(0, lines, size, again.data()), EC_OK);
+    EXPECT_TRUE(again == t.points) << "the trace after ReadAllTrace";
+    for (unsigned short i = 0, n = 0; i < lines; i += 997, ++n) {
+      char text[64] = {};
+      ASSERT_NE(device.GetTraceTimeStamps(text, nullptr, 0, 0, 3, 1, i, 0), nullptr) << "point " << i;
+      EXPECT_EQ(t.stamps[n], text) << "point " << i;
+    }
+    // A caller's point size other than the dump's is refused.
+    std::vector<unsigned char> small(std::size_t{lines} * 2);
+    EXPECT_EQ(device.ReadTrace(0, lines, 3, small.data()), EC_FAIL);
+    EXPECT_EQ(device.ReadTrace(0, 1, 1, small.data()), EC_FAIL);
     traces.push_back(t);
     device_.reset();
     ResetLoaderRegistrations();
@@ -341,6 +358,28 @@ TEST_F(EmuRun, TraceReadsGoInPiecesThatFit64Bytes) {
   EXPECT_EQ(reads[2], "> 07 03 00 00 2A 15");
   EXPECT_EQ(reads[3], "> 07 03 00 00 3F 15");
   EXPECT_EQ(reads[4], "> 07 03 00 00 54 10");
+}
+
+// Three-byte points read from the emulator are copied at their own size:
+// a caller's two-byte buffer is refused, not written past its end.
+TEST_F(EmuRun, ThreeBytePointsAreNotCopiedIntoTwoByteSlots) {
+  tarvel::VirtualOptions options;
+  options.traceBank = true;
+  Start(options);
+  Code(0, {0x00, 0x00, 0x80, 0xFE});  // NOP, NOP, SJMP $
+  ASSERT_EQ(device_->WritePCCounter(0), EC_OK);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(device_->Halt(), EC_OK);
+  ASSERT_EQ(device_->ReadAllTrace(0), EC_OK);
+  unsigned short lines = 0;
+  ASSERT_EQ(device_->TraceLines(lines), EC_OK);
+  ASSERT_GE(lines, 2);
+  unsigned char two[2 * 2] = {};
+  EXPECT_EQ(device_->ReadTrace(static_cast<unsigned short>(lines - 2), 2, 2, two), EC_FAIL);
+  unsigned char three[2 * 3] = {};
+  ASSERT_EQ(device_->ReadTrace(static_cast<unsigned short>(lines - 2), 2, 3, three), EC_OK);
+  EXPECT_EQ(three[3] << 8 | three[4], 0x0002);
 }
 
 TEST_F(EmuRun, TheEmulatorsTraceIsReadIntoTheDump) {
@@ -463,9 +502,12 @@ TEST_F(EmuRun, HaltMechanismVectorsAndEnableBits) {
   unsigned char link = 0;
   // External interrupt 0 shared, its vector empty: no handler.
   EXPECT_EQ(device_->SetHaltMechanism(HM_EXT0_CHAINED, link, 0), tarveldevice::kHandlerMissing);
-  // Exclusive, with code there: the vector is in use.
-  Code(3, {0x02, 0x02, 0x00});
+  // Exclusive, with an unused vector's RETI there: the vector is in use.
+  Code(3, {0x32, 0x00, 0x00});
   EXPECT_EQ(device_->SetHaltMechanism(HM_EXT0_EMPTY, link, 0), tarveldevice::kVectorInUse);
+  // With the program's handler there: its code occupies the vector.
+  Code(3, {0x02, 0x02, 0x00});
+  EXPECT_EQ(device_->SetHaltMechanism(HM_EXT0_EMPTY, link, 0), tarveldevice::kVectorInCode);
 
   // Serial: ES, PS and SFR 0xB7 bit 0x10 set, EA left alone.
   Code(0x23, {0x02, 0x03, 0x00});

@@ -17,6 +17,9 @@ struct EmuTwoModules {
 
   EmuTwoModules() {
     EXPECT_EQ(session.login, EC_OK);
+    // sdcc's start-up code of main.omf runs through the serial vector (an
+    // instruction there would be cut by its patch): the halt without a vector.
+    debug.SetHaltMech(static_cast<HaltMechOp>(5));
     EXPECT_EQ(session.Load(FixtureFolder() + "main.omf", VF_KEIL), EC_OK);
     EXPECT_EQ(debug.SetStartupSkip(), EC_OK);
     StopInfo stop;

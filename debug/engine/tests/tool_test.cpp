@@ -143,8 +143,10 @@ TEST(PathwiseDebugTool, HexProgramLoadsWithoutSourceLevel) {
 TEST(PathwiseDebugTool, SessionOverTheLinkToTheVirtualEmulator) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal.
-  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "mem code:0x86:3; line main.c:18; regs",
-                   Fixture()});
+  // Its start-up code runs through the serial vector, cut by the patch
+  // there: the halt without a vector.
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "5", "--commands",
+                       "mem code:0x86:3; line main.c:18; regs", Fixture()});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.rfind("load 0 modules 3 lines 22\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("line main.c:18 0x0088\n"), std::string::npos) << run.out;
@@ -216,7 +218,7 @@ TEST(PathwiseDebugRun, AProgramThatNeverReachesMainStopsAtTheDeadline) {
 TEST(PathwiseDebugRun, TheStartUpStopOnTheVirtualEmulator) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal.
-  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "next; regs", Fixture()});
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "5", "--commands", "next; regs", Fixture()});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out,
             "load 0 modules 3 lines 22\n"
@@ -289,8 +291,8 @@ TEST(PathwiseDebugRun, TheSessionOnTheVirtualEmulatorEqualsSimulation) {
 TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. This program has no
-  // interrupt-4 handler, so the halt mechanism's vector covers start-up
-  // code and the data differ; the stops must not.
+  // interrupt-4 handler and its start-up code runs through the serial
+  // vector (the default mechanism refuses it): the halt without a vector.
   struct Case {
     const char* name;
     std::vector<std::string> script;
@@ -304,7 +306,7 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> sim = c.script, emu = {"--mode", "emu", "--virtual-emulator"};
+    std::vector<std::string> sim = c.script, emu = {"--mode", "emu", "--virtual-emulator", "--halt-mech", "5"};
     sim.push_back(Fixture());
     emu.insert(emu.end(), sim.begin(), sim.end());
     ToolRun simulated = Debug(sim);

@@ -41,8 +41,10 @@ bool RunController::InSimulation() const {
 ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool& timedOut) {
   timedOut = false;
   int halts = 0;
+  unsigned long executed = 0;
   while (debug_.GetGoMode() != 0) {
-    if (std::chrono::steady_clock::now() >= until) {
+    const bool bounded = limit_ != 0 && InSimulation() && executed >= limit_;
+    if (bounded || std::chrono::steady_clock::now() >= until) {
       // The deadline passed: the target is halted and polled to its stop.
       // A target that does not stop after a few halts ends the command.
       timedOut = true;
@@ -54,7 +56,8 @@ ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool&
     }
     int running = 0;
     if (InSimulation()) {
-      debug_.GoActions(kSimulatedPerPoll, running);
+      const unsigned long left = limit_ == 0 ? kSimulatedPerPoll : limit_ - std::min(limit_, executed);
+      executed += debug_.GoActions(std::max(1ul, std::min(kSimulatedPerPoll, left)), running);
     } else {
       if (debug_.runState == ST_GO && !timedOut) std::this_thread::sleep_for(kEmulatorPollInterval);
       running = debug_.GoAction();
@@ -108,7 +111,9 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
 }
 
 ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
-  const auto until = std::chrono::steady_clock::now() + deadline_;
+  auto until = std::chrono::steady_clock::now() + deadline_;
+  if (limit_ != 0 && !InSimulation())
+    until = std::min(until, std::chrono::steady_clock::now() + std::chrono::microseconds(limit_));
   debug_.runState = state;
   debug_.clearTraceBeforeRun = state == ST_GO ? 1 : 0;
   ERRORCODE result = debug_.ProgramGo();

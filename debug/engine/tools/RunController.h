@@ -46,6 +46,10 @@ class RunController {
   ERRORCODE Restart(StopInfo& stop);
 
   void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+  // A bound of each run besides the deadline: in simulation N instructions,
+  // on the emulator N microseconds; reached, it stops the run as the
+  // deadline does. 0: none.
+  void SetInstructionLimit(unsigned long limit) { limit_ = limit; }
 
  private:
   ERRORCODE Run(STATE state, StopReason reason, StopInfo& stop);
@@ -58,4 +62,5 @@ class RunController {
 
   TDebugClass& debug_;
   std::chrono::milliseconds deadline_;
+  unsigned long limit_ = 0;
 };
