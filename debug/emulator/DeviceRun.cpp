@@ -55,8 +55,11 @@ ERRORCODE CTarvelDevice::Halt() {
   // program that keeps the halt interrupt off): that is no halt.
   if (result == 0 && (Status() & emulink::ST_RUNNING) == 0) return EC_OK;
   // The target did not stop: it is reset, and the caller learns that the
-  // program's state is lost.
+  // program's state is lost. The device follows the reset (its PC the reset
+  // address, no cached memory), so nothing after it reads the old run's state.
   if (Record(ResetOrder()) != 0) return EC_COMMFAIL;
+  ClearBufferFlags();
+  StoppedAt();
   return EC_DEVICE;
 }
 

@@ -900,3 +900,93 @@ TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
     emulators_.clear();
   }
 }
+
+// The vector checks follow the program's code from reset over sdcc's
+// start-up code, which runs through every vector above the highest the
+// program uses: a patch that would cut an instruction of it, move a
+// relative jump of it or stand where an exclusive mechanism needs the
+// vector gives 16; start-up code that passes through a chained vector whole
+// warns 14. Either way the program's bytes come back with the restore.
+TEST_F(EmuSession, TheVectorChecksFollowTheProgramsStartUpCode) {
+  const std::string dir = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/";
+  struct Case {
+    const char* program;
+    int mech, variant;
+    ERRORCODE expected;
+    const char* why;
+  } cases[] = {
+      {"emu_timer0.ihx", 0, 0, tarveldevice::kVectorInCode, "a JZ of the start-up code at 0x23"},
+      {"emu_timer0.ihx", 2, 0, tarveldevice::kVectorInCode, "MOV SP,#0x0A at 0x11 reaches into 0x13"},
+      {"emu_timer0.ihx", 3, 1, tarveldevice::kVectorInCode, "the program's timer 0 handler at 0x0B"},
+      {"emu_timer0.ihx", 3, 0, EC_OK, "the program's handler chained"},
+      {"emu_fptr.ihx", 0, 0, tarveldevice::kVectorInUse, "MOV P2,#0 whole at 0x23"},
+      {"emu_bank1.ihx", 2, 0, tarveldevice::kVectorInUse, "start-up code whole at 0x13"},
+      {"emu_bank1.ihx", 5, 0, EC_OK, "no vector"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " HALTMECH " + std::to_string(c.mech) + ": " + c.why);
+    Load(dir + c.program, c.mech, c.variant);
+    device_->SetSavedPC(0);
+    EXPECT_EQ(device_->PrepareGoMode(), c.expected);
+    ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+    ExpectProgramIntact("after the checks");
+    DeviceTest::device_.reset();
+    emulators_.clear();
+    ResetLoaderRegistrations();
+    ResetHaltkeeper();
+  }
+}
+
+// A breakpoint whose patch cannot be placed is refused when it is set: on
+// the one-byte RET that ends a function (its patch would cover the next
+// function, which the program calls through its table), the last bytes of
+// code space, the monitor area and the patched vectors.
+TEST_F(EmuSession, BreakpointsThatCannotBePatchedAreRefusedWhenSet) {
+  Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_fptr.ihx", 5, 0);
+  device_->DefineGuardedBP();
+  const uint32_t monitor = static_cast<uint32_t>(device_->GetNewMonitor());
+  struct Case {
+    uint32_t address;
+    bool accepted;
+    const char* what;
+  } cases[] = {
+      {0x64, true, "op_add's first instruction"},
+      {0x6B, false, "op_add's RET, op_shl at 0x6C"},
+      {0x72, false, "op_shl's RET, op_xor at 0x73"},
+      {0xFFFF, false, "the last byte of code space"},
+      {0xFFFE, false, "the last two bytes of code space"},
+      {monitor + 0x10, false, "inside the monitor"},
+      {monitor - 1, false, "into the monitor"},
+      {0x0000, false, "the patched reset vector"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(device_->AddToggleBP(c.address) == EC_OK, c.accepted);
+    EXPECT_EQ(device_->AddExecuteBP({c.address, LOC_CODE}) == EC_OK, c.accepted);
+  }
+  // The run starts with the accepted one placed and stops there.
+  ASSERT_EQ(RunToStop(), EC_OK);
+  EXPECT_EQ(device_->RetPCCounter(), 0x64u);
+  ExpectProgramIntact("at the stop");
+}
+
+// A halt the program cannot take (the serial mechanism, EA never set) resets
+// the target, and the device follows: the PC read after it is the reset's.
+TEST_F(EmuSession, AFailedHaltLeavesTheDeviceAtTheReset) {
+  Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_fptr.ihx", 0, 0);
+  ASSERT_EQ(device_->AddToggleBP(0x64), EC_OK);
+  ASSERT_EQ(RunToStop(), EC_OK);
+  ASSERT_EQ(device_->RetPCCounter(), 0x64u);
+  ASSERT_EQ(device_->DeleteToggleBP(0x64), EC_OK);
+  device_->SetSavedPC(device_->RetPCCounter());
+  ASSERT_EQ(device_->FastBPUpdate(), EC_OK);
+  ASSERT_EQ(device_->PrepareGoMode(), tarveldevice::kVectorInUse);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(device_->Halt(), EC_DEVICE);
+  EXPECT_EQ(device_->RetPCCounter(), 0u) << "the PC of the reset, without a poll";
+  EXPECT_EQ(device_->GetSavedPC(), 0u);
+  device_->SetGoMode(0);
+  ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+  ExpectProgramIntact("after the reset");
+}

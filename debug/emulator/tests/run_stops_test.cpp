@@ -414,3 +414,20 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
     }
   }
 }
+
+// --stops without breakpoints: each run ends at the tool's own deadline
+// (--timeout), halted, its stop printed after "timeout"; no further run
+// starts, in simulation and on the virtual emulator.
+TEST(TarvelRunStops, RunsWithoutBreakpointsEndAtTheirTimeout) {
+  for (const char* mode : {"", "--mode emu --virtual-emulator --halt-mech 5"}) {
+    SCOPED_TRACE(mode[0] == 0 ? "simulation" : mode);
+    int status = 0;
+    std::string output = Output("timeout 60 " + std::string(TARVEL_RUN) + " " + mode + " --stops 3 --timeout 1 '" +
+                                    kOwnFixtures + "/emu/emu_timer0.ihx'",
+                                &status);
+    EXPECT_EQ(status, 0) << output;  // not 124: it ended by itself
+    EXPECT_NE(output.find("timeout 1 seconds\nstop 0x"), std::string::npos) << output;
+    EXPECT_EQ(DeviceStops(output).size(), 1u) << output;
+    EXPECT_NE(output.find("result 0\n"), std::string::npos) << output;
+  }
+}

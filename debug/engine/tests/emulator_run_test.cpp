@@ -4,6 +4,11 @@
 // where it would have stopped without the breakpoint.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
 #include "debug/engine/tests/EmuSession.h"
 #include "debug/engine/tests/SimSession.h"
 #include "debug/engine/tools/RunController.h"
@@ -70,6 +75,72 @@ TEST(EmulatorRunControl, CommandsThatStartOnABreakpointStopWhereTheyWouldWithout
     EXPECT_NE(stop.reason, StopReason::Timeout);
     EXPECT_EQ(t.debug.GetGoMode(), 0);
   }
+}
+
+// The emu_ fixtures of the device's tests (sdcc programs; see their README).
+std::string EmuFixture(const std::string& name) {
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  return std::string(top != nullptr ? top : ".") + "/debug/emulator/tests/fixtures/emu/" + name;
+}
+
+// A restore after a halt that fails over a lost link is reported, not
+// taken for done: the breakpoints' bytes are still in the target's code.
+TEST(EmulatorRunControl, ARestoreOverALostLinkIsAFailure) {
+  EmuTwoModules t;
+  ASSERT_EQ(t.debug.ToggleBP(0x93, 1), EC_OK);
+  StopInfo stop;
+  ASSERT_EQ(t.run.Go(stop), EC_OK);
+  ASSERT_EQ(stop.pc, 0x93u);
+  // The patches as a run places them, then the link goes.
+  ASSERT_EQ(t.debug.FastBPUpdate(), EC_OK);
+  ASSERT_EQ(t.debug.IsAddrInSoftBPArea(0x93), 1);
+  t.session.emulator->AddFault({tarvel::Fault::HangUp, 0});
+  EXPECT_NE(t.debug.HaltOperation(), EC_OK);
+}
+
+// The load's last piece of code goes to the emulator within SLDLoadProgram:
+// a program shorter than one piece over a link that is gone fails its load.
+TEST(EmulatorRunControl, ALoadWhoseLastPieceIsNotWrittenFails) {
+  EmuSession session;
+  ASSERT_EQ(session.login, EC_OK);
+  const std::string path = session.folder.path + "short.ihx";
+  {
+    std::ofstream out(path);
+    out << ":03000000020000FB\n:00000001FF\n";  // LJMP 0000
+  }
+  session.emulator->AddFault({tarvel::Fault::HangUp, 0});
+  const ERRORCODE load = session.Load(path, VF_INTELHEX);
+  EXPECT_NE(load, EC_HEXLOADED);
+  EXPECT_NE(load, EC_OK);
+}
+
+// A halt the program cannot take (the serial mechanism, EA never set):
+// the command ends with 34 and the stop of the reset the device made, the
+// breakpoints' bytes back in the code; the next command starts from there.
+TEST(EmulatorRunControl, AFailedHaltEndsAtTheResetWithItsResult) {
+  EmuSession session;
+  ASSERT_EQ(session.login, EC_OK);
+  TDebugClass& debug = *session.debug;
+  ASSERT_EQ(session.Load(EmuFixture("emu_fptr.omf"), VF_KEIL), EC_OK);
+  RunController run(debug, std::chrono::milliseconds(300));
+  ASSERT_EQ(debug.SetStartupSkip(), EC_OK);
+  StopInfo stop;
+  ASSERT_EQ(run.StartUp(stop), EC_OK);
+  ASSERT_EQ(stop.pc, 0x77u);  // main
+  ASSERT_EQ(debug.ToggleBP(0x146, 1), EC_OK);  // the start-up's, never reached again
+  EXPECT_EQ(run.Go(stop), EC_DEVICE);
+  EXPECT_EQ(stop.reason, StopReason::Reset);
+  EXPECT_EQ(stop.pc, 0u);
+  EXPECT_EQ(debug.RetPCCounter(), 0u);
+  EXPECT_EQ(debug.IsAddrInSoftBPArea(0x146), 0) << "the patch is gone";
+  unsigned char code[3] = {};
+  ASSERT_EQ(debug.HereReadBlock(kPhysicalCode, 0x146, 3, code), EC_OK);
+  EXPECT_NE(code[0], 0x12) << "no LCALL 0 left in the code";
+  ASSERT_EQ(debug.DeleteToggleBP(0x146), EC_OK);
+  ASSERT_EQ(debug.ToggleBP(0x77, 1), EC_OK);
+  run.SetDeadline(std::chrono::seconds(5));
+  EXPECT_EQ(run.Go(stop), EC_OK);
+  EXPECT_EQ(stop.pc, 0x77u) << "main again, from the reset";
 }
 
 }  // namespace

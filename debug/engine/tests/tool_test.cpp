@@ -439,3 +439,33 @@ TEST(PathwiseDebugRun, AHexProgramStepsByInstructionAndStopsAtAddressBreakpoints
 }
 
 }  // namespace
+
+// The emulator options tarvel-run takes: --halt-mech and --halt-variant set
+// the device's halt mechanism (a program whose start-up code the serial
+// vector's patch would cut runs under the one without a vector), and
+// --max-instructions bounds each run (here in simulation: a go from reset
+// stops after that many instructions); malformed values are usage errors.
+TEST(PathwiseDebugTool, TakesTheEmulatorOptionsOfTarvelRun) {
+  ToolRun refused = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "regs", Fixture()});
+  EXPECT_NE(refused.out.find("result 16\n"), std::string::npos) << refused.out;
+  ToolRun chosen = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "5", "--halt-variant", "1",
+                          "--commands", "regs", Fixture()});
+  EXPECT_EQ(chosen.status, 0) << chosen.out;
+  EXPECT_NE(chosen.out.find("reason=start-up"), std::string::npos) << chosen.out;
+  ToolRun bounded = Debug({"--no-startup-skip", "--max-instructions", "50", "--commands", "go", Fixture()});
+  EXPECT_NE(bounded.out.find("reason=timeout"), std::string::npos) << bounded.out;
+  unsigned long cycles = 0;
+  const std::size_t at = bounded.out.find("cycles=");
+  ASSERT_NE(at, std::string::npos) << bounded.out;
+  cycles = std::stoul(bounded.out.substr(at + 7));
+  EXPECT_GT(cycles, 0u);
+  EXPECT_LE(cycles, 50u * 4) << "at most four cycles an instruction";
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--halt-mech", "7"}, {"--halt-variant", "2"}, {"--max-instructions", "0"},
+        {"--halt-mech", "x"}}) {
+    std::vector<std::string> args = bad;
+    args.insert(args.end(), {"--commands", "regs", Fixture()});
+    ToolRun run = Debug(args);
+    EXPECT_EQ(run.status, 2) << bad[0] << " " << bad[1];
+  }
+}

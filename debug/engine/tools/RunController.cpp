@@ -50,7 +50,12 @@ ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool&
       timedOut = true;
       ERRORCODE e = ++halts > kHaltTries ? EC_DEVICE : debug_.FastHalt();
       if (e != EC_OK) {
+        // The halt failed: the target was reset or the link is gone. The
+        // program's code gets its bytes back and the step breakpoints go,
+        // so the next command starts from the target as it is.
         debug_.SetGoMode(0);
+        debug_.HaltOperation();
+        debug_.runState = ST_STOPPED;
         return e;
       }
     }
@@ -148,7 +153,9 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
       debug_.CheckMachineState() != MS_READY)
     result = EC_COMMFAIL;
   stop.pc = debug_.RetPCCounter();
-  if (timedOut) stop.reason = StopReason::Timeout;
+  // A halt that failed reset the target: the stop is the reset's.
+  if (result == EC_DEVICE && !InSimulation()) stop.reason = StopReason::Reset;
+  else if (timedOut) stop.reason = StopReason::Timeout;
   else if (reason == StopReason::Halt && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
     stop.reason = StopReason::Breakpoint;
   else stop.reason = reason;

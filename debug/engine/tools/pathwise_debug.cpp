@@ -274,7 +274,7 @@ std::string Session::PlaceOf(uint32_t address) {
 void Session::Warnings() {
   if (ERRORCODE w = debug_.LastGoWarning(); w != EC_OK) {
     static const char* const kTexts[] = {"a moved instruction is a relative jump",
-                                         "a chained interrupt has no handler", "an exclusive vector holds code", "",
+                                         "a chained interrupt has no handler", "the halt mechanism's vector holds code", "",
                                          "the program's code runs through the halt mechanism's vector"};
     std::printf("warning %s%s\n", kTexts[static_cast<int>(w) - 12],
                 tarveldevice::RefusesRun(w) ? ": the run is refused" : "");
