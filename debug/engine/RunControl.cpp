@@ -62,6 +62,18 @@ ERRORCODE TDebugClass::ProgramGo() {
   }
 
   ERRORCODE prepared = PrepareGo(run ? 1 : 0);
+  if (run && prepared == EC_FAIL && type == 10 && mode == EM_EMULATOR) {
+    // A step's breakpoint the manager cannot patch (it would cross another
+    // patch): the run becomes one simulated instruction, as off a
+    // breakpoint, and the command goes on from there until the PC meets a
+    // breakpoint it can stop at, so it steps as in simulation.
+    trapStep = 1;
+    SetAsmStep();
+    run = false;
+    SetEMUMode(EM_SIM_STEP);
+    if (ERRORCODE e = PrepareSimFastMode(); e != EC_OK) return e;
+    prepared = PrepareGo(0);
+  }
   if (type == 10 && tarveldevice::VectorCheck(prepared)) goWarning_ = prepared;
   if (type == 10 && tarveldevice::VectorCheck(prepared) && !tarveldevice::RefusesRun(prepared)) {
     // A handler missing or an exclusive vector in use only warns.

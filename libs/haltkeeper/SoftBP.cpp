@@ -117,11 +117,13 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
     for (uint32_t a = address; a < address + n; ++a) patchArea_->Set(a);
     added.push_back(std::move(p));
   }
-  if (failure != EC_OK) {
-    // Nothing of the new patches was written: forget them.
+  if (failure != EC_OK || refused) {
+    // Nothing of the new patches was written: forget them. A breakpoint
+    // refused here (a step's, over another's patch) refuses the run: the
+    // caller steps instead, and no patch of this run may be in the code.
     for (const Patch& p : added)
       for (uint32_t a = p.address; a < p.address + p.kept.size(); ++a) patchArea_->Clear(a);
-    return failure;
+    return failure != EC_OK ? failure : EC_FAIL;
   }
   for (Patch& p : added) patches_.push_back(std::move(p));
   std::sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) { return a.address < b.address; });
@@ -136,8 +138,7 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
     OwnWrite guard(ownWrite_);
     sent = SendBPMap();
   }
-  if (sent != EC_OK) return sent;
-  return refused ? EC_FAIL : EC_OK;
+  return sent;
 }
 
 int THaltkeeper::FirstBPBlock(BPMapInfo& block) {

@@ -3,6 +3,8 @@
 // load; and the same session over the link to the virtual emulator.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -296,18 +298,30 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
   struct Case {
     const char* name;
     std::vector<std::string> script;
+    std::string program;
   };
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  const std::string emuFolder = std::string(top != nullptr ? top : ".") + "/debug/emulator/tests/fixtures/emu/";
+  std::string lineSteps = "next";
+  for (int i = 0; i < 40; ++i) lineSteps += "; next";
   const Case cases[] = {
-      {"the committed session", {"--script", FixtureFolder() + "session.script"}},
+      {"the committed session", {"--script", FixtureFolder() + "session.script"}, Fixture()},
       // Steps that start on a breakpoint first step off it, then run to the
       // step's own breakpoints.
       {"steps from a breakpoint",
-       {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"}},
+       {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"},
+       Fixture()},
+      // Line steps through a loop whose step breakpoints' patches would
+      // cross (the loop's last line and its increment): simulated
+      // instructions take the place of the refused run.
+      {"the CRC loop", {"--commands", lineSteps + "; step; step; step; step; out; next"}, emuFolder + "emu_crc.omf"},
+      {"into the recursion", {"--commands", "step; step; step; step; step; step; out; out; next"},
+       emuFolder + "emu_recur.omf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> sim = c.script, emu = {"--mode", "emu", "--virtual-emulator", "--halt-mech", "5"};
-    sim.push_back(Fixture());
+    sim.push_back(c.program);
     emu.insert(emu.end(), sim.begin(), sim.end());
     ToolRun simulated = Debug(sim);
     ToolRun emulated = Debug(emu);
