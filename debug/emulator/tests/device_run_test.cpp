@@ -990,3 +990,41 @@ TEST_F(EmuSession, AFailedHaltLeavesTheDeviceAtTheReset) {
   ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
   ExpectProgramIntact("after the reset");
 }
+
+// An emulator that hangs up, stays silent or answers garbage just as the
+// target is halted: the halt ends with a failure (never done), in bounded
+// time; over a link that is gone the poll after it says the run is over
+// with the error latched, and the machine is no longer ready. (Garbage
+// statuses may read as running: the caller's halt failure ends its run.)
+TEST_F(EmuSession, AHaltOverAFailingLinkEndsWithAResult) {
+  struct Case {
+    const char* what;
+    tarvel::Fault fault;
+    uint32_t arg;
+    bool gone;
+  } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0, true},
+               {"silence", tarvel::Fault::Silence, 0, true},
+               {"garbage", tarvel::Fault::Garbage, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_fptr.ihx", 5, 0);
+    ASSERT_EQ(device_->AddToggleBP(0x64), EC_OK);
+    ASSERT_EQ(RunToStop(), EC_OK);
+    ASSERT_EQ(device_->DeleteToggleBP(0x64), EC_OK);
+    device_->SetSavedPC(device_->RetPCCounter());
+    ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
+    ASSERT_EQ(device_->Go(), EC_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    emulator_->AddFault({c.fault, c.arg});
+    EXPECT_NE(device_->Halt(), EC_OK);
+    if (c.gone) {
+      EXPECT_EQ(device_->IsGo(), 0);
+      EXPECT_EQ(device_->GetErrorState(), EC_COMMFAIL);
+      EXPECT_NE(device_->CheckMachineState(), MS_READY) << "the session learns the link is lost";
+    }
+    DeviceTest::device_.reset();
+    emulators_.clear();
+    ResetLoaderRegistrations();
+    ResetHaltkeeper();
+  }
+}

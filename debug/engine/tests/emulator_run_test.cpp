@@ -4,6 +4,7 @@
 // where it would have stopped without the breakpoint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -141,6 +142,31 @@ TEST(EmulatorRunControl, AFailedHaltEndsAtTheResetWithItsResult) {
   run.SetDeadline(std::chrono::seconds(5));
   EXPECT_EQ(run.Go(stop), EC_OK);
   EXPECT_EQ(stop.pc, 0x77u) << "main again, from the reset";
+}
+
+// A run the vector checks refuse (sdcc's start-up code of emu_timer0 has a
+// JZ at the serial vector) ends with 16 before the target runs, and leaves
+// none of its patches in the code: neither the vectors' nor the
+// breakpoints'.
+TEST(EmulatorRunControl, ARefusedRunLeavesNoPatchBehind) {
+  EmuSession session;
+  ASSERT_EQ(session.login, EC_OK);
+  TDebugClass& debug = *session.debug;
+  ASSERT_EQ(session.Load(EmuFixture("emu_timer0.omf"), VF_KEIL), EC_OK);
+  std::vector<unsigned char> before(0x100);
+  ASSERT_EQ(debug.HereReadBlock(kPhysicalCode, 0, 0x100, before.data()), EC_OK);
+  ASSERT_EQ(debug.ToggleBP(0x7D, 1), EC_OK);  // main
+  RunController run(debug, std::chrono::seconds(5));
+  StopInfo stop;
+  EXPECT_EQ(run.Go(stop), tarveldevice::kVectorInCode);
+  EXPECT_EQ(debug.LastGoWarning(), tarveldevice::kVectorInCode);
+  EXPECT_EQ(stop.pc, 0u) << "the target never ran";
+  EXPECT_EQ(debug.IsAddrInSoftBPArea(0x7D), 0);
+  std::vector<unsigned char> after(0x100);
+  ASSERT_EQ(debug.HereReadBlock(kPhysicalCode, 0, 0x100, after.data()), EC_OK);
+  EXPECT_EQ(after, before);
+  const std::vector<unsigned char> target = session.emulator->Memory(1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), target.begin())) << "the emulator's own code memory";
 }
 
 }  // namespace
