@@ -251,11 +251,14 @@ bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<boo
   return true;
 }
 
-bool CTarvelDevice::CodeRunsThrough(uint32_t first, uint32_t end, bool& split) {
+bool CTarvelDevice::CodeRunsThrough(uint32_t first, bool& split) {
   split = false;
   std::vector<unsigned char> code;
   std::vector<bool> seen, targets;
-  if (!LoadedFlow(code, seen, targets)) return false;
+  if (!LoadedFlow(code, seen, targets) || first >= seen.size()) return false;
+  // The instructions a patch at first covers, measured in the image.
+  uint32_t end = first;
+  while (end < first + 3) end += static_cast<uint32_t>(AsmCommandSize(&code[end]));
   // An instruction of the flow over the range: the walk's starts from
   // kMaxInstructionLength before it.
   const uint32_t from = first > 3 ? first - 3 : 0;
@@ -290,10 +293,8 @@ int CTarvelDevice::IsPatchSafe(uint32_t address, uint32_t length) {
 
 ERRORCODE CTarvelDevice::CheckValidIntVector(unsigned long address) {
   const HaltMechOp op = gCurrentOp;
-  const uint32_t covered = CalculateChangeCode(static_cast<uint32_t>(address), 3);
   bool split = false;
-  const bool runsThrough = covered != 0 && CodeRunsThrough(static_cast<uint32_t>(address),
-                                                           static_cast<uint32_t>(address) + covered, split);
+  const bool runsThrough = CodeRunsThrough(static_cast<uint32_t>(address), split);
   bool code = false, relJump = false, handler = false, first = true;
   ERRORCODE walked = WalkCovered(address, [&](unsigned char* at) {
     if (*at != 0) code = true;

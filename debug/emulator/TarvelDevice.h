@@ -473,9 +473,10 @@ class CTarvelDevice : public CTarvelEmu,
   template <typename Visit>
   ERRORCODE WalkCovered(unsigned long address, Visit visit);
   // Whether the program's code, followed from the reset address through its
-  // jumps, branches and calls, reaches a byte of [first, end).
-  // split: an instruction of that code crosses the range's start or end.
-  bool CodeRunsThrough(uint32_t first, uint32_t end, bool& split);
+  // jumps, branches and calls, reaches a byte of the instructions a patch
+  // at first covers; split: an instruction of that code crosses their start
+  // or end.
+  bool CodeRunsThrough(uint32_t first, bool& split);
   // The program's code as loaded, the whole code space (plus room for the
   // last instruction), and the destinations its jumps, branches and calls
   // name, followed from the reset address; false when it cannot be read.
