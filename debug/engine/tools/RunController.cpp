@@ -100,7 +100,12 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
       return debug_.AdditionalStep();
     }
     if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && debug_.IsStopCondition() == 0) {
-      debug_.HaltOperation();
+      // A restore that failed (a lost link) ends the step with its result.
+      if (ERRORCODE e = debug_.HaltOperation(); e != EC_OK) {
+        goesOn = false;
+        debug_.runState = ST_STOPPED;
+        return e;
+      }
       return debug_.ProgramGo();
     }
   }
