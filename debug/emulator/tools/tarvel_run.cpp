@@ -184,10 +184,12 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
     if (again) return EC_OK;
   }
   // A breakpoint whose patch would cross another's or a reserved area is
-  // refused (1) and the others are placed.
+  // refused when it is set; one the manager still refuses here (1) refuses
+  // the run, with none of its patches written.
   if (ERRORCODE e = device.FastBPUpdate(); e == EC_FAIL) {
     if (!refusedShown) std::printf("breakpoints refused: a patch would overlap another or a reserved area\n");
     refusedShown = true;
+    return e;
   } else if (e != EC_OK) {
     return e;
   }
