@@ -274,6 +274,16 @@ bool CTarvelDevice::CodeRunsThrough(uint32_t first, bool& split) {
   return false;
 }
 
+int CTarvelDevice::IsEntry(uint32_t address) {
+  // The reset address and the interrupt vectors, and what the program's
+  // jumps, branches and calls name.
+  if (address <= 0x2B && (address == 0 || address % 8 == 3)) return 1;
+  std::vector<unsigned char> code;
+  std::vector<bool> seen, targets;
+  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets) || address >= targets.size()) return 1;
+  return targets[address] ? 1 : 0;
+}
+
 int CTarvelDevice::IsPatchSafe(uint32_t address, uint32_t length) {
   std::vector<unsigned char> code;
   std::vector<bool> seen, targets;
@@ -283,11 +293,12 @@ int CTarvelDevice::IsPatchSafe(uint32_t address, uint32_t length) {
   const uint32_t firstLength = static_cast<uint32_t>(AsmCommandSize(&code[address]));
   const bool falls = FlowOf(&code[address], address, firstLength, to);
   // After an instruction that does not go on (a RET, a jump) the covered
-  // bytes are other code, entered on its own: the next function (any byte
-  // but the fillers 0x00 and 0xFF), or a call's or jump's destination.
+  // bytes are only entered on their own: unsafe when the program's code
+  // reaches them (a call's or jump's destination, the next function). The
+  // debugger engine adds the functions it knows by name.
   if (falls) return 1;
   for (uint32_t at = address + firstLength; at < end; ++at)
-    if (targets[at] || seen[at] || (code[at] != 0x00 && code[at] != 0xFF)) return 0;
+    if (targets[at] || seen[at]) return 0;
   return 1;
 }
 

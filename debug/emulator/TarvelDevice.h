@@ -398,6 +398,7 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE CheckValidResetVector(unsigned long address);
   uint32_t CalculateChangeCode(uint32_t address, int n) override;
   int IsPatchSafe(uint32_t address, uint32_t length) override;
+  int IsEntry(uint32_t address) override;
   ERRORCODE SendBPMap() override;
   ERRORCODE SendEBBP(BPMapInfo& block);
   ERRORCODE WriteBPVector(uint32_t address) override;

@@ -297,9 +297,12 @@ class THaltkeeper {
 
   // ---- software-breakpoint slot of the device ----
   // Non-zero when a patch of `length` bytes at address leaves the program
-  // working: the covered bytes after the first instruction are not other
-  // code (the next function after a RET or a jump).
+  // working: after a first instruction that does not go on (a RET, a jump)
+  // the covered bytes are no other code (the next function).
   virtual int IsPatchSafe(uint32_t address, uint32_t length);     // 1
+  // Non-zero when the program may enter the instruction at address other
+  // than from the one before it (a jump's or call's destination, a vector).
+  virtual int IsEntry(uint32_t address);                           // 1
 
  private:
   struct Record {

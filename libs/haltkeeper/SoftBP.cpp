@@ -70,12 +70,16 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
   RefreshLines();
   if (!IsSWBPEnable()) return EC_OK;
 
-  std::vector<uint32_t> wanted;
+  std::vector<uint32_t> wanted, user;
   wanted.reserve(static_cast<size_t>(liveCount_));
   for (const Record& r : records_)
-    if (r.live && r.enabled) wanted.push_back(r.address);
+    if (r.live && r.enabled) {
+      wanted.push_back(r.address);
+      if (r.kind != BK_INTERNAL && r.kind != BK_ASMSTEP) user.push_back(r.address);
+    }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::sort(user.begin(), user.end());
 
   // Patches of breakpoints that are gone: their code back first.
   for (size_t i = 0; i < patches_.size();) {
@@ -104,8 +108,18 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
   for (const uint32_t address : wanted) {
     if (Patched(address)) continue;
     const uint32_t n = CalculateChangeCode(address, static_cast<int>(minimum));
-    if (n < minimum || n > kMaxPatch || (address & 0xFFFFu) + n - 1 > last ||
-        OverlapsReserved(address, address + n) || OverlapsPatch(address, address + n)) {
+    if (n < minimum || n > kMaxPatch || (address & 0xFFFFu) + n - 1 > last || OverlapsReserved(address, address + n)) {
+      refused = true;
+      continue;
+    }
+    if (OverlapsPatch(address, address + n)) {
+      // A step's breakpoint inside the patch placed before it, at an
+      // instruction the program only reaches through the instructions
+      // before it: the patch there stops the program first, and the step
+      // goes on from it by simulated instructions. It needs no patch.
+      if (patchArea_->Test(address) && !std::binary_search(user.begin(), user.end(), address) &&
+          IsEntry(address) == 0)
+        continue;
       refused = true;
       continue;
     }

@@ -938,11 +938,12 @@ TEST_F(EmuSession, TheVectorChecksFollowTheProgramsStartUpCode) {
 }
 
 // A breakpoint whose patch cannot be placed is refused when it is set: on
-// the one-byte RET that ends a function (its patch would cover the next
-// function, which the program calls through its table), the last bytes of
-// code space, the monitor area and the patched vectors.
+// the SJMP $ that ends main before a function the program calls (its patch
+// would cover that function's start), the last bytes of code space, the
+// monitor area and the patched vectors. (A function reached only through a
+// pointer is known by the debugger engine's symbols.)
 TEST_F(EmuSession, BreakpointsThatCannotBePatchedAreRefusedWhenSet) {
-  Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_fptr.ihx", 5, 0);
+  Load(kFixtures + "/calls.ihx", 5, 0);
   device_->DefineGuardedBP();
   const uint32_t monitor = static_cast<uint32_t>(device_->GetNewMonitor());
   struct Case {
@@ -950,9 +951,8 @@ TEST_F(EmuSession, BreakpointsThatCannotBePatchedAreRefusedWhenSet) {
     bool accepted;
     const char* what;
   } cases[] = {
-      {0x64, true, "op_add's first instruction"},
-      {0x6B, false, "op_add's RET, op_shl at 0x6C"},
-      {0x72, false, "op_shl's RET, op_xor at 0x73"},
+      {0x64, true, "the called function's first instruction"},
+      {0x62, false, "main's SJMP $, the called function at 0x64"},
       {0xFFFF, false, "the last byte of code space"},
       {0xFFFE, false, "the last two bytes of code space"},
       {monitor + 0x10, false, "inside the monitor"},
@@ -968,6 +968,13 @@ TEST_F(EmuSession, BreakpointsThatCannotBePatchedAreRefusedWhenSet) {
   ASSERT_EQ(RunToStop(), EC_OK);
   EXPECT_EQ(device_->RetPCCounter(), 0x64u);
   ExpectProgramIntact("at the stop");
+  // A halt loop with nothing of the program after it takes a breakpoint.
+  DeviceTest::device_.reset();
+  emulators_.clear();
+  ResetLoaderRegistrations();
+  ResetHaltkeeper();
+  Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_recur.ihx", 5, 0);
+  EXPECT_EQ(device_->AddToggleBP(0x9D), EC_OK) << "SJMP $ before main's own RET";
 }
 
 // A halt the program cannot take (the serial mechanism, EA never set) resets

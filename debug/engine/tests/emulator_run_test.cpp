@@ -169,4 +169,30 @@ TEST(EmulatorRunControl, ARefusedRunLeavesNoPatchBehind) {
   EXPECT_TRUE(std::equal(before.begin(), before.end(), target.begin())) << "the emulator's own code memory";
 }
 
+// A breakpoint on the RET that ends a function whose next function the
+// program reaches only through its table of pointers: the patch would
+// cover that function's start, known by its symbol, so it is refused when
+// set; the halt loop's SJMP $ before main's own RET is not.
+TEST(EmulatorRunControl, ABreakpointOverTheNextFunctionIsRefusedWhenSet) {
+  EmuSession session;
+  ASSERT_EQ(session.login, EC_OK);
+  TDebugClass& debug = *session.debug;
+  ASSERT_EQ(session.Load(EmuFixture("emu_fptr.omf"), VF_KEIL), EC_OK);
+  struct Case {
+    uint32_t address;
+    bool accepted;
+    const char* what;
+  } cases[] = {
+      {0x64, true, "op_add's first instruction"},
+      {0x6B, false, "op_add's RET, op_shl at 0x6C"},
+      {0x72, false, "op_shl's RET, op_xor at 0x73"},
+      {0x76, false, "op_xor's RET, main at 0x77"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(debug.ToggleBP(c.address, 1) == EC_OK, c.accepted);
+    EXPECT_EQ(debug.IsAddrInBP(c.address) != 0, c.accepted);
+  }
+}
+
 }  // namespace

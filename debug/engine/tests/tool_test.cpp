@@ -312,8 +312,8 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
        {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"},
        Fixture()},
       // Line steps through a loop whose step breakpoints' patches would
-      // cross (the loop's last line and its increment): simulated
-      // instructions take the place of the refused run.
+      // cross (the loop's last line and its increment), and steps into and
+      // out of a recursion.
       {"the CRC loop", {"--commands", lineSteps + "; step; step; step; step; out; next"}, emuFolder + "emu_crc.omf"},
       {"into the recursion", {"--commands", "step; step; step; step; step; step; out; out; next"},
        emuFolder + "emu_recur.omf"},
