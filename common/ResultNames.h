@@ -22,6 +22,7 @@ inline const char* Name(int result) {
     case 13: return "a chained interrupt has no handler";
     case 14: return "an exclusive vector holds code";
     case 15: return "address out of range";
+    case 16: return "the program's code runs through the vector";
     case EC_COMMFAIL: return "communication failure";
     case EC_OVERLAP: return "code ranges overlap";
     case 20: return "no such symbol";

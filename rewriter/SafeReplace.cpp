@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "rewriter/RecordText.h"
 
@@ -54,7 +55,17 @@ std::string FolderIndex::Find(const std::string& name) {
   return found != byLowerName_.end() ? folder_ + "/" + found->second : std::string();
 }
 
-bool WriteFileSafely(const std::string& target, const std::vector<uint8_t>& bytes, unsigned mode) {
+bool WriteFileSafely(const std::string& given, const std::vector<uint8_t>& bytes, unsigned mode) {
+  // A symbolic link stays: the file it names is the one replaced (the
+  // temporary beside that file, so the rename stays on its file system).
+  std::string target = given;
+  struct stat link;
+  if (::lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* resolved = ::realpath(given.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    target = resolved;
+    ::free(resolved);
+  }
   std::string temporary = FolderOf(target) + "/." + FileNameOf(target) + ".XXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;

@@ -10,7 +10,8 @@
 
 // Writes `bytes` to `target` through a temporary beside it. The new file
 // gets `mode`. False (and no temporary left behind) on any failure; the
-// target is then as it was.
+// target is then as it was. A target that is a symbolic link stays one:
+// the file it names gets the bytes.
 bool WriteFileSafely(const std::string& target, const std::vector<uint8_t>& bytes, unsigned mode);
 
 // The folder part of a path ("." when it has none), with either separator.

@@ -6,6 +6,7 @@
 // program and FixupMonitor(0) at a halt puts its bytes back.
 //
 // In simulation the device answers the simulator's breakpoint test.
+#include <algorithm>
 #include <vector>
 
 #include "debug/emulator/TarvelDevice.h"
@@ -48,6 +49,30 @@ bool ChainedOp(HaltMechOp op) { return op == 2 || op == 4 || op == 6 || op == 8;
 constexpr uint32_t kHaltEntry = 6, kSerialEntry = 10, kResetEntry = 12, kResetTrampoline = 16,
                    kIntTrampoline = 58, kMonitorLength = 0xC00;
 constexpr unsigned char kLjmp = 0x02, kLcall = 0x12, kReti = 0x32, kSetb = 0xD2, kEA = 0xAF;
+
+// Where control goes after the instruction at address (length bytes):
+// targets it names go to `to`; the result is whether it falls through.
+bool FlowOf(const unsigned char* code, uint32_t address, uint32_t length, std::vector<uint32_t>& to) {
+  const unsigned char op = code[0];
+  const uint32_t next = address + length;
+  auto relative = [&](unsigned char offset) { to.push_back((next + static_cast<uint32_t>(static_cast<signed char>(offset))) & 0xFFFF); };
+  if ((op & 0x1F) == 0x01 || (op & 0x1F) == 0x11) {  // AJMP, ACALL: in the 2 KB page of the next instruction
+    to.push_back((next & 0xF800) | (uint32_t{op} & 0xE0u) << 3 | code[1]);
+    return (op & 0x1F) == 0x11;
+  }
+  switch (op) {
+    case 0x02: to.push_back(uint32_t{code[1]} << 8 | code[2]); return false;  // LJMP
+    case 0x12: to.push_back(uint32_t{code[1]} << 8 | code[2]); return true;   // LCALL
+    case 0x80: relative(code[1]); return false;                                // SJMP
+    case 0x22: case 0x32: case 0x73: case 0xA5: return false;                  // RET, RETI, JMP @A+DPTR, undefined
+    case 0x40: case 0x50: case 0x60: case 0x70: relative(code[1]); return true;  // JC, JNC, JZ, JNZ
+    case 0x10: case 0x20: case 0x30: case 0xD5: relative(code[2]); return true;  // JBC, JB, JNB, DJNZ direct
+    default: break;
+  }
+  if (op >= 0xB4 && op <= 0xBF) relative(code[2]);       // CJNE
+  else if (op >= 0xD8 && op <= 0xDF) relative(code[1]);  // DJNZ Rn
+  return true;
+}
 
 void PushAddress(std::vector<unsigned char>& bytes, uint32_t address) {
   bytes.push_back(static_cast<unsigned char>(address >> 8));
@@ -196,20 +221,118 @@ ERRORCODE CTarvelDevice::CheckValidResetVector(unsigned long address) {
   return WalkCovered(address, [this](unsigned char* code) { return IsRelJump(code) ? kMovedRelJump : EC_OK; });
 }
 
+bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen,
+                              std::vector<bool>& targets) {
+  const uint32_t size = std::min<uint32_t>(TLogicView::LastMemAddr(LOC_CODE) + 1, 0x10000);
+  code.assign(size + static_cast<uint32_t>(GetMaxAsmSize()), 0);
+  // The program as loaded (the image), not the target's patched bytes.
+  if (ReadCodeBlock(LOC_CODE, 0, static_cast<int32_t>(size), code.data(), DIRECT_IMAGE) != EC_OK) return false;
+  seen.assign(size, false);
+  targets.assign(size, false);
+  std::vector<uint32_t> work{static_cast<uint32_t>(ResetPCCounter()) & 0xFFFF}, to;
+  while (!work.empty()) {
+    uint32_t at = work.back();
+    work.pop_back();
+    // Straight on from at until the flow ends or meets code already walked.
+    while (at < size && !seen[at]) {
+      seen[at] = true;
+      const uint32_t length = static_cast<uint32_t>(AsmCommandSize(&code[at]));
+      to.clear();
+      const bool falls = FlowOf(&code[at], at, length, to);
+      for (uint32_t target : to)
+        if (target < size) {
+          targets[target] = true;
+          if (!seen[target]) work.push_back(target);
+        }
+      if (!falls) break;
+      at += length;
+    }
+  }
+  return true;
+}
+
+bool CTarvelDevice::CodeRunsThrough(uint32_t first, bool& split) {
+  split = false;
+  std::vector<unsigned char> code;
+  std::vector<bool> seen, targets;
+  if (!LoadedFlow(code, seen, targets) || first >= seen.size()) return false;
+  // The instructions a patch at first covers, measured in the image.
+  uint32_t end = first;
+  while (end < first + 3) end += static_cast<uint32_t>(AsmCommandSize(&code[end]));
+  // An instruction of the flow over the range: the walk's starts from
+  // kMaxInstructionLength before it.
+  const uint32_t from = first > 3 ? first - 3 : 0;
+  for (uint32_t at = from; at < end && at < seen.size(); ++at) {
+    if (!seen[at]) continue;
+    const uint32_t length = static_cast<uint32_t>(AsmCommandSize(&code[at]));
+    if (at + length <= first) continue;
+    // An instruction of the flow that begins before the covered bytes or
+    // ends after them: the patch would cut it.
+    split = at < first || at + length > end;
+    return true;
+  }
+  return false;
+}
+
+int CTarvelDevice::IsEntry(uint32_t address) {
+  // The reset address and the interrupt vectors, and what the program's
+  // jumps, branches and calls name.
+  if (address <= 0x2B && (address == 0 || address % 8 == 3)) return 1;
+  std::vector<unsigned char> code;
+  std::vector<bool> seen, targets;
+  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets) || address >= targets.size()) return 1;
+  return targets[address] ? 1 : 0;
+}
+
+int CTarvelDevice::IsPatchSafe(uint32_t address, uint32_t length) {
+  std::vector<unsigned char> code;
+  std::vector<bool> seen, targets;
+  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets)) return 1;
+  const uint32_t end = std::min<uint32_t>(address + length, static_cast<uint32_t>(seen.size()));
+  std::vector<uint32_t> to;
+  const uint32_t firstLength = static_cast<uint32_t>(AsmCommandSize(&code[address]));
+  const bool falls = FlowOf(&code[address], address, firstLength, to);
+  // After an instruction that does not go on (a RET, a jump) the covered
+  // bytes are only entered on their own: unsafe when the program's code
+  // reaches them (a call's or jump's destination, the next function). The
+  // debugger engine adds the functions it knows by name.
+  if (falls) return 1;
+  for (uint32_t at = address + firstLength; at < end; ++at)
+    if (targets[at] || seen[at]) return 0;
+  return 1;
+}
+
 ERRORCODE CTarvelDevice::CheckValidIntVector(unsigned long address) {
   const HaltMechOp op = gCurrentOp;
-  bool code = false, relJump = false;
+  bool split = false;
+  const bool runsThrough = CodeRunsThrough(static_cast<uint32_t>(address), split);
+  bool code = false, relJump = false, handler = false, first = true;
   ERRORCODE walked = WalkCovered(address, [&](unsigned char* at) {
     if (*at != 0) code = true;
     if (IsRelJump(at)) relJump = true;
+    // More than an unused vector's lone RETI (sdcc's filling, or erased or
+    // cleared bytes after it): the program's own handler.
+    if (!(first && *at == kReti) && *at != 0 && *at != 0xFF) handler = true;
+    first = false;
     return EC_OK;
   });
   if (walked != EC_OK) return walked;
-  if (EmptyOp(op)) return code ? kVectorInUse : EC_OK;
+  // The program's code runs through the vector: its jump into the monitor
+  // is then executed as code and, with no halt asked for, goes on through
+  // the trampoline. That only holds when the trampoline runs the covered
+  // instructions as they are: none of them cut by the patch, none whose
+  // destination follows its place; and an exclusive mechanism has no
+  // trampoline at all.
+  if (runsThrough) return split || relJump || EmptyOp(op) ? kVectorInCode : kVectorInUse;
+  // An exclusive mechanism would take the vector of the program's handler
+  // from it: the program would run without its interrupt.
+  if (EmptyOp(op)) return handler ? kVectorInCode : code ? kVectorInUse : EC_OK;
   if (ChainedOp(op)) {
     if (!code) return kHandlerMissing;
     if (relJump) return kMovedRelJump;
   }
+  // The serial mechanism chains the program's instructions too.
+  if (op == HM_SERIAL && relJump) return kMovedRelJump;
   return EC_OK;
 }
 

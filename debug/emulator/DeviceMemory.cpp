@@ -88,8 +88,15 @@ ERRORCODE CTarvelDevice::FillBlockEmu(LOCATE space, uint32_t address, int32_t le
 }
 
 void CTarvelDevice::SetLoadCode(int flag) {
-  if (loadCode_ && !flag) loadFlushResult_ = FlushLoad();
+  if (!loadCode_ && flag) loadFlushResult_ = EC_OK;
+  if (loadCode_ && !flag) SendLoadCode();
   loadCode_ = flag;
+}
+
+ERRORCODE CTarvelDevice::SendLoadCode() {
+  ERRORCODE e = FlushLoad();
+  if (loadFlushResult_ == EC_OK) loadFlushResult_ = e;
+  return e;
 }
 
 ERRORCODE CTarvelDevice::FlushLoad() {

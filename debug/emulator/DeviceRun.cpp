@@ -62,9 +62,11 @@ ERRORCODE CTarvelDevice::Halt() {
     return EC_OK;
   }
   // The target did not stop: it is reset, and the caller learns that the
-  // program's state is lost.
+  // program's state is lost. The device follows the reset (its PC the reset
+  // address, no cached memory), so nothing after it reads the old run's state.
   if (Record(ResetOrder()) != 0) return EC_COMMFAIL;
-  SetRun(0);
+  ClearBufferFlags();
+  StoppedAt();
   return EC_DEVICE;
 }
 
@@ -306,7 +308,7 @@ ERRORCODE CTarvelDevice::Reset() {
     savedPC_ = ResetPCCounter();
     if (ERRORCODE e = PrepareMonVector(savedPC_); e != EC_OK) return e;
     ERRORCODE mech = ChangeHaltMech(0);
-    if (mech != EC_OK && (mech < 12 || mech > 14)) return mech;
+    if (mech != EC_OK && !VectorCheck(mech)) return mech;
   }
   if (CheckMachineState() == MS_READY) {
     if (ERRORCODE e = ResetAction(); e != EC_OK) return e;

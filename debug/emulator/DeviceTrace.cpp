@@ -91,6 +91,9 @@ ERRORCODE CTarvelDevice::ReadTrace(unsigned short first, unsigned short count, u
                                    unsigned char* buffer, void*) {
   if (goMode_ != 0 && IsSpaceOnTheFly(kTraceSpace, 1) == 0) return EC_NOACCESS;
   if (SimulatorTrace(GetEmuMode()) || IsTraceRead()) {
+    // Each point is copied at the dump's own size: a caller's other size
+    // would step through its buffer at the wrong pace and past its end.
+    if (pointSize != GetTracePointSize()) return EC_FAIL;
     for (unsigned i = 0; i < count; ++i)
       if (ReadTracePoint(static_cast<unsigned short>(first + i), buffer + i * pointSize) == nullptr) return EC_FAIL;
     return EC_OK;
@@ -116,6 +119,13 @@ ERRORCODE CTarvelDevice::ReadTrace(unsigned short first, unsigned short count, u
 ERRORCODE CTarvelDevice::ReadAllTrace(int defineCycles) {
   if (IsTraceRead() && goMode_ == 0) return defineCycles == 0 || IsTraceCycles() ? EC_OK : DefineTraceCycle();
   ClearTraceFlags();
+  // The simulator writes its points into the dump itself, with their cycle
+  // marks and in ring order: there is nothing to read, and a copy of the
+  // dump onto its own buffer would reorder a wrapped ring and drop them.
+  if (SimulatorTrace(GetEmuMode())) {
+    SetTraceRead(1);
+    return EC_OK;
+  }
   const bool readable = IsSpaceOnTheFly(kTraceSpace, 1) != 0;
   if (goMode_ != 0) {
     if (!readable) return EC_NOACCESS;

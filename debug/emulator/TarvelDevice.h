@@ -92,6 +92,20 @@ inline bool SimulatorRuns(EMUMODE mode) { return mode == EM_SIM_ATTACHED || mode
 inline constexpr ERRORCODE kMovedRelJump = static_cast<ERRORCODE>(12);
 inline constexpr ERRORCODE kHandlerMissing = static_cast<ERRORCODE>(13);
 inline constexpr ERRORCODE kVectorInUse = static_cast<ERRORCODE>(14);
+// The program's own code occupies the halt mechanism's vector so that the
+// patch there breaks it: followed from the reset address it runs through
+// the vector (start-up code past an unused vector) and the patch cuts an
+// instruction, moves a relative jump or, for an exclusive mechanism, ends
+// in a RETI; or an exclusive mechanism's vector holds the program's
+// handler. No run starts. (Code that runs through a chained vector whole
+// passes through the monitor's trampoline: warning 14.)
+inline constexpr ERRORCODE kVectorInCode = static_cast<ERRORCODE>(16);
+// The vector checks' results that refuse the run (the others only warn).
+inline bool RefusesRun(ERRORCODE check) { return check == kMovedRelJump || check == kVectorInCode; }
+// The vector checks' results (12 to 14, 16), warnings or refusals.
+inline bool VectorCheck(ERRORCODE check) {
+  return check == kMovedRelJump || check == kHandlerMissing || check == kVectorInUse || check == kVectorInCode;
+}
 inline bool SimulatorTrace(EMUMODE mode) { return mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR; }
 
 // A board found in its own boot loader during a log-in.
@@ -177,9 +191,12 @@ class CTarvelDevice : public CTarvelEmu,
   int GetLoadCode() const { return loadCode_; }
   // While the flag is set, code writes are gathered into whole 64-byte
   // pieces (a loader hands over records of 16 bytes); clearing it sends the
-  // rest. LoadFlushResult: the result of that last send.
+  // rest. LoadFlushResult: the first failure of the sends of the gathered
+  // code since the flag was set (SendLoadCode's and the clearing's).
   void SetLoadCode(int flag);
   ERRORCODE LoadFlushResult() const { return loadFlushResult_; }
+  // Sends the code gathered so far, the flag left set; its result.
+  ERRORCODE SendLoadCode();
   HaltMechOp GetHaltMech() const { return haltMech_; }
   void SetHaltMech(HaltMechOp mech) { haltMech_ = mech; }
   unsigned short GetMonAddr() const { return monitorAddress_; }
@@ -394,6 +411,8 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE CheckValidIntVector(unsigned long address);
   ERRORCODE CheckValidResetVector(unsigned long address);
   uint32_t CalculateChangeCode(uint32_t address, int n) override;
+  int IsPatchSafe(uint32_t address, uint32_t length) override;
+  int IsEntry(uint32_t address) override;
   ERRORCODE SendBPMap() override;
   ERRORCODE SendEBBP(BPMapInfo& block);
   ERRORCODE WriteBPVector(uint32_t address) override;
@@ -478,6 +497,15 @@ class CTarvelDevice : public CTarvelEmu,
   void StoppedAt();
   template <typename Visit>
   ERRORCODE WalkCovered(unsigned long address, Visit visit);
+  // Whether the program's code, followed from the reset address through its
+  // jumps, branches and calls, reaches a byte of the instructions a patch
+  // at first covers; split: an instruction of that code crosses their start
+  // or end.
+  bool CodeRunsThrough(uint32_t first, bool& split);
+  // The program's code as loaded, the whole code space (plus room for the
+  // last instruction), and the destinations its jumps, branches and calls
+  // name, followed from the reset address; false when it cannot be read.
+  bool LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen, std::vector<bool>& targets);
   // One simulated instruction of a run, as SimGo runs it, with its trace
   // point written inline.
   void GoStep() {

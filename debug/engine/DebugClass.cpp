@@ -142,6 +142,10 @@ ERRORCODE TDebugClass::SLDLoadProgram(const char* path, void* window, int flag,
   if (sld_ == nullptr) return EC_FAIL;
   ++lineGeneration_;
   ERRORCODE result = sld_->LoadProgram(path, window, vendorFormat, flag, langState);
+  // The last piece of the code goes to the emulator now (the flag stays
+  // set for the caller): a failed write fails the load.
+  if (onEmulator && (result == EC_OK || result == EC_HEXLOADED || result == EC_OVERLAP))
+    if (ERRORCODE sent = SendLoadCode(); sent != EC_OK) result = sent;
   loaded_ = result == EC_OK || result == EC_HEXLOADED || result == EC_OVERLAP;
   if (typeTable_ != nullptr) typeTable_->SetLowByteFirst(loaded_ && IsSdccProgram());
   if (result != EC_OK && result != EC_HEXLOADED) return result;

@@ -172,6 +172,14 @@ class TDebugClass : public CTarvelDevice {
   ERRORCODE SymbolNext(char* text);
   ERRORCODE FormatVarString(char* text);
   int FindReplaceSymbolAddr(LOCATE space, uint32_t address, uint32_t length, Info_Union& out) override;
+  // The device's answer, and no function of the program's symbols begins
+  // within the patch after its first instruction (a function reached only
+  // through a pointer, after a RET).
+  int IsPatchSafe(uint32_t address, uint32_t length) override;
+  // The device's answer, or a function of the program's symbols begins there.
+  int IsEntry(uint32_t address) override;
+  // A code symbol of the loaded program begins at address.
+  bool CodeSymbolAt(uint32_t address);
   int ReplaceFindNearestSymbolAddr(uint32_t address, uint32_t length, Info_Union& out, LOCATE space) override;
   // Assembles text at address into code space; 1 and the error position
   // when the assembler refuses it (nothing is written).

@@ -23,12 +23,14 @@ int glGetTraceOn() { return gTraceOn; }
 
 ERRORCODE TDebugClass::HaltOperation() {
   if (GetGoMode() != 0) return static_cast<ERRORCODE>(3);
-  FixupMonitor(0);
+  // Every step runs, so the session's own state is cleared; a restore that
+  // failed (the program's code still patched, a lost link) is the result.
+  const ERRORCODE fixed = FixupMonitor(0);
   ClearBufferFlags();
-  BPHaltOperation();
+  const ERRORCODE restored = BPHaltOperation();
   if (recording != 0 || glGetTraceOn() != 0) ReturnSoftTrigger();
   ClearTraceFlags();
-  return EC_OK;
+  return fixed != EC_OK ? fixed : restored;
 }
 
 void TDebugClass::FillHaltInfo(unsigned long pc) {

@@ -62,10 +62,28 @@ ERRORCODE TDebugClass::ProgramGo() {
   }
 
   ERRORCODE prepared = PrepareGo(run ? 1 : 0);
-  if (type == 10 && (prepared == tarveldevice::kMovedRelJump || prepared == tarveldevice::kHandlerMissing ||
-                     prepared == tarveldevice::kVectorInUse)) {
-    goWarning_ = prepared;  // the vector checks only warn
+  if (run && prepared == EC_FAIL && type == 10 && mode == EM_EMULATOR) {
+    // A step's breakpoint the manager cannot patch (it would cross another
+    // patch): the run becomes one simulated instruction, as off a
+    // breakpoint, and the command goes on from there until the PC meets a
+    // breakpoint it can stop at, so it steps as in simulation.
+    trapStep = 1;
+    SetAsmStep();
+    run = false;
+    SetEMUMode(EM_SIM_STEP);
+    if (ERRORCODE e = PrepareSimFastMode(); e != EC_OK) return e;
+    prepared = PrepareGo(0);
+  }
+  if (type == 10 && tarveldevice::VectorCheck(prepared)) goWarning_ = prepared;
+  if (type == 10 && tarveldevice::VectorCheck(prepared) && !tarveldevice::RefusesRun(prepared)) {
+    // A handler missing or an exclusive vector in use only warns.
   } else if (prepared != EC_OK) {
+    // No run starts: the vectors and the breakpoints get the program's
+    // bytes back, so nothing of the run's patches stays in its code.
+    if (HardwareRuns(GetEMUMode())) {
+      FixupMonitor(0);
+      BPHaltOperation();
+    }
     return prepared;
   }
 

@@ -229,6 +229,25 @@ int TDebugClass::FindReplaceSymbolAddr(LOCATE space, uint32_t address, uint32_t,
   return sld_->ReturnFindSymbol(out) == EC_OK ? 1 : 0;
 }
 
+bool TDebugClass::CodeSymbolAt(uint32_t address) {
+  Info_Union found{};
+  return sld_ != nullptr && FindReplaceSymbolAddr(LOC_CODE, address, 1, found) != 0 &&
+         found.symbol.space == LOC_CODE && found.symbol.address == address;
+}
+
+int TDebugClass::IsPatchSafe(uint32_t address, uint32_t length) {
+  if (CTarvelDevice::IsPatchSafe(address, length) == 0) return 0;
+  unsigned char first = 0;
+  if (sld_ == nullptr || ReadBlock(LOC_CODE, address, 1, &first, -1) != EC_OK) return 1;
+  for (uint32_t at = address + static_cast<uint32_t>(AsmCommandSize(&first)); at < address + length; ++at)
+    if (CodeSymbolAt(at)) return 0;
+  return 1;
+}
+
+int TDebugClass::IsEntry(uint32_t address) {
+  return CTarvelDevice::IsEntry(address) != 0 || CodeSymbolAt(address) ? 1 : 0;
+}
+
 int TDebugClass::ReplaceFindNearestSymbolAddr(uint32_t address, uint32_t length, Info_Union& out, LOCATE space) {
   if (sld_ == nullptr || sld_->FindNearestSymbolAddr(DebugPC(), address, space) != EC_OK) return 0;
   Info_Union found{};

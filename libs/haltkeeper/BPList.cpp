@@ -179,7 +179,7 @@ ERRORCODE THaltkeeper::AddInternalAsmStepBP(uint32_t address) {
 }
 
 ERRORCODE THaltkeeper::AddToggleBP(uint32_t address) {
-  if (!ValidCodeAddress(address) || IsAddrInReserved(address)) return EC_FAIL;
+  if (!ValidCodeAddress(address) || IsAddrInReserved(address) || !Patchable(address)) return EC_FAIL;
   if (FindRecord(address, BK_TOGGLE, nullptr) >= 0) return EC_FAIL;  // one toggle breakpoint an address
   Record r;
   r.address = address;
@@ -194,7 +194,9 @@ ERRORCODE THaltkeeper::DeleteToggleBP(uint32_t address) {
 }
 
 ERRORCODE THaltkeeper::AddExecuteBP(BPAddress where) {
-  if (where.space != LOC_CODE || !ValidCodeAddress(where.address) || IsAddrInReserved(where.address)) return EC_FAIL;
+  if (where.space != LOC_CODE || !ValidCodeAddress(where.address) || IsAddrInReserved(where.address) ||
+      !Patchable(where.address))
+    return EC_FAIL;
   if (FindRecord(where.address, BK_EXECUTE, nullptr) >= 0) return EC_OK;
   Record r;
   r.address = where.address;
@@ -208,7 +210,7 @@ ERRORCODE THaltkeeper::AddLine(TLineElement* line, BPKIND kind) {
   if (!IsLineOfProgram(line)) return EC_FAIL;
   // The record is of the tables loaded now: its fields can be read.
   const uint32_t address = line->address;
-  if (!ValidCodeAddress(address) || IsAddrInReserved(address)) return EC_FAIL;
+  if (!ValidCodeAddress(address) || IsAddrInReserved(address) || !Patchable(address)) return EC_FAIL;
   if (FindRecord(address, kind, line) >= 0) return kind == BK_TOGGLE ? EC_FAIL : EC_OK;
   Record r;
   r.address = address;

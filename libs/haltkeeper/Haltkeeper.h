@@ -299,6 +299,15 @@ class THaltkeeper {
   // The first line record of source line `line` of the named module.
   virtual TLineElement* FindModuleLine(const std::string& module, unsigned short line);  // none
 
+  // ---- software-breakpoint slot of the device ----
+  // Non-zero when a patch of `length` bytes at address leaves the program
+  // working: after a first instruction that does not go on (a RET, a jump)
+  // the covered bytes are no other code (the next function).
+  virtual int IsPatchSafe(uint32_t address, uint32_t length);     // 1
+  // Non-zero when the program may enter the instruction at address other
+  // than from the one before it (a jump's or call's destination, a vector).
+  virtual int IsEntry(uint32_t address);                           // 1
+
  private:
   struct Record {
     uint32_t address = 0;
@@ -320,6 +329,9 @@ class THaltkeeper {
   };
 
   bool ValidCodeAddress(uint32_t address);
+  // A user breakpoint that could never be patched is refused when it is
+  // added (software breakpoints only): true when it can be.
+  bool Patchable(uint32_t address);
   bool KnownKind(BPKIND kind) const;
   int FindRecord(uint32_t address, BPKIND kind, const TLineElement* line) const;
   ERRORCODE AddRecord(Record record);

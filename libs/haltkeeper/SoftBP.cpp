@@ -50,16 +50,36 @@ bool THaltkeeper::OverlapsReserved(uint32_t first, uint32_t end) const {
   return false;
 }
 
+bool THaltkeeper::Patchable(uint32_t address) {
+  if (!IsSWBPEnable()) return true;
+  const uint32_t minimum = static_cast<uint32_t>(std::max(GetSWBPLen(), 3));
+  const uint32_t n = CalculateChangeCode(address, static_cast<int>(minimum));
+  if (n < minimum || n > kMaxPatch || (address & 0xFFFFu) + n - 1 > BP_LastMemAddr(LOC_CODE) ||
+      OverlapsReserved(address, address + n) || IsPatchSafe(address, n) == 0)
+    return false;
+  // Nor may it cross the patch of another breakpoint.
+  for (uint32_t a = address > kMaxPatch ? address - kMaxPatch : 0; a < address + n; ++a) {
+    if (a == address || IsAddrInBP(a) == 0) continue;
+    const uint32_t other = CalculateChangeCode(a, static_cast<int>(minimum));
+    if (a < address + n && address < a + other) return false;
+  }
+  return true;
+}
+
 ERRORCODE THaltkeeper::FastBPUpdate() {
   RefreshLines();
   if (!IsSWBPEnable()) return EC_OK;
 
-  std::vector<uint32_t> wanted;
+  std::vector<uint32_t> wanted, user;
   wanted.reserve(static_cast<size_t>(liveCount_));
   for (const Record& r : records_)
-    if (r.live && r.enabled) wanted.push_back(r.address);
+    if (r.live && r.enabled) {
+      wanted.push_back(r.address);
+      if (r.kind != BK_INTERNAL && r.kind != BK_ASMSTEP) user.push_back(r.address);
+    }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::sort(user.begin(), user.end());
 
   // Patches of breakpoints that are gone: their code back first.
   for (size_t i = 0; i < patches_.size();) {
@@ -88,8 +108,18 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
   for (const uint32_t address : wanted) {
     if (Patched(address)) continue;
     const uint32_t n = CalculateChangeCode(address, static_cast<int>(minimum));
-    if (n < minimum || n > kMaxPatch || (address & 0xFFFFu) + n - 1 > last ||
-        OverlapsReserved(address, address + n) || OverlapsPatch(address, address + n)) {
+    if (n < minimum || n > kMaxPatch || (address & 0xFFFFu) + n - 1 > last || OverlapsReserved(address, address + n)) {
+      refused = true;
+      continue;
+    }
+    if (OverlapsPatch(address, address + n)) {
+      // A step's breakpoint inside the patch placed before it, at an
+      // instruction the program only reaches through the instructions
+      // before it: the patch there stops the program first, and the step
+      // goes on from it by simulated instructions. It needs no patch.
+      if (patchArea_->Test(address) && !std::binary_search(user.begin(), user.end(), address) &&
+          IsEntry(address) == 0)
+        continue;
       refused = true;
       continue;
     }
@@ -101,11 +131,13 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
     for (uint32_t a = address; a < address + n; ++a) patchArea_->Set(a);
     added.push_back(std::move(p));
   }
-  if (failure != EC_OK) {
-    // Nothing of the new patches was written: forget them.
+  if (failure != EC_OK || refused) {
+    // Nothing of the new patches was written: forget them. A breakpoint
+    // refused here (a step's, over another's patch) refuses the run: the
+    // caller steps instead, and no patch of this run may be in the code.
     for (const Patch& p : added)
       for (uint32_t a = p.address; a < p.address + p.kept.size(); ++a) patchArea_->Clear(a);
-    return failure;
+    return failure != EC_OK ? failure : EC_FAIL;
   }
   for (Patch& p : added) patches_.push_back(std::move(p));
   std::sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) { return a.address < b.address; });
@@ -120,8 +152,7 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
     OwnWrite guard(ownWrite_);
     sent = SendBPMap();
   }
-  if (sent != EC_OK) return sent;
-  return refused ? EC_FAIL : EC_OK;
+  return sent;
 }
 
 int THaltkeeper::FirstBPBlock(BPMapInfo& block) {

@@ -81,3 +81,29 @@ TEST_F(RewriteTest, FileSizeLimitStopsTheTemporaryAndKeepsTheInput) {
   EXPECT_EQ(Rewrite(Path("limit.abs").c_str(), 1), 1);
   EXPECT_GT(ReadBytes(Path("limit.abs")).size(), file.size());
 }
+
+// A program reached through a symbolic link, absolute or relative: the
+// file the link names gets the rewrite, the link stays a link, and no
+// temporary is left in either folder.
+TEST_F(RewriteTest, ALinkedFileIsRewrittenWhereTheLinkPoints) {
+  const std::vector<uint8_t> file = GrowingFile();
+  ASSERT_EQ(mkdir(Path("real").c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    std::string pointsTo;
+  };
+  const Case cases[] = {{"absolute.abs", Path("real/absolute.abs")}, {"relative.abs", "real/relative.abs"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Path(std::string("real/") + c.name), file);
+    ASSERT_EQ(symlink(c.pointsTo.c_str(), Path(c.name).c_str()), 0);
+    EXPECT_EQ(Rewrite(Path(c.name).c_str(), 1), 1);
+    struct stat status;
+    ASSERT_EQ(lstat(Path(c.name).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced by a file";
+    const std::vector<uint8_t> rewritten = ReadBytes(Path(std::string("real/") + c.name));
+    EXPECT_NE(rewritten, file) << "the linked file is unchanged";
+    EXPECT_EQ(ReadBytes(Path(c.name)), rewritten);
+  }
+  EXPECT_EQ(FolderEntries(Path("real")), (std::vector<std::string>{"absolute.abs", "relative.abs"}));
+}

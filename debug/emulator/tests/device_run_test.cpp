@@ -260,10 +260,12 @@ TEST_F(SimRun, BothPollingWaysRecordTheSameTrace) {
     ASSERT_EQ(device.FillTraceStatus(status), EC_OK);
     t.lines = status.lines;
     t.full = status.buffer;
-    unsigned short lines = 0;
+    unsigned short lines = 0, size = 0;
     ASSERT_EQ(device.TraceLines(lines), EC_OK);
-    t.points.resize(std::size_t{lines} * 3);
-    ASSERT_EQ(device.ReadTrace(0, lines, 3, t.points.data()), EC_OK);
+    ASSERT_EQ(device.TracePointSize(size), EC_OK);
+    ASSERT_EQ(size, 2);
+    t.points.resize(std::size_t{lines} * size);
+    ASSERT_EQ(device.ReadTrace(0, lines, size, t.points.data()), EC_OK);
     for (unsigned short i = 0; i < lines; i += 997) {
       char text[64] = {};
       ASSERT_NE(device.GetTraceTimeStamps(text, nullptr, 0, 0, 3, 1, i, 0), nullptr) << "point " << i;
@@ -271,7 +273,22 @@ TEST_F(SimRun, BothPollingWaysRecordTheSameTrace) {
     }
     // The newest point is the instruction the run executed last.
     ASSERT_GE(lines, 1);
-    EXPECT_EQ(static_cast<uint32_t>(t.points[(lines - 1u) * 3] << 8 | t.points[(lines - 1u) * 3 + 1]), device.prevPc);
+    EXPECT_EQ(static_cast<uint32_t>(t.points[(lines - 1u) * 2] << 8 | t.points[(lines - 1u) * 2 + 1]), device.prevPc);
+    // Reading the whole trace in simulation keeps the wrapped ring as it
+    // is: the same points in the same order, with their cycle marks.
+    ASSERT_EQ(device.ReadAllTrace(1), EC_OK);
+    std::vector<unsigned char> again(t.points.size());
+    ASSERT_EQ(device.ReadTrace(0, lines, size, again.data()), EC_OK);
+    EXPECT_TRUE(again == t.points) << "the trace after ReadAllTrace";
+    for (unsigned short i = 0, n = 0; i < lines; i += 997, ++n) {
+      char text[64] = {};
+      ASSERT_NE(device.GetTraceTimeStamps(text, nullptr, 0, 0, 3, 1, i, 0), nullptr) << "point " << i;
+      EXPECT_EQ(t.stamps[n], text) << "point " << i;
+    }
+    // A caller's point size other than the dump's is refused.
+    std::vector<unsigned char> small(std::size_t{lines} * 2);
+    EXPECT_EQ(device.ReadTrace(0, lines, 3, small.data()), EC_FAIL);
+    EXPECT_EQ(device.ReadTrace(0, 1, 1, small.data()), EC_FAIL);
     traces.push_back(t);
     device_.reset();
     ResetLoaderRegistrations();
@@ -341,6 +358,28 @@ TEST_F(EmuRun, TraceReadsGoInPiecesThatFit64Bytes) {
   EXPECT_EQ(reads[2], "> 07 03 00 00 2A 15");
   EXPECT_EQ(reads[3], "> 07 03 00 00 3F 15");
   EXPECT_EQ(reads[4], "> 07 03 00 00 54 10");
+}
+
+// Three-byte points read from the emulator are copied at their own size:
+// a caller's two-byte buffer is refused, not written past its end.
+TEST_F(EmuRun, ThreeBytePointsAreNotCopiedIntoTwoByteSlots) {
+  tarvel::VirtualOptions options;
+  options.traceBank = true;
+  Start(options);
+  Code(0, {0x00, 0x00, 0x80, 0xFE});  // NOP, NOP, SJMP $
+  ASSERT_EQ(device_->WritePCCounter(0), EC_OK);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(device_->Halt(), EC_OK);
+  ASSERT_EQ(device_->ReadAllTrace(0), EC_OK);
+  unsigned short lines = 0;
+  ASSERT_EQ(device_->TraceLines(lines), EC_OK);
+  ASSERT_GE(lines, 2);
+  unsigned char two[2 * 2] = {};
+  EXPECT_EQ(device_->ReadTrace(static_cast<unsigned short>(lines - 2), 2, 2, two), EC_FAIL);
+  unsigned char three[2 * 3] = {};
+  ASSERT_EQ(device_->ReadTrace(static_cast<unsigned short>(lines - 2), 2, 3, three), EC_OK);
+  EXPECT_EQ(three[3] << 8 | three[4], 0x0002);
 }
 
 TEST_F(EmuRun, TheEmulatorsTraceIsReadIntoTheDump) {
@@ -463,9 +502,12 @@ TEST_F(EmuRun, HaltMechanismVectorsAndEnableBits) {
   unsigned char link = 0;
   // External interrupt 0 shared, its vector empty: no handler.
   EXPECT_EQ(device_->SetHaltMechanism(HM_EXT0_CHAINED, link, 0), tarveldevice::kHandlerMissing);
-  // Exclusive, with code there: the vector is in use.
-  Code(3, {0x02, 0x02, 0x00});
+  // Exclusive, with an unused vector's RETI there: the vector is in use.
+  Code(3, {0x32, 0x00, 0x00});
   EXPECT_EQ(device_->SetHaltMechanism(HM_EXT0_EMPTY, link, 0), tarveldevice::kVectorInUse);
+  // With the program's handler there: its code occupies the vector.
+  Code(3, {0x02, 0x02, 0x00});
+  EXPECT_EQ(device_->SetHaltMechanism(HM_EXT0_EMPTY, link, 0), tarveldevice::kVectorInCode);
 
   // Serial: ES, PS and SFR 0xB7 bit 0x10 set, EA left alone.
   Code(0x23, {0x02, 0x03, 0x00});
@@ -856,5 +898,140 @@ TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     DeviceTest::device_.reset();
     emulators_.clear();
+  }
+}
+
+// The vector checks follow the program's code from reset over sdcc's
+// start-up code, which runs through every vector above the highest the
+// program uses: a patch that would cut an instruction of it, move a
+// relative jump of it or stand where an exclusive mechanism needs the
+// vector gives 16; start-up code that passes through a chained vector whole
+// warns 14. Either way the program's bytes come back with the restore.
+TEST_F(EmuSession, TheVectorChecksFollowTheProgramsStartUpCode) {
+  const std::string dir = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/";
+  struct Case {
+    const char* program;
+    int mech, variant;
+    ERRORCODE expected;
+    const char* why;
+  } cases[] = {
+      {"emu_timer0.ihx", 0, 0, tarveldevice::kVectorInCode, "a JZ of the start-up code at 0x23"},
+      {"emu_timer0.ihx", 2, 0, tarveldevice::kVectorInCode, "MOV SP,#0x0A at 0x11 reaches into 0x13"},
+      {"emu_timer0.ihx", 3, 1, tarveldevice::kVectorInCode, "the program's timer 0 handler at 0x0B"},
+      {"emu_timer0.ihx", 3, 0, EC_OK, "the program's handler chained"},
+      {"emu_fptr.ihx", 0, 0, tarveldevice::kVectorInUse, "MOV P2,#0 whole at 0x23"},
+      {"emu_bank1.ihx", 2, 0, tarveldevice::kVectorInUse, "start-up code whole at 0x13"},
+      {"emu_bank1.ihx", 5, 0, EC_OK, "no vector"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " HALTMECH " + std::to_string(c.mech) + ": " + c.why);
+    Load(dir + c.program, c.mech, c.variant);
+    device_->SetSavedPC(0);
+    EXPECT_EQ(device_->PrepareGoMode(), c.expected);
+    ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+    ExpectProgramIntact("after the checks");
+    DeviceTest::device_.reset();
+    emulators_.clear();
+    ResetLoaderRegistrations();
+    ResetHaltkeeper();
+  }
+}
+
+// A breakpoint whose patch cannot be placed is refused when it is set: on
+// the SJMP $ that ends main before a function the program calls (its patch
+// would cover that function's start), the last bytes of code space, the
+// monitor area and the patched vectors. (A function reached only through a
+// pointer is known by the debugger engine's symbols.)
+TEST_F(EmuSession, BreakpointsThatCannotBePatchedAreRefusedWhenSet) {
+  Load(kFixtures + "/calls.ihx", 5, 0);
+  device_->DefineGuardedBP();
+  const uint32_t monitor = static_cast<uint32_t>(device_->GetNewMonitor());
+  struct Case {
+    uint32_t address;
+    bool accepted;
+    const char* what;
+  } cases[] = {
+      {0x64, true, "the called function's first instruction"},
+      {0x62, false, "main's SJMP $, the called function at 0x64"},
+      {0xFFFF, false, "the last byte of code space"},
+      {0xFFFE, false, "the last two bytes of code space"},
+      {monitor + 0x10, false, "inside the monitor"},
+      {monitor - 1, false, "into the monitor"},
+      {0x0000, false, "the patched reset vector"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(device_->AddToggleBP(c.address) == EC_OK, c.accepted);
+    EXPECT_EQ(device_->AddExecuteBP({c.address, LOC_CODE}) == EC_OK, c.accepted);
+  }
+  // The run starts with the accepted one placed and stops there.
+  ASSERT_EQ(RunToStop(), EC_OK);
+  EXPECT_EQ(device_->RetPCCounter(), 0x64u);
+  ExpectProgramIntact("at the stop");
+  // A halt loop with nothing of the program after it takes a breakpoint.
+  DeviceTest::device_.reset();
+  emulators_.clear();
+  ResetLoaderRegistrations();
+  ResetHaltkeeper();
+  Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_recur.ihx", 5, 0);
+  EXPECT_EQ(device_->AddToggleBP(0x9D), EC_OK) << "SJMP $ before main's own RET";
+}
+
+// A halt the program cannot take (the serial mechanism, EA never set) resets
+// the target, and the device follows: the PC read after it is the reset's.
+TEST_F(EmuSession, AFailedHaltLeavesTheDeviceAtTheReset) {
+  Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_fptr.ihx", 0, 0);
+  ASSERT_EQ(device_->AddToggleBP(0x64), EC_OK);
+  ASSERT_EQ(RunToStop(), EC_OK);
+  ASSERT_EQ(device_->RetPCCounter(), 0x64u);
+  ASSERT_EQ(device_->DeleteToggleBP(0x64), EC_OK);
+  device_->SetSavedPC(device_->RetPCCounter());
+  ASSERT_EQ(device_->FastBPUpdate(), EC_OK);
+  ASSERT_EQ(device_->PrepareGoMode(), tarveldevice::kVectorInUse);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(device_->Halt(), EC_DEVICE);
+  EXPECT_EQ(device_->RetPCCounter(), 0u) << "the PC of the reset, without a poll";
+  EXPECT_EQ(device_->GetSavedPC(), 0u);
+  device_->SetGoMode(0);
+  ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+  ExpectProgramIntact("after the reset");
+}
+
+// An emulator that hangs up, stays silent or answers garbage just as the
+// target is halted: the halt ends with a failure (never done), in bounded
+// time; over a link that is gone the poll after it says the run is over
+// with the error latched, and the machine is no longer ready. (Garbage
+// statuses may read as running: the caller's halt failure ends its run.)
+TEST_F(EmuSession, AHaltOverAFailingLinkEndsWithAResult) {
+  struct Case {
+    const char* what;
+    tarvel::Fault fault;
+    uint32_t arg;
+    bool gone;
+  } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0, true},
+               {"silence", tarvel::Fault::Silence, 0, true},
+               {"garbage", tarvel::Fault::Garbage, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_fptr.ihx", 5, 0);
+    ASSERT_EQ(device_->AddToggleBP(0x64), EC_OK);
+    ASSERT_EQ(RunToStop(), EC_OK);
+    ASSERT_EQ(device_->DeleteToggleBP(0x64), EC_OK);
+    device_->SetSavedPC(device_->RetPCCounter());
+    ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
+    ASSERT_EQ(device_->Go(), EC_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    emulator_->AddFault({c.fault, c.arg});
+    EXPECT_NE(device_->Halt(), EC_OK);
+    if (c.gone) {
+      EXPECT_EQ(device_->IsGo(), 0);
+      EXPECT_EQ(device_->GetErrorState(), EC_COMMFAIL);
+      EXPECT_NE(device_->CheckMachineState(), MS_READY) << "the session learns the link is lost";
+    }
+    DeviceTest::device_.reset();
+    emulators_.clear();
+    ResetLoaderRegistrations();
+    ResetHaltkeeper();
   }
 }

@@ -134,6 +134,9 @@ const Way kOnePerCall = {"simulation, one instruction per call", "--one-per-call
 const Way kEmulatorSerial = {"the virtual emulator, serial halt", "--mode emu --virtual-emulator --halt-mech 0", true};
 const Way kEmulatorTimer0 = {"the virtual emulator, timer 0 halt with its vector free",
                              "--mode emu --virtual-emulator --halt-mech 3 --halt-variant 1", true};
+// For programs whose start-up code runs through the vectors.
+const Way kEmulatorNoVector = {"the virtual emulator, the halt without a vector",
+                               "--mode emu --virtual-emulator --halt-mech 5", true};
 
 // Bytes of internal RAM whose value follows the serial port's timing.
 struct Range {
@@ -157,7 +160,8 @@ const std::string kOwnFixtures = devicetest::SourceDir() + "/debug/emulator/test
 
 // calls: nested and repeated calls, breakpoints on two called functions and
 // the halt loop (whose patch on the emulator would cover the function after
-// it, so it is left out there). uart: timer 1 in mode 2 clocks the serial
+// it, so it is left out there; its start-up code runs through the serial
+// vector, so the halt there has no vector). uart: timer 1 in mode 2 clocks the serial
 // port, TI polled (its poll counts at 0x08-0x13); a breakpoint on each
 // byte's count; sdcc placed its start-up code over the vectors, so it runs
 // in simulation only. txint: the serial interrupt (in bank 1) sends each
@@ -166,7 +170,7 @@ const std::string kOwnFixtures = devicetest::SourceDir() + "/debug/emulator/test
 // each byte and on the halt loop.
 const Case kCases[] = {
     {kFixtures + "/calls.ihx", {0x64, 0xAD, 0x62}, 7, {kSimulation, kOnePerCall}, true, true, {}},
-    {kFixtures + "/calls.ihx", {0x64, 0xAD}, 7, {kEmulatorSerial}, true, true, {}},
+    {kFixtures + "/calls.ihx", {0x64, 0xAD}, 7, {kEmulatorNoVector}, true, true, {}},
     {kFixtures + "/uart.ihx", {0xAA, 0x62}, 7, {kSimulation, kOnePerCall}, false, false, {{0x00, 0x13}}},
     {kFixtures + "/txint.ihx", {0x87, 0x85}, 9, {kSimulation, kOnePerCall}, false, false, {{0x00, 0x0F}, {0x22, 0x31}}},
     {kFixtures + "/txint.ihx", {0x87}, 8, {kEmulatorSerial, kEmulatorTimer0}, false, false, {{0x00, 0x0F}, {0x22, 0x31}}},
@@ -260,25 +264,30 @@ std::vector<Stop> TraceStops(const std::string& text, const std::vector<unsigned
   return stops;
 }
 
+// Every way of the case gives s51's stops (its breakpoints, as many stops).
+void ExpectStopsAsS51(const Case& c) {
+  std::optional<std::vector<Stop>> peer = RunPeer(c.program, c.breaks, c.stops);
+  ASSERT_TRUE(peer.has_value()) << c.program;
+  ASSERT_EQ(peer->size(), static_cast<std::size_t>(c.stops)) << c.program;
+  for (const Way& way : c.ways) {
+    SCOPED_TRACE(c.program + " in " + way.name);
+    std::string output = Output(RunCommand(c, way));
+    std::vector<Stop> device = DeviceStops(output);
+    ASSERT_EQ(device.size(), peer->size()) << output;
+    EXPECT_NE(output.find("result 0"), std::string::npos) << output;
+    for (std::size_t i = 0; i < device.size(); ++i) {
+      SCOPED_TRACE("stop " + std::to_string(i));
+      ExpectSameStop(c, device[i], (*peer)[i], way.emulator);
+    }
+  }
+}
+
 }  // namespace
 
 TEST(TarvelRunStops, EqualS51sStopsRegistersAndMemory) {
   if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
   for (const Case& c : kCases) {
-    std::optional<std::vector<Stop>> peer = RunPeer(c.program, c.breaks, c.stops);
-    ASSERT_TRUE(peer.has_value()) << c.program;
-    ASSERT_EQ(peer->size(), static_cast<std::size_t>(c.stops)) << c.program;
-    for (const Way& way : c.ways) {
-      SCOPED_TRACE(c.program + " in " + way.name);
-      std::string output = Output(RunCommand(c, way));
-      std::vector<Stop> device = DeviceStops(output);
-      ASSERT_EQ(device.size(), peer->size()) << output;
-      EXPECT_NE(output.find("result 0"), std::string::npos) << output;
-      for (std::size_t i = 0; i < device.size(); ++i) {
-        SCOPED_TRACE("stop " + std::to_string(i));
-        ExpectSameStop(c, device[i], (*peer)[i], way.emulator);
-      }
-    }
+    ExpectStopsAsS51(c);
   }
 }
 
@@ -313,19 +322,114 @@ TEST(TarvelRunStops, EqualGlimmerTraceAtEveryStop) {
   }
 }
 
-// calls.ihx with a breakpoint on its halt loop on the emulator: the patch
-// there covers the start of the function after it, which the program calls
-// before it halts, so it runs into the patch and astray. The bounded run is
-// halted, and with interrupts off the halt falls back to a reset (34): a
-// result, never a hang.
-TEST(TarvelRunStops, AProgramThatRunsIntoAPatchEndsWithAResult) {
+// calls.ihx with a breakpoint on its halt loop (SJMP $) on the emulator: the
+// patch there would cover the start of the function after it, which the
+// program calls before it halts. The breakpoint is refused when it is set
+// (before, the program ran into the patch and astray); the bounded runs
+// then end with their halts, never a hang nor a stop at the patch.
+TEST(TarvelRunStops, ABreakpointWhosePatchCoversTheNextFunctionIsRefused) {
   int status = 0;
   std::string output = Output("timeout 60 " + std::string(TARVEL_RUN) +
-                                  " --mode emu --virtual-emulator --stops 2 --break 0x62 --max-instructions 200000 '" +
+                                  " --mode emu --virtual-emulator --halt-mech 5 --stops 2 --break 0x62"
+                                  " --max-instructions 200000 '" +
                                   kFixtures + "/calls.ihx'",
                               &status);
   EXPECT_NE(status, 124) << "tarvel-run did not end by itself\n" << output;
-  EXPECT_NE(output.find("result 34"), std::string::npos) << output;
+  EXPECT_NE(output.find("break 0x0062 refused\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("result 0\n"), std::string::npos) << output;
+}
+
+// sdcc programs of the shapes firmware has (fixtures/emu, made by its
+// make_fixtures.sh), each in simulation and on the virtual emulator with the
+// default halt mechanism and another, against s51 stop by stop. A program
+// whose code occupies a mechanism's vector (sdcc's start-up code runs
+// through every vector above the highest the program uses) is refused
+// there with warning 16 and result 16 and never started.
+TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  const std::string dir = kOwnFixtures + "/emu/";
+  const Way kEmulatorTimer0Chained = {"the virtual emulator, timer 0 halt chained to the program's handler",
+                                      "--mode emu --virtual-emulator --halt-mech 3 --halt-variant 0", true};
+  const Way kEmulatorExt0Chained = {"the virtual emulator, external interrupt 0 halt chained",
+                                    "--mode emu --virtual-emulator --halt-mech 1 --halt-variant 0", true};
+  const Way kEmulatorExt1Chained = {"the virtual emulator, external interrupt 1 halt chained",
+                                    "--mode emu --virtual-emulator --halt-mech 2 --halt-variant 0", true};
+  const Way kEmulatorTimer0Own = {"the virtual emulator, timer 0 halt on the program's handler's vector",
+                                  "--mode emu --virtual-emulator --halt-mech 3 --halt-variant 1", true};
+  struct Shape {
+    Case run;
+    std::vector<Way> refused;  // emulator ways that must refuse the run
+  };
+  const Shape shapes[] = {
+      // Timer 0 in mode 1 reloaded by its handler: a breakpoint in the
+      // handler. The start-up code runs through the serial vector with a
+      // relative jump and through external interrupt 1's cutting MOV SP,#n.
+      {{dir + "emu_timer0.ihx", {0x6D}, 3,
+        {kSimulation, kEmulatorNoVector, kEmulatorTimer0Chained, kEmulatorExt0Chained}, true, true, {}},
+       {kEmulatorSerial, kEmulatorExt1Chained, kEmulatorTimer0Own}},
+      // External interrupt 0 in bank 1, requested by software, and a call
+      // (the simulator enters the interrupt a cycle before s51 does, so
+      // the cycles are not compared).
+      {{dir + "emu_bank1.ihx", {0x65, 0x7B}, 6, {kSimulation, kEmulatorNoVector, kEmulatorExt0Chained, kEmulatorExt1Chained},
+        false, true, {}},
+       {kEmulatorSerial, kEmulatorTimer0Chained}},
+      // The serial port at 9600 baud, polled: the first byte's stop (on the
+      // virtual emulator the next byte's TI never comes), and in simulation
+      // five (the cycles follow the serial timing, see above).
+      {{dir + "emu_uart.ihx", {0x62}, 1, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+       {kEmulatorSerial}},
+      {{dir + "emu_uart.ihx", {0x62}, 5, {kSimulation}, false, true, {}}, {}},
+      // The large model: tables in external RAM.
+      {{dir + "emu_xlarge.ihx", {0x62}, 1, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+       {kEmulatorSerial, kEmulatorTimer0Own}},
+      // Struct arrays through generic pointers to data, xdata and code.
+      {{dir + "emu_structs.ihx", {0x62}, 3, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+       {kEmulatorSerial}},
+      // Reentrant recursion on the stack: a stop at each activation.
+      {{dir + "emu_recur.ihx", {0x62}, 6, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+       {kEmulatorSerial}},
+      // A code table of function pointers: here the start-up code runs
+      // through the serial vector whole (warning 14), and external interrupt
+      // 1's cuts an instruction.
+      {{dir + "emu_fptr.ihx", {0x64, 0x6C, 0x73}, 6, {kSimulation, kEmulatorNoVector, kEmulatorSerial}, true, true, {}},
+       {kEmulatorExt1Chained}},
+      // Bits and sbits.
+      {{dir + "emu_bits.ihx", {0x62}, 5, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+       {kEmulatorSerial}},
+      // A CRC over 4 KB of code memory: in simulation (on the emulator the
+      // program reads the patches of its own code).
+      {{dir + "emu_crc.ihx", {0x62}, 3, {kSimulation}, true, true, {}}, {kEmulatorSerial}},
+  };
+  for (const Shape& shape : shapes) {
+    const Case& c = shape.run;
+    ExpectStopsAsS51(c);
+    for (const Way& way : shape.refused) {
+      SCOPED_TRACE(c.program + " refused in " + way.name);
+      int status = 0;
+      std::string output = Output(RunCommand(c, way), &status);
+      EXPECT_NE(output.find("warning 16\n"), std::string::npos) << output;
+      EXPECT_NE(output.find("result 16\n"), std::string::npos) << output;
+      EXPECT_TRUE(DeviceStops(output).empty()) << output;
+      EXPECT_EQ(status, 1) << output;
+    }
+  }
+}
+
+// --stops without breakpoints: each run ends at the tool's own deadline
+// (--timeout), halted, its stop printed after "timeout"; no further run
+// starts, in simulation and on the virtual emulator.
+TEST(TarvelRunStops, RunsWithoutBreakpointsEndAtTheirTimeout) {
+  for (const char* mode : {"", "--mode emu --virtual-emulator --halt-mech 5"}) {
+    SCOPED_TRACE(mode[0] == 0 ? "simulation" : mode);
+    int status = 0;
+    std::string output = Output("timeout 60 " + std::string(TARVEL_RUN) + " " + mode + " --stops 3 --timeout 1 '" +
+                                    kOwnFixtures + "/emu/emu_timer0.ihx'",
+                                &status);
+    EXPECT_EQ(status, 0) << output;  // not 124: it ended by itself
+    EXPECT_NE(output.find("timeout 1 seconds\nstop 0x"), std::string::npos) << output;
+    EXPECT_EQ(DeviceStops(output).size(), 1u) << output;
+    EXPECT_NE(output.find("result 0\n"), std::string::npos) << output;
+  }
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The device and emulator options the developer tools share (tarvel-run,
 // pathwise-debug): the mode, chip and vendor format; the virtual emulator in the process and its options, the
 // device paths of the COM ports, the port search and the consent to a
-// firmware update; and their set-up before a session: the virtual emulator
+// firmware update, the halt mechanism and a run's bound; and their set-up before a session: the virtual emulator
 // started, the ports written into the tool's own registry file.
 #pragma once
 
@@ -82,6 +82,9 @@ struct EmulatorOptions {
   std::map<int, std::string> ports;  // COM number → device path
   bool searchAll = false;
   bool allowUpdate = false;
+  std::optional<int> haltMech;       // --halt-mech N: HALTMECH 0 to 6
+  std::optional<int> haltVariant;    // --halt-variant N: 1 the monitor's own vector, 0 chained
+  unsigned long maxInstructions = 0;  // --max-instructions N: a run's bound (emulator: microseconds); 0 none
 };
 
 // KEY=VALUE of --virtual-option: chip=CODE, boot-loader=IDHEX,
@@ -115,7 +118,17 @@ inline int ParseEmulatorOption(int argc, char** argv, int& i, EmulatorOptions& o
   auto value = [&](std::string& out) { return NextValue(argc, argv, i, out); };
   std::string text;
   unsigned long n = 0;
-  if (arg == "--virtual-emulator") options.virtualEmulator = true;
+  if (arg == "--halt-mech" || arg == "--halt-variant" || arg == "--max-instructions") {
+    const bool valid = value(text) && Number(text, n) &&
+                       (arg == "--halt-mech" ? n <= 6 : arg == "--halt-variant" ? n <= 1 : n > 0);
+    if (!valid) {
+      error = "bad " + arg + " '" + text + "'";
+      return -1;
+    }
+    if (arg == "--halt-mech") options.haltMech = static_cast<int>(n);
+    else if (arg == "--halt-variant") options.haltVariant = static_cast<int>(n);
+    else options.maxInstructions = n;
+  } else if (arg == "--virtual-emulator") options.virtualEmulator = true;
   else if (arg == "--search-all-ports") options.searchAll = true;
   else if (arg == "--allow-firmware-update") options.allowUpdate = true;
   else if (arg == "--virtual-option") {
@@ -183,6 +196,8 @@ inline bool SetUpPorts(const EmulatorOptions& options, const std::string& folder
 inline void ApplyTo(const EmulatorOptions& options, CTarvelDevice& device) {
   device.SetSearchAllPorts(options.searchAll ? 1 : 0);
   device.SetFirmwareConsent(options.allowUpdate);
+  if (options.haltMech) device.SetHaltMech(static_cast<HaltMechOp>(*options.haltMech));
+  if (options.haltVariant) device.SetHaltVariant(*options.haltVariant);
 }
 
 }  // namespace tool_options

@@ -6,7 +6,8 @@
 //              [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...
 //              [--search-all-ports] [--allow-firmware-update]
 //              [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]
-//              [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N] FILE
+//              [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N]
+//              [--timeout SECONDS] FILE
 //
 // With --stops the program runs from reset after the load, with the
 // breakpoints placed as the user's: each stop prints
@@ -15,7 +16,9 @@
 // --max-instructions bounds each run (the target is halted there; on the
 // emulator after N microseconds). --halt-variant 1 makes the interrupt of
 // the halt mechanism the monitor's alone (the program leaves its vector
-// free), 0 chains the program's own handler.
+// free), 0 chains the program's own handler. --timeout bounds each run in
+// host time (10 s): the target is halted there, its stop printed after
+// "timeout", and no further run starts.
 // The ports are named in a registry file of the tool's own (a temporary
 // folder that also takes the serial trace), never the user's.
 // --virtual-emulator serves COM1 by a virtual emulator in this process;
@@ -60,10 +63,8 @@ struct Options : tool_options::DeviceOptions {
   std::vector<Dump> dumps;
   std::vector<uint32_t> breaks;
   unsigned long stops = 0;
-  std::optional<int> haltMech;
-  std::optional<int> haltVariant;
   bool onePerCall = false;
-  unsigned long maxInstructions = 0;  // 0: no bound
+  unsigned long timeout = 10;  // seconds per run
   std::string file;
 };
 
@@ -75,7 +76,8 @@ int Usage(const std::string& error = "", bool help = false) {
                "                  [--virtual-option KEY=VALUE]... [--port PATH] [--port-map N=PATH]...\n"
                "                  [--search-all-ports] [--allow-firmware-update]\n"
                "                  [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]\n"
-               "                  [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N] FILE\n"
+               "                  [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N]\n"
+               "                  [--timeout SECONDS] FILE\n"
                "  SPACE: data, idata, sfr, xdata, code\n"
                "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n"
                "  --help: this text\n";
@@ -124,10 +126,8 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg == "--break" && value(text) && Number(text, n) && n <= 0xFFFF) {
       options.breaks.push_back(static_cast<uint32_t>(n));
     } else if (arg == "--stops" && value(text) && Number(text, n)) options.stops = n;
-    else if (arg == "--halt-mech" && value(text) && Number(text, n) && n <= 6) options.haltMech = static_cast<int>(n);
-    else if (arg == "--halt-variant" && value(text) && Number(text, n) && n <= 1) options.haltVariant = static_cast<int>(n);
     else if (arg == "--one-per-call") options.onePerCall = true;
-    else if (arg == "--max-instructions" && value(text) && Number(text, n) && n > 0) options.maxInstructions = n;
+    else if (arg == "--timeout" && value(text) && Number(text, n) && n > 0 && n < 1000000) options.timeout = n;
     else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
     else return 0;
     return 1;
@@ -178,7 +178,7 @@ void PrintStop(CTarvelDevice& device, bool emulator, ERRORCODE& result) {
 // it ran (simulation) and the result.
 bool refusedShown = false;
 
-ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long& instructions) {
+ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long& instructions, bool& timedOut) {
   // On the emulator the run first leaves the breakpoint it stands on: every
   // instruction its patch covers is simulated, before the patches go back
   // in; steps that come back to a breakpoint are the run's stop.
@@ -188,19 +188,30 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
     if (again) return EC_OK;
   }
   // A breakpoint whose patch would cross another's or a reserved area is
-  // refused (1) and the others are placed.
+  // refused when it is set; one the manager still refuses here (1) refuses
+  // the run, with none of its patches written.
   if (ERRORCODE e = device.FastBPUpdate(); e == EC_FAIL) {
     if (!refusedShown) std::printf("breakpoints refused: a patch would overlap another or a reserved area\n");
     refusedShown = true;
+    return e;
   } else if (e != EC_OK) {
     return e;
   }
-  if (ERRORCODE e = device.PrepareGoMode(); e != EC_OK && (e < 12 || e > 14)) return e;
-  else if (e != EC_OK) std::printf("warning %s\n", results::Text(e).c_str());
+  if (ERRORCODE e = device.PrepareGoMode(); e != EC_OK && !tarveldevice::VectorCheck(e)) {
+    return e;
+  } else if (e != EC_OK) {
+    std::printf("warning %s\n", results::Text(e).c_str());
+    if (tarveldevice::RefusesRun(e)) {
+      // The run would go astray: refused, the program's bytes put back.
+      device.FixupMonitor(0);
+      device.BPHaltOperation();
+      return e;
+    }
+  }
   device.SetGoMode(1);
   if (ERRORCODE e = device.Go(); e != EC_OK) return e;
   unsigned long run = options.emulator ? 0 : 1;
-  const unsigned long limit = options.maxInstructions;
+  const unsigned long limit = options.emulatorOptions.maxInstructions;
   int running = 1;
   ERRORCODE halted = EC_OK;
   auto started = std::chrono::steady_clock::now();
@@ -210,7 +221,14 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
     halted = device.Halt();
     running = halted == EC_OK ? device.IsGo() : 0;
   };
+  const auto deadline = started + std::chrono::seconds(options.timeout);
   while (running) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timedOut = true;
+      halt();
+      if (running) halted = EC_DEVICE;  // it did not stop
+      break;
+    }
     if (options.emulator) {
       running = device.GoAction();
       if (running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -238,10 +256,8 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
 }
 
 ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
-  if (options.haltMech) device.SetHaltMech(static_cast<HaltMechOp>(*options.haltMech));
-  if (options.haltVariant) device.SetHaltVariant(*options.haltVariant);
   ERRORCODE result = device.Reset();
-  if (result >= 12 && result <= 14) {
+  if (tarveldevice::VectorCheck(result)) {
     std::printf("warning %s\n", results::Text(result).c_str());
     result = EC_OK;
   }
@@ -250,11 +266,13 @@ ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
     if (device.AddToggleBP(address) != EC_OK) std::printf("break 0x%04X refused\n", static_cast<unsigned>(address));
   unsigned long instructions = 0;
   double seconds = 0;
-  for (unsigned long stop = 0; stop < options.stops && result == EC_OK; ++stop) {
+  bool timedOut = false;
+  for (unsigned long stop = 0; stop < options.stops && result == EC_OK && !timedOut; ++stop) {
     auto start = std::chrono::steady_clock::now();
-    result = RunToStop(device, options, instructions);
+    result = RunToStop(device, options, instructions, timedOut);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result != EC_OK) break;
+    if (timedOut) std::printf("timeout %lu seconds\n", options.timeout);
     PrintStop(device, options.emulator, result);
     for (const Dump& dump : options.dumps) PrintDump(device, dump, result);
   }

@@ -4,6 +4,12 @@
 // where it would have stopped without the breakpoint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
 #include "debug/engine/tests/EmuSession.h"
 #include "debug/engine/tests/SimSession.h"
 #include "debug/engine/tools/RunController.h"
@@ -17,6 +23,9 @@ struct EmuTwoModules {
 
   EmuTwoModules() {
     EXPECT_EQ(session.login, EC_OK);
+    // sdcc's start-up code of main.omf runs through the serial vector (an
+    // instruction there would be cut by its patch): the halt without a vector.
+    debug.SetHaltMech(static_cast<HaltMechOp>(5));
     EXPECT_EQ(session.Load(FixtureFolder() + "main.omf", VF_KEIL), EC_OK);
     EXPECT_EQ(debug.SetStartupSkip(), EC_OK);
     StopInfo stop;
@@ -66,6 +75,123 @@ TEST(EmulatorRunControl, CommandsThatStartOnABreakpointStopWhereTheyWouldWithout
     EXPECT_EQ(stop.pc, c.pc);
     EXPECT_NE(stop.reason, StopReason::Timeout);
     EXPECT_EQ(t.debug.GetGoMode(), 0);
+  }
+}
+
+// The emu_ fixtures of the device's tests (sdcc programs; see their README).
+std::string EmuFixture(const std::string& name) {
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  return std::string(top != nullptr ? top : ".") + "/debug/emulator/tests/fixtures/emu/" + name;
+}
+
+// A restore after a halt that fails over a lost link is reported, not
+// taken for done: the breakpoints' bytes are still in the target's code.
+TEST(EmulatorRunControl, ARestoreOverALostLinkIsAFailure) {
+  EmuTwoModules t;
+  ASSERT_EQ(t.debug.ToggleBP(0x93, 1), EC_OK);
+  StopInfo stop;
+  ASSERT_EQ(t.run.Go(stop), EC_OK);
+  ASSERT_EQ(stop.pc, 0x93u);
+  // The patches as a run places them, then the link goes.
+  ASSERT_EQ(t.debug.FastBPUpdate(), EC_OK);
+  ASSERT_EQ(t.debug.IsAddrInSoftBPArea(0x93), 1);
+  t.session.emulator->AddFault({tarvel::Fault::HangUp, 0});
+  EXPECT_NE(t.debug.HaltOperation(), EC_OK);
+}
+
+// The load's last piece of code goes to the emulator within SLDLoadProgram:
+// a program shorter than one piece over a link that is gone fails its load.
+TEST(EmulatorRunControl, ALoadWhoseLastPieceIsNotWrittenFails) {
+  EmuSession session;
+  ASSERT_EQ(session.login, EC_OK);
+  const std::string path = session.folder.path + "short.ihx";
+  {
+    std::ofstream out(path);
+    out << ":03000000020000FB\n:00000001FF\n";  // LJMP 0000
+  }
+  session.emulator->AddFault({tarvel::Fault::HangUp, 0});
+  const ERRORCODE load = session.Load(path, VF_INTELHEX);
+  EXPECT_NE(load, EC_HEXLOADED);
+  EXPECT_NE(load, EC_OK);
+}
+
+// A halt the program cannot take (the serial mechanism, EA never set):
+// the command ends with 34 and the stop of the reset the device made, the
+// breakpoints' bytes back in the code; the next command starts from there.
+TEST(EmulatorRunControl, AFailedHaltEndsAtTheResetWithItsResult) {
+  EmuSession session;
+  ASSERT_EQ(session.login, EC_OK);
+  TDebugClass& debug = *session.debug;
+  ASSERT_EQ(session.Load(EmuFixture("emu_fptr.omf"), VF_KEIL), EC_OK);
+  RunController run(debug, std::chrono::milliseconds(300));
+  ASSERT_EQ(debug.SetStartupSkip(), EC_OK);
+  StopInfo stop;
+  ASSERT_EQ(run.StartUp(stop), EC_OK);
+  ASSERT_EQ(stop.pc, 0x77u);  // main
+  ASSERT_EQ(debug.ToggleBP(0x146, 1), EC_OK);  // the start-up's, never reached again
+  EXPECT_EQ(run.Go(stop), EC_DEVICE);
+  EXPECT_EQ(stop.reason, StopReason::Reset);
+  EXPECT_EQ(stop.pc, 0u);
+  EXPECT_EQ(debug.RetPCCounter(), 0u);
+  EXPECT_EQ(debug.IsAddrInSoftBPArea(0x146), 0) << "the patch is gone";
+  unsigned char code[3] = {};
+  ASSERT_EQ(debug.HereReadBlock(kPhysicalCode, 0x146, 3, code), EC_OK);
+  EXPECT_NE(code[0], 0x12) << "no LCALL 0 left in the code";
+  ASSERT_EQ(debug.DeleteToggleBP(0x146), EC_OK);
+  ASSERT_EQ(debug.ToggleBP(0x77, 1), EC_OK);
+  run.SetDeadline(std::chrono::seconds(5));
+  EXPECT_EQ(run.Go(stop), EC_OK);
+  EXPECT_EQ(stop.pc, 0x77u) << "main again, from the reset";
+}
+
+// A run the vector checks refuse (sdcc's start-up code of emu_timer0 has a
+// JZ at the serial vector) ends with 16 before the target runs, and leaves
+// none of its patches in the code: neither the vectors' nor the
+// breakpoints'.
+TEST(EmulatorRunControl, ARefusedRunLeavesNoPatchBehind) {
+  EmuSession session;
+  ASSERT_EQ(session.login, EC_OK);
+  TDebugClass& debug = *session.debug;
+  ASSERT_EQ(session.Load(EmuFixture("emu_timer0.omf"), VF_KEIL), EC_OK);
+  std::vector<unsigned char> before(0x100);
+  ASSERT_EQ(debug.HereReadBlock(kPhysicalCode, 0, 0x100, before.data()), EC_OK);
+  ASSERT_EQ(debug.ToggleBP(0x7D, 1), EC_OK);  // main
+  RunController run(debug, std::chrono::seconds(5));
+  StopInfo stop;
+  EXPECT_EQ(run.Go(stop), tarveldevice::kVectorInCode);
+  EXPECT_EQ(debug.LastGoWarning(), tarveldevice::kVectorInCode);
+  EXPECT_EQ(stop.pc, 0u) << "the target never ran";
+  EXPECT_EQ(debug.IsAddrInSoftBPArea(0x7D), 0);
+  std::vector<unsigned char> after(0x100);
+  ASSERT_EQ(debug.HereReadBlock(kPhysicalCode, 0, 0x100, after.data()), EC_OK);
+  EXPECT_EQ(after, before);
+  const std::vector<unsigned char> target = session.emulator->Memory(1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), target.begin())) << "the emulator's own code memory";
+}
+
+// A breakpoint on the RET that ends a function whose next function the
+// program reaches only through its table of pointers: the patch would
+// cover that function's start, known by its symbol, so it is refused when
+// set; the halt loop's SJMP $ before main's own RET is not.
+TEST(EmulatorRunControl, ABreakpointOverTheNextFunctionIsRefusedWhenSet) {
+  EmuSession session;
+  ASSERT_EQ(session.login, EC_OK);
+  TDebugClass& debug = *session.debug;
+  ASSERT_EQ(session.Load(EmuFixture("emu_fptr.omf"), VF_KEIL), EC_OK);
+  struct Case {
+    uint32_t address;
+    bool accepted;
+    const char* what;
+  } cases[] = {
+      {0x64, true, "op_add's first instruction"},
+      {0x6B, false, "op_add's RET, op_shl at 0x6C"},
+      {0x72, false, "op_shl's RET, op_xor at 0x73"},
+      {0x76, false, "op_xor's RET, main at 0x77"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(debug.ToggleBP(c.address, 1) == EC_OK, c.accepted);
+    EXPECT_EQ(debug.IsAddrInBP(c.address) != 0, c.accepted);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,8 +149,10 @@ TEST(PathwiseDebugTool, HexProgramLoadsWithoutSourceLevel) {
 TEST(PathwiseDebugTool, SessionOverTheLinkToTheVirtualEmulator) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal.
-  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "mem code:0x86:3; line main.c:18; regs",
-                   Fixture()});
+  // Its start-up code runs through the serial vector, cut by the patch
+  // there: the halt without a vector.
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "5", "--commands",
+                       "mem code:0x86:3; line main.c:18; regs", Fixture()});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.rfind("load 0 modules 3 lines 22\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("line main.c:18 0x0088\n"), std::string::npos) << run.out;
@@ -222,7 +225,7 @@ TEST(PathwiseDebugRun, AProgramThatNeverReachesMainStopsAtTheDeadline) {
 TEST(PathwiseDebugRun, TheStartUpStopOnTheVirtualEmulator) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal.
-  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "next; regs", Fixture()});
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "5", "--commands", "next; regs", Fixture()});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out,
             "load 0 modules 3 lines 22\n"
@@ -295,24 +298,36 @@ TEST(PathwiseDebugRun, TheSessionOnTheVirtualEmulatorEqualsSimulation) {
 TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. This program has no
-  // interrupt-4 handler, so the halt mechanism's vector covers start-up
-  // code and the data differ; the stops must not.
+  // interrupt-4 handler and its start-up code runs through the serial
+  // vector (the default mechanism refuses it): the halt without a vector.
   struct Case {
     const char* name;
     std::vector<std::string> script;
+    std::string program;
     int status;  // the committed session breaks on a line without code, which is refused
   };
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  const std::string emuFolder = std::string(top != nullptr ? top : ".") + "/debug/emulator/tests/fixtures/emu/";
+  std::string lineSteps = "next";
+  for (int i = 0; i < 40; ++i) lineSteps += "; next";
   const Case cases[] = {
-      {"the committed session", {"--script", FixtureFolder() + "session.script"}, 1},
+      {"the committed session", {"--script", FixtureFolder() + "session.script"}, Fixture(), 1},
       // Steps that start on a breakpoint first step off it, then run to the
       // step's own breakpoints.
       {"steps from a breakpoint",
-       {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"}, 0},
+       {"--commands", "break main.c:19; go; next; go; step; out; go; nexti; go; stepi; clear main.c:19; next"},
+       Fixture(), 0},
+      // Line steps through a loop whose step breakpoints' patches would
+      // cross (the loop's last line and its increment), and steps into and
+      // out of a recursion.
+      {"the CRC loop", {"--commands", lineSteps + "; step; step; step; step; out; next"}, emuFolder + "emu_crc.omf", 0},
+      {"into the recursion", {"--commands", "step; step; step; step; step; step; out; out; next"},
+       emuFolder + "emu_recur.omf", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> sim = c.script, emu = {"--mode", "emu", "--virtual-emulator"};
-    sim.push_back(Fixture());
+    std::vector<std::string> sim = c.script, emu = {"--mode", "emu", "--virtual-emulator", "--halt-mech", "5"};
+    sim.push_back(c.program);
     emu.insert(emu.end(), sim.begin(), sim.end());
     ToolRun simulated = Debug(sim);
     ToolRun emulated = Debug(emu);
@@ -755,3 +770,33 @@ TEST(PathwiseDebugSession, TheVarLineNamesSpaceAndType) {
 }
 
 }  // namespace
+
+// The emulator options tarvel-run takes: --halt-mech and --halt-variant set
+// the device's halt mechanism (a program whose start-up code the serial
+// vector's patch would cut runs under the one without a vector), and
+// --max-instructions bounds each run (here in simulation: a go from reset
+// stops after that many instructions); malformed values are usage errors.
+TEST(PathwiseDebugTool, TakesTheEmulatorOptionsOfTarvelRun) {
+  ToolRun refused = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "regs", Fixture()});
+  EXPECT_NE(refused.out.find("result 16\n"), std::string::npos) << refused.out;
+  ToolRun chosen = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "5", "--halt-variant", "1",
+                          "--commands", "regs", Fixture()});
+  EXPECT_EQ(chosen.status, 0) << chosen.out;
+  EXPECT_NE(chosen.out.find("reason=start-up"), std::string::npos) << chosen.out;
+  ToolRun bounded = Debug({"--no-startup-skip", "--max-instructions", "50", "--commands", "go", Fixture()});
+  EXPECT_NE(bounded.out.find("reason=timeout"), std::string::npos) << bounded.out;
+  unsigned long cycles = 0;
+  const std::size_t at = bounded.out.find("cycles=");
+  ASSERT_NE(at, std::string::npos) << bounded.out;
+  cycles = std::stoul(bounded.out.substr(at + 7));
+  EXPECT_GT(cycles, 0u);
+  EXPECT_LE(cycles, 50u * 4) << "at most four cycles an instruction";
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--halt-mech", "7"}, {"--halt-variant", "2"}, {"--max-instructions", "0"},
+        {"--halt-mech", "x"}}) {
+    std::vector<std::string> args = bad;
+    args.insert(args.end(), {"--commands", "regs", Fixture()});
+    ToolRun run = Debug(args);
+    EXPECT_EQ(run.status, 2) << bad[0] << " " << bad[1];
+  }
+}

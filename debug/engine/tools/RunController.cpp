@@ -42,20 +42,28 @@ bool RunController::InSimulation() const {
 ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool& timedOut) {
   timedOut = false;
   int halts = 0;
+  unsigned long executed = 0;
   while (debug_.GetGoMode() != 0) {
-    if (std::chrono::steady_clock::now() >= until) {
+    const bool bounded = limit_ != 0 && InSimulation() && executed >= limit_;
+    if (bounded || std::chrono::steady_clock::now() >= until) {
       // The deadline passed: the target is halted and polled to its stop.
       // A target that does not stop after a few halts ends the command.
       timedOut = true;
       ERRORCODE e = ++halts > kHaltTries ? EC_DEVICE : debug_.FastHalt();
       if (e != EC_OK) {
+        // The halt failed: the target was reset or the link is gone. The
+        // program's code gets its bytes back and the step breakpoints go,
+        // so the next command starts from the target as it is.
         debug_.SetGoMode(0);
+        debug_.HaltOperation();
+        debug_.runState = ST_STOPPED;
         return e;
       }
     }
     int running = 0;
     if (InSimulation()) {
-      debug_.GoActions(kSimulatedPerPoll, running);
+      const unsigned long left = limit_ == 0 ? kSimulatedPerPoll : limit_ - std::min(limit_, executed);
+      executed += debug_.GoActions(std::max(1ul, std::min(kSimulatedPerPoll, left)), running);
     } else {
       if (debug_.runState == ST_GO && !timedOut) std::this_thread::sleep_for(kEmulatorPollInterval);
       running = debug_.GoAction();
@@ -136,7 +144,12 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
       return debug_.AdditionalStep();
     }
     if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && debug_.IsStopCondition() == 0) {
-      debug_.HaltOperation();
+      // A restore that failed (a lost link) ends the step with its result.
+      if (ERRORCODE e = debug_.HaltOperation(); e != EC_OK) {
+        goesOn = false;
+        debug_.runState = ST_STOPPED;
+        return e;
+      }
       return debug_.ProgramGo();
     }
   }
@@ -152,7 +165,9 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
 }
 
 ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
-  const auto until = std::chrono::steady_clock::now() + deadline_;
+  auto until = std::chrono::steady_clock::now() + deadline_;
+  if (limit_ != 0 && !InSimulation())
+    until = std::min(until, std::chrono::steady_clock::now() + std::chrono::microseconds(limit_));
   debug_.runState = state;
   debug_.clearTraceBeforeRun = state == ST_GO ? 1 : 0;
   resume_.reset();
@@ -191,7 +206,9 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
       debug_.CheckMachineState() != MS_READY)
     result = EC_COMMFAIL;
   stop.pc = debug_.RetPCCounter();
-  if (timedOut) stop.reason = StopReason::Timeout;
+  // A halt that failed reset the target: the stop is the reset's.
+  if (result == EC_DEVICE && !InSimulation()) stop.reason = StopReason::Reset;
+  else if (timedOut) stop.reason = StopReason::Timeout;
   else if ((reason == StopReason::Halt || handlerStop_) && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
     stop.reason = StopReason::Breakpoint;
   else stop.reason = reason;

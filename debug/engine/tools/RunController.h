@@ -47,6 +47,10 @@ class RunController {
   ERRORCODE Restart(StopInfo& stop);
 
   void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+  // A bound of each run besides the deadline: in simulation N instructions,
+  // on the emulator N microseconds; reached, it stops the run as the
+  // deadline does. 0: none.
+  void SetInstructionLimit(unsigned long limit) { limit_ = limit; }
 
  private:
   ERRORCODE Run(STATE state, StopReason reason, StopInfo& stop);
@@ -75,4 +79,5 @@ class RunController {
   uint32_t stepStart_ = 0;  // the PC the command started from
   uint32_t entries_ = 0;    // the simulator's interrupt entries at the last halt
   bool handlerStop_ = false;  // the step stopped in a handler it skipped (a breakpoint)
+  unsigned long limit_ = 0;
 };

@@ -5,7 +5,8 @@
 //   pathwise-debug [--mode sim|emu] [--chip CODE] [--vendor N] [--source-path PATHS]
 //                  [--no-startup-skip] [--virtual-emulator] [--virtual-option KEY=VALUE]...
 //                  [--port PATH] [--port-map N=PATH]... [--search-all-ports]
-//                  [--allow-firmware-update] [--timeout SECONDS]
+//                  [--allow-firmware-update] [--halt-mech N] [--halt-variant N]
+//                  [--max-instructions N] [--timeout SECONDS]
 //                  (--script FILE | --commands 'CMD; CMD; ...') PROGRAM
 //
 // The session starts in the worker's order: construction, SetRefParam,
@@ -74,7 +75,8 @@ int Usage(const std::string& error = "", bool help = false) {
       << "usage: pathwise-debug [--mode sim|emu] [--chip CODE] [--vendor N] [--source-path PATHS]\n"
          "                      [--no-startup-skip] [--virtual-emulator] [--virtual-option KEY=VALUE]...\n"
          "                      [--port PATH] [--port-map N=PATH]... [--search-all-ports]\n"
-         "                      [--allow-firmware-update] [--timeout SECONDS]\n"
+         "                      [--allow-firmware-update] [--halt-mech N] [--halt-variant N]\n"
+         "                      [--max-instructions N] [--timeout SECONDS]\n"
          "                      (--script FILE | --commands 'CMD; CMD; ...') PROGRAM\n"
          "  commands: modules | line FILE:N | where ADDR | list FILE:N[-M] | pc ADDR | print NAME\n"
          "            symbols | locals | asm ADDR TEXT | mem SPACE:START:LENGTH | regs\n"
@@ -140,7 +142,10 @@ std::vector<std::string> Folders(const std::string& paths) {
 // The session the commands run against, with the first non-zero result.
 class Session {
  public:
-  Session(TDebugClass& debug, std::chrono::seconds deadline) : debug_(debug), run_(debug, deadline) {}
+  Session(TDebugClass& debug, std::chrono::seconds deadline, unsigned long limit)
+      : debug_(debug), run_(debug, deadline) {
+    run_.SetInstructionLimit(limit);
+  }
 
   void Note(ERRORCODE result) {
     if (result_ == EC_OK && result != EC_OK) result_ = result;
@@ -291,8 +296,10 @@ std::string Session::PlaceOf(uint32_t address) {
 void Session::Warnings() {
   if (ERRORCODE w = debug_.LastGoWarning(); w != EC_OK) {
     static const char* const kTexts[] = {"a moved instruction is a relative jump",
-                                         "a chained interrupt has no handler", "an exclusive vector holds code"};
-    std::printf("warning %s\n", kTexts[static_cast<int>(w) - 12]);
+                                         "a chained interrupt has no handler", "the halt mechanism's vector holds code", "",
+                                         "the program's code runs through the halt mechanism's vector"};
+    std::printf("warning %s%s\n", kTexts[static_cast<int>(w) - 12],
+                tarveldevice::RefusesRun(w) ? ": the run is refused" : "");
   }
 }
 
@@ -707,7 +714,7 @@ int Run(const Options& options, const std::string& folder) {
   if (debug.GetEMUMode() == EM_EMULATOR) {
     ERRORCODE e = debug.InitICE();
     if (e == EC_OK) e = debug.Reset();
-    if (e != EC_OK && (e < 12 || e > 14)) {
+    if (e != EC_OK && !tarveldevice::VectorCheck(e)) {
       std::printf("emulator %d, simulation\n", static_cast<int>(e));
       debug.SetEMUMode(EM_SIMULATOR);
       debug.InitICE();
@@ -716,7 +723,7 @@ int Run(const Options& options, const std::string& folder) {
   debug.SetGoMode(0);
   debug.SetPCCounter(debug.ResetPCCounter());
   debug.PrepareLoad(0);
-  Session session(debug, std::chrono::seconds(options.timeout));
+  Session session(debug, std::chrono::seconds(options.timeout), options.emulatorOptions.maxInstructions);
   if (debug.CreateSourceLevelDebug() != EC_OK) {
     std::printf("load 1 modules 0 lines 0\nresult %s\n", results::Text(EC_FAIL).c_str());
     return 1;
@@ -735,6 +742,7 @@ int Run(const Options& options, const std::string& folder) {
   }
   ERRORCODE load = debug.SLDLoadProgram(options.program.c_str(), nullptr, 0, project);
   if (debug.GetLoadCode() != 0) debug.SetLoadCode(0);  // sends the code still gathered for the emulator
+  if ((load == EC_OK || load == EC_HEXLOADED) && debug.LoadFlushResult() != EC_OK) load = debug.LoadFlushResult();
   std::printf("load %d modules %d lines %d\n", static_cast<int>(load), static_cast<int>(debug.SLDRetModuleNum()),
               static_cast<int>(debug.SLDRetLineNum()));
   if (debug.GetEMUMode() == EM_EMULATOR && (load == EC_OK || load == EC_HEXLOADED)) {

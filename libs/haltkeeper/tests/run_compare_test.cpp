@@ -160,8 +160,8 @@ TEST(HaltkeeperRun, Errors) {
       {{"--break", "0x10000", loop}, 2, "beyond 0xFFFF"},
       {{"--frobnicate", loop}, 2, "unknown option"},
       {{Fixtures() + "/missing.ihx"}, 2, "cannot open"},
-      // The last two bytes of code space cannot take a patch.
-      {{"--soft", "--break", "0xFFFE", loop}, 2, "could not all be placed"},
+      // The last two bytes of code space cannot take a patch: refused when set.
+      {{"--soft", "--break", "0xFFFE", loop}, 2, "no breakpoint can be set at 0xFFFE"},
       // The halt loop is reached without a stop.
       {{"--break", "0x7C", "--stops", "1000", "--max-instructions", "5000", loop}, 1, ""},
   };

@@ -62,7 +62,14 @@ class CodeDevice : public THaltkeeper {
     return blocks;
   }
 
+  // The program enters only the addresses in entries other than from the
+  // instruction before (all of them when it is empty).
+  int IsEntry(uint32_t address) override {
+    return entries.empty() || std::find(entries.begin(), entries.end(), address) != entries.end() ? 1 : 0;
+  }
+
   std::vector<uint8_t> code;
+  std::vector<uint32_t> entries;
   EMUMODE mode = EM_EMULATOR;
   Addr_Vector monitor{0, 0};
   bool failReads = false;
@@ -180,8 +187,11 @@ TEST(HaltkeeperSoftware, BreakpointsThatCannotBePatchedAreRefused) {
     device.DefineGuardedBP();
     const std::vector<uint8_t> original = device.code;
     ASSERT_EQ(device.AddToggleBP(0x30), EC_OK);
-    ASSERT_EQ(device.AddToggleBP(c.address), EC_OK);
-    EXPECT_NE(device.FastBPUpdate(), EC_OK);  // reported
+    // Refused when it is added, so the runs start with the others placed.
+    EXPECT_EQ(device.AddToggleBP(c.address), EC_FAIL);
+    EXPECT_EQ(device.AddExecuteBP({c.address, LOC_CODE}), EC_FAIL);
+    EXPECT_EQ(device.IsAddrInBP(c.address), 0);
+    EXPECT_EQ(device.FastBPUpdate(), EC_OK);
     std::vector<BPMapInfo> blocks = device.Blocks();
     ASSERT_EQ(blocks.size(), 1u);  // the other one is placed
     EXPECT_EQ(blocks[0].address, 0x30u);
@@ -203,8 +213,9 @@ TEST(HaltkeeperSoftware, ReservedAreas) {
     uint32_t address;
     bool reserved;
   };
-  for (const Case& c : {Case{0x000, true}, Case{0x002, true}, Case{0x003, false}, Case{0xDFF, false},
-                        Case{0xE00, true}, Case{0xEFF, true}, Case{0xF00, false}}) {
+  // (0xDFF is free, but a patch there would reach the monitor.)
+  for (const Case& c : {Case{0x000, true}, Case{0x002, true}, Case{0x003, false}, Case{0xE00, true},
+                        Case{0xEFF, true}, Case{0xF00, false}}) {
     SCOPED_TRACE(testing::Message() << "at 0x" << std::hex << c.address);
     EXPECT_EQ(device.IsAddrInReserved(c.address), c.reserved ? 1 : 0);
     EXPECT_EQ(device.AddToggleBP(c.address) == EC_OK, !c.reserved);
@@ -319,3 +330,31 @@ TEST(HaltkeeperSoftware, BaseAnswersOfTheSlots) {
 }
 
 }  // namespace
+
+// Two step breakpoints whose patches would cross: the later one, inside the
+// earlier's patch, needs none when the program only reaches it through the
+// instructions before it (the earlier patch stops it first), and the run
+// starts with the one patch; when it is entered on its own (a jump's
+// destination) the run is refused and nothing is written.
+TEST(HaltkeeperSoftware, AStepBreakpointInsideAnotherPatch) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> entries;
+    ERRORCODE update;
+    std::size_t blocks;
+  } cases[] = {{"reached only through the instructions before", {0x30}, EC_OK, 1},
+               {"a jump's destination", {0x30, 0x32}, EC_FAIL, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CodeDevice device;
+    device.entries = c.entries;
+    const std::vector<uint8_t> original = device.code;
+    ASSERT_EQ(device.AddInternalBP(0x30, 1), EC_OK);
+    ASSERT_EQ(device.AddInternalBP(0x32, 1), EC_OK);  // inside 0x30's patch (0x30-0x32)
+    EXPECT_EQ(device.FastBPUpdate(), c.update);
+    EXPECT_EQ(device.Blocks().size(), c.blocks);
+    if (c.blocks == 0) EXPECT_EQ(device.code, original) << "no patch written";
+    ASSERT_EQ(device.BPHaltOperation(), EC_OK);
+    EXPECT_EQ(device.code, original);
+  }
+}
