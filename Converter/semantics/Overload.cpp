@@ -47,6 +47,25 @@ CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
   return type;
 }
 
+// The argument node at an index of a call still in its parsed form
+// (operator "()", callee, ExprList), or null for any other caller.
+CpppAst* parsedArgument(CpppAst* caller, int32_t index) {
+  if (!caller || !dynamic_cast<CpppAst_CallExpr*>(caller) || caller->sonCount() != 3) return nullptr;
+  CpppAst* list = caller->son(2);
+  if (std::string_view(list->kindName) != "ExprList" || index >= list->sonCount()) return nullptr;
+  return list->son(index);
+}
+
+// A reference that is not to const never binds a scalar rvalue (x + 1, a
+// constant, a call's value): such a parameter is not viable for it.
+bool bindsRvalueToPlainReference(CpppTypeInfo* parameter, CpppAst* argument) {
+  if (!argument || !parameter->isReference() || parameter->removeReference()->isConst()) return false;
+  CpppTypeInfo* type = argument->semExprType();
+  if (!type || CpppTypeInfo::isUndefined(type) || type->isReference() || type->stripRefAndQual()->isClassOrUnion())
+    return false;
+  return !argument->isLvalue();
+}
+
 }  // namespace
 
 void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
@@ -95,15 +114,20 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
       if (parameter->kind == kTypeEllipsis) {
         // The arguments before the ellipsis keep their conversions, so that a
         // converting constructor or a promotion still reaches them.
+        if (total.kind == 8) break;
         total.kind = 7;
         total.count = 0;
         total.value = 0;
         total.subRank = 0;
         break;
       }
-      if (i - offset < count)
+      if (i - offset < count) {
         arguments[i - offset]->classConversion(position, parameter, request.node, true);
-      else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
+        // Kind 8 keeps the conversions: the candidate loses to any viable
+        // one, and a lone one is applied so that the binding reports 253.
+        if (!position.unusable() && bindsRvalueToPlainReference(parameter, parsedArgument(caller, i - offset)))
+          position.kind = 8;
+      } else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
                defaults->son(i) != EMPTY)
         position.set(0);
       else
@@ -113,7 +137,7 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
       else
         total.accumulate(position);
     }
-    if (total.unusable()) break;
+    if (total.unusable() && total.kind != 8) break;
   }
   result = total;
 }
