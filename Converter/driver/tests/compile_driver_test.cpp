@@ -217,6 +217,24 @@ TEST_F(CompileTest, StaleTranslatedCFileIsRemovedAndNeverCompiled) {
   EXPECT_FALSE(fs::exists(work / "a.c"));
 }
 
+TEST_F(CompileTest, KeptTranslatedCFileIsTheTranslatorsOwnInEitherForm) {
+  // A kept C file, with line directives or stripped of them, is written
+  // over by the next run; a user's file of the same start is not.
+  writeFile(work / "a.cpp", "int a;\nint main() { return a; }\n");
+  for (const char* form : {"-STRIP", "-NOHASH"}) {
+    const Args args = host({form, "--LEAVE_INTERMED_FILES--", "a.cpp"});
+    ASSERT_EQ(convert(args).result, 0) << form;
+    ASSERT_TRUE(fs::exists(work / "a.c")) << form;
+    EXPECT_EQ(convert(args).result, 0) << form;
+    EXPECT_TRUE(records().empty()) << form;
+    fs::remove(work / "a.c");
+  }
+  const std::string user = "typedef int bool;\nint a;\n";
+  writeFile(work / "a.c", user);
+  EXPECT_EQ(convert(host({"-STRIP", "a.cpp"})).result, 1);
+  EXPECT_EQ(readFile(work / "a.c"), user);
+}
+
 TEST_F(CompileTest, MessagesCoverTheWholeCall) {
   // Two sources whose translations both fail: the records of both remain.
   writeFile(work / "a.cpp", "int a(;\n");
