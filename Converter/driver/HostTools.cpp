@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "Converter/driver/ToolProcess.h"
+
 VC60Compiler::VC60Compiler(const std::string& searchFolder) { locateProgram("cc", searchFolder); }
 
 int VC60Compiler::run() {
@@ -36,7 +38,7 @@ int VC60Librarian::run() {
   addArgument("rcs");
   addArgument(outputName);
   for (const std::string& file : bareInputFiles()) addArgument(file);
-  std::remove(outputName.c_str());
+  tools::removeOldOutput(outputName);
   return spawnAndWait();
 }
 

@@ -86,6 +86,15 @@ TEST_F(CompileTest, LibraryOfOneCallLinksInTheNext) {
   }
 }
 
+TEST_F(CompileTest, AFolderOfTheLibrarysNameIsNotRemoved) {
+  // The old library is unlinked before ar writes it: an empty folder of
+  // that name is no library, stays, and the librarian's failure is the result.
+  writeFile(work / "twice.c", kTwice);
+  fs::create_directories(work / "twice.lib");
+  EXPECT_NE(convert(host({"-LIB:twice.lib", "twice.c"})).result, 0);
+  EXPECT_TRUE(fs::is_directory(work / "twice.lib"));
+}
+
 TEST_F(CompileTest, ResultCodesOfRealFailures) {
   writeFile(work / "main.c", kMain);
   writeFile(work / "twice.c", kTwice);
