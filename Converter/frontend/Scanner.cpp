@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <unordered_set>
 
 #include "Converter/frontend/GrammarActions.h"
@@ -114,7 +115,8 @@ class Lexer {
     s_.textAt = s_.at;
     s_.at += n;
     if (n > kTokenLimit) {
-      s_.error = "Token buffer overflow";
+      // The text names the limit; the message gives the token's line.
+      s_.error = "Token buffer overflow: a token is at most " + std::to_string(kTokenLimit) + " characters long";
       return false;
     }
     return true;

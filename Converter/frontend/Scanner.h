@@ -41,8 +41,9 @@ std::string inputText(std::size_t offset, std::size_t length);
 CpppPosition currentSourcePosition();
 int64_t currentLine();
 const char* currentFile();
-// The text of the last scanner fault ("Token buffer overflow"), empty when
-// none happened since the input was opened.
+// The text of the last scanner fault ("Token buffer overflow: a token is at
+// most 2047 characters long"), empty when none happened since the input was
+// opened.
 const std::string& errorText();
 
 // Where characters that no rule matches go (null: dropped).
