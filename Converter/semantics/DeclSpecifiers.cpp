@@ -145,7 +145,8 @@ void CpppAst_KeyDeclSpec::semCollectDeclSpec(CpppDeclInfo& record) {
       setOnce(record, record.friendSeen, "friend");
     }
   } else if (spec == specTypedef) {
-    if (!record.typedefSeen && record.storage == storageUndefined) {
+    // A parameter is no typedef (its declaration is no ordinary one).
+    if (!record.typedefSeen && record.storage == storageUndefined && record.ordinaryDeclaration) {
       record.typedefSeen = 1;
     } else {
       record.report(formatMessage(397));

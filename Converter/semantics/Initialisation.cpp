@@ -68,6 +68,12 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
   bool brace = isKind(initializer, "SetIniter");
   int32_t count = brace || isKind(initializer, "ExprList") ? initializer->sonCount() : 0;
   CpppTypeInfo* type = object->type->removeQualifier();
+  // A function outside a class takes no initializer (int f(int) = g;); in
+  // a class "= 0" makes it pure, which the declaration has seen to.
+  if (type->isFunction() && (count > 0 || brace) && !CpppScope::isClassScope(object->scope)) {
+    context.report(this, formatMessage(387, nameText(object)));
+    return;
+  }
   bool listHandled = false;
   bool byStatements = false;
   CpppTypeInfo* element = nullptr;
