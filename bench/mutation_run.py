@@ -16,6 +16,8 @@ the figures and keeps every mutant of a finding in WORK/findings/KIND/:
   hang       the translator did not end within the time limit
   accepted   g++ refuses the mutant and the translator accepts it
   bad-c      the translator accepts the mutant and cc refuses its C file
+  refused    g++ accepts the mutant and the translator refuses it (EC++
+             refuses some C++ by design: these are for reading, not faults)
 
 usage: mutation_run.py [--count N] [--seed S] [--jobs J] [--timeout SECONDS]
                        BUILD-BIN-DIR WORK-DIR
@@ -177,6 +179,8 @@ def check(index, source, text, work, binaries, timeout):
         verdict["output"] = output[-2000:]
     else:
         verdict["translator"] = "accepted" if code == 0 else "refused"
+        if code != 0:
+            verdict["output"] = output[:1000]
     gcode, goutput = run(["g++", "-std=c++98", "-fsyntax-only", "-fno-exceptions", "-fno-rtti", "-w", "-include",
                           PRELUDE, "-x", "c++", name], timeout)
     verdict["gxx"] = "hang" if gcode is None else ("accepted" if gcode == 0 else "refused")
@@ -228,6 +232,8 @@ def main():
             return "accepted"
         if v.get("cc") == "refused" or v.get("cc") == "no C file":
             return "bad-c"
+        if v["translator"] == "refused" and v["gxx"] == "accepted":
+            return "refused"
         return None
 
     counts = {}
@@ -246,7 +252,7 @@ def main():
     cc_checked = [v for v in verdicts if "cc" in v]
     print("C files given to cc -std=c89: %d, refused: %d" %
           (len(cc_checked), sum(1 for v in cc_checked if v["cc"] != "accepted")))
-    for kind in ("crash", "hang", "accepted", "bad-c"):
+    for kind in ("crash", "hang", "accepted", "bad-c", "refused"):
         found = findings.get(kind, [])
         print("%-9s %d" % (kind, len(found)))
         keep = os.path.join(options.work, "findings", kind)
