@@ -209,6 +209,10 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
           temporary->setStorage(object->storageClass());
         context.addUnique(declaration);
       } else {
+        // A local static reference keeps its temporary past the call.
+        if (isLocalStaticObject(object))
+          if (CpppObjectInfo* temporary = declaration->son(0)->asObjectInfo())
+            temporary->setStorage(object->storageClass());
         context.leadingStatements.append(declaration);
       }
     }
