@@ -229,7 +229,14 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
     it.startCopy(cleanup);
     for (; it.valid(); it.next()) endings.push_back(it.current());
   }
-  if (reference && !isFileObject(object)) {
+  if (reference && isLocalStaticObject(object) && onceOnly && !endings.empty() && CpppTranslation::globalDestr) {
+    // A local static reference's temporaries last as it does: the module
+    // finaliser ends them, only when the binding ran (its once flag).
+    auto* list = new CpppAst_StmtList();
+    for (CpppAst* ending : endings) list->addSon(statementOf(ending, this));
+    CpppTranslation::globalDestr->prependStatement(
+        CpppAst_Object_Variable::guardStaticDestruction(context, object, new CpppAst_CmpdStmt(list)));
+  } else if (reference && !isFileObject(object)) {
     for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending) {
       // The block's end and the jumps out of it run it as a statement.
       CpppAst* destruction = statementOf(*ending, this);
