@@ -4,6 +4,8 @@
 // reference is, so a later call reads the first call's value though other
 // calls have used the stack in between, and a class temporary is made once
 // and ended once, at the end of the program.
+// sdcc cannot build: the class temporary is made by a function that
+// returns it by value
 extern "C" int printf(const char *, ...);
 
 int scale = 4;
