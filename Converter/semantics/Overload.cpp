@@ -66,6 +66,18 @@ bool bindsRvalueToPlainReference(CpppTypeInfo* parameter, CpppAst* argument) {
   return !argument->isLvalue();
 }
 
+// A reference that is not to const never binds a const object of its own
+// class or type (or of a class derived from it): that would drop the const.
+bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument) {
+  if (!parameter->isReference() || parameter->removeReference()->isConst()) return false;
+  if (!argument || CpppTypeInfo::isUndefined(argument)) return false;
+  CpppTypeInfo* object = argument->isReference() ? argument->removeReference() : argument;
+  if (!object->isConst()) return false;
+  CpppTypeInfo* referred = parameter->removeReference()->stripRefAndQual();
+  CpppTypeInfo* given = object->stripRefAndQual();
+  return referred == given || (referred->isClass() && given->isClass() && referred->isBaseClassOf(given));
+}
+
 }  // namespace
 
 void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
@@ -127,6 +139,7 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
         // one, and a lone one is applied so that the binding reports 253.
         if (!position.unusable() && bindsRvalueToPlainReference(parameter, parsedArgument(caller, i - offset)))
           position.kind = 8;
+        if (!position.unusable() && dropsConst(parameter, arguments[i - offset])) position.set(10);
       } else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
                defaults->son(i) != EMPTY)
         position.set(0);
