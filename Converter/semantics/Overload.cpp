@@ -66,11 +66,21 @@ bool bindsRvalueToPlainReference(CpppTypeInfo* parameter, CpppAst* argument) {
   return !argument->isLvalue();
 }
 
+// The operand node at an argument index of a call (its parsed argument) or
+// of an operator expression (operator, operands), or null.
+CpppAst* operandNode(CpppAst* caller, int32_t index) {
+  if (!caller || dynamic_cast<CpppAst_CallExpr*>(caller)) return parsedArgument(caller, index);
+  if (!dynamic_cast<CpppAst_OperExpr*>(caller) || index + 1 >= caller->sonCount()) return nullptr;
+  return caller->son(index + 1);
+}
+
 // A reference that is not to const never binds a const object of its own
 // class or type (or of a class derived from it): that would drop the const.
-bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument) {
+// A constant is no object (the binding refuses it as an rvalue), so the
+// operand must be known and be none.
+bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument, CpppAst* operand) {
   if (!parameter->isReference() || parameter->removeReference()->isConst()) return false;
-  if (!argument || CpppTypeInfo::isUndefined(argument)) return false;
+  if (!operand || operand->isConstant() || !argument || CpppTypeInfo::isUndefined(argument)) return false;
   CpppTypeInfo* object = argument->isReference() ? argument->removeReference() : argument;
   if (!object->isConst()) return false;
   CpppTypeInfo* referred = parameter->removeReference()->stripRefAndQual();
@@ -139,7 +149,8 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
         // one, and a lone one is applied so that the binding reports 253.
         if (!position.unusable() && bindsRvalueToPlainReference(parameter, parsedArgument(caller, i - offset)))
           position.kind = 8;
-        if (!position.unusable() && dropsConst(parameter, arguments[i - offset])) position.set(10);
+        if (!position.unusable() && dropsConst(parameter, arguments[i - offset], operandNode(caller, i - offset)))
+          position.set(10);
       } else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
                defaults->son(i) != EMPTY)
         position.set(0);
