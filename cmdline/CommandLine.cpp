@@ -102,11 +102,19 @@ bool backEndPreprocesses(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+// The registered root with '/' for every separator, a run of them as one
+// and none at the end ("C:\\Keil\\" and "/opt/keil/" name the folder alike).
 std::optional<std::string> readKeilRoot() {
   char* text = nullptr;
   if (!ReadRegistry(kKeilKey, text)) return std::nullopt;
-  std::string root = text;
+  std::string root;
+  for (const char* c = text; *c; ++c) {
+    const char next = *c == '\\' ? '/' : *c;
+    if (next == '/' && !root.empty() && root.back() == '/') continue;
+    root.push_back(next);
+  }
   FreeArray(text);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
 }
 

@@ -39,7 +39,8 @@ std::string entryNoCase(const std::string& folder, const std::string& name) {
     }
     if (chosen.empty() || entry < chosen) chosen = entry;
   }
-  return folder + "/" + (chosen.empty() ? name : chosen);
+  const bool separated = !folder.empty() && folder.back() == '/';
+  return folder + (separated ? "" : "/") + (chosen.empty() ? name : chosen);
 }
 
 bool existsNoCase(const std::string& path) {

@@ -1,9 +1,11 @@
-// Movable memory blocks: a header with a magic word, the size and the lock
-// count sits in front of the bytes. The magic word lets a stray or freed
-// handle be refused instead of corrupting the heap. Ids are handed out from
-// a counter that skips 0 and ids still in use, so an id freed long ago is not
-// reused while the counter has not wrapped; the table is guarded by a mutex
-// because blocks may be freed on any thread.
+// Movable memory blocks: a header with the size, the lock count and the id
+// sits in front of the bytes. The live blocks are kept in a table, and a
+// handle is looked up there before its header is read, so a stray or freed
+// handle is refused without touching memory that is no block (a freed
+// block's memory may belong to someone else by then). Ids are handed out
+// from a counter that skips 0 and ids still in use, so an id freed long ago
+// is not reused while the counter has not wrapped. The tables are guarded
+// by one mutex because blocks may be used and freed on any thread.
 #include "platform/MovableMemory.h"
 
 #include <cstdint>
@@ -12,34 +14,33 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 namespace {
 
-constexpr uint64_t kLiveMagic = 0x4E4F5256424C4B31ull;  // "NORVBLK1"
-constexpr uint64_t kDeadMagic = 0x4E4F525646524545ull;  // "NORVFREE"
-
 struct alignas(std::max_align_t) BlockHeader {
-  uint64_t magic;
   std::size_t size;
   unsigned locks;
   uint32_t id;  // 0 while the block is not registered
 };
 
-struct IdTable {
+struct BlockTable {
   std::mutex mutex;
-  std::unordered_map<uint32_t, BlockHeader*> blocks;
+  std::unordered_set<BlockHeader*> live;                // every block not yet freed
+  std::unordered_map<uint32_t, BlockHeader*> blocks;   // the registered ones by id
   uint32_t next = 1;
 };
 
-IdTable& Ids() {
-  static IdTable table;
+BlockTable& Table() {
+  static BlockTable table;
   return table;
 }
 
-BlockHeader* Header(HGLOBAL block) {
+// The header of a live block, or null; the caller holds the table's mutex.
+BlockHeader* Header(BlockTable& table, HGLOBAL block) {
   auto* header = static_cast<BlockHeader*>(block);
-  if (header == nullptr || header->magic != kLiveMagic) return nullptr;
+  if (header == nullptr || table.live.count(header) == 0) return nullptr;
   return header;
 }
 
@@ -49,51 +50,67 @@ HGLOBAL GlobalAlloc(std::size_t size) {
   if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
   void* raw = std::calloc(1, sizeof(BlockHeader) + size);
   if (raw == nullptr) return nullptr;
-  auto* header = new (raw) BlockHeader{kLiveMagic, size, 0, 0};
+  auto* header = new (raw) BlockHeader{size, 0, 0};
+  BlockTable& table = Table();
+  try {
+    std::lock_guard<std::mutex> guard(table.mutex);
+    table.live.insert(header);
+  } catch (const std::bad_alloc&) {
+    std::free(raw);
+    return nullptr;
+  }
   return header;
 }
 
 void* GlobalLock(HGLOBAL block) {
-  BlockHeader* header = Header(block);
+  BlockTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.mutex);
+  BlockHeader* header = Header(table, block);
   if (header == nullptr) return nullptr;
   ++header->locks;
   return header + 1;
 }
 
 bool GlobalUnlock(HGLOBAL block) {
-  BlockHeader* header = Header(block);
+  BlockTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.mutex);
+  BlockHeader* header = Header(table, block);
   if (header == nullptr || header->locks == 0) return false;
   return --header->locks != 0;
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
-  BlockHeader* header = Header(block);
-  if (header == nullptr) return block;
-  if (header->id != 0) {
-    IdTable& ids = Ids();
-    std::lock_guard<std::mutex> guard(ids.mutex);
-    ids.blocks.erase(header->id);
+  BlockTable& table = Table();
+  {
+    std::lock_guard<std::mutex> guard(table.mutex);
+    BlockHeader* header = Header(table, block);
+    if (header == nullptr) return block;
+    if (header->id != 0) table.blocks.erase(header->id);
+    table.live.erase(header);
   }
-  header->magic = kDeadMagic;
-  std::free(header);
+  std::free(block);
   return nullptr;
 }
 
 std::size_t GlobalSize(HGLOBAL block) {
-  BlockHeader* header = Header(block);
+  BlockTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.mutex);
+  BlockHeader* header = Header(table, block);
   return header == nullptr ? 0 : header->size;
 }
 
 unsigned GlobalLockCount(HGLOBAL block) {
-  BlockHeader* header = Header(block);
+  BlockTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.mutex);
+  BlockHeader* header = Header(table, block);
   return header == nullptr ? 0 : header->locks;
 }
 
 uint32_t GlobalBlockId(HGLOBAL block) {
-  BlockHeader* header = Header(block);
-  if (header == nullptr) return 0;
-  IdTable& ids = Ids();
+  BlockTable& ids = Table();
   std::lock_guard<std::mutex> guard(ids.mutex);
+  BlockHeader* header = Header(ids, block);
+  if (header == nullptr) return 0;
   if (header->id != 0) return header->id;
   while (ids.next == 0 || ids.blocks.count(ids.next) != 0) ++ids.next;
   header->id = ids.next++;
@@ -103,7 +120,7 @@ uint32_t GlobalBlockId(HGLOBAL block) {
 
 HGLOBAL GlobalFromId(uint32_t id) {
   if (id == 0) return nullptr;
-  IdTable& ids = Ids();
+  BlockTable& ids = Table();
   std::lock_guard<std::mutex> guard(ids.mutex);
   auto found = ids.blocks.find(id);
   return found == ids.blocks.end() ? nullptr : found->second;

@@ -2,12 +2,13 @@
 // the line fix-up library hand to their callers. A block is allocated zeroed,
 // locked to get at its bytes, unlocked, and freed by whoever received it,
 // possibly in another library. The handle is the address of a small header
-// in front of the bytes, so no table and no process-wide state is needed and
-// a block may cross library boundaries freely.
+// in front of the bytes, so a block may cross library boundaries freely; a
+// process-wide table of the live blocks lets a freed or stray handle be
+// refused without reading it.
 //
 // Where a handle has to live in a 32-bit field of a record (the line fix-up
 // library's module record), the block is registered and the field holds its
-// id; the id table is the one piece of process-wide state here.
+// id, kept in the same table.
 #pragma once
 
 #include <cstddef>

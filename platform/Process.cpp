@@ -130,10 +130,13 @@ std::optional<std::string> FindProgram(const std::string& name,
   while (begin <= rest.size()) {
     size_t end = rest.find(':', begin);
     if (end == std::string::npos) end = rest.size();
-    // An empty element means the current folder, as the shell reads it.
-    std::string folder = end > begin ? rest.substr(begin, end - begin) : std::string(".");
-    std::string path = JoinPath(folder, name);
-    if (IsExecutableFile(path)) return path;
+    // A tool is never taken from the current folder: an empty element
+    // (which the shell reads as ".") and a relative one are skipped.
+    std::string folder = rest.substr(begin, end - begin);
+    if (!folder.empty() && folder[0] == '/') {
+      std::string path = JoinPath(folder, name);
+      if (IsExecutableFile(path)) return path;
+    }
     begin = end + 1;
   }
   return std::nullopt;

@@ -32,7 +32,8 @@ void CloseDescriptor(int& fd);
 
 // Full path of `name` found as an executable regular file: a name holding a
 // '/' is taken as it is; otherwise each folder of `folders` in turn, then
-// each folder of the PATH variable. Nothing when it is found nowhere.
+// each absolute folder of the PATH variable (never the current folder, so
+// an empty or relative element is skipped). Nothing when it is found nowhere.
 std::optional<std::string> FindProgram(const std::string& name,
                                        const std::vector<std::string>& folders = {});
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <iterator>
 
 #include "Converter/driver/CXATools.h"
 #include "Converter/driver/CppException.h"
@@ -99,12 +100,16 @@ void releaseTools() {
 bool writtenByTranslator(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string head(64, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto startsWith = [&](const char* prefix) { return text.rfind(prefix, 0) == 0; };
   // A translated source starts with an empty line and the line directive
   // of its line 1; a link object with the memory pool's declaration.
-  return head.rfind("\n#line 1 ", 0) == 0 || head.rfind("extern int init_mempool(", 0) == 0;
+  if (startsWith("\n#line 1 ") || startsWith("extern int init_mempool(")) return true;
+  // Without line directives (-STRIP) a translated source starts with the
+  // prologue and defines its module's initialiser.
+  const bool prologue = startsWith("typedef int bool;") || startsWith("#pragma src\n") ||
+                        startsWith("extern void xdata *malloc(unsigned int size);");
+  return prologue && text.find("void _2init_module_") != std::string::npos;
 }
 
 BackEnd chooseBackEnd(int argc, char** argv) {

@@ -75,6 +75,8 @@ std::vector<std::string> hostMachineDefinitions(const std::string& ccPath) {
   return definitions;
 }
 
+#include "Converter/driver/ToolProcess.h"
+
 VC60Compiler::VC60Compiler(const std::string& searchFolder) { locateProgram("cc", searchFolder); }
 
 int VC60Compiler::run() {
@@ -108,7 +110,7 @@ int VC60Librarian::run() {
   addArgument("rcs");
   addArgument(outputName);
   for (const std::string& file : bareInputFiles()) addArgument(file);
-  std::remove(outputName.c_str());
+  tools::removeOldOutput(outputName);
   return spawnAndWait();
 }
 

@@ -47,6 +47,6 @@ std::string LinkStepTool::joinedInputs(const std::string& separator) const {
 std::string LinkStepTool::outputDirective() const { return " TO \"" + outputName + "\""; }
 
 int LibrarianTool::createLibrary() {
-  std::remove(outputName.c_str());
+  tools::removeOldOutput(outputName);
   return tools::runProgram(programPath, {"CREATE", outputName});
 }

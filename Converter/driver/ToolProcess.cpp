@@ -73,6 +73,8 @@ std::string findProgram(const std::string& name, const std::string& searchFolder
   return {};
 }
 
+void removeOldOutput(const std::string& path) { ::unlink(path.c_str()); }
+
 std::string exeLauncher() {
   return platform::RegistryRead("Software\\Norvane\\Tools", "ExeLauncher").value_or(std::string());
 }

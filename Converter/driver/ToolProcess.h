@@ -33,6 +33,10 @@ namespace tools {
 // The full path of `name`, or an empty text when it is found nowhere.
 std::string findProgram(const std::string& name, const std::string& searchFolder);
 
+// Removes the file at `path` before a tool writes it anew; a folder of
+// that name, empty or not, stays (unlink, never rmdir).
+void removeOldOutput(const std::string& path);
+
 // The launcher for ".exe" programs; empty when none is set.
 std::string exeLauncher();
 

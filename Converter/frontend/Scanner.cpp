@@ -22,6 +22,7 @@
 #include <cstring>
 #include <deque>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -147,7 +148,8 @@ class Lexer {
     s_.textAt = s_.at;
     s_.at += n;
     if (n > kTokenLimit) {
-      s_.error = "Token buffer overflow";
+      // The text names the limit; the message gives the token's line.
+      s_.error = "Token buffer overflow: a token is at most " + std::to_string(kTokenLimit) + " characters long";
       return false;
     }
     return true;

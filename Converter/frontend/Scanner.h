@@ -41,8 +41,9 @@ std::string inputText(std::size_t offset, std::size_t length);
 CpppPosition currentSourcePosition();
 int64_t currentLine();
 const char* currentFile();
-// The text of the last scanner fault ("Token buffer overflow"), empty when
-// none happened since the input was opened.
+// The text of the last scanner fault ("Token buffer overflow: a token is at
+// most 2047 characters long"), empty when none happened since the input was
+// opened.
 const std::string& errorText();
 // The Embedded C++ construct that a C++ word scanned on the line of a
 // syntax error introduces (templates, exception handling, namespaces,

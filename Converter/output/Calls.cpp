@@ -290,13 +290,33 @@ void writeParenthesisedOperand(CpppOutput& out, CpppAst* cast) {
   out.writeText(")");
 }
 
+// The class a cast to a reference of a base class refers to, when the
+// operand (its casts left out) is an object of a class derived from it.
+CpppTypeInfo* referredBaseOf(CpppTypeInfo* target, CpppAst* object) {
+  if (!target->isReference()) return nullptr;
+  CpppTypeInfo* referred = target->removeReference()->stripRefAndQual();
+  CpppTypeInfo* objectType = object->semExprType();
+  if (!referred->isClassOrUnion() || !objectType || CpppTypeInfo::isUndefined(objectType)) return nullptr;
+  objectType = objectType->stripRefAndQual();
+  return objectType != referred && referred->isBaseClassOf(objectType) ? referred : nullptr;
+}
+
 // "(type)(operand)", or the operand alone where C needs no conversion.
 void writeExplicitCast(CpppOutput& out, CpppAst* cast) {
   CpppTypeInfo* target = cast->son(0)->asTypeInfo();
   if (!target) return;
-  // A sizeof's value is size_t in C, not the int it is typed here.
-  const bool sizeofValue = target->stripRefAndQual()->isArithmetic() && CpppExpressions::hasSizeofValueInC(cast->son(1));
-  if (castWritesNoConversion(target, cast->son(1)->semExprType()) && !sizeofValue)
+  // (const Base &)d designates d's base part: "(*((struct Base *)&(d)))",
+  // as an implicit conversion to the base reference writes it.
+  if (CpppTypeInfo* base = referredBaseOf(target, cast->son(1)->stripCasts())) {
+    out.writeText("(*");
+    writeAddressCast(out, base, cast->son(1)->stripCasts(), true);
+    out.writeText(")");
+    return;
+  }
+  // A sizeof's value is size_t in C and a pointer difference ptrdiff_t,
+  // not the int they are typed here.
+  const bool otherInC = target->stripRefAndQual()->isArithmetic() && CpppExpressions::hasOtherTypeInC(cast->son(1));
+  if (castWritesNoConversion(target, cast->son(1)->semExprType()) && !otherInC)
     writeParenthesisedOperand(out, cast);
   else if (isBitOrSfr(target))
     out.writeTemplate("%1", cast);

@@ -39,6 +39,29 @@ void refuseBinding(CpppResolveRequest& request, CpppAst* conversion) {
   conversion->markSemError();
 }
 
+// A scalar rvalue bound to a reference to const: the cast's operand V
+// becomes `*(t = V, &t)` with a temporary t of V's type, so the value is
+// computed where it stands (after a comma's left operand, only when `&&`
+// takes its right one), not before the whole statement.
+void bindThroughTemporary(CpppResolveRequest& request, CpppAst* cast) {
+  if (!request.context) return;
+  CpppSemContext& context = *request.context;
+  CpppAst* value = cast->son(1);
+  CpppTypeInfo* held = value->semExprType()->removeQualifier();
+  CpppAst* declaration = nullptr;
+  CpppObjectInfo* temporary = CpppStatements::makeTemporary(context, held, declaration);
+  context.temporaries.append(declaration);
+  CpppAst* set = CpppStatements::store(CpppStatements::nameOf(temporary, held, value), value, held);
+  CpppAst* address = CpppStatements::addressOf(context, CpppStatements::nameOf(temporary, held, value), held);
+  auto* designated =
+      new CpppAst_UnaryExpr(CpppExpressions::operatorNode("*"), CpppStatements::comma(set, address));
+  designated->setPositionFrom(value);
+  designated->semSetType(held);
+  designated->sonArraySlotFix(1);
+  cast->setSon(1, designated);
+  cast->sonArraySlotFix(1);
+}
+
 // The built-in conversion of E to T; A is the argument as the call had it.
 CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo* target, CpppResolveRequest& request,
                            bool flag) {
@@ -79,6 +102,13 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
       // the reference binds; the argument's object has another type.
       if (referredConst)
         recordTemporary(request, expression);
+      else
+        refuseBinding(request, cast);
+    } else if (value && !expressionType->isClassOrUnion() && !argument->isLvalue()) {
+      // A scalar rvalue (x + y, -x, x++) has no object: a reference to
+      // const binds a temporary holding it, any other cannot take it.
+      if (referredConst)
+        bindThroughTemporary(request, cast);
       else
         refuseBinding(request, cast);
     }

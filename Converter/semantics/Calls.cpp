@@ -473,7 +473,9 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
     match.set(10);
     chosen = nullptr;
   }
-  if (match.unusable()) {
+  // A lone candidate that takes an rvalue by a plain reference is applied:
+  // the binding reports it.
+  if (match.unusable() && !(match.kind == 8 && chosen)) {
     // No overload takes that many arguments: nothing to match.
     bool anyTakesCount = false;
     int32_t withObject = count + (isRealObject(object) ? 1 : 0);

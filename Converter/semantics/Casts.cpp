@@ -39,8 +39,14 @@ CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
 
 }  // namespace
 
-// Keeps "(int)sizeof buf - used" signed in C.
-bool CpppExpressions::hasSizeofValueInC(CpppAst* expression) {
+// Keeps "(int)sizeof buf - used" signed in C, and "(int)(q - p)" an int.
+bool CpppExpressions::hasOtherTypeInC(CpppAst* expression) {
+  auto pointerValued = [](CpppAst* operand) {
+    CpppTypeInfo* type = operand->semExprType();
+    if (!type || CpppTypeInfo::isUndefined(type)) return false;
+    type = type->stripRefAndQual();
+    return type->isPointer() || type->isArray();
+  };
   std::vector<CpppAst*> pending{expression};
   while (!pending.empty()) {
     CpppAst* node = pending.back();
@@ -60,6 +66,9 @@ bool CpppExpressions::hasSizeofValueInC(CpppAst* expression) {
       bool carries = false;
       for (std::string_view candidate : kCarrying) carries = carries || op == candidate;
       if (!carries) continue;
+      // The difference of two pointers is ptrdiff_t in C.
+      if (op == "-" && node->sonCount() == 3 && pointerValued(node->son(1)) && pointerValued(node->son(2)))
+        return true;
       // A shift has the type of its left operand.
       const int32_t last = (op == "<<" || op == ">>") ? 1 : node->sonCount() - 1;
       for (int32_t i = 1; i <= last; ++i) pending.push_back(node->son(i));
@@ -154,7 +163,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     result = match.applyConversion(son(1), 0, request, implicitCast != 0);
     // A conversion that records no node of its own still changes the type:
     // the C text keeps it as a built-in cast.
-    const bool keptForC = implicitCast == 0 && to->stripRefAndQual()->isArithmetic() && CpppExpressions::hasSizeofValueInC(son(1));
+    const bool keptForC = implicitCast == 0 && to->stripRefAndQual()->isArithmetic() && CpppExpressions::hasOtherTypeInC(son(1));
     if (result == son(1) && ((from != to && from->stripRefAndQual() != to->stripRefAndQual()) || keptForC)) {
       auto* builtin = new CpppAst_BuiltinCast(to, son(1));
       builtin->implicitCast = implicitCast;

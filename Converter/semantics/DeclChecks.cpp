@@ -118,27 +118,27 @@ void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
       declScope = nullptr;
       return;
     }
-    bool matched = true;
     if (type->isPlainFunction() && CpppScope::isClassScope(declScope)) {
       CpppTypeInfo* thisType = thisPointerType();
       CpppTypeInfo* member = type->typeMemberFunction(declScope->owner, found, thisType);
       if (CpppTypeInfo::isUndefined(member)) {
+        // No member of the class has this signature: the definition is
+        // dropped here, not declared again as a plain function of the class
+        // (which would also be refused as already defined).
         report(formatMessage(290, found->identifier.text()));
-        matched = false;
-      } else {
-        type = member;
-        CpppScope* parameters = parameterScopeOf(functionDeclarator);
-        if (member->isNonStaticMemberFunction() && parameters) {
-          parameters->declareThis(thisType, context);
-          defaultArguments = parameters->defaultArgumentList();
-          CpppTranslation::noteNode(defaultArguments);
-        }
+        declScope = nullptr;
+        return;
+      }
+      type = member;
+      CpppScope* parameters = parameterScopeOf(functionDeclarator);
+      if (member->isNonStaticMemberFunction() && parameters) {
+        parameters->declareThis(thisType, context);
+        defaultArguments = parameters->defaultArgumentList();
+        CpppTranslation::noteNode(defaultArguments);
       }
     }
-    if (matched) {
-      if (storage != storageUndefined && storage != storageExtern) report(formatMessage(402));
-      storage = storageExtern;
-    }
+    if (storage != storageUndefined && storage != storageExtern) report(formatMessage(402));
+    storage = storageExtern;
   }
   if (constPending || volatilePending || memoryType != memUndefined) {
     if (type->isFunction()) {

@@ -73,8 +73,29 @@ void CpppAst_DeclSpecList::semPreAction(CpppSemContext& context) {
   context.specifierFlag = false;
 }
 
+// A class definition followed by a type keyword (`class A { ... }` and on a
+// later line `int n;`) is a definition whose ';' was left out: 251 is
+// reported once, at the declarator that follows, and the declaration takes
+// the later type, so its uses give no further messages.
 void CpppAst_DeclSpecList::semCollectDeclSpec(CpppDeclInfo& record) {
-  for (int32_t i = 0; i < sonCount(); ++i) son(i)->semCollectDeclSpec(record);
+  int32_t restart = -1;
+  for (int32_t i = 0; i < sonCount() && restart < 0; ++i)
+    if (isKind(son(i), "ClassBody"))
+      for (int32_t j = i + 1; j < sonCount() && restart < 0; ++j)
+        if (isKind(son(j), "Type_Primitive") || isKind(son(j), "PrimType")) restart = j;
+  CpppTypeInfo* initialType = record.type;
+  const uint8_t initialState = record.typeState;
+  for (int32_t i = 0; i < sonCount(); ++i) {
+    if (i == restart) {
+      CpppAst* follower = record.declNode && record.declNode != EMPTY && record.declNode->sonCount() > 1
+                              ? record.declNode->son(1)
+                              : nullptr;
+      record.reportAt(follower, formatMessage(251));
+      record.type = initialType;
+      record.typeState = initialState;
+    }
+    son(i)->semCollectDeclSpec(record);
+  }
 }
 
 // --- sign and length words ---
@@ -124,7 +145,8 @@ void CpppAst_KeyDeclSpec::semCollectDeclSpec(CpppDeclInfo& record) {
       setOnce(record, record.friendSeen, "friend");
     }
   } else if (spec == specTypedef) {
-    if (!record.typedefSeen && record.storage == storageUndefined) {
+    // A parameter is no typedef (its declaration is no ordinary one).
+    if (!record.typedefSeen && record.storage == storageUndefined && record.ordinaryDeclaration) {
       record.typedefSeen = 1;
     } else {
       record.report(formatMessage(397));

@@ -16,6 +16,7 @@
 #include "Converter/semantics/ObjectDeclarations.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
 #include "Converter/semantics/Translation.h"
@@ -31,10 +32,19 @@ CpppScope* parameterScopeOf(CpppAst* declarator) {
 // The constant a declarator needs (array bound, bit-field width): son 1
 // converted to int. False when it has no value, or one known only to the
 // C compiler (a sizeof, an unfolded expression): known tells which.
+// A floating bound or width (int a[1.5]) is no integral constant, though
+// it converts to int.
+bool floatingBound(CpppAst* declarator, CpppDeclInfo& record) {
+  CpppResolveRequest request(declarator, record.context);
+  CpppTypeInfo* given = declarator->resolveSon(1, request);
+  return given && !CpppTypeInfo::isUndefined(given) && given->stripRefAndQual()->isFloating();
+}
+
 bool declaratorConstant(CpppAst* declarator, CpppDeclInfo& record, int32_t& value, bool& known) {
   value = 0;
   known = false;
   if (!record.context || declarator->sonCount() < 2) return false;
+  if (floatingBound(declarator, record)) return false;
   declarator->convertSon(1, CpppTypes::intType, *record.context);
   return declarator->son(1)->semConstValue(value, known) && known;
 }
@@ -415,6 +425,11 @@ CpppTypeInfo* arrayOfUnknownBound(CpppTypeInfo* element, CpppAst* declarator) {
 CpppObjectInfo* defineArray(CpppAst* declarator, CpppDeclInfo& record) {
   int32_t count = 0;
   bool known = false;
+  if (record.context && declarator->sonCount() >= 2 && floatingBound(declarator, record)) {
+    record.reportAt(declarator, formatMessage(260));
+    declarator->markSemError();
+    return nullptr;
+  }
   bool constant = declaratorConstant(declarator, record, count, known);
   CpppAst* bound = declarator->son(1);
   bool unknownValue = !constant && bound->isConstant();

@@ -38,10 +38,11 @@ void report(CpppResolveRequest& request, const CpppMessage& message, CpppAst* no
 // After message 203: one note per pure virtual function of the class, at
 // the function, its signature as the text.
 void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls);
-// The value has C's sizeof type (size_t) in the C text though it is typed
-// int here: a sizeof, arithmetic on one, or a conditional or comma giving
-// one. An explicit cast of it to an arithmetic type is kept in the C.
-bool hasSizeofValueInC(CpppAst* expression);
+// The value has another type in the C text than the int it is typed here:
+// a sizeof (size_t) or a difference of two pointers (ptrdiff_t), arithmetic
+// on one, or a conditional or comma giving one. An explicit cast of it to
+// an arithmetic type is kept in the C.
+bool hasOtherTypeInC(CpppAst* expression);
 // The class name message 203 gives (no "class" word, no qualifiers).
 std::string abstractClassName(CpppTypeInfo* cls);
 

@@ -68,6 +68,12 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
   bool brace = isKind(initializer, "SetIniter");
   int32_t count = brace || isKind(initializer, "ExprList") ? initializer->sonCount() : 0;
   CpppTypeInfo* type = object->type->removeQualifier();
+  // A function outside a class takes no initializer (int f(int) = g;); in
+  // a class "= 0" makes it pure, which the declaration has seen to.
+  if (type->isFunction() && (count > 0 || brace) && !CpppScope::isClassScope(object->scope)) {
+    context.report(this, formatMessage(387, nameText(object)));
+    return;
+  }
   bool listHandled = false;
   bool byStatements = false;
   CpppTypeInfo* element = nullptr;
@@ -209,6 +215,10 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
         if (temporary) temporary->setStorage(CpppSpec::storageStatic);
         context.addUnique(declaration);
       } else {
+        // A local static reference keeps its temporary past the call.
+        if (isLocalStaticObject(object))
+          if (CpppObjectInfo* temporary = declaration->son(0)->asObjectInfo())
+            temporary->setStorage(object->storageClass());
         context.leadingStatements.append(declaration);
       }
     }
@@ -225,7 +235,14 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
     it.startCopy(cleanup);
     for (; it.valid(); it.next()) endings.push_back(it.current());
   }
-  if (reference && !isFileObject(object)) {
+  if (reference && isLocalStaticObject(object) && onceOnly && !endings.empty() && CpppTranslation::globalDestr) {
+    // A local static reference's temporaries last as it does: the module
+    // finaliser ends them, only when the binding ran (its once flag).
+    auto* list = new CpppAst_StmtList();
+    for (CpppAst* ending : endings) list->addSon(statementOf(ending, this));
+    CpppTranslation::globalDestr->prependStatement(
+        CpppAst_Object_Variable::guardStaticDestruction(context, object, new CpppAst_CmpdStmt(list)));
+  } else if (reference && !isFileObject(object)) {
     for (auto ending = endings.rbegin(); ending != endings.rend(); ++ending) {
       // The block's end and the jumps out of it run it as a statement.
       CpppAst* destruction = statementOf(*ending, this);

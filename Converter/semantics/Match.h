@@ -52,7 +52,8 @@ class CpppMatchList {
 class CpppMatch {
  public:
   // Kinds: 0 exact, 1 counts as exact, 2..5 usable at rising cost, 6 through
-  // a user conversion, 7 into an ellipsis, 8 unusable, 9 ambiguous, 10 no
+  // a user conversion, 7 into an ellipsis, 8 unusable (an rvalue for a
+  // reference not to const; the conversions are kept), 9 ambiguous, 10 no
   // conversion, 11 nothing matched yet.
   CpppMatch() = default;
   explicit CpppMatch(int32_t kind);

@@ -84,6 +84,9 @@ Builtin pointerArithmetic(CpppAst* op, const std::string& s, CpppTypeInfo* ptr, 
   };
   Builtin b;
   bool moves = pointerLeft ? oneOf(s, {"+", "-", "+=", "-=", "++", "--"}) : s == "+";
+  // A pointer to a function does not move: there is no array of functions.
+  CpppTypeInfo* pointee = ptr->stripRefAndQual()->baseType;
+  if (moves && pointee && pointee->stripRefAndQual()->isFunction()) return b;
   if (moves) {
     b = ordered(ptr, intType, ptr);
     (pointerLeft ? b.first : b.second) = nullptr;  // the pointer stays as it is
@@ -432,9 +435,15 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   } else if (l->isPointerOrArray() && r->isPointerOrArray()) {
     CpppTypeInfo* voidPointer = CpppTypes::pointerToVoid;
     if (isComparison(s) || oneOf(s, {"&&", "||"})) {
+      // Two pointers compare when one converts to the other's type (int *
+      // and char * do not).
+      if (isComparison(s) && !l->isMemberPointer() && !r->isMemberPointer() &&
+          CpppTypeInfo::isUndefined(
+              l->stripRefAndQual()->decayedType()->commonPointerType(r->stripRefAndQual()->decayedType(), this)))
+        return fail(formatMessage(309));
       b = makeBuiltin(op, voidPointer, voidPointer, CpppTypes::boolType, request);
       b.first = b.second = nullptr;  // pointers compare as they are in C
-    } else if (s == "-") {
+    } else if (s == "-" && !(l->baseType && l->baseType->stripRefAndQual()->isFunction())) {
       CpppTypeInfo* common = l->commonPointerType(r, this);
       if (CpppTypeInfo::isUndefined(common)) return fail(formatMessage(309));
       b = makeBuiltin(op, common, common, CpppTypes::intType, request);

@@ -47,6 +47,47 @@ CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
   return type;
 }
 
+// The argument node at an index of a call still in its parsed form
+// (operator "()", callee, ExprList), or null for any other caller.
+CpppAst* parsedArgument(CpppAst* caller, int32_t index) {
+  if (!caller || !dynamic_cast<CpppAst_CallExpr*>(caller) || caller->sonCount() != 3) return nullptr;
+  CpppAst* list = caller->son(2);
+  if (std::string_view(list->kindName) != "ExprList" || index >= list->sonCount()) return nullptr;
+  return list->son(index);
+}
+
+// A reference that is not to const never binds a scalar rvalue (x + 1, a
+// constant, a call's value): such a parameter is not viable for it.
+bool bindsRvalueToPlainReference(CpppTypeInfo* parameter, CpppAst* argument) {
+  if (!argument || !parameter->isReference() || parameter->removeReference()->isConst()) return false;
+  CpppTypeInfo* type = argument->semExprType();
+  if (!type || CpppTypeInfo::isUndefined(type) || type->isReference() || type->stripRefAndQual()->isClassOrUnion())
+    return false;
+  return !argument->isLvalue();
+}
+
+// The operand node at an argument index of a call (its parsed argument) or
+// of an operator expression (operator, operands), or null.
+CpppAst* operandNode(CpppAst* caller, int32_t index) {
+  if (!caller || dynamic_cast<CpppAst_CallExpr*>(caller)) return parsedArgument(caller, index);
+  if (!dynamic_cast<CpppAst_OperExpr*>(caller) || index + 1 >= caller->sonCount()) return nullptr;
+  return caller->son(index + 1);
+}
+
+// A reference that is not to const never binds a const object of its own
+// class or type (or of a class derived from it): that would drop the const.
+// A constant is no object (the binding refuses it as an rvalue), so the
+// operand must be known and be none.
+bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument, CpppAst* operand) {
+  if (!parameter->isReference() || parameter->removeReference()->isConst()) return false;
+  if (!operand || operand->isConstant() || !argument || CpppTypeInfo::isUndefined(argument)) return false;
+  CpppTypeInfo* object = argument->isReference() ? argument->removeReference() : argument;
+  if (!object->isConst()) return false;
+  CpppTypeInfo* referred = parameter->removeReference()->stripRefAndQual();
+  CpppTypeInfo* given = object->stripRefAndQual();
+  return referred == given || (referred->isClass() && given->isClass() && referred->isBaseClassOf(given));
+}
+
 }  // namespace
 
 void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
@@ -95,15 +136,22 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
       if (parameter->kind == kTypeEllipsis) {
         // The arguments before the ellipsis keep their conversions, so that a
         // converting constructor or a promotion still reaches them.
+        if (total.kind == 8) break;
         total.kind = 7;
         total.count = 0;
         total.value = 0;
         total.subRank = 0;
         break;
       }
-      if (i - offset < count)
+      if (i - offset < count) {
         arguments[i - offset]->classConversion(position, parameter, request.node, true);
-      else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
+        // Kind 8 keeps the conversions: the candidate loses to any viable
+        // one, and a lone one is applied so that the binding reports 253.
+        if (!position.unusable() && bindsRvalueToPlainReference(parameter, parsedArgument(caller, i - offset)))
+          position.kind = 8;
+        if (!position.unusable() && dropsConst(parameter, arguments[i - offset], operandNode(caller, i - offset)))
+          position.set(10);
+      } else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
                defaults->son(i) != EMPTY)
         position.set(0);
       else
@@ -113,7 +161,7 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
       else
         total.accumulate(position);
     }
-    if (total.unusable()) break;
+    if (total.unusable() && total.kind != 8) break;
   }
   result = total;
 }

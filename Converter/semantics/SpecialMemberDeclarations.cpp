@@ -55,6 +55,16 @@ std::string declaredFunctionText(CpppTypeInfo* type, const CpppIdent& identifier
 
 CpppAst* siteOf(CpppAst* name, CpppDeclInfo& record) { return name->permanent ? record.declNode : name; }
 
+// Whether the specifiers of a declaration (its first son) name "static".
+bool staticSpecifierIn(CpppAst* declaration) {
+  if (!declaration || declaration == EMPTY || declaration->sonCount() == 0) return false;
+  CpppAst* specifiers = declaration->son(0);
+  if (std::string_view(specifiers->kindName) != "DeclSpecList") return false;
+  for (int32_t i = 0; i < specifiers->sonCount(); ++i)
+    if (specifiers->son(i) == CpppSpec::storageStatic) return true;
+  return false;
+}
+
 }  // namespace
 
 // The text of a function for messages: with the call flag the declared
@@ -88,7 +98,10 @@ bool CpppAst_OperatorName::checkOperatorFunction(CpppDeclInfo& record) {
   if (!mangling::isOverloadableOperator(name)) {
     fail(formatMessage(239, name));
   } else if (mangling::isOperatorNew(name) || mangling::isOperatorDelete(name)) {
-    if (function->isPlainFunction() && record.storage == storageSFunction) fail(formatMessage(238));
+    // An inline function at file scope is kept in its module as a static
+    // one is, but it was not declared static: its own message says so.
+    if (function->isPlainFunction() && record.storage == storageSFunction)
+      fail(formatMessage(record.inlineSeen && !staticSpecifierIn(record.declNode) ? 426 : 238));
     if (mangling::isOperatorNew(name)) {
       CpppTypeInfo* first = argumentAt(arguments, 0);
       if (!first || first->removeQualifier() != CpppTypes::unsignedIntType) fail(formatMessage(237, name));

@@ -189,6 +189,26 @@ TEST_F(QuillonStandInTest, WithoutFirstPathTheInstallationsBinFolderIsSearched) 
   EXPECT_EQ(runs[0][0], bin + "/c51.exe");
 }
 
+TEST_F(QuillonStandInTest, RootWithBackslashesAndATrailingSeparatorFindsTheBinFolder) {
+  // The registry may hold the root as Windows writes it: the bin folder is
+  // still found, so C51's version is read and the tools run from there.
+  const std::string bin = installation.root() + "/C51/BIN";
+  fs::copy_file(standIn("c51.exe"), bin + "/c51.exe");
+  fs::copy_file(standIn("standin-common.sh"), bin + "/standin-common.sh");
+  writeFile(work / "main.c", "int main(void) { return 0; }\n");
+  for (const char* end : {"\\", "/", "\\\\"}) {
+    std::string root = installation.root() + end;
+    for (char& c : root)
+      if (c == '/') c = '\\';
+    platform::RegistryWrite(keilKey(), "Path", root);
+    clearRecord();
+    EXPECT_EQ(quillon(work.path(), {"main.c"}).code, 0) << root;
+    const std::vector<Args> runs = recordedRuns(record());
+    ASSERT_EQ(runs.size(), 1u) << root;
+    EXPECT_EQ(runs[0][0], bin + "/c51.exe") << root;
+  }
+}
+
 TEST_F(QuillonStandInTest, StandInMessagesBecomeRecords) {
   writeFile(work / "main.c", "int main(void) { return 0; }\n");
   set("STANDIN_MESSAGES", "1");

@@ -41,6 +41,22 @@ TEST(MovableMemory, RefusesHandlesThatAreNoBlock) {
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
+TEST(MovableMemory, FreedHandleIsRefusedWithoutReadingIt) {
+  // Under the address sanitizer a read of the freed block would end the test.
+  HGLOBAL block = GlobalAlloc(32);
+  ASSERT_NE(block, nullptr);
+  uint32_t id = GlobalBlockId(block);
+  ASSERT_NE(id, 0u);
+  ASSERT_EQ(GlobalFree(block), nullptr);
+  EXPECT_EQ(GlobalLock(block), nullptr);
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GlobalSize(block), 0u);
+  EXPECT_EQ(GlobalLockCount(block), 0u);
+  EXPECT_EQ(GlobalBlockId(block), 0u);
+  EXPECT_EQ(GlobalFromId(id), nullptr);
+  EXPECT_EQ(GlobalFree(block), block) << "a second free is refused";
+}
+
 TEST(MovableMemory, BlockIdsResolveUntilTheBlockIsFreed) {
   HGLOBAL first = GlobalAlloc(8);
   HGLOBAL second = GlobalAlloc(8);

@@ -361,4 +361,23 @@ TEST_F(FindProgramTest, FoldersFirstThenPath) {
   EXPECT_FALSE(FindProgram((root_ / "first/plain").string()));
 }
 
+TEST_F(FindProgramTest, EmptyAndRelativePathElementsAreNotTheCurrentFolder) {
+  // The current folder holds a program of the name; PATH names it only by
+  // an empty element (leading, inside, trailing) or a relative one.
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_ / "second");
+  for (const std::string& path : {std::string(":") + (root_ / "onpath").string(),
+                                  (root_ / "onpath").string() + "::" + (root_ / "first").string(),
+                                  (root_ / "onpath").string() + ":", std::string("."), std::string("second")}) {
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(FindProgram("plain")) << path;
+    EXPECT_EQ(FindProgram("pathonly").value_or(""), path == "." || path == "second" ? "" : (root_ / "onpath/pathonly").string())
+        << path;
+  }
+  fs::current_path(root_);
+  ::setenv("PATH", "second", 1);
+  EXPECT_FALSE(FindProgram("tool"));
+  fs::current_path(previous);
+}
+
 }  // namespace

@@ -86,6 +86,15 @@ TEST_F(CompileTest, LibraryOfOneCallLinksInTheNext) {
   }
 }
 
+TEST_F(CompileTest, AFolderOfTheLibrarysNameIsNotRemoved) {
+  // The old library is unlinked before ar writes it: an empty folder of
+  // that name is no library, stays, and the librarian's failure is the result.
+  writeFile(work / "twice.c", kTwice);
+  fs::create_directories(work / "twice.lib");
+  EXPECT_NE(convert(host({"-LIB:twice.lib", "twice.c"})).result, 0);
+  EXPECT_TRUE(fs::is_directory(work / "twice.lib"));
+}
+
 TEST_F(CompileTest, ResultCodesOfRealFailures) {
   writeFile(work / "main.c", kMain);
   writeFile(work / "twice.c", kTwice);
@@ -215,6 +224,24 @@ TEST_F(CompileTest, StaleTranslatedCFileIsRemovedAndNeverCompiled) {
   EXPECT_FALSE(fs::exists(work / "a.OBJ"));
   EXPECT_EQ(convert(host({"a.cpp"})).result, 1);
   EXPECT_FALSE(fs::exists(work / "a.c"));
+}
+
+TEST_F(CompileTest, KeptTranslatedCFileIsTheTranslatorsOwnInEitherForm) {
+  // A kept C file, with line directives or stripped of them, is written
+  // over by the next run; a user's file of the same start is not.
+  writeFile(work / "a.cpp", "int a;\nint main() { return a; }\n");
+  for (const char* form : {"-STRIP", "-NOHASH"}) {
+    const Args args = host({form, "--LEAVE_INTERMED_FILES--", "a.cpp"});
+    ASSERT_EQ(convert(args).result, 0) << form;
+    ASSERT_TRUE(fs::exists(work / "a.c")) << form;
+    EXPECT_EQ(convert(args).result, 0) << form;
+    EXPECT_TRUE(records().empty()) << form;
+    fs::remove(work / "a.c");
+  }
+  const std::string user = "typedef int bool;\nint a;\n";
+  writeFile(work / "a.c", user);
+  EXPECT_EQ(convert(host({"-STRIP", "a.cpp"})).result, 1);
+  EXPECT_EQ(readFile(work / "a.c"), user);
 }
 
 TEST_F(CompileTest, MessagesCoverTheWholeCall) {

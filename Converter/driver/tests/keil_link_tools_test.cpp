@@ -246,6 +246,20 @@ TEST_F(LinkToolTest, RC51LibrarianCreatesThenAdds) {
   EXPECT_FALSE(fs::exists(library));  // the old file went before CREATE, which wrote none
 }
 
+TEST_F(LinkToolTest, LibrarianLeavesAFolderOfTheLibrarysName) {
+  // Only a file is removed before CREATE: an empty folder that bears the
+  // library's name stays, and the librarian is left to refuse it.
+  const std::string library = scratch / "kept.LIB";
+  fs::create_directories(library);
+  RC51Librarian librarian(standIns());
+  librarian.addInputFile(scratch / "a.OBJ");
+  librarian.setOutputName(library);
+  set("STANDIN_NO_OBJECT", "1");
+  std::string output;
+  runCaptured(librarian, output);
+  EXPECT_TRUE(fs::is_directory(library));
+}
+
 TEST_F(LinkToolTest, RC51LibrarianCreateFailures) {
   const std::string library = scratch / "x.LIB";
   // Runs a librarian of the folder over one object; the captured output

@@ -48,20 +48,20 @@ CpppMessage formatFor(int32_t number, const std::string& pattern) {
 
 }  // namespace
 
-TEST_F(Catalogue, HoldsTwoHundredThirtySevenTextsInFiveRanges) {
+TEST_F(Catalogue, HoldsTwoHundredThirtyEightTextsInFiveRanges) {
   const CpppMessageCatalogue& table = messageCatalogue();
-  EXPECT_EQ(table.size(), 237u);
+  EXPECT_EQ(table.size(), 238u);
   int inRange[5] = {0, 0, 0, 0, 0};
   for (const auto& [number, text] : table) {
     if (number >= 100 && number <= 108) ++inRange[0];
     else if (number >= 200 && number <= 299) ++inRange[1];
     else if (number >= 300 && number <= 399) ++inRange[2];
-    else if (number >= 400 && number <= 425) ++inRange[3];
+    else if (number >= 400 && number <= 426) ++inRange[3];
     else if (number >= 500 && number <= 501) ++inRange[4];
     else ADD_FAILURE() << "number outside the ranges: " << number;
     EXPECT_FALSE(text.empty()) << number;
   }
-  EXPECT_EQ(std::vector<int>(inRange, inRange + 5), (std::vector<int>{9, 100, 100, 26, 2}));
+  EXPECT_EQ(std::vector<int>(inRange, inRange + 5), (std::vector<int>{9, 100, 100, 27, 2}));
 }
 
 TEST_F(Catalogue, EveryTextFormatsLikePrintf) {
@@ -96,6 +96,7 @@ TEST_F(Catalogue, TextsAreKeptVerbatim) {
       {359, "task ID must be a number from 0 to 255 for RTX51 Full or 0to 15 for RTX51 Tiny"},
       {406, "Name '%s' must be declared first in his enclosing scope"},
       {425, " Illegal octal digit"},
+      {426, "Allocation and deallocation functions cannot be declared inline in global scope."},
       {500, "'#pragma C' directive is not ended with '#pragma END_C' "},
       {501, "'#pragma END_C' directive was not begun with '#pragma C'"},
   };
@@ -103,7 +104,7 @@ TEST_F(Catalogue, TextsAreKeptVerbatim) {
 }
 
 TEST_F(Catalogue, UnknownNumbers) {
-  for (int32_t n : {0, 99, 109, 199, 426, 499, 502, 999, -5}) {
+  for (int32_t n : {0, 99, 109, 199, 427, 499, 502, 999, -5}) {
     EXPECT_STREQ(messageText(n), "UNDEFINED ERROR") << n;
     CpppMessage m = formatMessage(n, "ignored", 3);
     EXPECT_EQ(m.text, "UNDEFINED ERROR");

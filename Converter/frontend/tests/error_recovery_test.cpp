@@ -86,8 +86,24 @@ TEST_F(ParserTest, ATokenOverTheScannerLimitIsADiagnostic) {
     cpppState().translationError = false;
     ParseOutcome outcome = parseSource(source);
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(countOf(outcome.messages, ": error  : Token buffer overflow\n"), 1) << outcome.messages;
+    EXPECT_EQ(countOf(outcome.messages, ": error  : Token buffer overflow: a token is at most 2047 characters long\n"), 1)
+        << outcome.messages;
     EXPECT_TRUE(cpppState().translationError);
+  }
+}
+
+// An identifier or a string literal of 100 000 characters: one message, at
+// the token's line, naming the limit.
+TEST_F(ParserTest, AHundredThousandCharacterTokenIsRefusedAtItsLine) {
+  const std::string sources[] = {
+      "# 1 \"test.c\"\nint a;\n\nint " + std::string(100000, 'v') + " = 1;\nint b;\n",
+      "# 1 \"test.c\"\nint a;\n\nconst char *text =\n\"" + std::string(100000, 's') + "\";\n",
+  };
+  const char* lines[] = {"test.c:3:", "test.c:4:"};
+  for (int i = 0; i < 2; ++i) {
+    ParseOutcome outcome = parseSource(sources[i]);
+    EXPECT_EQ(outcome.messages,
+              std::string(lines[i]) + " error  : Token buffer overflow: a token is at most 2047 characters long\n");
   }
 }
 

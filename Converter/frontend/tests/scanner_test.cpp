@@ -226,7 +226,7 @@ TEST_F(ScannerTest, ATokenOverTheLimitAbandonsWithAMessage) {
   CpppScanner::openText(std::string(2047, 'x') + " " + std::string(2048, 'y'), "long.c");
   EXPECT_EQ(CpppScanner::CPPP_real_yylex(), CpppTok::Identifier);
   EXPECT_EQ(CpppScanner::CPPP_real_yylex(), -2);
-  EXPECT_EQ(CpppScanner::errorText(), "Token buffer overflow");
+  EXPECT_EQ(CpppScanner::errorText(), "Token buffer overflow: a token is at most 2047 characters long");
   EXPECT_EQ(CpppScanner::CPPP_real_yylex(), -2);
 }
 
