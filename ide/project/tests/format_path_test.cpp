@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "ide/project/tests/TestHelpers.h"
 #include "ide/project/FormatPath.h"
 
 namespace ide {
@@ -80,17 +81,6 @@ TEST(FormatPath, LongAndDotLadenPathsStayWithinTheLength) {
   EXPECT_EQ(*got, "../a.c");
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // realpath -s -m --relative-to gives the same relative forms for lower-case paths.
 TEST(FormatPath, RelativeFormsAgreeWithRealpath) {
   std::mt19937 rng(61);
@@ -107,7 +97,7 @@ TEST(FormatPath, RelativeFormsAgreeWithRealpath) {
       paths.push_back(randomPath(1 + static_cast<int>(rng() % 4)) + "/f" + std::to_string(i) + ".c");
       command += " '" + paths.back() + "'";
     }
-    std::istringstream lines(RunCommand(command));
+    std::istringstream lines(test::RunCommand(command));
     std::string line;
     for (const std::string& p : paths) {
       ASSERT_TRUE(std::getline(lines, line)) << command;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ide/project/tests/TestHelpers.h"
 #include "ide/project/PrjInfo.h"
 
 namespace ide {
@@ -73,10 +74,7 @@ TEST(FileInfo, SetPathAndCopyRecomputeKindAndNames) {
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("prjinfo-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = test::FreshFolder("prjinfo-");
   }
   void TearDown() override { fs::remove_all(dir); }
   void Touch(const std::string& name) { std::ofstream(dir / name) << "x"; }
