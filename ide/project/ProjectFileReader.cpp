@@ -380,6 +380,25 @@ int CWorkspaceTree::ReadProjectFiles(const std::string& projectFile, CCommonPrjS
   if (!ReadTextFile(projectFile, uv2Text, message)) return 0;
   const std::string optPath = SiblingPath(projectFile, ".opt");
   if (!ReadTextFile(optPath, optText, message)) return 0;
+  const std::string sdccPath = SiblingPath(projectFile, ".sdcc");
+  std::optional<std::string> image;
+  std::string why;
+  struct stat st {};
+  if (stat(sdccPath.c_str(), &st) == 0) {
+    image.emplace();
+    if (!ReadFileBytes(sdccPath, *image, 1u << 16, why)) image.reset();
+  }
+  int ok = ReadProjectTexts(uv2Text, optText, image, ProjectFolderOf(projectFile), settings, message);
+  if (ok && !why.empty()) message = why + "; the SDCC settings take their defaults";
+  else if (ok && !message.empty()) message = sdccPath + message;
+  return ok;
+}
+
+int CWorkspaceTree::ReadProjectTexts(const std::string& uv2Text, const std::string& optText,
+                                     const std::optional<std::string>& image,
+                                     const std::string& projectFolder, CCommonPrjSettings& settings,
+                                     std::string& message) {
+  message.clear();
   Reader r{ProjectFileTable{}, settings, CProjectToolConsent{}, {}};
   const std::vector<std::string> uv2Lines = SplitLines(uv2Text);
   for (const std::string& line : uv2Lines)
@@ -403,21 +422,14 @@ int CWorkspaceTree::ReadProjectFiles(const std::string& projectFile, CCommonPrjS
   sdcc.libraryDirs = settings.libraryDirs;
   sdcc.extraPath1 = settings.extraPath1;
   sdcc.extraPath2 = settings.extraPath2;
-  const std::string sdccPath = SiblingPath(projectFile, ".sdcc");
-  std::string image, why;
-  struct stat st {};
-  if (stat(sdccPath.c_str(), &st) == 0) {
-    if (!ReadFileBytes(sdccPath, image, 1u << 16, why)) {
-      message = why + "; the SDCC settings take their defaults";
+  if (image) {
+    CCommonPrjSettings loaded = sdcc;
+    CArchiveReader ar(reinterpret_cast<const std::uint8_t*>(image->data()), image->size());
+    if (!loaded.Serialize(ar) || !ar.AtEnd()) {
+      message = std::string(" is damaged (") + (ar.Failed() ? ar.Reason() : "it is longer than the settings") +
+                "); the SDCC settings take their defaults";
     } else {
-      CCommonPrjSettings loaded = sdcc;
-      CArchiveReader ar(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-      if (!loaded.Serialize(ar) || !ar.AtEnd()) {
-        message = sdccPath + " is damaged (" + (ar.Failed() ? ar.Reason() : "it is longer than the settings") +
-                  "); the SDCC settings take their defaults";
-      } else {
-        sdcc = std::move(loaded);
-      }
+      sdcc = std::move(loaded);
     }
   }
   sdcc.keilBinDir = settings.keilBinDir;
@@ -436,7 +448,7 @@ int CWorkspaceTree::ReadProjectFiles(const std::string& projectFile, CCommonPrjS
   // Foreign: the writer would not give back the file as it is.
   CCommonPrjSettings copy = settings;
   std::string ignored;
-  std::optional<Texts> again = Render(ProjectFolderOf(projectFile), copy, EnvFolders{}, ignored);
+  std::optional<Texts> again = Render(projectFolder, copy, EnvFolders{}, ignored);
   foreign = !again || Normalised(again->uv2) != Normalised(uv2Text) || Normalised(again->opt) != Normalised(optText);
   return 1;
 }

@@ -62,6 +62,10 @@ class CWorkspaceTree {
   // the reason, nothing changed.
   int ReadProjectFiles(const std::string& projectFile, CCommonPrjSettings& settings,
                        std::string& message);
+  // The same from texts: the .uv2, the .opt and the .sdcc image (none when absent).
+  int ReadProjectTexts(const std::string& uv2Text, const std::string& optText,
+                       const std::optional<std::string>& sdccImage, const std::string& projectFolder,
+                       CCommonPrjSettings& settings, std::string& message);
   // keilFound: the IDE found a Keil installation (else the SDCC tools are chosen).
   void SetNewProjectDefaults(const std::string& projectName, CCommonPrjSettings& settings,
                              bool keilFound);
