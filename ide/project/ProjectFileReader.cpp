@@ -173,6 +173,7 @@ struct Reader {
   CCommonPrjSettings s;
   CProjectToolConsent consent;
   std::string reason;
+  bool targetRead = false;
 
   bool Fail(const std::string& why) {
     reason = why;
@@ -181,7 +182,8 @@ struct Reader {
 
   bool TreeLine(const std::string& line) {
     if (StartsWith(line, "Target")) {
-      if (!table.targetName.empty()) return true;
+      if (targetRead) return true;  // the first target line names the target
+      targetRead = true;
       std::string name;
       if (!Parenthesised(line, 0, name)) return Fail("A \"Target\" line has no name in parentheses");
       table.targetName = name;

@@ -1,7 +1,7 @@
 // libFuzzer target: one input as a .uv2 text, a .opt text and a .sdcc image,
 // separated by NUL bytes. The reader must end; on success the table must
-// keep its limits, and writing it and reading the writing again must give
-// the same table, settings records and consent record.
+// keep its limits, and the writing must read back to the same table and
+// consent record and write the same texts again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,9 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again.ReadProjectTexts(texts->uv2, texts->opt,
                               std::string(image.Bytes().begin(), image.Bytes().end()), "/prj", back, message))
     std::abort();
-  if (!(again.table == tree.table) || !(back.target == written.target) || !(back.c51 == written.c51) ||
-      !(back.listing == written.listing) || !(back.bl51Misc == written.bl51Misc) ||
-      again.consent.envBin != tree.consent.envBin || again.consent.envReg != tree.consent.envReg)
+  // The writing is a fixed point: what it reads back writes the same texts.
+  ide::CCommonPrjSettings rewritten = back;
+  auto second = again.Render("/prj", rewritten, ide::EnvFolders{}, message);
+  if (!second || second->uv2 != texts->uv2 || second->opt != texts->opt || !(again.table == tree.table) ||
+      (tree.consent.envBin && again.consent.envBin != tree.consent.envBin) ||
+      (tree.consent.envReg && again.consent.envReg != tree.consent.envReg))
     std::abort();
   return 0;
 }

@@ -229,7 +229,7 @@ TEST_F(ProjectFiles, BadFilesAreRefusedWithAReason) {
 }
 
 TEST_F(ProjectFiles, ReadValues) {
-  Spit(uv2, MinimalUv2("Target (second)\nGroup (g)\rFile 1 , 9 ,<a b.c><a b.c>\r\n"
+  Spit(uv2, MinimalUv2("Target (second)\nTarget (third)\nGroup (g)\rFile 1 , 9 ,<a b.c><a b.c>\r\n"
                        "Cpu (IRAM(0 - 0xFF) CLOCK(11059200) MODP2)\r\nCBANKS5=3\r\n"
                        "OCM51 { 0,0,128,0,0,255,159 }\r\n  C51MSC (INTVECTOR(0x8000) CODE)\r\n"
                        "AX51FL=5\r\nC51FL=0\r\nEnvBin (/srv/tools/)\r\nEnvInc (/srv/inc/)\r\nEnvReg (Atmel)\r\n"
@@ -640,6 +640,21 @@ TEST_F(ProjectFiles, SedAndGrepAgreeWithTheReader) {
       EXPECT_EQ(line, std::string(k.key) + " (" + k.value + ")\n");
     }
   }
+}
+
+}  // namespace
+}  // namespace ide
+
+namespace ide {
+namespace {
+
+TEST(ProjectTexts, FirstTargetLineNamesTheTargetEvenWhenEmpty) {
+  CWorkspaceTree tree;
+  CCommonPrjSettings s;
+  std::string message;
+  ASSERT_EQ(tree.ReadProjectTexts("Target ()\r\nTarget (second)\r\n", "", std::nullopt, "/p", s, message), 1);
+  EXPECT_EQ(tree.table.targetName, "");
+  EXPECT_TRUE(tree.foreign);
 }
 
 }  // namespace
