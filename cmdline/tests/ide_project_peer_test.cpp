@@ -1,5 +1,5 @@
 // quillon's options-file mode as a peer of the IDE's project writer: a
-// µVision2 project written by the IDE's CWorkspaceTree is read by quillon
+// µVision2 project written by the IDE's CWorkspaceTreeCore is read by quillon
 // for its "File" lines (the EC++ files of the link object, in project
 // order) and its "OutName" and "GenLib" lines (the link object's name).
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cmdline/tests/UvisionProject.h"
-#include "ide/project/WorkspaceTree.h"
+#include "ide/project/WorkspaceTreeCore.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using namespace tooltest;
 TEST_F(UvisionProject, CompilesAProjectTheIdeWrote) {
   writeFile(project / "main.cpp", "int base = 5;\nint twice = base * 2;\nint main() { return twice; }\n");
   writeFile(project / "sub dir/other.cpp", "int seed = 7;\nint more = seed + 1;\n");
-  ide::CWorkspaceTree tree;
+  ide::CWorkspaceTreeCore tree;
   ide::CCommonPrjSettings settings;
   tree.SetNewProjectDefaults("blinky", settings, true);
   tree.table.groups = {"Source Group 1"};

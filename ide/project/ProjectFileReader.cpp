@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "ide/project/PathParts.h"
-#include "ide/project/WorkspaceTree.h"
+#include "ide/project/WorkspaceTreeCore.h"
 
 namespace ide {
 namespace {
@@ -375,7 +375,7 @@ std::string Normalised(const std::string& text) {
 
 }  // namespace
 
-int CWorkspaceTree::ReadProjectFiles(const std::string& projectFile, CCommonPrjSettings& settings,
+int CWorkspaceTreeCore::ReadProjectFiles(const std::string& projectFile, CCommonPrjSettings& settings,
                                      std::string& message) {
   message.clear();
   std::string uv2Text, optText;
@@ -396,7 +396,7 @@ int CWorkspaceTree::ReadProjectFiles(const std::string& projectFile, CCommonPrjS
   return ok;
 }
 
-int CWorkspaceTree::ReadProjectTexts(const std::string& uv2Text, const std::string& optText,
+int CWorkspaceTreeCore::ReadProjectTexts(const std::string& uv2Text, const std::string& optText,
                                      const std::optional<std::string>& image,
                                      const std::string& projectFolder, CCommonPrjSettings& settings,
                                      std::string& message) {

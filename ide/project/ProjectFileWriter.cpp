@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "ide/project/PathParts.h"
-#include "ide/project/WorkspaceTree.h"
+#include "ide/project/WorkspaceTreeCore.h"
 
 namespace ide {
 namespace {
@@ -179,7 +179,7 @@ EnvFolders CProjectToolConsent::Folders(const EnvFolders& current) const {
   return f;
 }
 
-std::optional<CWorkspaceTree::Texts> CWorkspaceTree::Render(const std::string& projectFolder,
+std::optional<CWorkspaceTreeCore::Texts> CWorkspaceTreeCore::Render(const std::string& projectFolder,
                                                             CCommonPrjSettings& s, const EnvFolders& env,
                                                             std::string& message) const {
   for (const ProjectFileEntry& e : table.entries) {
@@ -337,7 +337,7 @@ std::string SiblingPath(const std::string& projectFile, const char* ext) {
   return projectFile.substr(0, dot) + ext;
 }
 
-int CWorkspaceTree::WriteProjectFiles(const std::string& projectFile, CCommonPrjSettings& settings,
+int CWorkspaceTreeCore::WriteProjectFiles(const std::string& projectFile, CCommonPrjSettings& settings,
                                       const EnvFolders& env, std::string& message) {
   message.clear();
   CCommonPrjSettings next = settings;
@@ -384,7 +384,7 @@ int CWorkspaceTree::WriteProjectFiles(const std::string& projectFile, CCommonPrj
   return 1;
 }
 
-void CWorkspaceTree::SetNewProjectDefaults(const std::string& name, CCommonPrjSettings& s, bool keilFound) {
+void CWorkspaceTreeCore::SetNewProjectDefaults(const std::string& name, CCommonPrjSettings& s, bool keilFound) {
   table.entries.clear();
   table.targetName = name;
   consent = {};

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ide/project/WorkspaceTree.h"
+#include "ide/project/WorkspaceTreeCore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     opt = input.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
     if (b != std::string::npos) sdcc = input.substr(b + 1);
   }
-  ide::CWorkspaceTree tree;
+  ide::CWorkspaceTreeCore tree;
   ide::CCommonPrjSettings settings("/w/Include", "/w/Lib");
   std::string message;
   if (!tree.ReadProjectTexts(uv2, opt, sdcc, "/prj", settings, message)) {
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!texts) return 0;  // a path the format cannot hold
   ide::CArchiveWriter image;
   written.Serialize(image);
-  ide::CWorkspaceTree again;
+  ide::CWorkspaceTreeCore again;
   ide::CCommonPrjSettings back("/w/Include", "/w/Lib");
   if (!again.ReadProjectTexts(texts->uv2, texts->opt,
                               std::string(image.Bytes().begin(), image.Bytes().end()), "/prj", back, message))

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "ide/project/tests/TestHelpers.h"
-#include "ide/project/WorkspaceTree.h"
+#include "ide/project/WorkspaceTreeCore.h"
 
 namespace ide {
 namespace {
@@ -41,14 +41,14 @@ class ProjectFiles : public ::testing::Test {
     fs::remove_all(dir);
   }
   // A new project of two groups and three files.
-  CCommonPrjSettings NewProject(CWorkspaceTree& tree) {
+  CCommonPrjSettings NewProject(CWorkspaceTreeCore& tree) {
     CCommonPrjSettings s(kInc, kLib);
     tree.SetNewProjectDefaults("blinky", s, true);
     tree.table.groups = {"Source", "Startup"};
     tree.table.entries = {{1, 1, ".\\blinky.c"}, {2, 2, ".\\start.a51"}, {1, 5, ".\\notes.txt"}};
     return s;
   }
-  std::string Write(CWorkspaceTree& tree, CCommonPrjSettings& s, const EnvFolders& env = kEnv) {
+  std::string Write(CWorkspaceTreeCore& tree, CCommonPrjSettings& s, const EnvFolders& env = kEnv) {
     std::string message;
     EXPECT_EQ(tree.WriteProjectFiles(uv2, s, env, message), 1) << message;
     return Slurp(uv2);
@@ -74,7 +74,7 @@ class ProjectFiles : public ::testing::Test {
 };
 
 TEST_F(ProjectFiles, GroupsAndFilesAreWrittenInOrder) {
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s = NewProject(tree);
   std::vector<std::string> lines = Lines(Write(tree, s));
   std::vector<std::string> head(lines.begin(), lines.begin() + 13);
@@ -137,7 +137,7 @@ TEST_F(ProjectFiles, WrittenLinesTable) {
       {"env reg", [](auto&) {}, "uv2", "EnvReg (Atmel)"},
   };
   for (const Case& c : cases) {
-    CWorkspaceTree tree;
+    CWorkspaceTreeCore tree;
     CCommonPrjSettings s = NewProject(tree);
     c.set(s);
     Write(tree, s);
@@ -146,7 +146,7 @@ TEST_F(ProjectFiles, WrittenLinesTable) {
     std::string key = line.substr(0, line.find_first_of("=({"));
     EXPECT_EQ(LineWith(text, key), line) << c.what;
   }
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s = NewProject(tree);
   s.c51.floatFuzzy = 8;
   s.c51.optimizeEmphasis = 2;
@@ -189,7 +189,7 @@ TEST_F(ProjectFiles, ReadFailuresChangeNothing) {
     fs::remove(dir / "blinky.opt");
     Spit(uv2, c.uv2);
     if (c.opt) Spit(dir / "blinky.opt", "OPTLX 1,2,3,<x>\r\n");
-    CWorkspaceTree tree;
+    CWorkspaceTreeCore tree;
     tree.table.targetName = "keep";
     CCommonPrjSettings s(kInc, kLib);
     s.c51.miscControls = "keep";
@@ -206,7 +206,7 @@ TEST_F(ProjectFiles, ReadFailuresChangeNothing) {
 TEST_F(ProjectFiles, BadFilesAreRefusedWithAReason) {
   Spit(dir / "blinky.opt", "");
   std::string message;
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s(kInc, kLib);
   fs::create_directory(dir / "folder.uv2");
   EXPECT_EQ(tree.ReadProjectFiles((dir / "folder.uv2").string(), s, message), 0);
@@ -235,7 +235,7 @@ TEST_F(ProjectFiles, ReadValues) {
                        "AX51FL=5\r\nC51FL=0\r\nEnvBin (/srv/tools/)\r\nEnvInc (/srv/inc/)\r\nEnvReg (Atmel)\r\n"
                        "LX51FL=1\r\nLX51LFI (/srv/link.lin)\r\n"));
   Spit(dir / "blinky.opt", "OPTLX 132,60,4,<lst>\nOPTLT 1,0,1\r\nOPTXL 1,1,1,1,1,1,1,1,2\r\n");
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s(kInc, kLib);
   s.listing.preprocessorListing = 7;  // OPTLT stops at its missing separator
   std::string message;
@@ -270,10 +270,10 @@ TEST_F(ProjectFiles, ReadValues) {
 }
 
 TEST_F(ProjectFiles, FoldersTheFileNamedAreWrittenBackUntilAccepted) {
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s = NewProject(tree);
   Write(tree, s, EnvFolders{"/srv/bin", "/srv/inc/", "/srv/lib", "/srv/inc/Reg"});
-  CWorkspaceTree reader;
+  CWorkspaceTreeCore reader;
   CCommonPrjSettings r(kInc, kLib);
   std::string message;
   ASSERT_EQ(reader.ReadProjectFiles(uv2, r, message), 1) << message;
@@ -367,7 +367,7 @@ TEST_F(ProjectFiles, GoldenFilesAreWrittenAndReadBackByteForByte) {
     bool every;
   } cases[] = {{"new", false}, {"every", true}};
   for (const Case& c : cases) {
-    CWorkspaceTree tree;
+    CWorkspaceTreeCore tree;
     CCommonPrjSettings s = NewProject(tree);
     if (c.every) {
       s = EveryField();
@@ -388,7 +388,7 @@ TEST_F(ProjectFiles, GoldenFilesAreWrittenAndReadBackByteForByte) {
     // Read the golden pair and write it again: the same bytes.
     for (const char* ext : {".uv2", ".opt", ".sdcc"})
       fs::copy_file(golden / (std::string(c.name) + ext), dir / (std::string("again") + ext));
-    CWorkspaceTree reader;
+    CWorkspaceTreeCore reader;
     CCommonPrjSettings r(kInc, kLib);
     std::string message;
     uv2 = (dir / "again.uv2").string();
@@ -418,7 +418,7 @@ TEST_F(ProjectFiles, RandomSettingsRoundTrip) {
   const char* texts[] = {"", "a b", "x)y", "(p)", "<q>", "ü\xff", "C:\\k\\", "a;b;c"};
   auto text = [&] { return std::string(texts[pick(8)]) + (pick(2) ? std::to_string(rng()) : ""); };
   for (int round = 0; round < 40; ++round) {
-    CWorkspaceTree tree;
+    CWorkspaceTreeCore tree;
     CCommonPrjSettings s = NewProject(tree);
     TargetOptions& t = s.target;
     t.xtalMHz = 1 + pick(40), t.memoryModel = pick(3), t.codeRomSize = pick(3), t.operatingSystem = pick(3);
@@ -479,7 +479,7 @@ TEST_F(ProjectFiles, RandomSettingsRoundTrip) {
     };
     tree.table.entries = {{1, 1 + pick(6), "/p/" + path() + ".c"}, {2, 1 + pick(6), path()}};
     Write(tree, s);
-    CWorkspaceTree reader;
+    CWorkspaceTreeCore reader;
     CCommonPrjSettings r(kInc, kLib);
     std::string message;
     ASSERT_EQ(reader.ReadProjectFiles(uv2, r, message), 1) << message;
@@ -493,14 +493,14 @@ TEST_F(ProjectFiles, RandomSettingsRoundTrip) {
 }
 
 TEST_F(ProjectFiles, UVisionFileReadsAndIsKeptAsideOnSave) {
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s = NewProject(tree);
   Write(tree, s);
   std::string text = Slurp(uv2);
   text.insert(text.find("Cpu ("), " Device (AT89C51)\r\n");
   Spit(uv2, text);
   const std::string opt = Slurp(dir / "blinky.opt");
-  CWorkspaceTree reader;
+  CWorkspaceTreeCore reader;
   CCommonPrjSettings r(kInc, kLib);
   std::string message;
   ASSERT_EQ(reader.ReadProjectFiles(uv2, r, message), 1) << message;
@@ -518,7 +518,7 @@ TEST_F(ProjectFiles, UVisionFileReadsAndIsKeptAsideOnSave) {
 }
 
 TEST_F(ProjectFiles, SdccFileDefaultsWhenMissingOrDamaged) {
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s = NewProject(tree);
   s.toolSet = 1;
   s.sdccDefine = "D";
@@ -536,7 +536,7 @@ TEST_F(ProjectFiles, SdccFileDefaultsWhenMissingOrDamaged) {
   for (const Case& c : cases) {
     fs::remove(dir / "blinky.sdcc");
     if (c.bytes) Spit(dir / "blinky.sdcc", *c.bytes);
-    CWorkspaceTree reader;
+    CWorkspaceTreeCore reader;
     CCommonPrjSettings r(kInc, kLib);
     r.sdccDefine = "old";
     r.toolSet = 1;
@@ -556,7 +556,7 @@ TEST_F(ProjectFiles, SdccFileDefaultsWhenMissingOrDamaged) {
 }
 
 TEST_F(ProjectFiles, FailedSavesLeaveTheOldFiles) {
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s = NewProject(tree);
   Write(tree, s);
   const char* exts[] = {".uv2", ".opt", ".sdcc"};
@@ -615,14 +615,14 @@ TEST_F(ProjectFiles, FailedSavesLeaveTheOldFiles) {
 TEST_F(ProjectFiles, SedAndGrepAgreeWithTheReader) {
   const char* paths[] = {"a b/c d.c", "x)y.c", "p<q.a51", "\xc3\xbc\xff/n.c", "C:\\Keil\\x.lib", "(.)"};
   for (int round = 0; round < 6; ++round) {
-    CWorkspaceTree tree;
+    CWorkspaceTreeCore tree;
     CCommonPrjSettings s = NewProject(tree);
     tree.table.entries.clear();
     for (int i = 0; i <= round; ++i) tree.table.entries.push_back({1, 1 + i, paths[(round + i) % 6]});
     s.c51.miscControls = paths[round];
     s.bl51Misc.controlFile = std::string(paths[(round + 1) % 6]) + ")";
     Write(tree, s);
-    CWorkspaceTree reader;
+    CWorkspaceTreeCore reader;
     CCommonPrjSettings r(kInc, kLib);
     std::string message;
     ASSERT_EQ(reader.ReadProjectFiles(uv2, r, message), 1) << message;
@@ -649,7 +649,7 @@ namespace ide {
 namespace {
 
 TEST(ProjectTexts, FirstTargetLineNamesTheTargetEvenWhenEmpty) {
-  CWorkspaceTree tree;
+  CWorkspaceTreeCore tree;
   CCommonPrjSettings s;
   std::string message;
   ASSERT_EQ(tree.ReadProjectTexts("Target ()\r\nTarget (second)\r\n", "", std::nullopt, "/p", s, message), 1);

@@ -50,7 +50,7 @@ struct CProjectToolConsent {
   EnvFolders Folders(const EnvFolders& current) const;
 };
 
-class CWorkspaceTree {
+class CWorkspaceTreeCore {
  public:
   // Writes NAME.sdcc, NAME.opt and NAME.uv2 atomically. 1 on success; 0 with
   // the reason in message, every old file left as it was. After the first
