@@ -1,72 +1,38 @@
-// Reading the tree lines of a µVision2 project file.
+// The shell's project host: the tree of a µVision2 project file, read by
+// the project file reader.
 #include "ide/project/ProjectFileHost.h"
+
+#include "ide/project/WorkspaceTreeCore.h"
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace ide {
-namespace {
-
-bool Between(const std::string& line, char open, char close, std::string& out) {
-  std::size_t a = line.find(open);
-  if (a == std::string::npos) return false;
-  std::size_t b = line.find(close, a + 1);
-  if (b == std::string::npos) return false;
-  out = line.substr(a + 1, b - a - 1);
-  return true;
-}
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-}  // namespace
 
 bool ReadProjectTree(const std::string& text, const std::string& fallbackName,
                      std::vector<ProjectTreeItem>& items) {
-  std::string target;
-  std::vector<std::string> groups;
-  std::vector<std::vector<std::string>> files;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::size_t lead = line.find_first_not_of(" \t");
-    if (lead == std::string::npos) continue;
-    line = line.substr(lead);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (StartsWith(line, "Target") && target.empty()) {
-      if (!Between(line, '(', ')', target)) return false;
-    } else if (StartsWith(line, "Group")) {
-      std::string name;
-      if (groups.size() == 10 || !Between(line, '(', ')', name)) return false;
-      groups.push_back(name);
-      files.emplace_back();
-    } else if (StartsWith(line, "File")) {
-      std::size_t comma = line.find(',');
-      std::string path;
-      if (comma == std::string::npos || !Between(line, '<', '>', path)) return false;
-      std::string number;
-      for (char c : line.substr(4, comma - 4)) {
-        if (c != ' ') number += c;
-      }
-      int group = 0;
-      auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), group);
-      if (ec != std::errc() || end != number.data() + number.size() || group < 1 ||
-          group > static_cast<int>(groups.size()))
-        return false;
-      for (char& c : path) {
-        if (c == '\\') c = '/';
-      }
-      files[group - 1].push_back(std::filesystem::path(path).filename().string());
-    }
-  }
+  // The project file reader gives the table; the options it also reads are
+  // not needed for the tree.
+  CWorkspaceTreeCore tree;
+  CCommonPrjSettings settings;
+  std::string message;
+  if (!tree.ReadProjectTexts(text, "", std::nullopt, "", settings, message)) return false;
+  const ProjectFileTable& table = tree.table;
   items.clear();
-  items.push_back({ProjectTreeItem::Kind::Root, target.empty() ? fallbackName : target, 0});
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    items.push_back({ProjectTreeItem::Kind::Group, groups[g], 1});
-    for (const std::string& f : files[g]) items.push_back({ProjectTreeItem::Kind::File, f, 2});
+  items.push_back({ProjectTreeItem::Kind::Root, table.targetName.empty() ? fallbackName : table.targetName, 0});
+  for (std::size_t g = 0; g < table.groups.size(); ++g) {
+    items.push_back({ProjectTreeItem::Kind::Group, table.groups[g], 1});
+    // A file of a group the file does not name shows nowhere.
+    for (const ProjectFileEntry& e : table.entries) {
+      if (e.group != static_cast<int>(g) + 1) continue;
+      std::string path = e.path;
+      for (char& c : path)
+        if (c == '\\') c = '/';
+      items.push_back({ProjectTreeItem::Kind::File, std::filesystem::path(path).filename().string(), 2});
+    }
   }
   return true;
 }

@@ -1,6 +1,6 @@
 // The shell's project host while the project subsystem is not built: it
 // opens a µVision2 project file and shows its tree from the file's
-// "Target", "Group" and "File" lines. Saving, building and the project's
+// "Target", "Group" and "File" lines as the project file reader reads them. Saving, building and the project's
 // settings belong to the project subsystem, which replaces this host.
 #pragma once
 
@@ -30,8 +30,8 @@ class CProjectFileHost : public IProjectHost {
 };
 
 // The tree of a project file's text: the target (or the file's stem) as
-// the root, each group, and under it its files' names. False when a
-// "Group" or "File" line is malformed.
+// the root, each group, and under it its files' names. False when the
+// project file reader refuses the text.
 bool ReadProjectTree(const std::string& text, const std::string& fallbackName,
                      std::vector<ProjectTreeItem>& items);
 

@@ -21,12 +21,17 @@ TEST(ProjectTree, TargetGroupsAndFilesInOrder) {
 }
 
 TEST(ProjectTree, MalformedLinesAreRefused) {
-  for (const char* text : {"Group Source\n", "Group (A)\nFile 2,1,<a.c><a.c>\n",
-                           "Group (A)\nFile 1,1,a.c\n", "Group (A)\nFile x,1,<a.c>\n"}) {
+  for (const char* text : {"Group Source\n", "Group (A)\nFile 11,1,<a.c><a.c>\n",
+                           "Group (A)\nFile 1,1,a.c\n", "Group (A)\nFile x,1,<a.c>\n",
+                           "Group (A)\nC51MSC (unclosed\n"}) {
     std::vector<ProjectTreeItem> items;
     EXPECT_FALSE(ReadProjectTree(text, "p", items)) << text;
   }
   std::vector<ProjectTreeItem> items;
+  // A file of a group the text does not name is not shown.
+  ASSERT_TRUE(ReadProjectTree("Group (A)\nFile 2,1,<b.c><b.c>\nFile 1,1,<a.c><a.c>\n", "p", items));
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[2].text, "a.c");
   ASSERT_TRUE(ReadProjectTree("", "p", items));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].text, "p");
