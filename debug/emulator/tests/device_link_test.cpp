@@ -439,7 +439,9 @@ TEST_F(DeviceTest, TheRunFlagIsSetWhileTheTargetRuns) {
     device_.reset();
     if (mode == EM_EMULATOR) StartEmulator(1);
     CTarvelDevice& device = MakeDevice(mode);
-    if (mode == EM_EMULATOR) ASSERT_EQ(device.CheckMachineState(), MS_READY);
+    if (mode == EM_EMULATOR) {
+      ASSERT_EQ(device.CheckMachineState(), MS_READY);
+    }
     ASSERT_EQ(device.WriteBlock(LOC_CODE, 0, 3, reset, -1), EC_OK);
     ASSERT_EQ(device.WriteBlock(LOC_CODE, 0x100, 2, loop, -1), EC_OK);
     device.SetSavedPC(0);

@@ -569,7 +569,9 @@ TEST(PathwiseDebugSession, LineStepsDoNotStopInAHandlerTheyEntered) {
     // The loop's lines in main and work, each reached.
     for (const char* line : {"sess_isr.c:38 main", "sess_isr.c:39 main", "sess_isr.c:40 main"})
       EXPECT_NE(run.out.find(line), std::string::npos) << line;
-    if (std::string(c.command) == "step") EXPECT_NE(run.out.find("sess_isr.c:24 work"), std::string::npos);
+    if (std::string(c.command) == "step") {
+      EXPECT_NE(run.out.find("sess_isr.c:24 work"), std::string::npos);
+    }
   }
 }
 

@@ -353,7 +353,9 @@ TEST(HaltkeeperSoftware, AStepBreakpointInsideAnotherPatch) {
     ASSERT_EQ(device.AddInternalBP(0x32, 1), EC_OK);  // inside 0x30's patch (0x30-0x32)
     EXPECT_EQ(device.FastBPUpdate(), c.update);
     EXPECT_EQ(device.Blocks().size(), c.blocks);
-    if (c.blocks == 0) EXPECT_EQ(device.code, original) << "no patch written";
+    if (c.blocks == 0) {
+      EXPECT_EQ(device.code, original) << "no patch written";
+    }
     ASSERT_EQ(device.BPHaltOperation(), EC_OK);
     EXPECT_EQ(device.code, original);
   }
