@@ -308,9 +308,9 @@ class FrameTest : public QObject {
     COutputList* list = ide.frame()->OutputBar()->List(0);
     // "Courier New" is not on this machine: the system's fixed font stands in.
     QCOMPARE(list->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    QCOMPARE(list->font().pixelSize(), 16);
+    QCOMPARE(list->font().pixelSize(), 12);  // an empty profile reads as height 12
     LOGFONT serif;
-    serif.lfFaceName = "DejaVu Serif";
+    SetFaceName(serif, "DejaVu Serif");
     serif.lfHeight = 20;
     serif.lfWeight = 700;
     ide.app->GetOptions()->Format(kOutputWindow).SetFont(serif);
