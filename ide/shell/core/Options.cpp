@@ -35,18 +35,6 @@ const char* const kLongList[] = {
 const char* const kShortList[] = {"Text", "Text Selection", "Highlights", "Background",
                                   "White Space"};
 
-bool EqualNoCase(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool HasLongList(int category) { return category == kCpuWindow || category == kSourceWindow; }
 
 constexpr int kDefaultTab = 4;
@@ -55,7 +43,20 @@ constexpr int kDefaultFontHeight = 12;
 constexpr int kMaxFontHeight = 512;
 constexpr COLORREF kColorMask = 0x00FFFFFF;
 
+unsigned char LowerAscii(char c) {
+  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
 }  // namespace
+
+int CompareNoCase(const std::string& a, const std::string& b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = LowerAscii(a[i]), y = LowerAscii(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 void SetFaceName(LOGFONT& font, const std::string& face) {
   size_t n = face.size() < LF_FACESIZE - 1 ? face.size() : LF_FACESIZE - 1;
@@ -98,7 +99,7 @@ void CColorItem::SetDefaultColors(const SystemColors& system) {
 
 int CColorItem::IndexFromName(const std::string& name) {
   for (const IndexName& n : kIndexNames)
-    if (EqualNoCase(name, n.name)) return n.index;
+    if (CompareNoCase(name, n.name) == 0) return n.index;
   return 1;
 }
 

@@ -48,6 +48,10 @@ struct LOGFONT {
 // Copies `face` into the record, cut to 31 bytes on a UTF-8 character boundary.
 void SetFaceName(LOGFONT& font, const std::string& face);
 
+// Orders two texts with ASCII letters compared without case; other bytes
+// compare as they are.
+int CompareNoCase(const std::string& a, const std::string& b);
+
 class CColorPair {
  public:
   virtual ~CColorPair() = default;
