@@ -14,6 +14,10 @@ namespace ide {
 QFont WindowFont(const COptions& options, int category) {
   LOGFONT lf;
   options.GetWindowFont(lf, category);
+  return FontFromLogFont(lf);
+}
+
+QFont FontFromLogFont(const LOGFONT& lf) {
   // The stored family when the machine has it, else the system's fixed
   // font. QFontInfo matches this one font; asking the font database for its
   // families would read every font of the machine (tens of milliseconds at
