@@ -503,7 +503,8 @@ void CMainFrame::OnEnvironment() {
                               app_.GetStdDirectory(true),
                               app_.GetStdDirectory(false),
                               &app_.Prompt(),
-                              folderChooser_ ? folderChooser_ : &desktop};
+                              folderChooser_ ? folderChooser_ : &desktop,
+                              [this] { app_.OpenHelp(); }};
   COptionsPropertySheet sheet(context, this);
   optionsSheet_ = &sheet;
   int result = sheet.exec();

@@ -740,6 +740,7 @@ COptionsPropertySheet::COptionsPropertySheet(const OptionsSheetContext& c, QWidg
   connect(buttons, &QDialogButtonBox::rejected, this, &COptionsPropertySheet::reject);
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { InitPage(i); });
   resize(560, 420);
+  help_ = c.help;
   InitPage(0);
 }
 
@@ -752,6 +753,15 @@ void COptionsPropertySheet::InitPage(int index) {
     case 2: dirs_->OnInitDialog(); break;
     case 3: debug_->OnInitDialog(); break;
   }
+}
+
+void COptionsPropertySheet::keyPressEvent(QKeyEvent* e) {
+  // F1 that no control took: the help file, through the frame.
+  if (e->key() == Qt::Key_F1 && help_) {
+    help_();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 bool COptionsPropertySheet::SelectPage(const QString& caption) {

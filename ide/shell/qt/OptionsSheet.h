@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <functional>
 #include <memory>
 
 #include "ide/shell/core/FormatPage.h"
@@ -227,6 +228,7 @@ struct OptionsSheetContext {
   std::string projectFolder, keilRoot, stdInclude, stdLib;
   IPrompt* prompt;
   IFolderChooser* chooser;
+  std::function<void()> help;  // F1: the help file
 };
 
 class COptionsPropertySheet : public QDialog {
@@ -238,8 +240,12 @@ class COptionsPropertySheet : public QDialog {
   bool SelectPage(const QString& caption);
   void accept() override;
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void InitPage(int index);
+  std::function<void()> help_;
   QTabWidget* tabs_;
   COptionsEditorPropertyPage* editor_;
   COptionsFormatPropertyPage* format_;

@@ -479,8 +479,13 @@ class FrameTest : public QObject {
 
   void theSheetHasItsFourPagesAndTheirControls() {
     Ide ide(profile, project, debug, prompt);
-    WithOptionsSheet(ide.frame(), [](COptionsPropertySheet* sheet) {
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
       QCOMPARE(sheet->windowTitle(), QString("Environment"));
+      // F1 asks the frame for the help file (none here: its message).
+      size_t asked = prompt.Records().size();
+      QTest::keyClick(sheet->Tabs()->currentWidget(), Qt::Key_F1);
+      QCOMPARE(prompt.Records().size(), asked + 1);
+      QVERIFY(prompt.Records().back().request.text.rfind("Cannot open the help file", 0) == 0);
       QStringList tabs;
       for (int i = 0; i < sheet->Tabs()->count(); ++i) tabs << sheet->Tabs()->tabText(i);
       QCOMPARE(tabs, (QStringList{"Editor", "Format", "Directories", "Debug"}));
