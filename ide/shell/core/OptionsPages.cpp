@@ -81,14 +81,17 @@ void CEditorPageModel::Init(const COptions& o) {
   indentSize = std::to_string(o.m_nIndentSize);
 }
 
+bool CEditorPageModel::Check(IPrompt& prompt) const {
+  if (WholeNumberIn(tabSize, 1, kMaxSize) && WholeNumberIn(indentSize, 1, kMaxSize)) return true;
+  prompt.Ask({{}, "Please enter an integer between 1 and 32.", PromptButtons::Ok,
+              PromptIcon::Warning});
+  return false;
+}
+
 bool CEditorPageModel::OnOK(COptions& o, IPrompt& prompt) const {
+  if (!Check(prompt)) return false;
   std::optional<int> tab = WholeNumberIn(tabSize, 1, kMaxSize);
   std::optional<int> indent = WholeNumberIn(indentSize, 1, kMaxSize);
-  if (!tab || !indent) {
-    prompt.Ask({{}, "Please enter an integer between 1 and 32.", PromptButtons::Ok,
-                PromptIcon::Warning});
-    return false;
-  }
   o.m_bPromptBeforeSave = promptBeforeSave;
   o.m_bSaveBeforeTools = saveBeforeTools;
   o.m_bAutoReload = autoReload;
@@ -188,19 +191,18 @@ void CDebugPageModel::Init(const CDebugOptions& o) {
   skipStartupCode = o.skipStartupCode;
 }
 
+bool CDebugPageModel::Check(IPrompt& prompt) const {
+  const char* message = !WholeNumberIn(memoryCopies, 1, 3) ? "Please enter an integer between 1 and 3."
+                        : delay.size() > kMaxDelayLength   ? "Please enter no more than 4 characters."
+                                                           : nullptr;
+  if (message) prompt.Ask({{}, message, PromptButtons::Ok, PromptIcon::Warning});
+  return message == nullptr;
+}
+
 bool CDebugPageModel::OnOK(CDebugOptions& o, IPrompt& prompt) const {
-  std::optional<int> copies = WholeNumberIn(memoryCopies, 1, 3);
-  if (!copies) {
-    prompt.Ask({{}, "Please enter an integer between 1 and 3.", PromptButtons::Ok,
-                PromptIcon::Warning});
-    return false;
-  }
-  if (delay.size() > kMaxDelayLength) {
-    prompt.Ask({{}, "Please enter no more than 4 characters.", PromptButtons::Ok,
-                PromptIcon::Warning});
-    return false;
-  }
-  o.SetWindowOptions(memoryInOneSpace != 0, *copies, targetInOneSpace != 0);
+  if (!Check(prompt)) return false;
+  o.SetWindowOptions(memoryInOneSpace != 0, *WholeNumberIn(memoryCopies, 1, 3),
+                     targetInOneSpace != 0);
   o.SetPresentationDelay(LeadingNumber(delay));
   o.skipStartupCode = skipStartupCode != 0;
   return true;

@@ -36,8 +36,9 @@ struct CEditorPageModel {
   std::string indentSize, tabSize;
 
   void Init(const COptions& options);
-  // Stores the values; false (after the message) when a size is not a
-  // whole number from 1 to 32, and then nothing is stored.
+  // False (after the message) when a size is not a whole number from 1 to 32.
+  bool Check(IPrompt& prompt) const;
+  // Stores the values when they pass the check; otherwise nothing is stored.
   bool OnOK(COptions& options, IPrompt& prompt) const;
 };
 
@@ -94,7 +95,9 @@ struct CDebugPageModel {
   void OnOneSpaceMemory() { memoryInOneSpace = !memoryInOneSpace; }
   bool CopiesEnabled() const { return !memoryInOneSpace; }
   // Checks the copies (1 to 3) and the delay (at most 4 characters); false
-  // after the message, and then nothing is stored.
+  // after the message.
+  bool Check(IPrompt& prompt) const;
+  // Stores the values when they pass the check; otherwise nothing is stored.
   bool OnOK(CDebugOptions& options, IPrompt& prompt) const;
 };
 

@@ -170,7 +170,17 @@ void COptionsEditorPropertyPage::OnInitDialog() {
   indent_->setText(Q(model_.indentSize));
 }
 
+bool COptionsEditorPropertyPage::Check() {
+  ReadControls();
+  return model_.Check(prompt_);
+}
+
 bool COptionsEditorPropertyPage::OnOK() {
+  ReadControls();
+  return model_.OnOK(options_, prompt_);
+}
+
+void COptionsEditorPropertyPage::ReadControls() {
   model_.vertScrollBar = vert_->isChecked();
   model_.horzScrollBar = horz_->isChecked();
   model_.selMargin = margin_->isChecked();
@@ -179,7 +189,6 @@ bool COptionsEditorPropertyPage::OnOK() {
   model_.autoReload = reload_->isChecked();
   model_.tabSize = S(tab_->text());
   model_.indentSize = S(indent_->text());
-  return model_.OnOK(options_, prompt_);
 }
 
 // ---- Format ----
@@ -708,11 +717,20 @@ void CPropPageGui::OnOneSpaceMemory() {
   update();
 }
 
-bool CPropPageGui::OnOK() {
+void CPropPageGui::ReadControls() {
   model_.memoryCopies = S(copies_->text());
   model_.delay = S(delay_->text());
   model_.targetInOneSpace = targetOne_->isChecked();
   model_.skipStartupCode = skip_->isChecked();
+}
+
+bool CPropPageGui::Check() {
+  ReadControls();
+  return model_.Check(prompt_);
+}
+
+bool CPropPageGui::OnOK() {
+  ReadControls();
   return model_.OnOK(options_, prompt_);
 }
 
@@ -774,16 +792,20 @@ bool COptionsPropertySheet::SelectPage(const QString& caption) {
 }
 
 void COptionsPropertySheet::accept() {
-  // A page that refuses keeps the sheet open on that page.
-  QWidget* pages[4] = {editor_, format_, dirs_, debug_};
-  for (int i = 0; i < 4; ++i) {
-    if (!inited_[i]) continue;
-    bool ok = i == 0 ? editor_->OnOK() : i == 1 ? format_->OnOK() : i == 2 ? dirs_->OnOK() : debug_->OnOK();
-    if (!ok) {
-      tabs_->setCurrentWidget(pages[i]);
-      return;
-    }
+  // Every opened page is checked before any stores: a page that refuses
+  // keeps the sheet open on it, and nothing has changed.
+  if (inited_[0] && !editor_->Check()) {
+    tabs_->setCurrentWidget(editor_);
+    return;
   }
+  if (inited_[3] && !debug_->Check()) {
+    tabs_->setCurrentWidget(debug_);
+    return;
+  }
+  if (inited_[0]) editor_->OnOK();
+  if (inited_[1]) format_->OnOK();
+  if (inited_[2]) dirs_->OnOK();
+  if (inited_[3]) debug_->OnOK();
   QDialog::accept();
 }
 

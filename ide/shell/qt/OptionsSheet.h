@@ -42,9 +42,11 @@ class COptionsEditorPropertyPage : public QWidget {
  public:
   COptionsEditorPropertyPage(COptions& options, IPrompt& prompt, QWidget* parent = nullptr);
   void OnInitDialog();
+  bool Check();
   bool OnOK();
 
  private:
+  void ReadControls();
   COptions& options_;
   IPrompt& prompt_;
   CEditorPageModel model_;
@@ -208,10 +210,12 @@ class CPropPageGui : public QWidget {
  public:
   CPropPageGui(CDebugOptions& options, IPrompt& prompt, QWidget* parent = nullptr);
   void OnInitDialog();
+  bool Check();
   bool OnOK();
   void OnOneSpaceMemory();
 
  private:
+  void ReadControls();
   void EnableCopies();
   CDebugOptions& options_;
   IPrompt& prompt_;

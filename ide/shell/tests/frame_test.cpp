@@ -532,10 +532,24 @@ class FrameTest : public QObject {
       QVERIFY(sheet->isVisible());
       QCOMPARE(prompt.Records().back().request.text,
                std::string("Please enter an integer between 1 and 32."));
+      // A refused Debug page stores nothing of the Editor page either.
+      sheet->findChild<QLineEdit*>("2291")->setText("8");
+      sheet->findChild<QCheckBox*>("2051")->setChecked(false);
+      sheet->SelectPage("Debug");
+      sheet->findChild<QLineEdit*>("2476")->setText("12345");
+      sheet->accept();
+      QVERIFY(sheet->isVisible());
+      QCOMPARE(prompt.Records().back().request.text,
+               std::string("Please enter no more than 4 characters."));
+      QCOMPARE(options.m_nTabSize, 4);
+      QCOMPARE(options.m_bSelMargin, 1);
+      sheet->findChild<QLineEdit*>("2476")->setText("250");
       sheet->findChild<QLineEdit*>("2291")->setText("8");
       sheet->accept();
     });
     QCOMPARE(options.m_nTabSize, 8);
+    QCOMPARE(options.m_bSelMargin, 0);
+    QCOMPARE(ide.app->GetDebugOptions()->presentationDelay, 250);
     QCOMPARE(profile.GetProfileInt("Options", "Tab size", 0), 8);
     // Font changes on the Format page go when the sheet is cancelled.
     WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
