@@ -215,6 +215,17 @@ int CColorComboBox::SelectColor(COLORREF color) {
   return currentIndex();
 }
 
+CFontNameComboBox::CFontNameComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+}
+
+CFontSizeComboBox::CFontSizeComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  lineEdit()->setMaxLength(20);
+}
+
 void CFormatSampleStatic::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setPen(palette().color(QPalette::WindowText));
@@ -230,13 +241,8 @@ COptionsFormatPropertyPage::COptionsFormatPropertyPage(COptions& options, QWidge
   setObjectName("3006");
   category_ = Named(new QListWidget(this), 2446);
   sample_ = Named(new CFormatSampleStatic(this), 2448);
-  face_ = Named(new QComboBox(this), 2009);
-  face_->setEditable(true);
-  face_->setInsertPolicy(QComboBox::NoInsert);
-  size_ = Named(new QComboBox(this), 2010);
-  size_->setEditable(true);
-  size_->setInsertPolicy(QComboBox::NoInsert);
-  size_->lineEdit()->setMaxLength(20);
+  face_ = Named(new CFontNameComboBox(this), 2009);
+  size_ = Named(new CFontSizeComboBox(this), 2010);
   colorItems_ = Named(new QListWidget(this), 2449);
   foreground_ = Named(new CColorComboBox(this), 2450);
   background_ = Named(new CColorComboBox(this), 2451);

@@ -61,6 +61,22 @@ class CColorComboBox : public QComboBox {
   int SelectColor(COLORREF color);
 };
 
+// The face combo: the fixed-pitch families (entry data 1 scalable, 0 bitmap,
+// held by the page model), typed text never inserted.
+class CFontNameComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit CFontNameComboBox(QWidget* parent = nullptr);
+};
+
+// The size combo; its entries come from `CFormatPageModel::FillSizes` and
+// `CFormatPageModel::SelectSize`.
+class CFontSizeComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit CFontSizeComboBox(QWidget* parent = nullptr);
+};
+
 class CFormatSampleStatic : public QWidget {
   Q_OBJECT
  public:
@@ -95,7 +111,8 @@ class COptionsFormatPropertyPage : public QWidget {
   std::unique_ptr<CQtFontList> fonts_;
   std::unique_ptr<CFormatPageModel> model_;
   QListWidget *category_, *colorItems_;
-  QComboBox *face_, *size_;
+  CFontNameComboBox* face_;
+  CFontSizeComboBox* size_;
   CColorComboBox *foreground_, *background_;
   CFormatSampleStatic* sample_;
   bool showing_ = false;
