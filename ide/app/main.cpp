@@ -14,6 +14,7 @@
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/qt/IdeUi.h"
 #include "ide/shell/qt/MessageBoxPrompt.h"
+#include "ide/shell/qt/OptionsSheet.h"
 #include "ide/shell/qt/ScriptRunner.h"
 #include "ide/shell/qt/SettingsProfile.h"
 #include "platform/ProgramPath.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
                             [] { return std::make_unique<ide::CSampleDoc>(); }};
   ide::CIdeApp app(services);
   if (int status = app.ConstructionStatus()) return status;
+  // The colours that follow the system's take the palette's before the profile is read.
+  app.GetOptions()->SetSystemColors(ide::SystemColorsFromPalette());
   ide::CIdeUi ui(app);
   if (!app.InitInstance(ui, file, !scripted)) return 1;
   boxes.SetParentWindow(ui.Frame());

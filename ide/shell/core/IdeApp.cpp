@@ -104,7 +104,7 @@ void CIdeApp::LoadProfileLists(int recentCount) {
 bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool splash) {
   ui_ = &ui;
   LoadProfileLists(kRecentProjects);
-  options_.LoadOptions(*services_.profile);
+  options_.Load(*services_.profile, GetStdDirectory(true), GetStdDirectory(false));
   auto source = std::make_unique<CDocTemplate>(IDR_SOURCETYPE, services_.sourceDocuments);
   source->SetPrompt(services_.prompt);
   docManager_.AddDocTemplate(std::move(source));
@@ -126,7 +126,7 @@ bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool 
 }
 
 void CIdeApp::ExitInstance() {
-  options_.SaveOptions(*services_.profile);
+  options_.Save(*services_.profile);
   if (recentProjects_) recentProjects_->WriteList(*services_.profile);
   if (recentFiles_) recentFiles_->WriteList(*services_.profile);
 }

@@ -31,6 +31,8 @@ CScriptParser::CScriptParser() {
   AddVerb("quit", 0, 0);
   AddVerb("select-tab", 2, 2);
   AddVerb("print-layout", 0, 0);
+  AddVerb("options-page", 1, 1);  // a page of the open options sheet
+  AddVerb("set-control", 2, 2);   // a control of the open options sheet, by its id
 }
 
 void CScriptParser::AddVerb(const std::string& verb, int minArgs, int maxArgs, bool restIsText) {

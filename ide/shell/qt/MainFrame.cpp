@@ -6,6 +6,8 @@
 // debug-state change; nothing else ticks.
 #include "ide/shell/qt/MainFrame.h"
 
+#include "ide/shell/qt/OptionsSheet.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -484,6 +486,39 @@ void CMainFrame::RefreshWindowFonts() {
   }
 }
 
+void CMainFrame::OnEnvironment() {
+  if (optionsSheet_) return;
+  COptions& options = *app_.GetOptions();
+  directories_.binaries = options.m_strBinaries;
+  directories_.include = options.m_strInclude;
+  directories_.libs = options.m_strLibs;
+  directories_.regFiles = options.m_strRegFiles;
+  CQtFolderChooser desktop(this);
+  IProjectHost& project = app_.Project();
+  OptionsSheetContext context{&options,
+                              app_.GetDebugOptions(),
+                              &directories_,
+                              project.IsProjectOpen() ? project.ProjectFolder() : std::string(),
+                              app_.KeilRoot(),
+                              app_.GetStdDirectory(true),
+                              app_.GetStdDirectory(false),
+                              &app_.Prompt(),
+                              folderChooser_ ? folderChooser_ : &desktop,
+                              [this] { app_.OpenHelp(); }};
+  COptionsPropertySheet sheet(context, this);
+  optionsSheet_ = &sheet;
+  int result = sheet.exec();
+  optionsSheet_ = nullptr;
+  if (result == QDialog::Accepted) {
+    options.Save(app_.Profile());
+    // The source views take the new tab size and colours from their hint.
+    for (CDocument* doc : app_.DocManager().AllDocuments()) doc->UpdateAllViews(nullptr, 0x1400);
+    RefreshWindowFonts();
+  } else {
+    options.Load(app_.Profile(), app_.GetStdDirectory(true), app_.GetStdDirectory(false));
+  }
+}
+
 void CMainFrame::SetSourceDocsReadOnly(bool readOnly) {
   for (CDocument* doc : app_.DocManager().AllDocuments()) {
     if (auto* sample = dynamic_cast<CSampleDoc*>(doc)) sample->SetReadOnly(readOnly);
@@ -538,6 +573,8 @@ void CMainFrame::RegisterCommands() {
   m.OnUpdate(33087, [](CCmdUI& ui) { ui.Enable(); });  // Customize
   m.OnUpdate(149, [](CCmdUI& ui) { ui.Enable(); ui.SetText(""); });
   m.On(ID_APP_EXIT, [this](uint32_t) { close(); });
+  m.On(ID_TOOLS_ENVIRONMENT, [this](uint32_t) { OnEnvironment(); });
+  m.OnUpdate(ID_TOOLS_ENVIRONMENT, [](CCmdUI& ui) { ui.Enable(); });
   m.On(ID_WINDOW_CASCADE, [this](uint32_t) { mdi_->cascadeSubWindows(); });
   m.On(ID_WINDOW_TILE_HORZ, [this](uint32_t) { mdi_->tileSubWindows(); });
 }

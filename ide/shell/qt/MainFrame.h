@@ -13,12 +13,15 @@
 
 #include "ide/shell/core/CommandRouter.h"
 #include "ide/shell/core/IdeApp.h"
+#include "ide/shell/core/OptionsPages.h"
 #include "ide/shell/core/ResourceTables.h"
 #include "ide/shell/qt/OutputBar.h"
 #include "ide/shell/qt/SmallControls.h"
 #include "ide/shell/qt/WorkspaceBar.h"
 
 namespace ide {
+
+class COptionsPropertySheet;
 
 class CMainFrame : public QMainWindow, public CCommandTarget {
   Q_OBJECT
@@ -61,6 +64,13 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   bool VerifyBarState(const std::string& section);
   void DockControlBarLeftOf(QToolBar* bar, QToolBar* leftOf);
   void RefreshWindowFonts();
+  // The Environment command: the options sheet, then Save and the new
+  // fonts on OK, Load on Cancel.
+  void OnEnvironment();
+  // The open options sheet (script verbs), or null.
+  COptionsPropertySheet* OptionsSheet() const { return optionsSheet_; }
+  // The folder dialog the sheet uses (tests give their own).
+  void SetFolderChooser(IFolderChooser* chooser) { folderChooser_ = chooser; }
   void SetSourceDocsReadOnly(bool readOnly);
   void ShowContextMenu(uint32_t menuId, const QPoint& globalPos);
   // What the last context menu was (tests; the menu itself shows modelessly).
@@ -89,6 +99,10 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   bool DocumentWindowClosing(QMdiSubWindow* window);
 
   CIdeApp& app_;
+  COptionsPropertySheet* optionsSheet_ = nullptr;
+  IFolderChooser* folderChooser_ = nullptr;
+  // The folder lists the Directories page edits beside the options' own.
+  DirectorySettings directories_;
   const ResourceTables& resources_;
   CCommandRouter router_;
   std::map<uint32_t, QAction*> actions_;

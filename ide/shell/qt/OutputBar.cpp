@@ -14,11 +14,15 @@ namespace ide {
 QFont WindowFont(const COptions& options, int category) {
   LOGFONT lf;
   options.GetWindowFont(lf, category);
+  return FontFromLogFont(lf);
+}
+
+QFont FontFromLogFont(const LOGFONT& lf) {
   // The stored family when the machine has it, else the system's fixed
   // font. QFontInfo matches this one font; asking the font database for its
   // families would read every font of the machine (tens of milliseconds at
   // start-up, measured by bench/ide_startup).
-  QString family = QString::fromStdString(lf.lfFaceName);
+  QString family = QString::fromUtf8(lf.lfFaceName);
   QFont font(family);
   if (family.isEmpty() || !QFontInfo(font).exactMatch())
     font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -68,5 +68,8 @@ class COutputBar : public CSizingBar {
 // The Qt font of a window category: the stored family when the machine has
 // it, else the system's fixed font; the height in pixels.
 QFont WindowFont(const COptions& options, int category);
+// LOGFONT to QFont: face, pixel size |height|, bold from weight 700, italic;
+// a face the machine lacks is drawn in the system's fixed font.
+QFont FontFromLogFont(const LOGFONT& lf);
 
 }  // namespace ide

@@ -11,6 +11,12 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QtTest/QTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "ide/shell/qt/OptionsSheet.h"
 
 namespace ide {
 namespace {
@@ -136,6 +142,48 @@ void CScriptRunner::PrintLayout(QWidget* frame) {
   }
 }
 
+bool CScriptRunner::SetControl(QWidget* sheet, const std::string& id, const std::string& value) {
+  QString text = QString::fromStdString(value);
+  QWidget* w = sheet->findChild<QWidget*>(QString::fromStdString(id));
+  if (!w) return false;
+  if (auto* box = qobject_cast<QCheckBox*>(w)) {
+    if (value != "0" && value != "1") return false;
+    if (box->isChecked() != (value == "1")) box->click();
+    return true;
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(text);
+    emit edit->editingFinished();
+    return true;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    // An entry by its text, or by its position ("#3").
+    int index = value.size() > 1 && value[0] == '#' ? text.mid(1).toInt() : combo->findText(text);
+    if (index < 0 || index >= combo->count()) {
+      if (!combo->isEditable()) return false;
+      combo->setCurrentIndex(-1);
+      combo->setEditText(text);
+      emit combo->lineEdit()->editingFinished();
+      return true;
+    }
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+  }
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    list->setCurrentItem(found.first());
+    return true;
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    if (value != "click") return false;
+    button->click();
+    return true;
+  }
+  return false;
+}
+
 void CScriptRunner::Step() {
   if (finished_) return;
   if (next_ >= commands_.size()) {
@@ -241,6 +289,16 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     }
     if (index < 0) return Error(c.line, "select-tab " + a0 + " " + c.args[1] + ": no such tab");
     tabs->setCurrentIndex(index);
+  } else if (c.verb == "options-page") {
+    COptionsPropertySheet* sheet = frame->OptionsSheet();
+    if (!sheet) return Error(c.line, "options-page " + a0 + ": the options sheet is not open");
+    if (!sheet->SelectPage(QString::fromStdString(a0)))
+      return Error(c.line, "options-page " + a0 + ": no such page");
+  } else if (c.verb == "set-control") {
+    COptionsPropertySheet* sheet = frame->OptionsSheet();
+    if (!sheet) return Error(c.line, "set-control " + a0 + ": the options sheet is not open");
+    if (!SetControl(sheet, a0, c.args[1]))
+      return Error(c.line, "set-control " + a0 + " " + c.args[1] + ": no such control or value");
   } else if (c.verb == "print-layout") {
     Later(20, [this, frame] { PrintLayout(frame); });
   } else if (c.verb == "quit") {

@@ -12,6 +12,7 @@
 #include "ide/editor/SampleDoc.h"
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/qt/IdeUi.h"
+#include "ide/shell/qt/OptionsSheet.h"
 #include "ide/shell/qt/SmallControls.h"
 #include "ide/shell/tests/FakeHosts.h"
 #include "ide/shell/tests/TempFolder.h"
@@ -308,9 +309,9 @@ class FrameTest : public QObject {
     COutputList* list = ide.frame()->OutputBar()->List(0);
     // "Courier New" is not on this machine: the system's fixed font stands in.
     QCOMPARE(list->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    QCOMPARE(list->font().pixelSize(), 16);
+    QCOMPARE(list->font().pixelSize(), 12);  // an empty profile reads as height 12
     LOGFONT serif;
-    serif.lfFaceName = "DejaVu Serif";
+    SetFaceName(serif, "DejaVu Serif");
     serif.lfHeight = 20;
     serif.lfWeight = 700;
     ide.app->GetOptions()->Format(kOutputWindow).SetFont(serif);
@@ -462,6 +463,141 @@ class FrameTest : public QObject {
     QColor face = panel.palette().color(QPalette::Button);
     QCOMPARE(image.pixelColor(30, 55), face);  // below the frame, 12 pixels up
     QCOMPARE(image.pixelColor(0, 20), panel.palette().color(QPalette::Light));
+  }
+
+  // Runs the Environment command; `work` runs once the sheet is open.
+  static void WithOptionsSheet(CMainFrame* frame, std::function<void(COptionsPropertySheet*)> work) {
+    QTimer::singleShot(0, frame, [frame, work] {
+      COptionsPropertySheet* sheet = frame->OptionsSheet();
+      QVERIFY(sheet);
+      work(sheet);
+      if (sheet->isVisible()) sheet->reject();
+    });
+    frame->ExecuteCommand(ID_TOOLS_ENVIRONMENT);
+    QVERIFY(!frame->OptionsSheet());
+  }
+
+  void theSheetHasItsFourPagesAndTheirControls() {
+    Ide ide(profile, project, debug, prompt);
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+      QCOMPARE(sheet->windowTitle(), QString("Environment"));
+      // F1 asks the frame for the help file (none here: its message).
+      size_t asked = prompt.Records().size();
+      QTest::keyClick(sheet->Tabs()->currentWidget(), Qt::Key_F1);
+      QCOMPARE(prompt.Records().size(), asked + 1);
+      QVERIFY(prompt.Records().back().request.text.rfind("Cannot open the help file", 0) == 0);
+      QStringList tabs;
+      for (int i = 0; i < sheet->Tabs()->count(); ++i) tabs << sheet->Tabs()->tabText(i);
+      QCOMPARE(tabs, (QStringList{"Editor", "Format", "Directories", "Debug"}));
+      for (int id : {3005, 2035, 2045, 2051, 2291, 2292, 2056, 2060, 2065, 3006, 2446, 2448, 2009,
+                     2010, 2449, 2450, 2451, 2447, 3034, 2377, 2385, 2378, 2372, 2375, 2384, 3047,
+                     2467, 2468, 2469, 2470, 2471, 2472, 2473, 2474, 2475, 2476, 2043})
+        QVERIFY2(sheet->findChild<QWidget*>(QString::number(id)), qPrintable(QString::number(id)));
+      for (QPushButton* b : sheet->findChildren<QPushButton*>()) QVERIFY(b->text() != "&Apply");
+      auto* tab = sheet->findChild<QLineEdit*>("2291");
+      QCOMPARE(tab->text(), QString("4"));
+      // Pages initialise when they are first shown.
+      QVERIFY(sheet->findChild<QListWidget*>("2446")->count() == 0);
+      sheet->SelectPage("Format");
+      QCOMPARE(sheet->findChild<QListWidget*>("2446")->count(), 12);
+      QCOMPARE(sheet->findChild<QListWidget*>("2446")->currentItem()->text(), QString("Source Window"));
+      QVERIFY(sheet->findChild<QListWidget*>("2449")->selectedItems().isEmpty());
+    });
+  }
+
+  // Every family fontconfig lists as monospaced is offered.
+  void theFaceComboHoldsFontconfigsMonospacedFamilies() {
+    QProcess fc;
+    fc.start("fc-list", {":spacing=mono", "family"});
+    QVERIFY(fc.waitForFinished(20000));
+    QStringList families;
+    for (const QString& line : QString::fromUtf8(fc.readAll()).split('\n', Qt::SkipEmptyParts))
+      families << line.split(',').first().trimmed();
+    QVERIFY(!families.isEmpty());
+    Ide ide(profile, project, debug, prompt);
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+      sheet->SelectPage("Format");
+      auto* face = sheet->findChild<QComboBox*>("2009");
+      for (const QString& f : families) QVERIFY2(face->findText(f) >= 0, qPrintable(f));
+    });
+  }
+
+  void okStoresTheOptionsAndCancelReloadsThem() {
+    Ide ide(profile, project, debug, prompt);
+    COptions& options = *ide.app->GetOptions();
+    // A refused tab size keeps the sheet open; a good one is stored.
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+      sheet->findChild<QLineEdit*>("2291")->setText("0");
+      sheet->accept();
+      QVERIFY(sheet->isVisible());
+      QCOMPARE(prompt.Records().back().request.text,
+               std::string("Please enter an integer between 1 and 32."));
+      // A refused Debug page stores nothing of the Editor page either.
+      sheet->findChild<QLineEdit*>("2291")->setText("8");
+      sheet->findChild<QCheckBox*>("2051")->setChecked(false);
+      sheet->SelectPage("Debug");
+      sheet->findChild<QLineEdit*>("2476")->setText("12345");
+      sheet->accept();
+      QVERIFY(sheet->isVisible());
+      QCOMPARE(prompt.Records().back().request.text,
+               std::string("Please enter no more than 4 characters."));
+      QCOMPARE(options.m_nTabSize, 4);
+      QCOMPARE(options.m_bSelMargin, 1);
+      sheet->findChild<QLineEdit*>("2476")->setText("250");
+      sheet->findChild<QLineEdit*>("2291")->setText("8");
+      sheet->accept();
+    });
+    QCOMPARE(options.m_nTabSize, 8);
+    QCOMPARE(options.m_bSelMargin, 0);
+    QCOMPARE(ide.app->GetDebugOptions()->presentationDelay, 250);
+    QCOMPARE(profile.GetProfileInt("Options", "Tab size", 0), 8);
+    // Font changes on the Format page go when the sheet is cancelled.
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+      sheet->SelectPage("Format");
+      auto* face = sheet->findChild<QComboBox*>("2009");
+      int mono = face->findText("DejaVu Sans Mono");
+      QVERIFY(mono >= 0);
+      face->setCurrentIndex(mono);
+      emit face->activated(mono);
+      QCOMPARE(QString(options.Format(kSourceWindow).GetFont().lfFaceName), QString("DejaVu Sans Mono"));
+      sheet->reject();
+    });
+    QCOMPARE(QString(options.Format(kSourceWindow).GetFont().lfFaceName), QString("Courier New"));
+    QCOMPARE(options.m_nTabSize, 8);
+  }
+
+  void theFolderListEditsInPlace() {
+    Ide ide(profile, project, debug, prompt);
+    TempFolder dir;
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+      sheet->SelectPage("Directories");
+      auto* list = sheet->findChild<CDirListBoxView*>("2375");
+      auto* header = sheet->findChild<QWidget*>("2372");
+      int before = list->count();
+      // The header's New: a new item at the end, edited.
+      QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() - 88 + 5, header->height() / 2));
+      QCOMPARE(list->count(), before + 1);
+      QVERIFY(list->Edit()->isVisible());
+      QTest::keyClicks(list->Edit(), QString::fromStdString(dir.Path()));
+      QTest::keyClick(list->Edit(), Qt::Key_Return);
+      QVERIFY(!list->Edit()->isVisible());
+      QCOMPARE(list->count(), before + 1);
+      QCOMPARE(list->item(before)->text(), QString::fromStdString(dir.Path()));
+      // Escape on an empty new item removes it, without a question.
+      size_t asked = prompt.Records().size();
+      QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() - 88 + 5, header->height() / 2));
+      QCOMPARE(list->count(), before + 2);
+      QTest::keyClick(list->Edit(), Qt::Key_Escape);
+      QCOMPARE(list->count(), before + 1);
+      QCOMPARE(prompt.Records().size(), asked);
+      // Pressed on a button and released outside: nothing.
+      QTest::mousePress(header, Qt::LeftButton, {}, QPoint(header->width() - 88 + 5, header->height() / 2));
+      QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(5, header->height() / 2));
+      QCOMPARE(list->count(), before + 1);
+      QVERIFY(!list->Edit()->isVisible());
+      sheet->accept();
+    });
+    QVERIFY(ide.app->GetOptions()->m_strBinaries.find(dir.Path()) != std::string::npos);
   }
 };
 

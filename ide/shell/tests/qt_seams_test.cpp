@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ide/shell/core/Options.h"
 #include "ide/shell/qt/MessageBoxPrompt.h"
 #include "ide/shell/qt/SettingsProfile.h"
 
@@ -16,6 +17,54 @@ class QtSeamsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Before any QSettings is made: the user's profile goes to a private folder.
+  void initTestCase() {
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+  }
+
+  // The options record's profile, as QSettings writes it, against a file
+  // checked by hand; reading it back and saving again changes no byte.
+  void theOptionsProfileIsTheGoldenFile() {
+    QString path = config_.filePath("Norvane/Wrenfield.ini");
+    {
+      CSettingsProfile profile;
+      QCOMPARE(profile.FileName(), path);
+      COptions().Save(profile);
+    }
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QByteArray first = written.readAll();
+    written.close();
+    QFile golden(qEnvironmentVariable("NORVANE_SOURCE_DIR") + "/ide/shell/tests/golden/options.ini");
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    QByteArray expected = golden.readAll();
+    if (qEnvironmentVariableIsSet("WRITE_GOLDEN")) {
+      QFile out(qEnvironmentVariable("WRITE_GOLDEN"));
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(first);
+    }
+    QCOMPARE(first, expected);
+
+    COptions loaded;
+    loaded.m_nTabSize = 9;
+    loaded.m_formats[5].Items()[0].SetBackColor(RGB(1, 2, 3));
+    {
+      CSettingsProfile profile;
+      loaded.Load(profile);
+    }
+    QCOMPARE(loaded.m_nTabSize, 4);
+    QCOMPARE(loaded.m_formats[5].Items()[0].GetBackColor(), RGB(255, 255, 255));
+    QCOMPARE(loaded.m_formats[5].GetFont().lfHeight, 16);
+    QFile::remove(path);
+    {
+      CSettingsProfile profile;
+      loaded.Save(profile);
+    }
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected);
+  }
+
   void aSectionWithABackslashIsANestedGroup() {
     QTemporaryDir dir;
     QString path = dir.filePath("Wrenfield.ini");
@@ -59,6 +108,9 @@ class QtSeamsTest : public QObject {
     QCOMPARE(answer, PromptAnswer::No);
     QVERIFY(askedOn == std::this_thread::get_id());
   }
+
+ private:
+  QTemporaryDir config_;
 };
 
 }  // namespace ide

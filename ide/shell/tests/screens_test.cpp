@@ -57,6 +57,22 @@ class ScreensTest : public QObject {
     return path;
   }
 
+  // Where the pictures stay for a person to look at.
+  static QString ScreensFolder() {
+    QString out = QString(BUILD_DIR) + "/ide-screens";
+    QDir().mkpath(out);
+    return out;
+  }
+
+  // Runs a script of tests/screens with SAMPLES and OUT filled in.
+  Run RunScreensScript(const QString& name, const QString& config) {
+    QFile source(QString(SOURCE_DIR) + "/ide/shell/tests/screens/" + name);
+    if (!source.open(QIODevice::ReadOnly)) return {-1, "cannot read " + name};
+    QString text = QString::fromUtf8(source.readAll());
+    text.replace("SAMPLES", QString(SOURCE_DIR) + "/samples").replace("OUT", ScreensFolder());
+    return Wrenfield({"--script", Script(name, text)}, home.filePath(config));
+  }
+
   // Distinct colours in a region: an empty bar is one flat colour.
   static int Colours(const QImage& image, const QRect& r) {
     QSet<QRgb> seen;
@@ -69,14 +85,39 @@ class ScreensTest : public QObject {
  private slots:
   void initTestCase() { QVERIFY(home.isValid()); }
 
+  // The options sheet's pages over the frame; each picture holds what only
+  // that page draws: the sample's green "Comments" text on its grey, the
+  // header strip's blue arrows.
+  void optionsPages() {
+    QString out = ScreensFolder();
+    Run run = RunScreensScript("options.script", "config-options");
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    auto count = [](const QImage& image, QRgb colour) {
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+      return n;
+    };
+    for (const char* shot : {"options-1-editor.png", "options-2-format.png",
+                             "options-3-format-comments.png", "options-4-directories.png",
+                             "options-5-debug.png"}) {
+      QVERIFY2(run.out.contains(QString("screenshot ") + out + "/" + shot), qPrintable(run.out));
+      QImage image(out + "/" + shot);
+      QVERIFY2(!image.isNull(), shot);
+      QVERIFY(image.width() >= 1000 && image.height() >= 700);
+    }
+    // The sample (about 230 x 60 pixels) turns light grey with the new background.
+    QImage format(out + "/options-2-format.png");
+    QImage comments(out + "/options-3-format-comments.png");
+    QVERIFY(count(comments, qRgb(230, 230, 230)) - count(format, qRgb(230, 230, 230)) > 5000);
+    QVERIFY(count(QImage(out + "/options-4-directories.png"), qRgb(0, 0, 128)) > 20);
+    QCOMPARE(count(QImage(out + "/options-1-editor.png"), qRgb(0, 0, 128)), 0);
+  }
+
   void barsToolbarsAndTabs() {
-    QString out = QString(BUILD_DIR) + "/ide-screens";
-    QDir().mkpath(out);
-    QFile source(QString(SOURCE_DIR) + "/ide/shell/tests/screens/shell.script");
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(source.readAll());
-    text.replace("SAMPLES", QString(SOURCE_DIR) + "/samples").replace("OUT", out);
-    Run run = Wrenfield({"--script", Script("shell.script", text)}, home.filePath("config1"));
+    QString out = ScreensFolder();
+    Run run = RunScreensScript("shell.script", "config1");
     QVERIFY2(run.status == 0, qPrintable(run.out));
 
     // The layout lines before each screenshot line describe its picture.
