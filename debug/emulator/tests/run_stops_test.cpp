@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ResultNames.h"
 #include "debug/emulator/tests/DeviceFixture.h"
 #include "debug/simulator/tests/S51Output.h"
 
@@ -336,7 +337,7 @@ TEST(TarvelRunStops, ABreakpointWhosePatchCoversTheNextFunctionIsRefused) {
                               &status);
   EXPECT_NE(status, 124) << "tarvel-run did not end by itself\n" << output;
   EXPECT_NE(output.find("break 0x0062 refused\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("result 0\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("result " + results::Text(0) + "\n"), std::string::npos) << output;
 }
 
 // sdcc programs of the shapes firmware has (fixtures/emu, made by its
@@ -407,8 +408,8 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
       SCOPED_TRACE(c.program + " refused in " + way.name);
       int status = 0;
       std::string output = Output(RunCommand(c, way), &status);
-      EXPECT_NE(output.find("warning 16\n"), std::string::npos) << output;
-      EXPECT_NE(output.find("result 16\n"), std::string::npos) << output;
+      EXPECT_NE(output.find("warning " + results::Text(16) + "\n"), std::string::npos) << output;
+      EXPECT_NE(output.find("result " + results::Text(16) + "\n"), std::string::npos) << output;
       EXPECT_TRUE(DeviceStops(output).empty()) << output;
       EXPECT_EQ(status, 1) << output;
     }
@@ -428,7 +429,7 @@ TEST(TarvelRunStops, RunsWithoutBreakpointsEndAtTheirTimeout) {
     EXPECT_EQ(status, 0) << output;  // not 124: it ended by itself
     EXPECT_NE(output.find("timeout 1 seconds\nstop 0x"), std::string::npos) << output;
     EXPECT_EQ(DeviceStops(output).size(), 1u) << output;
-    EXPECT_NE(output.find("result 0\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("result " + results::Text(0) + "\n"), std::string::npos) << output;
   }
 }
 

@@ -780,7 +780,7 @@ TEST(PathwiseDebugSession, TheVarLineNamesSpaceAndType) {
 // stops after that many instructions); malformed values are usage errors.
 TEST(PathwiseDebugTool, TakesTheEmulatorOptionsOfTarvelRun) {
   ToolRun refused = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "regs", Fixture()});
-  EXPECT_NE(refused.out.find("result 16\n"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("result " + results::Text(16) + "\n"), std::string::npos) << refused.out;
   ToolRun chosen = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "5", "--halt-variant", "1",
                           "--commands", "regs", Fixture()});
   EXPECT_EQ(chosen.status, 0) << chosen.out;
