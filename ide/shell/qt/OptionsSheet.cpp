@@ -218,6 +218,11 @@ int CColorComboBox::SelectColor(COLORREF color) {
 CFontNameComboBox::CFontNameComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
+  // Wide enough for the usual monospaced family names, and a chosen name
+  // shown from its first letter (an editable combo scrolls to its end).
+  setMinimumContentsLength(16);
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  connect(this, &QComboBox::currentIndexChanged, this, [this] { lineEdit()->setCursorPosition(0); });
 }
 
 CFontSizeComboBox::CFontSizeComboBox(QWidget* parent) : QComboBox(parent) {
