@@ -189,6 +189,38 @@ TEST(RegExpCases, SubMatchTable) {
   }
 }
 
+struct ByteSetCase {
+  const char* pattern;
+  const char* members;     // bytes the set matches
+  const char* nonMembers;  // bytes it does not
+};
+
+// Range ends and members compare as unsigned bytes, so a range may cross
+// from 0x7F to 0x80 and a range ending at 0x7F or 0xFF stops there.
+TEST(RegExpCases, ByteSetTable) {
+  const ByteSetCase cases[] = {
+      {"[\x80-\xff]", "\x80\xc3\xff", "\x7f\x01a"},
+      {"[\x01-\x7f]", "\x01a\x7f", "\x80\xc3\xff"},
+      {"[\xf0-\xff]", "\xf0\xff", "\xef\x7f"},
+      {"[ -\xff]", " a\x7f\x80\xc3\xff", "\x01\x1f"},
+      {"[\x7f-\x80]", "\x7f\x80", "\x7e\x81"},
+      {"[^\x80-\xff]", "a\x7f", "\x80\xc3\xff"},
+  };
+  for (const ByteSetCase& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    CRegExp re(c.pattern, false);
+    EXPECT_EQ(re.ErrorCode(), 0) << re.ErrorText();
+    for (const char* m = c.members; *m; ++m) {
+      const char subject[] = {*m, '\0'};
+      EXPECT_TRUE(re.Match(subject)) << static_cast<int>(static_cast<unsigned char>(*m));
+    }
+    for (const char* m = c.nonMembers; *m; ++m) {
+      const char subject[] = {*m, '\0'};
+      EXPECT_FALSE(re.Match(subject)) << static_cast<int>(static_cast<unsigned char>(*m));
+    }
+  }
+}
+
 TEST(RegExpCases, StartInformation) {
   CRegExpProgram program;
   ASSERT_TRUE(program.Compile("ab*c"));
