@@ -45,6 +45,7 @@ constexpr const char* kErrorTexts[] = {
     "trailing \\",
     "internal error: strcspn 0",
     "NULL regexp",
+    "regexp too complex",
 };
 
 // Pass 1: counts the program's bytes; links are not recorded.
