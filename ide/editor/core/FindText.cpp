@@ -3,6 +3,8 @@
 // moves the start one character past its own start. Offsets and the
 // character before an occurrence are taken from the whole text, so an
 // occurrence found after a skip is tested against its real neighbour.
+// The escapes are decoded in one pass from left to right, so the character
+// a pair produces is never read again as part of another pair.
 #include "ide/editor/core/FindText.h"
 
 #include <cctype>
@@ -32,34 +34,32 @@ int FindStringInLine(const char* text, const char* pattern, bool wholeWord) {
 
 namespace {
 
-void ReplaceAll(std::string& text, const char* from, const std::string& to) {
-  const size_t fromLength = std::strlen(from);
-  std::string out;
-  out.reserve(text.size());
-  size_t pos = 0;
-  for (size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + fromLength) {
-    out.append(text, pos, hit - pos);
-    out += to;
-  }
-  out.append(text, pos, std::string::npos);
-  text.swap(out);
-}
-
 struct Escape {
-  const char* sequence;  // as typed
-  char value;            // what it stands for
+  char letter;  // the character after the backslash
+  char value;   // what the pair stands for
 };
 
 constexpr Escape kEscapes[] = {
-    {"\\\\", '\\'}, {"\\a", '\x07'}, {"\\b", '\x08'}, {"\\f", '\x0C'}, {"\\n", '\x0A'},
-    {"\\r", '\x0D'}, {"\\t", '\x09'}, {"\\v", '\x0B'}, {"\\\"", '"'},  {"\\'", '\''},
+    {'\\', '\\'}, {'a', '\x07'}, {'b', '\x08'}, {'f', '\x0C'}, {'n', '\x0A'},
+    {'r', '\x0D'}, {'t', '\x09'}, {'v', '\x0B'}, {'"', '"'},    {'\'', '\''},
 };
 
 }  // namespace
 
 std::string UnescapeSearchText(const std::string& text) {
-  std::string out = text;
-  if (out.find('\\') == std::string::npos) return out;
-  for (const Escape& e : kEscapes) ReplaceAll(out, e.sequence, std::string(1, e.value));
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      for (const Escape& e : kEscapes)
+        if (e.letter == text[i + 1]) {
+          c = e.value;
+          ++i;
+          break;
+        }
+    }
+    out += c;
+  }
   return out;
 }

@@ -11,10 +11,10 @@
 // and the search goes on one character after the skipped occurrence's start.
 int FindStringInLine(const char* text, const char* pattern, bool wholeWord);
 
-// Replaces, in this order and each everywhere: "\\\\" by "\\", then "\\a",
-// "\\b", "\\f", "\\n", "\\r", "\\t", "\\v" by their control characters, "\\\""
-// by '"' and "\\'" by "'". Being successive passes, a doubled backslash
-// before n also ends as a line feed, as the replacements run one after another.
+// Decodes, in one pass from left to right, "\\\\" to "\\", "\\a", "\\b",
+// "\\f", "\\n", "\\r", "\\t", "\\v" to their control characters, "\\\""
+// to '"' and "\\'" to "'"; a backslash before any other character, or at
+// the end, stays. So a doubled backslash before n is a backslash and n.
 std::string UnescapeSearchText(const std::string& text);
 
 // True for a character of a word: a letter, a digit or "_" (C locale).

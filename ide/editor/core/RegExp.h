@@ -1,6 +1,8 @@
 // The editor's regular expressions: CRegExp compiles a pattern
 // into a byte-coded program (CRegExpProgram) and runs a backtracking
-// interpreter over a NUL-terminated single-line subject.
+// interpreter over a NUL-terminated single-line subject. The interpreter
+// keeps its choice points on a heap stack, and a search that needs more
+// steps or stack entries than its bounds ends with error 25.
 //
 // The program is built in two passes of one recursive-descent parser, first
 // over a sizer that only counts bytes, then over an emitter that writes them
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Opcodes of the program (one byte each).
 enum ERegExpOp : uint8_t {
@@ -62,6 +65,7 @@ enum ERegExpError : int {
   REGEXP_TRAILING_BACKSLASH = 22, // "trailing \\"
   REGEXP_STRCSPN = 23,            // "internal error: strcspn 0" (not raised)
   REGEXP_NULL_REGEXP = 24,        // "NULL regexp"
+  REGEXP_TOO_COMPLEX = 25,        // "regexp too complex": a search bound was reached
 };
 
 // The fixed text of an error code; "Unknown error" for a code without one.
@@ -70,10 +74,14 @@ const char* RegExpErrorText(int code);
 constexpr int kRegExpSlots = 10;         // sub-match 0 (whole match) to 9
 constexpr uint8_t kRegExpMagic = 0x9C;   // check byte at program offset 0
 constexpr int kRegExpMaxSize = 32767;    // a program this big or bigger is refused
-// The interpreter recurses once per node along a match path; at this depth
-// an attempt simply fails. Measured: a
-// frame is under 100 bytes optimised, well under 1 KB with the sanitizers.
-constexpr int kRegExpMaxDepth = 4000;
+// The bounds of one search (Execute), over all its starting positions:
+// interpreter steps (a node tried, or a character a repetition examined)
+// and entries of the backtracking stack (16 bytes each), each a base plus
+// an amount per subject byte.
+constexpr uint64_t kRegExpStepBase = 10000000;
+constexpr uint64_t kRegExpStepsPerByte = 100;
+constexpr uint64_t kRegExpStackBase = 1000000;
+constexpr uint64_t kRegExpStackPerByte = 4;
 
 class CRegExpProgram {
  public:
@@ -117,15 +125,34 @@ class CRegExpProgram {
   int ErrorCode() const { return m_errorCode; }
   const std::string& ErrorText() const { return m_errorText; }
 
-  // A bound on interpreter steps per Execute (0, the default: none); when it
-  // is used up the search fails. The fuzz target sets it, since patterns such
-  // as (a|a)* take exponential time by plain backtracking.
+  // A tighter bound on interpreter steps per Execute than the one from the
+  // subject's length (0, the default: that one alone); when it is used up
+  // the search ends with error 25. The fuzz target sets it to keep each
+  // input fast.
   void SetStepLimit(uint64_t steps) { m_stepLimit = steps; }
 
  private:
   static int Clamp(int i) { return i < 0 ? 0 : (i > 9 ? 9 : i); }
+  // One entry of the backtracking stack.
+  enum EFrameKind : uint8_t {
+    FRAME_ALTERNATIVE,    // node: the next OP_BRANCH of a chain, to try from at
+    FRAME_REPEAT,         // node: an OP_STAR or OP_PLUS begun at at; count: the run last tried
+    FRAME_RESTORE_START,  // node: a group whose start slot held at before
+    FRAME_RESTORE_END,    // node: a group whose end slot held at before
+  };
+  struct SFrame {
+    const char* at;
+    int32_t count;
+    uint16_t node;
+    EFrameKind kind;
+  };
+
   bool TryAt(const char* at);
-  bool MatchNode(int node, int depth);
+  bool MatchNode(int node);
+  bool Backtrack(int& scan);
+  bool Push(EFrameKind kind, int node, const char* at, int count);
+  bool Step(uint64_t steps);
+  int LongestRepeat(int next, const char* from, int most, int minimum);
   int CountRepeats(int node);
   int Next(int node) const;
   bool CollectFirstSet(int node, int depth);
@@ -150,9 +177,12 @@ class CRegExpProgram {
   int m_subMatches = -1;
   const char* m_subject = nullptr;  // start of the subject being searched
   const char* m_input = nullptr;    // the interpreter's input position
-  uint64_t m_stepLimit = 0;
+  std::vector<SFrame> m_stack;  // the interpreter's choice points and slot undos
+  uint64_t m_stepLimit = 0;      // SetStepLimit's bound, 0 none
+  uint64_t m_stepBound = 0;      // the bounds of the current Execute
+  uint64_t m_stackBound = 0;
   uint64_t m_steps = 0;
-  bool m_aborted = false;  // the step bound was reached during this Execute
+  bool m_aborted = false;  // a bound was reached during this Execute
 };
 
 class CRegExp {

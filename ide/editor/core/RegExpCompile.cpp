@@ -45,6 +45,7 @@ constexpr const char* kErrorTexts[] = {
     "trailing \\",
     "internal error: strcspn 0",
     "NULL regexp",
+    "regexp too complex",
 };
 
 // Pass 1: counts the program's bytes; links are not recorded.
@@ -301,14 +302,12 @@ class CRegExpParser {
         if (Peek() == ']' || Peek() == '\0') {
           m_b.Char('-');
         } else {
-          // Characters compare as signed bytes.
-          int first = static_cast<signed char>(m_s[m_pos - 2]);
-          int last = static_cast<signed char>(m_s[m_pos]);
+          // Range ends compare as unsigned bytes, so [\x20-\xff] is one
+          // range; counting in an int, a range ending at 0xFF stops there.
+          int first = static_cast<unsigned char>(m_s[m_pos - 2]);
+          int last = static_cast<unsigned char>(m_s[m_pos]);
           if (first > last) return Fail(REGEXP_BAD_RANGE);
-          // The NUL byte is left out: it would end the member string, and
-          // no subject character can be one.
-          for (int ch = first + 1; ch <= last; ++ch)
-            if (ch != 0) m_b.Char(static_cast<char>(ch));
+          for (int ch = first + 1; ch <= last; ++ch) m_b.Char(static_cast<char>(ch));
           ++m_pos;
         }
       } else {

@@ -3,11 +3,16 @@
 //
 // Execute skips hopeless starts (the required substring, the anchoring and
 // the start character), then tries positions up to and including the
-// terminating NUL. MatchNode walks the node chain, recursing for branches,
-// groups and repetitions; OP_STAR and OP_PLUS count the longest run of their
-// single-character operand and back off, testing the following literal's
-// first character before recursing. Recursion deeper than kRegExpMaxDepth
-// makes the attempt fail, so a long line never overflows the stack.
+// terminating NUL. MatchNode walks the node chain in a loop; every choice
+// it makes goes on a heap stack (m_stack) instead of the C++ stack, so a
+// long line cannot overflow it. A chain of OP_BRANCH nodes enters the first
+// alternative and leaves the rest on the stack; OP_STAR and OP_PLUS take
+// the longest run of their single-character operand and leave the shorter
+// runs, tried only where the following literal's first character stands.
+// A group start or end sets its slot at once and stacks the old value, so
+// failing back past it restores the slot. A failure pops to the latest
+// choice. Execute bounds the steps and the stack entries by the subject's
+// length; reaching either ends the search with REGEXP_TOO_COMPLEX.
 #include <cctype>
 #include <cstring>
 
@@ -41,6 +46,10 @@ bool CRegExpProgram::Execute(const char* subject) {
     }
     if (s == nullptr) return false;
   }
+  const uint64_t length = std::strlen(subject);
+  m_stepBound = kRegExpStepBase + kRegExpStepsPerByte * length;
+  if (m_stepLimit != 0 && m_stepLimit < m_stepBound) m_stepBound = m_stepLimit;
+  m_stackBound = kRegExpStackBase + kRegExpStackPerByte * length;
   m_subject = subject;
   m_steps = 0;
   m_aborted = false;
@@ -69,6 +78,8 @@ bool CRegExpProgram::Execute(const char* subject) {
       }
     } while (!m_aborted && *s++ != '\0');
   }
+  // A long line's stack is not kept for the next search.
+  if (m_stack.capacity() > 65536) std::vector<SFrame>().swap(m_stack);
   if (!found) return false;
   int n = 0;
   while (n < kRegExpSlots && m_startp[n] != nullptr) ++n;
@@ -79,7 +90,7 @@ bool CRegExpProgram::Execute(const char* subject) {
 bool CRegExpProgram::TryAt(const char* at) {
   for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
   m_input = at;
-  if (!MatchNode(1, 0)) {
+  if (!MatchNode(1)) {
     for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
     return false;
   }
@@ -88,105 +99,162 @@ bool CRegExpProgram::TryAt(const char* at) {
   return true;
 }
 
-bool CRegExpProgram::MatchNode(int node, int depth) {
-  if (depth > kRegExpMaxDepth) return false;
+// Runs the program from node at m_input until OP_END (true), or until a
+// failure finds no choice left on the stack or a bound is reached (false).
+bool CRegExpProgram::MatchNode(int node) {
+  m_stack.clear();
   int scan = node;
-  while (scan > 0 && scan + 2 < m_size) {
-    if (m_stepLimit != 0 && ++m_steps > m_stepLimit) {
-      m_aborted = true;
+  for (;;) {
+    if (scan <= 0 || scan + 2 >= m_size) {
+      SetError(REGEXP_CORRUPTED_POINTERS);
       return false;
     }
+    if (!Step(1)) return false;
     int next = Next(scan);
-    uint8_t op = m_program[scan];
+    const uint8_t op = m_program[scan];
     const char* operand = reinterpret_cast<const char*>(&m_program[scan + 3]);
+    bool ok = true;
     switch (op) {
       case OP_LINE_START:
-        if (m_input != m_subject) return false;
+        ok = m_input == m_subject;
         break;
       case OP_LINE_END:
-        if (*m_input != '\0') return false;
+        ok = *m_input == '\0';
         break;
       case OP_WORD_START:
-        if (!IsWordChar(*m_input)) return false;
-        if (m_input > m_subject && IsWordChar(m_input[-1])) return false;
+        ok = IsWordChar(*m_input) && !(m_input > m_subject && IsWordChar(m_input[-1]));
         break;
       case OP_WORD_END:
-        if (IsWordChar(*m_input)) return false;
+        ok = !IsWordChar(*m_input);
         break;
       case OP_ANY:
-        if (*m_input == '\0') return false;
-        ++m_input;
+        ok = *m_input != '\0';
+        if (ok) ++m_input;
         break;
       case OP_EXACT: {
-        if (*operand != *m_input) return false;
         size_t len = std::strlen(operand);
-        if (len > 1 && std::strncmp(operand, m_input, len) != 0) return false;
-        m_input += len;
+        ok = *operand == *m_input && (len == 1 || std::strncmp(operand, m_input, len) == 0);
+        if (ok) m_input += len;
         break;
       }
       case OP_ANY_OF:
-        if (*m_input == '\0' || std::strchr(operand, *m_input) == nullptr) return false;
-        ++m_input;
+        ok = *m_input != '\0' && std::strchr(operand, *m_input) != nullptr;
+        if (ok) ++m_input;
         break;
       case OP_ANY_BUT:
-        if (*m_input == '\0' || std::strchr(operand, *m_input) != nullptr) return false;
-        ++m_input;
+        ok = *m_input != '\0' && std::strchr(operand, *m_input) == nullptr;
+        if (ok) ++m_input;
         break;
       case OP_NOTHING:
       case OP_BACK:
         break;
-      case OP_BRANCH: {
-        if (next < 0 || m_program[next] != OP_BRANCH) {
-          next = scan + 3;  // no choice: enter the operand
-          break;
-        }
-        do {
-          const char* save = m_input;
-          if (MatchNode(scan + 3, depth + 1)) return true;
-          m_input = save;
-          scan = Next(scan);
-        } while (scan >= 0 && m_program[scan] == OP_BRANCH);
-        return false;
-      }
+      case OP_BRANCH:
+        // A chain of alternatives: the first is entered, the next one waits.
+        if (next >= 0 && m_program[next] == OP_BRANCH && !Push(FRAME_ALTERNATIVE, next, m_input, 0)) return false;
+        next = scan + 3;
+        break;
       case OP_STAR:
       case OP_PLUS: {
-        char lookahead = '\0';
-        if (next >= 0 && m_program[next] == OP_EXACT) lookahead = static_cast<char>(m_program[next + 3]);
-        int minimum = op == OP_STAR ? 0 : 1;
-        const char* save = m_input;
-        int n = CountRepeats(scan + 3);
-        for (; n >= minimum; --n) {
-          m_input = save + n;
-          if (lookahead == '\0' || *m_input == lookahead)
-            if (MatchNode(next, depth + 1)) return true;
-          if (m_aborted) return false;
-        }
-        return false;
+        const int minimum = op == OP_STAR ? 0 : 1;
+        const int most = CountRepeats(scan + 3);
+        if (!Step(static_cast<uint64_t>(most))) return false;
+        const int n = LongestRepeat(next, m_input, most, minimum);
+        ok = n >= minimum;
+        if (n > minimum && !Push(FRAME_REPEAT, scan, m_input, n)) return false;
+        if (ok) m_input += n;
+        break;
       }
       case OP_END:
         return true;
       default:
         if (op > OP_OPEN && op < OP_OPEN + 10) {
-          int no = op - OP_OPEN;
-          const char* save = m_input;
-          if (!MatchNode(next, depth + 1)) return false;
-          if (m_startp[no] == nullptr) m_startp[no] = save;
-          return true;
+          const int no = op - OP_OPEN;
+          if (!Push(FRAME_RESTORE_START, no, m_startp[no], 0)) return false;
+          m_startp[no] = m_input;
+        } else if (op > OP_CLOSE && op < OP_CLOSE + 10) {
+          const int no = op - OP_CLOSE;
+          if (!Push(FRAME_RESTORE_END, no, m_endp[no], 0)) return false;
+          m_endp[no] = m_input;
+        } else {
+          SetError(REGEXP_CORRUPTION);
+          return false;
         }
-        if (op > OP_CLOSE && op < OP_CLOSE + 10) {
-          int no = op - OP_CLOSE;
-          const char* save = m_input;
-          if (!MatchNode(next, depth + 1)) return false;
-          if (m_endp[no] == nullptr) m_endp[no] = save;
-          return true;
-        }
-        SetError(REGEXP_CORRUPTION);
-        return false;
+        break;
     }
-    scan = next;
+    if (ok) scan = next;
+    else if (!Backtrack(scan)) return false;
   }
-  SetError(REGEXP_CORRUPTED_POINTERS);
+}
+
+// Pops the stack down to the latest choice left, undoing slot changes on
+// the way, and sets scan and m_input to resume there; false when none is
+// left or the stack bound is reached.
+bool CRegExpProgram::Backtrack(int& scan) {
+  while (!m_stack.empty()) {
+    SFrame& frame = m_stack.back();
+    switch (frame.kind) {
+      case FRAME_RESTORE_START:
+        m_startp[frame.node] = frame.at;
+        break;
+      case FRAME_RESTORE_END:
+        m_endp[frame.node] = frame.at;
+        break;
+      case FRAME_ALTERNATIVE: {
+        const int alternative = frame.node;
+        m_input = frame.at;
+        m_stack.pop_back();
+        const int after = Next(alternative);
+        if (after >= 0 && m_program[after] == OP_BRANCH && !Push(FRAME_ALTERNATIVE, after, m_input, 0))
+          return false;
+        scan = alternative + 3;
+        return true;
+      }
+      case FRAME_REPEAT: {
+        const int minimum = m_program[frame.node] == OP_STAR ? 0 : 1;
+        const int next = Next(frame.node);
+        const int n = LongestRepeat(next, frame.at, frame.count - 1, minimum);
+        if (n < minimum) break;
+        m_input = frame.at + n;
+        scan = next;
+        if (n == minimum) m_stack.pop_back();
+        else frame.count = n;
+        return true;
+      }
+    }
+    m_stack.pop_back();
+  }
   return false;
+}
+
+bool CRegExpProgram::Push(EFrameKind kind, int node, const char* at, int count) {
+  if (m_stack.size() >= m_stackBound) {
+    m_aborted = true;
+    SetError(REGEXP_TOO_COMPLEX);
+    return false;
+  }
+  m_stack.push_back(SFrame{at, count, static_cast<uint16_t>(node), kind});
+  return true;
+}
+
+bool CRegExpProgram::Step(uint64_t steps) {
+  m_steps += steps;
+  if (m_steps <= m_stepBound) return true;
+  m_aborted = true;
+  SetError(REGEXP_TOO_COMPLEX);
+  return false;
+}
+
+// The longest run of at most `most` repetitions from `from`, and at least
+// `minimum`, after which the following literal's first character stands
+// (any run when the next node is not a literal); minimum - 1 when none. The
+// runs a repetition tries only get shorter, so this costs no more than the
+// characters its count examined.
+int CRegExpProgram::LongestRepeat(int next, const char* from, int most, int minimum) {
+  const char lookahead = next >= 0 && m_program[next] == OP_EXACT ? static_cast<char>(m_program[next + 3]) : '\0';
+  int n = most;
+  if (lookahead != '\0')
+    while (n >= minimum && from[n] != lookahead) --n;
+  return n < minimum ? minimum - 1 : n;
 }
 
 int CRegExpProgram::CountRepeats(int node) {

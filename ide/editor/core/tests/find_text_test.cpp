@@ -65,7 +65,11 @@ TEST(UnescapeSearchText, CaseTable) {
       {"it\\'s", "it's"},
       {"c:\\\\dir", "c:\\dir"},
       {"\\\\\\\\", "\\\\"},                 // four backslashes: two
-      {"\\\\n", "\n"},                      // the doubled backslash first, then \n
+      {"\\\\n", "\\n"},                     // one pass: a backslash, then n
+      {"\\\\t", "\\t"},
+      {"\\\\\\n", "\\\n"},                  // a backslash, then a line feed
+      {"\\\\\"", "\\\""},                   // a backslash, then a quote
+      {"\\\\\\", "\\\\"},                   // a backslash, then the trailing one
       {"\\q", "\\q"},                       // an unknown escape stays
       {"end\\", "end\\"},
   };

@@ -134,7 +134,8 @@ TEST(RegExpCases, ErrorTexts) {
   EXPECT_STREQ(RegExpErrorText(20), "internal error: \\0|) unexpected");
   EXPECT_STREQ(RegExpErrorText(24), "NULL regexp");
   EXPECT_STREQ(RegExpErrorText(0), "Unknown error");
-  EXPECT_STREQ(RegExpErrorText(25), "Unknown error");
+  EXPECT_STREQ(RegExpErrorText(25), "regexp too complex");
+  EXPECT_STREQ(RegExpErrorText(26), "Unknown error");
   EXPECT_STREQ(RegExpErrorText(-3), "Unknown error");
 }
 
@@ -185,6 +186,38 @@ TEST(RegExpCases, SubMatchTable) {
     EXPECT_EQ(re.MatchStart(c.group), c.start);
     if (c.start >= 0) {
       EXPECT_EQ(re.MatchLength(c.group), c.length);
+    }
+  }
+}
+
+struct ByteSetCase {
+  const char* pattern;
+  const char* members;     // bytes the set matches
+  const char* nonMembers;  // bytes it does not
+};
+
+// Range ends and members compare as unsigned bytes, so a range may cross
+// from 0x7F to 0x80 and a range ending at 0x7F or 0xFF stops there.
+TEST(RegExpCases, ByteSetTable) {
+  const ByteSetCase cases[] = {
+      {"[\x80-\xff]", "\x80\xc3\xff", "\x7f\x01a"},
+      {"[\x01-\x7f]", "\x01a\x7f", "\x80\xc3\xff"},
+      {"[\xf0-\xff]", "\xf0\xff", "\xef\x7f"},
+      {"[ -\xff]", " a\x7f\x80\xc3\xff", "\x01\x1f"},
+      {"[\x7f-\x80]", "\x7f\x80", "\x7e\x81"},
+      {"[^\x80-\xff]", "a\x7f", "\x80\xc3\xff"},
+  };
+  for (const ByteSetCase& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    CRegExp re(c.pattern, false);
+    EXPECT_EQ(re.ErrorCode(), 0) << re.ErrorText();
+    for (const char* m = c.members; *m; ++m) {
+      const char subject[] = {*m, '\0'};
+      EXPECT_TRUE(re.Match(subject)) << static_cast<int>(static_cast<unsigned char>(*m));
+    }
+    for (const char* m = c.nonMembers; *m; ++m) {
+      const char subject[] = {*m, '\0'};
+      EXPECT_FALSE(re.Match(subject)) << static_cast<int>(static_cast<unsigned char>(*m));
     }
   }
 }
@@ -309,19 +342,54 @@ TEST(RegExpCases, SubstituteTable) {
   }
 }
 
-TEST(RegExpCases, LongSubjectsDoNotOverflow) {
+TEST(RegExpCases, LongSubjectsMatch) {
   std::string subject(200000, 'a');
   CRegExp simple("a*$", false);
   ASSERT_TRUE(simple.Match(subject.c_str()));
   EXPECT_EQ(simple.MatchLength(0), 200000);
-  // A repeated group recurses per iteration: past the depth limit the
-  // attempt fails instead of overflowing the stack.
+  // A repeated group backtracks through one stack entry per iteration and
+  // group end; on a 1 MB line it still finds the whole match.
   std::string pairs;
-  for (int i = 0; i < 100000; ++i) pairs += "ab";
-  CRegExp group("^(ab)*$", false);
-  EXPECT_FALSE(group.Match(pairs.c_str()));
-  CRegExp shortGroup("^(ab)*$", false);
-  EXPECT_TRUE(shortGroup.Match("ababab"));
+  for (int i = 0; i < 500000; ++i) pairs += "ab";
+  CRegExp group("(ab)*c", false);
+  ASSERT_TRUE(group.Match((pairs + "c").c_str())) << group.ErrorText();
+  EXPECT_EQ(group.MatchStart(0), 0);
+  EXPECT_EQ(group.MatchLength(0), 1000001);
+  EXPECT_EQ(group.MatchStart(1), 999998);
+  EXPECT_EQ(group.MatchLength(1), 2);
+  CRegExp anchored("^(ab)*$", false);
+  EXPECT_TRUE(anchored.Match(pairs.c_str()));
+  EXPECT_FALSE(anchored.Match((pairs + "a").c_str()));
+  EXPECT_EQ(anchored.ErrorCode(), 0);
+}
+
+struct TooComplexCase {
+  const char* pattern;
+  std::string subject;
+};
+
+// Past the step bound or the stack bound a search ends with error 25, not
+// with an answer; the same patterns on shorter subjects still match.
+TEST(RegExpCases, TooComplexTable) {
+  const TooComplexCase cases[] = {
+      {"(a|aa)*bc", std::string(40, 'a') + "xbc"},            // exponential backtracking: steps
+      {"^(((((((((a)))))))))*$", std::string(100000, 'a')},  // 19 entries a byte: stack
+  };
+  for (const TooComplexCase& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    CRegExp re(c.pattern, false);
+    EXPECT_FALSE(re.Match(c.subject.c_str()));
+    EXPECT_EQ(re.ErrorCode(), 25);
+    EXPECT_EQ(re.ErrorText(), "regexp too complex");
+    EXPECT_EQ(re.SubMatchCount(), -1);
+    EXPECT_EQ(re.MatchStart(0), -1);
+  }
+  CRegExp exponential("(a|aa)*bc", false);
+  EXPECT_TRUE(exponential.Match((std::string(10, 'a') + "bc").c_str()));
+  EXPECT_EQ(exponential.MatchLength(0), 12);
+  CRegExp nested("^(((((((((a)))))))))*$", false);
+  EXPECT_TRUE(nested.Match(std::string(10000, 'a').c_str()));
+  EXPECT_EQ(nested.ErrorCode(), 0);
 }
 
 TEST(RegExpCases, StepLimitEndsExponentialSearch) {
@@ -330,6 +398,7 @@ TEST(RegExpCases, StepLimitEndsExponentialSearch) {
   // The required substring "b" is present, so the search really runs.
   std::string subject = std::string(60, 'a') + "cb";
   EXPECT_FALSE(re.Match(subject.c_str()));
+  EXPECT_EQ(re.ErrorCode(), 25);
   CRegExp unlimited("(a|a)*b", false);
   EXPECT_TRUE(unlimited.Match("aacb"));
 }
