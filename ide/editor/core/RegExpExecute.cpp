@@ -125,7 +125,7 @@ bool CRegExpProgram::MatchNode(int node) {
         ok = IsWordChar(*m_input) && !(m_input > m_subject && IsWordChar(m_input[-1]));
         break;
       case OP_WORD_END:
-        ok = !IsWordChar(*m_input);
+        ok = !IsWordChar(*m_input) && m_input > m_subject && IsWordChar(m_input[-1]);
         break;
       case OP_ANY:
         ok = *m_input != '\0';

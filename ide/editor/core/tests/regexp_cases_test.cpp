@@ -48,6 +48,8 @@ constexpr MatchCase kMatchCases[] = {
     {"\\<in", false, "pin in", 4, 2},       // word start
     {"in\\>", false, "inside in", 7, 2},    // word end
     {"\\<word\\>", false, "words word", 6, 4},
+    {"\\>", false, "  x", 3, 0},            // a word end needs a word character before it
+    {" \\>", false, "a  b", -1, 0},
     {"a\\.b", false, "axb a.b", 4, 3},      // an escaped metacharacter
     {"\\(x\\)", false, "(x)", 0, 3},
     {"a\\*", false, "aa*", 1, 2},
