@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 inline double bestOfThreeSeconds(const std::string& command) {
@@ -16,6 +17,19 @@ inline double bestOfThreeSeconds(const std::string& command) {
     int status = std::system(command.c_str());
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) return -1;
+    if (best < 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
+// The wall-clock time of a call in this process, best of three runs; -1
+// when a run answers false.
+inline double bestOfThreeCall(const std::function<bool()>& run) {
+  double best = -1;
+  for (int i = 0; i < 3; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    if (!run()) return -1;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (best < 0 || seconds < best) best = seconds;
   }
   return best;

@@ -79,6 +79,14 @@ double ChildrenCpu() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The CPU-bound program loaded into a flat host, reset.
+bool LoadAndReset(FlatHost& host) {
+  std::string error;
+  if (!host.LoadIntelHex(kProgram, error)) return false;
+  host.SimReset();
+  return true;
+}
+
 // Runs of each figure; the fastest counts. 1 for a profile (see main).
 int gRuns = 3;
 
@@ -88,9 +96,7 @@ Figure Bare(uint32_t halt) {
   Figure f;
   for (int i = 0; i < gRuns; ++i) {
     FlatHost host;
-    std::string error;
-    if (!host.LoadIntelHex(kProgram, error)) return f;
-    host.SimReset();
+    if (!LoadAndReset(host)) return f;
     uint64_t steps = 0;
     Stopwatch watch;
     while (host.pc != halt && steps < 100000000) {
@@ -110,9 +116,7 @@ Figure Fast(uint32_t halt) {
   Figure f;
   for (int i = 0; i < gRuns; ++i) {
     FlatHost host;
-    std::string error;
-    if (!host.LoadIntelHex(kProgram, error)) return f;
-    host.SimReset();
+    if (!LoadAndReset(host)) return f;
     host.breakAddress = halt;
     Stopwatch watch;
     host.AttachDirectView(host.DirectView());

@@ -20,23 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BestOfThree.h"
 #include "ide/editor/core/EditorCore.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double BestOfThree(const std::function<bool()>& run) {
-  double best = 1e30;
-  for (int i = 0; i < 3; ++i) {
-    auto start = Clock::now();
-    if (!run()) return -1;
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 bool CatToNull(const std::string& path) {
   posix_spawn_file_actions_t actions;
@@ -136,13 +126,13 @@ int main(int argc, char** argv) {
   WriteSource(path, mb << 20);
   double bytes = static_cast<double>(std::filesystem::file_size(path));
   CatToNull(path);  // into the page cache
-  double cat = BestOfThree([&] { return CatToNull(path); });
+  double cat = bestOfThreeCall([&] { return CatToNull(path); });
   CLucidTextBuffer buffer;
-  double load = BestOfThree([&] {
+  double load = bestOfThreeCall([&] {
     buffer.FreeAll();
     return buffer.LoadFromFile(path);
   });
-  double save = BestOfThree([&] { return buffer.SaveToFile(saved); });
+  double save = bestOfThreeCall([&] { return buffer.SaveToFile(saved); });
   bool same = std::filesystem::file_size(saved) == std::filesystem::file_size(path);
   std::printf("file: %.1f MB, %d lines\n", bytes / 1048576.0, buffer.GetLineCount());
   std::printf("cat to /dev/null: %8.3f s  %8.1f MB/s\n", cat, bytes / 1048576.0 / cat);

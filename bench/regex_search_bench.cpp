@@ -22,23 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BestOfThree.h"
 #include "ide/editor/core/EditorCore.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double BestOfThree(const std::function<void()>& run) {
-  double best = 1e30;
-  for (int i = 0; i < 3; ++i) {
-    auto start = Clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 // grep -cE PATTERN FILE in the C locale; returns the count, -1 on failure.
 long GrepCount(const std::string& pattern, const std::string& path) {
@@ -126,14 +116,15 @@ int main(int argc, char** argv) {
         if (re.Match(line.c_str())) ++count;
       }
     };
-    double ours = BestOfThree([&] { searchLines(buffer); });
-    double withLoad = BestOfThree([&] {
+    double ours = bestOfThreeCall([&] { searchLines(buffer); return true; });
+    double withLoad = bestOfThreeCall([&] {
       CLucidTextBuffer fresh;
       fresh.LoadFromFile(path);
       searchLines(fresh);
+      return true;
     });
     long grepCount = -1;
-    double grep = BestOfThree([&] { grepCount = GrepCount(pattern, path); });
+    double grep = bestOfThreeCall([&] { grepCount = GrepCount(pattern, path); return true; });
     // The last line of the buffer is the empty one after the final LF,
     // which grep does not count as a line.
     long ourCount = count;
