@@ -543,15 +543,28 @@ TEST(PathwiseDebugSession, LineStepsDoNotStopInAHandlerTheyEntered) {
   // 200 steps of a loop the timer interrupts every 64 cycles: the handler
   // runs inside the steps and no step stops in it; with a breakpoint in the
   // handler a step stops there as at a breakpoint.
+  // The same on the (virtual) emulator, whose steps run on the target with
+  // the chip's own interrupts: without a breakpoint in the handler its stops
+  // are the simulation's; with one, the handler is entered where the chip's
+  // timer says, which need not be where the simulator's does.
   struct Case {
     const char* command;
     const char* breakpoint;
     bool stopsInHandler;
-  } cases[] = {{"next", "", false}, {"step", "", false}, {"next", "break 13; ", true}, {"step", "break 13; ", true}};
+    bool emulator;
+  } cases[] = {{"next", "", false, false},        {"step", "", false, false},        {"next", "break 13; ", true, false},
+               {"step", "break 13; ", true, false}, {"next", "", false, true},         {"step", "", false, true},
+               {"step", "break 13; ", true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.breakpoint) + c.command);
-    ToolRun run = Debug({"--commands", c.breakpoint + Repeat(c.command, 200), IsrFixture()});
+    SCOPED_TRACE(std::string(c.breakpoint) + c.command + (c.emulator ? " on the emulator" : ""));
+    std::vector<std::string> arguments = {"--commands", c.breakpoint + Repeat(c.command, 200), IsrFixture()};
+    if (c.emulator) arguments.insert(arguments.begin(), {"--mode", "emu", "--virtual-emulator"});
+    ToolRun run = Debug(arguments);
     EXPECT_EQ(run.status, 0) << run.out;
+    if (c.emulator && !c.stopsInHandler) {
+      ToolRun simulated = Debug({"--commands", c.breakpoint + Repeat(c.command, 200), IsrFixture()});
+      EXPECT_EQ(ControlLines(run.out), ControlLines(simulated.out)) << run.out;
+    }
     std::vector<std::string> stops = Lines(run.out, "stop ");
     EXPECT_EQ(stops.size(), 201u);
     int inHandler = 0, atBreakpoint = 0, atVector = 0;
