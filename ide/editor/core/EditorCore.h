@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ide/editor/core/ClassInfoReader.h"
+#include "ide/editor/core/ClassTree.h"
 #include "ide/editor/core/FindText.h"
 #include "ide/editor/core/RegExp.h"
 #include "ide/editor/core/SyntaxColouring.h"

@@ -33,6 +33,7 @@ CScriptParser::CScriptParser() {
   AddVerb("print-layout", 0, 0);
   AddVerb("options-page", 1, 1);  // a page of the open options sheet
   AddVerb("set-control", 2, 2);   // a control of the open options sheet, by its id
+  AddVerb("load-browse", 1, 1000);  // class browse files into the class view
 }
 
 void CScriptParser::AddVerb(const std::string& verb, int minArgs, int maxArgs, bool restIsText) {

@@ -13,9 +13,11 @@
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QWhatsThis>
 
 #include "ide/editor/SampleDoc.h"
@@ -81,6 +83,10 @@ bool CMainFrame::Create() {
 
   workspace_ = new CWorkspaceBar(this, app_.Project(), *app_.GetOptions());
   workspace_->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
+  CClassView* classes = workspace_->AttachClassView(app_.Prompt());
+  classes->projectFolder = [this] { return app_.Project().ProjectFolder(); };
+  classes->openAtLine = [this](const std::string& path, int line) { return OpenAtLine(path, line); };
+  classes->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
   output_ = new COutputBar(this, *app_.GetOptions());
   for (int tab = 0; tab < kOutputTabs; ++tab)
     output_->List(tab)->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
@@ -123,7 +129,9 @@ void CMainFrame::CreateActions() {
     action->setEnabled(false);
     QString tip = QString::fromStdString(PlainMenuText(text));
     action->setToolTip(tip);
-    action->setStatusTip(tip);
+    // A status text of the string table, where the command has one.
+    const std::string status = platform::LoadString(IdeStringTable(), id);
+    action->setStatusTip(status.empty() ? tip : QString::fromStdString(status));
     connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
     actions_[id] = action;
     addAction(action);  // its shortcut works wherever the focus is in the frame
@@ -517,6 +525,25 @@ void CMainFrame::OnEnvironment() {
   } else {
     options.Load(app_.Profile(), app_.GetStdDirectory(true), app_.GetStdDirectory(false));
   }
+}
+
+bool CMainFrame::OpenAtLine(const std::string& path, int line) {
+  CDocument* doc = app_.OpenDocumentFile(path);
+  if (!doc) return false;
+  // The document's view: the cursor to column 0 of the line, shown and focused.
+  for (IDocView* view : doc->Views()) {
+    auto* text = dynamic_cast<QPlainTextEdit*>(view);
+    if (!text) continue;
+    const QTextBlock block = text->document()->findBlockByNumber(std::max(0, line - 1));
+    if (block.isValid()) {
+      QTextCursor cursor(block);
+      text->setTextCursor(cursor);
+      text->centerCursor();
+    }
+    text->setFocus();
+    return true;
+  }
+  return true;
 }
 
 void CMainFrame::SetSourceDocsReadOnly(bool readOnly) {

@@ -72,6 +72,9 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   // The folder dialog the sheet uses (tests give their own).
   void SetFolderChooser(IFolderChooser* chooser) { folderChooser_ = chooser; }
   void SetSourceDocsReadOnly(bool readOnly);
+  // Opens a file as a source document with the cursor at the start of a
+  // 1-based line; false when it cannot be opened.
+  bool OpenAtLine(const std::string& path, int line);
   void ShowContextMenu(uint32_t menuId, const QPoint& globalPos);
   // What the last context menu was (tests; the menu itself shows modelessly).
   uint32_t LastContextMenu() const { return lastContextMenu_; }

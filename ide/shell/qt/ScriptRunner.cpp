@@ -299,6 +299,11 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     if (!sheet) return Error(c.line, "set-control " + a0 + ": the options sheet is not open");
     if (!SetControl(sheet, a0, c.args[1]))
       return Error(c.line, "set-control " + a0 + " " + c.args[1] + ": no such control or value");
+  } else if (c.verb == "load-browse") {
+    // The class view shows the files' classes; a file that cannot be read
+    // gives its line in the Build tab.
+    for (const std::string& message : frame->WorkspaceBar()->ClassView()->LoadBrowseFiles(c.args))
+      frame->OutputBar()->AddText(0, message);
   } else if (c.verb == "print-layout") {
     Later(20, [this, frame] { PrintLayout(frame); });
   } else if (c.verb == "quit") {

@@ -73,6 +73,7 @@ void CWorkspaceBar::RefreshProject() {
 void CWorkspaceBar::UpdateRegistersTab(bool sessionActive) {
   QFont font = WindowFont(options_, kWorkspaceWindow);
   tree_->setFont(font);
+  if (classView_) classView_->setFont(font);
   if (!sessionActive) {
     if (registers_) {
       tabs_->removeTab(tabs_->indexOf(registers_));
@@ -93,6 +94,14 @@ void CWorkspaceBar::UpdateRegistersTab(bool sessionActive) {
   registers_->setColumnWidth(2, 45);
   registers_->setFont(font);
   tabs_->addTab(registers_, GlyphFor(33086), "Registers");  // the CPU glyph
+}
+
+CClassView* CWorkspaceBar::AttachClassView(IPrompt& prompt) {
+  if (classView_) return classView_;
+  classView_ = new CClassView(prompt, tabs_);
+  classView_->setFont(WindowFont(options_, kWorkspaceWindow));
+  tabs_->insertTab(1, classView_, GlyphFor(kTreeGroupGlyph), "ClassView");
+  return classView_;
 }
 
 uint32_t CWorkspaceBar::ContextMenuAt(const QPoint& pos) {

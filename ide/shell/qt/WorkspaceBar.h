@@ -1,5 +1,5 @@
 // The workspace bar "Project Space": a tab window with "FileView" (the
-// project tree) and, during a debug session, "Registers". While no project
+// project tree), "ClassView" and, during a debug session, "Registers". While no project
 // is open the tab window is hidden and the framed panel button 12011 shows.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "ide/editor/ClassView.h"
 #include "ide/shell/core/CommandRouter.h"
 #include "ide/shell/core/IProjectHost.h"
 #include "ide/shell/core/Options.h"
@@ -39,6 +40,10 @@ class CWorkspaceBar : public CSizingBar {
   // Adds the "Registers" tab during a debug session, removes it otherwise.
   void UpdateRegistersTab(bool sessionActive);
   QTreeWidget* RegisterList() { return registers_; }
+  // Makes the "ClassView" tab beside "FileView", once; the class view lives
+  // as long as the bar.
+  CClassView* AttachClassView(IPrompt& prompt);
+  CClassView* ClassView() { return classView_; }
   // The menu the bar would show for a right click at `pos` (tree
   // coordinates); selects the item under it. 0 for none.
   uint32_t ContextMenuAt(const QPoint& pos);
@@ -55,6 +60,7 @@ class CWorkspaceBar : public CSizingBar {
   QTabWidget* tabs_;
   CWorkspaceTree* tree_;
   QTreeWidget* registers_ = nullptr;
+  CClassView* classView_ = nullptr;
 };
 
 }  // namespace ide

@@ -291,6 +291,40 @@ class FrameTest : public QObject {
     QCOMPARE(ide.frame()->MdiArea()->subWindowList().size(), 0);
   }
 
+  void theClassViewOpensADefinitionAtItsLine() {
+    TempFolder dir;
+    std::string text;
+    for (int line = 1; line <= 30; ++line) text += "int line" + std::to_string(line) + ";\n";
+    dir.Write("main.cpp", text);
+    const std::string browse = dir.Write(
+        "main_browse.xml",
+        "<classes>\n<class><class_key>_12_4Main</class_key><class_name>Main</class_name><class_location>"
+        "<class_location_file>main.cpp</class_location_file><class_location_line>12</class_location_line>"
+        "</class_location><class_members><no_members></no_members></class_members></class>\n</classes>\n");
+    Ide ide(profile, project, debug, prompt);
+    QTabWidget* tabs = ide.frame()->WorkspaceBar()->Tabs();
+    QCOMPARE(tabs->tabText(0), QString("FileView"));
+    QCOMPARE(tabs->tabText(1), QString("ClassView"));
+    CClassView* classes = ide.frame()->WorkspaceBar()->ClassView();
+    QVERIFY(classes->LoadBrowseFiles({browse}).empty());
+    // The project folder does not hold main.cpp: it is found beside the browse file.
+    const size_t asked = prompt.Records().size();
+    classes->GoToDefinition(classes->model()->index(0, 0));
+    QCOMPARE(prompt.Records().size(), asked);
+    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("main.cpp"));
+    auto* view = qobject_cast<QPlainTextEdit*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view);
+    QCOMPARE(view->textCursor().blockNumber(), 11);
+    QCOMPARE(view->textCursor().positionInBlock(), 0);
+    // With the file gone the definition is not opened again.
+    ide.app->OnCloseAll();
+    std::filesystem::remove(dir.File("main.cpp"));
+    classes->GoToDefinition(classes->model()->index(0, 0));
+    QCOMPARE(prompt.Records().size(), asked + 1);
+    QCOMPARE(prompt.Records().back().request.text,
+             std::string("Class View Information is invalid: try to rebuild the project!!!"));
+  }
+
   void sourceDocumentsTurnReadOnlyAndBack() {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);
@@ -394,15 +428,15 @@ class FrameTest : public QObject {
     CWorkspaceBar* bar = ide.frame()->WorkspaceBar();
     debug.session = true;
     ide.frame()->NotifyDebugStateChanged();
-    QCOMPARE(bar->Tabs()->count(), 2);
-    QCOMPARE(bar->Tabs()->tabText(1), QString("Registers"));
+    QCOMPARE(bar->Tabs()->count(), 3);  // FileView, ClassView, Registers
+    QCOMPARE(bar->Tabs()->tabText(2), QString("Registers"));
     QTreeWidgetItem* header = bar->RegisterList()->headerItem();
     QCOMPARE(header->text(0) + "," + header->text(1) + "," + header->text(2),
              QString("Register,Address,Value"));
     QCOMPARE(bar->RegisterList()->columnWidth(0), 80);
     debug.session = false;
     ide.frame()->NotifyDebugStateChanged();
-    QCOMPARE(bar->Tabs()->count(), 1);
+    QCOMPARE(bar->Tabs()->count(), 2);
     QVERIFY(!bar->RegisterList());
   }
 

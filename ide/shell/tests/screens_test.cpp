@@ -69,7 +69,9 @@ class ScreensTest : public QObject {
     QFile source(QString(SOURCE_DIR) + "/ide/shell/tests/screens/" + name);
     if (!source.open(QIODevice::ReadOnly)) return {-1, "cannot read " + name};
     QString text = QString::fromUtf8(source.readAll());
-    text.replace("SAMPLES", QString(SOURCE_DIR) + "/samples").replace("OUT", ScreensFolder());
+    text.replace("SAMPLES", QString(SOURCE_DIR) + "/samples")
+        .replace("SCREENS", QString(SOURCE_DIR) + "/ide/shell/tests/screens")
+        .replace("OUT", ScreensFolder());
     return Wrenfield({"--script", Script(name, text)}, home.filePath(config));
   }
 
@@ -113,6 +115,28 @@ class ScreensTest : public QObject {
     QVERIFY(count(comments, qRgb(230, 230, 230)) - count(format, qRgb(230, 230, 230)) > 5000);
     QVERIFY(count(QImage(out + "/options-4-directories.png"), qRgb(0, 0, 128)) > 20);
     QCOMPARE(count(QImage(out + "/options-1-editor.png"), qRgb(0, 0, 128)), 0);
+  }
+
+  // The class view's tab with the classes of a browse file in name order,
+  // their icons in the class (gold), struct (green) and union (purple)
+  // colours; the missing file's one line in the Build tab.
+  void classView() {
+    QString out = ScreensFolder();
+    Run run = RunScreensScript("classview.script", "config-classes");
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QVERIFY2(run.out.contains("missing_browse.xml(0): class browse file malformed: No such file or directory"),
+             qPrintable(run.out));
+    QImage image(out + "/classview.png");
+    QVERIFY(!image.isNull());
+    auto count = [&](QRgb colour) {
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < 300 && x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+      return n;
+    };
+    QVERIFY(count(qRgb(0xC0, 0x90, 0x20)) > 60);  // Point and Stream
+    QVERIFY(count(qRgb(0x30, 0x80, 0x30)) > 25);   // Pair
+    QVERIFY(count(qRgb(0x80, 0x40, 0xA0)) > 25);   // Word
   }
 
   void barsToolbarsAndTabs() {
