@@ -450,6 +450,10 @@ int CDirListBoxView::CtrlMsg(const CtrlMsgInfo& info) {
 }
 
 void CDirListBoxView::keyPressEvent(QKeyEvent* e) {
+  if (dropMarker_ >= 0 && e->key() == Qt::Key_Escape) {
+    EndDrag();  // the drag is cancelled, the list stays as it was
+    return;
+  }
   if (e->modifiers() & Qt::AltModifier) {
     int key = e->key() == Qt::Key_Up ? CListBoxEx::kUp : e->key() == Qt::Key_Down ? CListBoxEx::kDown
               : e->key() == Qt::Key_Left ? CListBoxEx::kLeft : e->key() == Qt::Key_Right ? CListBoxEx::kRight : 0;
@@ -474,6 +478,69 @@ void CDirListBoxView::mousePressEvent(QMouseEvent* e) {
   model_.OnLButtonDown(item ? row(item) : -1);
   QListWidget::mousePressEvent(e);
   model_.selection = currentRow();
+  pressed_ = e->button() == Qt::LeftButton && item != nullptr;
+  pressAt_ = e->pos();
+}
+
+int CDirListBoxView::DropTargetAt(const QPoint& pos) const {
+  // Above the item under the pointer; below the last item: at the end.
+  for (int i = 0; i < count(); ++i) {
+    const QRect r = visualItemRect(item(i));
+    if (pos.y() < r.top() + r.height() / 2) return i;
+  }
+  return count();
+}
+
+void CDirListBoxView::mouseMoveEvent(QMouseEvent* e) {
+  // A drag moves the selected folder; it starts past the system's drag
+  // distance and only when the model allows moving and no edit is open.
+  if (pressed_ && dropMarker_ < 0 &&
+      (e->pos() - pressAt_).manhattanLength() >= QApplication::startDragDistance() && model_.OnBeginDrag())
+    dropMarker_ = DropTargetAt(e->pos());
+  if (dropMarker_ >= 0) {
+    const int target = DropTargetAt(e->pos());
+    if (target != dropMarker_) {
+      dropMarker_ = target;
+      viewport()->update();
+    }
+    return;
+  }
+  QListWidget::mouseMoveEvent(e);
+}
+
+void CDirListBoxView::mouseReleaseEvent(QMouseEvent* e) {
+  if (dropMarker_ >= 0) {
+    const int to = DropTargetAt(e->pos());
+    EndDrag();
+    model_.selection = currentRow();
+    model_.Drop(to);
+    Sync();
+    return;
+  }
+  pressed_ = false;
+  QListWidget::mouseReleaseEvent(e);
+}
+
+void CDirListBoxView::EndDrag() {
+  pressed_ = false;
+  dropMarker_ = -1;
+  viewport()->update();
+}
+
+void CDirListBoxView::paintEvent(QPaintEvent* e) {
+  QListWidget::paintEvent(e);
+  if (dropMarker_ < 0) return;
+  // The insert marker: a bar 4 pixels high on the top edge of the item the
+  // folder would go above, from 5 pixels inside the left edge to 5 inside
+  // the right, and at each end a bar 3 wide and 12 high on the same line.
+  const int y = dropMarker_ < count() ? visualItemRect(item(dropMarker_)).top()
+                                      : (count() > 0 ? visualItemRect(item(count() - 1)).bottom() + 1 : 0);
+  const int left = 5, right = viewport()->width() - 5;
+  QPainter p(viewport());
+  const QColor colour = palette().color(QPalette::Text);
+  p.fillRect(QRect(left, y - 2, right - left, 4), colour);
+  p.fillRect(QRect(left - 3, y - 6, 3, 12), colour);
+  p.fillRect(QRect(right, y - 6, 3, 12), colour);
 }
 
 void CDirListBoxView::mouseDoubleClickEvent(QMouseEvent* e) {

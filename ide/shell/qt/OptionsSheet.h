@@ -133,17 +133,29 @@ class CDirListBoxView : public QListWidget {
   // What an in-place control reports (the record the controls hand over).
   int CtrlMsg(const CtrlMsgInfo& info);
   CInPlaceEdit* Edit() const { return edit_; }
+  // The item above which a drag would drop the selected folder (the item
+  // count: at the end), -1 while no drag is under way.
+  int DropMarker() const { return dropMarker_; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
+  int DropTargetAt(const QPoint& pos) const;
+  void EndDrag();
+
   CDirListBox model_;
   CInPlaceEdit* edit_;
   CInPlaceButton* button_;
+  bool pressed_ = false;  // the left button went down on an item of the list
+  QPoint pressAt_;
+  int dropMarker_ = -1;
 };
 
 class CInPlaceEdit : public QLineEdit {

@@ -600,6 +600,60 @@ class FrameTest : public QObject {
     QCOMPARE(options.m_nTabSize, 8);
   }
 
+  void theFolderListMovesItsFoldersByDragging() {
+    RefusingChooser chooser;
+    CDirListBoxView list(prompt, chooser);
+    list.resize(300, 200);
+    auto fill = [&] {
+      list.Model().items = {{"/a"}, {"/b"}, {"/c"}, {"/d"}};
+      list.Model().selection = -1;
+      list.Sync();
+    };
+    auto texts = [&] {
+      QStringList out;
+      for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
+      return out.join(" ");
+    };
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    auto centre = [&](int row) { return list.visualItemRect(list.item(row)).center(); };
+    auto drag = [&](int from, QPoint to, bool escape) {
+      QTest::mousePress(list.viewport(), Qt::LeftButton, {}, centre(from));
+      QMouseEvent move(QEvent::MouseMove, QPointF(to), list.viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                       Qt::LeftButton, {});
+      QApplication::sendEvent(list.viewport(), &move);
+      const int marker = list.DropMarker();
+      if (escape) QTest::keyClick(&list, Qt::Key_Escape);
+      QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, to);
+      return marker;
+    };
+    struct Case {
+      const char* what;
+      int from;
+      int below;  // the drop point: the top quarter of this row, or below the last with the count
+      bool escape, readOnly;
+      int marker;
+      const char* after;
+    } cases[] = {
+        {"down above the last", 0, 3, false, false, 3, "/b /c /a /d"},
+        {"to the end", 1, 4, false, false, 4, "/a /c /d /b"},
+        {"up to the top", 3, 0, false, false, 0, "/d /a /b /c"},
+        {"onto its own place", 2, 2, false, false, 2, "/a /b /c /d"},
+        {"cancelled by Escape", 0, 3, true, false, 3, "/a /b /c /d"},
+        {"a read-only list", 0, 3, false, true, -1, "/a /b /c /d"},
+    };
+    for (const Case& c : cases) {
+      fill();
+      list.Model().SetReadOnly(c.readOnly);
+      const QPoint to = c.below < list.count() ? list.visualItemRect(list.item(c.below)).topLeft() + QPoint(20, 2)
+                                               : list.visualItemRect(list.item(list.count() - 1)).bottomLeft() +
+                                                     QPoint(20, 8);
+      QCOMPARE(drag(c.from, to, c.escape), c.marker);
+      QCOMPARE(texts(), QString(c.after));
+      QCOMPARE(list.DropMarker(), -1);
+    }
+  }
+
   void theFolderListEditsInPlace() {
     Ide ide(profile, project, debug, prompt);
     TempFolder dir;
