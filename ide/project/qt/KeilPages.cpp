@@ -33,7 +33,8 @@ void ShowTexts(const std::vector<std::pair<QLineEdit*, std::string Rec::*>>& tex
   for (const auto& [edit, field] : texts) SetText(edit, r.*field);
 }
 
-// The control strings are shown in upper case, as their edit converts them.
+// The compiler's and assembler's strings are shown in upper case, as their
+// edits convert them; the linker's edits show the text as it is.
 void ShowString(QPlainTextEdit* e, const std::string& s) { SetText(e, S(Q(s).toUpper())); }
 
 }  // namespace
@@ -51,6 +52,7 @@ TargetPropertyPage::TargetPropertyPage(CProjectPropertiesSheet& sheet)
   os_ = DropList(this, 2496, {"None", "RTX-51 Tiny Real Time OS", "RTX-51 Full Real Time OS    "});
   banks_ = DropList(this, 2591, {"2", "4", "8", "16", "32"});
   banks_->setEditable(true);
+  banks_->setMinimumContentsLength(4);
   auto* top = new QGridLayout;
   top->addWidget(Label(this, "&Xtal (MHz):", xtal_), 0, 0);
   top->addWidget(xtal_, 0, 1);
@@ -431,7 +433,7 @@ CC51PropertyPage::CC51PropertyPage(CProjectPropertiesSheet& sheet) : CSheetPage(
   grid->addWidget(include, 4, 1, 1, 3);
   grid->addWidget(Label(this, "&Misc Controls", misc), 5, 0);
   grid->addWidget(misc, 5, 1, 1, 3);
-  grid->addWidget(new QLabel("Compiler control string", this), 6, 0);
+  grid->addWidget(Label(this, "Compiler control string", string_), 6, 0);
   grid->addWidget(string_, 6, 1, 1, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
@@ -504,7 +506,7 @@ A51PropertyPage::A51PropertyPage(CProjectPropertiesSheet& sheet) : CSheetPage(sh
   grid->addWidget(include, 0, 1);
   grid->addWidget(Label(this, "&Misc Controls", misc), 1, 0);
   grid->addWidget(misc, 1, 1);
-  grid->addWidget(new QLabel("Assembler control string", this), 2, 0);
+  grid->addWidget(Label(this, "Assembler control string", string_), 2, 0);
   grid->addWidget(string_, 2, 1);
   auto* all = new QVBoxLayout(this);
   all->addLayout(top);
@@ -588,7 +590,7 @@ BL51_locPropertyPage::BL51_locPropertyPage(CProjectPropertiesSheet& sheet)
   auto* all = new QVBoxLayout(this);
   all->addLayout(ranges);
   all->addWidget(Group(this, "Segments", grid));
-  all->addWidget(new QLabel("&Linker control string", this));
+  all->addWidget(Label(this, "&Linker control string", string_));
   all->addWidget(string_);
   all->addStretch();
 }
@@ -603,7 +605,7 @@ void BL51_locPropertyPage::Show() {
   const CBL51LocPageModel& m = Model().locate;
   useTarget_->setChecked(m.page.useTargetLayout == 1);
   ShowTexts(texts_, m.page);
-  ShowString(string_, m.page.controlString);
+  SetText(string_, m.page.controlString);
   bool enabled = m.LocateEnabled();
   useTarget_->setEnabled(enabled);
   for (const auto& [edit, field] : texts_) edit->setEnabled(enabled);
@@ -654,11 +656,11 @@ BL51_miscPropertyPage::BL51_miscPropertyPage(CProjectPropertiesSheet& sheet)
   auto* all = new QVBoxLayout(this);
   all->addWidget(Group(this, "&Warnings", warn));
   all->addLayout(file);
-  all->addWidget(new QLabel("&Overlay", this));
+  all->addWidget(Label(this, "&Overlay", overlay_));
   all->addWidget(overlay_);
-  all->addWidget(new QLabel("&Misc controls", this));
+  all->addWidget(Label(this, "&Misc controls", misc_));
   all->addWidget(misc_);
-  all->addWidget(new QLabel("&Linker control string", this));
+  all->addWidget(Label(this, "&Linker control string", string_));
   all->addWidget(string_);
   all->addStretch();
 }
@@ -676,7 +678,7 @@ void BL51_miscPropertyPage::Show() {
   SetText(warnings_, m.page.disableWarnings);
   SetText(overlay_, m.page.overlay);
   SetText(misc_, m.page.miscControls);
-  ShowString(string_, m.page.controlString);
+  SetText(string_, m.page.controlString);
   useFile_->setChecked(m.page.useControlFile != 0);
   file_->setText(Q(m.page.controlFile));
   create_->setEnabled(m.FileButtonsEnabled());

@@ -56,6 +56,7 @@ CProjectPropertiesSheet::CProjectPropertiesSheet(const ProjectSheetContext& cont
   setObjectName("CProjectPropertiesSheet");
   setWindowTitle("Show project settings");  // string 32931
   tabs_ = new QTabWidget(this);
+  tabs_->setUsesScrollButtons(false);  // every caption shows: the sheet widens to hold them
   using P = CProjectSheetModel;
   pages_[P::kTarget] = new TargetPropertyPage(*this);
   pages_[P::kOutput] = new OutputPropertyPage(*this);

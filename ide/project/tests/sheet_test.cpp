@@ -106,7 +106,7 @@ class SheetTest : public QObject {
       emit os->activated(2);
       os->setCurrentIndex(2);
       emit os->activated(2);
-      QVERIFY(Find<QPlainTextEdit>(sheet, CProjectSheetModel::kBL51Locate, 2730)->toPlainText().contains("\" RTX51 RAMSIZE"));
+      QVERIFY(Find<QPlainTextEdit>(sheet, CProjectSheetModel::kBL51Locate, 2730)->toPlainText().contains("\" Rtx51 RAMSIZE"));
       sheet.reject();
     }
     QCOMPARE(s.target.memoryModel, 2);
