@@ -1,6 +1,7 @@
 // The control strings of the Keil tool pages. Each item ends with one
 // blank; the texts are joined as they are (never through a format string),
-// so a '%' or ')' in a text reaches the string unchanged.
+// so a '%' or ')' in a text reaches the string unchanged. A line break that
+// a record text brings along becomes a blank: a string is one line.
 #include "ide/project/ControlStrings.h"
 
 #include <cstdio>
@@ -116,7 +117,7 @@ std::string BuildC51ControlString(const C51Options& c, const std::string& vector
   if (l.pageLength != 65) s += "PAGELENGTH (" + Num(l.pageLength) + ") ";
   if (l.cListing == 0) s += "NOPRINT ";
   if (l.preprocessorListing) s += "PREPRINT ";
-  return s;
+  return OneLine(s);
 }
 
 std::string BuildA51ControlString(A51Options& a, const TargetOptions& t, const OutputOptions& o,
@@ -157,7 +158,7 @@ std::string BuildA51ControlString(A51Options& a, const TargetOptions& t, const O
     s += "NOPRINT ";
   }
   s += "EP";
-  return s;
+  return OneLine(s);
 }
 
 std::string BuildBL51ControlString(BL51LocOptions& b, BL51MiscOptions& m, const TargetOptions& t,
@@ -210,7 +211,7 @@ std::string BuildBL51ControlString(BL51LocOptions& b, BL51MiscOptions& m, const 
   range("IDATA( ", b.idataBase, b.idataSegments);
   if (!b.stackSegments.empty()) s += "STACK( " + b.stackSegments + " ) ";
   if (!b.precedeSegments.empty()) s += "PRECEDE( " + b.precedeSegments + " ) ";
-  return s;
+  return OneLine(s);
 }
 
 std::pair<std::string, std::string> TargetLayoutRanges(const TargetOptions& t) {
