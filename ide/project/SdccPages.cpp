@@ -50,22 +50,66 @@ std::string Stem(const std::string& projectFileName) {
                                     : std::string();
 }
 
+// A page's field and the settings field it stands for.
+template <class Page>
+struct FieldPair {
+  int Page::*page;
+  int CCommonPrjSettings::*settings;
+};
+
+template <class Page, std::size_t N>
+void Load(const FieldPair<Page> (&table)[N], Page& page, const CCommonPrjSettings& s) {
+  for (const auto& f : table) page.*f.page = s.*f.settings;
+}
+
+template <class Page, std::size_t N>
+void Store(const FieldPair<Page> (&table)[N], const Page& page, CCommonPrjSettings& s) {
+  for (const auto& f : table) s.*f.settings = page.*f.page;
+}
+
+using S = CCommonPrjSettings;
+const FieldPair<CCompilerSettings> kCompilerFields[] = {
+    {&CCompilerSettings::model, &S::sdccModel},
+    {&CCompilerSettings::debug, &S::sdccDebug},
+    {&CCompilerSettings::autoStack, &S::sdccAutoStack},
+    {&CCompilerSettings::noOverlay, &S::sdccNoOverlay}};
+const FieldPair<CMakeRules> kMakeFields[] = {
+    {&CMakeRules::outputKind, &S::sdccOutputKind},
+    {&CMakeRules::useRules, &S::sdccUseRules},
+    {&CMakeRules::rule, &S::sdccRule},
+    {&CMakeRules::toolSet, &S::toolSet}};
+const FieldPair<CMiscSettings> kMiscFields[] = {
+    {&CMiscSettings::floatReentrant, &S::sdccFloatReentrant},
+    {&CMiscSettings::intReentrant, &S::sdccIntReentrant},
+    {&CMiscSettings::hidePedantic, &S::sdccHidePedantic},
+    {&CMiscSettings::ignoreDefaultInclude, &S::sdccIgnoreDefaultInclude},
+    {&CMiscSettings::ignoreDefaultLibrary, &S::sdccIgnoreDefaultLibrary}};
+const FieldPair<COptimaSettings> kOptimaFields[] = {
+    {&COptimaSettings::globalCse, &S::sdccOptGlobalCse},
+    {&COptimaSettings::loopInductions, &S::sdccOptLoopInductions},
+    {&COptimaSettings::boundaryCheck, &S::sdccOptBoundaryCheck},
+    {&COptimaSettings::loopInvariants, &S::sdccOptLoopInvariants},
+    {&COptimaSettings::labels, &S::sdccOptLabels},
+    {&COptimaSettings::loopReversal, &S::sdccOptLoopReversal},
+    {&COptimaSettings::initializedXdata, &S::sdccOptInitializedXdata}};
+const FieldPair<CAssemblySettings> kAssemblyFields[] = {
+    {&CAssemblySettings::debug, &S::sdccAsmDebug},
+    {&CAssemblySettings::listing, &S::sdccAsmListing},
+    {&CAssemblySettings::object, &S::sdccAsmObject},
+    {&CAssemblySettings::symbols, &S::sdccAsmSymbols},
+    {&CAssemblySettings::undefinedGlobal, &S::sdccAsmUndefinedGlobal},
+    {&CAssemblySettings::userGlobal, &S::sdccAsmUserGlobal},
+    {&CAssemblySettings::noPagination, &S::sdccAsmNoPagination},
+    {&CAssemblySettings::radix, &S::sdccAsmRadix}};
+
 }  // namespace
 
 void CCompilerSettings::OnInit(const CCommonPrjSettings& s) {
-  model = s.sdccModel;
-  debug = s.sdccDebug;
-  autoStack = s.sdccAutoStack;
-  noOverlay = s.sdccNoOverlay;
+  Load(kCompilerFields, *this, s);
   BuildCommandLine();
 }
 
-void CCompilerSettings::OnOK(CCommonPrjSettings& s) const {
-  s.sdccModel = model;
-  s.sdccDebug = debug;
-  s.sdccAutoStack = autoStack;
-  s.sdccNoOverlay = noOverlay;
-}
+void CCompilerSettings::OnOK(CCommonPrjSettings& s) const { Store(kCompilerFields, *this, s); }
 
 void CCompilerSettings::BuildCommandLine() {
   commandLine.clear();
@@ -145,89 +189,32 @@ bool CLinkerSettings::DiffersFrom(const std::string& value, const std::string& d
   return ValueOf(value) != ValueOf(defaultValue);
 }
 
-void CMakeRules::OnInit(const CCommonPrjSettings& s) {
-  outputKind = s.sdccOutputKind;
-  useRules = s.sdccUseRules;
-  rule = s.sdccRule;
-  toolSet = s.toolSet;
-}
-
-void CMakeRules::OnOK(CCommonPrjSettings& s) const {
-  s.sdccOutputKind = outputKind;
-  s.sdccUseRules = useRules;
-  s.sdccRule = rule;
-  s.toolSet = toolSet;
-}
+void CMakeRules::OnInit(const CCommonPrjSettings& s) { Load(kMakeFields, *this, s); }
+void CMakeRules::OnOK(CCommonPrjSettings& s) const { Store(kMakeFields, *this, s); }
 
 void CMiscSettings::OnInit(const CCommonPrjSettings& s) {
+  Load(kMiscFields, *this, s);
   define = s.sdccDefine;
   undefine = s.sdccUndefine;
-  floatReentrant = s.sdccFloatReentrant;
-  intReentrant = s.sdccIntReentrant;
-  hidePedantic = s.sdccHidePedantic;
-  ignoreDefaultInclude = s.sdccIgnoreDefaultInclude;
-  ignoreDefaultLibrary = s.sdccIgnoreDefaultLibrary;
   useCommandFile = s.sdccUseCommandFile;
   commandFile = s.sdccCommandFile;
 }
 
 void CMiscSettings::OnOK(CCommonPrjSettings& s) const {
+  Store(kMiscFields, *this, s);
   s.sdccDefine = OneLine(define);
   s.sdccUndefine = OneLine(undefine);
-  s.sdccFloatReentrant = floatReentrant;
-  s.sdccIntReentrant = intReentrant;
-  s.sdccHidePedantic = hidePedantic;
-  s.sdccIgnoreDefaultInclude = ignoreDefaultInclude;
-  s.sdccIgnoreDefaultLibrary = ignoreDefaultLibrary;
   // The command-file box and path cannot be edited: they are kept as stored.
 }
 
-void COptimaSettings::OnInit(const CCommonPrjSettings& s) {
-  globalCse = s.sdccOptGlobalCse;
-  loopInductions = s.sdccOptLoopInductions;
-  boundaryCheck = s.sdccOptBoundaryCheck;
-  loopInvariants = s.sdccOptLoopInvariants;
-  labels = s.sdccOptLabels;
-  loopReversal = s.sdccOptLoopReversal;
-  initializedXdata = s.sdccOptInitializedXdata;
-}
-
-void COptimaSettings::OnOK(CCommonPrjSettings& s) const {
-  s.sdccOptGlobalCse = globalCse;
-  s.sdccOptLoopInductions = loopInductions;
-  s.sdccOptBoundaryCheck = boundaryCheck;
-  s.sdccOptLoopInvariants = loopInvariants;
-  s.sdccOptLabels = labels;
-  s.sdccOptLoopReversal = loopReversal;
-  s.sdccOptInitializedXdata = initializedXdata;
-}
+void COptimaSettings::OnInit(const CCommonPrjSettings& s) { Load(kOptimaFields, *this, s); }
+void COptimaSettings::OnOK(CCommonPrjSettings& s) const { Store(kOptimaFields, *this, s); }
 
 void COptimaSettings::SetAll(int on) {
-  for (int* f : {&globalCse, &loopInductions, &boundaryCheck, &loopInvariants, &labels,
-                 &loopReversal, &initializedXdata})
-    *f = on;
+  for (const auto& f : kOptimaFields) this->*f.page = on;
 }
 
-void CAssemblySettings::OnInit(const CCommonPrjSettings& s) {
-  debug = s.sdccAsmDebug;
-  listing = s.sdccAsmListing;
-  object = s.sdccAsmObject;
-  symbols = s.sdccAsmSymbols;
-  undefinedGlobal = s.sdccAsmUndefinedGlobal;
-  userGlobal = s.sdccAsmUserGlobal;
-  noPagination = s.sdccAsmNoPagination;
-  radix = s.sdccAsmRadix;
-}
-
-void CAssemblySettings::OnOK(CCommonPrjSettings& s) const {
-  s.sdccAsmDebug = debug;
-  s.sdccAsmListing = listing;
-  s.sdccAsmObject = object;
-  s.sdccAsmSymbols = symbols;
-  s.sdccAsmUndefinedGlobal = undefinedGlobal;
-  s.sdccAsmUserGlobal = userGlobal;
-  s.sdccAsmNoPagination = noPagination;
-  s.sdccAsmRadix = radix;
-}
+void CAssemblySettings::OnInit(const CCommonPrjSettings& s) { Load(kAssemblyFields, *this, s); }
+void CAssemblySettings::OnOK(CCommonPrjSettings& s) const { Store(kAssemblyFields, *this, s); }
 
 }  // namespace ide

@@ -17,14 +17,6 @@ using P = CProjectSheetModel;
 namespace {
 
 template <class Rec>
-void ReadChecks(const std::vector<std::pair<QCheckBox*, int Rec::*>>& checks, Rec& r) {
-  for (const auto& [box, field] : checks) r.*field = box->isChecked() ? 1 : 0;
-}
-template <class Rec>
-void ShowChecks(const std::vector<std::pair<QCheckBox*, int Rec::*>>& checks, const Rec& r) {
-  for (const auto& [box, field] : checks) box->setChecked(r.*field != 0);
-}
-template <class Rec>
 void ReadTexts(const std::vector<std::pair<QLineEdit*, std::string Rec::*>>& texts, Rec& r) {
   for (const auto& [edit, field] : texts) r.*field = S(edit->text());
 }

@@ -98,4 +98,14 @@ inline void SetCombo(QComboBox* c, int index) {
   c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
 }
 
+// Check boxes bound to flag fields of a record or page model.
+template <class Rec>
+void ReadChecks(const std::vector<std::pair<QCheckBox*, int Rec::*>>& checks, Rec& r) {
+  for (const auto& [box, field] : checks) r.*field = box->isChecked() ? 1 : 0;
+}
+template <class Rec>
+void ShowChecks(const std::vector<std::pair<QCheckBox*, int Rec::*>>& checks, const Rec& r) {
+  for (const auto& [box, field] : checks) box->setChecked(r.*field != 0);
+}
+
 }  // namespace ide::pagewidgets

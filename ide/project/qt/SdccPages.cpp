@@ -13,15 +13,6 @@ using P = CProjectSheetModel;
 
 namespace {
 
-template <class Page>
-void ReadChecks(const std::vector<std::pair<QCheckBox*, int Page::*>>& checks, Page& p) {
-  for (const auto& [box, field] : checks) p.*field = box->isChecked() ? 1 : 0;
-}
-template <class Page>
-void ShowChecks(const std::vector<std::pair<QCheckBox*, int Page::*>>& checks, const Page& p) {
-  for (const auto& [box, field] : checks) box->setChecked(p.*field != 0);
-}
-
 template <std::size_t N>
 int Chosen(const std::array<QRadioButton*, N>& radios, int keep) {
   for (std::size_t i = 0; i < N; ++i)
