@@ -466,8 +466,9 @@ void CBL51MiscPageModel::Chosen(const std::string& path) {
   }
 }
 
-void CBL51MiscPageModel::OnEdit(ISourceDocumentOpener& opener) {
-  if (!page.controlFile.empty()) opener.OpenSourceDocument(page.controlFile);
+void CBL51MiscPageModel::OnEdit(ISourceDocumentOpener& opener, IPrompt& prompt) {
+  if (page.controlFile.empty() || opener.OpenSourceDocument(page.controlFile)) return;
+  prompt.Ask({{}, "Cannot open " + page.controlFile + ".", PromptButtons::Ok, PromptIcon::Warning});
 }
 
 // ---- The sheet ----

@@ -41,7 +41,7 @@ class ILinkerFileDialogs {
 };
 
 // The seam to the source documents: "&Edit..." opens the linker input file
-// in the IDE's editor. The document layer reports a file it cannot open.
+// in the IDE's editor; false when the file cannot be opened.
 class ISourceDocumentOpener {
  public:
   virtual ~ISourceDocumentOpener() = default;
@@ -193,7 +193,8 @@ class CBL51MiscPageModel {
   // chosen file (CR LF); "Cannot create PATH: REASON" when it cannot.
   void OnCreate(ILinkerFileDialogs& dialogs, IPrompt& prompt);
   void OnBrowse(ILinkerFileDialogs& dialogs);
-  void OnEdit(ISourceDocumentOpener& opener);
+  // "&Edit...": the file in the source editor; "Cannot open PATH." when it cannot be opened.
+  void OnEdit(ISourceDocumentOpener& opener, IPrompt& prompt);
   bool FileButtonsEnabled() const { return page.useControlFile != 0; }
   bool EditEnabled() const { return page.useControlFile != 0 && !page.controlFile.empty(); }
   bool TextsEnabled() const { return page.useControlFile == 0; }

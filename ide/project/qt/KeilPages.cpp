@@ -644,7 +644,7 @@ BL51_miscPropertyPage::BL51_miscPropertyPage(CProjectPropertiesSheet& sheet)
   connect(browse_, &QPushButton::clicked, this,
           [this, &m] { Handle([this, &m] { m.OnBrowse(*sheet_.Context().files); }); });
   connect(edit_, &QPushButton::clicked, this,
-          [this, &m] { Handle([this, &m] { m.OnEdit(*sheet_.Context().documents); }); });
+          [this, &m] { Handle([this, &m] { m.OnEdit(*sheet_.Context().documents, *sheet_.Context().prompt); }); });
   auto* all = new QVBoxLayout(this);
   all->addWidget(Group(this, "&Warnings", warn));
   all->addLayout(file);

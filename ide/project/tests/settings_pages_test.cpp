@@ -280,7 +280,7 @@ TEST_F(BL51Pages, CreateWritesTheStringWithoutItsToItem) {
   EXPECT_EQ(consent.answer, CProjectToolConsent::Answer::Accepted);
   EXPECT_EQ(S().bl51Misc.controlFile, "");  // the path waits for OK
   FakeOpener opener;
-  sheet.misc.OnEdit(opener);
+  sheet.misc.OnEdit(opener, prompt);
   EXPECT_EQ(opener.opened, std::vector<std::string>{(dir / "timer.lin").string()});
   ASSERT_TRUE(sheet.OnOK(prompt));
   EXPECT_EQ(S().bl51Misc.controlFile, (dir / "timer.lin").string());
@@ -326,13 +326,16 @@ TEST_F(BL51Pages, AFileThatCannotBeCreatedChangesNothing) {
   EXPECT_EQ(sheet.misc.page.controlFile, "/etc/hostname");
   EXPECT_EQ(consent.linkerInputFile, "/etc/hostname");
   EXPECT_EQ(consent.answer, CProjectToolConsent::Answer::NotAsked);
-  // Edit of a deleted file goes to the document layer, which reports it.
+  // Edit of a file deleted since it was created: the document cannot open, the message says so.
   FakeOpener opener;
   dialogs.answer = (dir / "gone.lin").string();
   sheet.misc.OnCreate(dialogs, prompt);
   std::filesystem::remove(dir / "gone.lin");
-  sheet.misc.OnEdit(opener);
+  prompt.Clear();
+  sheet.misc.OnEdit(opener, prompt);
   EXPECT_EQ(opener.opened.size(), 1u);
+  ASSERT_EQ(prompt.Records().size(), 1u);
+  EXPECT_EQ(prompt.Records()[0].request.text, "Cannot open " + (dir / "gone.lin").string() + ".");
   chmod((dir / "locked").c_str(), 0700);
   std::filesystem::remove_all(dir);
 }
