@@ -444,6 +444,9 @@ void CBL51MiscPageModel::OnCreate(ILinkerFileDialogs& dialogs, IPrompt& prompt) 
       LinkerInputText(page.controlString, sheet_.Settings().output.executableName) + "\r\n";
   std::string reason;
   if (!WriteFileAtomically(*path, text, reason)) {
+    // The writer names its step and file; the message names the chosen file.
+    std::size_t cause = reason.rfind(": ");
+    if (cause != std::string::npos) reason.erase(0, cause + 2);
     prompt.Ask({{}, "Cannot create " + *path + ": " + reason, PromptButtons::Ok,
                 PromptIcon::Error});
     return;

@@ -301,15 +301,15 @@ TEST_F(BL51Pages, AFileThatCannotBeCreatedChangesNothing) {
   sheet.Activate(CProjectSheetModel::kBL51Misc);
   sheet.misc.OnUseControlFile();
   FakeDialogs dialogs;
-  std::vector<std::filesystem::path> paths = {dir / "folder.lin", dir / "missing" / "x.lin"};
-  if (!root) paths.push_back(dir / "locked" / "x.lin");
-  for (const auto& p : paths) {
+  std::vector<std::pair<std::filesystem::path, std::string>> paths = {
+      {dir / "folder.lin", "it is not a regular file"}, {dir / "missing" / "x.lin", "No such file or directory"}};
+  if (!root) paths.push_back({dir / "locked" / "x.lin", "Permission denied"});
+  for (const auto& [p, reason] : paths) {
     prompt.Clear();
     dialogs.answer = p.string();
     sheet.misc.OnCreate(dialogs, prompt);
     ASSERT_EQ(prompt.Records().size(), 1u) << p;
-    EXPECT_EQ(prompt.Records()[0].request.text.rfind("Cannot create " + p.string() + ": ", 0), 0u)
-        << prompt.Records()[0].request.text;
+    EXPECT_EQ(prompt.Records()[0].request.text, "Cannot create " + p.string() + ": " + reason);
     EXPECT_EQ(sheet.misc.page.controlFile, "");
     EXPECT_FALSE(sheet.misc.EditEnabled());
   }
