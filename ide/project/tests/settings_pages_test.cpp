@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ide/project/ProjectFileHost.h"
 #include "ide/project/SettingsPages.h"
 #include "ide/project/tests/TestHelpers.h"
 
@@ -592,6 +593,59 @@ TEST_F(ToolSet, MakeRulesEnabling) {
   EXPECT_EQ(S().sdccRule, 0);
   EXPECT_EQ(S().sdccOutputKind, 0);
   EXPECT_EQ(S().sdccUseRules, 1);
+}
+
+}  // namespace
+}  // namespace ide
+
+namespace ide {
+namespace {
+
+// The shell's project host keeps the record the sheet edits: read from the
+// project's files, a new project's defaults when they cannot be read.
+TEST(ProjectFileHostRecord, TheSheetEditsTheRecordReadFromTheFiles) {
+  auto dir = test::FreshFolder("sheet63-host-");
+  const std::string uv2 = (dir / "timer.uv2").string();
+  CWorkspaceTreeCore writer;
+  CCommonPrjSettings s;
+  writer.SetNewProjectDefaults("timer", s, true);
+  writer.table.groups = {"Source Files"};
+  s.c51.define = "F_CPU=12";
+  s.bl51Misc.controlFile = "board.lin";
+  s.bl51Misc.useControlFile = 1;
+  std::string message;
+  ASSERT_EQ(writer.WriteProjectFiles(uv2, s, EnvFolders{}, message), 1) << message;
+
+  CProjectFileHost host;
+  EXPECT_EQ(host.ProjectRecord(), nullptr);
+  ASSERT_TRUE(host.OpenProject(uv2));
+  ASSERT_NE(host.ProjectRecord(), nullptr);
+  CPrjInfo& record = *host.ProjectRecord();
+  EXPECT_EQ(record.settings.c51.define, "F_CPU=12");
+  EXPECT_EQ(record.settings.toolSet, 0);
+  EXPECT_EQ(record.GetProjectFileName(), "timer.uv2");
+  ASSERT_NE(host.ToolConsent(), nullptr);
+  EXPECT_EQ(host.ToolConsent()->linkerInputFile, "board.lin");
+
+  CScriptedPrompt prompt;
+  CProjectSheetModel sheet(record, host.ToolConsent());
+  sheet.Activate(CProjectSheetModel::kC51);
+  EXPECT_EQ(sheet.c51.page.controlString.find("DEFINE (F_CPU=12) ") != std::string::npos, true);
+  ASSERT_TRUE(sheet.OnOK(prompt));
+  EXPECT_FALSE(host.IsModified());
+  host.SetModified();
+  EXPECT_TRUE(host.IsModified());
+  host.CloseProject();
+  EXPECT_EQ(host.ProjectRecord(), nullptr);
+  EXPECT_FALSE(host.IsModified());
+
+  // A project file without its .opt: a new SDCC project's settings (no Keil root).
+  std::filesystem::remove(dir / "timer.opt");
+  ASSERT_TRUE(host.OpenProject(uv2));
+  EXPECT_EQ(host.ProjectRecord()->settings.toolSet, 1);
+  EXPECT_EQ(host.ProjectRecord()->settings.sdccOutputName, "timer");
+  EXPECT_EQ(host.ProjectRecord()->settings.output.executableName, "timer");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
