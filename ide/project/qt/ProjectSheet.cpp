@@ -8,6 +8,9 @@
 #include <QFileDialog>
 #include <QVBoxLayout>
 
+#include "ide/res/ResourceAccess.h"
+#include "platform/Resources.h"
+
 namespace ide {
 
 CSheetPage::CSheetPage(CProjectPropertiesSheet& sheet, CProjectSheetModel::Page page, int dialogId)
@@ -54,7 +57,7 @@ std::optional<std::string> CQtLinkerFileDialogs::ChooseOpenFile(const std::strin
 CProjectPropertiesSheet::CProjectPropertiesSheet(const ProjectSheetContext& context, QWidget* parent)
     : QDialog(parent), context_(context), model_(*context.project, context.consent) {
   setObjectName("CProjectPropertiesSheet");
-  setWindowTitle("Show project settings");  // string 32931
+  setWindowTitle(QString::fromStdString(platform::LoadString(IdeStringTable(), 32931)));
   tabs_ = new QTabWidget(this);
   tabs_->setUsesScrollButtons(false);  // every caption shows: the sheet widens to hold them
   using P = CProjectSheetModel;
