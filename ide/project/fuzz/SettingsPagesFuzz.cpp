@@ -1,5 +1,5 @@
 // libFuzzer target: the texts of a project file reach the settings pages.
-// The input's NUL-separated pieces fill every text field of the seven Keil
+// The input's NUL-separated texts fill every text field of the seven Keil
 // records and the SDCC linker values, its first bytes the choices; then
 // every page opens, every handler runs and the sheet's OK writes. The
 // strings must keep their fixed frame and stay one line once stored.
@@ -24,15 +24,15 @@ bool OneLineText(const std::string& s) { return s.find_first_of("\r\n") == std::
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> pieces;
+  std::vector<std::string> fields;
   for (std::size_t at = 0;;) {
     std::size_t end = input.find('\0', at);
-    pieces.push_back(input.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    fields.push_back(input.substr(at, end == std::string::npos ? std::string::npos : end - at));
     if (end == std::string::npos) break;
     at = end + 1;
   }
   std::size_t next = 0;
-  auto text = [&]() -> std::string { return next < pieces.size() ? pieces[next++] : std::string(); };
+  auto text = [&]() -> std::string { return next < fields.size() ? fields[next++] : std::string(); };
   auto choice = [&](std::size_t i, int range) { return i < input.size() ? int(uint8_t(input[i])) % range : 0; };
 
   ide::CPrjInfo project;

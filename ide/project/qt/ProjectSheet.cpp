@@ -30,7 +30,7 @@ void CSheetPage::Handle(const std::function<void()>& handler) {
 
 namespace {
 
-// The filter of the Parts' form ("Name (*.x)|*.x||") as Qt reads it.
+// A filter of the pages' form ("Name (*.x)|*.x||") as Qt reads it.
 QString QtFilter(const std::string& filter) {
   QStringList parts = QString::fromStdString(filter).split('|', Qt::SkipEmptyParts);
   QStringList out;

@@ -140,7 +140,7 @@ class BL51_miscPropertyPage : public CSheetPage {
   QPlainTextEdit *overlay_, *misc_, *string_;
 };
 
-// The SDCC pages (their plain models carry the Parts' class names).
+// The SDCC pages (their plain models are CCompilerSettings, CLinkerSettings, ...).
 class CCompilerSettingsPage : public CSheetPage {
   Q_OBJECT
  public:
