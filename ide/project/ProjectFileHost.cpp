@@ -49,13 +49,33 @@ bool CProjectFileHost::OpenProject(const std::string& path) {
   open_ = true;
   path_ = std::filesystem::absolute(path).lexically_normal().string();
   items_ = std::move(items);
+  ReadRecord();
   return true;
+}
+
+void CProjectFileHost::ReadRecord() {
+  record_ = CPrjInfo();
+  tree_ = CWorkspaceTreeCore();
+  modified_ = false;
+  std::filesystem::path p(path_);
+  const std::string stem = p.stem().string();
+  record_.SetProjectFolder(p.parent_path().string());
+  record_.SetProjectPath(path_);
+  record_.SetProjectFileName(stem, "uv2");
+  record_.SetProjectName(stem);
+  std::string message;
+  if (!tree_.ReadProjectFiles(path_, record_.settings, message))
+    tree_.SetNewProjectDefaults(stem, record_.settings, !keilRoot_.empty());
+  if (record_.settings.sdccOutputName.empty()) record_.settings.sdccOutputName = stem;
 }
 
 void CProjectFileHost::CloseProject() {
   open_ = false;
   path_.clear();
   items_.clear();
+  record_ = CPrjInfo();
+  tree_ = CWorkspaceTreeCore();
+  modified_ = false;
 }
 
 std::string CProjectFileHost::ProjectFolder() const {

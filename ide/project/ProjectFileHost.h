@@ -4,6 +4,8 @@
 // settings belong to the project subsystem, which replaces this host.
 #pragma once
 
+#include "ide/project/PrjInfo.h"
+#include "ide/project/WorkspaceTreeCore.h"
 #include "ide/shell/core/IProjectHost.h"
 
 namespace ide {
@@ -22,8 +24,18 @@ class CProjectFileHost : public IProjectHost {
   std::vector<ProjectTreeItem> TreeItems() const override { return items_; }
 
   const std::string& KeilRoot() const { return keilRoot_; }
+  // The settings read from the project's files (a new project's defaults
+  // when they cannot be read), edited by the settings sheet; not saved.
+  CPrjInfo* ProjectRecord() override { return open_ ? &record_ : nullptr; }
+  CProjectToolConsent* ToolConsent() override { return open_ ? &tree_.consent : nullptr; }
+  void SetModified() override { modified_ = true; }
+  bool IsModified() const { return modified_; }
 
  private:
+  void ReadRecord();
+  CPrjInfo record_;
+  CWorkspaceTreeCore tree_;
+  bool modified_ = false;
   bool open_ = false;
   std::string path_, keilRoot_;
   std::vector<ProjectTreeItem> items_;

@@ -8,6 +8,9 @@
 
 namespace ide {
 
+class CPrjInfo;
+struct CProjectToolConsent;
+
 // One item of the project tree as the workspace bar shows it.
 struct ProjectTreeItem {
   enum class Kind { Root, Group, File };
@@ -36,6 +39,12 @@ class IProjectHost {
   virtual bool IsBuildRunning() const = 0;
   // The tree in display order, parents before their children.
   virtual std::vector<ProjectTreeItem> TreeItems() const = 0;
+  // The open project's record and tool-folder consent for the settings
+  // sheet; null when the host keeps none.
+  virtual CPrjInfo* ProjectRecord() { return nullptr; }
+  virtual CProjectToolConsent* ToolConsent() { return nullptr; }
+  // The settings sheet ended with OK.
+  virtual void SetModified() {}
 };
 
 }  // namespace ide

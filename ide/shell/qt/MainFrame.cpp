@@ -7,6 +7,7 @@
 #include "ide/shell/qt/MainFrame.h"
 
 #include "ide/shell/qt/OptionsSheet.h"
+#include "ide/project/qt/ProjectSheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -546,6 +547,35 @@ bool CMainFrame::OpenAtLine(const std::string& path, int line) {
   return true;
 }
 
+namespace {
+
+// Edit... of the linker input file: the source document of the file.
+class CAppDocumentOpener : public ISourceDocumentOpener {
+ public:
+  explicit CAppDocumentOpener(CIdeApp& app) : app_(app) {}
+  bool OpenSourceDocument(const std::string& path) override { return app_.OpenDocumentFile(path) != nullptr; }
+
+ private:
+  CIdeApp& app_;
+};
+
+}  // namespace
+
+void CMainFrame::OnProjectSettings() {
+  CPrjInfo* record = app_.Project().ProjectRecord();
+  if (projectSheet_ || !record) return;
+  CQtFolderChooser desktop(this);
+  CQtLinkerFileDialogs files(this);
+  CAppDocumentOpener documents(app_);
+  ProjectSheetContext context{record, app_.Project().ToolConsent(), &app_.Prompt(),
+                              folderChooser_ ? folderChooser_ : &desktop, &files, &documents};
+  CProjectPropertiesSheet sheet(context, this);
+  projectSheet_ = &sheet;
+  int result = sheet.exec();
+  projectSheet_ = nullptr;
+  if (result == QDialog::Accepted) app_.Project().SetModified();
+}
+
 void CMainFrame::SetSourceDocsReadOnly(bool readOnly) {
   for (CDocument* doc : app_.DocManager().AllDocuments()) {
     if (auto* sample = dynamic_cast<CSampleDoc*>(doc)) sample->SetReadOnly(readOnly);
@@ -602,6 +632,8 @@ void CMainFrame::RegisterCommands() {
   m.On(ID_APP_EXIT, [this](uint32_t) { close(); });
   m.On(ID_TOOLS_ENVIRONMENT, [this](uint32_t) { OnEnvironment(); });
   m.OnUpdate(ID_TOOLS_ENVIRONMENT, [](CCmdUI& ui) { ui.Enable(); });
+  m.On(32931, [this](uint32_t) { OnProjectSettings(); });  // Project Settings
+  m.OnUpdate(32931, [this](CCmdUI& ui) { ui.Enable(app_.Project().IsProjectOpen() && app_.Project().ProjectRecord()); });
   m.On(ID_WINDOW_CASCADE, [this](uint32_t) { mdi_->cascadeSubWindows(); });
   m.On(ID_WINDOW_TILE_HORZ, [this](uint32_t) { mdi_->tileSubWindows(); });
 }

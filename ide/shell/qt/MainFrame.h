@@ -22,6 +22,7 @@
 namespace ide {
 
 class COptionsPropertySheet;
+class CProjectPropertiesSheet;
 
 class CMainFrame : public QMainWindow, public CCommandTarget {
   Q_OBJECT
@@ -69,6 +70,11 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   void OnEnvironment();
   // The open options sheet (script verbs), or null.
   COptionsPropertySheet* OptionsSheet() const { return optionsSheet_; }
+  // Project Settings (Alt+F7): the project settings sheet on the open
+  // project's record; OK marks the project modified.
+  void OnProjectSettings();
+  // The open project settings sheet (script verbs), or null.
+  CProjectPropertiesSheet* ProjectSheet() const { return projectSheet_; }
   // The folder dialog the sheet uses (tests give their own).
   void SetFolderChooser(IFolderChooser* chooser) { folderChooser_ = chooser; }
   void SetSourceDocsReadOnly(bool readOnly);
@@ -103,6 +109,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
 
   CIdeApp& app_;
   COptionsPropertySheet* optionsSheet_ = nullptr;
+  CProjectPropertiesSheet* projectSheet_ = nullptr;
   IFolderChooser* folderChooser_ = nullptr;
   // The folder lists the Directories page edits beside the options' own.
   DirectorySettings directories_;

@@ -17,6 +17,10 @@
 #include <QListWidget>
 
 #include "ide/shell/qt/OptionsSheet.h"
+#include "ide/project/qt/ProjectSheet.h"
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 
 namespace ide {
 namespace {
@@ -149,6 +153,22 @@ bool CScriptRunner::SetControl(QWidget* sheet, const std::string& id, const std:
   if (auto* box = qobject_cast<QCheckBox*>(w)) {
     if (value != "0" && value != "1") return false;
     if (box->isChecked() != (value == "1")) box->click();
+    return true;
+  }
+  if (auto* radio = qobject_cast<QRadioButton*>(w); radio && value == "1") {
+    radio->click();
+    return true;
+  }
+  if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+    bool ok = false;
+    int v = text.toInt(&ok);
+    if (!ok) return false;
+    spin->setValue(v);  // clamped to its range, as typing is
+    return true;
+  }
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    if (plain->isReadOnly()) return false;
+    plain->setPlainText(text);
     return true;
   }
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -304,6 +324,18 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     // gives its line in the Build tab.
     for (const std::string& message : frame->WorkspaceBar()->ClassView()->LoadBrowseFiles(c.args))
       frame->OutputBar()->AddText(0, message);
+  } else if (c.verb == "settings-page") {
+    CProjectPropertiesSheet* sheet = frame->ProjectSheet();
+    if (!sheet) return Error(c.line, "settings-page " + a0 + ": the project settings sheet is not open");
+    if (!sheet->SelectPage(QString::fromStdString(a0)))
+      return Error(c.line, "settings-page " + a0 + ": no such page");
+  } else if (c.verb == "settings-control") {
+    CProjectPropertiesSheet* sheet = frame->ProjectSheet();
+    if (!sheet) return Error(c.line, "settings-control " + a0 + ": the project settings sheet is not open");
+    // Some ids repeat on several pages (2730, 2691): the current page's is meant.
+    QWidget* page = sheet->Tabs()->currentWidget();
+    if (!(page && SetControl(page, a0, c.args[1])) && !SetControl(sheet, a0, c.args[1]))
+      return Error(c.line, "settings-control " + a0 + " " + c.args[1] + ": no such control or value");
   } else if (c.verb == "print-layout") {
     Later(20, [this, frame] { PrintLayout(frame); });
   } else if (c.verb == "quit") {
