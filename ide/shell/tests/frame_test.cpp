@@ -291,6 +291,17 @@ class FrameTest : public QObject {
     QCOMPARE(ide.frame()->MdiArea()->subWindowList().size(), 0);
   }
 
+  void projectSettingsNeedAnOpenProject() {
+    // The project double keeps no record: Alt+F7 stays off, open or not.
+    Ide ide(profile, project, debug, prompt);
+    ide.frame()->UpdateAllCommands();
+    QVERIFY(!ide.frame()->CommandState(32931).enabled);
+    QVERIFY(!ide.frame()->ExecuteCommand(32931));
+    project.open = true;
+    ide.frame()->UpdateAllCommands();
+    QVERIFY(!ide.frame()->CommandState(32931).enabled);
+  }
+
   void theClassViewOpensADefinitionAtItsLine() {
     TempFolder dir;
     std::string text;
