@@ -611,6 +611,67 @@ class FrameTest : public QObject {
     QCOMPARE(options.m_nTabSize, 8);
   }
 
+  void theSheetKeepsBadValuesOutOfTheOptions() {
+    Ide ide(profile, project, debug, prompt);
+    COptions& options = *ide.app->GetOptions();
+    struct Case {
+      const char* page;
+      const char* control;
+      std::string value;
+      const char* message;
+    } cases[] = {
+        {"Editor", "2291", "-5", "Please enter an integer between 1 and 32."},
+        {"Editor", "2291", "", "Please enter an integer between 1 and 32."},
+        {"Editor", "2291", "99999999999999999999", "Please enter an integer between 1 and 32."},
+        {"Editor", "2291", "4x", "Please enter an integer between 1 and 32."},
+        {"Debug", "2468", "0", "Please enter an integer between 1 and 3."},
+        {"Debug", "2468", "", "Please enter an integer between 1 and 3."},
+        {"Debug", "2476", "12345", "Please enter no more than 4 characters."},
+    };
+    for (const Case& c : cases) {
+      WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+        sheet->SelectPage(c.page);
+        if (std::string(c.control) == "2468") sheet->findChild<QCheckBox*>("2467")->setChecked(false);
+        sheet->findChild<QLineEdit*>(c.control)->setText(QString::fromStdString(c.value));
+        sheet->accept();
+        QVERIFY2(sheet->isVisible(), c.control);  // the sheet stays open with its message
+        QCOMPARE(prompt.Records().back().request.text, std::string(c.message));
+      });
+      QCOMPARE(options.m_nTabSize, 4);
+      QCOMPARE(ide.app->GetDebugOptions()->memoryCopies, 1);
+    }
+    // A thousand folders, one of 4 096 bytes and one typed with ";" inside:
+    // stored, and split into two folders at the next opening.
+    const std::string longFolder = "/" + std::string(4095, 'f');
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+      sheet->SelectPage("Directories");
+      auto* showFor = sheet->findChild<QComboBox*>("2378");
+      showFor->setCurrentIndex(1);
+      emit showFor->activated(1);
+      auto* list = sheet->findChild<CDirListBoxView*>("2375");
+      list->Model().items.clear();
+      for (int i = 0; i < 1000; ++i) list->Model().items.push_back({"/inc/" + std::to_string(i)});
+      list->Model().items.push_back({longFolder});
+      list->Model().items.push_back({"/x;/y"});
+      list->Sync();
+      sheet->accept();
+      QVERIFY(!sheet->isVisible());
+    });
+    QVERIFY(options.m_strInclude.find(";" + longFolder + ";/x;/y") != std::string::npos);
+    QCOMPARE(std::count(options.m_strInclude.begin(), options.m_strInclude.end(), ';'), 1002L);
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+      sheet->SelectPage("Directories");
+      auto* showFor = sheet->findChild<QComboBox*>("2378");
+      showFor->setCurrentIndex(1);
+      emit showFor->activated(1);
+      auto* list = sheet->findChild<CDirListBoxView*>("2375");
+      QCOMPARE(list->count(), 1003);
+      QCOMPARE(list->item(1001)->text(), QString("/x"));
+      QCOMPARE(list->item(1002)->text(), QString("/y"));
+      sheet->reject();
+    });
+  }
+
   void theFolderListMovesItsFoldersByDragging() {
     RefusingChooser chooser;
     CDirListBoxView list(prompt, chooser);
