@@ -124,9 +124,12 @@ std::vector<std::string> MiscControlEntries(const std::string& misc) {
   std::vector<std::string> entries;
   std::size_t pos = 0;
   while (pos < misc.size()) {
+    // A quote before the word's first blank keeps the quoted part, blanks
+    // and all, in the word; a quote in a later word leaves this one alone.
     std::size_t end;
     const std::size_t quote = misc.find('"', pos);
-    if (quote != std::string::npos) {
+    const std::size_t blank = misc.find(' ', pos);
+    if (quote != std::string::npos && (blank == std::string::npos || quote < blank)) {
       const std::size_t second = misc.find('"', quote + 1);
       end = second == std::string::npos ? misc.size() : second + 1;
     } else {
