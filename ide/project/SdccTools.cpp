@@ -154,7 +154,7 @@ std::vector<std::string> SdccLinkArguments(const CCommonPrjSettings& s, const st
   }
   if (s.sdccOutputFormat == 1) v.push_back("--debug");
   if (s.sdccIgnoreDefaultLibrary) v.push_back("--nostdlib");
-  std::string keilLib = s.keilIncDir;
+  std::string keilLib = WithoutTrailingSeparator(s.keilIncDir);
   if (keilLib.size() >= 3 && EqualNoCase(keilLib.substr(keilLib.size() - 3), "inc")) {
     keilLib = keilLib.substr(0, keilLib.size() - 3) + "Lib";
   }
