@@ -405,6 +405,18 @@ int CProjectBuilder::BuildFile(const std::string& path) {
 
 // --- Keil steps ---
 
+// A name with a double quote would end its quoted control in a command
+// file and let the rest of the name act as controls: such a name is refused.
+bool CProjectBuilder::RefuseQuotedNames(const std::vector<std::string>& paths) {
+  bool refused = false;
+  for (const std::string& path : paths) {
+    if (path.find('"') == std::string::npos) continue;
+    Error(path + ": a name with a double quote cannot be passed to the Keil tools");
+    refused = true;
+  }
+  return refused;
+}
+
 bool CProjectBuilder::WriteCommandFile(const std::string& text, const std::string& commandFile) {
   std::ofstream out(commandFile, std::ios::binary | std::ios::trunc);
   if (out) out << text;
@@ -448,6 +460,9 @@ int CProjectBuilder::EmitBL51CommandFile(const std::string& commandFile, bool li
   CPrjInfo* p = project_ ? project_ : home_;
   CCommonPrjSettings& s = p->settings;
   LinkInputs inputs{LinkInputFiles(), linkObject ? LinkObject() : std::string()};
+  std::vector<std::string> names = inputs.files;
+  names.push_back(ObjectFolder() + ExecutableName());
+  if (RefuseQuotedNames(names)) return 0;
   std::optional<std::string> control;
   const std::string controlFile = TrimInPlace(s.bl51Misc.controlFile);
   if (s.bl51Misc.useControlFile && !controlFile.empty()) {
@@ -474,6 +489,9 @@ int CProjectBuilder::EmitBL51CommandFile(const std::string& commandFile, bool li
 
 int CProjectBuilder::EmitLIB51CommandFile(const std::string& commandFile, bool linkObject) {
   LinkInputs inputs{LinkInputFiles(), linkObject ? LinkObject() : std::string()};
+  std::vector<std::string> names = inputs.files;
+  names.push_back(ObjectFolder() + ExecutableName());
+  if (RefuseQuotedNames(names)) return 0;
   return WriteCommandFile(LIB51CommandText(inputs, ObjectFolder() + ExecutableName() + ".lib"), commandFile) ? 1 : 0;
 }
 
@@ -505,6 +523,7 @@ int CProjectBuilder::Assemble(const std::string& path) {
     Warn("No back-end assembler was found");
     return 0;
   }
+  if (RefuseQuotedNames({path, ObjectFolder()})) return 0;
   bool listing = true;
   if (!EmitA51CommandFile(path, CommandFilePath(), listing)) return 0;
   CToolOutputFilter filter;
@@ -520,6 +539,7 @@ int CProjectBuilder::CompileC(const std::string& path) {
     Warn("No back-end C compiler was found");
     return 0;
   }
+  if (RefuseQuotedNames({path, ObjectFolder()})) return 0;
   bool listing = true;
   if (!EmitC51CommandFile(path, CommandFilePath(), listing)) return 0;
   CToolOutputFilter filter;

@@ -114,6 +114,7 @@ class CProjectBuilder {
   std::string ObjectOf(const std::string& source) const;
   std::string KeilTool(const char* name) const;
   bool WriteCommandFile(const std::string& text, const std::string& commandFile);
+  bool RefuseQuotedNames(const std::vector<std::string>& paths);
   int CountEcppInputs(std::vector<std::string>* inputs = nullptr) const;
   std::string LinkObject() const;
   std::vector<std::string> LinkInputFiles() const;
