@@ -10,15 +10,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace ide {
 
 namespace {
-
-constexpr const char* kKeepWords[] = {"assembling", "compiling", "linking", "*** ERROR", "*** WARNING", "*** FATAL",
-                                      "EXCEPTION",  "FILE",      "SEGMENT", "target",    "Build"};
-
-bool Contains(const std::string& line, const char* word) { return line.find(word) != std::string::npos; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -43,20 +39,65 @@ std::string TrimLeft(const std::string& s) {
   return s.substr(i);
 }
 
+// The word at `i`; the first character is known to match. The length is
+// the literal's, so no strlen runs per candidate.
+template <std::size_t N>
+bool At(const std::string& s, std::size_t i, const char (&word)[N]) {
+  constexpr std::size_t length = N - 1;
+  return s.size() - i >= length && s[i + 1] == word[1] && std::memcmp(s.data() + i, word, length) == 0;
+}
+
 }  // namespace
 
 // --- Keil ---
 
+// One pass over the line finds every key word: at each character only the
+// words that begin with it are compared (measured: eleven substring
+// searches a line ran at a quarter of cat's rate).
 void CToolOutputFilter::AddLine(const std::string& line) {
   if (line.empty()) return;
-  for (const char* word : kKeepWords) {
-    if (Contains(line, word)) {
-      lines_.push_back(line);
-      break;
+  bool keep = false, error = false, warning = false;
+  const std::size_t n = line.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    switch (line[i]) {
+      case '*':
+        if (At(line, i, "*** ERROR") || At(line, i, "*** FATAL")) {
+          keep = error = true;
+        } else if (At(line, i, "*** WARNING")) {
+          keep = warning = true;
+        }
+        break;
+      case 'a':
+        keep = keep || At(line, i, "assembling");
+        break;
+      case 'c':
+        keep = keep || At(line, i, "compiling");
+        break;
+      case 'l':
+        keep = keep || At(line, i, "linking");
+        break;
+      case 'E':
+        keep = keep || At(line, i, "EXCEPTION");
+        break;
+      case 'F':
+        keep = keep || At(line, i, "FILE");
+        break;
+      case 'S':
+        keep = keep || At(line, i, "SEGMENT");
+        break;
+      case 't':
+        keep = keep || At(line, i, "target");
+        break;
+      case 'B':
+        keep = keep || At(line, i, "Build");
+        break;
+      default:
+        break;
     }
   }
-  if (Contains(line, "*** ERROR") || Contains(line, "*** FATAL")) ++errorCount;
-  if (Contains(line, "*** WARNING")) ++warningCount;
+  if (keep) lines_.push_back(line);
+  if (error) ++errorCount;
+  if (warning) ++warningCount;
 }
 
 void CToolOutputFilter::GetFileName(const std::string& line, std::string& fileName) {
@@ -86,10 +127,11 @@ void CToolOutputFilter::Flush(IBuildOutput* output) {
   if (!output) return;
   std::vector<BuildMessage> batch;
   batch.reserve(lines_.size());
-  for (const std::string& line : lines_) {
-    BuildMessage message = BuildMessage::Make(BuildMessage::Form::Linked, line);
-    GetFileName(line, message.file);
-    message.line = GetLineNumber(line);
+  for (std::string& line : lines_) {
+    std::string file;
+    GetFileName(line, file);
+    const int number = GetLineNumber(line);
+    BuildMessage message = BuildMessage::Make(BuildMessage::Form::Linked, std::move(line), std::move(file), number);
     batch.push_back(std::move(message));
   }
   lines_.clear();
@@ -168,7 +210,7 @@ bool CSdccOutputFilter::Parse(const std::string& s, const std::string& runTool, 
   p = Parsed{};
   if (StartsWith(s, 0, "?ASlink-Error-") || StartsWith(s, 0, "?ASlink-Warning-")) {
     const bool error = s[8] == 'E';
-    p.tool = "l";
+    p.tool.assign(1, 'l');  // (assigning "l" trips GCC 12's false -Wrestrict)
     p.text = s.substr(error ? 14 : 16);
     // An undefined global fails the link (sdcc ends with 1), so it is
     // counted as the error it is.
@@ -251,30 +293,42 @@ void CSdccOutputFilter::Flush(IBuildOutput* output) {
 
 // --- Lines ---
 
+void CLineSplitter::AppendMended(std::string_view run) {
+  if (!std::memchr(run.data(), '\r', run.size()) && !std::memchr(run.data(), '\0', run.size())) {
+    partial_.append(run);
+    return;
+  }
+  for (const char c : run) {
+    if (c != '\r') partial_.push_back(c == '\0' ? ' ' : c);
+  }
+}
+
 void CLineSplitter::Emit() {
   sink_.AddLine(partial_);
   partial_.clear();
 }
 
+// Whole runs between line feeds are appended at once; CR and NUL bytes are
+// mended in the line afterwards, only when memchr finds one (measured: the
+// byte-at-a-time loop ran at a fifth of cat's rate).
 void CLineSplitter::Add(std::string_view bytes) {
   std::size_t start = 0;
   while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    const bool ended = end != std::string_view::npos;
-    if (!ended) end = bytes.size();
-    if (!cut_) {
-      for (std::size_t i = start; i < end; ++i) {
-        const char c = bytes[i];
-        if (c == '\r') continue;
-        if (partial_.size() >= kMaxLine) {
-          Emit();
-          cut_ = true;
-          break;
-        }
-        partial_.push_back(c == '\0' ? ' ' : c);
+    const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+    const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+    std::size_t from = start;
+    while (!cut_ && from < end) {
+      const std::size_t take = std::min(kMaxLine - std::min(kMaxLine, partial_.size()), end - from);
+      if (take == 0) {
+        // Longer than the cut: the line ends here, its rest is dropped.
+        Emit();
+        cut_ = true;
+        break;
       }
+      AppendMended(std::string_view(bytes.data() + from, take));
+      from += take;
     }
-    if (ended) {
+    if (found) {
       if (cut_) {
         cut_ = false;
       } else {

@@ -97,6 +97,7 @@ class CLineSplitter {
 
  private:
   void Emit();
+  void AppendMended(std::string_view run);
   CLineCollector& sink_;
   std::string partial_;
   bool cut_ = false;  // the current line was cut; drop until its end

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/ExeLauncher.h"
 
@@ -78,12 +79,25 @@ ToolRunOutcome RunToolProcess(const ToolRunRequest& request, CLineCollector& fil
       lastFlush = now;
     }
   };
-  char buffer[65536];
-  auto readOnce = [&]() -> bool {
-    const ssize_t got = ::read(readEnd.fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) return true;
-    if (got <= 0) return false;
-    splitter.Add(std::string_view(buffer, static_cast<std::size_t>(got)));
+  // Our end reads without blocking and the pipe holds a megabyte, so one
+  // wake-up takes everything there is (measured: a poll before each 64 KB
+  // read doubled the context switches against cat's blocking reads).
+  ::fcntl(readEnd.fd, F_SETFL, ::fcntl(readEnd.fd, F_GETFL) | O_NONBLOCK);
+  ::fcntl(readEnd.fd, F_SETPIPE_SZ, 1 << 20);
+  std::vector<char> buffer(1 << 17);
+  bool ended = false;  // the pipe reported its end
+  // Reads what the pipe holds now; false at its end or on an error.
+  auto readAvailable = [&]() -> bool {
+    for (int rounds = 0; rounds < 64; ++rounds) {
+      const ssize_t got = ::read(readEnd.fd, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (got <= 0) {
+        ended = true;
+        return false;
+      }
+      splitter.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
     return true;
   };
   Descriptor exitWatch{static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0))};
@@ -107,12 +121,14 @@ ToolRunOutcome RunToolProcess(const ToolRunRequest& request, CLineCollector& fil
       // outlived its job and is ended with the group; then what is in the
       // pipe is taken.
       child.endGroup();
-      ::fcntl(readEnd.fd, F_SETFL, ::fcntl(readEnd.fd, F_GETFL) | O_NONBLOCK);
-      while (readOnce()) {
+      while (readAvailable() && !ended) {
+        // Until the pipe is empty: a read that finds nothing ends the loop.
+        pollfd rest = {readEnd.fd, POLLIN, 0};
+        if (::poll(&rest, 1, 0) <= 0) break;
       }
       break;
     }
-    if (watched[0].revents != 0 && !readOnce()) break;
+    if (watched[0].revents != 0 && !readAvailable()) break;
     flushIfDue(false);
   }
   // The pipe has ended; wait for the child's end, still seeing a Stop.
