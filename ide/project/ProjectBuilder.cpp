@@ -350,7 +350,8 @@ bool CProjectBuilder::NeedsCompile(const std::string& path) {
   if (!IsSource(path)) return false;
   const std::string absolute = Absolute(path, ProjectFolder());
   if (setup_.documents && setup_.documents->IsModified(absolute)) {
-    if (setup_.saveBeforeRunningTools) setup_.documents->Save(absolute);
+    // Once an action: NeedsCompile runs again in BuildFile.
+    if (setup_.saveBeforeRunningTools && saved_.insert(absolute).second) setup_.documents->Save(absolute);
     return true;
   }
   CPrjInfo* p = project_ ? project_ : home_;
@@ -627,6 +628,14 @@ int CProjectBuilder::MakeLibrary() {
 
 // --- EC++ ---
 
+int CProjectBuilder::RunConvert(const std::vector<std::string>& vector, std::vector<ErrMsg>& records) {
+  std::string failure;
+  const int result = CallConvert(setup_.convertLibrary.empty() ? DefaultConvertLibrary() : setup_.convertLibrary,
+                                 vector, records, failure);
+  if (!failure.empty()) Warn(failure);
+  return result;
+}
+
 int CProjectBuilder::CompileEcpp(const std::string& path) {
   if (IsSdcc()) {
     ++errorCount_;
@@ -645,10 +654,7 @@ int CProjectBuilder::CompileEcpp(const std::string& path) {
     return 0;
   }
   std::vector<ErrMsg> records;
-  std::string failure;
-  const int result = CallConvert(setup_.convertLibrary.empty() ? DefaultConvertLibrary() : setup_.convertLibrary,
-                                 *vector, records, failure);
-  if (!failure.empty()) Warn(failure);
+  const int result = RunConvert(*vector, records);
   if (Cancelled()) return 0;
   if (result == 13) {
     ++warningCount_;
@@ -701,10 +707,7 @@ int CProjectBuilder::PrelinkEcpp(int) {
     return 0;
   }
   std::vector<ErrMsg> records;
-  std::string failure;
-  const int result = CallConvert(setup_.convertLibrary.empty() ? DefaultConvertLibrary() : setup_.convertLibrary,
-                                 *vector, records, failure);
-  if (!failure.empty()) Warn(failure);
+  const int result = RunConvert(*vector, records);
   if (result == 13) {
     ++warningCount_;
     Line(ExecutableName() + ":1: warning T13: BAD ARGUMENT WAS PASSED TO COMPILER");

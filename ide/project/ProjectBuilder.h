@@ -14,9 +14,11 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Converter/ErrMsg.h"
 #include "ide/project/BuildOutput.h"
 #include "ide/project/PrjInfo.h"
 #include "ide/project/ToolOutputFilter.h"
@@ -74,6 +76,10 @@ class CProjectBuilder {
   bool NeedsLink();
   int Assemble(const std::string& path);
   int CompileC(const std::string& path);
+  // Convert (vector) of the compiler library, loaded for the call: its
+  // result, with the call's records; a library or entry point that cannot
+  // be had is a posted warning naming libconvert.so, result 0, no records.
+  int RunConvert(const std::vector<std::string>& vector, std::vector<ErrMsg>& records);
   int CompileEcpp(const std::string& path);
   int PrelinkEcpp(int count);
   int Link();
@@ -134,6 +140,7 @@ class CProjectBuilder {
   CBuildCancelToken ownToken_;
   int errorCount_ = 0;
   int warningCount_ = 0;
+  std::set<std::string> saved_;  // documents saved by this builder
 };
 
 // The build thread's task factory.

@@ -294,5 +294,48 @@ TEST_F(SdccBuildTest, AnUnwritableObjectFolderIsAnErrorLine) {
   EXPECT_EQ(builder->GetErrorCount(), 1);
 }
 
+// The open documents of the test: one path reported as modified.
+class Documents : public IBuildDocuments {
+ public:
+  bool IsModified(const std::string& path) override { return path == modified; }
+  void Save(const std::string& path) override { saved.push_back(path); }
+  std::string modified;
+  std::vector<std::string> saved;
+};
+
+TEST_F(SdccBuildTest, AModifiedOpenDocumentIsCompiledAndSavedFirstWhenAsked) {
+  ASSERT_EQ(Builder()->BuildTarget(), 1);
+  for (bool save : {false, true}) {
+    Documents documents;
+    documents.modified = folder / "lights.c";
+    BuildSetup setup;
+    setup.project = &record;
+    setup.output = &out;
+    setup.documents = &documents;
+    setup.saveBeforeRunningTools = save;
+    out.messages.clear();
+    CProjectBuilder builder(setup);
+    EXPECT_EQ(builder.BuildTarget(), 1);
+    EXPECT_EQ(out.Matching("announce"), std::vector<std::string>{"announce " + folder / "lights.c"});
+    EXPECT_EQ(documents.saved, save ? std::vector<std::string>{folder / "lights.c"} : std::vector<std::string>{});
+  }
+}
+
+// wrenfield-build, the command-line way through the whole path.
+TEST_F(SdccBuildTest, TheCommandLineBuildPrintsTheBuildLinesAndTheResult) {
+  const std::string build = std::string(WRENFIELD_BUILD) + " " + folder / "traffic.uv2" + " 2>&1";
+  EXPECT_EQ(commandOutput(build), "Build target...\nmain.c...\nlights.c...\ndelay.a51...\nLinking...\n\n"
+                                  "traffic - 0 error(s), 0 warning(s).\n\nresult 1\n");
+  EXPECT_EQ(commandOutput(std::string(WRENFIELD_BUILD) + " --compile lights.c " + folder / "traffic.uv2"),
+            "lights.c...\n\nlights.rel - 0 error(s), 0 warning(s).\n\nresult 1\n");
+  writeFile(folder / "lights.c", "unsigned char next_light(unsigned char s) { return s + t; }\n");
+  EXPECT_EQ(commandOutput(build), "Build target...\nlights.c...\nERROR(sdcc:20):lights.c(1):Undefined identifier 't' -> " +
+                                      folder / "lights.c" + ":1\nTarget not created\nresult 0\n");
+  EXPECT_EQ(commandOutput(std::string(WRENFIELD_BUILD) + " --clean " + folder / "traffic.uv2"),
+            "Clean target...\nIntermediate files and output files have been deleted.\nresult 0\n");
+  EXPECT_FALSE(Exists("main.rel"));
+  EXPECT_EQ(commandOutput(std::string(WRENFIELD_BUILD) + " " + folder / "missing.uv2").rfind("Failed to open ", 0), 0u);
+}
+
 }  // namespace
 }  // namespace ide
