@@ -517,36 +517,32 @@ int CProjectBuilder::RunTool(const std::string& program, const std::vector<std::
   return filter.errorCount == 0 && !endFails ? 1 : 0;
 }
 
-int CProjectBuilder::Assemble(const std::string& path) {
-  if (IsSdcc()) return SdccAssemble(path);
-  const std::string tool = KeilTool("a51.exe");
+// Assemble and CompileC are twins: the tool, its missing-tool message and
+// its command-file writer differ.
+int CProjectBuilder::RunKeilCompiler(const std::string& path, const char* toolName, const char* missing,
+                                     EmitSourceFile emit) {
+  const std::string tool = KeilTool(toolName);
   if (tool.empty()) {
-    Warn("No back-end assembler was found");
+    Warn(missing);
     return 0;
   }
   if (RefuseQuotedNames({path, ObjectFolder()})) return 0;
   bool listing = true;
-  if (!EmitA51CommandFile(path, CommandFilePath(), listing)) return 0;
+  if (!(this->*emit)(path, CommandFilePath(), listing)) return 0;
   CToolOutputFilter filter;
   const int ran = RunTool(tool, {"@command.txt"}, filter, true);
   if (!listing) RemoveOutput(ObjectFolder() + Base(path) + ".lst");
   return ran;
 }
 
+int CProjectBuilder::Assemble(const std::string& path) {
+  if (IsSdcc()) return SdccAssemble(path);
+  return RunKeilCompiler(path, "a51.exe", "No back-end assembler was found", &CProjectBuilder::EmitA51CommandFile);
+}
+
 int CProjectBuilder::CompileC(const std::string& path) {
   if (IsSdcc()) return SdccCompile(path);
-  const std::string tool = KeilTool("c51.exe");
-  if (tool.empty()) {
-    Warn("No back-end C compiler was found");
-    return 0;
-  }
-  if (RefuseQuotedNames({path, ObjectFolder()})) return 0;
-  bool listing = true;
-  if (!EmitC51CommandFile(path, CommandFilePath(), listing)) return 0;
-  CToolOutputFilter filter;
-  const int ran = RunTool(tool, {"@command.txt"}, filter, true);
-  if (!listing) RemoveOutput(ObjectFolder() + Base(path) + ".lst");
-  return ran;
+  return RunKeilCompiler(path, "c51.exe", "No back-end C compiler was found", &CProjectBuilder::EmitC51CommandFile);
 }
 
 int CProjectBuilder::CountEcppInputs(std::vector<std::string>* inputs) const {

@@ -121,6 +121,8 @@ class CProjectBuilder {
   std::string KeilTool(const char* name) const;
   bool WriteCommandFile(const std::string& text, const std::string& commandFile);
   bool RefuseQuotedNames(const std::vector<std::string>& paths);
+  using EmitSourceFile = int (CProjectBuilder::*)(const std::string&, const std::string&, bool&);
+  int RunKeilCompiler(const std::string& path, const char* toolName, const char* missing, EmitSourceFile emit);
   int CountEcppInputs(std::vector<std::string>* inputs = nullptr) const;
   std::string LinkObject() const;
   std::vector<std::string> LinkInputFiles() const;
