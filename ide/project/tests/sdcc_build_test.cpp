@@ -337,5 +337,75 @@ TEST_F(SdccBuildTest, TheCommandLineBuildPrintsTheBuildLinesAndTheResult) {
   EXPECT_EQ(commandOutput(std::string(WRENFIELD_BUILD) + " " + folder / "missing.uv2").rfind("Failed to open ", 0), 0u);
 }
 
+// The global lock of the test: counts, and tells whether it is held.
+class CountingLock : public IGlobalLock {
+ public:
+  void lock() override {
+    ++locks;
+    held = true;
+  }
+  void unlock() override {
+    ++unlocks;
+    held = false;
+  }
+  int locks = 0, unlocks = 0;
+  bool held = false;
+};
+
+// Answers whether the lock is held when the builder shows a tool's line.
+class LockWatchingOutput : public test::RecordingOutput {
+ public:
+  using test::RecordingOutput::Show;
+  void Show(const std::vector<BuildMessage>& batch) override {
+    for (const BuildMessage& m : batch) {
+      if (m.form == BuildMessage::Form::Tool && m.type == 5 && !lock->held) announcedUnlocked = true;
+    }
+    test::RecordingOutput::Show(batch);
+  }
+  CountingLock* lock = nullptr;
+  bool announcedUnlocked = false;
+};
+
+TEST_F(SdccBuildTest, EveryActionHoldsTheGlobalLockForItsWorkAndFreesItOnEveryPath) {
+  CountingLock lock;
+  LockWatchingOutput watched;
+  watched.lock = &lock;
+  BuildSetup setup;
+  setup.project = &record;
+  setup.output = &watched;
+  setup.lock = &lock;
+  CFileInfo missing(folder / "gone.c", folder.path());
+  struct Case {
+    const char* name;
+    int (*action)(CProjectBuilder&);
+    int locks;
+  };
+  const Case cases[] = {
+      {"build", [](CProjectBuilder& b) { return b.BuildTarget(); }, 1},
+      {"compile a missing file", [](CProjectBuilder& b) { return b.CompileFile(); }, 1},
+      {"clean", [](CProjectBuilder& b) { return b.CleanTarget(); }, 1},
+      {"rebuild all", [](CProjectBuilder& b) { return b.RebuildAll(); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lock = CountingLock();
+    CProjectBuilder builder(setup);
+    builder.SetFile(&missing);
+    c.action(builder);
+    EXPECT_EQ(lock.locks, c.locks);
+    EXPECT_EQ(lock.unlocks, c.locks);
+    EXPECT_FALSE(lock.held);
+  }
+  EXPECT_FALSE(watched.announcedUnlocked);
+  // A failing build (no sdcc) frees it too.
+  tooltest::ScopedEnv path("PATH", folder / "no-tools");
+  lock = CountingLock();
+  fs::remove(folder / "main.rel");
+  CProjectBuilder failing(setup);
+  EXPECT_EQ(failing.BuildTarget(), 0);
+  EXPECT_EQ(lock.locks, 1);
+  EXPECT_FALSE(lock.held);
+}
+
 }  // namespace
 }  // namespace ide
