@@ -350,13 +350,21 @@ TEST_F(KeilBuildTest, TheEcppSampleBuildsThroughConvertAndTheDebuggerStepsIt) {
   record = CPrjInfo();
   ASSERT_EQ(LoadProjectForBuild(sample / "blinker.uv2", record, tree, message), 1) << message;
   EXPECT_EQ(record.settings.toolSet, 0);
+  // A C source joins the EC++ ones.
+  writeFile(sample / "ticks.c", "unsigned char ticks_seen;\nvoid note_tick(void) { ++ticks_seen; }\n");
+  record.AddFile(sample / "ticks.c");
   auto builder = Builder();
   EXPECT_EQ(builder->BuildTarget(), 1) << testing::PrintToString(out.Lines());
   EXPECT_EQ(out.Lines()[out.Lines().size() - 2].rfind("blinker - 0 error(s), ", 0), 0u);
   // Convert compiled both sources with C51 and made the link object; BL51 linked them.
   std::vector<std::string> tools = LaunchedTools();
   EXPECT_EQ(std::count(tools.begin(), tools.end(), "bl51.exe"), 1);
-  EXPECT_GE(std::count(tools.begin(), tools.end(), "c51.exe"), 3);
+  EXPECT_GE(std::count(tools.begin(), tools.end(), "c51.exe"), 4);
+  const std::vector<Args> runs = Launched();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back()[0], "bl51.exe");
+  EXPECT_NE(runs.back()[1].find("ticks.obj"), std::string::npos) << runs.back()[1];
+  EXPECT_NE(runs.back()[1].find("blinker_lnk.OBJ"), std::string::npos) << runs.back()[1];
   // The start-up stops at the C main that runs the link object's
   // initialisers and calls the EC++ main, whose loop never returns: a
   // breakpoint in the loop, then ten steps over lines. The debug records
@@ -404,6 +412,48 @@ TEST_F(KeilBuildTest, ConvertFailuresAreFailures) {
   CProjectBuilder noCompiler(setup);
   EXPECT_EQ(noCompiler.BuildTarget(), 0);
   EXPECT_EQ(out.Matching("warning: C51.EXE was not found in the folder " + folder / "empty").size(), 1u);
+}
+
+TEST_F(KeilBuildTest, ConvertResultsOtherThanSuccess) {
+  writeFile(folder / "main.cpp", "int main() { return 0; }\n");
+  Files({"main.cpp"});
+  // 13, an illegal directive, from the real library.
+  record.settings.c51.miscControls = "-ECMPSTART:zz";
+  auto builder = Builder();
+  EXPECT_EQ(builder->BuildTarget(), 0);
+  EXPECT_EQ(out.Matching(folder / "main.cpp" + ":1: warning T13: A BAD ARGUMENT WAS PASSED TO COMPILER").size(), 1u)
+      << testing::PrintToString(out.Lines());
+  EXPECT_EQ(builder->GetWarningCount(), 1);
+  EXPECT_EQ(out.Lines().back(), "Target not created");
+
+  // -1 and 3 (the library's test double): "Compilation failed", counted.
+  record.settings.c51.miscControls.clear();
+  for (const char* result : {"-1", "3"}) {
+    SCOPED_TRACE(result);
+    tooltest::ScopedEnv fake("FAKE_CONVERT_RESULT", std::string(result));
+    BuildSetup setup;
+    setup.project = &record;
+    setup.output = &out;
+    setup.folders.m_strBinaries = binaries;
+    setup.convertLibrary = FAKE_CONVERT;
+    out.messages.clear();
+    CProjectBuilder failing(setup);
+    EXPECT_EQ(failing.BuildTarget(), 0);
+    EXPECT_EQ(out.Matching("warning: Compilation failed").size(), 1u) << testing::PrintToString(out.Lines());
+    EXPECT_EQ(failing.GetErrorCount(), 1);
+  }
+  // 0 without records and without an object: an internal error, a failure.
+  tooltest::ScopedEnv fake("FAKE_CONVERT_RESULT", "0");
+  BuildSetup setup;
+  setup.project = &record;
+  setup.output = &out;
+  setup.folders.m_strBinaries = binaries;
+  setup.convertLibrary = FAKE_CONVERT;
+  out.messages.clear();
+  CProjectBuilder empty(setup);
+  EXPECT_EQ(empty.BuildTarget(), 0);
+  EXPECT_EQ(out.Matching("Failed to create 'main.obj' - AN INTERNAL ERROR OCCURED.").size(), 1u);
+  EXPECT_EQ(empty.GetErrorCount(), 1);
 }
 
 }  // namespace

@@ -407,5 +407,50 @@ TEST_F(SdccBuildTest, EveryActionHoldsTheGlobalLockForItsWorkAndFreesItOnEveryPa
   EXPECT_FALSE(lock.held);
 }
 
+// sdcc run by hand on the same file with the same vector: the same
+// messages, and a failed compile exactly when sdcc's exit code says so.
+TEST_F(SdccBuildTest, MessagesAndVerdictsAreSdccsOwnRunByHand) {
+  const char* const sources[] = {
+      "void main(void) { return }\n",
+      "void main(void) { x = 1; }\n",
+      "#include \"nothere.h\"\nvoid main(void) {}\n",
+      "int f(int a) { return 1; }\nvoid main(void) { f(2); }\n",  // a warning only
+      "void main(void) {}\n",
+  };
+  std::size_t messages = 0;
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    writeFile(folder / "main.c", source);
+    CFileInfo file(folder / "main.c", folder.path());
+    auto builder = Builder();
+    builder->SetFile(&file);
+    const int result = builder->CompileFile();
+    std::vector<std::string> ours;
+    for (const BuildMessage& m : out.messages) {
+      if (m.form == BuildMessage::Form::Tool && m.type != 5) {
+        ours.push_back(std::to_string(m.type) + " " + std::to_string(m.id) + " " + std::to_string(m.line) + " " + m.text);
+      }
+    }
+    std::string command = "cd '" + folder.path() + "' && sdcc";
+    for (const std::string& a : SdccCompileArguments(record.settings, folder.path() + "/", folder / "main.c")) {
+      command += " '" + a + "'";
+    }
+    const std::string peer = commandOutput(command + " 2>&1; echo \"exit $?\"");
+    std::vector<std::string> theirs;
+    int exit = -1;
+    for (const std::string& line : tooltest::lines(peer)) {
+      if (line.rfind("exit ", 0) == 0) exit = std::stoi(line.substr(5));
+      CSdccOutputFilter::Parsed p;
+      if (CSdccOutputFilter::Parse(line, "sdcc", p)) {
+        theirs.push_back(std::to_string(p.type) + " " + std::to_string(p.id) + " " + std::to_string(p.line) + " " + p.text);
+      }
+    }
+    EXPECT_EQ(ours, theirs) << peer;
+    EXPECT_EQ(result == 1, exit == 0) << peer;
+    messages += theirs.size();
+  }
+  EXPECT_GE(messages, 4u);
+}
+
 }  // namespace
 }  // namespace ide
