@@ -131,9 +131,9 @@ TEST_F(ToolRunnerTest, KeptLinesArriveInBatchesWhileTheToolRuns) {
   EXPECT_GE(out.batches, 4);  // each slow line on its own, the fast ones in blocks
 }
 
-TEST_F(ToolRunnerTest, MegabytesWithoutALineEndAreCutAndEnd) {
+TEST_F(ToolRunnerTest, AHundredMegabytesWithoutALineEndAreCutAndEnd) {
   CSdccOutputFilter filter("sdcc");
-  EXPECT_EQ(Run(Tool("head -c 20000000 /dev/zero"), filter, false), 1);
+  EXPECT_EQ(Run(Tool("head -c 100000000 /dev/zero"), filter, false), 1);
   ASSERT_EQ(out.messages.size(), 1u);
   EXPECT_EQ(out.messages[0].text, std::string(CLineSplitter::kMaxLine, ' '));
 }
