@@ -632,6 +632,35 @@ int CProjectBuilder::RunConvert(const std::vector<std::string>& vector, std::vec
   return result;
 }
 
+EcppVectorInput CProjectBuilder::EcppInput() const {
+  return EcppVectorInput{ObjectFolder(), setup_.folders, C51VersionNumber(setup_.c51VersionText)};
+}
+
+std::optional<int> CProjectBuilder::ConvertVector(const std::optional<std::vector<std::string>>& vector,
+                                                  std::vector<ErrMsg>& records) {
+  if (!vector) {
+    Warn("C51.EXE was not found in the folder " + setup_.folders.m_strBinaries +
+         "\nDefine the BIN folder using Tools->Options.");
+    return std::nullopt;
+  }
+  return RunConvert(*vector, records);
+}
+
+// The records through msg_out's record form, counted when asked; true when
+// one was an error.
+bool CProjectBuilder::ShowRecords(const std::vector<ErrMsg>& records, bool count) {
+  bool error = false;
+  std::vector<BuildMessage> batch;
+  for (const ErrMsg& record : records) {
+    error = error || record.kind == 1;
+    if (count) ++(record.kind == 1 ? errorCount_ : warningCount_);
+    batch.push_back(BuildMessage::Make(BuildMessage::Form::Record, record.text, record.file, record.line, record.kind,
+                                       "", record.column));
+  }
+  if (!batch.empty() && setup_.output) setup_.output->Show(batch);
+  return error;
+}
+
 int CProjectBuilder::CompileEcpp(const std::string& path) {
   if (IsSdcc()) {
     ++errorCount_;
@@ -642,16 +671,10 @@ int CProjectBuilder::CompileEcpp(const std::string& path) {
     return 0;
   }
   CPrjInfo* p = project_ ? project_ : home_;
-  const EcppVectorInput in{ObjectFolder(), setup_.folders, C51VersionNumber(setup_.c51VersionText)};
-  std::optional<std::vector<std::string>> vector = CompileEcppVector(p->settings, in, path);
-  if (!vector) {
-    Warn("C51.EXE was not found in the folder " + setup_.folders.m_strBinaries +
-         "\nDefine the BIN folder using Tools->Options.");
-    return 0;
-  }
   std::vector<ErrMsg> records;
-  const int result = RunConvert(*vector, records);
-  if (Cancelled()) return 0;
+  const std::optional<int> called = ConvertVector(CompileEcppVector(p->settings, EcppInput(), path), records);
+  if (!called || Cancelled()) return 0;
+  const int result = *called;
   if (result == 13) {
     ++warningCount_;
     Line(path + ":1: warning T13: A BAD ARGUMENT WAS PASSED TO COMPILER");
@@ -662,20 +685,7 @@ int CProjectBuilder::CompileEcpp(const std::string& path) {
     Error(path + ": Compilation failed (result " + std::to_string(result) + ")");
     return 0;
   }
-  bool failed = false;
-  std::vector<BuildMessage> batch;
-  for (const ErrMsg& record : records) {
-    if (record.kind == 1) {
-      ++errorCount_;
-      failed = true;
-    } else {
-      ++warningCount_;
-    }
-    BuildMessage message = BuildMessage::Make(BuildMessage::Form::Record, record.text, record.file, record.line, record.kind, "",
-                         record.column);
-    batch.push_back(std::move(message));
-  }
-  if (!batch.empty() && setup_.output) setup_.output->Show(batch);
+  const bool failed = ShowRecords(records, true);
   const std::string object = ObjectOf(path);
   if (records.empty() && !IsRegularFile(object)) {
     Error(result == 2 ? "Failed to create '" + Base(path) +
@@ -695,15 +705,10 @@ int CProjectBuilder::PrelinkEcpp(int) {
   CPrjInfo* p = project_ ? project_ : home_;
   std::vector<std::string> inputs;
   CountEcppInputs(&inputs);
-  const EcppVectorInput in{ObjectFolder(), setup_.folders, C51VersionNumber(setup_.c51VersionText)};
-  std::optional<std::vector<std::string>> vector = PrelinkEcppVector(p->settings, in, inputs);
-  if (!vector) {
-    Warn("C51.EXE was not found in the folder " + setup_.folders.m_strBinaries +
-         "\nDefine the BIN folder using Tools->Options.");
-    return 0;
-  }
   std::vector<ErrMsg> records;
-  const int result = RunConvert(*vector, records);
+  const std::optional<int> called = ConvertVector(PrelinkEcppVector(p->settings, EcppInput(), inputs), records);
+  if (!called) return 0;
+  const int result = *called;
   if (result == 13) {
     ++warningCount_;
     Line(ExecutableName() + ":1: warning T13: BAD ARGUMENT WAS PASSED TO COMPILER");
@@ -714,12 +719,7 @@ int CProjectBuilder::PrelinkEcpp(int) {
     Warn("Linkage failed");
     return 0;
   }
-  std::vector<BuildMessage> batch;
-  for (const ErrMsg& record : records) {
-    batch.push_back(BuildMessage::Make(BuildMessage::Form::Record, record.text, record.file, record.line, record.kind, "",
-                                 record.column));
-  }
-  if (!batch.empty() && setup_.output) setup_.output->Show(batch);
+  ShowRecords(records, false);
   return 1;
 }
 

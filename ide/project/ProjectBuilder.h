@@ -14,12 +14,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Converter/ErrMsg.h"
 #include "ide/project/BuildOutput.h"
+#include "ide/project/EcppConvert.h"
 #include "ide/project/PrjInfo.h"
 #include "ide/project/ToolOutputFilter.h"
 #include "ide/project/WorkspaceTreeCore.h"
@@ -122,6 +124,9 @@ class CProjectBuilder {
   bool WriteCommandFile(const std::string& text, const std::string& commandFile);
   bool RefuseQuotedNames(const std::vector<std::string>& paths);
   using EmitSourceFile = int (CProjectBuilder::*)(const std::string&, const std::string&, bool&);
+  EcppVectorInput EcppInput() const;
+  std::optional<int> ConvertVector(const std::optional<std::vector<std::string>>& vector, std::vector<ErrMsg>& records);
+  bool ShowRecords(const std::vector<ErrMsg>& records, bool count);
   int RunKeilCompiler(const std::string& path, const char* toolName, const char* missing, EmitSourceFile emit);
   int CountEcppInputs(std::vector<std::string>* inputs = nullptr) const;
   std::string LinkObject() const;

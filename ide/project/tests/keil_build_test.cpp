@@ -69,6 +69,17 @@ class KeilBuildTest : public ::testing::Test {
     return builder;
   }
 
+  // A builder of the project with the compiler library's test double.
+  BuildSetup FakeLibrarySetup() {
+    BuildSetup setup;
+    setup.project = &record;
+    setup.output = &out;
+    setup.folders.m_strBinaries = binaries;
+    setup.convertLibrary = FAKE_CONVERT;
+    out.messages.clear();
+    return setup;
+  }
+
   // The tools the launcher started, by file name, and their vectors.
   std::vector<Args> Launched() const { return tooltest::recordedRuns(launchedFile()); }
   std::vector<std::string> LaunchedTools() const {
@@ -431,26 +442,14 @@ TEST_F(KeilBuildTest, ConvertResultsOtherThanSuccess) {
   for (const char* result : {"-1", "3"}) {
     SCOPED_TRACE(result);
     tooltest::ScopedEnv fake("FAKE_CONVERT_RESULT", std::string(result));
-    BuildSetup setup;
-    setup.project = &record;
-    setup.output = &out;
-    setup.folders.m_strBinaries = binaries;
-    setup.convertLibrary = FAKE_CONVERT;
-    out.messages.clear();
-    CProjectBuilder failing(setup);
+    CProjectBuilder failing(FakeLibrarySetup());
     EXPECT_EQ(failing.BuildTarget(), 0);
     EXPECT_EQ(out.Matching("warning: Compilation failed").size(), 1u) << testing::PrintToString(out.Lines());
     EXPECT_EQ(failing.GetErrorCount(), 1);
   }
   // 0 without records and without an object: an internal error, a failure.
   tooltest::ScopedEnv fake("FAKE_CONVERT_RESULT", "0");
-  BuildSetup setup;
-  setup.project = &record;
-  setup.output = &out;
-  setup.folders.m_strBinaries = binaries;
-  setup.convertLibrary = FAKE_CONVERT;
-  out.messages.clear();
-  CProjectBuilder empty(setup);
+  CProjectBuilder empty(FakeLibrarySetup());
   EXPECT_EQ(empty.BuildTarget(), 0);
   EXPECT_EQ(out.Matching("Failed to create 'main.obj' - AN INTERNAL ERROR OCCURED.").size(), 1u);
   EXPECT_EQ(empty.GetErrorCount(), 1);
