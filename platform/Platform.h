@@ -2,6 +2,7 @@
 // libraries rely on, built on POSIX. All outsiders include this header.
 #pragma once
 
+#include "platform/ExeLauncher.h"
 #include "platform/MovableMemory.h"
 #include "platform/Process.h"
 #include "platform/ProgramPath.h"

@@ -80,6 +80,9 @@ class SpawnSetup {
     for (int target = 0; rc == 0 && target < 3; ++target) {
       if (sources[target] >= 0) rc = posix_spawn_file_actions_adddup2(&actions_, sources[target], target);
     }
+    if (rc == 0 && !request.workingFolder.empty()) {
+      rc = posix_spawn_file_actions_addchdir_np(&actions_, request.workingFolder.c_str());
+    }
     return rc;
   }
 

@@ -47,6 +47,7 @@ struct ProcessStart {
   int standardInput = -1;   // descriptor for the child's fd 0; -1 inherits ours
   int standardOutput = -1;  // descriptor for the child's fd 1; -1 inherits ours
   int standardError = -1;   // descriptor for the child's fd 2; -1 inherits ours
+  std::string workingFolder;  // the child's current folder; empty: ours (ours never changes)
 };
 
 // How a child ended.

@@ -40,9 +40,7 @@ std::string findInFolder(const std::string& folder, const std::string& name) {
   return !found.empty() && isRegularFile(found) ? found : std::string();
 }
 
-bool endsWithExe(const std::string& path) {
-  return path.size() >= 4 && ::strcasecmp(path.c_str() + path.size() - 4, ".exe") == 0;
-}
+bool endsWithExe(const std::string& path) { return platform::IsExeProgram(path); }
 
 std::string systemText(int error) { return std::strerror(error); }
 
@@ -75,9 +73,7 @@ std::string findProgram(const std::string& name, const std::string& searchFolder
 
 void removeOldOutput(const std::string& path) { ::unlink(path.c_str()); }
 
-std::string exeLauncher() {
-  return platform::RegistryRead("Software\\Norvane\\Tools", "ExeLauncher").value_or(std::string());
-}
+std::string exeLauncher() { return platform::ExeLauncher(); }
 
 namespace {
 

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ExeLauncher.h"
 #include "platform/Process.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -378,6 +380,78 @@ TEST_F(FindProgramTest, EmptyAndRelativePathElementsAreNotTheCurrentFolder) {
   ::setenv("PATH", "second", 1);
   EXPECT_FALSE(FindProgram("tool"));
   fs::current_path(previous);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessStartFolder, ChildRunsInTheGivenFolderAndOursStays) {
+  char pattern[] = "/tmp/norvane-process-folder-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/a folder with blanks";
+  fs::create_directories(folder);
+  const fs::path before = fs::current_path();
+  ProcessStart request = Shell("pwd");
+  request.workingFolder = folder;
+  EXPECT_EQ(RunToPipe(request, true, false).output, folder + "\n");
+  EXPECT_EQ(fs::current_path(), before);
+
+  // A folder that does not exist refuses the start with the system's reason.
+  request.workingFolder = folder + "/missing";
+  ChildProcess child;
+  std::string error;
+  EXPECT_FALSE(child.start(request, &error));
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  fs::remove_all(pattern);
+}
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/norvane-launcher-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setenv("NORVANE_REGISTRY", (dir_ + "/registry.ini").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("NORVANE_REGISTRY");
+    fs::remove_all(dir_);
+  }
+  std::string dir_;
+};
+
+TEST_F(LauncherTest, ExeProgramsGoThroughTheLauncherOthersStartThemselves) {
+  struct Case {
+    const char* launcher;  // nullptr: value missing
+    const char* program;
+    std::vector<std::string> arguments;  // expected, "L" standing for the found launcher
+    const char* file;                    // expected file; "L" the found launcher
+  };
+  const Case cases[] = {
+      {nullptr, "/k/C51.EXE", {"/k/C51.EXE", "@command.txt"}, "/k/C51.EXE"},
+      {"", "/k/c51.exe", {"/k/c51.exe", "@command.txt"}, "/k/c51.exe"},
+      {"sh", "/k/c51.Exe", {"sh", "/k/c51.Exe", "@command.txt"}, "L"},
+      {"sh", "/usr/bin/sdcc", {"/usr/bin/sdcc", "@command.txt"}, "/usr/bin/sdcc"},
+      {"sh", "/k/exe", {"/k/exe", "@command.txt"}, "/k/exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    RegistryDelete("Software\\Norvane\\Tools", "ExeLauncher");
+    if (c.launcher) {
+      ASSERT_TRUE(RegistryWrite("Software\\Norvane\\Tools", "ExeLauncher", c.launcher));
+    }
+    std::string error;
+    std::optional<LaunchCommand> command = LaunchCommandFor(c.program, {"@command.txt"}, &error);
+    ASSERT_TRUE(command) << error;
+    const std::string found = FindProgram("sh").value_or("?");
+    EXPECT_EQ(command->program, std::string(c.file) == "L" ? found : c.file);
+    EXPECT_EQ(command->arguments, c.arguments);
+  }
+  ASSERT_TRUE(RegistryWrite("Software\\Norvane\\Tools", "ExeLauncher", "norvane-no-such-launcher"));
+  std::string error;
+  EXPECT_FALSE(LaunchCommandFor("/k/a51.exe", {}, &error));
+  EXPECT_EQ(error, "the launcher norvane-no-such-launcher was not found");
 }
 
 }  // namespace
