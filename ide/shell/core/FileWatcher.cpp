@@ -321,8 +321,9 @@ void CFileWatcher::OnFileChange() {
       }
       unreadable_.erase(doc.path);
       auto known = identities_.find(doc.path);
-      if (known == identities_.end()) {
-        identities_[doc.path] = now;  // opened before the watcher saw it
+      if (known == identities_.end() || now.mtimeNs == doc.diskTime) {
+        // Opened before the watcher saw it, or written by the document itself.
+        identities_[doc.path] = now;
         continue;
       }
       if (known->second == now) continue;

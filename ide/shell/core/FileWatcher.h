@@ -52,6 +52,9 @@ void ShowLastErrorBox(IPrompt& prompt, const std::string& caption, const std::st
 struct WatchedDocument {
   std::string path;       // empty: no file
   bool modified = false;  // edited since it was loaded or saved
+  // The modification time (ns) the document itself last read or wrote;
+  // a file at that time changed only through the IDE. 0: unknown.
+  int64_t diskTime = 0;
 };
 
 class IWatchedDocuments {

@@ -32,12 +32,11 @@ class CRegExp;
 
 namespace ide {
 
-enum : uint32_t {
-  FIND_MATCH_CASE = 0x1,
-  FIND_WHOLE_WORD = 0x2,
-  FIND_REGEXP = 0x200,
-  FIND_SUBFOLDERS = 0x800,
-};
+// The search flags.
+constexpr uint32_t FIND_MATCH_CASE = 0x1;
+constexpr uint32_t FIND_WHOLE_WORD = 0x2;
+constexpr uint32_t FIND_REGEXP = 0x200;
+constexpr uint32_t FIND_SUBFOLDERS = 0x800;
 
 constexpr std::size_t kFindPieceLength = 999;
 

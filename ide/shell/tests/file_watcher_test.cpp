@@ -10,6 +10,7 @@
 #include <map>
 #include <thread>
 
+#include "ide/shell/core/Document.h"
 #include "ide/shell/core/FileWatcher.h"
 #include "ide/shell/tests/TempFolder.h"
 #include "platform/Process.h"
@@ -237,6 +238,16 @@ TEST_F(FileWatcherTest, TenThousandFoldersAreWatchedOrTheLimitIsReported) {
   EXPECT_TRUE(answered);
   EXPECT_LE(prompt.Records().size(), 1u);
   watcher.Stop();
+}
+
+TEST_F(FileWatcherTest, AFileTheDocumentWroteItselfIsNoOutsideChange) {
+  autoReload = false;
+  std::string path = Open("a.c");
+  folder.Write("a.c", "saved by the editor\n");
+  documents.docs[0].diskTime = FileTime(path);
+  ASSERT_TRUE(WaitForChanges(1));
+  EXPECT_TRUE(prompt.Records().empty());
+  EXPECT_EQ(documents.reloads[path], 0);
 }
 
 TEST(FileIdentityTest, IdentityChangesWithContentSizeAndInodeAndFailsForMissingFiles) {
