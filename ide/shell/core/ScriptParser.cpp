@@ -33,6 +33,8 @@ CScriptParser::CScriptParser() {
   AddVerb("print-layout", 0, 0);
   AddVerb("options-page", 1, 1);  // a page of the open options sheet
   AddVerb("set-control", 2, 2);   // a control of the open options sheet, by its id
+  AddVerb("tool-lines", 1, 1);    // each line of a file to "Build" as tool output
+  AddVerb("wait-search", 0, 0);   // until the running Find in Files ended
 }
 
 void CScriptParser::AddVerb(const std::string& verb, int minArgs, int maxArgs, bool restIsText) {

@@ -68,6 +68,8 @@ class FileWatcherTest : public ::testing::Test {
     std::string path = folder.Write(name, text);
     documents.docs.push_back({path, false});
     watcher.AddFile(path);
+    // The worker watches the folder before the test changes anything.
+    EXPECT_TRUE(Eventually([&] { return watcher.WatchedCount() == watcher.Folders().size(); }, 5000));
     return path;
   }
 
