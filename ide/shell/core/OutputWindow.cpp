@@ -293,29 +293,28 @@ void COutputWindow::Flush() {
 }
 
 void COutputWindow::Apply(std::vector<Entry>&& entries) {
-  // Runs of additions to one tab go in as one batch (one model insertion).
-  std::vector<OutputLine> batch;
-  int batchTab = -1;
-  auto flushBatch = [&] {
-    if (batchTab >= 0) tabs_[batchTab].AddLines(std::move(batch));
-    batch.clear();
-    batchTab = -1;
+  // The additions to each tab go in as one batch (one model insertion) up
+  // to the next Clear or Select, which sees every line written before it.
+  std::array<std::vector<OutputLine>, kOutputTabs> batches;
+  auto flushBatches = [&] {
+    for (int tab = 0; tab < kOutputTabs; ++tab) {
+      if (!batches[tab].empty()) tabs_[tab].AddLines(std::move(batches[tab]));
+      batches[tab].clear();
+    }
   };
   for (Entry& e : entries) {
     if (e.kind == Entry::Add) {
-      if (e.tab != batchTab) flushBatch();
-      batchTab = e.tab;
-      batch.push_back(std::move(e.line));
+      batches[e.tab].push_back(std::move(e.line));
       continue;
     }
-    flushBatch();
+    flushBatches();
     if (e.kind == Entry::Clear) {
       tabs_[e.tab].Clear();
     } else if (onSelectTab) {
       onSelectTab(e.tab);
     }
   }
-  flushBatch();
+  flushBatches();
 }
 
 void SetOutputWindow(COutputWindow* window) { g_window.store(window); }
