@@ -22,6 +22,9 @@ namespace {
 
 constexpr std::size_t kBlock = 1 << 20;       // bytes read at a time
 constexpr std::size_t kBinaryProbe = 8192;    // a NUL here makes a file binary
+// A line longer than this is searched in its first kMaxLine bytes and the
+// rest of it is skipped, so a file of one huge line needs no more memory.
+constexpr std::size_t kMaxLine = 16 << 20;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -266,6 +269,7 @@ bool CFileSearcher::SearchFile(const std::string& path, const Sink& sink, const 
   std::vector<char> buffer(kBlock + 1);
   std::size_t have = 0;
   bool first = true;
+  bool skipping = false;  // inside the rest of an over-long line
   int lineNumber = 0;
   for (;;) {
     if (Cancelled(token)) break;
@@ -283,12 +287,31 @@ bool CFileSearcher::SearchFile(const std::string& path, const Sink& sink, const 
       if (std::memchr(buffer.data(), '\0', probe)) break;
     }
     if (got == 0) {
-      if (have > 0) SearchBlock(buffer.data(), buffer.data() + have, lineNumber, sink);
+      if (have > 0 && !skipping) SearchBlock(buffer.data(), buffer.data() + have, lineNumber, sink);
       break;
     }
     have += static_cast<std::size_t>(got);
+    if (skipping) {
+      char* nl = static_cast<char*>(std::memchr(buffer.data(), '\n', have));
+      if (!nl) {
+        have = 0;
+        continue;
+      }
+      std::size_t after = static_cast<std::size_t>(nl - buffer.data()) + 1;
+      std::memmove(buffer.data(), buffer.data() + after, have - after);
+      have -= after;
+      skipping = false;
+    }
     char* last = static_cast<char*>(memrchr(buffer.data(), '\n', have));
-    if (!last) continue;  // a line longer than what is read so far
+    if (!last) {
+      if (have >= kMaxLine) {
+        // The line so far is searched as the whole line; the rest is skipped.
+        SearchBlock(buffer.data(), buffer.data() + have, lineNumber, sink);
+        have = 0;
+        skipping = true;
+      }
+      continue;  // a line longer than what is read so far
+    }
     std::size_t end = static_cast<std::size_t>(last - buffer.data()) + 1;
     SearchBlock(buffer.data(), buffer.data() + end, lineNumber, sink);
     std::memmove(buffer.data(), buffer.data() + end, have - end);

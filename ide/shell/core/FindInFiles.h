@@ -10,7 +10,7 @@
 // first 8 KB is skipped.
 //
 // A file is read in blocks and searched a whole line at a time, so a match
-// anywhere in a long line is found; the shown text is the 999-character
+// anywhere in a long line is found (a line past 16 MB in its first 16 MB); the shown text is the 999-character
 // piece of the line that holds the match, as the original's reading in
 // pieces showed it. The pattern is prepared and compiled once per search.
 // Without match case the text and the pattern are compared in upper case

@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ide::OutputLine line = ide::ToolOutputLine(message);
   if (message.find("ASlink") == std::string::npos && !parts.empty) {
     std::string shown = parts.file.empty() ? parts.text : parts.file + ":" + parts.line + ":" + parts.text;
-    if (line.text != shown || line.line != ide::ToolLineNumber(parts.line)) std::abort();
+    // A line without a file part points nowhere, whatever its number.
+    int number = parts.file.empty() ? 0 : ide::ToolLineNumber(parts.line);
+    if (line.text != shown || line.line != number) std::abort();
   }
   ide::FormCLine(message, "/prj/");
   std::string text = message.c_str();  // the forms take NUL-terminated texts

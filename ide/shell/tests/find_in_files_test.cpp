@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "ide/shell/core/FindInFiles.h"
@@ -103,6 +105,34 @@ TEST_F(FindInFilesTest, ALongLineIsFoundWithItsOwnNumberAndThePieceThatHoldsIt) 
   lines = Search("boundary", FIND_MATCH_CASE);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], P("long.c") + "(1):    " + across.substr(0, 999));
+}
+
+TEST_F(FindInFilesTest, AHugeLineIsSearchedInItsFirstPartAndTheNextLineKeepsItsNumber) {
+  std::string huge = "needle" + std::string(40 << 20, 'x') + "needle\nneedle again\n";
+  folder.Write("huge.c", huge);
+  huge.clear();
+  std::vector<std::string> lines = Search("needle", FIND_MATCH_CASE);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], P("huge.c") + "(1):    needle" + std::string(999 - 6, 'x'));
+  EXPECT_EQ(lines[2], P("huge.c") + "(2):    needle again");
+}
+
+TEST_F(FindInFilesTest, AFolderOfAHundredThousandFilesIsCollectedInByteOrder) {
+  // In memory when the machine has /dev/shm.
+  std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/ide-find-XXXXXX" : folder.File("many-XXXXXX");
+  std::string root = mkdtemp(pattern.data());
+  for (int i = 0; i < 100000; ++i) {
+    std::string name = root + "/f" + std::to_string(i) + (i % 2 ? ".c" : ".h");
+    FILE* f = fopen(name.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+  }
+  std::vector<std::string> files;
+  CollectFiles({"*.c"}, root, 0, files);
+  std::filesystem::remove_all(root);
+  ASSERT_EQ(files.size(), 50000u);
+  EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+  EXPECT_EQ(files.front(), root + "/f1.c");
 }
 
 TEST_F(FindInFilesTest, TheFlagsDecideHowALineMatches) {
