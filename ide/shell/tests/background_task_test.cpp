@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "ide/shell/core/BackgroundTask.h"
@@ -200,6 +201,33 @@ TEST_F(TaskThreadTest, WaitTimesOutAndTheUiKeepsRunningPostedWork) {
   EXPECT_EQ(posted, 1);
   EXPECT_TRUE(build.IsRunning());
   EXPECT_TRUE(build.Stop());
+}
+
+// A task that asks the user-interface thread a question and waits for the
+// answer, as a worker's message box does.
+class CAskingTask : public CBackgroundTask {
+ public:
+  explicit CAskingTask(IUiThread& ui) : ui_(ui) {}
+  int Action1() override {
+    std::promise<int> answer;
+    ui_.Post([&answer] { answer.set_value(42); });
+    return answer.get_future().get();
+  }
+
+ private:
+  IUiThread& ui_;
+};
+
+TEST_F(TaskThreadTest, WaitAnswersAWorkersQuestion) {
+  static CQueueUiThread* uiForTask = nullptr;
+  uiForTask = &ui;
+  RegisterTaskFactory(TaskKind::Debug, [] { return static_cast<CBackgroundTask*>(new CAskingTask(*uiForTask)); });
+  CDebugThread debug(ui);
+  CBackgroundTask* session = debug.GetTask();
+  ASSERT_TRUE(debug.Start([session] { delete session; }));
+  EXPECT_EQ(debug.Wait(10000), WAIT_OBJECT_0);  // no dead lock: Wait ran the question
+  EXPECT_EQ(debug.LastResult(), 42);
+  EXPECT_TRUE(debug.ReleaseTask());
 }
 
 TEST_F(TaskThreadTest, DestroyingAHolderStopsItsWorker) {

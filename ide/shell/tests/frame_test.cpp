@@ -647,6 +647,30 @@ class FrameTest : public QObject {
     QVERIFY(ide.frame()->FileWatcher()->Folders().empty());
   }
 
+  void anOutsideChangeReloadsAnOpenDocumentAndEscapeCancelsASearch() {
+    TempFolder dir;
+    std::string src = dir.Write("w.c", "before\n");
+    Ide ide(profile, project, debug, prompt);
+    ide.app->GetOptions()->m_bAutoReload = 1;
+    auto* doc = dynamic_cast<CSampleDoc*>(ide.app->OpenDocumentFile(src));
+    QVERIFY(doc);
+    CFileWatcher* watcher = ide.frame()->FileWatcher();
+    QTRY_COMPARE(watcher->WatchedCount(), size_t(1));
+    dir.Write("w.c", "after\n");
+    QTRY_COMPARE(doc->Text(), std::string("after\n"));
+    QVERIFY(!doc->IsModified());
+    // Escape in the search's tab cancels it; the tab says so.
+    for (int i = 0; i < 3000; ++i) dir.Write("s" + std::to_string(i) + ".c", "hit\n");
+    COutputList* list = ide.frame()->OutputBar()->List(2);
+    ide.frame()->FindInFiles({"hit", {"*.c"}, dir.Path(), 0, false});
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!ide.frame()->FindRunner()->IsRunning());
+    ide.frame()->OutputBar()->Window().Flush();
+    std::string last = ide.frame()->OutputBar()->Lines(2).Lines().back().text;
+    QCOMPARE(last, std::string("Search cancelled."));
+  }
+
   void theListsMenuCopiesSavesAndClears() {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);
