@@ -11,6 +11,7 @@
 #include <set>
 
 #include "ide/shell/core/FindInFiles.h"
+#include "ide/shell/core/FindInFilesDlgModel.h"
 #include "ide/shell/tests/TempFolder.h"
 
 namespace ide {
@@ -276,6 +277,61 @@ TEST_F(FindInFilesTest, ResultsEqualGrepsOnAGeneratedTree) {
     EXPECT_FALSE(grep.empty()) << c.what;
     EXPECT_EQ(ours, grep) << c.what << " " << c.grepOptions;
   }
+}
+
+}  // namespace
+}  // namespace ide
+
+namespace ide {
+namespace {
+
+TEST(FindInFilesDlgModelTest, HistoriesMasksAndProfile) {
+  CMemoryProfile profile;
+  FindInFilesHistories histories;
+  CFindInFilesDlgModel model(profile, histories);
+  model.Open("", "/prj/");
+  // Defaults: sub-folders on, the rest off; the nine masks, the first shown.
+  EXPECT_FALSE(model.matchCase || model.wholeWord || model.regExp || model.secondTab);
+  EXPECT_TRUE(model.subfolders);
+  ASSERT_EQ(histories.masks.size(), 9u);
+  EXPECT_EQ(model.masks, "*.cpp;*.c;*.h;*.inl;*.cxx");
+  EXPECT_EQ(histories.masks.back(), "*.*");
+  EXPECT_EQ(model.folder, "/prj/");
+  EXPECT_EQ(model.what, "");
+  EXPECT_FALSE(model.CanFind());
+  model.what = "cnt";
+  EXPECT_TRUE(model.CanFind());
+  model.folder.clear();
+  EXPECT_FALSE(model.CanFind());
+  // OK: the texts go to the front of their histories, the boxes to the profile.
+  model.folder = "/other/";
+  model.masks = "*.c";
+  model.regExp = true;
+  model.subfolders = false;
+  model.secondTab = true;
+  model.Accept();
+  EXPECT_EQ(histories.what, std::vector<std::string>{"cnt"});
+  EXPECT_EQ(histories.folders, (std::vector<std::string>{"/other/", "/prj/"}));
+  EXPECT_EQ(histories.masks.front(), "*.c");
+  EXPECT_EQ(histories.masks.size(), 9u);  // "*.c" moved, not doubled
+  EXPECT_EQ(profile.GetProfileInt("FindInFiles", "FindRegExp", -1), 1);
+  EXPECT_EQ(profile.GetProfileInt("FindInFiles", "LookSubfolders", -1), 0);
+  EXPECT_EQ(profile.GetProfileInt("FindInFiles", "MatchCase", -1), 0);
+  EXPECT_EQ(model.Flags(), FIND_REGEXP);
+  FindInFilesQuery q = model.Query();
+  EXPECT_TRUE(q.secondTab);
+  EXPECT_EQ(q.masks, std::vector<std::string>{"*.c"});
+  // Opening again: the stored boxes, "Output to pane 2" cleared, a preset
+  // selection first in the find-what history.
+  CFindInFilesDlgModel again(profile, histories);
+  again.Open("selected", "/prj/");
+  EXPECT_TRUE(again.regExp);
+  EXPECT_FALSE(again.subfolders);
+  EXPECT_FALSE(again.secondTab);
+  EXPECT_EQ(again.what, "selected");
+  EXPECT_EQ(histories.what, (std::vector<std::string>{"selected", "cnt"}));
+  EXPECT_EQ(again.folder, "/prj/");
+  EXPECT_EQ(again.masks, "*.c");
 }
 
 }  // namespace
