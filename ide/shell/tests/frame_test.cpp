@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QtTest/QtTest>
 #include <memory>
+#include <thread>
 
 #include "ide/editor/SampleDoc.h"
 #include "ide/shell/core/CommandIds.h"
@@ -737,6 +738,42 @@ class FrameTest : public QObject {
     QCOMPARE(build.LastResult(), -1);
     QVERIFY(GlobalLock().try_lock());
     GlobalLock().unlock();
+    RegisterTaskFactory(TaskKind::Build, nullptr);
+  }
+
+  void stopWaitsForAnUncutCallWithTheEventLoopRunning() {
+    struct Uncut : CBackgroundTask {
+      int Action1() override { return -1; }
+      int Action2() override {
+        std::lock_guard<std::mutex> hold(GlobalLock());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return 2;
+      }
+    };
+    RegisterTaskFactory(TaskKind::Build, [] { return static_cast<CBackgroundTask*>(new Uncut); });
+    Ide ide(profile, project, debug, prompt);
+    CBuildThread& build = ide.frame()->BuildThread();
+    QVERIFY(build.GetTask());
+    int ends = 0;
+    QVERIFY(build.StartBuild([&] { ++ends; }));
+    int ticks = 0;
+    QString status;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] {
+      ++ticks;
+      if (status.isEmpty()) status = ide.frame()->statusBar()->currentMessage();
+    });
+    timer.start(10);
+    QVERIFY(build.Stop());
+    timer.stop();
+    QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));  // the window kept answering
+    QCOMPARE(status, QString("Stopping..."));
+    QCOMPARE(ends, 1);
+    QCOMPARE(build.LastResult(), -1);
+    QVERIFY(GlobalLock().try_lock());
+    GlobalLock().unlock();
+    QApplication::processEvents();
+    QCOMPARE(ends, 1);  // the worker's own end adds nothing
     RegisterTaskFactory(TaskKind::Build, nullptr);
   }
 
