@@ -286,13 +286,9 @@ int CFileWatcher::ThreadFunction() {
     }
     if (watches.empty() && result == WATCHER_RUNNING) result = WATCHER_NO_FOLDERS;
   }
-  // A fresh descriptor instead of removing each watch: the system waits a
-  // grace period per removed watch (20 s for 10 000 folders, measured),
-  // but once for a closed descriptor. Nothing of the old one is left to
-  // read on a restart.
-  if (!watches.empty()) {
-    close(inotify_);
-    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  for (const auto& [wd, folder] : watches) inotify_rm_watch(inotify_, wd);
+  // Drain what the removed watches still queued, so a restart starts clean.
+  while (read(inotify_, buffer.data(), buffer.size()) > 0) {
   }
   return result;
 }

@@ -215,8 +215,8 @@ TEST_F(FileWatcherTest, AWatchedFolderDeletedOrMissingNeverHangs) {
 }
 
 TEST_F(FileWatcherTest, TenThousandFoldersAreWatchedOrTheLimitIsReported) {
-  // In memory when the machine has /dev/shm: ten thousand folders on a busy
-  // disk take seconds of the disk's own time.
+  // In memory when the machine has /dev/shm, to spare the shared disk ten
+  // thousand folders.
   std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/ide-watch-XXXXXX" : folder.File("many-XXXXXX");
   std::string root = mkdtemp(pattern.data());
   struct Remove {
