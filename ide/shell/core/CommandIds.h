@@ -67,6 +67,16 @@ enum : uint32_t {
   // Output lists' context menu
   ID_OUTPUT_CLEAR = 32990,
   ID_OUTPUT_COPY = 32991,
+
+  // Shell services: the output lists' menu 4134, Find in Files, Stop Build
+  IDR_OUTPUT_MENU = 4134,
+  ID_OUTPUT_CLEAR_LINES = 33001,  // "&Clear"
+  ID_OUTPUT_COPY_LINE = 33004,    // "Co&py"
+  ID_OUTPUT_COPY_ALL = 33002,     // "Copy &All"
+  ID_OUTPUT_SAVE = 33003,         // "&Save to..."
+  ID_GOTO_ERROR = 32848,          // "&Go to error"
+  ID_FIND_IN_FILES = 32836,
+  ID_BUILD_STOP = 32805,
 };
 
 constexpr int kRecentFiles = 4;

@@ -1,16 +1,42 @@
-// Output lines and the tab rule of AddText.
+// Output lines, their limits and the tab rule of AddText.
 #include "ide/shell/core/OutputLines.h"
 
 namespace ide {
 
+void COutputLines::Append(OutputLine&& line) {
+  if (line.text.size() > kMaxShownLineBytes) {
+    line.text.resize(kMaxShownLineBytes);
+    line.text += "...";
+  }
+  lines_.push_back(std::move(line));
+}
+
 void COutputLines::AddLine(const std::string& text, const std::string& file, int line) {
-  lines_.push_back({text, file, line});
-  if (listener_) listener_();
+  std::vector<OutputLine> one;
+  one.push_back({text, file, line});
+  AddLines(std::move(one));
+}
+
+void COutputLines::AddLines(std::vector<OutputLine>&& lines) {
+  if (lines.empty()) return;
+  OutputChange change;
+  std::size_t before = lines_.size();
+  change.added = lines.size();
+  for (OutputLine& l : lines) Append(std::move(l));
+  if (lines_.size() > kMaxOutputLines) {
+    change.removedFront = lines_.size() - kMaxOutputLines;
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(change.removedFront));
+    // A batch that pushed out lines of its own replaces everything shown.
+    if (change.removedFront > before) change = OutputChange{true, 0, 0};
+  }
+  if (listener_) listener_(change);
 }
 
 void COutputLines::Clear() {
   lines_.clear();
-  if (listener_) listener_();
+  OutputChange change;
+  change.reset = true;
+  if (listener_) listener_(change);
 }
 
 std::string COutputLines::Text() const {

@@ -1,8 +1,15 @@
 // The lines of one output list: text and, for a line that points into a
 // source, its file and line number. The Qt list shows these rows.
+//
+// A list keeps its newest kMaxOutputLines lines (the oldest go in one
+// batch when a batch passes the limit), and a shown text longer than
+// kMaxShownLineBytes is cut there and ends in "..."; the record keeps the
+// file and line whole.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,18 +22,31 @@ struct OutputLine {
   int line = 0;      // 1-based; 0 for none
 };
 
+constexpr std::size_t kMaxOutputLines = 1000000;
+constexpr std::size_t kMaxShownLineBytes = 8192;
+
+// What one change did, for the list's model.
+struct OutputChange {
+  bool reset = false;           // everything went (Clear)
+  std::size_t removedFront = 0; // the oldest lines that went
+  std::size_t added = 0;        // lines appended at the end
+};
+
 class COutputLines {
  public:
   void AddLine(const std::string& text, const std::string& file = {}, int line = 0);
+  // Appends a batch with one notification.
+  void AddLines(std::vector<OutputLine>&& lines);
   void Clear();
-  const std::vector<OutputLine>& Lines() const { return lines_; }
+  const std::deque<OutputLine>& Lines() const { return lines_; }
   std::string Text() const;  // every line, each ended by '\n'
-  // Told after each change (the Qt model resets or appends).
-  void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  // Told after each change (the Qt model inserts, removes or resets).
+  void SetListener(std::function<void(const OutputChange&)> listener) { listener_ = std::move(listener); }
 
  private:
-  std::vector<OutputLine> lines_;
-  std::function<void()> listener_;
+  void Append(OutputLine&& line);
+  std::deque<OutputLine> lines_;
+  std::function<void(const OutputChange&)> listener_;
 };
 
 // The output bar's four tabs: 0 "Build", 1 "Debug", 2 "Find in Files 1", 3 "Find in Files 2".

@@ -36,6 +36,8 @@ CScriptParser::CScriptParser() {
   AddVerb("load-browse", 1, 1000);  // class browse files into the class view
   AddVerb("settings-page", 1, 1);     // a page of the open project settings sheet, by its caption
   AddVerb("settings-control", 2, 2);  // a control of its current page (then of the sheet), by its id
+  AddVerb("tool-lines", 1, 1);    // each line of a file to "Build" as tool output
+  AddVerb("wait-search", 0, 0);   // until the running Find in Files ended
 }
 
 void CScriptParser::AddVerb(const std::string& verb, int minArgs, int maxArgs, bool restIsText) {

@@ -61,6 +61,7 @@ CMainFrame::~CMainFrame() {
     if (sub->widget()) disconnect(sub->widget(), nullptr, this, nullptr);
   updateTimer_.stop();
   idleTimer_.stop();
+  StopServices();
 }
 
 bool CMainFrame::Create() {
@@ -103,6 +104,7 @@ bool CMainFrame::Create() {
   DockControlBarLeftOf(edit_, debug_);
   debug_->hide();
 
+  CreateServices();
   VerifyBarState(kLayoutSection);  // loads the stored layout when it is sound
   output_->LoadState(app_.Profile());
   workspace_->LoadState(app_.Profile());
@@ -399,6 +401,7 @@ bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   sub->show();
   mdi_->setActiveSubWindow(sub);
   view->setFocus();
+  if (watcher_ && !document.GetPathName().empty()) watcher_->AddFile(document.GetPathName());
   return true;
 }
 
@@ -414,6 +417,7 @@ void CMainFrame::ActivateDocumentWindow(CDocument& document) {
 void CMainFrame::DestroyDocumentWindow(CDocument& document) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->second != &document) continue;
+    if (watcher_ && !document.GetPathName().empty()) watcher_->RemoveFile(document.GetPathName());
     QMdiSubWindow* sub = it->first;
     windows_.erase(it);
     // The view leaves the document now; the window goes once its events end.
@@ -448,6 +452,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (auto refusal = ServicesCloseRefusal()) {
+    app_.Prompt().Ask({{}, *refusal, PromptButtons::Ok, PromptIcon::Warning});
+    event->ignore();
+    return;
+  }
   if (auto refusal = app_.CloseRefusal()) {
     app_.Prompt().Ask({{}, *refusal, PromptButtons::Ok, PromptIcon::Warning});
     event->ignore();
@@ -459,6 +468,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   output_->Lines(0).Clear();
+  StopServices();
   if (app_.Project().IsProjectOpen()) app_.Project().CloseProject();
   SaveLayout();
   app_.DocManager().CloseAllDocuments();

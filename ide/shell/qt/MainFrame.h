@@ -11,11 +11,15 @@
 #include <QTimer>
 #include <map>
 
+#include "ide/shell/core/BackgroundTask.h"
 #include "ide/shell/core/CommandRouter.h"
+#include "ide/shell/core/FileWatcher.h"
+#include "ide/shell/core/FindInFilesDlgModel.h"
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/core/OptionsPages.h"
 #include "ide/shell/core/ResourceTables.h"
 #include "ide/shell/qt/OutputBar.h"
+#include "ide/shell/qt/QtUiThread.h"
 #include "ide/shell/qt/SmallControls.h"
 #include "ide/shell/qt/WorkspaceBar.h"
 
@@ -85,6 +89,20 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   // What the last context menu was (tests; the menu itself shows modelessly).
   uint32_t LastContextMenu() const { return lastContextMenu_; }
 
+  // Shell services (MainFrameServices.cpp): the build and debug holders,
+  // the file watcher, Find in Files and the output lines' double click.
+  CBuildThread& BuildThread() { return buildThread_; }
+  CDebugThread& DebugThread() { return debugThread_; }
+  CFileWatcher* FileWatcher() { return watcher_.get(); }
+  CFindInFilesRunner* FindRunner() { return findRunner_.get(); }
+  void OnFindInFiles();
+  void FindInFiles(const FindInFilesQuery& query);
+  void OpenOutputLine(int tab, const OutputLine& line);
+  // The Find in Files dialog while it is open (script verbs), else null.
+  QDialog* FindInFilesDialog() const { return findDialog_; }
+  // The dialog's folder browser (tests give their own).
+  std::function<std::optional<std::string>(const std::string&)> chooseFindFolder;
+
   // The document template's window callbacks.
   bool CreateDocumentWindow(CDocument& document);
   void ActivateDocumentWindow(CDocument& document);
@@ -131,6 +149,19 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   uint32_t lastContextMenu_ = 0;
   bool showMaximized_ = false;
   bool closing_ = false;
+
+  // Shell services.
+  void CreateServices();
+  // A message when the services refuse closing now (a build runs).
+  std::optional<std::string> ServicesCloseRefusal() const;
+  void StopServices();
+  CBuildThread buildThread_{QtUiThread()};
+  CDebugThread debugThread_{QtUiThread()};
+  std::unique_ptr<IWatchedDocuments> watchedDocuments_;
+  std::unique_ptr<CFileWatcher> watcher_;
+  std::unique_ptr<CFindInFilesRunner> findRunner_;
+  FindInFilesHistories findHistories_;
+  QDialog* findDialog_ = nullptr;
 };
 
 }  // namespace ide

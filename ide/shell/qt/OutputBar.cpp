@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QKeyEvent>
 
 #include "ide/shell/core/CommandIds.h"
+#include "ide/shell/qt/QtUiThread.h"
 
 namespace ide {
 
@@ -34,16 +37,23 @@ QFont FontFromLogFont(const LOGFONT& lf) {
 
 COutputModel::COutputModel(COutputLines& lines, QObject* parent)
     : QAbstractListModel(parent), lines_(lines) {
-  lines_.SetListener([this] {
+  lines_.SetListener([this](const OutputChange& change) {
     int now = static_cast<int>(lines_.Lines().size());
+    if (change.reset) {
+      beginResetModel();
+      shown_ = now;
+      endResetModel();
+      return;
+    }
+    if (change.removedFront > 0) {
+      beginRemoveRows({}, 0, static_cast<int>(change.removedFront) - 1);
+      shown_ -= static_cast<int>(change.removedFront);
+      endRemoveRows();
+    }
     if (now > shown_) {
       beginInsertRows({}, shown_, now - 1);
       shown_ = now;
       endInsertRows();
-    } else {
-      beginResetModel();
-      shown_ = now;
-      endResetModel();
     }
   });
 }
@@ -64,17 +74,53 @@ COutputList::COutputList(int tab, COutputLines& lines, QWidget* parent)
   setModel(new COutputModel(lines, this));
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The lists never scroll sideways; a long line is cut by the view.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  commands_.On(ID_OUTPUT_CLEAR, [this](uint32_t) { lines_.Clear(); });
-  commands_.On(ID_OUTPUT_COPY, [this](uint32_t) {
-    QStringList texts;
-    for (const QModelIndex& i : selectionModel()->selectedRows())
-      texts << QString::fromStdString(lines_.Lines()[i.row()].text);
-    QApplication::clipboard()->setText(texts.join('\n'));
+  setTextElideMode(Qt::ElideRight);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto hasLines = [this](CCmdUI& ui) { ui.Enable(!lines_.Lines().empty()); };
+  auto clear = [this](uint32_t) { lines_.Clear(); };
+  auto copyLine = [this](uint32_t) {
+    QModelIndex at = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
+    if (!at.isValid()) return;
+    QApplication::clipboard()->setText(
+        QString::fromStdString(LinesWithCrLf(lines_, static_cast<std::size_t>(at.row()), 1)));
+  };
+  commands_.On(ID_OUTPUT_CLEAR, clear);
+  commands_.On(ID_OUTPUT_CLEAR_LINES, clear);
+  commands_.OnUpdate(ID_OUTPUT_CLEAR, hasLines);
+  commands_.OnUpdate(ID_OUTPUT_CLEAR_LINES, hasLines);
+  commands_.On(ID_OUTPUT_COPY, copyLine);
+  commands_.On(ID_OUTPUT_COPY_LINE, copyLine);
+  commands_.OnUpdate(ID_OUTPUT_COPY, hasLines);
+  commands_.OnUpdate(ID_OUTPUT_COPY_LINE, hasLines);
+  commands_.On(ID_OUTPUT_COPY_ALL, [this](uint32_t) {
+    QApplication::clipboard()->setText(
+        QString::fromStdString(LinesWithCrLf(lines_, 0, lines_.Lines().size())));
   });
-  commands_.OnUpdate(ID_OUTPUT_COPY, [this](CCmdUI& ui) { ui.Enable(selectionModel()->hasSelection()); });
-  commands_.OnUpdate(ID_OUTPUT_CLEAR, [this](CCmdUI& ui) { ui.Enable(!lines_.Lines().empty()); });
+  commands_.OnUpdate(ID_OUTPUT_COPY_ALL, hasLines);
+  commands_.On(ID_OUTPUT_SAVE, [this](uint32_t) { SaveTo(); });
+  commands_.OnUpdate(ID_OUTPUT_SAVE, hasLines);
+  connect(this, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && onOpenLine && static_cast<std::size_t>(index.row()) < lines_.Lines().size())
+      onOpenLine(tab_, lines_.Lines()[index.row()]);
+  });
+}
+
+void COutputList::SaveTo() {
+  std::optional<std::string> path;
+  if (chooseSavePath) {
+    path = chooseSavePath();
+  } else {
+    // The file dialog asks before it overwrites.
+    QString chosen = QFileDialog::getSaveFileName(this, QString(), QString(), "All Files(*.*) (*)");
+    if (!chosen.isEmpty()) path = chosen.toStdString();
+  }
+  if (!path) return;
+  std::string error;
+  if (!SaveOutputLines(lines_, *path, &error) && prompt)
+    prompt->Ask({{}, "Couldn't open file: " + *path, PromptButtons::Ok, PromptIcon::Warning});
 }
 
 bool COutputList::AddLine(const std::string& text, const std::string& file, int line) {
@@ -84,23 +130,48 @@ bool COutputList::AddLine(const std::string& text, const std::string& file, int 
 
 void COutputList::contextMenuEvent(QContextMenuEvent* event) {
   setFocus(Qt::MouseFocusReason);
-  if (onContextMenu) onContextMenu(4139, event->globalPos());
+  if (onContextMenu) onContextMenu(IDR_OUTPUT_MENU, event->globalPos());
+}
+
+void COutputList::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && onEscape) {
+    onEscape(tab_);
+    return;
+  }
+  QListView::keyPressEvent(event);
 }
 
 COutputBar::COutputBar(QMainWindow* frame, const COptions& options)
-    : CSizingBar("Output", ID_VIEW_OUTPUT, frame), options_(options) {
+    : CSizingBar("Output", ID_VIEW_OUTPUT, frame), options_(options), window_(QtUiThread()) {
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("101");
   tabs_->setTabPosition(QTabWidget::South);
   for (int tab = 0; tab < kOutputTabs; ++tab) {
-    lists_[tab] = new COutputList(tab, lines_[tab], tabs_);
+    lists_[tab] = new COutputList(tab, window_.Tab(tab), tabs_);
     tabs_->addTab(lists_[tab], OutputTabName(tab));
   }
   setWidget(tabs_);
   UpdateFont();
+  // Lines of other threads are drained at most every 50 ms.
+  drain_.setSingleShot(true);
+  drain_.setInterval(50);
+  connect(&drain_, &QTimer::timeout, this, [this] { window_.Flush(); });
+  window_.onQueued = [this] {
+    if (!drain_.isActive()) drain_.start();
+  };
+  window_.onSelectTab = [this](int tab) { SelectTab(tab); };
+  SetOutputWindow(&window_);
 }
 
-int COutputBar::AddText(int tab, const std::string& text) { return AddTextToTab(lines_, tab, text); }
+COutputBar::~COutputBar() {
+  if (GetOutputWindow() == &window_) SetOutputWindow(nullptr);
+}
+
+void COutputBar::SetPrompt(IPrompt* prompt) {
+  for (COutputList* l : lists_) l->prompt = prompt;
+}
+
+int COutputBar::AddText(int tab, const std::string& text) { return window_.AddText(tab, text); }
 
 void COutputBar::SelectTab(int tab) {
   if (tab >= 0 && tab < kOutputTabs) tabs_->setCurrentIndex(tab);

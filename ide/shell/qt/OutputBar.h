@@ -1,17 +1,23 @@
 // The output bar "Output": a tab window (101) with the four output lists
-// "Build", "Debug", "Find in Files 1" and "Find in Files 2". A list shows
-// the lines of its plain COutputLines; with the focus in a list, the list
-// handles the commands of its context menu (Copy, Clear) before anyone else.
+// "Build", "Debug", "Find in Files 1" and "Find in Files 2". The lines live
+// in the plain COutputWindow, which any thread writes to; the bar drains
+// its queue at most every 50 ms (its timer runs only while something is
+// queued) and each list shows its tab's lines. With the focus in a list,
+// the list handles the commands of its context menu (4134) before anyone
+// else; a double click hands the line to the frame.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QListView>
 #include <QTabWidget>
+#include <QTimer>
 #include <array>
+#include <optional>
 
 #include "ide/shell/core/CommandRouter.h"
-#include "ide/shell/core/OutputLines.h"
+#include "ide/shell/core/IPrompt.h"
 #include "ide/shell/core/Options.h"
+#include "ide/shell/core/OutputWindow.h"
 #include "ide/shell/qt/SizingBar.h"
 
 namespace ide {
@@ -35,12 +41,19 @@ class COutputList : public QListView, public CCommandTarget {
   int GetTab() const { return tab_; }
   COutputLines& Lines() { return lines_; }
   bool AddLine(const std::string& text, const std::string& file, int line);
-  std::function<void(uint32_t menuId, QPoint)> onContextMenu;  // the frame shows menu 4139
+  std::function<void(uint32_t menuId, QPoint)> onContextMenu;  // the frame shows menu 4134
+  std::function<void(int tab, const OutputLine&)> onOpenLine;   // a double click on a line
+  std::function<void(int tab)> onEscape;                        // Escape in the list
+  // Save to...'s file dialog; nothing when cancelled.
+  std::function<std::optional<std::string>()> chooseSavePath;
+  IPrompt* prompt = nullptr;  // "Couldn't open file: "
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void SaveTo();
   int tab_;
   COutputLines& lines_;
 };
@@ -49,19 +62,23 @@ class COutputBar : public CSizingBar {
   Q_OBJECT
  public:
   COutputBar(QMainWindow* frame, const COptions& options);
+  ~COutputBar() override;
   int AddText(int tab, const std::string& text);
   void SelectTab(int tab);
   int CurrentTab() const;
   COutputList* List(int tab) { return lists_[tab]; }
-  COutputLines& Lines(int tab) { return lines_[tab]; }
+  COutputLines& Lines(int tab) { return window_.Tab(tab); }
+  COutputWindow& Window() { return window_; }
   QTabWidget* Tabs() { return tabs_; }
   // The font of the "Output Window" category, or the system's fixed font.
   void UpdateFont();
+  void SetPrompt(IPrompt* prompt);
 
  private:
   const COptions& options_;
+  COutputWindow window_;
+  QTimer drain_;
   QTabWidget* tabs_;
-  std::array<COutputLines, kOutputTabs> lines_;
   std::array<COutputList*, kOutputTabs> lists_{};
 };
 

@@ -1,6 +1,8 @@
 // The script runner's verbs.
 #include "ide/shell/qt/ScriptRunner.h"
 
+#include <fstream>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -286,6 +288,7 @@ void CScriptRunner::Run(const ScriptCommand& c) {
       if (a0 == OutputTabName(t)) tab = t;
     }
     if (tab < 0 || tab >= kOutputTabs) return Error(c.line, "print-output " + a0 + ": no such tab");
+    frame->OutputBar()->Window().Flush();
     const auto& lines = frame->OutputBar()->Lines(tab).Lines();
     out_ << "output " << OutputTabName(tab) << " (" << lines.size() << " lines)" << std::endl;
     for (const OutputLine& l : lines) out_ << "  " << l.text << std::endl;
@@ -315,7 +318,8 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     if (!sheet->SelectPage(QString::fromStdString(a0)))
       return Error(c.line, "options-page " + a0 + ": no such page");
   } else if (c.verb == "set-control") {
-    COptionsPropertySheet* sheet = frame->OptionsSheet();
+    QWidget* sheet = frame->OptionsSheet();
+    if (!sheet) sheet = frame->FindInFilesDialog();
     if (!sheet) return Error(c.line, "set-control " + a0 + ": the options sheet is not open");
     if (!SetControl(sheet, a0, c.args[1]))
       return Error(c.line, "set-control " + a0 + " " + c.args[1] + ": no such control or value");
@@ -336,6 +340,13 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     QWidget* page = sheet->Tabs()->currentWidget();
     if (!(page && SetControl(page, a0, c.args[1])) && !SetControl(sheet, a0, c.args[1]))
       return Error(c.line, "settings-control " + a0 + " " + c.args[1] + ": no such control or value");
+  } else if (c.verb == "tool-lines") {
+    std::ifstream in(a0, std::ios::binary);
+    if (!in) return Error(c.line, "tool-lines " + a0 + ": cannot read the file");
+    for (std::string l; std::getline(in, l);) AddToolOutputLine(l.c_str());
+  } else if (c.verb == "wait-search") {
+    if (!frame->FindRunner()->Wait(60000)) return Error(c.line, "wait-search: the search did not end");
+    frame->OutputBar()->Window().Flush();
   } else if (c.verb == "print-layout") {
     Later(20, [this, frame] { PrintLayout(frame); });
   } else if (c.verb == "quit") {

@@ -1,6 +1,12 @@
 // The main frame and its bars on the offscreen platform, with the scripted
 // prompt, the in-memory profile and the project and debugger doubles.
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QFontDatabase>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -8,6 +14,7 @@
 #include <QStatusBar>
 #include <QtTest/QtTest>
 #include <memory>
+#include <thread>
 
 #include "ide/editor/SampleDoc.h"
 #include "ide/shell/core/CommandIds.h"
@@ -758,6 +765,219 @@ class FrameTest : public QObject {
       sheet->accept();
     });
     QVERIFY(ide.app->GetOptions()->m_strBinaries.find(dir.Path()) != std::string::npos);
+  }
+  // The shell services in the frame.
+
+  void aDoubleClickedLineOpensItsFileAtTheLine() {
+    TempFolder dir;
+    std::string src = dir.Write("src.c", "one\ntwo\nthree\nfour\n");
+    Ide ide(profile, project, debug, prompt);
+    COutputBar* out = ide.frame()->OutputBar();
+    COutputList* build = out->List(0);
+    out->Window().AddLine(0, "src.c:3:x", src, 3);
+    out->Window().AddLine(0, "a.hex:1:x", dir.Write("a.hex", ":00000001FF\n"), 1);
+    out->SelectTab(0);
+    QApplication::processEvents();
+    auto doubleClick = [&](COutputList* list, int row) {
+      QRect r = list->visualRect(list->model()->index(row, 0));
+      QVERIFY(list->viewport()->rect().contains(r.center()));
+      QTest::mousePress(list->viewport(), Qt::LeftButton, {}, r.center());
+      QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, r.center());
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+      QApplication::processEvents();
+    };
+    doubleClick(build, 1);  // the HEX file is not opened
+    QVERIFY(ide.app->DocManager().AllDocuments().empty());
+    doubleClick(build, 0);
+    CDocument* doc = ide.frame()->ActiveDocument();
+    QVERIFY(doc);
+    QCOMPARE(doc->GetPathName(), src);
+    auto* view = qobject_cast<QPlainTextEdit*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view);
+    QCOMPARE(view->textCursor().blockNumber(), 2);
+    // A "Debug" line opens the file and does not move.
+    view->moveCursor(QTextCursor::Start);
+    out->Window().AddLine(1, "src.c:4:x", src, 4);
+    out->SelectTab(1);
+    QApplication::processEvents();
+    doubleClick(out->List(1), 0);
+    QCOMPARE(view->textCursor().blockNumber(), 0);
+    // The document's folder is watched while it is open.
+    QCOMPARE(ide.frame()->FileWatcher()->Folders().size(), size_t(1));
+    doc->GetDocTemplate()->CloseDocument(doc);
+    QVERIFY(ide.frame()->FileWatcher()->Folders().empty());
+  }
+
+  void anOutsideChangeReloadsAnOpenDocumentAndEscapeCancelsASearch() {
+    TempFolder dir;
+    std::string src = dir.Write("w.c", "before\n");
+    Ide ide(profile, project, debug, prompt);
+    ide.app->GetOptions()->m_bAutoReload = 1;
+    auto* doc = dynamic_cast<CSampleDoc*>(ide.app->OpenDocumentFile(src));
+    QVERIFY(doc);
+    CFileWatcher* watcher = ide.frame()->FileWatcher();
+    QTRY_COMPARE(watcher->WatchedCount(), size_t(1));
+    dir.Write("w.c", "after\n");
+    QTRY_COMPARE(doc->Text(), std::string("after\n"));
+    QVERIFY(!doc->IsModified());
+    // Escape in the search's tab cancels it; the tab says so.
+    for (int i = 0; i < 3000; ++i) dir.Write("s" + std::to_string(i) + ".c", "hit\n");
+    COutputList* list = ide.frame()->OutputBar()->List(2);
+    ide.frame()->FindInFiles({"hit", {"*.c"}, dir.Path(), 0, false});
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!ide.frame()->FindRunner()->IsRunning());
+    ide.frame()->OutputBar()->Window().Flush();
+    std::string last = ide.frame()->OutputBar()->Lines(2).Lines().back().text;
+    QCOMPARE(last, std::string("Search cancelled."));
+  }
+
+  void theListsMenuCopiesSavesAndClears() {
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    COutputBar* out = ide.frame()->OutputBar();
+    COutputList* list = out->List(0);
+    QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    ide.frame()->activateWindow();
+    list->setFocus();
+    QApplication::processEvents();
+    for (uint32_t id : {ID_OUTPUT_CLEAR_LINES, ID_OUTPUT_COPY_LINE, ID_OUTPUT_COPY_ALL, ID_OUTPUT_SAVE})
+      QVERIFY(!ide.frame()->CommandState(id).enabled);
+    out->Window().AddLine(0, "first");
+    out->Window().AddLine(0, std::string(20000, 'w'));
+    QCOMPARE(list->horizontalScrollBar()->isVisible(), false);
+    QVERIFY(ide.frame()->ExecuteCommand(ID_OUTPUT_COPY_ALL));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString("first\r\n") + QString(8192, 'w') + "...\r\n");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QVERIFY(ide.frame()->ExecuteCommand(ID_OUTPUT_COPY_LINE));
+    QCOMPARE(QApplication::clipboard()->text(), QString("first\r\n"));
+    // Save to... a file that cannot be made: the message, nothing written.
+    std::string bad = dir.File("missing/out.txt");
+    list->chooseSavePath = [&] { return std::optional<std::string>(bad); };
+    prompt.Clear();
+    QVERIFY(ide.frame()->ExecuteCommand(ID_OUTPUT_SAVE));
+    QCOMPARE(prompt.Records().size(), size_t(1));
+    QCOMPARE(prompt.Records()[0].request.text, "Couldn't open file: " + bad);
+    std::string good = dir.File("out.txt");
+    list->chooseSavePath = [&] { return std::optional<std::string>(good); };
+    QVERIFY(ide.frame()->ExecuteCommand(ID_OUTPUT_SAVE));
+    QCOMPARE(TempFolder::Read(good).substr(0, 7), std::string("first\r\n"));
+    QVERIFY(ide.frame()->ExecuteCommand(ID_OUTPUT_CLEAR_LINES));
+    QVERIFY(out->Lines(0).Lines().empty());
+    // The right button shows menu 4134.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(list->viewport(), &menu);
+    QCOMPARE(ide.frame()->LastContextMenu(), uint32_t(4134));
+    for (QMenu* m : ide.frame()->findChildren<QMenu*>()) if (m->isVisible()) m->close();
+  }
+
+  void aRunningBuildRefusesClosingAndStopBuildEndsIt() {
+    struct Waiting : CBackgroundTask {
+      int Action1() override { return -1; }
+      int Action3() override {
+        std::lock_guard<std::mutex> hold(GlobalLock());
+        return Token().WaitFor(std::chrono::seconds(30)) ? 30 : 3;
+      }
+    };
+    RegisterTaskFactory(TaskKind::Build, [] { return static_cast<CBackgroundTask*>(new Waiting); });
+    Ide ide(profile, project, debug, prompt);
+    CBuildThread& build = ide.frame()->BuildThread();
+    QVERIFY(build.GetTask());
+    int ends = 0;
+    QVERIFY(build.StartClean([&] { ++ends; }));
+    QVERIFY(!build.StartBuild([&] { ++ends; }));
+    prompt.Clear();
+    QVERIFY(!ide.frame()->close());
+    QCOMPARE(prompt.Records().back().request.text, std::string("Can't close while compiling!"));
+    ide.frame()->UpdateAllCommands();
+    QVERIFY(ide.frame()->CommandState(ID_BUILD_STOP).enabled);
+    QVERIFY(ide.frame()->ExecuteCommand(ID_BUILD_STOP));
+    QVERIFY(!build.IsRunning());
+    QCOMPARE(ends, 1);
+    QCOMPARE(build.LastResult(), -1);
+    QVERIFY(GlobalLock().try_lock());
+    GlobalLock().unlock();
+    RegisterTaskFactory(TaskKind::Build, nullptr);
+  }
+
+  void stopWaitsForAnUncutCallWithTheEventLoopRunning() {
+    struct Uncut : CBackgroundTask {
+      int Action1() override { return -1; }
+      int Action2() override {
+        std::lock_guard<std::mutex> hold(GlobalLock());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return 2;
+      }
+    };
+    RegisterTaskFactory(TaskKind::Build, [] { return static_cast<CBackgroundTask*>(new Uncut); });
+    Ide ide(profile, project, debug, prompt);
+    CBuildThread& build = ide.frame()->BuildThread();
+    QVERIFY(build.GetTask());
+    int ends = 0;
+    QVERIFY(build.StartBuild([&] { ++ends; }));
+    int ticks = 0;
+    QString status;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] {
+      ++ticks;
+      if (status.isEmpty()) status = ide.frame()->statusBar()->currentMessage();
+    });
+    timer.start(10);
+    QVERIFY(build.Stop());
+    timer.stop();
+    QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));  // the window kept answering
+    QCOMPARE(status, QString("Stopping..."));
+    QCOMPARE(ends, 1);
+    QCOMPARE(build.LastResult(), -1);
+    QVERIFY(GlobalLock().try_lock());
+    GlobalLock().unlock();
+    QApplication::processEvents();
+    QCOMPARE(ends, 1);  // the worker's own end adds nothing
+    RegisterTaskFactory(TaskKind::Build, nullptr);
+  }
+
+  void findInFilesRunsFromItsDialogUnlessTheSaveQuestionIsCancelled() {
+    TempFolder dir;
+    dir.Write("a.c", "int cnt;\nint count;\n");
+    std::string edited = dir.Write("edited.c", "x\n");
+    Ide ide(profile, project, debug, prompt);
+    auto runDialog = [&](const std::string& what) {
+      QTimer::singleShot(0, [&, what] {
+        QDialog* dlg = ide.frame()->FindInFilesDialog();
+        QVERIFY(dlg);
+        auto* find = dlg->findChild<QPushButton*>("1");
+        dlg->findChild<QComboBox*>("2022")->setEditText("");
+        QVERIFY(!find->isEnabled());  // Find needs a text and a folder
+        dlg->findChild<QComboBox*>("2022")->setEditText(QString::fromStdString(what));
+        dlg->findChild<QComboBox*>("2029")->setEditText(QString::fromStdString(dir.Path()));
+        dlg->findChild<QComboBox*>("2023")->setEditText("*.c");
+        QVERIFY(find->isEnabled());
+        QVERIFY(dlg->findChild<QPushButton*>("2003")->isHidden());
+        find->click();
+      });
+      QVERIFY(ide.frame()->ExecuteCommand(ID_FIND_IN_FILES));
+    };
+    // A modified document, and Cancel in the save question: no search.
+    CDocument* doc = ide.app->OpenDocumentFile(edited);
+    QVERIFY(doc);
+    doc->SetModifiedFlag(true);
+    ide.app->GetOptions()->m_bPromptBeforeSave = 1;
+    prompt.Clear();
+    prompt.QueueAnswer(PromptAnswer::Cancel);
+    runDialog("cnt");
+    QVERIFY(!ide.frame()->FindRunner()->IsRunning());
+    QVERIFY(ide.frame()->OutputBar()->Lines(2).Lines().empty());
+    doc->SetModifiedFlag(false);
+    runDialog("cnt");
+    QVERIFY(ide.frame()->FindRunner()->Wait(10000));
+    ide.frame()->OutputBar()->Window().Flush();
+    const auto& lines = ide.frame()->OutputBar()->Lines(2).Lines();
+    QCOMPARE(lines.size(), size_t(3));
+    QCOMPARE(lines[1].text, dir.File("a.c") + "(1):    int cnt;");
+    QCOMPARE(lines[2].text, std::string("1 occurrence(s) have been found."));
+    QCOMPARE(ide.frame()->OutputBar()->CurrentTab(), 2);
+    QCOMPARE(profile.GetProfileInt("FindInFiles", "LookSubfolders", -1), 1);
   }
 };
 

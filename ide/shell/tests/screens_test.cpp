@@ -72,6 +72,7 @@ class ScreensTest : public QObject {
     text.replace("SAMPLES", QString(SOURCE_DIR) + "/samples")
         .replace("SCREENS", QString(SOURCE_DIR) + "/ide/shell/tests/screens")
         .replace("OUT", ScreensFolder());
+    text.replace("FIXTURES", QString(SOURCE_DIR) + "/ide/shell/tests/fixtures/tool-output");
     return Wrenfield({"--script", Script(name, text)}, home.filePath(config));
   }
 
@@ -245,6 +246,28 @@ class ScreensTest : public QObject {
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("No Keil uVision2 installation is detected"));
     QFile::remove(home.filePath("registry.ini"));
+  }
+
+  void toolLinesAndFindInFiles() {
+    Run run = RunScreensScript("services.script", "config-services");
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    const char* expected[] = {
+        "output Build (8 lines)",
+        "  t.c:6:syntax error: token -> 'count' ; column 19",
+        "  /tmp/svc57-fx/w.c:6:warning 158: overflow in implicit constant conversion",
+        "  a.asm:3:Error: <q> missing or improper operators, terminators, or delimiters",
+        "  ?ASlink-Warning-Undefined Global '_missing' referenced by module 'u'",
+        "output Find in Files 1 (4 lines)",
+        "  Searching for 'P1_0' ...",
+        "/samples/blinky/blinky.c(22):    ",
+        "  2 occurrence(s) have been found.",
+    };
+    for (const char* line : expected) QVERIFY2(run.out.contains(line), qPrintable(line + QString("\n") + run.out));
+    for (const char* shot : {"services-1-build.png", "services-2-find-dialog.png", "services-3-find-results.png"}) {
+      QImage image(ScreensFolder() + "/" + shot);
+      QVERIFY2(!image.isNull(), shot);
+      QVERIFY(image.width() >= 1000 && image.height() >= 700);
+    }
   }
 
   void aModalDialogDoesNotStopTheScript() {

@@ -1,0 +1,180 @@
+// Find in Files on a generated tree of 10 000 files (about 40 MB in 100
+// folders) beside `LC_ALL=C grep -rnI --include=*.c`, in the same run: plain,
+// ignoring case, regular expression and whole word, best of three each, the
+// ratio to grep (target at most 2). The search runs on its worker while this
+// thread plays the user-interface thread: a 10 ms timer that drains the
+// output queue; its worst lateness during the search is printed (target
+// 50 ms). Then the file watcher's latency from a touch of a watched file to
+// the FILECHANGE call, median and worst of 200, beside a bare inotify
+// descriptor's in the same run.
+//
+//   build/bin/find_in_files_bench [FOLDER]   (default: a scratch folder in /tmp)
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/BestOfThree.h"
+#include "ide/shell/core/FileWatcher.h"
+#include "ide/shell/core/FindInFiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// 10 000 C files of about 4 KB: statements of common names; about one
+// line in a hundred names the searched "cnt" (alone, as "x_cnt" or "CNT").
+void MakeTree(const std::string& root) {
+  const char* names[] = {"value", "index", "total", "result", "buffer", "length", "offset", "status"};
+  const char* rare[] = {"cnt", "x_cnt", "CNT", "cnt_1"};
+  for (int d = 0; d < 100; ++d) {
+    std::string dir = root + "/dir" + std::to_string(d);
+    std::filesystem::create_directories(dir);
+    for (int f = 0; f < 100; ++f) {
+      std::string text;
+      unsigned seed = d * 100 + f;
+      while (text.size() < 4000) {
+        seed = seed * 1103515245 + 12345;
+        const char* a = (seed >> 20) % 100 == 0 ? rare[(seed >> 8) % 4] : names[(seed >> 8) % 8];
+        const char* b = names[(seed >> 12) % 8];
+        text += "    " + std::string(a) + " = " + b + " + " + std::to_string(seed % 1000) + ";\n";
+      }
+      std::ofstream(dir + "/f" + std::to_string(f) + ".c") << text;
+    }
+  }
+}
+
+struct Case {
+  const char* name;
+  const char* what;
+  uint32_t flags;
+  const char* grep;
+};
+
+// One search on the worker; this thread drains the queue every 10 ms and
+// records how late each tick came.
+double SearchWithUi(const ide::FindInFilesQuery& query, double& worstLateMs, int& results) {
+  ide::CQueueUiThread ui;
+  ide::COutputWindow window(ui);
+  ide::CFindInFilesRunner runner(ui, window);
+  bool ended = false;
+  runner.onEnded = [&](int n) {
+    ended = true;
+    results = n;
+  };
+  Clock::time_point start = Clock::now();
+  runner.Start(query);
+  Clock::time_point due = start + std::chrono::milliseconds(10);
+  while (!ended) {
+    ui.RunUntil([&] { return ended; }, static_cast<int>(std::max(0.0, Ms(due - Clock::now()))));
+    Clock::time_point now = Clock::now();
+    if (now >= due) {
+      worstLateMs = std::max(worstLateMs, Ms(now - due));
+      window.Flush();
+      due += std::chrono::milliseconds(10);
+      if (due < now) due = now + std::chrono::milliseconds(10);
+    }
+  }
+  double seconds = Ms(Clock::now() - start) / 1e3;
+  window.Flush();
+  return seconds;
+}
+
+void WatcherLatency(const std::string& root) {
+  std::string path = root + "/watched.c";
+  std::ofstream(path) << "x\n";
+  ide::CQueueUiThread ui;
+  ide::CScriptedPrompt prompt;
+  struct Docs : ide::IWatchedDocuments {
+    std::vector<ide::WatchedDocument> Documents() override { return {}; }
+    bool Reload(const std::string&) override { return false; }
+  } docs;
+  ide::CFileWatcher watcher(ui, prompt);
+  watcher.SetDocuments(&docs);
+  watcher.AddFile(path);
+  while (watcher.WatchedCount() == 0) usleep(1000);
+  std::vector<double> ours, bare;
+  int fd = open(path.c_str(), O_WRONLY);
+  for (int i = 0; i < 200; ++i) {
+    uint64_t before = watcher.FileChangeCount();
+    Clock::time_point t = Clock::now();
+    futimens(fd, nullptr);
+    ui.RunUntil([&] { return watcher.FileChangeCount() > before; }, 2000);
+    ours.push_back(Ms(Clock::now() - t));
+    usleep(2000);
+    ui.RunPending();
+  }
+  watcher.Stop();
+  // The peer: a bare inotify descriptor on the same folder.
+  int in = inotify_init1(IN_CLOEXEC);
+  inotify_add_watch(in, root.c_str(), IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE);
+  char buffer[4096];
+  for (int i = 0; i < 200; ++i) {
+    Clock::time_point t = Clock::now();
+    futimens(fd, nullptr);
+    pollfd p{in, POLLIN, 0};
+    poll(&p, 1, 2000);
+    bare.push_back(Ms(Clock::now() - t));
+    while (read(in, buffer, sizeof buffer) < 0 && errno == EINTR) {
+    }
+  }
+  close(in);
+  close(fd);
+  std::sort(ours.begin(), ours.end());
+  std::sort(bare.begin(), bare.end());
+  std::printf("watcher: touch to FILECHANGE median %.3f ms, worst %.3f ms; bare inotify median %.3f ms, "
+              "worst %.3f ms; median ratio %.1f\n",
+              ours[ours.size() / 2], ours.back(), bare[bare.size() / 2], bare.back(),
+              ours[ours.size() / 2] / bare[bare.size() / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root;
+  bool made = false;
+  if (argc > 1) {
+    root = argv[1];
+  } else {
+    char pattern[] = "/tmp/norvane-fif-bench-XXXXXX";
+    root = mkdtemp(pattern);
+    made = true;
+  }
+  if (made || !std::filesystem::exists(root + "/dir0")) MakeTree(root);
+  // The files are read once before anything is timed, so both sides find them in the cache.
+  bestOfThreeSeconds("cat -- " + root + "/dir*/*.c > /dev/null");
+  const Case cases[] = {
+      {"plain", "cnt", ide::FIND_MATCH_CASE, "-F"},
+      {"ignoring case", "cnt", 0, "-F -i"},
+      {"regular expression", "c[a-z]*t = [a-z]", ide::FIND_MATCH_CASE | ide::FIND_REGEXP, "-E"},
+      {"whole word", "cnt", ide::FIND_MATCH_CASE | ide::FIND_WHOLE_WORD, "-F -w"},
+  };
+  for (const Case& c : cases) {
+    ide::FindInFilesQuery query{c.what, {"*.c"}, root, c.flags | ide::FIND_SUBFOLDERS, false};
+    double best = -1, worstLate = 0;
+    int results = 0;
+    for (int run = 0; run < 3; ++run) {
+      double s = SearchWithUi(query, worstLate, results);
+      if (best < 0 || s < best) best = s;
+    }
+    std::string grep = "LC_ALL=C grep -rnI " + std::string(c.grep) + " --include='*.c' -e '" + c.what + "' " +
+                       root + " | wc -l > /dev/null";  // grep stops at the first match when it writes to /dev/null
+    double peer = bestOfThreeSeconds(grep);
+    std::printf("%-20s ours %.3f s (%d lines), grep %.3f s, ratio %.2f (target 2); worst UI lateness %.1f ms\n",
+                c.name, best, results, peer, peer > 0 ? best / peer : -1.0, worstLate);
+  }
+  WatcherLatency(root);
+  if (made) std::filesystem::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,394 @@
+// Find in Files: masks, the collection walk, the block reader and the
+// line search. A plain search runs memmem over a whole block (upper-cased
+// once without match case) and maps each hit to its line, so lines without
+// the text cost no call of their own; a regular expression is tried line
+// by line, each line ended by a NUL written over its line feed.
+#include "ide/shell/core/FindInFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "ide/editor/core/FindText.h"
+#include "ide/editor/core/RegExp.h"
+
+namespace ide {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;       // bytes read at a time
+constexpr std::size_t kBinaryProbe = 8192;    // a NUL here makes a file binary
+// A line longer than this is searched in its first kMaxLine bytes and the
+// rest of it is skipped, so a file of one huge line needs no more memory.
+constexpr std::size_t kMaxLine = 16 << 20;
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperText(std::string s) {
+  for (char& c : s) c = Upper(c);
+  return s;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool Cancelled(const CCancelToken* token) { return token && token->IsCancelled(); }
+
+}  // namespace
+
+std::vector<std::string> SplitMasks(const std::string& text) {
+  std::vector<std::string> masks;
+  std::string piece;
+  for (char c : text) {
+    if (std::strchr(" \t;,|", c) && c != '\0') {
+      if (!piece.empty()) masks.push_back(piece);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  if (!piece.empty()) masks.push_back(piece);
+  return masks;
+}
+
+bool MaskMatches(const std::string& mask, const std::string& name) {
+  if (mask == "*.*" || mask == "*") return true;
+  // Glob match with one back-up point for the last "*" (linear in practice,
+  // at most mask x name steps).
+  std::size_t m = 0, n = 0, starM = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || Upper(mask[m]) == Upper(name[n]))) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+void CollectFiles(const std::vector<std::string>& masks, const std::string& folder, uint32_t flags,
+                  std::vector<std::string>& out, const CCancelToken* token,
+                  std::vector<std::string>* problems) {
+  std::vector<std::string> work = {folder};
+  while (!work.empty() && !Cancelled(token)) {
+    std::string dir = work.back();
+    work.pop_back();
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+      if (problems) problems->push_back("Cannot open " + dir + ": " + std::strerror(errno));
+      continue;
+    }
+    std::vector<std::string> files, folders;
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      unsigned char type = e->d_type;
+      if (type == DT_UNKNOWN || type == DT_LNK) {
+        struct stat st {};
+        std::string path = Join(dir, name);
+        // A link counts as what it names, except that a link to a folder
+        // is not followed.
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+          if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        }
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+      }
+      if (type == DT_DIR) {
+        folders.push_back(std::move(name));
+      } else if (type == DT_REG) {
+        files.push_back(std::move(name));
+      }
+    }
+    closedir(d);
+    std::sort(files.begin(), files.end());
+    for (const std::string& mask : masks) {
+      for (const std::string& f : files) {
+        if (MaskMatches(mask, f)) out.push_back(Join(dir, f));
+      }
+    }
+    if (flags & FIND_SUBFOLDERS) {
+      std::sort(folders.begin(), folders.end());
+      for (auto it = folders.rbegin(); it != folders.rend(); ++it) work.push_back(Join(dir, *it));
+    }
+  }
+}
+
+// The searcher.
+
+CFileSearcher::CFileSearcher(const std::string& findWhat, uint32_t flags) : flags_(flags) {
+  std::string pattern = findWhat;
+  if (flags & FIND_REGEXP) pattern = UnescapeSearchText(pattern);
+  if (!(flags & FIND_MATCH_CASE)) pattern = UpperText(pattern);
+  if ((flags & FIND_REGEXP) && (flags & FIND_WHOLE_WORD))
+    pattern = "(^|[^a-zA-Z0-9_])" + pattern + "([^a-zA-Z0-9_]|$)";
+  pattern_ = pattern;
+  if (flags & FIND_REGEXP) {
+    // Text and pattern are both upper-cased without match case, so the
+    // expression itself needs no case folding.
+    regexp_ = std::make_unique<CRegExp>(pattern_.c_str(), false);
+    valid_ = regexp_->ErrorCode() == 0;
+  }
+}
+
+CFileSearcher::~CFileSearcher() = default;
+
+long CFileSearcher::Find(char* begin, char* end) {
+  const char* hay = begin;
+  if (!(flags_ & FIND_MATCH_CASE)) {
+    upper_.assign(begin, end);
+    for (char& c : upper_) c = Upper(c);
+    upper_.push_back('\0');
+    hay = upper_.data();
+  }
+  if (flags_ & FIND_REGEXP) {
+    char* text = const_cast<char*>(hay);
+    char saved = text[end - begin];
+    text[end - begin] = '\0';
+    bool hit = regexp_->Match(text);
+    text[end - begin] = saved;
+    return hit ? regexp_->MatchStart(0) : -1;
+  }
+  std::string line(hay, static_cast<std::size_t>(end - begin));
+  return FindStringInLine(line.c_str(), pattern_.c_str(), (flags_ & FIND_WHOLE_WORD) != 0);
+}
+
+long CFileSearcher::SearchLine(const std::string& line) {
+  if (!valid_) return -1;
+  std::vector<char> copy(line.begin(), line.end());
+  copy.push_back('\0');
+  return Find(copy.data(), copy.data() + line.size());
+}
+
+void CFileSearcher::SearchBlock(char* begin, char* end, int& lineNumber, const Sink& sink) {
+  auto report = [&](char* lineStart, char* contentEnd, std::size_t offset, int number) {
+    std::size_t piece = offset / kFindPieceLength * kFindPieceLength;
+    std::size_t length = std::min<std::size_t>(kFindPieceLength, static_cast<std::size_t>(contentEnd - lineStart) - piece);
+    sink(std::string(lineStart + piece, length), number);
+  };
+  auto contentEndOf = [](char* lineStart, char* lineEnd) {
+    return lineEnd > lineStart && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+  };
+  if (flags_ & FIND_REGEXP) {
+    // Line by line; the byte after each line (its line feed, or the spare
+    // byte after the block) becomes the NUL for the match.
+    for (char* line = begin; line < end;) {
+      char* nl = static_cast<char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+      char* lineEnd = nl ? nl : end;
+      char* contentEnd = contentEndOf(line, lineEnd);
+      ++lineNumber;
+      long at = Find(line, contentEnd);
+      if (at >= 0) report(line, contentEnd, static_cast<std::size_t>(at), lineNumber);
+      line = lineEnd + 1;
+    }
+    return;
+  }
+  // Plain: hits over the whole block, mapped to their lines.
+  const char* hay = begin;
+  if (!(flags_ & FIND_MATCH_CASE)) {
+    upper_.assign(begin, end);
+    for (char& c : upper_) c = Upper(c);
+    hay = upper_.data();
+  }
+  const std::size_t size = static_cast<std::size_t>(end - begin);
+  const std::size_t plen = pattern_.size();
+  const bool whole = (flags_ & FIND_WHOLE_WORD) != 0;
+  std::size_t cur = 0;  // start of the line holding `from`
+  int curLine = lineNumber + 1;
+  std::size_t from = 0;
+  auto advanceTo = [&](std::size_t to) {
+    while (const void* nl = std::memchr(begin + cur, '\n', to - cur)) {
+      cur = static_cast<std::size_t>(static_cast<const char*>(nl) - begin) + 1;
+      ++curLine;
+    }
+  };
+  while (from <= size && plen > 0) {
+    const void* hitPtr = memmem(hay + from, size - from, pattern_.data(), plen);
+    if (!hitPtr) break;
+    std::size_t hit = static_cast<std::size_t>(static_cast<const char*>(hitPtr) - hay);
+    advanceTo(hit);
+    char* lineStart = begin + cur;
+    char* nl = static_cast<char*>(std::memchr(lineStart, '\n', size - cur));
+    char* lineEnd = nl ? nl : end;
+    char* contentEnd = contentEndOf(lineStart, lineEnd);
+    std::size_t hitEnd = hit + plen;
+    bool inside = begin + hitEnd <= contentEnd;
+    bool before = hit > cur && IsSearchWordChar(begin[hit - 1]);
+    bool after = begin + hitEnd < contentEnd && IsSearchWordChar(begin[hitEnd]);
+    if (!inside || (whole && (before || after))) {
+      from = hit + 1;
+      continue;
+    }
+    report(lineStart, contentEnd, hit - cur, curLine);
+    if (!nl) break;
+    from = static_cast<std::size_t>(nl - begin) + 1;
+    cur = from;
+    ++curLine;
+  }
+  if (plen == 0) {
+    // An empty text is in every line.
+    for (char* line = begin; line < end;) {
+      char* nl = static_cast<char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+      char* lineEnd = nl ? nl : end;
+      report(line, contentEndOf(line, lineEnd), 0, ++lineNumber);
+      line = lineEnd + 1;
+    }
+    return;
+  }
+  // The block's lines: its line feeds, plus a last line without one.
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));) {
+    ++lineNumber;
+    ++p;
+  }
+  if (end > begin && end[-1] != '\n') ++lineNumber;
+}
+
+bool CFileSearcher::SearchFile(const std::string& path, const Sink& sink, const CCancelToken* token,
+                               std::string* error) {
+  auto fail = [&](int code) {
+    if (error) *error = "Cannot open " + path + ": " + std::strerror(code);
+    return false;
+  };
+  if (!valid_) return true;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(errno);
+  std::vector<char> buffer(kBlock + 1);
+  std::size_t have = 0;
+  bool first = true;
+  bool skipping = false;  // inside the rest of an over-long line
+  int lineNumber = 0;
+  for (;;) {
+    if (Cancelled(token)) break;
+    if (buffer.size() < have + kBlock + 1) buffer.resize(have + kBlock + 1);
+    ssize_t got = read(fd, buffer.data() + have, kBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int code = errno;
+      close(fd);
+      return fail(code);
+    }
+    if (first) {
+      first = false;
+      std::size_t probe = std::min<std::size_t>(kBinaryProbe, static_cast<std::size_t>(got));
+      if (std::memchr(buffer.data(), '\0', probe)) break;
+    }
+    if (got == 0) {
+      if (have > 0 && !skipping) SearchBlock(buffer.data(), buffer.data() + have, lineNumber, sink);
+      break;
+    }
+    have += static_cast<std::size_t>(got);
+    if (skipping) {
+      char* nl = static_cast<char*>(std::memchr(buffer.data(), '\n', have));
+      if (!nl) {
+        have = 0;
+        continue;
+      }
+      std::size_t after = static_cast<std::size_t>(nl - buffer.data()) + 1;
+      std::memmove(buffer.data(), buffer.data() + after, have - after);
+      have -= after;
+      skipping = false;
+    }
+    char* last = static_cast<char*>(memrchr(buffer.data(), '\n', have));
+    if (!last) {
+      if (have >= kMaxLine) {
+        // The line so far is searched as the whole line; the rest is skipped.
+        SearchBlock(buffer.data(), buffer.data() + have, lineNumber, sink);
+        have = 0;
+        skipping = true;
+      }
+      continue;  // a line longer than what is read so far
+    }
+    std::size_t end = static_cast<std::size_t>(last - buffer.data()) + 1;
+    SearchBlock(buffer.data(), buffer.data() + end, lineNumber, sink);
+    std::memmove(buffer.data(), buffer.data() + end, have - end);
+    have -= end;
+  }
+  close(fd);
+  return true;
+}
+
+// The whole search.
+
+int FindInFiles(const FindInFilesQuery& query, COutputWindow& output, const CCancelToken& token) {
+  int tab = query.secondTab ? 3 : 2;
+  output.ClearTab(tab);
+  output.AddLine(tab, "Searching for '" + query.findWhat + "' ...");
+  CFileSearcher searcher(query.findWhat, query.flags);
+  int results = 0;
+  if (searcher.IsValid()) {
+    std::vector<std::string> files, problems;
+    CollectFiles(query.masks, query.folder, query.flags, files, &token, &problems);
+    for (const std::string& p : problems) output.AddLine(tab, p);
+    for (const std::string& path : files) {
+      if (token.IsCancelled()) break;
+      std::string error;
+      auto sink = [&](const std::string& text, int line) {
+        output.AddLine(tab, path + "(" + std::to_string(line) + "):    " + text, path, line);
+        ++results;
+      };
+      if (!searcher.SearchFile(path, sink, &token, &error)) output.AddLine(tab, error);
+    }
+  }
+  if (token.IsCancelled()) {
+    output.AddLine(tab, "Search cancelled.");
+  } else if (results > 0) {
+    output.AddLine(tab, std::to_string(results) + " occurrence(s) have been found.");
+  } else {
+    output.AddLine(tab, "Cannot find the string '" + query.findWhat + "'.");
+  }
+  return results;
+}
+
+void CFindInFilesRunner::Start(const FindInFilesQuery& query) {
+  Cancel();
+  token_ = std::make_shared<CCancelToken>();
+  running_ = std::make_shared<std::atomic<bool>>(true);
+  auto token = token_;
+  auto running = running_;
+  IUiThread* ui = &ui_;
+  COutputWindow* output = &output_;
+  std::function<void(int)>* ended = &onEnded;
+  if (!alive_) alive_ = std::make_shared<bool>(true);
+  std::weak_ptr<bool> weak = alive_;
+  thread_ = std::thread([query, token, running, ui, output, ended, weak] {
+    int results = FindInFiles(query, *output, *token);
+    running->store(false);
+    ui->Post([weak, ended, results] {
+      if (auto a = weak.lock(); a && *a && *ended) (*ended)(results);
+    });
+  });
+}
+
+bool CFindInFilesRunner::Cancel() {
+  if (!thread_.joinable()) return false;
+  bool was = running_->load();
+  token_->Cancel();
+  auto running = running_;
+  ui_.RunUntil([&running] { return !running->load(); }, -1);
+  thread_.join();
+  return was;
+}
+
+bool CFindInFilesRunner::Wait(int milliseconds) {
+  if (!thread_.joinable()) return true;
+  auto running = running_;
+  if (!ui_.RunUntil([&running] { return !running->load(); }, milliseconds)) return false;
+  thread_.join();
+  return true;
+}
+
+}  // namespace ide

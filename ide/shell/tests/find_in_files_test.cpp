@@ -1,0 +1,338 @@
+// Find in Files without widgets: masks, the collection walk, the line
+// search's rules, the lines it writes, bad input, and the same (path, line)
+// set as `LC_ALL=C grep -rnI` on a generated tree.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "ide/shell/core/FindInFiles.h"
+#include "ide/shell/core/FindInFilesDlgModel.h"
+#include "ide/shell/tests/TempFolder.h"
+
+namespace ide {
+namespace {
+
+std::vector<std::string> Texts(const COutputLines& lines) {
+  std::vector<std::string> out;
+  for (const OutputLine& l : lines.Lines()) out.push_back(l.text);
+  return out;
+}
+
+class FindInFilesTest : public ::testing::Test {
+ protected:
+  // Runs one search into tab 2 and returns its lines.
+  std::vector<std::string> Search(const std::string& what, uint32_t flags,
+                                  const std::string& masks = "*.c") {
+    FindInFilesQuery q{what, SplitMasks(masks), folder.Path(), flags, false};
+    CCancelToken token;
+    FindInFiles(q, window, token);
+    return Texts(window.Tab(2));
+  }
+  std::string P(const std::string& name) { return folder.File(name); }
+
+  TempFolder folder;
+  CQueueUiThread ui;
+  COutputWindow window{ui};
+};
+
+TEST(FindMasksTest, MasksSplitAtTheDelimitersAndMatchWithoutCase) {
+  EXPECT_EQ(SplitMasks("*.c, *.h"), (std::vector<std::string>{"*.c", "*.h"}));
+  EXPECT_EQ(SplitMasks(" *.a51;*.inc|*.lst\t*.m*,"), (std::vector<std::string>{"*.a51", "*.inc", "*.lst", "*.m*"}));
+  EXPECT_TRUE(SplitMasks("").empty());
+  EXPECT_TRUE(SplitMasks(" ;,| \t").empty());
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.c", "main.c", true},   {"*.c", "MAIN.C", true},    {"*.c", "main.cpp", false},
+      {"*.*", "Makefile", true}, {"m?in.*", "main.h", true}, {"*.m*", "x.mak", true},
+      {"*a*b", "xaxbxb", true},  {"*a*b", "xaxbx", false},   {"", "x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskMatches(c.mask, c.name), c.match) << c.mask << " " << c.name;
+}
+
+TEST_F(FindInFilesTest, ThreeMatchesAreCountedAndLinked) {
+  folder.Write("a.c", "int count;\nx\ncount = 1;\n");
+  folder.Write("b.c", "return count;");
+  folder.Write("c.h", "count\n");
+  std::vector<std::string> lines = Search("count", FIND_MATCH_CASE);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Searching for 'count' ...");
+  EXPECT_EQ(lines[1], P("a.c") + "(1):    int count;");
+  EXPECT_EQ(lines[2], P("a.c") + "(3):    count = 1;");
+  EXPECT_EQ(lines[3], P("b.c") + "(1):    return count;");
+  EXPECT_EQ(lines[4], "3 occurrence(s) have been found.");
+  const OutputLine& r = window.Tab(2).Lines()[2];
+  EXPECT_EQ(r.file, P("a.c"));
+  EXPECT_EQ(r.line, 3);
+  // Two masks: the header too; a file matching both masks is searched twice.
+  EXPECT_EQ(Search("count", FIND_MATCH_CASE, "*.c, *.h").back(), "4 occurrence(s) have been found.");
+  EXPECT_EQ(Search("count", FIND_MATCH_CASE, "*.c;a.*").back(), "5 occurrence(s) have been found.");
+}
+
+TEST_F(FindInFilesTest, SubFoldersAreSearchedInByteOrderOnlyWithTheFlag) {
+  folder.Write("sub/Z.txt", "hit\n");
+  folder.Write("sub/a.txt", "hit\n");
+  folder.Write("sub/deeper/b.txt", "hit\n");
+  folder.Write("top.txt", "hit\n");
+  EXPECT_EQ(Search("hit", 0, "*.*").size(), 3u);  // top.txt only
+  std::vector<std::string> lines = Search("hit", FIND_SUBFOLDERS, "*.*");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1], P("top.txt") + "(1):    hit");
+  EXPECT_EQ(lines[2], P("sub/Z.txt") + "(1):    hit");
+  EXPECT_EQ(lines[3], P("sub/a.txt") + "(1):    hit");
+  EXPECT_EQ(lines[4], P("sub/deeper/b.txt") + "(1):    hit");
+}
+
+TEST_F(FindInFilesTest, ALongLineIsFoundWithItsOwnNumberAndThePieceThatHoldsIt) {
+  std::string line(2500, 'x');
+  line.replace(2490, 6, "needle");
+  folder.Write("long.c", "first\n" + line + "\nlast needle\n");
+  std::vector<std::string> lines = Search("needle", FIND_MATCH_CASE);
+  ASSERT_EQ(lines.size(), 4u);
+  std::string piece = line.substr(1998);  // the third 999-character piece
+  EXPECT_EQ(lines[1], P("long.c") + "(2):    " + piece);
+  EXPECT_EQ(lines[2], P("long.c") + "(3):    last needle");
+  // Across the first two pieces of the Part's reading: found, one result.
+  std::string across(1500, 'y');
+  across.replace(995, 8, "boundary");
+  folder.Write("long.c", across + "\n");
+  lines = Search("boundary", FIND_MATCH_CASE);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], P("long.c") + "(1):    " + across.substr(0, 999));
+}
+
+TEST_F(FindInFilesTest, AHugeLineIsSearchedInItsFirstPartAndTheNextLineKeepsItsNumber) {
+  std::string huge = "needle" + std::string(40 << 20, 'x') + "needle\nneedle again\n";
+  folder.Write("huge.c", huge);
+  huge.clear();
+  std::vector<std::string> lines = Search("needle", FIND_MATCH_CASE);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], P("huge.c") + "(1):    needle" + std::string(999 - 6, 'x'));
+  EXPECT_EQ(lines[2], P("huge.c") + "(2):    needle again");
+}
+
+TEST_F(FindInFilesTest, AFolderOfAHundredThousandFilesIsCollectedInByteOrder) {
+  // In memory when the machine has /dev/shm.
+  std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/ide-find-XXXXXX" : folder.File("many-XXXXXX");
+  std::string root = mkdtemp(pattern.data());
+  for (int i = 0; i < 100000; ++i) {
+    std::string name = root + "/f" + std::to_string(i) + (i % 2 ? ".c" : ".h");
+    FILE* f = fopen(name.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+  }
+  std::vector<std::string> files;
+  CollectFiles({"*.c"}, root, 0, files);
+  std::filesystem::remove_all(root);
+  ASSERT_EQ(files.size(), 50000u);
+  EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+  EXPECT_EQ(files.front(), root + "/f1.c");
+}
+
+TEST_F(FindInFilesTest, TheFlagsDecideHowALineMatches) {
+  struct Case {
+    std::string line, what;
+    uint32_t flags;
+    bool match;
+  } cases[] = {
+      {"int count;", "cnt", FIND_WHOLE_WORD, false},
+      {"cnt_1 = 0;", "cnt", FIND_WHOLE_WORD, false},
+      {"x = cnt+1;", "cnt", FIND_WHOLE_WORD, true},
+      {"cnt_1 = cnt;", "cnt", FIND_WHOLE_WORD, true},
+      {"x = CNT+1;", "cnt", FIND_WHOLE_WORD, true},
+      {"x = CNT+1;", "cnt", FIND_WHOLE_WORD | FIND_MATCH_CASE, false},
+      {"a\tb", "a\\tb", FIND_REGEXP, true},
+      {"atb", "a\\\\tb", FIND_REGEXP, true},  // "\\" decodes to one backslash: the expression a\tb
+      {"a\tb", "a\\\\tb", FIND_REGEXP, false},
+      {"x = cnt+1;", "c.t", FIND_REGEXP | FIND_WHOLE_WORD, true},
+      {"count", "c.t", FIND_REGEXP | FIND_WHOLE_WORD, false},
+      {"cnt", "^cnt$", FIND_REGEXP, true},
+      {"Caf\xc3\xa9", "CAF\xc3\xa9", 0, true},
+      {"caf\xc3\xa9", "CAF\xc3\x89", 0, false},  // bytes from 0x80 are no letters
+      {"MixedCase", "mixedcase", 0, true},
+      {"MixedCase", "mixedcase", FIND_MATCH_CASE, false},
+      {"[x]", "[", 0, true},  // plain text is no expression
+  };
+  for (const Case& c : cases) {
+    CFileSearcher s(c.what, c.flags);
+    ASSERT_TRUE(s.IsValid()) << c.what;
+    EXPECT_EQ(s.SearchLine(c.line) >= 0, c.match) << c.line << " / " << c.what;
+  }
+}
+
+TEST_F(FindInFilesTest, BadInputGivesLinesNeverAFailure) {
+  folder.Write("a.c", "text\n");
+  // A pattern that does not compile.
+  EXPECT_EQ(Search("(", FIND_REGEXP).back(), "Cannot find the string '('.");
+  // A missing folder.
+  FindInFilesQuery q{"x", {"*.c"}, folder.File("none"), 0, true};
+  CCancelToken token;
+  FindInFiles(q, window, token);
+  std::vector<std::string> lines = Texts(window.Tab(3));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "Cannot open " + folder.File("none") + ": No such file or directory");
+  EXPECT_EQ(lines[2], "Cannot find the string 'x'.");
+  // An empty mask text collects nothing.
+  EXPECT_EQ(Search("text", 0, " ; ").size(), 2u);
+  // A binary file is skipped; a symbolic-link loop is not followed.
+  folder.Write("bin.c", std::string("text\0text\n", 10));
+  ASSERT_EQ(symlink(folder.Path().c_str(), folder.File("loop").c_str()), 0);
+  lines = Search("text", FIND_SUBFOLDERS);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], P("a.c") + "(1):    text");
+  // A file that cannot be read: a line, not counted.
+  mkfifo(folder.File("pipe.c").c_str(), 0644);  // not a regular file: not collected
+  EXPECT_EQ(Search("text", 0).back(), "1 occurrence(s) have been found.");
+}
+
+TEST_F(FindInFilesTest, AFileThatCannotBeOpenedGivesOneLine) {
+  CFileSearcher s("x", 0);
+  std::string error;
+  int hits = 0;
+  EXPECT_FALSE(s.SearchFile(folder.File("gone.c"), [&](const std::string&, int) { ++hits; }, nullptr, &error));
+  EXPECT_EQ(error, "Cannot open " + folder.File("gone.c") + ": No such file or directory");
+  // A folder opened as a file cannot be read.
+  mkdir(folder.File("dir.c").c_str(), 0755);
+  EXPECT_FALSE(s.SearchFile(folder.File("dir.c"), [&](const std::string&, int) { ++hits; }, nullptr, &error));
+  EXPECT_EQ(error, "Cannot open " + folder.File("dir.c") + ": Is a directory");
+  EXPECT_EQ(hits, 0);
+}
+
+TEST_F(FindInFilesTest, ACancelledSearchSaysSo) {
+  for (int i = 0; i < 50; ++i) folder.Write("f" + std::to_string(i) + ".c", "hit\n");
+  FindInFilesQuery q{"hit", {"*.c"}, folder.Path(), 0, false};
+  CCancelToken token;
+  token.Cancel();
+  EXPECT_EQ(FindInFiles(q, window, token), 0);
+  EXPECT_EQ(Texts(window.Tab(2)).back(), "Search cancelled.");
+  // On the runner: a new search cancels the old one, which ends with its line.
+  CFindInFilesRunner runner(ui, window);
+  int ended = 0;
+  runner.onEnded = [&](int) { ++ended; };
+  runner.Start(q);
+  runner.Start(q);
+  ASSERT_TRUE(runner.Wait(10000));
+  window.Flush();
+  ui.RunPending();
+  EXPECT_EQ(Texts(window.Tab(2)).back(), "50 occurrence(s) have been found.");
+  EXPECT_EQ(ended, 2);
+  EXPECT_FALSE(runner.Cancel());
+}
+
+// The peer: the same (path, line) set as grep on a generated tree.
+std::set<std::pair<std::string, int>> GrepSet(const std::string& options, const std::string& what,
+                                               const std::string& folder) {
+  std::string command = "LC_ALL=C grep -rnI " + options + " --include='*.c' --include='*.h' -e '" +
+                        what + "' " + folder;
+  std::set<std::pair<std::string, int>> out;
+  FILE* p = popen(command.c_str(), "r");
+  char buffer[4096];
+  while (p && fgets(buffer, sizeof buffer, p)) {
+    std::string l = buffer;
+    std::size_t a = l.find(':'), b = l.find(':', a + 1);
+    out.insert({l.substr(0, a), std::stoi(l.substr(a + 1, b - a - 1))});
+  }
+  if (p) pclose(p);
+  return out;
+}
+
+TEST_F(FindInFilesTest, ResultsEqualGrepsOnAGeneratedTree) {
+  const char* words[] = {"count", "cnt", "Count_1", "CNT", "x_cnt", "cnt+1", "COUNTER", "value", "c9t"};
+  for (int f = 0; f < 40; ++f) {
+    std::string text;
+    for (int l = 0; l < 60; ++l) {
+      text += "  " + std::string(words[(f * 7 + l * 3) % 9]) + " = " + words[(f + l) % 9] + ";";
+      if (l % 11 == 0) text += std::string(1200, 'z') + "cnt";
+      text += "\n";
+    }
+    folder.Write((f % 3 ? "src/" : "") + std::string(f % 5 ? "m" : "N") + std::to_string(f) + (f % 2 ? ".c" : ".h"), text);
+  }
+  folder.Write("other.txt", "cnt\n");
+  struct Case {
+    std::string what, grepOptions;
+    uint32_t flags;
+  } cases[] = {
+      {"cnt", "-F", FIND_MATCH_CASE},
+      {"cnt", "-F -i", 0},
+      {"cnt", "-F -w", FIND_MATCH_CASE | FIND_WHOLE_WORD},
+      {"c[a-z0-9]t", "-E", FIND_MATCH_CASE | FIND_REGEXP},
+      {"^  count", "-E -i", FIND_REGEXP},
+      {"COUNT", "-F -w -i", FIND_WHOLE_WORD},
+  };
+  for (const Case& c : cases) {
+    FindInFilesQuery q{c.what, {"*.c", "*.h"}, folder.Path(), c.flags | FIND_SUBFOLDERS, false};
+    CCancelToken token;
+    FindInFiles(q, window, token);
+    std::set<std::pair<std::string, int>> ours;
+    for (const OutputLine& l : window.Tab(2).Lines())
+      if (!l.file.empty()) ours.insert({l.file, l.line});
+    std::set<std::pair<std::string, int>> grep = GrepSet(c.grepOptions, c.what, folder.Path());
+    EXPECT_FALSE(grep.empty()) << c.what;
+    EXPECT_EQ(ours, grep) << c.what << " " << c.grepOptions;
+  }
+}
+
+}  // namespace
+}  // namespace ide
+
+namespace ide {
+namespace {
+
+TEST(FindInFilesDlgModelTest, HistoriesMasksAndProfile) {
+  CMemoryProfile profile;
+  FindInFilesHistories histories;
+  CFindInFilesDlgModel model(profile, histories);
+  model.Open("", "/prj/");
+  // Defaults: sub-folders on, the rest off; the nine masks, the first shown.
+  EXPECT_FALSE(model.matchCase || model.wholeWord || model.regExp || model.secondTab);
+  EXPECT_TRUE(model.subfolders);
+  ASSERT_EQ(histories.masks.size(), 9u);
+  EXPECT_EQ(model.masks, "*.cpp;*.c;*.h;*.inl;*.cxx");
+  EXPECT_EQ(histories.masks.back(), "*.*");
+  EXPECT_EQ(model.folder, "/prj/");
+  EXPECT_EQ(model.what, "");
+  EXPECT_FALSE(model.CanFind());
+  model.what = "cnt";
+  EXPECT_TRUE(model.CanFind());
+  model.folder.clear();
+  EXPECT_FALSE(model.CanFind());
+  // OK: the texts go to the front of their histories, the boxes to the profile.
+  model.folder = "/other/";
+  model.masks = "*.c";
+  model.regExp = true;
+  model.subfolders = false;
+  model.secondTab = true;
+  model.Accept();
+  EXPECT_EQ(histories.what, std::vector<std::string>{"cnt"});
+  EXPECT_EQ(histories.folders, (std::vector<std::string>{"/other/", "/prj/"}));
+  EXPECT_EQ(histories.masks.front(), "*.c");
+  EXPECT_EQ(histories.masks.size(), 9u);  // "*.c" moved, not doubled
+  EXPECT_EQ(profile.GetProfileInt("FindInFiles", "FindRegExp", -1), 1);
+  EXPECT_EQ(profile.GetProfileInt("FindInFiles", "LookSubfolders", -1), 0);
+  EXPECT_EQ(profile.GetProfileInt("FindInFiles", "MatchCase", -1), 0);
+  EXPECT_EQ(model.Flags(), FIND_REGEXP);
+  FindInFilesQuery q = model.Query();
+  EXPECT_TRUE(q.secondTab);
+  EXPECT_EQ(q.masks, std::vector<std::string>{"*.c"});
+  // Opening again: the stored boxes, "Output to pane 2" cleared, a preset
+  // selection first in the find-what history.
+  CFindInFilesDlgModel again(profile, histories);
+  again.Open("selected", "/prj/");
+  EXPECT_TRUE(again.regExp);
+  EXPECT_FALSE(again.subfolders);
+  EXPECT_FALSE(again.secondTab);
+  EXPECT_EQ(again.what, "selected");
+  EXPECT_EQ(histories.what, (std::vector<std::string>{"selected", "cnt"}));
+  EXPECT_EQ(again.folder, "/prj/");
+  EXPECT_EQ(again.masks, "*.c");
+}
+
+}  // namespace
+}  // namespace ide
