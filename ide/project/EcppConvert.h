@@ -25,7 +25,7 @@ struct EcppVectorInput {
 double C51VersionNumber(const std::string& versionText);
 
 // The vectors; nothing when c51.exe is not in the Binaries folder (the
-// caller shows the Part's warning). Neither has an entry limit.
+// caller shows its warning). Neither has an entry limit.
 std::optional<std::vector<std::string>> CompileEcppVector(CCommonPrjSettings& s, const EcppVectorInput& in,
                                                           const std::string& source);
 std::optional<std::vector<std::string>> PrelinkEcppVector(CCommonPrjSettings& s, const EcppVectorInput& in,

@@ -99,7 +99,7 @@ TEST_F(FindInFilesTest, ALongLineIsFoundWithItsOwnNumberAndThePieceThatHoldsIt) 
   std::string piece = line.substr(1998);  // the third 999-character piece
   EXPECT_EQ(lines[1], P("long.c") + "(2):    " + piece);
   EXPECT_EQ(lines[2], P("long.c") + "(3):    last needle");
-  // Across the first two pieces of the Part's reading: found, one result.
+  // Across the first two pieces of the file's reading: found, one result.
   std::string across(1500, 'y');
   across.replace(995, 8, "boundary");
   folder.Write("long.c", across + "\n");

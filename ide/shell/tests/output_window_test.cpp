@@ -129,7 +129,7 @@ TEST_F(OutputWindowTest, ToolLinesOfRealToolsLinkToTheirFiles) {
       {"abc", "", "", 0},                       // three characters: an empty line
       {"C:", "", "", 0},
       {"::::::", ":::::", "", 0},               // ends in a colon: no file
-      {"main.c:x12: text", "text", "", 0},      // no number after the colon: the Part's rule
+      {"main.c:x12: text", "text", "", 0},      // no number after the colon: line 0
       {"cc1: error: bad\r\n", "bad", "", 0},
       {"f.c:12abc: t", "t", "", 0},
       {"no colon at all", "no colon at all", "", 0},
