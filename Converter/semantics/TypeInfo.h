@@ -262,7 +262,7 @@ class CpppTypeInfo : public CpppAst {
   // it there and marks this type.
   bool tooDeepToDerive(CpppSemContext* context);
 
-  // The handle tests of the Parts: an empty handle is undefined and answers
+  // The handle tests: an empty handle is undefined and answers
   // false to every kind test.
   static bool isUndefined(CpppTypeInfo* type) { return !type || type->kind == kTypeUndefined; }
   static int32_t basicKindOf(CpppTypeInfo* type) { return type ? type->basicKind() : 0; }
