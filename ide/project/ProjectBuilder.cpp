@@ -497,7 +497,7 @@ int CProjectBuilder::EmitLIB51CommandFile(const std::string& commandFile, bool l
 }
 
 int CProjectBuilder::RunTool(const std::string& program, const std::vector<std::string>& arguments,
-                             CLineCollector& filter, bool keilExitCodes) {
+                             CToolLineCollector& filter, bool keilExitCodes) {
   const std::string tool = FileName(program);
   const ToolRunOutcome outcome =
       RunToolProcess(ToolRunRequest{program, arguments, ProjectFolder()}, filter, setup_.output, setup_.cancel);

@@ -96,7 +96,7 @@ class CProjectBuilder {
   // build's. A Keil tool (keilExitCodes) fails on an error line, exit code
   // 2 or more or a signal; an sdcc tool on an error line or any other end
   // than exit 0.
-  int RunTool(const std::string& program, const std::vector<std::string>& arguments, CLineCollector& filter,
+  int RunTool(const std::string& program, const std::vector<std::string>& arguments, CToolLineCollector& filter,
               bool keilExitCodes);
 
   // Paths the steps use.

@@ -18,9 +18,9 @@ namespace ide {
 
 // The collector base: five counters (the filters use the first two) and
 // the line entry point.
-class CLineCollector {
+class CToolLineCollector {
  public:
-  virtual ~CLineCollector() = default;
+  virtual ~CToolLineCollector() = default;
   virtual void AddLine(const std::string& line) = 0;
   // Hands the kept lines to the output and forgets them; nothing without one.
   virtual void Flush(IBuildOutput* output) = 0;
@@ -32,7 +32,7 @@ class CLineCollector {
   std::int32_t counter3 = 0, counter4 = 0, counter5 = 0;  // unused
 };
 
-class CToolOutputFilter : public CLineCollector {
+class CToolOutputFilter : public CToolLineCollector {
  public:
   void AddLine(const std::string& line) override;
   void Flush(IBuildOutput* output) override;
@@ -55,7 +55,7 @@ class CToolOutputFilter : public CLineCollector {
 // sdcc's tools. Each message line becomes msg_out form F (tool, sdcc's
 // number as id, the file and line linked); a line that is no message
 // (sdcc's continuation lines, the tools' notes) stays a plain line.
-class CSdccOutputFilter : public CLineCollector {
+class CSdccOutputFilter : public CToolLineCollector {
  public:
   // tool: the form F tool of the run's own messages ("sdcc", "sdas", "l", "plib").
   explicit CSdccOutputFilter(std::string tool) : tool_(std::move(tool)) {}
@@ -91,14 +91,14 @@ class CSdccOutputFilter : public CLineCollector {
 class CLineSplitter {
  public:
   static constexpr std::size_t kMaxLine = 64 * 1024;
-  explicit CLineSplitter(CLineCollector& sink) : sink_(sink) {}
+  explicit CLineSplitter(CToolLineCollector& sink) : sink_(sink) {}
   void Add(std::string_view bytes);
   void Finish();
 
  private:
   void Emit();
   void AppendMended(std::string_view run);
-  CLineCollector& sink_;
+  CToolLineCollector& sink_;
   std::string partial_;
   bool cut_ = false;  // the current line was cut; drop until its end
 };

@@ -30,7 +30,7 @@ struct Descriptor {
 
 }  // namespace
 
-ToolRunOutcome RunToolProcess(const ToolRunRequest& request, CLineCollector& filter, IBuildOutput* output,
+ToolRunOutcome RunToolProcess(const ToolRunRequest& request, CToolLineCollector& filter, IBuildOutput* output,
                               const CBuildCancelToken* cancel) {
   ToolRunOutcome outcome;
   std::string error;

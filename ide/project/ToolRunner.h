@@ -29,7 +29,7 @@ struct ToolRunOutcome {
   platform::ExitStatus status;     // how it ended, when it started and was not cancelled
 };
 
-ToolRunOutcome RunToolProcess(const ToolRunRequest& request, CLineCollector& filter, IBuildOutput* output,
+ToolRunOutcome RunToolProcess(const ToolRunRequest& request, CToolLineCollector& filter, IBuildOutput* output,
                               const CBuildCancelToken* cancel);
 
 }  // namespace ide

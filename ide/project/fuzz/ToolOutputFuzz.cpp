@@ -26,7 +26,7 @@ class CountingOutput : public ide::IBuildOutput {
 };
 
 // Every line to both filters.
-class Both : public ide::CLineCollector {
+class Both : public ide::CToolLineCollector {
  public:
   void AddLine(const std::string& line) override {
     if (line.size() > ide::CLineSplitter::kMaxLine || line.find_first_of("\r\n") != std::string::npos) std::abort();

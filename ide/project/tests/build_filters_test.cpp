@@ -170,7 +170,7 @@ TEST(SdccOutputFilter, CountsMessagesLinksModulesAndKeepsOtherLinesPlain) {
 }
 
 // A collector that keeps every line it is given.
-class AllLines : public CLineCollector {
+class AllLines : public CToolLineCollector {
  public:
   void AddLine(const std::string& line) override { lines.push_back(line); }
   void Flush(IBuildOutput*) override {}

@@ -40,7 +40,7 @@ class ToolRunnerTest : public ::testing::Test {
     return path;
   }
 
-  int Run(const std::string& tool, CLineCollector& filter, bool keil = true, std::vector<std::string> args = {}) {
+  int Run(const std::string& tool, CToolLineCollector& filter, bool keil = true, std::vector<std::string> args = {}) {
     CProjectBuilder builder(setup);
     const int result = builder.RunTool(tool, args, filter, keil);
     errors = builder.GetErrorCount();

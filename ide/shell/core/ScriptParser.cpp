@@ -34,6 +34,7 @@ CScriptParser::CScriptParser() {
   AddVerb("options-page", 1, 1);  // a page of the open options sheet
   AddVerb("set-control", 2, 2);   // a control of the open options sheet, by its id
   AddVerb("load-browse", 1, 1000);  // class browse files into the class view
+  AddVerb("wait-build", 0, 0);     // until the running build action ended
   AddVerb("settings-page", 1, 1);     // a page of the open project settings sheet, by its caption
   AddVerb("settings-control", 2, 2);  // a control of its current page (then of the sheet), by its id
   AddVerb("tool-lines", 1, 1);    // each line of a file to "Build" as tool output

@@ -105,6 +105,7 @@ bool CMainFrame::Create() {
   debug_->hide();
 
   CreateServices();
+  RegisterBuildCommands();
   VerifyBarState(kLayoutSection);  // loads the stored layout when it is sound
   output_->LoadState(app_.Profile());
   workspace_->LoadState(app_.Profile());

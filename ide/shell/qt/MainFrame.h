@@ -18,6 +18,7 @@
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/core/OptionsPages.h"
 #include "ide/shell/core/ResourceTables.h"
+#include "ide/shell/qt/BuildTask.h"
 #include "ide/shell/qt/OutputBar.h"
 #include "ide/shell/qt/QtUiThread.h"
 #include "ide/shell/qt/SmallControls.h"
@@ -103,6 +104,20 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   // The dialog's folder browser (tests give their own).
   std::function<std::optional<std::string>(const std::string&)> chooseFindFolder;
 
+  // The Build menu (MainFrameBuild.cpp): Compile, Build, Rebuild All and
+  // Clean on the build holder, their preparation and completion.
+  // -1 when the compile got as far as its start, 0 when it was refused.
+  int CompileSourceFile(const std::string& path, int projectFileId);
+  int FindProjectFileId(const std::string& path) const;
+  static std::string GetFileName(const std::string& path);
+  void ClearBuildOutput();
+  bool IsProjectOpen() const;
+  void OnCompile();
+  void OnBuild();
+  void OnRebuildAll();
+  void OnClean();
+  void OnBuildFinished();
+
   // The document template's window callbacks.
   bool CreateDocumentWindow(CDocument& document);
   void ActivateDocumentWindow(CDocument& document);
@@ -160,6 +175,14 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   std::unique_ptr<IWatchedDocuments> watchedDocuments_;
   std::unique_ptr<CFileWatcher> watcher_;
   std::unique_ptr<CFindInFilesRunner> findRunner_;
+  // The Build menu.
+  void RegisterBuildCommands();
+  bool PrepareBuild(bool stash);
+  bool AskToolConsent();
+  bool StartBuildAction(int action, CFileInfo* file);
+  std::unique_ptr<CBuildMessageOutput> buildOutput_;
+  std::unique_ptr<CBuildDocuments> buildDocuments_;
+  std::unique_ptr<CFileInfo> looseFile_;  // a file compiled while no project is open
   FindInFilesHistories findHistories_;
   QDialog* findDialog_ = nullptr;
 };

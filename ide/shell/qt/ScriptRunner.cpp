@@ -323,6 +323,9 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     if (!sheet) return Error(c.line, "set-control " + a0 + ": the options sheet is not open");
     if (!SetControl(sheet, a0, c.args[1]))
       return Error(c.line, "set-control " + a0 + " " + c.args[1] + ": no such control or value");
+  } else if (c.verb == "wait-build") {
+    if (frame->BuildThread().Wait(600000) != WAIT_OBJECT_0) return Error(c.line, "wait-build: the build did not end");
+    frame->OutputBar()->Window().Flush();
   } else if (c.verb == "load-browse") {
     // The class view shows the files' classes; a file that cannot be read
     // gives its line in the Build tab.
