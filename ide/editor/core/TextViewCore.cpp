@@ -165,8 +165,8 @@ CLucidTextBuffer* CTextViewCore::LocateTextBuffer() { return nullptr; }
 
 void CTextViewCore::UpdateView(ILucidTextBufferView*, CUpdateContext* context, uint32_t hints, int line) {
   if (hints & UPDATE_FONT) {
-    // The window layer takes the font; here only the metrics go.
     ForgetMetrics();
+    OnFontHint();
   }
   if (hints & UPDATE_RESET) {
     ResetView();

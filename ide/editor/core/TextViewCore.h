@@ -268,6 +268,8 @@ class CTextViewCore : public ILucidTextBufferView {
     lineHeight = 16;
     charWidth = 8;
   }
+  // Hint 0x0400: the window takes the source window's font again.
+  virtual void OnFontHint() {}
   // Drops the measured metrics and screen sizes (font change).
   void ForgetMetrics();
 
