@@ -289,8 +289,14 @@ void CLucidTextView::DrawTextSegment(QPainter& painter, const QRect& rect, int l
   const int x = rect.left() + (fromColumn - m_nOffsetChar) * cw;
   const QFontMetrics metrics(font);
   const QString string = QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
-  // One column per character: each is placed on its column, so a glyph of
-  // another width (a fallback font's) cannot move the ones after it.
+  // Plain ASCII goes in one call; anything else one character per column,
+  // each placed on its column, so a glyph of another width (a fallback
+  // font's) cannot move the ones after it.
+  if (std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    painter.drawText(x, rect.top() + metrics.ascent(), string);
+    painter.restore();
+    return;
+  }
   int column = 0;
   for (int i = 0; i < string.size(); ++i) {
     const int size = string.at(i).isHighSurrogate() && i + 1 < string.size() ? 2 : 1;
