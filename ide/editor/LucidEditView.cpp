@@ -37,9 +37,7 @@ void CLucidEditView::RegisterEditCommands() {
     ui.Enable();
     ui.SetCheck(m_bOverwrite);
   });
-  commands_.On(57641, [this](uint32_t) {
-    if (IsEditable() && onReplace) onReplace(*this);
-  });
+  commands_.On(57641, [this](uint32_t) { OnEditReplace(); });
   commands_.OnUpdate(57641, [this](CCmdUI& ui) { ui.Enable(IsEditable() && static_cast<bool>(onReplace)); });
   commands_.On(57643, [this](uint32_t) { OnEditUndo(); });
   commands_.OnUpdate(57643, [this](CCmdUI& ui) {
@@ -53,6 +51,25 @@ void CLucidEditView::RegisterEditCommands() {
   });
   commands_.OnUpdate(59140, [this](CCmdUI& ui) { ui.Enable(m_bOverwrite); });
   commands_.OnUpdate(148, [this](CCmdUI& ui) { ui.Enable(GetBuffer() != nullptr && GetBuffer()->GetReadOnly()); });
+}
+
+void CLucidEditView::OnEditReplace() {
+  if (!IsEditable() || !onReplace) return;
+  SReplaceSettings settings = LoadReplaceSettings(Profile());
+  if (HasSelection()) {
+    PushSelection();
+    settings.current = settings.blockStart = m_ptSavedSelStart;
+    settings.blockEnd = m_ptSavedSelEnd;
+    settings.selectionScope = settings.selectionEnabled = true;
+  } else {
+    settings.current = GetCursorPos();
+  }
+  m_bShowInactiveSelection = true;
+  onReplace(*this, settings);
+  m_bShowInactiveSelection = false;
+  PopSelection();
+  InvalidateAll();
+  StoreReplaceSettings(settings, Profile());
 }
 
 void CLucidEditView::TypeText(const QString& text) {

@@ -36,8 +36,12 @@ class CLucidEditView : public CLucidTextView, public CEditViewCore {
   explicit CLucidEditView(QWidget* parent = nullptr);
   ~CLucidEditView() override;
 
-  // The Replace dialog of the source document; empty: Replace is disabled.
-  std::function<void(CLucidEditView&)> onReplace;
+  // The Replace dialog of the source document, run modally with the
+  // settings it opens with, leaving those it closes with; empty: Replace is
+  // disabled.
+  std::function<void(CLucidEditView&, SReplaceSettings&)> onReplace;
+  // Replace (57641): the dialog with the selection saved and followed.
+  void OnEditReplace();
   void ShowDropCaret(bool shown, int x, int y) override;
 
  protected:

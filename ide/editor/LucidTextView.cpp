@@ -64,12 +64,13 @@ const SKey kKeys[] = {
     {Qt::Key_Backspace, kAlt, 57643},    {Qt::Key_Y, kCtrl, 57644},
 };
 
-}  // namespace
-
+// A 0x00BBGGRR colour as Qt's.
 QColor ColorFromRef(uint32_t color) {
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
 }
+
+}  // namespace
 
 CLucidTextView::CLucidTextView(QWidget* parent) : QAbstractScrollArea(parent) {
   m_lfBaseFont.lfHeight = 16;
@@ -572,6 +573,29 @@ void CLucidTextView::focusOutEvent(QFocusEvent* event) {
 
 // ---- Commands ----
 
+void CLucidTextView::OnEditFind() {
+  if (!onFind) return;
+  std::string selection;
+  if (HasSelection()) {
+    CTextPos start, end;
+    GetSelection(start, end);
+    if (start.y == end.y) GetText(start, end, selection);
+  }
+  SFindSettings settings = LoadFindSettings(Profile(), selection);
+  m_bShowInactiveSelection = true;
+  onFind(*this, settings);
+  m_bShowInactiveSelection = false;
+  InvalidateAll();
+  StoreFindSettings(settings, Profile());
+}
+
+void CLucidTextView::OnFontHint() {
+  if (m_pOptions == nullptr) return;
+  LOGFONT font;
+  m_pOptions->GetWindowFont(font, kSourceWindow);
+  SetFont(font);
+}
+
 void CLucidTextView::RegisterCommands() {
   struct SMove {
     uint32_t plain, select;
@@ -607,9 +631,12 @@ void CLucidTextView::RegisterCommands() {
   commands_.OnUpdate(32813, anyBookmark);
   commands_.OnRange(32871, 32880, [this](uint32_t id) { OnToggleBookmark(static_cast<int>(id - 32871)); });
   commands_.OnRange(32838, 32847, [this](uint32_t id) { OnGoBookmark(static_cast<int>(id - 32838)); });
-  commands_.On(57636, [this](uint32_t) {
-    if (onFind) onFind(*this);
+  commands_.On(57636, [this](uint32_t) { OnEditFind(); });
+  commands_.On(32848, [this](uint32_t) {
+    if (!onGoToLineDialog) return;
+    if (std::optional<int> number = onGoToLineDialog(*this)) GoToLine(*number, false);
   });
+  commands_.OnUpdate(32848, [this](CCmdUI& ui) { ui.Enable(static_cast<bool>(onGoToLineDialog)); });
   commands_.OnUpdate(57636, [this](CCmdUI& ui) { ui.Enable(static_cast<bool>(onFind)); });
   auto searched = [](CCmdUI& ui) { ui.Enable(LastSearch().valid); };
   commands_.On(57640, [this](uint32_t) { OnEditRepeat(); });

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "ide/editor/core/FindSettings.h"
 #include "ide/editor/core/PrintLayout.h"
 #include "ide/editor/core/TextViewCore.h"
 #include "ide/shell/core/CommandRouter.h"
@@ -27,9 +28,6 @@ class QPainter;
 class QPrinter;
 
 namespace ide {
-
-// A 0x00BBGGRR colour as Qt's.
-QColor ColorFromRef(uint32_t color);
 
 class CLucidTextView : public QAbstractScrollArea, public virtual CTextViewCore, public CCommandTarget {
   Q_OBJECT
@@ -54,8 +52,16 @@ class CLucidTextView : public QAbstractScrollArea, public virtual CTextViewCore,
   // Where the view finds the options (tab size, the source window's font),
   // the profile (find and page settings) and the prompt.
   void SetEnvironment(const COptions* options, IProfile* profile, IPrompt* prompt);
-  // The Find dialog of the source document; empty: Find is disabled.
-  std::function<void(CLucidTextView&)> onFind;
+  // The Find dialog of the source document, run modally from the cursor
+  // with the settings it opens with, leaving those it closes with; empty:
+  // Find is disabled.
+  std::function<void(CLucidTextView&, SFindSettings&)> onFind;
+  // The go-to-line dialog: a line number from 1, or nothing when cancelled.
+  std::function<std::optional<int>(CLucidTextView&)> onGoToLineDialog;
+  // Find (57636): the dialog between the remembered settings.
+  void OnEditFind();
+  // Hint 0x0400: the source window's font of the options.
+  void OnFontHint() override;
   // The status pane 149 text.
   std::string GetCursorPaneText() const { return GetStatusText(); }
 
@@ -137,6 +143,8 @@ class CLucidTextView : public QAbstractScrollArea, public virtual CTextViewCore,
   int m_nPrintLineHeight = 0;
   const COptions* m_pOptions = nullptr;
   IProfile* m_pProfile = nullptr;
+  CMemoryProfile m_ownProfile;  // used without a profile of the program's
+  IProfile& Profile() { return m_pProfile != nullptr ? *m_pProfile : m_ownProfile; }
   QPoint m_lastMouse;
 };
 

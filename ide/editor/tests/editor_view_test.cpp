@@ -230,6 +230,57 @@ class EditorViewTest : public QObject {
     right->DetachFromBuffer();
   }
 
+  void findReplaceAndGoToThroughTheirDialogs() {
+    CTextViewCore::ResetLastSearch();
+    CLucidTextBuffer buffer;
+    Fill(buffer, "alpha beta alpha\r\nsecond");
+    CMemoryProfile profile;
+    ColouredView view;
+    view.SetEnvironment(nullptr, &profile, nullptr);
+    view.AttachToBuffer(&buffer);
+    QVERIFY(!view.RunCommand(57636));  // no dialog: disabled
+    view.SetAnchor({6, 0});
+    view.SetSelection({6, 0}, {10, 0});
+    view.SetCursorPos({10, 0});
+    std::string opened;
+    bool inactiveShown = false;
+    view.onFind = [&](CLucidTextView& v, SFindSettings& settings) {
+      opened = settings.text;
+      inactiveShown = v.m_bShowInactiveSelection;
+      settings.text = "alpha";
+      settings.matchCase = true;
+    };
+    QVERIFY(view.RunCommand(57636));
+    QCOMPARE(QString::fromStdString(opened), QString("beta"));
+    QVERIFY(inactiveShown && !view.m_bShowInactiveSelection);
+    QCOMPARE(QString::fromStdString(profile.GetProfileString("LucidEdit\\Find", "FindWhat")), QString("alpha"));
+    QVERIFY(view.RunCommand(57640));  // F3 from the selection's end
+    QCOMPARE(view.GetCursorPos(), (CTextPos{16, 0}));
+    // Replace: the selection is saved, follows an edit made while the dialog
+    // runs, and is selected again afterwards.
+    view.SetAnchor({6, 0});
+    view.SetSelection({6, 0}, {10, 0});
+    bool scoped = false;
+    view.onReplace = [&](CLucidEditView& v, SReplaceSettings& settings) {
+      scoped = settings.selectionScope && settings.selectionEnabled;
+      int endLine = 0, endChar = 0;
+      buffer.InsertText(&v, 0, 0, "XX", endLine, endChar, CE_ACTION_REPLACE);
+      settings.findWhat = "beta";
+    };
+    QVERIFY(view.RunCommand(57641));
+    QVERIFY(scoped);
+    CTextPos start, end;
+    view.GetSelection(start, end);
+    QCOMPARE(start, (CTextPos{8, 0}));
+    QCOMPARE(end, (CTextPos{12, 0}));
+    QCOMPARE(QString::fromStdString(profile.GetProfileString("LucidEdit\\Replace", "FindWhat")), QString("beta"));
+    view.onGoToLineDialog = [](CLucidTextView&) { return std::optional<int>(2); };
+    QVERIFY(view.RunCommand(32848));
+    QCOMPARE(view.GetCursorPos(), (CTextPos{0, 1}));
+    view.DetachFromBuffer();
+    CTextViewCore::ResetLastSearch();
+  }
+
   void clipboardConvertsLineEnds() {
     CLucidTextBuffer buffer;
     Fill(buffer, "one\r\ntwo");
