@@ -219,11 +219,17 @@ void CLucidTextView::DrawSingleLine(QPainter& painter, const QRect& rect, int li
     FillColumns(painter, rect, from, -1, rest);
     return;
   }
-  std::vector<TEXTBLOCK> blocks(static_cast<size_t>(length) * 3 + 1);
+  // Room for three blocks a character, kept between rows; a line longer
+  // than kMaxColouredLine is parsed for its cookie only and drawn as plain
+  // text, so that one huge line cannot take gigabytes of blocks.
+  const bool coloured = length <= kMaxColouredLine;
+  if (coloured && m_blocks.size() < static_cast<size_t>(length) * 3 + 1) m_blocks.resize(static_cast<size_t>(length) * 3 + 1);
   int items = 0;
-  const uint32_t cookie = ParseLine(GetParseCookie(line - 1), line, blocks.data(), items);
+  const uint32_t cookie = ParseLine(GetParseCookie(line - 1), line, coloured ? m_blocks.data() : nullptr, items);
   StoreParseCookie(line, cookie);
-  items = std::clamp(items, 0, static_cast<int>(blocks.size()));
+  if (!coloured) items = 0;
+  items = std::clamp(items, 0, static_cast<int>(m_blocks.size()));
+  const std::vector<TEXTBLOCK>& blocks = m_blocks;
   if (items == 0) {
     DrawTextRun(painter, rect, COLORINDEX_NORMALTEXT, line, 0, length, background, text);
   } else {

@@ -139,6 +139,9 @@ class CLucidTextView : public QAbstractScrollArea, public virtual CTextViewCore,
   bool m_bCaretShown = false;
   QRect m_caret;
   bool m_bUpdatingScrollBars = false;
+  // The longest line whose colour blocks are asked for (bytes).
+  static constexpr int kMaxColouredLine = 1 << 20;
+  std::vector<TEXTBLOCK> m_blocks;  // ParseLine's block buffer
   SPrintRect m_printArea;
   int m_nPrintLineHeight = 0;
   const COptions* m_pOptions = nullptr;

@@ -424,6 +424,19 @@ class EditorViewTest : public QObject {
     QCOMPARE(QString::fromUtf8(layout).simplified(), QString("Page 1/1"));
     printer.setOutputFileName("/nonexistent-folder/x.pdf");
     QVERIFY(!view.PrintTo(printer));
+    // Margins larger than the page: one line a page.
+    CMemoryProfile profile;
+    for (const char* side : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"})
+      profile.WriteProfileInt("LucidEdit\\PageSetup", side, 50000);
+    view.SetEnvironment(nullptr, &profile, nullptr);
+    CLucidTextBuffer three;
+    Fill(three, "one\r\ntwo\r\nthree");
+    view.AttachToBuffer(&three);
+    const QString marginsPdf = dir.filePath("margins.pdf");
+    printer.setOutputFileName(marginsPdf);
+    QVERIFY(view.PrintTo(printer));
+    QVERIFY(Run("pdfinfo", {marginsPdf}, &layout));
+    QVERIFY2(QString::fromUtf8(layout).contains(QRegularExpression("Pages:\\s+3\\b")), layout.constData());
     view.DetachFromBuffer();
   }
 };

@@ -276,3 +276,47 @@ TEST(TextView, LongLineScrollsSideways) {
   EXPECT_EQ(view.GetCursorPos(), (CTextPos{5, 1}));
   EXPECT_EQ(view.GetOffsetChar(), 5);
 }
+
+TEST(TextView, CtrlClickSelectsWordsAndDragsExtendThem) {
+  TestView view({"alpha beta gamma delta"});
+  const int m = view.GetMarginWidth();
+  view.OnLButtonDown(m + 8 * 7 + 1, 4, {true, false});  // in "beta"
+  EXPECT_EQ(view.SelStart(), (CTextPos{6, 0}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{10, 0}));
+  view.OnMouseMove(m + 8 * 18 + 1, 4);  // into "delta": whole words to its end
+  EXPECT_EQ(view.SelEnd(), (CTextPos{22, 0}));
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{22, 0}));
+  view.OnMouseMove(m + 8 * 1 + 1, 4);  // left of the anchor: from "alpha"'s start
+  EXPECT_EQ(view.SelStart(), (CTextPos{0, 0}));
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 0}));
+  view.OnKillFocus();  // losing the focus ends the mouse selection
+  EXPECT_FALSE(view.IsMouseSelecting());
+}
+
+TEST(TextView, RightClickOutsideTheSelectionMovesTheCursor) {
+  TestView view({"one two three"});
+  const int m = view.GetMarginWidth();
+  view.Select({4, 0}, {7, 0});
+  view.OnRButtonDown(m + 8 * 5 + 1, 4);  // inside: kept
+  EXPECT_TRUE(view.HasSelection());
+  view.OnRButtonDown(m + 8 * 10 + 1, 4);
+  EXPECT_FALSE(view.HasSelection());
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{10, 0}));
+}
+
+TEST(TextView, ScrollLinesAndSelectAll) {
+  TestView view(Numbered(30));
+  view.ScrollDown();
+  view.ScrollDown();
+  EXPECT_EQ(view.GetTopLine(), 2);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 0}));  // the cursor stays
+  view.ScrollUp();
+  EXPECT_EQ(view.GetTopLine(), 1);
+  view.SelectAll();
+  EXPECT_EQ(view.SelStart(), (CTextPos{0, 0}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{7, 29}));
+  view.OnVScroll(CTextViewCore::ScrollAction::Bottom);
+  EXPECT_EQ(view.GetTopLine(), 21);
+  view.OnVScroll(CTextViewCore::ScrollAction::Thumb, 500);
+  EXPECT_EQ(view.GetTopLine(), 29);
+}
