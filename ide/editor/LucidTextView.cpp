@@ -58,7 +58,7 @@ const SKey kKeys[] = {
     {Qt::Key_F, kCtrl, 57636},           {Qt::Key_F3, kNone, 57640},         {Qt::Key_F3, kShift, 32834},
     {Qt::Key_E, kCtrl, 32896},           {Qt::Key_E, kCtrlShift, 32897},     {Qt::Key_D, kCtrl, 32898},
     {Qt::Key_V, kCtrl, 57637},           {Qt::Key_Insert, kShift, 57637},    {Qt::Key_X, kCtrl, 57635},
-    {Qt::Key_Delete, kShift, 57635},     {Qt::Key_Delete, kNone, 32816},     {Qt::Key_Backspace, kNone, 32817},
+    {Qt::Key_Delete, kShift, 57635},     {Qt::Key_Delete, kNone, 32816},     {Qt::Key_Delete, kCtrl, 32816},     {Qt::Key_Backspace, kNone, 32817},
     {Qt::Key_Tab, kNone, 32867},         {Qt::Key_Backtab, kShift, 32881},   {Qt::Key_Tab, kShift, 32881},
     {Qt::Key_Insert, kNone, 32866},      {Qt::Key_H, kCtrl, 57641},          {Qt::Key_Z, kCtrl, 57643},
     {Qt::Key_Backspace, kAlt, 57643},    {Qt::Key_Y, kCtrl, 57644},

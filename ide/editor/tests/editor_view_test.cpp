@@ -200,6 +200,43 @@ class EditorViewTest : public QObject {
     view.DetachFromBuffer();
   }
 
+  void theEditorsKeysReachTheirCommands() {
+    CLucidTextBuffer buffer;
+    Fill(buffer, "first line\r\n    second\r\nthird (x)\r\nlast");
+    ColouredView view;
+    view.resize(400, 200);
+    view.AttachToBuffer(&buffer);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    struct {
+      int key;
+      Qt::KeyboardModifiers modifiers;
+      CTextPos cursor;
+    } steps[] = {
+        {Qt::Key_End, Qt::ControlModifier, {4, 3}},   {Qt::Key_Home, Qt::ControlModifier, {0, 0}},
+        {Qt::Key_Right, Qt::ControlModifier, {6, 0}}, {Qt::Key_Down, Qt::NoModifier, {6, 1}},
+        {Qt::Key_Home, Qt::NoModifier, {4, 1}},       {Qt::Key_3, Qt::ControlModifier, {4, 1}},
+        {Qt::Key_PageDown, Qt::NoModifier, {4, 3}},   {Qt::Key_3, Qt::AltModifier, {0, 1}},
+        {Qt::Key_Down, Qt::NoModifier, {0, 2}},       {Qt::Key_Right, Qt::ShiftModifier, {1, 2}},
+    };
+    for (const auto& step : steps) {
+      QTest::keyClick(&view, static_cast<Qt::Key>(step.key), step.modifiers);
+      QCOMPARE(view.GetCursorPos(), step.cursor);
+    }
+    QVERIFY(view.HasSelection());
+    QTest::keyClick(&view, Qt::Key_Tab);  // reaches the view: replaces the selection with a tab
+    QCOMPARE(QString::fromStdString(std::string(buffer.GetLine(2))), QString("\third (x)"));
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier);  // Match Brace
+    QCOMPARE(view.GetCursorPos(), (CTextPos{6, 2}));
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("first line\n    second\n\third (x)\nlast"));
+    view.DetachFromBuffer();
+  }
+
   void twoViewsOfOneBufferInASplitter() {
     CLucidTextBuffer buffer;
     std::string text;
