@@ -12,7 +12,9 @@
 #include <QSplitter>
 #include <QtTest>
 
+#include "ide/editor/EditorScriptVerbs.h"
 #include "ide/editor/LucidEditView.h"
+#include "ide/shell/core/IPrompt.h"
 
 using namespace ide;
 
@@ -235,6 +237,44 @@ class EditorViewTest : public QObject {
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QString("first line\n    second\n\third (x)\nlast"));
     view.DetachFromBuffer();
+  }
+
+  void scriptVerbsGoFindAndPrint() {
+    CTextViewCore::ResetLastSearch();
+    CScriptParser parser;
+    AddEditorScriptVerbs(parser);
+    QTemporaryDir dir;
+    const std::string pdf = dir.filePath("verbs.pdf").toStdString();
+    std::vector<ScriptCommand> commands;
+    std::vector<ScriptError> errors;
+    parser.Parse("goto-line 3\nfind \"Beta\" c\nfind zeta\nprint-pdf \"" + pdf +
+                     "\"\ngoto-line 0\ngoto-line 1000000000\ngoto-line x\nfind a q\nprint-pdf /nonexistent/x.pdf\n",
+                 commands, errors);
+    QVERIFY(errors.empty());
+    QCOMPARE(commands.size(), size_t(9));
+    CLucidTextBuffer buffer;
+    Fill(buffer, "alpha\r\nbeta\r\ngamma\r\nBeta beta");
+    CScriptedPrompt prompt;
+    ColouredView view;
+    view.SetEnvironment(nullptr, nullptr, &prompt);
+    view.AttachToBuffer(&buffer);
+    std::string error;
+    QVERIFY(RunEditorScriptVerb(view, commands[0], error));
+    QCOMPARE(view.GetCursorPos(), (CTextPos{0, 2}));
+    QVERIFY(RunEditorScriptVerb(view, commands[1], error));
+    QCOMPARE(view.GetCursorPos(), (CTextPos{4, 3}));  // "Beta" selected, matched by case
+    QVERIFY(RunEditorScriptVerb(view, commands[2], error));
+    QCOMPARE(prompt.Records().size(), size_t(1));
+    QCOMPARE(QString::fromStdString(prompt.Records()[0].request.text), QString("Cannot find the string \"zeta\"."));
+    QVERIFY(RunEditorScriptVerb(view, commands[3], error));
+    QVERIFY(QFileInfo(QString::fromStdString(pdf)).size() > 0);
+    for (size_t i = 4; i < commands.size(); ++i) {
+      error.clear();
+      QVERIFY(!RunEditorScriptVerb(view, commands[i], error));
+      QVERIFY(!error.empty());
+    }
+    view.DetachFromBuffer();
+    CTextViewCore::ResetLastSearch();
   }
 
   void twoViewsOfOneBufferInASplitter() {
