@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QDialog>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QtTest>
 
@@ -436,6 +438,32 @@ class EditorViewTest : public QObject {
     QVERIFY(view.grab().save(ScreenPath("editor-control-bytes.png")));
     QVERIFY(!view.GoToLine(0, false) && !view.GoToLine(-1, false) && !view.GoToLine(1000000000, false));
     view.DetachFromBuffer();
+  }
+
+  void pageSetupKeepsTheMarginsInHundredthsOfAMillimetre() {
+    CMemoryProfile profile;
+    profile.WriteProfileInt("LucidEdit\\PageSetup", "TopMargin", 1500);
+    ColouredView view;
+    view.SetEnvironment(nullptr, &profile, nullptr);
+    bool seen = false;
+    QTimer::singleShot(200, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      seen = true;
+      const QList<QSpinBox*> boxes = dialog->findChildren<QSpinBox*>();
+      if (boxes.size() == 4) {
+        QCOMPARE(boxes[2]->value(), 1500);  // Top
+        QCOMPARE(boxes[0]->value(), 1000);  // Left, the default
+        boxes[3]->setValue(2500);            // Bottom
+      }
+      dialog->grab().save(ScreenPath("editor-page-setup.png"));
+      dialog->accept();
+    });
+    view.RunCommand(57605);
+    QVERIFY(seen);
+    QCOMPARE(profile.GetProfileInt("LucidEdit\\PageSetup", "BottomMargin", 0), 2500);
+    QCOMPARE(profile.GetProfileInt("LucidEdit\\PageSetup", "LeftMargin", 0), 1000);
+    QCOMPARE(profile.GetProfileInt("LucidEdit\\PageSetup", "TopMargin", 0), 1500);
   }
 
   void printsToPdf() {
