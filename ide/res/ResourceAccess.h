@@ -11,3 +11,6 @@ platform::ByteResource IdeMenuText();
 platform::ByteResource IdeGlyphStrip();
 // glyphs.txt: the column of each command's glyph in the strip.
 const platform::StringTable& IdeGlyphColumns();
+// margin-marks.bmp: the text view's margin marks (bitmap 4004), 17 images
+// of 16 x 16 pixels side by side, white transparent.
+platform::ByteResource IdeMarginMarks();

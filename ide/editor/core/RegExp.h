@@ -97,6 +97,9 @@ class CRegExpProgram {
   static std::string FoldCase(const char* pattern);
   // Searches the NUL-terminated subject; fills the slots on success.
   bool Execute(const char* subject);
+  // The same, trying starts from subject + from only (at most the length);
+  // "^" and the word tests still see the whole subject.
+  bool Execute(const char* subject, size_t from);
   // The replacement text built from a template and the last match.
   std::string Substitute(const char* templ);
 
@@ -193,6 +196,9 @@ class CRegExp {
   CRegExp& operator=(const CRegExp&) = delete;
 
   bool Match(const char* text);
+  // The leftmost match that starts at `from` or later; offsets stay from
+  // the text's start.
+  bool Match(const char* text, size_t from);
   int MatchStart(int i) const;
   int MatchLength(int i) const;
   std::string MatchText(int i) const;

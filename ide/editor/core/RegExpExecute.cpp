@@ -27,7 +27,9 @@ bool IsWordChar(char c) {
 
 }  // namespace
 
-bool CRegExpProgram::Execute(const char* subject) {
+bool CRegExpProgram::Execute(const char* subject) { return Execute(subject, 0); }
+
+bool CRegExpProgram::Execute(const char* subject, size_t from) {
   m_subMatches = -1;
   if (subject == nullptr) {
     SetError(REGEXP_NULL_SUBJECT);
@@ -39,7 +41,7 @@ bool CRegExpProgram::Execute(const char* subject) {
   }
   if (m_mustOffset >= 0) {
     const char* must = reinterpret_cast<const char*>(&m_program[m_mustOffset]);
-    const char* s = subject;
+    const char* s = subject + from;
     while ((s = std::strchr(s, must[0])) != nullptr) {
       if (std::strncmp(s, must, m_mustLength) == 0) break;
       ++s;
@@ -54,23 +56,24 @@ bool CRegExpProgram::Execute(const char* subject) {
   m_steps = 0;
   m_aborted = false;
   bool found = false;
+  const char* begin = subject + from;
   if (m_anchored) {
-    found = TryAt(subject);
+    found = from == 0 && TryAt(subject);
   } else if (m_startChar != '\0') {
-    for (const char* s = subject; !m_aborted && (s = std::strchr(s, m_startChar)) != nullptr; ++s)
+    for (const char* s = begin; !m_aborted && (s = std::strchr(s, m_startChar)) != nullptr; ++s)
       if (TryAt(s)) {
         found = true;
         break;
       }
   } else if (m_hasFirstSet) {
     // No match can start elsewhere, nor at the terminating NUL.
-    for (const char* s = subject; !m_aborted && *s != '\0'; ++s)
+    for (const char* s = begin; !m_aborted && *s != '\0'; ++s)
       if (m_firstSet[static_cast<unsigned char>(*s)] && TryAt(s)) {
         found = true;
         break;
       }
   } else {
-    const char* s = subject;
+    const char* s = begin;
     do {
       if (TryAt(s)) {
         found = true;
@@ -338,7 +341,9 @@ int CRegExp::ErrorCode() const {
   return m_program->ErrorCode();
 }
 
-bool CRegExp::Match(const char* text) {
+bool CRegExp::Match(const char* text) { return Match(text, 0); }
+
+bool CRegExp::Match(const char* text, size_t from) {
   m_errorCode = 0;
   m_errorText.clear();
   if (!m_program) {
@@ -347,7 +352,8 @@ bool CRegExp::Match(const char* text) {
   }
   m_program->ClearError();
   m_subject = text;
-  return m_program->Execute(text);
+  if (text != nullptr && from > std::strlen(text)) return false;
+  return m_program->Execute(text, from);
 }
 
 int CRegExp::MatchStart(int i) const {

@@ -47,16 +47,16 @@ int ColourOf(uint32_t cookie) {
 // Appends a block unless it would stand before the last one.
 class BlockWriter {
  public:
-  BlockWriter(SyntaxBlock* blocks, int& count) : blocks_(blocks), count_(count) {}
+  BlockWriter(TEXTBLOCK* blocks, int& count) : blocks_(blocks), count_(count) {}
   bool On() const { return blocks_ != nullptr; }
   void Add(int position, int colour) {
     if (blocks_ == nullptr) return;
-    if (count_ > 0 && position < blocks_[count_ - 1].m_nCharPos) return;
-    blocks_[count_++] = SyntaxBlock{position, colour};
+    if (count_ > 0 && position < blocks_[count_ - 1].charPos) return;
+    blocks_[count_++] = TEXTBLOCK{position, colour};
   }
 
  private:
-  SyntaxBlock* blocks_;
+  TEXTBLOCK* blocks_;
   int& count_;
 };
 
@@ -98,7 +98,7 @@ bool IsCSourceFile(std::string_view path) {
          EndsWithNoCase(path, ".h");
 }
 
-uint32_t ParseCLine(uint32_t cookie, std::string_view line, SyntaxBlock* blocks, int& count) {
+uint32_t ParseCLine(uint32_t cookie, std::string_view line, TEXTBLOCK* blocks, int& count) {
   const int length = static_cast<int>(line.size());
   if (length == 0) return cookie & COOKIE_COMMENT;
   BlockWriter out(blocks, count);

@@ -8,27 +8,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ide/editor/core/ColorIndexes.h"
+
 // Cookie bits: the state at a line boundary (the first line starts at 0).
 constexpr uint32_t COOKIE_LINE_COMMENT = 0x01;  // inside a "//" comment
 constexpr uint32_t COOKIE_DIRECTIVE = 0x02;     // inside a preprocessor directive
 constexpr uint32_t COOKIE_COMMENT = 0x04;       // inside a "/*" comment not yet closed
 constexpr uint32_t COOKIE_STRING = 0x08;        // inside a string constant
 constexpr uint32_t COOKIE_CHAR = 0x10;          // inside a character constant
-
-// Colour indexes the colouring writes into its blocks.
-constexpr int COLORINDEX_NORMALTEXT = 2;
-constexpr int COLORINDEX_KEYWORD = 6;
-constexpr int COLORINDEX_COMMENT = 7;
-constexpr int COLORINDEX_NUMBER = 8;
-constexpr int COLORINDEX_STRING = 10;
-constexpr int COLORINDEX_PREPROCESSOR = 11;
-
-// One coloured block: its colour runs from its position to the next
-// block's position or to the end of the line.
-struct SyntaxBlock {
-  int m_nCharPos;
-  int m_nColorIndex;
-};
 
 // True when the first length characters of text equal one of the 70 words
 // of the C, C++ and 8051-C keyword table (exactly, case-sensitively).
@@ -50,4 +37,4 @@ bool IsCSourceFile(std::string_view path);
 // at a quote after an even number of backslashes; the two characters of
 // "/*", "*/" and "//" belong to one pair only, so "/*/" stays open and
 // "*//" that ends a comment starts no line comment.
-uint32_t ParseCLine(uint32_t cookie, std::string_view line, SyntaxBlock* blocks, int& count);
+uint32_t ParseCLine(uint32_t cookie, std::string_view line, TEXTBLOCK* blocks, int& count);

@@ -364,6 +364,8 @@ void CMainFrame::UpdateAllCommands() {
     sub->setWindowTitle(title);
   }
   panes_[149]->setText(QString());
+  // An editor view first in the chain shows its cursor there ("Ln %d, Col %d").
+  if (CCmdUI pane = router_.Update(149); pane.text) panes_[149]->setText(QString::fromStdString(*pane.text));
   if (app_.WantsIdle() && !idleTimer_.isActive()) idleTimer_.start(app_.IdleInterval());
 }
 

@@ -100,7 +100,9 @@ void CMainFrame::RegisterBuildCommands() {
     context.toolFoldersConsented = consent && consent->answer == CProjectToolConsent::Answer::Accepted;
     return context;
   });
-  RegisterTaskFactory(TaskKind::Build, &CreateProjectBuildTask);
+  // The project builder is the build holder's task unless another was
+  // registered before the frame (tests give stand-in tasks).
+  if (!RegisteredTaskFactory(TaskKind::Build)) RegisterTaskFactory(TaskKind::Build, &CreateProjectBuildTask);
 
   CCommandMap& m = commands_;
   const auto idle = [this] { return !buildThread_.IsRunning() && !app_.Debug().IsDebugSessionActive(); };

@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include "ide/editor/EditorScriptVerbs.h"
+#include "ide/editor/LucidTextView.h"
 
 namespace ide {
 namespace {
@@ -54,6 +56,7 @@ CScriptRunner::CScriptRunner(CIdeApp& app, CIdeUi& ui, CScriptedPrompt& prompt, 
     : app_(app), ui_(ui), prompt_(prompt), out_(out) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &CScriptRunner::Step);
+  AddEditorScriptVerbs(parser_);  // goto-line, find, print-pdf on the active editor view
 }
 
 void PrintPromptLine(std::ostream& out, const CScriptedPrompt::Record& r) {
@@ -365,6 +368,12 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     frame->close();
     if (frame->isVisible()) return Error(c.line, "quit: the main window stayed open");
     Finish(0);
+  } else if (IsEditorScriptVerb(c.verb)) {
+    QMdiSubWindow* sub = frame->MdiArea()->activeSubWindow();
+    auto* view = sub != nullptr ? dynamic_cast<CLucidTextView*>(sub->widget()) : nullptr;
+    if (view == nullptr) return Error(c.line, c.verb + ": no editor view is active");
+    std::string error;
+    if (!RunEditorScriptVerb(*view, c, error)) return Error(c.line, error);
   }
 }
 

@@ -36,16 +36,16 @@ void FuzzColouring(const std::string& text) {
   std::istringstream in(text);
   uint32_t cookie = 0;
   for (std::string line; std::getline(in, line);) {
-    std::vector<SyntaxBlock> blocks(line.size() * 3);
+    std::vector<TEXTBLOCK> blocks(line.size() * 3);
     int count = 0, none = 0;
     const uint32_t drawn = ParseCLine(cookie, line, blocks.empty() ? nullptr : blocks.data(), count);
     const uint32_t plain = ParseCLine(cookie, line, nullptr, none);
     Check(drawn == plain && drawn != 0xFFFFFFFFu && none == 0);
     Check(count >= 0 && static_cast<size_t>(count) <= blocks.size());
     for (int i = 0; i < count; ++i) {
-      Check(blocks[i].m_nCharPos >= 0 && static_cast<size_t>(blocks[i].m_nCharPos) <= line.size());
-      Check(i == 0 || blocks[i].m_nCharPos >= blocks[i - 1].m_nCharPos);
-      Check(KnownColour(blocks[i].m_nColorIndex));
+      Check(blocks[i].charPos >= 0 && static_cast<size_t>(blocks[i].charPos) <= line.size());
+      Check(i == 0 || blocks[i].charPos >= blocks[i - 1].charPos);
+      Check(KnownColour(blocks[i].colorIndex));
     }
     cookie = drawn;
   }

@@ -15,13 +15,13 @@ namespace {
 
 // "pos:colour pos:colour ..." of a line parsed with a block buffer.
 std::string Blocks(uint32_t cookie, const std::string& line, uint32_t* after = nullptr) {
-  std::vector<SyntaxBlock> blocks(line.size() * 3 + 3);
+  std::vector<TEXTBLOCK> blocks(line.size() * 3 + 3);
   int count = 0;
   const uint32_t next = ParseCLine(cookie, line, blocks.data(), count);
   if (after != nullptr) *after = next;
   std::string text;
   for (int i = 0; i < count; ++i)
-    text += (i ? " " : "") + std::to_string(blocks[i].m_nCharPos) + ":" + std::to_string(blocks[i].m_nColorIndex);
+    text += (i ? " " : "") + std::to_string(blocks[i].charPos) + ":" + std::to_string(blocks[i].colorIndex);
   return text;
 }
 
@@ -151,7 +151,7 @@ std::string WithoutComments(const std::string& text) {
   std::string kept;
   uint32_t cookie = 0;
   for (const std::string& line : lines) {
-    std::vector<SyntaxBlock> blocks(line.size() * 3 + 3);
+    std::vector<TEXTBLOCK> blocks(line.size() * 3 + 3);
     int count = 0;
     const uint32_t next = ParseCLine(cookie, line, blocks.data(), count);
     std::string own = line;
@@ -161,8 +161,8 @@ std::string WithoutComments(const std::string& text) {
     int block = -1;
     bool inComment = false;
     for (size_t i = 0; i < own.size(); ++i) {
-      while (block + 1 < count && blocks[block + 1].m_nCharPos <= static_cast<int>(i)) ++block;
-      const bool comment = block >= 0 && blocks[block].m_nColorIndex == COLORINDEX_COMMENT;
+      while (block + 1 < count && blocks[block + 1].charPos <= static_cast<int>(i)) ++block;
+      const bool comment = block >= 0 && blocks[block].colorIndex == COLORINDEX_COMMENT;
       if (comment && !inComment) kept += ' ';
       if (!comment) kept += own[i];
       inComment = comment;

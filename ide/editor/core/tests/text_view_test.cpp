@@ -1,0 +1,322 @@
+// The text view's plain rules: client mapping, caches, colours, moves,
+// mouse selection, scrolling, bookmarks and go-to-line.
+#include <gtest/gtest.h>
+
+#include "ViewTestUtil.h"
+
+namespace {
+
+std::vector<std::string> Numbered(int count, const std::string& prefix = "line ") {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(prefix + std::to_string(i));
+  return lines;
+}
+
+}  // namespace
+
+TEST(TextView, ClickOnTheRightHalfOfACharacterPutsTheCursorAfterIt) {
+  TestView view({"abcdef"});
+  const int margin = view.GetMarginWidth();
+  struct { int x; int expected; } cases[] = {{margin + 8 * 2 + 1, 2}, {margin + 8 * 2 + 5, 3}, {margin + 8 * 2 + 7, 3}};
+  for (auto c : cases) {
+    int x = c.x, y = 3;
+    view.AdjustTextPoint(x, y);
+    EXPECT_EQ(view.ClientToText(x, y).x, c.expected) << c.x;
+  }
+  int x = 0, y = 0;
+  view.TextToClient({3, 0}, x, y);
+  EXPECT_EQ(x, margin + 24);
+  EXPECT_EQ(view.ClientToText(-50, -50), (CTextPos{0, 0}));  // clamped to the text
+  EXPECT_EQ(view.ClientToText(5000, 5000), (CTextPos{6, 0}));
+}
+
+TEST(TextView, AnEditKeepsTheCookiesAboveItsLine) {
+  TestView view(Numbered(40));
+  view.GetParseCookie(30);
+  EXPECT_EQ(view.parseCalls, 31);
+  const uint32_t cookie9 = view.GetParseCookie(9);
+  int endLine = 0, endChar = 0;
+  view.buffer.InsertText(&view, 10, 0, "x", endLine, endChar, CE_ACTION_TYPING);
+  EXPECT_EQ(view.KnownCookies(), 10);
+  view.parseCalls = 0;
+  EXPECT_EQ(view.GetParseCookie(9), cookie9);
+  EXPECT_EQ(view.parseCalls, 0);
+  view.GetParseCookie(12);
+  EXPECT_EQ(view.parseCalls, 3);  // lines 10, 11 and 12 again
+}
+
+TEST(TextView, LongestLineIsKeptThroughEdits) {
+  TestView view({"ab", "abcdefgh", "abc"});
+  EXPECT_EQ(view.GetMaxLineLength(), 8);
+  int endLine = 0, endChar = 0;
+  view.buffer.InsertText(&view, 2, 3, "123456789", endLine, endChar, CE_ACTION_TYPING);
+  EXPECT_EQ(view.GetMaxLineLength(), 12);
+  view.buffer.DeleteText(&view, 2, 0, 2, 12, CE_ACTION_DELETE);  // the longest shrinks
+  EXPECT_EQ(view.GetMaxLineLength(), 8);
+  view.buffer.InsertText(&view, 0, 1, "\r\n\t\t\t", endLine, endChar, CE_ACTION_TYPING);  // a line break
+  EXPECT_EQ(view.GetLineDisplayLength(1), 13);
+  EXPECT_EQ(view.GetMaxLineLength(), 13);
+  EXPECT_EQ(view.GetLineDisplayLength(2), 8);  // the later lines' lengths moved with them
+  view.buffer.DeleteText(&view, 0, 1, 1, 4, CE_ACTION_DELETE);  // and joined again
+  EXPECT_EQ(view.GetMaxLineLength(), 8);
+}
+
+TEST(TextView, LineColoursAndMarginFollowTheFlags) {
+  TestView view({"a", "b", "c", "d"});
+  view.buffer.SetLineFlag(1, LF_BOOKMARK_FIRST, true);
+  struct { int line; uint32_t flag; uint32_t background; } cases[] = {
+      {0, LF_EXECUTION, 0x008000}, {2, LF_BREAKPOINT, 0x0000FF}, {3, LF_DARK_YELLOW, 0x008080}};
+  // The default view has no breakpoint flags of its own; a subclass reports them.
+  struct Flags : TestView {
+    using TestView::TestView;
+    uint32_t GetLineFlags(int line) override {
+      static const uint32_t f[] = {LF_EXECUTION, LF_BREAKPOINT | LF_BOOKMARK_FIRST, LF_BREAKPOINT, LF_DARK_YELLOW};
+      return f[line];
+    }
+  } flagged({"a", "b", "c", "d"});
+  for (auto c : cases) {
+    uint32_t back = 0, text = 0;
+    bool fill = false;
+    flagged.GetLineColors(c.line, back, text, fill);
+    EXPECT_EQ(back, c.background);
+    EXPECT_EQ(text, 0xFFFFFFu);
+    EXPECT_TRUE(fill);
+  }
+  uint32_t back = 0, text = 0;
+  bool fill = true;
+  view.GetLineColors(1, back, text, fill);  // a bookmark alone colours nothing
+  EXPECT_EQ(back, kNoColor);
+  EXPECT_FALSE(fill);
+  EXPECT_EQ(view.GetMarginWidth(), 20);
+  CTextViewCore::SetSelectionMarginSwitch(false);
+  EXPECT_EQ(view.GetMarginWidth(), 1);
+  CTextViewCore::SetSelectionMarginSwitch(true);
+}
+
+TEST(TextView, LeftAndShiftLeftWithASelection) {
+  TestView view(Numbered(6, "abcdefgh "));
+  view.Select({2, 1}, {5, 3});
+  view.MoveLeft(false);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{2, 1}));
+  EXPECT_FALSE(view.HasSelection());
+  view.Select({2, 1}, {5, 3});
+  view.MoveLeft(true);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{4, 3}));
+  EXPECT_EQ(view.SelStart(), (CTextPos{2, 1}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{4, 3}));
+  view.Cursor({0, 0});
+  view.MoveLeft(false);  // the text's start
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 0}));
+  view.Cursor({0, 2});
+  view.MoveLeft(false);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{10, 1}));
+}
+
+TEST(TextView, DownKeepsTheIdealColumnAndEntersTabsByTheHalfTabRule) {
+  TestView view({"0123456789abc", "abc", "0123456789xyz", "\t\t\tx", "012345678\tx"});
+  view.Cursor({10, 0});
+  view.MoveDown(false);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{3, 1}));
+  view.MoveDown(false);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{10, 2}));
+  view.MoveDown(false);  // column 10 on tabs of 4: the third tab ends at 12, 12 - 2 < 10 fails
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{2, 3}));
+  view.MoveDown(false);  // the tab of line 4 spans 9..12: 12 - 2 = 10 is not below 10
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{9, 4}));
+  EXPECT_EQ(view.IdealColumn(), 10);
+}
+
+TEST(TextView, HomeTogglesBetweenTheFirstNonBlankAndColumnZero) {
+  TestView view({"    x", "    "});
+  view.Cursor({5, 0});
+  int expected[] = {4, 0, 4};
+  for (int e : expected) {
+    view.MoveHome(false);
+    EXPECT_EQ(view.GetCursorPos().x, e);
+  }
+  view.Cursor({3, 1});
+  view.MoveHome(false);  // all blanks
+  EXPECT_EQ(view.GetCursorPos().x, 0);
+}
+
+TEST(TextView, WordMoves) {
+  TestView view({"a", "b", "c", "d", "int value = other_name", "next"});
+  view.Cursor({0, 5});
+  view.MoveWordLeft(false);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{12, 4}));
+  view.MoveWordLeft(false);  // over " = " to before "="
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{10, 4}));
+  view.Cursor({0, 4});
+  view.MoveWordRight(false);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{4, 4}));
+  view.Cursor({22, 4});
+  view.MoveWordRight(false);  // over the line break, then over "next"
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{4, 5}));
+}
+
+TEST(TextView, MarginClicksSelectWholeLines) {
+  TestView view(Numbered(8));
+  view.OnLButtonDown(5, 16 * 2 + 3, {true, false});
+  EXPECT_EQ(view.SelStart(), (CTextPos{0, 0}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{6, 7}));
+  view.OnLButtonDown(5, 16 * 2 + 3, {});
+  view.OnLButtonUp(5, 16 * 2 + 3);
+  EXPECT_EQ(view.SelStart(), (CTextPos{0, 2}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{0, 3}));
+  view.OnLButtonDown(5, 16 * 5 + 3, {false, true});  // Shift: from the anchor's line
+  view.OnLButtonUp(5, 16 * 5 + 3);
+  EXPECT_EQ(view.SelStart(), (CTextPos{0, 2}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{0, 6}));
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 5}));
+  EXPECT_FALSE(view.IsMouseSelecting());
+}
+
+TEST(TextView, DoubleClickSelectsTheWord) {
+  TestView view({"x = abc_1(2);"});
+  view.OnLButtonDblClk(view.GetMarginWidth() + 8 * 6 + 2, 4);
+  EXPECT_EQ(view.SelStart(), (CTextPos{4, 0}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{9, 0}));
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{9, 0}));  // before "("
+  view.OnLButtonUp(view.GetMarginWidth() + 8 * 6 + 2, 4);
+}
+
+TEST(TextView, SelectionTimerScrollsByTheMousesDistance) {
+  TestView view(Numbered(100));
+  view.ScrollToLine(50);
+  const int x = view.GetMarginWidth() + 1;
+  view.OnLButtonDown(x, 5 * 16, {});
+  struct { int y; int top; } ticks[] = {{-2 * 16, 47}, {-2 * 16, 44}, {-5, 43}, {5 * 16, 43}, {10 * 16 + 20, 46}};
+  for (auto t : ticks) {
+    view.OnSelectionTimer(x, t.y);
+    EXPECT_EQ(view.GetTopLine(), t.top) << t.y;
+  }
+  EXPECT_EQ(view.GetCursorPos().y, 46 + 11);
+  EXPECT_EQ(view.SelStart(), (CTextPos{0, 55}));
+  view.OnLButtonUp(x, 0);
+}
+
+TEST(TextView, StatusTextAndNumberedBookmarks) {
+  TestView view(Numbered(5));
+  EXPECT_EQ(view.GetStatusText(), "Ln 1, Col 1");
+  view.OnGoBookmark(3);  // none yet
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 0}));
+  view.Cursor({2, 3});
+  view.OnToggleBookmark(3);
+  view.Cursor({1, 1});
+  view.OnToggleBookmark(3);  // moves from line 3 to line 1
+  EXPECT_EQ(view.buffer.GetLineWithFlag(LF_BOOKMARK_FIRST << 3), 1);
+  view.Cursor({0, 4});
+  view.OnGoBookmark(3);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 1}));
+  EXPECT_EQ(view.GetStatusText(), "Ln 2, Col 1");
+}
+
+TEST(TextView, PlainBookmarksToggleCycleAndClear) {
+  TestView view(Numbered(10));
+  EXPECT_FALSE(view.BookmarkExists());
+  for (int line : {2, 7}) {
+    view.Cursor({0, line});
+    view.OnToggleBookmark();
+  }
+  EXPECT_TRUE(view.BookmarkExists());
+  view.Cursor({3, 0});
+  view.OnNextBookmark();
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 2}));
+  view.OnNextBookmark();
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 7}));
+  view.OnPrevBookmark();
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 2}));
+  view.OnToggleBookmark();  // off again on line 2
+  EXPECT_TRUE(view.BookmarkExists());
+  view.OnClearAllBookmarks();
+  EXPECT_FALSE(view.BookmarkExists());
+  EXPECT_EQ(view.buffer.FindNextBookmarkLine(0), -1);
+}
+
+TEST(TextView, GoToLineRefusesNumbersOutsideTheText) {
+  TestView view(Numbered(30));
+  for (int number : {0, -1, 31, 1000000000}) EXPECT_FALSE(view.GoToLine(number, true)) << number;
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 0}));
+  EXPECT_TRUE(view.GoToLine(25, true));
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 24}));
+  EXPECT_LE(view.GetTopLine(), 24);
+  EXPECT_GT(view.GetTopLine() + view.GetScreenLines(), 24);
+  EXPECT_EQ(view.buffer.GetLineWithFlag(LF_MARKED), 24);
+  view.GoToLine(3, true);  // the mark moves
+  EXPECT_EQ(view.buffer.GetLineWithFlag(LF_MARKED), 2);
+}
+
+TEST(TextView, PagesAndEndsOfTheText) {
+  TestView view(Numbered(100));
+  view.MovePgDn(false);
+  EXPECT_EQ(view.GetTopLine(), 9);
+  EXPECT_EQ(view.GetCursorPos().y, 9);
+  view.MoveCtrlEnd(false);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{7, 99}));
+  EXPECT_EQ(view.GetTopLine(), 90);
+  view.MovePgUp(true);
+  EXPECT_EQ(view.GetCursorPos().y, 90);
+  EXPECT_TRUE(view.HasSelection());
+  view.MoveCtrlHome(false);
+  EXPECT_EQ(view.GetTopLine(), 0);
+  view.OnMouseWheel(-60);  // half a notch: nothing yet
+  EXPECT_EQ(view.GetTopLine(), 0);
+  view.OnMouseWheel(-60);
+  EXPECT_EQ(view.GetTopLine(), 1);
+  view.OnMouseWheel(240);
+  EXPECT_EQ(view.GetTopLine(), 0);
+}
+
+TEST(TextView, LongLineScrollsSideways) {
+  TestView view({std::string(200, 'x'), "short"});
+  view.Cursor({0, 0});
+  view.MoveEnd(false);
+  EXPECT_EQ(view.GetOffsetChar(), 120);
+  view.MoveDown(false);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{5, 1}));
+  EXPECT_EQ(view.GetOffsetChar(), 5);
+}
+
+TEST(TextView, CtrlClickSelectsWordsAndDragsExtendThem) {
+  TestView view({"alpha beta gamma delta"});
+  const int m = view.GetMarginWidth();
+  view.OnLButtonDown(m + 8 * 7 + 1, 4, {true, false});  // in "beta"
+  EXPECT_EQ(view.SelStart(), (CTextPos{6, 0}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{10, 0}));
+  view.OnMouseMove(m + 8 * 18 + 1, 4);  // into "delta": whole words to its end
+  EXPECT_EQ(view.SelEnd(), (CTextPos{22, 0}));
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{22, 0}));
+  view.OnMouseMove(m + 8 * 1 + 1, 4);  // left of the anchor: from "alpha"'s start
+  EXPECT_EQ(view.SelStart(), (CTextPos{0, 0}));
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 0}));
+  view.OnKillFocus();  // losing the focus ends the mouse selection
+  EXPECT_FALSE(view.IsMouseSelecting());
+}
+
+TEST(TextView, RightClickOutsideTheSelectionMovesTheCursor) {
+  TestView view({"one two three"});
+  const int m = view.GetMarginWidth();
+  view.Select({4, 0}, {7, 0});
+  view.OnRButtonDown(m + 8 * 5 + 1, 4);  // inside: kept
+  EXPECT_TRUE(view.HasSelection());
+  view.OnRButtonDown(m + 8 * 10 + 1, 4);
+  EXPECT_FALSE(view.HasSelection());
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{10, 0}));
+}
+
+TEST(TextView, ScrollLinesAndSelectAll) {
+  TestView view(Numbered(30));
+  view.ScrollDown();
+  view.ScrollDown();
+  EXPECT_EQ(view.GetTopLine(), 2);
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 0}));  // the cursor stays
+  view.ScrollUp();
+  EXPECT_EQ(view.GetTopLine(), 1);
+  view.SelectAll();
+  EXPECT_EQ(view.SelStart(), (CTextPos{0, 0}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{7, 29}));
+  view.OnVScroll(CTextViewCore::ScrollAction::Bottom);
+  EXPECT_EQ(view.GetTopLine(), 21);
+  view.OnVScroll(CTextViewCore::ScrollAction::Thumb, 500);
+  EXPECT_EQ(view.GetTopLine(), 29);
+}
