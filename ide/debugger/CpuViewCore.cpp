@@ -288,7 +288,9 @@ void CCpuViewCore::OnNewPc() {
 
 bool CCpuViewCore::MixedEnabled() const {
   TDebugClass* debug = host_.DebugObject();
-  return debug != nullptr && debug->RetSLDPtr() != nullptr && debug->IsSLDExist() != 0;
+  // A HEX file loads no line records: no source lines to mix in.
+  return debug != nullptr && debug->RetSLDPtr() != nullptr && debug->IsSLDExist() != 0 &&
+         debug->SLDIsModuleListExist() != 0;
 }
 
 bool CCpuViewCore::MixedChecked() const {
