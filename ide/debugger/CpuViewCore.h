@@ -12,6 +12,7 @@
 
 #include "common/DebugRecords.h"
 #include "ide/debugger/DebugWindowHost.h"
+#include "ide/debugger/ScrollCodes.h"
 #include "ide/debugger/UnweaveLine.h"
 
 namespace ide {
@@ -24,12 +25,6 @@ constexpr int kMarginIcons = 17;
 // Bitmap 4004's icon for a line's flags: the first entry of the table whose
 // flag is set; -1 when none is.
 int MarginIconOf(uint32_t flags);
-
-// Scroll-bar notification codes.
-enum ScrollCode : int {
-  kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
-  kScrollTop = 6, kScrollBottom = 7
-};
 
 // A double click at or left of this x (pixels from the view's edge) toggles
 // a breakpoint; right of it the text view selects a word.

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "debug/engine/DebugClass.h"
-#include "ide/debugger/CpuViewCore.h"
 
 namespace ide {
 

@@ -10,6 +10,7 @@
 
 #include "common/DebugRecords.h"
 #include "ide/debugger/DebugWindowHost.h"
+#include "ide/debugger/ScrollCodes.h"
 
 namespace ide {
 

@@ -65,11 +65,19 @@ class RecordingHost : public IDebugWindowHost {
 
 // A program loaded into a simulator session; the host is bound to it.
 struct CpuSession {
+  static constexpr unsigned short kToolsChip = 5;
   SimSession sim;
   RecordingHost host;
   ERRORCODE loaded = EC_FAIL;
 
   explicit CpuSession(const std::string& program) {
+    // The chip pathwise-debug and tarvel-run take by default (80C52), so
+    // that both sessions agree byte for byte.
+    *sim.debug.GetChip() = kToolsChip;
+    sim.debug.SetRefParam();
+    sim.debug.Init();
+    sim.debug.InitSimulator();
+    sim.debug.SetPCCounter(sim.debug.ResetPCCounter());
     const bool hex = program.size() > 4 && program.compare(program.size() - 4, 4, ".ihx") == 0;
     loaded = sim.Load(program, hex ? VF_INTELHEX : VF_KEIL);
     // A HEX file loads its code and reports 21: it has no debug tables.
