@@ -1,6 +1,7 @@
 #include "ide/debugger/UnweaveLine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "debug/engine/DebugClass.h"
@@ -19,11 +20,41 @@ TDebugClass* g_unweaveDebug = nullptr;
 constexpr uint32_t kLargestBlock = 0xFFF0;
 constexpr std::size_t kSourceText = 256;  // FormatAmbrelSourceLine's buffers
 
-std::string Cut(const char* text, std::size_t length) {
-  if (text == nullptr) return {};
-  std::string s(text);
-  if (s.size() > length) s.resize(length);
-  return s;
+// Copies at most `length` characters of a text (none for null) into `to`,
+// reusing its storage.
+void AssignCut(std::string& to, const char* text, std::size_t length) {
+  if (text == nullptr) {
+    to.clear();
+    return;
+  }
+  to.assign(text, strnlen(text, length));
+}
+
+// The address text into `title`: "C:%04X" and its banked and segmented forms.
+void AddressTitle(uint32_t address, std::string& title) {
+  title.clear();
+  TDebugClass* debug = g_unweaveDebug;
+  if (debug == nullptr) return;
+  char hex[16];
+  const DEVTYPE type = debug->GetDeviceID();
+  if (type == DT_SEGMENTED) {
+    TAddressExtend ext(debug->LastMemAddr(LOC_CODE), debug->LastMemAddr(LOC_CODE2), address);
+    FormatHex2(static_cast<uint8_t>(ext.Segment() & 0xFF), hex);
+    title = hex;
+    title += ':';
+    FormatHex4(ext.RetOffset(), hex);
+    title += hex;
+    return;
+  }
+  title = "C";
+  const uint32_t bank = (address >> 16) & 0xFF;
+  if (type == DT_BANKED && bank != 0) {
+    FormatHex2(static_cast<uint8_t>(bank - 1), hex);
+    title += hex;
+  }
+  title += ':';
+  FormatHex4(address, hex);
+  title += hex;
 }
 
 }  // namespace
@@ -31,27 +62,9 @@ std::string Cut(const char* text, std::size_t length) {
 TDebugClass* UnweaveSlotDebug() { return g_unweaveDebug; }
 
 std::string FormatAddressTitle(uint32_t address) {
-  TDebugClass* debug = g_unweaveDebug;
-  if (debug == nullptr) return {};
-  char hex[16];
   std::string title;
-  if (debug->GetDeviceID() == DT_SEGMENTED) {
-    TAddressExtend ext(debug->LastMemAddr(LOC_CODE), debug->LastMemAddr(LOC_CODE2), address);
-    FormatHex2(static_cast<uint8_t>(ext.Segment() & 0xFF), hex);
-    title = hex;
-    title += ':';
-    FormatHex4(ext.RetOffset(), hex);
-    return title + hex;
-  }
-  title = "C";
-  const uint32_t bank = (address >> 16) & 0xFF;
-  if (debug->GetDeviceID() == DT_BANKED && bank != 0) {
-    FormatHex2(static_cast<uint8_t>(bank - 1), hex);
-    title += hex;
-  }
-  title += ':';
-  FormatHex4(address, hex);
-  return title + hex;
+  AddressTitle(address, title);
+  return title;
 }
 
 TUnweaveLine::TUnweaveLine(uint32_t address, const char* content, int kind, const char* title) {
@@ -63,11 +76,11 @@ void TUnweaveLine::SetLineAttr(uint32_t address, const char* content, int kind, 
   address_ = address;
   space_ = LOC_CODE;
   kind_ = kind;
-  content_ = Cut(content, kTextLength);
+  AssignCut(content_, content, kTextLength);
   if (title != nullptr)
-    title_ = Cut(title, kTextLength);
+    AssignCut(title_, title, kTextLength);
   else if (kind != kSource)
-    title_ = Cut(FormatAddressTitle(address).c_str(), kTextLength);
+    AddressTitle(address, title_);
   else
     title_.clear();
 }
@@ -280,14 +293,14 @@ unsigned long TUnweaveCont::FormAsmBuffer(unsigned long& address, uint32_t count
         cutShort = true;
         break;
       }
-      std::string content;
+      std::string& content = content_;
+      content.clear();
       char hex[3];
       for (uint32_t b = 0; b < length; ++b) {
         FormatHex2(buffer[position + b], hex);
-        content += hex;
+        content.append(hex, 2);
       }
-      for (uint32_t b = length; b < longest; ++b) content += "  ";
-      content += "  ";
+      content.append(2 * (longest > length ? longest - length : 0) + 2, ' ');
       content += text;
       sourceShown = false;
       StoreLine(index, at, content.c_str(), TUnweaveLine::kInstruction, nullptr);

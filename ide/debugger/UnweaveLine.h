@@ -109,6 +109,7 @@ class TUnweaveCont {
 
   std::deque<std::unique_ptr<TUnweaveLine>> lines_;
   TDebugClass* debug_ = nullptr;
+  std::string content_;  // an instruction line's content while it is formed
   uint64_t reads_ = 0;
   uint64_t readBytes_ = 0;
 };
