@@ -31,20 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-class Host : public ide::IDebugWindowHost {
- public:
-  explicit Host(TDebugClass* debug) : debug_(debug) {}
-  TDebugClass* DebugObject() override { return debug_; }
-  void ShowDebugError(ERRORCODE) override {}
-  void ShowMessage(const std::string&) override {}
-  void RefreshBreakpointMarks() override {}
-  void AddWatch(const std::string&) override {}
-  void GetWindowColors(int, int, uint32_t&, uint32_t&) override {}
-  bool EnterValue(const std::string&, unsigned long&) override { return false; }
-
- private:
-  TDebugClass* debug_;
-};
 
 std::string TempFolderPath(const char* pattern) {
   std::string folder = std::string("/tmp/") + pattern + "XXXXXX";
@@ -149,7 +135,7 @@ void Lines() {
   std::printf("one read of (n + 8) x 3 = %u bytes a page expected\n", (n + 8) * 3);
 
   // Memory views: one read of screen lines x 16 bytes per scroll.
-  Host host(&debug);
+  ide::CQuietDebugWindowHost host(&debug);
   ide::CMemoryViewCore memory(host, LOC_XDATA);
   memory.SetScreenLines(n);
   memory.Refresh();
@@ -189,7 +175,7 @@ void Link() {
   debug.SetGoMode(0);
   debug.mixedSource = 0;
   const double lineRate = kBaud / 10.0;  // bytes a second
-  Host host(&debug);
+  ide::CQuietDebugWindowHost host(&debug);
   {
     ide::CMemoryViewCore memory(host, LOC_XDATA);
     memory.SetScreenLines(40);

@@ -17,7 +17,6 @@ constexpr uint32_t kIconFlags[kMarginIcons] = {kPcLineFlag, kBreakpointFlag, kPc
                                                0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x1, 0x100000,
                                                0x400000, 0x800000};
 constexpr int kCpuWindowCategory = 1;
-constexpr uint32_t kRed = 0x0000FF;
 constexpr unsigned short kListingPage = 64;  // lines formed at a time for a listing
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
@@ -172,13 +171,7 @@ uint32_t CCpuViewCore::GetLineFlags(int line) const {
   return l->RetAddress() == pc ? kPcLineFlag : 0;
 }
 
-uint32_t CCpuViewCore::GetColor(int index) const {
-  uint32_t back = 0xFFFFFF, text = 0;
-  host_.GetWindowColors(kCpuWindowCategory, index, back, text);
-  if (index == 0 || index == 1 || (index >= 3 && index <= 5)) return back;
-  if (index >= 12 && index <= 17) return kRed;
-  return text;
-}
+uint32_t CCpuViewCore::GetColor(int index) const { return DebugWindowColor(host_, kCpuWindowCategory, index); }
 
 void CCpuViewCore::RefreshBreakpoints() {
   breakpoints_.clear();

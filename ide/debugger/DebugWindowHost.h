@@ -35,4 +35,36 @@ class IDebugWindowHost {
   virtual bool EnterValue(const std::string& preset, unsigned long& value) = 0;
 };
 
+// A host with a fixed debugger object that shows nothing and asks nothing
+// (benchmarks, fuzz targets); EnterValue answers `enteredValue`.
+class CQuietDebugWindowHost : public IDebugWindowHost {
+ public:
+  explicit CQuietDebugWindowHost(TDebugClass* debug, unsigned long enteredValue = 0)
+      : debug_(debug), entered_(enteredValue) {}
+  TDebugClass* DebugObject() override { return debug_; }
+  void ShowDebugError(ERRORCODE) override {}
+  void ShowMessage(const std::string&) override {}
+  void RefreshBreakpointMarks() override {}
+  void AddWatch(const std::string&) override {}
+  void GetWindowColors(int, int, uint32_t&, uint32_t&) override {}
+  bool EnterValue(const std::string&, unsigned long& value) override {
+    value = entered_;
+    return true;
+  }
+
+ private:
+  TDebugClass* debug_;
+  unsigned long entered_;
+};
+
+// The colour of a text view's colour index in a window category: indexes
+// 0, 1 and 3 to 5 the item's background, 12 to 17 red, the others its text.
+inline uint32_t DebugWindowColor(IDebugWindowHost& host, int category, int index) {
+  uint32_t back = 0xFFFFFF, text = 0;
+  host.GetWindowColors(category, index, back, text);
+  if (index == 0 || index == 1 || (index >= 3 && index <= 5)) return back;
+  if (index >= 12 && index <= 17) return 0x0000FF;
+  return text;
+}
+
 }  // namespace ide

@@ -10,7 +10,6 @@ namespace ide {
 namespace {
 
 constexpr int kMemoryWindowCategory = 2;
-constexpr uint32_t kRed = 0x0000FF;
 const std::string kTrailingLine(43, ' ');
 
 bool IsAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -94,13 +93,7 @@ int CMemoryViewCore::GetLineLength(unsigned row) const {
   return length == 0 ? kMemoryViewColumns : length;
 }
 
-uint32_t CMemoryViewCore::GetColor(int index) const {
-  uint32_t back = 0xFFFFFF, text = 0;
-  host_.GetWindowColors(kMemoryWindowCategory, index, back, text);
-  if (index == 0 || index == 1 || (index >= 3 && index <= 5)) return back;
-  if (index >= 12 && index <= 17) return kRed;
-  return text;
-}
+uint32_t CMemoryViewCore::GetColor(int index) const { return DebugWindowColor(host_, kMemoryWindowCategory, index); }
 
 void CMemoryViewCore::Refresh() {
   if (host_.DebugObject() == nullptr) return;

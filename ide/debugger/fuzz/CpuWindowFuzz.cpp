@@ -16,23 +16,6 @@
 
 namespace {
 
-class Host : public ide::IDebugWindowHost {
- public:
-  explicit Host(TDebugClass* debug) : debug_(debug) {}
-  TDebugClass* DebugObject() override { return debug_; }
-  void ShowDebugError(ERRORCODE) override {}
-  void ShowMessage(const std::string&) override {}
-  void RefreshBreakpointMarks() override {}
-  void AddWatch(const std::string&) override {}
-  void GetWindowColors(int, int, uint32_t&, uint32_t&) override {}
-  bool EnterValue(const std::string&, unsigned long& value) override {
-    value = 0x5A;
-    return true;
-  }
-
- private:
-  TDebugClass* debug_;
-};
 
 TDebugClass& Session() {
   static TDebugClass* debug = [] {
@@ -63,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   debug.WriteBlock(LOC_CODE, 0, static_cast<int32_t>(erased.size()), erased.data(), -1);
   if (!code.empty()) debug.WriteBlock(LOC_CODE, 0, static_cast<int32_t>(code.size()), code.data(), -1);
 
-  Host host(&debug);
+  ide::CQuietDebugWindowHost host(&debug, 0x5A);
   ide::CCpuViewCore view(host);
   view.SetScreenLines(lines);
   view.OnGoto(from);

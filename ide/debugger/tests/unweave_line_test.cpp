@@ -123,11 +123,14 @@ TEST(CpuLinesAgainstListings, PagesBackwardLandOnInstructionStartsAndEqualForwar
       bool nearReserved = false;
       for (std::size_t j = k >= n + 8 ? k - n - 8 : 0; j < k; ++j)
         nearReserved = nearReserved || f.instructions[j].bytes == std::vector<uint8_t>{0xA5};
-      if (nearReserved)
+      if (nearReserved) {
         ASSERT_EQ(f.index.count(static_cast<uint32_t>(address)), 1u) << std::hex << address;
-      else
+      } else {
         ASSERT_EQ(address, expected);
-      if (k >= n && !nearReserved) EXPECT_EQ(next, in.address) << "the page ends just before A";
+      }
+      if (k >= n && !nearReserved) {
+        EXPECT_EQ(next, in.address) << "the page ends just before A";
+      }
       unsigned long again = address;
       forward.GotoAsmBuffer(again, n, error);
       ASSERT_EQ(up.LineCount(), forward.LineCount());
@@ -139,12 +142,15 @@ TEST(CpuLinesAgainstListings, PagesBackwardLandOnInstructionStartsAndEqualForwar
       address = in.address;
       up.ScrollLineUp(address, n, error);
       ASSERT_EQ(error, EC_OK);
-      if (nearReserved)
+      if (nearReserved) {
         ASSERT_EQ(f.index.count(static_cast<uint32_t>(address)), 1u);
-      else
+      } else {
         ASSERT_EQ(address, f.instructions[k - 1].address);
+      }
       ASSERT_EQ(up.LineCount(), n);
-      if (!nearReserved) EXPECT_EQ(up.RetLinePtr(1)->RetAddress(), in.address);
+      if (!nearReserved) {
+        EXPECT_EQ(up.RetLinePtr(1)->RetAddress(), in.address);
+      }
     }
   }
 }
