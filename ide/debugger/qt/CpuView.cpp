@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
@@ -208,6 +210,10 @@ void CCpuView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return CDebugLinesView::mousePressEvent(event);
   int row = 0, column = 0;
   RowColumnAt(event->position().toPoint(), row, column);
+  // A press inside the selection may start a drag of it.
+  const int from = std::min(selStart_, selEnd_), to = std::max(selStart_, selEnd_);
+  dragPending_ = row == selRow_ && selRow_ == selEndRow_ && column >= from && column < to;
+  if (dragPending_) return;
   if (!core_.OnLButtonDown(row)) return;
   selRow_ = selEndRow_ = row;
   selStart_ = selEnd_ = std::max(column, 0);
@@ -216,10 +222,31 @@ void CCpuView::mousePressEvent(QMouseEvent* event) {
 
 void CCpuView::mouseMoveEvent(QMouseEvent* event) {
   if ((event->buttons() & Qt::LeftButton) == 0 || selRow_ < 0) return;
+  if (dragPending_) {
+    dragPending_ = false;
+    if (QMimeData* data = CreateDragData()) {
+      auto* drag = new QDrag(this);
+      drag->setMimeData(data);
+      drag->exec(Qt::CopyAction);
+    }
+    return;
+  }
   int row = 0, column = 0;
   RowColumnAt(event->position().toPoint(), row, column);
   selEndRow_ = row;
   selEnd_ = std::max(column, 0);
+  viewport()->update();
+}
+
+void CCpuView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragPending_) return CDebugLinesView::mouseReleaseEvent(event);
+  // No drag after all: a click on the line.
+  dragPending_ = false;
+  int row = 0, column = 0;
+  RowColumnAt(event->position().toPoint(), row, column);
+  if (!core_.OnLButtonDown(row)) return;
+  selRow_ = selEndRow_ = row;
+  selStart_ = selEnd_ = std::max(column, 0);
   viewport()->update();
 }
 
@@ -282,6 +309,19 @@ QString CCpuView::SelectedText() const {
     std::swap(fromCol, toCol);
   }
   return QString::fromStdString(core_.CopyText(fromRow, fromCol, toRow, toCol));
+}
+
+QMimeData* CCpuView::CreateDragData() const {
+  int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
+  if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
+    std::swap(fromRow, toRow);
+    std::swap(fromCol, toCol);
+  }
+  const std::string text = core_.PrepareDragData(fromRow, fromCol, toRow, toCol);
+  if (text.empty() || text.size() > 254) return nullptr;
+  auto* data = new QMimeData;
+  data->setText(QString::fromStdString(text));
+  return data;
 }
 
 void CCpuView::Copy() {

@@ -8,6 +8,8 @@
 #include <QAbstractScrollArea>
 #include <QTabWidget>
 
+class QMimeData;
+
 #include "ide/debugger/CpuViewCore.h"
 #include "ide/debugger/MemoryBuffer.h"
 #include "ide/shell/core/IPrompt.h"
@@ -61,6 +63,9 @@ class CCpuView : public CDebugLinesView {
   // The context menu 4171, built for the view's state.
   QMenu* CreateContextMenu();
   QString SelectedText() const;
+  // The drag of the selected text: text/plain of at most 254 characters,
+  // which the watch list takes as a watch; null for no selection.
+  QMimeData* CreateDragData() const;
 
  protected:
   QString LineText(int row) const override;
@@ -72,6 +77,7 @@ class CCpuView : public CDebugLinesView {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -86,6 +92,7 @@ class CCpuView : public CDebugLinesView {
   IPrompt& prompt_;
   CCpuViewCore core_;
   bool updatingBar_ = false;
+  bool dragPending_ = false;  // the button went down inside the selection
 };
 
 class CMemoryView : public CDebugLinesView {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -151,6 +152,9 @@ class CpuWindowTest : public QObject {
     QCOMPARE(view.SelectedText(), QString("CLR"));
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QString("CLR"));
+    std::unique_ptr<QMimeData> drag(view.CreateDragData());
+    QVERIFY(drag != nullptr);
+    QCOMPARE(drag->text(), QString("CLR"));
     // The context menu: the seven entries of menu 4171, Mixed enabled.
     std::unique_ptr<QMenu> menu(view.CreateContextMenu());
     QStringList entries;
