@@ -383,3 +383,38 @@ TEST(MemoryWindowsAgainstPeers, AtEveryStopTheWindowsEqualPathwiseAndS51) {
 
 }  // namespace
 }  // namespace ide::test
+
+namespace ide::test {
+namespace {
+
+TEST(MemoryView, AFailedReadShowsDashesNotZeros) {
+  // An emulator session whose link never opened (no log-in): every read of
+  // the target fails.
+  TempFolder trace;
+  const char* registry = std::getenv("NORVANE_REGISTRY");
+  const std::string saved = registry != nullptr ? registry : "";
+  setenv("NORVANE_REGISTRY", (trace.path + "registry.ini").c_str(), 1);
+  TDebugClass debug(DT_EMULATOR, trace.path);
+  debug.SetEMUMode(EM_EMULATOR);
+  debug.SetRefParam();
+  debug.Init();
+  RecordingHost host;
+  host.debug = &debug;
+  unsigned char probe = 0;
+  ASSERT_NE(debug.ReadBlock(LOC_XDATA, 0, 1, &probe, -1), EC_OK);
+  CMemoryViewCore view(host, LOC_XDATA);
+  view.SetScreenLines(2);
+  view.Refresh();
+  const std::string line = view.GetLineChars(0);
+  EXPECT_EQ(line, "X:000000    -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --    ................");
+  EXPECT_EQ(line.size(), 79u);
+  EXPECT_FALSE(view.EditByte(0, 12)) << "a byte that cannot be read is not edited";
+  EXPECT_TRUE(host.presets.empty());
+  if (registry != nullptr)
+    setenv("NORVANE_REGISTRY", saved.c_str(), 1);
+  else
+    unsetenv("NORVANE_REGISTRY");
+}
+
+}  // namespace
+}  // namespace ide::test
