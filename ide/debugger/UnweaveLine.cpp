@@ -60,6 +60,7 @@ void AddressTitle(uint32_t address, std::string& title) {
 }  // namespace
 
 TDebugClass* UnweaveSlotDebug() { return g_unweaveDebug; }
+void ResetUnweaveSlot() { g_unweaveDebug = nullptr; }
 
 std::string FormatAddressTitle(uint32_t address) {
   std::string title;

@@ -116,5 +116,7 @@ class TUnweaveCont {
 
 // The debugger object of the process-wide slot (null when none is bound).
 TDebugClass* UnweaveSlotDebug();
+// Empties the slot: Stop Debug calls it before the debugger object goes.
+void ResetUnweaveSlot();
 
 }  // namespace ide

@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include "ide/debugger/CpuDialogsCore.h"
 #include "ide/debugger/qt/CpuDialogs.h"
+#include "ide/shell/qt/OutputBar.h"
 
 namespace ide {
 
@@ -47,6 +49,14 @@ CDebugLinesView::CDebugLinesView(QWidget* parent) : QAbstractScrollArea(parent) 
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
+}
+
+void CDebugLinesView::SetWindowFont(const LOGFONT& font) {
+  setFont(FontFromLogFont(font));
+  // A size change forms the rows that fit the new height.
+  QResizeEvent resize(size(), size());
+  resizeEvent(&resize);
+  viewport()->update();
 }
 
 int CDebugLinesView::LineHeight() const { return std::max(1, fontMetrics().height()); }

@@ -13,6 +13,7 @@ class QMimeData;
 #include "ide/debugger/CpuViewCore.h"
 #include "ide/debugger/MemoryBuffer.h"
 #include "ide/shell/core/IPrompt.h"
+#include "ide/shell/core/Options.h"
 #include "ide/shell/qt/SizingBar.h"
 
 namespace ide {
@@ -34,6 +35,9 @@ class CDebugLinesView : public QAbstractScrollArea {
   // Whole rows that fit the view.
   unsigned ScreenLines() const;
   static constexpr int kMarginWidth = 20;
+  // The window category's font of the environment options ("Cpu Window",
+  // "Memory Window"): the rows are formed again for its height.
+  void SetWindowFont(const LOGFONT& font);
   static QPixmap MarginIcon(int index);  // bitmap 4004's 17 images, drawn
 
  protected:

@@ -120,6 +120,16 @@ class CpuWindowTest : public QObject {
     QTest::keyClick(&view, Qt::Key_PageUp);
     QTest::keyClick(&view, Qt::Key_PageUp);
     QVERIFY(view.Core().TopAddress() < top);
+    // A larger font of the options: fewer rows, and the container follows.
+    const unsigned rows = view.ScreenLines();
+    LOGFONT font;
+    SetFaceName(font, "Courier New");
+    font.lfHeight = -24;
+    view.SetWindowFont(font);
+    QVERIFY(view.ScreenLines() < rows);
+    QCOMPARE(view.Core().Container().LineCount(), static_cast<std::size_t>(view.ScreenLines()));
+    font.lfHeight = 16;
+    view.SetWindowFont(font);
     view.viewport()->update();
     Shot(view, "cpu-after-pageup");
   }

@@ -314,9 +314,16 @@ TEST(UnweaveLine, InstructionTitleTextsAndComposedLine) {
   EXPECT_EQ(cut.RetTitleLen(), 255);
   EXPECT_EQ(cut.LineContLen(), 255);
   EXPECT_EQ(std::string(cut.GetUnweaveLine()).size(), 510u);
-  cont.SetPDebug(nullptr);
+  ASSERT_EQ(UnweaveSlotDebug(), &session.debug());
+  ResetUnweaveSlot();  // Stop Debug
   TUnweaveLine none(0x0123, "", TUnweaveLine::kInstruction, nullptr);
   EXPECT_STREQ(none.RetTitleLPSTR(), "") << "no title without a debugger object";
+  cont.SetPDebug(&session.debug());
+  {
+    TUnweaveCont other;
+    other.SetPDebug(&session.debug());
+  }
+  EXPECT_EQ(UnweaveSlotDebug(), nullptr) << "a container that goes takes its debugger object out of the slot";
 }
 
 TEST(UnweaveLine, SetLineFlagTogglesOneValue) {
