@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ std::vector<uint8_t> Image() {
   return image;
 }
 
-void Lines() {
+// The trace folder it made is returned for removal.
+std::string Lines() {
   const std::string folder = TempFolderPath("cpu-window-bench-");
   TDebugClass debug(DT_EMULATOR, folder);
   debug.SetEMUMode(EM_SIMULATOR);
@@ -145,9 +147,10 @@ void Lines() {
   std::printf("memory view (40 lines)   %d scrolls: %.2f reads and %.1f bytes a scroll\n", scrolls,
               static_cast<double>(memory.Buffer().ReadCount() - reads) / scrolls,
               static_cast<double>(memory.Buffer().ReadBytes() - bytes) / scrolls);
+  return folder;
 }
 
-void Link() {
+std::string Link() {
   constexpr uint32_t kBaud = 57600;
   const std::string folder = TempFolderPath("cpu-window-link-");
   setenv("NORVANE_REGISTRY", (folder + "registry.ini").c_str(), 1);
@@ -156,7 +159,7 @@ void Link() {
   tarvel::VirtualEmulator emulator(options);
   if (!emulator.Start()) {
     std::printf("link: the virtual emulator did not start\n");
-    return;
+    return folder;
   }
   platform::RegistryWrite(portwell::kPortKey, "COM1", emulator.SlavePath());
   auto* driver = new CountingDriver(folder + "trace.rtf");
@@ -170,7 +173,7 @@ void Link() {
   if (login == EC_OK) login = debug.Reset();
   if (login != EC_OK) {
     std::printf("link: log-in result %d\n", static_cast<int>(login));
-    return;
+    return folder;
   }
   debug.SetGoMode(0);
   debug.mixedSource = 0;
@@ -206,6 +209,7 @@ void Link() {
                 kBaud, perPage, static_cast<double>(driver->frames - frames) / pages, seconds, perPage / lineRate,
                 seconds / (perPage / lineRate));
   }
+  return folder;
 }
 
 }  // namespace
@@ -213,7 +217,10 @@ void Link() {
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("NORVANE_SOURCE_DIR", NORVANE_SOURCE_DIR, 0);  // the fixture readers' root
-  Lines();
-  Link();
+  const std::string lines = Lines();
+  const std::string link = Link();
+  std::error_code ignored;
+  for (const std::string& folder : {lines, link})
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
   return 0;
 }
