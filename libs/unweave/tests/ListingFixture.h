@@ -47,9 +47,9 @@ inline bool IsHex(const std::string& s) {
 }
 
 // Lines "      AAAAAA BB BB BB   [tt]  line<TAB>source" and "      AAAAAA   line label:".
-inline Listing ReadListing(const std::string& name) {
+inline Listing ReadListingFile(const std::string& path) {
   Listing out;
-  std::ifstream in(Path(name));
+  std::ifstream in(path);
   if (!in) return out;
   std::string line, scope;
   while (std::getline(in, line)) {
@@ -88,6 +88,7 @@ inline Listing ReadListing(const std::string& name) {
   out.ok = !out.instructions.empty();
   return out;
 }
+inline Listing ReadListing(const std::string& name) { return ReadListingFile(Path(name)); }
 
 // The 64 KB code image of an Intel HEX file, unwritten bytes 0.
 inline std::vector<uint8_t> ReadHex(const std::string& name) {

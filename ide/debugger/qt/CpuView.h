@@ -1,0 +1,160 @@
+// The CPU window's view and the memory windows' views and bars, thin over
+// their plain rules (CpuViewCore.h, MemoryBuffer.h). Until the editor's
+// text view joins, each view draws its lines through a scroll area of its
+// own: a selection margin, one line of text a row, the scroll bars mapped to
+// the rules' scroll codes.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QTabWidget>
+
+class QMimeData;
+
+#include "ide/debugger/CpuViewCore.h"
+#include "ide/debugger/MemoryBuffer.h"
+#include "ide/shell/core/IPrompt.h"
+#include "ide/shell/core/Options.h"
+#include "ide/shell/qt/SizingBar.h"
+
+namespace ide {
+
+// The commands of menu 4171 "_CPU_".
+enum CpuCommand : uint32_t {
+  kCmdNewPc = 33068, kCmdOrigin = 33069, kCmdMixed = 33070, kCmdAddWatch = 33072, kCmdGoto = 33074,
+  kCmdAssemble = 33076, kCmdPrintToFile = 33078
+};
+
+// Text rows below a margin; the lines come from `LineText`, the margin
+// marks from `LineIcon`.
+class CDebugLinesView : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  explicit CDebugLinesView(QWidget* parent = nullptr);
+  int LineHeight() const;
+  int CharWidth() const;
+  // Whole rows that fit the view.
+  unsigned ScreenLines() const;
+  static constexpr int kMarginWidth = 20;
+  // The window category's font of the environment options ("Cpu Window",
+  // "Memory Window"): the rows are formed again for its height.
+  void SetWindowFont(const LOGFONT& font);
+  static QPixmap MarginIcon(int index);  // bitmap 4004's 17 images, drawn
+
+ protected:
+  virtual QString LineText(int row) const = 0;
+  virtual int LineIcon(int) const { return -1; }
+  virtual int FirstColumn() const { return 0; }
+  virtual QColor Background() const = 0;
+  virtual QColor TextColor() const = 0;
+  virtual QColor MarginColor() const = 0;
+  void paintEvent(QPaintEvent* event) override;
+  // The row and text column of a point of the viewport; column < 0 in the margin.
+  void RowColumnAt(QPoint point, int& row, int& column) const;
+
+  // The selection of one text (rows and columns of the composed lines).
+  int selRow_ = -1, selStart_ = 0, selEndRow_ = -1, selEnd_ = 0;
+};
+
+class CCpuView : public CDebugLinesView {
+  Q_OBJECT
+ public:
+  CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent = nullptr);
+  CCpuViewCore& Core() { return core_; }
+  // The refresh of OnUpdate; after a halt the PC's page when the PC is off it.
+  void Refresh(bool afterStop = false);
+  // A command of menu 4171; false for an id the view does not handle.
+  bool OnCommand(uint32_t id);
+  // The context menu 4171, built for the view's state.
+  QMenu* CreateContextMenu();
+  QString SelectedText() const;
+  // The drag of the selected text: text/plain of at most 254 characters,
+  // which the watch list takes as a watch; null for no selection.
+  QMimeData* CreateDragData() const;
+
+ protected:
+  QString LineText(int row) const override;
+  int LineIcon(int row) const override;
+  QColor Background() const override;
+  QColor TextColor() const override;
+  QColor MarginColor() const override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void OnScrollAction(int action);
+  void AfterScroll(bool changed);
+  void UpdateBar();
+  void Copy();
+
+  IDebugWindowHost& host_;
+  IPrompt& prompt_;
+  CCpuViewCore core_;
+  bool updatingBar_ = false;
+  bool dragPending_ = false;  // the button went down inside the selection
+};
+
+class CMemoryView : public CDebugLinesView {
+  Q_OBJECT
+ public:
+  CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent = nullptr);
+  CMemoryViewCore& Core() { return core_; }
+  // Re-read and redraw (after every stop that stands).
+  void Refresh();
+
+ protected:
+  QString LineText(int row) const override;
+  int FirstColumn() const override { return core_.FirstColumn(); }
+  QColor Background() const override;
+  QColor TextColor() const override;
+  QColor MarginColor() const override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void UpdateBars();
+
+  CMemoryViewCore core_;
+  bool updatingBar_ = false;
+};
+
+// The tabbed memory bar: tab window 101 with CODE 143, DATA 144, XDATA 145,
+// SFR 146 and EEPROM 142.
+class CMemoryBar : public CSizingBar {
+  Q_OBJECT
+ public:
+  CMemoryBar(IDebugWindowHost& host, const QString& name, uint32_t id, QMainWindow* frame);
+  void RefreshViews();
+  QTabWidget* Tabs() const { return tabs_; }
+  CMemoryView* View(int tab) const;
+
+ private:
+  QTabWidget* tabs_;
+};
+
+// One space in a bar of its own; its title is the given one without "&".
+class CMemorySingleBar : public CSizingBar {
+  Q_OBJECT
+ public:
+  CMemorySingleBar(IDebugWindowHost& host, const QString& title, uint32_t id, LOCATE space, QMainWindow* frame);
+  void RefreshViews();
+  CMemoryView* View() const { return view_; }
+  const QString& Title() const { return title_; }
+
+ private:
+  QString title_;
+  CMemoryView* view_;
+};
+
+// The control id and tab title of a space's view ("CODE" 143, ...); 0 and
+// "" for another space.
+int MemoryViewId(LOCATE space);
+QString MemoryViewTitle(LOCATE space);
+
+}  // namespace ide
