@@ -1,0 +1,77 @@
+// Test helpers: a debug session on the simulator (its type table is the
+// one the evaluator asks), stopped where a test wants it, and the value
+// texts and changes of watch texts on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "debug/engine/tests/SimSession.h"
+#include "debug/engine/tools/RunController.h"
+#include "libs/evaluate/Evaluate.h"
+#include "libs/evaluate/ExprValue.h"
+
+inline std::string SourceDir() {
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  return std::string(top != nullptr ? top : ".") + "/";
+}
+
+struct WatchSession : SimSession {
+  RunController run{debug};
+
+  // Loads the program; with startUp, runs to main.
+  bool Start(const std::string& program, bool startUp = true, VENDORFORMAT vendor = VF_KEIL) {
+    if (Load(program, vendor) != EC_OK) return false;
+    if (!startUp) return true;
+    StopInfo stop;
+    return debug.SetStartupSkip() == EC_OK && run.StartUp(stop) == EC_OK;
+  }
+  // Runs to the code of a line of the module.
+  bool RunToLine(const std::string& module, unsigned line) {
+    uint32_t address = 0;
+    std::string name = module;
+    if (debug.SetLineValue(&address, line, debug.SLDFindModuleID(name.data()), 1) == 0) return false;
+    StopInfo stop;
+    return run.RunTo(address, stop) == EC_OK;
+  }
+};
+
+// The value text of a watch and the FormatValue result.
+struct WatchText {
+  std::string text;
+  int result = -1;
+  int set = -1;     // SetWatchString's answer
+  int change = -1;  // CanChange's answer
+};
+
+inline WatchText Watch(const std::string& expression) {
+  WatchText out;
+  EvalWatchInspectElement element;
+  std::string copy = expression;
+  out.set = element.SetWatchString(copy.data());
+  char text[256];
+  std::memset(text, 'Z', sizeof text);
+  element.FormatValue(text, &out.result, 0);
+  out.text = text;
+  out.change = element.CanChange();
+  return out;
+}
+
+// A change as the watch list makes it: Calculate, the type table's byte
+// order, the block write. False when Calculate or the table refuses.
+inline bool Change(TDebugClass& debug, const std::string& expression, const std::string& entry) {
+  EvalWatchInspectElement element;
+  std::string copy = expression;
+  element.SetWatchString(copy.data());
+  if (element.CanChange() == 0) return false;
+  std::string typed = entry;
+  EvalValueStruct value{};
+  AddressInfo where{};
+  TChangeParserClass parser;
+  if (parser.Calculate(typed.data(), &value, &element, where) == 0) return false;
+  if (debug.GetTypeTablePtr()->Value2Bytes(where.space, where.address, value.typeIndex, value.bytes, 8) != EC_OK)
+    return false;
+  return debug.WriteBlock(where.space, where.address, value.length, value.bytes, -1) == EC_OK;
+}
