@@ -112,7 +112,6 @@ class Parser {
 
   // ---- expression := unary (('+' | '-') unary)* ----
   bool Expression(Value& result) {
-    if (!Enter()) return false;
     if (!Unary(result)) return false;
     for (;;) {
       Skip();
@@ -124,7 +123,6 @@ class Parser {
       if (!Unary(right)) return false;
       if (!Additive(op, at, result, right)) return false;
     }
-    --depth_;
     return true;
   }
 
@@ -175,9 +173,14 @@ class Parser {
 
   // ---- unary ----
   bool Unary(Value& result) {
-    if (!Enter()) return false;
     Skip();
     const std::size_t at = pos_;
+    if (pos_ < text_.size() && std::strchr("*&-~(", text_[pos_]) != nullptr && text_[pos_] != '\0' &&
+        (text_[pos_] != '(' || StartsType(pos_ + 1))) {
+      if (!Enter()) return false;
+    } else {
+      return Postfix(result);
+    }
     bool ok = false;
     if (Accept('*')) {
       ok = Unary(result) && Dereference(result, at);
@@ -193,8 +196,6 @@ class Parser {
       LOCATE space = LOC_NONE;
       bool pointer = false;
       ok = CastType(type, space, pointer) && Unary(result) && Cast(result, type, space, pointer, at);
-    } else {
-      ok = Postfix(result);
     }
     if (ok) --depth_;
     return ok;
@@ -466,9 +467,11 @@ class Parser {
     const std::size_t at = pos_;
     const char c = text_[pos_];
     if (c == '(') {
+      if (!Enter()) return false;
       ++pos_;
       if (!Expression(v)) return false;
       if (!Accept(')')) return SyntaxError(pos_);
+      --depth_;
       return true;
     }
     if (IsDigit(c) || (c == '.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]))) return Number(v);
