@@ -82,7 +82,10 @@ int EvalWatchInspectElement::CanChange() {
 int TChangeParserClass::Calculate(char* text, EvalValueStruct* value, EvalWatchInspectElement* element,
                                   AddressInfo& where) {
   if (text == nullptr || value == nullptr || element == nullptr || element->CanChange() == 0) return 0;
-  const evaluate::Value& target = element->Checked()->value;
+  // The place as the target's memory gives it now (through pointers).
+  const Outcome place = evaluate::Evaluate(element->Text(), {true, false});
+  if (place.failure != Failure::None) return 0;
+  const evaluate::Value& target = place.value;
   Outcome typed = evaluate::Evaluate(std::string(text, strnlen(text, evaluate::kMaxText + 1)), {false, true});
   if (typed.failure != Failure::None || !typed.value.constant) return 0;
   const evaluate::Value& v = typed.value;
