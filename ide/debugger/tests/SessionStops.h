@@ -1,0 +1,79 @@
+// The stops of a session run twice: by pathwise-debug with "regs" (and
+// other commands) after each run command, and in the test's own session
+// with the same run commands, so a window's rows can be compared with the
+// tool's lines and with s51's memory at every stop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "debug/engine/tests/SimSession.h"
+#include "libs/evaluate/tests/PeerMemory.h"
+#include "libs/evaluate/tests/WatchSession.h"
+
+// The run commands the test session knows: next, step, out, run-to FILE:N.
+inline bool RunCommand(WatchSession& session, const std::string& command) {
+  StopInfo stop;
+  if (command == "next") return session.run.StepOver(stop) == EC_OK;
+  if (command == "step") return session.run.StepInto(stop) == EC_OK;
+  if (command == "out") return session.run.StepOut(stop) == EC_OK;
+  if (command.rfind("run-to ", 0) == 0) {
+    const std::string place = command.substr(7);
+    const std::size_t colon = place.find(':');
+    const std::string module = std::filesystem::path(place.substr(0, colon)).stem().string();
+    return session.RunToLine(module, static_cast<unsigned>(std::stoul(place.substr(colon + 1))));
+  }
+  return false;
+}
+
+struct ToolStop {
+  unsigned pc = 0;
+  std::map<std::string, unsigned> regs;  // regs: A B PSW SP DPTR PC R0..R7
+  std::vector<std::string> lines;        // every other line up to the next stop
+};
+
+inline std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs pathwise-debug with `after` following the start-up and each run
+// command; one ToolStop per stop (the first is main).
+inline std::vector<ToolStop> ToolStops(const std::string& program, const std::vector<std::string>& runs,
+                                       const std::string& after, const TempFolder& folder) {
+  std::string script = after + "; ";
+  for (const std::string& run : runs) script += run + "; " + after + "; ";
+  RunProgram({PATHWISE_DEBUG, "--commands", script, program}, folder.path + "tool", folder.path + "tool.err");
+  std::vector<ToolStop> stops;
+  std::regex stop(R"(^stop 0x([0-9A-F]+) )");
+  std::regex reg(R"(([A-Z0-9]+)=([0-9A-F]+))");
+  std::istringstream in(ReadFileText(folder.path + "tool"));
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, stop)) {
+      stops.emplace_back();
+      stops.back().pc = std::stoul(m[1], nullptr, 16);
+    } else if (stops.empty()) {
+      continue;
+    } else if (line.rfind("regs ", 0) == 0) {
+      for (std::sregex_iterator r(line.begin(), line.end(), reg), end; r != end; ++r)
+        stops.back().regs[(*r)[1]] = std::stoul((*r)[2], nullptr, 16);
+    } else {
+      stops.back().lines.push_back(line);
+    }
+  }
+  return stops;
+}
+
+// A C source of the source tree built with sdcc --model-large in folder.
+inline std::string BuildFixture(const TempFolder& folder, const std::string& source) {
+  const std::string name = std::filesystem::path(source).filename().string();
+  folder.Write(name, ReadFileText(SourceDir() + source));
+  return SdccBuild(folder, {name}, {"--model-large"});
+}
