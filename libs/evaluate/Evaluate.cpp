@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "debug/loader/Loader.h"
 #include "libs/evaluate/Format.h"
@@ -98,8 +99,8 @@ int TChangeParserClass::Calculate(char* text, EvalValueStruct* value, EvalWatchI
     out.typeIndex = type.ref.id;
     out.length = static_cast<uint16_t>(type.size);
     if (type.size == 4) {
+      if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return 0;
       float f = static_cast<float>(d);
-      if (std::isinf(f) && !std::isinf(d)) return 0;
       std::memcpy(out.bytes, &f, 4);
     } else if (type.size == 8) {
       std::memcpy(out.bytes, &d, 8);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "debug/loader/Loader.h"
 #include "libs/evaluate/TypeView.h"
@@ -28,6 +29,16 @@ namespace {
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
 bool IsNameChar(char c) { return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// A float an integer cast can take: finite and within 64 bits (C leaves
+// the rest undefined; the cast is refused).
+bool FloatFitsInteger(double f) { return std::isfinite(f) && f > -9.2e18 && f < 9.2e18; }
+
+// A double as a float; beyond the float's range it becomes infinite.
+double ToFloat(double d) {
+  if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return d > 0 ? HUGE_VAL : -HUGE_VAL;
+  return static_cast<float>(d);
+}
 
 // The space of a cast's space word; LOC_NONE when the word is none.
 LOCATE SpaceWord(const std::string& word) {
@@ -337,7 +348,7 @@ class Parser {
       }
     } else if (type.cat == Cat::Integer) {
       if (fromInt) out.i = FitInteger(r.i, type);
-      else if (r.type.cat == Cat::Float) out.i = FitInteger(static_cast<int64_t>(std::trunc(r.f)), type);
+      else if (r.type.cat == Cat::Float && FloatFitsInteger(r.f)) out.i = FitInteger(static_cast<int64_t>(std::trunc(r.f)), type);
       else if (r.type.cat == Cat::Pointer || r.type.cat == Cat::Code) out.i = FitInteger(r.pointAddress, type);
       else return SyntaxError(at);
     } else if (type.cat == Cat::Bit) {
@@ -346,7 +357,7 @@ class Parser {
       else return SyntaxError(at);
     } else if (type.cat == Cat::Float) {
       if (fromInt) out.f = static_cast<double>(r.i);
-      else if (r.type.cat == Cat::Float) out.f = type.size == 4 ? static_cast<float>(r.f) : r.f;
+      else if (r.type.cat == Cat::Float) out.f = type.size == 4 ? ToFloat(r.f) : r.f;
       else return SyntaxError(at);
     } else {
       return SyntaxError(at);

@@ -139,6 +139,8 @@ TEST_F(TypedWatches, BadTextsGiveTheirErrorTexts) {
       {"total.3", "<syntax error at 5>"},
       {"#NOSUCH#1", "<no symbol #NOSUCH>"},
       {"Q:0x10", "<syntax error at 0>"},
+      {"(int)2E42", "<syntax error at 0>"},  // beyond every integer: refused, not undefined
+      {"(int)1e300", "<syntax error at 0>"},
       {longText, "<syntax error at 255>"},
       {deep, "<syntax error at 32>"},
       {nested32, "0x1"},
