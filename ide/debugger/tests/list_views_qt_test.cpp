@@ -1,0 +1,140 @@
+// The Qt list controls over the plain rows, offscreen: the header's last
+// section, the divider double-click, the scroll bar, the Delete key, text
+// drops, the double-click change, the register list's fold clicks and keys.
+#include <QDrag>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "ide/debugger/qt/DebugBars.h"
+#include "ide/debugger/tests/ListFakes.h"
+#include "ide/debugger/tests/QtSession.h"
+
+using namespace ide;
+
+class ListViewsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QVERIFY(session.Start(PulseProgram())); }
+
+  void watchListHeaderAndScrolling() {
+    CWatchBarWidget bar(host);
+    bar.resize(400, 200);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.AddWatch("level");
+    bar.AddWatch(std::string(200, 'x'));
+    CWatchListView& view = bar.View(0);
+    QHeaderView* header = view.header();
+    QVERIFY(header->stretchLastSection());
+    QCOMPARE(header->sectionResizeMode(1), QHeaderView::Fixed);
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The last section reaches the right edge.
+    QCOMPARE(header->sectionPosition(1) + header->sectionSize(1), view.viewport()->width());
+    // A double-click on the divider sizes nothing.
+    const int before = header->sectionSize(0);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(before, 5));
+    QCOMPARE(header->sectionSize(0), before);
+  }
+
+  void deleteKeyOnlyInWatchLists() {
+    CWatchBarWidget watch(host);
+    watch.AddWatch("level");
+    watch.AddWatch("slot");
+    CWatchListView& view = watch.View(0);
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QTest::keyClick(&view, Qt::Key_A);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.model()->rowCount(), 2);
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(view.model()->rowCount(), 1);
+    QCOMPARE(view.model()->index(0, 0).data().toString(), QString("slot"));
+
+    CStackBarWidget stack(host);
+    QVERIFY(session.RunToLine("pulse", 17));
+    stack.Refresh();
+    auto* list = qobject_cast<CWatchListView*>(stack.widget(0));
+    QVERIFY(list != nullptr);
+    const int rows = list->model()->rowCount();
+    QVERIFY(rows > 0);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->model()->rowCount(), rows);
+  }
+
+  void textDropsOntoWatchListsOnly() {
+    CWatchBarWidget watch(host);
+    CWatchListView& view = watch.View(0);
+    auto drop = [&](QWidget* target, const QString& text) {
+      QMimeData data;
+      data.setText(text);
+      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      if (!enter.isAccepted()) return false;
+      QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &dropped);
+      return dropped.isAccepted();
+    };
+    QVERIFY(drop(view.viewport(), "history[3]"));
+    QCOMPARE(view.model()->rowCount(), 1);
+    QCOMPARE(view.model()->index(0, 1).data().toString(), QString("0x0"));
+    QVERIFY(drop(view.viewport(), QString(254, 'a')));
+    QVERIFY(!drop(view.viewport(), QString(255, 'a')));
+    QVERIFY(!drop(view.viewport(), QString()));
+    QCOMPARE(view.model()->rowCount(), 2);
+    CVariablesBarWidget variables(host);
+    auto* global = qobject_cast<CWatchListView*>(variables.widget(0));
+    QVERIFY(!drop(global->viewport(), "level"));
+  }
+
+  void doubleClickChangesAValue() {
+    CWatchBarWidget watch(host);
+    watch.AddWatch("level");
+    CWatchListView& view = watch.View(0);
+    view.resize(300, 200);
+    entry.answer = "0x33";
+    entry.presets.clear();
+    const QRect row = view.visualRect(view.model()->index(0, 1));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(entry.presets.size(), std::size_t{1});
+    QCOMPARE(view.model()->index(0, 1).data().toString(), QString("0x33"));
+    unsigned char level = 0;
+    session.debug.ReadBlock(LOC_XDATA, 9, 1, &level, -1);
+    QCOMPARE(level, 0x33);
+  }
+
+  void registerListFolds() {
+    CRegisterList list;
+    CRegisterListView view(list, host);
+    view.resize(300, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Fill();
+    QCOMPARE(view.model()->rowCount(), 15);
+    const QModelIndex psw = view.model()->index(14, 0);
+    QCOMPARE(psw.data().toString(), QString("PSW"));
+    const QRect rect = view.visualRect(psw);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
+    QCOMPARE(view.model()->rowCount(), 22);
+    view.setCurrentIndex(view.model()->index(14, 0));
+    QTest::keyClick(&view, Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(view.model()->rowCount(), 15);
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QTest::keyClick(&view, Qt::Key_Left);
+    QCOMPARE(view.model()->rowCount(), 1);
+    QTest::keyClick(&view, Qt::Key_Asterisk);
+    QCOMPARE(view.model()->rowCount(), 22);
+  }
+
+ private:
+  QtSession session;
+  ScriptedEntry entry;
+  DebugWindowsHost host{[this] { return &session.debug; }, &entry, nullptr};
+};
+
+QTEST_MAIN(ListViewsTest)
+#include "list_views_qt_test.moc"
