@@ -164,13 +164,25 @@ CWatchListView::CWatchListView(CWatchList& list, DebugWindowsHost& host, QWidget
 void CWatchListView::Reset() {
   const int selected = List().Selected();
   model_.Reset();
+  FitColumns();
+  if (selected >= 0 && selected < List().RowCount()) setCurrentIndex(model_.index(selected, 0));
+}
+
+void CWatchListView::FitColumns() {
   const auto& columns = List().Columns();
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const bool last = c + 1 == columns.size();
     header()->setSectionResizeMode(static_cast<int>(c), last ? QHeaderView::Fixed : QHeaderView::Interactive);
-    if (!last) setColumnWidth(static_cast<int>(c), columns[c].width);
+    // A column narrower than its texts widens to them, up to half the view.
+    if (!last)
+      setColumnWidth(static_cast<int>(c),
+                     std::max(columns[c].width, std::min(sizeHintForColumn(static_cast<int>(c)), viewport()->width() / 2)));
   }
-  if (selected >= 0 && selected < List().RowCount()) setCurrentIndex(model_.index(selected, 0));
+}
+
+void CWatchListView::showEvent(QShowEvent* event) {
+  QTreeView::showEvent(event);
+  FitColumns();
 }
 
 void CWatchListView::SyncSelection() {

@@ -55,6 +55,7 @@ class CWatchListView : public QTreeView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -62,6 +63,7 @@ class CWatchListView : public QTreeView {
 
  private:
   void SyncSelection();
+  void FitColumns();
   bool Acceptable(const QMimeData* data) const;
 
   CWatchListModel model_;

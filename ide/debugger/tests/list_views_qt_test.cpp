@@ -93,8 +93,10 @@ class ListViewsTest : public QObject {
   void doubleClickChangesAValue() {
     CWatchBarWidget watch(host);
     watch.AddWatch("level");
+    watch.resize(300, 200);
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
     CWatchListView& view = watch.View(0);
-    view.resize(300, 200);
     entry.answer = "0x33";
     entry.presets.clear();
     const QRect row = view.visualRect(view.model()->index(0, 1));
