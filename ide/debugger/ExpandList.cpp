@@ -191,36 +191,59 @@ bool IsPsw(const std::string& name) { return strcasecmp(name.c_str(), "PSW") == 
 
 }  // namespace
 
+namespace {
+
+// The CPU registers in the device's order (PSW apart) and the flags, read once.
+struct RegisterSnapshot {
+  std::vector<RegisterValue> registers;
+  bool pswSeen = false;
+  RegisterValue psw;
+  std::vector<RegisterValue> flags;  // value 1 when the flag's byte is not 0
+};
+
+RegisterSnapshot ReadRegisters(TDebugClass& debug) {
+  RegisterSnapshot snapshot;
+  for (ERRORCODE e = debug.FindCpuReg(); e == EC_OK; e = debug.NextCpuReg()) {
+    RegisterValue r = ReadRegister(debug);
+    if (IsPsw(r.name)) {
+      snapshot.psw = r;
+      snapshot.pswSeen = true;
+    } else {
+      snapshot.registers.push_back(r);
+    }
+  }
+  if (!snapshot.pswSeen) return snapshot;
+  for (ERRORCODE e = debug.FindCpuFlagReg(); e == EC_OK; e = debug.NextCpuFlagReg()) {
+    Info_Union info{};
+    debug.Return_register(info);
+    unsigned char byte = 0;
+    debug.ReadBlock(info.symbol.space, info.symbol.address, 1, &byte, -1);
+    RegisterValue flag;
+    flag.name = info.symbol.name;
+    flag.address = info.symbol.address;
+    flag.value = byte != 0 ? 1 : 0;
+    snapshot.flags.push_back(flag);
+  }
+  return snapshot;
+}
+
+}  // namespace
+
 void CRegisterList::FillRegisters(TDebugClass* debug) {
   if (debug == nullptr) return;
   DeleteAllRows();
   AddRow("Registers", 0, 0, true);
-  RegisterValue psw;
-  pswSeen = false;
-  for (ERRORCODE e = debug->FindCpuReg(); e == EC_OK; e = debug->NextCpuReg()) {
-    RegisterValue r = ReadRegister(*debug);
-    if (IsPsw(r.name)) {
-      psw = r;
-      pswSeen = true;
-      continue;
-    }
-    const int row = AddRow(r.name, 1, 0, false);
-    SetCellText(static_cast<unsigned>(row), 1, Hex2(r.address));
-    SetCellText(static_cast<unsigned>(row), 2, ValueText(r));
-  }
+  const RegisterSnapshot snapshot = ReadRegisters(*debug);
+  pswSeen = snapshot.pswSeen;
+  auto add = [&](const RegisterValue& r, int image, int depth, bool expandable) {
+    const unsigned row = static_cast<unsigned>(AddRow(r.name, image, depth, expandable));
+    SetCellText(row, 1, Hex2(r.address));
+    SetCellText(row, 2, ValueText(r));
+  };
+  for (const RegisterValue& r : snapshot.registers) add(r, 1, 0, false);
   if (pswSeen) {
-    const int row = AddRow(psw.name, 1, 0, true);
-    SetCellText(static_cast<unsigned>(row), 1, Hex2(psw.address));
-    SetCellText(static_cast<unsigned>(row), 2, ValueText(psw));
-    for (ERRORCODE e = debug->FindCpuFlagReg(); e == EC_OK; e = debug->NextCpuFlagReg()) {
-      Info_Union info{};
-      debug->Return_register(info);
-      unsigned char byte = 0;
-      debug->ReadBlock(info.symbol.space, info.symbol.address, 1, &byte, -1);
-      const int flag = AddRow(info.symbol.name, 2, 1, false);
-      SetCellText(static_cast<unsigned>(flag), 1, Hex2(info.symbol.address));
-      SetCellText(static_cast<unsigned>(flag), 2, Hex2(byte != 0 ? 1 : 0));
-    }
+    add(snapshot.psw, 1, 0, true);
+    for (const RegisterValue& flag : snapshot.flags) add(flag, 2, 1, false);
   }
   CollapseRow(0, 0);
   int position = 0;
@@ -229,27 +252,12 @@ void CRegisterList::FillRegisters(TDebugClass* debug) {
 
 void CRegisterList::RefreshValues(TDebugClass* debug) {
   if (debug == nullptr || Rows().empty()) return;
+  const RegisterSnapshot snapshot = ReadRegisters(*debug);
   unsigned row = 1;
-  RegisterValue psw;
-  bool seen = false;
-  for (ERRORCODE e = debug->FindCpuReg(); e == EC_OK; e = debug->NextCpuReg()) {
-    RegisterValue r = ReadRegister(*debug);
-    if (IsPsw(r.name)) {
-      psw = r;
-      seen = true;
-      continue;
-    }
-    SetCellText(row++, 2, ValueText(r));
-  }
-  if (!seen) return;
-  SetCellText(row++, 2, ValueText(psw));
-  for (ERRORCODE e = debug->FindCpuFlagReg(); e == EC_OK; e = debug->NextCpuFlagReg()) {
-    Info_Union info{};
-    debug->Return_register(info);
-    unsigned char byte = 0;
-    debug->ReadBlock(info.symbol.space, info.symbol.address, 1, &byte, -1);
-    SetCellText(row++, 2, Hex2(byte != 0 ? 1 : 0));
-  }
+  for (const RegisterValue& r : snapshot.registers) SetCellText(row++, 2, ValueText(r));
+  if (!snapshot.pswSeen) return;
+  SetCellText(row++, 2, ValueText(snapshot.psw));
+  for (const RegisterValue& flag : snapshot.flags) SetCellText(row++, 2, ValueText(flag));
 }
 
 void CRegisterList::ModifyRegister(int command, TDebugClass* debug, IValueEntry& entry) {

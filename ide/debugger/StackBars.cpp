@@ -17,6 +17,14 @@ void SetRowCount(CWatchList& list, int n) {
   while (list.RowCount() > n) list.DeleteRow(list.RowCount() - 1);
 }
 
+// The two columns after a font change, 50 pixels each (the view stretches the last).
+void ReplaceColumns(CWatchList& list, const char* first, const char* second) {
+  list.DeleteColumn(1);
+  list.DeleteColumn(0);
+  list.InsertColumn(0, first, 50);
+  list.InsertColumn(1, second, 50);
+}
+
 // The start of the procedure a code address lies in: its name's symbol.
 uint32_t ProcedureStart(TDebugClass& debug, uint32_t address) {
   std::string name = ProcedureAt(debug, address);
@@ -80,10 +88,7 @@ void CStackView::Refresh(TDebugClass* debug) {
 }
 
 int CStackView::ResetColumns(TDebugClass* debug) {
-  DeleteColumn(1);
-  DeleteColumn(0);
-  InsertColumn(0, "Offset", 50);
-  InsertColumn(1, "Value", 50);
+  ReplaceColumns(*this, "Offset", "Value");
   Refresh(debug);
   return 1;
 }
@@ -103,10 +108,7 @@ void CStackCallView::Refresh(TDebugClass* debug) {
 }
 
 int CStackCallView::ResetColumns(TDebugClass* debug) {
-  DeleteColumn(1);
-  DeleteColumn(0);
-  InsertColumn(0, "Caller", 50);
-  InsertColumn(1, "Callee", 50);
+  ReplaceColumns(*this, "Caller", "Callee");
   Refresh(debug);
   return 1;
 }

@@ -88,6 +88,18 @@ QPixmap RowDecoration(int depth, int state, int image) {
   return cache.emplace(key, pixmap).first->second;
 }
 
+// A report view: rows of cells, whole rows selected one at a time, no editing.
+void SetUpReportView(QTreeView& view, QAbstractItemModel& model) {
+  view.setModel(&model);
+  view.setRootIsDecorated(false);
+  view.setUniformRowHeights(true);
+  view.setItemsExpandable(false);
+  view.setAllColumnsShowFocus(true);
+  view.setSelectionBehavior(QAbstractItemView::SelectRows);
+  view.setSelectionMode(QAbstractItemView::SingleSelection);
+  view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
 }  // namespace
 
 int RunResourceMenu(int menuId, const QPoint& where, QWidget* owner, const std::set<int>& checked,
@@ -142,14 +154,7 @@ void CWatchListModel::Reset() {
 
 CWatchListView::CWatchListView(CWatchList& list, DebugWindowsHost& host, QWidget* parent)
     : QTreeView(parent), model_(list, this), host_(host) {
-  setModel(&model_);
-  setRootIsDecorated(false);
-  setUniformRowHeights(true);
-  setItemsExpandable(false);
-  setAllColumnsShowFocus(true);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetUpReportView(*this, model_);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTextElideMode(Qt::ElideRight);
   header()->setStretchLastSection(true);
@@ -271,14 +276,7 @@ void CExpandListModel::Reset() {
 
 CRegisterListView::CRegisterListView(CRegisterList& list, DebugWindowsHost& host, QWidget* parent)
     : QTreeView(parent), list_(list), model_(list, {"Register", "Address", "Value"}, this), host_(host) {
-  setModel(&model_);
-  setRootIsDecorated(false);
-  setUniformRowHeights(true);
-  setItemsExpandable(false);
-  setAllColumnsShowFocus(true);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetUpReportView(*this, model_);
   setIconSize(QSize(256, 16));  // the decoration carries the indent
   setColumnWidth(0, 80);
   setColumnWidth(1, 45);

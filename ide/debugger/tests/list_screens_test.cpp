@@ -104,10 +104,7 @@ class ListScreens : public QObject {
     // session takes the loader's registration from the pulse session, so
     // this picture is the last.
     QtSession typed;
-    const std::string program = WriteTypedProgram(typed.folder);
-    std::vector<std::string> project{typed.folder.path};
-    QVERIFY(typed.debug.CreateSourceLevelDebug() == EC_OK);
-    QVERIFY(typed.debug.SLDLoadProgram(program.c_str(), nullptr, 0, project) == EC_OK);
+    QVERIFY(LoadProgram(typed.debug, WriteTypedProgram(typed.folder)) == EC_OK);
     const unsigned char bytes[] = {0x00, 0x01, 0x00, 0x02, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFD, 0x00, 0x04};
     typed.debug.WriteBlock(LOC_XDATA, 0x20, sizeof bytes, const_cast<unsigned char*>(bytes), -1);
     unsigned char pointer[] = {0x00, 0x24}, counts[] = {0x01, 0x23, 0x00, 0x04, 0x00, 0x05, 0xFF, 0xFE};

@@ -12,6 +12,7 @@
 
 #include "debug/engine/DebugClass.h"
 #include "libs/evaluate/Evaluate.h"
+#include "libs/evaluate/tests/SessionStart.h"
 #include "libs/evaluate/tests/TypedProgram.h"
 
 namespace {
@@ -22,17 +23,9 @@ struct Session {
   bool ready = false;
 
   Session() {
-    debug.SetEMUMode(EM_SIMULATOR);
-    debug.SetRefParam();
-    debug.Init();
-    debug.InitSimulator();
-    debug.SetGoMode(0);
-    debug.SetPCCounter(debug.ResetPCCounter());
-    debug.PrepareLoad(0);
+    StartSimulator(debug);
     const std::string path = WriteTypedProgram(folder);
-    std::vector<std::string> project{folder.path};
-    ready = !path.empty() && debug.CreateSourceLevelDebug() == EC_OK &&
-            debug.SLDLoadProgram(path.c_str(), nullptr, 0, project) == EC_OK;
+    ready = !path.empty() && LoadProgram(debug, path) == EC_OK;
     std::vector<unsigned char> bytes(0x100);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
     debug.WriteBlock(LOC_XDATA, 0, 0x100, bytes.data(), -1);

@@ -12,6 +12,7 @@
 #include "debug/engine/tools/RunController.h"
 #include "libs/evaluate/Evaluate.h"
 #include "libs/evaluate/ExprValue.h"
+#include "libs/evaluate/tests/SessionStart.h"
 
 inline std::string SourceDir() {
   const char* top = std::getenv("NORVANE_SOURCE_DIR");
@@ -28,14 +29,7 @@ struct WatchSession : SimSession {
     StopInfo stop;
     return debug.SetStartupSkip() == EC_OK && run.StartUp(stop) == EC_OK;
   }
-  // Runs to the code of a line of the module.
-  bool RunToLine(const std::string& module, unsigned line) {
-    uint32_t address = 0;
-    std::string name = module;
-    if (debug.SetLineValue(&address, line, debug.SLDFindModuleID(name.data()), 1) == 0) return false;
-    StopInfo stop;
-    return run.RunTo(address, stop) == EC_OK;
-  }
+  bool RunToLine(const std::string& module, unsigned line) { return RunToModuleLine(debug, run, module, line); }
 };
 
 // The value text of a watch and the FormatValue result.
