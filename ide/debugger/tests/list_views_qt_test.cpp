@@ -10,6 +10,7 @@
 #include "ide/debugger/qt/DebugBars.h"
 #include "ide/debugger/tests/ListFakes.h"
 #include "ide/debugger/tests/QtSession.h"
+#include "ide/shell/qt/SettingsProfile.h"
 
 using namespace ide;
 
@@ -130,6 +131,58 @@ class ListViewsTest : public QObject {
     QCOMPARE(view.model()->rowCount(), 1);
     QTest::keyClick(&view, Qt::Key_Asterisk);
     QCOMPARE(view.model()->rowCount(), 22);
+  }
+
+  // The bars' keys as QSettings writes them, against a file checked by
+  // hand: watch expressions "Watch%i%i" (list, row), "Place" as 44 bytes,
+  // the common keys with their defaults.
+  void theBarKeysAreTheGoldenFile() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bars.ini");
+    {
+      CSettingsProfile profile(path);
+      CWatchBar watch;
+      watch.SetActiveTab(1);
+      for (const char* w : {"level", "history[2]", "*(unsigned int xdata *)&level"}) watch.AddWatch(w);
+      watch.SetActiveTab(3);
+      watch.AddWatch("ACC.3");
+      watch.keys.style = 0x2a00f;
+      watch.SaveState(profile);
+      CVariablesBar variables;
+      variables.placement = {0, 1, -1, -1, -1, -1, 10, 600, 410, 800};
+      variables.SaveState(profile);
+      CStackBar stack;
+      stack.SaveState(profile);
+      CTraceBar trace;
+      trace.SaveState(profile);
+      CTargetCategoryBar timers(2, "&Timers");
+      timers.SaveState(profile);
+      profile.Sync();
+    }
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    if (qEnvironmentVariableIsSet("WRITE_GOLDEN")) {
+      QFile out(qEnvironmentVariable("WRITE_GOLDEN"));
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(text);
+    }
+    QFile golden(qEnvironmentVariable("NORVANE_SOURCE_DIR") + "/ide/debugger/tests/golden/debug-bars.ini");
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    QCOMPARE(text, golden.readAll());
+
+    // Read back: the same rows, placement and keys.
+    CSettingsProfile profile(path);
+    CWatchBar watch;
+    watch.LoadState(profile);
+    QCOMPARE(watch.List(1).RowCount(), 3);
+    QCOMPARE(watch.List(1).CellText(2, 0), std::string("*(unsigned int xdata *)&level"));
+    QCOMPARE(watch.List(3).CellText(0, 0), std::string("ACC.3"));
+    QCOMPARE(watch.keys.style.value_or(0), 0x2a00fu);
+    CVariablesBar variables;
+    variables.LoadState(profile);
+    QVERIFY(variables.placementRead);
+    QCOMPARE(variables.placement[9], 800);
   }
 
  private:
