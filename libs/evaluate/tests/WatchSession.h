@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ struct WatchSession : SimSession {
   }
   bool RunToLine(const std::string& module, unsigned line) { return RunToModuleLine(debug, run, module, line); }
 };
+
+// The run commands the test session knows: next, step, out, run-to FILE:N.
+inline bool RunCommand(WatchSession& session, const std::string& command) {
+  StopInfo stop;
+  if (command == "next") return session.run.StepOver(stop) == EC_OK;
+  if (command == "step") return session.run.StepInto(stop) == EC_OK;
+  if (command == "out") return session.run.StepOut(stop) == EC_OK;
+  if (command.rfind("run-to ", 0) == 0) {
+    const std::string place = command.substr(7);
+    const std::size_t colon = place.find(':');
+    const std::string module = std::filesystem::path(place.substr(0, colon)).stem().string();
+    return session.RunToLine(module, static_cast<unsigned>(std::stoul(place.substr(colon + 1))));
+  }
+  return false;
+}
 
 // The value text of a watch and the FormatValue result.
 struct WatchText {

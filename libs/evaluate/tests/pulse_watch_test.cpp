@@ -120,10 +120,11 @@ const std::vector<WatchCase>& Watches() {
   return cases;
 }
 
-// The stops of the session: main after the start-up, inside smooth, and
-// line 27 on two passes of the loop.
-const char* const kRunCommands[] = {"", "run-to pulse.c:17", "run-to pulse.c:27", "run-to pulse.c:27"};
-const unsigned kRunLines[] = {0, 17, 27, 27};
+// The stops of the sample's session script (its breakpoint at line 27 and
+// two go's as runs to that line), and one inside smooth again.
+const char* const kRunCommands[] = {"",     "next", "next",          "next",
+                                    "step", "next", "out",           "run-to pulse.c:27",
+                                    "run-to pulse.c:17", "run-to pulse.c:27"};
 
 TEST(PulseWatches, ValuesAgreeWithPrintAndS51AtEveryStop) {
   if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
@@ -142,7 +143,7 @@ TEST(PulseWatches, ValuesAgreeWithPrintAndS51AtEveryStop) {
   unsigned line27 = 0;
   const std::string printText = ReadAll(folder.path + "print");
   std::vector<std::map<std::string, Printed>> printed = PrintedStops(printText, pcs, line27);
-  ASSERT_EQ(printed.size(), 4u) << printText;
+  ASSERT_EQ(printed.size(), std::size(kRunCommands)) << printText;
   ASSERT_NE(line27, 0u) << printText;
 
   // s51: a breakpoint at each stop's address in turn, then the dumps.
@@ -153,8 +154,8 @@ TEST(PulseWatches, ValuesAgreeWithPrintAndS51AtEveryStop) {
   ASSERT_TRUE(session.Start(program));
   for (std::size_t stop = 0; stop < pcs.size(); ++stop) {
     SCOPED_TRACE("stop " + std::to_string(stop) + " at " + Hex(pcs[stop]));
-    if (kRunLines[stop] != 0) {
-      ASSERT_TRUE(session.RunToLine("pulse", kRunLines[stop]));
+    if (*kRunCommands[stop] != '\0') {
+      ASSERT_TRUE(RunCommand(session, kRunCommands[stop])) << kRunCommands[stop];
     }
     ASSERT_EQ(session.debug.GetPCCounter(), pcs[stop]);
     const StopView view{printed[stop], peer[stop], line27};
