@@ -23,6 +23,7 @@ CWatchBarWidget::CWatchBarWidget(DebugWindowsHost& host, QWidget* parent) : QTab
   setTabPosition(QTabWidget::South);
   for (int i = 0; i < kWatchListCount; ++i) {
     auto* view = new CWatchListView(bar_.List(i), host_, this);
+    view->setObjectName(QString::number(kFirstWatchListId + i));
     views_.push_back(view);
     addTab(view, QString("Watch %1").arg(i + 1));
   }
@@ -78,6 +79,8 @@ CVariablesBarWidget::CVariablesBarWidget(DebugWindowsHost& host, QWidget* parent
   setTabPosition(QTabWidget::South);
   global_ = new CWatchListView(bar_.global, host_, this);
   local_ = new CWatchListView(bar_.local, host_, this);
+  global_->setObjectName(QString::number(kGlobalListId));
+  local_->setObjectName(QString::number(kLocalListId));
   addTab(global_, "Global");
   addTab(local_, "Local");
 }
@@ -112,6 +115,7 @@ CTargetBarWidget::CTargetBarWidget(DebugWindowsHost& host, const std::vector<std
   }
   for (CCategoryList& list : bar_.categories) {
     auto* view = new CWatchListView(list, host_, this);
+    view->setObjectName(QString::number(list.categoryNumber));
     views_.push_back(view);
     QString label = QString::fromStdString(list.categoryName);
     addTab(view, label);
@@ -138,6 +142,7 @@ CTargetCategoryBarWidget::CTargetCategoryBarWidget(DebugWindowsHost& host, int n
     bar_.FillRegisters(&registers, host_.prompt);
   }
   view_ = new CWatchListView(bar_.list, host_, this);
+  view_->setObjectName(QString::number(kCategoryBarListId));
   addTab(view_, QString::fromStdString(bar_.Title()));
 }
 
@@ -156,6 +161,8 @@ CStackBarWidget::CStackBarWidget(DebugWindowsHost& host, QWidget* parent) : QTab
   setTabPosition(QTabWidget::South);
   stack_ = new CWatchListView(bar_.stack, host_, this);
   calls_ = new CWatchListView(bar_.calls, host_, this);
+  stack_->setObjectName(QString::number(kStackListId));
+  calls_->setObjectName(QString::number(kStackCallsListId));
   addTab(stack_, "Stack");
   addTab(calls_, "Stack Calls");
 }
@@ -179,8 +186,31 @@ CTraceBarWidget::CTraceBarWidget(DebugWindowsHost& host, QWidget* parent) : QWid
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new CWatchListView(bar_.view, host_, this);
-  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setObjectName(QString::number(kTraceListId));
   layout->addWidget(view_);
+  // Scrolling past the shown records moves the window of records.
+  connect(view_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { Scroll(action); });
+}
+
+void CTraceBarWidget::Scroll(int action) {
+  QScrollBar* bar = view_->verticalScrollBar();
+  const bool atTop = bar->value() == bar->minimum(), atBottom = bar->value() == bar->maximum();
+  ScrollCode code = ScrollCode::EndScroll;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = atTop ? ScrollCode::LineUp : code; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = atBottom ? ScrollCode::LineDown : code; break;
+    case QAbstractSlider::SliderPageStepSub: code = atTop ? ScrollCode::PageUp : code; break;
+    case QAbstractSlider::SliderPageStepAdd: code = atBottom ? ScrollCode::PageDown : code; break;
+    case QAbstractSlider::SliderToMinimum: code = ScrollCode::Top; break;
+    case QAbstractSlider::SliderToMaximum: code = ScrollCode::Bottom; break;
+    default: break;
+  }
+  if (code == ScrollCode::EndScroll) return;
+  CTraceView& trace = bar_.view;
+  trace.OnVScroll(Debugger(host_), code, 0, trace.RowsPerPage());
+  trace.Fill(Debugger(host_));
+  view_->Reset();
+  if (code == ScrollCode::LineUp || code == ScrollCode::PageUp || code == ScrollCode::Top) view_->scrollToTop();
 }
 
 void CTraceBarWidget::Refresh() {

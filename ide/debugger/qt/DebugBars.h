@@ -125,6 +125,8 @@ class CTraceBarWidget : public QWidget {
   void Refresh();
   void UpdateFont() { Refresh(); }
   void OnCommand(int id);
+  // A scroll bar action (QAbstractSlider::SliderAction) at the edge of the shown records.
+  void Scroll(int action);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

@@ -133,6 +133,22 @@ class ListViewsTest : public QObject {
     QCOMPARE(view.model()->rowCount(), 22);
   }
 
+  // Scrolling up past the first shown record brings older records in.
+  void traceScrollsByRecords() {
+    CTraceBarWidget bar(host);
+    bar.resize(500, 200);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    StopInfo step;
+    for (int i = 0; i < 60; ++i) QVERIFY(session.run.StepInstruction(step) == EC_OK);
+    bar.Refresh();
+    const QString firstFrame = bar.View().model()->index(0, 0).data().toString();
+    bar.View().scrollToTop();
+    bar.Scroll(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(bar.View().model()->index(0, 0).data().toString(), QString::number(firstFrame.toInt() - 1));
+    QCOMPARE(bar.View().objectName(), QString("12019"));
+  }
+
   // The bars' keys as QSettings writes them, against a file checked by
   // hand: watch expressions "Watch%i%i" (list, row), "Place" as 44 bytes,
   // the common keys with their defaults.
