@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ide/debugger/StackBars.h"
+#include "debug/engine/tests/EmuSession.h"
 #include "ide/debugger/tests/SessionStops.h"
 
 namespace {
@@ -134,6 +135,62 @@ TEST(StackBar, CellsColumnsAndAnEmptyStack) {
   loaded.LoadState(profile);
   EXPECT_EQ(loaded.keys.dockBarId, 59419);
   EXPECT_EQ(loaded.keys.visibility, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// On the emulator (the virtual one of the tests, on a pseudo-terminal) the
+// device keeps no call record: the chain is walked from the stack, and its
+// callers end at the return addresses of pathwise-debug's stack there.
+TEST(StackBar, OnTheEmulatorTheChainIsWalked) {
+  const std::string program = SourceDir() + "samples/pulse/pulse.omf";
+  TempFolder folder;
+  RunProgram({PATHWISE_DEBUG, "--mode", "emu", "--virtual-emulator", "--commands",
+              "run-to pulse.c:17; stack; run-to pulse.c:27; stack", program},
+             folder.path + "tool", folder.path + "tool.err");
+  std::vector<ToolStop> tool;
+  {
+    std::regex stop(R"(^stop 0x([0-9A-F]+) )");
+    std::istringstream in(ReadFileText(folder.path + "tool"));
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, stop)) tool.emplace_back();
+      else if (!tool.empty()) tool.back().lines.push_back(line);
+    }
+  }
+  ASSERT_EQ(tool.size(), 3u) << ReadFileText(folder.path + "tool");
+
+  EmuSession emu;
+  ASSERT_EQ(emu.login, EC_OK);
+  ASSERT_EQ(emu.Load(program, VF_KEIL), EC_OK);
+  RunController run(*emu.debug);
+  StopInfo stop;
+  ASSERT_EQ(emu.debug->SetStartupSkip(), EC_OK);
+  ASSERT_EQ(run.StartUp(stop), EC_OK);
+  CStackBar bar;
+  const unsigned lines[] = {17, 27};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lines[i]);
+    ASSERT_TRUE(RunToModuleLine(*emu.debug, run, "pulse", lines[i]));
+    EXPECT_EQ(emu.debug->GetCallLevel(), 0);
+    bar.RefreshViews(emu.debug.get());
+    const std::vector<unsigned> returns = ReturnAddresses(tool[i + 1]);
+    ASSERT_EQ(bar.calls.RowCount(), static_cast<int>(returns.size()));
+    for (int level = 0; level < bar.calls.RowCount(); ++level) {
+      const unsigned caller = CellAddress(bar.calls.CellText(level, 0));
+      EXPECT_EQ(caller + 3, returns[returns.size() - 1 - static_cast<std::size_t>(level)]);
+    }
+    if (i == 0) {
+      // In smooth: main's LCALL at 0x00CC, smooth at 0x009D.
+      ASSERT_EQ(bar.calls.RowCount(), 1);
+      EXPECT_EQ(bar.calls.CellText(0, 0), "0x00CC  #pulse#26:");
+      EXPECT_EQ(bar.calls.CellText(0, 1), "0x009D  #pulse#16:");
+    } else {
+      EXPECT_EQ(bar.calls.RowCount(), 0);  // back in main
+    }
+  }
 }
 
 }  // namespace
