@@ -168,3 +168,56 @@ TEST(TraceView, ModesChecksColumnsAndStamps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The trace rows and the variables' names at every stop of the pulse and
+// recur sessions, against pathwise-debug's trace, symbols and locals.
+TEST(TraceView, TraceAndVariablesAtEveryStopOfBothSessions) {
+  struct Program {
+    std::string source;
+    std::vector<std::string> runs;
+  } programs[] = {
+      {"samples/pulse/pulse.c", {"next", "next", "next", "step", "next", "out", "run-to pulse.c:27", "next"}},
+      {"debug/engine/tests/fixtures/recur/recur.c",
+       {"next", "next", "step", "step", "step", "out", "out", "run-to recur.c:14", "out", "out", "next"}},
+  };
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.source);
+    TempFolder folder;
+    const std::string omf = BuildFixture(folder, p.source);
+    ASSERT_FALSE(omf.empty());
+    const std::vector<ToolStop> tool = ToolStops(omf, p.runs, "trace 20; symbols; locals", folder);
+    ASSERT_EQ(tool.size(), p.runs.size() + 1);
+    WatchSession session;
+    ASSERT_TRUE(session.Start(omf));
+    CTraceView trace;
+    trace.displayMode = 1;
+    trace.clientHeight = 22 * trace.fontHeight;
+    ide::CVariablesBar variables;
+    ide::CDebuggerSymbols symbols(session.debug);
+    for (std::size_t i = 0; i < tool.size(); ++i) {
+      SCOPED_TRACE("stop " + std::to_string(i));
+      if (i > 0) {
+        ASSERT_TRUE(RunCommand(session, p.runs[i - 1]));
+      }
+      trace.ApplyFontAndFill(&session.debug);
+      variables.RefreshSymbols(&symbols);
+      std::vector<std::string> traced, names;
+      for (const std::string& line : tool[i].lines) {
+        if (line.rfind("trace ", 0) == 0) traced.push_back(line.substr(6));
+        if (line.rfind("symbol ", 0) == 0) names.push_back(ide::CVariablesBar::SplitSymbolText(line.substr(7)).name);
+      }
+      ASSERT_EQ(trace.RowCount(), static_cast<int>(traced.size()));
+      for (int row = 0; row < trace.RowCount(); ++row)
+        EXPECT_EQ(trace.CellText(row, 1) + "  " + trace.CellText(row, 2), traced[static_cast<std::size_t>(row)]);
+      // symbols then locals: the global rows, then the local ones.
+      std::vector<std::string> shown;
+      for (int row = 0; row < variables.global.RowCount(); ++row) shown.push_back(variables.global.CellText(row, 0));
+      for (int row = 0; row < variables.local.RowCount(); ++row) shown.push_back(variables.local.CellText(row, 0));
+      EXPECT_EQ(shown, names);
+    }
+  }
+}
+
+}  // namespace
