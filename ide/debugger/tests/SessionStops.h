@@ -62,3 +62,17 @@ inline std::string BuildFixture(const TempFolder& folder, const std::string& sou
   folder.Write(name, ReadFileText(SourceDir() + source));
   return SdccBuild(folder, {name}, {"--model-large"});
 }
+
+// The sessions the window tests run: the pulse sample and the engine's
+// recur fixture (nested calls three deep at the last stop), each built
+// with sdcc, with the run commands after the start-up.
+struct SessionProgram {
+  std::string source;  // from the source tree
+  std::vector<std::string> runs;
+};
+inline std::vector<SessionProgram> SampleSessions() {
+  return {{"samples/pulse/pulse.c", {"next", "next", "next", "step", "next", "out", "run-to pulse.c:27", "next"}},
+          {"debug/engine/tests/fixtures/recur/recur.c",
+           {"next", "next", "step", "step", "step", "out", "out", "run-to recur.c:14", "out", "out", "next",
+            "run-to recur.c:20"}}};
+}

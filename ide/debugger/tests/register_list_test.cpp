@@ -28,17 +28,9 @@ std::map<std::string, std::string> RowValues(const CRegisterList& list) {
 
 TEST(RegisterList, RowsEqualRegsAndS51AtEveryStop) {
   if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
-  struct Program {
-    std::string name;
-    std::string source;  // from the source tree
-    std::vector<std::string> runs;
-  } programs[] = {
-      {"pulse", "samples/pulse/pulse.c", {"next", "next", "next", "step", "next", "out", "run-to pulse.c:27", "next"}},
-      {"recur", "debug/engine/tests/fixtures/recur/recur.c", {"next", "next", "step", "step", "step", "out", "out", "run-to recur.c:14", "out", "out", "next"}},
-  };
   const char* const flags[] = {"CY", "AC", "F0", "RS1", "RS0", "OV", "", "P"};  // PSW bits 7 down to 0
-  for (const Program& p : programs) {
-    SCOPED_TRACE(p.name);
+  for (const SessionProgram& p : SampleSessions()) {
+    SCOPED_TRACE(p.source);
     TempFolder folder;
     const std::string omf = BuildFixture(folder, p.source);
     ASSERT_FALSE(omf.empty());

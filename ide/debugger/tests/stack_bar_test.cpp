@@ -40,17 +40,8 @@ std::vector<unsigned> ReturnAddresses(const ToolStop& stop) {
 unsigned CellAddress(const std::string& cell) { return std::stoul(cell.substr(2, 4), nullptr, 16); }
 
 TEST(StackBar, RowsAgreeWithTheToolAtEveryStop) {
-  struct Program {
-    std::string source;
-    std::vector<std::string> runs;
-  } programs[] = {
-      {"samples/pulse/pulse.c", {"next", "next", "next", "step", "next", "out", "run-to pulse.c:27", "next"}},
-      {"debug/engine/tests/fixtures/recur/recur.c",
-       {"next", "next", "step", "step", "step", "out", "out", "run-to recur.c:14", "out", "out", "next",
-        "run-to recur.c:20"}},
-  };
   int deepest = 0;
-  for (const Program& p : programs) {
+  for (const SessionProgram& p : SampleSessions()) {
     SCOPED_TRACE(p.source);
     TempFolder folder;
     const std::string omf = BuildFixture(folder, p.source);

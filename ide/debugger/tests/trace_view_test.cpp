@@ -174,15 +174,7 @@ namespace {
 // The trace rows and the variables' names at every stop of the pulse and
 // recur sessions, against pathwise-debug's trace, symbols and locals.
 TEST(TraceView, TraceAndVariablesAtEveryStopOfBothSessions) {
-  struct Program {
-    std::string source;
-    std::vector<std::string> runs;
-  } programs[] = {
-      {"samples/pulse/pulse.c", {"next", "next", "next", "step", "next", "out", "run-to pulse.c:27", "next"}},
-      {"debug/engine/tests/fixtures/recur/recur.c",
-       {"next", "next", "step", "step", "step", "out", "out", "run-to recur.c:14", "out", "out", "next"}},
-  };
-  for (const Program& p : programs) {
+  for (const SessionProgram& p : SampleSessions()) {
     SCOPED_TRACE(p.source);
     TempFolder folder;
     const std::string omf = BuildFixture(folder, p.source);
