@@ -618,9 +618,16 @@ int TTypeTable::StructCompNum(uint16_t id, const char* name) const {
   return -1;
 }
 
-int TTypeTable::StructElemName(uint16_t id, void*, int n) const {
-  // The caller's buffer is left as it is: its size is not known here.
-  return n > 0 && NthMember(RetTypeElement(id), static_cast<unsigned>(n)) != nullptr ? 1 : 0;
+int TTypeTable::StructElemName(uint16_t id, void* buffer, int n) const {
+  // The member's name into the caller's buffer, which holds a type name
+  // (kTypeNameLength bytes), as the member record does.
+  const MemberNode* member = n > 0 ? NthMember(RetTypeElement(id), static_cast<unsigned>(n)) : nullptr;
+  if (member == nullptr) return 0;
+  if (buffer != nullptr) {
+    std::memcpy(buffer, member->name, kTypeNameLength);
+    static_cast<char*>(buffer)[kTypeNameLength - 1] = '\0';
+  }
+  return 1;
 }
 
 unsigned short TTypeTable::RetArrayDim(uint16_t id, int n) const {

@@ -146,6 +146,7 @@ TEST_F(Exported, TypePropertiesById) {
   EXPECT_EQ(ImpRetStructElemNum(cfg->typeId, member), 2);
   EXPECT_EQ(ImpRetStructElemNum(sint, member), -1);
   EXPECT_EQ(ImpRetStructElemName(cfg->typeId, text, 2), 1);
+  EXPECT_STREQ(text, "rate");  // the member's name, for the watch window's struct values
   EXPECT_EQ(ImpRetStructElemName(cfg->typeId, text, 0), -1);
   StructElemStr element{};
   EXPECT_EQ(FillStructElemInfo(cfg->typeId, 2, &element), 1);
