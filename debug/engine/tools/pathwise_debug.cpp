@@ -51,6 +51,7 @@
 #include "debug/engine/CallStack.h"
 #include "debug/engine/tools/DebugCommands.h"
 #include "debug/engine/tools/RunController.h"
+#include "debug/engine/tools/SourceModule.h"
 #include "debug/engine/tools/StopText.h"
 
 namespace {
@@ -204,17 +205,7 @@ class Session {
   bool failed_ = false;  // an error line was printed
 };
 
-unsigned short Session::ModuleOfFile(const std::string& file) {
-  ModuleStruct* byCase = nullptr;
-  ModuleStruct* byName = nullptr;
-  for (ModuleStruct* m = debug_.SLDModuleListHead(); m != nullptr; m = m->next) {
-    if (m->fileName == file) return m->moduleId;
-    if (byCase == nullptr && pathwise::SameNameNoCase(m->fileName, file)) byCase = m;
-    if (byName == nullptr && pathwise::SameNameNoCase(m->moduleName, file)) byName = m;
-  }
-  if (byCase != nullptr) return byCase->moduleId;
-  return byName != nullptr ? byName->moduleId : 0xFFFF;
-}
+unsigned short Session::ModuleOfFile(const std::string& file) { return ::ModuleOfFile(debug_, file); }
 
 ERRORCODE Session::MakeCurrent(const std::string& file, unsigned short& module) {
   if (!debug_.IsSLDExist()) return EC_FAIL;
@@ -224,10 +215,7 @@ ERRORCODE Session::MakeCurrent(const std::string& file, unsigned short& module) 
 }
 
 ERRORCODE Session::MakeLinesCurrent(const std::string& file, unsigned short& module) {
-  ERRORCODE e = MakeCurrent(file, module);
-  // Without its source file the module's line table still serves.
-  if (e != EC_OK && module != 0xFFFF && debug_.IsSLDExist()) e = debug_.RetSLDPtr()->Modules().MakeCurrent(module);
-  return e;
+  return ::MakeLinesCurrent(debug_, file, module);
 }
 
 std::string Session::FunctionAt(uint32_t address) { return ProcedureAt(debug_, address); }
