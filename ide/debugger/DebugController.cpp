@@ -75,6 +75,7 @@ void CDebugController::OnStartDebug() {
   DestroyDebugSession();
   CDebugSession* session = CreateDebugSession();
   session->SetStart(ProgramOf(Project()), options_.skipStartupCode, startMode_);
+  session->SetLink(options_.autodetect, options_.comPort, options_.baudRate);
   session->SetLock(lock_);
   session->SetStatusBar(status_);
   bool started = worker_.Start(*session);

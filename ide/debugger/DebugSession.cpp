@@ -28,6 +28,12 @@ void CDebugSession::SetStart(const DebugProgram& program, bool skipStartupCode, 
   mode_ = mode;
 }
 
+void CDebugSession::SetLink(bool autodetect, int comPort, int baudRate) {
+  autodetect_ = autodetect;
+  comPort_ = comPort;
+  baudRate_ = baudRate;
+}
+
 int CDebugSession::StartSession() {
   if (lock_ != nullptr) lock_->Enter();
   const int result = InitDevice();
@@ -40,6 +46,9 @@ int CDebugSession::InitDevice() {
   if (debugger == nullptr) return -1;
   TDebugClass& d = *debugger;
   d.SetEMUMode(mode_);
+  d.SetSavedPort(static_cast<unsigned short>(comPort_ + 1));
+  d.SetSearchAllPorts(autodetect_ ? 1 : 0);
+  d.SetBaudChoice(baudRate_);
   d.SetRefParam();
   d.Init();
   d.InitSimulator();

@@ -82,6 +82,9 @@ class CDebugSession : public IDebugTask {
   // What the start needs: the program, the options, the mode to start in
   // and the seams. Set before the worker starts.
   void SetStart(const DebugProgram& program, bool skipStartupCode, EMUMODE mode);
+  // The link's choices for the emulator's log-in: autodetection (COM1 to
+  // COM4), the port index (0 COM1) and the baud-rate index.
+  void SetLink(bool autodetect, int comPort, int baudRate);
   void SetLock(IGlobalLock* lock) { lock_ = lock; }
   void SetStatusBar(IStatusText* status) { statusBar = status; }
 
@@ -98,6 +101,8 @@ class CDebugSession : public IDebugTask {
   DebugProgram program_;
   bool skipStartupCode_ = true;
   EMUMODE mode_ = EM_SIMULATOR;
+  bool autodetect_ = true;
+  int comPort_ = 0, baudRate_ = 0;
   IGlobalLock* lock_ = nullptr;
   CDebugStartResult start_;
 };
