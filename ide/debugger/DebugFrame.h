@@ -76,3 +76,26 @@ class IDebugWorker {
 };
 
 }  // namespace ide
+
+#include "ide/shell/core/IDebugHost.h"
+
+namespace ide {
+
+// The application's debug host before the frame and its debugger exist:
+// it answers "no session" until a host is set.
+class CForwardingDebugHost : public IDebugHost {
+ public:
+  void SetTarget(IDebugHost* target) { target_ = target; }
+  bool IsDebugSessionActive() const override { return target_ && target_->IsDebugSessionActive(); }
+  bool IsProgramRunning() const override { return target_ && target_->IsProgramRunning(); }
+  bool PollRunningProgram() override { return target_ && target_->PollRunningProgram(); }
+  void OnDebugHalt() override {
+    if (target_) target_->OnDebugHalt();
+  }
+  int PollInterval() const override { return target_ ? target_->PollInterval() : 0; }
+
+ private:
+  IDebugHost* target_ = nullptr;
+};
+
+}  // namespace ide

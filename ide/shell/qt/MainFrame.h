@@ -76,6 +76,12 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   // What the last context menu was (tests; the menu itself shows modelessly).
   uint32_t LastContextMenu() const { return lastContextMenu_; }
 
+  // The debugger's additions: a command target asked before the frame, and
+  // the menus it installs while a session runs.
+  void AddCommandTarget(ICommandTarget* target) { extraTargets_.push_back(target); }
+  void RemoveCommandTarget(ICommandTarget* target) { std::erase(extraTargets_, target); }
+  void InstallMenu(uint32_t menuId) { BuildMenuBar(menuId); }
+
   // The document template's window callbacks.
   bool CreateDocumentWindow(CDocument& document);
   void ActivateDocumentWindow(CDocument& document);
@@ -106,6 +112,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   const ResourceTables& resources_;
   CCommandRouter router_;
   std::map<uint32_t, QAction*> actions_;
+  std::vector<ICommandTarget*> extraTargets_;
   QMdiArea* mdi_ = nullptr;
   CFlatToolBar* standard_ = nullptr;
   CFlatToolBar* build_ = nullptr;
