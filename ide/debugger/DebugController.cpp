@@ -2,8 +2,11 @@
 // debug session, over the frame and worker seams.
 #include "ide/debugger/DebugController.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "common/ResultNames.h"
@@ -42,7 +45,12 @@ std::string Format(const char* format, long value) {
 }  // namespace
 
 CDebugController::CDebugController(IDebugFrame& frame, IDebugWorker& worker, CDebugOptions& options)
-    : frame_(frame), worker_(worker), options_(options) {}
+    : frame_(frame), worker_(worker), options_(options) {
+  // The serial trace of the sessions goes into a private temporary folder.
+  std::string pattern = (std::filesystem::temp_directory_path() / "wrenfield-debug-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) traceFolder_ = pattern + "/";
+  SetDebugTraceFolder(traceFolder_);
+}
 
 CDebugController::~CDebugController() {
   if (ide::IsDebugSessionActive()) {
@@ -50,6 +58,10 @@ CDebugController::~CDebugController() {
     run_.reset();
     DestroyDebugSession();
     SetDebugSessionActive(false);
+  }
+  if (!traceFolder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(traceFolder_, ignored);
   }
 }
 
@@ -93,6 +105,7 @@ void CDebugController::OnStartDebug() {
   lastPoll_.reset();
   slice_ = 20000;
   stops_ = 0;
+  instructions_ = 0;
   for (ERRORCODE e : start.errors) ShowDebugError(e);
   frame_.SwitchToDebugLayout();
   frame_.SelectOutputTab(kDebugTab);
@@ -307,9 +320,11 @@ bool CDebugController::PollRunningProgram() {
   int running = 0;
   if (onePerPoll_) {
     running = d->GoAction();
+    ++instructions_;
   } else if (tarveldevice::SimulatorTrace(mode)) {
     const auto start = std::chrono::steady_clock::now();
     const unsigned long done = d->GoActions(slice_, running);
+    instructions_ += done;
     const auto spent = std::chrono::steady_clock::now() - start;
     // The next slice aims at 10 ms from this one's speed.
     if (running != 0 && done == slice_) {

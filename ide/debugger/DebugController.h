@@ -141,6 +141,8 @@ class CDebugController : public IDebugHost {
   // The stops that stood since the session started (each ran the refresh).
   unsigned StopsHandled() const { return stops_; }
   unsigned long SliceInstructions() const { return slice_; }
+  // The instructions the polls of this session ran.
+  unsigned long long InstructionsRun() const { return instructions_; }
 
  private:
   DebugProject Project() const { return project_ ? project_() : DebugProject{}; }
@@ -169,6 +171,8 @@ class CDebugController : public IDebugHost {
   std::optional<std::chrono::steady_clock::time_point> lastPoll_;
   unsigned long slice_ = 20000;
   unsigned stops_ = 0;
+  unsigned long long instructions_ = 0;
+  std::string traceFolder_;
 };
 
 }  // namespace ide

@@ -9,13 +9,16 @@ namespace {
 
 CDebugSession* g_session = nullptr;
 bool g_sessionActive = false;
+std::string g_traceFolder;
 
 constexpr uint32_t kGoCommand = 32775;
 constexpr uint32_t kCpuCommand = 33086;
 
 }  // namespace
 
-CDebugSession::CDebugSession() : debugger(new TDebugClass(DT_EMULATOR)) {}
+CDebugSession::CDebugSession() : debugger(new TDebugClass(DT_EMULATOR, g_traceFolder)) {}
+
+void SetDebugTraceFolder(const std::string& folder) { g_traceFolder = folder; }
 
 CDebugSession::~CDebugSession() {
   delete progressBar;

@@ -107,6 +107,10 @@ class CDebugSession : public IDebugTask {
   CDebugStartResult start_;
 };
 
+// The folder the sessions' serial trace ("debugger.rtf") goes into, set
+// before the first start (the controller gives a private temporary one).
+void SetDebugTraceFolder(const std::string& folder);
+
 // The one session: the existing one, else a new one.
 CDebugSession* CreateDebugSession();
 // Deletes the session and forgets it; nothing when there is none.
