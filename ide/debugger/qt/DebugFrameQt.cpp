@@ -94,6 +94,11 @@ CDebugFrameQt::CDebugFrameQt(CIdeApp& app, CMainFrame& frame)
   controller_.SetProjectSource([this] { return ProjectOf(app_.Project()); });
   controller_.SetStatusText(this);
   frame_.AddCommandTarget(this);
+  // The frame rebuilds its menu when another window becomes active; the
+  // debug menus get their View items back.
+  connect(frame_.MdiArea(), &QMdiArea::subWindowActivated, this, [this] {
+    if (controller_.IsDebugSessionActive()) UpdateDebugMenus();
+  });
   if (QAction* stopBuild = frame_.Action(32805); stopBuild && stopBuild->shortcuts().isEmpty())
     stopBuild->setShortcut(QKeySequence("Ctrl+Break"));
 }
