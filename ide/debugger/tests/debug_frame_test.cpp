@@ -3,6 +3,7 @@
 // panes and bars it swaps in and out, the bars' stored state and layouts,
 // and the dialogs. The pictures go to build-test/ide-screens/.
 #include <QAbstractButton>
+#include <QProcess>
 #include <QApplication>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -375,6 +376,32 @@ class DebugFrameTest : public QObject {
       QCOMPARE(dialog.findChild<QLineEdit*>("2453")->text(), QString("0xFF"));
     }
     QVERIFY(ide.Run(34108));
+  }
+
+  void WrenfieldRunsASessionScript() {
+    PulseFolder folder;
+    std::ifstream in(Source("ide/debugger/tests/screens/session.script"));
+    std::stringstream text;
+    text << in.rdbuf();
+    QString script = QString::fromStdString(text.str());
+    const QString out = Shot("").chopped(1);
+    script.replace("PROJ", QString::fromStdString(folder.path).chopped(1)).replace("OUT", out);
+    const std::string scriptPath = folder.path + "session.script";
+    std::ofstream(scriptPath) << script.toStdString();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.path + "config"));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    p.setProcessEnvironment(env);
+    p.start(WRENFIELD, {"--script", QString::fromStdString(scriptPath)});
+    QVERIFY(p.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(printed.contains("output Debug (3 lines)\n  Start debug session!\n  Mode: simulation\n  Chip: "),
+             qPrintable(printed));
+    QVERIFY(printed.contains("  End debug session!\n"));
+    for (const char* shot : {"debug-10-script-main.png", "debug-11-script-breakpoint.png", "debug-12-script-after-stop.png"})
+      QVERIFY(std::filesystem::exists((out + "/" + shot).toStdString()));
   }
 };
 
