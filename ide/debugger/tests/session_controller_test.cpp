@@ -265,7 +265,7 @@ TEST(DebugStart, SkipOffHexLoadsAndFailedLoadsOpenTheCpuWindow) {
 struct VirtualCom1 {
   TempFolder folder;
   std::unique_ptr<tarvel::VirtualEmulator> emulator;
-  explicit VirtualCom1(bool answering = true) {
+  explicit VirtualCom1(bool answering = true, int at = 1) {
     setenv("NORVANE_REGISTRY", (folder.path + "registry.ini").c_str(), 1);
     if (answering) {
       emulator = std::make_unique<tarvel::VirtualEmulator>(tarvel::VirtualOptions{});
@@ -273,7 +273,7 @@ struct VirtualCom1 {
     }
     for (int port = 1; port <= 4; ++port)
       platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(port),
-                              port == 1 && answering ? emulator->SlavePath() : folder.path + "no-such-tty");
+                              port == at && answering ? emulator->SlavePath() : folder.path + "no-such-tty");
   }
   ~VirtualCom1() { unsetenv("NORVANE_REGISTRY"); }
 };
@@ -318,6 +318,60 @@ TEST(DebugStart, ASilentEmulatorGivesOneBoxAndSimulation) {
   RunIdle(ide.controller);
   EXPECT_EQ(ide.Pc(), ide.controller.Debugger()->FindStartupSkip());
   EXPECT_EQ(ide.frame.boxes.size(), 1u);
+}
+
+TEST(DebugStart, Com2WithoutAutodetectionIsThePortOfTheNextStart) {
+  PulseProject pulse;
+  VirtualCom1 com2(true, 2);
+  Ide ide(pulse.project);
+  CCommunicationDlg dialog;
+  dialog.OnAutodetection();
+  dialog.comPort = 1;
+  ide.controller.ApplyCommunication(dialog.autodetect, dialog.comPort, dialog.baudRate);
+  ide.controller.SetStartMode(EM_EMULATOR);
+  ide.controller.OnStartDebug();
+  ASSERT_TRUE(ide.frame.boxes.empty()) << ide.frame.boxes.front();
+  ASSERT_EQ(ide.frame.debugTab.size(), 5u);
+  EXPECT_EQ(ide.frame.debugTab[2], "ComPort: 2");
+  EXPECT_EQ(ide.controller.Debugger()->SavedPort(), 2);
+}
+
+TEST(DebugRun, AnEmulatorHangingUpMidRunGivesOneBoxAndStops) {
+  PulseProject pulse;
+  VirtualCom1 com1;
+  Ide ide(pulse.project);
+  ide.options.SetCommunication(false, 0, 0);
+  ide.controller.SetStartMode(EM_EMULATOR);
+  ide.Start();
+  ASSERT_TRUE(ide.frame.boxes.empty());
+  ide.controller.OnGo();  // pulse loops for ever
+  ASSERT_TRUE(ide.controller.IsProgramRunning());
+  com1.emulator->AddFault({tarvel::Fault::HangUp, 0});
+  RunIdle(ide.controller, std::chrono::seconds(20));
+  EXPECT_FALSE(ide.controller.IsProgramRunning());
+  ASSERT_EQ(ide.frame.boxes.size(), 1u);
+  EXPECT_EQ(ide.frame.boxes[0], DebugErrorText(EC_COMMFAIL));
+  EXPECT_EQ(ide.controller.Debugger()->runState, ST_STOPPED);
+  EXPECT_TRUE(ide.controller.IsDebugSessionActive());
+}
+
+TEST(DebugStop, StopsARunningTargetFirst) {
+  PulseProject pulse;
+  Ide ide(pulse.project);
+  ide.Start();
+  ide.controller.OnGo();
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(ide.controller.PollRunningProgram());
+  ide.controller.OnStopDebug();
+  EXPECT_FALSE(ide.controller.IsDebugSessionActive());
+  EXPECT_FALSE(ide.controller.IsProgramRunning());
+  EXPECT_EQ(CurrentDebugSession(), nullptr);
+  EXPECT_TRUE(ide.frame.boxes.empty());
+  EXPECT_EQ(ide.frame.debugTab.back(), "End debug session!");
+  // A new session is fresh: it starts at main again.
+  ide.frame.debugTab.clear();
+  ide.Start();
+  EXPECT_EQ(ide.Pc(), ide.controller.Debugger()->FindStartupSkip());
+  EXPECT_EQ(ide.frame.debugTab.size(), 3u);
 }
 
 TEST(DebugRun, ViewKindsChooseTheStepsRunState) {

@@ -11,7 +11,10 @@
 #include <regex>
 #include <sstream>
 
+#include "debug/emulator/tests/virtual/VirtualEmulator.h"
 #include "debug/engine/tests/TempFolder.h"
+#include "debug/serial/COMDriver.h"
+#include "platform/Registry.h"
 #include "debug/engine/tools/StopText.h"
 #include "debug/loader/tests/RunProgram.h"
 #include "ide/debugger/DebugWorker.h"
@@ -118,7 +121,9 @@ class IdeSession {
     TDebugClass& d = *controller_.Debugger();
     char head[32];
     std::snprintf(head, sizeof head, "stop 0x%04X ", static_cast<unsigned>(d.RetPCCounter()));
-    lines.push_back(head + StopPlace(d, d.RetPCCounter()) + " cycles=" + std::to_string(d.GetSystemTime()));
+    const std::string cycles =
+        tarveldevice::SimulatorRuns(d.GetEMUMode()) ? std::to_string(d.GetSystemTime()) : std::string("-");
+    lines.push_back(head + StopPlace(d, d.RetPCCounter()) + " cycles=" + cycles);
     ERRORCODE error = EC_OK;
     lines.push_back(RegisterLine(d, error));
   }
@@ -130,7 +135,7 @@ class IdeSession {
 
 // The tool's commands for the same steps; its stop and regs lines.
 std::vector<std::string> ToolStops(const std::string& program, const std::vector<Command>& commands,
-                                   const std::string& folder) {
+                                   const std::string& folder, bool emulator = false) {
   std::string script = "regs";
   std::vector<std::string> set;
   for (const Command& c : commands) {
@@ -154,7 +159,9 @@ std::vector<std::string> ToolStops(const std::string& program, const std::vector
     }
   }
   const std::string out = folder + "tool.out";
-  RunProgram({PATHWISE_DEBUG, "--vendor", "0", "--commands", script, program}, out, folder + "tool.err");
+  std::vector<std::string> args{PATHWISE_DEBUG, "--vendor", "0", "--commands", script, program};
+  if (emulator) args.insert(args.begin() + 1, {"--mode", "emu", "--virtual-emulator"});
+  RunProgram(args, out, folder + "tool.err");
   std::vector<std::string> lines;
   std::istringstream in(ReadAll(out));
   const std::regex reason(" reason=[^ ]+");
@@ -203,6 +210,40 @@ TEST(DebugSessionPeer, StopsEqualPathwiseDebugOnTheSamePrograms) {
     EXPECT_EQ(ide.frame_.cpuOpened, 0);
     EXPECT_TRUE(ide.frame_.boxes.empty()) << ide.frame_.boxes.front();
   }
+}
+
+// The virtual emulator on a pseudo-terminal the registry names COM1 (the
+// emulator hardware is not here).
+struct VirtualCom1 {
+  TempFolder folder;
+  tarvel::VirtualEmulator emulator{tarvel::VirtualOptions{}};
+  VirtualCom1() {
+    setenv("NORVANE_REGISTRY", (folder.path + "registry.ini").c_str(), 1);
+    EXPECT_TRUE(emulator.Start());
+    for (int port = 1; port <= 4; ++port)
+      platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(port),
+                              port == 1 ? emulator.SlavePath() : folder.path + "no-such-tty");
+  }
+  ~VirtualCom1() { unsetenv("NORVANE_REGISTRY"); }
+};
+
+TEST(DebugSessionPeer, OnTheVirtualEmulatorStopsEqualPathwiseDebugs) {
+  const PeerCase pulse = Cases()[0];
+  Project project(pulse.program);
+  std::vector<std::string> ide;
+  {
+    VirtualCom1 com1;
+    IdeSession s(project.project);
+    s.controller_.SetStartMode(EM_EMULATOR);
+    s.Start();
+    ASSERT_TRUE(s.frame_.boxes.empty()) << s.frame_.boxes.front();
+    for (const Command& command : pulse.commands) s.Run(command);
+    ide = s.lines;
+  }
+  const std::vector<std::string> tool = ToolStops(project.folder.path + "prog", pulse.commands, project.folder.path, true);
+  ASSERT_EQ(tool.size(), ide.size());
+  EXPECT_EQ(ide, tool);
+  EXPECT_NE(ide[0].find("cycles=-"), std::string::npos) << ide[0];
 }
 
 TEST(DebugSessionPeer, SlicesAndOneInstructionPerPollGiveEqualStops) {
