@@ -94,7 +94,10 @@ void CDebugController::OnStartDebug() {
   openSourceAtFirstStop_ = true;
   frame_.ShowDebugToolbar(true);
   frame_.UpdateRegistersTab(true);
-  if (started && !worker_.Wait(startDeadline_)) {
+  starting_ = true;
+  const bool ended = !started || worker_.Wait(startDeadline_);
+  starting_ = false;
+  if (!ended) {
     frame_.ShowErrorBox("The debugger did not start within " +
                         std::to_string(startDeadline_.count() / 1000) + " seconds; the session ends");
     OnStopDebug();

@@ -94,6 +94,7 @@ class CDebugController : public IDebugHost {
   bool PollRunningProgram() override;
   void OnDebugHalt() override;
   int PollInterval() const override;
+  bool IsStarting() const override { return starting_; }
 
   void RefreshDebugWindows();
   void ShowPCInViews() { frame_.ShowPCInViews(); }
@@ -168,6 +169,7 @@ class CDebugController : public IDebugHost {
   bool runTo_ = false;       // the run's execution breakpoint goes at its stop
   bool commFailed_ = false;  // the link failed during the run
   bool onePerPoll_ = false;
+  bool starting_ = false;  // waiting for the start's worker
   std::optional<std::chrono::steady_clock::time_point> lastPoll_;
   unsigned long slice_ = 20000;
   unsigned stops_ = 0;

@@ -93,6 +93,7 @@ class CForwardingDebugHost : public IDebugHost {
     if (target_) target_->OnDebugHalt();
   }
   int PollInterval() const override { return target_ ? target_->PollInterval() : 0; }
+  bool IsStarting() const override { return target_ && target_->IsStarting(); }
 
  private:
   IDebugHost* target_ = nullptr;

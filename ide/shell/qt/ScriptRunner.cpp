@@ -204,6 +204,7 @@ void CScriptRunner::Step() {
     Finish(0);
     return;
   }
+  if (app_.Debug().IsStarting()) return Next(10);  // a debug start's wait runs timers
   const ScriptCommand& c = commands_[next_++];
   Next();  // due before the command runs: a modal dialog does not stop the script
   Run(c);
