@@ -494,7 +494,7 @@ void CDebugController::ApplyDebugMode(bool emulation, int deviceKind) {
   if (d == nullptr) return;
   if (!emulation) {
     d->SetEMUMode(EM_SIMULATOR);
-    d->Reset();
+    if (d->Reset() == EC_OK) d->ReadPCCounter();  // the views show the reset's PC
   } else {
     d->SetEMUMode(EM_EMULATOR);
     d->SetDeviceID(deviceKind);
@@ -506,7 +506,10 @@ void CDebugController::ApplyDebugMode(bool emulation, int deviceKind) {
       d->InitICE();
       startMode_ = EM_SIMULATOR;
     }
+    if (d->GetEMUMode() == EM_EMULATOR) d->ReadPCCounter();
   }
+  RefreshDebugWindows();
+  ShowPCInViews();
   frame_.DebugStateChanged();
 }
 

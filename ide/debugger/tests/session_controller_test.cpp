@@ -355,6 +355,26 @@ TEST(DebugRun, AnEmulatorHangingUpMidRunGivesOneBoxAndStops) {
   EXPECT_TRUE(ide.controller.IsDebugSessionActive());
 }
 
+TEST(DebugOptionsCommands, DebuggerModeShowsAFailingResetAndStaysInSimulation) {
+  PulseProject pulse;
+  VirtualCom1 nobody(false);
+  Ide ide(pulse.project);
+  ide.options.SetCommunication(false, 0, 0);
+  ide.Start();
+  CDebugModeDlg dialog;
+  dialog.mode = 1;
+  dialog.device = CDebugModeDlg::Devices()[0];
+  ide.controller.ApplyDebugMode(dialog.mode == 1, dialog.DeviceKind());
+  ASSERT_EQ(ide.frame.boxes.size(), 1u);
+  EXPECT_EQ(ide.controller.Debugger()->GetEMUMode(), EM_SIMULATOR);
+  EXPECT_EQ(ide.controller.StartMode(), EM_SIMULATOR);
+  EXPECT_EQ(ide.controller.ModePaneText(), "SIM");
+  // Back to simulation: no box; the session goes on from the reset.
+  ide.controller.ApplyDebugMode(false, 10);
+  EXPECT_EQ(ide.frame.boxes.size(), 1u);
+  EXPECT_EQ(ide.Pc(), 0u);
+}
+
 TEST(DebugStop, StopsARunningTargetFirst) {
   PulseProject pulse;
   Ide ide(pulse.project);
