@@ -60,6 +60,11 @@ struct Ide {
     RunIdle(controller);
   }
   unsigned Pc() { return controller.Debugger()->RetPCCounter(); }
+  // The next start on the emulator hardware at COM1, without autodetection.
+  void OnEmulatorAtCom1() {
+    options.SetCommunication(false, 0, 0);
+    controller.SetStartMode(EM_EMULATOR);
+  }
 };
 
 TEST(DebugStart, EnabledOnlyWithTheProgramAndNoBuildOrSession) {
@@ -282,8 +287,7 @@ TEST(DebugStart, EmulationReportsFiveLinesAndStopsAlikeOnTheVirtualEmulator) {
   PulseProject pulse;
   VirtualCom1 com1;
   Ide ide(pulse.project);
-  ide.options.SetCommunication(false, 0, 0);
-  ide.controller.SetStartMode(EM_EMULATOR);
+  ide.OnEmulatorAtCom1();
   ide.controller.OnStartDebug();
   ASSERT_TRUE(ide.frame.boxes.empty()) << ide.frame.boxes.front();
   const std::string chip = ide.controller.Debugger()->ChipName();
@@ -340,8 +344,7 @@ TEST(DebugRun, AnEmulatorHangingUpMidRunGivesOneBoxAndStops) {
   PulseProject pulse;
   VirtualCom1 com1;
   Ide ide(pulse.project);
-  ide.options.SetCommunication(false, 0, 0);
-  ide.controller.SetStartMode(EM_EMULATOR);
+  ide.OnEmulatorAtCom1();
   ide.Start();
   ASSERT_TRUE(ide.frame.boxes.empty());
   ide.controller.OnGo();  // pulse loops for ever
@@ -488,8 +491,7 @@ TEST(DebugRun, TheEmulatorsFreeRunIsAskedOncePer50Ms) {
   PulseProject pulse;
   VirtualCom1 com1;
   Ide ide(pulse.project);
-  ide.options.SetCommunication(false, 0, 0);
-  ide.controller.SetStartMode(EM_EMULATOR);
+  ide.OnEmulatorAtCom1();
   auto now = std::chrono::steady_clock::now();
   ide.controller.SetClock([&now] { return now; });
   ide.controller.OnStartDebug();
