@@ -140,6 +140,10 @@ bool CDebugFrameQt::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
     return true;
   };
   switch (id) {
+    case 32951:  // "&Environment...": not during a build or a session; the frame runs it
+      if (kind != CmdMsg::Update || ui == nullptr) return false;
+      ui->Enable(!session && !app_.Project().IsBuildRunning());
+      return true;
     case ID_BP_AT: return answer(session, false, [this] { OnBreakpointAt(); });
     case ID_OPT_COMMUNICATION:
       return answer(controller_.OnUpdateCommunication(), false, [this] { OnCommunication(); });

@@ -3,6 +3,7 @@
 // panes and bars it swaps in and out, the bars' stored state and layouts,
 // and the dialogs. The pictures go to build-test/ide-screens/.
 #include <QAbstractButton>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QApplication>
 #include <QMenuBar>
@@ -94,6 +95,13 @@ struct Ide {
   bool ok = false;
 };
 
+// The frame's picture once its entries and panes are painted.
+bool Picture(CMainFrame* frame, const QString& path) {
+  frame->UpdateAllCommands();
+  QTest::qWait(150);
+  return CScriptRunner::TakeScreenshot(frame, path);
+}
+
 QStringList MenuTitles(CMainFrame* frame) {
   QStringList t;
   for (QAction* a : frame->menuBar()->actions()) t << a->text();
@@ -164,6 +172,7 @@ class DebugFrameTest : public QObject {
     QVERIFY(!f->CommandState(32774).enabled);
     QVERIFY(f->CommandState(32775).enabled);
     QVERIFY(!f->CommandState(33017).enabled);
+    QVERIFY(!f->CommandState(32951).enabled);  // Environment... waits for the session's end
     const unsigned main = ide.controller().Debugger()->RetPCCounter();
     // F8's action (the window is not active without a window manager).
     QVERIFY(f->Action(32773)->isEnabled());
@@ -173,7 +182,7 @@ class DebugFrameTest : public QObject {
     QCOMPARE(ide.controller().Debugger()->RetPCCounter(), 0xC2u);
     QVERIFY(main != 0xC2u);
     QTest::qWait(50);
-    QVERIFY(CScriptRunner::TakeScreenshot(f, Shot("debug-01-main.png")));
+    QVERIFY(Picture(f, Shot("debug-01-main.png")));
     // Stop: the editing shape again.
     QVERIFY(ide.Run(34108));
     QCOMPARE(f->CurrentMenu(), 4010u);
@@ -184,8 +193,10 @@ class DebugFrameTest : public QObject {
     QVERIFY(f->Action(33077)->shortcut().isEmpty());
     QVERIFY(f->Action(32800)->shortcuts().contains(QKeySequence("F7")));
     QCOMPARE(f->StatusPane(147)->text(), QString());
+    f->UpdateAllCommands();
+    QVERIFY(f->CommandState(32951).enabled);
     for (CDebugBar* b : ide.debugger->Bars()) QVERIFY(b->isHidden());
-    QVERIFY(CScriptRunner::TakeScreenshot(f, Shot("debug-03-after-stop.png")));
+    QVERIFY(Picture(f, Shot("debug-03-after-stop.png")));
   }
 
   void BarsStoreTheirStateAndTheLayoutsComeBack() {
@@ -290,7 +301,7 @@ class DebugFrameTest : public QObject {
     ide.frame()->ExecuteCommand(34080);
     QVERIFY(!data2->isHidden());
     QTest::qWait(50);
-    QVERIFY(CScriptRunner::TakeScreenshot(ide.frame(), Shot("debug-04-ten-memory-bars.png")));
+    QVERIFY(Picture(ide.frame(), Shot("debug-04-ten-memory-bars.png")));
     QVERIFY(ide.Run(34108));
   }
 
@@ -376,6 +387,32 @@ class DebugFrameTest : public QObject {
       QCOMPARE(dialog.findChild<QLineEdit*>("2453")->text(), QString("0xFF"));
     }
     QVERIFY(ide.Run(34108));
+  }
+
+  void WithoutTheStartUpSkipTheCpuWindowOpensAndStepsByInstruction() {
+    PulseFolder folder;
+    CMemoryProfile profile;
+    CScriptedPrompt prompt;
+    Ide ide(profile, prompt, folder.path + "pulse.uv2");
+    QVERIFY(ide.ok);
+    ide.app->GetDebugOptions()->skipStartupCode = false;
+    QVERIFY(ide.Run(33017));
+    QMdiSubWindow* cpu = ide.frame()->MdiArea()->activeSubWindow();
+    QVERIFY(cpu != nullptr);
+    QCOMPARE(cpu->windowTitle(), QString("CPU"));
+    QVERIFY(ide.controller().IsCpuWindowOpen());
+    QCOMPARE(ide.debugger->GetActiveViewKind(), kCpuView);
+    auto* view = qobject_cast<QPlainTextEdit*>(cpu->widget());
+    QVERIFY(view->toPlainText().startsWith("=> 0000"));
+    // F7 in the CPU window: one instruction (the reset vector's jump).
+    QVERIFY(ide.Run(32772));
+    const unsigned pc = ide.controller().Debugger()->RetPCCounter();
+    QVERIFY(pc != 0);
+    QCOMPARE(ide.frame()->StatusPane(151)->text(), QString("Ready"));
+    QVERIFY(view->toPlainText().startsWith(QString("=> %1").arg(pc, 4, 16, QChar('0')).toUpper()));
+    QVERIFY(Picture(ide.frame(), Shot("debug-09-cpu-window.png")));
+    QVERIFY(ide.Run(34108));
+    QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsCpuWindowOpen(); }, 2000));
   }
 
   void WrenfieldRunsASessionScript() {
