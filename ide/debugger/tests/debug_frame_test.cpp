@@ -102,6 +102,14 @@ bool Picture(CMainFrame* frame, const QString& path) {
   return CScriptRunner::TakeScreenshot(frame, path);
 }
 
+// A frame of its own over the pulse folder.
+struct Session {
+  PulseFolder folder;
+  CMemoryProfile profile;
+  CScriptedPrompt prompt;
+  Ide ide{profile, prompt, folder.path + "pulse.uv2"};
+};
+
 QStringList MenuTitles(CMainFrame* frame) {
   QStringList t;
   for (QAction* a : frame->menuBar()->actions()) t << a->text();
@@ -131,10 +139,8 @@ class DebugFrameTest : public QObject {
 
  private slots:
   void SessionSwapsMenusKeysToolbarAndPanes() {
-    PulseFolder folder;
-    CMemoryProfile profile;
-    CScriptedPrompt prompt;
-    Ide ide(profile, prompt, folder.path + "pulse.uv2");
+    Session session;
+    Ide& ide = session.ide;
     QVERIFY(ide.ok);
     CMainFrame* f = ide.frame();
     QToolBar* debugBar = f->ToolBar("Debug");
@@ -142,15 +148,15 @@ class DebugFrameTest : public QObject {
     QVERIFY(debugBar->isHidden());
     QCOMPARE(f->Action(32805)->shortcut(), QKeySequence("Ctrl+Break"));
     QVERIFY(f->Action(33077)->shortcut().isEmpty());
-    const std::size_t boxes = prompt.Records().size();  // the start-up's own
+    const std::size_t boxes = session.prompt.Records().size();  // the start-up's own
     QVERIFY(ide.Run(33017));  // Start Debug, then the go to main
-    QCOMPARE(prompt.Records().size(), boxes);
+    QCOMPARE(session.prompt.Records().size(), boxes);
     // The source at main, read-only, in the debug menu of a source window.
     QCOMPARE(f->CurrentMenu(), 4151u);
     QCOMPARE(MenuTitles(f).mid(0, 6), (QStringList{"&File", "&Edit", "&View", "&Debug", "&Breakpoints", "&Options"}));
     auto* doc = dynamic_cast<CSampleDoc*>(f->ActiveDocument());
     QVERIFY(doc != nullptr);
-    QCOMPARE(QString::fromStdString(doc->GetPathName()), QString::fromStdString(folder.path + "pulse.c"));
+    QCOMPARE(QString::fromStdString(doc->GetPathName()), QString::fromStdString(session.folder.path + "pulse.c"));
     QVERIFY(doc->IsReadOnly());
     QVERIFY(!debugBar->isHidden());
     QCOMPARE(f->WorkspaceBar()->Tabs()->tabText(1), QString("Registers"));
@@ -262,10 +268,8 @@ class DebugFrameTest : public QObject {
   }
 
   void TwoCopiesMakeTenMemoryBarsAndTheirMenu() {
-    PulseFolder folder;
-    CMemoryProfile profile;
-    CScriptedPrompt prompt;
-    Ide ide(profile, prompt, folder.path + "pulse.uv2");
+    Session session;
+    Ide& ide = session.ide;
     QVERIFY(ide.ok);
     ide.app->GetDebugOptions()->SetWindowOptions(false, 2, true);
     QVERIFY(ide.Run(33017));
@@ -306,10 +310,8 @@ class DebugFrameTest : public QObject {
   }
 
   void DialogsReadTheirControls() {
-    PulseFolder folder;
-    CMemoryProfile profile;
-    CScriptedPrompt prompt;
-    Ide ide(profile, prompt, folder.path + "pulse.uv2");
+    Session session;
+    Ide& ide = session.ide;
     QVERIFY(ide.ok);
     QVERIFY(ide.Run(33017));
     TDebugClass* d = ide.controller().Debugger();
@@ -390,10 +392,8 @@ class DebugFrameTest : public QObject {
   }
 
   void WithoutTheStartUpSkipTheCpuWindowOpensAndStepsByInstruction() {
-    PulseFolder folder;
-    CMemoryProfile profile;
-    CScriptedPrompt prompt;
-    Ide ide(profile, prompt, folder.path + "pulse.uv2");
+    Session session;
+    Ide& ide = session.ide;
     QVERIFY(ide.ok);
     ide.app->GetDebugOptions()->skipStartupCode = false;
     QVERIFY(ide.Run(33017));
