@@ -3,9 +3,9 @@
 // run to 0x62 by a run to cursor and driven by a real QCoreApplication's
 // idle timer (zero interval while the target runs, stopped when it does not,
 // as the main frame's), beside `tarvel-run --break 0x62 --stops 1` on the
-// same file. Printed: both runs' instructions per second and their ratio
-// (target at least 0.8), the longest gap of a 10 ms probe timer during the
-// Go (target under 50 ms).
+// same file, each side the best of three runs. Printed: both sides'
+// instructions per second and their ratio (target at least 0.8), and the
+// longest gap of a 10 ms probe timer during the Go (target under 50 ms).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -115,11 +115,16 @@ int main(int argc, char** argv) {
                 controller.SliceInstructions());
     controller.OnStopDebug();
   }
+  // The peer's best of three runs too.
   double peer = 0;
   unsigned long long peerInstructions = 0;
-  if (!PeerRun(peer, peerInstructions)) {
-    std::printf("tarvel-run gave no figure\n");
-    return 1;
+  for (int run = 0; run < 3; ++run) {
+    double perSecond = 0;
+    if (!PeerRun(perSecond, peerInstructions)) {
+      std::printf("tarvel-run gave no figure\n");
+      return 1;
+    }
+    peer = std::max(peer, perSecond);
   }
   std::printf("ide_go instructions/s %.0f (%llu instructions)\n", best, executed);
   std::printf("tarvel-run instructions/s %.0f (%llu instructions)\n", peer, peerInstructions);
