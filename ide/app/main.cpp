@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/project/ProjectFileHost.h"
 #include "ide/shell/core/IDebugHost.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   ide::CScriptedPrompt answers;
   answers.SetListener([](const ide::CScriptedPrompt::Record& r) { ide::PrintPromptLine(std::cout, r); });
   ide::CProjectFileHost project;
-  ide::CNoDebugHost debug;
+  ide::CForwardingDebugHost debug;  // the frame's debugger once the frame exists
   ide::AppServices services{&profile, scripted ? static_cast<ide::IPrompt*>(&answers) : &boxes,
                             &project, &debug, platform::RunningProgramPath(),
                             [] { return std::make_unique<ide::CSampleDoc>(); }};
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
   if (!app.InitInstance(ui, file, !scripted)) return 1;
   boxes.SetParentWindow(ui.Frame());
   ui.Frame()->WorkspaceBar()->RefreshProject();
+  ide::CDebugFrameQt debugger(app, *ui.Frame());
+  debug.SetTarget(&debugger.Controller());
 
   ide::CScriptRunner runner(app, ui, answers, std::cout);
   if (scripted) {
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     runner.Start(QString::fromStdString(screenshot));
   }
   int status = qapp.exec();
+  debug.SetTarget(nullptr);
   app.ExitInstance();
   profile.Sync();
   return status;

@@ -164,17 +164,21 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
   return result;
 }
 
-ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
-  auto until = std::chrono::steady_clock::now() + deadline_;
-  if (limit_ != 0 && !InSimulation())
-    until = std::min(until, std::chrono::steady_clock::now() + std::chrono::microseconds(limit_));
+ERRORCODE RunController::Begin(STATE state) {
   debug_.runState = state;
   debug_.clearTraceBeforeRun = state == ST_GO ? 1 : 0;
   resume_.reset();
   handlerStop_ = false;
   stepStart_ = debug_.RetPCCounter();
   entries_ = debug_.entryCount;
-  ERRORCODE result = debug_.ProgramGo();
+  return debug_.ProgramGo();
+}
+
+ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
+  auto until = std::chrono::steady_clock::now() + deadline_;
+  if (limit_ != 0 && !InSimulation())
+    until = std::min(until, std::chrono::steady_clock::now() + std::chrono::microseconds(limit_));
+  ERRORCODE result = Begin(state);
   bool timedOut = false;
   if (result == EC_OK) {
     for (bool goesOn = true; goesOn;) {

@@ -46,6 +46,14 @@ class RunController {
   // Restart: the device's reset; the PC at the reset address.
   ERRORCODE Restart(StopInfo& stop);
 
+  // The two halves of a run for a caller that polls the device itself
+  // (the IDE, from idle time): Begin sets the run state and the trace flag
+  // and starts the command with ProgramGo; once the device stopped,
+  // HandleHalt is the halt handler (1 when the command goes on, 0 when the
+  // stop stands, else the error).
+  ERRORCODE Begin(STATE state);
+  ERRORCODE HandleHalt(bool& goesOn);
+
   void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
   // A bound of each run besides the deadline: in simulation N instructions,
   // on the emulator N microseconds; reached, it stops the run as the
@@ -56,9 +64,6 @@ class RunController {
   ERRORCODE Run(STATE state, StopReason reason, StopInfo& stop);
   // Polls until the target stops or the deadline passes (then breaks).
   ERRORCODE Poll(std::chrono::steady_clock::time_point until, bool& timedOut);
-  // The halt handler; 1 when the command goes on (the target runs again),
-  // 0 when the stop stands, else the error.
-  ERRORCODE HandleHalt(bool& goesOn);
   bool InSimulation() const;
   // A line step that stopped at an interrupt vector: the interrupt was
   // taken during the step and belongs to the instruction it interrupted.

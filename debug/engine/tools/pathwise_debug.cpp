@@ -51,6 +51,8 @@
 #include "debug/engine/CallStack.h"
 #include "debug/engine/tools/DebugCommands.h"
 #include "debug/engine/tools/RunController.h"
+#include "debug/engine/tools/SourceModule.h"
+#include "debug/engine/tools/StopText.h"
 
 namespace {
 
@@ -203,17 +205,7 @@ class Session {
   bool failed_ = false;  // an error line was printed
 };
 
-unsigned short Session::ModuleOfFile(const std::string& file) {
-  ModuleStruct* byCase = nullptr;
-  ModuleStruct* byName = nullptr;
-  for (ModuleStruct* m = debug_.SLDModuleListHead(); m != nullptr; m = m->next) {
-    if (m->fileName == file) return m->moduleId;
-    if (byCase == nullptr && pathwise::SameNameNoCase(m->fileName, file)) byCase = m;
-    if (byName == nullptr && pathwise::SameNameNoCase(m->moduleName, file)) byName = m;
-  }
-  if (byCase != nullptr) return byCase->moduleId;
-  return byName != nullptr ? byName->moduleId : 0xFFFF;
-}
+unsigned short Session::ModuleOfFile(const std::string& file) { return ::ModuleOfFile(debug_, file); }
 
 ERRORCODE Session::MakeCurrent(const std::string& file, unsigned short& module) {
   if (!debug_.IsSLDExist()) return EC_FAIL;
@@ -223,10 +215,7 @@ ERRORCODE Session::MakeCurrent(const std::string& file, unsigned short& module) 
 }
 
 ERRORCODE Session::MakeLinesCurrent(const std::string& file, unsigned short& module) {
-  ERRORCODE e = MakeCurrent(file, module);
-  // Without its source file the module's line table still serves.
-  if (e != EC_OK && module != 0xFFFF && debug_.IsSLDExist()) e = debug_.RetSLDPtr()->Modules().MakeCurrent(module);
-  return e;
+  return ::MakeLinesCurrent(debug_, file, module);
 }
 
 std::string Session::FunctionAt(uint32_t address) { return ProcedureAt(debug_, address); }
@@ -279,19 +268,7 @@ void Session::Run(const Command& command) {
   }
 }
 
-std::string Session::PlaceOf(uint32_t address) {
-  TLineElement* line = debug_.IsSLDExist() != 0 ? debug_.FindNearestLine(address) : nullptr;
-  unsigned short holder = 0xFFFF;
-  TSLDClass* sld = debug_.RetSLDPtr();
-  std::string place = "-";
-  if (line != nullptr && sld != nullptr && sld->FindModuleOnlyID(address, holder) == EC_OK &&
-      holder == line->moduleId) {
-    for (ModuleStruct* m = debug_.SLDModuleListHead(); m != nullptr; m = m->next)
-      if (m->moduleId == line->moduleId && !m->fileName.empty())
-        place = m->fileName + ":" + std::to_string(debug_.FindSourceLine(line));
-  }
-  return place + " " + FunctionAt(address);
-}
+std::string Session::PlaceOf(uint32_t address) { return StopPlace(debug_, address); }
 
 void Session::Warnings() {
   if (ERRORCODE w = debug_.LastGoWarning(); w != EC_OK) {
@@ -676,24 +653,9 @@ void Session::Mem(const Command& command) {
 }
 
 void Session::Regs() {
-  static const char* const kNames[] = {"A", "B", "PSW", "SP", "DPTR", "PC", "R0", "R1", "R2", "R3", "R4", "R5",
-                                       "R6", "R7"};
-  std::printf("regs");
-  for (const char* name : kNames) {
-    std::string copy = name;
-    Info_Union reg{};
-    unsigned value = 0;
-    bool wide = std::strcmp(name, "DPTR") == 0 || std::strcmp(name, "PC") == 0;
-    if (debug_.FindRegister(copy.data(), 0) == EC_OK && debug_.Return_register(reg) == EC_OK) {
-      unsigned char bytes[2] = {};
-      Note(debug_.ReadBlock(reg.symbol.space, reg.symbol.address, wide ? 2 : 1, bytes, -1));
-      value = wide ? (bytes[0] << 8 | bytes[1]) : bytes[0];  // high byte first
-    } else {
-      Note(EC_FAIL);
-    }
-    std::printf(wide ? " %s=%04X" : " %s=%02X", name, value);
-  }
-  std::printf("\n");
+  ERRORCODE error = EC_OK;
+  std::printf("%s\n", RegisterLine(debug_, error).c_str());
+  Note(error);
 }
 
 int Run(const Options& options, const std::string& folder) {

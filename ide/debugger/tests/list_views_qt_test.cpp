@@ -183,7 +183,7 @@ class ListViewsTest : public QObject {
       QVERIFY(out.open(QIODevice::WriteOnly));
       out.write(text);
     }
-    QFile golden(qEnvironmentVariable("NORVANE_SOURCE_DIR") + "/ide/debugger/tests/golden/debug-bars.ini");
+    QFile golden(qEnvironmentVariable("NORVANE_SOURCE_DIR") + "/ide/debugger/tests/golden/list-bars.ini");
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(text, golden.readAll());
 

@@ -16,6 +16,8 @@ class IDebugHost {
   virtual void OnDebugHalt() = 0;
   // Milliseconds between polls while the target runs (0 in simulation).
   virtual int PollInterval() const = 0;
+  // The start of a session waits for its worker (timers still run).
+  virtual bool IsStarting() const { return false; }
 };
 
 // The host while no debugger is linked in: never a session.

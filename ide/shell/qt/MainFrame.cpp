@@ -327,6 +327,7 @@ std::vector<ICommandTarget*> CMainFrame::Chain() const {
     auto doc = windows_.find(sub);
     if (doc != windows_.end()) chain.push_back(doc->second);
   }
+  for (ICommandTarget* target : extraTargets_) chain.push_back(target);
   chain.push_back(const_cast<CMainFrame*>(this));
   chain.push_back(&app_);
   return chain;
@@ -382,9 +383,12 @@ CDocument* CMainFrame::ActiveDocument() const {
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow*) {
   CDocument* doc = ActiveDocument();
-  BuildMenuBar(doc && doc->GetDocTemplate() && doc->GetDocTemplate()->GetResourceId() == IDR_SOURCETYPE
-                   ? IDR_SOURCETYPE
-                   : IDR_MAINFRAME);
+  const bool source = doc && doc->GetDocTemplate() && doc->GetDocTemplate()->GetResourceId() == IDR_SOURCETYPE;
+  // While debugging the debugger's menus stay: 4151 with a source window, else 4150.
+  if (app_.Debug().IsDebugSessionActive())
+    BuildMenuBar(source ? IDR_DEBUG_SOURCE : IDR_DEBUG_MAIN);
+  else
+    BuildMenuBar(source ? IDR_SOURCETYPE : IDR_MAINFRAME);
   ScheduleUpdate();
 }
 

@@ -117,6 +117,11 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   void OnRebuildAll();
   void OnClean();
   void OnBuildFinished();
+  // The debugger's additions: a command target asked before the frame, and
+  // the menus it installs while a session runs.
+  void AddCommandTarget(ICommandTarget* target) { extraTargets_.push_back(target); }
+  void RemoveCommandTarget(ICommandTarget* target) { std::erase(extraTargets_, target); }
+  void InstallMenu(uint32_t menuId) { BuildMenuBar(menuId); }
 
   // The document template's window callbacks.
   bool CreateDocumentWindow(CDocument& document);
@@ -149,6 +154,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   const ResourceTables& resources_;
   CCommandRouter router_;
   std::map<uint32_t, QAction*> actions_;
+  std::vector<ICommandTarget*> extraTargets_;
   QMdiArea* mdi_ = nullptr;
   CFlatToolBar* standard_ = nullptr;
   CFlatToolBar* build_ = nullptr;

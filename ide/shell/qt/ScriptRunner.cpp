@@ -136,6 +136,20 @@ void CScriptRunner::Later(int milliseconds, std::function<void()> work) {
   });
 }
 
+void CScriptRunner::WaitForStop(int waited, bool broke) {
+  timer_.stop();
+  QTimer::singleShot(20, this, [this, waited, broke] {
+    if (finished_) return;
+    if (!app_.Debug().IsProgramRunning()) return Next();
+    bool halted = broke;
+    if (!halted && waited >= 10000) {
+      ui_.Frame()->ExecuteCommand(33077);  // Break
+      halted = true;
+    }
+    WaitForStop(waited + 20, halted);
+  });
+}
+
 void CScriptRunner::PrintLayout(QWidget* frame) {
   // Rectangles in the screenshot's coordinates: the frame's outer corner is 0 0.
   QPoint origin = frame->frameGeometry().topLeft();
@@ -215,6 +229,7 @@ void CScriptRunner::Step() {
     Finish(0);
     return;
   }
+  if (app_.Debug().IsStarting()) return Next(10);  // a debug start's wait runs timers
   const ScriptCommand& c = commands_[next_++];
   Next();  // due before the command runs: a modal dialog does not stop the script
   Run(c);
@@ -237,6 +252,7 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     if (!frame->CommandState(command).enabled)
       return Error(c.line, "command " + a0 + ": the entry is disabled");
     frame->ExecuteCommand(command);
+    if (app_.Debug().IsDebugSessionActive()) WaitForStop(0, false);
   } else if (c.verb == "open") {
     if (!app_.OpenDocumentFile(a0)) return Error(c.line, "open " + a0 + ": cannot open the file");
   } else if (c.verb == "open-project") {

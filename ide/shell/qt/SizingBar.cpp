@@ -55,12 +55,16 @@ CBarState CSizingBar::CurrentState() const {
   return state;
 }
 
-void CSizingBar::SaveState(IProfile& profile) const {
-  SaveBarState(profile, objectName().toStdString(), CurrentState());
+void CSizingBar::SaveState(IProfile& profile) const { SaveStateAs(profile, objectName().toStdString()); }
+
+void CSizingBar::SaveStateAs(IProfile& profile, const std::string& barName) const {
+  SaveBarState(profile, barName, CurrentState());
 }
 
-void CSizingBar::LoadState(IProfile& profile) {
-  CBarState state = LoadBarState(profile, objectName().toStdString());
+void CSizingBar::LoadState(IProfile& profile) { LoadStateFrom(profile, objectName().toStdString()); }
+
+void CSizingBar::LoadStateFrom(IProfile& profile, const std::string& barName) {
+  CBarState state = LoadBarState(profile, barName);
   // Without a stored side the bar stays where the frame created it.
   if (state.dockStored && state.dockBarId == AFX_IDW_DOCKBAR_FLOAT) {
     setFloating(true);

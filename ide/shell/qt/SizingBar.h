@@ -34,6 +34,9 @@ class CSizingBar : public QDockWidget {
   // Reads the stored state and applies what reads: the dock side (a floating
   // bar gets its stored rectangle) and the visibility.
   void LoadState(IProfile& profile);
+  // The same under another bar name than the object name.
+  void SaveStateAs(IProfile& profile, const std::string& barName) const;
+  void LoadStateFrom(IProfile& profile, const std::string& barName);
 
  protected:
   // Closing the bar first leaves context-help mode.

@@ -1,0 +1,33 @@
+// The base of every debug bar: a docking bar of the main frame (objectName
+// the bar's name) that keeps its state under "Bars\BCGSizingControlBar" and
+// its name, and that the halt handler refreshes through the frame's
+// registry while it is visible. A bar's content sets RefreshDebugWindow.
+#pragma once
+
+#include "ide/debugger/DebugWindows.h"
+#include "ide/shell/qt/SizingBar.h"
+
+namespace ide {
+
+class CDebugBar : public CSizingBar, public IDebugWindow {
+  Q_OBJECT
+ public:
+  // Registers itself under `kind` with the registry (when given) and
+  // unregisters in its destructor.
+  CDebugBar(const QString& name, uint32_t id, DebugWindowKind kind, QMainWindow* frame,
+            CDebugWindowRegistry* registry);
+  ~CDebugBar() override;
+
+  void SaveDebugState(IProfile& profile) const { SaveStateAs(profile, DebugBarName(objectName().toStdString())); }
+  void LoadDebugState(IProfile& profile) { LoadStateFrom(profile, DebugBarName(objectName().toStdString())); }
+
+  bool IsDebugWindowVisible() const override { return isVisible(); }
+  void RefreshDebugWindow() override {}
+  DebugWindowKind Kind() const { return kind_; }
+
+ private:
+  DebugWindowKind kind_;
+  CDebugWindowRegistry* registry_;
+};
+
+}  // namespace ide

@@ -1,0 +1,634 @@
+// The main frame's debugger over the Qt frame.
+#include "ide/debugger/qt/DebugFrameQt.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "debug/engine/ModuleClass.h"
+#include "ide/debugger/DebugDialogs.h"
+#include "ide/debugger/qt/DebugDialogsQt.h"
+#include "ide/editor/SampleView.h"
+
+namespace ide {
+
+namespace {
+
+constexpr uint32_t kUndo = 57643;
+
+std::string Canonical(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::path p = std::filesystem::weakly_canonical(path, ignored);
+  return p.empty() ? path : p.string();
+}
+
+QStringList ColumnsOf(DebugWindowKind kind) {
+  switch (kind) {
+    case DebugWindowKind::Trace: return {"Address", "Instruction", "Source"};
+    case DebugWindowKind::Stack: return {"Address", "Function"};
+    case DebugWindowKind::Variables:
+    case DebugWindowKind::Watch: return {"Name", "Value", "Type"};
+    case DebugWindowKind::Target:
+    case DebugWindowKind::TargetCategory: return {"Register", "Value"};
+    default: return {"Address", "Bytes"};
+  }
+}
+
+}  // namespace
+
+bool CQtDebugWorker::Wait(std::chrono::milliseconds deadline) {
+  QDeadlineTimer until(deadline.count());
+  while (!worker_.Done()) {
+    if (until.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    if (!worker_.Done()) QThread::msleep(2);
+  }
+  worker_.Stop();  // joins the ended thread
+  return true;
+}
+
+CCpuWindowStandIn::CCpuWindowStandIn(QWidget* parent) : QPlainTextEdit(parent) {
+  setObjectName("CpuView");
+  setReadOnly(true);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setWindowTitle("CPU");
+}
+
+void CCpuWindowStandIn::Show(TDebugClass* debug) {
+  addresses_.clear();
+  if (debug == nullptr) {
+    setPlainText(QString());
+    return;
+  }
+  const unsigned long pc = debug->RetPCCounter();
+  QStringList lines;
+  unsigned long address = pc;
+  for (int i = 0; i < 24 && address <= 0xFFFF; ++i) {
+    char text[256] = {};
+    int length = debug->AsmCommandAt(static_cast<uint32_t>(address), text, 0);
+    if (length <= 0) length = 1;
+    lines << QString("%1 %2  %3").arg(address == pc ? "=>" : "  ").arg(address, 4, 16, QChar('0')).arg(text).toUpper();
+    addresses_.push_back(address);
+    address += static_cast<unsigned long>(length);
+  }
+  setPlainText(lines.join('\n'));
+}
+
+std::optional<unsigned long> CCpuWindowStandIn::SelectedAddress() const {
+  const int line = textCursor().blockNumber();
+  if (line < 0 || line >= static_cast<int>(addresses_.size())) return std::nullopt;
+  return addresses_[line];
+}
+
+CDebugFrameQt::CDebugFrameQt(CIdeApp& app, CMainFrame& frame)
+    : app_(app), frame_(frame), controller_(*this, worker_, *app.GetDebugOptions()) {
+  controller_.SetProjectSource([this] { return ProjectOf(app_.Project()); });
+  controller_.SetStatusText(this);
+  frame_.AddCommandTarget(this);
+  // The frame rebuilds its menu when another window becomes active; the
+  // debug menus get their View items back.
+  connect(frame_.MdiArea(), &QMdiArea::subWindowActivated, this, [this] {
+    if (controller_.IsDebugSessionActive()) UpdateDebugMenus();
+  });
+  if (QAction* stopBuild = frame_.Action(32805); stopBuild && stopBuild->shortcuts().isEmpty())
+    stopBuild->setShortcut(QKeySequence("Ctrl+Break"));
+}
+
+CDebugFrameQt::~CDebugFrameQt() {
+  if (controller_.IsDebugSessionActive()) controller_.OnStopDebug();
+  DestroyDebugBars();
+  frame_.RemoveCommandTarget(this);
+}
+
+DebugProject CDebugFrameQt::ProjectOf(IProjectHost& host) {
+  DebugProject p;
+  p.open = host.IsProjectOpen();
+  if (!p.open) return p;
+  p.folder = host.ProjectFolder();
+  // Until the project record lands: the linker's output beside the
+  // project file, named as the project (the OMF-51 file has no extension).
+  const std::string stem = std::filesystem::path(host.ProjectPath()).stem().string();
+  p.sdccOutputFormat = 1;
+  p.outputFile = stem;
+  p.hexFile = stem + ".hex";
+  if (!std::filesystem::exists(p.folder + stem) && std::filesystem::exists(p.folder + p.hexFile))
+    p.sdccOutputFormat = 0;
+  for (const ProjectTreeItem& item : host.TreeItems())
+    if (item.kind == ProjectTreeItem::Kind::File) p.files.push_back(p.folder + item.text);
+  return p;
+}
+
+// ---- commands ----
+
+bool CDebugFrameQt::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
+  const bool session = controller_.IsDebugSessionActive();
+  auto answer = [&](bool enabled, bool checked, const std::function<void()>& run) {
+    if (kind == CmdMsg::Command) run();
+    if (kind == CmdMsg::Update && ui != nullptr) {
+      ui->Enable(enabled);
+      ui->SetCheck(checked);
+    }
+    return true;
+  };
+  switch (id) {
+    case 32951:  // "&Environment...": not during a build or a session; the frame runs it
+      if (kind != CmdMsg::Update || ui == nullptr) return false;
+      ui->Enable(!session && !app_.Project().IsBuildRunning());
+      return true;
+    case ID_BP_AT: return answer(session, false, [this] { OnBreakpointAt(); });
+    case ID_OPT_COMMUNICATION:
+      return answer(controller_.OnUpdateCommunication(), false, [this] { OnCommunication(); });
+    case ID_OPT_DEBUG_MODE: return answer(true, false, [this] { OnDebugMode(); });
+    case ID_OPT_CHIP: return answer(session, false, [this] { OnChip(); });
+    case ID_DBG_VIEW_CPU:
+      return answer(true, controller_.IsCpuWindowOpen(), [this] { controller_.OnViewCpu(); });
+    default: break;
+  }
+  if (std::optional<bool> enabled = controller_.CommandEnabled(id))
+    return answer(*enabled, false, [this, id] { controller_.ExecuteCommand(id); });
+  // The View items of the debug bars.
+  const bool memoryItem = id == ID_VIEW_MEMORY || (id >= 34077 && id <= 34101);
+  const bool barItem = memoryItem || id == ID_VIEW_TARGET || (id >= 32782 && id <= 32797) || id == ID_VIEW_TRACE ||
+                       id == ID_VIEW_VARIABLES || id == ID_VIEW_STACK || id == ID_VIEW_WATCH_BAR;
+  if (!barItem) return false;
+  CDebugBar* bar = BarById(id);
+  return answer(session && bar != nullptr, bar != nullptr && bar->isVisible(), [this, id] { ToggleBar(id); });
+}
+
+void CDebugFrameQt::ToggleBar(uint32_t id) {
+  if (CDebugBar* bar = BarById(id)) bar->setVisible(bar->isHidden());
+}
+
+CDebugBar* CDebugFrameQt::BarById(uint32_t id) const {
+  for (CDebugBar* b : Bars())
+    if (b->GetId() == id) return b;
+  return nullptr;
+}
+
+// ---- menus, keys, toolbar ----
+
+bool CDebugFrameQt::EditorMenuInPlace() const {
+  const QList<QAction*> menus = frame_.menuBar()->actions();
+  if (menus.size() < 2 || menus[1]->menu() == nullptr) return false;
+  const QList<QAction*> items = menus[1]->menu()->actions();
+  return !items.isEmpty() && items[0]->data().toUInt() == kUndo;
+}
+
+void CDebugFrameQt::InstallMenu(uint32_t menuId) {
+  frame_.InstallMenu(menuId);
+  SetDebugKeys(menuId == 4150 || menuId == 4151);
+  if (menuId == 4150 || menuId == 4151) UpdateDebugMenus();
+}
+
+void CDebugFrameQt::SetDebugKeys(bool session) {
+  // While debugging: F5 Go, F7 Step Into, F8 Step Over, F4 Run to cursor,
+  // Alt+F2 Restart, Ctrl+Break Break, F2 Toggle; else the frame's own keys
+  // (F7 Build, Ctrl+Break Stop Build).
+  static const std::pair<uint32_t, const char*> kDebugKeys[] = {
+      {32775, "F5"}, {32772, "F7"}, {32773, "F8"}, {32776, "F4"}, {32780, "Alt+F2"}, {33077, "Ctrl+Break"},
+      {33088, "F2"}};
+  static const std::pair<uint32_t, const char*> kEditKeys[] = {{32805, "Ctrl+Break"}};
+  const bool inSession = !savedKeys_.empty();
+  if (session == inSession) return;
+  if (session) {
+    for (uint32_t id : {32775u, 32772u, 32773u, 32776u, 32780u, 33077u, 33088u, 32800u, 32805u})
+      if (QAction* a = frame_.Action(id)) {
+        savedKeys_[id] = a->shortcuts();
+        a->setShortcuts({});
+      }
+    for (const auto& [id, key] : kDebugKeys)
+      if (QAction* a = frame_.Action(id)) a->setShortcut(QKeySequence(key));
+  } else {
+    for (const auto& [id, keys] : savedKeys_)
+      if (QAction* a = frame_.Action(id)) a->setShortcuts(keys);
+    savedKeys_.clear();
+    for (const auto& [id, key] : kEditKeys)
+      if (QAction* a = frame_.Action(id); a && a->shortcuts().isEmpty()) a->setShortcut(QKeySequence(key));
+  }
+}
+
+void CDebugFrameQt::ShowDebugToolbar(bool show) {
+  if (QToolBar* bar = frame_.ToolBar("Debug")) bar->setVisible(show);
+}
+
+void CDebugFrameQt::UpdateRegistersTab(bool session) { frame_.WorkspaceBar()->UpdateRegistersTab(session); }
+
+QMenu* CDebugFrameQt::ViewMenu() const {
+  // From the last menu to the first: the one whose item 12 is "T&race".
+  const QList<QAction*> menus = frame_.menuBar()->actions();
+  for (auto it = menus.rbegin(); it != menus.rend(); ++it) {
+    QMenu* m = (*it)->menu();
+    if (m == nullptr) continue;
+    const QList<QAction*> items = m->actions();
+    if (items.size() > 12 && items[12]->data().toUInt() == ID_VIEW_TRACE) return m;
+  }
+  return nullptr;
+}
+
+void CDebugFrameQt::UpdateDebugMenus() {
+  QMenu* view = ViewMenu();
+  if (view == nullptr) return;
+  const CDebugOptions& o = *app_.GetDebugOptions();
+  auto replace = [view](int index, QAction* with) {
+    QList<QAction*> items = view->actions();
+    QAction* old = items[index];
+    view->insertAction(old, with);
+    view->removeAction(old);
+    if (old->menu() != nullptr && old->data().toUInt() == 0) old->menu()->deleteLater();
+  };
+  // Item 6: "&Memory", one item or a pop-up of the spaces.
+  QString memoryText = view->actions()[6]->text();
+  if (o.memoryInOneSpace) {
+    replace(6, frame_.Action(ID_VIEW_MEMORY));
+  } else {
+    auto* popup = new QMenu(memoryText, view);
+    QMenu* space = nullptr;
+    std::string current;
+    for (const MemorySpaceBar& b : MemorySpaceBars(o.memoryCopies)) {
+      const std::string name = b.title.substr(0, b.title.find('_'));
+      QAction* a = frame_.Action(b.id);
+      if (a == nullptr) continue;
+      if (o.memoryCopies == 1) {
+        popup->addAction(a);
+        continue;
+      }
+      if (name != current) {
+        space = popup->addMenu("&" + QString::fromStdString(name));
+        current = name;
+      }
+      space->addAction(a);
+    }
+    replace(6, popup->menuAction());
+  }
+  // Item 10: "Tar&get", one item or a pop-up of the register categories.
+  QString targetText = view->actions()[10]->text();
+  if (o.targetInOneSpace) {
+    replace(10, frame_.Action(ID_VIEW_TARGET));
+  } else {
+    auto* popup = new QMenu(targetText, view);
+    for (const TargetCategoryBar& c : TargetCategoryBars(controller_.Debugger())) {
+      QAction*& a = categoryActions_[c.id];
+      if (a == nullptr) {
+        a = new QAction(QString::fromStdString(c.name), this);
+        a->setData(c.id);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, id = c.id] { ToggleBar(id); });
+      }
+      a->setChecked(BarById(c.id) != nullptr && BarById(c.id)->isVisible());
+      popup->addAction(a);
+    }
+    replace(10, popup->menuAction());
+  }
+}
+
+// ---- bars and layouts ----
+
+CDebugBar* CDebugFrameQt::MakeBar(const std::string& title, uint32_t id, DebugWindowKind kind, BarSide side, int w,
+                                  int h) {
+  QString name = QString::fromStdString(title).remove('&');
+  auto* bar = new CDebugBar(name, id, kind, &frame_, &controller_.Windows());
+  auto* list = new QTreeWidget(bar);
+  list->setRootIsDecorated(false);
+  list->setHeaderLabels(ColumnsOf(kind));
+  bar->setWidget(list);
+  bar->resize(w, h);
+  if (side == BarSide::None) {
+    // Floated at the top-left of the frame's client area, each new one a
+    // little lower and to the right, so that every title stays in sight.
+    frame_.addDockWidget(Qt::BottomDockWidgetArea, bar);
+    bar->setFloating(true);
+    const QPoint origin = frame_.MdiArea()->mapToGlobal(QPoint(8, 8));
+    const int step = static_cast<int>(floated_++ % 12) * 24;
+    bar->move(origin + QPoint(step, step));
+    bar->resize(w, h);
+  } else {
+    frame_.addDockWidget(side == BarSide::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, bar);
+  }
+  return bar;
+}
+
+std::vector<CDebugBar*> CDebugFrameQt::Bars() const {
+  std::vector<CDebugBar*> all = fixed_;
+  if (memory_) all.push_back(memory_);
+  if (target_) all.push_back(target_);
+  all.insert(all.end(), memorySpace_.begin(), memorySpace_.end());
+  all.insert(all.end(), targetCategory_.begin(), targetCategory_.end());
+  return all;
+}
+
+CDebugBar* CDebugFrameQt::Bar(const std::string& name) const {
+  for (CDebugBar* b : Bars())
+    if (b->objectName().toStdString() == name) return b;
+  return nullptr;
+}
+
+void CDebugFrameQt::SaveFrameLayout(const char* section) {
+  IProfile& profile = app_.Profile();
+  QByteArray state = frame_.saveState();
+  profile.WriteProfileBinary(section, "State", std::vector<uint8_t>(state.begin(), state.end()));
+  std::vector<std::string> names;
+  for (QToolBar* b : frame_.findChildren<QToolBar*>()) names.push_back(b->objectName().toStdString());
+  for (QDockWidget* b : frame_.findChildren<QDockWidget*>()) names.push_back(b->objectName().toStdString());
+  profile.WriteProfileString(section, "BarNames", JoinBarNames(names));
+}
+
+int CDebugFrameQt::SwitchToDebugLayout() {
+  IProfile& profile = app_.Profile();
+  SaveFrameLayout(kEditLayoutSection);
+  const DebugWindowKind kinds[] = {DebugWindowKind::Trace, DebugWindowKind::Variables, DebugWindowKind::Watch,
+                                   DebugWindowKind::Stack};
+  for (std::size_t i = 0; i < FixedDebugBars().size(); ++i) {
+    const DebugBarSpec& spec = FixedDebugBars()[i];
+    if (fixed_.size() <= i)
+      fixed_.push_back(MakeBar(spec.title, spec.id, kinds[i], spec.side, spec.width, spec.height));
+    fixed_[i]->LoadDebugState(profile);
+  }
+  QTabWidget* tabs = frame_.WorkspaceBar()->Tabs();
+  if (tabs->count() > 1) tabs->setCurrentIndex(1);
+  workspaceShown_ = !frame_.WorkspaceBar()->isHidden();
+  outputShown_ = !frame_.OutputBar()->isHidden();
+  UpdateDebugMenus();
+  ArrangeDebugBars();
+  if (memory_) memory_->LoadDebugState(profile);
+  if (target_) target_->LoadDebugState(profile);
+  for (CDebugBar* b : memorySpace_) b->LoadDebugState(profile);
+  for (CDebugBar* b : targetCategory_) b->LoadDebugState(profile);
+  frame_.VerifyBarState(kDebugLayoutSection);
+  frame_.WorkspaceBar()->LoadStateFrom(profile, DebugBarName(kDebugSpaceName));
+  frame_.OutputBar()->LoadStateFrom(profile, DebugBarName(kDebugOutputName));
+  // The bars the one-space options do not choose stay hidden.
+  const CDebugOptions& o = *app_.GetDebugOptions();
+  if (memory_ && !o.memoryInOneSpace) memory_->hide();
+  if (target_ && !o.targetInOneSpace) target_->hide();
+  for (CDebugBar* b : memorySpace_) if (o.memoryInOneSpace) b->hide();
+  for (CDebugBar* b : targetCategory_) if (o.targetInOneSpace) b->hide();
+  return 1;
+}
+
+void CDebugFrameQt::SwitchToEditLayout() {
+  IProfile& profile = app_.Profile();
+  SaveFrameLayout(kDebugLayoutSection);
+  for (CDebugBar* b : Bars()) {
+    b->SaveDebugState(profile);
+    b->hide();
+  }
+  frame_.WorkspaceBar()->SaveStateAs(profile, DebugBarName(kDebugSpaceName));
+  frame_.WorkspaceBar()->setVisible(workspaceShown_);
+  frame_.OutputBar()->SaveStateAs(profile, DebugBarName(kDebugOutputName));
+  frame_.OutputBar()->setVisible(outputShown_);
+  frame_.VerifyBarState(kEditLayoutSection);
+  frame_.statusBar()->clearMessage();
+  MarkSourceViews();  // the PC and breakpoint marks go with the session
+}
+
+void CDebugFrameQt::ArrangeDebugBars() {
+  ArrangeMemoryBars();
+  ArrangeTargetBars();
+}
+
+void CDebugFrameQt::ArrangeMemoryBars() {
+  IProfile& profile = app_.Profile();
+  const CDebugOptions& o = *app_.GetDebugOptions();
+  if (o.memoryInOneSpace) {
+    for (CDebugBar* b : memorySpace_) {
+      b->SaveDebugState(profile);
+      b->hide();
+    }
+    if (memory_ == nullptr) {
+      const DebugBarSpec& s = MemoryBarSpec();
+      memory_ = MakeBar(s.title, s.id, DebugWindowKind::Memory, BarSide::None, s.width, s.height);
+    }
+    return;
+  }
+  if (memory_) {
+    memory_->SaveDebugState(profile);
+    memory_->hide();
+  }
+  for (const MemorySpaceBar& b : MemorySpaceBars(o.memoryCopies)) {
+    if (BarById(b.id) != nullptr) continue;
+    memorySpace_.push_back(MakeBar(b.title, b.id, DebugWindowKind::MemorySingle, BarSide::None, 400, 100));
+  }
+}
+
+void CDebugFrameQt::ArrangeTargetBars() {
+  IProfile& profile = app_.Profile();
+  const CDebugOptions& o = *app_.GetDebugOptions();
+  if (o.targetInOneSpace) {
+    for (CDebugBar* b : targetCategory_) {
+      b->SaveDebugState(profile);
+      b->hide();
+    }
+    if (target_ == nullptr) {
+      const DebugBarSpec& s = TargetBarSpec();
+      target_ = MakeBar(s.title, s.id, DebugWindowKind::Target, BarSide::None, s.width, s.height);
+    }
+    return;
+  }
+  if (target_) {
+    target_->SaveDebugState(profile);
+    target_->hide();
+  }
+  if (!targetCategory_.empty()) return;  // made with the first session's categories
+  for (const TargetCategoryBar& c : TargetCategoryBars(controller_.Debugger()))
+    targetCategory_.push_back(MakeBar(c.name, c.id, DebugWindowKind::TargetCategory, BarSide::None, 300, 100));
+}
+
+void CDebugFrameQt::DestroyDebugBars() {
+  for (CDebugBar* b : Bars()) delete b;
+  fixed_.clear();
+  memorySpace_.clear();
+  targetCategory_.clear();
+  memory_ = target_ = nullptr;
+}
+
+// ---- output, boxes, status ----
+
+void CDebugFrameQt::SelectOutputTab(int tab) { frame_.OutputBar()->SelectTab(tab); }
+
+void CDebugFrameQt::AddOutputText(int tab, const std::string& line) { frame_.OutputBar()->AddText(tab, line); }
+
+void CDebugFrameQt::ShowErrorBox(const std::string& text) {
+  PromptRequest r;
+  r.text = text;
+  r.icon = PromptIcon::Error;
+  app_.Prompt().Ask(r);
+}
+
+void CDebugFrameQt::SetMessageText(const std::string& text) {
+  // The worker's progress comes from its own thread.
+  QString t = QString::fromStdString(text);
+  QMetaObject::invokeMethod(frame_.statusBar(), [this, t] { frame_.statusBar()->showMessage(t); },
+                            Qt::QueuedConnection);
+}
+
+void CDebugFrameQt::UpdatePanes() {
+  auto set = [this](uint32_t id, const std::string& text) {
+    if (QLabel* pane = frame_.StatusPane(id)) pane->setText(QString::fromStdString(text));
+  };
+  set(147, controller_.ModePaneText());
+  CDocument* doc = frame_.ActiveDocument();
+  auto* sample = dynamic_cast<CSampleDoc*>(doc);
+  set(148, controller_.ReadOnlyPaneText(sample != nullptr && controller_.IsDebugSessionActive()));
+  set(150, controller_.ChipPaneText());
+  set(151, controller_.RunStatePaneText());
+  set(153, controller_.PCPaneText());
+}
+
+void CDebugFrameQt::DebugStateChanged() {
+  UpdatePanes();
+  frame_.NotifyDebugStateChanged();
+}
+
+void CDebugFrameQt::PostCommand(uint32_t id) {
+  QTimer::singleShot(0, this, [this, id] { frame_.ExecuteCommand(id); });
+}
+
+// ---- views ----
+
+ActiveViewKind CDebugFrameQt::GetActiveViewKind() const {
+  QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
+  if (sub == nullptr) return kNoDebugView;
+  if (qobject_cast<CCpuWindowStandIn*>(sub->widget())) return kCpuView;
+  if (qobject_cast<CSampleView*>(sub->widget())) return kSourceView;
+  return kNoDebugView;
+}
+
+std::optional<unsigned long> CDebugFrameQt::CpuSelectedAddress() const {
+  QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
+  auto* cpu = sub ? qobject_cast<CCpuWindowStandIn*>(sub->widget()) : nullptr;
+  return cpu ? cpu->SelectedAddress() : std::nullopt;
+}
+
+std::optional<int> CDebugFrameQt::SourceClickedLine() const {
+  QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
+  auto* view = sub ? qobject_cast<CSampleView*>(sub->widget()) : nullptr;
+  if (view == nullptr) return std::nullopt;
+  return view->textCursor().blockNumber();
+}
+
+std::string CDebugFrameQt::SourceViewPath() const {
+  QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
+  auto* view = sub ? qobject_cast<CSampleView*>(sub->widget()) : nullptr;
+  return view ? view->GetDocument().GetPathName() : std::string();
+}
+
+void CDebugFrameQt::OpenDocumentFile(const std::string& path) {
+  app_.OpenDocumentFile(path);
+  MarkSourceViews();
+}
+
+void CDebugFrameQt::OpenCpuWindow() {
+  if (cpuWindow_) return;
+  auto* view = new CCpuWindowStandIn;
+  cpuWindow_ = frame_.MdiArea()->addSubWindow(view);
+  cpuWindow_->setAttribute(Qt::WA_DeleteOnClose);
+  cpuWindow_->setWindowTitle("CPU");
+  connect(cpuWindow_, &QObject::destroyed, this, [this] { controller_.CpuWindowClosed(); });
+  cpuWindow_->resize(420, 360);
+  cpuWindow_->show();
+  view->Show(controller_.Debugger());
+}
+
+void CDebugFrameQt::CloseCpuWindows() {
+  if (cpuWindow_) cpuWindow_->close();
+}
+
+void CDebugFrameQt::RedrawCpuWindow() {
+  if (cpuWindow_)
+    if (auto* view = qobject_cast<CCpuWindowStandIn*>(cpuWindow_->widget())) view->Show(controller_.Debugger());
+}
+
+void CDebugFrameQt::ShowPCInViews() {
+  RedrawCpuWindow();
+  MarkSourceViews();
+}
+
+void CDebugFrameQt::RefreshBreakpointMarks() { MarkSourceViews(); }
+
+void CDebugFrameQt::MarkSourceViews() {
+  TDebugClass* d = controller_.Debugger();
+  // Per file: the breakpoint lines and the PC line (1-based).
+  std::map<std::string, std::vector<int>> breaks;
+  std::string pcFile;
+  int pcLine = 0;
+  if (d != nullptr && d->IsSLDExist() != 0) {
+    auto fileOf = [d](unsigned short module) {
+      std::string path;
+      d->GetModulePath(module, path);
+      return Canonical(path);
+    };
+    for (int i = d->GetBPLineIndx(BPKIND(0)); TLineElement* line = d->GetLineElements(i, BPKIND(0)); ++i)
+      breaks[fileOf(line->moduleId)].push_back(d->FindSourceLine(line));
+    if (TLineElement* line = d->FindNearestLine(d->RetPCCounter()); line != nullptr && !d->GetGoMode()) {
+      unsigned short module = 0;
+      if (d->FindModuleOrigin(module) != 0 && module == line->moduleId) {
+        pcFile = fileOf(line->moduleId);
+        pcLine = d->FindSourceLine(line);
+      }
+    }
+  }
+  for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList()) {
+    auto* view = qobject_cast<CSampleView*>(sub->widget());
+    if (view == nullptr) continue;
+    const std::string file = Canonical(view->GetDocument().GetPathName());
+    QList<QTextEdit::ExtraSelection> marks;
+    auto mark = [&](int line, const QColor& colour) {
+      QTextBlock block = view->document()->findBlockByNumber(line - 1);
+      if (!block.isValid()) return;
+      QTextEdit::ExtraSelection s;
+      s.cursor = QTextCursor(block);
+      s.format.setBackground(colour);
+      s.format.setProperty(QTextFormat::FullWidthSelection, true);
+      marks << s;
+    };
+    for (int line : breaks[file]) mark(line, QColor(0xF0, 0xA0, 0xA0));
+    if (file == pcFile && pcLine > 0) {
+      mark(pcLine, QColor(0xFF, 0xF0, 0x60));
+      QTextCursor c(view->document()->findBlockByNumber(pcLine - 1));
+      view->setTextCursor(c);
+      view->centerCursor();
+    }
+    view->setExtraSelections(marks);
+  }
+}
+
+// ---- dialogs ----
+
+void CDebugFrameQt::OnBreakpointAt() {
+  CAddBreakpointDlgQt dialog(&frame_);
+  dialog.onOk = [this](const BreakAt& at) { controller_.ToggleBreakpointAt(at.value, at.line); };
+  dialog.onEmpty = [this] { ShowErrorBox(kBreakAtEmptyText); };
+  dialog.exec();
+  RefreshBreakpointMarks();
+}
+
+void CDebugFrameQt::OnCommunication() {
+  CCommunicationDlgQt dialog(*app_.GetDebugOptions(), &frame_);
+  if (dialog.exec() == QDialog::Accepted)
+    controller_.ApplyCommunication(dialog.model.autodetect, dialog.model.comPort, dialog.model.baudRate);
+}
+
+void CDebugFrameQt::OnDebugMode() {
+  CDebugModeDlgQt dialog(&frame_);
+  if (dialog.exec() == QDialog::Accepted && controller_.IsDebugSessionActive())
+    controller_.ApplyDebugMode(dialog.model.mode == 1, dialog.model.DeviceKind());
+}
+
+void CDebugFrameQt::OnChip() {
+  CChipDlgQt dialog(controller_.Debugger(), &frame_);
+  if (dialog.exec() == QDialog::Accepted && controller_.IsDebugSessionActive()) {
+    controller_.ApplyChip();
+    if (QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow()) sub->repaint();
+  }
+}
+
+}  // namespace ide

@@ -1,0 +1,135 @@
+// The main frame's debugger: the debug controller over the Qt frame. It
+// handles the debugger's commands and entries (a command target the frame
+// asks before itself), swaps the menus, keys and Debug toolbar in a
+// session, keeps the debug bars and their two layouts, opens the source at
+// the stop line and marks the PC and breakpoints in the source views, and
+// shows the debugger's dialogs.
+//
+// Stand-ins until their windows land: the CPU window is a read-only list
+// of the instructions around the PC (the CPU window's own view replaces
+// it); the PC and breakpoint marks of a source view are line highlights;
+// the debug bars hold empty lists for the windows that fill them.
+#pragma once
+
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <map>
+#include <memory>
+
+#include "ide/debugger/DebugBars.h"
+#include "ide/debugger/DebugController.h"
+#include "ide/debugger/DebugWorker.h"
+#include "ide/debugger/qt/DebugBar.h"
+#include "ide/shell/core/IdeApp.h"
+#include "ide/shell/qt/MainFrame.h"
+
+namespace ide {
+
+class CSampleView;
+
+// The worker's wait on the user-interface thread: the event loop runs
+// without user input until the worker ends or the deadline passes.
+class CQtDebugWorker : public IDebugWorker {
+ public:
+  bool Start(IDebugTask& task) override { return worker_.Start(task); }
+  bool Wait(std::chrono::milliseconds deadline) override;
+  void Stop() override { worker_.Stop(); }
+
+ private:
+  CThreadDebugWorker worker_;
+};
+
+// The CPU window's stand-in.
+class CCpuWindowStandIn : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit CCpuWindowStandIn(QWidget* parent = nullptr);
+  void Show(TDebugClass* debug);
+  std::optional<unsigned long> SelectedAddress() const;
+
+ private:
+  std::vector<unsigned long> addresses_;
+};
+
+class CDebugFrameQt : public QObject, public IDebugFrame, public ICommandTarget, public IStatusText {
+  Q_OBJECT
+ public:
+  CDebugFrameQt(CIdeApp& app, CMainFrame& frame);
+  ~CDebugFrameQt() override;
+
+  CDebugController& Controller() { return controller_; }
+  // The project the session loads, from the shell's project host.
+  static DebugProject ProjectOf(IProjectHost& host);
+
+  // ICommandTarget
+  bool OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) override;
+
+  // IDebugFrame
+  bool EditorMenuInPlace() const override;
+  void InstallMenu(uint32_t menuId) override;
+  void ShowDebugToolbar(bool show) override;
+  void UpdateRegistersTab(bool session) override;
+  int SwitchToDebugLayout() override;
+  void SwitchToEditLayout() override;
+  void SelectOutputTab(int tab) override;
+  void AddOutputText(int tab, const std::string& line) override;
+  void SetSourceDocsReadOnly(bool readOnly) override { frame_.SetSourceDocsReadOnly(readOnly); }
+  void OpenCpuWindow() override;
+  void CloseCpuWindows() override;
+  void RedrawCpuWindow() override;
+  void ShowErrorBox(const std::string& text) override;
+  void SetMessageText(const std::string& text) override;
+  ActiveViewKind GetActiveViewKind() const override;
+  std::optional<unsigned long> CpuSelectedAddress() const override;
+  std::optional<int> SourceClickedLine() const override;
+  std::string SourceViewPath() const override;
+  void OpenDocumentFile(const std::string& path) override;
+  void ShowPCInViews() override;
+  void SendOrigin() override { ShowPCInViews(); }
+  void RefreshBreakpointMarks() override;
+  void RedrawFrame() override { frame_.update(); }
+  void PostCommand(uint32_t id) override;
+  bool IsBuildRunning() const override { return app_.Project().IsBuildRunning(); }
+  void DebugStateChanged() override;
+
+  // The bars (tests and the script's layout).
+  CDebugBar* Bar(const std::string& name) const;
+  std::vector<CDebugBar*> Bars() const;
+  // View items 6 and 10 of the View menu after the one-space options.
+  void UpdateDebugMenus();
+  void ArrangeDebugBars();
+  void DestroyDebugBars();
+
+ private:
+  CDebugBar* MakeBar(const std::string& title, uint32_t id, DebugWindowKind kind, BarSide side, int w, int h);
+  void ArrangeMemoryBars();
+  void ArrangeTargetBars();
+  void SaveFrameLayout(const char* section);
+  void SetDebugKeys(bool session);
+  void ToggleBar(uint32_t id);
+  CDebugBar* BarById(uint32_t id) const;
+  void UpdatePanes();
+  // The source views: each view's lines of breakpoints and the PC line.
+  void MarkSourceViews();
+  void OnBreakpointAt();
+  void OnCommunication();
+  void OnDebugMode();
+  void OnChip();
+  QMenu* ViewMenu() const;
+
+  CIdeApp& app_;
+  CMainFrame& frame_;
+  CQtDebugWorker worker_;
+  CDebugController controller_;
+  std::vector<CDebugBar*> fixed_, memorySpace_, targetCategory_;
+  CDebugBar* memory_ = nullptr;
+  CDebugBar* target_ = nullptr;
+  QPointer<QMdiSubWindow> cpuWindow_;
+  bool workspaceShown_ = true, outputShown_ = true;
+  unsigned floated_ = 0;  // bars floated at their creation
+  std::map<uint32_t, QAction*> categoryActions_;
+  std::map<uint32_t, QList<QKeySequence>> savedKeys_;
+};
+
+}  // namespace ide

@@ -1,0 +1,453 @@
+// The debugger in the main frame under a real X server: a session on the
+// pulse sample through the frame's commands, the menus, keys, toolbar,
+// panes and bars it swaps in and out, the bars' stored state and layouts,
+// and the dialogs. The pictures go to build-test/ide-screens/.
+#include <QAbstractButton>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QApplication>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ide/debugger/qt/DebugDialogsQt.h"
+#include "ide/debugger/qt/DebugFrameQt.h"
+#include "ide/editor/SampleDoc.h"
+#include "ide/project/ProjectFileHost.h"
+#include "ide/shell/core/IPrompt.h"
+#include "ide/shell/qt/IdeUi.h"
+#include "ide/shell/qt/ScriptRunner.h"
+
+namespace ide {
+
+namespace {
+
+std::string Source(const std::string& relative) {
+  const char* top = std::getenv("NORVANE_SOURCE_DIR");
+  return std::string(top != nullptr ? top : ".") + "/" + relative;
+}
+
+QString Shot(const std::string& name) {
+  const std::string folder = std::string(BUILD_DIR) + "/ide-screens/";
+  std::filesystem::create_directories(folder);
+  return QString::fromStdString(folder + name);
+}
+
+// A project folder: pulse's OMF-51 file as the output "pulse", its source
+// and a project file naming it.
+struct PulseFolder {
+  std::string path;
+  PulseFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dbgframe-XXXXXX").string();
+    path = std::string(mkdtemp(pattern.data())) + "/";
+    std::filesystem::copy_file(Source("samples/pulse/pulse.omf"), path + "pulse");
+    std::filesystem::copy_file(Source("samples/pulse/pulse.c"), path + "pulse.c");
+    std::ofstream(path + "pulse.uv2") << "### uVision2 Project, (C) Keil Software\n\nTarget (Pulse), 0x0000 // Tools: "
+                                         "'MCS-51'\n\nGroup (Source Group 1)\n\nFile 1,1,<.\\pulse.c><pulse.c>\n";
+  }
+  ~PulseFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// One start of the IDE with the debugger, over a profile that outlives it.
+struct Ide {
+  Ide(IProfile& profile, CScriptedPrompt& prompt, const std::string& projectFile) {
+    app = std::make_unique<CIdeApp>(AppServices{&profile, &prompt, &project, &debug, "/opt/w/bin/wrenfield",
+                                                [] { return std::make_unique<CSampleDoc>(); }});
+    ui = std::make_unique<CIdeUi>(*app);
+    ok = app->InitInstance(*ui, {}, false) && QTest::qWaitForWindowExposed(ui->Frame());
+    if (!ok) return;
+    ui->Frame()->resize(1400, 900);
+    debugger = std::make_unique<CDebugFrameQt>(*app, *ui->Frame());
+    debug.SetTarget(&debugger->Controller());
+    ok = app->OpenProject(projectFile);
+    ui->Frame()->WorkspaceBar()->RefreshProject();
+  }
+  ~Ide() {
+    if (debugger && debugger->Controller().IsDebugSessionActive()) debugger->Controller().OnStopDebug();
+    debugger.reset();
+    debug.SetTarget(nullptr);
+    if (ui && ui->Frame()) ui->Frame()->close();
+    ui.reset();
+    app.reset();
+  }
+  CMainFrame* frame() { return ui->Frame(); }
+  CDebugController& controller() { return debugger->Controller(); }
+  // A command through the frame's router, then the idle passes to its stop.
+  bool Run(uint32_t id) {
+    frame()->UpdateAllCommands();
+    if (!frame()->CommandState(id).enabled) return false;
+    frame()->ExecuteCommand(id);
+    QApplication::processEvents();  // the posted "&Go"
+    return QTest::qWaitFor([this] { return !controller().IsProgramRunning(); }, 20000);
+  }
+  CProjectFileHost project;
+  CForwardingDebugHost debug;
+  std::unique_ptr<CIdeApp> app;
+  std::unique_ptr<CIdeUi> ui;
+  std::unique_ptr<CDebugFrameQt> debugger;
+  bool ok = false;
+};
+
+// The frame's picture once its entries and panes are painted.
+bool Picture(CMainFrame* frame, const QString& path) {
+  frame->UpdateAllCommands();
+  QTest::qWait(150);
+  return CScriptRunner::TakeScreenshot(frame, path);
+}
+
+// A frame of its own over the pulse folder.
+struct Session {
+  PulseFolder folder;
+  CMemoryProfile profile;
+  CScriptedPrompt prompt;
+  Ide ide{profile, prompt, folder.path + "pulse.uv2"};
+};
+
+QStringList MenuTitles(CMainFrame* frame) {
+  QStringList t;
+  for (QAction* a : frame->menuBar()->actions()) t << a->text();
+  return t;
+}
+
+// The profile's bar keys of the debugger, one "[section] key=value" line each.
+std::string BarKeys(CMemoryProfile& profile, const std::vector<std::string>& bars) {
+  std::ostringstream out;
+  for (const std::string& bar : bars) {
+    const std::string section = "Bars\\BCGSizingControlBar" + bar;
+    for (const char* key : {"style", "DockBarID", "Visibility"})
+      if (profile.Has(section, key))
+        out << "[" << section << "] " << key << "=" << profile.GetProfileString(section, key) << "\n";
+  }
+  for (const char* section : {"Settings\\Project Space", "Debug Settings\\Debug"}) {
+    out << "[" << section << "] BarNames=" << profile.GetProfileString(section, "BarNames") << "\n";
+    out << "[" << section << "] State " << (profile.Has(section, "State") ? "stored" : "missing") << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace
+
+class DebugFrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void SessionSwapsMenusKeysToolbarAndPanes() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    QToolBar* debugBar = f->ToolBar("Debug");
+    QVERIFY(debugBar != nullptr);
+    QVERIFY(debugBar->isHidden());
+    QCOMPARE(f->Action(32805)->shortcut(), QKeySequence("Ctrl+Break"));
+    QVERIFY(f->Action(33077)->shortcut().isEmpty());
+    const std::size_t boxes = session.prompt.Records().size();  // the start-up's own
+    QVERIFY(ide.Run(33017));  // Start Debug, then the go to main
+    QCOMPARE(session.prompt.Records().size(), boxes);
+    // The source at main, read-only, in the debug menu of a source window.
+    QCOMPARE(f->CurrentMenu(), 4151u);
+    QCOMPARE(MenuTitles(f).mid(0, 6), (QStringList{"&File", "&Edit", "&View", "&Debug", "&Breakpoints", "&Options"}));
+    auto* doc = dynamic_cast<CSampleDoc*>(f->ActiveDocument());
+    QVERIFY(doc != nullptr);
+    QCOMPARE(QString::fromStdString(doc->GetPathName()), QString::fromStdString(session.folder.path + "pulse.c"));
+    QVERIFY(doc->IsReadOnly());
+    QVERIFY(!debugBar->isHidden());
+    QCOMPARE(f->WorkspaceBar()->Tabs()->tabText(2), QString("Registers"));  // after FileView and ClassView
+    QCOMPARE(f->Action(32772)->shortcut(), QKeySequence("F7"));
+    QCOMPARE(f->Action(32773)->shortcut(), QKeySequence("F8"));
+    QCOMPARE(f->Action(32776)->shortcut(), QKeySequence("F4"));
+    QCOMPARE(f->Action(32780)->shortcut(), QKeySequence("Alt+F2"));
+    QCOMPARE(f->Action(33077)->shortcut(), QKeySequence("Ctrl+Break"));
+    QVERIFY(f->Action(32805)->shortcut().isEmpty());
+    QVERIFY(!f->Action(32800)->shortcuts().contains(QKeySequence("F7")));
+    QCOMPARE(f->StatusPane(147)->text(), QString("SIM"));
+    QCOMPARE(f->StatusPane(151)->text(), QString("Ready"));
+    QCOMPARE(f->StatusPane(148)->text(), QString("Read Only"));
+    QVERIFY(!f->StatusPane(150)->text().isEmpty());
+    QCOMPARE(f->StatusPane(153)->text(), QString("0x36D"));
+    // Go, Break and Step Out greyed while stopped; F8 steps a line.
+    f->UpdateAllCommands();
+    QVERIFY(!f->CommandState(33077).enabled);
+    QVERIFY(!f->CommandState(32774).enabled);
+    QVERIFY(f->CommandState(32775).enabled);
+    QVERIFY(!f->CommandState(33017).enabled);
+    QVERIFY(!f->CommandState(32951).enabled);  // Environment... waits for the session's end
+    const unsigned main = ide.controller().Debugger()->RetPCCounter();
+    // F8's action (the window is not active without a window manager).
+    QVERIFY(f->Action(32773)->isEnabled());
+    f->Action(32773)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return ide.controller().Debugger()->RetPCCounter() != main; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsProgramRunning(); }, 5000));
+    QCOMPARE(ide.controller().Debugger()->RetPCCounter(), 0xC2u);
+    QVERIFY(main != 0xC2u);
+    QTest::qWait(50);
+    QVERIFY(Picture(f, Shot("debug-01-main.png")));
+    // Stop: the editing shape again.
+    QVERIFY(ide.Run(34108));
+    QCOMPARE(f->CurrentMenu(), 4010u);
+    QVERIFY(debugBar->isHidden());
+    QCOMPARE(f->WorkspaceBar()->Tabs()->count(), 1);
+    QVERIFY(!doc->IsReadOnly());
+    QCOMPARE(f->Action(32805)->shortcut(), QKeySequence("Ctrl+Break"));
+    QVERIFY(f->Action(33077)->shortcut().isEmpty());
+    QVERIFY(f->Action(32800)->shortcuts().contains(QKeySequence("F7")));
+    QCOMPARE(f->StatusPane(147)->text(), QString());
+    f->UpdateAllCommands();
+    QVERIFY(f->CommandState(32951).enabled);
+    for (CDebugBar* b : ide.debugger->Bars()) QVERIFY(b->isHidden());
+    QVERIFY(Picture(f, Shot("debug-03-after-stop.png")));
+  }
+
+  void BarsStoreTheirStateAndTheLayoutsComeBack() {
+    PulseFolder folder;
+    CMemoryProfile profile;
+    CScriptedPrompt prompt;
+    std::vector<std::string> names;
+    {
+      Ide ide(profile, prompt, folder.path + "pulse.uv2");
+      QVERIFY(ide.ok);
+      QVERIFY(ide.Run(33017));
+      CDebugBar* watch = ide.debugger->Bar("Watch");
+      CDebugBar* stack = ide.debugger->Bar("Stack");
+      QVERIFY(watch && stack);
+      // Two moved bars: Watch to the right side, Stack hidden.
+      ide.frame()->addDockWidget(Qt::RightDockWidgetArea, watch);
+      stack->hide();
+      QVERIFY(ide.Run(34108));
+      for (CDebugBar* b : ide.debugger->Bars()) names.push_back(b->objectName().toStdString());
+      names.push_back("Debug Space");
+      names.push_back("Debug Output");
+      QVERIFY(ide.Run(33017));  // the same frame again
+      QCOMPARE(ide.frame()->dockWidgetArea(ide.debugger->Bar("Watch")), Qt::RightDockWidgetArea);
+      QVERIFY(ide.debugger->Bar("Stack")->isHidden());
+      QVERIFY(!ide.debugger->Bar("Trace")->isHidden());
+      QVERIFY(ide.Run(34108));
+    }
+    const std::string keys = BarKeys(profile, names);
+    const std::string golden = Source("ide/debugger/tests/golden/debug-bars.ini");
+    std::ifstream in(golden);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    if (std::getenv("NORVANE_WRITE_GOLDEN")) std::ofstream(golden) << keys;
+    QCOMPARE(QString::fromStdString(keys), QString::fromStdString(expected.str()));
+    {
+      // A new start of the IDE: the bars are made again and dock as saved.
+      Ide ide(profile, prompt, folder.path + "pulse.uv2");
+      QVERIFY(ide.ok);
+      QVERIFY(ide.Run(33017));
+      QCOMPARE(ide.frame()->dockWidgetArea(ide.debugger->Bar("Watch")), Qt::RightDockWidgetArea);
+      QVERIFY(ide.debugger->Bar("Stack")->isHidden());
+      QVERIFY(ide.Run(34108));
+    }
+  }
+
+  void BadBarStateAndAMissingBarsLayoutGiveDefaults() {
+    PulseFolder folder;
+    CMemoryProfile profile;
+    CScriptedPrompt prompt;
+    profile.WriteProfileString("Bars\\BCGSizingControlBarWatch", "style", "zz");
+    profile.WriteProfileString("Bars\\BCGSizingControlBarWatch", "DockBarID", "4711");
+    profile.WriteProfileString("Bars\\BCGSizingControlBarTrace", "Visibility", "x");
+    profile.WriteProfileBinary("Debug Settings\\Debug", "State", {0, 0, 0, 0xff, 0, 0});
+    profile.WriteProfileString("Debug Settings\\Debug", "BarNames", "Trace;CODE_3");
+    Ide ide(profile, prompt, folder.path + "pulse.uv2");
+    QVERIFY(ide.ok);
+    const std::size_t boxes = prompt.Records().size();
+    QVERIFY(ide.Run(33017));
+    QCOMPARE(ide.frame()->dockWidgetArea(ide.debugger->Bar("Watch")), Qt::BottomDockWidgetArea);
+    QVERIFY(!ide.debugger->Bar("Trace")->isHidden());
+    QCOMPARE(prompt.Records().size(), boxes);
+    QVERIFY(ide.Run(34108));
+  }
+
+  void TwoCopiesMakeTenMemoryBarsAndTheirMenu() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    ide.app->GetDebugOptions()->SetWindowOptions(false, 2, true);
+    QVERIFY(ide.Run(33017));
+    int spaces = 0;
+    for (CDebugBar* b : ide.debugger->Bars())
+      if (b->Kind() == DebugWindowKind::MemorySingle) {
+        ++spaces;
+        QVERIFY(!b->isHidden());
+      }
+    QCOMPARE(spaces, 10);
+    QVERIFY(ide.debugger->Bar("Memory") == nullptr);
+    QVERIFY(ide.debugger->Bar("Target") != nullptr);
+    // View item 6: a pop-up of five spaces with two items each.
+    QMenu* view = nullptr;
+    for (QAction* a : ide.frame()->menuBar()->actions())
+      if (a->text() == "&View") view = a->menu();
+    QVERIFY(view != nullptr);
+    QMenu* memory = view->actions()[6]->menu();
+    QVERIFY(memory != nullptr);
+    QStringList spaceNames;
+    for (QAction* a : memory->actions()) {
+      spaceNames << a->text();
+      QVERIFY(a->menu() != nullptr);
+      QCOMPARE(a->menu()->actions().size(), 2);
+    }
+    QCOMPARE(spaceNames, (QStringList{"&CODE", "&DATA", "&XDATA", "&SFR", "&EEPROM"}));
+    QCOMPARE(memory->actions()[1]->menu()->actions()[1]->data().toUInt(), 34080u);  // DATA_2
+    // Its item toggles the bar.
+    CDebugBar* data2 = ide.debugger->Bar("DATA_2");
+    QVERIFY(data2 != nullptr);
+    ide.frame()->ExecuteCommand(34080);
+    QVERIFY(data2->isHidden());
+    ide.frame()->ExecuteCommand(34080);
+    QVERIFY(!data2->isHidden());
+    QTest::qWait(50);
+    QVERIFY(Picture(ide.frame(), Shot("debug-04-ten-memory-bars.png")));
+    QVERIFY(ide.Run(34108));
+  }
+
+  void DialogsReadTheirControls() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    TDebugClass* d = ide.controller().Debugger();
+    // Add Breakpoint: " Address" 1a2, then "Line" 25 of pulse.c; an empty text stays.
+    {
+      CAddBreakpointDlgQt dialog;
+      bool refused = false;
+      dialog.onOk = [&](const BreakAt& at) { ide.controller().ToggleBreakpointAt(at.value, at.line); };
+      dialog.onEmpty = [&] { refused = true; };
+      dialog.show();
+      dialog.address->setChecked(true);
+      QTest::keyClicks(dialog.text, "1a2");
+      dialog.grab().save(Shot("debug-05-add-breakpoint.png"));
+      dialog.accept();
+      QVERIFY(d->IsAddrInBP(0x1A2) != 0);
+      CAddBreakpointDlgQt empty;
+      empty.onEmpty = [&] { refused = true; };
+      empty.show();
+      empty.accept();
+      QVERIFY(refused);
+      QVERIFY(empty.isVisible());
+    }
+    // Communication: autodetection greys the ports; COM2 is taken.
+    {
+      CDebugOptions options;
+      CCommunicationDlgQt dialog(options);
+      dialog.show();
+      auto* com2 = dialog.findChild<QAbstractButton*>("2432");
+      auto* autodetect = dialog.findChild<QAbstractButton*>("2441");
+      QVERIFY(com2 && autodetect);
+      QVERIFY(!com2->isEnabled());
+      QVERIFY(!dialog.findChild<QAbstractButton*>("2436")->isEnabled());  // 19200
+      QVERIFY(dialog.findChild<QAbstractButton*>("2439")->isEnabled());   // 57600
+      autodetect->click();
+      QVERIFY(com2->isEnabled());
+      com2->click();
+      dialog.grab().save(Shot("debug-06-communication.png"));
+      dialog.accept();
+      QCOMPARE(dialog.model.comPort, 1);
+      QVERIFY(!dialog.model.autodetect);
+    }
+    // Debugger Mode: Emulation enables the device list.
+    {
+      CDebugModeDlgQt dialog;
+      dialog.show();
+      auto* group = dialog.findChild<QWidget*>("2445");
+      QVERIFY(!group->isEnabled());
+      dialog.findChild<QAbstractButton*>("2443")->click();
+      QVERIFY(group->isEnabled());
+      dialog.grab().save(Shot("debug-07-debugger-mode.png"));
+      dialog.accept();
+      QCOMPARE(dialog.model.DeviceKind(), 10);
+    }
+    // Chip: the vendors and the chips of the first.
+    {
+      CChipDlgQt dialog(d);
+      dialog.show();
+      auto* vendors = dialog.findChild<QListWidget*>("2421");
+      auto* chips = dialog.findChild<QListWidget*>("2422");
+      QVERIFY(vendors->count() > 1);
+      QVERIFY(chips->count() > 1);
+      QCOMPARE(dialog.findChild<QLabel*>("2430")->text(), QString("8051"));
+      dialog.grab().save(Shot("debug-08-chip.png"));
+      const unsigned short chip = *d->GetChip();
+      dialog.reject();
+      QCOMPARE(*d->GetChip(), chip);
+      QVERIFY(!dialog.model.HoldsIndexBlock());
+    }
+    // Enter new value: 255 shows 0xFF.
+    {
+      CEnterValueDlg model;
+      model.SetValue(255);
+      CEnterValueDlgQt dialog(model);
+      dialog.show();
+      QCOMPARE(dialog.findChild<QLineEdit*>("2453")->text(), QString("0xFF"));
+    }
+    QVERIFY(ide.Run(34108));
+  }
+
+  void WithoutTheStartUpSkipTheCpuWindowOpensAndStepsByInstruction() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    ide.app->GetDebugOptions()->skipStartupCode = false;
+    QVERIFY(ide.Run(33017));
+    QMdiSubWindow* cpu = ide.frame()->MdiArea()->activeSubWindow();
+    QVERIFY(cpu != nullptr);
+    QCOMPARE(cpu->windowTitle(), QString("CPU"));
+    QVERIFY(ide.controller().IsCpuWindowOpen());
+    QCOMPARE(ide.debugger->GetActiveViewKind(), kCpuView);
+    auto* view = qobject_cast<QPlainTextEdit*>(cpu->widget());
+    QVERIFY(view->toPlainText().startsWith("=> 0000"));
+    // F7 in the CPU window: one instruction (the reset vector's jump).
+    QVERIFY(ide.Run(32772));
+    const unsigned pc = ide.controller().Debugger()->RetPCCounter();
+    QVERIFY(pc != 0);
+    QCOMPARE(ide.frame()->StatusPane(151)->text(), QString("Ready"));
+    QVERIFY(view->toPlainText().startsWith(QString("=> %1").arg(pc, 4, 16, QChar('0')).toUpper()));
+    QVERIFY(Picture(ide.frame(), Shot("debug-09-cpu-window.png")));
+    QVERIFY(ide.Run(34108));
+    QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsCpuWindowOpen(); }, 2000));
+  }
+
+  void WrenfieldRunsASessionScript() {
+    PulseFolder folder;
+    std::ifstream in(Source("ide/debugger/tests/screens/session.script"));
+    std::stringstream text;
+    text << in.rdbuf();
+    QString script = QString::fromStdString(text.str());
+    const QString out = Shot("").chopped(1);
+    script.replace("PROJ", QString::fromStdString(folder.path).chopped(1)).replace("OUT", out);
+    const std::string scriptPath = folder.path + "session.script";
+    std::ofstream(scriptPath) << script.toStdString();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.path + "config"));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    p.setProcessEnvironment(env);
+    p.start(WRENFIELD, {"--script", QString::fromStdString(scriptPath)});
+    QVERIFY(p.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(printed.contains("output Debug (3 lines)\n  Start debug session!\n  Mode: simulation\n  Chip: "),
+             qPrintable(printed));
+    QVERIFY(printed.contains("  End debug session!\n"));
+    for (const char* shot : {"debug-10-script-main.png", "debug-11-script-breakpoint.png", "debug-12-script-after-stop.png"})
+      QVERIFY(std::filesystem::exists((out + "/" + shot).toStdString()));
+  }
+};
+
+}  // namespace ide
+
+int main(int argc, char** argv) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");  // no session bus under xvfb
+  QApplication app(argc, argv);
+  ide::DebugFrameTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "debug_frame_test.moc"
