@@ -193,7 +193,7 @@ class DebugFrameTest : public QObject {
     QVERIFY(ide.Run(34108));
     QCOMPARE(f->CurrentMenu(), 4010u);
     QVERIFY(debugBar->isHidden());
-    QCOMPARE(f->WorkspaceBar()->Tabs()->count(), 1);
+    QCOMPARE(f->WorkspaceBar()->Tabs()->count(), 2);
     QVERIFY(!doc->IsReadOnly());
     QCOMPARE(f->Action(32805)->shortcut(), QKeySequence("Ctrl+Break"));
     QVERIFY(f->Action(33077)->shortcut().isEmpty());
