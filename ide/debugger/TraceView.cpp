@@ -130,21 +130,21 @@ void CTraceView::ScrollTo(int target, bool direct, bool setPosition) {
   }
 }
 
-void CTraceView::OnVScroll(TDebugClass* debug, ScrollCode code, int trackPosition, int page) {
+void CTraceView::OnVScroll(TDebugClass* debug, TraceScrollCode code, int trackPosition, int page) {
   const int p = RowsPerPage();
   const int t = TotalRecords(debug);
   int target = firstRecord;
   bool direct = true;
   switch (code) {
-    case ScrollCode::LineUp: target = firstRecord - 1; break;
-    case ScrollCode::LineDown: target = firstRecord + 1; break;
-    case ScrollCode::PageUp: target = firstRecord - (page - 1), direct = false; break;
-    case ScrollCode::PageDown: target = firstRecord + (page - 1), direct = false; break;
-    case ScrollCode::Top: target = 0, direct = false; break;
-    case ScrollCode::Bottom: target = t - p + 1, direct = false; break;
-    case ScrollCode::ThumbPosition:
-    case ScrollCode::ThumbTrack: target = trackPosition; break;
-    case ScrollCode::EndScroll: return;
+    case TraceScrollCode::LineUp: target = firstRecord - 1; break;
+    case TraceScrollCode::LineDown: target = firstRecord + 1; break;
+    case TraceScrollCode::PageUp: target = firstRecord - (page - 1), direct = false; break;
+    case TraceScrollCode::PageDown: target = firstRecord + (page - 1), direct = false; break;
+    case TraceScrollCode::Top: target = 0, direct = false; break;
+    case TraceScrollCode::Bottom: target = t - p + 1, direct = false; break;
+    case TraceScrollCode::ThumbPosition:
+    case TraceScrollCode::ThumbTrack: target = trackPosition; break;
+    case TraceScrollCode::EndScroll: return;
   }
   target = std::max(0, std::min(target, t - 1));
   ScrollTo(target, direct, true);

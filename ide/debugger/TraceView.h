@@ -35,7 +35,7 @@ enum : int {
 constexpr std::size_t kLargestTraceRecord = 16;  // a record size above it ends a fill
 
 // Scroll codes of a vertical scroll bar.
-enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, Top, Bottom, ThumbPosition, ThumbTrack, EndScroll };
+enum class TraceScrollCode { LineUp, LineDown, PageUp, PageDown, Top, Bottom, ThumbPosition, ThumbTrack, EndScroll };
 
 class CTraceView : public CWatchList {
  public:
@@ -54,7 +54,7 @@ class CTraceView : public CWatchList {
   // scroll in pixels is kept in scrolledBy.
   void ScrollTo(int target, bool direct, bool setPosition);
   void SetScrollPosition() { scrollPosition = firstRecord; }
-  void OnVScroll(TDebugClass* debug, ScrollCode code, int trackPosition, int page);
+  void OnVScroll(TDebugClass* debug, TraceScrollCode code, int trackPosition, int page);
   // A command of menu 4185; false for an id of another menu.
   bool OnCommand(int id, TDebugClass* debug);
 

@@ -4,6 +4,8 @@
 // registry while it is visible. A bar's content sets RefreshDebugWindow.
 #pragma once
 
+#include <functional>
+
 #include "ide/debugger/DebugWindows.h"
 #include "ide/shell/qt/SizingBar.h"
 
@@ -22,7 +24,11 @@ class CDebugBar : public CSizingBar, public IDebugWindow {
   void LoadDebugState(IProfile& profile) { LoadStateFrom(profile, DebugBarName(objectName().toStdString())); }
 
   bool IsDebugWindowVisible() const override { return isVisible(); }
-  void RefreshDebugWindow() override {}
+  void RefreshDebugWindow() override {
+    if (onRefresh) onRefresh();
+  }
+  // The content's refresh, set by whoever fills the bar.
+  std::function<void()> onRefresh;
   DebugWindowKind Kind() const { return kind_; }
 
  private:

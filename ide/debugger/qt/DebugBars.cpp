@@ -195,22 +195,22 @@ CTraceBarWidget::CTraceBarWidget(DebugWindowsHost& host, QWidget* parent) : QWid
 void CTraceBarWidget::Scroll(int action) {
   QScrollBar* bar = view_->verticalScrollBar();
   const bool atTop = bar->value() == bar->minimum(), atBottom = bar->value() == bar->maximum();
-  ScrollCode code = ScrollCode::EndScroll;
+  TraceScrollCode code = TraceScrollCode::EndScroll;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = atTop ? ScrollCode::LineUp : code; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = atBottom ? ScrollCode::LineDown : code; break;
-    case QAbstractSlider::SliderPageStepSub: code = atTop ? ScrollCode::PageUp : code; break;
-    case QAbstractSlider::SliderPageStepAdd: code = atBottom ? ScrollCode::PageDown : code; break;
-    case QAbstractSlider::SliderToMinimum: code = ScrollCode::Top; break;
-    case QAbstractSlider::SliderToMaximum: code = ScrollCode::Bottom; break;
+    case QAbstractSlider::SliderSingleStepSub: code = atTop ? TraceScrollCode::LineUp : code; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = atBottom ? TraceScrollCode::LineDown : code; break;
+    case QAbstractSlider::SliderPageStepSub: code = atTop ? TraceScrollCode::PageUp : code; break;
+    case QAbstractSlider::SliderPageStepAdd: code = atBottom ? TraceScrollCode::PageDown : code; break;
+    case QAbstractSlider::SliderToMinimum: code = TraceScrollCode::Top; break;
+    case QAbstractSlider::SliderToMaximum: code = TraceScrollCode::Bottom; break;
     default: break;
   }
-  if (code == ScrollCode::EndScroll) return;
+  if (code == TraceScrollCode::EndScroll) return;
   CTraceView& trace = bar_.view;
   trace.OnVScroll(Debugger(host_), code, 0, trace.RowsPerPage());
   trace.Fill(Debugger(host_));
   view_->Reset();
-  if (code == ScrollCode::LineUp || code == ScrollCode::PageUp || code == ScrollCode::Top) view_->scrollToTop();
+  if (code == TraceScrollCode::LineUp || code == TraceScrollCode::PageUp || code == TraceScrollCode::Top) view_->scrollToTop();
 }
 
 void CTraceBarWidget::Refresh() {

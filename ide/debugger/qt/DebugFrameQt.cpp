@@ -17,6 +17,8 @@
 #include "debug/engine/ModuleClass.h"
 #include "ide/debugger/DebugDialogs.h"
 #include "ide/debugger/qt/DebugDialogsQt.h"
+#include "ide/debugger/qt/CpuView.h"
+#include "ide/debugger/qt/DebugBars.h"
 #include "ide/editor/SampleView.h"
 
 namespace ide {
@@ -91,6 +93,9 @@ std::optional<unsigned long> CCpuWindowStandIn::SelectedAddress() const {
 
 CDebugFrameQt::CDebugFrameQt(CIdeApp& app, CMainFrame& frame)
     : app_(app), frame_(frame), controller_(*this, worker_, *app.GetDebugOptions()) {
+  listHost_.debugger = [this] { return controller_.Debugger(); };
+  listHost_.valueEntry = &windowHost_;
+  listHost_.prompt = &app_.Prompt();
   controller_.SetProjectSource([this] { return ProjectOf(app_.Project()); });
   controller_.SetStatusText(this);
   frame_.AddCommandTarget(this);
@@ -220,7 +225,32 @@ void CDebugFrameQt::ShowDebugToolbar(bool show) {
   if (QToolBar* bar = frame_.ToolBar("Debug")) bar->setVisible(show);
 }
 
-void CDebugFrameQt::UpdateRegistersTab(bool session) { frame_.WorkspaceBar()->UpdateRegistersTab(session); }
+void CDebugFrameQt::UpdateRegistersTab(bool session) {
+  QTabWidget* tabs = frame_.WorkspaceBar()->Tabs();
+  if (!session && registers_.view) {
+    controller_.Windows().Unregister(&registers_);
+    tabs->removeTab(tabs->indexOf(registers_.view));
+    delete registers_.view;
+    registers_.view = nullptr;
+  }
+  frame_.WorkspaceBar()->UpdateRegistersTab(session);
+  if (!session || registers_.view) return;
+  // The shell's tab gets the register list of the session in its place.
+  QTreeWidget* shell = frame_.WorkspaceBar()->RegisterList();
+  const int index = shell ? tabs->indexOf(shell) : -1;
+  if (index < 0) return;
+  const QIcon icon = tabs->tabIcon(index);
+  registers_.view = new CRegisterListView(registers_.list, listHost_, tabs);
+  registers_.view->setObjectName("12017");
+  registers_.view->setFont(shell->font());
+  tabs->removeTab(index);
+  shell->hide();
+  tabs->insertTab(index, registers_.view, icon, "Registers");
+  registers_.filled = false;
+  registers_.hasProgram = [this] { return controller_.Debugger() != nullptr; };
+  registers_.RefreshDebugWindow();
+  controller_.Windows().Register(DebugWindowKind::Registers, &registers_);
+}
 
 QMenu* CDebugFrameQt::ViewMenu() const {
   // From the last menu to the first: the one whose item 12 is "T&race".
@@ -296,10 +326,7 @@ CDebugBar* CDebugFrameQt::MakeBar(const std::string& title, uint32_t id, DebugWi
                                   int h) {
   QString name = QString::fromStdString(title).remove('&');
   auto* bar = new CDebugBar(name, id, kind, &frame_, &controller_.Windows());
-  auto* list = new QTreeWidget(bar);
-  list->setRootIsDecorated(false);
-  list->setHeaderLabels(ColumnsOf(kind));
-  bar->setWidget(list);
+  FillBar(bar, kind, id);
   bar->resize(w, h);
   if (side == BarSide::None) {
     // Floated at the top-left of the frame's client area, each new one a
@@ -353,7 +380,8 @@ int CDebugFrameQt::SwitchToDebugLayout() {
     fixed_[i]->LoadDebugState(profile);
   }
   QTabWidget* tabs = frame_.WorkspaceBar()->Tabs();
-  if (tabs->count() > 1) tabs->setCurrentIndex(1);
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == "Registers") tabs->setCurrentIndex(i);
   workspaceShown_ = !frame_.WorkspaceBar()->isHidden();
   outputShown_ = !frame_.OutputBar()->isHidden();
   UpdateDebugMenus();
@@ -497,15 +525,16 @@ void CDebugFrameQt::PostCommand(uint32_t id) {
 ActiveViewKind CDebugFrameQt::GetActiveViewKind() const {
   QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
   if (sub == nullptr) return kNoDebugView;
-  if (qobject_cast<CCpuWindowStandIn*>(sub->widget())) return kCpuView;
+  if (qobject_cast<CCpuView*>(sub->widget())) return kCpuView;
   if (qobject_cast<CSampleView*>(sub->widget())) return kSourceView;
   return kNoDebugView;
 }
 
 std::optional<unsigned long> CDebugFrameQt::CpuSelectedAddress() const {
   QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
-  auto* cpu = sub ? qobject_cast<CCpuWindowStandIn*>(sub->widget()) : nullptr;
-  return cpu ? cpu->SelectedAddress() : std::nullopt;
+  auto* cpu = sub ? qobject_cast<CCpuView*>(sub->widget()) : nullptr;
+  if (!cpu) return std::nullopt;
+  return static_cast<unsigned long>(cpu->Core().GetSelectedAddress());
 }
 
 std::optional<int> CDebugFrameQt::SourceClickedLine() const {
@@ -528,14 +557,14 @@ void CDebugFrameQt::OpenDocumentFile(const std::string& path) {
 
 void CDebugFrameQt::OpenCpuWindow() {
   if (cpuWindow_) return;
-  auto* view = new CCpuWindowStandIn;
+  auto* view = new CCpuView(windowHost_, app_.Prompt());
   cpuWindow_ = frame_.MdiArea()->addSubWindow(view);
   cpuWindow_->setAttribute(Qt::WA_DeleteOnClose);
   cpuWindow_->setWindowTitle("CPU");
   connect(cpuWindow_, &QObject::destroyed, this, [this] { controller_.CpuWindowClosed(); });
   cpuWindow_->resize(420, 360);
   cpuWindow_->show();
-  view->Show(controller_.Debugger());
+  view->Refresh(true);
 }
 
 void CDebugFrameQt::CloseCpuWindows() {
@@ -544,7 +573,7 @@ void CDebugFrameQt::CloseCpuWindows() {
 
 void CDebugFrameQt::RedrawCpuWindow() {
   if (cpuWindow_)
-    if (auto* view = qobject_cast<CCpuWindowStandIn*>(cpuWindow_->widget())) view->Show(controller_.Debugger());
+    if (auto* view = qobject_cast<CCpuView*>(cpuWindow_->widget())) view->Refresh(true);
 }
 
 void CDebugFrameQt::ShowPCInViews() {
@@ -629,6 +658,138 @@ void CDebugFrameQt::OnChip() {
     controller_.ApplyChip();
     if (QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow()) sub->repaint();
   }
+}
+
+// ---- the debug windows' content and host ----
+
+void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
+  QWidget* content = nullptr;
+  std::function<void()> refresh;
+  auto memoryTabs = [this, bar](const std::vector<LOCATE>& spaces, const QString& title) {
+    auto* tabs = new QTabWidget(bar);
+    tabs->setObjectName("101");
+    std::vector<CMemoryView*> views;
+    for (LOCATE space : spaces) {
+      auto* view = new CMemoryView(windowHost_, space, tabs);
+      views.push_back(view);
+      tabs->addTab(view, title.isEmpty() ? MemoryViewTitle(space) : title);
+    }
+    return std::make_pair(tabs, views);
+  };
+  switch (kind) {
+    case DebugWindowKind::Variables: {
+      auto* w = new CVariablesBarWidget(listHost_, bar);
+      refresh = [w] { w->Refresh(); };
+      content = w;
+      break;
+    }
+    case DebugWindowKind::Watch: {
+      auto* w = new CWatchBarWidget(listHost_, bar);
+      watchWidget_ = w;
+      refresh = [w] { w->Refresh(); };
+      content = w;
+      break;
+    }
+    case DebugWindowKind::Stack: {
+      auto* w = new CStackBarWidget(listHost_, bar);
+      refresh = [w] { w->Refresh(); };
+      content = w;
+      break;
+    }
+    case DebugWindowKind::Trace: {
+      auto* w = new CTraceBarWidget(listHost_, bar);
+      refresh = [w] { w->Refresh(); };
+      content = w;
+      break;
+    }
+    case DebugWindowKind::Memory: {
+      auto [tabs, views] = memoryTabs({LOC_CODE, LOC_DEFDATA, LOC_XDATA, LOC_SFR, kEepromSpace}, {});
+      refresh = [views = views] {
+        for (CMemoryView* v : views) v->Refresh();
+      };
+      content = tabs;
+      break;
+    }
+    case DebugWindowKind::MemorySingle: {
+      LOCATE space = LOC_CODE;
+      for (const MemorySpaceBar& b : MemorySpaceBars(app_.GetDebugOptions()->memoryCopies))
+        if (b.id == id) space = b.space;
+      auto [tabs, views] = memoryTabs({space}, bar->windowTitle());
+      refresh = [views = views] {
+        for (CMemoryView* v : views) v->Refresh();
+      };
+      content = tabs;
+      break;
+    }
+    case DebugWindowKind::Target:
+    case DebugWindowKind::TargetCategory: {
+      std::vector<std::pair<int, std::string>> categories;
+      for (const TargetCategoryBar& c : TargetCategoryBars(controller_.Debugger()))
+        if (kind == DebugWindowKind::Target || c.id == id) categories.emplace_back(c.category, c.name);
+      if (kind == DebugWindowKind::Target) {
+        auto* w = new CTargetBarWidget(listHost_, categories, bar);
+        refresh = [w] { w->Refresh(); };
+        content = w;
+      } else {
+        const auto category = categories.empty() ? std::make_pair(0, std::string()) : categories.front();
+        auto* w = new CTargetCategoryBarWidget(listHost_, category.first, category.second, bar);
+        refresh = [w] { w->Refresh(); };
+        content = w;
+      }
+      break;
+    }
+    default: {
+      auto* list = new QTreeWidget(bar);
+      list->setRootIsDecorated(false);
+      list->setHeaderLabels(ColumnsOf(kind));
+      content = list;
+      break;
+    }
+  }
+  bar->setWidget(content);
+  bar->onRefresh = refresh;
+}
+
+TDebugClass* CDebugFrameQt::CWindowHost::DebugObject() { return owner_.controller_.Debugger(); }
+
+void CDebugFrameQt::CWindowHost::ShowDebugError(ERRORCODE error) { owner_.controller_.ShowDebugError(error); }
+
+void CDebugFrameQt::CWindowHost::ShowMessage(const std::string& text) {
+  owner_.app_.Prompt().Ask({{}, text, PromptButtons::Ok, PromptIcon::None});
+}
+
+void CDebugFrameQt::CWindowHost::RefreshBreakpointMarks() { owner_.RefreshBreakpointMarks(); }
+
+void CDebugFrameQt::CWindowHost::AddWatch(const std::string& text) {
+  if (owner_.watchWidget_) owner_.watchWidget_->AddWatch(text);
+}
+
+void CDebugFrameQt::CWindowHost::GetWindowColors(int category, int index, uint32_t& back, uint32_t& text) {
+  COLORREF b = back, t = text;
+  owner_.app_.GetOptions()->GetWindowColors(category, index, b, t);
+  back = b;
+  text = t;
+}
+
+bool CDebugFrameQt::CWindowHost::EnterValue(const std::string& preset, std::string& entered) {
+  CEnterValueDlg model;
+  model.SetText(preset);
+  CEnterValueDlgQt dialog(model, &owner_.frame_);
+  dialog.onRefused = [this](const std::string& message) { ShowMessage(message); };
+  if (dialog.exec() != QDialog::Accepted) return false;
+  entered = model.Text();
+  return true;
+}
+
+bool CDebugFrameQt::CWindowHost::EnterValue(const std::string& preset, unsigned long& value) {
+  CEnterValueDlg model;
+  model.SetText(preset);
+  model.SetCheck(0xFF);
+  CEnterValueDlgQt dialog(model, &owner_.frame_);
+  dialog.onRefused = [this](const std::string& message) { ShowMessage(message); };
+  if (dialog.exec() != QDialog::Accepted) return false;
+  value = static_cast<unsigned long>(model.GetValue());
+  return true;
 }
 
 }  // namespace ide

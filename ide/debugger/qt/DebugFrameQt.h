@@ -20,7 +20,11 @@
 #include "ide/debugger/DebugBars.h"
 #include "ide/debugger/DebugController.h"
 #include "ide/debugger/DebugWorker.h"
+#include "ide/debugger/DebugWindowHost.h"
+#include "ide/debugger/ExpandList.h"
+#include "ide/debugger/WatchList.h"
 #include "ide/debugger/qt/DebugBar.h"
+#include "ide/debugger/qt/DebugListViews.h"
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/qt/MainFrame.h"
 
@@ -118,8 +122,50 @@ class CDebugFrameQt : public QObject, public IDebugFrame, public ICommandTarget,
   void OnChip();
   QMenu* ViewMenu() const;
 
+  // What the debug windows ask of the session, the frame and the dialogs.
+  class CWindowHost : public IDebugWindowHost, public IValueEntry {
+   public:
+    explicit CWindowHost(CDebugFrameQt& owner) : owner_(owner) {}
+    TDebugClass* DebugObject() override;
+    void ShowDebugError(ERRORCODE error) override;
+    void ShowMessage(const std::string& text) override;
+    void RefreshBreakpointMarks() override;
+    void AddWatch(const std::string& text) override;
+    void GetWindowColors(int category, int index, uint32_t& back, uint32_t& text) override;
+    bool EnterValue(const std::string& preset, unsigned long& value) override;
+    bool EnterValue(const std::string& preset, std::string& entered) override;
+
+   private:
+    CDebugFrameQt& owner_;
+  };
+  // The content of a debug bar of `kind`, with its refresh.
+  void FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id);
+
   CIdeApp& app_;
   CMainFrame& frame_;
+  CWindowHost windowHost_{*this};
+  DebugWindowsHost listHost_;
+  class CWatchBarWidget* watchWidget_ = nullptr;
+  // The workspace bar's "Registers" tab: the CPU register list, refreshed
+  // with the other debug windows after every stop.
+  class CRegistersTab : public IDebugWindow {
+   public:
+    bool IsDebugWindowVisible() const override { return view && view->isVisible(); }
+    // The rows are made at the first refresh with a loaded program.
+    void RefreshDebugWindow() override {
+      if (!view) return;
+      if (!filled && hasProgram && hasProgram()) {
+        view->Fill();
+        filled = true;
+      }
+      view->Refresh();
+    }
+    CRegisterList list;
+    CRegisterListView* view = nullptr;
+    bool filled = false;
+    std::function<bool()> hasProgram;
+  };
+  CRegistersTab registers_;
   CQtDebugWorker worker_;
   CDebugController controller_;
   std::vector<CDebugBar*> fixed_, memorySpace_, targetCategory_;

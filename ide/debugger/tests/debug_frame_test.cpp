@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "ide/debugger/qt/DebugDialogsQt.h"
+#include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/project/ProjectFileHost.h"
@@ -402,14 +403,23 @@ class DebugFrameTest : public QObject {
     QCOMPARE(cpu->windowTitle(), QString("CPU"));
     QVERIFY(ide.controller().IsCpuWindowOpen());
     QCOMPARE(ide.debugger->GetActiveViewKind(), kCpuView);
-    auto* view = qobject_cast<QPlainTextEdit*>(cpu->widget());
-    QVERIFY(view->toPlainText().startsWith("=> 0000"));
+    auto* view = qobject_cast<CCpuView*>(cpu->widget());
+    QVERIFY(view != nullptr);
+    // The lines of the CPU view, as it shows them.
+    auto lines = [view] {
+      QStringList out;
+      for (int i = 0; i < view->Core().GetLineCount(); ++i)
+        out << QString::fromLatin1(view->Core().GetLineChars(i), view->Core().GetLineLength(i));
+      return out;
+    };
+    QVERIFY2(!lines().isEmpty() && lines().front().startsWith("C:0000"), qPrintable(lines().join("\n")));
     // F7 in the CPU window: one instruction (the reset vector's jump).
     QVERIFY(ide.Run(32772));
     const unsigned pc = ide.controller().Debugger()->RetPCCounter();
     QVERIFY(pc != 0);
     QCOMPARE(ide.frame()->StatusPane(151)->text(), QString("Ready"));
-    QVERIFY(view->toPlainText().startsWith(QString("=> %1").arg(pc, 4, 16, QChar('0')).toUpper()));
+    const QString pcLine = QString("C:%1").arg(pc, 4, 16, QChar('0')).toUpper();
+    QVERIFY2(lines().filter(QRegularExpression("^" + pcLine)).size() == 1, qPrintable(lines().join("\n")));
     QVERIFY(Picture(ide.frame(), Shot("debug-09-cpu-window.png")));
     QVERIFY(ide.Run(34108));
     QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsCpuWindowOpen(); }, 2000));

@@ -63,20 +63,20 @@ TEST(TraceView, TheWindowFollowsTheNewestRecords) {
   EXPECT_EQ(view.CellText(17, 0), "-1");
 
   // Scrolling keeps the window until records arrive or the height changes.
-  view.OnVScroll(&session.debug, ide::ScrollCode::LineUp, 0, 20);
+  view.OnVScroll(&session.debug, ide::TraceScrollCode::LineUp, 0, 20);
   EXPECT_EQ(view.firstRecord, n - 21);
   EXPECT_EQ(view.scrolledBy.back(), view.fontHeight);
   view.Fill(&session.debug);
   EXPECT_EQ(view.CellText(0, 0), "-19");
-  view.OnVScroll(&session.debug, ide::ScrollCode::Top, 0, 20);
+  view.OnVScroll(&session.debug, ide::TraceScrollCode::Top, 0, 20);
   EXPECT_EQ(view.firstRecord, 0);
   EXPECT_GT(view.scrolledBy.size(), 3u);  // animated: steps of a sixth of the distance and one
-  view.OnVScroll(&session.debug, ide::ScrollCode::ThumbTrack, 50, 20);
+  view.OnVScroll(&session.debug, ide::TraceScrollCode::ThumbTrack, 50, 20);
   EXPECT_EQ(view.firstRecord, 50);
   EXPECT_EQ(view.scrollPosition, 50);
-  view.OnVScroll(&session.debug, ide::ScrollCode::ThumbTrack, 5000, 20);
+  view.OnVScroll(&session.debug, ide::TraceScrollCode::ThumbTrack, 5000, 20);
   EXPECT_EQ(view.firstRecord, n - 1);  // clamped
-  view.OnVScroll(&session.debug, ide::ScrollCode::Bottom, 0, 20);
+  view.OnVScroll(&session.debug, ide::TraceScrollCode::Bottom, 0, 20);
   EXPECT_EQ(view.firstRecord, n - 20 + 1);
   view.clientHeight = 10 * view.fontHeight;
   view.Fill(&session.debug);
