@@ -89,6 +89,21 @@ int FileTypeOf(const std::string& path);
 // lexically normal, lower case.
 std::string NormalizedPath(const std::string& path, const std::string& folder);
 
+// The New Project dialog without its window: Create is enabled exactly when
+// name and location are both non-empty; the location follows the name once
+// a base folder was chosen.
+struct CNewProjectModel {
+  std::string name, location, base;
+  bool CreateEnabled() const { return !name.empty() && !location.empty(); }
+  void OnNameChange() {
+    if (!base.empty()) location = NewProjectLocation(base, name);
+  }
+  void OnBrowse(const std::string& chosen) {
+    base = chosen;
+    OnNameChange();
+  }
+};
+
 // Two 32-bit values with a two-word archive form; nothing else uses it.
 struct CNote {
   std::int32_t first = 0, second = 0;

@@ -8,6 +8,7 @@
 
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/project/qt/ProjectSheet.h"
+#include "ide/shell/qt/FrameWorkspaceUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +62,7 @@ CMainFrame::~CMainFrame() {
     if (sub->widget()) disconnect(sub->widget(), nullptr, this, nullptr);
   updateTimer_.stop();
   idleTimer_.stop();
+  if (CWorkspaceTree* tree = ProjectTree()) tree->SetUi(nullptr);
 }
 
 bool CMainFrame::Create() {
@@ -84,6 +86,7 @@ bool CMainFrame::Create() {
 
   workspace_ = new CWorkspaceBar(this, app_.Project(), *app_.GetOptions());
   workspace_->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
+  RegisterProjectCommands();
   CClassView* classes = workspace_->AttachClassView(app_.Prompt());
   classes->projectFolder = [this] { return app_.Project().ProjectFolder(); };
   classes->openAtLine = [this](const std::string& path, int line) { return OpenAtLine(path, line); };

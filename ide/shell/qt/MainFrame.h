@@ -9,7 +9,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "ide/shell/core/CommandRouter.h"
 #include "ide/shell/core/IdeApp.h"
@@ -23,6 +25,8 @@ namespace ide {
 
 class COptionsPropertySheet;
 class CProjectPropertiesSheet;
+class CFrameWorkspaceUi;
+class CWorkspaceTree;
 
 class CMainFrame : public QMainWindow, public CCommandTarget {
   Q_OBJECT
@@ -77,6 +81,20 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   CProjectPropertiesSheet* ProjectSheet() const { return projectSheet_; }
   // The folder dialog the sheet uses (tests give their own).
   void SetFolderChooser(IFolderChooser* chooser) { folderChooser_ = chooser; }
+  IFolderChooser* FolderChooser() const { return folderChooser_; }
+
+  // Project commands (ProjectCommands.cpp), over the workspace tree.
+  CWorkspaceTree* ProjectTree() const;  // null when the project host is another
+  bool IsProjectOpen() const;
+  void ClearBuildOutput();
+  void OnNewProject();
+  void OnOpenProject();
+  void OnSaveProject();
+  void OnCloseProject();
+  void OnAddToProject();
+  void OnRemoveFromProject();
+  // The running debug session loads a module's source (set by the debugger).
+  std::function<void(const std::string& path)> loadModuleFile;
   void SetSourceDocsReadOnly(bool readOnly);
   // Opens a file as a source document with the cursor at the start of a
   // 1-based line; false when it cannot be opened.
@@ -101,6 +119,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   CFlatToolBar* CreateToolBar(uint32_t resourceId, uint32_t id);
   void CreateStatusBar();
   void RegisterCommands();
+  void RegisterProjectCommands();
   void ApplyState(QAction* action, const CCmdUI& ui);
   std::vector<ICommandTarget*> Chain() const;
   void SaveLayout();
@@ -108,6 +127,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   bool DocumentWindowClosing(QMdiSubWindow* window);
 
   CIdeApp& app_;
+  std::unique_ptr<CFrameWorkspaceUi> workspaceUi_;
   COptionsPropertySheet* optionsSheet_ = nullptr;
   CProjectPropertiesSheet* projectSheet_ = nullptr;
   IFolderChooser* folderChooser_ = nullptr;
