@@ -144,7 +144,7 @@ CWorkspaceTree::CWorkspaceTree(CPrjInfo& record, IWorkspaceUi* ui) : m_pPrjInfo(
   for (int& g : m_hGroups) g = kNoItem;
   // Collapsing or expanding a group changes its image; the root keeps its own.
   items.onExpanded = [this](int id) {
-    if (id == m_hRoot) return;
+    if (items.Parent(id) == CTreeItems::kNone) return;
     const TreeItem* item = items.Get(id);
     if (item) items.SetImage(id, item->expanded ? kImageGroupOpen : kImageGroupClosed);
   };
@@ -194,7 +194,11 @@ bool CWorkspaceTree::OpenProject(const std::string& path) {
       text << in.rdbuf();
       ok = in && scratch.ReadProjectTexts(text.str(), "", std::nullopt, ProjectFolderOf(path), settings,
                                           message) != 0;
-      if (ok) scratch.SetNewProjectDefaults(SplitPath(path).name, settings, !keilRoot_.empty());
+      if (ok) {
+        const ProjectFileTable read = scratch.table;
+        scratch.SetNewProjectDefaults(SplitPath(path).name, settings, !keilRoot_.empty());
+        scratch.table = read;
+      }
     }
   }
   if (!ok) {

@@ -158,6 +158,19 @@ TEST_F(WorkspaceTreeTest, OpenShowsTheBoldRootGroupsAndSortedFilesButRecordsOnly
   EXPECT_NE(fs::current_path(), dir);
 }
 
+// A project file without its .opt keeps its target, groups and files; its
+// settings are a new project's.
+TEST_F(WorkspaceTreeTest, AProjectWithoutItsOptKeepsItsTable) {
+  const std::string path = WriteProject("blinky", {"Source", "Docs"}, {{1, 1, ".\\main.c"}, {2, 5, ".\\a.txt"}});
+  fs::remove(dir / "blinky.opt");
+  Spit(path, "Target (Board), 0x0000 // Tools: 'MCS-51'\r\nGroup (Source)\r\nGroup (Docs)\r\n"
+             "File 1,1,<.\\main.c><main.c>\r\nFile 2,5,<.\\a.txt><a.txt>\r\n");
+  ASSERT_TRUE(tree.OpenProject(path));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Board files:4B", "-Source:1", "--main.c:2", "-Docs:1", "--a.txt:3"}));
+  EXPECT_EQ(record.settings.toolSet, 1);
+  EXPECT_EQ(record.settings.output.executableName, "blinky");
+}
+
 TEST_F(WorkspaceTreeTest, FrameTitles) {
   const std::string path = WriteProject("blinky", {"Source"}, {});
   ASSERT_TRUE(tree.OpenProject(path));

@@ -36,6 +36,9 @@ CScriptParser::CScriptParser() {
   AddVerb("load-browse", 1, 1000);  // class browse files into the class view
   AddVerb("settings-page", 1, 1);     // a page of the open project settings sheet, by its caption
   AddVerb("settings-control", 2, 2);  // a control of its current page (then of the sheet), by its id
+  AddVerb("tree-item", 2, 2);       // a project tree item by its text: select, expand, collapse, menu, open
+  AddVerb("dialog-control", 2, 2);  // a control of the active dialog, by its id
+  AddVerb("choose-folder", 1, 1);   // the folder the next folder dialogs choose
 }
 
 void CScriptParser::AddVerb(const std::string& verb, int minArgs, int maxArgs, bool restIsText) {

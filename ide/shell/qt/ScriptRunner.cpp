@@ -46,6 +46,16 @@ QWidget* KeyTarget(QWidget* frame) {
   return frame;
 }
 
+// The folder dialogs of a script choose the folder it named.
+class CScriptFolderChooser : public IFolderChooser {
+ public:
+  bool ChooseFolder(const std::string&, const std::string&, std::string& path, std::string& name) override {
+    path = name = folder;
+    return true;
+  }
+  std::string folder;
+};
+
 }  // namespace
 
 CScriptRunner::CScriptRunner(CIdeApp& app, CIdeUi& ui, CScriptedPrompt& prompt, std::ostream& out)
@@ -336,6 +346,47 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     QWidget* page = sheet->Tabs()->currentWidget();
     if (!(page && SetControl(page, a0, c.args[1])) && !SetControl(sheet, a0, c.args[1]))
       return Error(c.line, "settings-control " + a0 + " " + c.args[1] + ": no such control or value");
+  } else if (c.verb == "tree-item") {
+    CWorkspaceTreeView* tree = frame->WorkspaceBar()->Tree();
+    CTreeItems* items = tree->Items();
+    int found = CTreeItems::kNone;
+    std::vector<int> work(items ? items->TopLevel() : std::vector<int>{});
+    while (!work.empty() && found == CTreeItems::kNone) {
+      int id = work.back();
+      work.pop_back();
+      if (items->Get(id)->text == a0) found = id;
+      work.insert(work.end(), items->Get(id)->children.begin(), items->Get(id)->children.end());
+    }
+    if (found == CTreeItems::kNone) return Error(c.line, "tree-item " + a0 + ": no such item");
+    const std::string& act = c.args[1];
+    tree->SelectItem(found);
+    tree->setFocus();
+    QModelIndex index = tree->ItemModel()->IndexOf(found);
+    if (act == "expand" || act == "collapse") {
+      tree->setExpanded(index, act == "expand");
+    } else if (act == "open") {
+      if (tree->onOpenItem) tree->onOpenItem(found);
+    } else if (act == "menu") {
+      QPoint at = tree->ItemRect(found).center();
+      if (uint32_t menu = frame->WorkspaceBar()->ContextMenuAt(at))
+        frame->ShowContextMenu(menu, tree->viewport()->mapToGlobal(at));
+    } else if (act != "select") {
+      return Error(c.line, "tree-item " + a0 + " " + act + ": not select, expand, collapse, menu or open");
+    }
+  } else if (c.verb == "dialog-control") {
+    QWidget* dialog = QApplication::activeModalWidget();
+    // A list of several selectable items: the entry's selection toggles.
+    auto* multi = dialog ? dialog->findChild<QListWidget*>(QString::fromStdString(a0)) : nullptr;
+    if (multi && multi->selectionMode() == QAbstractItemView::MultiSelection) {
+      QList<QListWidgetItem*> found = multi->findItems(QString::fromStdString(c.args[1]), Qt::MatchExactly);
+      if (found.isEmpty()) return Error(c.line, "dialog-control " + a0 + " " + c.args[1] + ": no such entry");
+      found.first()->setSelected(!found.first()->isSelected());
+    } else if (!dialog || !SetControl(dialog, a0, c.args[1]))
+      return Error(c.line, "dialog-control " + a0 + " " + c.args[1] + ": no such control or value");
+  } else if (c.verb == "choose-folder") {
+    static CScriptFolderChooser chooser;
+    chooser.folder = a0;
+    frame->SetFolderChooser(&chooser);
   } else if (c.verb == "print-layout") {
     Later(20, [this, frame] { PrintLayout(frame); });
   } else if (c.verb == "quit") {
