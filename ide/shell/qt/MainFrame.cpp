@@ -9,6 +9,7 @@
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/project/qt/ProjectSheet.h"
 #include "ide/shell/qt/FrameWorkspaceUi.h"
+#include "ide/project/ToolRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,7 @@ CMainFrame::~CMainFrame() {
   updateTimer_.stop();
   idleTimer_.stop();
   if (CWorkspaceTree* tree = ProjectTree()) tree->SetUi(nullptr);
+  toolRuns_.clear();  // background tools still running end with their group
 }
 
 bool CMainFrame::Create() {
@@ -87,6 +89,7 @@ bool CMainFrame::Create() {
   workspace_ = new CWorkspaceBar(this, app_.Project(), *app_.GetOptions());
   workspace_->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
   RegisterProjectCommands();
+  RegisterToolCommands();
   CClassView* classes = workspace_->AttachClassView(app_.Prompt());
   classes->projectFolder = [this] { return app_.Project().ProjectFolder(); };
   classes->openAtLine = [this](const std::string& path, int line) { return OpenAtLine(path, line); };
@@ -217,6 +220,7 @@ void CMainFrame::BuildMenuBar(uint32_t menuId) {
     if (m->second.nodes[child].kind == MenuNode::Kind::Popup)
       bar->addMenu(BuildMenu(m->second, child, bar));
   }
+  UpdateToolsMenu();  // the new Tools popup gets the tool items again
   ScheduleUpdate();
 }
 

@@ -10,9 +10,11 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 
+#include "ide/project/Tools.h"
 #include "ide/shell/core/CommandRouter.h"
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/core/OptionsPages.h"
@@ -26,6 +28,8 @@ namespace ide {
 class COptionsPropertySheet;
 class CProjectPropertiesSheet;
 class CFrameWorkspaceUi;
+class CToolRun;
+class CToolsDlg;
 class CWorkspaceTree;
 
 class CMainFrame : public QMainWindow, public CCommandTarget {
@@ -93,6 +97,17 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   void OnCloseProject();
   void OnAddToProject();
   void OnRemoveFromProject();
+  // User tools (ToolCommands.cpp): the list lives as long as the frame, in
+  // memory only.
+  CTools& Tools() { return tools_; }
+  void OnCustomizeTools();
+  void UpdateToolsMenu();
+  void OnRunTool(uint32_t id);
+  // A background tool's line into the Build tab.
+  void WriteToolLine(const std::string& line);
+  // The open Tools dialog (script verbs), or null.
+  CToolsDlg* ToolsDialog() const { return toolsDialog_; }
+  const std::vector<QAction*>& ToolActions() const { return toolActions_; }
   // The running debug session loads a module's source (set by the debugger).
   std::function<void(const std::string& path)> loadModuleFile;
   void SetSourceDocsReadOnly(bool readOnly);
@@ -120,6 +135,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   void CreateStatusBar();
   void RegisterCommands();
   void RegisterProjectCommands();
+  void RegisterToolCommands();
   void ApplyState(QAction* action, const CCmdUI& ui);
   std::vector<ICommandTarget*> Chain() const;
   void SaveLayout();
@@ -128,6 +144,10 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
 
   CIdeApp& app_;
   std::unique_ptr<CFrameWorkspaceUi> workspaceUi_;
+  CTools tools_;
+  std::vector<QAction*> toolActions_;
+  std::list<std::unique_ptr<CToolRun>> toolRuns_;
+  CToolsDlg* toolsDialog_ = nullptr;
   COptionsPropertySheet* optionsSheet_ = nullptr;
   CProjectPropertiesSheet* projectSheet_ = nullptr;
   IFolderChooser* folderChooser_ = nullptr;

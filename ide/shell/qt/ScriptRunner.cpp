@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/project/qt/ProjectSheet.h"
@@ -383,6 +384,13 @@ void CScriptRunner::Run(const ScriptCommand& c) {
       found.first()->setSelected(!found.first()->isSelected());
     } else if (!dialog || !SetControl(dialog, a0, c.args[1]))
       return Error(c.line, "dialog-control " + a0 + " " + c.args[1] + ": no such control or value");
+  } else if (c.verb == "show-menu") {
+    QAction* found = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+      if (a->menu() && Plain(a->text()) == QString::fromStdString(a0)) found = a;
+    if (!found) return Error(c.line, "show-menu " + a0 + ": no such menu");
+    frame->UpdateAllCommands();
+    frame->menuBar()->setActiveAction(found);
   } else if (c.verb == "choose-folder") {
     static CScriptFolderChooser chooser;
     chooser.folder = a0;
