@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,7 +169,9 @@ class CWorkspaceTree : public CWorkspaceTreeCore, public IProjectHost {
   std::string ObjectsFolder() const override { return m_strObjectsFolder; }
   void SetKeilDirectories(const std::string& keilRoot) override { keilRoot_ = keilRoot; }
   std::string GetOpenFileFilter() const override { return DialogFilter(ide::GetOpenFileFilter()); }
-  bool IsBuildRunning() const override { return false; }
+  // The build holder's answer (joined by the builder; none: no build runs).
+  bool IsBuildRunning() const override { return buildRunning && buildRunning(); }
+  std::function<bool()> buildRunning;
   std::vector<ProjectTreeItem> TreeItems() const override;
   CTreeItems* TreeModel() override { return &items; }
   CPrjInfo* ProjectRecord() override { return m_bProjectOpen ? m_pPrjInfo : nullptr; }

@@ -511,6 +511,11 @@ void CMainFrame::OnEnvironment() {
   directories_.regFiles = options.m_strRegFiles;
   CQtFolderChooser desktop(this);
   IProjectHost& project = app_.Project();
+  // The project's objects folder and output location; a new location marks the project modified.
+  CPrjInfo* record = project.IsProjectOpen() ? project.ProjectRecord() : nullptr;
+  directories_.objectsFolder = project.ObjectsFolder();
+  directories_.outputLocation = record ? record->settings.GetOutputLocation() : std::string();
+  const std::string outputBefore = directories_.outputLocation;
   OptionsSheetContext context{&options,
                               app_.GetDebugOptions(),
                               &directories_,
@@ -526,6 +531,10 @@ void CMainFrame::OnEnvironment() {
   int result = sheet.exec();
   optionsSheet_ = nullptr;
   if (result == QDialog::Accepted) {
+    if (record && directories_.outputLocation != outputBefore) {
+      record->settings.SetOutputLocation(directories_.outputLocation);
+      project.SetModified();
+    }
     options.Save(app_.Profile());
     // The source views take the new tab size and colours from their hint.
     for (CDocument* doc : app_.DocManager().AllDocuments()) doc->UpdateAllViews(nullptr, 0x1400);
