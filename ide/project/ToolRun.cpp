@@ -51,8 +51,36 @@ CToolRun::~CToolRun() {
 }
 
 void CToolRun::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(handMutex_);
+    stopping_ = true;
+  }
+  handed_.notify_all();
   std::lock_guard<std::mutex> lock(mutex_);
   if (!finished_) child_.endGroup();
+}
+
+void CToolRun::Consumed() {
+  {
+    std::lock_guard<std::mutex> lock(handMutex_);
+    pending_ = false;
+  }
+  handed_.notify_all();
+}
+
+void CToolRun::Hand(const LineSink& sink, std::vector<std::string>& lines) {
+  for (std::size_t at = 0; at < lines.size(); at += kBatchLines) {
+    std::size_t end = std::min(lines.size(), at + kBatchLines);
+    std::vector<std::string> batch(std::make_move_iterator(lines.begin() + at),
+                                   std::make_move_iterator(lines.begin() + end));
+    std::unique_lock<std::mutex> lock(handMutex_);
+    handed_.wait(lock, [this] { return !pending_ || stopping_; });
+    if (stopping_ || !sink) return;
+    pending_ = true;
+    lock.unlock();
+    sink(std::move(batch));
+  }
+  lines.clear();
 }
 
 bool CToolRun::Start(const ToolRunRequest& request, LineSink lines, DoneSink done, std::string& error) {
@@ -103,11 +131,14 @@ void CToolRun::Work(int readEnd, LineSink lines, DoneSink done) {
       if (n <= 0) break;
       std::vector<std::string> batch;
       splitter.Feed(buffer, static_cast<std::size_t>(n), batch);
-      if (!batch.empty() && lines) lines(std::move(batch));
+      Hand(lines, batch);
     }
     std::vector<std::string> last;
     splitter.Flush(last);
-    if (!last.empty() && lines) lines(std::move(last));
+    Hand(lines, last);
+    // The last batch is written before the run counts as done.
+    std::unique_lock<std::mutex> lock(handMutex_);
+    handed_.wait(lock, [this] { return !pending_ || stopping_; });
     platform::CloseDescriptor(readEnd);
   }
   // The child stays unreaped until the lock is held, so Stop never signals

@@ -4,11 +4,15 @@
 // blocks. A background tool's standard output and standard error come
 // through one pipe and are split into lines (CR LF or LF; the last line is
 // flushed at the end; a line longer than kMaxLine is cut there), handed in
-// batches to the line sink on the worker; other tools get the null device.
+// batches of at most kBatchLines to the line sink on the worker; the worker
+// hands the next batch only after the receiver called Consumed(), so a tool
+// that prints fast cannot flood the user-interface thread (the pipe then
+// holds the tool back). Other tools get the null device.
 // Destroying the run ends the tool's group and joins the worker.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -54,15 +58,24 @@ class CToolRun {
   // Starts the tool; false with "Cannot run NAME: REASON" in `error`. The
   // sinks are called on the worker; `done` once, after the last lines.
   bool Start(const ToolRunRequest& request, LineSink lines, DoneSink done, std::string& error);
+  static constexpr std::size_t kBatchLines = 10000;
   bool Finished() const { return finished_; }
+  // The receiver has written the last batch it was handed.
+  void Consumed();
   // Ends the tool's process group (the worker then sees the pipe's end).
   void Stop();
 
  private:
   void Work(int readEnd, LineSink lines, DoneSink done);
+  // Hands a batch and waits until it was consumed or the run is stopped.
+  void Hand(const LineSink& sink, std::vector<std::string>& lines);
   platform::ChildProcess child_;
   pid_t pid_ = -1;
   std::mutex mutex_;  // between Stop and the worker's reaping
+  std::mutex handMutex_;
+  std::condition_variable handed_;
+  bool pending_ = false;   // a batch was handed and not consumed yet
+  bool stopping_ = false;  // Stop or the destructor: no more waiting
   std::thread worker_;
   std::atomic<bool> finished_{false};
 };

@@ -248,6 +248,7 @@ bool CWorkspaceTree::CloseProject() {
     if (a == PromptAnswer::Yes && !SaveProject()) return false;
   }
   m_bProjectOpen = false;
+  m_bModified = false;
   ClearProject();
   if (ui_) {
     ui_->CloseAllDocuments();

@@ -180,25 +180,24 @@ void CToolsDlg::Show() {
   list_->setCurrentRow(model_.selected);
 }
 
-void CToolsDlg::OnNew() {
-  CEditToolModel tool;
-  CEditToolDlg dialog("New Tool", tool, prompt_, this);
+bool CToolsDlg::RunEditDialog(const QString& caption, CEditToolModel& tool) {
+  CEditToolDlg dialog(caption, tool, prompt_, this);
   edit_ = &dialog;
   int result = dialog.exec();
   edit_ = nullptr;
-  if (result != QDialog::Accepted) return;
+  return result == QDialog::Accepted;
+}
+
+void CToolsDlg::OnNew() {
+  CEditToolModel tool;
+  if (!RunEditDialog("New Tool", tool)) return;
   model_.AddNew(tool);
   Show();
 }
 
 void CToolsDlg::OnEdit() {
   CEditToolModel tool;
-  if (!model_.PrepareEdit(tool)) return;
-  CEditToolDlg dialog("Edit Tools", tool, prompt_, this);
-  edit_ = &dialog;
-  int result = dialog.exec();
-  edit_ = nullptr;
-  if (result != QDialog::Accepted) return;
+  if (!model_.PrepareEdit(tool) || !RunEditDialog("Edit Tools", tool)) return;
   model_.ReplaceSelected(tool);
   Show();
 }

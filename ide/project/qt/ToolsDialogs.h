@@ -53,6 +53,8 @@ class CToolsDlg : public QDialog {
 
  private:
   void Show();
+  // The Edit Tools dialog on `tool`; true on OK.
+  bool RunEditDialog(const QString& caption, CEditToolModel& tool);
   CToolsListModel model_;
   IPrompt& prompt_;
   QListWidget* list_;

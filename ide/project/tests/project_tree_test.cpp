@@ -486,7 +486,9 @@ TEST_F(WorkspaceTreeTest, NewProjectRefusals) {
     ASSERT_FALSE(ui.Texts().empty());
     EXPECT_EQ(ui.Texts().back(), c.message);
     EXPECT_EQ(tree.IsProjectOpen(), c.oldStaysOpen);
-    if (c.oldStaysOpen) EXPECT_EQ(tree.ProjectPath(), old);
+    if (c.oldStaysOpen) {
+      EXPECT_EQ(tree.ProjectPath(), old);
+    }
     EXPECT_FALSE(fs::exists(dir / "fresh"));
     if (tree.IsProjectOpen()) {
       tree.SetModified(false);

@@ -26,9 +26,12 @@ struct Collected {
 bool StartTool(CToolRun& run, const std::string& command, bool background, Collected& c, std::string& error) {
   return run.Start(
       MakeToolRunRequest("tool", command, background),
-      [&c](std::vector<std::string> lines) {
-        std::lock_guard<std::mutex> lock(c.m);
-        c.lines.insert(c.lines.end(), lines.begin(), lines.end());
+      [&c, &run](std::vector<std::string> lines) {
+        {
+          std::lock_guard<std::mutex> lock(c.m);
+          c.lines.insert(c.lines.end(), lines.begin(), lines.end());
+        }
+        run.Consumed();
       },
       [&c] {
         std::lock_guard<std::mutex> lock(c.m);
@@ -115,6 +118,39 @@ TEST(ToolRun, StopEndsAToolThatNeverEnds) {
   run.Stop();
   ASSERT_TRUE(c.Wait());
   EXPECT_TRUE(run.Finished());
+}
+
+// Many lines come in batches of at most kBatchLines, each after the one
+// before was consumed, and none is lost.
+TEST(ToolRun, BatchesWaitForTheReceiver) {
+  CToolRun run;
+  Collected c;
+  std::size_t largest = 0;
+  int outstanding = 0, most = 0;
+  std::string error;
+  ASSERT_TRUE(run.Start(
+      MakeToolRunRequest("seq", "seq 50000", true),
+      [&](std::vector<std::string> lines) {
+        {
+          std::lock_guard<std::mutex> lock(c.m);
+          largest = std::max(largest, lines.size());
+          most = std::max(most, ++outstanding);
+          c.lines.insert(c.lines.end(), lines.begin(), lines.end());
+          --outstanding;
+        }
+        run.Consumed();
+      },
+      [&c] {
+        std::lock_guard<std::mutex> lock(c.m);
+        ++c.done;
+        c.cv.notify_all();
+      },
+      error)) << error;
+  ASSERT_TRUE(c.Wait());
+  ASSERT_EQ(c.lines.size(), 50000u);
+  EXPECT_EQ(c.lines.back(), "50000");
+  EXPECT_LE(largest, CToolRun::kBatchLines);
+  EXPECT_EQ(most, 1);
 }
 
 TEST(ToolRun, ALongLineWithoutAnEndIsCut) {

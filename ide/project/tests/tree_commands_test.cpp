@@ -20,8 +20,9 @@ namespace ide {
 
 namespace fs = std::filesystem;
 
+// One start of the IDE over the real workspace tree.
 struct TreeIde {
-  TreeIde(IProfile& profile, CWorkspaceTree& tree, FakeDebugHost& debug, CScriptedPrompt& prompt) {
+  TreeIde(IProfile& profile, FakeDebugHost& debug, CScriptedPrompt& prompt) {
     app = std::make_unique<CIdeApp>(AppServices{&profile, &prompt, &tree, &debug, "/opt/w/bin/wrenfield",
                                                 [] { return std::make_unique<CSampleDoc>(); }});
     ui = std::make_unique<CIdeUi>(*app);
@@ -34,6 +35,8 @@ struct TreeIde {
   }
   CMainFrame* frame() { return ui->Frame(); }
   bool Enabled(uint32_t id) { return frame()->CommandState(id).enabled; }
+  CPrjInfo record;
+  CWorkspaceTree tree{record};
   std::unique_ptr<CIdeApp> app;
   std::unique_ptr<CIdeUi> ui;
   bool ok = false;
@@ -80,10 +83,9 @@ class TreeCommandsTest : public QObject {
   void cleanup() { fs::remove_all(dir); }
 
   void theProjectCommandsFollowProjectSessionAndSelection() {
-    CPrjInfo record;
-    CWorkspaceTree tree(record);
-    TreeIde ide(profile, tree, debug, prompt);
+    TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);
+    CWorkspaceTree& tree = ide.tree;
     struct Row {
       const char* state;
       bool newOpen, saveClose, addRemove;
@@ -122,10 +124,9 @@ class TreeCommandsTest : public QObject {
   }
 
   void expandingAGroupShowsItsOpenImageAndDoubleClickOpensSourcesOnly() {
-    CPrjInfo record;
-    CWorkspaceTree tree(record);
-    TreeIde ide(profile, tree, debug, prompt);
+    TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);
+    CWorkspaceTree& tree = ide.tree;
     QVERIFY(ide.app->OpenProject(uv2));
     CWorkspaceTreeView* view = ide.frame()->WorkspaceBar()->Tree();
     QModelIndex group = view->ItemModel()->IndexOf(tree.m_hGroups[0]);
@@ -149,10 +150,9 @@ class TreeCommandsTest : public QObject {
   }
 
   void closeProjectAsksAndEmptiesTheBuildTabOnlyWhenClosed() {
-    CPrjInfo record;
-    CWorkspaceTree tree(record);
-    TreeIde ide(profile, tree, debug, prompt);
+    TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);
+    CWorkspaceTree& tree = ide.tree;
     QVERIFY(ide.app->OpenProject(uv2));
     ide.frame()->OutputBar()->AddText(0, "an old line");
     tree.SetModified(true);
@@ -170,9 +170,7 @@ class TreeCommandsTest : public QObject {
   }
 
   void theToolsMenuKeepsOneSeparatorAndEveryToolRuns() {
-    CPrjInfo record;
-    CWorkspaceTree tree(record);
-    TreeIde ide(profile, tree, debug, prompt);
+    TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);
     CMainFrame* f = ide.frame();
     QCOMPARE(ToolsTail(f), QStringList({"-"}));  // at start-up

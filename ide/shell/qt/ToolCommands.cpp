@@ -10,6 +10,12 @@
 #include "ide/shell/qt/MainFrame.h"
 
 namespace ide {
+namespace {
+
+// The tool items' ids: 40000 to 49999, which no other command uses.
+constexpr uint32_t kToolIds = 10000;
+
+}  // namespace
 
 void CMainFrame::WriteToolLine(const std::string& line) { output_->AddText(0, line); }
 
@@ -51,6 +57,7 @@ void CMainFrame::UpdateToolsMenu() {
     popup->insertAction(customize + 1 < items.size() ? items[customize + 1] : nullptr, separator);
   }
   for (const ToolMenuItem& item : ToolMenuItems(tools_)) {
+    if (item.id >= ID_TOOL_FIRST + kToolIds) break;
     auto* action = new QAction(QString::fromStdString(item.text), popup);
     action->setData(item.id);
     const uint32_t id = item.id;
@@ -70,10 +77,11 @@ void CMainFrame::OnRunTool(uint32_t id) {
   std::string error;
   bool started = run->Start(
       request,
-      [this](std::vector<std::string> lines) {
+      [this, raw](std::vector<std::string> lines) {
         QMetaObject::invokeMethod(
-            this, [this, lines = std::move(lines)] {
+            this, [this, raw, lines = std::move(lines)] {
               for (const std::string& line : lines) WriteToolLine(line);
+              raw->Consumed();
             },
             Qt::QueuedConnection);
       },
@@ -94,9 +102,9 @@ void CMainFrame::OnRunTool(uint32_t id) {
 void CMainFrame::RegisterToolCommands() {
   CCommandMap& m = commands_;
   m.On(ID_TOOLS_CUSTOMIZE, [this](uint32_t) { OnCustomizeTools(); });
-  // Every tool of the list has its item; the ids have no upper limit but the list's length.
-  m.OnRange(ID_TOOL_FIRST, ID_TOOL_FIRST + 0xFFFF, [this](uint32_t id) { OnRunTool(id); });
-  m.OnUpdateRange(ID_TOOL_FIRST, ID_TOOL_FIRST + 0xFFFF, [this](CCmdUI& ui) {
+  // Every tool of the list has its item.
+  m.OnRange(ID_TOOL_FIRST, ID_TOOL_FIRST + kToolIds - 1, [this](uint32_t id) { OnRunTool(id); });
+  m.OnUpdateRange(ID_TOOL_FIRST, ID_TOOL_FIRST + kToolIds - 1, [this](CCmdUI& ui) {
     ui.Enable(static_cast<int>(ui.id - ID_TOOL_FIRST) < tools_.GetCount());
   });
 }
