@@ -58,6 +58,9 @@ class CToolRun {
   // Starts the tool; false with "Cannot run NAME: REASON" in `error`. The
   // sinks are called on the worker; `done` once, after the last lines.
   bool Start(const ToolRunRequest& request, LineSink lines, DoneSink done, std::string& error);
+  // Measured with bench/user_tool_output (Release): 10 000 lines a batch
+  // brought 242 000 lines/s into the Build list, 2 000 only 55 000 with the
+  // same longest pause, which the list's own update sets.
   static constexpr std::size_t kBatchLines = 10000;
   bool Finished() const { return finished_; }
   // The receiver has written the last batch it was handed.

@@ -572,6 +572,19 @@ void CWorkspaceTree::OnRemove() {
   RemoveFile(path);
 }
 
+void CWorkspaceTree::OnCompile() {
+  std::string path = ItemPath(items.selected);
+  if (path.empty() || !compileSourceFile) return;
+  compileSourceFile(AbsolutePath(path), FindProjectFileId(path));
+}
+
+int CWorkspaceTree::FindProjectFileId(const std::string& path) const {
+  const std::string key = NormalizedPath(path, m_strProjectFolder);
+  for (const CFileInfo& f : m_pPrjInfo->files)
+    if (NormalizedPath(f.GetPath(), m_strProjectFolder) == key) return f.GetId();
+  return -1;
+}
+
 bool CWorkspaceTree::IsGroupSelected() const {
   int s = items.selected;
   return s != kNoItem && m_hRoot != kNoItem && s != m_hRoot && items.Parent(s) == m_hRoot;

@@ -151,6 +151,13 @@ class CWorkspaceTree : public CWorkspaceTreeCore, public IProjectHost {
   void OpenItem(int item);
   // The selected item's handlers.
   void OnRemove();
+  // Compile of the selected file item: its path and the id of the project
+  // record found by the normalized path (-1 when none) go to
+  // compileSourceFile, the build commands' entry (set by them).
+  void OnCompile();
+  std::function<void(const std::string& path, int fileId)> compileSourceFile;
+  // The id of the file record whose path is `path` (normalized); -1 when none.
+  int FindProjectFileId(const std::string& path) const;
   void Serialize(CArchiveWriter& ar);
   bool Serialize(CArchiveReader& ar);
 

@@ -234,8 +234,11 @@ TEST_F(WorkspaceTreeTest, AFailedSaveIsReportedAndKeepsTheProjectOpen) {
   const std::string path = WriteProject("blinky", {"Source"}, {});
   ASSERT_TRUE(tree.OpenProject(path));
   tree.SetModified(true);
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  if (access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anywhere";
+  // The .opt became a folder with a file in it: no rename goes over it, as
+  // any user.
+  fs::remove(dir / "blinky.opt");
+  fs::create_directories(dir / "blinky.opt");
+  Spit(dir / "blinky.opt" / "keep", "x");
   EXPECT_FALSE(tree.SaveProject());
   ASSERT_EQ(ui.Texts().size(), 1u);
   EXPECT_EQ(ui.Texts()[0].rfind("Cannot save the project " + path + ": ", 0), 0u) << ui.Texts()[0];
@@ -324,6 +327,28 @@ TEST_F(WorkspaceTreeTest, OpeningItems) {
   ui.log.clear();
   tree.OpenItem(tree.m_hRoot);
   EXPECT_TRUE(ui.log.empty());
+}
+
+// Compile from the tree names the record by its path: a header before the
+// source and a removal make the item's position differ from the record's id.
+TEST_F(WorkspaceTreeTest, CompileFindsTheRecordByItsPath) {
+  const std::string path = WriteProject("blinky", {"Source"},
+                                        {{1, 1, ".\\a.c"}, {1, 6, ".\\a.h"}, {1, 1, ".\\b.c"}, {1, 1, ".\\c.c"}});
+  ASSERT_TRUE(tree.OpenProject(path));
+  std::vector<std::pair<std::string, int>> compiled;
+  tree.compileSourceFile = [&](const std::string& p, int id) { compiled.push_back({p, id}); };
+  tree.items.selected = ItemNamed("a.c");
+  tree.OnRemove();
+  tree.items.selected = ItemNamed("c.c");
+  tree.OnCompile();
+  tree.items.selected = ItemNamed("a.h");
+  tree.OnCompile();  // no record: -1
+  tree.items.selected = tree.m_hRoot;
+  tree.OnCompile();  // no file: nothing
+  ASSERT_EQ(compiled.size(), 2u);
+  EXPECT_EQ(compiled[0], std::make_pair(folder + "/c.c", 2));  // position 2 in the path list now is b.c's
+  EXPECT_EQ(compiled[1], std::make_pair(folder + "/a.h", -1));
+  EXPECT_EQ(tree.FindProjectFileId(folder + "/B.C"), 1);
 }
 
 TEST_F(WorkspaceTreeTest, InsertingIntoAGroupAboveTenOrWithoutAnItemInsertsNothing) {
