@@ -372,6 +372,13 @@ void CWorkspaceTree::AddFiles(const std::string& groupName, const std::string& f
     int group = FindGroup(groupName);
     if (group == 0) return;
     const std::string full = AbsolutePath(file);
+    // A file deleted since it was chosen is not added.
+    struct stat st {};
+    const bool found = stat(full.c_str(), &st) == 0;
+    if (!found || !S_ISREG(st.st_mode)) {
+      Message("Cannot add " + full + ": " + (found ? "not a file" : std::strerror(errno)), PromptIcon::Warning);
+      continue;
+    }
     // A path the tree holds already adds nothing anywhere.
     if (!AddPath(full, group)) continue;
     const std::string ext = ExtensionOf(full);

@@ -369,8 +369,9 @@ TEST_F(WorkspaceTreeTest, AddFilesStoresDotFormsAndSkipsWhatTheProjectHolds) {
   const std::string path = WriteProject("blinky", {"Source Files", "Header Files"}, {{1, 1, ".\\main.c"}});
   ASSERT_TRUE(tree.OpenProject(path));
   fs::create_directories(dir / "sub");
+  for (const char* f : {"util.c", "sub/deep.c", "main.c", "MAIN.C"}) Spit(dir / f, "");
   ui.toAdd = {folder + "/util.c", folder + "/sub/deep.c", "/usr/include/stdio.h", folder + "/MAIN.C",
-              folder + "/./main.c", folder + "/util.c"};
+              folder + "/./main.c", folder + "/util.c", folder + "/deleted.c", folder + "/sub"};
   tree.AddFiles("source files", folder);
   ASSERT_EQ(ui.filters.size(), 1u);
   EXPECT_EQ(ui.filters[0], kAddFilesFilter);
@@ -383,6 +384,9 @@ TEST_F(WorkspaceTreeTest, AddFilesStoresDotFormsAndSkipsWhatTheProjectHolds) {
   EXPECT_EQ(record.files[2].GetId(), 2);
   EXPECT_EQ(record.headers, std::vector<std::string>{"/usr/include/stdio.h"});
   EXPECT_TRUE(tree.IsModified());
+  // A file deleted since it was chosen, and a folder, are named and left out.
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Cannot add " + folder + "/deleted.c: No such file or directory",
+                                                   "Cannot add " + folder + "/sub: not a file"}));
   // A group the project does not have stops at once.
   ui.toAdd = {folder + "/other.c"};
   tree.AddFiles("Nope", folder);
@@ -393,6 +397,7 @@ TEST_F(WorkspaceTreeTest, AddFilesStopsAtTheHundredthEntry) {
   std::vector<ProjectFileEntry> many;
   for (int i = 0; i < 99; ++i) many.push_back({1, 1, ".\\f" + std::to_string(i) + ".c"});
   ASSERT_TRUE(tree.OpenProject(WriteProject("big", {"Source Files"}, many)));
+  for (const char* f : {"x.c", "y.c", "z.c"}) Spit(dir / f, "");
   ui.toAdd = {folder + "/x.c", folder + "/y.c", folder + "/z.c"};
   tree.AddFiles("Source Files", folder);
   EXPECT_EQ(tree.table.entries.size(), 100u);
@@ -404,6 +409,7 @@ TEST_F(WorkspaceTreeTest, RemoveFilesMatchesTheStoredAndTheFullForm) {
   const std::string path = WriteProject("blinky", {"Source Files", "Header Files"},
                                         {{1, 1, ".\\main.c"}, {2, 6, ".\\main.h"}, {1, 1, ".\\util.c"}});
   ASSERT_TRUE(tree.OpenProject(path));
+  Spit(dir / "extra.c", "");
   ui.toAdd = {folder + "/extra.c"};
   tree.AddFiles("Source Files", folder);
   ui.toRemove = std::vector<std::string>{".\\extra.c", folder + "/MAIN.c", ".\\gone.c"};
