@@ -167,6 +167,16 @@ class TreeCommandsTest : public QObject {
     QCOMPARE(ide.frame()->OutputBar()->Lines(0).Lines().size(), size_t(0));
     QCOMPARE(ide.frame()->windowTitle(), QString("Wrenfield"));
     QVERIFY(!ide.frame()->WorkspaceBar()->Tree()->isEnabled());
+    // Closing the IDE with a modified project: Cancel keeps both open.
+    QVERIFY(ide.app->OpenProject(uv2));
+    tree.SetModified(true);
+    prompt.QueueAnswer(PromptAnswer::Cancel);
+    QVERIFY(!ide.frame()->close());
+    QVERIFY(ide.frame()->isVisible());
+    QVERIFY(tree.IsProjectOpen());
+    prompt.QueueAnswer(PromptAnswer::No);
+    QVERIFY(ide.frame()->close());
+    QVERIFY(!tree.IsProjectOpen());
   }
 
   void theToolsMenuKeepsOneSeparatorAndEveryToolRuns() {

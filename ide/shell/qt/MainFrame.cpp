@@ -465,8 +465,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A Cancel of the project's save question, or a save that failed, keeps the IDE open.
+  if (app_.Project().IsProjectOpen() && !app_.Project().CloseProject()) {
+    event->ignore();
+    return;
+  }
   output_->Lines(0).Clear();
-  if (app_.Project().IsProjectOpen()) app_.Project().CloseProject();
   SaveLayout();
   app_.DocManager().CloseAllDocuments();
   event->accept();
