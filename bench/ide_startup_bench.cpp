@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "ide/editor/SampleDoc.h"
-#include "ide/project/ProjectFileHost.h"
+#include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IDebugHost.h"
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/qt/IdeUi.h"
@@ -69,7 +69,8 @@ int Child(const std::string& mode, int argc, char** argv) {
   }
   ide::CSettingsProfile profile;
   ide::CScriptedPrompt prompt;
-  ide::CProjectFileHost project;
+  ide::CPrjInfo record;
+  ide::CWorkspaceTree project(record);
   ide::CNoDebugHost debug;
   ide::CIdeApp ide({&profile, &prompt, &project, &debug, platform::RunningProgramPath(),
                     [] { return std::make_unique<ide::CSampleDoc>(); }});

@@ -10,7 +10,7 @@
 
 #include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
-#include "ide/project/ProjectFileHost.h"
+#include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IDebugHost.h"
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/qt/IdeUi.h"
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   ide::CMessageBoxPrompt boxes("Wrenfield");
   ide::CScriptedPrompt answers;
   answers.SetListener([](const ide::CScriptedPrompt::Record& r) { ide::PrintPromptLine(std::cout, r); });
-  ide::CProjectFileHost project;
+  ide::CPrjInfo record;
+  ide::CWorkspaceTree project(record);
   ide::CForwardingDebugHost debug;  // the frame's debugger once the frame exists
   ide::AppServices services{&profile, scripted ? static_cast<ide::IPrompt*>(&answers) : &boxes,
                             &project, &debug, platform::RunningProgramPath(),

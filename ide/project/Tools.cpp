@@ -82,12 +82,15 @@ std::string SplitParameters(const std::string& command) {
 std::vector<std::string> SplitToolArguments(const std::string& parameters) {
   std::vector<std::string> arguments;
   std::string current;
-  bool quoted = false, started = false;
+  // quote: the quote character open now ('"' or '\''), 0 outside quotes;
+  // inside one quote the other is a plain character.
+  char quote = 0;
+  bool started = false;
   for (char c : parameters) {
-    if (c == '"') {
-      quoted = !quoted;
+    if ((c == '"' || c == '\'') && (quote == 0 || quote == c)) {
+      quote = quote ? 0 : c;
       started = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
+    } else if ((c == ' ' || c == '\t') && !quote) {
       if (started) arguments.push_back(current);
       current.clear();
       started = false;

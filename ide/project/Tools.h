@@ -50,8 +50,9 @@ std::string MakeToolCommandLine(const std::string& executable, const std::string
 std::string SplitExecutable(const std::string& command);
 std::string SplitParameters(const std::string& command);
 // The argument vector of a run: the parameters split at blanks outside
-// double quotes, the quotes removed ("a b" is one argument); no shell, no
-// expansion of anything.
+// double or single quotes, the quotes removed ("a b" and 'a b' are one
+// argument, so a line typed as for a shell gives the shell's arguments);
+// no shell, no expansion of anything.
 std::vector<std::string> SplitToolArguments(const std::string& parameters);
 
 // Where an executable is found: an absolute path as it is, a name on PATH

@@ -18,7 +18,7 @@
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
-#include "ide/project/ProjectFileHost.h"
+#include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IPrompt.h"
 #include "ide/shell/qt/IdeUi.h"
 #include "ide/shell/qt/ScriptRunner.h"
@@ -88,7 +88,8 @@ struct Ide {
     QApplication::processEvents();  // the posted "&Go"
     return QTest::qWaitFor([this] { return !controller().IsProgramRunning(); }, 20000);
   }
-  CProjectFileHost project;
+  CPrjInfo record;
+  CWorkspaceTree project{record};
   CForwardingDebugHost debug;
   std::unique_ptr<CIdeApp> app;
   std::unique_ptr<CIdeUi> ui;

@@ -1,40 +1,612 @@
+// The workspace tree's core: opening, saving, closing and creating a
+// project, the items it shows, adding and removing files. The frame, the
+// application and the dialogs are a recording IWorkspaceUi; the project
+// files are real files in a fresh folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include "ide/project/ProjectFileHost.h"
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ide/project/WorkspaceTree.h"
+#include "ide/project/tests/TestHelpers.h"
 
 namespace ide {
 namespace {
 
-TEST(ProjectTree, TargetGroupsAndFilesInOrder) {
-  std::vector<ProjectTreeItem> items;
-  ASSERT_TRUE(ReadProjectTree(
-      "### uVision2 Project, (C) Keil Software\r\n\r\nTarget (Blinky), 0x0000 // Tools: 'MCS-51'\r\n"
-      "Group (Source)\r\nGroup (Docs)\r\n\r\nFile 1,1,<.\\blinky.c><blinky.c>\r\n"
-      "File 2,5,<.\\README.md><README.md>\r\nFile 1,2,<.\\start.a51><start.a51>\r\n",
-      "fallback", items));
-  std::vector<std::string> texts;
-  for (const auto& i : items) texts.push_back(std::string(i.depth, '-') + i.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Blinky", "-Source", "--blinky.c", "--start.a51",
-                                             "-Docs", "--README.md"}));
-  EXPECT_EQ(items[0].kind, ProjectTreeItem::Kind::Root);
-  EXPECT_EQ(items[1].kind, ProjectTreeItem::Kind::Group);
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-TEST(ProjectTree, MalformedLinesAreRefused) {
-  for (const char* text : {"Group Source\n", "Group (A)\nFile 11,1,<a.c><a.c>\n",
-                           "Group (A)\nFile 1,1,a.c\n", "Group (A)\nFile x,1,<a.c>\n",
-                           "Group (A)\nC51MSC (unclosed\n"}) {
-    std::vector<ProjectTreeItem> items;
-    EXPECT_FALSE(ReadProjectTree(text, "p", items)) << text;
+void Spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The frame, the application and the dialogs as the tree sees them.
+class RecordingUi : public IWorkspaceUi {
+ public:
+  IPrompt& Prompt() override { return prompt; }
+  void SetFrameTitle(const std::string& t) override { title = t; }
+  std::string AppTitle() const override { return "Wrenfield"; }
+  void ShowProjectTabs(bool show) override { tabsShown = show; }
+  void AddToRecentProjectList(const std::string& path) override { recent.push_back(path); }
+  void CloseAllDocuments() override { ++closeAlls; }
+  void OpenDocument(const std::string& path) override { log.push_back("open " + path); }
+  bool IsDebugSessionActive() const override { return session; }
+  void LoadModuleFile(const std::string& path) override { log.push_back("load " + path); }
+  void WriteBuildLine(const std::string& text) override { buildLines.push_back(text); }
+  EnvFolders GetEnvFolders() const override { return env; }
+  void SetEnvFolders(const EnvFolders& f) override { env = f; ++envSets; }
+  std::string KeilRoot() const override { return keil; }
+  std::string ProgramFolder() const override { return "/opt/w/bin/"; }
+  std::optional<std::string> ChooseProjectToOpen(const std::string& filter) override {
+    filters.push_back(filter);
+    return toOpen;
   }
-  std::vector<ProjectTreeItem> items;
-  // A file of a group the text does not name is not shown.
-  ASSERT_TRUE(ReadProjectTree("Group (A)\nFile 2,1,<b.c><b.c>\nFile 1,1,<a.c><a.c>\n", "p", items));
-  ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[2].text, "a.c");
-  ASSERT_TRUE(ReadProjectTree("", "p", items));
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].text, "p");
+  std::optional<NewProjectChoice> ChooseNewProject() override { return newProject; }
+  std::vector<std::string> ChooseFilesToAdd(const std::string& filter) override {
+    filters.push_back(filter);
+    return toAdd;
+  }
+  std::optional<std::vector<std::string>> ChooseFilesToRemove(const std::vector<std::string>& o) override {
+    offered = o;
+    return toRemove;
+  }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const auto& r : prompt.Records()) t.push_back(r.request.text);
+    return t;
+  }
+
+  CScriptedPrompt prompt;
+  std::string title, keil;
+  bool tabsShown = false, session = false;
+  int closeAlls = 0, envSets = 0;
+  EnvFolders env{"/k/bin", "/k/inc", "/k/lib", ""};
+  std::vector<std::string> recent, log, buildLines, filters, offered, toAdd;
+  std::optional<std::string> toOpen;
+  std::optional<NewProjectChoice> newProject;
+  std::optional<std::vector<std::string>> toRemove;
+};
+
+class WorkspaceTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = test::FreshFolder("tree64-");
+    folder = dir.string();
+  }
+  void TearDown() override {
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir);
+  }
+  // A project written by the writer itself: groups and files as given.
+  std::string WriteProject(const std::string& name, const std::vector<std::string>& groups,
+                           const std::vector<ProjectFileEntry>& entries) {
+    CWorkspaceTreeCore writer;
+    CCommonPrjSettings s;
+    writer.SetNewProjectDefaults(name, s, false);
+    writer.table.targetName = name;
+    writer.table.groups = groups;
+    writer.table.entries = entries;
+    std::string message;
+    const std::string path = folder + "/" + name + ".uv2";
+    EXPECT_EQ(writer.WriteProjectFiles(path, s, EnvFolders{}, message), 1) << message;
+    return path;
+  }
+  // The tree's items as lines: depth dashes, text, image.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    std::vector<std::pair<int, int>> work;
+    for (auto it = tree.items.TopLevel().rbegin(); it != tree.items.TopLevel().rend(); ++it)
+      work.push_back({*it, 0});
+    while (!work.empty()) {
+      auto [id, depth] = work.back();
+      work.pop_back();
+      const TreeItem* item = tree.items.Get(id);
+      out.push_back(std::string(depth, '-') + item->text + ":" + std::to_string(item->image) +
+                    (item->bold ? "B" : ""));
+      for (auto c = item->children.rbegin(); c != item->children.rend(); ++c) work.push_back({*c, depth + 1});
+    }
+    return out;
+  }
+  int ItemNamed(const std::string& text) const {
+    for (std::size_t i = 0; i < tree.m_fileItems.size(); ++i) {
+      const TreeItem* item = tree.items.Get(tree.m_fileItems[i]);
+      if (item && item->text == text) return tree.m_fileItems[i];
+    }
+    for (int g : tree.m_hGroups)
+      if (const TreeItem* item = tree.items.Get(g); item && item->text == text) return g;
+    return -1;
+  }
+
+  fs::path dir;
+  std::string folder;
+  RecordingUi ui;
+  CPrjInfo record;
+  CWorkspaceTree tree{record, &ui};
+};
+
+const std::vector<ProjectFileEntry> kBlinkyFiles = {
+    {1, 1, ".\\main.c"}, {2, 6, ".\\board.h"}, {1, 2, ".\\start.a51"}, {2, 4, "C:\\Keil\\C51\\LIB\\C51S.LIB"}};
+
+TEST_F(WorkspaceTreeTest, OpenShowsTheBoldRootGroupsAndSortedFilesButRecordsOnlySources) {
+  const std::string path = WriteProject("blinky", {"Source", "Other"}, kBlinkyFiles);
+  ASSERT_TRUE(tree.OpenProject(path));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"blinky files:4B", "-Source:1", "--main.c:2", "--start.a51:2",
+                                               "-Other:1", "--board.h:3", "--C51S.LIB:3"}));
+  ASSERT_EQ(record.files.size(), 2u);  // the header and the library are in the tree, not the record's list
+  EXPECT_EQ(record.files[0].GetPath(), folder + "/main.c");
+  EXPECT_EQ(record.files[1].GetId(), 1);
+  EXPECT_EQ(tree.m_paths, (std::vector<std::string>{".\\main.c", ".\\board.h", ".\\start.a51",
+                                                    "C:\\Keil\\C51\\LIB\\C51S.LIB"}));
+  EXPECT_TRUE(tree.items.enabled);
+  EXPECT_TRUE(tree.IsProjectOpen());
+  EXPECT_FALSE(tree.IsModified());
+  EXPECT_EQ(tree.ProjectFolder(), folder + "/");
+  EXPECT_EQ(tree.ObjectsFolder(), folder + "/CObject");
+  EXPECT_EQ(record.GetHexFile(), folder + "/blinky.hex");
+  EXPECT_EQ(record.GetOutputFile(), folder + "/blinky");
+  EXPECT_EQ(record.GetMapFile(), folder + "/blinky.m51");
+  EXPECT_EQ(record.GetCdbFile(), folder + "/blinky.cdb");
+  EXPECT_EQ(record.GetProjectFileName(), "blinky.uv2");
+  EXPECT_EQ(ui.recent, std::vector<std::string>{path});
+  EXPECT_TRUE(ui.tabsShown);
+  // The process's current folder is never the project's.
+  EXPECT_NE(fs::current_path(), dir);
+}
+
+// A project file without its .opt keeps its target, groups and files; its
+// settings are a new project's.
+TEST_F(WorkspaceTreeTest, AProjectWithoutItsOptKeepsItsTable) {
+  const std::string path = WriteProject("blinky", {"Source", "Docs"}, {{1, 1, ".\\main.c"}, {2, 5, ".\\a.txt"}});
+  fs::remove(dir / "blinky.opt");
+  Spit(path, "Target (Board), 0x0000 // Tools: 'MCS-51'\r\nGroup (Source)\r\nGroup (Docs)\r\n"
+             "File 1,1,<.\\main.c><main.c>\r\nFile 2,5,<.\\a.txt><a.txt>\r\n");
+  ASSERT_TRUE(tree.OpenProject(path));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Board files:4B", "-Source:1", "--main.c:2", "-Docs:1", "--a.txt:3"}));
+  EXPECT_EQ(record.settings.toolSet, 1);
+  EXPECT_EQ(record.settings.output.executableName, "blinky");
+}
+
+TEST_F(WorkspaceTreeTest, FrameTitles) {
+  const std::string path = WriteProject("blinky", {"Source"}, {});
+  ASSERT_TRUE(tree.OpenProject(path));
+  EXPECT_EQ(ui.title, "blinky - Wrenfield");
+  ASSERT_TRUE(tree.CloseProject());
+  EXPECT_EQ(ui.title, "Wrenfield");
+  EXPECT_FALSE(ui.tabsShown);
+  EXPECT_EQ(ui.closeAlls, 1);
+  EXPECT_TRUE(tree.items.TopLevel().empty());
+  EXPECT_FALSE(tree.items.enabled);
+  EXPECT_EQ(tree.ProjectRecord(), nullptr);
+}
+
+// The save question of a modified project, answered each way, on Close and
+// on opening another project.
+TEST_F(WorkspaceTreeTest, SaveQuestionOnCloseAndOpen) {
+  const std::string first = WriteProject("first", {"Source"}, {{1, 1, ".\\a.c"}});
+  const std::string second = WriteProject("second", {"Source"}, {});
+  struct Case {
+    const char* what;
+    PromptAnswer answer;
+    bool viaOpen;
+    bool closed;       // the first project is no longer open
+    bool saved;        // the first project's files were written
+  } cases[] = {
+      {"close, Cancel", PromptAnswer::Cancel, false, false, false},
+      {"close, No", PromptAnswer::No, false, true, false},
+      {"close, Yes", PromptAnswer::Yes, false, true, true},
+      {"open, Cancel", PromptAnswer::Cancel, true, false, false},
+      {"open, Yes", PromptAnswer::Yes, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tree.OpenProject(first));
+    Spit(first, Slurp(first));  // the same text, a fresh time
+    tree.SetModified(true);
+    const std::string before = Slurp(first);
+    fs::remove(dir / "first.opt");
+    ui.prompt.Clear();
+    ui.prompt.QueueAnswer(c.answer);
+    bool result = c.viaOpen ? tree.OpenProject(second) : tree.CloseProject();
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_EQ(ui.Texts()[0], "Save changes to " + first + " ?");
+    EXPECT_EQ(result, c.closed);
+    EXPECT_EQ(tree.IsProjectOpen(), !c.closed || c.viaOpen);
+    EXPECT_EQ(tree.ProjectPath(), c.closed ? (c.viaOpen ? second : tree.ProjectPath()) : first);
+    if (!c.closed) {
+      EXPECT_TRUE(tree.IsModified());
+      EXPECT_EQ(tree.m_paths.size(), 1u);  // files and settings stay
+    }
+    EXPECT_EQ(fs::exists(dir / "first.opt"), c.saved);
+    if (tree.IsProjectOpen()) {
+      tree.SetModified(false);
+      ASSERT_TRUE(tree.CloseProject());
+    }
+    WriteProject("first", {"Source"}, {{1, 1, ".\\a.c"}});
+  }
+}
+
+TEST_F(WorkspaceTreeTest, AFailedSaveIsReportedAndKeepsTheProjectOpen) {
+  const std::string path = WriteProject("blinky", {"Source"}, {});
+  ASSERT_TRUE(tree.OpenProject(path));
+  tree.SetModified(true);
+  // The .opt became a folder with a file in it: no rename goes over it, as
+  // any user.
+  fs::remove(dir / "blinky.opt");
+  fs::create_directories(dir / "blinky.opt");
+  Spit(dir / "blinky.opt" / "keep", "x");
+  EXPECT_FALSE(tree.SaveProject());
+  ASSERT_EQ(ui.Texts().size(), 1u);
+  EXPECT_EQ(ui.Texts()[0].rfind("Cannot save the project " + path + ": ", 0), 0u) << ui.Texts()[0];
+  EXPECT_TRUE(tree.IsModified());
+  ui.prompt.QueueAnswer(PromptAnswer::Yes);  // save: it fails again
+  EXPECT_FALSE(tree.CloseProject());
+  EXPECT_TRUE(tree.IsProjectOpen());
+}
+
+TEST_F(WorkspaceTreeTest, AFailedOpenLeavesNothingHalfOpen) {
+  const std::string good = WriteProject("good", {"Source"}, {{1, 1, ".\\a.c"}});
+  fs::create_directories(dir / "folder.uv2");
+  Spit(dir / "bad.uv2", "Group (A)\r\nFile 11,1,<a.c><a.c>\r\n");
+  Spit(dir / "bad.opt", "");
+  struct Case {
+    std::string path;
+  } cases[] = {{folder + "/vanished.uv2"}, {folder + "/folder.uv2"}, {folder + "/bad.uv2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ui.prompt.Clear();
+    EXPECT_FALSE(tree.OpenProject(c.path));
+    ASSERT_EQ(ui.Texts().size(), 1u);
+    EXPECT_EQ(ui.Texts()[0].rfind("Failed to open " + c.path + "\n", 0), 0u);
+    EXPECT_GT(ui.Texts()[0].size(), ("Failed to open " + c.path + "\n").size());  // with the reason
+    EXPECT_FALSE(tree.IsProjectOpen());
+    EXPECT_TRUE(tree.items.TopLevel().empty());
+    EXPECT_TRUE(record.files.empty());
+  }
+  ASSERT_TRUE(tree.OpenProject(good));
+  EXPECT_EQ(record.files.size(), 1u);
+}
+
+TEST_F(WorkspaceTreeTest, RemovingFilesCollapsesEmptiedGroupsAndMovesTheLastEntry) {
+  const std::string path =
+      WriteProject("blinky", {"Source", "Docs"}, {{1, 1, ".\\a.c"}, {2, 5, ".\\notes.txt"}, {1, 1, ".\\b.c"}, {1, 1, ".\\c.c"}});
+  ASSERT_TRUE(tree.OpenProject(path));
+  int docs = ItemNamed("Docs");
+  tree.items.SetExpanded(docs, true);
+  EXPECT_EQ(tree.items.Get(docs)->image, kImageGroupOpen);
+  // The only file of a group: the group collapses with the closed image.
+  tree.items.selected = ItemNamed("notes.txt");
+  tree.OnRemove();
+  EXPECT_FALSE(tree.items.Get(docs)->expanded);
+  EXPECT_EQ(tree.items.Get(docs)->image, kImageGroupClosed);
+  EXPECT_TRUE(tree.IsModified());
+  // The last entry moved into the removed one's place; the save keeps that order.
+  std::vector<std::string> stored;
+  for (const auto& e : tree.table.entries) stored.push_back(e.path);
+  EXPECT_EQ(stored, (std::vector<std::string>{".\\a.c", ".\\c.c", ".\\b.c"}));
+  ASSERT_TRUE(tree.SaveProject());
+  const std::string text = Slurp(path);
+  EXPECT_LT(text.find("c.c"), text.find("b.c"));
+  // The record's file of a removed source goes too.
+  tree.items.selected = ItemNamed("a.c");
+  tree.OnRemove();
+  ASSERT_EQ(record.files.size(), 2u);
+  EXPECT_EQ(record.files[0].GetPath(), folder + "/b.c");
+  // A group item or the root is no file: nothing.
+  tree.items.selected = tree.m_hRoot;
+  tree.OnRemove();
+  EXPECT_EQ(tree.m_paths.size(), 2u);
+}
+
+TEST_F(WorkspaceTreeTest, OpeningItems) {
+  const std::string path = WriteProject("blinky", {"Source"},
+                                        {{1, 1, ".\\main.c"}, {1, 3, ".\\main.obj"}, {1, 6, ".\\board.h"}});
+  ASSERT_TRUE(tree.OpenProject(path));
+  struct Case {
+    const char* item;
+    bool session;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"main.obj", false, {}},
+      {"main.obj", true, {}},
+      {"main.c", false, {"open " + folder + "/main.c"}},
+      {"main.c", true, {"load " + folder + "/main.c", "open " + folder + "/main.c"}},
+      {"board.h", true, {"open " + folder + "/board.h"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + (c.session ? " in a session" : ""));
+    ui.log.clear();
+    ui.session = c.session;
+    tree.OpenItem(ItemNamed(c.item));
+    EXPECT_EQ(ui.log, c.log);
+  }
+  ui.log.clear();
+  tree.OpenItem(tree.m_hRoot);
+  EXPECT_TRUE(ui.log.empty());
+}
+
+// Compile from the tree names the record by its path: a header before the
+// source and a removal make the item's position differ from the record's id.
+TEST_F(WorkspaceTreeTest, CompileFindsTheRecordByItsPath) {
+  const std::string path = WriteProject("blinky", {"Source"},
+                                        {{1, 1, ".\\a.c"}, {1, 6, ".\\a.h"}, {1, 1, ".\\b.c"}, {1, 1, ".\\c.c"}});
+  ASSERT_TRUE(tree.OpenProject(path));
+  std::vector<std::pair<std::string, int>> compiled;
+  tree.compileSourceFile = [&](const std::string& p, int id) { compiled.push_back({p, id}); };
+  tree.items.selected = ItemNamed("a.c");
+  tree.OnRemove();
+  tree.items.selected = ItemNamed("c.c");
+  tree.OnCompile();
+  tree.items.selected = ItemNamed("a.h");
+  tree.OnCompile();  // no record: -1
+  tree.items.selected = tree.m_hRoot;
+  tree.OnCompile();  // no file: nothing
+  ASSERT_EQ(compiled.size(), 2u);
+  EXPECT_EQ(compiled[0], std::make_pair(folder + "/c.c", 2));  // position 2 in the path list now is b.c's
+  EXPECT_EQ(compiled[1], std::make_pair(folder + "/a.h", -1));
+  EXPECT_EQ(tree.FindProjectFileId(folder + "/B.C"), 1);
+}
+
+TEST_F(WorkspaceTreeTest, InsertingIntoAGroupAboveTenOrWithoutAnItemInsertsNothing) {
+  const std::string path = WriteProject("blinky", {"A"}, {});
+  ASSERT_TRUE(tree.OpenProject(path));
+  const auto before = Shown();
+  tree.m_paths.push_back("x.c");
+  tree.InsertFileItem("x.c", 0, 11);
+  tree.InsertFileItem("x.c", 0, 2);  // a group the project does not have
+  tree.InsertFileItem("x.c", 0, 0);
+  EXPECT_EQ(Shown(), before);
+  ASSERT_EQ(tree.m_fileItems.size(), 1u);
+  EXPECT_EQ(tree.m_fileItems[0], CWorkspaceTree::kNoItem);
+}
+
+// Add Files: the stored forms, duplicates, the group check and the limit.
+TEST_F(WorkspaceTreeTest, AddFilesStoresDotFormsAndSkipsWhatTheProjectHolds) {
+  const std::string path = WriteProject("blinky", {"Source Files", "Header Files"}, {{1, 1, ".\\main.c"}});
+  ASSERT_TRUE(tree.OpenProject(path));
+  fs::create_directories(dir / "sub");
+  for (const char* f : {"util.c", "sub/deep.c", "main.c", "MAIN.C"}) Spit(dir / f, "");
+  ui.toAdd = {folder + "/util.c", folder + "/sub/deep.c", "/usr/include/stdio.h", folder + "/MAIN.C",
+              folder + "/./main.c", folder + "/util.c", folder + "/deleted.c", folder + "/sub"};
+  tree.AddFiles("source files", folder);
+  ASSERT_EQ(ui.filters.size(), 1u);
+  EXPECT_EQ(ui.filters[0], kAddFilesFilter);
+  std::vector<std::string> stored;
+  for (const auto& e : tree.table.entries) stored.push_back(std::to_string(e.group) + ":" + std::to_string(e.type) + ":" + e.path);
+  EXPECT_EQ(stored, (std::vector<std::string>{"1:1:.\\main.c", "1:1:.\\util.c", "1:1:" + folder + "/sub/deep.c",
+                                               "1:6:/usr/include/stdio.h"}));
+  // No second record for a file the project held; the header is in the header list.
+  ASSERT_EQ(record.files.size(), 3u);
+  EXPECT_EQ(record.files[2].GetId(), 2);
+  EXPECT_EQ(record.headers, std::vector<std::string>{"/usr/include/stdio.h"});
+  EXPECT_TRUE(tree.IsModified());
+  // A file deleted since it was chosen, and a folder, are named and left out.
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Cannot add " + folder + "/deleted.c: No such file or directory",
+                                                   "Cannot add " + folder + "/sub: not a file"}));
+  // A group the project does not have stops at once.
+  ui.toAdd = {folder + "/other.c"};
+  tree.AddFiles("Nope", folder);
+  EXPECT_EQ(tree.table.entries.size(), 4u);
+}
+
+TEST_F(WorkspaceTreeTest, AddFilesStopsAtTheHundredthEntry) {
+  std::vector<ProjectFileEntry> many;
+  for (int i = 0; i < 99; ++i) many.push_back({1, 1, ".\\f" + std::to_string(i) + ".c"});
+  ASSERT_TRUE(tree.OpenProject(WriteProject("big", {"Source Files"}, many)));
+  for (const char* f : {"x.c", "y.c", "z.c"}) Spit(dir / f, "");
+  ui.toAdd = {folder + "/x.c", folder + "/y.c", folder + "/z.c"};
+  tree.AddFiles("Source Files", folder);
+  EXPECT_EQ(tree.table.entries.size(), 100u);
+  EXPECT_EQ(tree.table.entries.back().path, ".\\x.c");
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{"Cannot add more files! File limit is reached."});
+}
+
+TEST_F(WorkspaceTreeTest, RemoveFilesMatchesTheStoredAndTheFullForm) {
+  const std::string path = WriteProject("blinky", {"Source Files", "Header Files"},
+                                        {{1, 1, ".\\main.c"}, {2, 6, ".\\main.h"}, {1, 1, ".\\util.c"}});
+  ASSERT_TRUE(tree.OpenProject(path));
+  Spit(dir / "extra.c", "");
+  ui.toAdd = {folder + "/extra.c"};
+  tree.AddFiles("Source Files", folder);
+  ui.toRemove = std::vector<std::string>{".\\extra.c", folder + "/MAIN.c", ".\\gone.c"};
+  tree.RemoveFiles("Source Files");
+  EXPECT_EQ(ui.offered, (std::vector<std::string>{".\\main.c", ".\\util.c", ".\\extra.c"}));
+  std::vector<std::string> stored;
+  for (const auto& e : tree.table.entries) stored.push_back(e.path);
+  EXPECT_EQ(stored, (std::vector<std::string>{".\\util.c", ".\\main.h"}));
+  EXPECT_EQ(tree.m_paths, (std::vector<std::string>{".\\main.h", ".\\util.c"}));
+  ASSERT_EQ(record.files.size(), 1u);
+  EXPECT_EQ(record.files[0].GetPath(), folder + "/util.c");
+  EXPECT_EQ(ItemNamed("extra.c"), -1);
+  EXPECT_EQ(ItemNamed("main.c"), -1);
+  // Cancelled: nothing; an unknown group: nothing.
+  ui.toRemove.reset();
+  tree.RemoveFiles("Source Files");
+  tree.RemoveFiles("Nope");
+  EXPECT_EQ(tree.table.entries.size(), 2u);
+  // An empty project says so.
+  ui.toRemove = std::vector<std::string>{".\\util.c"};
+  tree.RemoveFiles("Source Files");
+  ui.toRemove = std::vector<std::string>{".\\main.h"};
+  tree.RemoveFiles("Header Files");
+  ui.prompt.Clear();
+  tree.RemoveFiles("Source Files");
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{"No files in the project!"});
+}
+
+TEST_F(WorkspaceTreeTest, GroupSelection) {
+  ASSERT_TRUE(tree.OpenProject(WriteProject("blinky", {"Source Files"}, {{1, 1, ".\\main.c"}})));
+  struct Case {
+    int item;
+    bool group;
+  } cases[] = {{CWorkspaceTree::kNoItem, false}, {tree.m_hRoot, false}, {ItemNamed("Source Files"), true},
+               {ItemNamed("main.c"), false}};
+  for (const Case& c : cases) {
+    tree.items.selected = c.item;
+    EXPECT_EQ(tree.IsGroupSelected(), c.group) << c.item;
+  }
+}
+
+TEST(NewProjectRules, LocationsAndNames) {
+  struct Case {
+    const char *base, *name, *location;
+  } cases[] = {{"/", "blink", "/blink"},
+               {"/home/u", "blink", "/home/u/blink"},
+               {"/home/u/", "blink", "/home/u/blink"},
+               {"C:\\", "blink", "C:\\blink"},
+               {"", "blink", ""}};
+  for (const Case& c : cases) EXPECT_EQ(NewProjectLocation(c.base, c.name), c.location) << c.base;
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/"})
+    EXPECT_EQ(CheckProjectName(bad), "The project name must be a file name.") << bad;
+  for (const char* good : {"blink", "my project", "a.b", "..x"}) EXPECT_EQ(CheckProjectName(good), "") << good;
+}
+
+TEST_F(WorkspaceTreeTest, NewProjectIsWrittenAtOnceWithTwoGroups) {
+  ui.newProject = NewProjectChoice{"blink", NewProjectLocation(folder, "blink")};
+  ui.keil = "/opt/keil";
+  tree.OnNewProject();
+  const std::string uv2 = folder + "/blink/blink.uv2";
+  ASSERT_TRUE(fs::exists(uv2)) << (ui.Texts().empty() ? "" : ui.Texts()[0]);
+  EXPECT_TRUE(fs::exists(folder + "/blink/blink.opt"));
+  EXPECT_EQ(tree.ProjectPath(), uv2);
+  EXPECT_TRUE(tree.IsProjectOpen());
+  EXPECT_FALSE(tree.IsModified());
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"blink files:4B", "-Source Files:1", "-Header Files:1"}));
+  EXPECT_EQ(ui.title, "blink - Wrenfield");
+  EXPECT_EQ(ui.recent, std::vector<std::string>{uv2});
+  EXPECT_EQ(ui.env, (EnvFolders{"/opt/keil/C51/BIN", "/opt/w/bin/../INC", "/opt/keil/C51/LIB;/opt/w/bin/../LIB", ""}));
+  EXPECT_EQ(tree.consent.answer, CProjectToolConsent::Answer::Accepted);
+  EXPECT_EQ(record.GetHexFile(), folder + "/blink/blink.hex");
+  EXPECT_EQ(tree.ObjectsFolder(), folder + "/blink/CObject");
+  const std::string text = Slurp(uv2);
+  EXPECT_NE(text.find("Group (Source Files)"), std::string::npos);
+  EXPECT_NE(text.find("Group (Header Files)"), std::string::npos);
+  // It opens as it was written.
+  ASSERT_TRUE(tree.CloseProject());
+  ASSERT_TRUE(tree.OpenProject(uv2));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"blink files:4B", "-Source Files:1", "-Header Files:1"}));
+}
+
+TEST_F(WorkspaceTreeTest, NewProjectRefusals) {
+  const std::string old = WriteProject("old", {"Source"}, {});
+  fs::create_directories(dir / "exists");
+  struct Case {
+    const char* what;
+    std::string name, location;
+    bool oldModified;
+    std::optional<PromptAnswer> answer;
+    std::string message;  // the last question's text
+    bool oldStaysOpen;
+  } cases[] = {
+      {"existing folder", "exists", folder + "/exists", false, {}, "Directory " + folder + "/exists cannot be created!", false},
+      {"cancelled save question", "fresh", folder + "/fresh", true, PromptAnswer::Cancel, "Save changes to " + old + " ?", true},
+      {"bad name", "..", folder + "/..", false, {}, "The project name must be a file name.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tree.OpenProject(old));
+    tree.SetModified(c.oldModified);
+    ui.prompt.Clear();
+    if (c.answer) ui.prompt.QueueAnswer(*c.answer);
+    ui.newProject = NewProjectChoice{c.name, c.location};
+    tree.OnNewProject();
+    ASSERT_FALSE(ui.Texts().empty());
+    EXPECT_EQ(ui.Texts().back(), c.message);
+    EXPECT_EQ(tree.IsProjectOpen(), c.oldStaysOpen);
+    if (c.oldStaysOpen) {
+      EXPECT_EQ(tree.ProjectPath(), old);
+    }
+    EXPECT_FALSE(fs::exists(dir / "fresh"));
+    if (tree.IsProjectOpen()) {
+      tree.SetModified(false);
+      tree.CloseProject();
+    }
+  }
+  // Without a Keil installation the environment folders stay.
+  ui.keil.clear();
+  ui.newProject = NewProjectChoice{"sdcc", folder + "/sdcc"};
+  tree.OnNewProject();
+  EXPECT_EQ(ui.envSets, 0);
+  EXPECT_TRUE(fs::exists(dir / "sdcc" / "sdcc.uv2"));
+  EXPECT_EQ(record.settings.toolSet, 1);
+}
+
+TEST_F(WorkspaceTreeTest, OpenProjectBrowsesWithTheProjectFilter) {
+  const std::string path = WriteProject("blinky", {"Source"}, {});
+  tree.BrowseAndOpenProject();  // cancelled
+  EXPECT_FALSE(tree.IsProjectOpen());
+  ui.toOpen = path;
+  tree.BrowseAndOpenProject();
+  EXPECT_TRUE(tree.IsProjectOpen());
+  EXPECT_EQ(ui.filters, (std::vector<std::string>{kProjectFileFilter, kProjectFileFilter}));
+}
+
+TEST_F(WorkspaceTreeTest, ClearProjectRecordEmptiesTheRecordAndItsSettings) {
+  ASSERT_TRUE(tree.OpenProject(WriteProject("blinky", {"Source"}, {{1, 1, ".\\a.c"}})));
+  record.settings.SetIncludeDirs("X");
+  ASSERT_TRUE(tree.CloseProject());
+  tree.ClearProjectRecord();
+  EXPECT_EQ(record.GetProjectPath(), "");
+  EXPECT_NE(record.settings.GetIncludeDirs(), "X");
+}
+
+TEST_F(WorkspaceTreeTest, SerializeExtendsThePathsWithEveryListOfTheRecord) {
+  record.SetProjectFolder(folder);
+  record.AddFile(folder + "/a.c");
+  record.headers = {"a.h"};
+  record.relocatables = {"x.rel"};
+  record.libraries = {"l.lib"};
+  record.textFiles = {"t.txt"};
+  CArchiveWriter w;
+  tree.Serialize(w);
+  CPrjInfo other;
+  CWorkspaceTree loaded(other);
+  CArchiveReader r(w.Bytes());
+  ASSERT_TRUE(loaded.Serialize(r));
+  EXPECT_EQ(loaded.m_paths, (std::vector<std::string>{folder + "/a.c", "a.h", "x.rel", "l.lib", "t.txt"}));
+  CNote note{7, -2}, back;
+  CArchiveWriter nw;
+  note.Serialize(nw);
+  EXPECT_EQ(nw.Bytes().size(), 8u);
+  CArchiveReader nr(nw.Bytes());
+  ASSERT_TRUE(back.Serialize(nr));
+  EXPECT_EQ(back.second, -2);
+}
+
+TEST(Filters, DialogFormsOfTheFilters) {
+  EXPECT_EQ(DialogFilter(kProjectFileFilter), "Project Files (*.uv2)");
+  EXPECT_EQ(DialogFilter(GetOpenFileFilter()),
+            "C/C++ Files (*.cpp *.c *.h *.hpp);;Assembly Files (*.asm *.inc);;Text Files (*.txt);;"
+            "Listing (*.lst *.m*);;Object Files (*.obj);;Libraries (*.lib);;All Files (*)");
+  EXPECT_EQ(FileTypeOf("A.CPP"), 1);
+  EXPECT_EQ(FileTypeOf("x.a51"), 2);
+  EXPECT_EQ(FileTypeOf("x.Obj"), 3);
+  EXPECT_EQ(FileTypeOf("x.lib"), 4);
+  EXPECT_EQ(FileTypeOf("x.txt"), 5);
+  EXPECT_EQ(FileTypeOf("x.h"), 6);
+  EXPECT_EQ(FileTypeOf("noext"), 6);
+}
+
+TEST(TreeItemsModel, SortedInsertAndDeleteOfASubtree) {
+  CTreeItems items;
+  int changes = 0;
+  items.onChanged = [&] { ++changes; };
+  int root = items.Insert(CTreeItems::kNone, "r", 4);
+  int g = items.Insert(root, "g", 1);
+  for (const char* t : {"b.c", "A.c", "c.c"}) items.Insert(g, t, 2, true);
+  std::vector<std::string> texts;
+  for (int c : items.Get(g)->children) texts.push_back(items.Get(c)->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"A.c", "b.c", "c.c"}));
+  items.selected = items.Get(g)->children[1];
+  items.Delete(g);
+  EXPECT_FALSE(items.HasChildren(root));
+  EXPECT_EQ(items.selected, CTreeItems::kNone);
+  EXPECT_EQ(items.Insert(99, "x", 0), CTreeItems::kNone);
+  EXPECT_EQ(changes, 6);
 }
 
 }  // namespace

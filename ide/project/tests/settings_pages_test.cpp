@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ide/project/ProjectFileHost.h"
+#include "ide/project/WorkspaceTree.h"
 #include "ide/project/SettingsPages.h"
 #include "ide/project/tests/TestHelpers.h"
 
@@ -601,9 +601,9 @@ TEST_F(ToolSet, MakeRulesEnabling) {
 namespace ide {
 namespace {
 
-// The shell's project host keeps the record the sheet edits: read from the
-// project's files, a new project's defaults when they cannot be read.
-TEST(ProjectFileHostRecord, TheSheetEditsTheRecordReadFromTheFiles) {
+// The workspace tree keeps the record the sheet edits: read from the
+// project's files, a new project's defaults without the .opt.
+TEST(WorkspaceTreeRecord, TheSheetEditsTheRecordReadFromTheFiles) {
   auto dir = test::FreshFolder("sheet63-host-");
   const std::string uv2 = (dir / "timer.uv2").string();
   CWorkspaceTreeCore writer;
@@ -616,7 +616,8 @@ TEST(ProjectFileHostRecord, TheSheetEditsTheRecordReadFromTheFiles) {
   std::string message;
   ASSERT_EQ(writer.WriteProjectFiles(uv2, s, EnvFolders{}, message), 1) << message;
 
-  CProjectFileHost host;
+  CPrjInfo info;
+  CWorkspaceTree host(info);
   EXPECT_EQ(host.ProjectRecord(), nullptr);
   ASSERT_TRUE(host.OpenProject(uv2));
   ASSERT_NE(host.ProjectRecord(), nullptr);

@@ -123,6 +123,8 @@ TEST(UserTools, CommandLinesSplitAtTheFirstBlankOutsideQuotes) {
       {"\"a b\" c", {"a b", "c"}},
       {"x\"y z\"w", {"xy zw"}},
       {"\"\"", {""}},
+      {"'%s\\n' \"a b\" c", {"%s\\n", "a b", "c"}},  // as a shell splits it
+      {"'say \"hi\"' \"it's\"", {"say \"hi\"", "it's"}},
       {"$HOME `id` ; rm -rf *", {"$HOME", "`id`", ";", "rm", "-rf", "*"}},  // nothing is expanded
       {"", {}},
   };

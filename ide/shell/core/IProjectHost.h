@@ -9,6 +9,7 @@
 namespace ide {
 
 class CPrjInfo;
+class CTreeItems;
 struct CProjectToolConsent;
 
 // One item of the project tree as the workspace bar shows it.
@@ -26,7 +27,8 @@ class IProjectHost {
   // Opens a project file; false when it cannot be opened (a missing file).
   virtual bool OpenProject(const std::string& path) = 0;
   virtual bool SaveProject() = 0;
-  virtual void CloseProject() = 0;
+  // False when the user cancelled (the project stays open).
+  virtual bool CloseProject() = 0;
   virtual bool IsProjectOpen() const = 0;
   virtual std::string ProjectPath() const = 0;
   // The project's folder, ending with '/'; empty without a project.
@@ -45,6 +47,11 @@ class IProjectHost {
   virtual CProjectToolConsent* ToolConsent() { return nullptr; }
   // The settings sheet ended with OK.
   virtual void SetModified() {}
+  // The project's name and its default objects folder; empty without a project.
+  virtual std::string ProjectName() const { return {}; }
+  virtual std::string ObjectsFolder() const { return {}; }
+  // The tree's own item model, when the host keeps one (else TreeItems()).
+  virtual CTreeItems* TreeModel() { return nullptr; }
 };
 
 }  // namespace ide

@@ -46,6 +46,9 @@ struct CEditorPageModel {
 // settings, or the options' own lists without a project).
 struct DirectorySettings {
   std::string binaries, include, libs, regFiles, source, outputLocation;
+  // The open project's default objects folder (empty: the project folder
+  // followed by "CObject").
+  std::string objectsFolder;
 };
 
 // The Directories page: five folder arrays, the category the list shows

@@ -39,6 +39,10 @@ CScriptParser::CScriptParser() {
   AddVerb("settings-control", 2, 2);  // a control of its current page (then of the sheet), by its id
   AddVerb("tool-lines", 1, 1);    // each line of a file to "Build" as tool output
   AddVerb("wait-search", 0, 0);   // until the running Find in Files ended
+  AddVerb("tree-item", 2, 2);       // a project tree item by its text: select, expand, collapse, menu, open
+  AddVerb("dialog-control", 2, 2);  // a control of the active dialog, by its id
+  AddVerb("choose-folder", 1, 1);   // the folder the next folder dialogs choose
+  AddVerb("show-menu", 1, 1);       // opens a popup of the menu bar, by its text without '&'
 }
 
 void CScriptParser::AddVerb(const std::string& verb, int minArgs, int maxArgs, bool restIsText) {

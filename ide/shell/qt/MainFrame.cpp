@@ -8,6 +8,8 @@
 
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/project/qt/ProjectSheet.h"
+#include "ide/shell/qt/FrameWorkspaceUi.h"
+#include "ide/project/ToolRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +64,8 @@ CMainFrame::~CMainFrame() {
   updateTimer_.stop();
   idleTimer_.stop();
   StopServices();
+  if (CWorkspaceTree* tree = ProjectTree()) tree->SetUi(nullptr);
+  toolRuns_.clear();  // background tools still running end with their group
 }
 
 bool CMainFrame::Create() {
@@ -85,6 +89,8 @@ bool CMainFrame::Create() {
 
   workspace_ = new CWorkspaceBar(this, app_.Project(), *app_.GetOptions());
   workspace_->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
+  RegisterProjectCommands();
+  RegisterToolCommands();
   CClassView* classes = workspace_->AttachClassView(app_.Prompt());
   classes->projectFolder = [this] { return app_.Project().ProjectFolder(); };
   classes->openAtLine = [this](const std::string& path, int line) { return OpenAtLine(path, line); };
@@ -217,6 +223,7 @@ void CMainFrame::BuildMenuBar(uint32_t menuId) {
     if (m->second.nodes[child].kind == MenuNode::Kind::Popup)
       bar->addMenu(BuildMenu(m->second, child, bar));
   }
+  UpdateToolsMenu();  // the new Tools popup gets the tool items again
   ScheduleUpdate();
 }
 
@@ -474,9 +481,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A Cancel of the project's save question, or a save that failed, keeps the IDE open.
+  if (app_.Project().IsProjectOpen() && !app_.Project().CloseProject()) {
+    event->ignore();
+    return;
+  }
   output_->Lines(0).Clear();
   StopServices();
-  if (app_.Project().IsProjectOpen()) app_.Project().CloseProject();
   SaveLayout();
   app_.DocManager().CloseAllDocuments();
   event->accept();
@@ -521,6 +532,11 @@ void CMainFrame::OnEnvironment() {
   directories_.regFiles = options.m_strRegFiles;
   CQtFolderChooser desktop(this);
   IProjectHost& project = app_.Project();
+  // The project's objects folder and output location; a new location marks the project modified.
+  CPrjInfo* record = project.IsProjectOpen() ? project.ProjectRecord() : nullptr;
+  directories_.objectsFolder = project.ObjectsFolder();
+  directories_.outputLocation = record ? record->settings.GetOutputLocation() : std::string();
+  const std::string outputBefore = directories_.outputLocation;
   OptionsSheetContext context{&options,
                               app_.GetDebugOptions(),
                               &directories_,
@@ -536,6 +552,10 @@ void CMainFrame::OnEnvironment() {
   int result = sheet.exec();
   optionsSheet_ = nullptr;
   if (result == QDialog::Accepted) {
+    if (record && directories_.outputLocation != outputBefore) {
+      record->settings.SetOutputLocation(directories_.outputLocation);
+      project.SetModified();
+    }
     options.Save(app_.Profile());
     // The source views take the new tab size and colours from their hint.
     for (CDocument* doc : app_.DocManager().AllDocuments()) doc->UpdateAllViews(nullptr, 0x1400);

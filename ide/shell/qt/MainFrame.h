@@ -9,9 +9,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <functional>
+#include <list>
 #include <map>
+#include <memory>
 
 #include "ide/shell/core/BackgroundTask.h"
+#include "ide/project/Tools.h"
 #include "ide/shell/core/CommandRouter.h"
 #include "ide/shell/core/FileWatcher.h"
 #include "ide/shell/core/FindInFilesDlgModel.h"
@@ -28,6 +32,10 @@ namespace ide {
 
 class COptionsPropertySheet;
 class CProjectPropertiesSheet;
+class CFrameWorkspaceUi;
+class CToolRun;
+class CToolsDlg;
+class CWorkspaceTree;
 
 class CMainFrame : public QMainWindow, public CCommandTarget {
   Q_OBJECT
@@ -82,6 +90,31 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   CProjectPropertiesSheet* ProjectSheet() const { return projectSheet_; }
   // The folder dialog the sheet uses (tests give their own).
   void SetFolderChooser(IFolderChooser* chooser) { folderChooser_ = chooser; }
+  IFolderChooser* FolderChooser() const { return folderChooser_; }
+
+  // Project commands (ProjectCommands.cpp), over the workspace tree.
+  CWorkspaceTree* ProjectTree() const;  // null when the project host is another
+  bool IsProjectOpen() const;
+  void ClearBuildOutput();
+  void OnNewProject();
+  void OnOpenProject();
+  void OnSaveProject();
+  void OnCloseProject();
+  void OnAddToProject();
+  void OnRemoveFromProject();
+  // User tools (ToolCommands.cpp): the list lives as long as the frame, in
+  // memory only.
+  CTools& Tools() { return tools_; }
+  void OnCustomizeTools();
+  void UpdateToolsMenu();
+  void OnRunTool(uint32_t id);
+  // A background tool's line into the Build tab.
+  void WriteToolLine(const std::string& line);
+  // The open Tools dialog (script verbs), or null.
+  CToolsDlg* ToolsDialog() const { return toolsDialog_; }
+  const std::vector<QAction*>& ToolActions() const { return toolActions_; }
+  // The running debug session loads a module's source (set by the debugger).
+  std::function<void(const std::string& path)> loadModuleFile;
   void SetSourceDocsReadOnly(bool readOnly);
   // Opens a file as a source document with the cursor at the start of a
   // 1-based line; false when it cannot be opened.
@@ -110,8 +143,6 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   int CompileSourceFile(const std::string& path, int projectFileId);
   int FindProjectFileId(const std::string& path) const;
   static std::string GetFileName(const std::string& path);
-  void ClearBuildOutput();
-  bool IsProjectOpen() const;
   void OnCompile();
   void OnBuild();
   void OnRebuildAll();
@@ -139,6 +170,8 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   CFlatToolBar* CreateToolBar(uint32_t resourceId, uint32_t id);
   void CreateStatusBar();
   void RegisterCommands();
+  void RegisterProjectCommands();
+  void RegisterToolCommands();
   void ApplyState(QAction* action, const CCmdUI& ui);
   std::vector<ICommandTarget*> Chain() const;
   void SaveLayout();
@@ -146,6 +179,11 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   bool DocumentWindowClosing(QMdiSubWindow* window);
 
   CIdeApp& app_;
+  std::unique_ptr<CFrameWorkspaceUi> workspaceUi_;
+  CTools tools_;
+  std::vector<QAction*> toolActions_;
+  std::list<std::unique_ptr<CToolRun>> toolRuns_;
+  CToolsDlg* toolsDialog_ = nullptr;
   COptionsPropertySheet* optionsSheet_ = nullptr;
   CProjectPropertiesSheet* projectSheet_ = nullptr;
   IFolderChooser* folderChooser_ = nullptr;

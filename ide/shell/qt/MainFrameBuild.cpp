@@ -50,8 +50,6 @@ std::string NormalPath(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-bool CMainFrame::IsProjectOpen() const { return app_.Project().IsProjectOpen(); }
-
 std::string CMainFrame::GetFileName(const std::string& path) { return NameAndExtension(path); }
 
 void CMainFrame::ClearBuildOutput() { output_->Window().ClearTab(0); }

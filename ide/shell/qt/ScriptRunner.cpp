@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/project/qt/ProjectSheet.h"
@@ -49,6 +50,16 @@ QWidget* KeyTarget(QWidget* frame) {
   if (QWidget* w = frame->focusWidget()) return w;
   return frame;
 }
+
+// The folder dialogs of a script choose the folder it named.
+class CScriptFolderChooser : public IFolderChooser {
+ public:
+  bool ChooseFolder(const std::string&, const std::string&, std::string& path, std::string& name) override {
+    path = name = folder;
+    return true;
+  }
+  std::string folder;
+};
 
 }  // namespace
 
@@ -369,6 +380,54 @@ void CScriptRunner::Run(const ScriptCommand& c) {
   } else if (c.verb == "wait-search") {
     if (!frame->FindRunner()->Wait(60000)) return Error(c.line, "wait-search: the search did not end");
     frame->OutputBar()->Window().Flush();
+  } else if (c.verb == "tree-item") {
+    CWorkspaceTreeView* tree = frame->WorkspaceBar()->Tree();
+    CTreeItems* items = tree->Items();
+    int found = CTreeItems::kNone;
+    std::vector<int> work(items ? items->TopLevel() : std::vector<int>{});
+    while (!work.empty() && found == CTreeItems::kNone) {
+      int id = work.back();
+      work.pop_back();
+      if (items->Get(id)->text == a0) found = id;
+      work.insert(work.end(), items->Get(id)->children.begin(), items->Get(id)->children.end());
+    }
+    if (found == CTreeItems::kNone) return Error(c.line, "tree-item " + a0 + ": no such item");
+    const std::string& act = c.args[1];
+    tree->SelectItem(found);
+    tree->setFocus();
+    QModelIndex index = tree->ItemModel()->IndexOf(found);
+    if (act == "expand" || act == "collapse") {
+      tree->setExpanded(index, act == "expand");
+    } else if (act == "open") {
+      if (tree->onOpenItem) tree->onOpenItem(found);
+    } else if (act == "menu") {
+      QPoint at = tree->ItemRect(found).center();
+      if (uint32_t menu = frame->WorkspaceBar()->ContextMenuAt(at))
+        frame->ShowContextMenu(menu, tree->viewport()->mapToGlobal(at));
+    } else if (act != "select") {
+      return Error(c.line, "tree-item " + a0 + " " + act + ": not select, expand, collapse, menu or open");
+    }
+  } else if (c.verb == "dialog-control") {
+    QWidget* dialog = QApplication::activeModalWidget();
+    // A list of several selectable items: the entry's selection toggles.
+    auto* multi = dialog ? dialog->findChild<QListWidget*>(QString::fromStdString(a0)) : nullptr;
+    if (multi && multi->selectionMode() == QAbstractItemView::MultiSelection) {
+      QList<QListWidgetItem*> found = multi->findItems(QString::fromStdString(c.args[1]), Qt::MatchExactly);
+      if (found.isEmpty()) return Error(c.line, "dialog-control " + a0 + " " + c.args[1] + ": no such entry");
+      found.first()->setSelected(!found.first()->isSelected());
+    } else if (!dialog || !SetControl(dialog, a0, c.args[1]))
+      return Error(c.line, "dialog-control " + a0 + " " + c.args[1] + ": no such control or value");
+  } else if (c.verb == "show-menu") {
+    QAction* found = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+      if (a->menu() && Plain(a->text()) == QString::fromStdString(a0)) found = a;
+    if (!found) return Error(c.line, "show-menu " + a0 + ": no such menu");
+    frame->UpdateAllCommands();
+    frame->menuBar()->setActiveAction(found);
+  } else if (c.verb == "choose-folder") {
+    static CScriptFolderChooser chooser;
+    chooser.folder = a0;
+    frame->SetFolderChooser(&chooser);
   } else if (c.verb == "print-layout") {
     Later(20, [this, frame] { PrintLayout(frame); });
   } else if (c.verb == "quit") {

@@ -3,48 +3,13 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <optional>
 
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/core/WorkspaceMenu.h"
 #include "ide/shell/qt/OutputBar.h"
 
 namespace ide {
-
-CWorkspaceTree::CWorkspaceTree(QWidget* parent) : QTreeWidget(parent) {
-  setObjectName("12018");
-  setHeaderHidden(true);
-  setRootIsDecorated(true);
-  setDragDropMode(QAbstractItemView::NoDragDrop);
-  setContextMenuPolicy(Qt::DefaultContextMenu);
-}
-
-void CWorkspaceTree::Fill(const std::vector<ProjectTreeItem>& items) {
-  clear();
-  items_ = items;
-  // Parents come before their children: a stack of the open parents by depth.
-  std::vector<QTreeWidgetItem*> parents;
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    const ProjectTreeItem& rec = items_[i];
-    int depth = std::max(rec.depth, 0);
-    if (static_cast<int>(parents.size()) > depth) parents.resize(depth);
-    QTreeWidgetItem* item = parents.empty() ? new QTreeWidgetItem(this)
-                                            : new QTreeWidgetItem(parents.back());
-    item->setText(0, QString::fromStdString(rec.text));
-    item->setData(0, Qt::UserRole, static_cast<int>(i));
-    uint32_t icon = rec.kind == ProjectTreeItem::Kind::File    ? kTreeFileGlyph
-                    : rec.kind == ProjectTreeItem::Kind::Group ? kTreeGroupGlyph
-                                                               : kTreeRootGlyph;
-    item->setIcon(0, GlyphFor(icon));
-    parents.push_back(item);
-  }
-  expandAll();
-}
-
-const ProjectTreeItem* CWorkspaceTree::Record(QTreeWidgetItem* item) const {
-  if (!item) return nullptr;
-  int i = item->data(0, Qt::UserRole).toInt();
-  return i >= 0 && i < static_cast<int>(items_.size()) ? &items_[i] : nullptr;
-}
 
 CWorkspaceBar::CWorkspaceBar(QMainWindow* frame, IProjectHost& project, const COptions& options)
     : CSizingBar("Project Space", ID_VIEW_WORKSPACE, frame), project_(project), options_(options) {
@@ -53,7 +18,7 @@ CWorkspaceBar::CWorkspaceBar(QMainWindow* frame, IProjectHost& project, const CO
   tabs_ = new QTabWidget(stack_);
   tabs_->setObjectName("1");
   tabs_->setTabPosition(QTabWidget::South);
-  tree_ = new CWorkspaceTree(tabs_);
+  tree_ = new CWorkspaceTreeView(tabs_);
   tree_->setFont(WindowFont(options_, kWorkspaceWindow));
   tree_->viewport()->installEventFilter(this);
   tabs_->addTab(tree_, GlyphFor(kTreeGroupGlyph), "FileView");
@@ -65,8 +30,27 @@ CWorkspaceBar::CWorkspaceBar(QMainWindow* frame, IProjectHost& project, const CO
 
 void CWorkspaceBar::RefreshProject() {
   bool open = project_.IsProjectOpen();
-  tree_->Fill(open ? project_.TreeItems() : std::vector<ProjectTreeItem>{});
-  tree_->setEnabled(open);
+  if (CTreeItems* own = project_.TreeModel()) {
+    if (tree_->Items() != own) tree_->SetItems(own);
+    tree_->setEnabled(open && own->enabled);
+  } else {
+    // Parents come before their children: a stack of the open parents by depth.
+    tree_->SetItems(nullptr);
+    hostItems_.DeleteAll();
+    std::vector<int> parents;
+    for (const ProjectTreeItem& rec : open ? project_.TreeItems() : std::vector<ProjectTreeItem>{}) {
+      int depth = std::max(rec.depth, 0);
+      if (static_cast<int>(parents.size()) > depth) parents.resize(depth);
+      int image = rec.kind == ProjectTreeItem::Kind::File    ? kImageSource
+                  : rec.kind == ProjectTreeItem::Kind::Group ? kImageGroupClosed
+                                                             : kImageRoot;
+      int id = hostItems_.Insert(parents.empty() ? CTreeItems::kNone : parents.back(), rec.text, image);
+      hostItems_.SetExpanded(id, true);
+      parents.push_back(id);
+    }
+    hostItems_.enabled = open;
+    tree_->SetItems(&hostItems_);
+  }
   stack_->setCurrentWidget(open ? static_cast<QWidget*>(tabs_) : panel_);
 }
 
@@ -105,18 +89,27 @@ CClassView* CWorkspaceBar::AttachClassView(IPrompt& prompt) {
 }
 
 uint32_t CWorkspaceBar::ContextMenuAt(const QPoint& pos) {
-  QTreeWidgetItem* item = tree_->itemAt(pos);
-  if (item) tree_->setCurrentItem(item);
+  int item = tree_->ItemAt(pos);
+  if (item != CTreeItems::kNone) tree_->SelectItem(item);
   bool tabShown = stack_->currentWidget() == tabs_;
+  const TreeItem* shown = tree_->Items() ? tree_->Items()->Get(item) : nullptr;
+  std::optional<ProjectTreeItem> record;
+  if (shown) {
+    int depth = tree_->Depth(item);
+    record = ProjectTreeItem{depth == 0   ? ProjectTreeItem::Kind::Root
+                             : depth == 1 ? ProjectTreeItem::Kind::Group
+                                          : ProjectTreeItem::Kind::File,
+                             shown->text, depth};
+  }
   return ChooseWorkspaceMenu(project_.IsProjectOpen(), tabShown ? tabs_->currentIndex() : -1,
-                             tree_->Record(item));
+                             record ? &*record : nullptr);
 }
 
 bool CWorkspaceBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tree_->viewport() && event->type() == QEvent::ContextMenu) {
     auto* e = static_cast<QContextMenuEvent*>(event);
-    QPoint pos = e->reason() == QContextMenuEvent::Keyboard && tree_->currentItem()
-                     ? tree_->visualItemRect(tree_->currentItem()).center()
+    QPoint pos = e->reason() == QContextMenuEvent::Keyboard && tree_->SelectedItem() != CTreeItems::kNone
+                     ? tree_->ItemRect(tree_->SelectedItem()).center()
                      : e->pos();
     uint32_t menu = ContextMenuAt(pos);
     if (menu && onContextMenu) onContextMenu(menu, tree_->viewport()->mapToGlobal(pos));

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "ide/editor/ClassView.h"
+#include "ide/project/qt/WorkspaceTreeView.h"
 #include "ide/shell/core/CommandRouter.h"
 #include "ide/shell/core/IProjectHost.h"
 #include "ide/shell/core/Options.h"
@@ -16,24 +17,13 @@
 
 namespace ide {
 
-// The project tree as the project host describes it (id 12018).
-class CWorkspaceTree : public QTreeWidget, public CCommandTarget {
-  Q_OBJECT
- public:
-  explicit CWorkspaceTree(QWidget* parent);
-  void Fill(const std::vector<ProjectTreeItem>& items);
-  // The record of a tree item (null for none).
-  const ProjectTreeItem* Record(QTreeWidgetItem* item) const;
-
- private:
-  std::vector<ProjectTreeItem> items_;
-};
-
 class CWorkspaceBar : public CSizingBar {
   Q_OBJECT
  public:
   CWorkspaceBar(QMainWindow* frame, IProjectHost& project, const COptions& options);
-  CWorkspaceTree* Tree() { return tree_; }
+  // The project tree (id 12018): the host's own items, or, for a host
+  // that keeps none, items made from its TreeItems().
+  CWorkspaceTreeView* Tree() { return tree_; }
   QTabWidget* Tabs() { return tabs_; }
   // Shows the tab window with the project's tree, or the panel without a project.
   void RefreshProject();
@@ -58,7 +48,8 @@ class CWorkspaceBar : public CSizingBar {
   QStackedWidget* stack_;
   CFramedBitmapButton* panel_;
   QTabWidget* tabs_;
-  CWorkspaceTree* tree_;
+  CWorkspaceTreeView* tree_;
+  CTreeItems hostItems_;  // for a host without an item model of its own
   QTreeWidget* registers_ = nullptr;
   CClassView* classView_ = nullptr;
 };

@@ -23,7 +23,7 @@ class FakeProjectHost : public IProjectHost {
     return true;
   }
   bool SaveProject() override { ++saves; return true; }
-  void CloseProject() override { open = false; ++closes; }
+  bool CloseProject() override { open = false; ++closes; return true; }
   bool IsProjectOpen() const override { return open; }
   std::string ProjectPath() const override { return current; }
   std::string ProjectFolder() const override { return open ? "/p/" : ""; }

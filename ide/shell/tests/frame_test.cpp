@@ -421,19 +421,21 @@ class FrameTest : public QObject {
     Ide ide(profile, project, debug, prompt);
     CWorkspaceBar* bar = ide.frame()->WorkspaceBar();
     bar->RefreshProject();
-    QCOMPARE(bar->Tree()->topLevelItemCount(), 0);  // no project: the panel shows
+    QCOMPARE(bar->Tree()->model()->rowCount(QModelIndex()), 0);  // no project: the panel shows
     QCOMPARE(bar->ContextMenuAt(QPoint(5, 5)), 0u);
     project.open = true;
     bar->RefreshProject();
     QApplication::processEvents();
-    QTreeWidgetItem* root = bar->Tree()->topLevelItem(0);
-    QTreeWidgetItem* group = root->child(0);
-    auto at = [&](QTreeWidgetItem* item) { return bar->Tree()->visualItemRect(item).center(); };
+    CTreeItems* items = bar->Tree()->Items();
+    int root = items->TopLevel()[0];
+    int group = items->Get(root)->children[0];
+    auto child = [&](int n) { return items->Get(group)->children[n]; };
+    auto at = [&](int item) { return bar->Tree()->ItemRect(item).center(); };
     QCOMPARE(bar->ContextMenuAt(at(root)), 4136u);
     QCOMPARE(bar->ContextMenuAt(at(group)), 4013u);
-    QCOMPARE(bar->ContextMenuAt(at(group->child(0))), 4008u);
-    QCOMPARE(bar->Tree()->currentItem(), group->child(0));
-    QCOMPARE(bar->ContextMenuAt(at(group->child(1))), 4138u);
+    QCOMPARE(bar->ContextMenuAt(at(child(0))), 4008u);
+    QCOMPARE(bar->Tree()->SelectedItem(), child(0));
+    QCOMPARE(bar->ContextMenuAt(at(child(1))), 4138u);
     // A real right click reaches the frame, which shows the menu.
     QContextMenuEvent click(QContextMenuEvent::Mouse, at(root),
                             bar->Tree()->viewport()->mapToGlobal(at(root)));

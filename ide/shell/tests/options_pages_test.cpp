@@ -114,7 +114,7 @@ TEST(EditorPage, LeadingNumberReadsAsTheCLibraryDoes) {
 
 class DirsPage : public ::testing::Test {
  protected:
-  DirectorySettings settings{"/bin1", "/inc1;/INC1;/inc2", "/lib1", "/reg1", "/src1", ""};
+  DirectorySettings settings{"/bin1", "/inc1;/INC1;/inc2", "/lib1", "/reg1", "/src1", "", ""};
   COptions options;
   CDirsPageModel page;
 };

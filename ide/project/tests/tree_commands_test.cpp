@@ -1,0 +1,224 @@
+// The frame's project and tool commands over the real workspace tree, on
+// the offscreen platform: which commands are on when, the tree's view and
+// its double click, Close Project, and the Tools menu with real programs as
+// the tools (the debugger is the shell's test double: no session runs here).
+#include <QApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QtTest/QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ide/editor/SampleDoc.h"
+#include "ide/project/WorkspaceTree.h"
+#include "ide/shell/core/CommandIds.h"
+#include "ide/shell/qt/IdeUi.h"
+#include "ide/shell/tests/FakeHosts.h"
+
+namespace ide {
+
+namespace fs = std::filesystem;
+
+// One start of the IDE over the real workspace tree.
+struct TreeIde {
+  TreeIde(IProfile& profile, FakeDebugHost& debug, CScriptedPrompt& prompt) {
+    app = std::make_unique<CIdeApp>(AppServices{&profile, &prompt, &tree, &debug, "/opt/w/bin/wrenfield",
+                                                [] { return std::make_unique<CSampleDoc>(); }});
+    ui = std::make_unique<CIdeUi>(*app);
+    ok = app->InitInstance(*ui, {}, false) && QTest::qWaitForWindowExposed(ui->Frame());
+  }
+  ~TreeIde() {
+    if (ui && ui->Frame()) ui->Frame()->close();
+    ui.reset();
+    app.reset();
+  }
+  CMainFrame* frame() { return ui->Frame(); }
+  bool Enabled(uint32_t id) { return frame()->CommandState(id).enabled; }
+  CPrjInfo record;
+  CWorkspaceTree tree{record};
+  std::unique_ptr<CIdeApp> app;
+  std::unique_ptr<CIdeUi> ui;
+  bool ok = false;
+};
+
+class TreeCommandsTest : public QObject {
+  Q_OBJECT
+
+  CMemoryProfile profile;
+  FakeDebugHost debug;
+  CScriptedPrompt prompt;
+  fs::path dir;
+  std::string uv2;
+
+  // The items of the Tools popup after "&Customize...": "-" for a separator,
+  // else "ID TEXT".
+  static QStringList ToolsTail(CMainFrame* frame) {
+    QStringList out;
+    for (QAction* top : frame->menuBar()->actions()) {
+      if (!top->menu()) continue;
+      bool after = false;
+      for (QAction* a : top->menu()->actions()) {
+        if (after) out << (a->isSeparator() ? QString("-") : QString("%1 %2").arg(a->data().toUInt()).arg(a->text()));
+        if (a->data().isValid() && a->data().toUInt() == ID_TOOLS_CUSTOMIZE) after = true;
+      }
+    }
+    return out;
+  }
+
+ private slots:
+  void init() {
+    profile = CMemoryProfile();
+    debug = FakeDebugHost();
+    prompt.Clear();
+    dir = fs::temp_directory_path() / ("tree-commands-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    uv2 = (dir / "timer.uv2").string();
+    std::ofstream(dir / "main.c") << "void main(void) {}\n";
+    std::ofstream(uv2, std::ios::binary)
+        << "Target (Timer), 0x0000 // Tools: 'MCS-51'\r\nGroup (Source Files)\r\n"
+           "File 1,1,<.\\main.c><main.c>\r\nFile 1,3,<.\\main.obj><main.obj>\r\n";
+  }
+  void cleanup() { fs::remove_all(dir); }
+
+  void theProjectCommandsFollowProjectSessionAndSelection() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CWorkspaceTree& tree = ide.tree;
+    struct Row {
+      const char* state;
+      bool newOpen, saveClose, addRemove;
+    };
+    auto check = [&](const Row& r) {
+      ide.frame()->UpdateAllCommands();
+      QVERIFY2(ide.Enabled(ID_PROJECT_NEW) == r.newOpen, r.state);
+      QVERIFY2(ide.Enabled(ID_PROJECT_OPEN) == r.newOpen, r.state);
+      QVERIFY2(ide.Enabled(ID_PROJECT_SAVE) == r.saveClose, r.state);
+      QVERIFY2(ide.Enabled(ID_PROJECT_CLOSE) == r.saveClose, r.state);
+      QVERIFY2(ide.Enabled(ID_PROJECT_ADD) == r.addRemove, r.state);
+      QVERIFY2(ide.Enabled(ID_PROJECT_REMOVE) == r.addRemove, r.state);
+    };
+    check({"no project", true, false, false});
+    QVERIFY(ide.app->OpenProject(uv2));
+    QCOMPARE(ide.frame()->windowTitle(), QString("timer - Wrenfield"));
+    CWorkspaceTreeView* view = ide.frame()->WorkspaceBar()->Tree();
+    QVERIFY(view->isEnabled());
+    QCOMPARE(view->model()->rowCount(QModelIndex()), 1);
+    QModelIndex root = view->model()->index(0, 0, QModelIndex());
+    QCOMPARE(root.data().toString(), QString("Timer files"));
+    QVERIFY(root.data(Qt::FontRole).value<QFont>().bold());
+    view->SelectItem(tree.m_hRoot);
+    check({"the root selected", true, true, false});
+    view->SelectItem(tree.m_hGroups[0]);
+    check({"a group selected", true, true, true});
+    view->SelectItem(tree.m_fileItems[0]);
+    check({"a file selected", true, true, false});
+    debug.session = true;
+    view->SelectItem(tree.m_hGroups[0]);
+    check({"a session", false, false, true});
+    debug.session = false;
+    tree.buildRunning = [] { return true; };
+    check({"a build", false, false, false});
+    tree.buildRunning = nullptr;
+  }
+
+  void expandingAGroupShowsItsOpenImageAndDoubleClickOpensSourcesOnly() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CWorkspaceTree& tree = ide.tree;
+    QVERIFY(ide.app->OpenProject(uv2));
+    CWorkspaceTreeView* view = ide.frame()->WorkspaceBar()->Tree();
+    QModelIndex group = view->ItemModel()->IndexOf(tree.m_hGroups[0]);
+    QVERIFY(!view->isExpanded(group));
+    view->expand(group);
+    QCOMPARE(tree.items.Get(tree.m_hGroups[0])->image, int(kImageGroupOpen));
+    view->collapse(group);
+    QCOMPARE(tree.items.Get(tree.m_hGroups[0])->image, int(kImageGroupClosed));
+    view->expand(group);
+    QApplication::processEvents();
+    auto doubleClick = [&](int item) {
+      QPoint at = view->ItemRect(item).center();
+      QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    int obj = tree.m_fileItems[1], source = tree.m_fileItems[0];
+    doubleClick(obj);
+    QVERIFY(ide.app->DocManager().AllDocuments().empty());
+    doubleClick(source);
+    QCOMPARE(ide.app->DocManager().AllDocuments().size(), size_t(1));
+    QCOMPARE(ide.app->DocManager().AllDocuments()[0]->GetPathName(), (dir / "main.c").string());
+  }
+
+  void closeProjectAsksAndEmptiesTheBuildTabOnlyWhenClosed() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CWorkspaceTree& tree = ide.tree;
+    QVERIFY(ide.app->OpenProject(uv2));
+    ide.frame()->OutputBar()->AddText(0, "an old line");
+    tree.SetModified(true);
+    prompt.Clear();
+    prompt.QueueAnswer(PromptAnswer::Cancel);
+    QVERIFY(ide.frame()->ExecuteCommand(ID_PROJECT_CLOSE));
+    QVERIFY(tree.IsProjectOpen());
+    QCOMPARE(ide.frame()->OutputBar()->Lines(0).Lines().size(), size_t(1));
+    prompt.QueueAnswer(PromptAnswer::No);
+    QVERIFY(ide.frame()->ExecuteCommand(ID_PROJECT_CLOSE));
+    QVERIFY(!tree.IsProjectOpen());
+    QCOMPARE(ide.frame()->OutputBar()->Lines(0).Lines().size(), size_t(0));
+    QCOMPARE(ide.frame()->windowTitle(), QString("Wrenfield"));
+    QVERIFY(!ide.frame()->WorkspaceBar()->Tree()->isEnabled());
+    // Closing the IDE with a modified project: Cancel keeps both open.
+    QVERIFY(ide.app->OpenProject(uv2));
+    tree.SetModified(true);
+    prompt.QueueAnswer(PromptAnswer::Cancel);
+    QVERIFY(!ide.frame()->close());
+    QVERIFY(ide.frame()->isVisible());
+    QVERIFY(tree.IsProjectOpen());
+    prompt.QueueAnswer(PromptAnswer::No);
+    QVERIFY(ide.frame()->close());
+    QVERIFY(!tree.IsProjectOpen());
+  }
+
+  void theToolsMenuKeepsOneSeparatorAndEveryToolRuns() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    QCOMPARE(ToolsTail(f), QStringList({"-"}));  // at start-up
+    CTools& tools = f->Tools();
+    for (int i = 0; i < 16; ++i) tools.Add("/bin/true", "T" + std::to_string(i), false);
+    tools.Add("/usr/bin/printf \"seventeenth\\n\"", "Seventeen", true);
+    f->UpdateToolsMenu();
+    f->UpdateToolsMenu();
+    QStringList tail = ToolsTail(f);
+    QCOMPARE(tail.size(), 18);
+    QCOMPARE(tail.count("-"), 1);
+    QCOMPARE(tail[0], QString("-"));
+    QCOMPARE(tail[17], QString("40016 Seventeen"));
+    // The 17th tool runs; its line reaches the Build tab.
+    f->UpdateAllCommands();
+    QVERIFY(f->ExecuteCommand(40016));
+    QTRY_COMPARE_WITH_TIMEOUT(f->OutputBar()->Lines(0).Lines().size(), size_t(1), 10000);
+    QCOMPARE(f->OutputBar()->Lines(0).Lines()[0].text, std::string("seventeenth"));
+    // A tool in a normal window writes nothing.
+    tools.Replace(0, "/usr/bin/printf x", "Quiet", false);
+    QVERIFY(f->ExecuteCommand(40000));
+    QTest::qWait(300);
+    QCOMPARE(f->OutputBar()->Lines(0).Lines().size(), size_t(1));
+    // A removed executable: the message, nothing else.
+    tools.Replace(1, "/no/such/flasher -p", "Flash", true);
+    prompt.Clear();
+    QVERIFY(f->ExecuteCommand(40001));
+    QCOMPARE(prompt.Records().size(), size_t(1));
+    QCOMPARE(prompt.Records()[0].request.text.rfind("Cannot run Flash: ", 0), size_t(0));
+    // An emptied list leaves the one separator.
+    tools.RemoveAll();
+    f->UpdateToolsMenu();
+    QCOMPARE(ToolsTail(f), QStringList({"-"}));
+    QVERIFY(!f->CommandState(40000).enabled);
+  }
+};
+
+}  // namespace ide
+
+QTEST_MAIN(ide::TreeCommandsTest)
+#include "tree_commands_test.moc"
