@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   });
 
   ide::CToolRun run;
-  ide::ToolRunRequest request =
-      ide::MakeToolRunRequest("yes", "/bin/sh -c \"yes | head -n " + std::to_string(kLines) + "\"", true);
+  ide::UserToolRequest request =
+      ide::MakeUserToolRequest("yes", "/bin/sh -c \"yes | head -n " + std::to_string(kLines) + "\"", true);
   std::string error;
   Clock::time_point t0 = Clock::now(), t1;
   QObject context;

@@ -23,7 +23,7 @@
 #   scripts/main-job.sh --targets  prints the build targets the job needs
 set -euo pipefail
 if [ "${1:-}" = "--targets" ]; then
-  echo "wrenfield loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run pathwise-debug ecpp ecpp-translate quillon"
+  echo "wrenfield convert loaddump glimmer-trace haltkeeper-run chipconfig-dump tarvel-run pathwise-debug ecpp ecpp-translate quillon"
   exit 0
 fi
 build=$1
@@ -35,17 +35,20 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$build/bin/wrenfield" "$top/samples/blinky/blinky.uv2"
 fi
 
-echo "== The IDE wrenfield on samples/blinky/blinky.uv2, under xvfb-run (no display here) =="
+echo "== The IDE wrenfield on a copy of samples/traffic/traffic.uv2, under xvfb-run (no display here): build, debug =="
 shot=$build/wrenfield-demo.png
 demo_script=$(mktemp)
-sed -e "s|SAMPLES|$top/samples|g" -e "s|SHOT|$shot|g" "$top/scripts/wrenfield-demo.script" >"$demo_script"
+# The sample is built in a copy, so samples/ keeps only its sources.
+demo_project=$(mktemp -d)
+cp "$top"/samples/traffic/* "$demo_project"/
+sed -e "s|PROJECT|$demo_project|g" -e "s|SHOT|$shot|g" "$top/scripts/wrenfield-demo.script" >"$demo_script"
 # A configuration folder of its own, so the demonstration starts from the
 # creation layout and leaves the user's alone.
 demo_config=$(mktemp -d)
 XDG_CONFIG_HOME=$demo_config DBUS_SESSION_BUS_ADDRESS=disabled: \
   timeout -k 10 120 xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" \
   "$build/bin/wrenfield" --script "$demo_script" --screenshot "$shot" 2>/dev/null | sed 's/^/   /'
-rm -rf "$demo_script" "$demo_config"
+rm -rf "$demo_script" "$demo_config" "$demo_project"
 echo "   screenshot of the main window: $shot"
 echo
 

@@ -36,8 +36,8 @@ void CToolLineSplitter::Flush(std::vector<std::string>& lines) {
   pending_.clear();
 }
 
-ToolRunRequest MakeToolRunRequest(const std::string& name, const std::string& command, bool background) {
-  ToolRunRequest r;
+UserToolRequest MakeUserToolRequest(const std::string& name, const std::string& command, bool background) {
+  UserToolRequest r;
   r.name = name;
   r.executable = SplitExecutable(command);
   r.arguments = SplitToolArguments(SplitParameters(command));
@@ -83,7 +83,7 @@ void CToolRun::Hand(const LineSink& sink, std::vector<std::string>& lines) {
   lines.clear();
 }
 
-bool CToolRun::Start(const ToolRunRequest& request, LineSink lines, DoneSink done, std::string& error) {
+bool CToolRun::Start(const UserToolRequest& request, LineSink lines, DoneSink done, std::string& error) {
   const std::string program = FindToolProgram(request.executable);
   if (program.empty()) {
     error = "Cannot run " + request.name + ": " + request.executable + " could not be found";
@@ -105,6 +105,7 @@ bool CToolRun::Start(const ToolRunRequest& request, LineSink lines, DoneSink don
   start.program = program;
   start.arguments.push_back(program);
   start.arguments.insert(start.arguments.end(), request.arguments.begin(), request.arguments.end());
+  start.workingFolder = request.folder;
   start.standardInput = null;
   start.standardOutput = request.background ? pipe.writeEnd : null;
   start.standardError = request.background ? pipe.writeEnd : null;

@@ -36,15 +36,16 @@ class CToolLineSplitter {
   std::string pending_;
 };
 
-struct ToolRunRequest {
+struct UserToolRequest {
   std::string name;        // the menu text, for the message
   std::string executable;  // as the command line names it
   std::vector<std::string> arguments;  // without argument 0
   bool background = false;
+  std::string folder;      // the tool's current folder; empty: the IDE's
 };
 
 // The request of tool command line `command` ("EXE PARAMS").
-ToolRunRequest MakeToolRunRequest(const std::string& name, const std::string& command, bool background);
+UserToolRequest MakeUserToolRequest(const std::string& name, const std::string& command, bool background);
 
 class CToolRun {
  public:
@@ -57,7 +58,7 @@ class CToolRun {
 
   // Starts the tool; false with "Cannot run NAME: REASON" in `error`. The
   // sinks are called on the worker; `done` once, after the last lines.
-  bool Start(const ToolRunRequest& request, LineSink lines, DoneSink done, std::string& error);
+  bool Start(const UserToolRequest& request, LineSink lines, DoneSink done, std::string& error);
   // Measured with bench/user_tool_output (Release): 10 000 lines a batch
   // brought 242 000 lines/s into the Build list, 2 000 only 55 000 with the
   // same longest pause, which the list's own update sets.

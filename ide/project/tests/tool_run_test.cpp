@@ -25,7 +25,7 @@ struct Collected {
 
 bool StartTool(CToolRun& run, const std::string& command, bool background, Collected& c, std::string& error) {
   return run.Start(
-      MakeToolRunRequest("tool", command, background),
+      MakeUserToolRequest("tool", command, background),
       [&c, &run](std::vector<std::string> lines) {
         {
           std::lock_guard<std::mutex> lock(c.m);
@@ -129,7 +129,7 @@ TEST(ToolRun, BatchesWaitForTheReceiver) {
   int outstanding = 0, most = 0;
   std::string error;
   ASSERT_TRUE(run.Start(
-      MakeToolRunRequest("seq", "seq 50000", true),
+      MakeUserToolRequest("seq", "seq 50000", true),
       [&](std::vector<std::string> lines) {
         {
           std::lock_guard<std::mutex> lock(c.m);

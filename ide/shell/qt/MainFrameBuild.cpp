@@ -129,9 +129,13 @@ bool CMainFrame::AskToolConsent() {
                  {"Include files", named.m_strInclude, own.m_strInclude},
                  {"Library files", named.m_strLibs, own.m_strLibs},
                  {"Register files", named.m_strRegFiles, own.m_strRegFiles}};
+  // A folder line the project file writes for no folder ("\") names none.
+  const auto namesNone = [](const std::string& folder) {
+    return folder.find_first_not_of("\\/; ") == std::string::npos;
+  };
   if (consent->NamesFolders())
     for (const Folder& f : folders)
-      if (f.named != f.own) list += std::string("\n") + f.what + ": " + f.named;
+      if (f.named != f.own && !namesNone(f.named)) list += std::string("\n") + f.what + ": " + f.named;
   if (consent->useLinkerInputFile && !consent->linkerInputFile.empty())
     list += "\nLinker input file: " + consent->linkerInputFile;
   if (list.empty()) return true;

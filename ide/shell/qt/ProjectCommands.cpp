@@ -62,6 +62,9 @@ void CMainFrame::RegisterProjectCommands() {
   if (!tree) return;
   workspaceUi_ = std::make_unique<CFrameWorkspaceUi>(*this, app_);
   tree->SetUi(workspaceUi_.get());
+  // The tree's Compile and its build test go through the build holder.
+  tree->buildRunning = [this] { return buildThread_.IsRunning(); };
+  tree->compileSourceFile = [this](const std::string& path, int fileId) { CompileSourceFile(path, fileId); };
   CCommandMap& m = commands_;
   // New and Open wait for the debug session's end and the build's.
   auto idle = [this] { return !app_.Debug().IsDebugSessionActive() && !app_.Project().IsBuildRunning(); };
@@ -99,6 +102,11 @@ void CMainFrame::RegisterProjectCommands() {
     ui.Enable((fileSelected() && !app_.Project().IsBuildRunning()) || groupSelected());
   });
   t.OnUpdate(ID_TREE_FILE_SETTINGS, [](CCmdUI& ui) { ui.Enable(false); });
+  // Compile of the selected file item, not of the active document.
+  t.On(32802, [tree](uint32_t) { tree->OnCompile(); });
+  t.OnUpdate(32802, [this, fileSelected](CCmdUI& ui) {
+    ui.Enable(fileSelected() && !buildThread_.IsRunning() && !app_.Debug().IsDebugSessionActive());
+  });
 }
 
 }  // namespace ide

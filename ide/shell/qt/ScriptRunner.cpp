@@ -161,6 +161,22 @@ void CScriptRunner::WaitForStop(int waited, bool broke) {
   });
 }
 
+void CScriptRunner::WaitForBuild(int line, int waited) {
+  // The next command waits, polled from the event loop, until the build
+  // action ended and its lines reached the Build tab.
+  timer_.stop();
+  QTimer::singleShot(20, this, [this, line, waited] {
+    if (finished_) return;
+    CMainFrame* frame = ui_.Frame();
+    if (!frame->BuildThread().IsRunning()) {
+      frame->OutputBar()->Window().Flush();
+      return Next();
+    }
+    if (waited >= 600000) return Error(line, "wait-build: the build did not end");
+    WaitForBuild(line, waited + 20);
+  });
+}
+
 void CScriptRunner::PrintLayout(QWidget* frame) {
   // Rectangles in the screenshot's coordinates: the frame's outer corner is 0 0.
   QPoint origin = frame->frameGeometry().topLeft();
@@ -354,8 +370,7 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     if (!SetControl(sheet, a0, c.args[1]))
       return Error(c.line, "set-control " + a0 + " " + c.args[1] + ": no such control or value");
   } else if (c.verb == "wait-build") {
-    if (frame->BuildThread().Wait(600000) != WAIT_OBJECT_0) return Error(c.line, "wait-build: the build did not end");
-    frame->OutputBar()->Window().Flush();
+    WaitForBuild(c.line, 0);
   } else if (c.verb == "load-browse") {
     // The class view shows the files' classes; a file that cannot be read
     // gives its line in the Build tab.

@@ -51,6 +51,7 @@ class CScriptRunner : public QObject {
   // While a debug session's target runs, the next step waits for its stop;
   // after 10 s the run is broken off (Break) and waited for again.
   void WaitForStop(int waited, bool broke);
+  void WaitForBuild(int line, int waited);
   // Sets a control of the options sheet by its id: a check box to 0 or 1,
   // an edit's text, a combo's or list's entry by text, a button by "click".
   static bool SetControl(QWidget* sheet, const std::string& id, const std::string& value);

@@ -7,6 +7,7 @@
 
 #include "ide/project/ToolRun.h"
 #include "ide/project/qt/ToolsDialogs.h"
+#include "ide/shell/core/OutputWindow.h"
 #include "ide/shell/qt/MainFrame.h"
 
 namespace ide {
@@ -17,7 +18,8 @@ constexpr uint32_t kToolIds = 10000;
 
 }  // namespace
 
-void CMainFrame::WriteToolLine(const std::string& line) { output_->AddText(0, line); }
+// Through the tool-line writer: a "FILE:LINE:" line leads to its source.
+void CMainFrame::WriteToolLine(const std::string& line) { AddToolOutputLine(line.c_str()); }
 
 void CMainFrame::OnCustomizeTools() {
   CToolsDlg dialog(tools_, app_.Prompt(), this);
@@ -70,8 +72,10 @@ void CMainFrame::UpdateToolsMenu() {
 void CMainFrame::OnRunTool(uint32_t id) {
   const int index = static_cast<int>(id - ID_TOOL_FIRST);
   if (index < 0 || index >= tools_.GetCount()) return;
-  ToolRunRequest request =
-      MakeToolRunRequest(tools_.GetName(index), tools_.GetCommand(index), tools_.GetRunInBackground(index));
+  UserToolRequest request =
+      MakeUserToolRequest(tools_.GetName(index), tools_.GetCommand(index), tools_.GetRunInBackground(index));
+  // A tool runs in the project's folder, without a project in the IDE's.
+  if (app_.Project().IsProjectOpen()) request.folder = app_.Project().ProjectFolder();
   auto run = std::make_unique<CToolRun>();
   CToolRun* raw = run.get();
   std::string error;
