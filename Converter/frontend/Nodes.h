@@ -499,6 +499,7 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppAst* semClassObject() override;  // the result temporary
   bool isLvalue() override;            // a reference result
+  bool semConstValue(int32_t& value, bool& known) override;  // constant when its three operands are
   CpppAst* resultTemporary = nullptr;
 };
 
