@@ -1173,6 +1173,7 @@ class CpppAst_ClassBody : public CpppAst {
   void semPreAction(CpppSemContext& context) override;   // member scope, access, member functions out
   void semPostAction(CpppSemContext& context) override;  // back to the scope and access before
   CpppScope* savedScope = nullptr;
+  CpppScope* outerScope = nullptr;  // set when the body stands in a function definition's specifiers
 };
 
 CPPP_PLAIN_NODE(ClassFcts, CpppAst)     // function definitions moved out of a class body
