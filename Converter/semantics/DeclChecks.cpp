@@ -262,12 +262,29 @@ bool CpppDeclInfo::checkDeclaration(int32_t stage) {
   return true;
 }
 
+// C++ has no implicit int: a declaration names its type. No catalogue
+// message fits: an error without a number, at the declaration.
+static void reportImplicitInt(CpppDeclInfo& record, const std::string& name) {
+  if (record.context) {
+    CpppDiagSink sink = record.context->sink;
+    sink.atNode(record.declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)"
+                                    << endMessage;
+  }
+  cpppState().translationError = true;
+}
+
 // --- the 8051 checks ---
 
 bool CpppAst_SimpleName::checkVariable(CpppDeclInfo& record) {
   using namespace CpppSpec;
   bool ok = true;
   std::string name(identifier.text());
+  // An object, member or parameter names its type too (`const cp(0);`, a
+  // member `degrees;`, a parameter `const &r`).
+  if (record.typeState == 0 && std::string_view(kindName) == "SimpleName") {
+    reportImplicitInt(record, name);
+    return false;
+  }
   CpppTypeInfo* type = record.type;
   CpppTypeInfo* plain = type->stripRefAndQual();
   if (plain == CpppTypes::voidType) {
@@ -384,20 +401,14 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   // An operator name is a shared singleton: its messages go to the
   // declaration, which also carries the mark.
   CpppAst* site = permanent ? record.declNode : this;
-  // C++ has no implicit int: a function other than a constructor,
-  // destructor or conversion function names its result type. No catalogue
-  // message fits: an error without a number.
+  // A function other than a constructor, destructor or conversion
+  // function names its result type.
   // A name of its class is a constructor, which the scope's own-name
   // checks judge.
   bool className = record.declScope && !record.declScope->name.empty() && identifier == record.declScope->name;
   if (record.typeState == 0 && result != CpppTypes::noType && std::string_view(kindName) == "SimpleName" &&
       !className) {
-    if (record.context) {
-      CpppDiagSink sink = record.context->sink;
-      sink.atNode(record.declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)"
-                                      << endMessage;
-    }
-    cpppState().translationError = true;
+    reportImplicitInt(record, name);
     site->markSemError();
     return false;
   }
