@@ -184,15 +184,6 @@ bool CpppAst_Type_MemberPointer::checkMemberAddress(CpppAst* expression, CpppRes
   if (!source->isMemberPointer()) return false;
   CpppAst* name = nameNodeOf(expression);
   CpppObjectInfo* object = referredObject(name);
-  // A member function's value is taken by `&C::f` only: its name alone
-  // is no member pointer (C++ refuses `pf = C::f;`).
-  if (object && name == expression && object->kind == kObjectFunction && object->type &&
-      object->type->isNonStaticMemberFunction()) {
-    if (!reportFlag) return false;
-    report(request, formatMessage(318), expression);
-    expression->semSetType(CpppTypes::undefinedType);
-    return false;
-  }
   if (object) {
     Walk walk = walkChain(
         object, [](CpppTypeInfo* t) { return t->isNonStaticMemberFunction(); },

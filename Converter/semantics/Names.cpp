@@ -474,7 +474,10 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
     }
   } else {
     bool addressTaken = marksIfAny() && marksIfAny()->addressTaken;
-    bool skip = (memberType && memberType->isMemberPointer()) || addressTaken;
+    // A member function's name alone is a member pointer only under `&`
+    // (C++ refuses `pf = X::f;`); inside a non-static member it means
+    // this->f.
+    bool skip = (memberType && memberType->isMemberPointer() && inNonStaticMember(request.scope)) || addressTaken;
     if (!skip) {
       CpppScope* s = request.scope->nonBlockScope();
       if (inNonStaticMember(request.scope)) s = s->parent;

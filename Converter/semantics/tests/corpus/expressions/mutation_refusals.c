@@ -1,5 +1,6 @@
 // Expressions a mutation run found accepted: a member function named
-// without `&` as a member-pointer value (318), a member of a class value
+// without `&` as a member-pointer value, in an initializer, an assignment
+// or an argument (318), a member of a class value
 // that a function returns assigned (310: it is no lvalue), and `++` or
 // `--` of a function's name (312) or of a function pointer (313).
 class Motor {
@@ -13,8 +14,10 @@ struct Pair {
 Pair larger(Pair a, Pair b) { return a.v > b.v ? a : b; }
 int tick() { return 1; }
 int (*handler)() = tick;
+int call(int (Motor::*action)(), Motor &m) { return (m.*action)(); }
 int main() {
   int (Motor::*action)() = &Motor::run;
+  int (Motor::*named)() = Motor::run; // expect T318
   action = Motor::stop;               // expect T318
   Pair a, b;
   a.v = 1;
@@ -25,5 +28,5 @@ int main() {
   tick--;                             // expect T312
   handler++;                          // expect T313
   Motor m;
-  return (m.*action)() + picked;
+  return (m.*action)() + picked + call(Motor::stop, m);   // expect T318
 }
