@@ -280,9 +280,13 @@ bool CpppAst_SimpleName::checkVariable(CpppDeclInfo& record) {
   bool ok = true;
   std::string name(identifier.text());
   // An object, member or parameter names its type too (`const cp(0);`, a
-  // member `degrees;`, a parameter `const &r`).
-  if (record.typeState == 0 && std::string_view(kindName) == "SimpleName") {
-    reportImplicitInt(record, name);
+  // member `degrees;`, a parameter `const &r` or an unnamed `const`).
+  std::string_view kind = kindName;
+  // (A declaration already refused for its specifiers, `typedef` in a
+  // parameter, gets no second message.)
+  bool refused = record.declNode && record.declNode != EMPTY && record.declNode->semError;
+  if (record.typeState == 0 && !record.typedefSeen && !refused && (kind == "SimpleName" || kind == "PrivateName")) {
+    reportImplicitInt(record, kind == "PrivateName" ? std::string("(unnamed)") : name);
     return false;
   }
   CpppTypeInfo* type = record.type;
@@ -406,9 +410,11 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   // A name of its class is a constructor, which the scope's own-name
   // checks judge.
   bool className = record.declScope && !record.declScope->name.empty() && identifier == record.declScope->name;
-  if (record.typeState == 0 && result != CpppTypes::noType && std::string_view(kindName) == "SimpleName" &&
+  std::string_view kind = kindName;
+  if (record.typeState == 0 && result != CpppTypes::noType && (kind == "SimpleName" || kind == "OperatorName") &&
       !className) {
-    reportImplicitInt(record, name);
+    // A definition in its class body was reported at its prototype.
+    if (!(record.hasBody && record.localInlineSeen)) reportImplicitInt(record, name);
     site->markSemError();
     return false;
   }
