@@ -371,6 +371,15 @@ CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
       bool memberStorage = object->storageClass() == CpppSpec::storageGFunction ||
                            object->storageClass() == CpppSpec::storageEFunction;
       if (memberClass && type->isNonStaticMemberFunction() && memberStorage && object->scope == memberClass) {
+        // Only a call takes a member function's bare name (`(twice)` as a
+        // value is refused, as C++ does).
+        bool addressTaken = marksIfAny() && marksIfAny()->addressTaken;
+        if (!request.wantFunction && !addressTaken) {
+          report(request, formatMessage(318), this);
+          semSetType(CpppTypes::undefinedType);
+          request.resolvedObject = nullptr;
+          return this;
+        }
         rewrite = callee = true;
         break;
       }

@@ -1,12 +1,14 @@
 // Expressions a mutation run found accepted: a member function named
 // without `&` as a member-pointer value, in an initializer, an assignment
-// or an argument (318), a member of a class value
+// or an argument, or its bare name as a value inside a member (318), a member of a class value
 // that a function returns assigned (310: it is no lvalue), and `++` or
 // `--` of a function's name (312) or of a function pointer (313).
 class Motor {
  public:
   int run() { return 1; }
   int stop() { return 2; }
+  int both() { return run() + (stop)() + (run);   // expect T318
+  }
 };
 struct Pair {
   int v;
