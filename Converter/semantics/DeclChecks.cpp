@@ -264,11 +264,10 @@ bool CpppDeclInfo::checkDeclaration(int32_t stage) {
 
 // C++ has no implicit int: a declaration names its type. No catalogue
 // message fits: an error without a number, at the declaration.
-static void reportImplicitInt(CpppDeclInfo& record, const std::string& name) {
-  if (record.context) {
-    CpppDiagSink sink = record.context->sink;
-    sink.atNode(record.declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)"
-                                    << endMessage;
+void CpppDeclInfo::reportImplicitInt(const std::string& name) {
+  if (context) {
+    CpppDiagSink sink = context->sink;
+    sink.atNode(declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)" << endMessage;
   }
   cpppState().translationError = true;
 }
@@ -286,7 +285,7 @@ bool CpppAst_SimpleName::checkVariable(CpppDeclInfo& record) {
   // parameter, gets no second message.)
   bool refused = record.declNode && record.declNode != EMPTY && record.declNode->semError;
   if (record.typeState == 0 && !record.typedefSeen && !refused && (kind == "SimpleName" || kind == "PrivateName")) {
-    reportImplicitInt(record, kind == "PrivateName" ? std::string("(unnamed)") : name);
+    record.reportImplicitInt(kind == "PrivateName" ? std::string("(unnamed)") : name);
     return false;
   }
   CpppTypeInfo* type = record.type;
@@ -414,7 +413,7 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   if (record.typeState == 0 && result != CpppTypes::noType && (kind == "SimpleName" || kind == "OperatorName") &&
       !className) {
     // A definition in its class body was reported at its prototype.
-    if (!(record.hasBody && record.localInlineSeen)) reportImplicitInt(record, name);
+    if (!(record.hasBody && record.localInlineSeen)) record.reportImplicitInt(name);
     site->markSemError();
     return false;
   }
