@@ -516,6 +516,7 @@ class CpppAst_Cast : public CpppAst_Expr {
   CpppAst* castOperand() override { return son(1)->castOperand(); }
   intptr_t implicitCast = 0;
   uint8_t condition = 0;  // the truth test of a condition (convertCondition)
+  uint8_t functional = 0; // written T(x): for a scalar T the cast (T)x, which the C keeps
 };
 
 // Target type, operand; made for implicit conversions.

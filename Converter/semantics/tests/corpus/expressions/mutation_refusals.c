@@ -2,7 +2,8 @@
 // without `&` as a member-pointer value, in an initializer, an assignment
 // or an argument, or its bare name as a value inside a member (318), a member of a class value
 // that a function returns assigned (310: it is no lvalue), and `++` or
-// `--` of a function's name (312) or of a function pointer (313).
+// `--` of a function's name (312) or of a function pointer (313), and a
+// member of a functional cast's scalar value (297).
 class Motor {
  public:
   int run() { return 1; }
@@ -26,6 +27,7 @@ int main() {
   b.v = 2;
   larger(a, b).v = 9;                 // expect T310
   int picked = larger(a, b).v;
+  int widened = long(12).v;           // expect T297
   ++tick;                             // expect T312
   tick--;                             // expect T312
   handler++;                          // expect T313
