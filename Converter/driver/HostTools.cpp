@@ -29,9 +29,11 @@ std::string askCompiler(const std::string& ccPath, const std::vector<std::string
   return output;
 }
 
-// The macros of "cc -dM -E" that name the machine and the system.
+// The macros of "cc -dM -E -std=c89" that name the machine and the system,
+// and the dialect's own: __STRICT_ANSI__ has the headers declare what C89
+// has (no `long long`, which EC++ lacks), as the translated C is compiled.
 bool namesMachine(const std::string& name) {
-  static const char* const kNames[] = {"__x86_64__", "__x86_64", "__amd64__", "__amd64", "__i386__", "__i386",
+  static const char* const kNames[] = {"__STRICT_ANSI__", "__x86_64__", "__x86_64", "__amd64__", "__amd64", "__i386__", "__i386",
                                        "__aarch64__", "__arm__", "__riscv", "__LP64__", "_LP64", "__ILP32__",
                                        "__linux__", "__linux", "__gnu_linux__", "__unix__", "__unix", "__ELF__"};
   for (const char* known : kNames)
@@ -63,13 +65,16 @@ std::vector<std::string> hostIncludeFolders(const std::string& ccPath) {
 
 std::vector<std::string> hostMachineDefinitions(const std::string& ccPath) {
   std::vector<std::string> definitions;
-  std::istringstream lines(askCompiler(ccPath, {"-dM", "-E"}));
+  std::istringstream lines(askCompiler(ccPath, {"-dM", "-E", "-std=c89"}));
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string directive, name, value;
-    if (!(words >> directive >> name) || directive != "#define" || !namesMachine(name)) continue;
+    if (!(words >> directive >> name) || directive != "#define") continue;
     std::getline(words >> std::ws, value);
-    definitions.push_back(name + "=" + (value.empty() ? "1" : value));
+    // The C headers take wchar_t from the compiler (a keyword of C++, so
+    // <stddef.h> leaves it out for C++): it is the C compiler's type here.
+    if (name == "__WCHAR_TYPE__" && !value.empty()) definitions.push_back("wchar_t=" + value);
+    if (namesMachine(name)) definitions.push_back(name + "=" + (value.empty() ? "1" : value));
   }
   if (!definitions.empty()) definitions.push_back("__builtin_va_list=void *");
   return definitions;

@@ -32,9 +32,12 @@ class VC60Compiler : public CompilerTool {
 // What the translator's preprocessor needs to read the host's standard
 // headers, asked of the host C compiler at `ccPath`: its folders of
 // "#include <...>" in its search order ("cc -E -v"), and the definitions
-// that name the machine ("cc -dM -E": __x86_64__, __linux__ and the like,
-// which choose the headers' machine parts; none that claims the GNU
-// dialect, so the headers keep to their plain forms), with
+// that name the machine ("cc -dM -E -std=c89": __x86_64__, __linux__ and the
+// like, which choose the headers' machine parts; none that claims the GNU
+// dialect, so the headers keep to their plain forms; __STRICT_ANSI__, so
+// they declare the C89 library the translated C is compiled against), with
+// "wchar_t" defined as the compiler's wide-character type (the C headers
+// use it; C++ reserves the word, so <stddef.h> does not declare it) and
 // "__builtin_va_list" given a type the translator knows. Empty when the
 // compiler cannot be run.
 std::vector<std::string> hostIncludeFolders(const std::string& ccPath);

@@ -499,6 +499,7 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppAst* semClassObject() override;  // the result temporary
   bool isLvalue() override;            // a reference result
+  bool semConstValue(int32_t& value, bool& known) override;  // constant when its three operands are
   CpppAst* resultTemporary = nullptr;
 };
 
@@ -515,6 +516,7 @@ class CpppAst_Cast : public CpppAst_Expr {
   CpppAst* castOperand() override { return son(1)->castOperand(); }
   intptr_t implicitCast = 0;
   uint8_t condition = 0;  // the truth test of a condition (convertCondition)
+  uint8_t functional = 0; // written T(x): for a scalar T the cast (T)x, which the C keeps
 };
 
 // Target type, operand; made for implicit conversions.
@@ -1172,6 +1174,7 @@ class CpppAst_ClassBody : public CpppAst {
   void semPreAction(CpppSemContext& context) override;   // member scope, access, member functions out
   void semPostAction(CpppSemContext& context) override;  // back to the scope and access before
   CpppScope* savedScope = nullptr;
+  CpppScope* outerScope = nullptr;  // set when the body stands in a function definition's specifiers
 };
 
 CPPP_PLAIN_NODE(ClassFcts, CpppAst)     // function definitions moved out of a class body

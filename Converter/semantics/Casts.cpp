@@ -33,6 +33,17 @@ bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
 CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
   CpppAst* target = cast->son(0);
   if (CpppTypeInfo* type = target->asTypeInfo()) return type;
+  // A functional cast named by a length or sign word alone (`long(x)`,
+  // `unsigned(x)`) casts to that word's int type, as the word does in a
+  // declaration; the type stands in the word's place, so the C writes it.
+  if (dynamic_cast<CpppAst_PrimType*>(target)) {
+    using namespace CpppSpec;
+    CpppTypeInfo* type = CpppTypes::intType->typePrimQualify(target == primSigned, target == primUnsigned,
+                                                             target == primLong, target == primShort, request.context);
+    cast->setSon(0, type);
+    cast->sonArraySlotFix(0);
+    return type;
+  }
   return target->semTypeId(request.scope, request.outerLookup == 0);
 }
 
@@ -103,6 +114,9 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     if (!CpppTypeInfo::isUndefined(from)) markSemError();
     return typedUndefined(this);
   }
+  // T(x) of a scalar T is the explicit cast (T)x (u8(300) is 44): the C
+  // keeps it. Of a class it stays the direct initialisation of a value.
+  if (functional && !to->stripRefAndQual()->isClassOrUnion()) implicitCast = 0;
   if (to->isAbstract()) {
     report(request, formatMessage(203, CpppExpressions::abstractClassName(to)), this);
     CpppExpressions::listPureFunctions(request.context, to);

@@ -67,7 +67,8 @@ void CpppAst_ClassBody::semPreAction(CpppSemContext& context) {
   savedScope = context.currentScope;
   auto* definition = son(0)->asClassDef();
   CpppAst* head = definition ? definition->son(0) : nullptr;
-  CpppScope* declaring = head && head->sonCount() > 0 ? head->son(0)->semScopeOf(context.currentScope) : nullptr;
+  CpppScope* around = outerScope ? outerScope : context.currentScope;
+  CpppScope* declaring = head && head->sonCount() > 0 ? head->son(0)->semScopeOf(around) : nullptr;
   if (!declaring) {
     // Without the scope the class belongs to, its body is not entered.
     markSemError();

@@ -162,11 +162,11 @@ CpppAst* CpppAst_SimpleName::semResultObject() {
 // ---------------------------------------------------------------- operator expressions
 
 // The operands are walked with a work stack: an operand that is itself an
-// operator expression (not a call) is opened here rather than asked, so a
-// sum of a million terms costs no stack per term.
-bool CpppAst_OperExpr::semConstValue(int32_t& value, bool& known) {
-  known = false;
-  std::vector<CpppAst*> work{this};
+// operator expression (not a call) or a conditional is opened here rather
+// than asked, so a sum of a million terms costs no stack per term.
+// Son 0 of both kinds is the operator's name; the rest are operands.
+static bool operandsConstant(CpppAst* root) {
+  std::vector<CpppAst*> work{root};
   while (!work.empty()) {
     CpppAst* expression = work.back();
     work.pop_back();
@@ -175,21 +175,32 @@ bool CpppAst_OperExpr::semConstValue(int32_t& value, bool& known) {
       std::string_view kind = operand->kindName;
       if (kind == "Sizeof" || kind == "SizeofType" || kind == "Integer") continue;
       auto* nested = dynamic_cast<CpppAst_OperExpr*>(operand);
-      if (nested && !dynamic_cast<CpppAst_CallExpr*>(operand)) {
-        work.push_back(nested);
+      if ((nested && !dynamic_cast<CpppAst_CallExpr*>(operand)) || kind == "IfThenExpr") {
+        work.push_back(operand);
         continue;
       }
       int32_t inner = 0;
       bool innerKnown = false;
-      if (!operand->semConstValue(inner, innerKnown)) {
-        value = -1;
-        return false;
-      }
+      if (!operand->semConstValue(inner, innerKnown)) return false;
     }
   }
-  // Constant, but not folded: the value is not known here.
-  value = 1;
   return true;
+}
+
+bool CpppAst_OperExpr::semConstValue(int32_t& value, bool& known) {
+  known = false;
+  // Constant, but not folded: the value is not known here.
+  value = operandsConstant(this) ? 1 : -1;
+  return value == 1;
+}
+
+// A conditional over constants is a constant expression as in C++
+// (`(bit) < 8 ? 1 << bit : 0` in an enumerator); its value is left to the
+// C compiler like any operator expression that did not fold.
+bool CpppAst_IfThenExpr::semConstValue(int32_t& value, bool& known) {
+  known = false;
+  value = operandsConstant(this) ? 1 : -1;
+  return value == 1;
 }
 
 CpppAst* CpppAst_OperExpr::semResultObject() {

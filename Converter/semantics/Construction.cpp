@@ -167,6 +167,7 @@ CpppAst* CpppAst_ConstructExpr::semExprResolve(CpppResolveRequest& request) {
     auto* cast = new CpppAst_Cast(son(1), argument);
     cast->implicitCast = 1;
     cast->marks().explicitAllowed = 1;  // the functional notation is explicit
+    cast->functional = 1;
     cast->setPositionFrom(this);
     clearSons();
     CpppAst* result = cast->semExprResolve(request);

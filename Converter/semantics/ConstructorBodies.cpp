@@ -466,12 +466,20 @@ void CpppAst_FctDecl::initFromInitializer(CpppSemContext& context, CpppObjectInf
     initialisationList->addSon(statement);
     return;
   }
-  if (given != 1) {
+  // `add()` for a scalar member value-initialises it: zero (a null
+  // pointer), as C++ does. A reference takes exactly one value.
+  bool valueInitialised = given == 0 && !member->type->isReference();
+  if (given != 1 && !valueInitialised) {
     context.report(this, formatMessage(387, std::string(name)));
     return;
   }
+  CpppAst* value = nullptr;
+  if (!valueInitialised) value = arguments->son(0);
+  else if (plain->isEnum()) value = CpppExpressions::foldedIntegral(plain, 0, initializer, false);
+  else value = new CpppAst_Integer(0);
+  if (valueInitialised) value->setPositionFrom(initializer);
   CpppAst* target = thisMember(context, self, member);
-  auto* assignment = CpppStatements::store(target, arguments->son(0), member->type->removeReference());
+  auto* assignment = CpppStatements::store(target, value, member->type->removeReference());
   if (member->type->isReference()) {
     // The member holds the address of what it is bound to.
     CpppTypeInfo* value = assignment->convertSon(2, CpppTypes::undefinedType, context);

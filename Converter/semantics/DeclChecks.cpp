@@ -262,12 +262,32 @@ bool CpppDeclInfo::checkDeclaration(int32_t stage) {
   return true;
 }
 
+// C++ has no implicit int: a declaration names its type. No catalogue
+// message fits: an error without a number, at the declaration.
+void CpppDeclInfo::reportImplicitInt(const std::string& name) {
+  if (context) {
+    CpppDiagSink sink = context->sink;
+    sink.atNode(declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)" << endMessage;
+  }
+  cpppState().translationError = true;
+}
+
 // --- the 8051 checks ---
 
 bool CpppAst_SimpleName::checkVariable(CpppDeclInfo& record) {
   using namespace CpppSpec;
   bool ok = true;
   std::string name(identifier.text());
+  // An object, member or parameter names its type too (`const cp(0);`, a
+  // member `degrees;`, a parameter `const &r` or an unnamed `const`).
+  std::string_view kind = kindName;
+  // (A declaration already refused for its specifiers, `typedef` in a
+  // parameter, gets no second message.)
+  bool refused = record.declNode && record.declNode != EMPTY && record.declNode->semError;
+  if (record.typeState == 0 && !record.typedefSeen && !refused && (kind == "SimpleName" || kind == "PrivateName")) {
+    record.reportImplicitInt(kind == "PrivateName" ? std::string("(unnamed)") : name);
+    return false;
+  }
   CpppTypeInfo* type = record.type;
   CpppTypeInfo* plain = type->stripRefAndQual();
   if (plain == CpppTypes::voidType) {
@@ -384,20 +404,16 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   // An operator name is a shared singleton: its messages go to the
   // declaration, which also carries the mark.
   CpppAst* site = permanent ? record.declNode : this;
-  // C++ has no implicit int: a function other than a constructor,
-  // destructor or conversion function names its result type. No catalogue
-  // message fits: an error without a number.
+  // A function other than a constructor, destructor or conversion
+  // function names its result type.
   // A name of its class is a constructor, which the scope's own-name
   // checks judge.
   bool className = record.declScope && !record.declScope->name.empty() && identifier == record.declScope->name;
-  if (record.typeState == 0 && result != CpppTypes::noType && std::string_view(kindName) == "SimpleName" &&
+  std::string_view kind = kindName;
+  if (record.typeState == 0 && result != CpppTypes::noType && (kind == "SimpleName" || kind == "OperatorName") &&
       !className) {
-    if (record.context) {
-      CpppDiagSink sink = record.context->sink;
-      sink.atNode(record.declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)"
-                                      << endMessage;
-    }
-    cpppState().translationError = true;
+    // A definition in its class body was reported at its prototype.
+    if (!(record.hasBody && record.localInlineSeen)) record.reportImplicitInt(name);
     site->markSemError();
     return false;
   }

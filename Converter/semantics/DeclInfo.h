@@ -4,6 +4,7 @@
 // the declared name's type, storage, access, linkage and 8051 attributes.
 #pragma once
 
+#include <string>
 #include <cstdint>
 
 #include "Converter/frontend/Frontend.h"
@@ -43,6 +44,9 @@ class CpppDeclInfo : public CpppTracked {
   // Reports a catalogue message at the declaration node.
   void report(const CpppMessage& message);
   void reportAt(CpppAst* node, const CpppMessage& message);
+  // The error of a declaration that names no type (C++ has no implicit
+  // int), for the declared name.
+  void reportImplicitInt(const std::string& name);
 
   CpppAst* declNode;
   CpppSemContext* context;

@@ -42,6 +42,12 @@ CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
   if (record.type->isFunction()) {
     if (checkFunction(record)) object = new CpppAst_Object_Function(identifier, record);
   } else if (record.typedefSeen) {
+    // A typedef names the type it gives a name to (`typedef Wide;`).
+    if (record.typeState == 0) {
+      record.reportImplicitInt(identifier.text());
+      markSemError();
+      return nullptr;
+    }
     object = new CpppAst_Object_Typedef(identifier, record);
   } else if (checkVariable(record)) {
     object = new CpppAst_Object_Variable(identifier, record);

@@ -158,6 +158,15 @@ CpppAst* CpppAst_FctDecl::makePrototypeDecl() {
 void CpppAst_FctDecl::semPreAction(CpppSemContext& context) {
   previousScope = context.currentScope;
   context.enclosingScope = context.currentScope;
+  // A class defined among the specifiers (its ';' left out before the
+  // function: 251 at the declarator) belongs to the scope around the
+  // function, so later uses of the class find it.
+  if (CpppAst_FctDeclHead* head = son(0)->asFctDeclHead()) {
+    CpppAst* specifiers = head->sonCount() > 0 ? head->son(0) : nullptr;
+    if (specifiers && std::string_view(specifiers->kindName) == "DeclSpecList")
+      for (int32_t i = 0; i < specifiers->sonCount(); ++i)
+        if (auto* body = dynamic_cast<CpppAst_ClassBody*>(specifiers->son(i))) body->outerScope = previousScope;
+  }
   if (!isGeneratedDefinition()) context.currentScope = son(0)->semNameScope(context.currentScope);
   context.enterScope(this, kScopeFunction);
   context.blockDestructions = CpppRefList();

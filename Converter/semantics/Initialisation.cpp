@@ -158,6 +158,35 @@ void CpppAst_InitDeclarator::initCharArrayFromString(CpppSemContext& context, Cp
   byStatements = true;
 }
 
+namespace {
+
+// A reference that is not to const bound to a const object of its own type
+// or class (or of a class derived from it): the binding would drop the
+// const, which C++ refuses (a return of a member from a const member
+// function through a plain reference included).
+bool dropsConstOf(CpppTypeInfo* reference, CpppAst* value) {
+  CpppTypeInfo* referred = reference->removeReference();
+  CpppTypeInfo* given = value->semExprType();
+  if (referred->isConst() || !given || CpppTypeInfo::isUndefined(given)) return false;
+  CpppTypeInfo* object = given->isReference() ? given->removeReference() : given;
+  // A member read through the `this` of a const member function is marked
+  // (for an element of a member array, the array).
+  auto marked = [](CpppAst* node) { return node->marksIfAny() && node->marksIfAny()->constAccess; };
+  bool constAccess = marked(value);
+  if (!constAccess && std::string_view(value->kindName) == "IndexExpr" && value->sonCount() > 1) {
+    CpppAst* array = value->son(1);
+    while (std::string_view(array->kindName) == "BuiltinCast" && array->sonCount() > 1) array = array->son(1);
+    constAccess = marked(array);
+  }
+  if (!object->isConst() && !constAccess) return false;
+  CpppTypeInfo* plainReferred = referred->stripRefAndQual();
+  CpppTypeInfo* plainGiven = object->stripRefAndQual();
+  return plainReferred == plainGiven ||
+         (plainReferred->isClass() && plainGiven->isClass() && plainReferred->isBaseClassOf(plainGiven));
+}
+
+}  // namespace
+
 void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type,
                                               CpppAst* name) {
   context.pushTemporaries();
@@ -179,6 +208,8 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && !written->isLvalue() &&
       !type->removeReference()->isConst())
     context.report(this, formatMessage(253));
+  else if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && dropsConstOf(type, written))
+    context.report(this, formatMessage(310));
   CpppRefList setup, cleanup, declarations;
   bool pending = context.collectTemporaries(this, setup, cleanup, declarations);
   // A local static takes a value that is not constant once, under its

@@ -180,9 +180,18 @@ bool CpppAst_MemPtrExpr::checkMemberAccess(CpppTypeInfo* objectClass, CpppResolv
 
 // ---------------------------------------------------------------- small slots
 
+// A data member of a class rvalue (the value a function returns) is an
+// rvalue, as in C++; a reference member or a static one names an object
+// all the same.
 bool CpppAst_MemPtrExpr::isLvalue() {
   CpppTypeInfo* type = semExprType();
-  return !CpppTypeInfo::isUndefined(type) && !type->stripRefAndQual()->isArray();
+  if (CpppTypeInfo::isUndefined(type) || type->stripRefAndQual()->isArray()) return false;
+  if (type->isReference() || son(1)->isLvalue()) return true;
+  CpppTypeInfo* object = son(1)->semExprType();
+  if (CpppTypeInfo::isUndefined(object) || !object->stripRefAndQual()->isClassOrUnion()) return true;
+  CpppAst* ref = son(2)->getRefObject();
+  CpppObjectInfo* member = ref ? ref->asObjectInfo() : nullptr;
+  return member && member->isStaticDataMember();
 }
 
 bool CpppAst_MemPtrExpr::isQualified() { return isQualName(son(2)); }

@@ -371,6 +371,15 @@ CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
       bool memberStorage = object->storageClass() == CpppSpec::storageGFunction ||
                            object->storageClass() == CpppSpec::storageEFunction;
       if (memberClass && type->isNonStaticMemberFunction() && memberStorage && object->scope == memberClass) {
+        // Only a call takes a member function's bare name (`(twice)` as a
+        // value is refused, as C++ does).
+        bool addressTaken = marksIfAny() && marksIfAny()->addressTaken;
+        if (!request.wantFunction && !addressTaken) {
+          report(request, formatMessage(318), this);
+          semSetType(CpppTypes::undefinedType);
+          request.resolvedObject = nullptr;
+          return this;
+        }
         rewrite = callee = true;
         break;
       }
@@ -474,7 +483,10 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
     }
   } else {
     bool addressTaken = marksIfAny() && marksIfAny()->addressTaken;
-    bool skip = (memberType && memberType->isMemberPointer()) || addressTaken;
+    // A member function's name alone is a member pointer only under `&`
+    // (C++ refuses `pf = X::f;`); inside a non-static member it means
+    // this->f.
+    bool skip = (memberType && memberType->isMemberPointer() && inNonStaticMember(request.scope)) || addressTaken;
     if (!skip) {
       CpppScope* s = request.scope->nonBlockScope();
       if (inNonStaticMember(request.scope)) s = s->parent;

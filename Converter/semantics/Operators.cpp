@@ -229,6 +229,23 @@ CpppTypeInfo* designateSon(CpppAst* node, int32_t index, CpppTypeInfo* type, Cpp
   return object->semExprType();
 }
 
+// The operand of ++ or -- at son 1 is a function (312, not an lvalue) or a
+// pointer to one (313): reported, true.
+bool steppedFunction(CpppAst* node, CpppTypeInfo* type, CpppResolveRequest& request) {
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  CpppAst* ref = node->son(1)->getRefObject();
+  CpppObjectInfo* named = ref ? ref->asObjectInfo() : nullptr;
+  if (plain->isFunction() || (named && named->kind == kObjectFunction)) {
+    report(request, formatMessage(312), node);
+    return true;
+  }
+  if (plain->isPointerOrArray() && plain->baseType && plain->baseType->stripRefAndQual()->isFunction()) {
+    report(request, formatMessage(313, spellingOf(node->son(0)), type->typeText()), node);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest& request) {
@@ -238,6 +255,9 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   std::string s = spellingOf(op);
   if (s == "++" || s == "--") type = designateSon(this, 1, type, request);
   CpppTypeInfo* t = operandType(type);
+  // A function's name is no object to step, and a function pointer
+  // takes no arithmetic.
+  if ((s == "++" || s == "--") && steppedFunction(this, type, request)) return errorFunction(request);
   bool classOperand = t->isClassOrUnion();
   if (classOperand) {
     CpppObjectInfo* candidate = t->classScope() ? t->classScope()->lookup(op->getIdentifier(), true, false) : nullptr;
@@ -394,6 +414,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   bool arithmetic = l->isArithmetic() && r->isArithmetic();
   const std::string text = op->getIdentifier().text();
   if (oneOf(s, {"=", "++", "--"})) {
+    if (s != "=" && steppedFunction(this, left, request)) return errorFunction(request);
     if (!leftLvalue) return fail(formatMessage(s == "=" ? 310 : 312));
     bool exempt = initAssign() || (request.context->lowerFlag && left->isConst());
     if (leftConst && !exempt) return fail(formatMessage(310));

@@ -150,12 +150,14 @@ TEST(HostTools, HostHeadersComeFromTheCompilersOwnLists) {
       " '#include <...> search starts here:' ' /usr/first' ' /opt/Frame (framework directory)' ' /usr/second'"
       " 'End of search list.' ' /after' >&2 ;;\n"
       "-dM) printf '%s\\n' '#define __GNUC__ 12' '#define __x86_64__ 1' '#define __linux__ 1'"
-      " '#define __SIZE_TYPE__ long unsigned int' '#define _LP64 1' ;;\n"
+      " '#define __SIZE_TYPE__ long unsigned int' '#define _LP64 1' '#define __STRICT_ANSI__ 1'"
+      " '#define __WCHAR_TYPE__ int' '#define __WCHAR_MAX__ 0x7fffffff' ;;\n"
       "esac\n";
   writeFile(scratch / "cc", standIn, 0755);
   EXPECT_EQ(hostIncludeFolders(scratch / "cc"), (Args{"/usr/first", "/usr/second"}));
   EXPECT_EQ(hostMachineDefinitions(scratch / "cc"),
-            (Args{"__x86_64__=1", "__linux__=1", "_LP64=1", "__builtin_va_list=void *"}));
+            (Args{"__x86_64__=1", "__linux__=1", "_LP64=1", "__STRICT_ANSI__=1", "wchar_t=int",
+                  "__builtin_va_list=void *"}));
 
   const std::string cc = tools::findProgram("cc", "");
   ASSERT_FALSE(cc.empty());

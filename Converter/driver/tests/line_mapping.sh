@@ -11,7 +11,9 @@
 #   double: Keil C51 cannot run here) and linked with sdcc --debug,
 #   pathwise-debug's "line" must give an address for every marked line;
 # - translated for the host, the warnings of cc -Wall must name the marked
-#   lines.
+#   lines;
+# - translated with -STRIP (both forms), the C must hold no line directive,
+#   compile, and get cc's warnings at its own lines.
 # sdcc's OMF file holds C lines only of the module's own C file, so the
 # file name of the line directives is made the C file's before sdcc reads it
 # (the line numbers stay the translator's); the stand-in itself compiles in
@@ -73,5 +75,19 @@ for program in "$here"/line_mapping/*.cpp; do
   for n in $warned; do
     grep -q "^$name.cpp:$n:[0-9]*: warning" cc.txt || fail "$name: no warning at line $n: $(grep warning cc.txt)"
   done
+
+  # -STRIP maps no line at all: no line directive and no "#pragma save
+  # nolines" in either form, the C compiles all the same, and cc's warnings
+  # name the C file's own lines, none the EC++ source's.
+  "$translate" -STRIP "-OUT:${name}_strip.c" "$name.cpp" > strip.txt || { fail "$name: -STRIP translation failed"; continue; }
+  "$translate" -STRIP -NODUMMYLOC "-OUT:${name}_strip_keil.c" "$name.cpp" > strip_keil.txt ||
+    { fail "$name: -STRIP Keil translation failed"; continue; }
+  for c in "${name}_strip.c" "${name}_strip_keil.c"; do
+    ! grep -q '^#line\|#pragma save nolines' "$c" || fail "$name: $c maps lines: $(grep -m 1 '^#line\|nolines' "$c")"
+  done
+  cc -std=c89 -Wall -Dxdata= -c -o /dev/null "${name}_strip.c" > strip_cc.txt 2>&1 ||
+    fail "$name: the -STRIP C does not compile: $(cat strip_cc.txt)"
+  grep -q "^${name}_strip.c:[0-9]*:[0-9]*: warning" strip_cc.txt || fail "$name: no warning in the -STRIP C file"
+  ! grep -q "^$name.cpp:" strip_cc.txt || fail "$name: a -STRIP warning names the EC++ source: $(grep "^$name.cpp:" strip_cc.txt)"
 done
 exit $status

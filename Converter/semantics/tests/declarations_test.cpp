@@ -196,6 +196,7 @@ TEST_F(Declarations, ABitFieldWiderThanItsTypeIsReportedAndStillDeclared) {
   CpppScope* members = classType("S", file)->classScope();
   CpppDeclInfo& record = freshRecord(members);
   record.type = CpppTypes::charType;
+  record.typeState = 3;  // declared with its type, as "char wide : 9"
   context->currentScope = members;
   auto* declarator = new CpppAst_BitDeclarator(new CpppAst_SimpleName(CpppIdent("wide")), expression("9"));
   names.push_back(declarator);
@@ -285,6 +286,7 @@ TEST_F(Declarations, AVariableGetsOnlyItsFirstSpecifierError) {
   names.push_back(number);
   for (const Case& c : cases) {
     CpppDeclInfo& record = freshRecord(file);
+    record.typeState = 3;  // declared with its type, as "int v"
     c.set(record, number);
     CpppAst_SimpleName name(CpppIdent("v"));
     EXPECT_FALSE(name.checkVariable(record));
