@@ -324,10 +324,10 @@ TEST_F(SdccBuildTest, AModifiedOpenDocumentIsCompiledAndSavedFirstWhenAsked) {
 // wrenfield-build, the command-line way through the whole path.
 TEST_F(SdccBuildTest, TheCommandLineBuildPrintsTheBuildLinesAndTheResult) {
   const std::string build = std::string(WRENFIELD_BUILD) + " " + folder / "traffic.uv2" + " 2>&1";
-  EXPECT_EQ(commandOutput(build), "Build target...\nmain.c...\nlights.c...\ndelay.a51...\nLinking...\n\n"
-                                  "traffic - 0 error(s), 0 warning(s).\n\nresult 1\n");
+  EXPECT_EQ(commandOutput(build), "Build target...\nmain.c...\nlights.c...\ndelay.a51...\nLinking...\n"
+                                  "traffic - 0 error(s), 0 warning(s).\nresult 1\n");
   EXPECT_EQ(commandOutput(std::string(WRENFIELD_BUILD) + " --compile lights.c " + folder / "traffic.uv2"),
-            "lights.c...\n\nlights.rel - 0 error(s), 0 warning(s).\n\nresult 1\n");
+            "lights.c...\nlights.rel - 0 error(s), 0 warning(s).\nresult 1\n");
   writeFile(folder / "lights.c", "unsigned char next_light(unsigned char s) { return s + t; }\n");
   EXPECT_EQ(commandOutput(build), "Build target...\nlights.c...\nERROR(sdcc:20):lights.c(1):Undefined identifier 't' -> " +
                                       folder / "lights.c" + ":1\nTarget not created\nresult 0\n");

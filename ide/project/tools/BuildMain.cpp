@@ -44,7 +44,8 @@ class PrintedOutput : public ide::IBuildOutput {
     std::string text;
     switch (m.form) {
       case Form::Plain:
-        std::printf("%s\n", m.text.c_str());
+        // As the Build tab shows it: an empty line is no line there.
+        if (!m.text.empty()) std::printf("%s\n", m.text.c_str());
         return;
       case Form::Linked:
         text = m.text;

@@ -155,6 +155,8 @@ bool CMainFrame::AskToolConsent() {
 }
 
 bool CMainFrame::PrepareBuild(bool stash) {
+  // The Build tab shows the project's files relative to its folder.
+  output_->Window().SetProjectFolder(IsProjectOpen() ? app_.Project().ProjectFolder() : std::string());
   if (app_.GetOptions()->m_bSaveBeforeTools && !app_.SaveModifiedDocuments()) return false;
   if (watcher_) watcher_->Stop();
   if (stash && !app_.SaveDocumentsForBuild()) {
@@ -258,6 +260,7 @@ void CMainFrame::OnRebuildAll() {
 
 void CMainFrame::OnClean() {
   output_->show();
+  output_->Window().SetProjectFolder(app_.Project().ProjectFolder());
   if (watcher_) watcher_->Stop();
   // The clean lines follow what the Build tab shows, which comes forward.
   output_->Window().SelectTab(0);

@@ -140,6 +140,49 @@ class ScreensTest : public QObject {
     QVERIFY(count(qRgb(0x80, 0x40, 0xA0)) > 25);   // Word
   }
 
+  // The Build menu on a copy of the SDCC sample: Build's lines in the Build
+  // tab are the headless builder's for the same project, the program is
+  // made; a second Build compiles nothing; Clean appends its lines to what
+  // the tab shows; Compile of a file outside the project says so.
+  void buildCommandsGiveTheHeadlessBuildersLines() {
+    auto copy = [&](const QString& name) {
+      QDir(home.filePath(name)).removeRecursively();
+      QDir().mkpath(home.filePath(name));
+      for (const QString& f : QDir(QString(SOURCE_DIR) + "/samples/traffic").entryList(QDir::Files))
+        QFile::copy(QString(SOURCE_DIR) + "/samples/traffic/" + f, home.filePath(name + "/" + f));
+      return home.filePath(name);
+    };
+    const QString ide = copy("traffic-ide"), headless = copy("traffic-headless");
+    const QString outside = Script("outside.c", "int outside;\n");
+    const QString script = "open-project " + ide + "/traffic.uv2\n"
+                           "command 32800\nwait-build\nprint-output Build\n"
+                           "command 32800\nwait-build\nprint-output Build\n"
+                           "command 33014\nwait-build\nprint-output Build\n"
+                           "open " + outside + "\ncommand 32802\nwait-build\nprint-output Build\n";
+    Run run = Wrenfield({"--script", Script("build.script", script)}, home.filePath("config-build"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    // The tab after each command, as print-output lists it.
+    QList<QStringList> tabs;
+    for (const QString& line : run.out.split('\n')) {
+      if (line.startsWith("output Build ")) tabs.append(QStringList());
+      else if (line.startsWith("  ") && !tabs.isEmpty()) tabs.last() << line.mid(2);
+    }
+    QCOMPARE(tabs.size(), 4);
+    QProcess build;
+    build.start(WRENFIELD_BUILD, {headless + "/traffic.uv2"});
+    QVERIFY(build.waitForFinished(120000));
+    QStringList expected = QString::fromUtf8(build.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(expected.takeLast(), QString("result 1"));
+    QCOMPARE(tabs[0], expected);
+    QVERIFY(QFile::exists(headless + "/traffic.ihx"));
+    // Up to date after the first: nothing compiled, nothing linked.
+    QCOMPARE(tabs[1], (QStringList{"Build target...", "traffic - 0 error(s), 0 warning(s)."}));
+    QCOMPARE(tabs[2].mid(0, tabs[1].size()), tabs[1]);
+    QVERIFY2(tabs[2].size() > tabs[1].size(), qPrintable(tabs[2].join("\n")));
+    QVERIFY(!QFile::exists(ide + "/traffic.ihx"));
+    QCOMPARE(tabs[3], (QStringList{"Compiling...", outside + " is not a file of the project traffic."}));
+  }
+
   void barsToolbarsAndTabs() {
     QString out = ScreensFolder();
     Run run = RunScreensScript("shell.script", "config1");
