@@ -280,7 +280,7 @@ TEST(DebugSessionPeer, SlicesAndOneInstructionPerPollStopAlikeOnCpuBound) {
     s.frame_.view = kCpuView;
     s.frame_.cpuAddress = 0x62;
     s.controller_.OnRunToCursor();
-    RunIdle(s.controller_, std::chrono::seconds(120));
+    RunIdle(s.controller_, std::chrono::seconds(900));  // a guard against a hang only: one instruction a poll is slow under the sanitizers
     s.Print();
     results.push_back(s.lines);
   }

@@ -24,6 +24,7 @@
 #include <QWhatsThis>
 
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/core/TextViewCore.h"
 #include "ide/editor/SampleView.h"
 #include "ide/res/ResourceAccess.h"
 #include "ide/shell/core/CommandIds.h"
@@ -557,6 +558,8 @@ void CMainFrame::OnEnvironment() {
       project.SetModified();
     }
     options.Save(app_.Profile());
+    // The text views' process-wide selection margin follows the option.
+    CTextViewCore::SetSelectionMarginSwitch(options.m_bSelMargin != 0);
     // The source views take the new tab size and colours from their hint.
     for (CDocument* doc : app_.DocManager().AllDocuments()) doc->UpdateAllViews(nullptr, 0x1400);
     RefreshWindowFonts();

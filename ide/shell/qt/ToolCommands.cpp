@@ -18,8 +18,14 @@ constexpr uint32_t kToolIds = 10000;
 
 }  // namespace
 
-// Through the tool-line writer: a "FILE:LINE:" line leads to its source.
-void CMainFrame::WriteToolLine(const std::string& line) { AddToolOutputLine(line.c_str()); }
+// A line that names a file and a line ("FILE:LINE: message", as the
+// tool-line writer reads it) leads to that source; any other line is shown
+// as the tool wrote it.
+void CMainFrame::WriteToolLine(const std::string& line) {
+  const OutputLine parsed = ToolOutputLine(line);
+  if (!parsed.file.empty() && parsed.line > 0) output_->Window().AddLine(0, parsed.text, parsed.file, parsed.line);
+  else output_->AddText(0, line);
+}
 
 void CMainFrame::OnCustomizeTools() {
   CToolsDlg dialog(tools_, app_.Prompt(), this);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/core/TextViewCore.h"
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/qt/IdeUi.h"
 #include "ide/shell/qt/OptionsSheet.h"
@@ -603,6 +604,7 @@ class FrameTest : public QObject {
     });
     QCOMPARE(options.m_nTabSize, 8);
     QCOMPARE(options.m_bSelMargin, 0);
+    QVERIFY(!CTextViewCore::GetSelectionMarginOn());  // the text views lose their margin
     QCOMPARE(ide.app->GetDebugOptions()->presentationDelay, 250);
     QCOMPARE(profile.GetProfileInt("Options", "Tab size", 0), 8);
     // Font changes on the Format page go when the sheet is cancelled.
