@@ -2,14 +2,12 @@
 #include "ide/debugger/qt/DebugFrameQt.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTextBlock>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -48,14 +46,10 @@ QStringList ColumnsOf(DebugWindowKind kind) {
 }  // namespace
 
 bool CQtDebugWorker::Wait(std::chrono::milliseconds deadline) {
-  QDeadlineTimer until(deadline.count());
-  while (!worker_.Done()) {
-    if (until.hasExpired()) return false;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    if (!worker_.Done()) QThread::msleep(2);
-  }
-  worker_.Stop();  // joins the ended thread
-  return true;
+  const bool held = QtUiThread().HoldUserInput(true);
+  const bool ended = CDebugThreadWorker::Wait(deadline);
+  QtUiThread().HoldUserInput(held);
+  return ended;
 }
 
 CCpuWindowStandIn::CCpuWindowStandIn(QWidget* parent) : QPlainTextEdit(parent) {

@@ -32,16 +32,12 @@ namespace ide {
 
 class CSampleView;
 
-// The worker's wait on the user-interface thread: the event loop runs
-// without user input until the worker ends or the deadline passes.
-class CQtDebugWorker : public IDebugWorker {
+// The debug worker over the frame's debug thread; its wait runs the event
+// loop without user input until the worker ends or the deadline passes.
+class CQtDebugWorker : public CDebugThreadWorker {
  public:
-  bool Start(IDebugTask& task) override { return worker_.Start(task); }
+  using CDebugThreadWorker::CDebugThreadWorker;
   bool Wait(std::chrono::milliseconds deadline) override;
-  void Stop() override { worker_.Stop(); }
-
- private:
-  CThreadDebugWorker worker_;
 };
 
 // The CPU window's stand-in.
@@ -166,7 +162,7 @@ class CDebugFrameQt : public QObject, public IDebugFrame, public ICommandTarget,
     std::function<bool()> hasProgram;
   };
   CRegistersTab registers_;
-  CQtDebugWorker worker_;
+  CQtDebugWorker worker_{frame_.DebugThread()};
   CDebugController controller_;
   std::vector<CDebugBar*> fixed_, memorySpace_, targetCategory_;
   CDebugBar* memory_ = nullptr;
