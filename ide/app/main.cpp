@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   if (!app.InitInstance(ui, file, !scripted)) return 1;
   boxes.SetParentWindow(ui.Frame());
   ui.Frame()->WorkspaceBar()->RefreshProject();
+  project.SetBuildRunningQuery([&ui] { return ui.Frame() && ui.Frame()->BuildThread().IsRunning(); });
   ide::CDebugFrameQt debugger(app, *ui.Frame());
   debug.SetTarget(&debugger.Controller());
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   }
   int status = qapp.exec();
   debug.SetTarget(nullptr);
+  project.SetBuildRunningQuery(nullptr);
   app.ExitInstance();
   profile.Sync();
   return status;

@@ -4,6 +4,8 @@
 // settings belong to the project subsystem, which replaces this host.
 #pragma once
 
+#include <functional>
+
 #include "ide/project/PrjInfo.h"
 #include "ide/project/WorkspaceTreeCore.h"
 #include "ide/shell/core/IProjectHost.h"
@@ -20,7 +22,10 @@ class CProjectFileHost : public IProjectHost {
   std::string ProjectFolder() const override;
   void SetKeilDirectories(const std::string& keilRoot) override { keilRoot_ = keilRoot; }
   std::string GetOpenFileFilter() const override;
-  bool IsBuildRunning() const override { return false; }
+  // The frame's build thread runs the builds; the program tells the host
+  // how to ask it.
+  bool IsBuildRunning() const override { return buildRunning_ && buildRunning_(); }
+  void SetBuildRunningQuery(std::function<bool()> query) { buildRunning_ = std::move(query); }
   std::vector<ProjectTreeItem> TreeItems() const override { return items_; }
 
   const std::string& KeilRoot() const { return keilRoot_; }
@@ -38,6 +43,7 @@ class CProjectFileHost : public IProjectHost {
   bool modified_ = false;
   bool open_ = false;
   std::string path_, keilRoot_;
+  std::function<bool()> buildRunning_;
   std::vector<ProjectTreeItem> items_;
 };
 

@@ -141,7 +141,7 @@ bool CDebugFrameQt::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
   switch (id) {
     case 32951:  // "&Environment...": not during a build or a session; the frame runs it
       if (kind != CmdMsg::Update || ui == nullptr) return false;
-      ui->Enable(!session && !app_.Project().IsBuildRunning());
+      ui->Enable(!session && !IsBuildRunning());
       return true;
     case ID_BP_AT: return answer(session, false, [this] { OnBreakpointAt(); });
     case ID_OPT_COMMUNICATION:

@@ -90,7 +90,10 @@ class CDebugFrameQt : public QObject, public IDebugFrame, public ICommandTarget,
   void RefreshBreakpointMarks() override;
   void RedrawFrame() override { frame_.update(); }
   void PostCommand(uint32_t id) override;
-  bool IsBuildRunning() const override { return app_.Project().IsBuildRunning(); }
+  // The frame's build thread, or a build the project host runs itself.
+  bool IsBuildRunning() const override {
+    return frame_.BuildThread().IsRunning() || app_.Project().IsBuildRunning();
+  }
   void DebugStateChanged() override;
 
   // The bars (tests and the script's layout).

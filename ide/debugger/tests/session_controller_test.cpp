@@ -132,7 +132,7 @@ TEST(DebugWorker, ADebugStartWaitsWhileABuildHoldsTheGlobalLock) {
   EXPECT_EQ(next, static_cast<CBackgroundTask*>(CurrentDebugSession()));
 }
 
-TEST(DebugWorker, StopWhileTheStartWaitsForTheLockLoadsNothingAndReleasesOnce) {
+TEST(DebugWorker, StopWhileTheStartWaitsForTheLockEndsItAndReleasesTheSessionOnce) {
   LockedStart start;
   // The build lets go only once Stop waits on the user-interface thread,
   // by then the start's run is cancelled.
