@@ -52,6 +52,12 @@ bool CQtDebugWorker::Wait(std::chrono::milliseconds deadline) {
   return ended;
 }
 
+void CQtDebugWorker::Stop() {
+  const bool held = QtUiThread().HoldUserInput(true);
+  CDebugThreadWorker::Stop();
+  QtUiThread().HoldUserInput(held);
+}
+
 CCpuWindowStandIn::CCpuWindowStandIn(QWidget* parent) : QPlainTextEdit(parent) {
   setObjectName("CpuView");
   setReadOnly(true);

@@ -33,11 +33,14 @@ namespace ide {
 class CSampleView;
 
 // The debug worker over the frame's debug thread; its wait runs the event
-// loop without user input until the worker ends or the deadline passes.
+// loop without user input until the worker ends or the deadline passes,
+// and so does a stop that waits for a start still running (a command the
+// user gave meanwhile would find the session half gone).
 class CQtDebugWorker : public CDebugThreadWorker {
  public:
   using CDebugThreadWorker::CDebugThreadWorker;
   bool Wait(std::chrono::milliseconds deadline) override;
+  void Stop() override;
 };
 
 // The CPU window's stand-in.
