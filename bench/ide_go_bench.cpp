@@ -21,8 +21,8 @@
 
 #include "debug/loader/tests/RunProgram.h"
 #include "ide/debugger/DebugController.h"
-#include "ide/debugger/DebugWorker.h"
 #include "ide/debugger/tests/FakeDebugFrame.h"
+#include "ide/debugger/tests/QueueDebugWorker.h"
 
 namespace {
 
@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
   unsigned long long executed = 0;
   long longestGap = 0;
   for (int run = 0; run < 3; ++run) {
-    ide::CThreadDebugWorker worker;
+    ide::QueueDebugWorker worker;
     ide::CDebugOptions options;
     ide::FakeDebugFrame frame;
-    ide::CDebugController controller(frame, worker, options);
+    ide::CDebugController controller(frame, worker.worker, options);
     controller.SetProjectSource([&project] { return project; });
     controller.OnStartDebug();
     frame.RunPosted(controller);

@@ -46,6 +46,7 @@ std::string Format(const char* format, long value) {
 
 CDebugController::CDebugController(IDebugFrame& frame, IDebugWorker& worker, CDebugOptions& options)
     : frame_(frame), worker_(worker), options_(options) {
+  if (!RegisteredTaskFactory(TaskKind::Debug)) RegisterTaskFactory(TaskKind::Debug, &CreateDebugSession);
   // The serial trace of the sessions goes into a private temporary folder.
   std::string pattern = (std::filesystem::temp_directory_path() / "wrenfield-debug-XXXXXX").string();
   if (mkdtemp(pattern.data()) != nullptr) traceFolder_ = pattern + "/";
@@ -54,9 +55,8 @@ CDebugController::CDebugController(IDebugFrame& frame, IDebugWorker& worker, CDe
 
 CDebugController::~CDebugController() {
   if (ide::IsDebugSessionActive()) {
-    worker_.Stop();
     run_.reset();
-    DestroyDebugSession();
+    worker_.Stop();
     SetDebugSessionActive(false);
   }
   if (!traceFolder_.empty()) {
@@ -84,13 +84,16 @@ void CDebugController::OnStartDebug() {
   frame_.InstallMenu(frame_.EditorMenuInPlace() ? kMenuDebugSource : kMenuDebugMain);
   // A session left from an earlier start goes; the next one is fresh.
   worker_.Stop();
-  DestroyDebugSession();
-  CDebugSession* session = CreateDebugSession();
+  CDebugSession* session = worker_.Session();
+  if (session == nullptr) {
+    frame_.ShowErrorBox("The debugger could not be started");
+    OnStopDebug();
+    return;
+  }
   session->SetStart(ProgramOf(Project()), options_.skipStartupCode, startMode_);
   session->SetLink(options_.autodetect, options_.comPort, options_.baudRate);
-  session->SetLock(lock_);
   session->SetStatusBar(status_);
-  bool started = worker_.Start(*session);
+  bool started = worker_.Start();
   openSourceAtFirstStop_ = true;
   frame_.ShowDebugToolbar(true);
   frame_.UpdateRegistersTab(true);
@@ -160,9 +163,8 @@ void CDebugController::OnStopDebug() {
   if (Debugger() != nullptr) OnDeleteAllBreakpoints();
   if (ide::IsDebugSessionActive()) {
     HaltForStop();
-    worker_.Stop();
     run_.reset();
-    DestroyDebugSession();
+    worker_.Stop();
     SetDebugSessionActive(false);
   }
   frame_.InstallMenu(frame_.EditorMenuInPlace() ? kMenuEditSource : kMenuEditMain);

@@ -61,7 +61,6 @@ class CDebugController : public IDebugHost {
 
   // The project the next start loads (read by CanStartDebug as well).
   void SetProjectSource(std::function<DebugProject()> project) { project_ = std::move(project); }
-  void SetGlobalLock(ISessionLock* lock) { lock_ = lock; }
   void SetStatusText(IStatusText* status) { status_ = status; }
   // The mode the next session starts in (the Debugger Mode dialog's choice).
   void SetStartMode(EMUMODE mode) { startMode_ = mode; }
@@ -158,7 +157,6 @@ class CDebugController : public IDebugHost {
   CDebugOptions& options_;
   CDebugWindowRegistry windows_;
   std::function<DebugProject()> project_;
-  ISessionLock* lock_ = nullptr;
   IStatusText* status_ = nullptr;
   EMUMODE startMode_ = EM_SIMULATOR;
   std::chrono::milliseconds startDeadline_ = std::chrono::seconds(120);

@@ -1,6 +1,6 @@
 // What the debug controller needs of the main frame and of the debug
-// worker. The Qt frame implements IDebugFrame; the shell's debug-thread
-// holder implements IDebugWorker (CThreadDebugWorker is a plain one).
+// worker. The Qt frame implements IDebugFrame; IDebugWorker is an adapter
+// over the shell's debug-thread holder (CDebugThreadWorker).
 #pragma once
 
 #include <chrono>
@@ -10,7 +10,7 @@
 
 namespace ide {
 
-class IDebugTask;
+class CDebugSession;
 
 // The active view's kind (GetActiveViewKind).
 enum ActiveViewKind : int { kNoDebugView = -1, kCpuView = 0, kSourceView = 1 };
@@ -66,12 +66,17 @@ class IDebugFrame {
 class IDebugWorker {
  public:
   virtual ~IDebugWorker() = default;
-  // Starts the task's StartSession on a worker; false when one still runs.
-  virtual bool Start(IDebugTask& task) = 0;
+  // The session the next Start runs, made by the registered Debug task
+  // factory when there is none; null when the factory makes none.
+  virtual CDebugSession* Session() = 0;
+  // Starts the session's start on the worker; false when one still runs
+  // or there is no session.
+  virtual bool Start() = 0;
   // Waits for the worker's end (the user-interface thread runs no user
   // input meanwhile); false when the deadline passed first.
   virtual bool Wait(std::chrono::milliseconds deadline) = 0;
-  // Ends a worker that still runs and joins it.
+  // Stops a start that still runs (waiting for its worker to return),
+  // then deletes the session, once.
   virtual void Stop() = 0;
 };
 

@@ -38,9 +38,11 @@ void CDebugSession::SetLink(bool autodetect, int comPort, int baudRate) {
 }
 
 int CDebugSession::StartSession() {
-  if (lock_ != nullptr) lock_->Enter();
-  const int result = InitDevice();
-  if (lock_ != nullptr) lock_->Leave();
+  int result = -1;
+  {
+    std::lock_guard<std::mutex> hold(GlobalLock());
+    if (!Token().IsCancelled()) result = InitDevice();
+  }
   start_.result = result;
   return result;
 }
@@ -106,7 +108,7 @@ int CDebugSession::LoadProgram() {
   return 0;
 }
 
-CDebugSession* CreateDebugSession() {
+CBackgroundTask* CreateDebugSession() {
   if (g_session == nullptr) g_session = new CDebugSession;
   return g_session;
 }

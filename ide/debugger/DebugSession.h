@@ -1,13 +1,13 @@
 // The debug-session task: it owns the session's debugger object and, on the
-// debug worker, initialises it and loads the project's program under the
-// IDE's global lock. The worker shows and posts nothing: it hands back a
+// shell's debug worker (`CDebugThread`), initialises it and loads the
+// project's program under the shell's global lock, so that a load never
+// overlaps a build. The worker shows and posts nothing: it hands back a
 // start result (errors to show, the command to post, the load's result)
 // that the user-interface thread acts on after the wait.
 //
-// The worker thread, its holder and the global lock are the shell's; this
-// file names what it needs of them: the task's slots (IDebugTask, the
-// shell's background task), a lock (ISessionLock) and the status and
-// progress seams.
+// The session is the shell's background task: Action1 is the start, the
+// other actions give -1. `CreateDebugSession` is the Debug task factory;
+// `DestroyDebugSession` is the release callback the debug holder runs once.
 #pragma once
 
 #include <cstdint>
@@ -17,29 +17,9 @@
 
 #include "debug/engine/DebugClass.h"
 #include "ide/debugger/DebugProgram.h"
+#include "ide/shell/core/BackgroundTask.h"
 
 namespace ide {
-
-// The slots of a background task in their order: 0 Cancel, 1 the start,
-// 2 to 4 further actions, 5 Reset, 6 the destructor.
-class IDebugTask {
- public:
-  virtual ~IDebugTask() = default;
-  virtual void Cancel() = 0;
-  virtual int StartSession() = 0;
-  virtual int Action2() { return -1; }
-  virtual int Action3() { return -1; }
-  virtual int Action4() { return -1; }
-  virtual void Reset() = 0;
-};
-
-// The IDE's one global lock (a load never overlaps a build).
-class ISessionLock {
- public:
-  virtual ~ISessionLock() = default;
-  virtual void Enter() = 0;
-  virtual void Leave() = 0;
-};
 
 // The message pane of the main frame's status bar; callable from the worker.
 class IStatusText {
@@ -67,7 +47,7 @@ struct CDebugStartResult {
   bool runToMain = false;
 };
 
-class CDebugSession : public IDebugTask {
+class CDebugSession : public CBackgroundTask {
  public:
   CDebugSession();
   ~CDebugSession() override;
@@ -75,8 +55,11 @@ class CDebugSession : public IDebugTask {
   CDebugSession& operator=(const CDebugSession&) = delete;
 
   void Cancel() override {}
-  // Enters the global lock, InitDevice, leaves the lock; InitDevice's result.
-  int StartSession() override;
+  // The start: StartSession on the debug worker.
+  int Action1() override { return StartSession(); }
+  // Takes the global lock, InitDevice, leaves the lock; InitDevice's
+  // result (-1 when the run was cancelled before the lock was had).
+  int StartSession();
   void Reset() override {}
 
   // What the start needs: the program, the options, the mode to start in
@@ -85,7 +68,6 @@ class CDebugSession : public IDebugTask {
   // The link's choices for the emulator's log-in: autodetection (COM1 to
   // COM4), the port index (0 COM1) and the baud-rate index.
   void SetLink(bool autodetect, int comPort, int baudRate);
-  void SetLock(ISessionLock* lock) { lock_ = lock; }
   void SetStatusBar(IStatusText* status) { statusBar = status; }
 
   int InitDevice();
@@ -103,7 +85,6 @@ class CDebugSession : public IDebugTask {
   EMUMODE mode_ = EM_SIMULATOR;
   bool autodetect_ = true;
   int comPort_ = 0, baudRate_ = 0;
-  ISessionLock* lock_ = nullptr;
   CDebugStartResult start_;
 };
 
@@ -111,9 +92,11 @@ class CDebugSession : public IDebugTask {
 // before the first start (the controller gives a private temporary one).
 void SetDebugTraceFolder(const std::string& folder);
 
-// The one session: the existing one, else a new one.
-CDebugSession* CreateDebugSession();
-// Deletes the session and forgets it; nothing when there is none.
+// The one session: the existing one, else a new one. The shell's Debug
+// task factory (its holder makes the session with it).
+CBackgroundTask* CreateDebugSession();
+// Deletes the session and forgets it; nothing when there is none. The
+// debug holder's release callback.
 void DestroyDebugSession();
 // The session, or null (no new one is made).
 CDebugSession* CurrentDebugSession();

@@ -1,38 +1,26 @@
-// The plain debug worker.
+// The debug worker over the shell's debug-thread holder.
 #include "ide/debugger/DebugWorker.h"
 
 #include "ide/debugger/DebugSession.h"
 
 namespace ide {
 
-bool CThreadDebugWorker::Start(IDebugTask& task) {
-  if (!Done()) return false;
-  if (thread_.joinable()) thread_.join();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = false;
-  }
-  thread_ = std::thread([this, &task] {
-    task.StartSession();
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
-    done_.notify_all();
-  });
-  return true;
+CDebugSession* CDebugThreadWorker::Session() { return dynamic_cast<CDebugSession*>(thread_.GetTask()); }
+
+bool CDebugThreadWorker::Start() {
+  if (Session() == nullptr) return false;
+  return thread_.Start([] { DestroyDebugSession(); });
 }
 
-bool CThreadDebugWorker::Wait(std::chrono::milliseconds deadline) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return done_.wait_for(lock, deadline, [this] { return finished_; });
+bool CDebugThreadWorker::Wait(std::chrono::milliseconds deadline) {
+  return thread_.Wait(static_cast<int>(deadline.count())) == WAIT_OBJECT_0;
 }
 
-void CThreadDebugWorker::Stop() {
-  if (thread_.joinable()) thread_.join();
-}
-
-bool CThreadDebugWorker::Done() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return finished_;
+void CDebugThreadWorker::Stop() {
+  thread_.Stop();
+  thread_.ReleaseTask();
+  // A session made and never started has no release callback yet.
+  DestroyDebugSession();
 }
 
 }  // namespace ide

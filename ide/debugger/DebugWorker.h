@@ -1,29 +1,30 @@
-// A plain debug worker: the task's start on a std::thread, a wait with a
-// deadline, a join. The shell's debug-thread holder takes its place in the
-// IDE; tests and tools use this one.
+// The debug worker over the shell's debug-thread holder: the session is
+// the holder's task (made by the registered Debug factory), its start the
+// holder's Start with DestroyDebugSession as the release callback, the
+// wait the holder's Wait with a deadline, and Stop the holder's Stop
+// followed by ReleaseTask. The holder's Stop already runs the release
+// callback when it stopped a running start; ReleaseTask then finds none
+// and only forgets the task, so the session is deleted once either way.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "ide/debugger/DebugFrame.h"
+#include "ide/shell/core/BackgroundTask.h"
 
 namespace ide {
 
-class CThreadDebugWorker : public IDebugWorker {
+class CDebugThreadWorker : public IDebugWorker {
  public:
-  ~CThreadDebugWorker() override { Stop(); }
-  bool Start(IDebugTask& task) override;
+  explicit CDebugThreadWorker(CDebugThread& thread) : thread_(thread) {}
+  ~CDebugThreadWorker() override { Stop(); }
+  CDebugSession* Session() override;
+  bool Start() override;
   bool Wait(std::chrono::milliseconds deadline) override;
   void Stop() override;
-  bool Done() const;
+
+  CDebugThread& Thread() { return thread_; }
 
  private:
-  std::thread thread_;
-  mutable std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = true;
+  CDebugThread& thread_;
 };
 
 }  // namespace ide

@@ -2,14 +2,12 @@
 #include "ide/debugger/qt/DebugFrameQt.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTextBlock>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -48,14 +46,16 @@ QStringList ColumnsOf(DebugWindowKind kind) {
 }  // namespace
 
 bool CQtDebugWorker::Wait(std::chrono::milliseconds deadline) {
-  QDeadlineTimer until(deadline.count());
-  while (!worker_.Done()) {
-    if (until.hasExpired()) return false;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    if (!worker_.Done()) QThread::msleep(2);
-  }
-  worker_.Stop();  // joins the ended thread
-  return true;
+  const bool held = QtUiThread().HoldUserInput(true);
+  const bool ended = CDebugThreadWorker::Wait(deadline);
+  QtUiThread().HoldUserInput(held);
+  return ended;
+}
+
+void CQtDebugWorker::Stop() {
+  const bool held = QtUiThread().HoldUserInput(true);
+  CDebugThreadWorker::Stop();
+  QtUiThread().HoldUserInput(held);
 }
 
 CCpuWindowStandIn::CCpuWindowStandIn(QWidget* parent) : QPlainTextEdit(parent) {
@@ -147,7 +147,7 @@ bool CDebugFrameQt::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
   switch (id) {
     case 32951:  // "&Environment...": not during a build or a session; the frame runs it
       if (kind != CmdMsg::Update || ui == nullptr) return false;
-      ui->Enable(!session && !app_.Project().IsBuildRunning());
+      ui->Enable(!session && !IsBuildRunning());
       return true;
     case ID_BP_AT: return answer(session, false, [this] { OnBreakpointAt(); });
     case ID_OPT_COMMUNICATION:

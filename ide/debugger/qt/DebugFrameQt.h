@@ -32,16 +32,15 @@ namespace ide {
 
 class CSampleView;
 
-// The worker's wait on the user-interface thread: the event loop runs
-// without user input until the worker ends or the deadline passes.
-class CQtDebugWorker : public IDebugWorker {
+// The debug worker over the frame's debug thread; its wait runs the event
+// loop without user input until the worker ends or the deadline passes,
+// and so does a stop that waits for a start still running (a command the
+// user gave meanwhile would find the session half gone).
+class CQtDebugWorker : public CDebugThreadWorker {
  public:
-  bool Start(IDebugTask& task) override { return worker_.Start(task); }
+  using CDebugThreadWorker::CDebugThreadWorker;
   bool Wait(std::chrono::milliseconds deadline) override;
-  void Stop() override { worker_.Stop(); }
-
- private:
-  CThreadDebugWorker worker_;
+  void Stop() override;
 };
 
 // The CPU window's stand-in.
@@ -94,7 +93,10 @@ class CDebugFrameQt : public QObject, public IDebugFrame, public ICommandTarget,
   void RefreshBreakpointMarks() override;
   void RedrawFrame() override { frame_.update(); }
   void PostCommand(uint32_t id) override;
-  bool IsBuildRunning() const override { return app_.Project().IsBuildRunning(); }
+  // The frame's build thread, or a build the project host runs itself.
+  bool IsBuildRunning() const override {
+    return frame_.BuildThread().IsRunning() || app_.Project().IsBuildRunning();
+  }
   void DebugStateChanged() override;
 
   // The bars (tests and the script's layout).
@@ -166,7 +168,7 @@ class CDebugFrameQt : public QObject, public IDebugFrame, public ICommandTarget,
     std::function<bool()> hasProgram;
   };
   CRegistersTab registers_;
-  CQtDebugWorker worker_;
+  CQtDebugWorker worker_{frame_.DebugThread()};
   CDebugController controller_;
   std::vector<CDebugBar*> fixed_, memorySpace_, targetCategory_;
   CDebugBar* memory_ = nullptr;

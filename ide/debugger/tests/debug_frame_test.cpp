@@ -207,6 +207,34 @@ class DebugFrameTest : public QObject {
     QVERIFY(Picture(f, Shot("debug-03-after-stop.png")));
   }
 
+  void ABuildOnTheFramesBuildThreadGreysStartDebug() {
+    // A stand-in build (the project builder needs the tools) holding the
+    // global lock until it is stopped.
+    struct Waiting : CBackgroundTask {
+      int Action1() override {
+        std::lock_guard<std::mutex> hold(GlobalLock());
+        return Token().WaitFor(std::chrono::seconds(30)) ? 30 : 1;
+      }
+    };
+    RegisterTaskFactory(TaskKind::Build, [] { return static_cast<CBackgroundTask*>(new Waiting); });
+    Session s;
+    QVERIFY(s.ide.ok);
+    CMainFrame* frame = s.ide.frame();
+    frame->UpdateAllCommands();
+    QVERIFY(frame->CommandState(ID_DBG_START).enabled);
+    CBuildThread& build = frame->BuildThread();
+    QVERIFY(build.GetTask());
+    QVERIFY(build.StartCompile(nullptr));
+    frame->UpdateAllCommands();
+    QVERIFY(!frame->CommandState(ID_DBG_START).enabled);
+    QVERIFY(!frame->CommandState(32951).enabled);
+    QVERIFY(build.Stop());
+    build.ReleaseTask();
+    frame->UpdateAllCommands();
+    QVERIFY(frame->CommandState(ID_DBG_START).enabled);
+    RegisterTaskFactory(TaskKind::Build, nullptr);
+  }
+
   void BarsStoreTheirStateAndTheLayoutsComeBack() {
     PulseFolder folder;
     CMemoryProfile profile;

@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
 #include "debug/engine/tests/TempFolder.h"
 #include "debug/serial/COMDriver.h"
 #include "ide/debugger/DebugDialogs.h"
 #include "ide/debugger/DebugErrors.h"
-#include "ide/debugger/DebugWorker.h"
+#include "ide/debugger/tests/QueueDebugWorker.h"
 #include "ide/debugger/tests/FakeDebugFrame.h"
 #include "platform/Registry.h"
 
@@ -42,10 +43,10 @@ struct PulseProject {
 };
 
 struct Ide {
-  CThreadDebugWorker worker;
+  QueueDebugWorker worker;
   CDebugOptions options;
   FakeDebugFrame frame;
-  CDebugController controller{frame, worker, options};
+  CDebugController controller{frame, worker.worker, options};
   DebugProject project;
   explicit Ide(const DebugProject& p) : project(p) {
     controller.SetProjectSource([this] { return project; });
@@ -66,6 +67,98 @@ struct Ide {
     controller.SetStartMode(EM_EMULATOR);
   }
 };
+
+// A stand-in build task (the project builder needs the tools): its
+// compile holds the global lock, as the builder's actions do, until the
+// test opens the gate.
+struct LockingBuild : CBackgroundTask {
+  static inline CCancelToken* gate = nullptr;
+  static inline std::promise<void>* held = nullptr;
+  int Action1() override {
+    std::lock_guard<std::mutex> hold(GlobalLock());
+    held->set_value();
+    gate->WaitFor(std::chrono::seconds(60));
+    return 0;
+  }
+};
+
+// A build holding the lock, and the session of a debug start on the
+// shell's debug thread.
+struct LockedStart {
+  PulseProject pulse;
+  QueueDebugWorker debug;
+  CBuildThread build{debug.ui};
+  CCancelToken gate;
+  std::promise<void> held;
+  CDebugSession* session = nullptr;
+  LockedStart() {
+    LockingBuild::gate = &gate;
+    LockingBuild::held = &held;
+    RegisterTaskFactory(TaskKind::Build, [] { return static_cast<CBackgroundTask*>(new LockingBuild); });
+    RegisterTaskFactory(TaskKind::Debug, &CreateDebugSession);
+    build.GetTask();
+    EXPECT_TRUE(build.StartCompile(nullptr));
+    held.get_future().wait();
+    session = debug.worker.Session();
+    session->SetStart(ProgramOf(pulse.project), true, EM_SIMULATOR);
+    EXPECT_TRUE(debug.worker.Start());
+  }
+  ~LockedStart() {
+    gate.Cancel();
+    build.Wait();
+    build.ReleaseTask();
+    debug.worker.Stop();
+    RegisterTaskFactory(TaskKind::Build, nullptr);
+  }
+};
+
+TEST(DebugWorker, ADebugStartWaitsWhileABuildHoldsTheGlobalLock) {
+  LockedStart start;
+  EXPECT_FALSE(start.debug.worker.Wait(std::chrono::milliseconds(300)));
+  EXPECT_TRUE(start.debug.thread.IsRunning());
+  start.gate.Cancel();
+  ASSERT_TRUE(start.debug.worker.Wait(std::chrono::seconds(30)));
+  EXPECT_EQ(start.debug.thread.LastResult(), 0);
+  EXPECT_TRUE(start.session->StartResult().loaded);
+  EXPECT_EQ(start.session->StartResult().command, ID_DBG_GO);
+  // The start left the lock free.
+  ASSERT_TRUE(GlobalLock().try_lock());
+  GlobalLock().unlock();
+  // Stop after the end: the release deletes the session once.
+  start.debug.worker.Stop();
+  EXPECT_EQ(CurrentDebugSession(), nullptr);
+  // The holder forgot it: its next task is a fresh one from the factory.
+  CBackgroundTask* next = start.debug.thread.GetTask();
+  EXPECT_EQ(next, static_cast<CBackgroundTask*>(CurrentDebugSession()));
+}
+
+TEST(DebugWorker, StopWhileTheStartWaitsForTheLockEndsItAndReleasesTheSessionOnce) {
+  LockedStart start;
+  // The build lets go only once Stop waits on the user-interface thread,
+  // by then the start's run is cancelled.
+  start.debug.ui.Post([&start] { start.gate.Cancel(); });
+  start.debug.worker.Stop();
+  EXPECT_FALSE(start.debug.thread.IsRunning());
+  EXPECT_EQ(start.debug.thread.LastResult(), -1);
+  EXPECT_EQ(CurrentDebugSession(), nullptr);
+  ASSERT_TRUE(GlobalLock().try_lock());
+  GlobalLock().unlock();
+}
+
+TEST(DebugWorker, TheControllerStartsAndStopsTheSessionOnTheDebugThread) {
+  PulseProject pulse;
+  Ide ide(pulse.project);
+  ide.controller.OnStartDebug();
+  ASSERT_NE(ide.controller.Debugger(), nullptr);
+  EXPECT_EQ(ide.worker.thread.GetTask(), static_cast<CBackgroundTask*>(CurrentDebugSession()));
+  EXPECT_EQ(ide.worker.thread.LastResult(), 0);
+  ide.controller.OnStopDebug();
+  EXPECT_EQ(CurrentDebugSession(), nullptr);
+  // A second start makes a new session through the factory.
+  ide.controller.OnStartDebug();
+  ASSERT_NE(ide.controller.Debugger(), nullptr);
+  EXPECT_EQ(ide.frame.posted.back(), ID_DBG_GO);
+}
 
 TEST(DebugStart, EnabledOnlyWithTheProgramAndNoBuildOrSession) {
   PulseProject pulse;

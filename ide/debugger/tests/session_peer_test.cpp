@@ -17,7 +17,7 @@
 #include "platform/Registry.h"
 #include "debug/engine/tools/StopText.h"
 #include "debug/loader/tests/RunProgram.h"
-#include "ide/debugger/DebugWorker.h"
+#include "ide/debugger/tests/QueueDebugWorker.h"
 #include "ide/debugger/tests/FakeDebugFrame.h"
 
 namespace ide {
@@ -69,12 +69,12 @@ struct Project {
 
 // The IDE's side: each stop's lines.
 class IdeSession {
-  CThreadDebugWorker worker_;
+  QueueDebugWorker worker_;
   CDebugOptions options_;
   std::string folder_;
 
  public:
-  explicit IdeSession(const DebugProject& project, bool onePerPoll = false) : controller_(frame_, worker_, options_) {
+  explicit IdeSession(const DebugProject& project, bool onePerPoll = false) : controller_(frame_, worker_.worker, options_) {
     controller_.SetProjectSource([project] { return project; });
     controller_.SetOneInstructionPerPoll(onePerPoll);
     folder_ = project.folder;

@@ -255,6 +255,8 @@ bool CIdeApp::RestoreTempCopies() {
 }
 
 bool CIdeApp::DeleteTempCopies() {
+  // The twins' removal is the IDE's own change, not one to report.
+  if (stopFileWatcher_) stopFileWatcher_();
   bool all = true;
   for (const std::string& twin : tempCopies_) {
     if (unlink(twin.c_str()) != 0) all = false;

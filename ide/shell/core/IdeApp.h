@@ -6,6 +6,7 @@
 // time. Windows are reached through IAppUi; messages through IPrompt.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,8 +102,13 @@ class CIdeApp : public CCommandTarget {
   // Temporary twins of a build
   bool SaveDocumentsForBuild();
   bool RestoreTempCopies();
+  // Stops the file watcher (through the seam below), then deletes the
+  // twins; false when one could not be deleted.
   bool DeleteTempCopies();
   const std::vector<std::string>& TempCopies() const { return tempCopies_; }
+  // How DeleteTempCopies stops the frame's file watcher (the frame owns
+  // the watcher and sets this while it exists; none: nothing to stop).
+  void SetFileWatcherStop(std::function<void()> stop) { stopFileWatcher_ = std::move(stop); }
 
   // The closing rule of the frame: a message when closing is refused now.
   std::optional<std::string> CloseRefusal() const;
@@ -122,6 +128,7 @@ class CIdeApp : public CCommandTarget {
   std::unique_ptr<CRecentFileList> recentFiles_;
   std::unique_ptr<CRecentFileList> recentProjects_;
   std::vector<std::string> tempCopies_;
+  std::function<void()> stopFileWatcher_;
   std::string m_strKeilRoot;    // the Keil installation's root; empty when unknown
   std::string m_strC51Version;  // the C51 compiler's product version; empty when unknown
   std::string m_strHelpPath;

@@ -49,6 +49,9 @@ void CMainFrame::CreateServices() {
   watcher_ = std::make_unique<CFileWatcher>(QtUiThread(), app_.Prompt());
   watcher_->SetDocuments(watchedDocuments_.get());
   watcher_->SetAutoReload([this] { return app_.GetOptions()->m_bAutoReload != 0; });
+  app_.SetFileWatcherStop([this] {
+    if (watcher_) watcher_->Stop();
+  });
   findRunner_ = std::make_unique<CFindInFilesRunner>(QtUiThread(), output_->Window());
   output_->SetPrompt(&app_.Prompt());
   auto status = [this](const std::string& text) {
@@ -89,6 +92,7 @@ void CMainFrame::StopServices() {
   buildThread_.Stop();
   debugThread_.Stop();
   buildThread_.ReleaseTask();
+  app_.SetFileWatcherStop(nullptr);
   if (watcher_) watcher_->Stop();
 }
 

@@ -30,7 +30,7 @@ bool CQtUiThread::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
   }
-  loop.exec();
+  loop.exec(holdUserInput_ ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
   return done();
 }
 

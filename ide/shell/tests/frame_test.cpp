@@ -876,6 +876,17 @@ class FrameTest : public QObject {
     for (QMenu* m : ide.frame()->findChildren<QMenu*>()) if (m->isVisible()) m->close();
   }
 
+  void deletingTheBuildsTwinsStopsTheFrameWatcher() {
+    TempFolder dir;
+    std::string src = dir.Write("t.c", "x\n");
+    Ide ide(profile, project, debug, prompt);
+    QVERIFY(ide.app->OpenDocumentFile(src));
+    CFileWatcher* watcher = ide.frame()->FileWatcher();
+    QTRY_VERIFY(watcher->IsRunning());
+    QVERIFY(ide.app->DeleteTempCopies());
+    QVERIFY(!watcher->IsRunning());
+  }
+
   void aRunningBuildRefusesClosingAndStopBuildEndsIt() {
     struct Waiting : CBackgroundTask {
       int Action1() override { return -1; }

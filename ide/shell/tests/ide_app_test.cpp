@@ -214,7 +214,13 @@ TEST_F(AppFixture, ABuildSeesUnsavedTextAndTheDiskGetsItsOldTextBack) {
   int64_t during = FileTime(main);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(app->RestoreTempCopies());
+  int watcherStops = 0;
+  app->SetFileWatcherStop([&] {
+    EXPECT_TRUE(std::filesystem::exists(twin));  // stopped before the twins go
+    ++watcherStops;
+  });
   EXPECT_TRUE(app->DeleteTempCopies());
+  EXPECT_EQ(watcherStops, 1);
   EXPECT_EQ(TempFolder::Read(main), "old text\n");
   EXPECT_FALSE(std::filesystem::exists(twin));
   EXPECT_GT(FileTime(main), during);  // the next build compiles it again
