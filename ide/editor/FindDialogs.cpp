@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ide/editor/GotoLineDlg.h"
 #include "ide/editor/LucidEditView.h"
 #include "ide/res/ResourceAccess.h"
 #include "ide/shell/core/ResourceTables.h"
@@ -339,6 +340,7 @@ void InstallFindDialogs(CLucidEditView& view, IPrompt* prompt) {
     dialog.exec();
     settings = dialog.Settings();
   };
+  view.onGoToLineDialog = [](CLucidTextView& v) { return CGotoLineDlg::Ask(v.window()); };
 }
 
 }  // namespace ide

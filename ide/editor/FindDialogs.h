@@ -96,7 +96,8 @@ class CReplaceDlg : public QDialog {
 };
 
 // Gives the view its Find and Replace dialogs (onFind, onReplace), with
-// the process-wide histories; messages go to the prompt.
+// the process-wide histories, and the "Goto line" dialog
+// (onGoToLineDialog); messages go to the prompt.
 void InstallFindDialogs(CLucidEditView& view, IPrompt* prompt);
 
 }  // namespace ide

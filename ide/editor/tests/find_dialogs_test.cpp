@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "ide/editor/FindDialogs.h"
+#include "ide/editor/GotoLineDlg.h"
 #include "ide/editor/LucidEditView.h"
 #include "ide/shell/core/IPrompt.h"
 
@@ -338,6 +339,42 @@ class FindDialogsTest : public QObject {
     QCOMPARE(Lines(doc.buffer)[3], std::string("\twhile (count--)"));
     QCOMPARE(profile.GetProfileString("LucidEdit\\Replace", "ReplaceWith", ""), std::string("count"));
     QCOMPARE(FindTextHistory().Entries()[0], std::string("n"));
+  }
+
+  void gotoLineConvertsLikeAtolAndStartsEmpty() {
+    CGotoLineDlg dialog;
+    const struct {
+      const char* typed;
+      long line;
+    } cases[] = {{"12", 12}, {"abc", 0}, {" 7x", 7}, {"-4", -4}, {"123456789", 1234567}, {"", 0}};
+    for (const auto& c : cases) {
+      dialog.show();
+      QVERIFY(dialog.Field()->text().isEmpty());
+      QTest::keyClicks(dialog.Field(), c.typed);
+      QCOMPARE(dialog.GetLine(), c.line);
+      dialog.hide();
+    }
+  }
+
+  void theLineCommandGoesToTheTypedLine() {
+    Doc doc("one\r\ntwo\r\nthree\r\nfour");
+    InstallFindDialogs(doc.view, &prompt);
+    doc.view.show();
+    for (const char* button : {"1", "2"}) {
+      bool seen = false;
+      QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<CGotoLineDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        seen = true;
+        QTest::keyClicks(dialog->Field(), "3");
+        if (QByteArray(button) == "1") dialog->grab().save(ScreenPath("goto-line-dialog.png"));
+        Click(*dialog, QByteArray(button).toInt());
+      });
+      doc.view.SetCursorPos({1, 0});
+      doc.view.RunCommand(32848);
+      QVERIFY(seen);
+      QCOMPARE(doc.view.GetCursorPos(), QByteArray(button) == "1" ? (CTextPos{0, 2}) : (CTextPos{1, 0}));
+    }
   }
 
  private:
