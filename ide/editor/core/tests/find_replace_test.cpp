@@ -238,3 +238,24 @@ TEST_F(ReplaceFixture, NothingFoundLeavesTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// 100 000 matches end, each replaced once (the time is the views' per-edit
+// work; it is not asserted).
+TEST(ReplaceAllLarge, HundredThousandMatchesAllReplaced) {
+  std::string line;
+  for (int i = 0; i < 100; ++i) line += "ab ";
+  TestView view(std::vector<std::string>(1000, line));
+  ide::CScriptedPrompt prompt;
+  CReplaceRun run(view, &prompt);
+  run.settings.findWhat = "ab";
+  run.settings.replaceWith = "c";
+  run.ReplaceAll();
+  std::string expected;
+  for (int i = 0; i < 100; ++i) expected += "c ";
+  EXPECT_EQ(view.Lines(), std::vector<std::string>(1000, expected));
+  EXPECT_EQ(prompt.Records().size(), 1u);
+}
+
+}  // namespace
