@@ -327,20 +327,24 @@ void CReplaceDlg::UpdateEnabling() {
 
 // ---- The view's seams ----
 
-void InstallFindDialogs(CLucidEditView& view, IPrompt* prompt) {
+void InstallFindDialogs(CLucidTextView& view, IPrompt* prompt) {
   view.onFind = [prompt](CLucidTextView& v, SFindSettings& settings) {
     CFindDlg dialog(v, FindTextHistory(), prompt, v.window());
     dialog.Open(settings, v.GetCursorPos());
     dialog.exec();
     settings = dialog.Read();
   };
+  view.onGoToLineDialog = [](CLucidTextView& v) { return CGotoLineDlg::Ask(v.window()); };
+}
+
+void InstallFindDialogs(CLucidEditView& view, IPrompt* prompt) {
+  InstallFindDialogs(static_cast<CLucidTextView&>(view), prompt);
   view.onReplace = [prompt](CLucidEditView& v, SReplaceSettings& settings) {
     CReplaceDlg dialog(v, FindTextHistory(), ReplaceTextHistory(), prompt, v.window());
     dialog.Open(settings);
     dialog.exec();
     settings = dialog.Settings();
   };
-  view.onGoToLineDialog = [](CLucidTextView& v) { return CGotoLineDlg::Ask(v.window()); };
 }
 
 }  // namespace ide

@@ -95,9 +95,10 @@ class CReplaceDlg : public QDialog {
   QPushButton *m_pFindNext, *m_pReplace, *m_pReplaceAll;
 };
 
-// Gives the view its Find and Replace dialogs (onFind, onReplace), with
-// the process-wide histories, and the "Goto line" dialog
-// (onGoToLineDialog); messages go to the prompt.
+// Gives a view its Find dialog (onFind) and "Goto line" dialog
+// (onGoToLineDialog), an edit view its Replace dialog (onReplace) as well,
+// with the process-wide histories; messages go to the prompt.
+void InstallFindDialogs(CLucidTextView& view, IPrompt* prompt);
 void InstallFindDialogs(CLucidEditView& view, IPrompt* prompt);
 
 }  // namespace ide
