@@ -170,6 +170,8 @@ class CTextViewCore : public ILucidTextBufferView {
   void OnToggleBookmark(int n);
   void OnGoBookmark(int n);
   bool BookmarkExists() const { return m_bBookmarkExist; }
+  // A plain bookmark was set on the buffer from outside (Mark All).
+  void NoteBookmarkSet() { m_bBookmarkExist = true; }
   // Line number from 1; false when out of range.
   bool GoToLine(int number, bool mark);
   // "Ln %d, Col %d".
@@ -216,6 +218,10 @@ class CTextViewCore : public ILucidTextBufferView {
   // fills it; activating a view brings its frame forward.
   virtual std::vector<CTextViewCore*> GetAllDocumentViews() { return {}; }
   virtual void ActivateView() {}
+  // The search of all open documents: this view from start, then every
+  // other view from its edge, then this view from its edge, all without
+  // wrap-around; the match is selected in its view. False when none.
+  bool FindInAllDocuments(const std::string& text, CTextPos start, uint32_t flags);
   void SetPrompt(ide::IPrompt* prompt) { m_pPrompt = prompt; }
 
   // ---- Braces ----

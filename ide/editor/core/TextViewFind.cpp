@@ -229,10 +229,16 @@ void CTextViewCore::RepeatFind(uint32_t flags) {
     }
     return;
   }
-  int length = FindText(last.text, m_ptCursorPos, flags, false, found);
+  if (!FindInAllDocuments(last.text, m_ptCursorPos, flags)) ShowMessage(NotFoundMessage(last.text, flags));
+}
+
+bool CTextViewCore::FindInAllDocuments(const std::string& text, CTextPos start, uint32_t flags) {
+  const bool up = (flags & FIND_DIRECTION_UP) != 0;
+  CTextPos found;
+  int length = FindText(text, start, flags, false, found);
   if (length >= 0) {
     HighlightText(found, length);
-    return;
+    return true;
   }
   auto fromEdge = [up](CTextViewCore& view) {
     const int lastLine = view.GetLineCount() - 1;
@@ -240,19 +246,17 @@ void CTextViewCore::RepeatFind(uint32_t flags) {
   };
   for (CTextViewCore* view : GetAllDocumentViews()) {
     if (view == nullptr || view == this) continue;
-    length = view->FindText(last.text, fromEdge(*view), flags, false, found);
+    length = view->FindText(text, fromEdge(*view), flags, false, found);
     if (length >= 0) {
       view->ActivateView();
       view->HighlightText(found, length);
-      return;
+      return true;
     }
   }
-  length = FindText(last.text, fromEdge(*this), flags, false, found);
-  if (length >= 0) {
-    HighlightText(found, length);
-  } else {
-    ShowMessage(NotFoundMessage(last.text, flags));
-  }
+  length = FindText(text, fromEdge(*this), flags, false, found);
+  if (length < 0) return false;
+  HighlightText(found, length);
+  return true;
 }
 
 void CTextViewCore::OnEditRepeat() { RepeatFind(LastSearch().flags); }
