@@ -1,8 +1,8 @@
 // The lines of CLucidTextBuffer: load, atomic save, edits
 // without undo, line flags and bookmarks, the views and their contexts.
 //
-// Loading reads the whole file into one block (in 32 KB reads, growing the
-// block when the file grew since its size was taken) and ends a line where
+// Loading reads the whole file into one block (growing the block when the
+// file grew since its size was taken) and ends a line where
 // the whole separator has matched. A mismatching byte restarts the match
 // without being tested again (so in CR LF mode the bytes CR CR LF end no
 // line); the scan looks for the separator's first byte with memchr, which

@@ -170,7 +170,7 @@ class CLucidTextBuffer {
   ILucidTextBufferView* GetNextView(int& position) const;
 
   static constexpr int kUndoBufSize = 1024;  // records kept
-  static constexpr int kLoadChunk = 32768;   // bytes read at a time
+  static constexpr int kLoadChunk = 32768;   // room a load keeps past the file's size for its last read
 
  protected:
   struct SLineInfo {
