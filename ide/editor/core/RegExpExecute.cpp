@@ -37,7 +37,9 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
     SetError(REGEXP_CORRUPTED);
     return false;
   }
-  if (m_mustOffset >= 0) {
+  // An anchored search tries one start, which costs less than looking for
+  // the required substring first.
+  if (m_mustOffset >= 0 && !m_anchored) {
     const char* must = reinterpret_cast<const char*>(&m_program[m_mustOffset]);
     const size_t mustLength = static_cast<size_t>(m_mustLength);
     if (mustLength > length - from ||
@@ -90,7 +92,11 @@ bool CRegExpProgram::TryAt(const char* at) {
   for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
   m_input = at;
   if (!MatchNode(1)) {
-    for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
+    // Every slot change stacks its undo first, so a failure that emptied
+    // the stack has put back every slot; one ended early (a bound, a
+    // corrupted program) may not have.
+    if (!m_stack.empty())
+      for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
     return false;
   }
   m_startp[0] = at;
