@@ -108,13 +108,10 @@ int main(int argc, char** argv) {
   for (const char* pattern : patterns) {
     CRegExp re(pattern, false);  // compiled once
     long count = 0;
-    std::string line;
     auto searchLines = [&](CLucidTextBuffer& b) {
       count = 0;
-      for (int i = 0; i < b.GetLineCount(); ++i) {
-        line.assign(b.GetLineChars(i), static_cast<size_t>(b.GetLineLength(i)));
-        if (re.Match(line.c_str())) ++count;
-      }
+      for (int i = 0; i < b.GetLineCount(); ++i)
+        if (re.Match(b.GetLineChars(i), static_cast<size_t>(b.GetLineLength(i)), 0)) ++count;
     };
     double ours = bestOfThreeCall([&] { searchLines(buffer); return true; });
     double withLoad = bestOfThreeCall([&] {

@@ -1,5 +1,6 @@
 // The plain search and the search-text escapes. The plain
-// search is strstr from the current start; a rejected whole-word occurrence
+// search is memmem from the current start, over the line's length (NUL
+// bytes included); a rejected whole-word occurrence
 // moves the start one character past its own start. Offsets and the
 // character before an occurrence are taken from the whole text, so an
 // occurrence found after a skip is tested against its real neighbour.
@@ -7,25 +8,29 @@
 // a pair produces is never read again as part of another pair.
 #include "ide/editor/core/FindText.h"
 
-#include <cctype>
 #include <cstring>
 
-bool IsSearchWordChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+#include "ide/editor/core/AsciiChar.h"
+
+bool IsSearchWordChar(char c) { return AsciiIsWordChar(c); }
 
 int FindStringInLine(const char* text, const char* pattern, bool wholeWord) {
+  if (text == nullptr) return -1;
+  return FindStringInLine(text, std::strlen(text), pattern, wholeWord);
+}
+
+int FindStringInLine(const char* text, size_t textLength, const char* pattern, bool wholeWord) {
   if (text == nullptr || pattern == nullptr) return -1;
-  const size_t textLength = std::strlen(text);
   const size_t patternLength = std::strlen(pattern);
   size_t from = 0;
   while (from <= textLength) {
-    const char* hit = std::strstr(text + from, pattern);
+    const void* hit = memmem(text + from, textLength - from, pattern, patternLength);
     if (hit == nullptr) return -1;
-    const size_t at = static_cast<size_t>(hit - text);
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text);
     if (!wholeWord) return static_cast<int>(at);
-    bool wordBefore = at > 0 && IsSearchWordChar(text[at - 1]);
-    bool wordAfter = IsSearchWordChar(text[at + patternLength]);
+    const size_t after = at + patternLength;
+    const bool wordBefore = at > 0 && IsSearchWordChar(text[at - 1]);
+    const bool wordAfter = after < textLength && IsSearchWordChar(text[after]);
     if (!wordBefore && !wordAfter) return static_cast<int>(at);
     from = at + 1;
   }

@@ -3,6 +3,7 @@
 // used by the Replace dialog and Find in Files).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The offset of the first occurrence of pattern in the NUL-terminated text
@@ -10,6 +11,8 @@
 // character before it or after it is a word character (isalnum or "_"),
 // and the search goes on one character after the skipped occurrence's start.
 int FindStringInLine(const char* text, const char* pattern, bool wholeWord);
+// The same over the textLength bytes at text, which may hold NUL bytes.
+int FindStringInLine(const char* text, size_t textLength, const char* pattern, bool wholeWord);
 
 // Decodes, in one pass from left to right, "\\\\" to "\\", "\\a", "\\b",
 // "\\f", "\\n", "\\r", "\\t", "\\v" to their control characters, "\\\""
@@ -17,5 +20,6 @@ int FindStringInLine(const char* text, const char* pattern, bool wholeWord);
 // the end, stays. So a doubled backslash before n is a backslash and n.
 std::string UnescapeSearchText(const std::string& text);
 
-// True for a character of a word: a letter, a digit or "_" (C locale).
+// True for a character of a word: an ASCII letter, a digit or "_", whatever
+// the process locale.
 bool IsSearchWordChar(char c);

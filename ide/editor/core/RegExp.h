@@ -1,6 +1,7 @@
 // The editor's regular expressions: CRegExp compiles a pattern
 // into a byte-coded program (CRegExpProgram) and runs a backtracking
-// interpreter over a NUL-terminated single-line subject. The interpreter
+// interpreter over a single-line subject of a given length, in which a NUL
+// byte is an ordinary character (the NUL-terminated forms measure it). The interpreter
 // keeps its choice points on a heap stack, and a search that needs more
 // steps or stack entries than its bounds ends with error 25.
 //
@@ -13,6 +14,7 @@
 // text, and the operation returns false, -1 or an empty string.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,7 +51,7 @@ enum ERegExpError : int {
   REGEXP_CORRUPTED_OPCODE = 6,    // "corrupted opcode" (not raised)
   REGEXP_NULL_TEMPLATE = 7,       // "NULL parm to regsub"
   REGEXP_DAMAGED_FOR_SUB = 8,     // "damaged regexp fed to regsub"
-  REGEXP_DAMAGED_MATCH = 9,       // "damaged match string"
+  REGEXP_DAMAGED_MATCH = 9,       // "damaged match string" (not raised: a match may hold NUL bytes)
   REGEXP_NULL_PATTERN = 10,       // "NULL argument to regcomp"
   REGEXP_TOO_BIG = 11,            // "regexp too big"
   REGEXP_TOO_MANY_GROUPS = 12,    // "too many ()"
@@ -100,6 +102,10 @@ class CRegExpProgram {
   // The same, trying starts from subject + from only (at most the length);
   // "^" and the word tests still see the whole subject.
   bool Execute(const char* subject, size_t from);
+  // Searches the length bytes at subject, which need no terminator and may
+  // hold NUL bytes; "$" matches at subject + length only. Starts are tried
+  // from subject + from (false when from > length).
+  bool Execute(const char* subject, size_t length, size_t from);
   // The replacement text built from a template and the last match.
   std::string Substitute(const char* templ);
 
@@ -157,6 +163,7 @@ class CRegExpProgram {
   bool Step(uint64_t steps);
   int LongestRepeat(int next, const char* from, int most, int minimum);
   int CountRepeats(int node);
+  const bool* SetOf(int node);
   int Next(int node) const;
   bool CollectFirstSet(int node, int depth);
 
@@ -179,8 +186,13 @@ class CRegExpProgram {
   const char* m_endp[kRegExpSlots] = {};
   int m_subMatches = -1;
   const char* m_subject = nullptr;  // start of the subject being searched
+  const char* m_end = nullptr;      // one past its last byte
   const char* m_input = nullptr;    // the interpreter's input position
   std::vector<SFrame> m_stack;  // the interpreter's choice points and slot undos
+  // The member tables of OP_ANY_OF and OP_ANY_BUT nodes, built on first
+  // use: m_setIndex[node] is the node's table in m_sets, or -1.
+  std::vector<int> m_setIndex;
+  std::vector<std::array<bool, 256>> m_sets;
   uint64_t m_stepLimit = 0;      // SetStepLimit's bound, 0 none
   uint64_t m_stepBound = 0;      // the bounds of the current Execute
   uint64_t m_stackBound = 0;
@@ -199,6 +211,8 @@ class CRegExp {
   // The leftmost match that starts at `from` or later; offsets stay from
   // the text's start.
   bool Match(const char* text, size_t from);
+  // The same over the length bytes at text, NUL bytes included.
+  bool Match(const char* text, size_t length, size_t from);
   int MatchStart(int i) const;
   int MatchLength(int i) const;
   std::string MatchText(int i) const;

@@ -10,8 +10,9 @@
 // decides the start character, the anchoring and the required substring.
 #include "ide/editor/core/RegExp.h"
 
-#include <cctype>
 #include <cstring>
+
+#include "ide/editor/core/AsciiChar.h"
 
 namespace {
 
@@ -400,10 +401,10 @@ std::string CRegExpProgram::FoldCase(const char* pattern) {
     } else if (c == '[') {
       out += '[';
       inSet = true;
-    } else if (std::isalpha(c)) {
+    } else if (AsciiIsAlpha(static_cast<char>(c))) {
       out += '[';
-      out += static_cast<char>(std::toupper(c));
-      out += static_cast<char>(std::tolower(c));
+      out += AsciiUpper(static_cast<char>(c));
+      out += AsciiLower(static_cast<char>(c));
       out += ']';
     } else {
       out += static_cast<char>(c);
@@ -414,6 +415,8 @@ std::string CRegExpProgram::FoldCase(const char* pattern) {
 
 bool CRegExpProgram::Compile(const char* pattern) {
   m_program.reset();
+  m_setIndex.clear();
+  m_sets.clear();
   m_size = 0;
   m_compiled = false;
   m_startChar = 0;

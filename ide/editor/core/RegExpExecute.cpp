@@ -1,9 +1,10 @@
 // Searching with a compiled program, the substitution template,
 // and the CRegExp object that callers hold.
 //
+// A subject is a pointer and a length (m_subject, m_end): NUL bytes in it
+// are ordinary characters, never in a set's members, and "$" is its end.
 // Execute skips hopeless starts (the required substring, the anchoring and
-// the start character), then tries positions up to and including the
-// terminating NUL. MatchNode walks the node chain in a loop; every choice
+// the start character), then tries positions up to and including the end. MatchNode walks the node chain in a loop; every choice
 // it makes goes on a heap stack (m_stack) instead of the C++ stack, so a
 // long line cannot overflow it. A chain of OP_BRANCH nodes enters the first
 // alternative and leaves the rest on the stack; OP_STAR and OP_PLUS take
@@ -13,46 +14,43 @@
 // failing back past it restores the slot. A failure pops to the latest
 // choice. Execute bounds the steps and the stack entries by the subject's
 // length; reaching either ends the search with REGEXP_TOO_COMPLEX.
-#include <cctype>
 #include <cstring>
 
+#include "ide/editor/core/AsciiChar.h"
 #include "ide/editor/core/RegExp.h"
-
-namespace {
-
-bool IsWordChar(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return std::isalnum(u) || c == '_';
-}
-
-}  // namespace
 
 bool CRegExpProgram::Execute(const char* subject) { return Execute(subject, 0); }
 
 bool CRegExpProgram::Execute(const char* subject, size_t from) {
+  return subject == nullptr ? Execute(subject, 0, 0) : Execute(subject, std::strlen(subject), from);
+}
+
+bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
   m_subMatches = -1;
   if (subject == nullptr) {
     SetError(REGEXP_NULL_SUBJECT);
     return false;
   }
+  if (from > length) return false;
+  const char* const end = subject + length;
   if (!m_program || m_size < 1 || m_program[0] != kRegExpMagic) {
     SetError(REGEXP_CORRUPTED);
     return false;
   }
-  if (m_mustOffset >= 0) {
+  // An anchored search tries one start, which costs less than looking for
+  // the required substring first.
+  if (m_mustOffset >= 0 && !m_anchored) {
     const char* must = reinterpret_cast<const char*>(&m_program[m_mustOffset]);
-    const char* s = subject + from;
-    while ((s = std::strchr(s, must[0])) != nullptr) {
-      if (std::strncmp(s, must, m_mustLength) == 0) break;
-      ++s;
-    }
-    if (s == nullptr) return false;
+    const size_t mustLength = static_cast<size_t>(m_mustLength);
+    if (mustLength > length - from ||
+        memmem(subject + from, length - from, must, mustLength) == nullptr)
+      return false;
   }
-  const uint64_t length = std::strlen(subject);
   m_stepBound = kRegExpStepBase + kRegExpStepsPerByte * length;
   if (m_stepLimit != 0 && m_stepLimit < m_stepBound) m_stepBound = m_stepLimit;
   m_stackBound = kRegExpStackBase + kRegExpStackPerByte * length;
   m_subject = subject;
+  m_end = end;
   m_steps = 0;
   m_aborted = false;
   bool found = false;
@@ -60,26 +58,26 @@ bool CRegExpProgram::Execute(const char* subject, size_t from) {
   if (m_anchored) {
     found = from == 0 && TryAt(subject);
   } else if (m_startChar != '\0') {
-    for (const char* s = begin; !m_aborted && (s = std::strchr(s, m_startChar)) != nullptr; ++s)
+    for (const char* s = begin;
+         !m_aborted && (s = static_cast<const char*>(std::memchr(s, m_startChar, static_cast<size_t>(end - s)))) != nullptr;
+         ++s)
       if (TryAt(s)) {
         found = true;
         break;
       }
   } else if (m_hasFirstSet) {
-    // No match can start elsewhere, nor at the terminating NUL.
-    for (const char* s = begin; !m_aborted && *s != '\0'; ++s)
+    // No match can start elsewhere, nor at the end.
+    for (const char* s = begin; !m_aborted && s < end; ++s)
       if (m_firstSet[static_cast<unsigned char>(*s)] && TryAt(s)) {
         found = true;
         break;
       }
   } else {
-    const char* s = begin;
-    do {
+    for (const char* s = begin; !m_aborted && s <= end; ++s)
       if (TryAt(s)) {
         found = true;
         break;
       }
-    } while (!m_aborted && *s++ != '\0');
   }
   // A long line's stack is not kept for the next search.
   if (m_stack.capacity() > 65536) std::vector<SFrame>().swap(m_stack);
@@ -94,7 +92,11 @@ bool CRegExpProgram::TryAt(const char* at) {
   for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
   m_input = at;
   if (!MatchNode(1)) {
-    for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
+    // Every slot change stacks its undo first, so a failure that emptied
+    // the stack has put back every slot; one ended early (a bound, a
+    // corrupted program) may not have.
+    if (!m_stack.empty())
+      for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
     return false;
   }
   m_startp[0] = at;
@@ -122,30 +124,28 @@ bool CRegExpProgram::MatchNode(int node) {
         ok = m_input == m_subject;
         break;
       case OP_LINE_END:
-        ok = *m_input == '\0';
+        ok = m_input == m_end;
         break;
       case OP_WORD_START:
-        ok = IsWordChar(*m_input) && !(m_input > m_subject && IsWordChar(m_input[-1]));
+        ok = m_input < m_end && AsciiIsWordChar(*m_input) && !(m_input > m_subject && AsciiIsWordChar(m_input[-1]));
         break;
       case OP_WORD_END:
-        ok = !IsWordChar(*m_input) && m_input > m_subject && IsWordChar(m_input[-1]);
+        ok = !(m_input < m_end && AsciiIsWordChar(*m_input)) && m_input > m_subject && AsciiIsWordChar(m_input[-1]);
         break;
       case OP_ANY:
-        ok = *m_input != '\0';
+        ok = m_input < m_end;
         if (ok) ++m_input;
         break;
       case OP_EXACT: {
-        size_t len = std::strlen(operand);
-        ok = *operand == *m_input && (len == 1 || std::strncmp(operand, m_input, len) == 0);
+        const size_t len = std::strlen(operand);
+        ok = len <= static_cast<size_t>(m_end - m_input) && *operand == *m_input &&
+             (len == 1 || std::memcmp(operand, m_input, len) == 0);
         if (ok) m_input += len;
         break;
       }
       case OP_ANY_OF:
-        ok = *m_input != '\0' && std::strchr(operand, *m_input) != nullptr;
-        if (ok) ++m_input;
-        break;
       case OP_ANY_BUT:
-        ok = *m_input != '\0' && std::strchr(operand, *m_input) == nullptr;
+        ok = m_input < m_end && SetOf(scan)[static_cast<unsigned char>(*m_input)];
         if (ok) ++m_input;
         break;
       case OP_NOTHING:
@@ -255,29 +255,49 @@ bool CRegExpProgram::Step(uint64_t steps) {
 int CRegExpProgram::LongestRepeat(int next, const char* from, int most, int minimum) {
   const char lookahead = next >= 0 && m_program[next] == OP_EXACT ? static_cast<char>(m_program[next + 3]) : '\0';
   int n = most;
+  // from + most may be the subject's end, where no character stands.
   if (lookahead != '\0')
-    while (n >= minimum && from[n] != lookahead) --n;
+    while (n >= minimum && (from + n >= m_end || from[n] != lookahead)) --n;
   return n < minimum ? minimum - 1 : n;
 }
 
 int CRegExpProgram::CountRepeats(int node) {
   const char* operand = reinterpret_cast<const char*>(&m_program[node + 3]);
+  const size_t left = static_cast<size_t>(m_end - m_input);
+  size_t n = 0;
   switch (m_program[node]) {
     case OP_ANY:
-      return static_cast<int>(std::strlen(m_input));
-    case OP_EXACT: {
-      int n = 0;
-      while (m_input[n] != '\0' && m_input[n] == *operand) ++n;
-      return n;
-    }
+      return static_cast<int>(left);
+    case OP_EXACT:
+      while (n < left && m_input[n] == *operand) ++n;
+      return static_cast<int>(n);
     case OP_ANY_OF:
-      return static_cast<int>(std::strspn(m_input, operand));
-    case OP_ANY_BUT:
-      return static_cast<int>(std::strcspn(m_input, operand));
+    case OP_ANY_BUT: {
+      const bool* members = SetOf(node);
+      while (n < left && members[static_cast<unsigned char>(m_input[n])]) ++n;
+      return static_cast<int>(n);
+    }
     default:
       SetError(REGEXP_BAD_REPEAT);
       return 0;
   }
+}
+
+// The characters an OP_ANY_OF or OP_ANY_BUT node accepts, as a table by
+// unsigned byte; NUL is never an operand character, so OP_ANY_BUT accepts
+// it. A table is built the first time its node runs.
+const bool* CRegExpProgram::SetOf(int node) {
+  if (m_setIndex.empty()) m_setIndex.assign(static_cast<size_t>(m_size), -1);
+  int& index = m_setIndex[static_cast<size_t>(node)];
+  if (index < 0) {
+    const bool anyBut = m_program[node] == OP_ANY_BUT;
+    std::array<bool, 256> members;
+    members.fill(anyBut);
+    for (const uint8_t* p = &m_program[node + 3]; *p != 0; ++p) members[*p] = !anyBut;
+    index = static_cast<int>(m_sets.size());
+    m_sets.push_back(members);
+  }
+  return m_sets[static_cast<size_t>(index)].data();
 }
 
 std::string CRegExpProgram::Substitute(const char* templ) {
@@ -303,11 +323,7 @@ std::string CRegExpProgram::Substitute(const char* templ) {
         if (round == 1) out += c;
         ++length;
       } else if (m_startp[no] != nullptr && m_endp[no] != nullptr && m_endp[no] > m_startp[no]) {
-        size_t len = static_cast<size_t>(m_endp[no] - m_startp[no]);
-        if (std::memchr(m_startp[no], '\0', len) != nullptr) {
-          SetError(REGEXP_DAMAGED_MATCH);
-          return {};
-        }
+        const size_t len = static_cast<size_t>(m_endp[no] - m_startp[no]);
         if (round == 1) out.append(m_startp[no], len);
         length += len;
       }
@@ -344,6 +360,10 @@ int CRegExp::ErrorCode() const {
 bool CRegExp::Match(const char* text) { return Match(text, 0); }
 
 bool CRegExp::Match(const char* text, size_t from) {
+  return text == nullptr ? Match(text, 0, 0) : Match(text, std::strlen(text), from);
+}
+
+bool CRegExp::Match(const char* text, size_t length, size_t from) {
   m_errorCode = 0;
   m_errorText.clear();
   if (!m_program) {
@@ -352,8 +372,7 @@ bool CRegExp::Match(const char* text, size_t from) {
   }
   m_program->ClearError();
   m_subject = text;
-  if (text != nullptr && from > std::strlen(text)) return false;
-  return m_program->Execute(text, from);
+  return m_program->Execute(text, length, from);
 }
 
 int CRegExp::MatchStart(int i) const {

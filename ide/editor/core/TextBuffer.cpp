@@ -1,17 +1,20 @@
 // The lines of CLucidTextBuffer: load, atomic save, edits
 // without undo, line flags and bookmarks, the views and their contexts.
 //
-// Loading reads 32 KB chunks and ends a line where the whole separator has
-// matched. A mismatching byte restarts the match without being tested
-// again (so in CR LF mode the bytes CR CR LF end no line); the scan looks
-// for the separator's first byte with memchr and copies runs, which gives
-// the same lines as a byte-by-byte loop. Saving writes a temporary
+// Loading reads the whole file into one block (growing the block when the
+// file grew since its size was taken) and ends a line where
+// the whole separator has matched. A mismatching byte restarts the match
+// without being tested again (so in CR LF mode the bytes CR CR LF end no
+// line); the scan looks for the separator's first byte with memchr, which
+// gives the same lines as a byte-by-byte loop. The lines point into the
+// block; nothing is copied. Saving writes a temporary
 // file "CRE.XXXXXX" in the target's own folder, flushes it to the disk,
 // gives it the target's mode and renames it over the target, so a failed
 // save leaves the old file whole; the temporary file never outlives it.
 #include "ide/editor/core/TextBuffer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +45,15 @@ bool WriteAll(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// Asks for huge pages over the whole 2 MB pages inside [data, data + size),
+// so that touching new memory faults once per 2 MB instead of per 4 KB.
+void AdviseHugePages(const void* data, size_t size) {
+  constexpr uintptr_t kHuge = 2u << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 int DetectMode(const char* chunk, size_t n) {
@@ -109,9 +121,7 @@ bool CLucidTextBuffer::InitNew(int crlfMode) {
 void CLucidTextBuffer::FreeAll() {
   m_aLines.clear();
   m_aLines.shrink_to_fit();
-  m_loadBlocks.clear();
-  m_loadNext = nullptr;
-  m_loadLeft = 0;
+  m_loadBlock.Free();
   m_aUndoBuf.clear();
   m_nUndoPosition = 0;
   m_nSyncPosition = 0;
@@ -131,23 +141,34 @@ CLucidTextBuffer::SLineInfo CLucidTextBuffer::MakeLine(const char* text, int len
   return li;
 }
 
-CLucidTextBuffer::SLineInfo CLucidTextBuffer::MakeLoadedLine(const char* text, size_t length) {
-  constexpr size_t kBlock = 4 << 20;
+CLucidTextBuffer::SLineInfo CLucidTextBuffer::MakeLoadedLine(char* text, size_t length) {
   SLineInfo li;
+  li.chars = text;
   li.length = static_cast<int32_t>(length);
-  li.capacity = static_cast<int32_t>((length / 16 + 1) * 16);
-  const size_t capacity = static_cast<size_t>(li.capacity);
-  if (capacity > m_loadLeft) {
-    if (capacity > kBlock / 4) return MakeLine(text, static_cast<int>(length));  // a long line: its own
-    m_loadBlocks.emplace_back(new char[kBlock]);
-    m_loadNext = m_loadBlocks.back().get();
-    m_loadLeft = kBlock;
-  }
-  li.chars = m_loadNext;
-  m_loadNext += capacity;
-  m_loadLeft -= capacity;
-  if (length > 0) std::memcpy(li.chars, text, length);
+  li.capacity = static_cast<int32_t>((length / 16 + 1) * 16);  // what an owned copy would take
   return li;
+}
+
+bool CLucidTextBuffer::CLoadBlock::Reserve(size_t size) {
+  if (size <= m_size) return true;
+  size = (size + 4095) & ~static_cast<size_t>(4095);
+  // Not mremap: the huge-page advice splits the mapping, which mremap refuses.
+  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) return false;
+  AdviseHugePages(data, size);
+  if (m_data != nullptr) {
+    std::memcpy(data, m_data, m_size);
+    ::munmap(m_data, m_size);
+  }
+  m_data = static_cast<char*>(data);
+  m_size = size;
+  return true;
+}
+
+void CLucidTextBuffer::CLoadBlock::Free() {
+  if (m_data != nullptr) ::munmap(m_data, m_size);
+  m_data = nullptr;
+  m_size = 0;
 }
 
 void CLucidTextBuffer::InsertLine(const char* text, int length, int index) {
@@ -162,7 +183,8 @@ void CLucidTextBuffer::AppendLine(int index, const char* text, int length) {
   if (length == -1) length = static_cast<int>(std::strlen(text));
   if (length <= 0) return;
   SLineInfo& li = m_aLines[index];
-  if (li.length + length >= li.capacity) {
+  // A loaded line's bytes are followed by the next line's: it moves first.
+  if (!li.owned || li.length + length >= li.capacity) {
     int capacity = ((li.length + length) / 16 + 1) * 16;
     char* chars = new char[static_cast<size_t>(capacity)];
     if (li.length > 0) std::memcpy(chars, li.chars, static_cast<size_t>(li.length));
@@ -184,105 +206,88 @@ bool CLucidTextBuffer::LoadFromFile(const std::string& path, int crlfMode) {
     m_lastError = ErrnoText("cannot read the attributes of", path);
     return false;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A folder, a FIFO or a device is refused before it is opened, so none
+  // can block the open or feed an endless read.
+  if (!S_ISREG(st.st_mode)) {
+    m_lastError = "cannot load " + path + ": not a regular file";
+    return false;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     m_lastError = ErrnoText("cannot open", path);
     return false;
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::unique_ptr<char[]> chunk(new char[kLoadChunk]);
-  auto readChunk = [&](size_t& got) {
-    got = 0;
-    while (got < static_cast<size_t>(kLoadChunk)) {
-      ssize_t n = ::read(fd, chunk.get() + got, kLoadChunk - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        m_lastError = ErrnoText("cannot read", path);
-        return false;
-      }
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    return true;
-  };
+  // The whole file into one block; the size taken by stat is a first guess.
+  CLoadBlock block;
   size_t n = 0;
-  if (!readChunk(n)) {
-    ::close(fd);
-    return false;
+  for (;;) {
+    // Room for the size stat gave and one more read, which normally finds
+    // the end; a file that grew since doubles the block.
+    if (n + kLoadChunk > block.Size() &&
+        !block.Reserve(std::max(static_cast<size_t>(st.st_size) + kLoadChunk, 2 * block.Size()))) {
+      errno = ENOMEM;
+      m_lastError = ErrnoText("cannot hold", path);
+      ::close(fd);
+      return false;
+    }
+    const ssize_t got = ::read(fd, block.Data() + n, block.Size() - n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      m_lastError = ErrnoText("cannot read", path);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    n += static_cast<size_t>(got);
   }
-  if (crlfMode == CRLF_MODE_AUTO) crlfMode = DetectMode(chunk.get(), n);
+  ::close(fd);
+  char* const data = block.Data();
+  if (crlfMode == CRLF_MODE_AUTO) crlfMode = DetectMode(data, n);
   if (crlfMode < 0 || crlfMode > 2) crlfMode = CRLF_MODE_DOS;
-  m_nCRLFMode = crlfMode;
   const char* sep = kSeparators[crlfMode];
   const size_t sepLength = std::strlen(sep);
   const char s0 = sep[0], s1 = sep[1];
 
+  // Line starts and ends, checked before the old text is given up.
   m_aLines.clear();
-  m_loadBlocks.clear();
-  m_loadNext = nullptr;
-  m_loadLeft = 0;
-  // Growing the array by 4096 entries at a time is quadratic; a geometric growth (the
-  // vector's) keeps a load of millions of lines linear, and a first guess
-  // of one line per 32 bytes saves most of the moves.
-  m_aLines.reserve(static_cast<size_t>(st.st_size / 32 + 16));
-  std::string pending;  // the line assembly buffer: the start of a line begun in an earlier chunk
-  pending.reserve(256);
-  bool matchedFirst = false;  // the previous byte matched the separator's first byte
-  auto storeLine = [&](const char* data, size_t length, bool dropLast) {
-    // The line is pending + data[0, length); dropLast removes its last byte
-    // (the separator's first byte, when the separator has two).
-    if (dropLast) {
-      if (length > 0) --length;
-      else if (!pending.empty()) pending.pop_back();
+  // A first guess of one line per 32 bytes saves most of the vector's moves.
+  m_aLines.reserve(n / 32 + 16);
+  AdviseHugePages(m_aLines.data(), m_aLines.capacity() * sizeof(SLineInfo));
+  size_t i = 0, lineStart = 0;
+  bool tooLong = false;
+  auto storeLine = [&](size_t end) {
+    if (end - lineStart > static_cast<size_t>(INT_MAX) || m_aLines.size() >= static_cast<size_t>(INT_MAX)) {
+      tooLong = true;
+      return;
     }
-    if (pending.empty()) {
-      m_aLines.push_back(MakeLoadedLine(data, length));
-    } else {
-      pending.append(data, length);
-      m_aLines.push_back(MakeLoadedLine(pending.data(), pending.size()));
-      pending.clear();
-    }
+    m_aLines.push_back(MakeLoadedLine(data + lineStart, end - lineStart));
   };
-  for (;;) {
-    const char* data = chunk.get();
-    size_t i = 0, lineStart = 0;
-    while (i < n) {
-      if (matchedFirst) {
-        matchedFirst = false;
-        char b = data[i++];
-        if (b == s1) storeLine(data + lineStart, i - 1 - lineStart, true), lineStart = i;
-        continue;  // a mismatch restarts the match without testing this byte
-      }
-      const void* hit = std::memchr(data + i, s0, n - i);
-      if (hit == nullptr) {
-        i = n;
-        break;
-      }
-      size_t j = static_cast<size_t>(static_cast<const char*>(hit) - data);
-      i = j + 1;
-      if (sepLength == 1) {
-        storeLine(data + lineStart, j - lineStart, false);
-        lineStart = i;
-      } else {
-        matchedFirst = true;
-      }
+  while (!tooLong && i < n) {
+    const void* hit = std::memchr(data + i, s0, n - i);
+    if (hit == nullptr) break;
+    const size_t j = static_cast<size_t>(static_cast<const char*>(hit) - data);
+    if (sepLength == 1) {
+      storeLine(j);
+      lineStart = i = j + 1;
+    } else if (j + 1 >= n) {
+      break;  // a first byte at the very end stays in the last line
+    } else if (data[j + 1] == s1) {
+      storeLine(j);
+      lineStart = i = j + 2;
+    } else {
+      i = j + 2;  // a mismatch restarts the match without testing that byte
     }
-    if (lineStart < n) pending.append(data + lineStart, n - lineStart);
-    if (pending.size() > static_cast<size_t>(INT_MAX) - kLoadChunk) {
-      errno = EFBIG;
-      m_lastError = ErrnoText("a line is too long in", path);
-      ::close(fd);
-      return false;
-    }
-    if (n < static_cast<size_t>(kLoadChunk)) break;
-    if (!readChunk(n)) {
-      ::close(fd);
-      return false;  // the lines so far stay; the buffer stays uninitialised
-    }
-    if (n == 0) break;
   }
-  ::close(fd);
-  storeLine(pending.data(), 0, false);  // the last line, even when empty
+  if (!tooLong) storeLine(n);  // the last line, even when empty
+  if (tooLong) {
+    m_aLines.clear();
+    errno = EFBIG;
+    m_lastError = ErrnoText("a line is too long, or there are too many lines, in", path);
+    return false;  // the buffer stays uninitialised
+  }
+  m_loadBlock.Swap(block);  // the old text's block goes with `block`
+  m_nCRLFMode = crlfMode;
   m_bInit = true;
   m_bReadOnly = (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
   m_bModified = false;
@@ -321,18 +326,56 @@ bool CLucidTextBuffer::SaveToFile(const std::string& path, int crlfMode, bool cl
   if (crlfMode == CRLF_MODE_AUTO) crlfMode = m_nCRLFMode;
   if (crlfMode < 0 || crlfMode > 2) crlfMode = CRLF_MODE_DOS;
   const std::string_view sep = kSeparators[crlfMode];
-  // Lines are gathered into 1 MB writes.
+  // The bytes go out as runs of memory that already hold them in order: a
+  // text loaded and saved in the same mode is its load block, written in a
+  // few large writes. Short runs (edited lines, separators from the table)
+  // are gathered into 1 MB writes. Saving 100 MB of C unchanged is then
+  // mostly the kernel's copy into the page cache and the flush to disk.
+  constexpr size_t kGather = 1 << 20, kDirect = 64 << 10;
   std::string out;
-  out.reserve(1 << 20);
+  out.reserve(kGather);
+  const char* runStart = nullptr;
+  size_t runLength = 0;
+  auto flushRun = [&] {
+    if (runLength >= kDirect) {
+      ok = ok && WriteAll(fd, out.data(), out.size()) && WriteAll(fd, runStart, runLength);
+      out.clear();
+    } else if (runLength > 0) {
+      out.append(runStart, runLength);
+      if (out.size() >= kGather) {
+        ok = ok && WriteAll(fd, out.data(), out.size());
+        out.clear();
+      }
+    }
+    runStart = nullptr;
+    runLength = 0;
+  };
+  auto emit = [&](const char* bytes, size_t length) {
+    if (runStart != nullptr && bytes == runStart + runLength) {
+      runLength += length;
+      return;
+    }
+    flushRun();
+    runStart = bytes;
+    runLength = length;
+  };
+  const char* const blockBegin = m_loadBlock.Data();
+  const char* const blockEnd = blockBegin + m_loadBlock.Size();
   const int count = GetLineCount();
   for (int line = 0; ok && line < count; ++line) {
-    out.append(GetLineChars(line), static_cast<size_t>(GetLineLength(line)));
-    if (line + 1 < count) out.append(sep);
-    if (out.size() >= (1 << 20) || line + 1 == count) {
-      ok = WriteAll(fd, out.data(), out.size());
-      out.clear();
-    }
+    const char* chars = GetLineChars(line);
+    const size_t length = static_cast<size_t>(GetLineLength(line));
+    emit(chars, length);
+    if (line + 1 == count) break;
+    // A loaded line is usually followed in its block by the separator.
+    const char* after = chars + length;
+    const bool inBlock = blockBegin != nullptr && chars >= blockBegin && after <= blockEnd &&
+                         sep.size() <= static_cast<size_t>(blockEnd - after);
+    const bool sepFollows = inBlock && after[0] == sep[0] && (sep.size() == 1 || after[1] == sep[1]);
+    emit(sepFollows ? after : sep.data(), sep.size());
   }
+  flushRun();
+  ok = ok && WriteAll(fd, out.data(), out.size());
   if (!ok) m_lastError = ErrnoText("cannot write", tempPath);
   // The new file takes the old one's mode; a new file the umask's.
   mode_t mode = 0;

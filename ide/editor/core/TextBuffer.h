@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct CTextPos {
@@ -169,7 +170,7 @@ class CLucidTextBuffer {
   ILucidTextBufferView* GetNextView(int& position) const;
 
   static constexpr int kUndoBufSize = 1024;  // records kept
-  static constexpr int kLoadChunk = 32768;   // bytes read at a time
+  static constexpr int kLoadChunk = 32768;   // room a load keeps past the file's size for its last read
 
  protected:
   struct SLineInfo {
@@ -227,7 +228,7 @@ class CLucidTextBuffer {
 
   void AddUndoRecord(bool insert, CTextPos start, CTextPos end, std::string_view text, int action);
   static SLineInfo MakeLine(const char* text, int length);
-  SLineInfo MakeLoadedLine(const char* text, size_t length);
+  SLineInfo MakeLoadedLine(char* text, size_t length);
   void ResyncModified();
 
   // State.
@@ -237,15 +238,36 @@ class CLucidTextBuffer {
   int m_nCRLFMode = CRLF_MODE_DOS;
   int m_nUndoBufSize = kUndoBufSize;
   std::vector<SLineInfo> m_aLines;
-  // The storage of loaded lines: blocks of several MB, each line taking its
-  // rounded capacity; a line that outgrows it moves to an allocation of its
-  // own. Measured on 100 MB of C (2.6 million lines): one allocation per
-  // line made the load 0.40 s, the blocks with a first guess of the line
-  // count 0.20 s (cat reads it in 0.02 s); the rest is mostly the
-  // kernel's page faults of the new memory, and the memchr and copies.
-  std::vector<std::unique_ptr<char[]>> m_loadBlocks;
-  char* m_loadNext = nullptr;
-  size_t m_loadLeft = 0;
+  // The storage of loaded lines: the whole file read into one block, each
+  // line pointing at its bytes there; a line that grows moves to an
+  // allocation of its own (a loaded line is never written past its length).
+  // Measured on 100 MB of C (2.6 million lines): one allocation per line
+  // made the load 0.40 s, copying the lines into 4 MB blocks 0.20 s (cat
+  // reads it in 0.02 s), most of it the kernel's page faults of the new
+  // memory; the one block and the line array are asked for huge pages,
+  // which cuts those faults by 512.
+  class CLoadBlock {
+   public:
+    CLoadBlock() = default;
+    CLoadBlock(const CLoadBlock&) = delete;
+    CLoadBlock& operator=(const CLoadBlock&) = delete;
+    ~CLoadBlock() { Free(); }
+    // Makes room for at least size bytes, keeping those held; false when
+    // the memory cannot be had.
+    bool Reserve(size_t size);
+    void Free();
+    void Swap(CLoadBlock& other) {
+      std::swap(m_data, other.m_data);
+      std::swap(m_size, other.m_size);
+    }
+    char* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+
+   private:
+    char* m_data = nullptr;
+    size_t m_size = 0;  // bytes mapped
+  };
+  CLoadBlock m_loadBlock;
   // Undo.
   std::vector<SUndoRecord> m_aUndoBuf;
   int m_nUndoPosition = 0;  // records before it can be undone, from it on redone

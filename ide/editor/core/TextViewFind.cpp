@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ide/editor/core/AsciiChar.h"
 #include "ide/editor/core/FindText.h"
 #include "ide/editor/core/RegExp.h"
 #include "ide/editor/core/TextViewCore.h"
@@ -20,7 +21,7 @@
 namespace {
 
 void UpperCase(std::string& text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : text) c = AsciiUpper(c);
 }
 
 // One prepared search.
@@ -48,7 +49,7 @@ struct SSearch {
   bool Refine(int& offset, int& length) {
     if (!bare) return true;
     const std::string matched = regexp->MatchText(0);
-    if (!bare->Match(matched.c_str())) return false;
+    if (!bare->Match(matched.data(), matched.size(), 0)) return false;
     offset += bare->MatchStart(0);
     length = bare->MatchLength(0);
     return true;
@@ -63,11 +64,11 @@ struct SSearch {
       return true;
     }
     if (flags & FIND_REGEXP) {
-      if (!regexp->Match(part.c_str())) return false;
+      if (!regexp->Match(part.data(), part.size(), 0)) return false;
       offset = regexp->MatchStart(0), length = regexp->MatchLength(0);
       return Refine(offset, length);
     }
-    offset = FindStringInLine(part.c_str(), pattern.c_str(), (flags & FIND_WHOLE_WORD) != 0);
+    offset = FindStringInLine(part.data(), part.size(), pattern.c_str(), (flags & FIND_WHOLE_WORD) != 0);
     length = static_cast<int>(pattern.size());
     return offset >= 0;
   }
@@ -82,17 +83,17 @@ struct SSearch {
     }
     if (flags & FIND_REGEXP) {
       int start = -1;
-      for (size_t from = 0; from <= part.size() && regexp->Match(part.c_str(), from);) {
+      for (size_t from = 0; from <= part.size() && regexp->Match(part.data(), part.size(), from);) {
         start = regexp->MatchStart(0);
         from = static_cast<size_t>(start) + 1;
       }
-      if (start < 0 || !regexp->Match(part.c_str(), static_cast<size_t>(start))) return false;
+      if (start < 0 || !regexp->Match(part.data(), part.size(), static_cast<size_t>(start))) return false;
       offset = regexp->MatchStart(0), length = regexp->MatchLength(0);
       return Refine(offset, length);
     }
     if (pattern.empty()) return false;
     std::string reversedPart(part.rbegin(), part.rend()), reversedPattern(pattern.rbegin(), pattern.rend());
-    const int o = FindStringInLine(reversedPart.c_str(), reversedPattern.c_str(), (flags & FIND_WHOLE_WORD) != 0);
+    const int o = FindStringInLine(reversedPart.data(), reversedPart.size(), reversedPattern.c_str(), (flags & FIND_WHOLE_WORD) != 0);
     if (o < 0) return false;
     length = static_cast<int>(pattern.size());
     offset = static_cast<int>(part.size()) - length - o;

@@ -156,15 +156,10 @@ long CFileSearcher::Find(char* begin, char* end) {
     hay = upper_.data();
   }
   if (flags_ & FIND_REGEXP) {
-    char* text = const_cast<char*>(hay);
-    char saved = text[end - begin];
-    text[end - begin] = '\0';
-    bool hit = regexp_->Match(text);
-    text[end - begin] = saved;
+    const bool hit = regexp_->Match(hay, static_cast<std::size_t>(end - begin), 0);
     return hit ? regexp_->MatchStart(0) : -1;
   }
-  std::string line(hay, static_cast<std::size_t>(end - begin));
-  return FindStringInLine(line.c_str(), pattern_.c_str(), (flags_ & FIND_WHOLE_WORD) != 0);
+  return FindStringInLine(hay, static_cast<std::size_t>(end - begin), pattern_.c_str(), (flags_ & FIND_WHOLE_WORD) != 0);
 }
 
 long CFileSearcher::SearchLine(const std::string& line) {

@@ -37,11 +37,11 @@ void CheckAt(bool ok, int line) {
 
 void FuzzRegExp(uint8_t selector, const char* data, size_t size) {
   std::string input(data, size);
-  for (char& c : input)
-    if (c == '\0') c = ' ';  // patterns and subjects are NUL-terminated
   size_t lf = input.find('\n');
   std::string pattern = input.substr(0, lf);
   if (pattern.size() > 200) pattern.resize(200);
+  for (char& c : pattern)
+    if (c == '\0') c = ' ';  // patterns are NUL-terminated; subjects carry their length
   CRegExp re(pattern.c_str(), (selector & 2) != 0);
   re.Program()->SetStepLimit(200000);
   std::vector<std::string> subjects;
@@ -51,7 +51,13 @@ void FuzzRegExp(uint8_t selector, const char* data, size_t size) {
   }
   if (subjects.empty()) subjects.emplace_back("");
   for (const std::string& s : subjects) {
-    bool found = re.Match(s.c_str());
+    bool found = re.Match(s.data(), s.size(), 0);
+    if (s.find('\0') == std::string::npos) {
+      // Without a NUL byte the C-string form sees the same subject.
+      const int start = found ? re.MatchStart(0) : -1, length = found ? re.MatchLength(0) : -1;
+      Check(re.Match(s.c_str()) == found);
+      Check(!found || (re.MatchStart(0) == start && re.MatchLength(0) == length));
+    }
     if (!found) {
       Check(re.SubMatchCount() == -1);
       continue;
@@ -67,7 +73,7 @@ void FuzzRegExp(uint8_t selector, const char* data, size_t size) {
     }
     std::string sub = re.Substitute("<&|\\1|\\9|\\\\|\\&>");
     Check(sub.size() <= 16 + 3 * s.size());
-    Check(re.Match(s.c_str()));
+    Check(re.Match(s.data(), s.size(), 0));
     Check(re.MatchStart(0) == start && re.MatchLength(0) == length);
   }
 }

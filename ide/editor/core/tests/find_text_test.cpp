@@ -50,6 +50,32 @@ TEST(FindStringInLine, OffsetsAfterASkipCountFromTheTextStart) {
   EXPECT_EQ(FindStringInLine("aa", "a", true), -1);  // the second a follows a word character
 }
 
+// The length-carrying search sees past NUL bytes and reads no byte after
+// the length (the buffer goes on with "xx").
+TEST(FindStringInLine, SubjectsCarryTheirLength) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    const char* pattern;
+    bool wholeWord;
+    int offset;
+  } cases[] = {
+      {"a\0int"s, "int", false, 2},
+      {"a\0int"s, "int", true, 2},       // a NUL is no word character
+      {"int\0x"s, "int", true, 0},
+      {"\0\0b"s, "b", false, 2},
+      {"ab"s, "abx", false, -1},          // the "x" after the length is not read
+      {"a"s, "a", true, 0},               // nor is it the character after the word
+      {""s, "", false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string buffer = c.text + "xx";
+    EXPECT_EQ(FindStringInLine(buffer.data(), c.text.size(), c.pattern, c.wholeWord), c.offset)
+        << "pattern '" << c.pattern << "' whole word " << c.wholeWord;
+  }
+  EXPECT_EQ(FindStringInLine(nullptr, 0, "a", false), -1);
+}
+
 struct UnescapeCase {
   const char* typed;
   std::string searched;

@@ -4,7 +4,11 @@
 // failures of null arguments and long subjects.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "ide/editor/core/EditorCore.h"
 
@@ -82,6 +86,121 @@ TEST(RegExpCases, MatchTable) {
       EXPECT_EQ(re.SubMatchCount(), -1);
     }
   }
+}
+
+// Subjects that carry their length and hold NUL bytes: the NUL is an
+// ordinary character, "$" is the real end, and a search never reads past
+// the length (the subject's buffer goes on with "zz" after it).
+struct LengthCase {
+  const char* pattern;
+  std::string subject;
+  int start;   // -1: no match
+  int length;
+};
+
+TEST(RegExpCases, SubjectsCarryTheirLength) {
+  using namespace std::string_literals;
+  const LengthCase cases[] = {
+      {"b", "a\0b"s, 2, 1},            // a match after a NUL
+      {"b$", "a\0b"s, 2, 1},           // "$" at the real end
+      {"a$", "a\0b"s, -1, 0},          // not at the NUL
+      {"$", "a\0b"s, 3, 0},
+      {"a.b", "a\0b"s, 0, 3},          // "." takes a NUL
+      {"a[^x]b", "a\0b"s, 0, 3},       // so does a negated set
+      {"a[xy]b", "a\0b"s, -1, 0},      // a set never holds one
+      {"a[^x]*c", "a\0\0bc"s, 0, 5},
+      {"a.*", "a\0b\0"s, 0, 4},        // a repetition runs to the end, not to the NUL
+      {"b+", "\0bb"s, 1, 2},
+      {"\\<b", "a\0b"s, 2, 1},       // a NUL is no word character
+      {"a\\>", "a\0b"s, 0, 1},
+      {"^b", "\0b"s, -1, 0},
+      {"(x|b)c", "\0\0bc"s, 2, 2},
+      {"abc", "ab"s, -1, 0},             // the "c" after the length is not read
+      {"b*z", "ab"s, -1, 0},             // nor the "z"
+      {"bz", "ab"s, -1, 0},              // a required substring stops at the length
+      {"z", ""s, -1, 0},
+      {"z*", ""s, 0, 0},
+  };
+  for (const LengthCase& c : cases) {
+    std::string printable;
+    for (char ch : c.subject) printable += ch == '\0' ? std::string("\\0") : std::string(1, ch);
+    SCOPED_TRACE(std::string("pattern ") + c.pattern + " subject " + printable);
+    const std::string buffer = c.subject + "zz";
+    CRegExp re(c.pattern, false);
+    ASSERT_EQ(re.ErrorCode(), 0) << re.ErrorText();
+    const bool found = re.Match(buffer.data(), c.subject.size(), 0);
+    ASSERT_EQ(found, c.start >= 0) << re.ErrorText();
+    if (!found) continue;
+    EXPECT_EQ(re.MatchStart(0), c.start);
+    EXPECT_EQ(re.MatchLength(0), c.length);
+    EXPECT_EQ(re.MatchText(0), c.subject.substr(static_cast<size_t>(c.start), static_cast<size_t>(c.length)));
+  }
+}
+
+TEST(RegExpCases, LengthCarryingStartsAndSubstitution) {
+  using namespace std::string_literals;
+  const std::string subject = "b\0ab\0b"s;
+  CRegExp re("b", false);
+  std::vector<int> starts;
+  for (size_t from = 0; re.Match(subject.data(), subject.size(), from);
+       from = static_cast<size_t>(re.MatchStart(0)) + 1)
+    starts.push_back(re.MatchStart(0));
+  EXPECT_EQ(starts, (std::vector<int>{0, 3, 5}));
+  EXPECT_FALSE(re.Match(subject.data(), subject.size(), subject.size() + 1));
+  EXPECT_EQ(re.ErrorCode(), 0);
+  // A match holding a NUL is copied whole into a substitution.
+  CRegExp group("(a.)c", false);
+  const std::string text = "xa\0c"s;
+  ASSERT_TRUE(group.Match(text.data(), text.size(), 0));
+  EXPECT_EQ(group.Substitute("<\\1|&>"), "<a\0|a\0c>"s);
+  // The NUL-terminated form stops at the first NUL.
+  EXPECT_FALSE(re.Match("a\0b"));
+}
+
+// Letters, case and word characters are the C locale's whatever the
+// process locale: under a Latin-1 locale <cctype> calls 0xC0 to 0xFE
+// letters (0xE9 is e-acute, upper case 0xC9), and none of that may leak
+// into case folding or the word tests. A Latin-1 locale is taken from the
+// system, else built with localedef into a temporary folder; C.UTF-8 is
+// the last resort.
+std::string SetSingleByteLocale() {
+  for (const char* name : {"de_DE.ISO-8859-1", "en_US.ISO-8859-1", "fr_FR.ISO-8859-1"})
+    if (std::setlocale(LC_ALL, name) != nullptr) return name;
+  const std::string folder = ::testing::TempDir() + "regexp-locale";
+  const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f ISO-8859-1 '" + folder +
+                              "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+  if (std::system(command.c_str()) == 0 || std::ifstream(folder + "/de_DE.ISO-8859-1/LC_CTYPE")) {
+    setenv("LOCPATH", folder.c_str(), 1);
+    const char* set = std::setlocale(LC_ALL, "de_DE.ISO-8859-1");
+    unsetenv("LOCPATH");
+    if (set != nullptr) return set;
+  }
+  if (std::setlocale(LC_ALL, "C.UTF-8") != nullptr) return "C.UTF-8";
+  return "C";
+}
+
+TEST(RegExpCases, CharacterClassesIgnoreTheLocale) {
+  const std::string locale = SetSingleByteLocale();
+  RecordProperty("locale", locale);
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    SCOPED_TRACE(locale + " byte " + std::to_string(byte));
+    const char c = static_cast<char>(byte);
+    const std::string one(1, c);
+    // Folding leaves the byte as it is, so ignore case matches it exactly.
+    EXPECT_EQ(CRegExpProgram::FoldCase(one.c_str()), one);
+    CRegExp folded(one.c_str(), true);
+    EXPECT_TRUE(folded.Match(one.c_str()));
+    const std::string other(1, static_cast<char>(byte ^ 0x20));
+    EXPECT_FALSE(folded.Match(other.c_str()));
+    // Not a word character: "\<" does not start at it, "\>" ends a word before it.
+    CRegExp wordStart("\\<.", false);
+    EXPECT_FALSE(wordStart.Match(one.c_str()));
+    CRegExp wordEnd("a\\>", false);
+    EXPECT_TRUE(wordEnd.Match(("a" + one).c_str()));
+    EXPECT_FALSE(IsSearchWordChar(c));
+    EXPECT_EQ(FindStringInLine(("a" + one).c_str(), "a", true), 0);
+  }
+  std::setlocale(LC_ALL, "C");
 }
 
 struct ErrorCase {

@@ -5,14 +5,23 @@
 // Both must agree on whether each subject line matches, and on where the
 // match starts: the backtracking engine takes the first alternative that
 // succeeds and grep the longest, but both start at the leftmost position
-// where any match exists, so only the match lengths may differ. grep gives
-// the matching lines (-n), sed marks each line's first match start with "#".
+// where any match exists. grep gives the matching lines (-n), sed marks each
+// line's first match start with "#". For patterns without "|" and "?" the
+// greedy repetitions give the longest match too, so there the whole
+// substitution must agree: sed's "s/PATTERN/{TEMPLATE}/" with a template
+// of "&", "\1" to "\9" (up to the group count), escapes and letters equals
+// the line's text before the match, "{", Substitute, "}" and the text after
+// it, which checks the span and every group used. The same runs again
+// ignoring case, as the IDE's searches do: pattern and subject upper-cased
+// and ignore case set here, grep -i and sed's "I" flag on the subjects as
+// they are, with lower- and upper-case letters mixed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -67,12 +76,30 @@ class PatternMaker {
     return p;
   }
 
-  std::string Subject() {
-    static const char kLetters[] = "abcx";
+  std::string Subject(bool mixedCase) {
+    static const char kLetters[] = "abcxABCX";
     int n = Range(0, 12);
     std::string s;
-    for (int i = 0; i < n; ++i) s += kLetters[Range(0, 3)];
+    for (int i = 0; i < n; ++i) s += kLetters[Range(0, mixedCase ? 7 : 3)];
     return s;
+  }
+
+  // A substitution template for a pattern with `groups` groups.
+  std::string Template(int groups) {
+    std::string t;
+    int n = Range(1, 4);
+    for (int i = 0; i < n; ++i) {
+      switch (Range(0, 5)) {
+        case 0: t += "&"; break;
+        case 1: t += "-"; break;
+        case 2: t += Chance(2) ? "\\&" : "\\\\"; break;  // an escaped & or backslash
+        default:
+          if (groups > 0) t += "\\" + std::to_string(Range(1, groups));
+          else t += "&";
+          break;
+      }
+    }
+    return t;
   }
 
  private:
@@ -129,29 +156,43 @@ bool CompilesHere(const std::string& pattern) {
   return program.Compile(pattern.c_str());
 }
 
-TEST(RegExpDifferential, AgreesWithGrepAndSed) {
-  std::string probe;
-  int status = 0;
-  if (!RunProgram({"grep", "--version"}, probe, status) || !RunProgram({"sed", "--version"}, probe, status))
-    GTEST_SKIP() << "grep or sed is not installed";
-  PatternMaker maker(20261219);
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+struct DifferentialCounts {
+  int compared = 0;  // patterns run
+  int lines = 0;     // subject lines compared
+  int spans = 0;     // lines whose substitution was compared
+};
+
+// One run of `rounds` patterns with 30 subjects each, in one case mode.
+void CompareWithGrepAndSed(PatternMaker& maker, bool ignoreCase, int rounds, DifferentialCounts& counts) {
   char subjectsPath[] = "/tmp/regexp-subjects-XXXXXX";
   int fd = mkstemp(subjectsPath);
   ASSERT_GE(fd, 0);
   close(fd);
-  int compared = 0, lines = 0;
-  for (int round = 0; round < 250; ++round) {
-    std::string pattern = maker.Pattern();
-    if (!CompilesHere(pattern)) continue;
+  int status = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string pattern = maker.Pattern();
+    const std::string searched = ignoreCase ? Upper(pattern) : pattern;
+    if (!CompilesHere(searched)) continue;
+    const bool spansAgree = pattern.find_first_of("|?") == std::string::npos;
+    const int groups = static_cast<int>(std::count(pattern.begin(), pattern.end(), '('));
+    const std::string templ = maker.Template(groups < 9 ? groups : 9);
     std::vector<std::string> subjects;
-    for (int i = 0; i < 30; ++i) subjects.push_back(maker.Subject());
+    for (int i = 0; i < 30; ++i) subjects.push_back(maker.Subject(ignoreCase));
     {
       std::ofstream out(subjectsPath, std::ios::binary | std::ios::trunc);
       for (const std::string& s : subjects) out << s << '\n';
     }
-    std::string grepOut, sedOut;
-    ASSERT_TRUE(RunProgram({"grep", "-nE", "--", pattern, subjectsPath}, grepOut, status));
-    ASSERT_TRUE(RunProgram({"sed", "-E", "s/" + pattern + "/#&/", subjectsPath}, sedOut, status));
+    const std::string flags = ignoreCase ? "I" : "";
+    std::string grepOut, sedOut, sedSubOut;
+    ASSERT_TRUE(RunProgram({"grep", ignoreCase ? "-nEi" : "-nE", "--", pattern, subjectsPath}, grepOut, status));
+    ASSERT_TRUE(RunProgram({"sed", "-E", "s/" + pattern + "/#&/" + flags, subjectsPath}, sedOut, status));
+    ASSERT_TRUE(RunProgram({"sed", "-E", "s/" + pattern + "/{" + templ + "}/" + flags, subjectsPath}, sedSubOut, status));
     std::vector<bool> grepMatched(subjects.size(), false);
     std::istringstream grepLines(grepOut);
     for (std::string line; std::getline(grepLines, line);) {
@@ -159,28 +200,52 @@ TEST(RegExpDifferential, AgreesWithGrepAndSed) {
       int number = std::atoi(line.substr(0, colon).c_str());
       if (number >= 1 && number <= static_cast<int>(subjects.size())) grepMatched[number - 1] = true;
     }
-    std::vector<std::string> sedLines;
-    std::istringstream sedStream(sedOut);
+    std::vector<std::string> sedLines, sedSubLines;
+    std::istringstream sedStream(sedOut), sedSubStream(sedSubOut);
     for (std::string line; std::getline(sedStream, line);) sedLines.push_back(line);
+    for (std::string line; std::getline(sedSubStream, line);) sedSubLines.push_back(line);
     ASSERT_EQ(sedLines.size(), subjects.size()) << pattern;
-    CRegExp re(pattern.c_str(), false);
+    ASSERT_EQ(sedSubLines.size(), subjects.size()) << pattern << " template " << templ;
+    CRegExp re(searched.c_str(), ignoreCase);
     for (size_t i = 0; i < subjects.size(); ++i) {
-      SCOPED_TRACE("pattern '" + pattern + "' subject '" + subjects[i] + "'");
-      bool found = re.Match(subjects[i].c_str());
+      const std::string subject = ignoreCase ? Upper(subjects[i]) : subjects[i];
+      SCOPED_TRACE("pattern '" + searched + "' subject '" + subject + "' template '" + templ + "'" +
+                   (ignoreCase ? " ignoring case" : ""));
+      const bool found = re.Match(subject.data(), subject.size(), 0);
       EXPECT_EQ(found, grepMatched[i]);
-      size_t mark = sedLines[i].find('#');
+      const size_t mark = sedLines[i].find('#');
       EXPECT_EQ(found, mark != std::string::npos);
-      if (found && mark != std::string::npos) {
-        EXPECT_EQ(re.MatchStart(0), static_cast<int>(mark));
-      }
-      ++lines;
+      if (found && mark != std::string::npos) EXPECT_EQ(re.MatchStart(0), static_cast<int>(mark));
+      ++counts.lines;
+      if (!found || !spansAgree) continue;
+      const size_t start = static_cast<size_t>(re.MatchStart(0));
+      const std::string ours = subject.substr(0, start) + "{" + re.Substitute(templ.c_str()) + "}" +
+                               subject.substr(start + static_cast<size_t>(re.MatchLength(0)));
+      EXPECT_EQ(ours, ignoreCase ? Upper(sedSubLines[i]) : sedSubLines[i]);
+      ++counts.spans;
     }
-    ++compared;
+    ++counts.compared;
   }
   unlink(subjectsPath);
-  EXPECT_GT(compared, 150);
-  RecordProperty("patterns", compared);
-  RecordProperty("lines", lines);
+}
+
+TEST(RegExpDifferential, AgreesWithGrepAndSed) {
+  std::string probe;
+  int status = 0;
+  if (!RunProgram({"grep", "--version"}, probe, status) || !RunProgram({"sed", "--version"}, probe, status))
+    GTEST_SKIP() << "grep or sed is not installed";
+  PatternMaker maker(20261219);
+  for (const bool ignoreCase : {false, true}) {
+    SCOPED_TRACE(ignoreCase ? "ignoring case" : "matching case");
+    DifferentialCounts counts;
+    CompareWithGrepAndSed(maker, ignoreCase, 250, counts);
+    EXPECT_GT(counts.compared, 150);
+    EXPECT_GT(counts.spans, 500);
+    const std::string mode = ignoreCase ? "ignore_case_" : "";
+    RecordProperty(mode + "patterns", counts.compared);
+    RecordProperty(mode + "lines", counts.lines);
+    RecordProperty(mode + "spans", counts.spans);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // edits and their hints, the update contexts, undo and redo with groups and
 // the modified flag, the undo limit, line flags and bookmarks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ide/editor/core/tests/BufferTestUtil.h"
 
@@ -83,6 +84,61 @@ TEST(TextBufferLoad, Failures) {
   EXPECT_FALSE(buffer.LoadFromFile(folder.Path()));  // a folder cannot be read
   EXPECT_FALSE(buffer.IsInitialized());
   EXPECT_TRUE(view.updates.empty());
+}
+
+// A FIFO without a writer would block the open and /dev/zero never ends:
+// both are refused at once, as a folder is, and the buffer stays as it was.
+TEST(TextBufferLoad, NonRegularFilesAreRefusedAtOnce) {
+  TempFolder folder;
+  const std::string fifo = folder.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = folder.File("text.c");
+  WriteBytes(text, "int x;\n");
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(text));
+  for (const std::string& path : {fifo, std::string("/dev/zero"), folder.Path()}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(buffer.LoadFromFile(path));
+    EXPECT_NE(buffer.GetLastErrorText().find("not a regular file"), std::string::npos);
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"int x;", ""}));
+  }
+}
+
+// Loaded lines lie side by side in one block: growing one must not
+// overwrite the next, and a shortened one must not save the bytes it gave up.
+TEST(TextBufferLoad, LoadedLinesGrowAndShrinkApart) {
+  TempFolder folder;
+  const std::string path = folder.File("lines.txt"), saved = folder.File("saved.txt");
+  WriteBytes(path, "ab\ncd\nef");
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path));
+  buffer.AppendLine(0, "XYZ");
+  int endLine = 0, endChar = 0;
+  ASSERT_TRUE(buffer.InsertText(nullptr, 1, 1, "123", endLine, endChar, CE_ACTION_TYPING));
+  ASSERT_TRUE(buffer.DeleteText(nullptr, 2, 1, 2, 2, CE_ACTION_DELETE));
+  EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"abXYZ", "c123d", "e"}));
+  ASSERT_TRUE(buffer.SaveToFile(saved));
+  EXPECT_EQ(ReadBytes(saved), "abXYZ\nc123d\ne");
+  ASSERT_TRUE(buffer.SaveToFile(saved, CRLF_MODE_DOS));
+  EXPECT_EQ(ReadBytes(saved), "abXYZ\r\nc123d\r\ne");
+}
+
+// In CR LF mode CR CR LF ends no line, so a line may hold a CR LF of its
+// own; saved unchanged it comes back byte for byte, and cut short before
+// that CR LF it loses it.
+TEST(TextBufferLoad, LineHoldingItsSeparatorSavesWhatItHolds) {
+  TempFolder folder;
+  const std::string path = folder.File("crcrlf.txt"), saved = folder.File("saved.txt");
+  const std::string bytes = "x\r\r\ny\r\nz";
+  WriteBytes(path, bytes);
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path, CRLF_MODE_DOS));
+  ASSERT_EQ(Lines(buffer), (std::vector<std::string>{"x\r\r\ny", "z"}));
+  ASSERT_TRUE(buffer.SaveToFile(saved));
+  EXPECT_EQ(ReadBytes(saved), bytes);
+  ASSERT_TRUE(buffer.DeleteText(nullptr, 0, 2, 0, 5, CE_ACTION_DELETE));
+  ASSERT_TRUE(buffer.SaveToFile(saved));
+  EXPECT_EQ(ReadBytes(saved), "x\r\r\nz");
 }
 
 TEST(TextBufferLoad, ReadOnlyAttribute) {

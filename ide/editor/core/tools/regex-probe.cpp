@@ -107,9 +107,9 @@ int main(int argc, char** argv) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       int start = -1, length = 0;
       if (plain) {
-        start = FindStringInLine(line.c_str(), pattern.c_str(), wholeWord);
+        start = FindStringInLine(line.data(), line.size(), pattern.c_str(), wholeWord);
         length = static_cast<int>(pattern.size());
-      } else if (re.Match(line.c_str())) {
+      } else if (re.Match(line.data(), line.size(), 0)) {
         start = re.MatchStart(0);
         length = re.MatchLength(0);
       }
