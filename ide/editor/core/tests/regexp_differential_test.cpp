@@ -215,7 +215,9 @@ void CompareWithGrepAndSed(PatternMaker& maker, bool ignoreCase, int rounds, Dif
       EXPECT_EQ(found, grepMatched[i]);
       const size_t mark = sedLines[i].find('#');
       EXPECT_EQ(found, mark != std::string::npos);
-      if (found && mark != std::string::npos) EXPECT_EQ(re.MatchStart(0), static_cast<int>(mark));
+      if (found && mark != std::string::npos) {
+        EXPECT_EQ(re.MatchStart(0), static_cast<int>(mark));
+      }
       ++counts.lines;
       if (!found || !spansAgree) continue;
       const size_t start = static_cast<size_t>(re.MatchStart(0));
