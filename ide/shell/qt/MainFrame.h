@@ -29,6 +29,8 @@ namespace ide {
 class COptionsPropertySheet;
 class CProjectPropertiesSheet;
 
+class ISourceDebugger;
+
 class CMainFrame : public QMainWindow, public CCommandTarget {
   Q_OBJECT
  public:
@@ -86,6 +88,8 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   // Opens a file as a source document with the cursor at the start of a
   // 1-based line; false when it cannot be opened.
   bool OpenAtLine(const std::string& path, int line);
+  // The debugger's answers for the source views' margins; null: no marks.
+  void SetSourceDebugger(ISourceDebugger* debugger) { sourceDebugger_ = debugger; }
   void ShowContextMenu(uint32_t menuId, const QPoint& globalPos);
   // What the last context menu was (tests; the menu itself shows modelessly).
   uint32_t LastContextMenu() const { return lastContextMenu_; }
@@ -180,6 +184,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   CDebugThread debugThread_{QtUiThread()};
   std::unique_ptr<IWatchedDocuments> watchedDocuments_;
   std::unique_ptr<CFileWatcher> watcher_;
+  ISourceDebugger* sourceDebugger_ = nullptr;
   std::unique_ptr<CFindInFilesRunner> findRunner_;
   // The Build menu.
   void RegisterBuildCommands();
