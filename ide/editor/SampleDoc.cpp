@@ -42,6 +42,7 @@ void CSampleDoc::SetText(const std::string& text) {
   m_TextBuffer.InsertText(nullptr, 0, 0, lines.c_str(), endLine, endChar);
   m_TextBuffer.FlushUndoGroup(nullptr);
   m_TextBuffer.SetModified(true);
+  UpdateAllViews(nullptr, 0);
 }
 
 void CSampleDoc::SetReadOnly(bool readOnly) {
