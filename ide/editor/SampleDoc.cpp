@@ -4,8 +4,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <string_view>
-#include <vector>
 
 namespace ide {
 
@@ -73,20 +71,9 @@ bool CSampleDoc::OnOpenDocument(const std::string& path) {
     m_lastError = loaded.GetLastErrorText();
     return false;
   }
-  std::vector<std::string_view> parts;
-  parts.reserve(static_cast<size_t>(loaded.GetLineCount()));
-  for (int line = 0; line < loaded.GetLineCount(); ++line) parts.push_back(loaded.GetLine(line));
   const bool readOnly = m_TextBuffer.GetReadOnly();
-  m_TextBuffer.FreeAll();
-  m_TextBuffer.InitNew(loaded.GetCRLFMode());
-  if (!parts.empty()) {
-    int endLine = 0, endChar = 0;
-    m_TextBuffer.InternalInsertParts(nullptr, 0, 0, parts, endLine, endChar);
-  }
-  // The loaded text is the starting point: not modified.
+  m_TextBuffer.TakeTextOf(loaded);
   m_TextBuffer.SetReadOnly(readOnly);
-  m_TextBuffer.SetModified(false);
-  m_TextBuffer.UpdateViews(nullptr, nullptr, UPDATE_RESET, -1);
   m_strExt = ExtensionOf(path);
   return CDocument::OnOpenDocument(path);
 }

@@ -77,7 +77,20 @@ uint32_t CSampleView::ParseLine(uint32_t cookie, int line, TEXTBLOCK* blocks, in
 }
 
 void CSampleView::UpdateView(ILucidTextBufferView* source, CUpdateContext* context, uint32_t hints, int line) {
+  // A new text (a reload) keeps the first visible line and the cursor,
+  // clamped to the new text.
+  const int top = m_nTopLine;
+  const CTextPos cursor = GetCursorPos();
   CLucidEditView::UpdateView(source, context, hints, line);
+  CLucidTextBuffer* buffer = GetBuffer();
+  if ((hints & UPDATE_RESET) && buffer != nullptr && buffer->GetLineCount() > 0) {
+    CTextPos pos;
+    pos.y = std::clamp(cursor.y, 0, buffer->GetLineCount() - 1);
+    pos.x = std::clamp(cursor.x, 0, buffer->GetLineLength(pos.y));
+    SetSelection(pos, pos);
+    SetCursorPos(pos);
+    ScrollToLine(std::clamp(top, 0, buffer->GetLineCount() - 1));
+  }
   emit textChanged();
 }
 

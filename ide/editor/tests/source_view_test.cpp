@@ -247,6 +247,26 @@ class SourceViewTest : public QObject {
     view.GoToLine(99, false);  // clamped to the last line
     QCOMPARE(view.GetCursorPos().y, 3);
   }
+
+  void aReloadKeepsTheTopLineAndCursorClamped() {
+    TempFolder dir;
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+    const std::string path = dir.Write("r.c", text);
+    CSampleDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    CSampleView view(doc);
+    view.resize(300, 200);
+    view.OnInitialUpdate();
+    view.ScrollToLine(50);
+    view.SetCursorPos({3, 60});
+    QVERIFY(doc.OnOpenDocument(dir.Write("r.c", text)));
+    QCOMPARE(view.GetTopLine(), 50);
+    QCOMPARE(view.GetCursorPos(), (CTextPos{3, 60}));
+    QVERIFY(doc.OnOpenDocument(dir.Write("r.c", "ab\ncd\n")));
+    QCOMPARE(view.GetCursorPos(), (CTextPos{0, 2}));
+    QVERIFY(view.GetTopLine() <= 2);
+  }
 };
 
 QTEST_MAIN(SourceViewTest)
