@@ -1,60 +1,109 @@
 // Reading and writing the source document's file.
 #include "ide/editor/SampleDoc.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "ide/shell/core/FileCopy.h"
 
 namespace ide {
 
+void CDocTextBuffer::SetModified(bool modified) {
+  CLucidTextBuffer::SetModified(modified);
+  m_pDoc->SetModifiedFlag(modified);
+}
+
+CSampleDoc::CSampleDoc() : m_TextBuffer(*this) { m_TextBuffer.InitNew(CRLF_MODE_DOS); }
+
+CSampleDoc::~CSampleDoc() = default;
+
+std::string CSampleDoc::Text() const {
+  std::string text;
+  const int count = m_TextBuffer.GetLineCount();
+  if (count == 0) return text;
+  m_TextBuffer.GetText(0, 0, count - 1, m_TextBuffer.GetLineLength(count - 1), text, "\n");
+  return text;
+}
+
 void CSampleDoc::SetText(const std::string& text) {
-  if (text == text_) return;
-  text_ = text;
-  SetModifiedFlag(true);
+  if (text == Text()) return;
+  const int count = m_TextBuffer.GetLineCount();
+  m_TextBuffer.BeginUndoGroup();
+  if (count > 0) m_TextBuffer.DeleteText(nullptr, 0, 0, count - 1, m_TextBuffer.GetLineLength(count - 1));
+  // The buffer splits at CR and CR LF; a line of the text ends at LF.
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n' && (lines.empty() || lines.back() != '\r')) lines += '\r';
+    lines += c;
+  }
+  int endLine = 0, endChar = 0;
+  m_TextBuffer.InsertText(nullptr, 0, 0, lines.c_str(), endLine, endChar);
+  m_TextBuffer.FlushUndoGroup(nullptr);
+  m_TextBuffer.SetModified(true);
   UpdateAllViews(nullptr, 0);
 }
 
 void CSampleDoc::SetReadOnly(bool readOnly) {
-  readOnly_ = readOnly;
+  m_TextBuffer.SetReadOnly(readOnly);
+  m_TextBuffer.UpdateViews(nullptr, nullptr, UPDATE_FLAGSONLY, -1);
   UpdateAllViews(nullptr, 0);
 }
 
 bool CSampleDoc::OnNewDocument() {
-  text_.clear();
+  m_TextBuffer.FreeAll();
+  m_TextBuffer.InitNew(CRLF_MODE_DOS);
+  m_strExt.clear();
   return CDocument::OnNewDocument();
 }
 
 bool CSampleDoc::OnOpenDocument(const std::string& path) {
+  m_lastError.clear();
+  // Only a regular file: a folder fails to read, a FIFO would block.
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return false;
-  text_ = bytes.str();
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    m_lastError = path + ": not a regular file";
+    return false;
+  }
+  // A reload must not lose the text when the file cannot be read: the file
+  // goes into a buffer of its own first and replaces the text on success.
+  CLucidTextBuffer loaded;
+  if (!loaded.LoadFromFile(path, CRLF_MODE_AUTO)) {
+    m_lastError = loaded.GetLastErrorText();
+    return false;
+  }
+  const bool readOnly = m_TextBuffer.GetReadOnly();
+  m_TextBuffer.TakeTextOf(loaded);
+  m_TextBuffer.SetReadOnly(readOnly);
+  m_strExt = ExtensionOf(path);
   return CDocument::OnOpenDocument(path);
 }
 
 bool CSampleDoc::OnSaveDocument(const std::string& path) {
-  // Written beside the file and renamed over it: a failed save leaves the
-  // old file as it was.
-  std::string staging = path + ".wrenfield-new";
-  {
-    std::ofstream out(staging, std::ios::binary | std::ios::trunc);
-    out << text_;
-    out.flush();
-    if (!out) {
-      std::remove(staging.c_str());
-      return false;
-    }
+  m_lastError.clear();
+  if (!m_TextBuffer.SaveToFile(path, CRLF_MODE_AUTO, true)) {
+    m_lastError = m_TextBuffer.GetLastErrorText();
+    return false;
   }
-  bool ok = CopyOverAtomic(staging, path);
-  std::remove(staging.c_str());
-  return ok && CDocument::OnSaveDocument(path);
+  m_strExt = ExtensionOf(path);
+  return CDocument::OnSaveDocument(path);
+}
+
+std::string CSampleDoc::ExtensionOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot + 1);
+}
+
+int CSampleDoc::GetFileType(const std::string& name) {
+  if (name.empty()) return -1;
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return 7;
+  static const char* const kTypes[] = {".c", ".cpp", ".h", ".a51", ".inc", ".txt"};
+  const std::string ext = name.substr(dot);
+  for (int i = 0; i < 6; ++i)
+    if (strcasecmp(ext.c_str(), kTypes[i]) == 0) return i + 1;
+  return 7;
 }
 
 }  // namespace ide

@@ -1,49 +1,155 @@
-// The source document's plain-text view.
+// The source view over the document's buffer.
 #include "ide/editor/SampleView.h"
 
-#include <QFontDatabase>
+#include <strings.h>
+
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "ide/editor/core/SyntaxColouring.h"
 
 namespace ide {
 
-CSampleView::CSampleView(CSampleDoc& document, QWidget* parent)
-    : QPlainTextEdit(parent), document_(document) {
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  setLineWrapMode(QPlainTextEdit::NoWrap);
+namespace {
+
+// Double clicks up to this x toggle a breakpoint.
+constexpr int kBreakpointMarginX = 20;
+// Colour indexes up to this one are the "Source Window" items.
+constexpr int kLastColorIndex = 17;
+constexpr uint32_t kRed = 0x0000FF;
+
+}  // namespace
+
+CSampleView::CSampleView(CSampleDoc& document, ISourceDebugger* debugger, QWidget* parent)
+    : CLucidEditView(parent), document_(document), debugger_(debugger) {
   document_.AddView(this);
-  OnUpdate(nullptr, 0);
-  struct Edit {
-    uint32_t id;
-    void (QPlainTextEdit::*run)();
-    bool (CSampleView::*enabled)() const;
-  };
-  static const Edit edits[] = {
-      {57643, &QPlainTextEdit::undo, &CSampleView::CanUndo},
-      {57644, &QPlainTextEdit::redo, &CSampleView::CanRedo},
-      {57635, &QPlainTextEdit::cut, &CSampleView::CanChange},
-      {57634, &QPlainTextEdit::copy, &CSampleView::HasSelection},
-      {57637, &QPlainTextEdit::paste, &CSampleView::CanPaste},
-  };
-  for (const Edit& e : edits) {
-    commands_.On(e.id, [this, e](uint32_t) { (this->*e.run)(); });
-    commands_.OnUpdate(e.id, [this, e](CCmdUI& ui) { ui.Enable((this->*e.enabled)()); });
-  }
-  connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (updating_) return;
-    updating_ = true;
-    document_.SetText(toPlainText().toStdString());
-    updating_ = false;
-  });
 }
 
-CSampleView::~CSampleView() { document_.RemoveView(this); }
+CSampleView::~CSampleView() {
+  DetachFromBuffer();
+  document_.RemoveView(this);
+}
 
-void CSampleView::OnUpdate(IDocView*, uint32_t) {
-  if (updating_) return;
-  updating_ = true;
-  QString text = QString::fromStdString(document_.Text());
-  if (toPlainText() != text) setPlainText(text);
-  setReadOnly(document_.IsReadOnly());
-  updating_ = false;
+void CSampleView::OnUpdate(IDocView*, uint32_t) { InvalidateAll(); }
+
+void CSampleView::OnInitialUpdate() {
+  CLucidTextView::OnInitialUpdate();
+  OnFontHint();
+  RefreshBreakpoints();
+}
+
+CLucidTextBuffer* CSampleView::LocateTextBuffer() { return &document_.m_TextBuffer; }
+
+uint32_t CSampleView::GetColor(int index) {
+  if (m_pOptions == nullptr || index < 0) return CLucidEditView::GetColor(index);
+  if (index >= 12 && index <= kLastColorIndex) return kRed;
+  if (index > kLastColorIndex) index = COLORINDEX_NORMALTEXT;
+  COLORREF back = kNoColor, text = kNoColor;
+  m_pOptions->GetWindowColors(kSourceWindow, index, back, text);
+  const bool useBack = index <= 5 && index != COLORINDEX_NORMALTEXT;
+  const COLORREF colour = useBack ? back : text;
+  return colour == kNoColor ? CLucidEditView::GetColor(index) : colour;
+}
+
+bool CSampleView::ShowsDebugMarks() const {
+  const std::string& ext = document_.GetExtension();
+  return strcasecmp(ext.c_str(), "c") == 0 || strcasecmp(ext.c_str(), "cpp") == 0;
+}
+
+uint32_t CSampleView::GetLineFlags(int line) {
+  if (!ShowsDebugMarks()) return 0;
+  const int n = line + 1;
+  if (std::find(m_BreakpointLines.begin(), m_BreakpointLines.end(), n) != m_BreakpointLines.end())
+    return n == m_nPCLine ? LF_BREAK_ON_EXECUTION : LF_BREAKPOINT;
+  if (n == m_nPCLine) return LF_EXECUTION;
+  if (IsDebugging() && m_nModuleId != 0 && debugger_->IsLineExecutable(n, m_nModuleId)) return LF_EXECUTABLE;
+  // The output window's and class view's target line stays visible.
+  const CLucidTextBuffer* buffer = GetBuffer();
+  if (buffer != nullptr && line >= 0 && line < buffer->GetLineCount()) return buffer->GetLineFlags(line) & LF_MARKED;
+  return 0;
+}
+
+uint32_t CSampleView::ParseLine(uint32_t cookie, int line, TEXTBLOCK* blocks, int& actualItems) {
+  if (!IsCSourceFile(document_.GetPathName())) return cookie;
+  const CLucidTextBuffer* buffer = GetBuffer();
+  if (buffer == nullptr || line < 0 || line >= buffer->GetLineCount()) return cookie & COOKIE_COMMENT;
+  return ParseCLine(cookie, buffer->GetLine(line), blocks, actualItems);
+}
+
+void CSampleView::UpdateView(ILucidTextBufferView* source, CUpdateContext* context, uint32_t hints, int line) {
+  // A new text (a reload) keeps the first visible line and the cursor,
+  // clamped to the new text.
+  const int top = m_nTopLine;
+  const CTextPos cursor = GetCursorPos();
+  CLucidEditView::UpdateView(source, context, hints, line);
+  CLucidTextBuffer* buffer = GetBuffer();
+  if ((hints & UPDATE_RESET) && buffer != nullptr && buffer->GetLineCount() > 0) {
+    CTextPos pos;
+    pos.y = std::clamp(cursor.y, 0, buffer->GetLineCount() - 1);
+    pos.x = std::clamp(cursor.x, 0, buffer->GetLineLength(pos.y));
+    SetSelection(pos, pos);
+    SetCursorPos(pos);
+    ScrollToLine(std::clamp(top, 0, buffer->GetLineCount() - 1));
+  }
+  emit textChanged();
+}
+
+void CSampleView::GoToLine(int line, bool mark) {
+  CLucidTextBuffer* buffer = GetBuffer();
+  if (buffer == nullptr || buffer->GetLineCount() == 0) return;
+  const CTextPos pos{0, std::clamp(line - 1, 0, buffer->GetLineCount() - 1)};
+  SetSelection(pos, pos);
+  SetCursorPos(pos);
+  EnsureVisible(pos);
+  if (mark) buffer->SetLineFlag(pos.y, LF_MARKED, true, true);
+}
+
+int CSampleView::GetLineAtY(int y) {
+  if (y <= 0 || GetBuffer() == nullptr) return -1;
+  const int height = std::max(1, GetLineHeight());
+  const int line = m_nTopLine + (y - 1) / height;
+  return line < GetLineCount() ? line : -1;
+}
+
+void CSampleView::RefreshBreakpoints() {
+  m_BreakpointLines.clear();
+  m_nPCLine = 0;
+  m_nModuleId = 0;
+  if (IsDebugging()) {
+    m_nModuleId = debugger_->ModuleOf(document_.GetPathName());
+    if (m_nModuleId != 0) {
+      for (int line : debugger_->BreakpointLines(m_nModuleId)) ToggleBreakpointLine(line);
+      m_nPCLine = debugger_->PCLine(m_nModuleId);
+    }
+  }
+  InvalidateAll();
+}
+
+void CSampleView::ToggleBreakpointLine(int line) {
+  if (line == -1 || !IsDebugging() || m_nModuleId == 0 || !debugger_->IsLineExecutable(line, m_nModuleId)) return;
+  auto it = std::find(m_BreakpointLines.begin(), m_BreakpointLines.end(), line);
+  if (it != m_BreakpointLines.end())
+    m_BreakpointLines.erase(it);
+  else
+    m_BreakpointLines.push_back(line);
+}
+
+void CSampleView::mousePressEvent(QMouseEvent* event) {
+  m_nClickedLine = GetLineAtY(event->position().toPoint().y());
+  CLucidEditView::mousePressEvent(event);
+}
+
+void CSampleView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (at.x() > kBreakpointMarginX) {
+    CLucidEditView::mouseDoubleClickEvent(event);
+    return;
+  }
+  if (!IsDebugging() || m_nModuleId == 0) return;
+  const int line = GetLineAtY(at.y());
+  if (line < 0) return;
+  debugger_->ToggleBreakpoint(line + 1, m_nModuleId);
+  RefreshBreakpoints();
 }
 
 }  // namespace ide

@@ -1,31 +1,65 @@
-// The Qt view of a source document until the editor's own view is built: a
-// plain-text edit that hands each change to the document.
+// The source view: the edit view over the document's text buffer, with the
+// "Source Window" colours, C colouring for C sources and the debugger's
+// margin (program counter, breakpoints, executable lines).
 #pragma once
 
-#include <QPlainTextEdit>
+#include <vector>
 
+#include "ide/editor/LucidEditView.h"
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/SourceDebugger.h"
+#include "ide/shell/core/IGoToLine.h"
 
 namespace ide {
 
-class CSampleView : public QPlainTextEdit, public IDocView, public CCommandTarget {
+class CSampleView : public CLucidEditView, public IDocView, public IGoToLine {
   Q_OBJECT
  public:
-  // The view handles the edit commands: Undo, Redo, Cut, Copy, Paste.
-  CSampleView(CSampleDoc& document, QWidget* parent = nullptr);
+  // `debugger` may be null: no debugger marks.
+  CSampleView(CSampleDoc& document, ISourceDebugger* debugger = nullptr, QWidget* parent = nullptr);
   ~CSampleView() override;
   CSampleDoc& GetDocument() { return document_; }
   void OnUpdate(IDocView* sender, uint32_t hint) override;
 
+  // Attaches to the document's buffer and takes the source window's font.
+  void OnInitialUpdate();
+  CLucidTextBuffer* LocateTextBuffer() override;
+  uint32_t GetColor(int index) override;
+  uint32_t GetLineFlags(int line) override;
+  uint32_t ParseLine(uint32_t cookie, int line, TEXTBLOCK* blocks, int& actualItems) override;
+  void UpdateView(ILucidTextBufferView* source, CUpdateContext* context, uint32_t hints, int line) override;
+
+  // The caret to column 0 of the 1-based line, shown; `mark` sets the
+  // marked-target-line flag on it alone.
+  void GoToLine(int line, bool mark) override;
+  // The 0-based line under the last left click (-1: none).
+  int GetClickedLine() const { return m_nClickedLine; }
+  // The line under a client y; -1 for none.
+  int GetLineAtY(int y);
+  // The debugger's marks again: module, program counter line, breakpoints.
+  void RefreshBreakpoints();
+  // Adds or removes a 1-based breakpoint line of this module's margin.
+  void ToggleBreakpointLine(int line);
+  int GetPCLine() const { return m_nPCLine; }
+  const std::vector<int>& GetBreakpointLines() const { return m_BreakpointLines; }
+
+ signals:
+  void textChanged();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
-  bool CanUndo() const { return document()->isUndoAvailable(); }
-  bool CanRedo() const { return document()->isRedoAvailable(); }
-  bool HasSelection() const { return textCursor().hasSelection(); }
-  bool CanChange() const { return HasSelection() && !isReadOnly(); }
-  bool CanPaste() const { return !isReadOnly() && canPaste(); }
+  bool ShowsDebugMarks() const;
+  bool IsDebugging() const { return debugger_ != nullptr && debugger_->IsDebugSessionActive(); }
 
   CSampleDoc& document_;
-  bool updating_ = false;
+  ISourceDebugger* debugger_;
+  int m_nPCLine = 0;
+  int m_nClickedLine = 1;
+  unsigned short m_nModuleId = 0;
+  std::vector<int> m_BreakpointLines;
 };
 
 }  // namespace ide

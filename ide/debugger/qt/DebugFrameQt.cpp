@@ -93,6 +93,7 @@ std::optional<unsigned long> CCpuWindowStandIn::SelectedAddress() const {
 
 CDebugFrameQt::CDebugFrameQt(CIdeApp& app, CMainFrame& frame)
     : app_(app), frame_(frame), controller_(*this, worker_, *app.GetDebugOptions()) {
+  frame_.SetSourceDebugger(this);
   listHost_.debugger = [this] { return controller_.Debugger(); };
   listHost_.valueEntry = &windowHost_;
   listHost_.prompt = &app_.Prompt();
@@ -112,6 +113,7 @@ CDebugFrameQt::~CDebugFrameQt() {
   if (controller_.IsDebugSessionActive()) controller_.OnStopDebug();
   DestroyDebugBars();
   frame_.RemoveCommandTarget(this);
+  frame_.SetSourceDebugger(nullptr);
 }
 
 DebugProject CDebugFrameQt::ProjectOf(IProjectHost& host) {
@@ -541,7 +543,7 @@ std::optional<int> CDebugFrameQt::SourceClickedLine() const {
   QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
   auto* view = sub ? qobject_cast<CSampleView*>(sub->widget()) : nullptr;
   if (view == nullptr) return std::nullopt;
-  return view->textCursor().blockNumber();
+  return view->GetClickedLine();
 }
 
 std::string CDebugFrameQt::SourceViewPath() const {
@@ -584,50 +586,61 @@ void CDebugFrameQt::ShowPCInViews() {
 void CDebugFrameQt::RefreshBreakpointMarks() { MarkSourceViews(); }
 
 void CDebugFrameQt::MarkSourceViews() {
-  TDebugClass* d = controller_.Debugger();
-  // Per file: the breakpoint lines and the PC line (1-based).
-  std::map<std::string, std::vector<int>> breaks;
-  std::string pcFile;
-  int pcLine = 0;
-  if (d != nullptr && d->IsSLDExist() != 0) {
-    auto fileOf = [d](unsigned short module) {
-      std::string path;
-      d->GetModulePath(module, path);
-      return Canonical(path);
-    };
-    for (int i = d->GetBPLineIndx(BPKIND(0)); TLineElement* line = d->GetLineElements(i, BPKIND(0)); ++i)
-      breaks[fileOf(line->moduleId)].push_back(d->FindSourceLine(line));
-    if (TLineElement* line = d->FindNearestLine(d->RetPCCounter()); line != nullptr && !d->GetGoMode()) {
-      unsigned short module = 0;
-      if (d->FindModuleOrigin(module) != 0 && module == line->moduleId) {
-        pcFile = fileOf(line->moduleId);
-        pcLine = d->FindSourceLine(line);
-      }
-    }
-  }
+  // Each view asks for its marks again; the one with the program counter
+  // shows that line.
   for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList()) {
     auto* view = qobject_cast<CSampleView*>(sub->widget());
     if (view == nullptr) continue;
-    const std::string file = Canonical(view->GetDocument().GetPathName());
-    QList<QTextEdit::ExtraSelection> marks;
-    auto mark = [&](int line, const QColor& colour) {
-      QTextBlock block = view->document()->findBlockByNumber(line - 1);
-      if (!block.isValid()) return;
-      QTextEdit::ExtraSelection s;
-      s.cursor = QTextCursor(block);
-      s.format.setBackground(colour);
-      s.format.setProperty(QTextFormat::FullWidthSelection, true);
-      marks << s;
-    };
-    for (int line : breaks[file]) mark(line, QColor(0xF0, 0xA0, 0xA0));
-    if (file == pcFile && pcLine > 0) {
-      mark(pcLine, QColor(0xFF, 0xF0, 0x60));
-      QTextCursor c(view->document()->findBlockByNumber(pcLine - 1));
-      view->setTextCursor(c);
-      view->centerCursor();
-    }
-    view->setExtraSelections(marks);
+    view->RefreshBreakpoints();
+    if (view->GetPCLine() > 0) view->GoToLine(view->GetPCLine(), false);
   }
+}
+
+unsigned short CDebugFrameQt::ModuleOf(const std::string& path) {
+  TDebugClass* d = controller_.Debugger();
+  if (d == nullptr || d->IsSLDExist() == 0 || path.empty()) return 0;
+  const std::string file = Canonical(path);
+  for (ModuleStruct* m = d->SLDModuleListHead(); m != nullptr; m = m->next) {
+    std::string modulePath;
+    if (d->GetModulePath(m->moduleId, modulePath) == EC_OK && Canonical(modulePath) == file) return m->moduleId;
+  }
+  return 0;
+}
+
+bool CDebugFrameQt::IsLineExecutable(int line, unsigned short module) {
+  TDebugClass* d = controller_.Debugger();
+  if (d == nullptr || d->IsSLDExist() == 0 || line <= 0 || line > 0xFFFF) return false;
+  return d->IsLineExecutable(static_cast<unsigned short>(line), module) != 0;
+}
+
+int CDebugFrameQt::PCLine(unsigned short module) {
+  TDebugClass* d = controller_.Debugger();
+  if (d == nullptr || d->IsSLDExist() == 0 || d->GetGoMode()) return 0;
+  unsigned long pc = d->RetPCCounter();
+  if (d->IsBankEnable() != 0) pc = d->GetDebugInfoAddr(pc);
+  TLineElement* line = d->FindNearestLine(pc);
+  if (line == nullptr || line->moduleId != module) return 0;
+  unsigned short origin = 0;
+  if (d->FindModuleOrigin(origin) == 0 || origin != module) return 0;
+  return d->FindSourceLine(line);
+}
+
+std::vector<int> CDebugFrameQt::BreakpointLines(unsigned short module) {
+  std::vector<int> lines;
+  TDebugClass* d = controller_.Debugger();
+  if (d == nullptr || d->IsSLDExist() == 0) return lines;
+  for (int i = d->GetBPLineIndx(BPKIND(0)); TLineElement* line = d->GetLineElements(i, BPKIND(0)); ++i)
+    if (line->moduleId == module) lines.push_back(d->FindSourceLine(line));
+  return lines;
+}
+
+void CDebugFrameQt::ToggleBreakpoint(int line, unsigned short module) {
+  TDebugClass* d = controller_.Debugger();
+  if (d == nullptr || d->IsSLDExist() == 0 || line <= 0) return;
+  // The engine toggles a line of its current module.
+  if (d->SLDLoadModuleFile(module) != EC_OK) return;
+  d->ToggleBP(static_cast<unsigned long>(line), 0);
+  RefreshBreakpointMarks();
 }
 
 // ---- dialogs ----

@@ -13,6 +13,8 @@
 
 #include <QObject>
 #include <QPlainTextEdit>
+
+#include "ide/editor/SourceDebugger.h"
 #include <QPointer>
 #include <map>
 #include <memory>
@@ -30,7 +32,6 @@
 
 namespace ide {
 
-class CSampleView;
 
 // The debug worker over the frame's debug thread; its wait runs the event
 // loop without user input until the worker ends or the deadline passes,
@@ -55,7 +56,11 @@ class CCpuWindowStandIn : public QPlainTextEdit {
   std::vector<unsigned long> addresses_;
 };
 
-class CDebugFrameQt : public QObject, public IDebugFrame, public ICommandTarget, public IStatusText {
+class CDebugFrameQt : public QObject,
+                      public IDebugFrame,
+                      public ICommandTarget,
+                      public IStatusText,
+                      public ISourceDebugger {
   Q_OBJECT
  public:
   CDebugFrameQt(CIdeApp& app, CMainFrame& frame);
@@ -91,6 +96,14 @@ class CDebugFrameQt : public QObject, public IDebugFrame, public ICommandTarget,
   void ShowPCInViews() override;
   void SendOrigin() override { ShowPCInViews(); }
   void RefreshBreakpointMarks() override;
+
+  // The source views' margins over the live engine.
+  bool IsDebugSessionActive() override { return controller_.IsDebugSessionActive(); }
+  unsigned short ModuleOf(const std::string& path) override;
+  bool IsLineExecutable(int line, unsigned short module) override;
+  int PCLine(unsigned short module) override;
+  std::vector<int> BreakpointLines(unsigned short module) override;
+  void ToggleBreakpoint(int line, unsigned short module) override;
   void RedrawFrame() override { frame_.update(); }
   void PostCommand(uint32_t id) override;
   // The frame's build thread, or a build the project host runs itself.

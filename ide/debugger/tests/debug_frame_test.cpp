@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <map>
 #include <QApplication>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -18,6 +19,7 @@
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/SampleView.h"
 #include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IPrompt.h"
 #include "ide/shell/qt/IdeUi.h"
@@ -452,6 +454,56 @@ class DebugFrameTest : public QObject {
     QVERIFY(Picture(ide.frame(), Shot("debug-09-cpu-window.png")));
     QVERIFY(ide.Run(34108));
     QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsCpuWindowOpen(); }, 2000));
+  }
+
+  // The margin against pathwise-debug over the same program: a mark stands
+  // on exactly the lines for which `line pulse.c:N` prints an address, and
+  // a double click in the margin of line 27 sets the engine's breakpoint.
+  void TheMarginShowsTheLinesWithCode() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view != nullptr);
+    const int lines = view->GetLineCount();
+    QVERIFY(lines > 27);
+    QString commands;
+    for (int n = 1; n <= lines; ++n) commands += QString("line pulse.c:%1; ").arg(n);
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(session.folder.path));
+    p.start(PATHWISE_DEBUG, {"--commands", commands, "pulse"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    // The line's address as pathwise-debug prints it; lines that share one
+    // address are one stop, marked on the last of them (the engine's rule,
+    // where a breakpoint on any of them reports the last).
+    std::map<int, QString> addressOf;
+    for (int n = 1; n <= lines; ++n) {
+      const QRegularExpression withCode(QString("^line pulse\\.c:%1 (0x[0-9A-F]+)").arg(n),
+                                        QRegularExpression::MultilineOption);
+      const QRegularExpressionMatch m = withCode.match(printed);
+      if (m.hasMatch()) addressOf[n] = m.captured(1);
+    }
+    int marked = 0;
+    for (int n = 1; n <= lines; ++n) {
+      const bool code = addressOf.count(n) != 0 && (addressOf.count(n + 1) == 0 || addressOf[n + 1] != addressOf[n]);
+      QVERIFY2((view->GetLineFlags(n - 1) != 0) == code, qPrintable(QString("line %1\n%2").arg(n).arg(printed)));
+      marked += code ? 1 : 0;
+    }
+    QVERIFY(marked > 5);
+    QCOMPARE(view->GetLineFlags(view->GetPCLine() - 1), LF_EXECUTION);
+    // Line 27 in the margin: the engine's breakpoint, read back into the marks.
+    view->ScrollToLine(20);
+    const int height = view->GetLineHeight();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, (26 - 20) * height + height / 2));
+    QCOMPARE(view->GetBreakpointLines(), std::vector<int>{27});
+    QCOMPARE(view->GetLineFlags(26), LF_BREAKPOINT);
+    view->RefreshBreakpoints();
+    QCOMPARE(view->GetBreakpointLines(), std::vector<int>{27});
+    QVERIFY(Picture(ide.frame(), Shot("debug-13-margin-marks.png")));
+    QVERIFY(ide.Run(34108));
+    QCOMPARE(view->GetLineFlags(26), 0u);
   }
 
   void WrenfieldRunsASessionScript() {

@@ -128,6 +128,20 @@ void CLucidTextBuffer::FreeAll() {
   m_bInit = false;
 }
 
+void CLucidTextBuffer::TakeTextOf(CLucidTextBuffer& other) {
+  m_aLines.swap(other.m_aLines);
+  m_loadBlock.Swap(other.m_loadBlock);  // the loaded lines point into their block
+  other.FreeAll();
+  m_nCRLFMode = other.m_nCRLFMode;
+  m_aUndoBuf.clear();
+  m_nUndoPosition = 0;
+  m_nSyncPosition = 0;
+  m_bUndoGroup = m_bUndoBeginGroup = false;
+  m_bInit = true;
+  SetModified(false);
+  UpdateViews(nullptr, nullptr, UPDATE_RESET, -1);
+}
+
 // ---- Lines ----
 
 CLucidTextBuffer::SLineInfo CLucidTextBuffer::MakeLine(const char* text, int length) {

@@ -98,6 +98,10 @@ class CLucidTextBuffer {
   bool LoadFromFile(const std::string& path, int crlfMode = CRLF_MODE_AUTO);
   bool SaveToFile(const std::string& path, int crlfMode = CRLF_MODE_AUTO, bool clearModified = true);
   void FreeAll();
+  // Takes the lines and line-separator mode of another buffer (which is left
+  // empty): a text loaded aside replaces this one in one step, without
+  // undo records, unmodified, and the views are told once.
+  void TakeTextOf(CLucidTextBuffer& other);
   bool IsInitialized() const { return m_bInit; }
   // The operating system's text of the last failed load or save.
   const std::string& GetLastErrorText() const { return m_lastError; }

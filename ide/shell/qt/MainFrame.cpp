@@ -16,13 +16,12 @@
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextBlock>
 #include <QWhatsThis>
 
+#include "ide/editor/FindDialogs.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/editor/core/TextViewCore.h"
 #include "ide/editor/SampleView.h"
@@ -403,9 +402,22 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*) {
 bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   auto* sample = dynamic_cast<CSampleDoc*>(&document);
   if (!sample) return false;
-  auto* view = new CSampleView(*sample);
-  view->setFont(WindowFont(*app_.GetOptions(), kSourceWindow));
-  connect(view, &QPlainTextEdit::textChanged, this, [this] { ScheduleUpdate(); });
+  auto* view = new CSampleView(*sample, sourceDebugger_);
+  view->SetEnvironment(app_.GetOptions(), &app_.Profile(), &app_.Prompt());
+  // Find, Replace and Go to Line of the source view.
+  InstallFindDialogs(static_cast<CLucidEditView&>(*view), &app_.Prompt());
+  view->onAllDocumentViews = [this] {
+    std::vector<CTextViewCore*> views;
+    for (QMdiSubWindow* s : mdi_->subWindowList())
+      if (auto* v = qobject_cast<CSampleView*>(s->widget())) views.push_back(v);
+    return views;
+  };
+  view->onActivate = [this](CLucidTextView& v) {
+    for (QMdiSubWindow* s : mdi_->subWindowList())
+      if (s->widget() == &v) mdi_->setActiveSubWindow(s);
+  };
+  view->OnInitialUpdate();
+  connect(view, &CSampleView::textChanged, this, [this] { ScheduleUpdate(); });
   QMdiSubWindow* sub = mdi_->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->installEventFilter(this);
@@ -518,9 +530,11 @@ void CMainFrame::SaveLayout() {
 void CMainFrame::RefreshWindowFonts() {
   if (output_->isVisible()) output_->UpdateFont();
   workspace_->UpdateRegistersTab(app_.Debug().IsDebugSessionActive());
-  QFont source = WindowFont(*app_.GetOptions(), kSourceWindow);
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-    if (auto* view = qobject_cast<CSampleView*>(sub->widget())) view->setFont(source);
+    if (auto* view = qobject_cast<CSampleView*>(sub->widget())) {
+      view->OnFontHint();
+      view->InvalidateAll();  // the colours may have changed too
+    }
   }
 }
 
@@ -573,14 +587,9 @@ bool CMainFrame::OpenAtLine(const std::string& path, int line) {
   if (!doc) return false;
   // The document's view: the cursor to column 0 of the line, shown and focused.
   for (IDocView* view : doc->Views()) {
-    auto* text = dynamic_cast<QPlainTextEdit*>(view);
+    auto* text = dynamic_cast<CSampleView*>(view);
     if (!text) continue;
-    const QTextBlock block = text->document()->findBlockByNumber(std::max(0, line - 1));
-    if (block.isValid()) {
-      QTextCursor cursor(block);
-      text->setTextCursor(cursor);
-      text->centerCursor();
-    }
+    text->GoToLine(std::max(1, line), false);
     text->setFocus();
     return true;
   }

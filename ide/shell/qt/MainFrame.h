@@ -37,6 +37,8 @@ class CToolRun;
 class CToolsDlg;
 class CWorkspaceTree;
 
+class ISourceDebugger;
+
 class CMainFrame : public QMainWindow, public CCommandTarget {
   Q_OBJECT
  public:
@@ -119,6 +121,8 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   // Opens a file as a source document with the cursor at the start of a
   // 1-based line; false when it cannot be opened.
   bool OpenAtLine(const std::string& path, int line);
+  // The debugger's answers for the source views' margins; null: no marks.
+  void SetSourceDebugger(ISourceDebugger* debugger) { sourceDebugger_ = debugger; }
   void ShowContextMenu(uint32_t menuId, const QPoint& globalPos);
   // What the last context menu was (tests; the menu itself shows modelessly).
   uint32_t LastContextMenu() const { return lastContextMenu_; }
@@ -218,6 +222,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   CDebugThread debugThread_{QtUiThread()};
   std::unique_ptr<IWatchedDocuments> watchedDocuments_;
   std::unique_ptr<CFileWatcher> watcher_;
+  ISourceDebugger* sourceDebugger_ = nullptr;
   std::unique_ptr<CFindInFilesRunner> findRunner_;
   // The Build menu.
   void RegisterBuildCommands();

@@ -3,11 +3,9 @@
 // (the dialog, the save question, the search on its worker, Escape in its
 // tab) and the double click on an output line, which opens the file
 // through the document layer and moves to the line.
-#include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTextBlock>
 
-#include "ide/editor/SampleDoc.h"
+#include "ide/editor/SampleView.h"
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/core/IGoToLine.h"
 #include "ide/shell/qt/FindInFilesDlg.h"
@@ -102,9 +100,10 @@ void CMainFrame::OnFindInFiles() {
   // the project's, else the installation's.
   std::string selected;
   if (QMdiSubWindow* sub = mdi_->activeSubWindow()) {
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(sub->widget())) {
-      QString text = edit->textCursor().selectedText();
-      if (!text.isEmpty() && !text.contains(QChar::ParagraphSeparator)) selected = text.toStdString();
+    if (auto* view = qobject_cast<CSampleView*>(sub->widget())) {
+      CTextPos start, end;
+      view->GetSelection(start, end);
+      if (start.y == end.y && start.x != end.x) view->GetText(start, end, selected);
     }
   }
   IProjectHost& project = app_.Project();
@@ -140,17 +139,7 @@ void CMainFrame::OpenOutputLine(int tab, const OutputLine& line) {
   if (!doc || !target->goToLine) return;
   QMdiSubWindow* sub = mdi_->activeSubWindow();
   QWidget* view = sub ? sub->widget() : nullptr;
-  if (auto* go = dynamic_cast<IGoToLine*>(view)) {
-    go->GoToLine(target->line, target->mark);
-  } else if (auto* edit = qobject_cast<QPlainTextEdit*>(view)) {
-    // The plain view until the editor's own: the caret to the line's start.
-    QTextBlock block = edit->document()->findBlockByNumber(target->line - 1);
-    if (block.isValid()) {
-      QTextCursor cursor(block);
-      edit->setTextCursor(cursor);
-      edit->centerCursor();
-    }
-  }
+  if (auto* go = dynamic_cast<IGoToLine*>(view)) go->GoToLine(target->line, target->mark);
 }
 
 }  // namespace ide

@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QFontDatabase>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QtTest/QtTest>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/SampleView.h"
 #include "ide/editor/core/TextViewCore.h"
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/qt/IdeUi.h"
@@ -331,10 +331,10 @@ class FrameTest : public QObject {
     classes->GoToDefinition(classes->model()->index(0, 0));
     QCOMPARE(prompt.Records().size(), asked);
     QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("main.cpp"));
-    auto* view = qobject_cast<QPlainTextEdit*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
-    QCOMPARE(view->textCursor().blockNumber(), 11);
-    QCOMPARE(view->textCursor().positionInBlock(), 0);
+    QCOMPARE(view->GetCursorPos().y, 11);
+    QCOMPARE(view->GetCursorPos().x, 0);
     // With the file gone the definition is not opened again.
     ide.app->OnCloseAll();
     std::filesystem::remove(dir.File("main.cpp"));
@@ -348,13 +348,14 @@ class FrameTest : public QObject {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);
     auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(dir.Write("a.c", "x")));
-    auto* view = qobject_cast<QPlainTextEdit*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
+    QVERIFY(view->IsEditable());
     ide.frame()->SetSourceDocsReadOnly(true);
     QVERIFY(doc->IsReadOnly());
-    QVERIFY(view->isReadOnly());
+    QVERIFY(!view->IsEditable());
     ide.frame()->SetSourceDocsReadOnly(false);
-    QVERIFY(!view->isReadOnly());
+    QVERIFY(view->IsEditable());
   }
 
   void windowFontsFollowTheOptions() {
@@ -796,16 +797,16 @@ class FrameTest : public QObject {
     CDocument* doc = ide.frame()->ActiveDocument();
     QVERIFY(doc);
     QCOMPARE(doc->GetPathName(), src);
-    auto* view = qobject_cast<QPlainTextEdit*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
-    QCOMPARE(view->textCursor().blockNumber(), 2);
+    QCOMPARE(view->GetCursorPos().y, 2);
     // A "Debug" line opens the file and does not move.
-    view->moveCursor(QTextCursor::Start);
+    view->SetCursorPos({0, 0});
     out->Window().AddLine(1, "src.c:4:x", src, 4);
     out->SelectTab(1);
     QApplication::processEvents();
     doubleClick(out->List(1), 0);
-    QCOMPARE(view->textCursor().blockNumber(), 0);
+    QCOMPARE(view->GetCursorPos().y, 0);
     // The document's folder is watched while it is open.
     QCOMPARE(ide.frame()->FileWatcher()->Folders().size(), size_t(1));
     doc->GetDocTemplate()->CloseDocument(doc);
