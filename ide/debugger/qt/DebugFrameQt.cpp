@@ -236,6 +236,8 @@ void CDebugFrameQt::UpdateRegistersTab(bool session) {
     registers_.view = nullptr;
   }
   frame_.WorkspaceBar()->UpdateRegistersTab(session);
+  // Back to the project tree when the session ends (not the tab beside it).
+  if (!session) tabs->setCurrentIndex(0);
   if (!session || registers_.view) return;
   // The shell's tab gets the register list of the session in its place.
   QTreeWidget* shell = frame_.WorkspaceBar()->RegisterList();

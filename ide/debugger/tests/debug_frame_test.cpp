@@ -198,6 +198,7 @@ class DebugFrameTest : public QObject {
     QCOMPARE(f->CurrentMenu(), 4010u);
     QVERIFY(debugBar->isHidden());
     QCOMPARE(f->WorkspaceBar()->Tabs()->count(), 2);
+    QCOMPARE(f->WorkspaceBar()->Tabs()->currentIndex(), 0);  // FileView, as before the session
     QVERIFY(!doc->IsReadOnly());
     QCOMPARE(f->Action(32805)->shortcut(), QKeySequence("Ctrl+Break"));
     QVERIFY(f->Action(33077)->shortcut().isEmpty());
