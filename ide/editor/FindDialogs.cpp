@@ -31,16 +31,7 @@ std::string S(const QString& text) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-const ResourceTables& Menus() {
-  static const ResourceTables tables = [] {
-    ResourceTables read;
-    platform::ByteResource text = IdeMenuText();
-    std::string error;
-    ReadResourceTables(std::string(reinterpret_cast<const char*>(text.data), text.size), read, error);
-    return read;
-  }();
-  return tables;
-}
+const ResourceTables& Menus() { return IdeResources(); }
 
 template <class W>
 W* Named(W* widget, int id) {

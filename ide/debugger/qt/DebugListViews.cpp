@@ -27,16 +27,7 @@ constexpr int kDraggedLimit = 254;
 
 QString Text(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-const ResourceTables& Resources() {
-  static const ResourceTables tables = [] {
-    ResourceTables read;
-    platform::ByteResource text = IdeMenuText();
-    std::string error;
-    ReadResourceTables(std::string(reinterpret_cast<const char*>(text.data), text.size), read, error);
-    return read;
-  }();
-  return tables;
-}
+const ResourceTables& Resources() { return IdeResources(); }
 
 // Bitmaps 4190 (the fold state: a boxed plus, a boxed minus) and 4189
 // (the root, a register and a flag), drawn here 16 pixels square.

@@ -46,6 +46,9 @@ struct ResourceTables {
 // "separator" lines, "end"). False with "LINE: reason" on the first fault.
 bool ReadResourceTables(const std::string& text, ResourceTables& tables, std::string& error);
 
+// The IDE's own tables, read once from the text compiled into the program.
+const ResourceTables& IdeResources();
+
 // The entry text without '&' and without the key after a tab: "Open...".
 std::string PlainMenuText(const std::string& text);
 

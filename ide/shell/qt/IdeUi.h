@@ -11,7 +11,6 @@
 namespace ide {
 
 // The menus, accelerators and toolbars compiled into the program.
-const ResourceTables& IdeResources();
 
 class CIdeUi : public IAppUi {
  public:
