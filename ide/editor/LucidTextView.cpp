@@ -23,11 +23,14 @@ namespace {
 
 constexpr int kSelectionTimerMs = 100;
 
-// The first line flag of the margin-mark table a line has, as its icon.
+// The first line flag of the margin-mark table a line has, as its icon;
+// the last two are the debugger's flags of the source view (a breakpoint on
+// the program counter's line, a line with code).
 int MarginIcon(uint32_t flags) {
-  static const uint32_t table[] = {LF_EXECUTION, LF_BREAKPOINT, LF_MARKED, 0x2, 0x4, 0x8, 0x10, 0x20,
-                                   0x40, 0x80, 0x100, 0x200, 0x1, LF_BOOKMARK, LF_DARK_YELLOW};
-  for (int i = 0; i < 15; ++i)
+  static const uint32_t table[] = {LF_EXECUTION, LF_BREAKPOINT, LF_MARKED, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40,
+                                   0x80, 0x100, 0x200, 0x1, LF_BOOKMARK, LF_DARK_YELLOW, LF_BREAK_ON_EXECUTION,
+                                   LF_EXECUTABLE};
+  for (int i = 0; i < static_cast<int>(std::size(table)); ++i)
     if (flags & table[i]) return i;
   return -1;
 }
