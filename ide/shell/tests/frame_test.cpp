@@ -344,6 +344,39 @@ class FrameTest : public QObject {
              std::string("Class View Information is invalid: try to rebuild the project!!!"));
   }
 
+  // Insert toggles overwrite: pane 59140 shows "OVR" while it is on; pane
+  // 148 "Read Only" while the active buffer is read-only; both go with the view.
+  void theEditIndicatorsShowOverwriteAndReadOnly() {
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    CMainFrame* f = ide.frame();
+    QVERIFY(f->StatusPane(59140) != nullptr);
+    QVERIFY(f->StatusPane(59140)->minimumWidth() > 0);
+    ide.app->OpenDocumentFile(dir.Write("a.c", "abc"));
+    auto* view = qobject_cast<CSampleView*>(f->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view);
+    auto panes = [f] {
+      f->UpdateAllCommands();
+      return f->StatusPane(59140)->text() + "|" + f->StatusPane(148)->text();
+    };
+    QCOMPARE(panes(), QString("|"));
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(panes(), QString("OVR|"));
+    QTest::keyClicks(view, "x");  // overwrites the "a"
+    QCOMPARE(view->GetBuffer()->GetLine(0), std::string_view("xbc"));
+    f->SetSourceDocsReadOnly(true);
+    QCOMPARE(panes(), QString("OVR|Read Only"));
+    f->SetSourceDocsReadOnly(false);
+    QCOMPARE(panes(), QString("OVR|"));
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(panes(), QString("|"));
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(panes(), QString("OVR|"));
+    ide.app->OnCloseAll();
+    QApplication::processEvents();
+    QCOMPARE(panes(), QString("|"));
+  }
+
   void sourceDocumentsTurnReadOnlyAndBack() {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);
