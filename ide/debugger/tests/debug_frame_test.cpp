@@ -507,6 +507,69 @@ class DebugFrameTest : public QObject {
     QCOMPARE(view->GetLineFlags(26), 0u);
   }
 
+  // The keyboard alone: the cursor moved to line 27 by keys, F2 sets the
+  // engine's breakpoint there, F5 stops at the address and cycle count
+  // pathwise-debug stops at for `break pulse.c:27`; then the cursor to line
+  // 28 and F4 (Run to cursor) stops where `break pulse.c:28` does.
+  void F2AndRunToCursorActOnTheKeyboardCursorsLine() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view != nullptr);
+    ide.frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ide.frame()));
+    view->setFocus();
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(session.folder.path));
+    p.start(PATHWISE_DEBUG, {"--commands", "break pulse.c:27; go; break pulse.c:28; go", "pulse"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList stops;
+    const QRegularExpression stop("^stop 0x([0-9A-F]+) pulse\\.c:(\\d+) \\S+ reason=breakpoint",
+                                  QRegularExpression::MultilineOption);
+    for (auto it = stop.globalMatch(printed); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      stops << m.captured(1) + ":" + m.captured(2);
+    }
+    QCOMPARE(stops, QStringList({"00D6:27", "00E6:28"}));
+    auto keys = [&](Qt::Key key, int times, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      for (int i = 0; i < times; ++i) QTest::keyClick(view, key, modifiers);
+    };
+    auto pc = [&] {
+      return QString("%1").arg(ide.controller().Debugger()->RetPCCounter(), 4, 16, QChar('0')).toUpper() + ":" +
+             QString::number(view->GetPCLine());
+    };
+    keys(Qt::Key_Home, 1, Qt::ControlModifier);
+    keys(Qt::Key_Down, 26);
+    QCOMPARE(view->GetCursorPos().y, 26);
+    QCOMPARE(view->GetClickedLine(), 26);
+    keys(Qt::Key_F2, 1);  // the frame's key of Toggle
+    QCOMPARE(view->GetBreakpointLines(), std::vector<int>{27});
+    keys(Qt::Key_F5, 1);  // Go
+    QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsProgramRunning(); }, 20000));
+    QCOMPARE(pc(), stops[0]);
+    // Stopped on its breakpoint: the row keeps the PC's colours, the margin both marks.
+    QCOMPARE(view->GetLineFlags(26), LF_BREAK_ON_EXECUTION);
+    uint32_t back = 0, text = 0;
+    bool fill = false;
+    view->GetLineColors(26, back, text, fill);
+    QVERIFY(fill);
+    QCOMPARE(back, uint32_t(0x008000));
+    view->ScrollToLine(15);
+    QVERIFY(Picture(ide.frame(), Shot("debug-14-breakpoint-at-pc.png")));
+    keys(Qt::Key_Down, 1);
+    QCOMPARE(view->GetClickedLine(), 27);
+    keys(Qt::Key_F4, 1);  // Run to cursor
+    QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsProgramRunning(); }, 20000));
+    QCOMPARE(pc(), stops[1]);
+    // F2 again on line 27 removes the breakpoint.
+    keys(Qt::Key_Up, 1);
+    keys(Qt::Key_F2, 1);
+    QVERIFY(view->GetBreakpointLines().empty());
+  }
+
   void WrenfieldRunsASessionScript() {
     PulseFolder folder;
     std::ifstream in(Source("ide/debugger/tests/screens/session.script"));
