@@ -570,6 +570,42 @@ class DebugFrameTest : public QObject {
     QVERIFY(view->GetBreakpointLines().empty());
   }
 
+  // A script sets a breakpoint by goto-line and F2; Go stops on the line
+  // where pathwise-debug's `break pulse.c:27` stops.
+  void AScriptSetsABreakpointByTheKeyboardPath() {
+    PulseFolder folder;
+    QProcess peer;
+    peer.setWorkingDirectory(QString::fromStdString(folder.path));
+    peer.start(PATHWISE_DEBUG, {"--commands", "break pulse.c:27; go", "pulse"});
+    QVERIFY(peer.waitForFinished(30000));
+    const QRegularExpressionMatch stop =
+        QRegularExpression("^stop 0x[0-9A-F]+ pulse\\.c:(\\d+) \\S+ reason=breakpoint", QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(peer.readAllStandardOutput()));
+    QVERIFY(stop.hasMatch());
+    std::ifstream in(Source("ide/debugger/tests/screens/breakpoint.script"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const QString out = Shot("").chopped(1);
+    QString script = QString::fromStdString(text.str());
+    script.replace("PROJ", QString::fromStdString(folder.path).chopped(1)).replace("OUT", out);
+    const std::string scriptPath = folder.path + "breakpoint.script";
+    std::ofstream(scriptPath) << script.toStdString();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.path + "config"));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    p.setProcessEnvironment(env);
+    p.start(WRENFIELD, {"--script", QString::fromStdString(scriptPath)});
+    QVERIFY(p.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == 0, qPrintable(printed));
+    // Before Go the PC is on main's first line; after it on the breakpoint's.
+    QVERIFY2(printed.contains("marks pulse.c: pc 22, breakpoints 27\n"), qPrintable(printed));
+    QVERIFY2(printed.contains(QString("marks pulse.c: pc %1, breakpoints 27\n").arg(stop.captured(1))),
+             qPrintable(printed));
+    QVERIFY(std::filesystem::exists((out + "/debug-15-script-f2-breakpoint.png").toStdString()));
+  }
+
   void WrenfieldRunsASessionScript() {
     PulseFolder folder;
     std::ifstream in(Source("ide/debugger/tests/screens/session.script"));

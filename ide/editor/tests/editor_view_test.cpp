@@ -319,10 +319,11 @@ class EditorViewTest : public QObject {
     std::vector<ScriptCommand> commands;
     std::vector<ScriptError> errors;
     parser.Parse("goto-line 3\nfind \"Beta\" c\nfind zeta\nprint-pdf \"" + pdf +
-                     "\"\ngoto-line 0\ngoto-line 1000000000\ngoto-line x\nfind a q\nprint-pdf /nonexistent/x.pdf\n",
+                     "\"\ngoto-line 0\ngoto-line 1000000000\ngoto-line x\nfind a q\nprint-pdf /nonexistent/x.pdf\n"
+                     "print-marks\n",
                  commands, errors);
     QVERIFY(errors.empty());
-    QCOMPARE(commands.size(), size_t(9));
+    QCOMPARE(commands.size(), size_t(10));  // the last: marks of a view that is no source view
     CLucidTextBuffer buffer;
     Fill(buffer, "alpha\r\nbeta\r\ngamma\r\nBeta beta");
     CScriptedPrompt prompt;
