@@ -131,6 +131,7 @@ class EditDragTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");  // no session bus under xvfb
   QApplication app(argc, argv);
   EditDragTest test;
   return QTest::qExec(&test, argc, argv);
