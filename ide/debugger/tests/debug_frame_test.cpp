@@ -58,6 +58,33 @@ struct PulseFolder {
   }
 };
 
+// A script of tests/screens run by wrenfield on the pulse folder, with PROJ
+// and OUT filled in: what it printed and its exit code (-1: it did not end).
+struct ScriptRun {
+  int exitCode = -1;
+  QString printed;
+};
+ScriptRun RunPulseScript(const PulseFolder& folder, const std::string& name) {
+  std::ifstream in(Source("ide/debugger/tests/screens/" + name));
+  std::stringstream text;
+  text << in.rdbuf();
+  QString script = QString::fromStdString(text.str());
+  script.replace("PROJ", QString::fromStdString(folder.path).chopped(1)).replace("OUT", Shot("").chopped(1));
+  const std::string scriptPath = folder.path + name;
+  std::ofstream(scriptPath) << script.toStdString();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.path + "config"));
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  p.setProcessEnvironment(env);
+  p.start(WRENFIELD, {"--script", QString::fromStdString(scriptPath)});
+  ScriptRun run;
+  if (!p.waitForFinished(60000)) return run;
+  run.printed = QString::fromUtf8(p.readAllStandardOutput());
+  run.exitCode = p.exitCode();
+  return run;
+}
+
 // One start of the IDE with the debugger, over a profile that outlives it.
 struct Ide {
   Ide(IProfile& profile, CScriptedPrompt& prompt, const std::string& projectFile) {
@@ -582,49 +609,22 @@ class DebugFrameTest : public QObject {
         QRegularExpression("^stop 0x[0-9A-F]+ pulse\\.c:(\\d+) \\S+ reason=breakpoint", QRegularExpression::MultilineOption)
             .match(QString::fromUtf8(peer.readAllStandardOutput()));
     QVERIFY(stop.hasMatch());
-    std::ifstream in(Source("ide/debugger/tests/screens/breakpoint.script"));
-    std::stringstream text;
-    text << in.rdbuf();
-    const QString out = Shot("").chopped(1);
-    QString script = QString::fromStdString(text.str());
-    script.replace("PROJ", QString::fromStdString(folder.path).chopped(1)).replace("OUT", out);
-    const std::string scriptPath = folder.path + "breakpoint.script";
-    std::ofstream(scriptPath) << script.toStdString();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.path + "config"));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    p.setProcessEnvironment(env);
-    p.start(WRENFIELD, {"--script", QString::fromStdString(scriptPath)});
-    QVERIFY(p.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(p.exitCode() == 0, qPrintable(printed));
+    const ScriptRun run = RunPulseScript(folder, "breakpoint.script");
+    const QString& printed = run.printed;
+    QVERIFY2(run.exitCode == 0, qPrintable(printed));
     // Before Go the PC is on main's first line; after it on the breakpoint's.
     QVERIFY2(printed.contains("marks pulse.c: pc 22, breakpoints 27\n"), qPrintable(printed));
     QVERIFY2(printed.contains(QString("marks pulse.c: pc %1, breakpoints 27\n").arg(stop.captured(1))),
              qPrintable(printed));
-    QVERIFY(std::filesystem::exists((out + "/debug-15-script-f2-breakpoint.png").toStdString()));
+    QVERIFY(std::filesystem::exists((Shot("debug-15-script-f2-breakpoint.png")).toStdString()));
   }
 
   void WrenfieldRunsASessionScript() {
     PulseFolder folder;
-    std::ifstream in(Source("ide/debugger/tests/screens/session.script"));
-    std::stringstream text;
-    text << in.rdbuf();
-    QString script = QString::fromStdString(text.str());
+    const ScriptRun run = RunPulseScript(folder, "session.script");
     const QString out = Shot("").chopped(1);
-    script.replace("PROJ", QString::fromStdString(folder.path).chopped(1)).replace("OUT", out);
-    const std::string scriptPath = folder.path + "session.script";
-    std::ofstream(scriptPath) << script.toStdString();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.path + "config"));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    p.setProcessEnvironment(env);
-    p.start(WRENFIELD, {"--script", QString::fromStdString(scriptPath)});
-    QVERIFY(p.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
-    QCOMPARE(p.exitCode(), 0);
+    const QString& printed = run.printed;
+    QCOMPARE(run.exitCode, 0);
     QVERIFY2(printed.contains("output Debug (3 lines)\n  Start debug session!\n  Mode: simulation\n  Chip: "),
              qPrintable(printed));
     QVERIFY(printed.contains("  End debug session!\n"));

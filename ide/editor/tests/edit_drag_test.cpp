@@ -9,16 +9,13 @@
 #include <QtTest>
 
 #include "ide/editor/LucidEditView.h"
+#include "ide/editor/tests/FillBuffer.h"
 
 using namespace ide;
 
 namespace {
 
-void Fill(CLucidTextBuffer& buffer, const std::string& text) {
-  buffer.InitNew();
-  int endLine = 0, endChar = 0;
-  buffer.InternalInsertText(nullptr, 0, 0, std::string_view(text), endLine, endChar);
-}
+using editor_tests::Fill;
 
 std::string Text(const CLucidTextBuffer& buffer) { return std::string(buffer.GetLine(0)); }
 

@@ -16,6 +16,7 @@
 
 #include "ide/editor/EditorScriptVerbs.h"
 #include "ide/editor/LucidEditView.h"
+#include "ide/editor/tests/FillBuffer.h"
 #include "ide/shell/core/IPrompt.h"
 
 using namespace ide;
@@ -79,11 +80,7 @@ class SplitRunsView : public CLucidEditView {
   bool bold = false;
 };
 
-void Fill(CLucidTextBuffer& buffer, const std::string& text) {
-  buffer.InitNew();
-  int endLine = 0, endChar = 0;
-  buffer.InternalInsertText(nullptr, 0, 0, std::string_view(text), endLine, endChar);
-}
+using editor_tests::Fill;
 
 const char kSource[] =
     "#include <reg51.h>\r\n"
