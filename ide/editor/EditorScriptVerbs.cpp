@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ide/editor/LucidTextView.h"
+#include "ide/editor/SampleView.h"
 
 namespace ide {
 
@@ -13,10 +14,11 @@ void AddEditorScriptVerbs(CScriptParser& parser) {
   parser.AddVerb("goto-line", 1, 1);
   parser.AddVerb("find", 1, 2);
   parser.AddVerb("print-pdf", 1, 1);
+  parser.AddVerb("print-marks", 0, 0);
 }
 
 bool IsEditorScriptVerb(const std::string& verb) {
-  return verb == "goto-line" || verb == "find" || verb == "print-pdf";
+  return verb == "goto-line" || verb == "find" || verb == "print-pdf" || verb == "print-marks";
 }
 
 bool ParseFindFlags(const std::string& letters, uint32_t& flags) {
@@ -35,7 +37,7 @@ bool ParseFindFlags(const std::string& letters, uint32_t& flags) {
   return true;
 }
 
-bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& c, std::string& error) {
+bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& c, std::string& error, std::ostream* out) {
   if (c.verb == "goto-line") {
     errno = 0;
     char* end = nullptr;
@@ -70,6 +72,20 @@ bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& c, std::stri
     if (!view.PrintTo(printer)) {
       error = "cannot write the PDF file " + c.args[0];
       return false;
+    }
+    return true;
+  }
+  if (c.verb == "print-marks") {
+    auto* source = dynamic_cast<CSampleView*>(&view);
+    if (source == nullptr) {
+      error = "print-marks: the active view is not a source view";
+      return false;
+    }
+    if (out != nullptr) {
+      const std::string& path = source->GetDocument().GetPathName();
+      *out << "marks " << path.substr(path.find_last_of('/') + 1) << ": pc " << source->GetPCLine() << ", breakpoints";
+      for (int line : source->GetBreakpointLines()) *out << " " << line;
+      *out << std::endl;
     }
     return true;
   }

@@ -6,10 +6,14 @@
 //                      a all open documents
 //   print-pdf FILE     the whole text printed to a PDF file (A4, the page
 //                      margins of "LucidEdit\\PageSetup", no printer margins)
+//   print-marks        the active source view's debugger marks, one line:
+//                      "marks NAME: pc N, breakpoints N N ..." (pc 0: not
+//                      in this file)
 // The script runner adds the verbs to its parser and hands a command it
 // does not know itself to RunEditorScriptVerb with the active view.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "ide/shell/core/ScriptParser.h"
@@ -21,8 +25,10 @@ class CLucidTextView;
 void AddEditorScriptVerbs(CScriptParser& parser);
 // Whether the verb is one of the editor's.
 bool IsEditorScriptVerb(const std::string& verb);
-// Runs an editor verb; false with the reason when it failed.
-bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& command, std::string& error);
+// Runs an editor verb; false with the reason when it failed. A verb that
+// prints writes to `out`.
+bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& command, std::string& error,
+                         std::ostream* out = nullptr);
 // The search flags of a FLAGS word; false for an unknown letter.
 bool ParseFindFlags(const std::string& letters, uint32_t& flags);
 

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include "ide/res/ResourceAccess.h"
+
 namespace ide {
 
 CLucidEditView::CLucidEditView(QWidget* parent) : CLucidTextView(parent) {
@@ -49,8 +51,15 @@ void CLucidEditView::RegisterEditCommands() {
     ui.Enable(GetBuffer() != nullptr && GetBuffer()->CanRedo());
     ui.SetText(GetRedoMenuText());
   });
-  commands_.OnUpdate(59140, [this](CCmdUI& ui) { ui.Enable(m_bOverwrite); });
-  commands_.OnUpdate(148, [this](CCmdUI& ui) { ui.Enable(GetBuffer() != nullptr && GetBuffer()->GetReadOnly()); });
+  // The indicators show their string while enabled, nothing otherwise.
+  auto indicator = [](CCmdUI& ui, bool on) {
+    ui.Enable(on);
+    ui.SetText(on ? platform::LoadString(IdeStringTable(), ui.id) : std::string());
+  };
+  commands_.OnUpdate(59140, [this, indicator](CCmdUI& ui) { indicator(ui, m_bOverwrite); });
+  commands_.OnUpdate(148, [this, indicator](CCmdUI& ui) {
+    indicator(ui, GetBuffer() != nullptr && GetBuffer()->GetReadOnly());
+  });
 }
 
 void CLucidEditView::OnEditReplace() {

@@ -61,6 +61,7 @@ bool CLucidTextView::PrintTo(QPrinter& printer) {
   QFont font = GetFont(false, false);
   const int screenDpi = std::max(logicalDpiY(), 1);
   font.setPixelSize(std::max(std::abs(m_lfBaseFont.lfHeight) * printer.resolution() / (2 * screenDpi), 1));
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0);  // the screen's cell spacing is in screen pixels
   painter.setFont(font);
   m_nPrintLineHeight = std::max(painter.fontMetrics().boundingRect(QLatin1Char('X')).height(),
                                 painter.fontMetrics().height());

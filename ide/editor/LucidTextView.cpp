@@ -23,11 +23,14 @@ namespace {
 
 constexpr int kSelectionTimerMs = 100;
 
-// The first line flag of the margin-mark table a line has, as its icon.
+// The first line flag of the margin-mark table a line has, as its icon;
+// the last two are the debugger's flags of the source view (a breakpoint on
+// the program counter's line, a line with code).
 int MarginIcon(uint32_t flags) {
-  static const uint32_t table[] = {LF_EXECUTION, LF_BREAKPOINT, LF_MARKED, 0x2, 0x4, 0x8, 0x10, 0x20,
-                                   0x40, 0x80, 0x100, 0x200, 0x1, LF_BOOKMARK, LF_DARK_YELLOW};
-  for (int i = 0; i < 15; ++i)
+  static const uint32_t table[] = {LF_EXECUTION, LF_BREAKPOINT, LF_MARKED, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40,
+                                   0x80, 0x100, 0x200, 0x1, LF_BOOKMARK, LF_DARK_YELLOW, LF_BREAK_ON_EXECUTION,
+                                   LF_EXECUTABLE};
+  for (int i = 0; i < static_cast<int>(std::size(table)); ++i)
     if (flags & table[i]) return i;
   return -1;
 }
@@ -135,6 +138,14 @@ const QFont& CLucidTextView::GetFont(bool italic, bool bold) {
     font.setItalic(italic);
     font.setBold(bold);
     font.setStyleHint(QFont::TypeWriter);
+    // Every variant advances by the whole-pixel cell of the normal font's
+    // "M", so that a run drawn in one call puts each glyph on its column,
+    // as the caret, the selection and the next run expect it.
+    QFont normal = font;
+    normal.setBold(false);
+    normal.setItalic(false);
+    const qreal cell = std::max<qreal>(qRound(QFontMetricsF(normal).horizontalAdvance(QLatin1Char('M'))), 1);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, cell - QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')));
     slot = font;
   }
   return *slot;
@@ -230,9 +241,11 @@ void CLucidTextView::DrawSingleLine(QPainter& painter, const QRect& rect, int li
   if (!coloured) items = 0;
   items = std::clamp(items, 0, static_cast<int>(m_blocks.size()));
   const std::vector<TEXTBLOCK>& blocks = m_blocks;
-  if (items == 0) {
-    DrawTextRun(painter, rect, COLORINDEX_NORMALTEXT, line, 0, length, background, text);
-  } else {
+  auto drawRuns = [&] {
+    if (items == 0) {
+      DrawTextRun(painter, rect, COLORINDEX_NORMALTEXT, line, 0, length, background, text);
+      return;
+    }
     const int first = std::clamp(blocks[0].charPos, 0, length);
     DrawTextRun(painter, rect, COLORINDEX_NORMALTEXT, line, 0, first, background, text);
     for (int i = 0; i < items; ++i) {
@@ -240,13 +253,20 @@ void CLucidTextView::DrawSingleLine(QPainter& painter, const QRect& rect, int li
       const int to = i + 1 < items ? std::clamp(blocks[static_cast<size_t>(i + 1)].charPos, from, length) : length;
       DrawTextRun(painter, rect, blocks[static_cast<size_t>(i)].colorIndex, line, from, to - from, background, text);
     }
-  }
+  };
+  // Every background of the row first, then the text over it, so that no
+  // run's fill (nor the row's end) cuts a glyph reaching past its cell.
+  m_bDrawingText = false;
+  drawRuns();
   int end = GetLineDisplayLength(line);
   if (selectionDrawn && IsInsideSelection({length, line})) {
     FillColumns(painter, rect, end, 1, ColorFromRef(GetColor(COLORINDEX_SELBKGND)));
     ++end;
   }
   FillColumns(painter, rect, end, -1, rest);
+  m_bDrawingText = true;
+  drawRuns();
+  m_bDrawingText = false;
 }
 
 void CLucidTextView::DrawTextRun(QPainter& painter, const QRect& rect, int colorIndex, int line, int offset,
@@ -287,7 +307,10 @@ void CLucidTextView::DrawTextSegment(QPainter& painter, const QRect& rect, int l
                                          : offset + count;
   const int fromColumn = ::CharToColumn(chars, from, tab);
   const int toColumn = ::CharToColumn(chars, to, tab);
-  FillColumns(painter, rect, fromColumn, toColumn - fromColumn, back);
+  if (!m_bDrawingText) {
+    FillColumns(painter, rect, fromColumn, toColumn - fromColumn, back);
+    return;
+  }
   const std::string shown = DisplayText(chars, from, to - from, tab);
   painter.save();
   painter.setClipRect(rect);

@@ -149,6 +149,8 @@ class CLucidTextView : public QAbstractScrollArea, public virtual CTextViewCore,
   CMemoryProfile m_ownProfile;  // used without a profile of the program's
   IProfile& Profile() { return m_pProfile != nullptr ? *m_pProfile : m_ownProfile; }
   QPoint m_lastMouse;
+  // DrawSingleLine's second pass: the segments draw their text, not their fill.
+  bool m_bDrawingText = false;
 };
 
 }  // namespace ide

@@ -17,6 +17,9 @@ constexpr int kBreakpointMarginX = 20;
 // Colour indexes up to this one are the "Source Window" items.
 constexpr int kLastColorIndex = 17;
 constexpr uint32_t kRed = 0x0000FF;
+// The program counter line's colours (the text view's own for its flag).
+constexpr uint32_t kGreen = 0x008000;
+constexpr uint32_t kWhite = 0xFFFFFF;
 
 }  // namespace
 
@@ -30,7 +33,14 @@ CSampleView::~CSampleView() {
   document_.RemoveView(this);
 }
 
-void CSampleView::OnUpdate(IDocView*, uint32_t) { InvalidateAll(); }
+// The options' hint (0x1400 after the Environment sheet's OK) goes to the
+// text view at once: the font, the tab size and the margin's width.
+void CSampleView::OnUpdate(IDocView*, uint32_t hint) {
+  if (hint & (UPDATE_FONT | UPDATE_RESET))
+    UpdateView(nullptr, nullptr, hint, -1);
+  else
+    InvalidateAll();
+}
 
 void CSampleView::OnInitialUpdate() {
   CLucidTextView::OnInitialUpdate();
@@ -67,6 +77,17 @@ uint32_t CSampleView::GetLineFlags(int line) {
   const CLucidTextBuffer* buffer = GetBuffer();
   if (buffer != nullptr && line >= 0 && line < buffer->GetLineCount()) return buffer->GetLineFlags(line) & LF_MARKED;
   return 0;
+}
+
+void CSampleView::GetLineColors(int line, uint32_t& background, uint32_t& text, bool& fillRow) {
+  const uint32_t flags = GetLineFlags(line);
+  if (flags & LF_BREAK_ON_EXECUTION) {
+    background = kGreen;
+    text = kWhite;
+    fillRow = true;
+    return;
+  }
+  CLucidEditView::GetLineColors(line, background, text, fillRow);
 }
 
 uint32_t CSampleView::ParseLine(uint32_t cookie, int line, TEXTBLOCK* blocks, int& actualItems) {
@@ -134,9 +155,32 @@ void CSampleView::ToggleBreakpointLine(int line) {
     m_BreakpointLines.push_back(line);
 }
 
+int CSampleView::GetClickedLine() const {
+  const CTextPos cursor = m_ptCursorPos;
+  return cursor == m_ptCursorByMouse ? m_nClickedLine : cursor.y;
+}
+
 void CSampleView::mousePressEvent(QMouseEvent* event) {
-  m_nClickedLine = GetLineAtY(event->position().toPoint().y());
+  if (event->button() == Qt::LeftButton) m_nClickedLine = GetLineAtY(event->position().toPoint().y());
   CLucidEditView::mousePressEvent(event);
+  m_ptCursorByMouse = m_ptCursorPos;
+}
+
+// A drag selection moves the cursor by the mouse: the clicked line stays.
+void CSampleView::mouseMoveEvent(QMouseEvent* event) {
+  CLucidEditView::mouseMoveEvent(event);
+  if (event->buttons() & Qt::LeftButton) m_ptCursorByMouse = m_ptCursorPos;
+}
+
+void CSampleView::mouseReleaseEvent(QMouseEvent* event) {
+  CLucidEditView::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) m_ptCursorByMouse = m_ptCursorPos;
+}
+
+void CSampleView::timerEvent(QTimerEvent* event) {
+  const bool byMouse = m_ptCursorPos == m_ptCursorByMouse;
+  CLucidEditView::timerEvent(event);
+  if (byMouse) m_ptCursorByMouse = m_ptCursorPos;
 }
 
 void CSampleView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -26,14 +26,22 @@ class CSampleView : public CLucidEditView, public IDocView, public IGoToLine {
   CLucidTextBuffer* LocateTextBuffer() override;
   uint32_t GetColor(int index) override;
   uint32_t GetLineFlags(int line) override;
+  // The debugger's rows: the program counter's line is green with white
+  // text, a breakpoint's red; a breakpoint on the program counter's line
+  // is drawn as the program counter's line (its margin mark tells both).
+  void GetLineColors(int line, uint32_t& background, uint32_t& text, bool& fillRow) override;
   uint32_t ParseLine(uint32_t cookie, int line, TEXTBLOCK* blocks, int& actualItems) override;
   void UpdateView(ILucidTextBufferView* source, CUpdateContext* context, uint32_t hints, int line) override;
 
   // The caret to column 0 of the 1-based line, shown; `mark` sets the
   // marked-target-line flag on it alone.
   void GoToLine(int line, bool mark) override;
-  // The 0-based line under the last left click (-1: none).
-  int GetClickedLine() const { return m_nClickedLine; }
+  // The line the debugger's commands act on (F2, Run to cursor): the
+  // 0-based line under the last left click (-1: the click was on no line),
+  // or the cursor's line once the cursor has moved since that click by
+  // anything but the mouse (keys, Go to Line, a find, the PC shown), so that
+  // a keyboard user acts on the line the cursor is on.
+  int GetClickedLine() const;
   // The line under a client y; -1 for none.
   int GetLineAtY(int y);
   // The debugger's marks again: module, program counter line, breakpoints.
@@ -49,6 +57,9 @@ class CSampleView : public CLucidEditView, public IDocView, public IGoToLine {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
   bool ShowsDebugMarks() const;
@@ -58,6 +69,8 @@ class CSampleView : public CLucidEditView, public IDocView, public IGoToLine {
   ISourceDebugger* debugger_;
   int m_nPCLine = 0;
   int m_nClickedLine = 1;
+  // The cursor as the mouse left it; a cursor elsewhere moved by other means.
+  CTextPos m_ptCursorByMouse;
   unsigned short m_nModuleId = 0;
   std::vector<int> m_BreakpointLines;
 };

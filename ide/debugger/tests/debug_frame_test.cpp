@@ -58,6 +58,33 @@ struct PulseFolder {
   }
 };
 
+// A script of tests/screens run by wrenfield on the pulse folder, with PROJ
+// and OUT filled in: what it printed and its exit code (-1: it did not end).
+struct ScriptRun {
+  int exitCode = -1;
+  QString printed;
+};
+ScriptRun RunPulseScript(const PulseFolder& folder, const std::string& name) {
+  std::ifstream in(Source("ide/debugger/tests/screens/" + name));
+  std::stringstream text;
+  text << in.rdbuf();
+  QString script = QString::fromStdString(text.str());
+  script.replace("PROJ", QString::fromStdString(folder.path).chopped(1)).replace("OUT", Shot("").chopped(1));
+  const std::string scriptPath = folder.path + name;
+  std::ofstream(scriptPath) << script.toStdString();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.path + "config"));
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  p.setProcessEnvironment(env);
+  p.start(WRENFIELD, {"--script", QString::fromStdString(scriptPath)});
+  ScriptRun run;
+  if (!p.waitForFinished(60000)) return run;
+  run.printed = QString::fromUtf8(p.readAllStandardOutput());
+  run.exitCode = p.exitCode();
+  return run;
+}
+
 // One start of the IDE with the debugger, over a profile that outlives it.
 struct Ide {
   Ide(IProfile& profile, CScriptedPrompt& prompt, const std::string& projectFile) {
@@ -507,25 +534,97 @@ class DebugFrameTest : public QObject {
     QCOMPARE(view->GetLineFlags(26), 0u);
   }
 
+  // The keyboard alone: the cursor moved to line 27 by keys, F2 sets the
+  // engine's breakpoint there, F5 stops at the address and cycle count
+  // pathwise-debug stops at for `break pulse.c:27`; then the cursor to line
+  // 28 and F4 (Run to cursor) stops where `break pulse.c:28` does.
+  void F2AndRunToCursorActOnTheKeyboardCursorsLine() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view != nullptr);
+    ide.frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ide.frame()));
+    view->setFocus();
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(session.folder.path));
+    p.start(PATHWISE_DEBUG, {"--commands", "break pulse.c:27; go; break pulse.c:28; go", "pulse"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList stops;
+    const QRegularExpression stop("^stop 0x([0-9A-F]+) pulse\\.c:(\\d+) \\S+ reason=breakpoint",
+                                  QRegularExpression::MultilineOption);
+    for (auto it = stop.globalMatch(printed); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      stops << m.captured(1) + ":" + m.captured(2);
+    }
+    QCOMPARE(stops, QStringList({"00D6:27", "00E6:28"}));
+    auto keys = [&](Qt::Key key, int times, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      for (int i = 0; i < times; ++i) QTest::keyClick(view, key, modifiers);
+    };
+    auto pc = [&] {
+      return QString("%1").arg(ide.controller().Debugger()->RetPCCounter(), 4, 16, QChar('0')).toUpper() + ":" +
+             QString::number(view->GetPCLine());
+    };
+    keys(Qt::Key_Home, 1, Qt::ControlModifier);
+    keys(Qt::Key_Down, 26);
+    QCOMPARE(view->GetCursorPos().y, 26);
+    QCOMPARE(view->GetClickedLine(), 26);
+    keys(Qt::Key_F2, 1);  // the frame's key of Toggle
+    QCOMPARE(view->GetBreakpointLines(), std::vector<int>{27});
+    keys(Qt::Key_F5, 1);  // Go
+    QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsProgramRunning(); }, 20000));
+    QCOMPARE(pc(), stops[0]);
+    // Stopped on its breakpoint: the row keeps the PC's colours, the margin both marks.
+    QCOMPARE(view->GetLineFlags(26), LF_BREAK_ON_EXECUTION);
+    uint32_t back = 0, text = 0;
+    bool fill = false;
+    view->GetLineColors(26, back, text, fill);
+    QVERIFY(fill);
+    QCOMPARE(back, uint32_t(0x008000));
+    view->ScrollToLine(15);
+    QVERIFY(Picture(ide.frame(), Shot("debug-14-breakpoint-at-pc.png")));
+    keys(Qt::Key_Down, 1);
+    QCOMPARE(view->GetClickedLine(), 27);
+    keys(Qt::Key_F4, 1);  // Run to cursor
+    QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsProgramRunning(); }, 20000));
+    QCOMPARE(pc(), stops[1]);
+    // F2 again on line 27 removes the breakpoint.
+    keys(Qt::Key_Up, 1);
+    keys(Qt::Key_F2, 1);
+    QVERIFY(view->GetBreakpointLines().empty());
+  }
+
+  // A script sets a breakpoint by goto-line and F2; Go stops on the line
+  // where pathwise-debug's `break pulse.c:27` stops.
+  void AScriptSetsABreakpointByTheKeyboardPath() {
+    PulseFolder folder;
+    QProcess peer;
+    peer.setWorkingDirectory(QString::fromStdString(folder.path));
+    peer.start(PATHWISE_DEBUG, {"--commands", "break pulse.c:27; go", "pulse"});
+    QVERIFY(peer.waitForFinished(30000));
+    const QRegularExpressionMatch stop =
+        QRegularExpression("^stop 0x[0-9A-F]+ pulse\\.c:(\\d+) \\S+ reason=breakpoint", QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(peer.readAllStandardOutput()));
+    QVERIFY(stop.hasMatch());
+    const ScriptRun run = RunPulseScript(folder, "breakpoint.script");
+    const QString& printed = run.printed;
+    QVERIFY2(run.exitCode == 0, qPrintable(printed));
+    // Before Go the PC is on main's first line; after it on the breakpoint's.
+    QVERIFY2(printed.contains("marks pulse.c: pc 22, breakpoints 27\n"), qPrintable(printed));
+    QVERIFY2(printed.contains(QString("marks pulse.c: pc %1, breakpoints 27\n").arg(stop.captured(1))),
+             qPrintable(printed));
+    QVERIFY(std::filesystem::exists((Shot("debug-15-script-f2-breakpoint.png")).toStdString()));
+  }
+
   void WrenfieldRunsASessionScript() {
     PulseFolder folder;
-    std::ifstream in(Source("ide/debugger/tests/screens/session.script"));
-    std::stringstream text;
-    text << in.rdbuf();
-    QString script = QString::fromStdString(text.str());
+    const ScriptRun run = RunPulseScript(folder, "session.script");
     const QString out = Shot("").chopped(1);
-    script.replace("PROJ", QString::fromStdString(folder.path).chopped(1)).replace("OUT", out);
-    const std::string scriptPath = folder.path + "session.script";
-    std::ofstream(scriptPath) << script.toStdString();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.path + "config"));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    p.setProcessEnvironment(env);
-    p.start(WRENFIELD, {"--script", QString::fromStdString(scriptPath)});
-    QVERIFY(p.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
-    QCOMPARE(p.exitCode(), 0);
+    const QString& printed = run.printed;
+    QCOMPARE(run.exitCode, 0);
     QVERIFY2(printed.contains("output Debug (3 lines)\n  Start debug session!\n  Mode: simulation\n  Chip: "),
              qPrintable(printed));
     QVERIFY(printed.contains("  End debug session!\n"));

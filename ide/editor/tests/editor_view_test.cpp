@@ -16,6 +16,7 @@
 
 #include "ide/editor/EditorScriptVerbs.h"
 #include "ide/editor/LucidEditView.h"
+#include "ide/editor/tests/FillBuffer.h"
 #include "ide/shell/core/IPrompt.h"
 
 using namespace ide;
@@ -62,11 +63,24 @@ class ColouredView : public CLucidEditView {
   int parses = 0;
 };
 
-void Fill(CLucidTextBuffer& buffer, const std::string& text) {
-  buffer.InitNew();
-  int endLine = 0, endChar = 0;
-  buffer.InternalInsertText(nullptr, 0, 0, std::string_view(text), endLine, endChar);
-}
+// Every character its own run of one colour and font, or (split off) the
+// whole line one run: the two must paint the same pixels.
+class SplitRunsView : public CLucidEditView {
+ public:
+  uint32_t GetColor(int index) override {
+    return index == COLORINDEX_WHITESPACE || index == COLORINDEX_BKGND ? 0xFFFFFF : index == 3 ? 0xE0E0E0 : 0x000000;
+  }
+  bool GetBold(int index) override { return bold && index == 6; }
+  uint32_t ParseLine(uint32_t cookie, int line, TEXTBLOCK* blocks, int& items) override {
+    if (blocks != nullptr && split)
+      for (int i = 0; i < GetLineLength(line); ++i) blocks[items++] = {i, i % 2 == 0 ? 6 : COLORINDEX_NORMALTEXT};
+    return cookie;
+  }
+  bool split = false;
+  bool bold = false;
+};
+
+using editor_tests::Fill;
 
 const char kSource[] =
     "#include <reg51.h>\r\n"
@@ -162,6 +176,58 @@ class EditorViewTest : public QObject {
     view.DetachFromBuffer();
   }
 
+  // A run's last glyph is not cut by the next run or the row's end: the
+  // line drawn as one run and as a run per character gives the same pixels,
+  // for the fonts the views use (the base font shown in the system's fixed
+  // font when the machine lacks it, at several sizes).
+  void runsDrawWholeGlyphs() {
+    CLucidTextBuffer buffer;
+    Fill(buffer, "#include <8051.h>\r\nunsigned long cycles;\r\nWMW_mw@%&{}|");
+    for (const char* face : {"Courier New", "DejaVu Sans Mono"}) {
+      for (int size : {11, 13, 16, 19}) {
+        SplitRunsView view;
+        view.resize(600, 120);
+        LOGFONT font = view.GetBaseFont();
+        std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face);
+        font.lfHeight = size;
+        view.SetFont(font);
+        view.AttachToBuffer(&buffer);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage whole = view.viewport()->grab().toImage();
+        view.split = true;
+        view.ResetView();
+        const QImage runs = view.viewport()->grab().toImage();
+        QString where;
+        for (int y = 0; y < whole.height() && where.isEmpty(); ++y)
+          for (int x = 0; x < whole.width(); ++x)
+            if (whole.pixel(x, y) != runs.pixel(x, y)) {
+              where = QString("%1 %2: first difference at (%3, %4), cell %5").arg(face).arg(size).arg(x).arg(y)
+                          .arg((x - view.GetMarginWidth()) / view.GetCharWidth());
+              break;
+            }
+        if (!where.isEmpty()) {
+          whole.save(ScreenPath("editor-runs-whole.png"));
+          runs.save(ScreenPath("editor-runs-split.png"));
+        }
+        QVERIFY2(where.isEmpty(), qPrintable(where));
+        view.DetachFromBuffer();
+      }
+    }
+    // A picture of coloured runs, four times enlarged, to look at.
+    CLucidTextBuffer source;
+    Fill(source, "#include <8051.h>\r\nint cycles; return cycles;\r\n");
+    ColouredView coloured;
+    coloured.resize(400, 80);
+    coloured.AttachToBuffer(&source);
+    coloured.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&coloured));
+    const QImage rows = coloured.viewport()->grab().toImage().copy(0, 0, 300, 2 * coloured.GetLineHeight());
+    QVERIFY(rows.scaled(rows.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                .save(ScreenPath("editor-runs-zoomed.png")));
+    coloured.DetachFromBuffer();
+  }
+
   void keysTypingAndStatusPane() {
     CLucidTextBuffer buffer;
     Fill(buffer, "\tint x;");
@@ -250,10 +316,11 @@ class EditorViewTest : public QObject {
     std::vector<ScriptCommand> commands;
     std::vector<ScriptError> errors;
     parser.Parse("goto-line 3\nfind \"Beta\" c\nfind zeta\nprint-pdf \"" + pdf +
-                     "\"\ngoto-line 0\ngoto-line 1000000000\ngoto-line x\nfind a q\nprint-pdf /nonexistent/x.pdf\n",
+                     "\"\ngoto-line 0\ngoto-line 1000000000\ngoto-line x\nfind a q\nprint-pdf /nonexistent/x.pdf\n"
+                     "print-marks\n",
                  commands, errors);
     QVERIFY(errors.empty());
-    QCOMPARE(commands.size(), size_t(9));
+    QCOMPARE(commands.size(), size_t(10));  // the last: marks of a view that is no source view
     CLucidTextBuffer buffer;
     Fill(buffer, "alpha\r\nbeta\r\ngamma\r\nBeta beta");
     CScriptedPrompt prompt;

@@ -179,6 +179,111 @@ class SourceViewTest : public QObject {
     for (int line = 0; line < 6; ++line) QCOMPARE(view.GetLineFlags(line), uint32_t(0));
   }
 
+  // Each debugger row as painted: its background behind the text, its
+  // margin mark, and the colours GetLineColors gives.
+  void debuggerRowsArePaintedInTheirColours() {
+    TempFolder dir;
+    const std::string path = dir.Write("m.c", "a\nb\nc\nd\ne\n");
+    ScriptedDebugger debugger;
+    debugger.path = path;
+    debugger.executable = {1, 2, 3, 4};
+    debugger.breakpoints = {1, 3};
+    debugger.pc = 3;
+    CSampleDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    doc.SetPathName(path);
+    COptions options;
+    CSampleView view(doc, &debugger);
+    view.SetEnvironment(&options, nullptr, nullptr);
+    view.resize(400, 300);
+    view.show();
+    view.OnInitialUpdate();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.viewport()->grab().toImage();
+    const int height = view.GetLineHeight();
+    const QColor plain = QColor(GetRValue(view.GetColor(COLORINDEX_WHITESPACE)), GetGValue(view.GetColor(COLORINDEX_WHITESPACE)),
+                                GetBValue(view.GetColor(COLORINDEX_WHITESPACE)));
+    const QColor margin = QColor(GetRValue(view.GetColor(COLORINDEX_SELMARGIN)), GetGValue(view.GetColor(COLORINDEX_SELMARGIN)),
+                                 GetBValue(view.GetColor(COLORINDEX_SELMARGIN)));
+    const struct {
+      int line;
+      uint32_t back;    // the row's background; kNoColor: not filled
+      QColor mark;      // the margin mark's pixel at (9, 7) of its 16 x 16 image
+      const char* what;
+    } cases[] = {
+        {0, 0x0000FF, QColor(220, 0, 0), "breakpoint only: red row, red disc"},
+        {1, kNoColor, QColor(0, 140, 0), "code only: plain row, green dot"},
+        {2, 0x008000, QColor(250, 220, 0), "breakpoint on the PC line: green row, disc under the arrow"},
+        {3, kNoColor, QColor(0, 140, 0), "code only again"},
+        {4, kNoColor, margin, "no code: plain row, no mark"},
+    };
+    for (const auto& c : cases) {
+      uint32_t back = 0, text = 0;
+      bool fill = false;
+      view.GetLineColors(c.line, back, text, fill);
+      QVERIFY2(back == c.back && fill == (c.back != kNoColor), c.what);
+      if (fill) QVERIFY2(text == 0xFFFFFF, c.what);
+      const int top = c.line * height;
+      const QColor row = image.pixelColor(380, top + height / 2);
+      const QColor expected = fill ? QColor(GetRValue(back), GetGValue(back), GetBValue(back)) : plain;
+      QVERIFY2(row == expected, qPrintable(QString("%1: row %2").arg(c.what, row.name())));
+      const QColor mark = image.pixelColor(2 + 9, top + (height - 16) / 2 + 7);
+      QVERIFY2(mark == c.mark, qPrintable(QString("%1: mark %2").arg(c.what, mark.name())));
+    }
+    // The PC alone on line 4 of a breakpoint-free module is green too.
+    debugger.breakpoints.clear();
+    view.RefreshBreakpoints();
+    uint32_t back = 0, text = 0;
+    bool fill = false;
+    view.GetLineColors(2, back, text, fill);
+    QCOMPARE(back, uint32_t(0x008000));
+    view.GetLineColors(0, back, text, fill);
+    QCOMPARE(back, kNoColor);
+  }
+
+  // F2 and Run to cursor act on GetClickedLine: the clicked line until the
+  // cursor moves by other means than the mouse, then the cursor's line.
+  void theClickedLineFollowsTheKeyboardCursor() {
+    CSampleDoc doc;
+    doc.SetText("a\nb\nc\nd\ne\n");
+    CSampleView view(doc);
+    view.resize(400, 300);
+    view.show();
+    view.OnInitialUpdate();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int height = view.GetLineHeight();
+    auto click = [&](int y) { QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, y)); };
+    QCOMPARE(view.GetClickedLine(), 1);  // the initial line before any click or move
+    click(2 * height + height / 2);
+    QCOMPARE(view.GetClickedLine(), 2);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.GetClickedLine(), 3);
+    QTest::keyClick(&view, Qt::Key_Left);  // along the line: still line 3
+    QCOMPARE(view.GetClickedLine(), 3);
+    // A click below the text is on no line, though it puts the cursor on the last.
+    click(12 * height + 2);
+    QCOMPARE(view.GetClickedLine(), -1);
+    QCOMPARE(view.GetCursorPos().y, 5);
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.GetClickedLine(), 4);
+    view.GoToLine(1, false);
+    QCOMPARE(view.GetClickedLine(), 0);
+    // A drag selection from line 1 to line 3 keeps the line of its click.
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(100, height + height / 2));
+    QTest::mouseMove(view.viewport(), QPoint(100, 3 * height + height / 2));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(100, 3 * height + height / 2));
+    QCOMPARE(view.GetCursorPos().y, 3);
+    QCOMPARE(view.GetClickedLine(), 1);
+    // End moves the cursor, if only along its line: the cursor's line.
+    QTest::keyClick(&view, Qt::Key_Home);
+    QCOMPARE(view.GetClickedLine(), 3);
+    // Typed text moves it too: Enter after a click on line 1.
+    click(height + height / 2);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(view.GetCursorPos(), (CTextPos{0, 2}));
+    QCOMPARE(view.GetClickedLine(), 2);
+  }
+
   void headersAndOtherFilesShowNoDebuggerMarks() {
     TempFolder dir;
     for (const char* name : {"m.h", "m.a51", "readme"}) {

@@ -34,7 +34,7 @@ namespace {
 const char kLayoutSection[] = "Settings\\Project Space";
 
 // The ids of the status panes after the message pane, in order.
-const uint32_t kPanes[] = {151, 147, 153, 148, 150, 149, 59137, 59138, 59139};
+const uint32_t kPanes[] = {151, 147, 153, 148, 150, 149, 59137, 59138, 59139, 59140};
 
 }  // namespace
 
@@ -374,6 +374,11 @@ void CMainFrame::UpdateAllCommands() {
   panes_[149]->setText(QString());
   // An editor view first in the chain shows its cursor there ("Ln %d, Col %d").
   if (CCmdUI pane = router_.Update(149); pane.text) panes_[149]->setText(QString::fromStdString(*pane.text));
+  // The edit view's indicators: "OVR" while it overwrites, "Read Only" for
+  // a read-only buffer (without an edit view the debugger keeps 148).
+  panes_[59140]->setText(QString());
+  for (uint32_t id : {59140u, 148u})
+    if (CCmdUI pane = router_.Update(id); pane.text) panes_[id]->setText(QString::fromStdString(*pane.text));
   if (app_.WantsIdle() && !idleTimer_.isActive()) idleTimer_.start(app_.IdleInterval());
 }
 

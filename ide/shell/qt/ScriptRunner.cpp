@@ -463,7 +463,7 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     auto* view = sub != nullptr ? dynamic_cast<CLucidTextView*>(sub->widget()) : nullptr;
     if (view == nullptr) return Error(c.line, c.verb + ": no editor view is active");
     std::string error;
-    if (!RunEditorScriptVerb(*view, c, error)) return Error(c.line, error);
+    if (!RunEditorScriptVerb(*view, c, error, &out_)) return Error(c.line, error);
   }
 }
 

@@ -344,6 +344,39 @@ class FrameTest : public QObject {
              std::string("Class View Information is invalid: try to rebuild the project!!!"));
   }
 
+  // Insert toggles overwrite: pane 59140 shows "OVR" while it is on; pane
+  // 148 "Read Only" while the active buffer is read-only; both go with the view.
+  void theEditIndicatorsShowOverwriteAndReadOnly() {
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    CMainFrame* f = ide.frame();
+    QVERIFY(f->StatusPane(59140) != nullptr);
+    QVERIFY(f->StatusPane(59140)->minimumWidth() > 0);
+    ide.app->OpenDocumentFile(dir.Write("a.c", "abc"));
+    auto* view = qobject_cast<CSampleView*>(f->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view);
+    auto panes = [f] {
+      f->UpdateAllCommands();
+      return f->StatusPane(59140)->text() + "|" + f->StatusPane(148)->text();
+    };
+    QCOMPARE(panes(), QString("|"));
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(panes(), QString("OVR|"));
+    QTest::keyClicks(view, "x");  // overwrites the "a"
+    QCOMPARE(view->GetBuffer()->GetLine(0), std::string_view("xbc"));
+    f->SetSourceDocsReadOnly(true);
+    QCOMPARE(panes(), QString("OVR|Read Only"));
+    f->SetSourceDocsReadOnly(false);
+    QCOMPARE(panes(), QString("OVR|"));
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(panes(), QString("|"));
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(panes(), QString("OVR|"));
+    ide.app->OnCloseAll();
+    QApplication::processEvents();
+    QCOMPARE(panes(), QString("|"));
+  }
+
   void sourceDocumentsTurnReadOnlyAndBack() {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);
@@ -621,6 +654,57 @@ class FrameTest : public QObject {
     });
     QCOMPARE(QString(options.Format(kSourceWindow).GetFont().lfFaceName), QString("Courier New"));
     QCOMPARE(options.m_nTabSize, 8);
+  }
+
+  // The sheet's OK reaches the source views already open at once: margin,
+  // tab size and font, each view keeping its first line.
+  void okReappliesTheOptionsToOpenSourceViews() {
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    CTextViewCore::SetSelectionMarginSwitch(true);
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "\tline " + std::to_string(i) + "\n";
+    std::vector<CSampleView*> views;
+    for (const char* name : {"a.c", "b.c"}) {
+      ide.app->OpenDocumentFile(dir.Write(name, text));
+      views.push_back(qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget()));
+      QVERIFY(views.back() != nullptr);
+    }
+    QApplication::processEvents();
+    views[0]->ScrollToLine(10);
+    for (CSampleView* view : views) {
+      QCOMPARE(view->GetTabSize(), 4);
+      QCOMPARE(view->GetScreenChars(), (view->viewport()->width() - 20) / view->GetCharWidth());
+    }
+    const int oldCharWidth = views[0]->GetCharWidth();
+    WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {
+      sheet->findChild<QLineEdit*>("2291")->setText("8");
+      sheet->findChild<QCheckBox*>("2051")->setChecked(false);
+      sheet->SelectPage("Format");
+      auto* face = sheet->findChild<QComboBox*>("2009");
+      const int mono = face->findText("DejaVu Sans Mono");
+      QVERIFY(mono >= 0);
+      face->setCurrentIndex(mono);
+      emit face->activated(mono);
+      auto* size = sheet->findChild<QComboBox*>("2010");
+      QVERIFY(size != nullptr);
+      const int big = size->findText("20");
+      QVERIFY(big >= 0);
+      size->setCurrentIndex(big);
+      emit size->activated(big);
+      sheet->accept();
+    });
+    // No layout or paint in between: the views answer with the new values.
+    for (CSampleView* view : views) {
+      QCOMPARE(view->GetTabSize(), 8);
+      QCOMPARE(view->GetMarginWidth(), 1);
+      QCOMPARE(QString(view->GetBaseFont().lfFaceName), QString("DejaVu Sans Mono"));
+      QVERIFY(view->GetCharWidth() > oldCharWidth);
+      QCOMPARE(view->GetScreenChars(), (view->viewport()->width() - 1) / view->GetCharWidth());
+      QCOMPARE(view->GetLineDisplayLength(0), 8 + 6);
+    }
+    QCOMPARE(views[0]->GetTopLine(), 10);
+    CTextViewCore::SetSelectionMarginSwitch(true);
   }
 
   void theSheetKeepsBadValuesOutOfTheOptions() {

@@ -243,6 +243,15 @@ class ScreensTest : public QObject {
     }
   }
 
+  // Insert in a source window turns its status pane 59140 to "OVR".
+  void insertShowsOverwriteInTheStatusBar() {
+    Run run = RunScreensScript("overwrite.script", "config-overwrite");
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QImage image(ScreensFolder() + "/08-overwrite.png");
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(1000, 600));
+  }
+
   void badInputGivesMessagesNeverACrash() {
     QString shot = home.filePath("bad.png");
     struct Case {
