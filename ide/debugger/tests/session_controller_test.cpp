@@ -2,7 +2,6 @@
 // report, what the start opens, stop, the run-control guards, polling,
 // the halt handler's choices, breakpoint commands and bad input.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "ide/debugger/DebugErrors.h"
 #include "ide/debugger/tests/QueueDebugWorker.h"
 #include "ide/debugger/tests/FakeDebugFrame.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 
 namespace ide {
@@ -760,20 +760,18 @@ class PausableEmulator {
     setenv("NORVANE_REGISTRY", (folder.path + "registry.ini").c_str(), 1);
     log = folder.path + "virtual.log";
     args.insert(args.end(), {"--log", log});
+    // Its standard input stays open for its whole life (it ends at EOF).
     int in[2], out[2];
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]), close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(TARVEL_VIRTUAL)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(TARVEL_VIRTUAL, argv.data());
-      _exit(127);
-    }
+    platform::ProcessStart request;
+    request.program = TARVEL_VIRTUAL;
+    request.arguments = {"tarvel-virtual"};
+    request.arguments.insert(request.arguments.end(), args.begin(), args.end());
+    request.standardInput = in[0];
+    request.standardOutput = out[1];
+    std::string error;
+    EXPECT_TRUE(child_.start(request, &error)) << error;
     close(in[0]), close(out[1]);
     stdin_ = in[1];
     FILE* lines = fdopen(out[0], "r");
@@ -787,13 +785,13 @@ class PausableEmulator {
                               port == 1 ? slave : folder.path + "no-such-tty");
   }
   ~PausableEmulator() {
-    kill(pid_, SIGCONT);
-    kill(pid_, SIGTERM);
+    child_.endGroup(SIGCONT);
+    child_.endGroup(SIGTERM);
     close(stdin_);
-    waitpid(pid_, nullptr, 0);
+    child_.wait();
     unsetenv("NORVANE_REGISTRY");
   }
-  void Pause() { kill(pid_, SIGSTOP); }
+  void Pause() { child_.endGroup(SIGSTOP); }
   // Memory-write frames the emulator has taken so far.
   std::size_t WriteFrames() const {
     std::ifstream in(log);
@@ -806,7 +804,7 @@ class PausableEmulator {
   std::string log;
 
  private:
-  pid_t pid_ = -1;
+  platform::ChildProcess child_;
   int stdin_ = -1;
 };
 
