@@ -1,6 +1,7 @@
 // The debug controller's rules on real sessions: enabling, the start
 // report, what the start opens, stop, the run-control guards, polling,
 // the halt handler's choices, breakpoint commands and bad input.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -760,10 +761,11 @@ class PausableEmulator {
     setenv("NORVANE_REGISTRY", (folder.path + "registry.ini").c_str(), 1);
     log = folder.path + "virtual.log";
     args.insert(args.end(), {"--log", log});
-    // Its standard input stays open for its whole life (it ends at EOF).
+    // It serves until its standard input ends: our ends of the pipes are
+    // not inherited, so it ends with the test even when the test is killed.
     int in[2], out[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
     platform::ProcessStart request;
     request.program = TARVEL_VIRTUAL;
     request.arguments = {"tarvel-virtual"};
