@@ -101,9 +101,11 @@ void CDebugController::OnStartDebug() {
   const bool ended = !started || worker_.Wait(startDeadline_);
   starting_ = false;
   if (!ended) {
+    // The start is cancelled and its worker ended (the lock free again)
+    // before the box is shown.
+    OnStopDebug();
     frame_.ShowErrorBox("The debugger did not start within " +
                         std::to_string(startDeadline_.count() / 1000) + " seconds; the session ends");
-    OnStopDebug();
     return;
   }
   const CDebugStartResult start = session->StartResult();
@@ -349,6 +351,7 @@ bool CDebugController::PollRunningProgram() {
   if (d->GetErrorState() == EC_COMMFAIL) {
     commFailed_ = true;
     running = 0;
+    if (CDebugSession* s = CurrentDebugSession()) s->SetLinkLost(true);
   }
   if (running == 0) {
     lastPoll_.reset();

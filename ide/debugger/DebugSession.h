@@ -10,6 +10,7 @@
 // `DestroyDebugSession` is the release callback the debug holder runs once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ struct CDebugStartResult {
   ERRORCODE programResult = EC_OK; // the chip programming's (emulator only)
   bool loaded = false;             // SLDLoadProgram ran
   bool runToMain = false;
+  bool cancelled = false;          // Stop ended the start before it was done
 };
 
 class CDebugSession : public CBackgroundTask {
@@ -54,11 +56,21 @@ class CDebugSession : public CBackgroundTask {
   CDebugSession(const CDebugSession&) = delete;
   CDebugSession& operator=(const CDebugSession&) = delete;
 
-  void Cancel() override {}
+  // On the user-interface thread while the start runs: the start's steps,
+  // the program load's content blocks and the emulator link's waits look
+  // at the flag set here and end the start early (-1, nothing posted).
+  void Cancel() override { cancelled_.store(true, std::memory_order_release); }
+  bool IsCancelled() { return cancelled_.load(std::memory_order_acquire) || Token().IsCancelled(); }
+  // The link was found silent (a run ended with the link's error): until a
+  // read is answered again, each read waits one short slice instead of its
+  // whole time-out, so the halt's clean-up over the dead link does not
+  // hold the user-interface thread for seconds.
+  void SetLinkLost(bool lost) { linkLost_.store(lost, std::memory_order_release); }
+  bool LinkLost() const { return linkLost_.load(std::memory_order_acquire); }
   // The start: StartSession on the debug worker.
   int Action1() override { return StartSession(); }
   // Takes the global lock, InitDevice, leaves the lock; InitDevice's
-  // result (-1 when the run was cancelled before the lock was had).
+  // result (-1 when the run was cancelled before or during the start).
   int StartSession();
   void Reset() override {}
 
@@ -86,6 +98,8 @@ class CDebugSession : public CBackgroundTask {
   bool autodetect_ = true;
   int comPort_ = 0, baudRate_ = 0;
   CDebugStartResult start_;
+  std::atomic<bool> cancelled_{false};
+  std::atomic<bool> linkLost_{false};
 };
 
 // The folder the sessions' serial trace ("debugger.rtf") goes into, set

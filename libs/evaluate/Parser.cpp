@@ -325,6 +325,9 @@ class Parser {
       type.size = space == LOC_NONE ? 3 : space == LOC_XDATA || space == LOC_CODE ? 2 : 1;
     } else {
       type = Classify({id, 0});
+      // A typedef naming a pointer type casts as "(TYPE *)" does: the value
+      // keeps its operand's space (data for a number).
+      if (type.cat == Cat::Pointer) pointer = true;
     }
     return true;
   }

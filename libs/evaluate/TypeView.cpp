@@ -5,6 +5,8 @@
 // read the values, so the type table's byte order holds for every value.
 #include "libs/evaluate/TypeView.h"
 
+#include <cstring>
+
 #include "debug/loader/Loader.h"
 
 namespace evaluate {
@@ -24,6 +26,13 @@ uint32_t ArrayBytes(uint16_t id, unsigned level, unsigned dimensions, uint16_t e
     if (total > 0xFFFFFFFFu) return 0xFFFFFFFFu;
   }
   return static_cast<uint32_t>(total);
+}
+
+// Whether two types print alike: a typedef prints as the type it names,
+// so a typedef of char is recognised as char.
+bool SameTypeText(uint16_t a, uint16_t b) {
+  char first[512] = {}, second[512] = {};
+  return ImpRetTypeName(a, first) != 0 && ImpRetTypeName(b, second) != 0 && std::strcmp(first, second) == 0;
 }
 
 }  // namespace
@@ -62,8 +71,10 @@ ValType Classify(TypeRef ref) {
         type.cat = Cat::Integer;
         type.size = static_cast<uint32_t>(TypeSize(ref.id));
         type.isSigned = IsTypeUnsigned(ref.id) == 0;
-        type.isChar = ref.id == ids.charId || ref.id == ids.ucharId;
         type.byteSymbol = ref.id == ids.byteId;
+        type.isChar = ref.id == ids.charId || ref.id == ids.ucharId ||
+                      (!type.byteSymbol && type.size == 1 &&
+                       (SameTypeText(ref.id, ids.charId) || SameTypeText(ref.id, ids.ucharId)));
       }
       if (type.size == 0 || type.size > 8) type.cat = Cat::None;
       break;

@@ -1,6 +1,10 @@
 // The debug controller's rules on real sessions: enabling, the start
 // report, what the start opens, stop, the run-control guards, polling,
 // the halt handler's choices, breakpoint commands and bad input.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,12 +13,14 @@
 #include <future>
 
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
+#include "debug/engine/tests/SimSession.h"
 #include "debug/engine/tests/TempFolder.h"
 #include "debug/serial/COMDriver.h"
 #include "ide/debugger/DebugDialogs.h"
 #include "ide/debugger/DebugErrors.h"
 #include "ide/debugger/tests/QueueDebugWorker.h"
 #include "ide/debugger/tests/FakeDebugFrame.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 
 namespace ide {
@@ -739,6 +745,214 @@ TEST(DebugOptionsCommands, CommunicationAndRestoreDefaults) {
   EXPECT_EQ(ide.options.comPort, 0);
   EXPECT_TRUE(ide.options.autodetect);
   EXPECT_FALSE(ide.options.skipStartupCode);
+}
+
+
+// ---- Cancel: Stop and the start's deadline against a device that stops answering ----
+
+// tarvel-virtual as a process of its own on a pseudo-terminal that the
+// registry names COM1 (the emulator hardware is not here). Pause stops the
+// process (SIGSTOP): the port stays open and nothing answers any more, as
+// an emulator that hangs. A separate process, so that the session's
+// simulator never shares its registrations with the emulated target.
+class PausableEmulator {
+ public:
+  explicit PausableEmulator(std::vector<std::string> args = {}) {
+    setenv("NORVANE_REGISTRY", (folder.path + "registry.ini").c_str(), 1);
+    log = folder.path + "virtual.log";
+    args.insert(args.end(), {"--log", log});
+    // It serves until its standard input ends: our ends of the pipes are
+    // not inherited, so it ends with the test even when the test is killed.
+    int in[2], out[2];
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    platform::ProcessStart request;
+    request.program = TARVEL_VIRTUAL;
+    request.arguments = {"tarvel-virtual"};
+    request.arguments.insert(request.arguments.end(), args.begin(), args.end());
+    request.standardInput = in[0];
+    request.standardOutput = out[1];
+    std::string error;
+    EXPECT_TRUE(child_.start(request, &error)) << error;
+    close(in[0]), close(out[1]);
+    stdin_ = in[1];
+    FILE* lines = fdopen(out[0], "r");
+    char buffer[512] = {};
+    std::string first = fgets(buffer, sizeof buffer, lines) != nullptr ? buffer : "";
+    fclose(lines);
+    EXPECT_EQ(first.rfind("pty ", 0), 0u) << first;
+    const std::string slave = first.size() > 4 ? first.substr(4, first.find_last_not_of('\n') - 3) : "";
+    for (int port = 1; port <= 4; ++port)
+      platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(port),
+                              port == 1 ? slave : folder.path + "no-such-tty");
+  }
+  ~PausableEmulator() {
+    child_.endGroup(SIGCONT);
+    child_.endGroup(SIGTERM);
+    close(stdin_);
+    child_.wait();
+    unsetenv("NORVANE_REGISTRY");
+  }
+  void Pause() { child_.endGroup(SIGSTOP); }
+  // Memory-write frames the emulator has taken so far.
+  std::size_t WriteFrames() const {
+    std::ifstream in(log);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += line.rfind("> 02 ", 0) == 0;
+    return n;
+  }
+
+  TempFolder folder;
+  std::string log;
+
+ private:
+  platform::ChildProcess child_;
+  int stdin_ = -1;
+};
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Nothing of a session is left: no worker, no session, the lock free.
+void ExpectTornDown(Ide& ide) {
+  EXPECT_FALSE(ide.controller.IsDebugSessionActive());
+  EXPECT_FALSE(ide.worker.thread.IsRunning());
+  EXPECT_EQ(CurrentDebugSession(), nullptr);
+  ASSERT_TRUE(GlobalLock().try_lock());
+  GlobalLock().unlock();
+}
+
+// A program of about 8 KB of code (a table read in an endless loop), made
+// by sdcc, as the project's OMF-51 output "big".
+struct BigProject {
+  TempFolder folder;
+  DebugProject project;
+  BigProject() {
+    std::string table;
+    for (int i = 0; i < 8000; ++i) table += std::to_string((i * 7 + 3) & 0xFF) + (i % 32 == 31 ? ",\n" : ",");
+    std::ofstream(folder.path + "big.c") << "__code unsigned char table[8000] = {\n" << table
+                                         << "};\nvolatile unsigned char sink;\n"
+                                            "void main(void) {\n  unsigned int i;\n"
+                                            "  for (;;) for (i = 0; i < sizeof table; ++i) sink = table[i];\n}\n";
+    const std::string omf = SdccBuild(folder, {"big.c"});
+    EXPECT_FALSE(omf.empty()) << "sdcc failed";
+    if (!omf.empty()) std::filesystem::copy_file(omf, folder.path + "big");
+    project.open = true;
+    project.folder = folder.path;
+    project.outputFile = "big";
+    project.hexFile = "big.hex";
+    project.files = {folder.path + "big.c"};
+  }
+};
+
+TEST(DebugCancel, TheStartsDeadlineEndsAStartOnAnEmulatorThatStoppedAnswering) {
+  PulseProject pulse;
+  PausableEmulator com1;
+  com1.Pause();
+  Ide ide(pulse.project);
+  ide.OnEmulatorAtCom1();
+  ide.controller.SetStartDeadline(std::chrono::milliseconds(300));
+  const auto start = std::chrono::steady_clock::now();
+  ide.controller.OnStartDebug();
+  const long long spent = MillisecondsSince(start);
+  ExpectTornDown(ide);
+  ASSERT_EQ(ide.frame.boxes.size(), 1u);
+  EXPECT_EQ(ide.frame.boxes[0].rfind("The debugger did not start within ", 0), 0u) << ide.frame.boxes[0];
+  EXPECT_TRUE(ide.frame.posted.empty());
+  ASSERT_FALSE(ide.frame.debugTab.empty());
+  EXPECT_EQ(ide.frame.debugTab.back(), "End debug session!");
+  // The log-in's own time-outs and retries on a silent port run well past
+  // a second; the cancelled start ends within a few of the link's 50 ms
+  // slices after the deadline (bound kept loose for the sanitizer build).
+  EXPECT_LT(spent, 1500) << spent;
+  // A new session starts afterwards (in simulation: the emulator hangs).
+  ide.controller.SetStartMode(EM_SIMULATOR);
+  ide.controller.SetStartDeadline(std::chrono::seconds(120));
+  ide.Start();
+  ASSERT_NE(ide.controller.Debugger(), nullptr);
+  EXPECT_EQ(ide.Pc(), ide.controller.Debugger()->FindStartupSkip());
+  EXPECT_EQ(ide.frame.boxes.size(), 1u);
+}
+
+TEST(DebugCancel, StopEndsTheChipProgrammingOfALargeProgramOverASlowLink) {
+  BigProject big;
+  // 9600 baud paced: the 8 KB of code take about ten seconds to program.
+  PausableEmulator com1({"--baud", "9600"});
+  QueueDebugWorker debug;
+  RegisterTaskFactory(TaskKind::Debug, &CreateDebugSession);
+  CDebugSession* session = debug.worker.Session();
+  ASSERT_NE(session, nullptr);
+  session->SetStart(ProgramOf(big.project), true, EM_EMULATOR);
+  session->SetLink(false, 0, 0);
+  ASSERT_TRUE(debug.worker.Start());
+  // Wait until the programming has begun.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (com1.WriteFrames() < 3 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(com1.WriteFrames(), 3u);
+  ASSERT_TRUE(debug.thread.IsRunning());
+  const auto start = std::chrono::steady_clock::now();
+  debug.worker.Stop();
+  const long long spent = MillisecondsSince(start);
+  EXPECT_FALSE(debug.thread.IsRunning());
+  EXPECT_EQ(debug.thread.LastResult(), -1);
+  EXPECT_EQ(CurrentDebugSession(), nullptr);
+  ASSERT_TRUE(GlobalLock().try_lock());
+  GlobalLock().unlock();
+  // One frame in flight at most: the rest of the code never went out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LT(com1.WriteFrames(), 40u);
+  EXPECT_LT(spent, 1500) << spent;
+}
+
+TEST(DebugCancel, StopWhileABuildStillHoldsTheLockEndsTheStart) {
+  LockedStart start;
+  // The build keeps the lock; the start gives up waiting for it.
+  start.debug.worker.Stop();
+  EXPECT_FALSE(start.debug.thread.IsRunning());
+  EXPECT_EQ(start.debug.thread.LastResult(), -1);
+  EXPECT_EQ(CurrentDebugSession(), nullptr);
+  EXPECT_FALSE(GlobalLock().try_lock());  // still the build's
+}
+
+TEST(DebugCancel, AnEmulatorThatStopsAnsweringMidGoEndsTheRunAndStopEndsTheSession) {
+  PulseProject pulse;
+  PausableEmulator com1;
+  Ide ide(pulse.project);
+  ide.OnEmulatorAtCom1();
+  ide.Start();
+  ASSERT_TRUE(ide.frame.boxes.empty()) << ide.frame.boxes.front();
+  ide.controller.OnGo();  // pulse loops for ever
+  const auto warm = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < warm)
+    if (!ide.controller.PollRunningProgram()) ide.controller.OnDebugHalt();
+  ASSERT_TRUE(ide.controller.IsProgramRunning());
+  com1.Pause();
+  // Each idle pass (every 50 ms, as the idle timer in mode 0) returns;
+  // the run ends with the link's error.
+  long long longestPass = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < limit && ide.controller.IsProgramRunning()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ide.controller.PollInterval()));
+    const auto start = std::chrono::steady_clock::now();
+    if (!ide.controller.PollRunningProgram()) ide.controller.OnDebugHalt();
+    longestPass = std::max(longestPass, MillisecondsSince(start));
+  }
+  EXPECT_FALSE(ide.controller.IsProgramRunning());
+  ASSERT_EQ(ide.frame.boxes.size(), 1u);
+  EXPECT_EQ(ide.frame.boxes[0], DebugErrorText(EC_COMMFAIL));
+  EXPECT_TRUE(ide.controller.IsDebugSessionActive());
+  // One status read waits out its time-out (about 570 ms at 9600 baud);
+  // the halt's clean-up after it no longer waits a whole time-out per
+  // request (it took 2.3 s more over the silent link).
+  EXPECT_LT(longestPass, 1500) << longestPass;
+  const auto start = std::chrono::steady_clock::now();
+  ide.controller.OnStopDebug();
+  const long long spent = MillisecondsSince(start);
+  ExpectTornDown(ide);
+  EXPECT_EQ(ide.frame.boxes.size(), 1u);
+  EXPECT_LT(spent, 1500) << spent;
 }
 
 }  // namespace
