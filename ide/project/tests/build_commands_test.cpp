@@ -118,7 +118,13 @@ class BuildCommandsTest : public QObject {
     return StandInPids(log).size() >= count;
   }
 
-  static bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+  // The process ended: gone, or a zombie its parent has not reaped yet.
+  static bool Gone(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+  }
 
   static bool LockFree() {
     if (!GlobalLock().try_lock()) return false;
