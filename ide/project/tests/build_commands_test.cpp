@@ -330,6 +330,19 @@ class BuildCommandsTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
       QCOMPARE(Questions(prompt).size(), size_t(1));
       QCOMPARE(Launched(), (std::vector<std::string>{c.ran.string(), c.ran.string()}));
+      // Until the project is closed: opened again, a declined project asks
+      // again; an accepted one names the environment's folders now.
+      prompt.QueueAnswer(PromptAnswer::No);  // a save question, if any
+      QVERIFY(f->ExecuteCommand(ID_PROJECT_CLOSE));
+      QVERIFY(!ide.tree.IsProjectOpen());
+      QVERIFY(ide.app->OpenProject(uv2));
+      prompt.Clear();
+      prompt.QueueAnswer(c.answer);
+      f->UpdateAllCommands();
+      QVERIFY(f->ExecuteCommand(kBuild));
+      QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
+      QCOMPARE(Questions(prompt).size(), size_t(c.answer == PromptAnswer::No ? 1 : 0));
+      QCOMPARE(Launched().back(), c.ran.string());
     }
   }
 };
