@@ -6,10 +6,14 @@
 // output queue; its worst lateness during the search is printed (target
 // 50 ms). Then the file watcher's latency from a touch of a watched file to
 // the FILECHANGE call, median and worst of 200, beside a bare inotify
-// descriptor's in the same run.
+// descriptor's in the same run. Last, a sparse 1 GB file (text at its
+// start, middle and end, NUL bytes between) searched the same way beside
+// `grep -a` (grep -I skips a file with holes as binary), with the process's
+// peak resident size before and after.
 //
 //   build/bin/find_in_files_bench [FOLDER]   (default: a scratch folder in /tmp)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -139,6 +143,43 @@ void WatcherLatency(const std::string& root) {
               ours[ours.size() / 2] / bare[bare.size() / 2]);
 }
 
+long PeakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void SparseGigabyte() {
+  char pattern[] = "/tmp/norvane-fif-sparse-XXXXXX";
+  const std::string root = mkdtemp(pattern);
+  const std::string path = root + "/big.c";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 1; i <= 2000; ++i) out << "line " << i << " filler text\n";
+    out << "needle at the start\n";
+  }
+  const off_t size = off_t(1) << 30;
+  if (truncate(path.c_str(), size) != 0) return;
+  {
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(size / 2);
+    out << "\nneedle in the middle\n";
+    out.seekp(size - 40);
+    out << "\nneedle at the end\n";
+  }
+  const long before = PeakKb();
+  double worstLate = 0;
+  int results = 0;
+  ide::FindInFilesQuery query{"needle", {"*.c"}, root, ide::FIND_MATCH_CASE, false};
+  const double ours = SearchWithUi(query, worstLate, results);
+  const long after = PeakKb();
+  const double peer = bestOfThreeSeconds("LC_ALL=C grep -rna -F -e needle " + root + " | wc -l > /dev/null");
+  std::printf("sparse 1 GB file     ours %.3f s (%d lines), grep -a %.3f s, ratio %.2f; worst UI lateness %.1f ms; "
+              "peak resident %ld KB before, %ld KB after\n",
+              ours, results, peer, peer > 0 ? ours / peer : -1.0, worstLate, before, after);
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +216,7 @@ int main(int argc, char** argv) {
                 c.name, best, results, peer, peer > 0 ? best / peer : -1.0, worstLate);
   }
   WatcherLatency(root);
+  SparseGigabyte();
   if (made) std::filesystem::remove_all(root);
   return 0;
 }

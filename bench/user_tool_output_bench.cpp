@@ -1,12 +1,15 @@
 // A background user tool's lines into the Build tab: `yes` cut to 1 000 000
 // lines by `head`, run as the Tools menu runs a tool (CToolRun on its
 // worker, batches handed to the user-interface thread by queued calls,
-// each line written with the output bar's AddText, as WriteToolLine does),
+// each batch written to the Build list in one insertion, as the frame does),
 // while a 10 ms timer on the user-interface thread records the longest gap
 // between its ticks. Beside it, in the same run, `cat` of the same lines to
 // a pipe that is read and counted.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/user_tool_output_bench
+//   QT_QPA_PLATFORM=offscreen build/bin/user_tool_output_bench [LINES]
+//
+// LINES (default 1 000 000) above the list's limit shows the cost of
+// dropping the oldest lines while the tool prints on.
 //
 // Printed: lines per second into the Build list, the longest timer gap,
 // cat's lines per second and the ratio. Targets: 100 000 lines a second or
@@ -17,7 +20,9 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,7 +33,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kLines = 1000000;
+
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -61,6 +66,7 @@ double CatSeconds(const std::string& file, long& lines) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const long kLines = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000000L;
   QMainWindow window;
   ide::COptions options;
   ide::COutputBar bar(&window, options);
@@ -85,12 +91,14 @@ int main(int argc, char** argv) {
   std::string error;
   Clock::time_point t0 = Clock::now(), t1;
   QObject context;
+  long got = 0;  // lines written to the list; above its limit the oldest went
   bool started = run.Start(
       request,
-      [&context, &bar, &run](std::vector<std::string> lines) {
+      [&context, &bar, &run, &got](std::vector<std::string> lines) {
         QMetaObject::invokeMethod(
-            &context, [&bar, &run, lines = std::move(lines)] {
-              for (const std::string& line : lines) bar.AddText(0, line);
+            &context, [&bar, &run, &got, lines = std::move(lines)] {
+              got += static_cast<long>(lines.size());
+              bar.Window().AddLines(0, ide::UserToolOutputLines(lines));
               run.Consumed();
             },
             Qt::QueuedConnection);
@@ -112,14 +120,14 @@ int main(int argc, char** argv) {
   tick.start();
   app.exec();
   tick.stop();
-  const std::size_t got = bar.Lines(0).Lines().size();
+  const std::size_t kept = bar.Lines(0).Lines().size();
   const double toolSeconds = Seconds(t1 - t0);
 
   const std::string file = (std::filesystem::temp_directory_path() /
                             ("user-tool-output-" + std::to_string(getpid()) + ".txt")).string();
   {
     FILE* out = std::fopen(file.c_str(), "w");
-    for (int i = 0; i < kLines; ++i) std::fputs("y\n", out);
+    for (long i = 0; i < kLines; ++i) std::fputs("y\n", out);
     std::fclose(out);
   }
   long catLines = 0;
@@ -127,7 +135,8 @@ int main(int argc, char** argv) {
   std::filesystem::remove(file);
 
   const double toolRate = got / toolSeconds, catRate = catLines / catSeconds;
-  std::printf("build list: %zu lines in %.3f s, %.0f lines/s (target >= 100000)\n", got, toolSeconds, toolRate);
+  std::printf("build list: %ld lines in %.3f s, %.0f lines/s (target >= 100000), %zu kept\n", got,
+              toolSeconds, toolRate, kept);
   std::printf("longest 10 ms timer gap meanwhile: %.1f ms (target <= 50)\n", longestGap * 1000);
   std::printf("cat to a pipe: %ld lines in %.3f s, %.0f lines/s\n", catLines, catSeconds, catRate);
   std::printf("ratio build list / cat: %.3f\n", toolRate / catRate);

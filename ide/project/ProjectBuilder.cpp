@@ -105,7 +105,7 @@ std::string DefaultConvertLibrary() {
 }  // namespace
 
 CProjectBuilder::CProjectBuilder(BuildSetup setup) : setup_(std::move(setup)) {
-  home_ = setup_.project;
+  home_ = setup_.project ? setup_.project : &looseHome_;
   isCancelledHook = &::IsCancelled;
   if (!setup_.lock) setup_.lock = &ownLock_;
   if (!setup_.cancel) setup_.cancel = &ownToken_;

@@ -142,6 +142,9 @@ class CProjectBuilder {
   CPrjInfo* project_ = nullptr;
   CFileInfo* file_ = nullptr;
   CPrjInfo* home_ = nullptr;
+  // The settings of a file compiled while no project is open: a record's
+  // defaults, so that no step reads a missing project.
+  CPrjInfo looseHome_;
   BuildSetup setup_;
   CLocalLock ownLock_;
   CBuildCancelToken ownToken_;

@@ -59,9 +59,9 @@ class CToolRun {
   // Starts the tool; false with "Cannot run NAME: REASON" in `error`. The
   // sinks are called on the worker; `done` once, after the last lines.
   bool Start(const UserToolRequest& request, LineSink lines, DoneSink done, std::string& error);
-  // Measured with bench/user_tool_output (Release): 10 000 lines a batch
-  // brought 242 000 lines/s into the Build list, 2 000 only 55 000 with the
-  // same longest pause, which the list's own update sets.
+  // Measured with bench/user_tool_output (Release): 10 000 lines a batch,
+  // each batch one insertion into the Build list, brought about 2 000 000
+  // lines/s with the user-interface timer at most 16-34 ms late.
   static constexpr std::size_t kBatchLines = 10000;
   bool Finished() const { return finished_; }
   // The receiver has written the last batch it was handed.

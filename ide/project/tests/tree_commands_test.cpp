@@ -10,37 +10,12 @@
 #include <fstream>
 #include <memory>
 
-#include "ide/editor/SampleDoc.h"
-#include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/CommandIds.h"
-#include "ide/shell/qt/IdeUi.h"
-#include "ide/shell/tests/FakeHosts.h"
+#include "ide/project/tests/TreeIde.h"
 
 namespace ide {
 
 namespace fs = std::filesystem;
-
-// One start of the IDE over the real workspace tree.
-struct TreeIde {
-  TreeIde(IProfile& profile, FakeDebugHost& debug, CScriptedPrompt& prompt) {
-    app = std::make_unique<CIdeApp>(AppServices{&profile, &prompt, &tree, &debug, "/opt/w/bin/wrenfield",
-                                                [] { return std::make_unique<CSampleDoc>(); }});
-    ui = std::make_unique<CIdeUi>(*app);
-    ok = app->InitInstance(*ui, {}, false) && QTest::qWaitForWindowExposed(ui->Frame());
-  }
-  ~TreeIde() {
-    if (ui && ui->Frame()) ui->Frame()->close();
-    ui.reset();
-    app.reset();
-  }
-  CMainFrame* frame() { return ui->Frame(); }
-  bool Enabled(uint32_t id) { return frame()->CommandState(id).enabled; }
-  CPrjInfo record;
-  CWorkspaceTree tree{record};
-  std::unique_ptr<CIdeApp> app;
-  std::unique_ptr<CIdeUi> ui;
-  bool ok = false;
-};
 
 class TreeCommandsTest : public QObject {
   Q_OBJECT

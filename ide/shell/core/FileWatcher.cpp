@@ -186,7 +186,8 @@ int CFileWatcher::ThreadFunction() {
   // Step 1 of a pass: the watches follow the folder list's changes.
   auto watch = [&](const std::string& folder) {
     if (byFolder.count(folder)) return;
-    int wd = inotify_add_watch(inotify_, folder.c_str(), kWatchMask);
+    int wd = addWatch ? addWatch(inotify_, folder.c_str(), kWatchMask)
+                      : inotify_add_watch(inotify_, folder.c_str(), kWatchMask);
     if (wd < 0) {
       int code = errno;
       std::string text = folder + ": " + std::strerror(code);

@@ -111,6 +111,10 @@ class CFileWatcher {
   uint64_t FileChangeCount() const { return fileChanges_; }
   // Told after each handled FILECHANGE (tests, benchmarks).
   std::function<void()> onFileChangeHandled;
+  // The call that adds a folder's watch, inotify_add_watch's arguments and
+  // result (errno set on failure); set before Start. Tests make it fail as
+  // at the system's watch limit, which they must not lower for the machine.
+  std::function<int(int fd, const char* folder, uint32_t mask)> addWatch;
 
  private:
   int ThreadFunction();

@@ -24,7 +24,7 @@ void COutputLines::AddLines(std::vector<OutputLine>&& lines) {
   change.added = lines.size();
   for (OutputLine& l : lines) Append(std::move(l));
   if (lines_.size() > kMaxOutputLines) {
-    change.removedFront = lines_.size() - kMaxOutputLines;
+    change.removedFront = lines_.size() - (kMaxOutputLines - kOutputDropBlock);
     lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(change.removedFront));
     // A batch that pushed out lines of its own replaces everything shown.
     if (change.removedFront > before) change = OutputChange{true, 0, 0};

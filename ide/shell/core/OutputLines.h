@@ -1,8 +1,10 @@
 // The lines of one output list: text and, for a line that points into a
 // source, its file and line number. The Qt list shows these rows.
 //
-// A list keeps its newest kMaxOutputLines lines (the oldest go in one
-// batch when a batch passes the limit), and a shown text longer than
+// A list keeps at most its newest kMaxOutputLines lines: when a batch passes
+// the limit, the oldest go in one block, down to kMaxOutputLines less
+// kOutputDropBlock, so that a tool printing on at the limit removes rows
+// once per block, not with every batch. A shown text longer than
 // kMaxShownLineBytes is cut there and ends in "..."; the record keeps the
 // file and line whole.
 #pragma once
@@ -23,6 +25,7 @@ struct OutputLine {
 };
 
 constexpr std::size_t kMaxOutputLines = 1000000;
+constexpr std::size_t kOutputDropBlock = 100000;
 constexpr std::size_t kMaxShownLineBytes = 8192;
 
 // What one change did, for the list's model.

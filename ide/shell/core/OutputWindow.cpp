@@ -157,6 +157,17 @@ OutputLine FormFLine(int type, const char* tool, int id, const char* file, long 
   return {head + Text(text), f, static_cast<int>(line)};
 }
 
+std::vector<OutputLine> UserToolOutputLines(const std::vector<std::string>& lines) {
+  std::vector<OutputLine> out;
+  out.reserve(lines.size());
+  for (const std::string& line : lines) {
+    OutputLine parsed = ToolOutputLine(line);
+    if (!parsed.file.empty() && parsed.line > 0) out.push_back(std::move(parsed));
+    else if (!line.empty()) out.push_back({line, {}, 0});
+  }
+  return out;
+}
+
 // Double click, Copy, Save to....
 
 std::optional<OutputTarget> OutputLineTarget(const OutputLine& line, int tab,
@@ -258,6 +269,16 @@ int COutputWindow::AddText(int tab, const std::string& text) {
 void COutputWindow::AddLine(int tab, const std::string& text, const std::string& file, int line) {
   if (tab < 0 || tab >= kOutputTabs) return;
   Put({Entry::Add, tab, {text, file, line}});
+}
+
+void COutputWindow::AddLines(int tab, std::vector<OutputLine>&& lines) {
+  if (tab < 0 || tab >= kOutputTabs || lines.empty()) return;
+  if (ui_.IsUiThread()) {
+    Flush();
+    tabs_[tab].AddLines(std::move(lines));
+    return;
+  }
+  for (OutputLine& line : lines) Put({Entry::Add, tab, std::move(line)});
 }
 
 void COutputWindow::ClearTab(int tab) {

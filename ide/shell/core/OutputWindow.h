@@ -85,6 +85,9 @@ class COutputWindow {
   // Any thread.
   int AddText(int tab, const std::string& text);  // -1 for a tab outside 0..3
   void AddLine(int tab, const std::string& text, const std::string& file = {}, int line = 0);
+  // A batch of lines in one go: on the user-interface thread one model
+  // insertion, so a tool's fast output costs in proportion to its lines.
+  void AddLines(int tab, std::vector<OutputLine>&& lines);
   void ClearTab(int tab);
   void SelectTab(int tab);
   std::string ProjectFolder() const;
@@ -143,6 +146,10 @@ inline void WriteBuildLine(const char* message) { AddToolOutputLine(message); }
 
 // The shown line and record of the writers above, for tests and tools.
 OutputLine ToolOutputLine(const std::string& message);
+// A user tool's lines as the Build tab shows them: a line that names a file
+// and a line ("FILE:LINE: message") keeps its record and message; any other
+// non-empty line stays as the tool wrote it; empty lines are left out.
+std::vector<OutputLine> UserToolOutputLines(const std::vector<std::string>& lines);
 OutputLine FormCLine(const std::string& message, const std::string& projectFolder);
 OutputLine FormDLine(int type, long number, const char* file, long line, const char* text);
 OutputLine FormELine(int type, const char* code, const char* file, long line, const char* text);

@@ -133,9 +133,20 @@ bool CMainFrame::AskToolConsent() {
   const auto namesNone = [](const std::string& folder) {
     return folder.find_first_not_of("\\/; ") == std::string::npos;
   };
+  // The project file writes each folder with a separator at its end: a
+  // folder that differs only by that one is the environment's own.
+  const auto sameFolder = [](std::string a, std::string b) {
+    for (std::string* s : {&a, &b})
+      while (s->size() > 1 && (s->back() == '/' || s->back() == '\\')) s->pop_back();
+    return a == b;
+  };
+  // An empty "EnvReg" text (what the writer stores for no register folder)
+  // names the include folder itself: no register folder of the project's.
+  const bool noRegisterFolder = consent->envReg && namesNone(*consent->envReg);
   if (consent->NamesFolders())
     for (const Folder& f : folders)
-      if (f.named != f.own && !namesNone(f.named)) list += std::string("\n") + f.what + ": " + f.named;
+      if (!sameFolder(f.named, f.own) && !namesNone(f.named) && !(noRegisterFolder && &f == &folders[3]))
+        list += std::string("\n") + f.what + ": " + f.named;
   if (consent->useLinkerInputFile && !consent->linkerInputFile.empty())
     list += "\nLinker input file: " + consent->linkerInputFile;
   if (list.empty()) return true;
@@ -147,7 +158,7 @@ bool CMainFrame::AskToolConsent() {
     options.m_strBinaries = named.m_strBinaries;
     options.m_strInclude = named.m_strInclude;
     options.m_strLibs = named.m_strLibs;
-    options.m_strRegFiles = named.m_strRegFiles;
+    if (!noRegisterFolder) options.m_strRegFiles = named.m_strRegFiles;
   } else {
     consent->answer = CProjectToolConsent::Answer::Declined;
   }

@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 
 #include "ide/shell/core/CommandIds.h"
@@ -69,10 +71,17 @@ QVariant COutputModel::data(const QModelIndex& index, int role) const {
 }
 
 COutputList::COutputList(int tab, COutputLines& lines, QWidget* parent)
-    : QListView(parent), tab_(tab), lines_(lines) {
+    : QTableView(parent), tab_(tab), lines_(lines) {
   setObjectName(QString::number(tab + 1));
   setModel(new COutputModel(lines, this));
-  setUniformItemSizes(true);
+  horizontalHeader()->hide();
+  horizontalHeader()->setStretchLastSection(true);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   // The lists never scroll sideways; a long line is cut by the view.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -102,7 +111,7 @@ COutputList::COutputList(int tab, COutputLines& lines, QWidget* parent)
   commands_.OnUpdate(ID_OUTPUT_COPY_ALL, hasLines);
   commands_.On(ID_OUTPUT_SAVE, [this](uint32_t) { SaveTo(); });
   commands_.OnUpdate(ID_OUTPUT_SAVE, hasLines);
-  connect(this, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+  connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && onOpenLine && static_cast<std::size_t>(index.row()) < lines_.Lines().size())
       onOpenLine(tab_, lines_.Lines()[index.row()]);
   });
@@ -138,7 +147,13 @@ void COutputList::keyPressEvent(QKeyEvent* event) {
     onEscape(tab_);
     return;
   }
-  QListView::keyPressEvent(event);
+  QTableView::keyPressEvent(event);
+}
+
+void COutputList::SetListFont(const QFont& font) {
+  setFont(font);
+  verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 2);
+  viewport()->update();
 }
 
 COutputBar::COutputBar(QMainWindow* frame, const COptions& options)
@@ -181,10 +196,7 @@ int COutputBar::CurrentTab() const { return tabs_->currentIndex(); }
 
 void COutputBar::UpdateFont() {
   QFont font = WindowFont(options_, kOutputWindow);
-  for (COutputList* l : lists_) {
-    l->setFont(font);
-    l->viewport()->update();
-  }
+  for (COutputList* l : lists_) l->SetListFont(font);
 }
 
 }  // namespace ide

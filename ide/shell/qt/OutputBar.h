@@ -5,11 +5,16 @@
 // queued) and each list shows its tab's lines. With the focus in a list,
 // the list handles the commands of its context menu (4134) before anyone
 // else; a double click hands the line to the frame.
+//
+// A list is a one-column table view without headers or grid: its rows all
+// have the font's height, so adding lines costs in proportion to the lines
+// added and a pass paints only the rows in sight (a list view lays out all
+// its rows again after every insertion).
 #pragma once
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <array>
 #include <optional>
@@ -34,7 +39,7 @@ class COutputModel : public QAbstractListModel {
   int shown_ = 0;
 };
 
-class COutputList : public QListView, public CCommandTarget {
+class COutputList : public QTableView, public CCommandTarget {
   Q_OBJECT
  public:
   COutputList(int tab, COutputLines& lines, QWidget* parent);
@@ -47,6 +52,8 @@ class COutputList : public QListView, public CCommandTarget {
   // Save to...'s file dialog; nothing when cancelled.
   std::function<std::optional<std::string>()> chooseSavePath;
   IPrompt* prompt = nullptr;  // "Couldn't open file: "
+  // The rows' height follows the font.
+  void SetListFont(const QFont& font);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

@@ -22,9 +22,7 @@ constexpr uint32_t kToolIds = 10000;
 // tool-line writer reads it) leads to that source; any other line is shown
 // as the tool wrote it.
 void CMainFrame::WriteToolLine(const std::string& line) {
-  const OutputLine parsed = ToolOutputLine(line);
-  if (!parsed.file.empty() && parsed.line > 0) output_->Window().AddLine(0, parsed.text, parsed.file, parsed.line);
-  else output_->AddText(0, line);
+  output_->Window().AddLines(0, UserToolOutputLines({line}));
 }
 
 void CMainFrame::OnCustomizeTools() {
@@ -90,7 +88,8 @@ void CMainFrame::OnRunTool(uint32_t id) {
       [this, raw](std::vector<std::string> lines) {
         QMetaObject::invokeMethod(
             this, [this, raw, lines = std::move(lines)] {
-              for (const std::string& line : lines) WriteToolLine(line);
+              // The batch goes into the list as one insertion.
+              output_->Window().AddLines(0, UserToolOutputLines(lines));
               raw->Consumed();
             },
             Qt::QueuedConnection);

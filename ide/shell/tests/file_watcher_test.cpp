@@ -2,9 +2,12 @@
 // as child processes. The documents are a small list of the test's own
 // behind the watcher's document seam; the prompt is the scripted one.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -239,6 +242,48 @@ TEST_F(FileWatcherTest, TenThousandFoldersAreWatchedOrTheLimitIsReported) {
   bool answered = ui.RunUntil([&] { return watcher.FileChangeCount() > 0 || !prompt.Records().empty(); }, 10000);
   EXPECT_TRUE(answered);
   EXPECT_LE(prompt.Records().size(), 1u);
+  watcher.Stop();
+}
+
+TEST_F(FileWatcherTest, AtTheWatchLimitTheWatcherSaysSoOnceAndKeepsWatching) {
+  // The system's limit is not lowered for the test (it holds for every
+  // program of the user): past two watches the call fails as at the limit.
+  std::atomic<int> added{0};
+  watcher.addWatch = [&](int fd, const char* path, uint32_t mask) {
+    if (added.load() >= 2) {
+      errno = ENOSPC;
+      return -1;
+    }
+    int wd = inotify_add_watch(fd, path, mask);
+    if (wd >= 0) ++added;
+    return wd;
+  };
+  std::string first = Open("one/a.c");
+  Open("two/b.c");
+  for (const char* name : {"three/c.c", "four/d.c", "five/e.c"}) {
+    documents.docs.push_back({folder.Write(name, "x\n"), false});
+    watcher.AddFile(documents.docs.back().path);
+  }
+  ASSERT_TRUE(ui.RunUntil([&] { return !prompt.Records().empty(); }, 5000));
+  ASSERT_TRUE(Eventually([&] { return watcher.WatchedCount() == 2; }, 5000));
+  ui.RunPending();
+  // One message for the three folders past the limit, naming it.
+  ASSERT_EQ(prompt.Records().size(), 1u);
+  EXPECT_EQ(prompt.Records()[0].request.caption, "ThreadFunction Last Error");
+  EXPECT_NE(prompt.Records()[0].request.text.find("No space left on device (the system's limit of inotify watches)"),
+            std::string::npos)
+      << prompt.Records()[0].request.text;
+  // The folders within the limit are still watched: a change there is seen.
+  EXPECT_TRUE(watcher.IsRunning());
+  RunTool({"touch", first});
+  ASSERT_TRUE(WaitForChanges(1));
+  EXPECT_EQ(documents.reloads[first], 1);
+  // A folder given up makes room to tell the limit again.
+  ASSERT_FALSE(watcher.RemoveFile(folder.File("three/c.c")));
+  watcher.AddFile(folder.Write("six/f.c", "x\n"));
+  ASSERT_TRUE(ui.RunUntil([&] { return prompt.Records().size() >= 2; }, 5000));
+  EXPECT_NE(prompt.Records()[1].request.text.find(folder.File("six")), std::string::npos);
+  EXPECT_TRUE(watcher.IsRunning());
   watcher.Stop();
 }
 

@@ -279,6 +279,39 @@ TEST_F(FindInFilesTest, ResultsEqualGrepsOnAGeneratedTree) {
   }
 }
 
+TEST_F(FindInFilesTest, AGigabyteFileEndsWithTheLinesGrepFindsInIt) {
+  // 1 GB without taking the disk: a sparse file, text over its first 8 KB,
+  // a line in the middle and one at its end, NUL bytes between them.
+  std::string head;
+  for (int i = 1; i <= 2000; ++i) head += "line " + std::to_string(i) + " filler text\n";
+  head += "needle at the start\n";
+  const std::string path = folder.Write("big.c", head);
+  const off_t size = off_t(1) << 30;
+  ASSERT_EQ(truncate(path.c_str(), size), 0);
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_TRUE(f);
+  std::fseek(f, size / 2, SEEK_SET);
+  std::fputs("\nneedle in the middle\n", f);
+  std::fseek(f, size - 40, SEEK_SET);
+  std::fputs("\nneedle at the end\n", f);
+  std::fclose(f);
+  CFindInFilesRunner runner(ui, window);
+  runner.Start({"needle", {"*.c"}, folder.Path(), FIND_MATCH_CASE, false});
+  ASSERT_TRUE(runner.Wait(600000));
+  window.Flush();
+  std::set<std::pair<std::string, int>> ours;
+  for (const OutputLine& l : window.Tab(2).Lines())
+    if (!l.file.empty()) ours.insert({l.file, l.line});
+  // grep -I takes a file with holes for binary and shows nothing of it; read
+  // as text (-a) it finds the three lines, as the search does.
+  EXPECT_TRUE(GrepSet("-F", "needle", folder.Path()).empty());
+  EXPECT_EQ(ours, GrepSet("-F -a", "needle", folder.Path()));
+  EXPECT_EQ(ours, (std::set<std::pair<std::string, int>>{{path, 2001}, {path, 2003}, {path, 2005}}));
+  const std::vector<std::string> lines = Texts(window.Tab(2));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "3 occurrence(s) have been found.");
+}
+
 }  // namespace
 }  // namespace ide
 

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStatusBar>
+#include <QAbstractItemModelTester>
 #include <QtTest/QtTest>
 #include <memory>
 #include <thread>
@@ -919,6 +920,39 @@ class FrameTest : public QObject {
     ide.frame()->OutputBar()->Window().Flush();
     std::string last = ide.frame()->OutputBar()->Lines(2).Lines().back().text;
     QCOMPARE(last, std::string("Search cancelled."));
+  }
+
+  void theBuildListTakesABatchAsOneInsertionAndDropsItsOldestInABlock() {
+    Ide ide(profile, project, debug, prompt);
+    COutputBar* out = ide.frame()->OutputBar();
+    COutputList* list = out->List(0);
+    QAbstractItemModel* model = list->model();
+    // The model's notifications are checked against what it answers.
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    int insertions = 0, removals = 0;
+    connect(model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+    out->Window().AddLines(0, UserToolOutputLines({"one", "t.c:2: two", "three"}));
+    QCOMPARE(insertions, 1);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(1, 0).data().toString(), QString("t.c:2:two"));
+    std::vector<OutputLine> fill(kMaxOutputLines - 3, OutputLine{"fill", {}, 0});
+    out->Window().AddLines(0, std::move(fill));
+    QCOMPARE(model->rowCount(), int(kMaxOutputLines));
+    QCOMPARE(removals, 0);
+    out->Window().AddLines(0, {{"a", {}, 0}, {"b", {}, 0}});
+    QCOMPARE(removals, 1);
+    QCOMPARE(model->rowCount(), int(kMaxOutputLines - kOutputDropBlock));
+    const QModelIndex last = model->index(model->rowCount() - 1, 0);
+    QCOMPARE(last.data().toString(), QString("b"));
+    // The view follows: the last row is shown where a double click finds it.
+    out->SelectTab(0);
+    list->scrollToBottom();
+    QApplication::processEvents();
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(last).center()));
+    QCOMPARE(list->indexAt(list->visualRect(last).center()), last);
+    out->Window().ClearTab(0);
+    QCOMPARE(model->rowCount(), 0);
   }
 
   void theListsMenuCopiesSavesAndClears() {

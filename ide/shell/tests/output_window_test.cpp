@@ -158,21 +158,91 @@ TEST_F(OutputWindowTest, AHugeLineIsCutForShowingAndKeepsItsRecord) {
   EXPECT_EQ(msg_out(static_cast<const char*>(nullptr)), 0);
 }
 
-TEST_F(OutputWindowTest, ALongListKeepsItsNewestLines) {
+TEST_F(OutputWindowTest, ALongListDropsItsOldestLinesInOneBlock) {
   COutputLines lines;
   std::vector<OutputChange> changes;
   lines.SetListener([&](const OutputChange& c) { changes.push_back(c); });
   std::vector<OutputLine> batch(kMaxOutputLines);
+  batch[kOutputDropBlock + 2].text = "oldest kept";
   lines.AddLines(std::move(batch));
+  ASSERT_EQ(lines.Lines().size(), kMaxOutputLines);  // at the limit nothing goes
   std::vector<OutputLine> more = {{"a", {}, 0}, {"b", {}, 0}};
   lines.AddLines(std::move(more));
-  ASSERT_EQ(lines.Lines().size(), kMaxOutputLines);
+  // Past it, the oldest go as one block, so the next batches remove nothing.
+  ASSERT_EQ(lines.Lines().size(), kMaxOutputLines - kOutputDropBlock);
+  EXPECT_EQ(lines.Lines().front().text, "oldest kept");
   EXPECT_EQ(lines.Lines().back().text, "b");
   ASSERT_EQ(changes.size(), 2u);
-  EXPECT_EQ(changes[1].removedFront, 2u);
+  EXPECT_EQ(changes[1].removedFront, kOutputDropBlock + 2);
   EXPECT_EQ(changes[1].added, 2u);
+  lines.AddLines({{"c", {}, 0}});
+  EXPECT_EQ(changes.back().removedFront, 0u);
+  EXPECT_EQ(lines.Lines().size(), kMaxOutputLines - kOutputDropBlock + 1);
+  // A single batch above the limit keeps only its own newest lines: a reset.
+  std::vector<OutputLine> flood(kMaxOutputLines + 5);
+  flood.back().text = "last";
+  lines.AddLines(std::move(flood));
+  EXPECT_TRUE(changes.back().reset);
+  EXPECT_EQ(lines.Lines().size(), kMaxOutputLines - kOutputDropBlock);
+  EXPECT_EQ(lines.Lines().back().text, "last");
   lines.Clear();
   EXPECT_TRUE(changes.back().reset);
+}
+
+TEST_F(OutputWindowTest, ABatchGoesInAsOneChangeAfterWhatIsQueued) {
+  std::vector<OutputChange> changes;
+  window.Tab(0).SetListener([&](const OutputChange& c) { changes.push_back(c); });
+  std::thread worker([this] { window.AddLine(0, "queued"); });
+  worker.join();
+  EXPECT_TRUE(Build().empty());
+  window.AddLines(0, {{"one", {}, 0}, {"two", "t.c", 2}, {"three", {}, 0}});
+  ASSERT_EQ(Build().size(), 4u);
+  EXPECT_EQ(Build()[0].text, "queued");
+  EXPECT_EQ(Build()[2].file, "t.c");
+  ASSERT_EQ(changes.size(), 2u);  // the queued line, then the batch at once
+  EXPECT_EQ(changes[1].added, 3u);
+  // From a worker the batch waits in the queue, in order.
+  std::thread later([this] {
+    window.AddLines(0, {{"w1", {}, 0}, {"w2", {}, 0}});
+    window.AddLine(0, "w3");
+  });
+  later.join();
+  EXPECT_EQ(window.QueuedCount(), 3u);
+  window.Flush();
+  ASSERT_EQ(Build().size(), 7u);
+  EXPECT_EQ(Build()[4].text, "w1");
+  EXPECT_EQ(Build()[6].text, "w3");
+  for (int tab : {-1, 4}) window.AddLines(tab, {{"lost", {}, 0}});
+  window.AddLines(0, {});
+  EXPECT_EQ(Build().size(), 7u);
+}
+
+TEST(UserToolOutputLinesTest, LinesThatNameASourceKeepTheirRecord) {
+  struct Case {
+    std::string line, text, file;
+    int number;
+  };
+  const Case cases[] = {
+      {"main.c:12: error 1: x", "main.c:12:error 1: x", "main.c", 12},
+      {"/abs/u.asm:3: Error: <o>", "/abs/u.asm:3:Error: <o>", "/abs/u.asm", 3},
+      {"a b", "a b", "", 0},                        // printf's line, as written
+      {"make: *** [all] Error 2", "make: *** [all] Error 2", "", 0},
+      {"x.c:zz: text", "x.c:zz: text", "", 0},      // no line number: as written
+      {"?ASlink-Warning-Undefined Global '_f'", "?ASlink-Warning-Undefined Global '_f'", "", 0},
+  };
+  std::vector<std::string> in;
+  for (const Case& c : cases) {
+    in.push_back(c.line);
+    in.push_back("");  // empty lines are left out
+  }
+  std::vector<OutputLine> out = UserToolOutputLines(in);
+  ASSERT_EQ(out.size(), std::size(cases));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    SCOPED_TRACE(cases[i].line);
+    EXPECT_EQ(out[i].text, cases[i].text);
+    EXPECT_EQ(out[i].file, cases[i].file);
+    EXPECT_EQ(out[i].line, cases[i].number);
+  }
 }
 
 TEST_F(OutputWindowTest, AWorkersLinesWaitInTheQueueAndKeepTheirOrder) {

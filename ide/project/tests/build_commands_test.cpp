@@ -1,0 +1,353 @@
+// The Build menu through the real frame, workspace tree and project
+// builder on the offscreen platform: a new document's name asked before
+// Compile, a compile without a project, a second Compile while one runs,
+// Stop giving the edited files' old text back, and the tool-folder
+// question's two answers.
+//
+// Test doubles, where the real tools cannot show the case: the cases that
+// need a compile still running use a stand-in `sdcc` first on PATH (a shell
+// script that writes its process id and sleeps), since the real sdcc ends
+// before a test could stop it or start a second compile. The tool-folder
+// question uses a Keil project, whose tools cannot run here; the registry's
+// "ExeLauncher" is a recording stand-in that writes the program it is
+// asked to start.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QtTest/QtTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "ide/project/tests/TreeIde.h"
+#include "ide/shell/core/BackgroundTask.h"
+#include "ide/shell/core/CommandIds.h"
+#include "platform/Registry.h"
+
+namespace ide {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kBuild = 32800, kCompile = 32802;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteScript(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+// The process ids a stand-in wrote, each at the start of a line.
+std::vector<pid_t> StandInPids(const fs::path& log) {
+  std::vector<pid_t> pids;
+  std::istringstream in(ReadAll(log));
+  for (std::string line; std::getline(in, line);) pids.push_back(static_cast<pid_t>(std::atol(line.c_str())));
+  return pids;
+}
+
+// The questions among the prompts (the builder's warnings come as boxes too).
+std::vector<std::string> Questions(const CScriptedPrompt& prompt) {
+  std::vector<std::string> out;
+  for (const CScriptedPrompt::Record& r : prompt.Records())
+    if (r.request.buttons == PromptButtons::YesNo) out.push_back(r.request.text);
+  return out;
+}
+
+std::vector<std::string> BuildTab(CMainFrame* frame) {
+  frame->OutputBar()->Window().Flush();
+  std::vector<std::string> out;
+  for (const OutputLine& l : frame->OutputBar()->Lines(0).Lines()) out.push_back(l.text);
+  return out;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+}  // namespace
+
+class BuildCommandsTest : public QObject {
+  Q_OBJECT
+
+  CMemoryProfile profile;
+  FakeDebugHost debug;
+  CScriptedPrompt prompt;
+  fs::path dir, standIns, standInLog, launches;
+  std::string oldPath;
+  fs::path ownBin;  // the installation's tool folder of the environment options
+
+  // The stand-in sdcc goes first on PATH for the test that calls this.
+  void UseSleepingSdcc() {
+    WriteScript(standIns / "sdcc", "#!/bin/sh\necho $$ >> \"" + standInLog.string() + "\"\nexec sleep 30\n");
+    qputenv("PATH", QByteArray::fromStdString(standIns.string() + ":" + oldPath));
+  }
+
+  // The registry's "ExeLauncher" becomes a stand-in that writes its process
+  // id and the program it is to start to `launches`, then ends or sleeps.
+  void UseRecordingLauncher(bool sleeps) {
+    WriteScript(dir / "launcher", "#!/bin/sh\nprintf '%s %s\\n' $$ \"$1\" >> \"" + launches.string() + "\"\n" +
+                                      (sleeps ? "exec sleep 30\n" : ""));
+    QVERIFY(platform::RegistryWrite("Software\\Norvane\\Tools", "ExeLauncher", (dir / "launcher").string()));
+  }
+
+  // The programs the launcher was asked to start, in order.
+  std::vector<std::string> Launched() const {
+    std::vector<std::string> out;
+    std::istringstream in(ReadAll(launches));
+    for (std::string line; std::getline(in, line);) out.push_back(line.substr(line.find(' ') + 1));
+    return out;
+  }
+
+  // The stand-in's first process id, once it started.
+  static bool WaitForStandIn(const fs::path& log, std::size_t count) {
+    QElapsedTimer t;
+    t.start();
+    while (StandInPids(log).size() < count && t.elapsed() < 20000) QTest::qWait(20);
+    return StandInPids(log).size() >= count;
+  }
+
+  // The process ended: gone, or a zombie its parent has not reaped yet.
+  static bool Gone(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+  }
+
+  static bool LockFree() {
+    if (!GlobalLock().try_lock()) return false;
+    GlobalLock().unlock();
+    return true;
+  }
+
+ private slots:
+  void initTestCase() {
+    oldPath = qgetenv("PATH").toStdString();
+    const fs::path registry = fs::temp_directory_path() / ("build-commands-registry-" + std::to_string(getpid()));
+    fs::remove(registry);
+    qputenv("NORVANE_REGISTRY", QByteArray::fromStdString(registry.string()));
+  }
+
+  void init() {
+    profile = CMemoryProfile();
+    debug = FakeDebugHost();
+    prompt.Clear();
+    dir = fs::temp_directory_path() / ("build-commands-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    standIns = dir / "stand-ins";
+    fs::create_directories(standIns);
+    standInLog = dir / "stand-in.log";
+    launches = dir / "launches.txt";
+    ownBin = dir / "own-bin";
+    fs::create_directories(ownBin);
+    std::ofstream(ownBin / "C51.EXE") << "MZ";
+  }
+
+  void cleanup() {
+    qputenv("PATH", QByteArray::fromStdString(oldPath));
+    platform::RegistryDelete("Software\\Norvane\\Tools", "ExeLauncher");
+    fs::remove_all(dir);
+  }
+
+  // Without a project the file is compiled with the empty record's tool
+  // set, the Keil one: C51 from the environment's tool folder.
+  void compileOfANewDocumentAsksItsNameAndCompilesItWithoutAProject() {
+    UseRecordingLauncher(false);
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    ide.app->GetOptions()->m_strBinaries = ownBin.string();
+    QVERIFY(f->ExecuteCommand(ID_FILE_NEW));
+    QCOMPARE(ide.app->DocManager().AllDocuments().size(), size_t(1));
+    auto* doc = dynamic_cast<CSampleDoc*>(ide.app->DocManager().AllDocuments()[0]);
+    QVERIFY(doc);
+    QVERIFY(doc->GetPathName().empty());
+    doc->SetText("char counter;\nvoid main(void) { counter++; }\n");
+    std::vector<std::string> asked;
+    std::optional<std::string> answer;  // first the dialog is cancelled
+    doc->GetDocTemplate()->SetSavePathChooser([&](const std::string& title) {
+      asked.push_back(title);
+      return answer;
+    });
+    f->UpdateAllCommands();
+    QVERIFY(f->CommandState(kCompile).enabled);
+    QVERIFY(f->ExecuteCommand(kCompile));
+    QCOMPARE(asked.size(), size_t(1));
+    QCOMPARE(asked[0], doc->GetTitle());
+    QVERIFY(!f->BuildThread().IsRunning());  // cancelled: nothing compiled
+    QVERIFY(BuildTab(f).empty());
+    QVERIFY(Launched().empty());
+    QVERIFY(doc->GetPathName().empty());
+    // Named: saved under that name, then compiled as a file of no project.
+    const fs::path loose = dir / "loose.c";
+    answer = loose.string();
+    QVERIFY(f->ExecuteCommand(kCompile));
+    QCOMPARE(asked.size(), size_t(2));
+    QCOMPARE(doc->GetPathName(), loose.string());
+    QVERIFY(!doc->IsModified());
+    std::string saved = ReadAll(loose);
+    saved.erase(std::remove(saved.begin(), saved.end(), '\r'), saved.end());
+    QCOMPARE(saved, std::string("char counter;\nvoid main(void) { counter++; }\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
+    const std::vector<std::string> lines = BuildTab(f);
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines[0], std::string("Compiling..."));
+    QCOMPARE(lines[1], loose.string() + "...");
+    QCOMPARE(Launched(), std::vector<std::string>{(ownBin / "C51.EXE").string()});
+    QVERIFY(LockFree());
+  }
+
+  void aSecondCompileWhileTheFirstRunsStartsNothing() {
+    UseRecordingLauncher(true);
+    std::ofstream(dir / "a.c") << "void main(void) {}\n";
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    ide.app->GetOptions()->m_strBinaries = ownBin.string();
+    QVERIFY(ide.app->OpenDocumentFile((dir / "a.c").string()));
+    QVERIFY(f->ExecuteCommand(kCompile));
+    QVERIFY(WaitForStandIn(launches, 1));
+    f->UpdateAllCommands();
+    QVERIFY(!f->CommandState(kCompile).enabled);
+    const std::vector<std::string> before = BuildTab(f);
+    // Called as the tree's Compile calls it: it answers -1 and starts nothing.
+    QCOMPARE(f->CompileSourceFile((dir / "a.c").string(), -1), -1);
+    QTest::qWait(300);
+    QCOMPARE(StandInPids(launches).size(), size_t(1));
+    QCOMPARE(BuildTab(f), before);
+    QVERIFY(f->ExecuteCommand(ID_BUILD_STOP));
+    QVERIFY(!f->BuildThread().IsRunning());
+    QVERIFY(Gone(StandInPids(launches)[0]));
+    QVERIFY(Holds(BuildTab(f), "Cancelled by user..."));
+    // The loose record went with the Stop: the next Compile runs again.
+    f->UpdateAllCommands();
+    QVERIFY(f->ExecuteCommand(kCompile));
+    QVERIFY(WaitForStandIn(launches, 2));
+    QVERIFY(f->ExecuteCommand(ID_BUILD_STOP));
+    QVERIFY(Gone(StandInPids(launches)[1]));
+    QVERIFY(LockFree());
+  }
+
+  void stopGivesTheEditedFilesTheirOldTextBack() {
+    UseSleepingSdcc();
+    const char* source = std::getenv("NORVANE_SOURCE_DIR");
+    QVERIFY(source);
+    fs::copy(fs::path(source) / "samples/traffic", dir / "traffic");
+    const fs::path mainC = dir / "traffic/main.c", twin = dir / "traffic/main__temp.c";
+    const std::string original = ReadAll(mainC);
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    ide.app->GetOptions()->m_bSaveBeforeTools = 0;  // edited files are stashed for the build
+    QVERIFY(ide.app->OpenProject((dir / "traffic/traffic.uv2").string()));
+    auto* doc = dynamic_cast<CSampleDoc*>(ide.app->OpenDocumentFile(mainC.string()));
+    QVERIFY(doc);
+    doc->SetText(original + "/* edited */\n");
+    QVERIFY(doc->IsModified());
+    f->UpdateAllCommands();
+    QVERIFY(f->ExecuteCommand(kBuild));
+    QVERIFY(WaitForStandIn(standInLog, 1));
+    // While it builds, the file holds the editor's text and its twin the old.
+    QCOMPARE(ReadAll(mainC), original + "/* edited */\n");
+    QCOMPARE(ReadAll(twin), original);
+    QVERIFY(!f->FileWatcher()->IsRunning());
+    QVERIFY(f->ExecuteCommand(ID_BUILD_STOP));
+    QVERIFY(!f->BuildThread().IsRunning());
+    QCOMPARE(f->BuildThread().LastResult(), -1);
+    QVERIFY(Gone(StandInPids(standInLog)[0]));
+    QVERIFY(Holds(BuildTab(f), "Cancelled by user..."));
+    QCOMPARE(ReadAll(mainC), original);
+    QVERIFY(!fs::exists(twin));
+    QVERIFY(f->FileWatcher()->IsRunning());
+    QVERIFY(LockFree());
+    // The editor keeps its text, still to be saved.
+    QVERIFY(doc->IsModified());
+    QCOMPARE(doc->Text(), original + "/* edited */\n");
+  }
+
+  void theToolFolderQuestionDecidesWhichToolsRun() {
+    // A Keil project with one assembler source that names a tool folder of
+    // its own; the installation's folder holds an assembler too.
+    UseRecordingLauncher(false);
+    const fs::path named = dir / "named-bin";
+    fs::create_directories(named);
+    for (const fs::path& folder : {named, ownBin}) std::ofstream(folder / "A51.EXE") << "MZ";
+    std::ofstream(dir / "start.a51") << "END\n";
+    const std::string uv2 = (dir / "flash.uv2").string();
+    struct Case {
+      PromptAnswer answer;
+      fs::path ran;          // the assembler the builds started
+      std::string binaries;  // the environment's folder afterwards
+      CProjectToolConsent::Answer remembered;
+    };
+    const Case cases[] = {
+        {PromptAnswer::Yes, named / "A51.EXE", named.string() + "/", CProjectToolConsent::Answer::Accepted},
+        {PromptAnswer::No, ownBin / "A51.EXE", ownBin.string(), CProjectToolConsent::Answer::Declined},
+    };
+    for (const Case& c : cases) {
+      const char* name = c.answer == PromptAnswer::Yes ? "Yes" : "No";
+      fs::remove(launches);
+      // Written anew: closing the first IDE saved the accepted folders in it.
+      std::ofstream(uv2, std::ios::binary)
+          << "Target (Flash), 0x0000 // Tools: 'MCS-51'\r\nGroup (Source Files)\r\n"
+             "File 1,2,<.\\start.a51><start.a51>\r\n\r\nOptions 1,0,0  // Target 'Target 1'\r\nEnvBin ("
+          << named.string() << "/)\r\n";
+      std::ofstream(dir / "flash.opt", std::ios::binary) << "";
+      profile = CMemoryProfile();
+      TreeIde ide(profile, debug, prompt);
+      QVERIFY(ide.ok);
+      CMainFrame* f = ide.frame();
+      ide.app->GetOptions()->m_strBinaries = ownBin.string();
+      QVERIFY(ide.app->OpenProject(uv2));
+      prompt.Clear();
+      prompt.QueueAnswer(c.answer);
+      f->UpdateAllCommands();
+      QVERIFY2(f->ExecuteCommand(kBuild), name);
+      QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
+      QCOMPARE(Questions(prompt).size(), size_t(1));
+      QCOMPARE(Questions(prompt)[0],
+               "The project flash names these tool folders and files:\nTools: " + named.string() +
+                   "/\nBuild with them?");
+      QCOMPARE(Launched(), std::vector<std::string>{c.ran.string()});
+      QCOMPARE(ide.app->GetOptions()->m_strBinaries, c.binaries);
+      QVERIFY(ide.tree.ToolConsent());
+      QVERIFY2(ide.tree.ToolConsent()->answer == c.remembered, name);
+      // The answer holds for the next build: no second question.
+      f->UpdateAllCommands();
+      QVERIFY(f->ExecuteCommand(kBuild));
+      QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
+      QCOMPARE(Questions(prompt).size(), size_t(1));
+      QCOMPARE(Launched(), (std::vector<std::string>{c.ran.string(), c.ran.string()}));
+      // Until the project is closed: opened again, a declined project asks
+      // again; an accepted one names the environment's folders now.
+      prompt.QueueAnswer(PromptAnswer::No);  // a save question, if any
+      QVERIFY(f->ExecuteCommand(ID_PROJECT_CLOSE));
+      QVERIFY(!ide.tree.IsProjectOpen());
+      QVERIFY(ide.app->OpenProject(uv2));
+      prompt.Clear();
+      prompt.QueueAnswer(c.answer);
+      f->UpdateAllCommands();
+      QVERIFY(f->ExecuteCommand(kBuild));
+      QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
+      QCOMPARE(Questions(prompt).size(), size_t(c.answer == PromptAnswer::No ? 1 : 0));
+      QCOMPARE(Launched().back(), c.ran.string());
+    }
+  }
+};
+
+}  // namespace ide
+
+QTEST_MAIN(ide::BuildCommandsTest)
+#include "build_commands_test.moc"
