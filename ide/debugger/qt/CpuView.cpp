@@ -12,9 +12,12 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <cstdio>
 
 #include "ide/debugger/CpuDialogsCore.h"
 #include "ide/debugger/qt/CpuDialogs.h"
+#include "ide/editor/core/ColorIndexes.h"
+#include "ide/res/ResourceAccess.h"
 #include "ide/shell/qt/OutputBar.h"
 
 namespace ide {
@@ -146,142 +149,199 @@ void CDebugLinesView::paintEvent(QPaintEvent*) {
 // ---- the CPU view ----
 
 CCpuView::CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent)
-    : CDebugLinesView(parent), host_(host), prompt_(prompt), core_(host) {
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    : CLucidEditView(parent), host_(host), prompt_(prompt), core_(host) {
+  setObjectName("CpuView");
+  SetPrompt(&prompt_);
+  setAcceptDrops(false);  // nothing is dropped on code memory
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_bShowInactiveSelection = true;
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &CCpuView::OnScrollAction);
-  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-          [this] { AfterScroll(core_.OnVScroll(kThumbPosition, static_cast<uint32_t>(verticalScrollBar()->value()))); });
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+    if (core_.OnVScroll(kThumbPosition, static_cast<uint32_t>(verticalScrollBar()->value()))) LinesChanged();
+    RecalcVertScrollBar();
+  });
+  OnFontHint();
 }
 
-QString CCpuView::LineText(int row) const {
-  return QString::fromLatin1(const_cast<CCpuViewCore&>(core_).GetLineChars(row));
+CCpuView::~CCpuView() = default;
+
+unsigned CCpuView::ScreenLines() {
+  const int height = GetLineHeight();
+  return height > 0 ? static_cast<unsigned>(viewport()->height() / height) : 0u;
 }
-int CCpuView::LineIcon(int row) const { return MarginIconOf(core_.GetLineFlags(row)); }
-QColor CCpuView::Background() const { return FromColorRef(core_.GetColor(0)); }
-QColor CCpuView::TextColor() const { return FromColorRef(core_.GetColor(2)); }
-QColor CCpuView::MarginColor() const { return FromColorRef(core_.GetColor(3)); }
+
+const char* CCpuView::GetLineChars(int line) { return core_.GetLineChars(line); }
+
+int CCpuView::GetLineCount() { return std::max(1, static_cast<int>(core_.Container().LineCount())); }
+
+int CCpuView::GetLineLength(int line) { return core_.GetLineLength(line); }
+
+uint32_t CCpuView::GetLineFlags(int line) { return core_.GetLineFlags(line); }
+
+uint32_t CCpuView::GetColor(int index) { return core_.GetColor(index); }
+
+void CCpuView::GetText(CTextPos start, CTextPos end, std::string& text) {
+  if (end < start) std::swap(start, end);
+  text = core_.CopyText(start.y, start.x, end.y, end.x);
+}
+
+std::string CCpuView::PrepareDragData() {
+  int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+  SelectionRange(fromRow, fromCol, toRow, toCol);
+  std::string text = core_.PrepareDragData(fromRow, fromCol, toRow, toCol);
+  // The watch list takes the dragged text as a watch expression.
+  m_bDraggedTextIsWatch = !text.empty();
+  std::snprintf(m_szDraggedText, sizeof m_szDraggedText, "%s", text.c_str());
+  return text.size() > 254 ? std::string() : text;
+}
+
+void CCpuView::SelectionRange(int& fromRow, int& fromCol, int& toRow, int& toCol) {
+  CTextPos start, end;
+  GetSelection(start, end);
+  if (end < start) std::swap(start, end);
+  fromRow = start.y;
+  fromCol = start.x;
+  toRow = end.y;
+  toCol = end.x;
+}
+
+int CCpuView::RowAt(int y) { return GetTopLine() + y / std::max(1, GetLineHeight()); }
+
+void CCpuView::DrawMargin(QPainter& painter, const QRect& rect, int line) {
+  painter.fillRect(rect, FromColorRef(GetColor(GetSelectionMarginOn() ? COLORINDEX_SELMARGIN : COLORINDEX_BKGND)));
+  if (line < 0 || !GetSelectionMarginOn()) return;
+  const int icon = MarginIconOf(GetLineFlags(line));
+  if (icon < 0) return;
+  if (marks_.isNull()) {
+    const platform::ByteResource bytes = IdeMarginMarks();
+    QPixmap strip;
+    strip.loadFromData(bytes.data, static_cast<uint>(bytes.size), "BMP");
+    strip.setMask(strip.createMaskFromColor(Qt::white));
+    marks_ = strip;
+  }
+  if (icon * 16 + 16 <= marks_.width())
+    painter.drawPixmap(rect.left() + 2, rect.top() + (rect.height() - 16) / 2, marks_, icon * 16, 0, 16, 16);
+  else
+    painter.drawPixmap(rect.left() + 2, rect.top() + (rect.height() - 16) / 2, CDebugLinesView::MarginIcon(icon));
+}
+
+void CCpuView::LinesChanged() {
+  ForgetCaches();
+  CTextPos start, end;
+  GetSelection(start, end);
+  const int last = GetLineCount() - 1;
+  if (start.y > last || end.y > last) SetSelection({0, 0}, {0, 0});
+  RecalcVertScrollBar();
+  RecalcHorzScrollBar();
+  viewport()->update();
+}
 
 void CCpuView::Refresh(bool afterStop) {
   core_.SetScreenLines(static_cast<unsigned short>(ScreenLines()));
   core_.OnUpdate(afterStop);
-  UpdateBar();
-  viewport()->update();
+  LinesChanged();
 }
 
-void CCpuView::UpdateBar() {
-  updatingBar_ = true;
+void CCpuView::OnUpdate(IDocView*, uint32_t hint) {
+  if (hint & 0x0400) OnFontHint();
+  Refresh(false);
+}
+
+void CCpuView::OnFontHint() {
+  LOGFONT font;
+  if (host_.GetWindowFont(kCpuWindow, font)) SetWindowFont(font);
+}
+
+void CCpuView::SetWindowFont(const LOGFONT& font) {
+  SetFont(font);
+  core_.OnSize(static_cast<unsigned short>(ScreenLines()));
+  LinesChanged();
+}
+
+void CCpuView::RecalcVertScrollBar(bool) {
+  // The bar spans code memory and stands at the top address.
+  m_bUpdatingScrollBars = true;
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, static_cast<int>(std::max(0L, core_.GetLineCount())));
   bar->setPageStep(static_cast<int>(std::max(1u, ScreenLines())));
+  bar->setSingleStep(1);
+  bar->setEnabled(core_.GetLineCount() > 1);
   bar->setValue(static_cast<int>(core_.TopAddress()));
-  updatingBar_ = false;
+  m_bUpdatingScrollBars = false;
 }
 
-void CCpuView::AfterScroll(bool changed) {
-  if (changed) viewport()->update();
-  UpdateBar();
+void CCpuView::scrollContentsBy(int, int) {
+  // Only the horizontal offset moves the text view; the vertical bar pages
+  // the container through OnScrollAction.
+  if (m_bUpdatingScrollBars) return;
+  const int offset = horizontalScrollBar()->value();
+  if (offset != GetOffsetChar()) ScrollToChar(std::max(offset, 0), false);
+  UpdateCaret();
 }
 
 void CCpuView::OnScrollAction(int action) {
-  if (updatingBar_) return;
+  if (m_bUpdatingScrollBars) return;
   const int code = ScrollCodeOf(action, verticalScrollBar()->isSliderDown());
   if (code < 0 || code == kThumbTrack) return;
   const bool changed = core_.OnVScroll(code, static_cast<uint32_t>(verticalScrollBar()->sliderPosition()));
   // The bar shows the top address, not its own step.
+  m_bUpdatingScrollBars = true;
   verticalScrollBar()->setSliderPosition(static_cast<int>(core_.TopAddress()));
-  if (changed) viewport()->update();
+  m_bUpdatingScrollBars = false;
+  if (changed) {
+    ForgetCaches();
+    viewport()->update();
+  }
 }
 
 void CCpuView::resizeEvent(QResizeEvent* event) {
-  CDebugLinesView::resizeEvent(event);
+  CLucidEditView::resizeEvent(event);
   core_.OnSize(static_cast<unsigned short>(ScreenLines()));
-  UpdateBar();
-  viewport()->update();
+  LinesChanged();
 }
 
 void CCpuView::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy) ||
-      (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
-    Copy();
+  // Up, Down, PageUp and PageDown page the container; the other keys are
+  // the text view's (Ctrl+C copies, the moves stay inside the lines shown).
+  bool changed = false;
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    switch (event->key()) {
+      case Qt::Key_Up: changed = core_.OnLineUp(); break;
+      case Qt::Key_Down: changed = core_.OnLineDown(); break;
+      case Qt::Key_PageUp: changed = core_.OnPageUp(); break;
+      case Qt::Key_PageDown: changed = core_.OnPageDown(); break;
+      default: CLucidEditView::keyPressEvent(event); return;
+    }
+    if (changed) LinesChanged();
+    RecalcVertScrollBar();
+    event->accept();
     return;
   }
-  bool changed = false;
-  switch (event->key()) {
-    case Qt::Key_Up: changed = core_.OnLineUp(); break;
-    case Qt::Key_Down: changed = core_.OnLineDown(); break;
-    case Qt::Key_PageUp: changed = core_.OnPageUp(); break;
-    case Qt::Key_PageDown: changed = core_.OnPageDown(); break;
-    default: CDebugLinesView::keyPressEvent(event); return;
-  }
-  AfterScroll(changed);
+  CLucidEditView::keyPressEvent(event);
 }
 
 void CCpuView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return CDebugLinesView::mousePressEvent(event);
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  // A press inside the selection may start a drag of it.
-  const int from = std::min(selStart_, selEnd_), to = std::max(selStart_, selEnd_);
-  dragPending_ = row == selRow_ && selRow_ == selEndRow_ && column >= from && column < to;
-  if (dragPending_) return;
-  if (!core_.OnLButtonDown(row)) return;
-  selRow_ = selEndRow_ = row;
-  selStart_ = selEnd_ = std::max(column, 0);
-  viewport()->update();
-}
-
-void CCpuView::mouseMoveEvent(QMouseEvent* event) {
-  if ((event->buttons() & Qt::LeftButton) == 0 || selRow_ < 0) return;
-  if (dragPending_) {
-    dragPending_ = false;
-    if (QMimeData* data = CreateDragData()) {
-      auto* drag = new QDrag(this);
-      drag->setMimeData(data);
-      drag->exec(Qt::CopyAction);
-    }
-    return;
-  }
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  selEndRow_ = row;
-  selEnd_ = std::max(column, 0);
-  viewport()->update();
-}
-
-void CCpuView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!dragPending_) return CDebugLinesView::mouseReleaseEvent(event);
-  // No drag after all: a click on the line.
-  dragPending_ = false;
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  if (!core_.OnLButtonDown(row)) return;
-  selRow_ = selEndRow_ = row;
-  selStart_ = selEnd_ = std::max(column, 0);
-  viewport()->update();
+  if (event->button() == Qt::LeftButton) core_.OnLButtonDown(RowAt(event->position().toPoint().y()));
+  CLucidEditView::mousePressEvent(event);
 }
 
 void CCpuView::mouseDoubleClickEvent(QMouseEvent* event) {
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  if (core_.OnLButtonDblClk(event->position().toPoint().x(), row)) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && core_.OnLButtonDblClk(at.x(), RowAt(at.y()))) {
     core_.RefreshBreakpoints();
     viewport()->update();
     return;
   }
-  // Right of the margin: the word under the pointer.
-  int start = column, end = column;
-  core_.WordAt(row, column, start, end);
-  selRow_ = selEndRow_ = row;
-  selStart_ = start;
-  selEnd_ = end;
-  viewport()->update();
+  // Right of the margin: the text view selects the word under the pointer.
+  CLucidEditView::mouseDoubleClickEvent(event);
 }
 
 void CCpuView::wheelEvent(QWheelEvent* event) {
   const int notches = event->angleDelta().y() / 120;
   bool changed = false;
   for (int i = 0; i < std::abs(notches) * kWheelLines; ++i) changed = (notches > 0 ? core_.OnLineUp() : core_.OnLineDown()) || changed;
-  AfterScroll(changed);
+  if (changed) LinesChanged();
+  RecalcVertScrollBar();
   event->accept();
 }
 
@@ -312,31 +372,18 @@ void CCpuView::contextMenuEvent(QContextMenuEvent* event) {
   delete menu;
 }
 
-QString CCpuView::SelectedText() const {
-  int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
-  if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
-    std::swap(fromRow, toRow);
-    std::swap(fromCol, toCol);
-  }
+QString CCpuView::SelectedText() {
+  int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+  SelectionRange(fromRow, fromCol, toRow, toCol);
   return QString::fromStdString(core_.CopyText(fromRow, fromCol, toRow, toCol));
 }
 
-QMimeData* CCpuView::CreateDragData() const {
-  int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
-  if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
-    std::swap(fromRow, toRow);
-    std::swap(fromCol, toCol);
-  }
-  const std::string text = core_.PrepareDragData(fromRow, fromCol, toRow, toCol);
-  if (text.empty() || text.size() > 254) return nullptr;
+QMimeData* CCpuView::CreateDragData() {
+  const std::string text = PrepareDragData();
+  if (text.empty()) return nullptr;
   auto* data = new QMimeData;
   data->setText(QString::fromStdString(text));
   return data;
-}
-
-void CCpuView::Copy() {
-  const QString text = SelectedText();
-  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
 bool CCpuView::OnCommand(uint32_t id) {
@@ -345,11 +392,8 @@ bool CCpuView::OnCommand(uint32_t id) {
     case kCmdNewPc: core_.OnNewPc(); break;
     case kCmdMixed: core_.OnMixed(); break;
     case kCmdAddWatch: {
-      int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
-      if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
-        std::swap(fromRow, toRow);
-        std::swap(fromCol, toCol);
-      }
+      int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+      SelectionRange(fromRow, fromCol, toRow, toCol);
       core_.OnAddWatch(fromRow, fromCol, toRow, toCol);
       break;
     }
@@ -372,8 +416,7 @@ bool CCpuView::OnCommand(uint32_t id) {
     }
     default: return false;
   }
-  UpdateBar();
-  viewport()->update();
+  LinesChanged();
   return true;
 }
 

@@ -1,8 +1,8 @@
 // The CPU window's view and the memory windows' views and bars, thin over
-// their plain rules (CpuViewCore.h, MemoryBuffer.h). Until the editor's
-// text view joins, each view draws its lines through a scroll area of its
-// own: a selection margin, one line of text a row, the scroll bars mapped to
-// the rules' scroll codes.
+// their plain rules (CpuViewCore.h, MemoryBuffer.h). The CPU view is the
+// editor's text view; the memory views draw their lines through a scroll
+// area of their own: a selection margin, one line of text a row, the scroll
+// bars mapped to the rules' scroll codes.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -12,6 +12,8 @@ class QMimeData;
 
 #include "ide/debugger/CpuViewCore.h"
 #include "ide/debugger/MemoryBuffer.h"
+#include "ide/editor/LucidEditView.h"
+#include "ide/shell/core/Document.h"
 #include "ide/shell/core/IPrompt.h"
 #include "ide/shell/core/Options.h"
 #include "ide/shell/qt/SizingBar.h"
@@ -55,10 +57,16 @@ class CDebugLinesView : public QAbstractScrollArea {
   int selRow_ = -1, selStart_ = 0, selEndRow_ = -1, selEnd_ = 0;
 };
 
-class CCpuView : public CDebugLinesView {
+// The CPU window's view: the editor's text view without a text buffer. It
+// answers every line from the disassembly container, which holds exactly
+// the lines on screen (the text view's top line stays 0); its scroll bar
+// spans code memory and shows the top address. It is the view of the CPU
+// document (IDocView): hint 0x0400 takes the "Cpu Window" font again.
+class CCpuView : public CLucidEditView, public IDocView {
   Q_OBJECT
  public:
   CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent = nullptr);
+  ~CCpuView() override;
   CCpuViewCore& Core() { return core_; }
   // The refresh of OnUpdate; after a halt the PC's page when the PC is off it.
   void Refresh(bool afterStop = false);
@@ -66,37 +74,57 @@ class CCpuView : public CDebugLinesView {
   bool OnCommand(uint32_t id);
   // The context menu 4171, built for the view's state.
   QMenu* CreateContextMenu();
-  QString SelectedText() const;
+  QString SelectedText();
   // The drag of the selected text: text/plain of at most 254 characters,
   // which the watch list takes as a watch; null for no selection.
-  QMimeData* CreateDragData() const;
+  QMimeData* CreateDragData();
+
+  // The document's update: every hint refills the lines; 0x0400 takes the
+  // font of the options first.
+  void OnUpdate(IDocView* sender, uint32_t hint) override;
+  // The window category's font: the rows are formed again for its height.
+  void SetWindowFont(const LOGFONT& font);
+  int LineHeight() { return GetLineHeight(); }
+  int CharWidth() { return GetCharWidth(); }
+  // Whole rows that fit the view.
+  unsigned ScreenLines();
+  // The x of the first text column in the viewport.
+  int TextLeft() const { return GetMarginWidth(); }
+
+  // ---- the text view's slots, answered from the container ----
+  const char* GetLineChars(int line) override;
+  int GetLineCount() override;
+  int GetLineLength(int line) override;
+  uint32_t GetLineFlags(int line) override;
+  uint32_t GetColor(int index) override;
+  void GetText(CTextPos start, CTextPos end, std::string& text) override;
+  std::string PrepareDragData() override;
+  bool IsEditable() override { return false; }
+  void RecalcVertScrollBar(bool positionOnly = false) override;
+  void OnFontHint() override;
+  void DrawMargin(QPainter& painter, const QRect& rect, int line) override;
 
  protected:
-  QString LineText(int row) const override;
-  int LineIcon(int row) const override;
-  QColor Background() const override;
-  QColor TextColor() const override;
-  QColor MarginColor() const override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   void OnScrollAction(int action);
-  void AfterScroll(bool changed);
-  void UpdateBar();
-  void Copy();
+  // After the container changed: the text view's caches, bars and rows.
+  void LinesChanged();
+  // The selection as rows and columns, start first.
+  void SelectionRange(int& fromRow, int& fromCol, int& toRow, int& toCol);
+  int RowAt(int y);
 
   IDebugWindowHost& host_;
   IPrompt& prompt_;
   CCpuViewCore core_;
-  bool updatingBar_ = false;
-  bool dragPending_ = false;  // the button went down inside the selection
+  QPixmap marks_;  // bitmap 4004, made on first use
 };
 
 class CMemoryView : public CDebugLinesView {

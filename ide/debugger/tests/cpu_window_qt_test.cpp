@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <map>
 
 #include "debug/engine/tools/RunController.h"
 #include "ide/debugger/qt/CpuView.h"
@@ -34,7 +35,15 @@ class Host : public IDebugWindowHost {
     value = 0x41;
     return true;
   }
+  // The options' fonts by window category; none for a category not set.
+  bool GetWindowFont(int category, LOGFONT& font) override {
+    auto it = fonts.find(category);
+    if (it == fonts.end()) return false;
+    font = it->second;
+    return true;
+  }
   TDebugClass* debug = nullptr;
+  std::map<int, LOGFONT> fonts;
   std::vector<ERRORCODE> errors;
   std::vector<std::string> messages, watches;
   int marks = 0;
@@ -157,7 +166,7 @@ class CpuWindowTest : public QObject {
     const QString text = QString::fromLatin1(view.Core().GetLineChars(1));
     const int column = static_cast<int>(text.indexOf("CLR"));
     QVERIFY(column > 0);
-    const int x = CDebugLinesView::kMarginWidth + 4 + column * view.CharWidth() + view.CharWidth() / 2;
+    const int x = view.TextLeft() + column * view.CharWidth() + view.CharWidth() / 2;
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(x, row));
     QCOMPARE(view.SelectedText(), QString("CLR"));
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
@@ -176,6 +185,33 @@ class CpuWindowTest : public QObject {
     menu->actions()[0]->trigger();  // Add Watch with the selection
     QCOMPARE(host_.watches, std::vector<std::string>{"CLR"});
     debug_->mixedSource = 1;
+  }
+
+  void TheCpuWindowFontComesFromTheOptions() {
+    LOGFONT font;
+    SetFaceName(font, "DejaVu Sans Mono");
+    font.lfHeight = -12;
+    host_.fonts[kCpuWindow] = font;
+    CCpuView view(host_, prompt_);
+    view.resize(560, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Refresh(true);
+    QCOMPARE(view.GetBaseFont().lfHeight, -12);
+    const unsigned rows = view.ScreenLines();
+    QCOMPARE(view.Core().Container().LineCount(), static_cast<std::size_t>(rows));
+    // The options change: the document's hint 0x1400 takes the new size,
+    // other hints keep the font.
+    host_.fonts[kCpuWindow].lfHeight = -20;
+    view.OnUpdate(nullptr, 0x1000);
+    QCOMPARE(view.GetBaseFont().lfHeight, -12);
+    view.OnUpdate(nullptr, 0x1400);
+    QCOMPARE(view.GetBaseFont().lfHeight, -20);
+    QVERIFY(view.ScreenLines() < rows);
+    QCOMPARE(view.Core().Container().LineCount(), static_cast<std::size_t>(view.ScreenLines()));
+    // The colours are the category's too: the text view asks the view.
+    QCOMPARE(view.GetColor(3), 0xE0E0E0u);
+    host_.fonts.clear();
   }
 
   void MemoryBarsTabsAndEdits() {
