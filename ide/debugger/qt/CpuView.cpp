@@ -443,8 +443,9 @@ QString MemoryViewTitle(LOCATE space) {
 }
 
 CMemoryView::CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent)
-    : CDebugLinesView(parent), core_(host, space) {
+    : CDebugLinesView(parent), host_(host), core_(host, space) {
   setObjectName(QString::number(MemoryViewId(space)));
+  TakeOptionsFont();
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
     if (updatingBar_) return;
     const int code = ScrollCodeOf(action, verticalScrollBar()->isSliderDown());
@@ -486,7 +487,14 @@ void CMemoryView::UpdateBars() {
   updatingBar_ = false;
 }
 
+void CMemoryView::TakeOptionsFont() {
+  LOGFONT font;
+  if (!host_.GetWindowFont(kMemoryWindow, font)) return;
+  if (FontFromLogFont(font) != this->font()) SetWindowFont(font);
+}
+
 void CMemoryView::Refresh() {
+  TakeOptionsFont();
   core_.SetScreenLines(ScreenLines());
   core_.Refresh();
   UpdateBars();

@@ -132,7 +132,8 @@ class CMemoryView : public CDebugLinesView {
  public:
   CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent = nullptr);
   CMemoryViewCore& Core() { return core_; }
-  // Re-read and redraw (after every stop that stands).
+  // Re-read and redraw (after every stop that stands), in the "Memory
+  // Window" font of the options.
   void Refresh();
 
  protected:
@@ -147,7 +148,10 @@ class CMemoryView : public CDebugLinesView {
 
  private:
   void UpdateBars();
+  // The options' "Memory Window" font, when it differs from the view's.
+  void TakeOptionsFont();
 
+  IDebugWindowHost& host_;
   CMemoryViewCore core_;
   bool updatingBar_ = false;
 };
