@@ -5,14 +5,13 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMimeData>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <cstdio>
+#include <cstring>
 
 #include "ide/debugger/CpuDialogsCore.h"
 #include "ide/debugger/qt/CpuDialogs.h"
@@ -24,7 +23,6 @@ namespace ide {
 
 namespace {
 
-constexpr int kTextIndent = 4;  // pixels between the margin and the text
 constexpr int kWheelLines = 3;  // lines a notch of the mouse wheel
 
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -44,107 +42,6 @@ int ScrollCodeOf(int action, bool thumbDown) {
 }
 
 }  // namespace
-
-// ---- the lines view ----
-
-CDebugLinesView::CDebugLinesView(QWidget* parent) : QAbstractScrollArea(parent) {
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  setFocusPolicy(Qt::StrongFocus);
-  viewport()->setCursor(Qt::IBeamCursor);
-  verticalScrollBar()->setSingleStep(1);
-}
-
-void CDebugLinesView::SetWindowFont(const LOGFONT& font) {
-  setFont(FontFromLogFont(font));
-  // A size change forms the rows that fit the new height.
-  QResizeEvent resize(size(), size());
-  resizeEvent(&resize);
-  viewport()->update();
-}
-
-int CDebugLinesView::LineHeight() const { return std::max(1, fontMetrics().height()); }
-int CDebugLinesView::CharWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M'))); }
-unsigned CDebugLinesView::ScreenLines() const { return static_cast<unsigned>(viewport()->height() / LineHeight()); }
-
-QPixmap CDebugLinesView::MarginIcon(int index) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  auto arrow = [&p] {
-    QPainterPath path;
-    path.moveTo(3, 5);
-    path.lineTo(8, 5);
-    path.lineTo(8, 2);
-    path.lineTo(14, 8);
-    path.lineTo(8, 14);
-    path.lineTo(8, 11);
-    path.lineTo(3, 11);
-    path.closeSubpath();
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(255, 220, 0));
-    p.drawPath(path);
-  };
-  switch (index) {
-    case 0:  // the PC
-      arrow();
-      break;
-    case 1:  // a breakpoint
-      p.setPen(QPen(QColor(128, 0, 0), 1));
-      p.setBrush(QColor(220, 0, 0));
-      p.drawEllipse(QRectF(2, 2, 12, 12));
-      break;
-    case 2:  // a breakpoint on the PC's line
-      p.setPen(QPen(QColor(128, 0, 0), 1));
-      p.setBrush(QColor(220, 0, 0));
-      p.drawEllipse(QRectF(1, 1, 14, 14));
-      arrow();
-      break;
-    default: {
-      // The further marks of the bitmap's order: a small square of their own hue.
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor::fromHsv((index * 37) % 360, 200, 220));
-      p.drawRect(QRectF(4, 4, 8, 8));
-    }
-  }
-  return pixmap;
-}
-
-void CDebugLinesView::RowColumnAt(QPoint point, int& row, int& column) const {
-  row = point.y() / LineHeight();
-  const int x = point.x() - kMarginWidth - kTextIndent;
-  column = x < 0 ? -1 : x / CharWidth() + FirstColumn();
-}
-
-void CDebugLinesView::paintEvent(QPaintEvent*) {
-  QPainter p(viewport());
-  const QRect area = viewport()->rect();
-  p.fillRect(area, Background());
-  p.fillRect(QRect(0, 0, kMarginWidth, area.height()), MarginColor());
-  p.setFont(font());
-  const int height = LineHeight(), width = CharWidth(), ascent = fontMetrics().ascent();
-  const int rows = area.height() / height + 1;
-  int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
-  if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
-    std::swap(fromRow, toRow);
-    std::swap(fromCol, toCol);
-  }
-  for (int row = 0; row < rows; ++row) {
-    const int y = row * height;
-    const int icon = LineIcon(row);
-    if (icon >= 0) p.drawPixmap(2, y + (height - 16) / 2, MarginIcon(icon));
-    const QString text = LineText(row);
-    const int x0 = kMarginWidth + kTextIndent;
-    // The selected characters, on the selection's start line.
-    if (row == fromRow && fromRow >= 0 && (toRow > fromRow || toCol > fromCol)) {
-      const int end = toRow > fromRow ? static_cast<int>(text.size()) : toCol;
-      const int left = x0 + (fromCol - FirstColumn()) * width;
-      p.fillRect(QRect(left, y, (end - fromCol) * width, height), palette().highlight());
-    }
-    p.setPen(TextColor());
-    p.drawText(x0, y + ascent, text.mid(FirstColumn()));
-  }
-}
 
 // ---- the CPU view ----
 
@@ -219,10 +116,7 @@ void CCpuView::DrawMargin(QPainter& painter, const QRect& rect, int line) {
     strip.setMask(strip.createMaskFromColor(Qt::white));
     marks_ = strip;
   }
-  if (icon * 16 + 16 <= marks_.width())
-    painter.drawPixmap(rect.left() + 2, rect.top() + (rect.height() - 16) / 2, marks_, icon * 16, 0, 16, 16);
-  else
-    painter.drawPixmap(rect.left() + 2, rect.top() + (rect.height() - 16) / 2, CDebugLinesView::MarginIcon(icon));
+  painter.drawPixmap(rect.left() + 2, rect.top() + (rect.height() - 16) / 2, marks_, icon * 16, 0, 16, 16);
 }
 
 void CCpuView::LinesChanged() {
@@ -443,83 +337,154 @@ QString MemoryViewTitle(LOCATE space) {
 }
 
 CMemoryView::CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent)
-    : CDebugLinesView(parent), host_(host), core_(host, space) {
+    : CLucidEditView(parent), host_(host), core_(host, space) {
   setObjectName(QString::number(MemoryViewId(space)));
+  setAcceptDrops(false);
+  m_bShowInactiveSelection = true;
   TakeOptionsFont();
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-    if (updatingBar_) return;
+    if (m_bUpdatingScrollBars) return;
     const int code = ScrollCodeOf(action, verticalScrollBar()->isSliderDown());
     if (code < 0 || code == kThumbTrack) return;
     const bool changed = core_.OnVScroll(code, static_cast<unsigned>(verticalScrollBar()->sliderPosition()));
+    m_bUpdatingScrollBars = true;
     verticalScrollBar()->setSliderPosition(static_cast<int>(core_.TopLine()));
-    if (changed) viewport()->update();
+    m_bUpdatingScrollBars = false;
+    if (changed) LinesChanged();
   });
   connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
-    if (core_.OnVScroll(kThumbPosition, static_cast<unsigned>(verticalScrollBar()->value()))) viewport()->update();
-    UpdateBars();
+    if (core_.OnVScroll(kThumbPosition, static_cast<unsigned>(verticalScrollBar()->value()))) LinesChanged();
+    RecalcVertScrollBar();
   });
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-    if (updatingBar_) return;
+    if (m_bUpdatingScrollBars) return;
     const int code = ScrollCodeOf(action, false);
-    const int columns = (viewport()->width() - kMarginWidth) / CharWidth();
-    if (code < 0 || !core_.OnHScroll(code, columns, horizontalScrollBar()->sliderPosition())) return;
+    if (code < 0 || !core_.OnHScroll(code, PageColumns(), horizontalScrollBar()->sliderPosition())) return;
+    m_bUpdatingScrollBars = true;
     horizontalScrollBar()->setSliderPosition(core_.FirstColumn());
-    viewport()->update();
+    m_bUpdatingScrollBars = false;
+    LinesChanged();
   });
 }
 
-QString CMemoryView::LineText(int row) const { return QString::fromLatin1(core_.GetLineChars(static_cast<unsigned>(row))); }
-QColor CMemoryView::Background() const { return FromColorRef(core_.GetColor(0)); }
-QColor CMemoryView::TextColor() const { return FromColorRef(core_.GetColor(2)); }
-QColor CMemoryView::MarginColor() const { return FromColorRef(core_.GetColor(3)); }
+unsigned CMemoryView::ScreenLines() {
+  const int height = GetLineHeight();
+  return height > 0 ? static_cast<unsigned>(viewport()->height() / height) : 0u;
+}
 
-void CMemoryView::UpdateBars() {
-  updatingBar_ = true;
+int CMemoryView::PageColumns() { return std::max(1, (viewport()->width() - GetMarginWidth()) / GetCharWidth()); }
+
+const char* CMemoryView::GetLineChars(int line) {
+  if (line < 0) return "";
+  const char* text = core_.GetLineChars(static_cast<unsigned>(line));
+  if (text == nullptr) return "";
+  const int length = core_.GetLineLength(static_cast<unsigned>(line));
+  return text + std::min(core_.FirstColumn(), std::max(length, 0));
+}
+
+int CMemoryView::GetLineCount() { return std::max(1, static_cast<int>(ScreenLines())); }
+
+int CMemoryView::GetLineLength(int line) {
+  if (line < 0) return 0;
+  return std::max(0, core_.GetLineLength(static_cast<unsigned>(line)) - core_.FirstColumn());
+}
+
+uint32_t CMemoryView::GetColor(int index) { return core_.GetColor(index); }
+
+void CMemoryView::LinesChanged() {
+  ForgetCaches();
+  RecalcVertScrollBar();
+  RecalcHorzScrollBar();
+  viewport()->update();
+}
+
+void CMemoryView::RecalcVertScrollBar(bool) {
+  m_bUpdatingScrollBars = true;
   const long count = core_.GetLineCount();
-  verticalScrollBar()->setRange(0, static_cast<int>(std::max(0L, count - static_cast<long>(ScreenLines()))));
-  verticalScrollBar()->setPageStep(static_cast<int>(std::max(1u, ScreenLines())));
-  verticalScrollBar()->setValue(static_cast<int>(core_.TopLine()));
-  const int columns = (viewport()->width() - kMarginWidth) / CharWidth();
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, static_cast<int>(std::max(0L, count - static_cast<long>(ScreenLines()))));
+  bar->setPageStep(static_cast<int>(std::max(1u, ScreenLines())));
+  bar->setSingleStep(1);
+  bar->setEnabled(count > static_cast<long>(ScreenLines()));
+  bar->setValue(static_cast<int>(core_.TopLine()));
+  m_bUpdatingScrollBars = false;
+}
+
+void CMemoryView::RecalcHorzScrollBar(bool) {
+  m_bUpdatingScrollBars = true;
+  const int columns = PageColumns();
+  // When the 80 columns fit again, a scrolled view goes back to column 0.
   if (core_.FitWidth(columns)) viewport()->update();
-  horizontalScrollBar()->setRange(0, std::max(0, kMemoryViewColumns - columns));
-  horizontalScrollBar()->setPageStep(std::max(1, columns));
-  horizontalScrollBar()->setValue(core_.FirstColumn());
-  updatingBar_ = false;
+  QScrollBar* bar = horizontalScrollBar();
+  bar->setRange(0, std::max(0, kMemoryViewColumns - columns));
+  bar->setPageStep(columns);
+  bar->setEnabled(kMemoryViewColumns > columns);
+  bar->setValue(core_.FirstColumn());
+  m_bUpdatingScrollBars = false;
+}
+
+void CMemoryView::scrollContentsBy(int, int) {
+  // Both bars move the buffer through their actions, never the text view.
 }
 
 void CMemoryView::TakeOptionsFont() {
   LOGFONT font;
   if (!host_.GetWindowFont(kMemoryWindow, font)) return;
-  if (FontFromLogFont(font) != this->font()) SetWindowFont(font);
+  const LOGFONT& now = GetBaseFont();
+  if (font.lfHeight != now.lfHeight || font.lfWeight != now.lfWeight || font.lfItalic != now.lfItalic ||
+      std::strcmp(font.lfFaceName, now.lfFaceName) != 0)
+    SetWindowFont(font);
+}
+
+void CMemoryView::SetWindowFont(const LOGFONT& font) {
+  SetFont(font);
+  core_.OnSize(ScreenLines());
+  LinesChanged();
 }
 
 void CMemoryView::Refresh() {
   TakeOptionsFont();
   core_.SetScreenLines(ScreenLines());
   core_.Refresh();
-  UpdateBars();
-  viewport()->update();
+  LinesChanged();
 }
 
 void CMemoryView::resizeEvent(QResizeEvent* event) {
-  CDebugLinesView::resizeEvent(event);
+  CLucidEditView::resizeEvent(event);
   core_.OnSize(ScreenLines());
-  UpdateBars();
-  viewport()->update();
+  LinesChanged();
+}
+
+void CMemoryView::keyPressEvent(QKeyEvent* event) {
+  // Up, Down, PageUp and PageDown scroll the space as the bar's arrows and pages do.
+  int code = -1;
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    switch (event->key()) {
+      case Qt::Key_Up: code = kLineUp; break;
+      case Qt::Key_Down: code = kLineDown; break;
+      case Qt::Key_PageUp: code = kPageUp; break;
+      case Qt::Key_PageDown: code = kPageDown; break;
+      default: break;
+    }
+  }
+  if (code < 0) return CLucidEditView::keyPressEvent(event);
+  if (core_.OnVScroll(code)) LinesChanged();
+  event->accept();
 }
 
 void CMemoryView::mouseDoubleClickEvent(QMouseEvent* event) {
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  if (row >= 0 && column >= 0 && core_.EditByte(static_cast<unsigned>(row), column)) viewport()->update();
+  const QPoint at = event->position().toPoint();
+  if (event->button() != Qt::LeftButton) return;
+  const int x = at.x() - GetMarginWidth();
+  if (x < 0) return;
+  const int row = at.y() / std::max(1, GetLineHeight());
+  const int column = x / std::max(1, GetCharWidth()) + core_.FirstColumn();
+  if (core_.EditByte(static_cast<unsigned>(row), column)) LinesChanged();
 }
 
 void CMemoryView::wheelEvent(QWheelEvent* event) {
   const int notches = event->angleDelta().y() / 120;
-  if (core_.ScrollBy(-notches * 3)) {
-    UpdateBars();
-    viewport()->update();
-  }
+  if (core_.ScrollBy(-notches * kWheelLines)) LinesChanged();
   event->accept();
 }
 

@@ -26,37 +26,6 @@ enum CpuCommand : uint32_t {
   kCmdAssemble = 33076, kCmdPrintToFile = 33078
 };
 
-// Text rows below a margin; the lines come from `LineText`, the margin
-// marks from `LineIcon`.
-class CDebugLinesView : public QAbstractScrollArea {
-  Q_OBJECT
- public:
-  explicit CDebugLinesView(QWidget* parent = nullptr);
-  int LineHeight() const;
-  int CharWidth() const;
-  // Whole rows that fit the view.
-  unsigned ScreenLines() const;
-  static constexpr int kMarginWidth = 20;
-  // The window category's font of the environment options ("Cpu Window",
-  // "Memory Window"): the rows are formed again for its height.
-  void SetWindowFont(const LOGFONT& font);
-  static QPixmap MarginIcon(int index);  // bitmap 4004's 17 images, drawn
-
- protected:
-  virtual QString LineText(int row) const = 0;
-  virtual int LineIcon(int) const { return -1; }
-  virtual int FirstColumn() const { return 0; }
-  virtual QColor Background() const = 0;
-  virtual QColor TextColor() const = 0;
-  virtual QColor MarginColor() const = 0;
-  void paintEvent(QPaintEvent* event) override;
-  // The row and text column of a point of the viewport; column < 0 in the margin.
-  void RowColumnAt(QPoint point, int& row, int& column) const;
-
-  // The selection of one text (rows and columns of the composed lines).
-  int selRow_ = -1, selStart_ = 0, selEndRow_ = -1, selEnd_ = 0;
-};
-
 // The CPU window's view: the editor's text view without a text buffer. It
 // answers every line from the disassembly container, which holds exactly
 // the lines on screen (the text view's top line stays 0); its scroll bar
@@ -127,7 +96,11 @@ class CCpuView : public CLucidEditView, public IDocView {
   QPixmap marks_;  // bitmap 4004, made on first use
 };
 
-class CMemoryView : public CDebugLinesView {
+// A memory window's view: the editor's text view without a text buffer,
+// like the CPU view. The rows are the memory buffer's lines on screen (the
+// text view's top line stays 0), shown from the rule's first column; the
+// vertical bar spans the space's lines, the horizontal one the 80 columns.
+class CMemoryView : public CLucidEditView {
   Q_OBJECT
  public:
   CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent = nullptr);
@@ -135,25 +108,38 @@ class CMemoryView : public CDebugLinesView {
   // Re-read and redraw (after every stop that stands), in the "Memory
   // Window" font of the options.
   void Refresh();
+  void SetWindowFont(const LOGFONT& font);
+  int LineHeight() { return GetLineHeight(); }
+  int CharWidth() { return GetCharWidth(); }
+  unsigned ScreenLines();
+  // The x of the first shown text column in the viewport.
+  int TextLeft() const { return GetMarginWidth(); }
+
+  // ---- the text view's slots, answered from the memory buffer ----
+  const char* GetLineChars(int line) override;
+  int GetLineCount() override;
+  int GetLineLength(int line) override;
+  uint32_t GetColor(int index) override;
+  bool IsEditable() override { return false; }
+  void RecalcVertScrollBar(bool positionOnly = false) override;
+  void RecalcHorzScrollBar(bool positionOnly = false) override;
+  void OnFontHint() override { TakeOptionsFont(); }
 
  protected:
-  QString LineText(int row) const override;
-  int FirstColumn() const override { return core_.FirstColumn(); }
-  QColor Background() const override;
-  QColor TextColor() const override;
-  QColor MarginColor() const override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
-  void UpdateBars();
+  void LinesChanged();
+  int PageColumns();
   // The options' "Memory Window" font, when it differs from the view's.
   void TakeOptionsFont();
 
   IDebugWindowHost& host_;
   CMemoryViewCore core_;
-  bool updatingBar_ = false;
 };
 
 // The tabbed memory bar: tab window 101 with CODE 143, DATA 144, XDATA 145,

@@ -214,6 +214,49 @@ class CpuWindowTest : public QObject {
     host_.fonts.clear();
   }
 
+  // A memory view on its own: keys and the wheel scroll the space, a narrow
+  // view scrolls the 80 columns, and the font is the options' "Memory Window".
+  void MemoryViewKeysColumnsAndFont() {
+    LOGFONT font;
+    SetFaceName(font, "DejaVu Sans Mono");
+    font.lfHeight = -13;
+    host_.fonts[kMemoryWindow] = font;
+    CMemoryView view(host_, LOC_XDATA);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Refresh();
+    QCOMPARE(view.GetBaseFont().lfHeight, -13);
+    const unsigned rows = view.ScreenLines();
+    QVERIFY(rows > 2);
+    QCOMPARE(QString::fromLatin1(view.GetLineChars(0)).left(8), QString("X:000000"));
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.Core().TopLine(), 1u);
+    QCOMPARE(QString::fromLatin1(view.GetLineChars(0)).left(8), QString("X:000010"));
+    // A page keeps one line of the last: screen lines - 1.
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    QCOMPARE(view.Core().TopLine(), rows);
+    QCOMPARE(view.verticalScrollBar()->value(), static_cast<int>(rows));
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.Core().TopLine(), rows - 1);
+    const QString top = QString::fromLatin1(view.Core().GetLineChars(0));
+    QCOMPARE(top.left(8), QString("X:%1").arg((rows - 1) * 16, 6, 16, QChar('0')).toUpper());
+    // 300 pixels show fewer than the 80 columns: the bar moves the first column.
+    QVERIFY(view.horizontalScrollBar()->isEnabled());
+    view.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(view.Core().FirstColumn(), 1);
+    QCOMPARE(QString::fromLatin1(view.GetLineChars(0)), top.mid(1));
+    // Wide enough again: back to column 0.
+    view.resize(1000, 200);
+    QTRY_COMPARE(view.Core().FirstColumn(), 0);
+    // A larger font of the options at the next refresh: fewer rows.
+    host_.fonts[kMemoryWindow].lfHeight = -22;
+    view.Refresh();
+    QCOMPARE(view.GetBaseFont().lfHeight, -22);
+    QVERIFY(view.ScreenLines() < rows);
+    host_.fonts.clear();
+  }
+
   void MemoryBarsTabsAndEdits() {
     QMainWindow frame;
     frame.resize(760, 520);
@@ -232,7 +275,7 @@ class CpuWindowTest : public QObject {
     QCOMPARE(QString::fromLatin1(bar->View(1)->Core().GetLineChars(0)).left(8), QString("D:000000"));
     // A double click on the third byte of DATA's first line writes 0x41 there.
     CMemoryView* data = bar->View(1);
-    const int x = CDebugLinesView::kMarginWidth + 4 + (12 + 3 * 2) * data->CharWidth() + 2;
+    const int x = data->TextLeft() + (12 + 3 * 2) * data->CharWidth() + 2;
     QTest::mouseDClick(data->viewport(), Qt::LeftButton, {}, QPoint(x, data->LineHeight() / 2));
     unsigned char byte = 0;
     debug_->ReadBlock(LOC_DEFDATA, 2, 1, &byte, -1);
