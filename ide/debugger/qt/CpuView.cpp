@@ -43,15 +43,25 @@ int ScrollCodeOf(int action, bool thumbDown) {
 
 }  // namespace
 
+// ---- the debugger's text views ----
+
+CDebugTextView::CDebugTextView(QWidget* parent) : CLucidEditView(parent) {
+  setAcceptDrops(false);  // nothing is dropped on target memory
+  m_bShowInactiveSelection = true;
+}
+
+unsigned CDebugTextView::ScreenLines() {
+  const int height = GetLineHeight();
+  return height > 0 ? static_cast<unsigned>(viewport()->height() / height) : 0u;
+}
+
 // ---- the CPU view ----
 
 CCpuView::CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent)
-    : CLucidEditView(parent), host_(host), prompt_(prompt), core_(host) {
+    : CDebugTextView(parent), host_(host), prompt_(prompt), core_(host) {
   setObjectName("CpuView");
   SetPrompt(&prompt_);
-  setAcceptDrops(false);  // nothing is dropped on code memory
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  m_bShowInactiveSelection = true;
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &CCpuView::OnScrollAction);
   connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
     if (core_.OnVScroll(kThumbPosition, static_cast<uint32_t>(verticalScrollBar()->value()))) LinesChanged();
@@ -61,11 +71,6 @@ CCpuView::CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent)
 }
 
 CCpuView::~CCpuView() = default;
-
-unsigned CCpuView::ScreenLines() {
-  const int height = GetLineHeight();
-  return height > 0 ? static_cast<unsigned>(viewport()->height() / height) : 0u;
-}
 
 const char* CCpuView::GetLineChars(int line) { return core_.GetLineChars(line); }
 
@@ -189,7 +194,7 @@ void CCpuView::OnScrollAction(int action) {
 }
 
 void CCpuView::resizeEvent(QResizeEvent* event) {
-  CLucidEditView::resizeEvent(event);
+  CDebugTextView::resizeEvent(event);
   core_.OnSize(static_cast<unsigned short>(ScreenLines()));
   LinesChanged();
 }
@@ -204,19 +209,19 @@ void CCpuView::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Down: changed = core_.OnLineDown(); break;
       case Qt::Key_PageUp: changed = core_.OnPageUp(); break;
       case Qt::Key_PageDown: changed = core_.OnPageDown(); break;
-      default: CLucidEditView::keyPressEvent(event); return;
+      default: CDebugTextView::keyPressEvent(event); return;
     }
     if (changed) LinesChanged();
     RecalcVertScrollBar();
     event->accept();
     return;
   }
-  CLucidEditView::keyPressEvent(event);
+  CDebugTextView::keyPressEvent(event);
 }
 
 void CCpuView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) core_.OnLButtonDown(RowAt(event->position().toPoint().y()));
-  CLucidEditView::mousePressEvent(event);
+  CDebugTextView::mousePressEvent(event);
 }
 
 void CCpuView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -227,7 +232,7 @@ void CCpuView::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   // Right of the margin: the text view selects the word under the pointer.
-  CLucidEditView::mouseDoubleClickEvent(event);
+  CDebugTextView::mouseDoubleClickEvent(event);
 }
 
 void CCpuView::wheelEvent(QWheelEvent* event) {
@@ -337,10 +342,8 @@ QString MemoryViewTitle(LOCATE space) {
 }
 
 CMemoryView::CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent)
-    : CLucidEditView(parent), host_(host), core_(host, space) {
+    : CDebugTextView(parent), host_(host), core_(host, space) {
   setObjectName(QString::number(MemoryViewId(space)));
-  setAcceptDrops(false);
-  m_bShowInactiveSelection = true;
   TakeOptionsFont();
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
     if (m_bUpdatingScrollBars) return;
@@ -367,26 +370,20 @@ CMemoryView::CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent)
   });
 }
 
-unsigned CMemoryView::ScreenLines() {
-  const int height = GetLineHeight();
-  return height > 0 ? static_cast<unsigned>(viewport()->height() / height) : 0u;
-}
-
 int CMemoryView::PageColumns() { return std::max(1, (viewport()->width() - GetMarginWidth()) / GetCharWidth()); }
 
 const char* CMemoryView::GetLineChars(int line) {
-  if (line < 0) return "";
-  const char* text = core_.GetLineChars(static_cast<unsigned>(line));
+  const char* text = line < 0 ? nullptr : core_.GetLineChars(static_cast<unsigned>(line));
   if (text == nullptr) return "";
-  const int length = core_.GetLineLength(static_cast<unsigned>(line));
-  return text + std::min(core_.FirstColumn(), std::max(length, 0));
+  return text + std::min<std::size_t>(static_cast<std::size_t>(core_.FirstColumn()), std::strlen(text));
 }
 
 int CMemoryView::GetLineCount() { return std::max(1, static_cast<int>(ScreenLines())); }
 
 int CMemoryView::GetLineLength(int line) {
-  if (line < 0) return 0;
-  return std::max(0, core_.GetLineLength(static_cast<unsigned>(line)) - core_.FirstColumn());
+  // The characters there are (the rule's length counts an empty row as 80
+  // columns wide; the text view reads exactly this many).
+  return static_cast<int>(std::strlen(GetLineChars(line)));
 }
 
 uint32_t CMemoryView::GetColor(int index) { return core_.GetColor(index); }
@@ -450,7 +447,7 @@ void CMemoryView::Refresh() {
 }
 
 void CMemoryView::resizeEvent(QResizeEvent* event) {
-  CLucidEditView::resizeEvent(event);
+  CDebugTextView::resizeEvent(event);
   core_.OnSize(ScreenLines());
   LinesChanged();
 }
@@ -467,7 +464,7 @@ void CMemoryView::keyPressEvent(QKeyEvent* event) {
       default: break;
     }
   }
-  if (code < 0) return CLucidEditView::keyPressEvent(event);
+  if (code < 0) return CDebugTextView::keyPressEvent(event);
   if (core_.OnVScroll(code)) LinesChanged();
   event->accept();
 }

@@ -26,12 +26,28 @@ enum CpuCommand : uint32_t {
   kCmdAssemble = 33076, kCmdPrintToFile = 33078
 };
 
+// The debugger's views on the editor's text view: no text buffer, the
+// lines answered by the view, nothing typed or dropped; the selection stays
+// drawn without the focus.
+class CDebugTextView : public CLucidEditView {
+  Q_OBJECT
+ public:
+  explicit CDebugTextView(QWidget* parent = nullptr);
+  int LineHeight() { return GetLineHeight(); }
+  int CharWidth() { return GetCharWidth(); }
+  // Whole rows that fit the view.
+  unsigned ScreenLines();
+  // The x of the first shown text column in the viewport.
+  int TextLeft() const { return GetMarginWidth(); }
+  bool IsEditable() override { return false; }
+};
+
 // The CPU window's view: the editor's text view without a text buffer. It
 // answers every line from the disassembly container, which holds exactly
 // the lines on screen (the text view's top line stays 0); its scroll bar
 // spans code memory and shows the top address. It is the view of the CPU
 // document (IDocView): hint 0x0400 takes the "Cpu Window" font again.
-class CCpuView : public CLucidEditView, public IDocView {
+class CCpuView : public CDebugTextView, public IDocView {
   Q_OBJECT
  public:
   CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent = nullptr);
@@ -53,12 +69,6 @@ class CCpuView : public CLucidEditView, public IDocView {
   void OnUpdate(IDocView* sender, uint32_t hint) override;
   // The window category's font: the rows are formed again for its height.
   void SetWindowFont(const LOGFONT& font);
-  int LineHeight() { return GetLineHeight(); }
-  int CharWidth() { return GetCharWidth(); }
-  // Whole rows that fit the view.
-  unsigned ScreenLines();
-  // The x of the first text column in the viewport.
-  int TextLeft() const { return GetMarginWidth(); }
 
   // ---- the text view's slots, answered from the container ----
   const char* GetLineChars(int line) override;
@@ -68,7 +78,6 @@ class CCpuView : public CLucidEditView, public IDocView {
   uint32_t GetColor(int index) override;
   void GetText(CTextPos start, CTextPos end, std::string& text) override;
   std::string PrepareDragData() override;
-  bool IsEditable() override { return false; }
   void RecalcVertScrollBar(bool positionOnly = false) override;
   void OnFontHint() override;
   void DrawMargin(QPainter& painter, const QRect& rect, int line) override;
@@ -100,7 +109,7 @@ class CCpuView : public CLucidEditView, public IDocView {
 // like the CPU view. The rows are the memory buffer's lines on screen (the
 // text view's top line stays 0), shown from the rule's first column; the
 // vertical bar spans the space's lines, the horizontal one the 80 columns.
-class CMemoryView : public CLucidEditView {
+class CMemoryView : public CDebugTextView {
   Q_OBJECT
  public:
   CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent = nullptr);
@@ -109,18 +118,12 @@ class CMemoryView : public CLucidEditView {
   // Window" font of the options.
   void Refresh();
   void SetWindowFont(const LOGFONT& font);
-  int LineHeight() { return GetLineHeight(); }
-  int CharWidth() { return GetCharWidth(); }
-  unsigned ScreenLines();
-  // The x of the first shown text column in the viewport.
-  int TextLeft() const { return GetMarginWidth(); }
 
   // ---- the text view's slots, answered from the memory buffer ----
   const char* GetLineChars(int line) override;
   int GetLineCount() override;
   int GetLineLength(int line) override;
   uint32_t GetColor(int index) override;
-  bool IsEditable() override { return false; }
   void RecalcVertScrollBar(bool positionOnly = false) override;
   void RecalcHorzScrollBar(bool positionOnly = false) override;
   void OnFontHint() override { TakeOptionsFont(); }

@@ -749,6 +749,12 @@ void CDebugFrameQt::OnChip() {
   CChipDlgQt dialog(controller_.Debugger(), &frame_);
   if (dialog.exec() == QDialog::Accepted && controller_.IsDebugSessionActive()) {
     controller_.ApplyChip();
+    // The CPU windows are titled with the chip in use.
+    for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList())
+      if (auto* cpu = qobject_cast<CCpuFrame*>(sub)) {
+        cpu->Document().SetTitle({});
+        cpu->setWindowTitle(QString::fromStdString(cpu->Document().GetTitle()));
+      }
     if (QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow()) sub->repaint();
   }
 }

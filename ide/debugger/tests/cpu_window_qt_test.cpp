@@ -300,6 +300,16 @@ class CpuWindowTest : public QObject {
     xdata->RefreshViews();
     sfr->RefreshViews();
     QCOMPARE(QString::fromLatin1(sfr->View()->Core().GetLineChars(0)).left(8), QString("S:000080"));
+    // The SFR space has 8 lines and the buffer's blank trailing line: the
+    // rows after them are empty to the text view, which reads exactly the
+    // length it is told.
+    CMemoryView& rows = *sfr->View();
+    QCOMPARE(rows.GetLineLength(7), 79);
+    QCOMPARE(QString::fromLatin1(rows.GetLineChars(8)).trimmed(), QString());
+    for (int row : {9, 40, -1}) {
+      QCOMPARE(rows.GetLineLength(row), 0);
+      QCOMPARE(QString::fromLatin1(rows.GetLineChars(row)), QString());
+    }
     QTest::qWait(20);
     Shot(frame, "memory-single-bars");
   }

@@ -504,7 +504,7 @@ class DebugFrameTest : public QObject {
       std::function<int()> pixels;
     } windows[] = {
         {"Cpu", [&] { return std::abs(view->GetBaseFont().lfHeight); }},
-        {"Memory", [&] { return memoryView()->font().pixelSize(); }},
+        {"Memory", [&] { return std::abs(memoryView()->GetBaseFont().lfHeight); }},
         {"Registers", [&] { return registers->font().pixelSize(); }},
         {"Stack", [&] { return listOf("Stack")->font().pixelSize(); }},
         {"Trace", [&] { return listOf("Trace")->font().pixelSize(); }},
