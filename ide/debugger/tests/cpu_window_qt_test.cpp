@@ -187,11 +187,16 @@ class CpuWindowTest : public QObject {
     debug_->mixedSource = 1;
   }
 
-  void TheCpuWindowFontComesFromTheOptions() {
+  // The options' font of a window category, DejaVu Sans Mono of a height.
+  void SetOptionsFont(int category, int height) {
     LOGFONT font;
     SetFaceName(font, "DejaVu Sans Mono");
-    font.lfHeight = -12;
-    host_.fonts[kCpuWindow] = font;
+    font.lfHeight = height;
+    host_.fonts[category] = font;
+  }
+
+  void TheCpuWindowFontComesFromTheOptions() {
+    SetOptionsFont(kCpuWindow, -12);
     CCpuView view(host_, prompt_);
     view.resize(560, 300);
     view.show();
@@ -217,10 +222,7 @@ class CpuWindowTest : public QObject {
   // A memory view on its own: keys and the wheel scroll the space, a narrow
   // view scrolls the 80 columns, and the font is the options' "Memory Window".
   void MemoryViewKeysColumnsAndFont() {
-    LOGFONT font;
-    SetFaceName(font, "DejaVu Sans Mono");
-    font.lfHeight = -13;
-    host_.fonts[kMemoryWindow] = font;
+    SetOptionsFont(kMemoryWindow, -13);
     CMemoryView view(host_, LOC_XDATA);
     view.resize(300, 200);
     view.show();
@@ -238,6 +240,15 @@ class CpuWindowTest : public QObject {
     QCOMPARE(view.Core().TopLine(), rows);
     QCOMPARE(view.verticalScrollBar()->value(), static_cast<int>(rows));
     QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.Core().TopLine(), rows - 1);
+    // A notch of the wheel: three lines down, and back.
+    QWheelEvent down(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &down);
+    QCOMPARE(view.Core().TopLine(), rows + 2);
+    QWheelEvent up(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &up);
     QCOMPARE(view.Core().TopLine(), rows - 1);
     const QString top = QString::fromLatin1(view.Core().GetLineChars(0));
     QCOMPARE(top.left(8), QString("X:%1").arg((rows - 1) * 16, 6, 16, QChar('0')).toUpper());
