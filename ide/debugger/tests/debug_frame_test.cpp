@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <map>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
@@ -450,6 +451,16 @@ class DebugFrameTest : public QObject {
     QCOMPARE(frame->widget(), static_cast<QWidget*>(view));
     QCOMPARE(ide.frame()->CurrentMenu(), 4151u);
     QVERIFY(MenuTitles(ide.frame()).contains("&Edit"));
+    // Edit, Copy of menu 4151 reaches the CPU view: the selected instruction text.
+    int row = 0;
+    while (row < view->GetLineCount() && QString::fromLatin1(view->GetLineChars(row)).startsWith('#')) ++row;
+    const QString line = QString::fromLatin1(view->GetLineChars(row));
+    const int mnemonic = static_cast<int>(line.lastIndexOf("  ")) + 2;
+    QVERIFY2(line.startsWith("C:") && mnemonic > 2, qPrintable(line));
+    view->SetSelection({mnemonic, row}, {static_cast<int>(line.size()), row});
+    QApplication::clipboard()->clear();
+    QVERIFY(ide.Run(57634));
+    QCOMPARE(QApplication::clipboard()->text(), line.mid(mnemonic));
     QVERIFY(ide.controller().IsCpuWindowOpen());
     // Opening again while open: "&CPU" closes it.
     QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
