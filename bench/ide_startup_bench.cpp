@@ -3,8 +3,10 @@
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" build/bin/ide_startup_bench
 //
-// Each figure is the best of 7 process starts, the two programs taking
-// turns: from the spawn of a child to its exit right after the first paint
+// The IDE child is made as wrenfield's main makes it: application, frame,
+// project tree and the frame's debugger. Each figure is the best of 7
+// process starts, the two programs taking turns: from the spawn of a child
+// to its exit right after the first paint
 // of its main window (the child ends with _exit, so no teardown is timed).
 // Then one IDE child with the sample project and a source open idles for
 // 10 seconds after its first paint and reports the processor time it used
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IDebugHost.h"
@@ -71,7 +74,7 @@ int Child(const std::string& mode, int argc, char** argv) {
   ide::CScriptedPrompt prompt;
   ide::CPrjInfo record;
   ide::CWorkspaceTree project(record);
-  ide::CNoDebugHost debug;
+  ide::CForwardingDebugHost debug;  // the frame's debugger once the frame exists, as in wrenfield
   ide::CIdeApp ide({&profile, &prompt, &project, &debug, platform::RunningProgramPath(),
                     [] { return std::make_unique<ide::CSampleDoc>(); }});
   ide::CIdeUi ui(ide);
@@ -81,6 +84,8 @@ int Child(const std::string& mode, int argc, char** argv) {
   }
   if (!ide.InitInstance(ui, mode == "idle" ? samples + "blinky.c" : std::string(), false)) return 1;
   ui.Frame()->WorkspaceBar()->RefreshProject();
+  ide::CDebugFrameQt debugger(ide, *ui.Frame());
+  debug.SetTarget(&debugger.Controller());
   FirstPaint paint(ui.Frame(), [mode] {
     if (mode != "idle") _exit(0);
     double start = CpuMs();

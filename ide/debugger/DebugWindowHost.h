@@ -1,13 +1,14 @@
 // The seam between the debug windows (CPU window, memory windows) and the
 // debug session of the main frame: the session's debugger object, the error
 // box, the breakpoint marks of all views, the watch window and the window
-// colours of the environment options.
+// fonts and colours of the environment options.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "common/DebugRecords.h"
+#include "ide/shell/core/Options.h"
 
 class TDebugClass;
 
@@ -33,6 +34,13 @@ class IDebugWindowHost {
   // The value dialog of a memory edit (CEnterValueDlg) preset with a text;
   // false on Cancel or a text it refuses.
   virtual bool EnterValue(const std::string& preset, unsigned long& value) = 0;
+  // The font of a window category of the environment options ("Cpu
+  // Window", "Memory Window"); false where there are no options.
+  virtual bool GetWindowFont(int category, LOGFONT& font) {
+    (void)category;
+    (void)font;
+    return false;
+  }
 };
 
 // A host with a fixed debugger object that shows nothing and asks nothing

@@ -143,13 +143,14 @@ int TAsmClass::AccessMemoryOpcode(unsigned char* code, uint32_t* memoryAddress, 
 unsigned short TAsmClass::FindAddressBack(unsigned short blockLength, int count, unsigned char* block) const {
   if (block == nullptr || blockLength == 0 || count <= 0) return blockLength;
   // chain[i]: the number of instructions from i that end exactly at the end
-  // of the block, -1 when the chain from i runs past it or meets 0xA5.
+  // of the block, -1 when the chain from i runs past it. The reserved 0xA5
+  // is a one-byte line, as AsmCommand shows it, so chains run through it.
   std::vector<int> chain(blockLength + 1, -1);
   chain[blockLength] = 0;
   for (int i = blockLength - 1; i >= 0; --i) {
     const i8051::Opcode& row = kOpcodes[block[i]];
     const int next = i + row.length;
-    if (row.exists && next <= blockLength && chain[next] >= 0) chain[i] = chain[next] + 1;
+    if (next <= blockLength && chain[next] >= 0) chain[i] = chain[next] + 1;
   }
   int start = -1;
   for (int i = 0; i < blockLength; ++i)

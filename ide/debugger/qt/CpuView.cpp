@@ -5,23 +5,24 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMimeData>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <cstdio>
+#include <cstring>
 
 #include "ide/debugger/CpuDialogsCore.h"
 #include "ide/debugger/qt/CpuDialogs.h"
+#include "ide/editor/core/ColorIndexes.h"
+#include "ide/res/ResourceAccess.h"
 #include "ide/shell/qt/OutputBar.h"
 
 namespace ide {
 
 namespace {
 
-constexpr int kTextIndent = 4;  // pixels between the margin and the text
 constexpr int kWheelLines = 3;  // lines a notch of the mouse wheel
 
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -42,246 +43,204 @@ int ScrollCodeOf(int action, bool thumbDown) {
 
 }  // namespace
 
-// ---- the lines view ----
+// ---- the debugger's text views ----
 
-CDebugLinesView::CDebugLinesView(QWidget* parent) : QAbstractScrollArea(parent) {
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  setFocusPolicy(Qt::StrongFocus);
-  viewport()->setCursor(Qt::IBeamCursor);
-  verticalScrollBar()->setSingleStep(1);
+CDebugTextView::CDebugTextView(QWidget* parent) : CLucidEditView(parent) {
+  setAcceptDrops(false);  // nothing is dropped on target memory
+  m_bShowInactiveSelection = true;
 }
 
-void CDebugLinesView::SetWindowFont(const LOGFONT& font) {
-  setFont(FontFromLogFont(font));
-  // A size change forms the rows that fit the new height.
-  QResizeEvent resize(size(), size());
-  resizeEvent(&resize);
-  viewport()->update();
-}
-
-int CDebugLinesView::LineHeight() const { return std::max(1, fontMetrics().height()); }
-int CDebugLinesView::CharWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M'))); }
-unsigned CDebugLinesView::ScreenLines() const { return static_cast<unsigned>(viewport()->height() / LineHeight()); }
-
-QPixmap CDebugLinesView::MarginIcon(int index) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  auto arrow = [&p] {
-    QPainterPath path;
-    path.moveTo(3, 5);
-    path.lineTo(8, 5);
-    path.lineTo(8, 2);
-    path.lineTo(14, 8);
-    path.lineTo(8, 14);
-    path.lineTo(8, 11);
-    path.lineTo(3, 11);
-    path.closeSubpath();
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(255, 220, 0));
-    p.drawPath(path);
-  };
-  switch (index) {
-    case 0:  // the PC
-      arrow();
-      break;
-    case 1:  // a breakpoint
-      p.setPen(QPen(QColor(128, 0, 0), 1));
-      p.setBrush(QColor(220, 0, 0));
-      p.drawEllipse(QRectF(2, 2, 12, 12));
-      break;
-    case 2:  // a breakpoint on the PC's line
-      p.setPen(QPen(QColor(128, 0, 0), 1));
-      p.setBrush(QColor(220, 0, 0));
-      p.drawEllipse(QRectF(1, 1, 14, 14));
-      arrow();
-      break;
-    default: {
-      // The further marks of the bitmap's order: a small square of their own hue.
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor::fromHsv((index * 37) % 360, 200, 220));
-      p.drawRect(QRectF(4, 4, 8, 8));
-    }
-  }
-  return pixmap;
-}
-
-void CDebugLinesView::RowColumnAt(QPoint point, int& row, int& column) const {
-  row = point.y() / LineHeight();
-  const int x = point.x() - kMarginWidth - kTextIndent;
-  column = x < 0 ? -1 : x / CharWidth() + FirstColumn();
-}
-
-void CDebugLinesView::paintEvent(QPaintEvent*) {
-  QPainter p(viewport());
-  const QRect area = viewport()->rect();
-  p.fillRect(area, Background());
-  p.fillRect(QRect(0, 0, kMarginWidth, area.height()), MarginColor());
-  p.setFont(font());
-  const int height = LineHeight(), width = CharWidth(), ascent = fontMetrics().ascent();
-  const int rows = area.height() / height + 1;
-  int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
-  if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
-    std::swap(fromRow, toRow);
-    std::swap(fromCol, toCol);
-  }
-  for (int row = 0; row < rows; ++row) {
-    const int y = row * height;
-    const int icon = LineIcon(row);
-    if (icon >= 0) p.drawPixmap(2, y + (height - 16) / 2, MarginIcon(icon));
-    const QString text = LineText(row);
-    const int x0 = kMarginWidth + kTextIndent;
-    // The selected characters, on the selection's start line.
-    if (row == fromRow && fromRow >= 0 && (toRow > fromRow || toCol > fromCol)) {
-      const int end = toRow > fromRow ? static_cast<int>(text.size()) : toCol;
-      const int left = x0 + (fromCol - FirstColumn()) * width;
-      p.fillRect(QRect(left, y, (end - fromCol) * width, height), palette().highlight());
-    }
-    p.setPen(TextColor());
-    p.drawText(x0, y + ascent, text.mid(FirstColumn()));
-  }
+unsigned CDebugTextView::ScreenLines() {
+  const int height = GetLineHeight();
+  return height > 0 ? static_cast<unsigned>(viewport()->height() / height) : 0u;
 }
 
 // ---- the CPU view ----
 
 CCpuView::CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent)
-    : CDebugLinesView(parent), host_(host), prompt_(prompt), core_(host) {
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    : CDebugTextView(parent), host_(host), prompt_(prompt), core_(host) {
+  setObjectName("CpuView");
+  SetPrompt(&prompt_);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &CCpuView::OnScrollAction);
-  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-          [this] { AfterScroll(core_.OnVScroll(kThumbPosition, static_cast<uint32_t>(verticalScrollBar()->value()))); });
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+    if (core_.OnVScroll(kThumbPosition, static_cast<uint32_t>(verticalScrollBar()->value()))) LinesChanged();
+    RecalcVertScrollBar();
+  });
+  OnFontHint();
 }
 
-QString CCpuView::LineText(int row) const {
-  return QString::fromLatin1(const_cast<CCpuViewCore&>(core_).GetLineChars(row));
+CCpuView::~CCpuView() = default;
+
+const char* CCpuView::GetLineChars(int line) { return core_.GetLineChars(line); }
+
+int CCpuView::GetLineCount() { return std::max(1, static_cast<int>(core_.Container().LineCount())); }
+
+int CCpuView::GetLineLength(int line) { return core_.GetLineLength(line); }
+
+uint32_t CCpuView::GetLineFlags(int line) { return core_.GetLineFlags(line); }
+
+uint32_t CCpuView::GetColor(int index) { return core_.GetColor(index); }
+
+void CCpuView::GetText(CTextPos start, CTextPos end, std::string& text) {
+  if (end < start) std::swap(start, end);
+  text = core_.CopyText(start.y, start.x, end.y, end.x);
 }
-int CCpuView::LineIcon(int row) const { return MarginIconOf(core_.GetLineFlags(row)); }
-QColor CCpuView::Background() const { return FromColorRef(core_.GetColor(0)); }
-QColor CCpuView::TextColor() const { return FromColorRef(core_.GetColor(2)); }
-QColor CCpuView::MarginColor() const { return FromColorRef(core_.GetColor(3)); }
+
+std::string CCpuView::PrepareDragData() {
+  int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+  SelectionRange(fromRow, fromCol, toRow, toCol);
+  std::string text = core_.PrepareDragData(fromRow, fromCol, toRow, toCol);
+  // The watch list takes the dragged text as a watch expression.
+  m_bDraggedTextIsWatch = !text.empty();
+  std::snprintf(m_szDraggedText, sizeof m_szDraggedText, "%s", text.c_str());
+  return text.size() > 254 ? std::string() : text;
+}
+
+void CCpuView::SelectionRange(int& fromRow, int& fromCol, int& toRow, int& toCol) {
+  CTextPos start, end;
+  GetSelection(start, end);
+  if (end < start) std::swap(start, end);
+  fromRow = start.y;
+  fromCol = start.x;
+  toRow = end.y;
+  toCol = end.x;
+}
+
+int CCpuView::RowAt(int y) { return GetTopLine() + y / std::max(1, GetLineHeight()); }
+
+void CCpuView::DrawMargin(QPainter& painter, const QRect& rect, int line) {
+  painter.fillRect(rect, FromColorRef(GetColor(GetSelectionMarginOn() ? COLORINDEX_SELMARGIN : COLORINDEX_BKGND)));
+  if (line < 0 || !GetSelectionMarginOn()) return;
+  const int icon = MarginIconOf(GetLineFlags(line));
+  if (icon < 0) return;
+  if (marks_.isNull()) {
+    const platform::ByteResource bytes = IdeMarginMarks();
+    QPixmap strip;
+    strip.loadFromData(bytes.data, static_cast<uint>(bytes.size), "BMP");
+    strip.setMask(strip.createMaskFromColor(Qt::white));
+    marks_ = strip;
+  }
+  painter.drawPixmap(rect.left() + 2, rect.top() + (rect.height() - 16) / 2, marks_, icon * 16, 0, 16, 16);
+}
+
+void CCpuView::LinesChanged() {
+  ForgetCaches();
+  CTextPos start, end;
+  GetSelection(start, end);
+  const int last = GetLineCount() - 1;
+  if (start.y > last || end.y > last) SetSelection({0, 0}, {0, 0});
+  RecalcVertScrollBar();
+  RecalcHorzScrollBar();
+  viewport()->update();
+}
 
 void CCpuView::Refresh(bool afterStop) {
   core_.SetScreenLines(static_cast<unsigned short>(ScreenLines()));
   core_.OnUpdate(afterStop);
-  UpdateBar();
-  viewport()->update();
+  LinesChanged();
 }
 
-void CCpuView::UpdateBar() {
-  updatingBar_ = true;
+void CCpuView::OnUpdate(IDocView*, uint32_t hint) {
+  if (hint & 0x0400) OnFontHint();
+  Refresh(false);
+}
+
+void CCpuView::OnFontHint() {
+  LOGFONT font;
+  if (host_.GetWindowFont(kCpuWindow, font)) SetWindowFont(font);
+}
+
+void CCpuView::SetWindowFont(const LOGFONT& font) {
+  SetFont(font);
+  core_.OnSize(static_cast<unsigned short>(ScreenLines()));
+  LinesChanged();
+}
+
+void CCpuView::RecalcVertScrollBar(bool) {
+  // The bar spans code memory and stands at the top address.
+  m_bUpdatingScrollBars = true;
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, static_cast<int>(std::max(0L, core_.GetLineCount())));
   bar->setPageStep(static_cast<int>(std::max(1u, ScreenLines())));
+  bar->setSingleStep(1);
+  bar->setEnabled(core_.GetLineCount() > 1);
   bar->setValue(static_cast<int>(core_.TopAddress()));
-  updatingBar_ = false;
+  m_bUpdatingScrollBars = false;
 }
 
-void CCpuView::AfterScroll(bool changed) {
-  if (changed) viewport()->update();
-  UpdateBar();
+void CCpuView::scrollContentsBy(int, int) {
+  // Only the horizontal offset moves the text view; the vertical bar pages
+  // the container through OnScrollAction.
+  if (m_bUpdatingScrollBars) return;
+  const int offset = horizontalScrollBar()->value();
+  if (offset != GetOffsetChar()) ScrollToChar(std::max(offset, 0), false);
+  UpdateCaret();
 }
 
 void CCpuView::OnScrollAction(int action) {
-  if (updatingBar_) return;
+  if (m_bUpdatingScrollBars) return;
   const int code = ScrollCodeOf(action, verticalScrollBar()->isSliderDown());
   if (code < 0 || code == kThumbTrack) return;
   const bool changed = core_.OnVScroll(code, static_cast<uint32_t>(verticalScrollBar()->sliderPosition()));
   // The bar shows the top address, not its own step.
+  m_bUpdatingScrollBars = true;
   verticalScrollBar()->setSliderPosition(static_cast<int>(core_.TopAddress()));
-  if (changed) viewport()->update();
+  m_bUpdatingScrollBars = false;
+  if (changed) {
+    ForgetCaches();
+    viewport()->update();
+  }
 }
 
 void CCpuView::resizeEvent(QResizeEvent* event) {
-  CDebugLinesView::resizeEvent(event);
+  CDebugTextView::resizeEvent(event);
   core_.OnSize(static_cast<unsigned short>(ScreenLines()));
-  UpdateBar();
-  viewport()->update();
+  LinesChanged();
 }
 
 void CCpuView::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy) ||
-      (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
-    Copy();
+  // Up, Down, PageUp and PageDown page the container; the other keys are
+  // the text view's (Ctrl+C copies, the moves stay inside the lines shown).
+  bool changed = false;
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    switch (event->key()) {
+      case Qt::Key_Up: changed = core_.OnLineUp(); break;
+      case Qt::Key_Down: changed = core_.OnLineDown(); break;
+      case Qt::Key_PageUp: changed = core_.OnPageUp(); break;
+      case Qt::Key_PageDown: changed = core_.OnPageDown(); break;
+      default: CDebugTextView::keyPressEvent(event); return;
+    }
+    if (changed) LinesChanged();
+    RecalcVertScrollBar();
+    event->accept();
     return;
   }
-  bool changed = false;
-  switch (event->key()) {
-    case Qt::Key_Up: changed = core_.OnLineUp(); break;
-    case Qt::Key_Down: changed = core_.OnLineDown(); break;
-    case Qt::Key_PageUp: changed = core_.OnPageUp(); break;
-    case Qt::Key_PageDown: changed = core_.OnPageDown(); break;
-    default: CDebugLinesView::keyPressEvent(event); return;
-  }
-  AfterScroll(changed);
+  CDebugTextView::keyPressEvent(event);
 }
 
 void CCpuView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return CDebugLinesView::mousePressEvent(event);
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  // A press inside the selection may start a drag of it.
-  const int from = std::min(selStart_, selEnd_), to = std::max(selStart_, selEnd_);
-  dragPending_ = row == selRow_ && selRow_ == selEndRow_ && column >= from && column < to;
-  if (dragPending_) return;
-  if (!core_.OnLButtonDown(row)) return;
-  selRow_ = selEndRow_ = row;
-  selStart_ = selEnd_ = std::max(column, 0);
-  viewport()->update();
-}
-
-void CCpuView::mouseMoveEvent(QMouseEvent* event) {
-  if ((event->buttons() & Qt::LeftButton) == 0 || selRow_ < 0) return;
-  if (dragPending_) {
-    dragPending_ = false;
-    if (QMimeData* data = CreateDragData()) {
-      auto* drag = new QDrag(this);
-      drag->setMimeData(data);
-      drag->exec(Qt::CopyAction);
-    }
-    return;
-  }
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  selEndRow_ = row;
-  selEnd_ = std::max(column, 0);
-  viewport()->update();
-}
-
-void CCpuView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!dragPending_) return CDebugLinesView::mouseReleaseEvent(event);
-  // No drag after all: a click on the line.
-  dragPending_ = false;
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  if (!core_.OnLButtonDown(row)) return;
-  selRow_ = selEndRow_ = row;
-  selStart_ = selEnd_ = std::max(column, 0);
-  viewport()->update();
+  if (event->button() == Qt::LeftButton) core_.OnLButtonDown(RowAt(event->position().toPoint().y()));
+  CDebugTextView::mousePressEvent(event);
 }
 
 void CCpuView::mouseDoubleClickEvent(QMouseEvent* event) {
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  if (core_.OnLButtonDblClk(event->position().toPoint().x(), row)) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && core_.OnLButtonDblClk(at.x(), RowAt(at.y()))) {
     core_.RefreshBreakpoints();
     viewport()->update();
     return;
   }
-  // Right of the margin: the word under the pointer.
-  int start = column, end = column;
-  core_.WordAt(row, column, start, end);
-  selRow_ = selEndRow_ = row;
-  selStart_ = start;
-  selEnd_ = end;
-  viewport()->update();
+  // Right of the margin: the text view selects the word under the pointer.
+  CDebugTextView::mouseDoubleClickEvent(event);
 }
 
 void CCpuView::wheelEvent(QWheelEvent* event) {
   const int notches = event->angleDelta().y() / 120;
   bool changed = false;
   for (int i = 0; i < std::abs(notches) * kWheelLines; ++i) changed = (notches > 0 ? core_.OnLineUp() : core_.OnLineDown()) || changed;
-  AfterScroll(changed);
+  if (changed) LinesChanged();
+  RecalcVertScrollBar();
   event->accept();
 }
 
@@ -312,31 +271,18 @@ void CCpuView::contextMenuEvent(QContextMenuEvent* event) {
   delete menu;
 }
 
-QString CCpuView::SelectedText() const {
-  int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
-  if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
-    std::swap(fromRow, toRow);
-    std::swap(fromCol, toCol);
-  }
+QString CCpuView::SelectedText() {
+  int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+  SelectionRange(fromRow, fromCol, toRow, toCol);
   return QString::fromStdString(core_.CopyText(fromRow, fromCol, toRow, toCol));
 }
 
-QMimeData* CCpuView::CreateDragData() const {
-  int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
-  if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
-    std::swap(fromRow, toRow);
-    std::swap(fromCol, toCol);
-  }
-  const std::string text = core_.PrepareDragData(fromRow, fromCol, toRow, toCol);
-  if (text.empty() || text.size() > 254) return nullptr;
+QMimeData* CCpuView::CreateDragData() {
+  const std::string text = PrepareDragData();
+  if (text.empty()) return nullptr;
   auto* data = new QMimeData;
   data->setText(QString::fromStdString(text));
   return data;
-}
-
-void CCpuView::Copy() {
-  const QString text = SelectedText();
-  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
 bool CCpuView::OnCommand(uint32_t id) {
@@ -345,11 +291,8 @@ bool CCpuView::OnCommand(uint32_t id) {
     case kCmdNewPc: core_.OnNewPc(); break;
     case kCmdMixed: core_.OnMixed(); break;
     case kCmdAddWatch: {
-      int fromRow = selRow_, fromCol = selStart_, toRow = selEndRow_, toCol = selEnd_;
-      if (toRow < fromRow || (toRow == fromRow && toCol < fromCol)) {
-        std::swap(fromRow, toRow);
-        std::swap(fromCol, toCol);
-      }
+      int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+      SelectionRange(fromRow, fromCol, toRow, toCol);
       core_.OnAddWatch(fromRow, fromCol, toRow, toCol);
       break;
     }
@@ -372,8 +315,7 @@ bool CCpuView::OnCommand(uint32_t id) {
     }
     default: return false;
   }
-  UpdateBar();
-  viewport()->update();
+  LinesChanged();
   return true;
 }
 
@@ -400,75 +342,146 @@ QString MemoryViewTitle(LOCATE space) {
 }
 
 CMemoryView::CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent)
-    : CDebugLinesView(parent), core_(host, space) {
+    : CDebugTextView(parent), host_(host), core_(host, space) {
   setObjectName(QString::number(MemoryViewId(space)));
+  TakeOptionsFont();
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-    if (updatingBar_) return;
+    if (m_bUpdatingScrollBars) return;
     const int code = ScrollCodeOf(action, verticalScrollBar()->isSliderDown());
     if (code < 0 || code == kThumbTrack) return;
     const bool changed = core_.OnVScroll(code, static_cast<unsigned>(verticalScrollBar()->sliderPosition()));
+    m_bUpdatingScrollBars = true;
     verticalScrollBar()->setSliderPosition(static_cast<int>(core_.TopLine()));
-    if (changed) viewport()->update();
+    m_bUpdatingScrollBars = false;
+    if (changed) LinesChanged();
   });
   connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
-    if (core_.OnVScroll(kThumbPosition, static_cast<unsigned>(verticalScrollBar()->value()))) viewport()->update();
-    UpdateBars();
+    if (core_.OnVScroll(kThumbPosition, static_cast<unsigned>(verticalScrollBar()->value()))) LinesChanged();
+    RecalcVertScrollBar();
   });
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-    if (updatingBar_) return;
+    if (m_bUpdatingScrollBars) return;
     const int code = ScrollCodeOf(action, false);
-    const int columns = (viewport()->width() - kMarginWidth) / CharWidth();
-    if (code < 0 || !core_.OnHScroll(code, columns, horizontalScrollBar()->sliderPosition())) return;
+    if (code < 0 || !core_.OnHScroll(code, PageColumns(), horizontalScrollBar()->sliderPosition())) return;
+    m_bUpdatingScrollBars = true;
     horizontalScrollBar()->setSliderPosition(core_.FirstColumn());
-    viewport()->update();
+    m_bUpdatingScrollBars = false;
+    LinesChanged();
   });
 }
 
-QString CMemoryView::LineText(int row) const { return QString::fromLatin1(core_.GetLineChars(static_cast<unsigned>(row))); }
-QColor CMemoryView::Background() const { return FromColorRef(core_.GetColor(0)); }
-QColor CMemoryView::TextColor() const { return FromColorRef(core_.GetColor(2)); }
-QColor CMemoryView::MarginColor() const { return FromColorRef(core_.GetColor(3)); }
+int CMemoryView::PageColumns() { return std::max(1, (viewport()->width() - GetMarginWidth()) / GetCharWidth()); }
 
-void CMemoryView::UpdateBars() {
-  updatingBar_ = true;
+const char* CMemoryView::GetLineChars(int line) {
+  const char* text = line < 0 ? nullptr : core_.GetLineChars(static_cast<unsigned>(line));
+  if (text == nullptr) return "";
+  return text + std::min<std::size_t>(static_cast<std::size_t>(core_.FirstColumn()), std::strlen(text));
+}
+
+int CMemoryView::GetLineCount() { return std::max(1, static_cast<int>(ScreenLines())); }
+
+int CMemoryView::GetLineLength(int line) {
+  // The characters there are (the rule's length counts an empty row as 80
+  // columns wide; the text view reads exactly this many).
+  return static_cast<int>(std::strlen(GetLineChars(line)));
+}
+
+uint32_t CMemoryView::GetColor(int index) { return core_.GetColor(index); }
+
+void CMemoryView::LinesChanged() {
+  ForgetCaches();
+  RecalcVertScrollBar();
+  RecalcHorzScrollBar();
+  viewport()->update();
+}
+
+void CMemoryView::RecalcVertScrollBar(bool) {
+  m_bUpdatingScrollBars = true;
   const long count = core_.GetLineCount();
-  verticalScrollBar()->setRange(0, static_cast<int>(std::max(0L, count - static_cast<long>(ScreenLines()))));
-  verticalScrollBar()->setPageStep(static_cast<int>(std::max(1u, ScreenLines())));
-  verticalScrollBar()->setValue(static_cast<int>(core_.TopLine()));
-  const int columns = (viewport()->width() - kMarginWidth) / CharWidth();
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, static_cast<int>(std::max(0L, count - static_cast<long>(ScreenLines()))));
+  bar->setPageStep(static_cast<int>(std::max(1u, ScreenLines())));
+  bar->setSingleStep(1);
+  bar->setEnabled(count > static_cast<long>(ScreenLines()));
+  bar->setValue(static_cast<int>(core_.TopLine()));
+  m_bUpdatingScrollBars = false;
+}
+
+void CMemoryView::RecalcHorzScrollBar(bool) {
+  m_bUpdatingScrollBars = true;
+  const int columns = PageColumns();
+  // When the 80 columns fit again, a scrolled view goes back to column 0.
   if (core_.FitWidth(columns)) viewport()->update();
-  horizontalScrollBar()->setRange(0, std::max(0, kMemoryViewColumns - columns));
-  horizontalScrollBar()->setPageStep(std::max(1, columns));
-  horizontalScrollBar()->setValue(core_.FirstColumn());
-  updatingBar_ = false;
+  QScrollBar* bar = horizontalScrollBar();
+  bar->setRange(0, std::max(0, kMemoryViewColumns - columns));
+  bar->setPageStep(columns);
+  bar->setEnabled(kMemoryViewColumns > columns);
+  bar->setValue(core_.FirstColumn());
+  m_bUpdatingScrollBars = false;
+}
+
+void CMemoryView::scrollContentsBy(int, int) {
+  // Both bars move the buffer through their actions, never the text view.
+}
+
+void CMemoryView::TakeOptionsFont() {
+  LOGFONT font;
+  if (!host_.GetWindowFont(kMemoryWindow, font)) return;
+  const LOGFONT& now = GetBaseFont();
+  if (font.lfHeight != now.lfHeight || font.lfWeight != now.lfWeight || font.lfItalic != now.lfItalic ||
+      std::strcmp(font.lfFaceName, now.lfFaceName) != 0)
+    SetWindowFont(font);
+}
+
+void CMemoryView::SetWindowFont(const LOGFONT& font) {
+  SetFont(font);
+  core_.OnSize(ScreenLines());
+  LinesChanged();
 }
 
 void CMemoryView::Refresh() {
+  TakeOptionsFont();
   core_.SetScreenLines(ScreenLines());
   core_.Refresh();
-  UpdateBars();
-  viewport()->update();
+  LinesChanged();
 }
 
 void CMemoryView::resizeEvent(QResizeEvent* event) {
-  CDebugLinesView::resizeEvent(event);
+  CDebugTextView::resizeEvent(event);
   core_.OnSize(ScreenLines());
-  UpdateBars();
-  viewport()->update();
+  LinesChanged();
+}
+
+void CMemoryView::keyPressEvent(QKeyEvent* event) {
+  // Up, Down, PageUp and PageDown scroll the space as the bar's arrows and pages do.
+  int code = -1;
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    switch (event->key()) {
+      case Qt::Key_Up: code = kLineUp; break;
+      case Qt::Key_Down: code = kLineDown; break;
+      case Qt::Key_PageUp: code = kPageUp; break;
+      case Qt::Key_PageDown: code = kPageDown; break;
+      default: break;
+    }
+  }
+  if (code < 0) return CDebugTextView::keyPressEvent(event);
+  if (core_.OnVScroll(code)) LinesChanged();
+  event->accept();
 }
 
 void CMemoryView::mouseDoubleClickEvent(QMouseEvent* event) {
-  int row = 0, column = 0;
-  RowColumnAt(event->position().toPoint(), row, column);
-  if (row >= 0 && column >= 0 && core_.EditByte(static_cast<unsigned>(row), column)) viewport()->update();
+  const QPoint at = event->position().toPoint();
+  if (event->button() != Qt::LeftButton) return;
+  const int x = at.x() - GetMarginWidth();
+  if (x < 0) return;
+  const int row = at.y() / std::max(1, GetLineHeight());
+  const int column = x / std::max(1, GetCharWidth()) + core_.FirstColumn();
+  if (core_.EditByte(static_cast<unsigned>(row), column)) LinesChanged();
 }
 
 void CMemoryView::wheelEvent(QWheelEvent* event) {
   const int notches = event->angleDelta().y() / 120;
-  if (core_.ScrollBy(-notches * 3)) {
-    UpdateBars();
-    viewport()->update();
-  }
+  if (core_.ScrollBy(-notches * kWheelLines)) LinesChanged();
   event->accept();
 }
 

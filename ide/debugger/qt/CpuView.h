@@ -1,8 +1,8 @@
 // The CPU window's view and the memory windows' views and bars, thin over
-// their plain rules (CpuViewCore.h, MemoryBuffer.h). Until the editor's
-// text view joins, each view draws its lines through a scroll area of its
-// own: a selection margin, one line of text a row, the scroll bars mapped to
-// the rules' scroll codes.
+// their plain rules (CpuViewCore.h, MemoryBuffer.h). The CPU view is the
+// editor's text view; the memory views draw their lines through a scroll
+// area of their own: a selection margin, one line of text a row, the scroll
+// bars mapped to the rules' scroll codes.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -12,6 +12,8 @@ class QMimeData;
 
 #include "ide/debugger/CpuViewCore.h"
 #include "ide/debugger/MemoryBuffer.h"
+#include "ide/editor/LucidEditView.h"
+#include "ide/shell/core/Document.h"
 #include "ide/shell/core/IPrompt.h"
 #include "ide/shell/core/Options.h"
 #include "ide/shell/qt/SizingBar.h"
@@ -24,41 +26,32 @@ enum CpuCommand : uint32_t {
   kCmdAssemble = 33076, kCmdPrintToFile = 33078
 };
 
-// Text rows below a margin; the lines come from `LineText`, the margin
-// marks from `LineIcon`.
-class CDebugLinesView : public QAbstractScrollArea {
+// The debugger's views on the editor's text view: no text buffer, the
+// lines answered by the view, nothing typed or dropped; the selection stays
+// drawn without the focus.
+class CDebugTextView : public CLucidEditView {
   Q_OBJECT
  public:
-  explicit CDebugLinesView(QWidget* parent = nullptr);
-  int LineHeight() const;
-  int CharWidth() const;
+  explicit CDebugTextView(QWidget* parent = nullptr);
+  int LineHeight() { return GetLineHeight(); }
+  int CharWidth() { return GetCharWidth(); }
   // Whole rows that fit the view.
-  unsigned ScreenLines() const;
-  static constexpr int kMarginWidth = 20;
-  // The window category's font of the environment options ("Cpu Window",
-  // "Memory Window"): the rows are formed again for its height.
-  void SetWindowFont(const LOGFONT& font);
-  static QPixmap MarginIcon(int index);  // bitmap 4004's 17 images, drawn
-
- protected:
-  virtual QString LineText(int row) const = 0;
-  virtual int LineIcon(int) const { return -1; }
-  virtual int FirstColumn() const { return 0; }
-  virtual QColor Background() const = 0;
-  virtual QColor TextColor() const = 0;
-  virtual QColor MarginColor() const = 0;
-  void paintEvent(QPaintEvent* event) override;
-  // The row and text column of a point of the viewport; column < 0 in the margin.
-  void RowColumnAt(QPoint point, int& row, int& column) const;
-
-  // The selection of one text (rows and columns of the composed lines).
-  int selRow_ = -1, selStart_ = 0, selEndRow_ = -1, selEnd_ = 0;
+  unsigned ScreenLines();
+  // The x of the first shown text column in the viewport.
+  int TextLeft() const { return GetMarginWidth(); }
+  bool IsEditable() override { return false; }
 };
 
-class CCpuView : public CDebugLinesView {
+// The CPU window's view: the editor's text view without a text buffer. It
+// answers every line from the disassembly container, which holds exactly
+// the lines on screen (the text view's top line stays 0); its scroll bar
+// spans code memory and shows the top address. It is the view of the CPU
+// document (IDocView): hint 0x0400 takes the "Cpu Window" font again.
+class CCpuView : public CDebugTextView, public IDocView {
   Q_OBJECT
  public:
   CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent = nullptr);
+  ~CCpuView() override;
   CCpuViewCore& Core() { return core_; }
   // The refresh of OnUpdate; after a halt the PC's page when the PC is off it.
   void Refresh(bool afterStop = false);
@@ -66,62 +59,90 @@ class CCpuView : public CDebugLinesView {
   bool OnCommand(uint32_t id);
   // The context menu 4171, built for the view's state.
   QMenu* CreateContextMenu();
-  QString SelectedText() const;
+  QString SelectedText();
   // The drag of the selected text: text/plain of at most 254 characters,
   // which the watch list takes as a watch; null for no selection.
-  QMimeData* CreateDragData() const;
+  QMimeData* CreateDragData();
+
+  // The document's update: every hint refills the lines; 0x0400 takes the
+  // font of the options first.
+  void OnUpdate(IDocView* sender, uint32_t hint) override;
+  // The window category's font: the rows are formed again for its height.
+  void SetWindowFont(const LOGFONT& font);
+
+  // ---- the text view's slots, answered from the container ----
+  const char* GetLineChars(int line) override;
+  int GetLineCount() override;
+  int GetLineLength(int line) override;
+  uint32_t GetLineFlags(int line) override;
+  uint32_t GetColor(int index) override;
+  void GetText(CTextPos start, CTextPos end, std::string& text) override;
+  std::string PrepareDragData() override;
+  void RecalcVertScrollBar(bool positionOnly = false) override;
+  void OnFontHint() override;
+  void DrawMargin(QPainter& painter, const QRect& rect, int line) override;
 
  protected:
-  QString LineText(int row) const override;
-  int LineIcon(int row) const override;
-  QColor Background() const override;
-  QColor TextColor() const override;
-  QColor MarginColor() const override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   void OnScrollAction(int action);
-  void AfterScroll(bool changed);
-  void UpdateBar();
-  void Copy();
+  // After the container changed: the text view's caches, bars and rows.
+  void LinesChanged();
+  // The selection as rows and columns, start first.
+  void SelectionRange(int& fromRow, int& fromCol, int& toRow, int& toCol);
+  int RowAt(int y);
 
   IDebugWindowHost& host_;
   IPrompt& prompt_;
   CCpuViewCore core_;
-  bool updatingBar_ = false;
-  bool dragPending_ = false;  // the button went down inside the selection
+  QPixmap marks_;  // bitmap 4004, made on first use
 };
 
-class CMemoryView : public CDebugLinesView {
+// A memory window's view: the editor's text view without a text buffer,
+// like the CPU view. The rows are the memory buffer's lines on screen (the
+// text view's top line stays 0), shown from the rule's first column; the
+// vertical bar spans the space's lines, the horizontal one the 80 columns.
+class CMemoryView : public CDebugTextView {
   Q_OBJECT
  public:
   CMemoryView(IDebugWindowHost& host, LOCATE space, QWidget* parent = nullptr);
   CMemoryViewCore& Core() { return core_; }
-  // Re-read and redraw (after every stop that stands).
+  // Re-read and redraw (after every stop that stands), in the "Memory
+  // Window" font of the options.
   void Refresh();
+  void SetWindowFont(const LOGFONT& font);
+
+  // ---- the text view's slots, answered from the memory buffer ----
+  const char* GetLineChars(int line) override;
+  int GetLineCount() override;
+  int GetLineLength(int line) override;
+  uint32_t GetColor(int index) override;
+  void RecalcVertScrollBar(bool positionOnly = false) override;
+  void RecalcHorzScrollBar(bool positionOnly = false) override;
+  void OnFontHint() override { TakeOptionsFont(); }
 
  protected:
-  QString LineText(int row) const override;
-  int FirstColumn() const override { return core_.FirstColumn(); }
-  QColor Background() const override;
-  QColor TextColor() const override;
-  QColor MarginColor() const override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
-  void UpdateBars();
+  void LinesChanged();
+  int PageColumns();
+  // The options' "Memory Window" font, when it differs from the view's.
+  void TakeOptionsFont();
 
+  IDebugWindowHost& host_;
   CMemoryViewCore core_;
-  bool updatingBar_ = false;
 };
 
 // The tabbed memory bar: tab window 101 with CODE 143, DATA 144, XDATA 145,

@@ -29,6 +29,8 @@ class CDebugBar : public CSizingBar, public IDebugWindow {
   }
   // The content's refresh, set by whoever fills the bar.
   std::function<void()> onRefresh;
+  // The content takes its font (and colours) from the options again.
+  std::function<void()> onFont;
   DebugWindowKind Kind() const { return kind_; }
 
  private:

@@ -7,12 +7,23 @@
 #include <QVBoxLayout>
 
 #include "debug/engine/DebugClass.h"
+#include "ide/shell/core/Options.h"
 
 namespace ide {
 
 namespace {
 
 TDebugClass* Debugger(DebugWindowsHost& host) { return host.debugger ? host.debugger() : nullptr; }
+
+// The font of a window category of the options on the views; without
+// options the views keep the font they have.
+template <typename Views>
+void ApplyCategoryFont(DebugWindowsHost& host, int category, const Views& views) {
+  if (!host.windowFont) return;
+  const std::optional<QFont> font = host.windowFont(category);
+  if (!font) return;
+  for (QWidget* view : views) view->setFont(*font);
+}
 
 }  // namespace
 
@@ -28,6 +39,7 @@ CWatchBarWidget::CWatchBarWidget(DebugWindowsHost& host, QWidget* parent) : QTab
     addTab(view, QString("Watch %1").arg(i + 1));
   }
   connect(this, &QTabWidget::currentChanged, this, [this](int tab) { bar_.SetActiveTab(tab); });
+  ApplyCategoryFont(host_, kWatchWindow, views_);
 }
 
 void CWatchBarWidget::ResetViews() {
@@ -45,6 +57,7 @@ void CWatchBarWidget::Refresh() {
 }
 
 void CWatchBarWidget::UpdateFont() {
+  ApplyCategoryFont(host_, kWatchWindow, views_);
   bar_.UpdateFont();
   ResetViews();
 }
@@ -83,6 +96,7 @@ CVariablesBarWidget::CVariablesBarWidget(DebugWindowsHost& host, QWidget* parent
   local_->setObjectName(QString::number(kLocalListId));
   addTab(global_, "Global");
   addTab(local_, "Local");
+  ApplyCategoryFont(host_, kVariablesWindow, std::vector<QWidget*>{global_, local_});
 }
 
 void CVariablesBarWidget::Refresh() {
@@ -95,6 +109,7 @@ void CVariablesBarWidget::Refresh() {
 }
 
 void CVariablesBarWidget::UpdateFont() {
+  ApplyCategoryFont(host_, kVariablesWindow, std::vector<QWidget*>{global_, local_});
   bar_.UpdateFont();
   global_->Reset();
   local_->Reset();
@@ -165,6 +180,7 @@ CStackBarWidget::CStackBarWidget(DebugWindowsHost& host, QWidget* parent) : QTab
   calls_->setObjectName(QString::number(kStackCallsListId));
   addTab(stack_, "Stack");
   addTab(calls_, "Stack Calls");
+  ApplyCategoryFont(host_, kStackWindow, std::vector<QWidget*>{stack_, calls_});
 }
 
 void CStackBarWidget::Refresh() {
@@ -174,6 +190,7 @@ void CStackBarWidget::Refresh() {
 }
 
 void CStackBarWidget::UpdateFont() {
+  ApplyCategoryFont(host_, kStackWindow, std::vector<QWidget*>{stack_, calls_});
   bar_.UpdateFont(Debugger(host_));
   stack_->Reset();
   calls_->Reset();
@@ -188,6 +205,7 @@ CTraceBarWidget::CTraceBarWidget(DebugWindowsHost& host, QWidget* parent) : QWid
   view_ = new CWatchListView(bar_.view, host_, this);
   view_->setObjectName(QString::number(kTraceListId));
   layout->addWidget(view_);
+  ApplyCategoryFont(host_, kTraceWindow, std::vector<QWidget*>{view_});
   // Scrolling past the shown records moves the window of records.
   connect(view_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { Scroll(action); });
 }
@@ -220,6 +238,12 @@ void CTraceBarWidget::Refresh() {
   bar_.RefreshTrace(Debugger(host_));
   view_->Reset();
   view_->scrollToBottom();
+}
+
+void CTraceBarWidget::UpdateFont() {
+  // The rows per page follow the new font's height.
+  ApplyCategoryFont(host_, kTraceWindow, std::vector<QWidget*>{view_});
+  Refresh();
 }
 
 void CTraceBarWidget::OnCommand(int id) {

@@ -123,7 +123,8 @@ class CTraceBarWidget : public QWidget {
   CTraceBar& Bar() { return bar_; }
   CWatchListView& View() { return *view_; }
   void Refresh();
-  void UpdateFont() { Refresh(); }
+  // The "Trace Window" font of the options, then the refresh.
+  void UpdateFont();
   void OnCommand(int id);
   // A scroll bar action (QAbstractSlider::SliderAction) at the edge of the shown records.
   void Scroll(int action);

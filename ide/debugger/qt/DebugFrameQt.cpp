@@ -15,9 +15,12 @@
 #include "debug/engine/ModuleClass.h"
 #include "ide/debugger/DebugDialogs.h"
 #include "ide/debugger/qt/DebugDialogsQt.h"
+#include "ide/debugger/qt/CpuFrame.h"
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugBars.h"
 #include "ide/editor/SampleView.h"
+#include "ide/shell/core/CommandIds.h"
+#include "ide/shell/qt/OutputBar.h"
 
 namespace ide {
 
@@ -97,6 +100,25 @@ CDebugFrameQt::CDebugFrameQt(CIdeApp& app, CMainFrame& frame)
   listHost_.debugger = [this] { return controller_.Debugger(); };
   listHost_.valueEntry = &windowHost_;
   listHost_.prompt = &app_.Prompt();
+  listHost_.windowFont = [this](int category) -> std::optional<QFont> {
+    LOGFONT font;
+    if (!windowHost_.GetWindowFont(category, font)) return std::nullopt;
+    return FontFromLogFont(font);
+  };
+  // The CPU window's template, the application's second (resource 4002):
+  // its documents know the session's debugger, its windows are made here.
+  if (CpuTemplate() == nullptr)
+    app_.DocManager().AddDocTemplate(
+        std::make_unique<CDocTemplate>(IDR_MAINFRAME, [] { return std::make_unique<CCpuDoc>(); }));
+  CpuTemplate()->SetFrames({[this](CDocument& d) { return CreateCpuFrame(d); },
+                            [this](CDocument& d) {
+                              for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList())
+                                if (auto* f = qobject_cast<CCpuFrame*>(sub); f && &f->Document() == &d)
+                                  frame_.MdiArea()->setActiveSubWindow(f);
+                            },
+                            [this](CDocument& d) { DestroyCpuFrame(d); }});
+  // The environment options changed: the debug windows' fonts follow.
+  connect(&frame_, &CMainFrame::windowFontsRefreshed, this, &CDebugFrameQt::RefreshWindowFonts);
   controller_.SetProjectSource([this] { return ProjectOf(app_.Project()); });
   controller_.SetStatusText(this);
   frame_.AddCommandTarget(this);
@@ -111,6 +133,10 @@ CDebugFrameQt::CDebugFrameQt(CIdeApp& app, CMainFrame& frame)
 
 CDebugFrameQt::~CDebugFrameQt() {
   if (controller_.IsDebugSessionActive()) controller_.OnStopDebug();
+  if (CDocTemplate* cpu = CpuTemplate()) {
+    for (CDocument* doc : cpu->Documents()) cpu->CloseDocument(doc);
+    cpu->SetFrames({});
+  }
   DestroyDebugBars();
   frame_.RemoveCommandTarget(this);
   frame_.SetSourceDebugger(nullptr);
@@ -246,7 +272,11 @@ void CDebugFrameQt::UpdateRegistersTab(bool session) {
   const QIcon icon = tabs->tabIcon(index);
   registers_.view = new CRegisterListView(registers_.list, listHost_, tabs);
   registers_.view->setObjectName("12017");
-  registers_.view->setFont(shell->font());
+  // The "Register Window" font of the environment options.
+  if (LOGFONT font; windowHost_.GetWindowFont(kRegisterWindow, font))
+    registers_.view->setFont(FontFromLogFont(font));
+  else
+    registers_.view->setFont(shell->font());
   tabs->removeTab(index);
   shell->hide();
   tabs->insertTab(index, registers_.view, icon, "Registers");
@@ -559,25 +589,73 @@ void CDebugFrameQt::OpenDocumentFile(const std::string& path) {
   MarkSourceViews();
 }
 
+CDocTemplate* CDebugFrameQt::CpuTemplate() const { return app_.DocManager().FindTemplate(IDR_MAINFRAME); }
+
 void CDebugFrameQt::OpenCpuWindow() {
-  if (cpuWindow_) return;
+  CDocTemplate* cpu = CpuTemplate();
+  if (cpu != nullptr && cpu->Documents().empty()) cpu->OpenDocumentFile("");
+}
+
+bool CDebugFrameQt::CreateCpuFrame(CDocument& document) {
+  auto* doc = dynamic_cast<CCpuDoc*>(&document);
+  if (doc == nullptr) return false;
+  doc->debugger = [this] { return controller_.Debugger(); };
+  doc->SetTitle(doc->GetTitle());
+  auto* frame = new CCpuFrame(*doc, frame_, [this] { return controller_.IsDebugSessionActive(); },
+                              [this] { UpdateDebugMenus(); });
   auto* view = new CCpuView(windowHost_, app_.Prompt());
-  cpuWindow_ = frame_.MdiArea()->addSubWindow(view);
-  cpuWindow_->setAttribute(Qt::WA_DeleteOnClose);
-  cpuWindow_->setWindowTitle("CPU");
-  connect(cpuWindow_, &QObject::destroyed, this, [this] { controller_.CpuWindowClosed(); });
-  cpuWindow_->resize(420, 360);
-  cpuWindow_->show();
+  frame->setWidget(view);
+  doc->AddView(view);
+  // Destroying the view clears the CPU-window-open flag.
+  connect(view, &QObject::destroyed, this, [this] { controller_.CpuWindowClosed(); });
+  frame_.MdiArea()->addSubWindow(frame);
+  frame->resize(420, 360);
+  frame->ActivateFrame(1);
   view->Refresh(true);
+  view->setFocus();
+  return true;
+}
+
+void CDebugFrameQt::DestroyCpuFrame(CDocument& document) {
+  for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList()) {
+    auto* frame = qobject_cast<CCpuFrame*>(sub);
+    if (frame == nullptr || &frame->Document() != &document) continue;
+    frame->Detach();
+    if (auto* view = qobject_cast<CCpuView*>(frame->widget())) document.RemoveView(view);
+    // The view goes now (its flag with it); the frame once its events end.
+    delete frame->widget();
+    frame_.MdiArea()->removeSubWindow(frame);
+    frame->OnClosed();
+    frame->deleteLater();
+  }
 }
 
 void CDebugFrameQt::CloseCpuWindows() {
-  if (cpuWindow_) cpuWindow_->close();
+  // "&Stop Debug" closes the CPU documents with their windows.
+  if (CDocTemplate* cpu = CpuTemplate())
+    for (CDocument* doc : cpu->Documents()) cpu->CloseDocument(doc);
 }
 
 void CDebugFrameQt::RedrawCpuWindow() {
-  if (cpuWindow_)
-    if (auto* view = qobject_cast<CCpuView*>(cpuWindow_->widget())) view->Refresh(true);
+  // The first view of the template's first document.
+  CDocTemplate* cpu = CpuTemplate();
+  if (cpu == nullptr || cpu->Documents().empty()) return;
+  for (IDocView* view : cpu->Documents().front()->Views())
+    if (auto* cpuView = dynamic_cast<CCpuView*>(view)) {
+      cpuView->Refresh(true);
+      return;
+    }
+}
+
+void CDebugFrameQt::RefreshWindowFonts() {
+  for (CDebugBar* bar : Bars())
+    if (bar->isVisible() && bar->onFont) bar->onFont();
+  if (registers_.view) {
+    LOGFONT font;
+    if (windowHost_.GetWindowFont(kRegisterWindow, font)) registers_.view->setFont(FontFromLogFont(font));
+  }
+  if (CDocTemplate* cpu = CpuTemplate())
+    for (CDocument* doc : cpu->Documents()) doc->UpdateAllViews(nullptr, 0x1400);
 }
 
 void CDebugFrameQt::ShowPCInViews() {
@@ -671,6 +749,12 @@ void CDebugFrameQt::OnChip() {
   CChipDlgQt dialog(controller_.Debugger(), &frame_);
   if (dialog.exec() == QDialog::Accepted && controller_.IsDebugSessionActive()) {
     controller_.ApplyChip();
+    // The CPU windows are titled with the chip in use.
+    for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList())
+      if (auto* cpu = qobject_cast<CCpuFrame*>(sub)) {
+        cpu->Document().SetTitle({});
+        cpu->setWindowTitle(QString::fromStdString(cpu->Document().GetTitle()));
+      }
     if (QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow()) sub->repaint();
   }
 }
@@ -679,7 +763,7 @@ void CDebugFrameQt::OnChip() {
 
 void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
   QWidget* content = nullptr;
-  std::function<void()> refresh;
+  std::function<void()> refresh, font;
   auto memoryTabs = [this, bar](const std::vector<LOCATE>& spaces, const QString& title) {
     auto* tabs = new QTabWidget(bar);
     tabs->setObjectName("101");
@@ -695,6 +779,7 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
     case DebugWindowKind::Variables: {
       auto* w = new CVariablesBarWidget(listHost_, bar);
       refresh = [w] { w->Refresh(); };
+      font = [w] { w->UpdateFont(); };
       content = w;
       break;
     }
@@ -702,18 +787,21 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
       auto* w = new CWatchBarWidget(listHost_, bar);
       watchWidget_ = w;
       refresh = [w] { w->Refresh(); };
+      font = [w] { w->UpdateFont(); };
       content = w;
       break;
     }
     case DebugWindowKind::Stack: {
       auto* w = new CStackBarWidget(listHost_, bar);
       refresh = [w] { w->Refresh(); };
+      font = [w] { w->UpdateFont(); };
       content = w;
       break;
     }
     case DebugWindowKind::Trace: {
       auto* w = new CTraceBarWidget(listHost_, bar);
       refresh = [w] { w->Refresh(); };
+      font = [w] { w->UpdateFont(); };
       content = w;
       break;
     }
@@ -722,6 +810,7 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
       refresh = [views = views] {
         for (CMemoryView* v : views) v->Refresh();
       };
+      font = refresh;  // each refresh takes the "Memory Window" font
       content = tabs;
       break;
     }
@@ -733,6 +822,7 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
       refresh = [views = views] {
         for (CMemoryView* v : views) v->Refresh();
       };
+      font = refresh;
       content = tabs;
       break;
     }
@@ -744,11 +834,13 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
       if (kind == DebugWindowKind::Target) {
         auto* w = new CTargetBarWidget(listHost_, categories, bar);
         refresh = [w] { w->Refresh(); };
+        font = refresh;  // the target lists are re-read, their font kept
         content = w;
       } else {
         const auto category = categories.empty() ? std::make_pair(0, std::string()) : categories.front();
         auto* w = new CTargetCategoryBarWidget(listHost_, category.first, category.second, bar);
         refresh = [w] { w->Refresh(); };
+        font = refresh;
         content = w;
       }
       break;
@@ -763,6 +855,7 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
   }
   bar->setWidget(content);
   bar->onRefresh = refresh;
+  bar->onFont = font;
 }
 
 TDebugClass* CDebugFrameQt::CWindowHost::DebugObject() { return owner_.controller_.Debugger(); }
@@ -784,6 +877,12 @@ void CDebugFrameQt::CWindowHost::GetWindowColors(int category, int index, uint32
   owner_.app_.GetOptions()->GetWindowColors(category, index, b, t);
   back = b;
   text = t;
+}
+
+bool CDebugFrameQt::CWindowHost::GetWindowFont(int category, LOGFONT& font) {
+  if (category < 0 || category >= kWindowCategories) return false;
+  owner_.app_.GetOptions()->GetWindowFont(font, category);
+  return true;
 }
 
 bool CDebugFrameQt::CWindowHost::EnterValue(const std::string& preset, std::string& entered) {

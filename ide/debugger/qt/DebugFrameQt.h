@@ -119,6 +119,11 @@ class CDebugFrameQt : public QObject,
   void UpdateDebugMenus();
   void ArrangeDebugBars();
   void DestroyDebugBars();
+  // After the environment options changed: every visible debug bar, the
+  // Registers tab and the CPU views take their fonts and colours again.
+  void RefreshWindowFonts();
+  // The CPU window's document template (resource 4002).
+  CDocTemplate* CpuTemplate() const;
 
  private:
   CDebugBar* MakeBar(const std::string& title, uint32_t id, DebugWindowKind kind, BarSide side, int w, int h);
@@ -147,6 +152,7 @@ class CDebugFrameQt : public QObject,
     void RefreshBreakpointMarks() override;
     void AddWatch(const std::string& text) override;
     void GetWindowColors(int category, int index, uint32_t& back, uint32_t& text) override;
+    bool GetWindowFont(int category, LOGFONT& font) override;
     bool EnterValue(const std::string& preset, unsigned long& value) override;
     bool EnterValue(const std::string& preset, std::string& entered) override;
 
@@ -155,6 +161,9 @@ class CDebugFrameQt : public QObject,
   };
   // The content of a debug bar of `kind`, with its refresh.
   void FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id);
+  // The CPU document's window: its view and frame.
+  bool CreateCpuFrame(CDocument& document);
+  void DestroyCpuFrame(CDocument& document);
 
   CIdeApp& app_;
   CMainFrame& frame_;
@@ -186,7 +195,6 @@ class CDebugFrameQt : public QObject,
   std::vector<CDebugBar*> fixed_, memorySpace_, targetCategory_;
   CDebugBar* memory_ = nullptr;
   CDebugBar* target_ = nullptr;
-  QPointer<QMdiSubWindow> cpuWindow_;
   bool workspaceShown_ = true, outputShown_ = true;
   unsigned floated_ = 0;  // bars floated at their creation
   std::map<uint32_t, QAction*> categoryActions_;

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QTreeView>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "ide/debugger/ExpandList.h"
@@ -23,6 +25,9 @@ struct DebugWindowsHost {
   std::function<TDebugClass*()> debugger;  // the session's debugger object, null without a session
   IValueEntry* valueEntry = nullptr;        // "Enter new value"
   class IPrompt* prompt = nullptr;          // message boxes
+  // The font of a window category of the environment options ("Watch
+  // Window", "Stack Window", ...); unset or nothing: the views keep theirs.
+  std::function<std::optional<QFont>(int category)> windowFont;
 };
 
 // Rows and columns of a CWatchList for a view.

@@ -1,6 +1,7 @@
 // The CPU window's document and frame rules.
 #include <gtest/gtest.h>
 
+#include "ide/debugger/CpuDoc.h"
 #include "ide/debugger/CpuFrameRules.h"
 #include "ide/debugger/tests/CpuTestSession.h"
 
@@ -13,6 +14,38 @@ TEST(CpuDoc, TheTitleIsTheChipsNameDuringASession) {
   EXPECT_EQ(CpuDocTitle(&session.debug(), "CPU1"), "80C52");
   EXPECT_EQ(CpuDocDefaultMenu(true), 4151u);
   EXPECT_EQ(CpuDocDefaultMenu(false), 4150u);
+}
+
+TEST(CpuDoc, ANewDocumentOfTheTemplateIsTitledWithTheChip) {
+  CpuSession session(SourceDir() + "/samples/pulse/pulse.omf");
+  TDebugClass* debug = &session.debug();
+  // The CPU template as the frame's debugger registers it: documents told
+  // of the session, no windows (the window callbacks are the Qt layer's).
+  CDocManager manager;
+  manager.AddDocTemplate(std::make_unique<CDocTemplate>(4002, [&debug] {
+    auto doc = std::make_unique<CCpuDoc>();
+    doc->debugger = [&debug] { return debug; };
+    return doc;
+  }));
+  CDocTemplate& cpu = *manager.FindTemplate(4002);
+  CDocument* doc = cpu.OpenDocumentFile("");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), "80C52");
+  doc->SetTitle("anything");  // the given title is ignored
+  EXPECT_EQ(doc->GetTitle(), "80C52");
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(static_cast<CCpuDoc*>(doc)->GetDefaultMenu(true), 4151u);
+  // Outside a session the title stays as it was.
+  debug = nullptr;
+  CDocument* later = cpu.OpenDocumentFile("");
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->GetTitle(), "Untitled");
+  later->SetTitle("x");
+  EXPECT_EQ(later->GetTitle(), "Untitled");
+  EXPECT_EQ(cpu.Documents().size(), 2u);
+  cpu.CloseDocument(doc);
+  cpu.CloseDocument(later);
+  EXPECT_TRUE(cpu.Documents().empty());
 }
 
 TEST(CpuFrame, ShowCommandAndMenus) {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <map>
 
 #include "debug/engine/tools/RunController.h"
 #include "ide/debugger/qt/CpuView.h"
@@ -34,7 +35,15 @@ class Host : public IDebugWindowHost {
     value = 0x41;
     return true;
   }
+  // The options' fonts by window category; none for a category not set.
+  bool GetWindowFont(int category, LOGFONT& font) override {
+    auto it = fonts.find(category);
+    if (it == fonts.end()) return false;
+    font = it->second;
+    return true;
+  }
   TDebugClass* debug = nullptr;
+  std::map<int, LOGFONT> fonts;
   std::vector<ERRORCODE> errors;
   std::vector<std::string> messages, watches;
   int marks = 0;
@@ -157,7 +166,7 @@ class CpuWindowTest : public QObject {
     const QString text = QString::fromLatin1(view.Core().GetLineChars(1));
     const int column = static_cast<int>(text.indexOf("CLR"));
     QVERIFY(column > 0);
-    const int x = CDebugLinesView::kMarginWidth + 4 + column * view.CharWidth() + view.CharWidth() / 2;
+    const int x = view.TextLeft() + column * view.CharWidth() + view.CharWidth() / 2;
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(x, row));
     QCOMPARE(view.SelectedText(), QString("CLR"));
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
@@ -178,6 +187,87 @@ class CpuWindowTest : public QObject {
     debug_->mixedSource = 1;
   }
 
+  // The options' font of a window category, DejaVu Sans Mono of a height.
+  void SetOptionsFont(int category, int height) {
+    LOGFONT font;
+    SetFaceName(font, "DejaVu Sans Mono");
+    font.lfHeight = height;
+    host_.fonts[category] = font;
+  }
+
+  void TheCpuWindowFontComesFromTheOptions() {
+    SetOptionsFont(kCpuWindow, -12);
+    CCpuView view(host_, prompt_);
+    view.resize(560, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Refresh(true);
+    QCOMPARE(view.GetBaseFont().lfHeight, -12);
+    const unsigned rows = view.ScreenLines();
+    QCOMPARE(view.Core().Container().LineCount(), static_cast<std::size_t>(rows));
+    // The options change: the document's hint 0x1400 takes the new size,
+    // other hints keep the font.
+    host_.fonts[kCpuWindow].lfHeight = -20;
+    view.OnUpdate(nullptr, 0x1000);
+    QCOMPARE(view.GetBaseFont().lfHeight, -12);
+    view.OnUpdate(nullptr, 0x1400);
+    QCOMPARE(view.GetBaseFont().lfHeight, -20);
+    QVERIFY(view.ScreenLines() < rows);
+    QCOMPARE(view.Core().Container().LineCount(), static_cast<std::size_t>(view.ScreenLines()));
+    // The colours are the category's too: the text view asks the view.
+    QCOMPARE(view.GetColor(3), 0xE0E0E0u);
+    host_.fonts.clear();
+  }
+
+  // A memory view on its own: keys and the wheel scroll the space, a narrow
+  // view scrolls the 80 columns, and the font is the options' "Memory Window".
+  void MemoryViewKeysColumnsAndFont() {
+    SetOptionsFont(kMemoryWindow, -13);
+    CMemoryView view(host_, LOC_XDATA);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Refresh();
+    QCOMPARE(view.GetBaseFont().lfHeight, -13);
+    const unsigned rows = view.ScreenLines();
+    QVERIFY(rows > 2);
+    QCOMPARE(QString::fromLatin1(view.GetLineChars(0)).left(8), QString("X:000000"));
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.Core().TopLine(), 1u);
+    QCOMPARE(QString::fromLatin1(view.GetLineChars(0)).left(8), QString("X:000010"));
+    // A page keeps one line of the last: screen lines - 1.
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    QCOMPARE(view.Core().TopLine(), rows);
+    QCOMPARE(view.verticalScrollBar()->value(), static_cast<int>(rows));
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.Core().TopLine(), rows - 1);
+    // A notch of the wheel: three lines down, and back.
+    QWheelEvent down(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &down);
+    QCOMPARE(view.Core().TopLine(), rows + 2);
+    QWheelEvent up(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &up);
+    QCOMPARE(view.Core().TopLine(), rows - 1);
+    const QString top = QString::fromLatin1(view.Core().GetLineChars(0));
+    QCOMPARE(top.left(8), QString("X:%1").arg((rows - 1) * 16, 6, 16, QChar('0')).toUpper());
+    // 300 pixels show fewer than the 80 columns: the bar moves the first column.
+    QVERIFY(view.horizontalScrollBar()->isEnabled());
+    view.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(view.Core().FirstColumn(), 1);
+    QCOMPARE(QString::fromLatin1(view.GetLineChars(0)), top.mid(1));
+    // Wide enough again: back to column 0.
+    view.resize(1000, 200);
+    QTRY_COMPARE(view.Core().FirstColumn(), 0);
+    // A larger font of the options at the next refresh: fewer rows.
+    host_.fonts[kMemoryWindow].lfHeight = -22;
+    view.Refresh();
+    QCOMPARE(view.GetBaseFont().lfHeight, -22);
+    QVERIFY(view.ScreenLines() < rows);
+    host_.fonts.clear();
+  }
+
   void MemoryBarsTabsAndEdits() {
     QMainWindow frame;
     frame.resize(760, 520);
@@ -196,7 +286,7 @@ class CpuWindowTest : public QObject {
     QCOMPARE(QString::fromLatin1(bar->View(1)->Core().GetLineChars(0)).left(8), QString("D:000000"));
     // A double click on the third byte of DATA's first line writes 0x41 there.
     CMemoryView* data = bar->View(1);
-    const int x = CDebugLinesView::kMarginWidth + 4 + (12 + 3 * 2) * data->CharWidth() + 2;
+    const int x = data->TextLeft() + (12 + 3 * 2) * data->CharWidth() + 2;
     QTest::mouseDClick(data->viewport(), Qt::LeftButton, {}, QPoint(x, data->LineHeight() / 2));
     unsigned char byte = 0;
     debug_->ReadBlock(LOC_DEFDATA, 2, 1, &byte, -1);
@@ -221,6 +311,16 @@ class CpuWindowTest : public QObject {
     xdata->RefreshViews();
     sfr->RefreshViews();
     QCOMPARE(QString::fromLatin1(sfr->View()->Core().GetLineChars(0)).left(8), QString("S:000080"));
+    // The SFR space has 8 lines and the buffer's blank trailing line: the
+    // rows after them are empty to the text view, which reads exactly the
+    // length it is told.
+    CMemoryView& rows = *sfr->View();
+    QCOMPARE(rows.GetLineLength(7), 79);
+    QCOMPARE(QString::fromLatin1(rows.GetLineChars(8)).trimmed(), QString());
+    for (int row : {9, 40, -1}) {
+      QCOMPARE(rows.GetLineLength(row), 0);
+      QCOMPARE(QString::fromLatin1(rows.GetLineChars(row)), QString());
+    }
     QTest::qWait(20);
     Shot(frame, "memory-single-bars");
   }

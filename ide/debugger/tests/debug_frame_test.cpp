@@ -7,15 +7,18 @@
 #include <QProcess>
 #include <map>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "ide/debugger/qt/DebugDialogsQt.h"
+#include "ide/debugger/qt/CpuFrame.h"
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
@@ -23,6 +26,7 @@
 #include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IPrompt.h"
 #include "ide/shell/qt/IdeUi.h"
+#include "ide/shell/qt/OptionsSheet.h"
 #include "ide/shell/qt/ScriptRunner.h"
 
 namespace ide {
@@ -451,6 +455,118 @@ class DebugFrameTest : public QObject {
     QVERIFY(ide.Run(34108));
   }
 
+  // The CPU window is a document/frame/view of template 4002: "&CPU" opens
+  // and closes it, its menu is 4151, it closes with its document at Stop
+  // Debug, and closing the frame closes the document.
+  void TheCpuWindowIsADocumentOfTheSecondTemplate() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    CDocTemplate* cpu = ide.app->DocManager().FindTemplate(4002);
+    QVERIFY(cpu != nullptr);
+    QVERIFY(ide.Run(33017));
+    QVERIFY(cpu->Documents().empty());  // the start-up skip stops in main: no CPU window
+    QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    QCOMPARE(cpu->Documents().size(), std::size_t{1});
+    CDocument* doc = cpu->Documents().front();
+    QCOMPARE(doc->GetTitle(), std::string(ide.controller().Debugger()->ChipName()));
+    QCOMPARE(doc->Views().size(), std::size_t{1});
+    auto* view = dynamic_cast<CCpuView*>(doc->Views().front());
+    QVERIFY(view != nullptr);
+    auto* frame = qobject_cast<CCpuFrame*>(ide.frame()->MdiArea()->activeSubWindow());
+    QVERIFY(frame != nullptr);
+    QCOMPARE(frame->widget(), static_cast<QWidget*>(view));
+    QCOMPARE(ide.frame()->CurrentMenu(), 4151u);
+    QVERIFY(MenuTitles(ide.frame()).contains("&Edit"));
+    // Edit, Copy of menu 4151 reaches the CPU view: the selected instruction text.
+    int row = 0;
+    while (row < view->GetLineCount() && QString::fromLatin1(view->GetLineChars(row)).startsWith('#')) ++row;
+    const QString line = QString::fromLatin1(view->GetLineChars(row));
+    const int mnemonic = static_cast<int>(line.lastIndexOf("  ")) + 2;
+    QVERIFY2(line.startsWith("C:") && mnemonic > 2, qPrintable(line));
+    view->SetSelection({mnemonic, row}, {static_cast<int>(line.size()), row});
+    QApplication::clipboard()->clear();
+    QVERIFY(ide.Run(57634));
+    QCOMPARE(QApplication::clipboard()->text(), line.mid(mnemonic));
+    QVERIFY(ide.controller().IsCpuWindowOpen());
+    // Opening again while open: "&CPU" closes it.
+    QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    QVERIFY(cpu->Documents().empty());
+    QVERIFY(!ide.controller().IsCpuWindowOpen());
+    // Closed by its frame's close box: the document goes too.
+    QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    QCOMPARE(cpu->Documents().size(), std::size_t{1});
+    ide.frame()->MdiArea()->activeSubWindow()->close();
+    QVERIFY(cpu->Documents().empty());
+    QVERIFY(!ide.controller().IsCpuWindowOpen());
+    // Stop Debug closes an open one.
+    QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    QCOMPARE(cpu->Documents().size(), std::size_t{1});
+    QVERIFY(ide.Run(34108));
+    QVERIFY(cpu->Documents().empty());
+    QVERIFY(!ide.controller().IsCpuWindowOpen());
+  }
+
+  // The debugger's windows take their fonts from the environment options at
+  // creation and again when the Environment sheet's OK refreshes them.
+  void TheDebugWindowsFontsFollowTheOptions() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    COptions& options = *ide.app->GetOptions();
+    auto setSize = [&options](int category, int height) {
+      LOGFONT font = options.Format(category).GetFont();
+      SetFaceName(font, "DejaVu Sans Mono");
+      font.lfHeight = height;
+      options.Format(category).SetFont(font);
+    };
+    const int categories[] = {kCpuWindow, kMemoryWindow, kRegisterWindow, kStackWindow,
+                              kTraceWindow, kVariablesWindow, kWatchWindow};
+    for (int category : categories) setSize(category, -11);
+    QVERIFY(ide.Run(33017));
+    QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    CDocTemplate* cpu = ide.app->DocManager().FindTemplate(4002);
+    auto* view = dynamic_cast<CCpuView*>(cpu->Documents().front()->Views().front());
+    QVERIFY(view != nullptr);
+    // The first view list of a bar.
+    auto listOf = [&](const char* bar) { return ide.debugger->Bar(bar)->widget()->findChild<QTreeView*>(); };
+    auto memoryView = [&] { return ide.debugger->Bar("Memory")->widget()->findChild<CMemoryView*>(); };
+    // The session's register list in the "Registers" tab (the shell's own list is hidden).
+    QTreeView* registers = nullptr;
+    QTabWidget* tabs = ide.frame()->WorkspaceBar()->Tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == "Registers") registers = qobject_cast<QTreeView*>(tabs->widget(i));
+    QVERIFY(registers != nullptr);
+    const struct {
+      const char* name;
+      std::function<int()> pixels;
+    } windows[] = {
+        {"Cpu", [&] { return std::abs(view->GetBaseFont().lfHeight); }},
+        {"Memory", [&] { return std::abs(memoryView()->GetBaseFont().lfHeight); }},
+        {"Registers", [&] { return registers->font().pixelSize(); }},
+        {"Stack", [&] { return listOf("Stack")->font().pixelSize(); }},
+        {"Trace", [&] { return listOf("Trace")->font().pixelSize(); }},
+        {"Variables", [&] { return listOf("Variables")->font().pixelSize(); }},
+        {"Watch", [&] { return listOf("Watch")->font().pixelSize(); }},
+    };
+    for (const auto& w : windows) QVERIFY2(w.pixels() == 11, w.name);
+    // A new size and a new CPU background, then the refresh the sheet's OK runs.
+    for (int category : categories) setSize(category, -19);
+    for (CColorItem& item : options.Format(kCpuWindow).Items())
+      if (item.GetIndex() == 1) item.SetBackColor(0x00C0FFFF);
+    for (const auto& w : windows) QVERIFY2(w.pixels() == 11, w.name);
+    // The Environment sheet, closed with OK.
+    QTimer::singleShot(0, ide.frame(), [&ide] {
+      if (COptionsPropertySheet* sheet = ide.frame()->OptionsSheet()) sheet->accept();
+    });
+    ide.frame()->OnEnvironment();
+    for (const auto& w : windows) QVERIFY2(w.pixels() == 19, w.name);
+    QCOMPARE(view->GetColor(1), 0x00C0FFFFu);
+    QCOMPARE(view->Core().Container().LineCount(), static_cast<std::size_t>(view->ScreenLines()));
+    QVERIFY(Picture(ide.frame(), Shot("debug-14-window-fonts.png")));
+    QVERIFY(ide.Run(34108));
+  }
+
   void WithoutTheStartUpSkipTheCpuWindowOpensAndStepsByInstruction() {
     Session session;
     Ide& ide = session.ide;
@@ -459,7 +575,9 @@ class DebugFrameTest : public QObject {
     QVERIFY(ide.Run(33017));
     QMdiSubWindow* cpu = ide.frame()->MdiArea()->activeSubWindow();
     QVERIFY(cpu != nullptr);
-    QCOMPARE(cpu->windowTitle(), QString("CPU"));
+    // A document of template 4002 titled with the chip, in its own frame.
+    QCOMPARE(cpu->windowTitle(), QString::fromLatin1(ide.controller().Debugger()->ChipName()));
+    QVERIFY(qobject_cast<CCpuFrame*>(cpu) != nullptr);
     QVERIFY(ide.controller().IsCpuWindowOpen());
     QCOMPARE(ide.debugger->GetActiveViewKind(), kCpuView);
     auto* view = qobject_cast<CCpuView*>(cpu->widget());

@@ -35,6 +35,8 @@ class CDocument : public CCommandTarget {
 
   const std::string& GetPathName() const { return path_; }
   const std::string& GetTitle() const { return title_; }
+  // The title shown for the document; a kind of document may choose its own.
+  virtual void SetTitle(const std::string& title) { title_ = title; }
   void SetPathName(const std::string& path);
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified = true) { modified_ = modified; }

@@ -541,6 +541,7 @@ void CMainFrame::RefreshWindowFonts() {
       view->InvalidateAll();  // the colours may have changed too
     }
   }
+  emit windowFontsRefreshed();
 }
 
 void CMainFrame::OnEnvironment() {

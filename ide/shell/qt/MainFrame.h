@@ -163,6 +163,10 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   void ActivateDocumentWindow(CDocument& document);
   void DestroyDocumentWindow(CDocument& document);
 
+ signals:
+  // RefreshWindowFonts ran: the debugger's windows take their fonts again.
+  void windowFontsRefreshed();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

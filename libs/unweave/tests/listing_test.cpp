@@ -72,10 +72,15 @@ std::vector<std::vector<fixture::ListedInstruction>> Runs(const fixture::Listing
   return runs;
 }
 
-TEST(AgainstSdcc, FindAddressBackFindsTheListedBoundaries) {
-  const fixture::Listing listing = fixture::ReadListing("blinker.rst");
+// Every listed line (the reserved 0xA5 of all_forms is a one-byte ".db"
+// line) is an instruction start the backward search must find.
+class FindAddressBackAgainstSdcc : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FindAddressBackAgainstSdcc, FindsTheListedBoundaries) {
+  const std::string name = GetParam();
+  const fixture::Listing listing = fixture::ReadListing(name + ".rst");
   ASSERT_TRUE(listing.ok);
-  std::vector<uint8_t> image = fixture::ReadHex("blinker.ihx");
+  std::vector<uint8_t> image = fixture::ReadHex(name + ".ihx");
   TAsmClass asmClass;
   int checked = 0;
   for (const auto& run : Runs(listing)) {
@@ -96,6 +101,8 @@ TEST(AgainstSdcc, FindAddressBackFindsTheListedBoundaries) {
   }
   EXPECT_GT(checked, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Listings, FindAddressBackAgainstSdcc, ::testing::Values("blinker", "all_forms"));
 
 TEST(AgainstSdcc, BranchAndCallDestinationsAreTheListedLabels) {
   const fixture::Listing listing = fixture::ReadListing("blinker.rst");

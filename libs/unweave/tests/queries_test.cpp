@@ -196,9 +196,26 @@ TEST(AsmQueries, FindAddressBackOnSmallBlocks) {
   // A block ending inside an LJMP: no chain ends at the end, one byte a line.
   unsigned char cut[] = {0x00, 0x00, 0x02, 0x12};
   EXPECT_EQ(asmClass.FindAddressBack(sizeof cut, 1, cut), 3);
-  // 0xA5 breaks a chain: the chain through it is not taken.
-  unsigned char reserved[] = {0xA5, 0x00, 0x00};
-  EXPECT_EQ(asmClass.FindAddressBack(sizeof reserved, 3, reserved), 1);
+  // 0xA5 is a one-byte line, as AsmCommand shows it: chains run through it.
+  const struct {
+    std::vector<unsigned char> block;
+    int count;
+    unsigned short position;
+  } reserved[] = {
+      {{0xA5, 0x00, 0x00}, 3, 0},
+      {{0xA5, 0x00, 0x00}, 2, 1},
+      {{0x00, 0xA5, 0x00}, 3, 0},
+      {{0x00, 0x00, 0xA5}, 1, 2},
+      {{0xA5, 0x74, 0x05}, 2, 0},        // A5; MOV A,#5
+      {{0xA5, 0x02, 0x12, 0x34}, 2, 0},  // A5; LJMP 1234H
+      {{0x02, 0xA5, 0x12}, 1, 0},        // LJMP 0A512H: the A5 is an operand byte
+      {{0xA5, 0xA5, 0xA5}, 3, 0},
+  };
+  for (const auto& c : reserved) {
+    std::vector<unsigned char> block = c.block;
+    EXPECT_EQ(asmClass.FindAddressBack(static_cast<unsigned short>(block.size()), c.count, block.data()), c.position)
+        << "block of " << block.size() << " bytes, count " << c.count;
+  }
 }
 
 TEST(AsmQueries, RegisteredChipSelectsTheRegisterNames) {
