@@ -19,6 +19,7 @@
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IPrompt.h"
@@ -465,7 +466,7 @@ class DebugFrameTest : public QObject {
     Ide& ide = session.ide;
     QVERIFY(ide.ok);
     QVERIFY(ide.Run(33017));
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view != nullptr);
     const int lines = view->GetLineCount();
     QVERIFY(lines > 27);

@@ -72,9 +72,17 @@ class CDocument : public CCommandTarget {
   // %s?" (Yes saves, No leaves it); false when the user cancelled or the
   // save failed. True at once for an unmodified document.
   bool SaveModified(IPrompt& prompt);
+  // Why the last open or save failed, for the message that tells it; empty
+  // when the document does not know.
+  virtual std::string FailureReason() const { return {}; }
+
+ protected:
+  // The title a file name gives; the whole name by default.
+  virtual std::string TitleOf(const std::string& fileName) const { return fileName; }
+  // The path Save As writes to; false when the user cancelled.
+  virtual bool ChooseSavePath(std::string& path);
 
  private:
-  bool ChooseSavePath(std::string& path);
   friend class CDocTemplate;
   std::string path_;
   std::string title_ = "Untitled";
@@ -107,6 +115,20 @@ class CDocTemplate {
   using SavePathChooser = std::function<std::optional<std::string>(const std::string& title)>;
   void SetSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
   const SavePathChooser& SavePathChooserOf() const { return chooseSavePath_; }
+  // A file dialog with a list of types: the caller's title, filter text
+  // ("label|pattern|...||"), proposed name and 1-based type; the answer is
+  // the name and the type chosen, nothing when cancelled.
+  struct FileDialogRequest {
+    std::string title, filter, proposed;
+    int type = 1;
+  };
+  struct FileDialogAnswer {
+    std::string path;
+    int type = 1;
+  };
+  using FileDialog = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
+  void SetFileDialog(FileDialog dialog) { fileDialog_ = std::move(dialog); }
+  const FileDialog& FileDialogOf() const { return fileDialog_; }
 
   // A new or opened document with its window; null on failure (the
   // document is gone again).
@@ -123,6 +145,7 @@ class CDocTemplate {
   Frames frames_;
   IPrompt* prompt_ = nullptr;
   SavePathChooser chooseSavePath_;
+  FileDialog fileDialog_;
   std::vector<std::unique_ptr<CDocument>> documents_;
 };
 

@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QWhatsThis>
 
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/FindDialogs.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/editor/core/TextViewCore.h"
@@ -402,23 +403,30 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*) {
 bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   auto* sample = dynamic_cast<CSampleDoc*>(&document);
   if (!sample) return false;
-  auto* view = new CSampleView(*sample, sourceDebugger_);
-  view->SetEnvironment(app_.GetOptions(), &app_.Profile(), &app_.Prompt());
-  // Find, Replace and Go to Line of the source view.
-  InstallFindDialogs(static_cast<CLucidEditView&>(*view), &app_.Prompt());
-  view->onAllDocumentViews = [this] {
-    std::vector<CTextViewCore*> views;
-    for (QMdiSubWindow* s : mdi_->subWindowList())
-      if (auto* v = qobject_cast<CSampleView*>(s->widget())) views.push_back(v);
-    return views;
+  // Every pane of the window's splitter is a source view set up alike.
+  auto makeView = [this, sample]() {
+    auto* view = new CSampleView(*sample, sourceDebugger_);
+    view->SetEnvironment(app_.GetOptions(), &app_.Profile(), &app_.Prompt());
+    // Find, Replace and Go to Line of the source view.
+    InstallFindDialogs(static_cast<CLucidEditView&>(*view), &app_.Prompt());
+    view->onAllDocumentViews = [this] {
+      std::vector<CTextViewCore*> views;
+      for (QMdiSubWindow* s : mdi_->subWindowList())
+        for (CSampleView* v : CChildFrame::ViewsOf(s->widget())) views.push_back(v);
+      return views;
+    };
+    view->onActivate = [this](CLucidTextView& v) {
+      for (QMdiSubWindow* s : mdi_->subWindowList())
+        if (s->widget() == &v || s->widget()->isAncestorOf(&v)) mdi_->setActiveSubWindow(s);
+    };
+    view->onFrameCommand = [this](uint32_t id) { ExecuteCommand(id); };
+    view->isProjectOpen = [this] { return app_.Project().IsProjectOpen(); };
+    view->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
+    connect(view, &CSampleView::textChanged, this, [this] { ScheduleUpdate(); });
+    return view;
   };
-  view->onActivate = [this](CLucidTextView& v) {
-    for (QMdiSubWindow* s : mdi_->subWindowList())
-      if (s->widget() == &v) mdi_->setActiveSubWindow(s);
-  };
-  view->OnInitialUpdate();
-  connect(view, &CSampleView::textChanged, this, [this] { ScheduleUpdate(); });
-  QMdiSubWindow* sub = mdi_->addSubWindow(view);
+  auto* childFrame = new CChildFrame(makeView);
+  QMdiSubWindow* sub = mdi_->addSubWindow(childFrame);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->installEventFilter(this);
   windows_[sub] = &document;
@@ -427,7 +435,7 @@ bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   sub->resize(600, 400);
   sub->show();
   mdi_->setActiveSubWindow(sub);
-  view->setFocus();
+  childFrame->GetActiveView()->setFocus();
   if (watcher_ && !document.GetPathName().empty()) watcher_->AddFile(document.GetPathName());
   return true;
 }
@@ -531,7 +539,7 @@ void CMainFrame::RefreshWindowFonts() {
   if (output_->isVisible()) output_->UpdateFont();
   workspace_->UpdateRegistersTab(app_.Debug().IsDebugSessionActive());
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-    if (auto* view = qobject_cast<CSampleView*>(sub->widget())) {
+    for (CSampleView* view : CChildFrame::ViewsOf(sub->widget())) {
       view->OnFontHint();
       view->InvalidateAll();  // the colours may have changed too
     }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/editor/core/TextViewCore.h"
 #include "ide/shell/core/CommandIds.h"
@@ -289,7 +290,7 @@ class FrameTest : public QObject {
     CDocument* docA = ide.app->OpenDocumentFile(a);
     QCOMPARE(ide.frame()->CurrentMenu(), 4010u);
     ide.app->OpenDocumentFile(b);
-    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("b.c"));
+    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("b"));
     QCOMPARE(ide.app->OpenDocumentFile(a), docA);
     QCOMPARE(ide.frame()->ActiveDocument(), docA);
     QCOMPARE(ide.frame()->MdiArea()->subWindowList().size(), 2);
@@ -330,8 +331,8 @@ class FrameTest : public QObject {
     const size_t asked = prompt.Records().size();
     classes->GoToDefinition(classes->model()->index(0, 0));
     QCOMPARE(prompt.Records().size(), asked);
-    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("main.cpp"));
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("main"));
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
     QCOMPARE(view->GetCursorPos().y, 11);
     QCOMPARE(view->GetCursorPos().x, 0);
@@ -348,7 +349,7 @@ class FrameTest : public QObject {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);
     auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(dir.Write("a.c", "x")));
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
     QVERIFY(view->IsEditable());
     ide.frame()->SetSourceDocsReadOnly(true);
@@ -797,7 +798,7 @@ class FrameTest : public QObject {
     CDocument* doc = ide.frame()->ActiveDocument();
     QVERIFY(doc);
     QCOMPARE(doc->GetPathName(), src);
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
     QCOMPARE(view->GetCursorPos().y, 2);
     // A "Debug" line opens the file and does not move.
