@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <map>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -17,6 +19,7 @@
 
 #include "ide/debugger/qt/DebugDialogsQt.h"
 #include "ide/debugger/qt/CpuView.h"
+#include "ide/debugger/qt/DebugBars.h"
 #include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/editor/ChildFrame.h"
@@ -506,6 +509,73 @@ class DebugFrameTest : public QObject {
     QVERIFY(Picture(ide.frame(), Shot("debug-13-margin-marks.png")));
     QVERIFY(ide.Run(34108));
     QCOMPARE(view->GetLineFlags(26), 0u);
+  }
+
+  // The source view's commands over the live engine: its context menu,
+  // New pc to the address pathwise-debug gives line 27, Origin back to the
+  // counter, Add Watch of the word at the cursor.
+  void TheSourceViewsCommandsDriveTheSession() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(view != nullptr);
+    // While debugging: menu 4171, Mixed, Assemble and Print to file greyed.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(80, 10), view->viewport()->mapToGlobal(QPoint(80, 10)));
+    QApplication::sendEvent(view->viewport(), &event);
+    QCOMPARE(ide.frame()->LastContextMenu(), 4171u);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QList<uint32_t> ids, enabled;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      ids << a->data().toUInt();
+      if (a->isEnabled()) enabled << a->data().toUInt();
+    }
+    QCOMPARE(ids, (QList<uint32_t>{33072, 33069, 33074, 33068, 33070, 33076, 33078}));
+    QCOMPARE(enabled, (QList<uint32_t>{33072, 33069, 33074, 33068}));
+    menu->grab().save(Shot("debug-14-source-context-menu.png"));
+    menu->close();
+    // New pc on line 27: the counter becomes the line's address.
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(session.folder.path));
+    p.start(PATHWISE_DEBUG, {"--commands", "line pulse.c:27", "pulse"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression("line pulse\\.c:27 0x([0-9A-F]+)").match(printed);
+    QVERIFY2(m.hasMatch(), qPrintable(printed));
+    view->ScrollToLine(0);
+    const int height = view->GetLineHeight();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(200, 26 * height + height / 2));
+    QCOMPARE(view->GetClickedLine(), 26);
+    QVERIFY(ide.Run(33068));
+    QCOMPARE(static_cast<unsigned long>(ide.controller().Debugger()->RetPCCounter()), m.captured(1).toULong(nullptr, 16));
+    QCOMPARE(view->GetPCLine(), 27);
+    QCOMPARE(view->GetLineFlags(26), LF_EXECUTION);
+    // Origin from a view scrolled past the counter: the PC line on the third row.
+    view->ScrollToLine(29);
+    QVERIFY(ide.Run(33069));
+    QCOMPARE(view->GetTopLine(), 24);
+    // Add Watch: the word at the cursor of the clicked line.
+    auto* watch = ide.frame()->findChild<CWatchBarWidget*>();
+    QVERIFY(watch != nullptr);
+    CWatchList& list = watch->Bar().List(watch->Bar().ActiveTab());
+    const int rows = list.RowCount();
+    view->SetCursorPos({22, 26});  // in "level" of "    history[slot] = level;"
+    QVERIFY(ide.Run(33072));
+    QVERIFY(list.RowCount() > rows);
+    bool found = false;
+    for (int row = 0; row < list.RowCount(); ++row) found = found || list.CellText(row, 0) == "level";
+    QVERIFY(found);
+    QVERIFY(ide.Run(34108));
+    // Without a session the other menu, and the debugger's commands are off.
+    QApplication::sendEvent(view->viewport(), &event);
+    QCOMPARE(ide.frame()->LastContextMenu(), 4135u);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    ide.frame()->UpdateAllCommands();
+    QVERIFY(!ide.frame()->CommandState(33069).enabled);
+    QVERIFY(!ide.frame()->CommandState(33072).enabled);
   }
 
   void WrenfieldRunsASessionScript() {
