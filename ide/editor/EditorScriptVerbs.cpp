@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/LucidTextView.h"
 
 namespace ide {
@@ -13,10 +14,11 @@ void AddEditorScriptVerbs(CScriptParser& parser) {
   parser.AddVerb("goto-line", 1, 1);
   parser.AddVerb("find", 1, 2);
   parser.AddVerb("print-pdf", 1, 1);
+  parser.AddVerb("split-window", 2, 2);
 }
 
 bool IsEditorScriptVerb(const std::string& verb) {
-  return verb == "goto-line" || verb == "find" || verb == "print-pdf";
+  return verb == "goto-line" || verb == "find" || verb == "print-pdf" || verb == "split-window";
 }
 
 bool ParseFindFlags(const std::string& letters, uint32_t& flags) {
@@ -71,6 +73,16 @@ bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& c, std::stri
       error = "cannot write the PDF file " + c.args[0];
       return false;
     }
+    return true;
+  }
+  if (c.verb == "split-window") {
+    CChildFrame* frame = CChildFrame::FrameOf(&view);
+    const bool counts = (c.args[0] == "1" || c.args[0] == "2") && (c.args[1] == "1" || c.args[1] == "2");
+    if (frame == nullptr || !counts) {
+      error = frame == nullptr ? "the view is in no splitter window" : "rows and columns are 1 or 2";
+      return false;
+    }
+    frame->SplitPanes(c.args[0] == "2" ? 2 : 1, c.args[1] == "2" ? 2 : 1);
     return true;
   }
   error = "not an editor verb: " + c.verb;

@@ -6,6 +6,8 @@
 //                      a all open documents
 //   print-pdf FILE     the whole text printed to a PDF file (A4, the page
 //                      margins of "LucidEdit\\PageSetup", no printer margins)
+//   split-window R C   the source window's splitter to R rows and C columns
+//                      (1 or 2 each)
 // The script runner adds the verbs to its parser and hands a command it
 // does not know itself to RunEditorScriptVerb with the active view.
 #pragma once
