@@ -645,6 +645,20 @@ void CMainFrame::ShowContextMenu(uint32_t menuId, const QPoint& globalPos) {
   if (m == resources_.menus.end() || m->second.nodes[0].children.empty()) return;
   QMenu* menu = BuildMenu(m->second, m->second.nodes[0].children[0], this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // An entry reads as this menu's resource says ("&Help" where the Help
+  // menu's shared action reads "&Index"); it runs the same command.
+  const std::vector<int>& items = m->second.nodes[m->second.nodes[0].children[0]].children;
+  const QList<QAction*> shown = menu->actions();
+  for (int i = 0; i < shown.size() && i < static_cast<int>(items.size()); ++i) {
+    const MenuNode& node = m->second.nodes[items[i]];
+    const QString text = QString::fromStdString(node.text);
+    if (node.kind != MenuNode::Kind::Item || shown[i]->text().section('\t', 0, 0) == text.section('\t', 0, 0)) continue;
+    auto* own = new QAction(text, menu);
+    own->setData(node.id);
+    connect(own, &QAction::triggered, this, [this, id = node.id] { ExecuteCommand(id); });
+    menu->insertAction(shown[i], own);
+    menu->removeAction(shown[i]);
+  }
   menu->popup(globalPos);
 }
 

@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -343,6 +345,77 @@ class FrameTest : public QObject {
     QCOMPARE(prompt.Records().size(), asked + 1);
     QCOMPARE(prompt.Records().back().request.text,
              std::string("Class View Information is invalid: try to rebuild the project!!!"));
+  }
+
+  // The source window is a splitter frame titled before the last dot; its
+  // panes' context menu without a session is 4135; Save As asks with the
+  // file dialog of the source types and writes the chosen type's extension.
+  void theSourceWindowsFrameMenuAndSaveAs() {
+    TempFolder dir;
+    project.open = true;
+    Ide ide(profile, project, debug, prompt);
+    QVERIFY(ide.ok);
+    auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(dir.Write("main.c", "int counter;\n")));
+    QVERIFY(doc != nullptr);
+    QMdiSubWindow* sub = ide.frame()->MdiArea()->activeSubWindow();
+    auto* frame = qobject_cast<CChildFrame*>(sub->widget());
+    QVERIFY(frame != nullptr);
+    QCOMPARE(sub->windowTitle(), QString("main"));
+    frame->SplitPanes(2, 2);
+    QCOMPARE(doc->Views().size(), size_t(4));
+    CSampleView* pane = frame->GetPane(1, 1);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(pane, &focus);
+    QCOMPARE(CChildFrame::ActiveViewOf(sub->widget()), pane);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(60, 10), pane->viewport()->mapToGlobal(QPoint(60, 10)));
+    QApplication::sendEvent(pane->viewport(), &event);
+    QCOMPARE(ide.frame()->LastContextMenu(), 4135u);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QList<uint32_t> ids, disabled;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      ids << a->data().toUInt();
+      if (!a->isEnabled()) disabled << a->data().toUInt();
+    }
+    QCOMPARE(ids, (QList<uint32_t>{57635, 57634, 57637, 33005, 32931, 33006, 33010, 57666}));
+    QVERIFY(!disabled.contains(33005) && !disabled.contains(33006) && !disabled.contains(57666));
+    QVERIFY(disabled.contains(33010));
+    // The menu's own text, where the Help menu's shared entry reads "&Index".
+    QCOMPARE(menu->actions().last()->text(), QString("&Help"));
+    menu->grab().save(QStringLiteral(BUILD_DIR "/ide-screens/source-context-menu.png"));
+    menu->close();
+    // Save As: "C++ source file" and main.txt write main.cpp.
+    QString title, firstType;
+    QStringList types;
+    bool seen = false;
+    QTimer::singleShot(100, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      seen = true;
+      title = dialog->windowTitle();
+      types = dialog->nameFilters();
+      firstType = dialog->selectedNameFilter();
+      // The type first (Qt puts its extension on the name shown), then the name typed.
+      dialog->selectNameFilter("C++ source file(*.cpp)");
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (name == nullptr) return;
+      name->setText("main.txt");
+      dialog->grab().save(QStringLiteral(BUILD_DIR "/ide-screens/save-as-dialog.png"));
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Save button
+    });
+    ide.frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    QVERIFY(seen);
+    QCOMPARE(title, QString("Save As"));
+    QCOMPARE(types, (QStringList{"C source file(*.c)", "C++ source file(*.cpp)", "Header file(*.h)",
+                                 "Assembly source file(*.a51)", "Assembly header file(*.inc)", "Text file(*.txt)",
+                                 "Any file(*.*)"}));
+    QCOMPARE(firstType, QString("C source file(*.c)"));
+    QCOMPARE(TempFolder::Read(dir.File("main.cpp")), std::string("int counter;\n"));
+    QVERIFY(!QFile::exists(QString::fromStdString(dir.File("main.txt"))));
+    QCOMPARE(doc->GetPathName(), dir.File("main.cpp"));
+    ide.frame()->UpdateAllCommands();
+    QCOMPARE(sub->windowTitle(), QString("main"));
   }
 
   void sourceDocumentsTurnReadOnlyAndBack() {
