@@ -105,9 +105,11 @@ bool CDocument::DoSave(IPrompt& prompt, const std::string& path) {
                 PromptIcon::Error});
     return false;
   }
+  const std::string oldPath = path_;
   SetPathName(target);
   SetModifiedFlag(false);
   RememberDiskState();
+  if (path_ != oldPath && template_ && template_->PathChangedOf()) template_->PathChangedOf()(*this, oldPath);
   return true;
 }
 

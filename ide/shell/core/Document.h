@@ -129,6 +129,11 @@ class CDocTemplate {
   using FileDialog = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
   void SetFileDialog(FileDialog dialog) { fileDialog_ = std::move(dialog); }
   const FileDialog& FileDialogOf() const { return fileDialog_; }
+  // Told after a save gave a document another path (Save As), with the old
+  // path (empty for a new document): the watcher and the recent files follow.
+  using PathChanged = std::function<void(CDocument&, const std::string& oldPath)>;
+  void SetPathChanged(PathChanged changed) { pathChanged_ = std::move(changed); }
+  const PathChanged& PathChangedOf() const { return pathChanged_; }
 
   // A new or opened document with its window; null on failure (the
   // document is gone again).
@@ -146,6 +151,7 @@ class CDocTemplate {
   IPrompt* prompt_ = nullptr;
   SavePathChooser chooseSavePath_;
   FileDialog fileDialog_;
+  PathChanged pathChanged_;
   std::vector<std::unique_ptr<CDocument>> documents_;
 };
 

@@ -61,6 +61,7 @@ bool CIdeUi::CreateMainFrame() {
     source->SetFileDialog([frame](const CDocTemplate::FileDialogRequest& request) {
       return AskFileWithTypes(frame, request);
     });
+    source->SetPathChanged([frame](CDocument& d, const std::string& oldPath) { frame->DocumentPathChanged(d, oldPath); });
   }
   frame_->ApplyStoredPlacement();
   if (!frame_->Create()) {

@@ -440,6 +440,15 @@ bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   return true;
 }
 
+void CMainFrame::DocumentPathChanged(CDocument& document, const std::string& oldPath) {
+  if (watcher_) {
+    if (!oldPath.empty()) watcher_->RemoveFile(oldPath);
+    watcher_->AddFile(document.GetPathName());
+  }
+  app_.AddToRecentFileList(document.GetPathName());
+  ScheduleUpdate();
+}
+
 void CMainFrame::ActivateDocumentWindow(CDocument& document) {
   for (const auto& [sub, doc] : windows_) {
     if (doc == &document) {

@@ -22,6 +22,8 @@
 #include "ide/editor/SampleView.h"
 #include "ide/editor/core/TextViewCore.h"
 #include "ide/shell/core/CommandIds.h"
+#include "ide/shell/core/FileWatcher.h"
+#include "ide/shell/core/RecentList.h"
 #include "ide/shell/qt/IdeUi.h"
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/shell/qt/SmallControls.h"
@@ -416,6 +418,30 @@ class FrameTest : public QObject {
     QCOMPARE(doc->GetPathName(), dir.File("main.cpp"));
     ide.frame()->UpdateAllCommands();
     QCOMPARE(sub->windowTitle(), QString("main"));
+    QCOMPARE(ide.app->RecentFiles()->Paths().front(), dir.File("main.cpp"));
+    // Save As into another folder: the watcher leaves the old folder for the new one.
+    CFileWatcher* watcher = ide.frame()->FileWatcher();
+    QVERIFY(watcher != nullptr);
+    auto watches = [watcher](const std::string& folder) {
+      for (const auto& [f, count] : watcher->Folders())
+        if (f == folder + "/" && count > 0) return true;
+      return false;
+    };
+    QVERIFY(watches(dir.Path()));
+    QDir().mkpath(QString::fromStdString(dir.File("sub")));
+    QTimer::singleShot(100, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* name = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (name == nullptr) return;
+      dialog->selectNameFilter("Header file(*.h)");
+      name->setText(QString::fromStdString(dir.File("sub/other")));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    ide.frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    QCOMPARE(doc->GetPathName(), dir.File("sub/other.h"));
+    QVERIFY(watches(dir.File("sub")));
+    QVERIFY(!watches(dir.Path()));
+    QCOMPARE(ide.app->RecentFiles()->Paths().front(), dir.File("sub/other.h"));
   }
 
   void sourceDocumentsTurnReadOnlyAndBack() {
