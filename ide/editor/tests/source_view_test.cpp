@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
@@ -593,6 +594,35 @@ class SourceViewTest : public QObject {
     QVERIFY(CChildFrame::FrameOf(&view) == nullptr);
     QLabel other;
     QVERIFY(CChildFrame::ActiveViewOf(&other) == nullptr);
+  }
+
+  void draggingASplitterBarOpensAndClosesPanes() {
+    CSampleDoc doc;
+    doc.SetText(NumberedLines(50));
+    CChildFrame frame([&doc] { return new CSampleView(doc); });
+    frame.resize(600, 400);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QSplitter* rows = nullptr;
+    for (QSplitter* s : frame.findChildren<QSplitter*>())
+      if (s->orientation() == Qt::Vertical) rows = s;
+    QVERIFY(rows != nullptr);
+    // The bar waits at the bottom edge; dragged up it opens the second row.
+    QSplitterHandle* bar = rows->handle(1);
+    const QPoint grip = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip - QPoint(0, 150));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip - QPoint(0, 150));
+    QCOMPARE(frame.GetRowCount(), 2);
+    QCOMPARE(doc.Views().size(), size_t(2));
+    QVERIFY(frame.GetPane(1, 0)->height() >= CChildFrame::kMinPaneSize);
+    // Dragged to the edge again, below the least pane size, the row closes.
+    const QPoint open = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, open);
+    QTest::mouseMove(bar, open + QPoint(0, 400));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, open + QPoint(0, 400));
+    QCOMPARE(frame.GetRowCount(), 1);
+    QCOMPARE(doc.Views().size(), size_t(1));
   }
 };
 
