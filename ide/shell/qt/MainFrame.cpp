@@ -62,6 +62,9 @@ CMainFrame::~CMainFrame() {
   if (mdi_) disconnect(mdi_, nullptr, this, nullptr);
   for (QMdiSubWindow* sub : mdi_ ? mdi_->subWindowList() : QList<QMdiSubWindow*>())
     if (sub->widget()) disconnect(sub->widget(), nullptr, this, nullptr);
+  // The panes of a source window's splitter.
+  for (QMdiSubWindow* sub : mdi_ ? mdi_->subWindowList() : QList<QMdiSubWindow*>())
+    for (CSampleView* view : CChildFrame::ViewsOf(sub->widget())) disconnect(view, nullptr, this, nullptr);
   updateTimer_.stop();
   idleTimer_.stop();
   StopServices();
