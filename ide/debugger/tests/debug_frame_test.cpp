@@ -118,6 +118,13 @@ struct Session {
   Ide ide{profile, prompt, folder.path + "pulse.uv2"};
 };
 
+// Start Debug on the session's project: the source view it opens at main.
+CSampleView* StartWithSourceView(Ide& ide) {
+  if (!ide.ok || !ide.Run(33017)) return nullptr;
+  QMdiSubWindow* sub = ide.frame()->MdiArea()->activeSubWindow();
+  return sub != nullptr ? CChildFrame::ActiveViewOf(sub->widget()) : nullptr;
+}
+
 QStringList MenuTitles(CMainFrame* frame) {
   QStringList t;
   for (QAction* a : frame->menuBar()->actions()) t << a->text();
@@ -467,9 +474,7 @@ class DebugFrameTest : public QObject {
   void TheMarginShowsTheLinesWithCode() {
     Session session;
     Ide& ide = session.ide;
-    QVERIFY(ide.ok);
-    QVERIFY(ide.Run(33017));
-    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    CSampleView* view = StartWithSourceView(ide);
     QVERIFY(view != nullptr);
     const int lines = view->GetLineCount();
     QVERIFY(lines > 27);
@@ -517,9 +522,7 @@ class DebugFrameTest : public QObject {
   void TheSourceViewsCommandsDriveTheSession() {
     Session session;
     Ide& ide = session.ide;
-    QVERIFY(ide.ok);
-    QVERIFY(ide.Run(33017));
-    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    CSampleView* view = StartWithSourceView(ide);
     QVERIFY(view != nullptr);
     // While debugging: menu 4171, Mixed, Assemble and Print to file greyed.
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(80, 10), view->viewport()->mapToGlobal(QPoint(80, 10)));
