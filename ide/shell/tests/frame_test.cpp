@@ -387,6 +387,16 @@ class FrameTest : public QObject {
     QCOMPARE(menu->actions().last()->text(), QString("&Help"));
     menu->grab().save(QStringLiteral(BUILD_DIR "/ide-screens/source-context-menu.png"));
     menu->close();
+    // "&Options..." of the view opens the environment options.
+    bool sheetShown = false;
+    QTimer::singleShot(100, [&] {
+      if (COptionsPropertySheet* sheet = ide.frame()->OptionsSheet()) {
+        sheetShown = true;
+        sheet->reject();
+      }
+    });
+    QVERIFY(ide.frame()->ExecuteCommand(33006));
+    QVERIFY(sheetShown);
     // Save As: "C++ source file" and main.txt write main.cpp.
     QString title, firstType;
     QStringList types;
