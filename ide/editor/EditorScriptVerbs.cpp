@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/LucidTextView.h"
 #include "ide/editor/SampleView.h"
 
@@ -15,10 +16,12 @@ void AddEditorScriptVerbs(CScriptParser& parser) {
   parser.AddVerb("find", 1, 2);
   parser.AddVerb("print-pdf", 1, 1);
   parser.AddVerb("print-marks", 0, 0);
+  parser.AddVerb("split-window", 2, 2);
 }
 
 bool IsEditorScriptVerb(const std::string& verb) {
-  return verb == "goto-line" || verb == "find" || verb == "print-pdf" || verb == "print-marks";
+  return verb == "goto-line" || verb == "find" || verb == "print-pdf" || verb == "print-marks" ||
+         verb == "split-window";
 }
 
 bool ParseFindFlags(const std::string& letters, uint32_t& flags) {
@@ -87,6 +90,16 @@ bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& c, std::stri
       for (int line : source->GetBreakpointLines()) *out << " " << line;
       *out << std::endl;
     }
+    return true;
+  }
+  if (c.verb == "split-window") {
+    CChildFrame* frame = CChildFrame::FrameOf(&view);
+    const bool counts = (c.args[0] == "1" || c.args[0] == "2") && (c.args[1] == "1" || c.args[1] == "2");
+    if (frame == nullptr || !counts) {
+      error = frame == nullptr ? "the view is in no splitter window" : "rows and columns are 1 or 2";
+      return false;
+    }
+    frame->SplitPanes(c.args[0] == "2" ? 2 : 1, c.args[1] == "2" ? 2 : 1);
     return true;
   }
   error = "not an editor verb: " + c.verb;

@@ -9,6 +9,8 @@
 //   print-marks        the active source view's debugger marks, one line:
 //                      "marks NAME: pc N, breakpoints N N ..." (pc 0: not
 //                      in this file)
+//   split-window R C   the source window's splitter to R rows and C columns
+//                      (1 or 2 each)
 // The script runner adds the verbs to its parser and hands a command it
 // does not know itself to RunEditorScriptVerb with the active view.
 #pragma once

@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ide/editor/GotoLineDlg.h"
+#include "ide/editor/GoToDlg.h"
 #include "ide/editor/LucidEditView.h"
 #include "ide/res/ResourceAccess.h"
 #include "ide/shell/core/ResourceTables.h"
@@ -325,7 +325,7 @@ void InstallFindDialogs(CLucidTextView& view, IPrompt* prompt) {
     dialog.exec();
     settings = dialog.Read();
   };
-  view.onGoToLineDialog = [](CLucidTextView& v) { return CGotoLineDlg::Ask(v.window()); };
+  view.onGoToLineDialog = [prompt](CLucidTextView& v) { return CGoToDlg::Ask(prompt, v.window()); };
 }
 
 void InstallFindDialogs(CLucidEditView& view, IPrompt* prompt) {

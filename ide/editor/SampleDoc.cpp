@@ -4,6 +4,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "ide/res/ResourceAccess.h"
+#include "ide/shell/core/CommandIds.h"
+
 
 namespace ide {
 
@@ -104,6 +107,68 @@ int CSampleDoc::GetFileType(const std::string& name) {
   for (int i = 0; i < 6; ++i)
     if (strcasecmp(ext.c_str(), kTypes[i]) == 0) return i + 1;
   return 7;
+}
+
+std::optional<std::string> CSampleDoc::WithTypeExtension(const std::string& name, int type) {
+  static const char* const kExtensions[] = {".c", ".cpp", ".h", ".a51", ".inc", ".txt"};
+  if (type < 1 || type > 6) return std::nullopt;
+  const size_t slash = name.find_last_of('/');
+  const size_t dot = name.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? name.substr(0, dot) : name) + kExtensions[type - 1];
+}
+
+uint32_t CSampleDoc::GetDefaultMenu(bool debugging, bool activeFrame) {
+  if (debugging) return activeFrame ? IDR_DEBUG_SOURCE : IDR_DEBUG_MAIN;
+  return activeFrame ? IDR_SOURCETYPE : IDR_MAINFRAME;
+}
+
+std::string CSampleDoc::TitleOf(const std::string& fileName) const {
+  const size_t dot = fileName.find_last_of('.');
+  // A name that is all extension (".profile") keeps it: a title is never empty.
+  if (dot == std::string::npos || dot == 0) return fileName;
+  return fileName.substr(0, dot);
+}
+
+bool CSampleDoc::PromptFileName(std::string& name, uint32_t titleId) {
+  enum : uint32_t { kFilterText = 10020 };
+  CDocTemplate* docTemplate = GetDocTemplate();
+  if (docTemplate == nullptr || !docTemplate->FileDialogOf()) return false;
+  CDocTemplate::FileDialogRequest request;
+  request.title = platform::LoadString(IdeStringTable(), titleId);
+  request.filter = platform::LoadString(IdeStringTable(), kFilterText);
+  request.proposed = name;
+  request.type = GetFileType(name);
+  if (request.type < 1) request.type = 1;
+  for (;;) {
+    std::optional<CDocTemplate::FileDialogAnswer> answer = docTemplate->FileDialogOf()(request);
+    if (!answer || answer->path.empty()) return false;
+    if (std::optional<std::string> named = WithTypeExtension(answer->path, answer->type)) {
+      name = *named;
+      return true;
+    }
+    if (IPrompt* prompt = docTemplate->Prompt())
+      prompt->Ask({{},
+                   "The selected extension is not valid. Choose the right one from the list in ''Save as type''.",
+                   PromptButtons::Ok, PromptIcon::Warning});
+    request.proposed = answer->path;
+    request.type = answer->type;
+  }
+}
+
+bool CSampleDoc::ChooseSavePath(std::string& path) {
+  enum : uint32_t { kSaveTitle = 61441 };
+  CDocTemplate* docTemplate = GetDocTemplate();
+  if (docTemplate == nullptr || !docTemplate->FileDialogOf()) return CDocument::ChooseSavePath(path);
+  std::string name = GetPathName();
+  if (name.empty()) {
+    name = GetTitle();
+    const size_t cut = name.find_first_of(" #%;/\\");
+    if (cut != std::string::npos) name.resize(cut);
+  }
+  if (!PromptFileName(name, kSaveTitle)) return false;
+  path = name;
+  return true;
 }
 
 }  // namespace ide

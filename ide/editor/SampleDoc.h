@@ -4,6 +4,8 @@
 // buffer's atomic save, so a failed save leaves the file as it was.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ide/editor/core/TextBuffer.h"
@@ -49,8 +51,32 @@ class CSampleDoc : public CDocument {
   static int GetFileType(const std::string& name);
   // The extension of a path as m_strExt holds it.
   static std::string ExtensionOf(const std::string& path);
+  // The name with the extension of save type 1 to 6 (".c", ".cpp", ".h",
+  // ".a51", ".inc", ".txt"): an extension after the last path separator is
+  // replaced, else appended. Other types give nothing.
+  static std::optional<std::string> WithTypeExtension(const std::string& name, int type);
+  // The menu this document shows: while debugging 4151 with an active
+  // frame, else 4150; otherwise 4010 or 4002 likewise.
+  static uint32_t GetDefaultMenu(bool debugging, bool activeFrame);
+
+  // Asks for a file name with the template's file dialog: the types of
+  // string 10020, the first one from the proposed name's extension, the
+  // chosen type's extension put on the name. "Any file" is refused with a
+  // message and the dialog comes again. False on Cancel (or without a
+  // dialog); `name` holds the proposal on entry and the answer on success.
+  bool PromptFileName(std::string& name, uint32_t titleId);
+
+  std::string FailureReason() const override { return m_lastError; }
 
   CDocTextBuffer m_TextBuffer;
+
+ protected:
+  // The name up to its last dot ("a.b.c" gives "a.b").
+  std::string TitleOf(const std::string& fileName) const override;
+  // The document's path, else its title cut at the first of " #%;/\\",
+  // through PromptFileName; a template without a typed dialog asks its
+  // plain chooser.
+  bool ChooseSavePath(std::string& path) override;
 
  private:
   std::string m_strExt;

@@ -3,10 +3,17 @@
 
 #include <strings.h>
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
+#include "ide/editor/ChildFrame.h"
+#include "ide/editor/GotoLineDlg.h"
 #include "ide/editor/core/SyntaxColouring.h"
+#include "ide/shell/core/CommandIds.h"
 
 namespace ide {
 
@@ -21,11 +28,70 @@ constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kGreen = 0x008000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
+// The longest expression Add Watch hands on.
+constexpr size_t kMaxWatchText = 255;
+
+// The view's commands and its two context menus.
+enum : uint32_t {
+  kCmdOrigin = 33069,
+  kCmdGoto = 33074,
+  kCmdNewPC = 33068,
+  kCmdAddWatch = 33072,
+  kCmdMixed = 33070,
+  kCmdAssemble = 33076,
+  kCmdPrintToFile = 33078,
+  kCmdFileSettings = 33010,
+  kCmdViewCpu = 34102,
+  kCmdOptions = 33006,
+  kCmdInsertFile = 33005,
+  kDebugContextMenu = 4171,
+  kEditContextMenu = 4135,
+};
+
+// The files Insert File into Project takes.
+bool IsProjectSourceName(const std::string& path) {
+  for (const char* ext : {".cpp", ".hpp", ".c", ".h", ".a51", ".inc"}) {
+    const size_t n = strlen(ext);
+    if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CSampleView::CSampleView(CSampleDoc& document, ISourceDebugger* debugger, QWidget* parent)
     : CLucidEditView(parent), document_(document), debugger_(debugger) {
   document_.AddView(this);
+  RegisterCommands();
+}
+
+void CSampleView::RegisterCommands() {
+  CCommandMap& m = commands_;
+  m.On(kCmdOrigin, [this](uint32_t) { OnOrigin(); });
+  m.OnUpdate(kCmdOrigin, [this](CCmdUI& ui) { ui.Enable(IsDebugging()); });
+  m.On(kCmdGoto, [this](uint32_t) { OnGotoLine(); });
+  m.OnUpdate(kCmdGoto, [](CCmdUI& ui) { ui.Enable(); });
+  m.On(kCmdNewPC, [this](uint32_t) { OnNewPC(); });
+  m.OnUpdate(kCmdNewPC, [](CCmdUI& ui) { ui.Enable(); });
+  m.On(kCmdAddWatch, [this](uint32_t) { OnAddWatch(); });
+  m.OnUpdate(kCmdAddWatch, [this](CCmdUI& ui) { ui.Enable(IsDebugging()); });
+  for (uint32_t id : {kCmdMixed, kCmdAssemble, kCmdPrintToFile, kCmdFileSettings}) {
+    m.On(id, [](uint32_t) {});
+    m.OnUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
+  }
+  m.On(kCmdViewCpu, [this](uint32_t) {
+    if (debugger_ != nullptr) debugger_->ShowCpuWindow();
+  });
+  m.OnUpdate(kCmdViewCpu, [this](CCmdUI& ui) { ui.Enable(debugger_ != nullptr); });
+  m.On(kCmdOptions, [this](uint32_t) {
+    if (onFrameCommand) onFrameCommand(ID_TOOLS_ENVIRONMENT);
+  });
+  m.OnUpdate(kCmdOptions, [this](CCmdUI& ui) { ui.Enable(static_cast<bool>(onFrameCommand)); });
+  // Insert File into Project has no effect; it is offered for the project's kinds of file.
+  m.On(kCmdInsertFile, [](uint32_t) {});
+  m.OnUpdate(kCmdInsertFile, [this](CCmdUI& ui) {
+    ui.Enable(isProjectOpen && isProjectOpen() && IsProjectSourceName(document_.GetPathName()));
+  });
 }
 
 CSampleView::~CSampleView() {
@@ -158,6 +224,93 @@ void CSampleView::ToggleBreakpointLine(int line) {
 int CSampleView::GetClickedLine() const {
   const CTextPos cursor = m_ptCursorPos;
   return cursor == m_ptCursorByMouse ? m_nClickedLine : cursor.y;
+}
+
+unsigned short CSampleView::FindPCModule() {
+  if (!IsDebugging()) return 0;
+  int line = 0;
+  const unsigned short module = debugger_->PCModule(line);
+  if (module == 0) return 0;
+  if (module != m_nModuleId || m_nModuleId == 0) {
+    m_nPCLine = 0;
+    return module;
+  }
+  m_nPCLine = line;
+  return module;
+}
+
+void CSampleView::OnOrigin() {
+  if (!IsDebugging() || debugger_->IsProgramRunning()) return;
+  const unsigned short module = FindPCModule();
+  if (module == 0) {
+    debugger_->ShowCpuWindow();
+    return;
+  }
+  if (module != m_nModuleId) {
+    debugger_->OpenModuleSource(module);
+    return;
+  }
+  // m_nPCLine is 1-based, the top line 0-based: a PC line off the screen
+  // goes to the third row.
+  if (m_nPCLine < m_nTopLine || m_nTopLine + GetScreenLines() < m_nPCLine + 1)
+    ScrollToLine(std::max(m_nPCLine - 3, 0));
+  InvalidateAll();
+}
+
+void CSampleView::OnGotoLine() {
+  std::optional<int> number = CGotoLineDlg::Ask(window());
+  if (!number) return;
+  // The number is the new first visible line, kept within the text.
+  ScrollToLine(std::clamp(*number, 0, std::max(GetLineCount() - 1, 0)));
+  InvalidateAll();
+}
+
+void CSampleView::OnNewPC() {
+  const int line = GetClickedLine();
+  if (!IsDebugging() || m_nModuleId == 0 || line < 0) return;
+  unsigned long address = 0;
+  if (!debugger_->FindExactExeLine(line + 1, m_nModuleId, address)) return;
+  if (!debugger_->SetNewPCCounter(address)) return;
+  RefreshBreakpoints();
+}
+
+void CSampleView::OnAddWatch() {
+  const int line = GetClickedLine();
+  CLucidTextBuffer* buffer = GetBuffer();
+  if (!IsDebugging() || buffer == nullptr || line < 0 || line >= buffer->GetLineCount()) return;
+  CTextPos start, end;
+  GetSelection(start, end);
+  int from = start.x, to = end.x;
+  if (start == end) {
+    const CTextPos cursor = GetCursorPos();
+    from = WordStart(cursor).x;
+    to = WordEnd(cursor).x;
+  }
+  const std::string_view text = buffer->GetLine(line);
+  from = std::clamp(from, 0, static_cast<int>(text.size()));
+  to = std::clamp(to, 0, static_cast<int>(text.size()));
+  // An end before the start (a selection over lines) gives nothing.
+  if (to <= from) return;
+  debugger_->AddWatch(std::string(text.substr(from, std::min(static_cast<size_t>(to - from), kMaxWatchText))));
+}
+
+void CSampleView::UpdateSiblingScrollPos(bool vertical) {
+  if (CChildFrame* frame = CChildFrame::FrameOf(this)) {
+    frame->UpdateSiblings(*this, vertical);
+    return;
+  }
+  CLucidEditView::UpdateSiblingScrollPos(vertical);
+}
+
+void CSampleView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!onContextMenu) return;
+  onContextMenu(IsDebugging() ? kDebugContextMenu : kEditContextMenu, event->globalPos());
+}
+
+void CSampleView::focusInEvent(QFocusEvent* event) {
+  CLucidEditView::focusInEvent(event);
+  // The debugger's current module becomes this view's.
+  if (IsDebugging() && m_nModuleId != 0) debugger_->SelectModule(m_nModuleId);
 }
 
 void CSampleView::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 // margin (program counter, breakpoints, executable lines).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ide/editor/LucidEditView.h"
@@ -50,6 +51,30 @@ class CSampleView : public CLucidEditView, public IDocView, public IGoToLine {
   void ToggleBreakpointLine(int line);
   int GetPCLine() const { return m_nPCLine; }
   const std::vector<int>& GetBreakpointLines() const { return m_BreakpointLines; }
+  unsigned short GetModuleId() const { return m_nModuleId; }
+
+  // The module of the program counter's exact line: this view's (and
+  // m_nPCLine its line), another (m_nPCLine 0), or 0 for none.
+  unsigned short FindPCModule();
+  // Shows the program counter: this view scrolls to it, another module's
+  // file opens, a counter without a source line shows the CPU window.
+  void OnOrigin();
+  // The "Goto line" dialog's number becomes the first visible line.
+  void OnGotoLine();
+  // The program counter moves to the code of the clicked line.
+  void OnNewPC();
+  // The selection's text on the clicked line, or the word at the cursor,
+  // goes to the watch window.
+  void OnAddWatch();
+  // The panes of a splitter window follow each other's scrolling.
+  void UpdateSiblingScrollPos(bool vertical) override;
+
+  // What the view asks of the main frame: a frame command (the environment
+  // options), whether a project is open, and its context menus (4171 while
+  // debugging, else 4135) at a screen point.
+  std::function<void(uint32_t id)> onFrameCommand;
+  std::function<bool()> isProjectOpen;
+  std::function<void(uint32_t menuId, QPoint globalPos)> onContextMenu;
 
  signals:
   void textChanged();
@@ -60,8 +85,11 @@ class CSampleView : public CLucidEditView, public IDocView, public IGoToLine {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
+  void RegisterCommands();
   bool ShowsDebugMarks() const;
   bool IsDebugging() const { return debugger_ != nullptr && debugger_->IsDebugSessionActive(); }
 

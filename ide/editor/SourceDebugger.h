@@ -23,6 +23,26 @@ class ISourceDebugger {
   virtual std::vector<int> BreakpointLines(unsigned short module) = 0;
   // Toggles a line breakpoint; a line without code is refused.
   virtual void ToggleBreakpoint(int line, unsigned short module) = 0;
+
+  // The view's debugger commands.
+  // The program runs (Go): the view does not move the program counter's mark.
+  virtual bool IsProgramRunning() = 0;
+  // The module of the program counter's exact line record, with that
+  // record's 1-based source line; 0 when no record starts at the counter.
+  virtual unsigned short PCModule(int& line) = 0;
+  // Makes the module the debugger's current one (the view gained the focus).
+  virtual void SelectModule(unsigned short module) = 0;
+  // The code address of a 1-based source line of the module; false for a
+  // line without code.
+  virtual bool FindExactExeLine(int line, unsigned short module, unsigned long& address) = 0;
+  // Moves the program counter; the debugger's windows show it.
+  virtual bool SetNewPCCounter(unsigned long address) = 0;
+  // Opens the CPU window, or redraws it when it is open.
+  virtual void ShowCpuWindow() = 0;
+  // Opens the source file of the module.
+  virtual void OpenModuleSource(unsigned short module) = 0;
+  // Adds an expression to the watch window.
+  virtual void AddWatch(const std::string& expression) = 0;
 };
 
 }  // namespace ide

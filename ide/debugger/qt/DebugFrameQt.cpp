@@ -18,6 +18,7 @@
 #include "ide/debugger/qt/CpuFrame.h"
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugBars.h"
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/qt/OutputBar.h"
@@ -560,7 +561,7 @@ ActiveViewKind CDebugFrameQt::GetActiveViewKind() const {
   QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
   if (sub == nullptr) return kNoDebugView;
   if (qobject_cast<CCpuView*>(sub->widget())) return kCpuView;
-  if (qobject_cast<CSampleView*>(sub->widget())) return kSourceView;
+  if (CChildFrame::ActiveViewOf(sub->widget()) != nullptr) return kSourceView;
   return kNoDebugView;
 }
 
@@ -573,14 +574,14 @@ std::optional<unsigned long> CDebugFrameQt::CpuSelectedAddress() const {
 
 std::optional<int> CDebugFrameQt::SourceClickedLine() const {
   QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
-  auto* view = sub ? qobject_cast<CSampleView*>(sub->widget()) : nullptr;
+  auto* view = sub ? CChildFrame::ActiveViewOf(sub->widget()) : nullptr;
   if (view == nullptr) return std::nullopt;
   return view->GetClickedLine();
 }
 
 std::string CDebugFrameQt::SourceViewPath() const {
   QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow();
-  auto* view = sub ? qobject_cast<CSampleView*>(sub->widget()) : nullptr;
+  auto* view = sub ? CChildFrame::ActiveViewOf(sub->widget()) : nullptr;
   return view ? view->GetDocument().GetPathName() : std::string();
 }
 
@@ -669,10 +670,10 @@ void CDebugFrameQt::MarkSourceViews() {
   // Each view asks for its marks again; the one with the program counter
   // shows that line.
   for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList()) {
-    auto* view = qobject_cast<CSampleView*>(sub->widget());
-    if (view == nullptr) continue;
-    view->RefreshBreakpoints();
-    if (view->GetPCLine() > 0) view->GoToLine(view->GetPCLine(), false);
+    for (CSampleView* view : CChildFrame::ViewsOf(sub->widget())) {
+      view->RefreshBreakpoints();
+      if (view->GetPCLine() > 0) view->GoToLine(view->GetPCLine(), false);
+    }
   }
 }
 
@@ -721,6 +722,50 @@ void CDebugFrameQt::ToggleBreakpoint(int line, unsigned short module) {
   if (d->SLDLoadModuleFile(module) != EC_OK) return;
   d->ToggleBP(static_cast<unsigned long>(line), 0);
   RefreshBreakpointMarks();
+}
+
+unsigned short CDebugFrameQt::PCModule(int& line) {
+  line = 0;
+  TDebugClass* d = controller_.Debugger();
+  if (d == nullptr || d->IsSLDExist() == 0 || d->GetGoMode()) return 0;
+  unsigned long pc = d->RetPCCounter();
+  if (d->IsBankEnable() != 0) pc = d->GetDebugInfoAddr(pc);
+  // Only a line record that starts at the counter names its module.
+  TLineElement* record = d->FindNearestLine(pc);
+  if (record == nullptr || record->address != pc) return 0;
+  line = d->FindSourceLine(record);
+  return record->moduleId;
+}
+
+void CDebugFrameQt::SelectModule(unsigned short module) {
+  TDebugClass* d = controller_.Debugger();
+  if (d != nullptr && d->IsSLDExist() != 0 && module != 0) d->SLDLoadModuleFile(module);
+}
+
+bool CDebugFrameQt::FindExactExeLine(int line, unsigned short module, unsigned long& address) {
+  TDebugClass* d = controller_.Debugger();
+  if (d == nullptr || d->IsSLDExist() == 0 || line <= 0 || line > 0xFFFF) return false;
+  // The engine looks the line up in its current module.
+  if (d->SLDLoadModuleFile(module) != EC_OK) return false;
+  return d->FindExactExeLine(static_cast<unsigned short>(line), &address) != 0;
+}
+
+bool CDebugFrameQt::SetNewPCCounter(unsigned long address) {
+  TDebugClass* d = controller_.Debugger();
+  if (d == nullptr || d->GetGoMode()) return false;
+  if (ERRORCODE e = d->SetNewPCCounter(address); e != EC_OK) {
+    controller_.ShowDebugError(e);
+    return false;
+  }
+  // The views, the CPU window and the PC pane show the new counter.
+  ShowPCInViews();
+  DebugStateChanged();
+  return true;
+}
+
+void CDebugFrameQt::OpenModuleSource(unsigned short module) {
+  controller_.OpenModuleSource(module);
+  MarkSourceViews();
 }
 
 // ---- dialogs ----

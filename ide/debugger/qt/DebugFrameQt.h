@@ -104,6 +104,14 @@ class CDebugFrameQt : public QObject,
   int PCLine(unsigned short module) override;
   std::vector<int> BreakpointLines(unsigned short module) override;
   void ToggleBreakpoint(int line, unsigned short module) override;
+  bool IsProgramRunning() override { return controller_.IsProgramRunning(); }
+  unsigned short PCModule(int& line) override;
+  void SelectModule(unsigned short module) override;
+  bool FindExactExeLine(int line, unsigned short module, unsigned long& address) override;
+  bool SetNewPCCounter(unsigned long address) override;
+  void ShowCpuWindow() override { controller_.ShowCpuWindow(); }
+  void OpenModuleSource(unsigned short module) override;
+  void AddWatch(const std::string& expression) override { windowHost_.AddWatch(expression); }
   void RedrawFrame() override { frame_.update(); }
   void PostCommand(uint32_t id) override;
   // The frame's build thread, or a build the project host runs itself.

@@ -8,7 +8,9 @@
 #include <map>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -20,8 +22,10 @@
 #include "ide/debugger/qt/DebugDialogsQt.h"
 #include "ide/debugger/qt/CpuFrame.h"
 #include "ide/debugger/qt/CpuView.h"
+#include "ide/debugger/qt/DebugBars.h"
 #include "ide/debugger/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IPrompt.h"
@@ -144,6 +148,13 @@ struct Session {
   CScriptedPrompt prompt;
   Ide ide{profile, prompt, folder.path + "pulse.uv2"};
 };
+
+// Start Debug on the session's project: the source view it opens at main.
+CSampleView* StartWithSourceView(Ide& ide) {
+  if (!ide.ok || !ide.Run(33017)) return nullptr;
+  QMdiSubWindow* sub = ide.frame()->MdiArea()->activeSubWindow();
+  return sub != nullptr ? CChildFrame::ActiveViewOf(sub->widget()) : nullptr;
+}
 
 QStringList MenuTitles(CMainFrame* frame) {
   QStringList t;
@@ -608,9 +619,7 @@ class DebugFrameTest : public QObject {
   void TheMarginShowsTheLinesWithCode() {
     Session session;
     Ide& ide = session.ide;
-    QVERIFY(ide.ok);
-    QVERIFY(ide.Run(33017));
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    CSampleView* view = StartWithSourceView(ide);
     QVERIFY(view != nullptr);
     const int lines = view->GetLineCount();
     QVERIFY(lines > 27);
@@ -661,7 +670,7 @@ class DebugFrameTest : public QObject {
     Ide& ide = session.ide;
     QVERIFY(ide.ok);
     QVERIFY(ide.Run(33017));
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view != nullptr);
     ide.frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(ide.frame()));
@@ -735,6 +744,71 @@ class DebugFrameTest : public QObject {
     QVERIFY2(printed.contains(QString("marks pulse.c: pc %1, breakpoints 27\n").arg(stop.captured(1))),
              qPrintable(printed));
     QVERIFY(std::filesystem::exists((Shot("debug-15-script-f2-breakpoint.png")).toStdString()));
+  }
+
+  // The source view's commands over the live engine: its context menu,
+  // New pc to the address pathwise-debug gives line 27, Origin back to the
+  // counter, Add Watch of the word at the cursor.
+  void TheSourceViewsCommandsDriveTheSession() {
+    Session session;
+    Ide& ide = session.ide;
+    CSampleView* view = StartWithSourceView(ide);
+    QVERIFY(view != nullptr);
+    // While debugging: menu 4171, Mixed, Assemble and Print to file greyed.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(80, 10), view->viewport()->mapToGlobal(QPoint(80, 10)));
+    QApplication::sendEvent(view->viewport(), &event);
+    QCOMPARE(ide.frame()->LastContextMenu(), 4171u);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QList<uint32_t> ids, enabled;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      ids << a->data().toUInt();
+      if (a->isEnabled()) enabled << a->data().toUInt();
+    }
+    QCOMPARE(ids, (QList<uint32_t>{33072, 33069, 33074, 33068, 33070, 33076, 33078}));
+    QCOMPARE(enabled, (QList<uint32_t>{33072, 33069, 33074, 33068}));
+    menu->grab().save(Shot("debug-14-source-context-menu.png"));
+    menu->close();
+    // New pc on line 27: the counter becomes the line's address.
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(session.folder.path));
+    p.start(PATHWISE_DEBUG, {"--commands", "line pulse.c:27", "pulse"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression("line pulse\\.c:27 0x([0-9A-F]+)").match(printed);
+    QVERIFY2(m.hasMatch(), qPrintable(printed));
+    view->ScrollToLine(0);
+    const int height = view->GetLineHeight();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(200, 26 * height + height / 2));
+    QCOMPARE(view->GetClickedLine(), 26);
+    QVERIFY(ide.Run(33068));
+    QCOMPARE(static_cast<unsigned long>(ide.controller().Debugger()->RetPCCounter()), m.captured(1).toULong(nullptr, 16));
+    QCOMPARE(view->GetPCLine(), 27);
+    QCOMPARE(view->GetLineFlags(26), LF_EXECUTION);
+    // Origin from a view scrolled past the counter: the PC line on the third row.
+    view->ScrollToLine(29);
+    QVERIFY(ide.Run(33069));
+    QCOMPARE(view->GetTopLine(), 24);
+    // Add Watch: the word at the cursor of the clicked line.
+    auto* watch = ide.frame()->findChild<CWatchBarWidget*>();
+    QVERIFY(watch != nullptr);
+    CWatchList& list = watch->Bar().List(watch->Bar().ActiveTab());
+    const int rows = list.RowCount();
+    view->SetCursorPos({22, 26});  // in "level" of "    history[slot] = level;"
+    QVERIFY(ide.Run(33072));
+    QVERIFY(list.RowCount() > rows);
+    bool found = false;
+    for (int row = 0; row < list.RowCount(); ++row) found = found || list.CellText(row, 0) == "level";
+    QVERIFY(found);
+    QVERIFY(ide.Run(34108));
+    // Without a session the other menu, and the debugger's commands are off.
+    QApplication::sendEvent(view->viewport(), &event);
+    QCOMPARE(ide.frame()->LastContextMenu(), 4135u);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    ide.frame()->UpdateAllCommands();
+    QVERIFY(!ide.frame()->CommandState(33069).enabled);
+    QVERIFY(!ide.frame()->CommandState(33072).enabled);
   }
 
   void WrenfieldRunsASessionScript() {

@@ -3,6 +3,7 @@
 // messages answered by a scripted prompt. Pictures of both dialogs go to
 // build-test/ide-screens/.
 #include <QApplication>
+#include <climits>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include "ide/editor/FindDialogs.h"
+#include "ide/editor/GoToDlg.h"
 #include "ide/editor/GotoLineDlg.h"
 #include "ide/editor/LucidEditView.h"
 #include "ide/shell/core/IPrompt.h"
@@ -356,6 +358,34 @@ class FindDialogsTest : public QObject {
     }
   }
 
+  void goToDialogTakesSignedNumbersOnly() {
+    const struct {
+      const char* text;
+      std::optional<int> line;
+    } cases[] = {{"0", 0},          {"12", 12},       {" -4 ", -4},  {"+7", 7},        {"2147483647", 2147483647},
+                 {"2147483648", {}}, {"-2147483648", INT_MIN}, {"", {}}, {"-", {}}, {"1x", {}},
+                 {"0x10", {}},      {"99999999999999999999", {}}};
+    for (const auto& c : cases) QVERIFY2(CGoToDlg::ParseLine(c.text) == c.line, c.text);
+    // The field starts at 0; a text that is not a number keeps the dialog
+    // open with the message, a number closes it.
+    CScriptedPrompt told;
+    CGoToDlg dialog(&told);
+    QCOMPARE(dialog.objectName(), QStringLiteral("3010"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Go To "));
+    QCOMPARE(dialog.Field()->text(), QStringLiteral("0"));
+    dialog.show();
+    dialog.Field()->setText("ten");
+    Click(dialog, 1);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(told.Records().size(), size_t(1));
+    QCOMPARE(told.Records()[0].request.text, std::string("Please enter an integer."));
+    dialog.Field()->setText("10");
+    Click(dialog, 1);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.GetLine(), 10);
+  }
+
   void theLineCommandGoesToTheTypedLine() {
     Doc doc("one\r\ntwo\r\nthree\r\nfour");
     InstallFindDialogs(doc.view, &prompt);
@@ -363,11 +393,12 @@ class FindDialogsTest : public QObject {
     for (const char* button : {"1", "2"}) {
       bool seen = false;
       QTimer::singleShot(100, [&] {
-        auto* dialog = qobject_cast<CGotoLineDlg*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<CGoToDlg*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
         seen = true;
+        dialog->Field()->selectAll();
         QTest::keyClicks(dialog->Field(), "3");
-        if (QByteArray(button) == "1") dialog->grab().save(ScreenPath("goto-line-dialog.png"));
+        if (QByteArray(button) == "1") dialog->grab().save(ScreenPath("goto-dialog.png"));
         Click(*dialog, QByteArray(button).toInt());
       });
       doc.view.SetCursorPos({1, 0});

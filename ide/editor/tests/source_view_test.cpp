@@ -4,11 +4,16 @@
 // margin marks and the margin double click.
 #include <sys/stat.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
 
+#include "ide/editor/ChildFrame.h"
+#include "ide/editor/GotoLineDlg.h"
 #include "ide/editor/SampleView.h"
 #include "ide/editor/core/SyntaxColouring.h"
 #include "ide/shell/tests/TempFolder.h"
@@ -43,6 +48,38 @@ class ScriptedDebugger : public ISourceDebugger {
     else
       breakpoints.push_back(line);
   }
+  // The view's commands: what they asked for.
+  bool running = false;
+  unsigned short pcModule = 0;  // the PC's module; `pc` its line there
+  std::vector<std::pair<int, unsigned long>> lineAddresses;
+  std::vector<unsigned short> selected;
+  std::vector<unsigned long> newPCs;
+  int cpuWindows = 0;
+  std::vector<unsigned short> opened;
+  std::vector<std::string> watches;
+  bool IsProgramRunning() override { return running; }
+  unsigned short PCModule(int& line) override {
+    line = pcModule != 0 ? pc : 0;
+    return pcModule;
+  }
+  void SelectModule(unsigned short m) override { selected.push_back(m); }
+  bool FindExactExeLine(int line, unsigned short m, unsigned long& address) override {
+    for (const auto& [l, a] : lineAddresses)
+      if (l == line && m == module) {
+        address = a;
+        return true;
+      }
+    return false;
+  }
+  bool SetNewPCCounter(unsigned long address) override {
+    newPCs.push_back(address);
+    for (const auto& [l, a] : lineAddresses)
+      if (a == address) pc = l;
+    return true;
+  }
+  void ShowCpuWindow() override { ++cpuWindows; }
+  void OpenModuleSource(unsigned short m) override { opened.push_back(m); }
+  void AddWatch(const std::string& expression) override { watches.push_back(expression); }
 };
 
 COLORREF TextColourOf(COptions& options, const std::string& name) {
@@ -50,6 +87,45 @@ COLORREF TextColourOf(COptions& options, const std::string& name) {
     if (item.GetName() == name) return item.GetTextColor();
   return kNoColor;
 }
+
+QString ScreenPath(const QString& name) {
+  QDir().mkpath(QStringLiteral(BUILD_DIR "/ide-screens"));
+  return QStringLiteral(BUILD_DIR "/ide-screens/") + name;
+}
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+// A C file in module 3 of the scripted debugger, shown in one view.
+struct Source {
+  TempFolder dir;
+  ScriptedDebugger debugger;
+  CSampleDoc doc;
+  std::unique_ptr<CSampleView> view;
+  explicit Source(const std::string& text) {
+    const std::string path = dir.Write("m.c", text);
+    debugger.path = path;
+    doc.OnOpenDocument(path);
+    doc.SetPathName(path);
+    view = std::make_unique<CSampleView>(doc, &debugger);
+    view->resize(400, 200);
+    view->show();
+    view->OnInitialUpdate();
+  }
+  bool Enabled(uint32_t id) {
+    CCmdUI ui;
+    ui.id = id;
+    view->OnCmdMsg(id, CmdMsg::Update, &ui);
+    return ui.enabled;
+  }
+  void ClickLine(int line, int x = 100) {
+    const int height = view->GetLineHeight();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, line * height + height / 2));
+  }
+};
 
 }  // namespace
 
@@ -371,6 +447,287 @@ class SourceViewTest : public QObject {
     QVERIFY(doc.OnOpenDocument(dir.Write("r.c", "ab\ncd\n")));
     QCOMPARE(view.GetCursorPos(), (CTextPos{0, 2}));
     QVERIFY(view.GetTopLine() <= 2);
+  }
+
+  void commandsAreEnabledAsTheSessionAllows() {
+    Source src("a\n");
+    const struct {
+      uint32_t id;
+      bool inSession, withoutSession;
+    } cases[] = {{33069, true, false}, {33072, true, false}, {33074, true, true},  {33068, true, true},
+                 {33070, false, false}, {33076, false, false}, {33078, false, false}, {33010, false, false},
+                 {34102, true, true}};
+    for (const auto& c : cases) {
+      src.debugger.session = true;
+      QVERIFY2(src.Enabled(c.id) == c.inSession, QByteArray::number(c.id));
+      src.debugger.session = false;
+      QVERIFY2(src.Enabled(c.id) == c.withoutSession, QByteArray::number(c.id));
+    }
+    // Options goes to the frame's environment options.
+    std::vector<uint32_t> frameCommands;
+    src.view->onFrameCommand = [&](uint32_t id) { frameCommands.push_back(id); };
+    QVERIFY(src.Enabled(33006));
+    QVERIFY(src.view->RunCommand(33006));
+    QCOMPARE(frameCommands, std::vector<uint32_t>{32951});
+    src.debugger.session = true;
+    QVERIFY(src.view->RunCommand(34102));
+    QCOMPARE(src.debugger.cpuWindows, 1);
+  }
+
+  void insertFileIsOfferedForProjectSources() {
+    TempFolder dir;
+    const struct {
+      const char* name;
+      bool projectOpen, enabled;
+    } cases[] = {{"m.c", true, true},   {"m.CPP", true, true}, {"m.hpp", true, true}, {"m.h", true, true},
+                 {"m.a51", true, true}, {"m.inc", true, true}, {"m.txt", true, false}, {"readme", true, false},
+                 {"m.c", false, false}};
+    for (const auto& c : cases) {
+      CSampleDoc doc;
+      QVERIFY(doc.OnOpenDocument(dir.Write(c.name, "x")));
+      doc.SetPathName(dir.File(c.name));
+      CSampleView view(doc);
+      view.OnInitialUpdate();
+      CCmdUI ui;
+      view.OnCmdMsg(33005, CmdMsg::Update, &ui);
+      QVERIFY(!ui.enabled);  // no project host at all
+      view.isProjectOpen = [&] { return c.projectOpen; };
+      view.OnCmdMsg(33005, CmdMsg::Update, &ui);
+      QVERIFY2(ui.enabled == c.enabled, c.name);
+    }
+  }
+
+  void originShowsTheProgramCounter() {
+    const struct {
+      const char* what;
+      unsigned short pcModule;
+      int pcLine, top;
+      bool running;
+      int expectedTop, cpuWindows;
+      std::vector<unsigned short> opened;
+    } cases[] = {
+        {"PC on line 2, far below", 3, 2, 50, false, 0, 0, {}},
+        {"PC below the screen", 3, 100, 0, false, 97, 0, {}},
+        {"PC above the screen", 3, 40, 60, false, 37, 0, {}},
+        {"PC on the screen", 3, 5, 0, false, 0, 0, {}},
+        {"PC in another module", 7, 10, 20, false, 20, 0, {7}},
+        {"PC without a line", 0, 0, 20, false, 20, 1, {}},
+        {"program running", 3, 100, 0, true, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+      Source src(NumberedLines(200));
+      src.debugger.pc = c.pcLine;
+      src.debugger.pcModule = c.pcModule;
+      src.debugger.running = c.running;
+      src.view->RefreshBreakpoints();
+      src.view->ScrollToLine(c.top);
+      QVERIFY(src.view->RunCommand(33069));
+      QVERIFY2(src.view->GetTopLine() == c.expectedTop, c.what);
+      QVERIFY2(src.debugger.cpuWindows == c.cpuWindows, c.what);
+      QVERIFY2(src.debugger.opened == c.opened, c.what);
+    }
+  }
+
+  void newPcMovesTheCounterToTheClickedLine() {
+    Source src("a\nb\nc\nd\n");
+    src.debugger.executable = {2, 4};
+    src.debugger.lineAddresses = {{2, 0x0100}, {4, 0x0123}};
+    src.debugger.pcModule = 3;
+    src.debugger.pc = 2;
+    src.view->RefreshBreakpoints();
+    QCOMPARE(src.view->GetPCLine(), 2);
+    src.ClickLine(3);
+    QVERIFY(src.view->RunCommand(33068));
+    QCOMPARE(src.debugger.newPCs, std::vector<unsigned long>{0x0123});
+    QCOMPARE(src.view->GetPCLine(), 4);
+    QCOMPARE(src.view->GetLineFlags(3), LF_EXECUTION);
+    // A line without code leaves the counter.
+    src.ClickLine(2);
+    QVERIFY(src.view->RunCommand(33068));
+    QCOMPARE(src.debugger.newPCs.size(), size_t(1));
+    QCOMPARE(src.view->GetPCLine(), 4);
+  }
+
+  void addWatchTakesTheSelectionOrTheWord() {
+    const std::string longName(300, 'v');
+    const std::string text = "  counter = limit  +  1;\n" + longName + "\nnext line\n";
+    const struct {
+      const char* what;
+      bool session;
+      int clickedLine;
+      CTextPos selStart, selEnd, cursor;
+      std::vector<std::string> watches;
+    } cases[] = {
+        {"word at the cursor", true, 0, {4, 0}, {4, 0}, {4, 0}, {"counter"}},
+        {"cursor at a word's end", true, 0, {9, 0}, {9, 0}, {9, 0}, {"counter"}},
+        {"selection", true, 0, {12, 0}, {17, 0}, {17, 0}, {"limit"}},
+        {"between two blanks", true, 0, {18, 0}, {18, 0}, {18, 0}, {}},
+        {"selection over lines ending before its start", true, 0, {12, 0}, {3, 1}, {3, 1}, {}},
+        {"a long name is cut", true, 1, {5, 1}, {5, 1}, {5, 1}, {std::string(255, 'v')}},
+        {"no session", false, 0, {4, 0}, {4, 0}, {4, 0}, {}},
+    };
+    for (const auto& c : cases) {
+      Source src(text);
+      src.debugger.session = c.session;
+      src.ClickLine(c.clickedLine, 200);
+      QCOMPARE(src.view->GetClickedLine(), c.clickedLine);
+      src.view->SetSelection(c.selStart, c.selEnd);
+      src.view->SetCursorPos(c.cursor);
+      src.view->RunCommand(33072);
+      QVERIFY2(src.debugger.watches == c.watches, c.what);
+    }
+  }
+
+  void gotoMakesTheNumberTheFirstVisibleLine() {
+    const struct {
+      const char* typed;
+      int top;
+    } cases[] = {{"40", 40}, {"-5", 0}, {"abc", 0}, {"9999999", 200}};  // 201 lines: the text ends in a line break
+    for (const auto& c : cases) {
+      Source src(NumberedLines(200));
+      src.view->ScrollToLine(10);
+      bool seen = false;
+      QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<CGotoLineDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        seen = true;
+        QTest::keyClicks(dialog->Field(), c.typed);
+        dialog->accept();
+      });
+      QVERIFY(src.view->RunCommand(33074));
+      QVERIFY(seen);
+      QVERIFY2(src.view->GetTopLine() == c.top, c.typed);
+    }
+    // Cancel leaves the view.
+    Source src(NumberedLines(200));
+    src.view->ScrollToLine(10);
+    QTimer::singleShot(50, [] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) qobject_cast<QDialog*>(dialog)->reject();
+    });
+    src.view->RunCommand(33074);
+    QCOMPARE(src.view->GetTopLine(), 10);
+  }
+
+  void theContextMenuFollowsTheSessionAndFocusSelectsTheModule() {
+    Source src("a\nb\n");
+    src.debugger.executable = {1};
+    src.view->RefreshBreakpoints();
+    std::vector<uint32_t> menus;
+    src.view->onContextMenu = [&](uint32_t menu, QPoint) { menus.push_back(menu); };
+    for (bool session : {true, false}) {
+      src.debugger.session = session;
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 5), src.view->viewport()->mapToGlobal(QPoint(50, 5)));
+      QApplication::sendEvent(src.view->viewport(), &event);
+    }
+    QCOMPARE(menus, (std::vector<uint32_t>{4171, 4135}));
+    src.debugger.session = true;
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(src.view.get(), &focus);
+    QCOMPARE(src.debugger.selected, std::vector<unsigned short>{3});
+  }
+
+  void theChildFrameSplitsIntoFourPanesThatFollowEachOther() {
+    TempFolder dir;
+    std::string text = NumberedLines(300);
+    text.insert(0, std::string(400, 'x') + "\n");
+    const std::string path = dir.Write("m.c", text);
+    CSampleDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    doc.SetPathName(path);
+    CChildFrame frame([&doc] { return new CSampleView(doc); });
+    frame.resize(600, 400);
+    frame.show();
+    QCOMPARE(frame.Views().size(), size_t(1));
+    QCOMPARE(doc.Views().size(), size_t(1));
+    QVERIFY(frame.GetPane(0, 1) == nullptr);
+    frame.SplitPanes(2, 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(frame.GetRowCount(), 2);
+    QCOMPARE(frame.GetColumnCount(), 2);
+    QCOMPARE(doc.Views().size(), size_t(4));
+    for (CSampleView* pane : frame.Views()) {
+      QVERIFY(pane->width() >= CChildFrame::kMinPaneSize && pane->height() >= CChildFrame::kMinPaneSize);
+      QCOMPARE(CChildFrame::FrameOf(pane), &frame);
+    }
+    CSampleView* topLeft = frame.GetPane(0, 0);
+    CSampleView* topRight = frame.GetPane(0, 1);
+    CSampleView* bottomLeft = frame.GetPane(1, 0);
+    CSampleView* bottomRight = frame.GetPane(1, 1);
+    // A row shares its first line, a column its horizontal offset.
+    topLeft->SetCursorPos({0, 150});
+    topLeft->EnsureVisible({0, 150});
+    QVERIFY(topLeft->GetTopLine() > 100);
+    QCOMPARE(topRight->GetTopLine(), topLeft->GetTopLine());
+    QCOMPARE(bottomLeft->GetTopLine(), 0);
+    bottomRight->SetCursorPos({390, 0});
+    bottomRight->EnsureVisible({390, 0});
+    QVERIFY(bottomRight->GetOffsetChar() > 0);
+    QCOMPARE(topRight->GetOffsetChar(), bottomRight->GetOffsetChar());
+    QCOMPARE(bottomLeft->GetOffsetChar(), 0);
+    QCOMPARE(bottomLeft->GetTopLine(), 0);
+    frame.grab().save(ScreenPath("source-frame-split.png"));
+    // Commands and go-to-line go to the pane that had the focus last.
+    QCOMPARE(frame.GetActiveView(), topLeft);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(bottomLeft, &focus);
+    QCOMPARE(frame.GetActiveView(), bottomLeft);
+    QCOMPARE(CChildFrame::ActiveViewOf(&frame), bottomLeft);
+    frame.GoToLine(20, false);
+    QCOMPARE(bottomLeft->GetCursorPos().y, 19);
+    QCOMPARE(topLeft->GetCursorPos().y, 150);
+    CCmdUI ui;
+    QVERIFY(frame.OnCmdMsg(33074, CmdMsg::Update, &ui) && ui.enabled);
+    // Closing the second row takes its panes away from the document; the
+    // active pane among them gives way to the first.
+    frame.SplitPanes(1, 2);
+    QCOMPARE(frame.GetRowCount(), 1);
+    QCOMPARE(doc.Views().size(), size_t(2));
+    QCOMPARE(frame.GetActiveView(), topLeft);
+    QVERIFY(frame.GetPane(1, 0) == nullptr);
+    // A new pane starts where its row and column are.
+    frame.SplitPanes(2, 2);
+    QCOMPARE(frame.GetPane(1, 1)->GetOffsetChar(), topRight->GetOffsetChar());
+    QCOMPARE(frame.GetPane(1, 1)->GetTopLine(), frame.GetPane(1, 0)->GetTopLine());
+    QCOMPARE(CChildFrame::ViewsOf(&frame).size(), size_t(4));
+  }
+
+  void aBareViewIsItsOwnActiveView() {
+    CSampleDoc doc;
+    CSampleView view(doc);
+    QCOMPARE(CChildFrame::ActiveViewOf(&view), &view);
+    QCOMPARE(CChildFrame::ViewsOf(&view), std::vector<CSampleView*>{&view});
+    QVERIFY(CChildFrame::FrameOf(&view) == nullptr);
+    QLabel other;
+    QVERIFY(CChildFrame::ActiveViewOf(&other) == nullptr);
+  }
+
+  void draggingASplitterBarOpensAndClosesPanes() {
+    CSampleDoc doc;
+    doc.SetText(NumberedLines(50));
+    CChildFrame frame([&doc] { return new CSampleView(doc); });
+    frame.resize(600, 400);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QSplitter* rows = nullptr;
+    for (QSplitter* s : frame.findChildren<QSplitter*>())
+      if (s->orientation() == Qt::Vertical) rows = s;
+    QVERIFY(rows != nullptr);
+    // The bar waits at the bottom edge; dragged up it opens the second row.
+    QSplitterHandle* bar = rows->handle(1);
+    const QPoint grip = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip - QPoint(0, 150));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip - QPoint(0, 150));
+    QCOMPARE(frame.GetRowCount(), 2);
+    QCOMPARE(doc.Views().size(), size_t(2));
+    QVERIFY(frame.GetPane(1, 0)->height() >= CChildFrame::kMinPaneSize);
+    // Dragged to the edge again, below the least pane size, the row closes.
+    const QPoint open = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, open);
+    QTest::mouseMove(bar, open + QPoint(0, 400));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, open + QPoint(0, 400));
+    QCOMPARE(frame.GetRowCount(), 1);
+    QCOMPARE(doc.Views().size(), size_t(1));
   }
 };
 

@@ -26,7 +26,7 @@ void CDocument::RememberDiskState() { diskTime_ = FileTime(path_); }
 
 void CDocument::SetPathName(const std::string& path) {
   path_ = path.empty() ? std::string() : NormalPath(path);
-  title_ = path_.empty() ? "Untitled" : std::filesystem::path(path_).filename().string();
+  title_ = path_.empty() ? "Untitled" : TitleOf(std::filesystem::path(path_).filename().string());
 }
 
 void CDocument::AddView(IDocView* view) {
@@ -51,7 +51,7 @@ bool CDocument::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
   if (!prompt || (id != kFileSave && id != kFileClose && id != kFileSaveAs))
     return CCommandTarget::OnCmdMsg(id, kind, ui);
   if (kind == CmdMsg::Update) {
-    ui->Enable(id != kFileSaveAs || template_->SavePathChooserOf() != nullptr);
+    ui->Enable(id != kFileSaveAs || template_->SavePathChooserOf() != nullptr || template_->FileDialogOf() != nullptr);
   } else if (kind == CmdMsg::Command && id == kFileClose) {
     if (SaveModified(*prompt)) template_->CloseDocument(this);  // `this` is gone afterwards
   } else if (kind == CmdMsg::Command) {
@@ -92,19 +92,24 @@ bool CDocument::DoSave(IPrompt& prompt, const std::string& path) {
   std::string target = path.empty() ? path_ : path;
   if (target.empty()) {
     // A document without a file asks for one, as Save As does.
-    bool canAsk = template_ && template_->SavePathChooserOf();
+    bool canAsk = template_ && (template_->SavePathChooserOf() || template_->FileDialogOf());
     if (canAsk) return SaveAs(prompt);
     prompt.Ask({{}, "Cannot save " + title_ + ": the document has no file name.",
                 PromptButtons::Ok, PromptIcon::Error});
     return false;
   }
   if (!OnSaveDocument(target)) {
-    prompt.Ask({{}, "Cannot save " + target + ".", PromptButtons::Ok, PromptIcon::Error});
+    // The file as it was stays: the save writes a new file and renames it.
+    const std::string reason = FailureReason();
+    prompt.Ask({{}, "Cannot save " + target + (reason.empty() ? "." : ": " + reason + "."), PromptButtons::Ok,
+                PromptIcon::Error});
     return false;
   }
+  const std::string oldPath = path_;
   SetPathName(target);
   SetModifiedFlag(false);
   RememberDiskState();
+  if (path_ != oldPath && template_ && template_->PathChangedOf()) template_->PathChangedOf()(*this, oldPath);
   return true;
 }
 

@@ -74,9 +74,17 @@ class CDocument : public CCommandTarget {
   // %s?" (Yes saves, No leaves it); false when the user cancelled or the
   // save failed. True at once for an unmodified document.
   bool SaveModified(IPrompt& prompt);
+  // Why the last open or save failed, for the message that tells it; empty
+  // when the document does not know.
+  virtual std::string FailureReason() const { return {}; }
+
+ protected:
+  // The title a file name gives; the whole name by default.
+  virtual std::string TitleOf(const std::string& fileName) const { return fileName; }
+  // The path Save As writes to; false when the user cancelled.
+  virtual bool ChooseSavePath(std::string& path);
 
  private:
-  bool ChooseSavePath(std::string& path);
   friend class CDocTemplate;
   std::string path_;
   std::string title_ = "Untitled";
@@ -109,6 +117,25 @@ class CDocTemplate {
   using SavePathChooser = std::function<std::optional<std::string>(const std::string& title)>;
   void SetSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
   const SavePathChooser& SavePathChooserOf() const { return chooseSavePath_; }
+  // A file dialog with a list of types: the caller's title, filter text
+  // ("label|pattern|...||"), proposed name and 1-based type; the answer is
+  // the name and the type chosen, nothing when cancelled.
+  struct FileDialogRequest {
+    std::string title, filter, proposed;
+    int type = 1;
+  };
+  struct FileDialogAnswer {
+    std::string path;
+    int type = 1;
+  };
+  using FileDialog = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
+  void SetFileDialog(FileDialog dialog) { fileDialog_ = std::move(dialog); }
+  const FileDialog& FileDialogOf() const { return fileDialog_; }
+  // Told after a save gave a document another path (Save As), with the old
+  // path (empty for a new document): the watcher and the recent files follow.
+  using PathChanged = std::function<void(CDocument&, const std::string& oldPath)>;
+  void SetPathChanged(PathChanged changed) { pathChanged_ = std::move(changed); }
+  const PathChanged& PathChangedOf() const { return pathChanged_; }
 
   // A new or opened document with its window; null on failure (the
   // document is gone again).
@@ -125,6 +152,8 @@ class CDocTemplate {
   Frames frames_;
   IPrompt* prompt_ = nullptr;
   SavePathChooser chooseSavePath_;
+  FileDialog fileDialog_;
+  PathChanged pathChanged_;
   std::vector<std::unique_ptr<CDocument>> documents_;
 };
 

@@ -18,6 +18,29 @@
 
 namespace ide {
 
+namespace {
+
+// A save dialog over a filter text "label|pattern|...||": each label (which
+// ends in its pattern in parentheses) is one type of the list.
+std::optional<CDocTemplate::FileDialogAnswer> AskFileWithTypes(QWidget* parent,
+                                                               const CDocTemplate::FileDialogRequest& request) {
+  const QStringList parts = QString::fromStdString(request.filter).split('|');
+  QStringList types;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    if (!parts[i].isEmpty()) types << parts[i];
+  QFileDialog dialog(parent, QString::fromStdString(request.title), QDir::currentPath());
+  dialog.setObjectName(QStringLiteral("SaveAsDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(types);
+  if (request.type >= 1 && request.type <= types.size()) dialog.selectNameFilter(types[request.type - 1]);
+  dialog.selectFile(QString::fromStdString(request.proposed));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return CDocTemplate::FileDialogAnswer{dialog.selectedFiles().first().toStdString(),
+                                        static_cast<int>(types.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+}  // namespace
+
 CIdeUi::~CIdeUi() = default;
 
 bool CIdeUi::CreateMainFrame() {
@@ -35,6 +58,10 @@ bool CIdeUi::CreateMainFrame() {
       if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
       return dialog.selectedFiles().first().toStdString();
     });
+    source->SetFileDialog([frame](const CDocTemplate::FileDialogRequest& request) {
+      return AskFileWithTypes(frame, request);
+    });
+    source->SetPathChanged([frame](CDocument& d, const std::string& oldPath) { frame->DocumentPathChanged(d, oldPath); });
   }
   frame_->ApplyStoredPlacement();
   if (!frame_->Create()) {

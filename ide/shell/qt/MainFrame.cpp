@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QWhatsThis>
 
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/FindDialogs.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/editor/core/TextViewCore.h"
@@ -61,6 +62,9 @@ CMainFrame::~CMainFrame() {
   if (mdi_) disconnect(mdi_, nullptr, this, nullptr);
   for (QMdiSubWindow* sub : mdi_ ? mdi_->subWindowList() : QList<QMdiSubWindow*>())
     if (sub->widget()) disconnect(sub->widget(), nullptr, this, nullptr);
+  // The panes of a source window's splitter.
+  for (QMdiSubWindow* sub : mdi_ ? mdi_->subWindowList() : QList<QMdiSubWindow*>())
+    for (CSampleView* view : CChildFrame::ViewsOf(sub->widget())) disconnect(view, nullptr, this, nullptr);
   updateTimer_.stop();
   idleTimer_.stop();
   StopServices();
@@ -396,34 +400,39 @@ CDocument* CMainFrame::ActiveDocument() const {
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow*) {
   CDocument* doc = ActiveDocument();
   const bool source = doc && doc->GetDocTemplate() && doc->GetDocTemplate()->GetResourceId() == IDR_SOURCETYPE;
-  // While debugging the debugger's menus stay: 4151 with a source window, else 4150.
-  if (app_.Debug().IsDebugSessionActive())
-    BuildMenuBar(source ? IDR_DEBUG_SOURCE : IDR_DEBUG_MAIN);
-  else
-    BuildMenuBar(source ? IDR_SOURCETYPE : IDR_MAINFRAME);
+  // The source document's menu rule: while debugging 4151 with a source
+  // window, else 4150; outside a session 4010 or 4002.
+  BuildMenuBar(CSampleDoc::GetDefaultMenu(app_.Debug().IsDebugSessionActive(), source));
   ScheduleUpdate();
 }
 
 bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   auto* sample = dynamic_cast<CSampleDoc*>(&document);
   if (!sample) return false;
-  auto* view = new CSampleView(*sample, sourceDebugger_);
-  view->SetEnvironment(app_.GetOptions(), &app_.Profile(), &app_.Prompt());
-  // Find, Replace and Go to Line of the source view.
-  InstallFindDialogs(static_cast<CLucidEditView&>(*view), &app_.Prompt());
-  view->onAllDocumentViews = [this] {
-    std::vector<CTextViewCore*> views;
-    for (QMdiSubWindow* s : mdi_->subWindowList())
-      if (auto* v = qobject_cast<CSampleView*>(s->widget())) views.push_back(v);
-    return views;
+  // Every pane of the window's splitter is a source view set up alike.
+  auto makeView = [this, sample]() {
+    auto* view = new CSampleView(*sample, sourceDebugger_);
+    view->SetEnvironment(app_.GetOptions(), &app_.Profile(), &app_.Prompt());
+    // Find, Replace and Go to Line of the source view.
+    InstallFindDialogs(static_cast<CLucidEditView&>(*view), &app_.Prompt());
+    view->onAllDocumentViews = [this] {
+      std::vector<CTextViewCore*> views;
+      for (QMdiSubWindow* s : mdi_->subWindowList())
+        for (CSampleView* v : CChildFrame::ViewsOf(s->widget())) views.push_back(v);
+      return views;
+    };
+    view->onActivate = [this](CLucidTextView& v) {
+      for (QMdiSubWindow* s : mdi_->subWindowList())
+        if (s->widget() == &v || s->widget()->isAncestorOf(&v)) mdi_->setActiveSubWindow(s);
+    };
+    view->onFrameCommand = [this](uint32_t id) { ExecuteCommand(id); };
+    view->isProjectOpen = [this] { return app_.Project().IsProjectOpen(); };
+    view->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
+    connect(view, &CSampleView::textChanged, this, [this] { ScheduleUpdate(); });
+    return view;
   };
-  view->onActivate = [this](CLucidTextView& v) {
-    for (QMdiSubWindow* s : mdi_->subWindowList())
-      if (s->widget() == &v) mdi_->setActiveSubWindow(s);
-  };
-  view->OnInitialUpdate();
-  connect(view, &CSampleView::textChanged, this, [this] { ScheduleUpdate(); });
-  QMdiSubWindow* sub = mdi_->addSubWindow(view);
+  auto* childFrame = new CChildFrame(makeView);
+  QMdiSubWindow* sub = mdi_->addSubWindow(childFrame);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->installEventFilter(this);
   windows_[sub] = &document;
@@ -432,9 +441,18 @@ bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   sub->resize(600, 400);
   sub->show();
   mdi_->setActiveSubWindow(sub);
-  view->setFocus();
+  childFrame->GetActiveView()->setFocus();
   if (watcher_ && !document.GetPathName().empty()) watcher_->AddFile(document.GetPathName());
   return true;
+}
+
+void CMainFrame::DocumentPathChanged(CDocument& document, const std::string& oldPath) {
+  if (watcher_) {
+    if (!oldPath.empty()) watcher_->RemoveFile(oldPath);
+    watcher_->AddFile(document.GetPathName());
+  }
+  app_.AddToRecentFileList(document.GetPathName());
+  ScheduleUpdate();
 }
 
 void CMainFrame::ActivateDocumentWindow(CDocument& document) {
@@ -536,7 +554,7 @@ void CMainFrame::RefreshWindowFonts() {
   if (output_->isVisible()) output_->UpdateFont();
   workspace_->UpdateRegistersTab(app_.Debug().IsDebugSessionActive());
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-    if (auto* view = qobject_cast<CSampleView*>(sub->widget())) {
+    for (CSampleView* view : CChildFrame::ViewsOf(sub->widget())) {
       view->OnFontHint();
       view->InvalidateAll();  // the colours may have changed too
     }
@@ -643,6 +661,20 @@ void CMainFrame::ShowContextMenu(uint32_t menuId, const QPoint& globalPos) {
   if (m == resources_.menus.end() || m->second.nodes[0].children.empty()) return;
   QMenu* menu = BuildMenu(m->second, m->second.nodes[0].children[0], this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // An entry reads as this menu's resource says ("&Help" where the Help
+  // menu's shared action reads "&Index"); it runs the same command.
+  const std::vector<int>& items = m->second.nodes[m->second.nodes[0].children[0]].children;
+  const QList<QAction*> shown = menu->actions();
+  for (int i = 0; i < shown.size() && i < static_cast<int>(items.size()); ++i) {
+    const MenuNode& node = m->second.nodes[items[i]];
+    const QString text = QString::fromStdString(node.text);
+    if (node.kind != MenuNode::Kind::Item || shown[i]->text().section('\t', 0, 0) == text.section('\t', 0, 0)) continue;
+    auto* own = new QAction(text, menu);
+    own->setData(node.id);
+    connect(own, &QAction::triggered, this, [this, id = node.id] { ExecuteCommand(id); });
+    menu->insertAction(shown[i], own);
+    menu->removeAction(shown[i]);
+  }
   menu->popup(globalPos);
 }
 

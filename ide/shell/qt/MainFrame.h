@@ -160,6 +160,8 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
 
   // The document template's window callbacks.
   bool CreateDocumentWindow(CDocument& document);
+  // After Save As: the watcher watches the new path, the recent files list it.
+  void DocumentPathChanged(CDocument& document, const std::string& oldPath);
   void ActivateDocumentWindow(CDocument& document);
   void DestroyDocumentWindow(CDocument& document);
 

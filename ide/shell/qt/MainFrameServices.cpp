@@ -5,6 +5,7 @@
 // through the document layer and moves to the line.
 #include <QStatusBar>
 
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/core/IGoToLine.h"
@@ -100,7 +101,7 @@ void CMainFrame::OnFindInFiles() {
   // the project's, else the installation's.
   std::string selected;
   if (QMdiSubWindow* sub = mdi_->activeSubWindow()) {
-    if (auto* view = qobject_cast<CSampleView*>(sub->widget())) {
+    if (auto* view = CChildFrame::ActiveViewOf(sub->widget())) {
       CTextPos start, end;
       view->GetSelection(start, end);
       if (start.y == end.y && start.x != end.x) view->GetText(start, end, selected);

@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include "ide/editor/ChildFrame.h"
+#include "ide/editor/SampleView.h"
 #include "ide/editor/EditorScriptVerbs.h"
 #include "ide/editor/LucidTextView.h"
 
@@ -460,7 +462,7 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     Finish(0);
   } else if (IsEditorScriptVerb(c.verb)) {
     QMdiSubWindow* sub = frame->MdiArea()->activeSubWindow();
-    auto* view = sub != nullptr ? dynamic_cast<CLucidTextView*>(sub->widget()) : nullptr;
+    CLucidTextView* view = sub != nullptr ? CChildFrame::ActiveViewOf(sub->widget()) : nullptr;
     if (view == nullptr) return Error(c.line, c.verb + ": no editor view is active");
     std::string error;
     if (!RunEditorScriptVerb(*view, c, error, &out_)) return Error(c.line, error);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
 #include "ide/editor/SampleDoc.h"
 #include "ide/shell/core/Document.h"
 #include "ide/shell/tests/TempFolder.h"
@@ -32,7 +36,7 @@ TEST(Documents, OpeningAnOpenPathActivatesItsWindow) {
   Templates t;
   CDocument* first = t.manager.OpenDocumentFile(*t.source, main);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->GetTitle(), "main.c");
+  EXPECT_EQ(first->GetTitle(), "main");
   CDocument* again = t.manager.OpenDocumentFile(*t.source, dir.Path() + "/./main.c");
   EXPECT_EQ(again, first);
   EXPECT_EQ(t.created, 1);
@@ -107,7 +111,9 @@ TEST(Documents, AFailedSaveKeepsTheOldFileAndTheModifiedFlag) {
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetPathName(), path);
   ASSERT_EQ(again.Records().size(), 1u);
-  EXPECT_EQ(again.Records()[0].request.text, "Cannot save " + folder + ".");
+  // The message says why.
+  const std::string& told = again.Records()[0].request.text;
+  EXPECT_EQ(told.rfind("Cannot save " + folder + ": cannot replace ", 0), 0u) << told;
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
@@ -148,14 +154,14 @@ TEST(Documents, ADocumentWithoutAFileAsksForOneAndSaveAsMovesIt) {
   EXPECT_TRUE(doc->GetPathName().empty());
   doc->OnCmdMsg(57603, CmdMsg::Command, nullptr);
   EXPECT_EQ(TempFolder::Read(dir.File("new.c")), "fresh");
-  EXPECT_EQ(doc->GetTitle(), "new.c");
+  EXPECT_EQ(doc->GetTitle(), "new");
   EXPECT_FALSE(doc->IsModified());
   doc->SetText("second");
   doc->OnCmdMsg(57604, CmdMsg::Command, nullptr);
   EXPECT_EQ(TempFolder::Read(dir.File("new.c")), "fresh");
   EXPECT_EQ(TempFolder::Read(dir.File("moved.c")), "second");
   EXPECT_EQ(doc->GetPathName(), dir.File("moved.c"));
-  EXPECT_EQ(asked, (std::vector<std::string>{"Untitled", "Untitled", "new.c"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"Untitled", "Untitled", "new"}));
   EXPECT_TRUE(prompt.Records().empty());
 }
 
@@ -175,6 +181,165 @@ TEST(Documents, SaveAllModifiedStopsAtCancelAndClosesNothing) {
   t.manager.CloseAllDocuments();
   EXPECT_EQ(t.destroyed, 3);
   EXPECT_FALSE(t.manager.HasDocuments());
+}
+
+
+TEST(Documents, SourceTitlesEndBeforeTheLastDot) {
+  TempFolder dir;
+  const struct {
+    const char* name;
+    const char* title;
+    const char* extension;
+  } cases[] = {{"readme", "readme", ""}, {"a.b.c", "a.b", "c"}, {"main.c", "main", "c"},
+               {".profile", ".profile", "profile"}, {"x.", "x", ""}};
+  for (const auto& c : cases) {
+    Templates t;
+    auto* doc = static_cast<CSampleDoc*>(t.manager.OpenDocumentFile(*t.source, dir.Write(c.name, "x")));
+    ASSERT_NE(doc, nullptr) << c.name;
+    EXPECT_EQ(doc->GetTitle(), c.title) << c.name;
+    EXPECT_EQ(doc->GetExtension(), c.extension) << c.name;
+  }
+}
+
+TEST(Documents, TheSaveTypeDecidesTheExtension) {
+  const struct {
+    const char* name;
+    int type;
+    std::optional<std::string> result;
+  } cases[] = {{"main.txt", 2, "main.cpp"},   {"main", 1, "main.c"},          {"/d.x/readme", 4, "/d.x/readme.a51"},
+               {"a.b.c", 3, "a.b.h"},         {"m.", 6, "m.txt"},             {"/p/m.C", 5, "/p/m.inc"},
+               {"m.c", 7, std::nullopt},      {"m.c", 0, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(CSampleDoc::WithTypeExtension(c.name, c.type), c.result) << c.name;
+}
+
+TEST(Documents, TheDefaultMenuFollowsTheSessionAndTheFrame) {
+  EXPECT_EQ(CSampleDoc::GetDefaultMenu(true, true), 4151u);
+  EXPECT_EQ(CSampleDoc::GetDefaultMenu(true, false), 4150u);
+  EXPECT_EQ(CSampleDoc::GetDefaultMenu(false, true), 4010u);
+  EXPECT_EQ(CSampleDoc::GetDefaultMenu(false, false), 4002u);
+}
+
+// The save dialog's answers in order, and what it was asked.
+struct ScriptedFileDialog {
+  std::vector<std::optional<CDocTemplate::FileDialogAnswer>> answers;
+  std::vector<CDocTemplate::FileDialogRequest> asked;
+  void Install(CDocTemplate& docTemplate) {
+    docTemplate.SetFileDialog([this](const CDocTemplate::FileDialogRequest& request) {
+      asked.push_back(request);
+      if (answers.empty()) return std::optional<CDocTemplate::FileDialogAnswer>();
+      auto answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    });
+  }
+};
+
+// A new document of a template with the scripted save dialog and prompt.
+struct SaveAsFixture {
+  TempFolder dir;
+  Templates t;
+  ScriptedFileDialog dialog;
+  CScriptedPrompt prompt;
+  CSampleDoc* doc = nullptr;
+  SaveAsFixture() {
+    dialog.Install(*t.source);
+    t.source->SetPrompt(&prompt);
+    doc = static_cast<CSampleDoc*>(t.manager.OpenDocumentFile(*t.source, {}));
+  }
+};
+
+TEST(Documents, SaveAsAsksWithTheTypesAndPutsOnTheirExtension) {
+  SaveAsFixture f;
+  auto& [dir, t, dialog, prompt, doc] = f;
+  ASSERT_NE(doc, nullptr);
+  doc->SetText("int main;");
+  // "C++ source file" and main.txt write main.cpp.
+  dialog.answers = {CDocTemplate::FileDialogAnswer{dir.File("main.txt"), 2}};
+  EXPECT_TRUE(doc->OnCmdMsg(57604, CmdMsg::Command, nullptr));
+  EXPECT_EQ(TempFolder::Read(dir.File("main.cpp")), "int main;");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("main.txt")));
+  EXPECT_EQ(doc->GetPathName(), dir.File("main.cpp"));
+  EXPECT_EQ(doc->GetTitle(), "main");
+  ASSERT_EQ(dialog.asked.size(), 1u);
+  EXPECT_EQ(dialog.asked[0].title, "Save As");
+  EXPECT_EQ(dialog.asked[0].filter.rfind("C source file(*.c)|*.c|C++ source file(*.cpp)|*.cpp|", 0), 0u);
+  EXPECT_EQ(dialog.asked[0].proposed, "Untitled");
+  EXPECT_EQ(dialog.asked[0].type, 7);
+  // "Any file" is refused with the message and the dialog comes again,
+  // proposing the path and type chosen; an existing document proposes its
+  // path with the type of its extension.
+  dialog.asked.clear();
+  dialog.answers = {CDocTemplate::FileDialogAnswer{dir.File("other.h"), 7},
+                    CDocTemplate::FileDialogAnswer{dir.File("other.h"), 3}};
+  doc->SetText("int other;");
+  EXPECT_TRUE(doc->OnCmdMsg(57604, CmdMsg::Command, nullptr));
+  ASSERT_EQ(dialog.asked.size(), 2u);
+  EXPECT_EQ(dialog.asked[0].proposed, dir.File("main.cpp"));
+  EXPECT_EQ(dialog.asked[0].type, 2);
+  EXPECT_EQ(dialog.asked[1].proposed, dir.File("other.h"));
+  EXPECT_EQ(dialog.asked[1].type, 7);
+  ASSERT_EQ(prompt.Records().size(), 1u);
+  EXPECT_EQ(prompt.Records()[0].request.text,
+            "The selected extension is not valid. Choose the right one from the list in ''Save as type''.");
+  EXPECT_EQ(TempFolder::Read(dir.File("other.h")), "int other;");
+  EXPECT_EQ(TempFolder::Read(dir.File("main.cpp")), "int main;");
+  // Cancel writes nothing and keeps the document as it was.
+  doc->SetText("third");
+  dialog.answers = {std::nullopt};
+  EXPECT_TRUE(doc->OnCmdMsg(57604, CmdMsg::Command, nullptr));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->GetPathName(), dir.File("other.h"));
+  EXPECT_EQ(TempFolder::Read(dir.File("other.h")), "int other;");
+}
+
+// A folder nobody can write into, root included (the immutable attribute
+// of ext4); false where the file system has no such attribute.
+bool MakeImmutable(const std::string& path, bool on) {
+  const std::string command = std::string("chattr ") + (on ? "+i " : "-i ") + "'" + path + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(Documents, AFailedSaveAsLeavesTheFilesAndSaysWhy) {
+  SaveAsFixture f;
+  auto& [dir, t, dialog, prompt, doc] = f;
+  ASSERT_NE(doc, nullptr);
+  doc->SetText("new text");
+  // Into a missing folder: nothing is made, the message tells why.
+  dialog.answers = {CDocTemplate::FileDialogAnswer{dir.File("missing/main.c"), 1}};
+  EXPECT_TRUE(doc->OnCmdMsg(57604, CmdMsg::Command, nullptr));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+  EXPECT_TRUE(doc->GetPathName().empty());
+  EXPECT_TRUE(doc->IsModified());
+  ASSERT_EQ(prompt.Records().size(), 1u);
+  EXPECT_EQ(prompt.Records()[0].request.text.rfind("Cannot save " + dir.File("missing/main.c") +
+                                                    ": cannot create a temporary file in ", 0),
+            0u)
+      << prompt.Records()[0].request.text;
+  // Over the user's file in a folder that refuses writing: the file stays
+  // whole and where it was, for Save As and for Save.
+  const std::string folder = dir.File("locked");
+  mkdir(folder.c_str(), 0755);
+  const std::string users = dir.Write("locked/keep.c", "the user's text\n");
+  const std::string opened = dir.Write("locked/open.c", "opened text\n");
+  auto* other = static_cast<CSampleDoc*>(t.manager.OpenDocumentFile(*t.source, opened));
+  ASSERT_NE(other, nullptr);
+  other->SetText("edited text\n");
+  if (!MakeImmutable(folder, true)) GTEST_SKIP() << "no immutable folders on this file system";
+  dialog.answers = {CDocTemplate::FileDialogAnswer{users, 1}};
+  const bool savedAs = doc->OnCmdMsg(57604, CmdMsg::Command, nullptr);
+  const bool saved = other->DoSave(prompt);
+  MakeImmutable(folder, false);
+  EXPECT_TRUE(savedAs);  // the command was handled
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(TempFolder::Read(users), "the user's text\n");
+  EXPECT_EQ(TempFolder::Read(opened), "opened text\n");
+  EXPECT_TRUE(doc->GetPathName().empty());
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(other->IsModified());
+  ASSERT_EQ(prompt.Records().size(), 3u);
+  for (size_t i = 1; i < 3; ++i)
+    EXPECT_NE(prompt.Records()[i].request.text.find(": cannot create a temporary file in " + folder), std::string::npos)
+        << prompt.Records()[i].request.text;
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -17,9 +19,12 @@
 #include <thread>
 
 #include "ide/editor/SampleDoc.h"
+#include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/editor/core/TextViewCore.h"
 #include "ide/shell/core/CommandIds.h"
+#include "ide/shell/core/FileWatcher.h"
+#include "ide/shell/core/RecentList.h"
 #include "ide/shell/qt/IdeUi.h"
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/shell/qt/SmallControls.h"
@@ -290,7 +295,7 @@ class FrameTest : public QObject {
     CDocument* docA = ide.app->OpenDocumentFile(a);
     QCOMPARE(ide.frame()->CurrentMenu(), 4010u);
     ide.app->OpenDocumentFile(b);
-    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("b.c"));
+    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("b"));
     QCOMPARE(ide.app->OpenDocumentFile(a), docA);
     QCOMPARE(ide.frame()->ActiveDocument(), docA);
     QCOMPARE(ide.frame()->MdiArea()->subWindowList().size(), 2);
@@ -331,8 +336,8 @@ class FrameTest : public QObject {
     const size_t asked = prompt.Records().size();
     classes->GoToDefinition(classes->model()->index(0, 0));
     QCOMPARE(prompt.Records().size(), asked);
-    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("main.cpp"));
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QCOMPARE(ide.frame()->ActiveDocument()->GetTitle(), std::string("main"));
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
     QCOMPARE(view->GetCursorPos().y, 11);
     QCOMPARE(view->GetCursorPos().x, 0);
@@ -354,7 +359,7 @@ class FrameTest : public QObject {
     QVERIFY(f->StatusPane(59140) != nullptr);
     QVERIFY(f->StatusPane(59140)->minimumWidth() > 0);
     ide.app->OpenDocumentFile(dir.Write("a.c", "abc"));
-    auto* view = qobject_cast<CSampleView*>(f->MdiArea()->activeSubWindow()->widget());
+    auto* view = CChildFrame::ActiveViewOf(f->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
     auto panes = [f] {
       f->UpdateAllCommands();
@@ -378,11 +383,116 @@ class FrameTest : public QObject {
     QCOMPARE(panes(), QString("|"));
   }
 
+  // The source window is a splitter frame titled before the last dot; its
+  // panes' context menu without a session is 4135; Save As asks with the
+  // file dialog of the source types and writes the chosen type's extension.
+  void theSourceWindowsFrameMenuAndSaveAs() {
+    TempFolder dir;
+    project.open = true;
+    Ide ide(profile, project, debug, prompt);
+    QVERIFY(ide.ok);
+    auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(dir.Write("main.c", "int counter;\n")));
+    QVERIFY(doc != nullptr);
+    QMdiSubWindow* sub = ide.frame()->MdiArea()->activeSubWindow();
+    auto* frame = qobject_cast<CChildFrame*>(sub->widget());
+    QVERIFY(frame != nullptr);
+    QCOMPARE(sub->windowTitle(), QString("main"));
+    frame->SplitPanes(2, 2);
+    QCOMPARE(doc->Views().size(), size_t(4));
+    CSampleView* pane = frame->GetPane(1, 1);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(pane, &focus);
+    QCOMPARE(CChildFrame::ActiveViewOf(sub->widget()), pane);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(60, 10), pane->viewport()->mapToGlobal(QPoint(60, 10)));
+    QApplication::sendEvent(pane->viewport(), &event);
+    QCOMPARE(ide.frame()->LastContextMenu(), 4135u);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QList<uint32_t> ids, disabled;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      ids << a->data().toUInt();
+      if (!a->isEnabled()) disabled << a->data().toUInt();
+    }
+    QCOMPARE(ids, (QList<uint32_t>{57635, 57634, 57637, 33005, 32931, 33006, 33010, 57666}));
+    QVERIFY(!disabled.contains(33005) && !disabled.contains(33006) && !disabled.contains(57666));
+    QVERIFY(disabled.contains(33010));
+    // The menu's own text, where the Help menu's shared entry reads "&Index".
+    QCOMPARE(menu->actions().last()->text(), QString("&Help"));
+    menu->grab().save(QStringLiteral(BUILD_DIR "/ide-screens/source-context-menu.png"));
+    menu->close();
+    // "&Options..." of the view opens the environment options.
+    bool sheetShown = false;
+    QTimer::singleShot(100, [&] {
+      if (COptionsPropertySheet* sheet = ide.frame()->OptionsSheet()) {
+        sheetShown = true;
+        sheet->reject();
+      }
+    });
+    QVERIFY(ide.frame()->ExecuteCommand(33006));
+    QVERIFY(sheetShown);
+    // Save As: "C++ source file" and main.txt write main.cpp.
+    QString title, firstType;
+    QStringList types;
+    bool seen = false;
+    QTimer::singleShot(100, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      seen = true;
+      title = dialog->windowTitle();
+      types = dialog->nameFilters();
+      firstType = dialog->selectedNameFilter();
+      // The type first (Qt puts its extension on the name shown), then the name typed.
+      dialog->selectNameFilter("C++ source file(*.cpp)");
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (name == nullptr) return;
+      name->setText("main.txt");
+      dialog->grab().save(QStringLiteral(BUILD_DIR "/ide-screens/save-as-dialog.png"));
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Save button
+    });
+    ide.frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    QVERIFY(seen);
+    QCOMPARE(title, QString("Save As"));
+    QCOMPARE(types, (QStringList{"C source file(*.c)", "C++ source file(*.cpp)", "Header file(*.h)",
+                                 "Assembly source file(*.a51)", "Assembly header file(*.inc)", "Text file(*.txt)",
+                                 "Any file(*.*)"}));
+    QCOMPARE(firstType, QString("C source file(*.c)"));
+    QCOMPARE(TempFolder::Read(dir.File("main.cpp")), std::string("int counter;\n"));
+    QVERIFY(!QFile::exists(QString::fromStdString(dir.File("main.txt"))));
+    QCOMPARE(doc->GetPathName(), dir.File("main.cpp"));
+    ide.frame()->UpdateAllCommands();
+    QCOMPARE(sub->windowTitle(), QString("main"));
+    QCOMPARE(ide.app->RecentFiles()->Paths().front(), dir.File("main.cpp"));
+    // Save As into another folder: the watcher leaves the old folder for the new one.
+    CFileWatcher* watcher = ide.frame()->FileWatcher();
+    QVERIFY(watcher != nullptr);
+    auto watches = [watcher](const std::string& folder) {
+      for (const auto& [f, count] : watcher->Folders())
+        if (f == folder + "/" && count > 0) return true;
+      return false;
+    };
+    QVERIFY(watches(dir.Path()));
+    QDir().mkpath(QString::fromStdString(dir.File("sub")));
+    QTimer::singleShot(100, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* name = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (name == nullptr) return;
+      dialog->selectNameFilter("Header file(*.h)");
+      name->setText(QString::fromStdString(dir.File("sub/other")));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    ide.frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    QCOMPARE(doc->GetPathName(), dir.File("sub/other.h"));
+    QVERIFY(watches(dir.File("sub")));
+    QVERIFY(!watches(dir.Path()));
+    QCOMPARE(ide.app->RecentFiles()->Paths().front(), dir.File("sub/other.h"));
+  }
+
   void sourceDocumentsTurnReadOnlyAndBack() {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);
     auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(dir.Write("a.c", "x")));
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
     QVERIFY(view->IsEditable());
     ide.frame()->SetSourceDocsReadOnly(true);
@@ -668,7 +778,7 @@ class FrameTest : public QObject {
     std::vector<CSampleView*> views;
     for (const char* name : {"a.c", "b.c"}) {
       ide.app->OpenDocumentFile(dir.Write(name, text));
-      views.push_back(qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget()));
+      views.push_back(CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget()));
       QVERIFY(views.back() != nullptr);
     }
     QApplication::processEvents();
@@ -882,7 +992,7 @@ class FrameTest : public QObject {
     CDocument* doc = ide.frame()->ActiveDocument();
     QVERIFY(doc);
     QCOMPARE(doc->GetPathName(), src);
-    auto* view = qobject_cast<CSampleView*>(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
     QVERIFY(view);
     QCOMPARE(view->GetCursorPos().y, 2);
     // A "Debug" line opens the file and does not move.

@@ -140,6 +140,14 @@ class ScreensTest : public QObject {
     QVERIFY(count(qRgb(0x80, 0x40, 0xA0)) > 25);   // Word
   }
 
+  // A source window of pulse.c split into its four panes.
+  void sourceWindowSplitter() {
+    QString out = ScreensFolder();
+    Run run = RunScreensScript("sourcewindow.script", "config-source");
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QVERIFY(!QImage(out + "/source-window-split.png").isNull());
+  }
+
   // The Build menu on a copy of the SDCC sample: Build's lines in the Build
   // tab are the headless builder's for the same project, the program is
   // made; a second Build compiles nothing; Clean appends its lines to what
@@ -282,6 +290,10 @@ class ScreensTest : public QObject {
          1, "cannot open the project"},
         {"no such tab", {"--script", Script("n.script", "print-output Search\n")}, 1,
          "script 1: error print-output Search: no such tab"},
+        {"three rows", {"--script", Script("o.script", "open " + Script("o.c", "int x;\n") + "\nsplit-window 3 1\n")},
+         1, "script 2: error rows and columns are 1 or 2"},
+        {"split without a window", {"--script", Script("p.script", "split-window 2 2\n")}, 1,
+         "script 1: error split-window: no editor view is active"},
     };
     for (const Case& c : cases) {
       Run run = Wrenfield(c.args, home.filePath("config2"));
