@@ -177,15 +177,18 @@ class BuildCommandsTest : public QObject {
     doc->SetText("char counter;\nvoid main(void) { counter++; }\n");
     std::vector<std::string> asked;
     std::optional<std::string> answer;  // first the dialog is cancelled
-    doc->GetDocTemplate()->SetSavePathChooser([&](const std::string& title) {
-      asked.push_back(title);
-      return answer;
-    });
+    // The typed Save As dialog of the source template, answered here.
+    doc->GetDocTemplate()->SetFileDialog(
+        [&](const CDocTemplate::FileDialogRequest& request) -> std::optional<CDocTemplate::FileDialogAnswer> {
+          asked.push_back(request.proposed);
+          if (!answer) return std::nullopt;
+          return CDocTemplate::FileDialogAnswer{*answer, 1};  // "C source file"
+        });
     f->UpdateAllCommands();
     QVERIFY(f->CommandState(kCompile).enabled);
     QVERIFY(f->ExecuteCommand(kCompile));
     QCOMPARE(asked.size(), size_t(1));
-    QCOMPARE(asked[0], doc->GetTitle());
+    QVERIFY2(asked[0].rfind(doc->GetTitle(), 0) == 0, asked[0].c_str());  // the name proposed is the title's
     QVERIFY(!f->BuildThread().IsRunning());  // cancelled: nothing compiled
     QVERIFY(BuildTab(f).empty());
     QVERIFY(Launched().empty());
