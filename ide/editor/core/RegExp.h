@@ -166,6 +166,9 @@ class CRegExpProgram {
   const bool* SetOf(int node);
   int Next(int node) const;
   bool CollectFirstSet(int node, int depth);
+  void PlanSearch();
+  int NodeWidth(int node, int& next, int depth) const;
+  int MaxWidth(int from, int stop, int depth) const;
 
   // Errors.
   std::string m_errorText;
@@ -181,6 +184,23 @@ class CRegExpProgram {
   int m_mustLength = 0;
   bool m_hasFirstSet = false;
   bool m_firstSet[256] = {};
+  // The search plan, from the single top-level sequence (every match holds
+  // each of its literals, in order, apart): subjects without them in that
+  // order are passed over, starts skip to at most m_leadReach characters
+  // before the next place of the lead literal, and an anchored search
+  // first compares the literal right after "^". Offsets are operand
+  // offsets, -1 none.
+  struct SLiteral {
+    int offset;
+    int length;
+  };
+  std::vector<SLiteral> m_sequence;
+  int m_leadIndex = -1;  // the lead literal's index in m_sequence
+  int m_leadOffset = -1;
+  int m_leadLength = 0;
+  int m_leadReach = 0;  // the most characters a match spans before the lead literal
+  int m_anchorPrefixOffset = -1;
+  int m_anchorPrefixLength = 0;
   // Match state.
   const char* m_startp[kRegExpSlots] = {};
   const char* m_endp[kRegExpSlots] = {};

@@ -3,8 +3,8 @@
 //
 // A subject is a pointer and a length (m_subject, m_end): NUL bytes in it
 // are ordinary characters, never in a set's members, and "$" is its end.
-// Execute skips hopeless starts (the required substring, the anchoring and
-// the start character), then tries positions up to and including the end. MatchNode walks the node chain in a loop; every choice
+// Execute skips hopeless starts (the literals in order, the lead literal, the
+// anchoring with the literal after it, the start character, the first set), then tries positions up to and including the end. MatchNode walks the node chain in a loop; every choice
 // it makes goes on a heap stack (m_stack) instead of the C++ stack, so a
 // long line cannot overflow it. A chain of OP_BRANCH nodes enters the first
 // alternative and leaves the rest on the stack; OP_STAR and OP_PLUS take
@@ -18,6 +18,27 @@
 
 #include "ide/editor/core/AsciiChar.h"
 #include "ide/editor/core/RegExp.h"
+
+namespace {
+
+// The first place of a literal in [from, end), or null. Short literals are
+// found by their first byte and a compare, which on the short lines of
+// source text costs far less than memmem's set-up; up to 16 bytes it stays
+// linear. Longer ones go to memmem.
+const char* FindLiteral(const char* from, const char* end, const char* literal, size_t length) {
+  const size_t size = static_cast<size_t>(end - from);
+  if (length > size) return nullptr;
+  if (length > 16) return static_cast<const char*>(memmem(from, size, literal, length));
+  const char* const last = end - length;  // the last place the literal can start
+  for (const char* s = from; s <= last; ++s) {
+    s = static_cast<const char*>(std::memchr(s, literal[0], static_cast<size_t>(last - s) + 1));
+    if (s == nullptr) return nullptr;
+    if (std::memcmp(s + 1, literal + 1, length - 1) == 0) return s;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool CRegExpProgram::Execute(const char* subject) { return Execute(subject, 0); }
 
@@ -38,13 +59,20 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
     return false;
   }
   // An anchored search tries one start, which costs less than looking for
-  // the required substring first.
-  if (m_mustOffset >= 0 && !m_anchored) {
-    const char* must = reinterpret_cast<const char*>(&m_program[m_mustOffset]);
-    const size_t mustLength = static_cast<size_t>(m_mustLength);
-    if (mustLength > length - from ||
-        memmem(subject + from, length - from, must, mustLength) == nullptr)
-      return false;
+  // the literals first.
+  // The literals in order, each at its first place after the one before:
+  // no match can hold its literals at earlier places.
+  const char* leadFirst = nullptr;
+  if (!m_anchored) {
+    const char* at = subject + from;
+    for (size_t k = 0; k < m_sequence.size(); ++k) {
+      const SLiteral& literal = m_sequence[k];
+      at = FindLiteral(at, end, reinterpret_cast<const char*>(&m_program[literal.offset]),
+                       static_cast<size_t>(literal.length));
+      if (at == nullptr) return false;
+      if (static_cast<int>(k) == m_leadIndex) leadFirst = at;
+      at += literal.length;
+    }
   }
   m_stepBound = kRegExpStepBase + kRegExpStepsPerByte * length;
   if (m_stepLimit != 0 && m_stepLimit < m_stepBound) m_stepBound = m_stepLimit;
@@ -55,11 +83,30 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
   m_aborted = false;
   bool found = false;
   const char* begin = subject + from;
+  // The first start from s that can begin a match holding the next place
+  // of the lead literal, or null when the literal does not come again.
+  const char* lead = m_leadOffset >= 0 ? reinterpret_cast<const char*>(&m_program[m_leadOffset]) : nullptr;
+  const size_t leadLength = static_cast<size_t>(m_leadLength), leadReach = static_cast<size_t>(m_leadReach);
+  // The first place of the lead at or after the last s asked about (at
+  // first, the earliest place a match can hold it).
+  const char* leadAt = leadFirst;
+  auto startFrom = [&](const char* s) -> const char* {
+    if (lead == nullptr) return s;
+    if (leadAt == nullptr || leadAt < s) {
+      leadAt = FindLiteral(s, end, lead, leadLength);
+      if (leadAt == nullptr) return nullptr;
+    }
+    return static_cast<size_t>(leadAt - s) > leadReach ? leadAt - leadReach : s;
+  };
   if (m_anchored) {
-    found = from == 0 && TryAt(subject);
+    const size_t prefixLength = static_cast<size_t>(m_anchorPrefixLength);
+    found = from == 0 &&
+            (m_anchorPrefixOffset < 0 ||
+             (prefixLength <= length && std::memcmp(subject, &m_program[m_anchorPrefixOffset], prefixLength) == 0)) &&
+            TryAt(subject);
   } else if (m_startChar != '\0') {
-    for (const char* s = begin;
-         !m_aborted && (s = static_cast<const char*>(std::memchr(s, m_startChar, static_cast<size_t>(end - s)))) != nullptr;
+    for (const char* s = begin; !m_aborted && (s = startFrom(s)) != nullptr &&
+                                (s = static_cast<const char*>(std::memchr(s, m_startChar, static_cast<size_t>(end - s)))) != nullptr;
          ++s)
       if (TryAt(s)) {
         found = true;
@@ -67,13 +114,13 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
       }
   } else if (m_hasFirstSet) {
     // No match can start elsewhere, nor at the end.
-    for (const char* s = begin; !m_aborted && s < end; ++s)
+    for (const char* s = begin; !m_aborted && s < end && (s = startFrom(s)) != nullptr; ++s)
       if (m_firstSet[static_cast<unsigned char>(*s)] && TryAt(s)) {
         found = true;
         break;
       }
   } else {
-    for (const char* s = begin; !m_aborted && s <= end; ++s)
+    for (const char* s = begin; !m_aborted && s <= end && (s = startFrom(s)) != nullptr; ++s)
       if (TryAt(s)) {
         found = true;
         break;

@@ -71,6 +71,22 @@ constexpr MatchCase kMatchCases[] = {
     {"[a-z]x", true, "aX", 0, 2},
     {"[a-z]x", true, "Ax", -1, 0},          // the set keeps its case
     {"hello", true, "HeLLo", 0, 5},
+    // The literals a match holds in order decide where starts are tried.
+    {"(ab|c)xy", false, "cxy abxy", 0, 3},
+    {"(ab|c)xy", false, "zzabxy", 2, 4},    // the start two before the lead "xy"
+    {"(ab|c)xy", false, "xy cxy", 3, 3},    // a lead place too early for a match
+    {"x.?yz", false, "x-yz", 0, 4},
+    {"x.?yz", false, "xxyz", 0, 4},         // the longer of two starts, leftmost
+    {"ab.*ab", false, "abab", 0, 4},
+    {"aa.*aa", false, "aaa", -1, 0},        // the literals may not overlap
+    {"aa.*aa", false, "aaaa", 0, 4},
+    {"a.*b.*c", false, "cb ba abc", 4, 5},  // out of order first
+    {"a.*b.*c", false, "acb", -1, 0},
+    {"\\<int\\>", false, "print int", 6, 3},
+    {"^#define", false, "#defin", -1, 0},   // shorter than the literal after "^"
+    {"^#define", false, " #define", -1, 0},
+    {"[A-Z]+_REG", false, "A_RE B_REG", 5, 5},
+    {"abcdefghijklmnopqrstu+v", false, "abcdefghijklmnopqrstabcdefghijklmnopqrstuuv", 20, 23},
 };
 
 TEST(RegExpCases, MatchTable) {
