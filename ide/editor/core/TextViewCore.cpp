@@ -5,16 +5,19 @@
 #include "ide/editor/core/TextViewCore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+
+#include "ide/editor/core/AsciiChar.h"
 
 namespace {
 
 bool g_selectionMargin = true;
 SLastSearch g_lastSearch;
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool IsWordByte(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// The C locale's rules whatever the process locale: bytes from 0x80 are
+// neither blanks nor word characters.
+bool IsSpace(char c) { return AsciiIsSpace(c); }
+bool IsWordByte(char c) { return AsciiIsWordChar(c); }
 
 }  // namespace
 

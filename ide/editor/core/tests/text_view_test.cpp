@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewTestUtil.h"
+#include "ide/editor/core/tests/SingleByteLocale.h"
 
 namespace {
 
@@ -152,6 +153,27 @@ TEST(TextView, WordMoves) {
   view.Cursor({22, 4});
   view.MoveWordRight(false);  // over the line break, then over "next"
   EXPECT_EQ(view.GetCursorPos(), (CTextPos{4, 5}));
+}
+
+// Words are the C locale's whatever the process locale: under Latin-1
+// <cctype> would make e-acute (0xE9) a letter and join it to the word.
+TEST(TextView, WordRulesIgnoreTheLocale) {
+  const std::string locale = SetSingleByteLocale();
+  RecordProperty("locale", locale);
+  TestView view({"ab\xE9\xE9 cd\xC9x"});
+  view.Cursor({0, 0});
+  view.MoveWordRight(false);  // "ab" ends before the first 0xE9
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{2, 0}));
+  view.MoveWordRight(false);  // the two bytes and the blank
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{5, 0}));
+  view.Cursor({9, 0});
+  view.MoveWordLeft(false);  // "x" alone: 0xC9 is no letter
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{8, 0}));
+  view.OnLButtonDblClk(view.GetMarginWidth() + 8 * 5 + 2, 4);  // on "c"
+  EXPECT_EQ(view.SelStart(), (CTextPos{5, 0}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{7, 0}));
+  view.OnLButtonUp(view.GetMarginWidth() + 8 * 5 + 2, 4);
+  std::setlocale(LC_ALL, "C");
 }
 
 TEST(TextView, MarginClicksSelectWholeLines) {
