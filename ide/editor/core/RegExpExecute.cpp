@@ -16,6 +16,10 @@
 // length; reaching either ends the search with REGEXP_TOO_COMPLEX.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ide/editor/core/AsciiChar.h"
 #include "ide/editor/core/RegExp.h"
 
@@ -35,6 +39,36 @@ const char* FindLiteral(const char* from, const char* end, const char* literal, 
     if (s == nullptr) return nullptr;
     if (std::memcmp(s + 1, literal + 1, length - 1) == 0) return s;
   }
+  return nullptr;
+}
+
+bool EqualsFolded(const char* text, const char* lower, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (AsciiLower(text[i]) != lower[i]) return false;
+  return true;
+}
+
+// The same without case; the literal is in lower case.
+const char* FindFoldedLiteral(const char* from, const char* end, const char* lower, size_t length) {
+  if (length > static_cast<size_t>(end - from)) return nullptr;
+  const char* const last = end - length;
+  const char first = lower[0], upper = AsciiUpper(first);
+  const char* s = from;
+#if defined(__SSE2__)
+  // Sixteen places at a time: the bytes equal to either case of the first.
+  const __m128i lowerFirst = _mm_set1_epi8(first), upperFirst = _mm_set1_epi8(upper);
+  for (; s + 16 <= last + 1; s += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lowerFirst), _mm_cmpeq_epi8(bytes, upperFirst))));
+    for (; mask != 0; mask &= mask - 1) {
+      const char* at = s + __builtin_ctz(mask);
+      if (EqualsFolded(at + 1, lower + 1, length - 1)) return at;
+    }
+  }
+#endif
+  for (; s <= last; ++s)
+    if ((*s == first || *s == upper) && EqualsFolded(s + 1, lower + 1, length - 1)) return s;
   return nullptr;
 }
 
@@ -67,11 +101,11 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
     const char* at = subject + from;
     for (size_t k = 0; k < m_sequence.size(); ++k) {
       const SLiteral& literal = m_sequence[k];
-      at = FindLiteral(at, end, reinterpret_cast<const char*>(&m_program[literal.offset]),
-                       static_cast<size_t>(literal.length));
+      at = literal.folded ? FindFoldedLiteral(at, end, literal.text.data(), literal.text.size())
+                          : FindLiteral(at, end, literal.text.data(), literal.text.size());
       if (at == nullptr) return false;
       if (static_cast<int>(k) == m_leadIndex) leadFirst = at;
-      at += literal.length;
+      at += literal.text.size();
     }
   }
   m_stepBound = kRegExpStepBase + kRegExpStepsPerByte * length;
@@ -85,37 +119,46 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
   const char* begin = subject + from;
   // The first start from s that can begin a match holding the next place
   // of the lead literal, or null when the literal does not come again.
-  const char* lead = m_leadOffset >= 0 ? reinterpret_cast<const char*>(&m_program[m_leadOffset]) : nullptr;
-  const size_t leadLength = static_cast<size_t>(m_leadLength), leadReach = static_cast<size_t>(m_leadReach);
+  const SLiteral* lead = m_leadIndex >= 0 ? &m_sequence[static_cast<size_t>(m_leadIndex)] : nullptr;
+  const size_t leadReach = static_cast<size_t>(m_leadReach);
   // The first place of the lead at or after the last s asked about (at
   // first, the earliest place a match can hold it).
   const char* leadAt = leadFirst;
   auto startFrom = [&](const char* s) -> const char* {
     if (lead == nullptr) return s;
     if (leadAt == nullptr || leadAt < s) {
-      leadAt = FindLiteral(s, end, lead, leadLength);
+      leadAt = lead->folded ? FindFoldedLiteral(s, end, lead->text.data(), lead->text.size())
+                            : FindLiteral(s, end, lead->text.data(), lead->text.size());
       if (leadAt == nullptr) return nullptr;
     }
     return static_cast<size_t>(leadAt - s) > leadReach ? leadAt - leadReach : s;
   };
+  // The first two bytes at s can begin a match (always, without the pairs).
+  auto PairFits = [&](const char* s) {
+    return m_firstPairs.empty() ||
+           (s + 1 < end && HasFirstPair(static_cast<unsigned char>(s[0]), static_cast<unsigned char>(s[1])));
+  };
   if (m_anchored) {
-    const size_t prefixLength = static_cast<size_t>(m_anchorPrefixLength);
-    found = from == 0 &&
-            (m_anchorPrefixOffset < 0 ||
-             (prefixLength <= length && std::memcmp(subject, &m_program[m_anchorPrefixOffset], prefixLength) == 0)) &&
-            TryAt(subject);
+    bool prefixThere = true;
+    if (m_anchorPrefix) {
+      const SLiteral& prefix = m_sequence[0];
+      const size_t prefixLength = prefix.text.size();
+      prefixThere = prefixLength <= length && (prefix.folded ? EqualsFolded(subject, prefix.text.data(), prefixLength)
+                                                             : std::memcmp(subject, prefix.text.data(), prefixLength) == 0);
+    }
+    found = from == 0 && prefixThere && TryAt(subject);
   } else if (m_startChar != '\0') {
     for (const char* s = begin; !m_aborted && (s = startFrom(s)) != nullptr &&
                                 (s = static_cast<const char*>(std::memchr(s, m_startChar, static_cast<size_t>(end - s)))) != nullptr;
          ++s)
-      if (TryAt(s)) {
+      if (PairFits(s) && TryAt(s)) {
         found = true;
         break;
       }
   } else if (m_hasFirstSet) {
     // No match can start elsewhere, nor at the end.
     for (const char* s = begin; !m_aborted && s < end && (s = startFrom(s)) != nullptr; ++s)
-      if (m_firstSet[static_cast<unsigned char>(*s)] && TryAt(s)) {
+      if (m_firstSet[static_cast<unsigned char>(*s)] && PairFits(s) && TryAt(s)) {
         found = true;
         break;
       }

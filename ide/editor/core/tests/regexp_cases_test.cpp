@@ -88,6 +88,21 @@ constexpr MatchCase kMatchCases[] = {
     {"^#define", false, " #define", -1, 0},
     {"[A-Z]+_REG", false, "A_RE B_REG", 5, 5},
     {"abcdefghijklmnopqrstu+v", false, "abcdefghijklmnopqrstabcdefghijklmnopqrstuuv", 20, 23},
+    // Letters of both cases are looked for without case, matched exactly.
+    {"VOLATILE", true, "a Volatile x", 2, 8},
+    {"x_VOLATILE", true, "X_volatile", 0, 10},
+    {"^#DEFINE", true, "#Define X", 0, 7},
+    {"^#DEFINE", true, " #define", -1, 0},
+    {"a[Bb]c", false, "ABC aBc", 4, 3},   // "a" and "c" keep their case
+    {"a[Bb]c", false, "ABC", -1, 0},
+    // Starts whose first two bytes cannot begin a match are passed over.
+    {"(foo|bar)baz", false, "fo bazbarbaz", 6, 6},
+    {"(ab|c)d", false, "abc", -1, 0},        // "c" at the end has no second byte
+    {"(ab|c)d", false, "acd", 1, 2},
+    {"\\<(ab|x)y", false, "axy xy", 4, 2},
+    {"a[0-9]", false, "aa a5", 3, 2},
+    {"[^a]b", false, "abcb", 2, 2},
+    {"(|x)(|y)ab", false, "zyab", 1, 3},    // empty alternatives before the pair
 };
 
 TEST(RegExpCases, MatchTable) {

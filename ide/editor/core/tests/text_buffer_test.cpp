@@ -137,6 +137,19 @@ TEST(TextBufferLoad, PiecewiseReadMatchesByteByByte) {
   }
 }
 
+// A file longer than the size stat gives (a /proc file says 0) is read
+// whole: the block grows several times after lines have been cut in it,
+// and those lines move with it.
+TEST(TextBufferLoad, FileLongerThanItsSizeIsReadWhole) {
+  const std::string path = "/proc/kallsyms";
+  const std::string bytes = ReadBytes(path);
+  if (bytes.size() < 4u * CLucidTextBuffer::kLoadChunk) GTEST_SKIP() << path << " is not readable here";
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path)) << buffer.GetLastErrorText();
+  EXPECT_EQ(buffer.GetCRLFMode(), CRLF_MODE_UNIX);
+  EXPECT_TRUE(Lines(buffer) == SplitByteByByte(bytes, "\n"));
+}
+
 TEST(TextBufferLoad, Failures) {
   TempFolder folder;
   CLucidTextBuffer buffer;
