@@ -204,6 +204,7 @@ class CRegExpProgram {
   struct SLiteral {
     std::string text;
     bool folded;
+    size_t rare = 0;  // the index of its byte least common in source text, looked for first
   };
   std::vector<SLiteral> m_sequence;
   int m_leadIndex = -1;   // the lead literal's index in m_sequence

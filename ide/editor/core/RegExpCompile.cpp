@@ -21,6 +21,16 @@ constexpr int kFlagWidth = 1;      // the piece cannot match the empty string
 constexpr int kFlagSimple = 2;     // one single-character node
 constexpr int kFlagStarStart = 4;  // starts with a repetition
 
+// How common a byte is in C source text, roughly: blanks and lower-case
+// letters most, then punctuation and digits, upper-case letters and the
+// rest least. A literal is looked for by its least common byte.
+int SourceByteCommonness(char c) {
+  static constexpr const char kByFrequency[] = " etaoinsrlcdupmfhgbvyxwkqjz_;(),=*.\"/0123456789";
+  if (c == '\0') return 0;
+  const char* at = std::strchr(kByFrequency, c);
+  return at == nullptr ? 1 : static_cast<int>(sizeof kByFrequency) - static_cast<int>(at - kByFrequency);
+}
+
 // The nodes a walk over the starts of matches passes over: they match no
 // character (the word tests only narrow where a match is).
 bool MatchesNoCharacter(uint8_t op) {
@@ -507,12 +517,14 @@ void CRegExpProgram::PlanSearch() {
   int before = 0;     // the most characters the nodes walked can match, -1 unbounded
   int runBefore = 0;  // the same where the current run began
   int runStart = -1;  // its first node
-  SLiteral run{{}, false};
+  SLiteral run{{}, false, 0};
   size_t leadLength = 0;
   auto endRun = [&] {
     if (run.text.empty()) return;
     if (run.folded)
       for (char& c : run.text) c = AsciiLower(c);
+    for (size_t i = 1; i < run.text.size(); ++i)
+      if (SourceByteCommonness(run.text[i]) < SourceByteCommonness(run.text[run.rare])) run.rare = i;
     if (runBefore >= 0 && run.text.size() > leadLength) {
       m_leadIndex = static_cast<int>(m_sequence.size());
       m_leadReach = runBefore;
@@ -520,7 +532,7 @@ void CRegExpProgram::PlanSearch() {
     }
     if (m_sequence.empty() && m_program[4] == OP_LINE_START && runStart == Next(4)) m_anchorPrefix = true;
     m_sequence.push_back(std::move(run));
-    run = SLiteral{{}, false};
+    run = SLiteral{{}, false, 0};
   };
   for (int scan = 4, guard = 0; scan > 0 && scan + 2 < m_size && m_program[scan] != OP_END && guard < m_size;
        ++guard) {

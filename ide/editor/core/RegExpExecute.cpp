@@ -26,18 +26,19 @@
 namespace {
 
 // The first place of a literal in [from, end), or null. Short literals are
-// found by their first byte and a compare, which on the short lines of
-// source text costs far less than memmem's set-up; up to 16 bytes it stays
-// linear. Longer ones go to memmem.
-const char* FindLiteral(const char* from, const char* end, const char* literal, size_t length) {
+// found by their rarest byte (at index rare) and a compare, which on the
+// short lines of source text costs far less than memmem's set-up; up to 16
+// bytes it stays linear. Longer ones go to memmem.
+const char* FindLiteral(const char* from, const char* end, const char* literal, size_t length, size_t rare) {
   const size_t size = static_cast<size_t>(end - from);
   if (length > size) return nullptr;
   if (length > 16) return static_cast<const char*>(memmem(from, size, literal, length));
   const char* const last = end - length;  // the last place the literal can start
   for (const char* s = from; s <= last; ++s) {
-    s = static_cast<const char*>(std::memchr(s, literal[0], static_cast<size_t>(last - s) + 1));
-    if (s == nullptr) return nullptr;
-    if (std::memcmp(s + 1, literal + 1, length - 1) == 0) return s;
+    const char* hit = static_cast<const char*>(std::memchr(s + rare, literal[rare], static_cast<size_t>(last - s) + 1));
+    if (hit == nullptr) return nullptr;
+    s = hit - rare;
+    if (std::memcmp(s, literal, length) == 0) return s;
   }
   return nullptr;
 }
@@ -102,7 +103,7 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
     for (size_t k = 0; k < m_sequence.size(); ++k) {
       const SLiteral& literal = m_sequence[k];
       at = literal.folded ? FindFoldedLiteral(at, end, literal.text.data(), literal.text.size())
-                          : FindLiteral(at, end, literal.text.data(), literal.text.size());
+                          : FindLiteral(at, end, literal.text.data(), literal.text.size(), literal.rare);
       if (at == nullptr) return false;
       if (static_cast<int>(k) == m_leadIndex) leadFirst = at;
       at += literal.text.size();
@@ -128,7 +129,7 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
     if (lead == nullptr) return s;
     if (leadAt == nullptr || leadAt < s) {
       leadAt = lead->folded ? FindFoldedLiteral(s, end, lead->text.data(), lead->text.size())
-                            : FindLiteral(s, end, lead->text.data(), lead->text.size());
+                            : FindLiteral(s, end, lead->text.data(), lead->text.size(), lead->rare);
       if (leadAt == nullptr) return nullptr;
     }
     return static_cast<size_t>(leadAt - s) > leadReach ? leadAt - leadReach : s;

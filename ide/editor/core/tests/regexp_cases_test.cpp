@@ -88,6 +88,11 @@ constexpr MatchCase kMatchCases[] = {
     {"^#define", false, " #define", -1, 0},
     {"[A-Z]+_REG", false, "A_RE B_REG", 5, 5},
     {"abcdefghijklmnopqrstu+v", false, "abcdefghijklmnopqrstabcdefghijklmnopqrstuuv", 20, 23},
+    // A literal is looked for by its least common byte ("Q", "Z").
+    {"aQb", false, "Q aQc aQb", 6, 3},
+    {"abZ", false, "Zab abZ", 4, 3},
+    {"abZ", false, "Zab ab", -1, 0},
+    {"Zab", false, "xZaZab", 3, 3},
     // Letters of both cases are looked for without case, matched exactly.
     {"VOLATILE", true, "a Volatile x", 2, 8},
     {"x_VOLATILE", true, "X_volatile", 0, 10},
