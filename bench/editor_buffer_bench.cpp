@@ -4,6 +4,8 @@
 // of a keystroke on a 1 000 000-line file (an insertion with its undo
 // record, a backspace, and an undo), which must leave most of the 16 ms for
 // the repaint. `editor_buffer_bench --mb N` sets the file size (100).
+// A save writes a new file and flushes it, which cat to /dev/null does not:
+// `cat FILE > COPY` with an fsync of COPY is timed beside it as the floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -28,10 +30,10 @@ extern char** environ;
 namespace {
 
 
-bool CatToNull(const std::string& path) {
+bool CatTo(const std::string& path, const char* out) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const char* argv[] = {"cat", path.c_str(), nullptr};
   pid_t child = 0;
   int rc = posix_spawnp(&child, "cat", &actions, nullptr, const_cast<char**>(argv), environ);
@@ -39,6 +41,19 @@ bool CatToNull(const std::string& path) {
   if (rc != 0) return false;
   int status = 0;
   return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool CatToNull(const std::string& path) { return CatTo(path, "/dev/null"); }
+
+// What a save must do at least: the bytes written into a new file and
+// flushed to the disk (`cat FILE > COPY`, then fsync of COPY).
+bool CatToFileAndFlush(const std::string& path, const std::string& copy) {
+  if (!CatTo(path, copy.c_str())) return false;
+  int fd = ::open(copy.c_str(), O_WRONLY);
+  bool ok = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  std::filesystem::remove(copy);
+  return ok;
 }
 
 // C-like lines of 10 to 70 characters, LF-separated.
@@ -133,6 +148,7 @@ int main(int argc, char** argv) {
     return buffer.LoadFromFile(path);
   });
   double save = bestOfThreeCall([&] { return buffer.SaveToFile(saved); });
+  double catFile = bestOfThreeCall([&] { return CatToFileAndFlush(path, folder + "/copy.c"); });
   bool same = std::filesystem::file_size(saved) == std::filesystem::file_size(path);
   std::printf("file: %.1f MB, %d lines\n", bytes / 1048576.0, buffer.GetLineCount());
   std::printf("cat to /dev/null: %8.3f s  %8.1f MB/s\n", cat, bytes / 1048576.0 / cat);
@@ -140,6 +156,8 @@ int main(int argc, char** argv) {
               bytes / 1048576.0 / load, cat / load);
   std::printf("SaveToFile:       %8.3f s  %8.1f MB/s  ratio to cat %.2f (target >= 0.5)%s\n", save,
               bytes / 1048576.0 / save, cat / save, same ? "" : "  SIZE DIFFERS");
+  std::printf("cat > file, fsync: %7.3f s  %8.1f MB/s  SaveToFile's ratio to it %.2f\n", catFile,
+              bytes / 1048576.0 / catFile, catFile / save);
   std::filesystem::remove_all(folder);
   std::fflush(stdout);
   int n = static_cast<int>(rest.size());

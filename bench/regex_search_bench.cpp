@@ -5,7 +5,8 @@
 // string, then Match. For each pattern: our time over the lines already in
 // memory, our time with the load, grep's (best of three each), the ratio
 // grep / ours (target >= 1.0) and whether the counts of matching lines
-// agree. `regex_search_bench --mb N` sets the size.
+// agree. `regex_search_bench --mb N` sets the size; `--pattern P` (or
+// `--ipattern P`, ignoring case) measures only the patterns given.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,14 +32,14 @@ namespace {
 
 
 // grep -cE PATTERN FILE in the C locale; returns the count, -1 on failure.
-long GrepCount(const std::string& pattern, const std::string& path) {
+long GrepCount(const std::string& pattern, bool ignoreCase, const std::string& path) {
   int pipefd[2];
   if (pipe(pipefd) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
   posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-  const char* argv[] = {"grep", "-cE", "--", pattern.c_str(), path.c_str(), nullptr};
+  const char* argv[] = {"grep", ignoreCase ? "-ciE" : "-cE", "--", pattern.c_str(), path.c_str(), nullptr};
   std::vector<std::string> env{"LC_ALL=C"};
   for (char** e = environ; *e != nullptr; ++e)
     if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) env.emplace_back(*e);
@@ -71,6 +72,10 @@ void WriteSource(const std::string& path, size_t bytes) {
       "}",
       "",
       "static int helper_function_with_a_long_name(void) { return 42; }",
+      "#define TIMER0_REG 0x8C",
+      "  volatile unsigned char status_flags;",
+      "static  int counter = 0;  /* Volatile state */",
+      "  a = b + c;",
   };
   std::ofstream out(path, std::ios::binary);
   uint32_t seed = 7;
@@ -80,7 +85,7 @@ void WriteSource(const std::string& path, size_t bytes) {
     chunk.clear();
     for (int i = 0; i < 4096; ++i) {
       seed = seed * 1103515245u + 12345u;
-      chunk += kLines[(seed >> 16) % 10];
+      chunk += kLines[(seed >> 16) % (sizeof kLines / sizeof kLines[0])];
       chunk += '\n';
     }
     out << chunk;
@@ -92,8 +97,23 @@ void WriteSource(const std::string& path, size_t bytes) {
 
 int main(int argc, char** argv) {
   size_t mb = 32;
-  for (int i = 1; i + 1 < argc; ++i)
+  struct SPattern {
+    const char* text;
+    bool ignoreCase;
+  };
+  std::vector<SPattern> patterns = {
+      {"volatile", false}, {"VOLATILE", true}, {"^#define", false}, {"[A-Z_][A-Z0-9_]*_REG", false},
+      {"(volatile|static) +int", false}, {"a.*b.*c", false},
+      {"printf", false}, {"^#include", false}, {"[0-9]+\\.[0-9]+", false}, {"(foo|bar)baz", false},
+      {"x_[a-z]*_y", false}, {"\\<int\\>", false}, {"a.*b.*c.*z", false}, {"zzz", false},
+  };
+  std::vector<SPattern> chosen;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--mb") == 0) mb = static_cast<size_t>(std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--pattern") == 0) chosen.push_back({argv[i + 1], false});
+    if (std::strcmp(argv[i], "--ipattern") == 0) chosen.push_back({argv[i + 1], true});
+  }
+  if (!chosen.empty()) patterns = chosen;
   std::string folder = std::filesystem::temp_directory_path() / ("regex_search_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::string path = folder + "/source.c";
@@ -101,12 +121,10 @@ int main(int argc, char** argv) {
   CLucidTextBuffer buffer;
   buffer.LoadFromFile(path);
   std::printf("file: %zu MB, %d lines\n", mb, buffer.GetLineCount());
-  const char* patterns[] = {
-      "printf", "^#include", "[0-9]+\\.[0-9]+", "(foo|bar)baz", "x_[a-z]*_y", "\\<int\\>", "a.*b.*c.*z", "zzz",
-  };
-  std::printf("%-18s %10s %10s %10s %12s %8s %s\n", "pattern", "ours s", "load+ s", "grep s", "grep/ours", "lines", "agree");
-  for (const char* pattern : patterns) {
-    CRegExp re(pattern, false);  // compiled once
+  std::printf("%-26s %10s %10s %10s %12s %8s %s\n", "pattern", "ours s", "load+ s", "grep s", "grep/ours", "lines", "agree");
+  for (const SPattern& p : patterns) {
+    const char* pattern = p.text;
+    CRegExp re(pattern, p.ignoreCase);  // compiled once
     long count = 0;
     auto searchLines = [&](CLucidTextBuffer& b) {
       count = 0;
@@ -121,13 +139,13 @@ int main(int argc, char** argv) {
       return true;
     });
     long grepCount = -1;
-    double grep = bestOfThreeCall([&] { grepCount = GrepCount(pattern, path); return true; });
+    double grep = bestOfThreeCall([&] { grepCount = GrepCount(pattern, p.ignoreCase, path); return true; });
     // The last line of the buffer is the empty one after the final LF,
     // which grep does not count as a line.
     long ourCount = count;
-    CRegExp empty(pattern, false);
+    CRegExp empty(pattern, p.ignoreCase);
     if (empty.Match("")) --ourCount;
-    std::printf("%-18s %10.3f %10.3f %10.3f %12.2f %8ld %s\n", pattern, ours, withLoad, grep, grep / ours, ourCount,
+    std::printf("%-26s %10.3f %10.3f %10.3f %12.2f %8ld %s\n", (std::string(pattern) + (p.ignoreCase ? " (-i)" : "")).c_str(), ours, withLoad, grep, grep / ours, ourCount,
                 ourCount == grepCount ? "yes" : ("NO, grep " + std::to_string(grepCount)).c_str());
   }
   std::filesystem::remove_all(folder);

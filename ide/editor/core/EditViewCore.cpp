@@ -5,8 +5,8 @@
 #include "ide/editor/core/EditViewCore.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "ide/editor/core/AsciiChar.h"
 #include "ide/res/ResourceAccess.h"
 
 
@@ -84,7 +84,7 @@ void CEditViewCore::OnEditOperation(int action, std::string_view text) {
   if (above < 0) return;
   std::string_view line = Line(above);
   size_t count = 0;
-  while (count < line.size() && std::isspace(static_cast<unsigned char>(line[count]))) ++count;
+  while (count < line.size() && AsciiIsSpace(line[count])) ++count;
   if (count == 0) return;
   const std::string indent(line.substr(0, count));
   int endLine = 0, endChar = 0;

@@ -166,6 +166,18 @@ class CRegExpProgram {
   const bool* SetOf(int node);
   int Next(int node) const;
   bool CollectFirstSet(int node, int depth);
+  void PlanSearch();
+  bool CollectFirstPairs(int node, int depth, const std::array<bool, 256>* firsts, int& budget);
+  void AddFirstPair(unsigned char first, unsigned char second) {
+    const unsigned pair = static_cast<unsigned>(first) << 8 | second;
+    m_firstPairs[pair >> 6] |= uint64_t{1} << (pair & 63);
+  }
+  bool HasFirstPair(unsigned char first, unsigned char second) const {
+    const unsigned pair = static_cast<unsigned>(first) << 8 | second;
+    return (m_firstPairs[pair >> 6] >> (pair & 63)) & 1;
+  }
+  int NodeWidth(int node, int& next, int depth) const;
+  int MaxWidth(int from, int stop, int depth) const;
 
   // Errors.
   std::string m_errorText;
@@ -181,6 +193,26 @@ class CRegExpProgram {
   int m_mustLength = 0;
   bool m_hasFirstSet = false;
   bool m_firstSet[256] = {};
+  // The search plan, from the single top-level sequence (every match holds
+  // each of its literals, in order, apart): subjects without them in that
+  // order are passed over, starts skip to at most m_leadReach characters
+  // before the next place of the lead literal, and an anchored search
+  // first compares the literal right after "^". A literal is a run of
+  // literal nodes and of sets that are one letter in both cases (what
+  // ignoring case makes of a letter); with such a set the whole run is
+  // compared without case, held in lower case.
+  struct SLiteral {
+    std::string text;
+    bool folded;
+    size_t rare = 0;  // the index of its byte least common in source text, looked for first
+  };
+  std::vector<SLiteral> m_sequence;
+  int m_leadIndex = -1;   // the lead literal's index in m_sequence
+  int m_leadReach = 0;    // the most characters a match spans before it
+  bool m_anchorPrefix = false;  // m_sequence[0] starts right after "^"
+  // The pairs of bytes a match can begin with (bit first * 256 + second),
+  // when every match begins with two characters of known sets; else empty.
+  std::vector<uint64_t> m_firstPairs;
   // Match state.
   const char* m_startp[kRegExpSlots] = {};
   const char* m_endp[kRegExpSlots] = {};

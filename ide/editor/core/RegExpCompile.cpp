@@ -10,6 +10,7 @@
 // decides the start character, the anchoring and the required substring.
 #include "ide/editor/core/RegExp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ide/editor/core/AsciiChar.h"
@@ -19,6 +20,23 @@ namespace {
 constexpr int kFlagWidth = 1;      // the piece cannot match the empty string
 constexpr int kFlagSimple = 2;     // one single-character node
 constexpr int kFlagStarStart = 4;  // starts with a repetition
+
+// How common a byte is in C source text, roughly: blanks and lower-case
+// letters most, then punctuation and digits, upper-case letters and the
+// rest least. A literal is looked for by its least common byte.
+int SourceByteCommonness(char c) {
+  static constexpr const char kByFrequency[] = " etaoinsrlcdupmfhgbvyxwkqjz_;(),=*.\"/0123456789";
+  if (c == '\0') return 0;
+  const char* at = std::strchr(kByFrequency, c);
+  return at == nullptr ? 1 : static_cast<int>(sizeof kByFrequency) - static_cast<int>(at - kByFrequency);
+}
+
+// The nodes a walk over the starts of matches passes over: they match no
+// character (the word tests only narrow where a match is).
+bool MatchesNoCharacter(uint8_t op) {
+  return op == OP_NOTHING || op == OP_WORD_START || op == OP_WORD_END || (op > OP_OPEN && op < OP_OPEN + 10) ||
+         (op > OP_CLOSE && op < OP_CLOSE + 10);
+}
 
 constexpr const char* kErrorTexts[] = {
     nullptr,
@@ -473,8 +491,185 @@ bool CRegExpProgram::Compile(const char* pattern) {
   }
   for (bool& b : m_firstSet) b = false;
   m_hasFirstSet = !m_anchored && m_startChar == '\0' && CollectFirstSet(1, 0);
+  PlanSearch();
+  m_firstPairs.assign(1024, 0);
+  int budget = 4096;
+  if (m_anchored || !CollectFirstPairs(1, 0, nullptr, budget)) m_firstPairs.clear();
   m_compiled = true;
   return true;
+}
+
+// The literals of the single top-level sequence, all of which a match holds
+// in order, filter subjects; the longest of those with a bounded width
+// before them (the earlier of equal ones) leads the starts. Runs of literal
+// nodes join, and a letter set of both cases joins them as a letter to be
+// compared without case, which is looser than the program and so never
+// passes over a match. Measured on 100 MB of C, [A-Z_][A-Z0-9_]*_REG and
+// (foo|bar)baz searched several times faster with it, since a line without
+// the literal costs one memmem and a line with it a few starts.
+void CRegExpProgram::PlanSearch() {
+  m_sequence.clear();
+  m_leadIndex = -1;
+  m_leadReach = 0;
+  m_anchorPrefix = false;
+  const int first = Next(1);
+  if (first < 0 || m_program[first] != OP_END) return;
+  int before = 0;     // the most characters the nodes walked can match, -1 unbounded
+  int runBefore = 0;  // the same where the current run began
+  int runStart = -1;  // its first node
+  SLiteral run{{}, false, 0};
+  size_t leadLength = 0;
+  auto endRun = [&] {
+    if (run.text.empty()) return;
+    if (run.folded)
+      for (char& c : run.text) c = AsciiLower(c);
+    for (size_t i = 1; i < run.text.size(); ++i)
+      if (SourceByteCommonness(run.text[i]) < SourceByteCommonness(run.text[run.rare])) run.rare = i;
+    if (runBefore >= 0 && run.text.size() > leadLength) {
+      m_leadIndex = static_cast<int>(m_sequence.size());
+      m_leadReach = runBefore;
+      leadLength = run.text.size();
+    }
+    if (m_sequence.empty() && m_program[4] == OP_LINE_START && runStart == Next(4)) m_anchorPrefix = true;
+    m_sequence.push_back(std::move(run));
+    run = SLiteral{{}, false, 0};
+  };
+  for (int scan = 4, guard = 0; scan > 0 && scan + 2 < m_size && m_program[scan] != OP_END && guard < m_size;
+       ++guard) {
+    int next = -1;
+    const int width = NodeWidth(scan, next, 0);
+    const char* operand = reinterpret_cast<const char*>(&m_program[scan + 3]);
+    const bool casePair = m_program[scan] == OP_ANY_OF && std::strlen(operand) == 2 && AsciiIsAlpha(operand[0]) &&
+                          AsciiLower(operand[0]) == AsciiLower(operand[1]) && operand[0] != operand[1];
+    if (m_program[scan] == OP_EXACT || casePair) {
+      if (run.text.empty()) {
+        runBefore = before;
+        runStart = scan;
+      }
+      if (casePair) run.text += operand[0];
+      else run.text += operand;
+      run.folded = run.folded || casePair;
+    } else {
+      endRun();
+    }
+    before = before < 0 || width < 0 ? -1 : before + width;
+    scan = next;
+  }
+  endRun();
+}
+
+// Adds the pairs of bytes a match from this node can begin with: with
+// firsts null, the first two characters; else those of firsts followed by
+// this node's first. False when that cannot be told (a repetition, any
+// character, an anchor or the end comes before two characters), or when
+// the budget of nodes visited runs out (empty alternatives in a row would
+// make the paths many).
+bool CRegExpProgram::CollectFirstPairs(int node, int depth, const std::array<bool, 256>* firsts, int& budget) {
+  if (depth > 64) return false;
+  for (int scan = node; scan > 0 && scan + 2 < m_size;) {
+    if (--budget < 0) return false;
+    const uint8_t op = m_program[scan];
+    const unsigned char* operand = &m_program[scan + 3];
+    const int next = Next(scan);
+    switch (op) {
+      case OP_EXACT:
+        if (firsts != nullptr) {
+          for (int c = 0; c < 256; ++c)
+            if ((*firsts)[c]) AddFirstPair(static_cast<unsigned char>(c), operand[0]);
+          return true;
+        }
+        if (operand[1] != 0) {
+          AddFirstPair(operand[0], operand[1]);
+          return true;
+        } else {
+          std::array<bool, 256> one{};
+          one[operand[0]] = true;
+          return CollectFirstPairs(next, depth + 1, &one, budget);
+        }
+      case OP_ANY_OF:
+      case OP_ANY_BUT: {
+        std::array<bool, 256> members;
+        members.fill(op == OP_ANY_BUT);
+        for (const unsigned char* c = operand; *c != 0; ++c) members[*c] = op == OP_ANY_OF;
+        if (firsts == nullptr) return CollectFirstPairs(next, depth + 1, &members, budget);
+        for (int a = 0; a < 256; ++a)
+          if ((*firsts)[a])
+            for (int b = 0; b < 256; ++b)
+              if (members[b]) AddFirstPair(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
+        return true;
+      }
+      case OP_BRANCH:
+        if (next < 0 || m_program[next] != OP_BRANCH) {
+          scan += 3;
+          continue;
+        }
+        for (int alt = scan; alt >= 0 && m_program[alt] == OP_BRANCH; alt = Next(alt))
+          if (!CollectFirstPairs(alt + 3, depth + 1, firsts, budget)) return false;
+        return true;
+      default:
+        if (MatchesNoCharacter(op)) {
+          scan = next;
+          continue;
+        }
+        return false;  // OP_STAR, OP_PLUS, OP_ANY, OP_LINE_START, OP_LINE_END, OP_BACK, OP_END
+    }
+  }
+  return false;
+}
+
+// The most characters one node matches, and in next the node after it (for
+// a chain of alternatives, where they join); -1 when unbounded (a
+// repetition, a loop) or not known.
+int CRegExpProgram::NodeWidth(int node, int& next, int depth) const {
+  next = Next(node);
+  const uint8_t op = m_program[node];
+  switch (op) {
+    case OP_EXACT:
+      return static_cast<int>(std::strlen(reinterpret_cast<const char*>(&m_program[node + 3])));
+    case OP_ANY:
+    case OP_ANY_OF:
+    case OP_ANY_BUT:
+      return 1;
+    case OP_LINE_START:
+    case OP_LINE_END:
+    case OP_WORD_START:
+    case OP_WORD_END:
+    case OP_NOTHING:
+      return 0;
+    case OP_BRANCH: {
+      int last = node;
+      for (int n = Next(last); n > 0 && m_program[n] == OP_BRANCH; n = Next(last)) last = n;
+      const int join = Next(last);
+      next = join;
+      if (join < 0 || depth > 16) return -1;
+      int most = 0;
+      for (int alt = node;; alt = Next(alt)) {
+        const int width = MaxWidth(alt + 3, join, depth + 1);
+        if (width < 0) return -1;
+        most = std::max(most, width);
+        if (alt == last) break;
+      }
+      return most;
+    }
+    default:
+      if ((op > OP_OPEN && op < OP_OPEN + 10) || (op > OP_CLOSE && op < OP_CLOSE + 10)) return 0;
+      return -1;  // OP_STAR, OP_PLUS, OP_BACK, OP_END
+  }
+}
+
+// The most characters the nodes from `from` up to `stop` (not included) can
+// match; -1 when unbounded or when the walk does not reach `stop`.
+int CRegExpProgram::MaxWidth(int from, int stop, int depth) const {
+  int width = 0;
+  for (int scan = from, guard = 0; scan != stop; ++guard) {
+    if (scan <= 0 || scan + 2 >= m_size || guard >= m_size) return -1;
+    int next = -1;
+    const int w = NodeWidth(scan, next, depth);
+    if (w < 0 || width > kRegExpMaxSize) return -1;
+    width += w;
+    scan = next;
+  }
+  return width;
 }
 
 // The characters a match from this node can begin with, added to the first
@@ -522,13 +717,8 @@ bool CRegExpProgram::CollectFirstSet(int node, int depth) {
         for (int alt = scan; alt >= 0 && m_program[alt] == OP_BRANCH; alt = Next(alt))
           if (!CollectFirstSet(alt + 3, depth + 1)) return false;
         return true;
-      case OP_NOTHING:
-      case OP_WORD_START:
-      case OP_WORD_END:
-        scan = next;
-        continue;
       default:
-        if ((op > OP_OPEN && op < OP_OPEN + 10) || (op > OP_CLOSE && op < OP_CLOSE + 10)) {
+        if (MatchesNoCharacter(op)) {
           scan = next;
           continue;
         }

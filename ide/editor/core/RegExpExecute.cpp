@@ -3,8 +3,8 @@
 //
 // A subject is a pointer and a length (m_subject, m_end): NUL bytes in it
 // are ordinary characters, never in a set's members, and "$" is its end.
-// Execute skips hopeless starts (the required substring, the anchoring and
-// the start character), then tries positions up to and including the end. MatchNode walks the node chain in a loop; every choice
+// Execute skips hopeless starts (the literals in order, the lead literal, the
+// anchoring with the literal after it, the start character, the first set), then tries positions up to and including the end. MatchNode walks the node chain in a loop; every choice
 // it makes goes on a heap stack (m_stack) instead of the C++ stack, so a
 // long line cannot overflow it. A chain of OP_BRANCH nodes enters the first
 // alternative and leaves the rest on the stack; OP_STAR and OP_PLUS take
@@ -16,8 +16,64 @@
 // length; reaching either ends the search with REGEXP_TOO_COMPLEX.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ide/editor/core/AsciiChar.h"
 #include "ide/editor/core/RegExp.h"
+
+namespace {
+
+// The first place of a literal in [from, end), or null. Short literals are
+// found by their rarest byte (at index rare) and a compare, which on the
+// short lines of source text costs far less than memmem's set-up; up to 16
+// bytes it stays linear. Longer ones go to memmem.
+const char* FindLiteral(const char* from, const char* end, const char* literal, size_t length, size_t rare) {
+  const size_t size = static_cast<size_t>(end - from);
+  if (length > size) return nullptr;
+  if (length > 16) return static_cast<const char*>(memmem(from, size, literal, length));
+  const char* const last = end - length;  // the last place the literal can start
+  for (const char* s = from; s <= last; ++s) {
+    const char* hit = static_cast<const char*>(std::memchr(s + rare, literal[rare], static_cast<size_t>(last - s) + 1));
+    if (hit == nullptr) return nullptr;
+    s = hit - rare;
+    if (std::memcmp(s, literal, length) == 0) return s;
+  }
+  return nullptr;
+}
+
+bool EqualsFolded(const char* text, const char* lower, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (AsciiLower(text[i]) != lower[i]) return false;
+  return true;
+}
+
+// The same without case; the literal is in lower case.
+const char* FindFoldedLiteral(const char* from, const char* end, const char* lower, size_t length) {
+  if (length > static_cast<size_t>(end - from)) return nullptr;
+  const char* const last = end - length;
+  const char first = lower[0], upper = AsciiUpper(first);
+  const char* s = from;
+#if defined(__SSE2__)
+  // Sixteen places at a time: the bytes equal to either case of the first.
+  const __m128i lowerFirst = _mm_set1_epi8(first), upperFirst = _mm_set1_epi8(upper);
+  for (; s + 16 <= last + 1; s += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lowerFirst), _mm_cmpeq_epi8(bytes, upperFirst))));
+    for (; mask != 0; mask &= mask - 1) {
+      const char* at = s + __builtin_ctz(mask);
+      if (EqualsFolded(at + 1, lower + 1, length - 1)) return at;
+    }
+  }
+#endif
+  for (; s <= last; ++s)
+    if ((*s == first || *s == upper) && EqualsFolded(s + 1, lower + 1, length - 1)) return s;
+  return nullptr;
+}
+
+}  // namespace
 
 bool CRegExpProgram::Execute(const char* subject) { return Execute(subject, 0); }
 
@@ -38,13 +94,20 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
     return false;
   }
   // An anchored search tries one start, which costs less than looking for
-  // the required substring first.
-  if (m_mustOffset >= 0 && !m_anchored) {
-    const char* must = reinterpret_cast<const char*>(&m_program[m_mustOffset]);
-    const size_t mustLength = static_cast<size_t>(m_mustLength);
-    if (mustLength > length - from ||
-        memmem(subject + from, length - from, must, mustLength) == nullptr)
-      return false;
+  // the literals first.
+  // The literals in order, each at its first place after the one before:
+  // no match can hold its literals at earlier places.
+  const char* leadFirst = nullptr;
+  if (!m_anchored) {
+    const char* at = subject + from;
+    for (size_t k = 0; k < m_sequence.size(); ++k) {
+      const SLiteral& literal = m_sequence[k];
+      at = literal.folded ? FindFoldedLiteral(at, end, literal.text.data(), literal.text.size())
+                          : FindLiteral(at, end, literal.text.data(), literal.text.size(), literal.rare);
+      if (at == nullptr) return false;
+      if (static_cast<int>(k) == m_leadIndex) leadFirst = at;
+      at += literal.text.size();
+    }
   }
   m_stepBound = kRegExpStepBase + kRegExpStepsPerByte * length;
   if (m_stepLimit != 0 && m_stepLimit < m_stepBound) m_stepBound = m_stepLimit;
@@ -55,25 +118,53 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
   m_aborted = false;
   bool found = false;
   const char* begin = subject + from;
+  // The first start from s that can begin a match holding the next place
+  // of the lead literal, or null when the literal does not come again.
+  const SLiteral* lead = m_leadIndex >= 0 ? &m_sequence[static_cast<size_t>(m_leadIndex)] : nullptr;
+  const size_t leadReach = static_cast<size_t>(m_leadReach);
+  // The first place of the lead at or after the last s asked about (at
+  // first, the earliest place a match can hold it).
+  const char* leadAt = leadFirst;
+  auto startFrom = [&](const char* s) -> const char* {
+    if (lead == nullptr) return s;
+    if (leadAt == nullptr || leadAt < s) {
+      leadAt = lead->folded ? FindFoldedLiteral(s, end, lead->text.data(), lead->text.size())
+                            : FindLiteral(s, end, lead->text.data(), lead->text.size(), lead->rare);
+      if (leadAt == nullptr) return nullptr;
+    }
+    return static_cast<size_t>(leadAt - s) > leadReach ? leadAt - leadReach : s;
+  };
+  // The first two bytes at s can begin a match (always, without the pairs).
+  auto PairFits = [&](const char* s) {
+    return m_firstPairs.empty() ||
+           (s + 1 < end && HasFirstPair(static_cast<unsigned char>(s[0]), static_cast<unsigned char>(s[1])));
+  };
   if (m_anchored) {
-    found = from == 0 && TryAt(subject);
+    bool prefixThere = true;
+    if (m_anchorPrefix) {
+      const SLiteral& prefix = m_sequence[0];
+      const size_t prefixLength = prefix.text.size();
+      prefixThere = prefixLength <= length && (prefix.folded ? EqualsFolded(subject, prefix.text.data(), prefixLength)
+                                                             : std::memcmp(subject, prefix.text.data(), prefixLength) == 0);
+    }
+    found = from == 0 && prefixThere && TryAt(subject);
   } else if (m_startChar != '\0') {
-    for (const char* s = begin;
-         !m_aborted && (s = static_cast<const char*>(std::memchr(s, m_startChar, static_cast<size_t>(end - s)))) != nullptr;
+    for (const char* s = begin; !m_aborted && (s = startFrom(s)) != nullptr &&
+                                (s = static_cast<const char*>(std::memchr(s, m_startChar, static_cast<size_t>(end - s)))) != nullptr;
          ++s)
-      if (TryAt(s)) {
+      if (PairFits(s) && TryAt(s)) {
         found = true;
         break;
       }
   } else if (m_hasFirstSet) {
     // No match can start elsewhere, nor at the end.
-    for (const char* s = begin; !m_aborted && s < end; ++s)
-      if (m_firstSet[static_cast<unsigned char>(*s)] && TryAt(s)) {
+    for (const char* s = begin; !m_aborted && s < end && (s = startFrom(s)) != nullptr; ++s)
+      if (m_firstSet[static_cast<unsigned char>(*s)] && PairFits(s) && TryAt(s)) {
         found = true;
         break;
       }
   } else {
-    for (const char* s = begin; !m_aborted && s <= end; ++s)
+    for (const char* s = begin; !m_aborted && s <= end && (s = startFrom(s)) != nullptr; ++s)
       if (TryAt(s)) {
         found = true;
         break;

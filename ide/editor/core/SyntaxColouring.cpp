@@ -1,7 +1,8 @@
 #include "ide/editor/core/SyntaxColouring.h"
 
-#include <cctype>
 #include <cstring>
+
+#include "ide/editor/core/AsciiChar.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ constexpr const char* kKeywords[] = {
 static_assert(sizeof kKeywords / sizeof kKeywords[0] == 70, "the keyword table has 70 words");
 
 bool IsWordChar(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return std::isalnum(u) != 0 || c == '_' || c == '.';
+  return AsciiIsAlnum(c) || c == '_' || c == '.';
 }
 
 bool IsHexDigit(char c) {
@@ -32,7 +32,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
   if (text.size() < tail.size()) return false;
   const std::string_view end = text.substr(text.size() - tail.size());
   for (size_t i = 0; i < tail.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(end[i])) != tail[i]) return false;
+    if (AsciiLower(end[i]) != tail[i]) return false;
   return true;
 }
 
@@ -179,7 +179,7 @@ uint32_t ParseCLine(uint32_t cookie, std::string_view line, TEXTBLOCK* blocks, i
         out.Add(i, COLORINDEX_PREPROCESSOR);
         cookie |= COOKIE_DIRECTIVE;
       }
-      if (std::isspace(static_cast<unsigned char>(c)) == 0) atLineStart = false;
+      if (!AsciiIsSpace(c)) atLineStart = false;
     }
     if (!out.On()) continue;
     if (IsWordChar(c)) {

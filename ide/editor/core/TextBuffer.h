@@ -175,6 +175,7 @@ class CLucidTextBuffer {
 
   static constexpr int kUndoBufSize = 1024;  // records kept
   static constexpr int kLoadChunk = 32768;   // room a load keeps past the file's size for its last read
+  static constexpr int kReadPiece = 256 << 10;  // bytes a load reads and cuts into lines at a time
 
  protected:
   struct SLineInfo {

@@ -75,7 +75,13 @@ int CharToColumn(std::string_view line, int index, int tab) {
   tab = NormalTabSize(tab);
   index = std::min(index, static_cast<int>(line.size()));
   int column = 0;
-  for (int i = 0; i < index; i = NextCharIndex(line, i)) column = Advance(column, line[static_cast<size_t>(i)], tab);
+  // An ASCII byte is a character of its own: only the other bytes need the
+  // UTF-8 sequence rules, which cost a call each.
+  for (int i = 0; i < index;) {
+    const char c = line[static_cast<size_t>(i)];
+    column = Advance(column, c, tab);
+    i = static_cast<unsigned char>(c) < 0x80 ? i + 1 : NextCharIndex(line, i);
+  }
   return column;
 }
 

@@ -5,16 +5,19 @@
 #include "ide/editor/core/TextViewCore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+
+#include "ide/editor/core/AsciiChar.h"
 
 namespace {
 
 bool g_selectionMargin = true;
 SLastSearch g_lastSearch;
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool IsWordByte(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// The C locale's rules whatever the process locale: bytes from 0x80 are
+// neither blanks nor word characters.
+bool IsSpace(char c) { return AsciiIsSpace(c); }
+bool IsWordByte(char c) { return AsciiIsWordChar(c); }
 
 }  // namespace
 
@@ -94,7 +97,10 @@ int CTextViewCore::ComputeDisplayLength(int line) { return GetDisplayLength(Line
 int CTextViewCore::GetLineDisplayLength(int line) {
   const int count = GetLineCount();
   if (line < 0 || line >= count) return 0;
-  if (static_cast<int>(m_aActualLineLength.size()) != count) m_aActualLineLength.assign(static_cast<size_t>(count), -1);
+  if (static_cast<int>(m_aActualLineLength.size()) != count) {
+    m_aActualLineLength.assign(static_cast<size_t>(count), -1);
+    ForgetLongestLine();  // the counts were of the lines before
+  }
   int& entry = m_aActualLineLength[static_cast<size_t>(line)];
   if (entry < 0) entry = ComputeDisplayLength(line);
   return entry;
@@ -193,24 +199,27 @@ void CTextViewCore::UpdateView(ILucidTextBufferView*, CUpdateContext* context, u
       m_nCookiesKnown = std::min(m_nCookiesKnown, line);
       if (!m_aParseCookies.empty()) m_aParseCookies.resize(static_cast<size_t>(count), 0xFFFFFFFF);
       if (static_cast<int>(m_aActualLineLength.size()) == oldCount && line <= oldEnd && oldEnd < oldCount) {
-        // Drop the old entries of the changed lines, put fresh ones in.
-        bool shrank = false;
-        for (int i = line; i <= oldEnd; ++i)
-          if (m_nMaxLineLength >= 0 && m_aActualLineLength[static_cast<size_t>(i)] >= m_nMaxLineLength) shrank = true;
-        m_aActualLineLength.erase(m_aActualLineLength.begin() + line, m_aActualLineLength.begin() + oldEnd + 1);
-        m_aActualLineLength.insert(m_aActualLineLength.begin() + line, static_cast<size_t>(newEnd - line + 1), -1);
-        if (m_nMaxLineLength >= 0) {
-          int longest = 0;
-          for (int i = line; i <= newEnd; ++i) longest = std::max(longest, GetLineDisplayLength(i));
-          if (longest >= m_nMaxLineLength) {
-            m_nMaxLineLength = longest;
-          } else if (shrank) {
-            m_nMaxLineLength = -1;  // rescanned when next asked
-          }
+        // The old entries of the changed lines leave the counts; the array
+        // grows or shrinks by the difference only, so an edit inside a line
+        // moves no entries.
+        const bool counted = m_nMaxLineLength >= 0;
+        for (int i = line; i <= oldEnd; ++i) {
+          int& entry = m_aActualLineLength[static_cast<size_t>(i)];
+          if (counted) CountLineLength(entry, -1);
+          entry = -1;
+        }
+        const int oldLines = oldEnd - line + 1, newLines = newEnd - line + 1;
+        if (newLines > oldLines)
+          m_aActualLineLength.insert(m_aActualLineLength.begin() + oldEnd + 1, static_cast<size_t>(newLines - oldLines), -1);
+        else if (newLines < oldLines)
+          m_aActualLineLength.erase(m_aActualLineLength.begin() + line + newLines, m_aActualLineLength.begin() + oldEnd + 1);
+        if (counted) {
+          for (int i = line; i <= newEnd; ++i) CountLineLength(GetLineDisplayLength(i), 1);
+          m_nMaxLineLength = m_lineLengthCounts.empty() ? 0 : m_lineLengthCounts.rbegin()->first;
         }
       } else {
         m_aActualLineLength.clear();
-        m_nMaxLineLength = -1;
+        ForgetLongestLine();
       }
     }
   }
@@ -219,8 +228,14 @@ void CTextViewCore::UpdateView(ILucidTextBufferView*, CUpdateContext* context, u
       m_nCookiesKnown = std::min(m_nCookiesKnown, line);
       if (line < static_cast<int>(m_aActualLineLength.size())) {
         int& entry = m_aActualLineLength[static_cast<size_t>(line)];
-        if (entry >= 0 && entry >= m_nMaxLineLength) m_nMaxLineLength = -1;
-        entry = -1;
+        if (m_nMaxLineLength >= 0 && !(hints & UPDATE_FLAGSONLY)) {
+          CountLineLength(entry, -1);
+          entry = -1;
+          CountLineLength(GetLineDisplayLength(line), 1);
+          m_nMaxLineLength = m_lineLengthCounts.empty() ? 0 : m_lineLengthCounts.rbegin()->first;
+        } else if (m_nMaxLineLength < 0) {
+          entry = -1;
+        }
       }
     } else {
       m_nCookiesKnown = std::min(m_nCookiesKnown, line);
@@ -230,7 +245,7 @@ void CTextViewCore::UpdateView(ILucidTextBufferView*, CUpdateContext* context, u
       } else {
         std::fill(m_aActualLineLength.begin() + std::min(line, count), m_aActualLineLength.end(), -1);
       }
-      if (hints & UPDATE_HORZRANGE) m_nMaxLineLength = -1;
+      ForgetLongestLine();
     }
   }
   InvalidateLines(line, (hints & UPDATE_SINGLELINE) && !(hints & UPDATE_VERTRANGE) ? line : -1);
@@ -323,12 +338,24 @@ void CTextViewCore::SetClientSize(int width, int height) {
 
 int CTextViewCore::GetMaxLineLength() {
   if (m_nMaxLineLength < 0) {
-    int longest = 0;
+    m_lineLengthCounts.clear();
     const int count = GetLineCount();
-    for (int i = 0; i < count; ++i) longest = std::max(longest, GetLineDisplayLength(i));
-    m_nMaxLineLength = longest;
+    for (int i = 0; i < count; ++i) CountLineLength(GetLineDisplayLength(i), 1);
+    m_nMaxLineLength = m_lineLengthCounts.empty() ? 0 : m_lineLengthCounts.rbegin()->first;
   }
   return m_nMaxLineLength;
+}
+
+void CTextViewCore::ForgetLongestLine() {
+  m_nMaxLineLength = -1;
+  m_lineLengthCounts.clear();
+}
+
+void CTextViewCore::CountLineLength(int length, int delta) {
+  if (length < 0) return;
+  auto it = m_lineLengthCounts.try_emplace(length, 0).first;
+  it->second += delta;
+  if (it->second <= 0) m_lineLengthCounts.erase(it);
 }
 
 int CTextViewCore::CharToColumn(int line, int index) { return ::CharToColumn(Line(line), index, GetTabSize()); }
@@ -384,7 +411,7 @@ void CTextViewCore::ForgetCaches() {
   m_aParseCookies.clear();
   m_nCookiesKnown = 0;
   m_aActualLineLength.clear();
-  m_nMaxLineLength = -1;
+  ForgetLongestLine();
 }
 
 // ---- Cursor and selection ----

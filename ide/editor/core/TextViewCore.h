@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -287,6 +288,9 @@ class CTextViewCore : public ILucidTextBufferView {
   void GoToLineStart(int line);
   CTextPos ClampPos(CTextPos pos);
   void ForgetCaches();
+  // The longest-line upkeep (see m_lineLengthCounts).
+  void ForgetLongestLine();
+  void CountLineLength(int length, int delta);
   void RepeatFind(uint32_t flags);
   // The display length of a line computed without the cache.
   int ComputeDisplayLength(int line);
@@ -309,9 +313,12 @@ class CTextViewCore : public ILucidTextBufferView {
 
   // Caches. Cookies: the entries before m_nCookiesKnown hold; the array
   // follows the line count. Display lengths: -1 unknown. The longest line:
-  // -1 unknown; m_nMaxLine the line that has it.
+  // -1 unknown; once known, every line's display length is known and
+  // m_lineLengthCounts holds how many lines have each, so an edit updates
+  // the longest line by the lines it changed instead of rescanning all.
   std::vector<uint32_t> m_aParseCookies;
   int m_nCookiesKnown = 0;
   std::vector<int> m_aActualLineLength;
   int m_nMaxLineLength = -1;
+  std::map<int, int> m_lineLengthCounts;
 };

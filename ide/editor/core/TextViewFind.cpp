@@ -7,7 +7,6 @@
 // before the start, found by repeating the leftward-first search from
 // one byte after the last match start, so "^" and "\<" see the real line.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 

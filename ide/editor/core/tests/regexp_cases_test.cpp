@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ide/editor/core/EditorCore.h"
+#include "ide/editor/core/tests/SingleByteLocale.h"
 
 namespace {
 
@@ -71,6 +72,42 @@ constexpr MatchCase kMatchCases[] = {
     {"[a-z]x", true, "aX", 0, 2},
     {"[a-z]x", true, "Ax", -1, 0},          // the set keeps its case
     {"hello", true, "HeLLo", 0, 5},
+    // The literals a match holds in order decide where starts are tried.
+    {"(ab|c)xy", false, "cxy abxy", 0, 3},
+    {"(ab|c)xy", false, "zzabxy", 2, 4},    // the start two before the lead "xy"
+    {"(ab|c)xy", false, "xy cxy", 3, 3},    // a lead place too early for a match
+    {"x.?yz", false, "x-yz", 0, 4},
+    {"x.?yz", false, "xxyz", 0, 4},         // the longer of two starts, leftmost
+    {"ab.*ab", false, "abab", 0, 4},
+    {"aa.*aa", false, "aaa", -1, 0},        // the literals may not overlap
+    {"aa.*aa", false, "aaaa", 0, 4},
+    {"a.*b.*c", false, "cb ba abc", 4, 5},  // out of order first
+    {"a.*b.*c", false, "acb", -1, 0},
+    {"\\<int\\>", false, "print int", 6, 3},
+    {"^#define", false, "#defin", -1, 0},   // shorter than the literal after "^"
+    {"^#define", false, " #define", -1, 0},
+    {"[A-Z]+_REG", false, "A_RE B_REG", 5, 5},
+    {"abcdefghijklmnopqrstu+v", false, "abcdefghijklmnopqrstabcdefghijklmnopqrstuuv", 20, 23},
+    // A literal is looked for by its least common byte ("Q", "Z").
+    {"aQb", false, "Q aQc aQb", 6, 3},
+    {"abZ", false, "Zab abZ", 4, 3},
+    {"abZ", false, "Zab ab", -1, 0},
+    {"Zab", false, "xZaZab", 3, 3},
+    // Letters of both cases are looked for without case, matched exactly.
+    {"VOLATILE", true, "a Volatile x", 2, 8},
+    {"x_VOLATILE", true, "X_volatile", 0, 10},
+    {"^#DEFINE", true, "#Define X", 0, 7},
+    {"^#DEFINE", true, " #define", -1, 0},
+    {"a[Bb]c", false, "ABC aBc", 4, 3},   // "a" and "c" keep their case
+    {"a[Bb]c", false, "ABC", -1, 0},
+    // Starts whose first two bytes cannot begin a match are passed over.
+    {"(foo|bar)baz", false, "fo bazbarbaz", 6, 6},
+    {"(ab|c)d", false, "abc", -1, 0},        // "c" at the end has no second byte
+    {"(ab|c)d", false, "acd", 1, 2},
+    {"\\<(ab|x)y", false, "axy xy", 4, 2},
+    {"a[0-9]", false, "aa a5", 3, 2},
+    {"[^a]b", false, "abcb", 2, 2},
+    {"(|x)(|y)ab", false, "zyab", 1, 3},    // empty alternatives before the pair
 };
 
 TEST(RegExpCases, MatchTable) {
@@ -160,25 +197,7 @@ TEST(RegExpCases, LengthCarryingStartsAndSubstitution) {
 // Letters, case and word characters are the C locale's whatever the
 // process locale: under a Latin-1 locale <cctype> calls 0xC0 to 0xFE
 // letters (0xE9 is e-acute, upper case 0xC9), and none of that may leak
-// into case folding or the word tests. A Latin-1 locale is taken from the
-// system, else built with localedef into a temporary folder; C.UTF-8 is
-// the last resort.
-std::string SetSingleByteLocale() {
-  for (const char* name : {"de_DE.ISO-8859-1", "en_US.ISO-8859-1", "fr_FR.ISO-8859-1"})
-    if (std::setlocale(LC_ALL, name) != nullptr) return name;
-  const std::string folder = ::testing::TempDir() + "regexp-locale";
-  const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f ISO-8859-1 '" + folder +
-                              "/de_DE.ISO-8859-1' >/dev/null 2>&1";
-  if (std::system(command.c_str()) == 0 || std::ifstream(folder + "/de_DE.ISO-8859-1/LC_CTYPE")) {
-    setenv("LOCPATH", folder.c_str(), 1);
-    const char* set = std::setlocale(LC_ALL, "de_DE.ISO-8859-1");
-    unsetenv("LOCPATH");
-    if (set != nullptr) return set;
-  }
-  if (std::setlocale(LC_ALL, "C.UTF-8") != nullptr) return "C.UTF-8";
-  return "C";
-}
-
+// into case folding or the word tests.
 TEST(RegExpCases, CharacterClassesIgnoreTheLocale) {
   const std::string locale = SetSingleByteLocale();
   RecordProperty("locale", locale);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ide/editor/core/SyntaxColouring.h"
+#include "ide/editor/core/tests/SingleByteLocale.h"
 #include <unistd.h>
 
 namespace {
@@ -102,6 +103,19 @@ TEST(SyntaxColouring, WordTests) {
   // The length decides: "int" is a keyword, its first two letters are not.
   EXPECT_FALSE(IsCKeyword("int", 2));
   EXPECT_TRUE(IsCKeyword("intx", 3));
+}
+
+// Words are the C locale's whatever the process locale: a byte from 0x80
+// ends a word, so "int" before e-acute (0xE9) is still the keyword, as it
+// is in the C locale, and so is a number before 0xC9.
+TEST(SyntaxColouring, WordsIgnoreTheLocale) {
+  const std::string inC = Blocks(0, "int\xE9 x = 12\xC9;");
+  const std::string locale = SetSingleByteLocale();
+  RecordProperty("locale", locale);
+  EXPECT_EQ(Blocks(0, "int\xE9 x = 12\xC9;"), inC);
+  EXPECT_EQ(Blocks(0, "int\xE9"), Blocks(0, "int-"));
+  EXPECT_EQ(Blocks(0, "x = 12\xC9;"), Blocks(0, "x = 12;;"));
+  std::setlocale(LC_ALL, "C");
 }
 
 TEST(SyntaxColouring, OnlyCSourcesAreColoured) {

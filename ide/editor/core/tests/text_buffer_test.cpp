@@ -74,6 +74,82 @@ TEST(TextBufferLoad, SeparatorAcrossChunks) {
   EXPECT_EQ(buffer.GetLine(2), "end");
 }
 
+// The lines of a byte-by-byte reading: a line ends where the whole
+// separator has matched; a mismatching byte is not tested again.
+std::vector<std::string> SplitByteByByte(const std::string& text, const std::string& sep) {
+  std::vector<std::string> lines;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    if (text[i] != sep[0]) {
+      ++i;
+    } else if (sep.size() == 1) {
+      lines.push_back(text.substr(start, i - start));
+      start = i = i + 1;
+    } else if (i + 1 >= text.size()) {
+      break;
+    } else if (text[i + 1] == sep[1]) {
+      lines.push_back(text.substr(start, i - start));
+      start = i = i + 2;
+    } else {
+      i += 2;
+    }
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Megabytes of CR, LF and letters are read in pieces: separators split
+// between pieces (the file in the page cache is read a whole piece at a time), CR runs, the first LF far into the file and a CR as the
+// last byte all give the lines of a byte-by-byte reading in every mode.
+TEST(TextBufferLoad, PiecewiseReadMatchesByteByByte) {
+  TempFolder folder;
+  const std::string path = folder.File("mixed.txt");
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  std::string text(300000, 'a');  // no LF in the first read piece
+  for (int i = 0; i < 1200000; ++i) {
+    const uint32_t r = next() % 8;
+    text += r == 0 ? '\r' : r == 1 ? '\n' : static_cast<char>('a' + r);
+  }
+  // Two-byte separators and CR runs across the ends of read pieces.
+  const size_t piece = CLucidTextBuffer::kReadPiece;
+  text.replace(2 * piece - 1, 2, "\r\n");
+  text.replace(3 * piece - 1, 2, "\n\r");
+  text.replace(4 * piece - 2, 4, "\r\r\r\n");
+  text.replace(5 * piece - 1, 3, "\r\r\n");
+  const char* const kSep[] = {"\r\n", "\n\r", "\n"};
+  for (const std::string& tail : {std::string("\r"), std::string("\n"), std::string("z")}) {
+    const std::string bytes = text + tail;
+    WriteBytes(path, bytes);
+    for (int mode : {-1, 0, 1, 2}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " tail " + std::to_string(tail[0]));
+      CLucidTextBuffer buffer;
+      ASSERT_TRUE(buffer.LoadFromFile(path, mode));
+      const int expectedMode = mode >= 0 ? mode : (bytes[bytes.find('\n') - 1] == '\r' ? 0 : bytes[bytes.find('\n') + 1] == '\r' ? 1 : 2);
+      EXPECT_EQ(buffer.GetCRLFMode(), expectedMode);
+      EXPECT_TRUE(Lines(buffer) == SplitByteByByte(bytes, kSep[expectedMode]));
+      ASSERT_TRUE(buffer.SaveToFile(path + ".out"));
+      EXPECT_TRUE(ReadBytes(path + ".out") == bytes);
+    }
+  }
+}
+
+// A file longer than the size stat gives (a /proc file says 0) is read
+// whole: the block grows several times after lines have been cut in it,
+// and those lines move with it.
+TEST(TextBufferLoad, FileLongerThanItsSizeIsReadWhole) {
+  const std::string path = "/proc/kallsyms";
+  const std::string bytes = ReadBytes(path);
+  if (bytes.size() < 4u * CLucidTextBuffer::kLoadChunk) GTEST_SKIP() << path << " is not readable here";
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path)) << buffer.GetLastErrorText();
+  EXPECT_EQ(buffer.GetCRLFMode(), CRLF_MODE_UNIX);
+  EXPECT_TRUE(Lines(buffer) == SplitByteByByte(bytes, "\n"));
+}
+
 TEST(TextBufferLoad, Failures) {
   TempFolder folder;
   CLucidTextBuffer buffer;

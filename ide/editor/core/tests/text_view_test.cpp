@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewTestUtil.h"
+#include "ide/editor/core/tests/SingleByteLocale.h"
 
 namespace {
 
@@ -59,6 +60,52 @@ TEST(TextView, LongestLineIsKeptThroughEdits) {
   EXPECT_EQ(view.GetLineDisplayLength(2), 8);  // the later lines' lengths moved with them
   view.buffer.DeleteText(&view, 0, 1, 1, 4, CE_ACTION_DELETE);  // and joined again
   EXPECT_EQ(view.GetMaxLineLength(), 8);
+}
+
+// The longest line follows every edit without a rescan: random insertions
+// (with line breaks and tabs), deletions across lines, undo, redo and flag
+// changes, each checked against the lengths computed afresh.
+TEST(TextView, LongestLineFollowsRandomEdits) {
+  TestView view({"ab", "abcdefgh", "abcdefgh", "\tx", ""});
+  uint32_t seed = 11;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % n);
+  };
+  const char* const kTexts[] = {"x", "longer text", "\t\t", "a\r\nb", "\r\n", "12345678901234567890\r\n\r\nz"};
+  ASSERT_EQ(view.GetMaxLineLength(), 8);
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    CLucidTextBuffer& b = view.buffer;
+    const int line = next(static_cast<uint32_t>(b.GetLineCount()));
+    int endLine = 0, endChar = 0;
+    CTextPos cursor;
+    switch (next(5)) {
+      case 0:
+      case 1:
+        b.InsertText(&view, line, next(static_cast<uint32_t>(b.GetLineLength(line)) + 1), kTexts[next(6)], endLine,
+                     endChar, CE_ACTION_TYPING);
+        break;
+      case 2: {
+        const int last = std::min(b.GetLineCount() - 1, line + next(3));
+        const int startChar = next(static_cast<uint32_t>(b.GetLineLength(line)) + 1);
+        int endCharDel = next(static_cast<uint32_t>(b.GetLineLength(last)) + 1);
+        if (last == line) endCharDel = std::max(endCharDel, startChar);
+        b.DeleteText(&view, line, startChar, last, endCharDel, CE_ACTION_DELETE);
+        break;
+      }
+      case 3:
+        if (next(2) == 0) b.Undo(cursor);
+        else b.Redo(cursor);
+        break;
+      default:
+        b.SetLineFlag(line, LF_BOOKMARK, next(2) == 0);
+        break;
+    }
+    int longest = 0;
+    for (int i = 0; i < b.GetLineCount(); ++i) longest = std::max(longest, GetDisplayLength(b.GetLine(i), view.GetTabSize()));
+    ASSERT_EQ(view.GetMaxLineLength(), longest);
+  }
 }
 
 TEST(TextView, LineColoursAndMarginFollowTheFlags) {
@@ -152,6 +199,27 @@ TEST(TextView, WordMoves) {
   view.Cursor({22, 4});
   view.MoveWordRight(false);  // over the line break, then over "next"
   EXPECT_EQ(view.GetCursorPos(), (CTextPos{4, 5}));
+}
+
+// Words are the C locale's whatever the process locale: under Latin-1
+// <cctype> would make e-acute (0xE9) a letter and join it to the word.
+TEST(TextView, WordRulesIgnoreTheLocale) {
+  const std::string locale = SetSingleByteLocale();
+  RecordProperty("locale", locale);
+  TestView view({"ab\xE9\xE9 cd\xC9x"});
+  view.Cursor({0, 0});
+  view.MoveWordRight(false);  // "ab" ends before the first 0xE9
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{2, 0}));
+  view.MoveWordRight(false);  // the two bytes and the blank
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{5, 0}));
+  view.Cursor({9, 0});
+  view.MoveWordLeft(false);  // "x" alone: 0xC9 is no letter
+  EXPECT_EQ(view.GetCursorPos(), (CTextPos{8, 0}));
+  view.OnLButtonDblClk(view.GetMarginWidth() + 8 * 5 + 2, 4);  // on "c"
+  EXPECT_EQ(view.SelStart(), (CTextPos{5, 0}));
+  EXPECT_EQ(view.SelEnd(), (CTextPos{7, 0}));
+  view.OnLButtonUp(view.GetMarginWidth() + 8 * 5 + 2, 4);
+  std::setlocale(LC_ALL, "C");
 }
 
 TEST(TextView, MarginClicksSelectWholeLines) {
