@@ -277,8 +277,11 @@ CRegisterListView::CRegisterListView(CRegisterList& list, DebugWindowsHost& host
 void CRegisterListView::Reset() {
   const int selected = list_.Selected();
   model_.Reset();
-  setColumnWidth(0, 150);
-  setColumnWidth(1, 60);
+  // The list's own widths (80, 45, 45) again, so the value column stays in
+  // sight in the workspace bar's narrow Registers tab.
+  setColumnWidth(0, 80);
+  setColumnWidth(1, 45);
+  setColumnWidth(2, 45);
   if (selected >= 0 && selected < list_.ItemCount()) setCurrentIndex(model_.index(selected, 0));
 }
 
