@@ -39,6 +39,8 @@ QString Plain(QString text) {
 
 // The widget that would get a key now.
 QWidget* KeyTarget(QWidget* frame) {
+  // An open popup menu takes the keys first, as it grabs the keyboard.
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
   // A modal dialog takes the keys, even before the window system has made
   // it the active window.
   if (QWidget* modal = QApplication::activeModalWidget()) {

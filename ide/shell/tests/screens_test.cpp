@@ -251,6 +251,24 @@ class ScreensTest : public QObject {
     }
   }
 
+  // Keys go to an open popup menu first, as a person's would: Escape
+  // closes the Tools menu, and the frame looks as before it opened.
+  void keysReachAnOpenMenuFirst() {
+    const QString out = ScreensFolder();
+    const QString script = "resize 800 600\nwait 200\nscreenshot " + out + "/menu-1-before.png\n"
+                           "show-menu Tools\nwait 300\nscreenshot " + out + "/menu-2-open.png\n"
+                           "keys Escape\nkeys Escape\nwait 300\nscreenshot " + out + "/menu-3-closed.png\n";
+    Run run = Wrenfield({"--script", Script("menu.script", script)}, home.filePath("config-menu"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QImage before(out + "/menu-1-before.png"), open(out + "/menu-2-open.png"),
+        closed(out + "/menu-3-closed.png");
+    QVERIFY(!before.isNull() && !open.isNull() && !closed.isNull());
+    // Below the menu bar: the popup shows in the second picture only.
+    const QRect below(0, 30, before.width(), 400);
+    QVERIFY(open.copy(below) != before.copy(below));
+    QVERIFY(closed.copy(below) == before.copy(below));
+  }
+
   // Insert in a source window turns its status pane 59140 to "OVR".
   void insertShowsOverwriteInTheStatusBar() {
     Run run = RunScreensScript("overwrite.script", "config-overwrite");
