@@ -16,11 +16,12 @@ void AddEditorScriptVerbs(CScriptParser& parser) {
   parser.AddVerb("find", 1, 2);
   parser.AddVerb("print-pdf", 1, 1);
   parser.AddVerb("print-marks", 0, 0);
+  parser.AddVerb("print-cursor", 0, 0);
   parser.AddVerb("split-window", 2, 2);
 }
 
 bool IsEditorScriptVerb(const std::string& verb) {
-  return verb == "goto-line" || verb == "find" || verb == "print-pdf" || verb == "print-marks" ||
+  return verb == "goto-line" || verb == "find" || verb == "print-pdf" || verb == "print-marks" || verb == "print-cursor" ||
          verb == "split-window";
 }
 
@@ -89,6 +90,21 @@ bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& c, std::stri
       *out << "marks " << path.substr(path.find_last_of('/') + 1) << ": pc " << source->GetPCLine() << ", breakpoints";
       for (int line : source->GetBreakpointLines()) *out << " " << line;
       *out << std::endl;
+    }
+    return true;
+  }
+  if (c.verb == "print-cursor") {
+    // The file and the cursor as the status pane counts them, from 1.
+    auto* source = dynamic_cast<CSampleView*>(&view);
+    if (source == nullptr) {
+      error = "print-cursor: the active view is not a source view";
+      return false;
+    }
+    if (out != nullptr) {
+      const std::string& path = source->GetDocument().GetPathName();
+      const CTextPos at = view.GetCursorPos();
+      *out << "cursor " << path.substr(path.find_last_of('/') + 1) << ": line " << at.y + 1 << ", column "
+           << at.x + 1 << std::endl;
     }
     return true;
   }
