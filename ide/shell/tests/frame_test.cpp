@@ -1101,6 +1101,23 @@ class FrameTest : public QObject {
     QVERIFY(lastShown());
   }
 
+  // The message pane says "Ready" whenever nothing else is said: after a
+  // menu entry's status tip and after a worker's status text.
+  void theMessagePaneComesBackToReady() {
+    Ide ide(profile, project, debug, prompt);
+    QStatusBar* bar = ide.frame()->statusBar();
+    QCOMPARE(bar->currentMessage(), QString("Ready"));
+    QStatusTipEvent tip("Builds the target");
+    QApplication::sendEvent(ide.frame(), &tip);
+    QCOMPARE(bar->currentMessage(), QString("Builds the target"));
+    QStatusTipEvent none(QString{});
+    QApplication::sendEvent(ide.frame(), &none);
+    QCOMPARE(bar->currentMessage(), QString("Ready"));
+    bar->showMessage("Stopping...");
+    bar->clearMessage();
+    QCOMPARE(bar->currentMessage(), QString("Ready"));
+  }
+
   void theListsMenuCopiesSavesAndClears() {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);
