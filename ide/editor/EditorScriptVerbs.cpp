@@ -79,33 +79,25 @@ bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& c, std::stri
     }
     return true;
   }
-  if (c.verb == "print-marks") {
+  if (c.verb == "print-marks" || c.verb == "print-cursor") {
+    // Lines about the active source window, its file named without folder.
     auto* source = dynamic_cast<CSampleView*>(&view);
     if (source == nullptr) {
-      error = "print-marks: the active view is not a source view";
+      error = c.verb + ": the active view is not a source view";
       return false;
     }
-    if (out != nullptr) {
-      const std::string& path = source->GetDocument().GetPathName();
-      *out << "marks " << path.substr(path.find_last_of('/') + 1) << ": pc " << source->GetPCLine() << ", breakpoints";
+    if (out == nullptr) return true;
+    const std::string& path = source->GetDocument().GetPathName();
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (c.verb == "print-marks") {
+      *out << "marks " << name << ": pc " << source->GetPCLine() << ", breakpoints";
       for (int line : source->GetBreakpointLines()) *out << " " << line;
-      *out << std::endl;
-    }
-    return true;
-  }
-  if (c.verb == "print-cursor") {
-    // The file and the cursor as the status pane counts them, from 1.
-    auto* source = dynamic_cast<CSampleView*>(&view);
-    if (source == nullptr) {
-      error = "print-cursor: the active view is not a source view";
-      return false;
-    }
-    if (out != nullptr) {
-      const std::string& path = source->GetDocument().GetPathName();
+    } else {
+      // The cursor as the status pane counts it, from 1.
       const CTextPos at = view.GetCursorPos();
-      *out << "cursor " << path.substr(path.find_last_of('/') + 1) << ": line " << at.y + 1 << ", column "
-           << at.x + 1 << std::endl;
+      *out << "cursor " << name << ": line " << at.y + 1 << ", column " << at.x + 1;
     }
+    *out << std::endl;
     return true;
   }
   if (c.verb == "split-window") {
