@@ -62,6 +62,7 @@ CDebugController::~CDebugController() {
   if (!traceFolder_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(traceFolder_, ignored);
+    SetDebugTraceFolder({});
   }
 }
 

@@ -27,8 +27,10 @@ constexpr auto kLockPoll = std::chrono::milliseconds(20);
 // The driver's "read what is there" time-out, passed through unsliced.
 constexpr uint32_t kReadNoTimeLimit = 0xFFFFFFFF;
 
+// Without a folder no trace is written: an empty name makes none, and the
+// process's current folder is nobody's place for it.
 std::string SessionTracePath() {
-  return g_traceFolder.empty() ? std::string("debugger.rtf") : g_traceFolder + "/debugger.rtf";
+  return g_traceFolder.empty() ? std::string() : g_traceFolder + "/debugger.rtf";
 }
 
 // The session's serial link: the port driver whose reads wait in slices and

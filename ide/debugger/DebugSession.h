@@ -103,7 +103,8 @@ class CDebugSession : public CBackgroundTask {
 };
 
 // The folder the sessions' serial trace ("debugger.rtf") goes into, set
-// before the first start (the controller gives a private temporary one).
+// before the first start (the controller gives a private temporary one and
+// takes it back when it goes); without one no trace is written.
 void SetDebugTraceFolder(const std::string& folder);
 
 // The one session: the existing one, else a new one. The shell's Debug

@@ -16,11 +16,12 @@ void AddEditorScriptVerbs(CScriptParser& parser) {
   parser.AddVerb("find", 1, 2);
   parser.AddVerb("print-pdf", 1, 1);
   parser.AddVerb("print-marks", 0, 0);
+  parser.AddVerb("print-cursor", 0, 0);
   parser.AddVerb("split-window", 2, 2);
 }
 
 bool IsEditorScriptVerb(const std::string& verb) {
-  return verb == "goto-line" || verb == "find" || verb == "print-pdf" || verb == "print-marks" ||
+  return verb == "goto-line" || verb == "find" || verb == "print-pdf" || verb == "print-marks" || verb == "print-cursor" ||
          verb == "split-window";
 }
 
@@ -78,18 +79,25 @@ bool RunEditorScriptVerb(CLucidTextView& view, const ScriptCommand& c, std::stri
     }
     return true;
   }
-  if (c.verb == "print-marks") {
+  if (c.verb == "print-marks" || c.verb == "print-cursor") {
+    // Lines about the active source window, its file named without folder.
     auto* source = dynamic_cast<CSampleView*>(&view);
     if (source == nullptr) {
-      error = "print-marks: the active view is not a source view";
+      error = c.verb + ": the active view is not a source view";
       return false;
     }
-    if (out != nullptr) {
-      const std::string& path = source->GetDocument().GetPathName();
-      *out << "marks " << path.substr(path.find_last_of('/') + 1) << ": pc " << source->GetPCLine() << ", breakpoints";
+    if (out == nullptr) return true;
+    const std::string& path = source->GetDocument().GetPathName();
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (c.verb == "print-marks") {
+      *out << "marks " << name << ": pc " << source->GetPCLine() << ", breakpoints";
       for (int line : source->GetBreakpointLines()) *out << " " << line;
-      *out << std::endl;
+    } else {
+      // The cursor as the status pane counts it, from 1.
+      const CTextPos at = view.GetCursorPos();
+      *out << "cursor " << name << ": line " << at.y + 1 << ", column " << at.x + 1;
     }
+    *out << std::endl;
     return true;
   }
   if (c.verb == "split-window") {

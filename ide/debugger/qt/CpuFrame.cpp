@@ -5,8 +5,12 @@
 
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/qt/MainFrame.h"
+#include "ide/shell/qt/SmallControls.h"
 
 namespace ide {
+
+// The window shows the chip of the CPU command (33086).
+constexpr uint32_t kCpuWindowGlyph = 33086;
 
 CCpuFrame::CCpuFrame(CCpuDoc& document, CMainFrame& mainFrame, std::function<bool()> sessionActive,
                      std::function<void()> onActivated)
@@ -15,6 +19,7 @@ CCpuFrame::CCpuFrame(CCpuDoc& document, CMainFrame& mainFrame, std::function<boo
   setObjectName("CpuFrame");
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(QString::fromStdString(document_.GetTitle()));
+  setWindowIcon(GlyphFor(kCpuWindowGlyph));
   // Connected after the main frame's own handler: the CPU menu comes last.
   connect(main_.MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
     if (active != this) return;

@@ -32,6 +32,7 @@
 #include "ide/shell/qt/IdeUi.h"
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/shell/qt/ScriptRunner.h"
+#include "ide/shell/qt/SmallControls.h"
 
 namespace ide {
 
@@ -487,6 +488,9 @@ class DebugFrameTest : public QObject {
     auto* frame = qobject_cast<CCpuFrame*>(ide.frame()->MdiArea()->activeSubWindow());
     QVERIFY(frame != nullptr);
     QCOMPARE(frame->widget(), static_cast<QWidget*>(view));
+    // Its title bar (and the menu bar's corner when maximised) shows the
+    // CPU command's chip, not the toolkit's default window icon.
+    QCOMPARE(frame->windowIcon().pixmap(16, 16).toImage(), GlyphFor(ID_DBG_VIEW_CPU).pixmap(16, 16).toImage());
     QCOMPARE(ide.frame()->CurrentMenu(), 4151u);
     QVERIFY(MenuTitles(ide.frame()).contains("&Edit"));
     // Edit, Copy of menu 4151 reaches the CPU view: the selected instruction text.

@@ -151,6 +151,24 @@ TEST(DebugWorker, StopWhileTheStartWaitsForTheLockEndsItAndReleasesTheSessionOnc
   GlobalLock().unlock();
 }
 
+// A session made without a trace folder (no controller gave it one) writes
+// no serial trace into the process's current folder, which is a source
+// folder when the tests run.
+TEST(DebugWorker, ASessionWithoutATraceFolderWritesNothingIntoTheCurrentFolder) {
+  TempFolder cwd;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(cwd.path);
+  SetDebugTraceFolder("");
+  {
+    LockedStart start;
+    start.gate.Cancel();
+    EXPECT_TRUE(start.debug.worker.Wait(std::chrono::seconds(30)));
+    EXPECT_TRUE(start.session->StartResult().loaded);
+  }
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path));
+}
+
 TEST(DebugWorker, TheControllerStartsAndStopsTheSessionOnTheDebugThread) {
   PulseProject pulse;
   Ide ide(pulse.project);

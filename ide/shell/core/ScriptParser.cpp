@@ -43,6 +43,7 @@ CScriptParser::CScriptParser() {
   AddVerb("dialog-control", 2, 2);  // a control of the active dialog, by its id
   AddVerb("choose-folder", 1, 1);   // the folder the next folder dialogs choose
   AddVerb("show-menu", 1, 1);       // opens a popup of the menu bar, by its text without '&'
+  AddVerb("output-line", 2, 2);     // double-clicks the first line of an output tab holding a text
 }
 
 void CScriptParser::AddVerb(const std::string& verb, int minArgs, int maxArgs, bool restIsText) {

@@ -261,6 +261,10 @@ void CMainFrame::CreateStatusBar() {
     panes_[id] = pane;
   }
   bar->showMessage("Ready");
+  // A menu's status tip or a worker's text gone, the pane says "Ready" again.
+  connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& text) {
+    if (text.isEmpty()) bar->showMessage("Ready");
+  });
 }
 
 QLabel* CMainFrame::StatusPane(uint32_t id) const {

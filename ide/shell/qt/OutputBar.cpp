@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/qt/QtUiThread.h"
@@ -111,6 +112,13 @@ COutputList::COutputList(int tab, COutputLines& lines, QWidget* parent)
   commands_.OnUpdate(ID_OUTPUT_COPY_ALL, hasLines);
   commands_.On(ID_OUTPUT_SAVE, [this](uint32_t) { SaveTo(); });
   commands_.OnUpdate(ID_OUTPUT_SAVE, hasLines);
+  // A list at its end follows its newest line; one scrolled back stays.
+  connect(model(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+    followEnd_ = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+  });
+  connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+    if (followEnd_) scrollToBottom();
+  });
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && onOpenLine && static_cast<std::size_t>(index.row()) < lines_.Lines().size())
       onOpenLine(tab_, lines_.Lines()[index.row()]);

@@ -63,6 +63,7 @@ class COutputList : public QTableView, public CCommandTarget {
   void SaveTo();
   int tab_;
   COutputLines& lines_;
+  bool followEnd_ = true;  // the view was at its end when rows came
 };
 
 class COutputBar : public CSizingBar {

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 
 #include "ide/shell/qt/OptionsSheet.h"
+#include "ide/shell/core/OutputLines.h"
 #include "ide/project/qt/ProjectSheet.h"
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -39,6 +40,8 @@ QString Plain(QString text) {
 
 // The widget that would get a key now.
 QWidget* KeyTarget(QWidget* frame) {
+  // An open popup menu takes the keys first, as it grabs the keyboard.
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
   // A modal dialog takes the keys, even before the window system has made
   // it the active window.
   if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -441,6 +444,30 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     if (!found) return Error(c.line, "show-menu " + a0 + ": no such menu");
     frame->UpdateAllCommands();
     frame->menuBar()->setActiveAction(found);
+  } else if (c.verb == "output-line") {
+    // A person's double click on the line: the tab shown, the line scrolled
+    // into sight, the click at its middle.
+    COutputBar* bar = frame->OutputBar();
+    int tab = -1;
+    for (int t = 0; t < kOutputTabs; ++t)
+      if (OutputTabName(t) == a0) tab = t;
+    if (tab < 0) return Error(c.line, "output-line " + a0 + ": no such tab");
+    bar->Window().Flush();
+    COutputList* list = bar->List(tab);
+    const auto& lines = list->Lines().Lines();
+    int row = -1;
+    for (std::size_t i = 0; i < lines.size() && row < 0; ++i)
+      if (lines[i].text.find(c.args[1]) != std::string::npos) row = static_cast<int>(i);
+    if (row < 0) return Error(c.line, "output-line " + a0 + " " + c.args[1] + ": no such line");
+    bar->show();
+    bar->SelectTab(tab);
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QApplication::processEvents();
+    const QPoint at = list->visualRect(index).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
   } else if (c.verb == "choose-folder") {
     static CScriptFolderChooser chooser;
     chooser.folder = a0;

@@ -1065,6 +1065,59 @@ class FrameTest : public QObject {
     QCOMPARE(model->rowCount(), 0);
   }
 
+  // A list at its end follows its newest line, so a build's last lines
+  // are in sight; a list scrolled back stays where the reader put it.
+  void aListAtItsEndFollowsItsNewestLine() {
+    Ide ide(profile, project, debug, prompt);
+    ide.frame()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ide.frame()));
+    COutputBar* out = ide.frame()->OutputBar();
+    out->SelectTab(0);
+    COutputList* list = out->List(0);
+    QAbstractItemModel* model = list->model();
+    auto lastShown = [&] {
+      QApplication::processEvents();
+      const QModelIndex last = model->index(model->rowCount() - 1, 0);
+      return list->viewport()->rect().contains(list->visualRect(last).center());
+    };
+    auto lines = [](const char* word, int count) {
+      std::vector<OutputLine> batch;
+      for (int i = 0; i < count; ++i) batch.push_back({word + std::to_string(i), {}, 0});
+      return batch;
+    };
+    out->Window().AddLines(0, lines("first", 200));
+    QVERIFY(lastShown());
+    for (int i = 0; i < 50; ++i) out->AddText(0, "one at a time " + std::to_string(i));
+    out->Window().Flush();
+    QVERIFY(lastShown());
+    list->scrollToTop();
+    QApplication::processEvents();
+    out->Window().AddLines(0, lines("more", 100));
+    QVERIFY(!lastShown());
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
+    list->scrollToBottom();
+    out->Window().AddLines(0, lines("again", 10));
+    QVERIFY(lastShown());
+  }
+
+  // The message pane says "Ready" whenever nothing else is said: after a
+  // menu entry's status tip and after a worker's status text.
+  void theMessagePaneComesBackToReady() {
+    Ide ide(profile, project, debug, prompt);
+    QStatusBar* bar = ide.frame()->statusBar();
+    QCOMPARE(bar->currentMessage(), QString("Ready"));
+    QStatusTipEvent tip("Builds the target");
+    QApplication::sendEvent(ide.frame(), &tip);
+    QCOMPARE(bar->currentMessage(), QString("Builds the target"));
+    QStatusTipEvent none(QString{});
+    QApplication::sendEvent(ide.frame(), &none);
+    QCOMPARE(bar->currentMessage(), QString("Ready"));
+    bar->showMessage("Stopping...");
+    bar->clearMessage();
+    QCOMPARE(bar->currentMessage(), QString("Ready"));
+  }
+
   void theListsMenuCopiesSavesAndClears() {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);

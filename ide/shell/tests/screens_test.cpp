@@ -251,6 +251,57 @@ class ScreensTest : public QObject {
     }
   }
 
+  // A build of the sample with one undefined name: sdcc's error in the
+  // Build tab, and a double click on it opens the source at that line.
+  void aBuildErrorLineOpensTheSourceAtItsLine() {
+    QDir folder(home.filePath("blinky-error"));
+    folder.removeRecursively();
+    QDir().mkpath(folder.path());
+    for (const QString& f : QDir(QString(SOURCE_DIR) + "/samples/blinky").entryList(QDir::Files))
+      QFile::copy(QString(SOURCE_DIR) + "/samples/blinky/" + f, folder.filePath(f));
+    QFile::remove(folder.filePath("blinky.ihx"));
+    QFile source(folder.filePath("blinky.c"));
+    QVERIFY(source.open(QIODevice::ReadWrite));
+    QString text = QString::fromUtf8(source.readAll());
+    QVERIFY(text.split('\n').value(23).contains("state.count++;"));  // line 24
+    text.replace("state.count++;", "state.count += missing_count;");
+    source.resize(0);
+    source.write(text.toUtf8());
+    source.close();
+    const QString out = ScreensFolder();
+    const QString script = "open-project " + folder.filePath("blinky.uv2") + "\nresize 1200 800\n"
+                           "command 32800\nwait-build\nprint-output Build\nwait 200\n"
+                           "screenshot " + out + "/build-error-1-build-tab.png\n"
+                           "output-line Build \"blinky.c(24)\"\nwait 300\nprint-cursor\n"
+                           "screenshot " + out + "/build-error-2-source-at-line.png\n";
+    Run run = Wrenfield({"--script", Script("build-error.script", script)}, home.filePath("config-build-error"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QVERIFY2(run.out.contains("  ERROR(sdcc:20):blinky.c(24):Undefined identifier 'missing_count'\n"),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains("\ncursor blinky.c: line 24, column 1\n"), qPrintable(run.out));
+    QVERIFY(!QFile::exists(folder.filePath("blinky.ihx")));
+    for (const char* shot : {"build-error-1-build-tab.png", "build-error-2-source-at-line.png"})
+      QCOMPARE(QImage(out + "/" + shot).size(), QSize(1200, 800));
+  }
+
+  // Keys go to an open popup menu first, as a person's would: Escape
+  // closes the Tools menu, and the frame looks as before it opened.
+  void keysReachAnOpenMenuFirst() {
+    const QString out = ScreensFolder();
+    const QString script = "resize 800 600\nwait 200\nscreenshot " + out + "/menu-1-before.png\n"
+                           "show-menu Tools\nwait 300\nscreenshot " + out + "/menu-2-open.png\n"
+                           "keys Escape\nkeys Escape\nwait 300\nscreenshot " + out + "/menu-3-closed.png\n";
+    Run run = Wrenfield({"--script", Script("menu.script", script)}, home.filePath("config-menu"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QImage before(out + "/menu-1-before.png"), open(out + "/menu-2-open.png"),
+        closed(out + "/menu-3-closed.png");
+    QVERIFY(!before.isNull() && !open.isNull() && !closed.isNull());
+    // Below the menu bar: the popup shows in the second picture only.
+    const QRect below(0, 30, before.width(), 400);
+    QVERIFY(open.copy(below) != before.copy(below));
+    QVERIFY(closed.copy(below) == before.copy(below));
+  }
+
   // Insert in a source window turns its status pane 59140 to "OVR".
   void insertShowsOverwriteInTheStatusBar() {
     Run run = RunScreensScript("overwrite.script", "config-overwrite");
@@ -294,6 +345,10 @@ class ScreensTest : public QObject {
          1, "script 2: error rows and columns are 1 or 2"},
         {"split without a window", {"--script", Script("p.script", "split-window 2 2\n")}, 1,
          "script 1: error split-window: no editor view is active"},
+        {"no output tab", {"--script", Script("q.script", "output-line Search x\n")}, 1,
+         "script 1: error output-line Search: no such tab"},
+        {"no output line", {"--script", Script("r.script", "output-line Build \"no such\"\n")}, 1,
+         "script 1: error output-line Build no such: no such line"},
     };
     for (const Case& c : cases) {
       Run run = Wrenfield(c.args, home.filePath("config2"));
