@@ -269,19 +269,40 @@ CRegisterListView::CRegisterListView(CRegisterList& list, DebugWindowsHost& host
     : QTreeView(parent), list_(list), model_(list, {"Register", "Address", "Value"}, this), host_(host) {
   SetUpReportView(*this, model_);
   setIconSize(QSize(256, 16));  // the decoration carries the indent
-  setColumnWidth(0, 80);
-  setColumnWidth(1, 45);
-  setColumnWidth(2, 45);
+  FitColumns();
+}
+
+// The list's own widths (80, 45, 45), widened where a name, address or value
+// of the rows in sight would be cut (a folded flag's indent, a larger font).
+// Where the widened columns do not fit the narrow Registers tab, the address
+// column gives way first, then the names, so the values stay in sight.
+void CRegisterListView::FitColumns() {
+  static const int kListWidths[] = {80, 45, 45};
+  int widths[3];
+  for (int column = 0; column < 3; ++column) widths[column] = std::max(kListWidths[column], sizeHintForColumn(column));
+  int excess = widths[0] + widths[1] + widths[2] - viewport()->width();
+  for (int column : {1, 0}) {
+    const int give = std::max(0, std::min(excess, widths[column] - kListWidths[column]));
+    widths[column] -= give;
+    excess -= give;
+  }
+  for (int column = 0; column < 3; ++column) setColumnWidth(column, widths[column]);
+}
+
+void CRegisterListView::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  FitColumns();
+}
+
+void CRegisterListView::changeEvent(QEvent* event) {
+  QTreeView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitColumns();
 }
 
 void CRegisterListView::Reset() {
   const int selected = list_.Selected();
   model_.Reset();
-  // The list's own widths (80, 45, 45) again, so the value column stays in
-  // sight in the workspace bar's narrow Registers tab.
-  setColumnWidth(0, 80);
-  setColumnWidth(1, 45);
-  setColumnWidth(2, 45);
+  FitColumns();
   if (selected >= 0 && selected < list_.ItemCount()) setCurrentIndex(model_.index(selected, 0));
 }
 

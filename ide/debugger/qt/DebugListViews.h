@@ -108,9 +108,12 @@ class CRegisterListView : public QTreeView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void SyncSelection();
+  void FitColumns();
   CRegisterList& list_;
   CExpandListModel model_;
   DebugWindowsHost& host_;

@@ -133,6 +133,45 @@ class ListViewsTest : public QObject {
     QCOMPARE(view.model()->rowCount(), 22);
   }
 
+  // No name, address or value of the list is cut to "...": not the folded
+  // flags (RS1, RS0) under their indent, not the root row, not after a
+  // larger font; the columns are never narrower than the list's 80, 45, 45.
+  // In a list too narrow for them all, the address column gives way first
+  // and the values stay in sight.
+  void registerListShowsWholeTexts() {
+    CRegisterList list;
+    CRegisterListView view(list, host);
+    view.resize(300, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Fill();
+    view.setCurrentIndex(view.model()->index(14, 0));  // PSW
+    QTest::keyClick(&view, Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(view.model()->rowCount(), 22);
+    for (int pointSize : {0, 16}) {
+      if (pointSize != 0) {
+        QFont larger = view.font();
+        larger.setPointSize(pointSize);
+        view.setFont(larger);
+      }
+      const int minimum[] = {80, 45, 45};
+      for (int column = 0; column < 3; ++column) {
+        QVERIFY(view.columnWidth(column) >= minimum[column]);
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+          const QModelIndex cell = view.model()->index(row, column);
+          QVERIFY2(view.sizeHintForIndex(cell).width() <= view.columnWidth(column),
+                   qPrintable(cell.data().toString() + " at size " + QString::number(pointSize)));
+        }
+      }
+    }
+    view.resize(200, 600);
+    QTest::qWait(0);
+    QCOMPARE(view.columnWidth(1), 45);
+    const int valueEnd = view.columnViewportPosition(2) + view.columnWidth(2);
+    QVERIFY(view.columnViewportPosition(2) >= 0);
+    QVERIFY(valueEnd <= view.viewport()->width() || view.columnWidth(0) == 80);
+  }
+
   // Scrolling up past the first shown record brings older records in.
   void traceScrollsByRecords() {
     CTraceBarWidget bar(host);
