@@ -27,7 +27,7 @@ using namespace sim;
 [[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const ChipTraits& chip) {
   // A failed host access of the instruction: the tail's reads give their
   // placeholders, as Peripherals has them.
-  if (accessError != EC_OK || heldTimerAddress != 0) return false;
+  if (accessError != EC_OK) return false;
   if (chip.watchdogKind != 0 || chip.pca || chip.captureCompareUnit || chip.adcKind != 0 || chip.pwmKind != 0 ||
       chip.extraInputs)
     return false;
@@ -432,9 +432,14 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
     uint32_t next = TabledNext(at, opcode);
-    if (!FastInstruction(opcode, op1, op2, next)) next = ExecuteStep(at, next, opcode, op1, op2, chip);
-    pc = next;
-    if (!QuickTail(opcode, chip)) Peripherals(opcode, chip);
+    if (FastInstruction(opcode, op1, op2, next)) {
+      pc = next;
+      if (!QuickTail(opcode, chip)) Peripherals(opcode, chip);
+    } else {
+      pc = ExecuteStep(at, next, opcode, op1, op2, chip);
+      // A held timer write is put in place by the full tail only.
+      if (heldTimerAddress != 0 || !QuickTail(opcode, chip)) Peripherals(opcode, chip);
+    }
     if (trace != nullptr) trace(*this, at);
     ++done;
   }

@@ -234,8 +234,8 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
 
 bool TSimStep::IsTimerRegister(uint8_t address) { return kEffects.effect[address] == kTimerRegister; }
 
-uint8_t TSimStep::TimerRegisterWrite(uint8_t opcode, uint8_t op1, uint8_t op2, uint8_t& mask) {
-  uint8_t address;
+uint8_t TSimStep::TimerRegisterWrite(uint8_t opcode, uint8_t op1, uint8_t predicted, uint8_t& mask) {
+  uint8_t address = predicted;
   mask = 0xFF;
   switch (opcode) {
     case 0x10: case 0x92: case 0xB2: case 0xC2: case 0xD2:  // JBC, MOV bit,C, CPL, CLR, SETB bit
@@ -244,7 +244,7 @@ uint8_t TSimStep::TimerRegisterWrite(uint8_t opcode, uint8_t op1, uint8_t op2, u
       mask = static_cast<uint8_t>(1u << (op1 & 7u));
       break;
     case 0x86: case 0x87: address = op1; break;  // MOV direct,@Ri
-    default: address = PredictedWriteAddress(opcode, op1, op2); break;
+    default: break;
   }
   return address >= 0x80 && IsTimerRegister(address) ? address : 0;
 }
@@ -266,11 +266,11 @@ void TSimStep::ReleaseTimerWrite() {
 
 uint32_t TSimStep::ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2,
                                const ChipTraits& chip) {
-  uint8_t timerMask;
-  const uint8_t timerAddress = TimerRegisterWrite(opcode, op1, op2, timerMask);
-  const uint8_t timerBefore = timerAddress != 0 ? ReadRByteMem(timerAddress) : 0;
   uint32_t newPc;
   const uint8_t writeAddress = PredictedWriteAddress(opcode, op1, op2);
+  uint8_t timerMask;
+  const uint8_t timerAddress = TimerRegisterWrite(opcode, op1, writeAddress, timerMask);
+  const uint8_t timerBefore = timerAddress != 0 ? ReadRByteMem(timerAddress) : 0;
   if (writeAddress >= 0x80 && ApplyWriteEffects(writeAddress, opcode, op1, op2)) {
     // SBUF and 0xA6: the written value goes to the transmitter or the
     // watchdog, not into the SFR; the rest of the instruction (the stack

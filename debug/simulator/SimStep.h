@@ -91,9 +91,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     MarkPortRow(address, chip);
   }
   // A write of the instruction to TCON, TMOD, TL0-TH1, T2CON, TL2 or TH2
-  // (the byte's address, 0 for none; `mask` the bits a bit instruction
-  // writes), and a test for the byte of a bit address.
-  static uint8_t TimerRegisterWrite(uint8_t opcode, uint8_t op1, uint8_t op2, uint8_t& mask);
+  // (the byte's address, 0 for none; `predicted` the instruction's
+  // PredictedWriteAddress; `mask` the bits a bit instruction writes), and a
+  // test for a timer register's address.
+  static uint8_t TimerRegisterWrite(uint8_t opcode, uint8_t op1, uint8_t predicted, uint8_t& mask);
   static bool IsTimerRegister(uint8_t address);
   // Holds back the write an executed instruction made to a timer register
   // (the register gets its value from before again), and puts it over the
