@@ -28,7 +28,7 @@ inline const char* Name(int result) {
     case 20: return "no such symbol";
     case EC_HEXLOADED: return "HEX file loaded";
     case EC_NOANSWER: return "no answer";
-    case 23: return "no program loaded";
+    case 23: return "no program or source file loaded";
     case EC_NOACCESS: return "no access";
     case EC_HEXBUFFER: return "HEX record beyond the buffer";
     case EC_NOVALUE: return "no value";

@@ -168,6 +168,10 @@ using namespace sim;
     byte = value ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
     if (bit >= 0x80) markSfr(static_cast<uint8_t>(bit & 0xF8u));
   };
+  // A bit of TCON or T2CON: the step holds its write until the timers counted.
+  auto timerBit = [&](uint8_t bit) __attribute__((always_inline)) {
+    return bit >= 0x80 && IsTimerRegister(static_cast<uint8_t>(bit & 0xF8u));
+  };
   // The operand of the "A, operand" forms: 4 #data, 5 direct, 6-7 @Ri, 8-F Rn.
   auto source = [&](uint8_t op, uint8_t operand, uint8_t& value) __attribute__((always_inline)) {
     const unsigned form = op & 0x0Fu;
@@ -251,6 +255,7 @@ using namespace sim;
     case 0x30: if (!readBit(op1)) next = relative(op2); return true;
     case 0x10:
       if (readBit(op1)) {
+        if (timerBit(op1)) return false;
         writeBit(op1, false);
         next = relative(op2);
       }
@@ -341,11 +346,11 @@ using namespace sim;
     case 0xC3: setCarry(false); return true;
     case 0xD3: setCarry(true); return true;
     case 0xB3: setCarry((psw & 0x80u) == 0); return true;
-    case 0xC2: writeBit(op1, false); return true;
-    case 0xD2: writeBit(op1, true); return true;
-    case 0xB2: writeBit(op1, !readBit(op1)); return true;
+    case 0xC2: if (timerBit(op1)) return false; writeBit(op1, false); return true;
+    case 0xD2: if (timerBit(op1)) return false; writeBit(op1, true); return true;
+    case 0xB2: if (timerBit(op1)) return false; writeBit(op1, !readBit(op1)); return true;
     case 0xA2: setCarry(readBit(op1)); return true;
-    case 0x92: writeBit(op1, (psw & 0x80u) != 0); return true;
+    case 0x92: if (timerBit(op1)) return false; writeBit(op1, (psw & 0x80u) != 0); return true;
     case 0x82: if (!readBit(op1)) setCarry(false); return true;
     case 0xB0: if (readBit(op1)) setCarry(false); return true;
     case 0x72: if (readBit(op1)) setCarry(true); return true;
@@ -427,9 +432,14 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
     uint32_t next = TabledNext(at, opcode);
-    if (!FastInstruction(opcode, op1, op2, next)) next = ExecuteStep(at, next, opcode, op1, op2, chip);
-    pc = next;
-    if (!QuickTail(opcode, chip)) Peripherals(opcode, chip);
+    if (FastInstruction(opcode, op1, op2, next)) {
+      pc = next;
+      if (!QuickTail(opcode, chip)) Peripherals(opcode, chip);
+    } else {
+      pc = ExecuteStep(at, next, opcode, op1, op2, chip);
+      // A held timer write is put in place by the full tail only.
+      if (heldTimerAddress != 0 || !QuickTail(opcode, chip)) Peripherals(opcode, chip);
+    }
     if (trace != nullptr) trace(*this, at);
     ++done;
   }

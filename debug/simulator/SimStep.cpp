@@ -32,6 +32,7 @@ enum SfrEffect : uint8_t {
   kCompareLow = 3,     // 0xCA, 0xC2, 0xC4, 0xC6, 0xCE: compare/reload low byte written
   kPcaLow = 4,         // 0xEA-0xEE: a PCA capture low byte
   kPcaHigh = 5,        // 0xFA-0xFE: a PCA capture high byte
+  kTimerRegister = 6,  // TCON, TMOD, TL0-TH1, T2CON, TL2, TH2: the write waits for the count
 };
 
 constexpr int CompareLowIndex(uint8_t address) {
@@ -51,6 +52,8 @@ constexpr SfrEffect EffectOf(uint8_t address) {
   if (CompareLowIndex(address) >= 0) return kCompareLow;
   if (address >= 0xEA && address <= 0xEE) return kPcaLow;
   if (address >= 0xFA && address <= 0xFE) return kPcaHigh;
+  if ((address >= kTCON && address <= kTH1) || address == kT2CON || address == kTL2 || address == kTH2)
+    return kTimerRegister;
   return kNoEffect;
 }
 
@@ -144,6 +147,7 @@ bool TSimStep::ApplyWriteEffects(uint8_t address, uint8_t opcode, uint8_t op1, u
     case kCompareLow: compareLowWritten[CompareLowIndex(address)] = 1; return false;
     case kPcaLow: pcaCompareMode = 0; return false;
     case kPcaHigh: pcaCompareMode = 1; return false;
+    case kTimerRegister: return false;  // held by ExecuteStep
     case kNoEffect: return false;
   }
   return false;
@@ -228,10 +232,45 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
   return RetPC();
 }
 
+bool TSimStep::IsTimerRegister(uint8_t address) { return kEffects.effect[address] == kTimerRegister; }
+
+uint8_t TSimStep::TimerRegisterWrite(uint8_t opcode, uint8_t op1, uint8_t predicted, uint8_t& mask) {
+  uint8_t address = predicted;
+  mask = 0xFF;
+  switch (opcode) {
+    case 0x10: case 0x92: case 0xB2: case 0xC2: case 0xD2:  // JBC, MOV bit,C, CPL, CLR, SETB bit
+      if (op1 < 0x80) return 0;
+      address = static_cast<uint8_t>(op1 & 0xF8u);
+      mask = static_cast<uint8_t>(1u << (op1 & 7u));
+      break;
+    case 0x86: case 0x87: address = op1; break;  // MOV direct,@Ri
+    default: break;
+  }
+  return address >= 0x80 && IsTimerRegister(address) ? address : 0;
+}
+
+void TSimStep::HoldTimerWrite(uint8_t address, uint8_t before, uint8_t mask, uint8_t opcode) {
+  if (opcode == 0x10 && (before & mask) == 0) return;  // JBC on a clear bit writes nothing
+  heldTimerValue = ReadRByteMem(address);
+  heldTimerMask = mask;
+  heldTimerAddress = address;
+  WriteRByteMem(address, before);
+}
+
+void TSimStep::ReleaseTimerWrite() {
+  const uint8_t address = heldTimerAddress;
+  heldTimerAddress = 0;
+  const uint8_t counted = ReadRByteMem(address);
+  WriteRByteMem(address, static_cast<uint8_t>((counted & ~heldTimerMask) | (heldTimerValue & heldTimerMask)));
+}
+
 uint32_t TSimStep::ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2,
                                const ChipTraits& chip) {
   uint32_t newPc;
   const uint8_t writeAddress = PredictedWriteAddress(opcode, op1, op2);
+  uint8_t timerMask;
+  const uint8_t timerAddress = TimerRegisterWrite(opcode, op1, writeAddress, timerMask);
+  const uint8_t timerBefore = timerAddress != 0 ? ReadRByteMem(timerAddress) : 0;
   if (writeAddress >= 0x80 && ApplyWriteEffects(writeAddress, opcode, op1, op2)) {
     // SBUF and 0xA6: the written value goes to the transmitter or the
     // watchdog, not into the SFR; the rest of the instruction (the stack
@@ -249,6 +288,7 @@ uint32_t TSimStep::ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8
       txData = ReadRByteMem(kSBUF);
     }
   }
+  if (timerAddress != 0) HoldTimerWrite(timerAddress, timerBefore, timerMask, opcode);
   return newPc;
 }
 
@@ -261,6 +301,7 @@ void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
     UpdateWatchdog(cycles, chip.watchdogKind);
   }
   UpdateTimers(cycles);
+  if (heldTimerAddress != 0) ReleaseTimerWrite();
   UpdateExtInt();
   if (txBusy || txDone || timer1Overflowed || timer2Overflowed) UpdateTransmitter(cycles);
   if (chip.pca || chip.captureCompareUnit) UpdatePCA(cycles);

@@ -66,6 +66,14 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
   int32_t stepTmod;     // TMOD as UpdateTimers read it for timers 0 and 1; -1 outside that
 
+  // An instruction's write to a timer's count or control register lands at
+  // the end of its last machine cycle, as on the chip: the timers count the
+  // instruction's own cycles under the registers as they were, then the
+  // held write is put over the result. Address 0: nothing held.
+  uint8_t heldTimerAddress = 0;
+  uint8_t heldTimerValue = 0;
+  uint8_t heldTimerMask = 0;
+
  protected:
   // The instruction's part of a step once it is known to run: the effects
   // of its predicted SFR write, the instruction itself and the latch rules;
@@ -82,6 +90,17 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     ApplyLatchRules(address);
     MarkPortRow(address, chip);
   }
+  // A write of the instruction to TCON, TMOD, TL0-TH1, T2CON, TL2 or TH2
+  // (the byte's address, 0 for none; `predicted` the instruction's
+  // PredictedWriteAddress; `mask` the bits a bit instruction writes), and a
+  // test for a timer register's address.
+  static uint8_t TimerRegisterWrite(uint8_t opcode, uint8_t op1, uint8_t predicted, uint8_t& mask);
+  static bool IsTimerRegister(uint8_t address);
+  // Holds back the write an executed instruction made to a timer register
+  // (the register gets its value from before again), and puts it over the
+  // timers' count after UpdateTimers.
+  void HoldTimerWrite(uint8_t address, uint8_t before, uint8_t mask, uint8_t opcode);
+  void ReleaseTimerWrite();
   // The tail of a fast run where nothing but the parity, the bank, the
   // cycles and timer counts without an overflow change; false, with
   // nothing changed, where Peripherals must run (SimStep.cpp).

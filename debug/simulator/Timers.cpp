@@ -9,6 +9,11 @@
 // goes on from there with the remaining ticks, so a short reload period
 // (TH1 = 0xFD, three cycles) carries as often as on the chip, and timer 1
 // hands every carry to the serial port's baud clock.
+// An instruction's write to TCON, TMOD, a count or T2CON lands at the end of
+// its last machine cycle, as on the chip (the step holds it back until the
+// timers have counted, SimStep.cpp): the instruction that starts a timer is
+// not counted, the one that stops it is, and a loaded count goes on from
+// the next instruction.
 // TMOD is read only when timer 0 or timer 1 runs, and once in a step: a
 // timer that is off changes nothing, so the common idle case costs a single
 // TCON read.

@@ -365,8 +365,13 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
       // Timer 0 in mode 1 reloaded by its handler: a breakpoint in the
       // handler. The start-up code runs through the serial vector with a
       // relative jump and through external interrupt 1's cutting MOV SP,#n.
+      // The reload MOV TL0,#n counts from the instruction after it, as on
+      // the chip; s51 counts its second cycle, so its handler comes a cycle
+      // sooner each period: past the first stop the cycles, the interrupted
+      // registers and the stack they are pushed on (0x0B-0x0F) differ, the
+      // program's counts at 0x08-0x0A do not.
       {{dir + "emu_timer0.ihx", {0x6D}, 3,
-        {kSimulation, kEmulatorNoVector, kEmulatorTimer0Chained, kEmulatorExt0Chained}, true, true, {}},
+        {kSimulation, kEmulatorNoVector, kEmulatorTimer0Chained, kEmulatorExt0Chained}, false, false, {{0x0B, 0x0F}}},
        {kEmulatorSerial, kEmulatorExt1Chained, kEmulatorTimer0Own}},
       // External interrupt 0 in bank 1, requested by software, and a call
       // (the simulator enters the interrupt a cycle before s51 does, so

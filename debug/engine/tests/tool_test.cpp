@@ -703,6 +703,8 @@ TEST(PathwiseDebugSession, LineBreakpointsWithoutTheSourceFile) {
     for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(" cycles=")));
     ASSERT_EQ(lines.size(), std::size(cases) + 3) << run.out;  // load, start-up stop, result
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[i + 2], cases[i].line) << cases[i].command;
+    // The list of the missing source gives the session's result, named for what is missing.
+    EXPECT_EQ(lines.back(), "result 23 (no program or source file loaded)");
   }
 }
 

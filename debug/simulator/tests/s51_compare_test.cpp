@@ -8,7 +8,9 @@
 // it and the behaviour is checked against this simulator's own rules in
 // instructions_test.cpp and step_test.cpp:
 // - PUSH SP pushes the value SP had before;
-// - the instruction that starts a timer is not timed by it;
+// - a write to a timer register lands at the end of the instruction, so a
+//   two-cycle load (MOV TL0,#n) is not counted on the loaded value; s51
+//   counts its second cycle;
 // - MOVC and relative jumps do not wrap at 64 KB in the core (the flat host
 //   wraps code addresses);
 // - writes to SBUF and 0xA6 start the transmitter and the watchdog sequence;

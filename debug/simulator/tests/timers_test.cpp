@@ -1,6 +1,7 @@
 // Timers and counters 0, 1 and 2 and the serial transmitter: the modes,
 // the one carry per step, gates and counter inputs, the 8052 timer 2 and
 // the baud clocks that end a transmission.
+#include <string>
 #include <vector>
 
 #include "debug/simulator/tests/SimFixture.h"
@@ -346,6 +347,65 @@ TEST_F(Timers, Mode2InterruptPeriodIs256MinusTh0) {
     }
     ASSERT_EQ(entries.size(), 101u);
     EXPECT_NEAR((entries.back() - entries.front()) / 100.0, 256 - th0, 0.05);
+  }
+}
+
+// A write to a timer register lands at the end of the instruction's last
+// machine cycle: the instruction that starts a timer is not counted, the
+// one that stops it is, a loaded count goes on from the instruction after
+// the load, and a new mode or run bit acts from the next instruction. Each
+// program runs from 0 step by step and by the fast run.
+TEST_F(Timers, WritesToTimerRegistersTakeEffectAfterTheInstruction) {
+  struct Case {
+    const char* name;
+    uint8_t timers, tmod, tcon, low, high;  // timer 0's (timer 2's for three timers) count before
+    std::vector<uint8_t> program;
+    int instructions;
+    uint8_t lowAfter, highAfter, tconAfter;
+  };
+  const Case cases[] = {
+      {"SETB TR0 is not counted", 2, 0x01, 0x00, 0x00, 0x00, {0xD2, 0x8C, 0x00, 0x00}, 3, 0x02, 0x00, 0x10},
+      {"MOV TCON,#10h is not counted", 2, 0x01, 0x00, 0x00, 0x00, {0x75, 0x88, 0x10, 0x00}, 2, 0x01, 0x00, 0x10},
+      {"CLR TR0 is counted", 2, 0x01, 0x10, 0x05, 0x00, {0xC2, 0x8C, 0x00}, 2, 0x06, 0x00, 0x00},
+      {"MOV TL0,#40h: the count goes on after the load", 2, 0x01, 0x10, 0x05, 0x00, {0x75, 0x8A, 0x40, 0x00}, 2,
+       0x41, 0x00, 0x10},
+      {"MOV TH0,#40h over a carry of its own cycles", 2, 0x01, 0x10, 0xFF, 0x12, {0x75, 0x8C, 0x40}, 1, 0x01, 0x40,
+       0x10},
+      {"MOV TMOD,#02h counts its cycles in the old mode", 2, 0x01, 0x10, 0xFF, 0x80, {0x75, 0x89, 0x02, 0x00}, 2,
+       0x02, 0x81, 0x10},
+      {"SETB TR1 in an overflowing step keeps TF0", 2, 0x01, 0x10, 0xFF, 0xFF, {0xD2, 0x8E}, 1, 0x00, 0x00, 0x70},
+      {"JBC TF0 on a clear flag keeps the overflow of its cycles", 2, 0x01, 0x10, 0xFE, 0xFF, {0x10, 0x8D, 0x00}, 1,
+       0x00, 0x00, 0x30},
+      {"SETB TR2 is not counted", 3, 0x00, 0x00, 0x00, 0x00, {0xD2, 0xCA, 0x00, 0x00}, 3, 0x02, 0x00, 0x00},
+      {"MOV TL2,#40h: the count goes on after the load", 3, 0x00, 0x00, 0x05, 0x00, {0x75, 0xCC, 0x40, 0x00}, 2,
+       0x41, 0x00, 0x00},
+  };
+  for (const Case& c : cases) {
+    for (const bool fast : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fast ? ", fast run" : ", step by step"));
+      UseChip(4, c.timers);
+      const bool timer2 = c.timers == 3;
+      host->Sfr(0x89) = c.tmod;
+      host->Sfr(0x88) = c.tcon;
+      if (timer2) host->Sfr(0xC8) = 0x04;  // TR2, unless the program sets it
+      if (timer2 && c.program[0] == 0xD2) host->Sfr(0xC8) = 0x00;
+      host->Sfr(timer2 ? 0xCC : 0x8A) = c.low;
+      host->Sfr(timer2 ? 0xCD : 0x8C) = c.high;
+      for (std::size_t i = 0; i < c.program.size(); ++i) host->Code(static_cast<uint16_t>(i)) = c.program[i];
+      host->pc = 0;
+      if (fast) {
+        host->BeginGo();
+        host->AttachDirectView(host->DirectView());
+        EXPECT_EQ(host->RunFast(static_cast<uint32_t>(c.instructions), nullptr),
+                  static_cast<uint32_t>(c.instructions));
+      } else {
+        for (int i = 0; i < c.instructions; ++i) host->SimStep();
+      }
+      EXPECT_EQ(host->Sfr(timer2 ? 0xCC : 0x8A), c.lowAfter);
+      EXPECT_EQ(host->Sfr(timer2 ? 0xCD : 0x8C), c.highAfter);
+      EXPECT_EQ(host->Sfr(0x88), c.tconAfter);
+      if (timer2) EXPECT_EQ(host->Sfr(0xC8), 0x04);
+    }
   }
 }
 
