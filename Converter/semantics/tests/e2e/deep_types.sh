@@ -137,11 +137,16 @@ if grep -q __asan_init "$translate"; then
   echo "memory limit: skipped in the sanitizer tree"
 else
   for i in $(seq 1 20000); do echo "struct C$i { int a; int b; C$i() : a($i) {} ~C$i() { b = 0; } }; C$i o$i[2];"; done > "$dir/classes.c"
-  (ulimit -v 600000; "$translate" -O:"$dir/" "$dir/classes.c") > "$dir/out" 2>&1
-  status=$?
-  [ "$status" -eq 1 ] || problem memory-limit "exit status $status, not 1"
-  grep -q '^result 3$' "$dir/out" || problem memory-limit "no result 3"
-  grep -q 'classes.c:0: error the translation ran out of memory' "$dir/out" || problem memory-limit "no record"
+  # Limits that run out in the parse (where a node the grammar could not
+  # make once gave syntax errors at sound lines) and in the later stages.
+  for limit in 100000 300000 600000; do
+    (ulimit -v $limit; "$translate" -O:"$dir/" "$dir/classes.c") > "$dir/out" 2>&1
+    status=$?
+    [ "$status" -eq 1 ] || problem memory-limit-$limit "exit status $status, not 1"
+    grep -q '^result 3$' "$dir/out" || problem memory-limit-$limit "no result 3"
+    grep -q 'classes.c:0: error the translation ran out of memory' "$dir/out" || problem memory-limit-$limit "no record"
+    ! grep -q 'Syntax error' "$dir/out" || problem memory-limit-$limit "syntax errors of exhausted memory"
+  done
   # The console compiler (over libconvert.so, as the IDE loads it) ends the
   # call with result 3 and counts the failure, rather than ending with the
   # exception. Its installation check wants a Keil installation: a registry
@@ -153,11 +158,14 @@ else
     truncate -s 737280 "$dir/keil/C51/BIN/C51.EXE"
     printf '[Software\\Keil\\\302\265Vision2]\nPath=%s\n' "$dir/keil" > "$dir/registry.ini"
     cp "$dir/classes.c" "$dir/classes.cpp"
-    (ulimit -v 600000; NORVANE_REGISTRY="$dir/registry.ini" "$quillon" "$dir/classes.cpp" -BE:VC60 -O:"$dir/quillon/") > "$dir/out" 2>&1
-    status=$?
-    [ "$status" -eq 3 ] || { problem quillon-memory-limit "exit status $status, not 3"; tail -n 5 "$dir/out"; }
-    grep -q 'bad_alloc' "$dir/out" || problem quillon-memory-limit "no record of the exception"
-    grep -q '1 ERROR(S)' "$dir/out" || problem quillon-memory-limit "the failure is not counted"
+    for limit in 100000 600000; do
+      (ulimit -v $limit; NORVANE_REGISTRY="$dir/registry.ini" "$quillon" "$dir/classes.cpp" -BE:VC60 -O:"$dir/quillon/") > "$dir/out" 2>&1
+      status=$?
+      [ "$status" -eq 3 ] || { problem quillon-memory-limit-$limit "exit status $status, not 3"; tail -n 5 "$dir/out"; }
+      grep -q 'bad_alloc\|out of memory' "$dir/out" || problem quillon-memory-limit-$limit "no record of the exhausted memory"
+      grep -q ' [12] ERROR(S)' "$dir/out" || problem quillon-memory-limit-$limit "the failure is not counted"
+      ! grep -q 'Syntax error' "$dir/out" || problem quillon-memory-limit-$limit "syntax errors of exhausted memory"
+    done
   fi
 fi
 exit $fail
