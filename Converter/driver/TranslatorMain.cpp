@@ -184,6 +184,9 @@ SourceResult translateSourceSteps(Run& run, const std::string& given, CpppParser
   CpppParser::begin(sink, source.fullName().c_str(), descriptor);
   CpppParser::parse();
   CpppParser::end();
+  // A node left out for want of memory makes the tree another program's:
+  // the run ends as any exhausted memory ends it.
+  if (CpppParser::ranOutOfMemory()) throw std::bad_alloc();
   parser.root = CpppEngine::root();
 
   // The preprocessor is awaited before anything else, so that no run of it

@@ -318,19 +318,31 @@ CpppSizedPool*& processPoolFor(std::size_t size) {
   return pools[(size + kGrain - 1) / kGrain];
 }
 
+std::size_t& exhausted() {
+  static std::size_t count = 0;
+  return count;
+}
+
+void* counted(void* taken) noexcept {
+  if (!taken) ++exhausted();
+  return taken;
+}
+
 }  // namespace
 
+std::size_t exhaustedTakes() noexcept { return exhausted(); }
+
 void* take(std::size_t size) noexcept {
-  if (size > kLargestCell) return std::malloc(size);
+  if (size > kLargestCell) return counted(std::malloc(size));
   CpppCellArena* arena = units().running;
   CpppSizedPool*& pool = arena ? arena->poolFor(size) : processPoolFor(size);
   if (!pool) {
     pool = new (std::nothrow) CpppSizedPool((size + kGrain - 1) / kGrain * kGrain, arena);
-    if (!pool) return nullptr;
+    if (!pool) return counted(nullptr);
   }
   void* cell = pool->take();
   if (cell && arena) arena->cellTaken();
-  return cell;
+  return counted(cell);
 }
 
 void beginUnit() {
@@ -348,13 +360,13 @@ void endUnit() {
 }
 
 void* takeOutsideUnit(std::size_t size) noexcept {
-  if (size > kLargestCell) return std::malloc(size);
+  if (size > kLargestCell) return counted(std::malloc(size));
   CpppSizedPool*& pool = processPoolFor(size);
   if (!pool) {
     pool = new (std::nothrow) CpppSizedPool((size + kGrain - 1) / kGrain * kGrain);
-    if (!pool) return nullptr;
+    if (!pool) return counted(nullptr);
   }
-  return pool->take();
+  return counted(pool->take());
 }
 
 std::vector<const CpppSizedPool*> pools(bool unit) {

@@ -190,6 +190,11 @@ inline void give(void* p, std::size_t size) noexcept {
 // a node of the process's pools may grow during a unit).
 void* takeOutsideUnit(std::size_t size) noexcept;
 
+// How many takes answered null since the process began: a caller that made
+// nodes with the non-throwing forms compares it before and after, since a
+// node left out there changes what was parsed.
+std::size_t exhaustedTakes() noexcept;
+
 // Starts pools of a new translation unit: the nodes made from now on come
 // from them. A unit still running is ended first.
 void beginUnit();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/DeclContext.h"
 #include "Converter/frontend/Fault.h"
 #include "Converter/frontend/Library.h"
@@ -22,6 +23,8 @@ struct Session {
   std::unique_ptr<CpppTokenBuffer> buffer;
   CpppDiagSink sink;
   bool open = false;
+  bool outOfMemory = false;         // the parse was abandoned for memory
+  std::size_t exhaustedAtBegin = 0;  // CpppNodeCells::exhaustedTakes then
 };
 
 Session& session() {
@@ -49,6 +52,8 @@ void prepare(CpppDiagSink sink) {
   CpppDecl::enterNewContext(1);
   CpppDecl::enterNewContext(2);
   s.open = true;
+  s.outOfMemory = false;
+  s.exhaustedAtBegin = CpppNodeCells::exhaustedTakes();
 }
 
 }  // namespace
@@ -86,6 +91,7 @@ int CpppParser::parse() {
     internal = std::string("Internal error: ") + fault.what();
   } catch (const std::bad_alloc&) {
     internal = "Internal error: out of memory";
+    s.outOfMemory = true;
   }
   if (!internal.empty()) {
     CpppDiagSink report = s.sink;
@@ -107,6 +113,11 @@ int CpppParser::parse() {
     result = 1;
   }
   return result;
+}
+
+bool CpppParser::ranOutOfMemory() {
+  const Session& s = session();
+  return s.outOfMemory || CpppNodeCells::exhaustedTakes() != s.exhaustedAtBegin;
 }
 
 void CpppParser::end() {

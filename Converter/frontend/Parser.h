@@ -20,6 +20,8 @@
 // - parse: runs the parser: 0 accepted (syntax errors absorbed by recovery
 //   count as accepted), 1 abandoned.
 // - end: leaves the two contexts begin entered.
+// - ranOutOfMemory: memory ran out since begin (a syntax error it causes is
+//   not reported: the parse is abandoned with "out of memory" instead).
 // - parseFile, parseText: the whole sequence; the holder receives the root
 //   only when the parse returned 0. They return the parse result (1 also
 //   when the input could not be read).

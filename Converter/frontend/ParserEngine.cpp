@@ -235,6 +235,9 @@ int CpppParser::nextToken() {
 }
 
 void CpppParser::reportSyntaxError(const char* message) {
+  // A grammar action that could not make its node leaves a tree the next
+  // tokens do not fit: the error is the exhausted memory's, not the source's.
+  if (ranOutOfMemory()) throw std::bad_alloc();
   CpppEngine::EngineState& e = CpppEngine::engine();
   cpppState().translationError = true;
   std::string spelling = e.source ? e.source->spelling() : std::string();

@@ -25,6 +25,10 @@ class CpppParser {
   static void beginText(CpppDiagSink sink, const std::string& text, const char* fileName);
   static int parse();
   static void end();
+  // Whether memory ran out since begin: a node the grammar could not make
+  // was left out (what was parsed is not the source), or the parse was
+  // abandoned for it.
+  static bool ranOutOfMemory();
   static int parseFile(CpppParser& holder, CpppDiagSink sink, const char* fileName, int descriptor = -1);
   static int parseText(CpppParser& holder, CpppDiagSink sink, const std::string& text, const char* fileName);
   static CpppTokenBuffer& tokenBuffer();

@@ -4,12 +4,14 @@
 # declaration and walks a constant of a million terms without a stack per
 # term. ecpp-sem runs the pass on the main thread's stack (8 MB), where a
 # walk per level ends the process; the translator must end each input with
-# a result and an error record. Also: an #include of a device, and array
-# bounds near 2^31.
-# usage: deep_types.sh ECPP-SEM ECPP-TRANSLATE WORK-DIR
+# a result and an error record. Also: an #include of a device, array
+# bounds near 2^31, line directives of any number, and (given QUILLON) the
+# console compiler under a memory limit.
+# usage: deep_types.sh ECPP-SEM ECPP-TRANSLATE WORK-DIR [QUILLON]
 sem=$1
 translate=$2
 dir=$3
+quillon=$4
 mkdir -p "$dir"
 fail=0
 repeat() { yes "$1" | head -n "$2" | tr -d '\n'; }
@@ -63,6 +65,13 @@ done
 # conditionals of a million terms in an array bound.
 printf 'int v;\nint f() { static int s = 1%s; return s; }\n' "$(repeat '+v' 300000)" > "$dir/sum.c"
 run sum 0 "$sem" "$dir/sum.c"
+# A million terms through the translator outside the sanitizer tree, where
+# it takes a few seconds (six million once overflowed the Release stack).
+if ! grep -q __asan_init "$translate"; then
+  printf 'int v;\nint f() { static int s = 1%s; return s; }\n' "$(repeat '+v' 1000000)" > "$dir/sum1m.c"
+  run sum1m 0 "$translate" -O:"$dir/" "$dir/sum1m.c"
+  grep -q '^result 0$' "$dir/out" || problem sum1m "no result 0"
+fi
 printf 'char b[1%s];\nenum E { e = 1%s };\n' "$(repeat '+0' 300000)" "$(repeat '+sizeof(int)' 100000)" > "$dir/bound.c"
 run bound 0 "$sem" "$dir/bound.c"
 printf 'int a[%s1];\n' "$(repeat '(int)' 1000000)" > "$dir/casts.c"
@@ -91,6 +100,22 @@ run rest 0 "$translate" -O:"$dir/" "$dir/rest.c"
 size=$(wc -c < "$dir/rest_out.c")
 [ "$size" -lt 20000 ] || problem rest "a C file of $size bytes"
 
+# Line directives of any number: one far ahead is a line directive in the C
+# file, not blank lines up to it; one beyond the 31 bits of a line number
+# is refused on its line; going back is taken. Each C file stays small.
+for number in 0 1 17 18 2000000000 2147483647; do
+  printf 'int a;\n#line %s\nint b;\nint f() { return b; }\n#line 3\nint c;\n' "$number" > "$dir/line.c"
+  run "line-$number" 0 "$translate" -O:"$dir/" "$dir/line.c"
+  size=$(wc -c < "$dir/line_out.c")
+  [ "$size" -lt 2000 ] || problem "line-$number" "a C file of $size bytes"
+done
+grep -q '^#line 2147483647 ".*line.c"' "$dir/line_out.c" || problem line-2147483647 "no line directive"
+for number in 2147483648 4294967296 99999999999999999999; do
+  printf 'int a;\n#line %s\nint b;\n' "$number" > "$dir/badline.c"
+  run "line-$number" 1 "$translate" -O:"$dir/" "$dir/badline.c"
+  grep -q "badline.c:2: error line number out of range" "$dir/out" || problem "line-$number" "no refusal on line 2"
+done
+
 # Array bounds near 2^31 and beyond.
 cat > "$dir/bounds.c" <<'END'
 char a[2147483647];
@@ -112,10 +137,35 @@ if grep -q __asan_init "$translate"; then
   echo "memory limit: skipped in the sanitizer tree"
 else
   for i in $(seq 1 20000); do echo "struct C$i { int a; int b; C$i() : a($i) {} ~C$i() { b = 0; } }; C$i o$i[2];"; done > "$dir/classes.c"
-  (ulimit -v 600000; "$translate" -O:"$dir/" "$dir/classes.c") > "$dir/out" 2>&1
-  status=$?
-  [ "$status" -eq 1 ] || problem memory-limit "exit status $status, not 1"
-  grep -q '^result 3$' "$dir/out" || problem memory-limit "no result 3"
-  grep -q 'classes.c:0: error the translation ran out of memory' "$dir/out" || problem memory-limit "no record"
+  # Limits that run out in the parse (where a node the grammar could not
+  # make once gave syntax errors at sound lines) and in the later stages.
+  for limit in 100000 300000 600000; do
+    (ulimit -v $limit; "$translate" -O:"$dir/" "$dir/classes.c") > "$dir/out" 2>&1
+    status=$?
+    [ "$status" -eq 1 ] || problem memory-limit-$limit "exit status $status, not 1"
+    grep -q '^result 3$' "$dir/out" || problem memory-limit-$limit "no result 3"
+    grep -q 'classes.c:0: error the translation ran out of memory' "$dir/out" || problem memory-limit-$limit "no record"
+    ! grep -q 'Syntax error' "$dir/out" || problem memory-limit-$limit "syntax errors of exhausted memory"
+  done
+  # The console compiler (over libconvert.so, as the IDE loads it) ends the
+  # call with result 3 and counts the failure, rather than ending with the
+  # exception. Its installation check wants a Keil installation: a registry
+  # file whose Keil key names a folder with a C51.EXE of a product version.
+  if [ -n "$quillon" ]; then
+    fixture=$(dirname "$0")/../../../driver/tests/fixtures/pe/c51-623-pe32.exe
+    mkdir -p "$dir/keil/C51/BIN" "$dir/quillon"
+    cp "$fixture" "$dir/keil/C51/BIN/C51.EXE"
+    truncate -s 737280 "$dir/keil/C51/BIN/C51.EXE"
+    printf '[Software\\Keil\\\302\265Vision2]\nPath=%s\n' "$dir/keil" > "$dir/registry.ini"
+    cp "$dir/classes.c" "$dir/classes.cpp"
+    for limit in 100000 600000; do
+      (ulimit -v $limit; NORVANE_REGISTRY="$dir/registry.ini" "$quillon" "$dir/classes.cpp" -BE:VC60 -O:"$dir/quillon/") > "$dir/out" 2>&1
+      status=$?
+      [ "$status" -eq 3 ] || { problem quillon-memory-limit-$limit "exit status $status, not 3"; tail -n 5 "$dir/out"; }
+      grep -q 'bad_alloc\|out of memory' "$dir/out" || problem quillon-memory-limit-$limit "no record of the exhausted memory"
+      grep -q ' [12] ERROR(S)' "$dir/out" || problem quillon-memory-limit-$limit "the failure is not counted"
+      ! grep -q 'Syntax error' "$dir/out" || problem quillon-memory-limit-$limit "syntax errors of exhausted memory"
+    done
+  fi
 fi
 exit $fail
