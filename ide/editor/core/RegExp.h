@@ -106,6 +106,17 @@ class CRegExpProgram {
   // hold NUL bytes; "$" matches at subject + length only. Starts are tried
   // from subject + from (false when from > length).
   bool Execute(const char* subject, size_t length, size_t from);
+  // Searches the lines of the length bytes at block: each line ends at a
+  // line feed, the last at the block's end (a line feed at the very end
+  // starts no further line), and with dropCR a CR before a line feed is
+  // not part of its line. From offset from, taken as a line's start, returns
+  // the offset of the first line that holds a match and sets contentEnd to
+  // the end of its content; the slots are as Execute over that line alone
+  // gives them. -1 when no further line matches. The block is scanned for
+  // the literal every match holds (after "^" for an anchored pattern) and
+  // only the lines holding it are tried, so lines without it cost no call.
+  // A line that reaches a bound counts as not matching; error 25 stays set.
+  long ExecuteLines(const char* block, size_t length, size_t from, bool dropCR, size_t& contentEnd);
   // The replacement text built from a template and the last match.
   std::string Substitute(const char* templ);
 
@@ -208,6 +219,7 @@ class CRegExpProgram {
   };
   std::vector<SLiteral> m_sequence;
   int m_leadIndex = -1;   // the lead literal's index in m_sequence
+  int m_blockIndex = -1;  // the literal ExecuteLines scans a block for
   int m_leadReach = 0;    // the most characters a match spans before it
   bool m_anchorPrefix = false;  // m_sequence[0] starts right after "^"
   // The pairs of bytes a match can begin with (bit first * 256 + second),
@@ -245,6 +257,11 @@ class CRegExp {
   bool Match(const char* text, size_t from);
   // The same over the length bytes at text, NUL bytes included.
   bool Match(const char* text, size_t length, size_t from);
+  // The first line of a block, from the line starting at from, that holds a
+  // match (CRegExpProgram::ExecuteLines): its offset in the block, or -1,
+  // with contentEnd the end of its content. MatchStart and the other results
+  // then count from the start of that line.
+  long MatchLine(const char* block, size_t length, size_t from, size_t& contentEnd, bool dropCR = false);
   int MatchStart(int i) const;
   int MatchLength(int i) const;
   std::string MatchText(int i) const;

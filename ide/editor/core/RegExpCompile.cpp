@@ -510,6 +510,7 @@ bool CRegExpProgram::Compile(const char* pattern) {
 void CRegExpProgram::PlanSearch() {
   m_sequence.clear();
   m_leadIndex = -1;
+  m_blockIndex = -1;
   m_leadReach = 0;
   m_anchorPrefix = false;
   const int first = Next(1);
@@ -556,6 +557,20 @@ void CRegExpProgram::PlanSearch() {
     scan = next;
   }
   endRun();
+  // The block search looks for the longest literal, else the one whose
+  // least common byte is rarest, wherever it stands in a match.
+  for (size_t k = 0; k < m_sequence.size(); ++k) {
+    if (m_blockIndex < 0) {
+      m_blockIndex = static_cast<int>(k);
+      continue;
+    }
+    const SLiteral& best = m_sequence[static_cast<size_t>(m_blockIndex)];
+    const SLiteral& candidate = m_sequence[k];
+    if (candidate.text.size() > best.text.size() ||
+        (candidate.text.size() == best.text.size() &&
+         SourceByteCommonness(candidate.text[candidate.rare]) < SourceByteCommonness(best.text[best.rare])))
+      m_blockIndex = static_cast<int>(k);
+  }
 }
 
 // Adds the pairs of bytes a match from this node can begin with: with

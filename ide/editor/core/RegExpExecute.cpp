@@ -14,6 +14,7 @@
 // failing back past it restores the slot. A failure pops to the latest
 // choice. Execute bounds the steps and the stack entries by the subject's
 // length; reaching either ends the search with REGEXP_TOO_COMPLEX.
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -177,6 +178,50 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
   while (n < kRegExpSlots && m_startp[n] != nullptr) ++n;
   m_subMatches = n - 1;
   return true;
+}
+
+long CRegExpProgram::ExecuteLines(const char* block, size_t length, size_t from, bool dropCR, size_t& contentEnd) {
+  m_subMatches = -1;
+  if (block == nullptr) {
+    SetError(REGEXP_NULL_SUBJECT);
+    return -1;
+  }
+  if (!m_program || m_size < 1 || m_program[0] != kRegExpMagic) {
+    SetError(REGEXP_CORRUPTED);
+    return -1;
+  }
+  const char* const end = block + length;
+  // Every match holds each literal of the sequence, so a line without the
+  // one scanned for cannot match; an anchored match begins its line with
+  // the literal after "^".
+  const SLiteral* scan = nullptr;
+  if (!m_anchored && m_blockIndex >= 0) scan = &m_sequence[static_cast<size_t>(m_blockIndex)];
+  else if (m_anchored && m_anchorPrefix) scan = &m_sequence[0];
+  for (const char* line = block + std::min(from, length); line < end;) {
+    if (scan != nullptr) {
+      const char* hit = scan->folded ? FindFoldedLiteral(line, end, scan->text.data(), scan->text.size())
+                                     : FindLiteral(line, end, scan->text.data(), scan->text.size(), scan->rare);
+      if (hit == nullptr) return -1;
+      const void* before = memrchr(line, '\n', static_cast<size_t>(hit - line));
+      if (before != nullptr) line = static_cast<const char*>(before) + 1;
+      if (m_anchored && hit != line) {
+        const void* next = std::memchr(hit, '\n', static_cast<size_t>(end - hit));
+        if (next == nullptr) return -1;
+        line = static_cast<const char*>(next) + 1;
+        continue;
+      }
+    }
+    const char* nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    const char* lineEnd = nl != nullptr ? nl : end;
+    if (dropCR && lineEnd > line && lineEnd[-1] == '\r') --lineEnd;
+    if (Execute(line, static_cast<size_t>(lineEnd - line), 0)) {
+      contentEnd = static_cast<size_t>(lineEnd - block);
+      return static_cast<long>(line - block);
+    }
+    if (nl == nullptr) break;
+    line = nl + 1;
+  }
+  return -1;
 }
 
 bool CRegExpProgram::TryAt(const char* at) {
@@ -464,6 +509,20 @@ bool CRegExp::Match(const char* text, size_t length, size_t from) {
   m_program->ClearError();
   m_subject = text;
   return m_program->Execute(text, length, from);
+}
+
+long CRegExp::MatchLine(const char* block, size_t length, size_t from, size_t& contentEnd, bool dropCR) {
+  m_errorCode = 0;
+  m_errorText.clear();
+  m_subject = nullptr;
+  if (!m_program) {
+    SetError(REGEXP_NULL_REGEXP);
+    return -1;
+  }
+  m_program->ClearError();
+  const long line = m_program->ExecuteLines(block, length, from, dropCR, contentEnd);
+  if (line >= 0) m_subject = block + line;
+  return line;
 }
 
 int CRegExp::MatchStart(int i) const {

@@ -279,6 +279,41 @@ TEST_F(FindInFilesTest, ResultsEqualGrepsOnAGeneratedTree) {
   }
 }
 
+TEST_F(FindInFilesTest, ARegularExpressionKeepsTheLineNumbersOverManyBlocks) {
+  // About 3.5 MB of lines with the searched words sparse, some lines ended
+  // by CR LF: most blocks read end with lines after their last match, which
+  // must still be counted.
+  std::string text;
+  for (int l = 1; text.size() < (7u << 19); ++l) {
+    text += "filler line " + std::to_string(l);
+    if (l % 9973 == 0) text += " cnt_" + std::to_string(l);
+    if (l % 15013 == 0) text += " Counter";
+    text += l % 5 == 0 ? "\r\n" : "\n";
+  }
+  folder.Write("many.c", text);
+  struct Case {
+    std::string what, grepOptions;
+    uint32_t flags;
+  } cases[] = {
+      {"cnt_[0-9]+", "-E", FIND_MATCH_CASE | FIND_REGEXP},
+      {"counter", "-E -i", FIND_REGEXP},
+      {"^filler line [0-9]*7 cnt", "-E", FIND_MATCH_CASE | FIND_REGEXP},
+      {"cnt_[0-9]*", "-E -w", FIND_MATCH_CASE | FIND_REGEXP | FIND_WHOLE_WORD},
+  };
+  for (const Case& c : cases) {
+    FindInFilesQuery q{c.what, {"*.c"}, folder.Path(), c.flags, false};
+    CCancelToken token;
+    FindInFiles(q, window, token);
+    std::set<std::pair<std::string, int>> ours;
+    for (const OutputLine& l : window.Tab(2).Lines())
+      if (!l.file.empty()) ours.insert({l.file, l.line});
+    std::set<std::pair<std::string, int>> grep = GrepSet(c.grepOptions, c.what, folder.Path());
+    ASSERT_FALSE(grep.empty()) << c.what;
+    EXPECT_GT(grep.rbegin()->second, 100000) << c.what;  // matches in the later blocks too
+    EXPECT_EQ(ours, grep) << c.what << " " << c.grepOptions;
+  }
+}
+
 TEST_F(FindInFilesTest, AGigabyteFileEndsWithTheLinesGrepFindsInIt) {
   // 1 GB without taking the disk: a sparse file, text over its first 8 KB,
   // a line in the middle and one at its end, NUL bytes between them.
