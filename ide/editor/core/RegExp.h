@@ -175,7 +175,14 @@ class CRegExpProgram {
   int LongestRepeat(int next, const char* from, int most, int minimum);
   int CountRepeats(int node);
   const bool* SetOf(int node);
-  int Next(int node) const;
+  // The node after node, or -1 (in the header: the interpreter's inner loop calls it).
+  int Next(int node) const {
+    if (node < 0 || node + 2 >= m_size) return -1;
+    const int16_t offset = static_cast<int16_t>(m_program[node + 1] | (m_program[node + 2] << 8));
+    if (offset == 0) return -1;
+    const int next = m_program[node] == OP_BACK ? node - offset : node + offset;
+    return next > 0 && next < m_size ? next : -1;
+  }
   bool CollectFirstSet(int node, int depth);
   void PlanSearch();
   bool CollectFirstPairs(int node, int depth, const std::array<bool, 256>* firsts, int& budget);
@@ -216,6 +223,7 @@ class CRegExpProgram {
     std::string text;
     bool folded;
     size_t rare = 0;  // the index of its byte least common in source text, looked for first
+    size_t second = 0;  // the index of the next least common (rare itself in a one-byte literal)
   };
   std::vector<SLiteral> m_sequence;
   int m_leadIndex = -1;   // the lead literal's index in m_sequence

@@ -526,6 +526,9 @@ void CRegExpProgram::PlanSearch() {
       for (char& c : run.text) c = AsciiLower(c);
     for (size_t i = 1; i < run.text.size(); ++i)
       if (SourceByteCommonness(run.text[i]) < SourceByteCommonness(run.text[run.rare])) run.rare = i;
+    run.second = run.rare == 0 && run.text.size() > 1 ? 1 : 0;
+    for (size_t i = 0; i < run.text.size(); ++i)
+      if (i != run.rare && SourceByteCommonness(run.text[i]) < SourceByteCommonness(run.text[run.second])) run.second = i;
     if (runBefore >= 0 && run.text.size() > leadLength) {
       m_leadIndex = static_cast<int>(m_sequence.size());
       m_leadReach = runBefore;
@@ -741,14 +744,6 @@ bool CRegExpProgram::CollectFirstSet(int node, int depth) {
     }
   }
   return false;
-}
-
-int CRegExpProgram::Next(int node) const {
-  if (node < 0 || node + 2 >= m_size) return -1;
-  int16_t offset = static_cast<int16_t>(m_program[node + 1] | (m_program[node + 2] << 8));
-  if (offset == 0) return -1;
-  int next = m_program[node] == OP_BACK ? node - offset : node + offset;
-  return next > 0 && next < m_size ? next : -1;
 }
 
 std::string CRegExpProgram::RequiredSubstring() const {
