@@ -211,6 +211,13 @@ class CRegExpProgram {
   int m_mustLength = 0;
   bool m_hasFirstSet = false;
   bool m_firstSet[256] = {};
+  // The members of a first set of at most kFirstBytes bytes; count 0: more.
+  static constexpr int kFirstBytes = 4;
+  char m_firstBytes[kFirstBytes] = {};
+  int m_firstByteCount = 0;
+  char m_firstRangeLow = 0;    // the set is the bytes from this one on...
+  int m_firstRangeLength = 0;  // ...as many as this (0: not one range)
+  const char* NextInFirstSet(const char* s, const char* end) const;
   // The search plan, from the single top-level sequence (every match holds
   // each of its literals, in order, apart): subjects without them in that
   // order are passed over, starts skip to at most m_leadReach characters
@@ -228,6 +235,7 @@ class CRegExpProgram {
   std::vector<SLiteral> m_sequence;
   int m_leadIndex = -1;   // the lead literal's index in m_sequence
   int m_blockIndex = -1;  // the literal ExecuteLines scans a block for
+  bool m_wholeLiteral = false;  // the pattern is m_sequence[0] and nothing else
   int m_leadReach = 0;    // the most characters a match spans before it
   bool m_anchorPrefix = false;  // m_sequence[0] starts right after "^"
   // The pairs of bytes a match can begin with (bit first * 256 + second),

@@ -107,6 +107,16 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
       if (static_cast<int>(k) == m_leadIndex) leadFirst = at;
       at += literal.text.size();
     }
+    // A pattern of one literal: its first place is the match.
+    if (m_wholeLiteral) {
+      m_subject = subject;
+      m_end = end;
+      for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
+      m_startp[0] = at - m_sequence[0].text.size();
+      m_endp[0] = at;
+      m_subMatches = 0;
+      return true;
+    }
   }
   m_stepBound = kRegExpStepBase + kRegExpStepsPerByte * length;
   if (m_stepLimit != 0 && m_stepLimit < m_stepBound) m_stepBound = m_stepLimit;
@@ -156,8 +166,10 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
       }
   } else if (m_hasFirstSet) {
     // No match can start elsewhere, nor at the end.
-    for (const char* s = begin; !m_aborted && s < end && (s = startFrom(s)) != nullptr; ++s)
-      if (m_firstSet[static_cast<unsigned char>(*s)] && PairFits(s) && TryAt(s)) {
+    for (const char* s = begin; !m_aborted && s < end && (s = startFrom(s)) != nullptr &&
+                                (s = NextInFirstSet(s, end)) != nullptr;
+         ++s)
+      if (PairFits(s) && TryAt(s)) {
         found = true;
         break;
       }
@@ -218,6 +230,36 @@ long CRegExpProgram::ExecuteLines(const char* block, size_t length, size_t from,
     line = nl + 1;
   }
   return -1;
+}
+
+// The first place in [s, end) holding a member of the first set, or null.
+const char* CRegExpProgram::NextInFirstSet(const char* s, const char* end) const {
+#if defined(__SSE2__)
+  if (m_firstByteCount > 0) {
+    __m128i wanted[kFirstBytes];
+    for (int k = 0; k < m_firstByteCount; ++k) wanted[k] = _mm_set1_epi8(m_firstBytes[k]);
+    for (; end - s >= 16; s += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      __m128i hits = _mm_cmpeq_epi8(bytes, wanted[0]);
+      for (int k = 1; k < m_firstByteCount; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, wanted[k]));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      if (mask != 0) return s + __builtin_ctz(mask);
+    }
+  } else if (m_firstRangeLength > 0 && m_firstRangeLength < 256) {
+    // x - low, unsigned, is at most length - 1 inside the range.
+    const __m128i low = _mm_set1_epi8(m_firstRangeLow);
+    const __m128i top = _mm_set1_epi8(static_cast<char>(m_firstRangeLength - 1));
+    for (; end - s >= 16; s += 16) {
+      const __m128i offset = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), low);
+      const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(offset, top), offset);
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(inside));
+      if (mask != 0) return s + __builtin_ctz(mask);
+    }
+  }
+#endif
+  for (; s < end; ++s)
+    if (m_firstSet[static_cast<unsigned char>(*s)]) return s;
+  return nullptr;
 }
 
 bool CRegExpProgram::TryAt(const char* at) {
