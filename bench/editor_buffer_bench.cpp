@@ -6,13 +6,19 @@
 // the repaint. `editor_buffer_bench --mb N` sets the file size (100).
 // A save writes a new file and flushes it, which cat to /dev/null does not:
 // `cat FILE > COPY` with an fsync of COPY is timed beside it as the floor.
+// Beside the load, the two costs any load that keeps the text pays and cat
+// does not: the kernel's zeroing of fresh memory for the bytes, and the copy
+// of the file into memory outside the cache; cat over their sum is the
+// best ratio a load could reach before cutting a single line.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +82,31 @@ void WriteSource(const std::string& path, size_t bytes) {
     out << chunk;
     written += chunk.size();
   }
+}
+
+// Fresh memory of size bytes, asked for huge pages and written once a page:
+// the kernel's zeroing that a load's storage costs before any byte is read.
+bool TouchFreshMemory(size_t size) {
+  constexpr size_t kHuge = 2u << 20;
+  void* raw = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return false;
+  char* data = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kHuge - 1) & ~(kHuge - 1));
+  ::madvise(data, size, MADV_HUGEPAGE);
+  for (size_t i = 0; i < size; i += 4096) static_cast<volatile char*>(data)[i] = 1;
+  ::munmap(raw, size + kHuge);
+  return true;
+}
+
+// The file read into memory already faulted in (block): the copy a load
+// makes, which unlike cat's lands outside the processor's cache.
+bool ReadIntoFaultedMemory(const std::string& path, std::vector<char>& block) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t have = 0;
+  for (ssize_t n; have < block.size() && (n = ::read(fd, block.data() + have, block.size() - have)) > 0;)
+    have += static_cast<size_t>(n);
+  ::close(fd);
+  return have > 0;
 }
 
 CLucidTextBuffer* gMillion = nullptr;
@@ -154,6 +185,13 @@ int main(int argc, char** argv) {
   std::printf("cat to /dev/null: %8.3f s  %8.1f MB/s\n", cat, bytes / 1048576.0 / cat);
   std::printf("LoadFromFile:     %8.3f s  %8.1f MB/s  ratio to cat %.2f (target >= 0.5)\n", load,
               bytes / 1048576.0 / load, cat / load);
+  // The two costs cat does not have, each measured alone.
+  double zero = bestOfThreeCall([&] { return TouchFreshMemory(static_cast<size_t>(bytes)); });
+  std::vector<char> faulted(static_cast<size_t>(bytes) + 4096, 1);
+  double copy = bestOfThreeCall([&] { return ReadIntoFaultedMemory(path, faulted); });
+  std::printf("  zeroing %.1f MB of fresh memory: %6.3f s; reading into faulted memory: %6.3f s; "
+              "cat over their sum %.2f\n",
+              bytes / 1048576.0, zero, copy, cat / (zero + copy));
   std::printf("SaveToFile:       %8.3f s  %8.1f MB/s  ratio to cat %.2f (target >= 0.5)%s\n", save,
               bytes / 1048576.0 / save, cat / save, same ? "" : "  SIZE DIFFERS");
   std::printf("cat > file, fsync: %7.3f s  %8.1f MB/s  SaveToFile's ratio to it %.2f\n", catFile,
