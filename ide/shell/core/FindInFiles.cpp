@@ -184,16 +184,17 @@ void CFileSearcher::SearchBlock(char* begin, char* end, int& lineNumber, const S
     for (; (from = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)))); ++from) ++n;
     return n;
   };
+  // Without match case both searches run over an upper-cased copy.
+  const char* hay = begin;
+  if (!(flags_ & FIND_MATCH_CASE)) {
+    upper_.assign(begin, end);
+    for (char& c : upper_) c = Upper(c);
+    hay = upper_.data();
+  }
+  const std::size_t size = static_cast<std::size_t>(end - begin);
   if (flags_ & FIND_REGEXP) {
     // The block search tries only the lines holding the literal every
     // match holds; the lines passed over are counted by their line feeds.
-    const char* hay = begin;
-    if (!(flags_ & FIND_MATCH_CASE)) {
-      upper_.assign(begin, end);
-      for (char& c : upper_) c = Upper(c);
-      hay = upper_.data();
-    }
-    const std::size_t size = static_cast<std::size_t>(end - begin);
     std::size_t from = 0, contentEnd = 0;
     for (long at; (at = regexp_->MatchLine(hay, size, from, contentEnd, true)) >= 0;) {
       lineNumber += lineFeeds(begin + from, begin + at) + 1;
@@ -206,13 +207,6 @@ void CFileSearcher::SearchBlock(char* begin, char* end, int& lineNumber, const S
     return;
   }
   // Plain: hits over the whole block, mapped to their lines.
-  const char* hay = begin;
-  if (!(flags_ & FIND_MATCH_CASE)) {
-    upper_.assign(begin, end);
-    for (char& c : upper_) c = Upper(c);
-    hay = upper_.data();
-  }
-  const std::size_t size = static_cast<std::size_t>(end - begin);
   const std::size_t plen = pattern_.size();
   const bool whole = (flags_ & FIND_WHOLE_WORD) != 0;
   std::size_t cur = 0;  // start of the line holding `from`

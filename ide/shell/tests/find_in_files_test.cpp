@@ -33,6 +33,15 @@ class FindInFilesTest : public ::testing::Test {
     FindInFiles(q, window, token);
     return Texts(window.Tab(2));
   }
+  // Runs one search into tab 2 and returns the files and line numbers it names.
+  std::set<std::pair<std::string, int>> FoundLines(const FindInFilesQuery& q) {
+    CCancelToken token;
+    FindInFiles(q, window, token);
+    std::set<std::pair<std::string, int>> found;
+    for (const OutputLine& l : window.Tab(2).Lines())
+      if (!l.file.empty()) found.insert({l.file, l.line});
+    return found;
+  }
   std::string P(const std::string& name) { return folder.File(name); }
 
   TempFolder folder;
@@ -267,12 +276,8 @@ TEST_F(FindInFilesTest, ResultsEqualGrepsOnAGeneratedTree) {
       {"COUNT", "-F -w -i", FIND_WHOLE_WORD},
   };
   for (const Case& c : cases) {
-    FindInFilesQuery q{c.what, {"*.c", "*.h"}, folder.Path(), c.flags | FIND_SUBFOLDERS, false};
-    CCancelToken token;
-    FindInFiles(q, window, token);
-    std::set<std::pair<std::string, int>> ours;
-    for (const OutputLine& l : window.Tab(2).Lines())
-      if (!l.file.empty()) ours.insert({l.file, l.line});
+    std::set<std::pair<std::string, int>> ours =
+        FoundLines({c.what, {"*.c", "*.h"}, folder.Path(), c.flags | FIND_SUBFOLDERS, false});
     std::set<std::pair<std::string, int>> grep = GrepSet(c.grepOptions, c.what, folder.Path());
     EXPECT_FALSE(grep.empty()) << c.what;
     EXPECT_EQ(ours, grep) << c.what << " " << c.grepOptions;
@@ -301,12 +306,7 @@ TEST_F(FindInFilesTest, ARegularExpressionKeepsTheLineNumbersOverManyBlocks) {
       {"cnt_[0-9]*", "-E -w", FIND_MATCH_CASE | FIND_REGEXP | FIND_WHOLE_WORD},
   };
   for (const Case& c : cases) {
-    FindInFilesQuery q{c.what, {"*.c"}, folder.Path(), c.flags, false};
-    CCancelToken token;
-    FindInFiles(q, window, token);
-    std::set<std::pair<std::string, int>> ours;
-    for (const OutputLine& l : window.Tab(2).Lines())
-      if (!l.file.empty()) ours.insert({l.file, l.line});
+    std::set<std::pair<std::string, int>> ours = FoundLines({c.what, {"*.c"}, folder.Path(), c.flags, false});
     std::set<std::pair<std::string, int>> grep = GrepSet(c.grepOptions, c.what, folder.Path());
     ASSERT_FALSE(grep.empty()) << c.what;
     EXPECT_GT(grep.rbegin()->second, 100000) << c.what;  // matches in the later blocks too
