@@ -3,7 +3,9 @@
 // (best of three each, the file in the page cache), and the buffer's part
 // of a keystroke on a 1 000 000-line file (an insertion with its undo
 // record, a backspace, and an undo), which must leave most of the 16 ms for
-// the repaint. `editor_buffer_bench --mb N` sets the file size (100).
+// the repaint; then 100 000 typed characters, and undo and redo of every
+// record the history keeps, per record. `editor_buffer_bench --mb N` sets
+// the file size (100).
 // A save writes a new file and flushes it, which cat to /dev/null does not:
 // `cat FILE > COPY` with an fsync of COPY is timed beside it as the floor.
 // Beside the load, the two costs any load that keeps the text pays and cat
@@ -156,6 +158,41 @@ void BM_JoinLinesAndUndoMillionLines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_JoinLinesAndUndoMillionLines);
+
+// Typing 100 000 characters into a new buffer, an Enter after every 60,
+// each keystroke its own undo group, then undoing all the records the
+// history keeps and redoing them: the time per typed character and per
+// undone and redone record (counters, in microseconds).
+void BM_TypeThenUndoAndRedoAll(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kCharacters = 100000;
+  for (auto _ : state) {
+    CLucidTextBuffer buffer;
+    buffer.InitNew(CRLF_MODE_UNIX);
+    int line = 0, pos = 0;
+    const auto typing = Clock::now();
+    for (int i = 0; i < kCharacters; ++i) {
+      const bool enter = i % 61 == 60;
+      buffer.BeginUndoGroup(false);
+      buffer.InsertText(nullptr, line, pos, enter ? "\r\n" : "x", line, pos, CE_ACTION_TYPING);
+      buffer.FlushUndoGroup(nullptr);
+    }
+    const auto undoing = Clock::now();
+    CTextPos cursor;
+    int undone = 0, redone = 0;
+    while (buffer.CanUndo() && buffer.Undo(cursor)) ++undone;
+    const auto redoing = Clock::now();
+    while (buffer.CanRedo() && buffer.Redo(cursor)) ++redone;
+    const auto done = Clock::now();
+    auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    state.counters["type_us_per_char"] = us(undoing - typing) / kCharacters;
+    state.counters["undo_us_per_record"] = undone > 0 ? us(redoing - undoing) / undone : 0;
+    state.counters["redo_us_per_record"] = redone > 0 ? us(done - redoing) / redone : 0;
+    state.counters["records"] = undone;
+    state.counters["lines_after_redo"] = buffer.GetLineCount();
+  }
+}
+BENCHMARK(BM_TypeThenUndoAndRedoAll)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
