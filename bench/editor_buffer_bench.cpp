@@ -3,16 +3,24 @@
 // (best of three each, the file in the page cache), and the buffer's part
 // of a keystroke on a 1 000 000-line file (an insertion with its undo
 // record, a backspace, and an undo), which must leave most of the 16 ms for
-// the repaint. `editor_buffer_bench --mb N` sets the file size (100).
+// the repaint; then 100 000 typed characters, and undo and redo of every
+// record the history keeps, per record. `editor_buffer_bench --mb N` sets
+// the file size (100).
 // A save writes a new file and flushes it, which cat to /dev/null does not:
 // `cat FILE > COPY` with an fsync of COPY is timed beside it as the floor.
+// Beside the load, the two costs any load that keeps the text pays and cat
+// does not: the kernel's zeroing of fresh memory for the bytes, and the copy
+// of the file into memory outside the cache; cat over their sum is the
+// best ratio a load could reach before cutting a single line.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +86,31 @@ void WriteSource(const std::string& path, size_t bytes) {
   }
 }
 
+// Fresh memory of size bytes, asked for huge pages and written once a page:
+// the kernel's zeroing that a load's storage costs before any byte is read.
+bool TouchFreshMemory(size_t size) {
+  constexpr size_t kHuge = 2u << 20;
+  void* raw = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return false;
+  char* data = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kHuge - 1) & ~(kHuge - 1));
+  ::madvise(data, size, MADV_HUGEPAGE);
+  for (size_t i = 0; i < size; i += 4096) static_cast<volatile char*>(data)[i] = 1;
+  ::munmap(raw, size + kHuge);
+  return true;
+}
+
+// The file read into memory already faulted in (block): the copy a load
+// makes, which unlike cat's lands outside the processor's cache.
+bool ReadIntoFaultedMemory(const std::string& path, std::vector<char>& block) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t have = 0;
+  for (ssize_t n; have < block.size() && (n = ::read(fd, block.data() + have, block.size() - have)) > 0;)
+    have += static_cast<size_t>(n);
+  ::close(fd);
+  return have > 0;
+}
+
 CLucidTextBuffer* gMillion = nullptr;
 
 void MakeMillion() {
@@ -126,6 +159,41 @@ void BM_JoinLinesAndUndoMillionLines(benchmark::State& state) {
 }
 BENCHMARK(BM_JoinLinesAndUndoMillionLines);
 
+// Typing 100 000 characters into a new buffer, an Enter after every 60,
+// each keystroke its own undo group, then undoing all the records the
+// history keeps and redoing them: the time per typed character and per
+// undone and redone record (counters, in microseconds).
+void BM_TypeThenUndoAndRedoAll(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kCharacters = 100000;
+  for (auto _ : state) {
+    CLucidTextBuffer buffer;
+    buffer.InitNew(CRLF_MODE_UNIX);
+    int line = 0, pos = 0;
+    const auto typing = Clock::now();
+    for (int i = 0; i < kCharacters; ++i) {
+      const bool enter = i % 61 == 60;
+      buffer.BeginUndoGroup(false);
+      buffer.InsertText(nullptr, line, pos, enter ? "\r\n" : "x", line, pos, CE_ACTION_TYPING);
+      buffer.FlushUndoGroup(nullptr);
+    }
+    const auto undoing = Clock::now();
+    CTextPos cursor;
+    int undone = 0, redone = 0;
+    while (buffer.CanUndo() && buffer.Undo(cursor)) ++undone;
+    const auto redoing = Clock::now();
+    while (buffer.CanRedo() && buffer.Redo(cursor)) ++redone;
+    const auto done = Clock::now();
+    auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    state.counters["type_us_per_char"] = us(undoing - typing) / kCharacters;
+    state.counters["undo_us_per_record"] = undone > 0 ? us(redoing - undoing) / undone : 0;
+    state.counters["redo_us_per_record"] = redone > 0 ? us(done - redoing) / redone : 0;
+    state.counters["records"] = undone;
+    state.counters["lines_after_redo"] = buffer.GetLineCount();
+  }
+}
+BENCHMARK(BM_TypeThenUndoAndRedoAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +222,13 @@ int main(int argc, char** argv) {
   std::printf("cat to /dev/null: %8.3f s  %8.1f MB/s\n", cat, bytes / 1048576.0 / cat);
   std::printf("LoadFromFile:     %8.3f s  %8.1f MB/s  ratio to cat %.2f (target >= 0.5)\n", load,
               bytes / 1048576.0 / load, cat / load);
+  // The two costs cat does not have, each measured alone.
+  double zero = bestOfThreeCall([&] { return TouchFreshMemory(static_cast<size_t>(bytes)); });
+  std::vector<char> faulted(static_cast<size_t>(bytes) + 4096, 1);
+  double copy = bestOfThreeCall([&] { return ReadIntoFaultedMemory(path, faulted); });
+  std::printf("  zeroing %.1f MB of fresh memory: %6.3f s; reading into faulted memory: %6.3f s; "
+              "cat over their sum %.2f\n",
+              bytes / 1048576.0, zero, copy, cat / (zero + copy));
   std::printf("SaveToFile:       %8.3f s  %8.1f MB/s  ratio to cat %.2f (target >= 0.5)%s\n", save,
               bytes / 1048576.0 / save, cat / save, same ? "" : "  SIZE DIFFERS");
   std::printf("cat > file, fsync: %7.3f s  %8.1f MB/s  SaveToFile's ratio to it %.2f\n", catFile,

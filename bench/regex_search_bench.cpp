@@ -1,14 +1,20 @@
 // The editor's regular expressions against `grep -cE` on the
 // same file and pattern (IDE.md: no slower than grep -E, compiled once).
-// A generated source file of about 32 MB is searched line by line, the way
-// Find in Files runs: each line copied into one reused NUL-terminated
-// string, then Match. For each pattern: our time over the lines already in
-// memory, our time with the load, grep's (best of three each), the ratio
-// grep / ours (target >= 1.0) and whether the counts of matching lines
-// agree. `regex_search_bench --mb N` sets the size; `--pattern P` (or
-// `--ipattern P`, ignoring case) measures only the patterns given.
+// A generated source file of about 32 MB is searched for the lines that
+// match, two ways: line by line over the buffer's lines (one Match call per
+// line, as the text view's find runs), and by the block search
+// (CRegExp::MatchLine, as Find in Files and counting run: the literal every
+// match holds is looked for over the whole text, and only the lines holding
+// it are tried). For each pattern, best of three each: the line-by-line
+// time, the block time over the text in memory, the block time with the
+// file read in 1 MB blocks into a reused buffer (what grep does), grep's time, the ratios
+// grep / block and grep / file (target >= 1.0) and whether the counts of
+// matching lines of all three agree. `regex_search_bench --mb N` sets the
+// size; `--pattern P` (or `--ipattern P`, ignoring case) measures only the
+// patterns given.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/BestOfThree.h"
@@ -58,6 +65,31 @@ long GrepCount(const std::string& pattern, bool ignoreCase, const std::string& p
   int status = 0;
   waitpid(child, &status, 0);
   return out.empty() ? -1 : std::atol(out.c_str());
+}
+
+// Reads the file in 1 MB blocks into one reused buffer, as Find in Files
+// does, and hands each block's whole lines to search; the sum of its counts.
+long SearchFileInBlocks(const std::string& path, const std::function<long(std::string_view)>& search) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::vector<char> buffer(1 << 20);
+  size_t have = 0;
+  long count = 0;
+  for (;;) {
+    if (have == buffer.size()) buffer.resize(2 * buffer.size());  // a line longer than the buffer
+    const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+    const void* last = memrchr(buffer.data(), '\n', have);
+    if (last == nullptr) continue;
+    const size_t whole = static_cast<size_t>(static_cast<const char*>(last) - buffer.data()) + 1;
+    count += search(std::string_view(buffer.data(), whole));
+    std::memmove(buffer.data(), buffer.data() + whole, have - whole);
+    have -= whole;
+  }
+  if (have > 0) count += search(std::string_view(buffer.data(), have));
+  ::close(fd);
+  return count;
 }
 
 void WriteSource(const std::string& path, size_t bytes) {
@@ -120,33 +152,48 @@ int main(int argc, char** argv) {
   WriteSource(path, mb << 20);
   CLucidTextBuffer buffer;
   buffer.LoadFromFile(path);
+  std::string text;  // the file's bytes, for the block search in memory
+  SearchFileInBlocks(path, [&](std::string_view t) {
+    text.append(t);
+    return 0L;
+  });
   std::printf("file: %zu MB, %d lines\n", mb, buffer.GetLineCount());
-  std::printf("%-26s %10s %10s %10s %12s %8s %s\n", "pattern", "ours s", "load+ s", "grep s", "grep/ours", "lines", "agree");
+  std::printf("%-26s %9s %9s %9s %9s %10s %9s %8s %s\n", "pattern", "lines s", "block s", "file s", "grep s",
+              "grep/block", "grep/file", "lines", "agree");
   for (const SPattern& p : patterns) {
     const char* pattern = p.text;
     CRegExp re(pattern, p.ignoreCase);  // compiled once
-    long count = 0;
+    long byLine = 0, byBlock = 0, byFile = 0;
     auto searchLines = [&](CLucidTextBuffer& b) {
-      count = 0;
+      long count = 0;
       for (int i = 0; i < b.GetLineCount(); ++i)
         if (re.Match(b.GetLineChars(i), static_cast<size_t>(b.GetLineLength(i)), 0)) ++count;
+      // The buffer's last line is the empty one after the final LF, which
+      // is no line of grep's.
+      if (b.GetLineCount() > 0 && b.GetLineLength(b.GetLineCount() - 1) == 0 && re.Match("", 0, 0)) --count;
+      return count;
     };
-    double ours = bestOfThreeCall([&] { searchLines(buffer); return true; });
-    double withLoad = bestOfThreeCall([&] {
-      CLucidTextBuffer fresh;
-      fresh.LoadFromFile(path);
-      searchLines(fresh);
-      return true;
-    });
+    auto searchBlock = [&](std::string_view t) {
+      long count = 0;
+      size_t contentEnd = 0;
+      for (long at = 0; (at = re.MatchLine(t.data(), t.size(), static_cast<size_t>(at), contentEnd)) >= 0;
+           at = static_cast<long>(contentEnd) + 1)
+        ++count;
+      return count;
+    };
+    double lines = bestOfThreeCall([&] { byLine = searchLines(buffer); return true; });
+    double block = bestOfThreeCall([&] { byBlock = searchBlock(text); return true; });
+    double file = bestOfThreeCall([&] { byFile = SearchFileInBlocks(path, searchBlock); return true; });
     long grepCount = -1;
     double grep = bestOfThreeCall([&] { grepCount = GrepCount(pattern, p.ignoreCase, path); return true; });
-    // The last line of the buffer is the empty one after the final LF,
-    // which grep does not count as a line.
-    long ourCount = count;
-    CRegExp empty(pattern, p.ignoreCase);
-    if (empty.Match("")) --ourCount;
-    std::printf("%-26s %10.3f %10.3f %10.3f %12.2f %8ld %s\n", (std::string(pattern) + (p.ignoreCase ? " (-i)" : "")).c_str(), ours, withLoad, grep, grep / ours, ourCount,
-                ourCount == grepCount ? "yes" : ("NO, grep " + std::to_string(grepCount)).c_str());
+    const bool agree = byLine == grepCount && byBlock == grepCount && byFile == grepCount;
+    std::printf("%-26s %9.3f %9.3f %9.3f %9.3f %10.2f %9.2f %8ld %s\n",
+                (std::string(pattern) + (p.ignoreCase ? " (-i)" : "")).c_str(), lines, block, file, grep,
+                grep / block, grep / file, byBlock,
+                agree ? "yes"
+                      : ("NO: lines " + std::to_string(byLine) + ", file " + std::to_string(byFile) + ", grep " +
+                         std::to_string(grepCount))
+                            .c_str());
   }
   std::filesystem::remove_all(folder);
   return 0;

@@ -106,6 +106,17 @@ class CRegExpProgram {
   // hold NUL bytes; "$" matches at subject + length only. Starts are tried
   // from subject + from (false when from > length).
   bool Execute(const char* subject, size_t length, size_t from);
+  // Searches the lines of the length bytes at block: each line ends at a
+  // line feed, the last at the block's end (a line feed at the very end
+  // starts no further line), and with dropCR a CR before a line feed is
+  // not part of its line. From offset from, taken as a line's start, returns
+  // the offset of the first line that holds a match and sets contentEnd to
+  // the end of its content; the slots are as Execute over that line alone
+  // gives them. -1 when no further line matches. The block is scanned for
+  // the literal every match holds (after "^" for an anchored pattern) and
+  // only the lines holding it are tried, so lines without it cost no call.
+  // A line that reaches a bound counts as not matching; error 25 stays set.
+  long ExecuteLines(const char* block, size_t length, size_t from, bool dropCR, size_t& contentEnd);
   // The replacement text built from a template and the last match.
   std::string Substitute(const char* templ);
 
@@ -164,7 +175,14 @@ class CRegExpProgram {
   int LongestRepeat(int next, const char* from, int most, int minimum);
   int CountRepeats(int node);
   const bool* SetOf(int node);
-  int Next(int node) const;
+  // The node after node, or -1 (in the header: the interpreter's inner loop calls it).
+  int Next(int node) const {
+    if (node < 0 || node + 2 >= m_size) return -1;
+    const int16_t offset = static_cast<int16_t>(m_program[node + 1] | (m_program[node + 2] << 8));
+    if (offset == 0) return -1;
+    const int next = m_program[node] == OP_BACK ? node - offset : node + offset;
+    return next > 0 && next < m_size ? next : -1;
+  }
   bool CollectFirstSet(int node, int depth);
   void PlanSearch();
   bool CollectFirstPairs(int node, int depth, const std::array<bool, 256>* firsts, int& budget);
@@ -193,6 +211,13 @@ class CRegExpProgram {
   int m_mustLength = 0;
   bool m_hasFirstSet = false;
   bool m_firstSet[256] = {};
+  // The members of a first set of at most kFirstBytes bytes; count 0: more.
+  static constexpr int kFirstBytes = 4;
+  char m_firstBytes[kFirstBytes] = {};
+  int m_firstByteCount = 0;
+  char m_firstRangeLow = 0;    // the set is the bytes from this one on...
+  int m_firstRangeLength = 0;  // ...as many as this (0: not one range)
+  const char* NextInFirstSet(const char* s, const char* end) const;
   // The search plan, from the single top-level sequence (every match holds
   // each of its literals, in order, apart): subjects without them in that
   // order are passed over, starts skip to at most m_leadReach characters
@@ -205,9 +230,12 @@ class CRegExpProgram {
     std::string text;
     bool folded;
     size_t rare = 0;  // the index of its byte least common in source text, looked for first
+    size_t second = 0;  // the index of the next least common (rare itself in a one-byte literal)
   };
   std::vector<SLiteral> m_sequence;
   int m_leadIndex = -1;   // the lead literal's index in m_sequence
+  int m_blockIndex = -1;  // the literal ExecuteLines scans a block for
+  bool m_wholeLiteral = false;  // the pattern is m_sequence[0] and nothing else
   int m_leadReach = 0;    // the most characters a match spans before it
   bool m_anchorPrefix = false;  // m_sequence[0] starts right after "^"
   // The pairs of bytes a match can begin with (bit first * 256 + second),
@@ -245,6 +273,11 @@ class CRegExp {
   bool Match(const char* text, size_t from);
   // The same over the length bytes at text, NUL bytes included.
   bool Match(const char* text, size_t length, size_t from);
+  // The first line of a block, from the line starting at from, that holds a
+  // match (CRegExpProgram::ExecuteLines): its offset in the block, or -1,
+  // with contentEnd the end of its content. MatchStart and the other results
+  // then count from the start of that line.
+  long MatchLine(const char* block, size_t length, size_t from, size_t& contentEnd, bool dropCR = false);
   int MatchStart(int i) const;
   int MatchLength(int i) const;
   std::string MatchText(int i) const;

@@ -491,6 +491,24 @@ bool CRegExpProgram::Compile(const char* pattern) {
   }
   for (bool& b : m_firstSet) b = false;
   m_hasFirstSet = !m_anchored && m_startChar == '\0' && CollectFirstSet(1, 0);
+  // A first set of a few bytes, or of one range of bytes, is looked for
+  // sixteen places at a time.
+  m_firstByteCount = 0;
+  m_firstRangeLength = 0;
+  int low = -1, high = -1, members = 0;
+  for (int c = 0; m_hasFirstSet && c < 256; ++c)
+    if (m_firstSet[c]) {
+      if (members < kFirstBytes) m_firstBytes[members] = static_cast<char>(c);
+      if (low < 0) low = c;
+      high = c;
+      ++members;
+    }
+  if (members <= kFirstBytes) {
+    m_firstByteCount = members;
+  } else if (high - low + 1 == members) {
+    m_firstRangeLow = static_cast<char>(low);
+    m_firstRangeLength = members;
+  }
   PlanSearch();
   m_firstPairs.assign(1024, 0);
   int budget = 4096;
@@ -509,7 +527,9 @@ bool CRegExpProgram::Compile(const char* pattern) {
 // the literal costs one memmem and a line with it a few starts.
 void CRegExpProgram::PlanSearch() {
   m_sequence.clear();
+  m_wholeLiteral = false;
   m_leadIndex = -1;
+  m_blockIndex = -1;
   m_leadReach = 0;
   m_anchorPrefix = false;
   const int first = Next(1);
@@ -525,6 +545,9 @@ void CRegExpProgram::PlanSearch() {
       for (char& c : run.text) c = AsciiLower(c);
     for (size_t i = 1; i < run.text.size(); ++i)
       if (SourceByteCommonness(run.text[i]) < SourceByteCommonness(run.text[run.rare])) run.rare = i;
+    run.second = run.rare == 0 && run.text.size() > 1 ? 1 : 0;
+    for (size_t i = 0; i < run.text.size(); ++i)
+      if (i != run.rare && SourceByteCommonness(run.text[i]) < SourceByteCommonness(run.text[run.second])) run.second = i;
     if (runBefore >= 0 && run.text.size() > leadLength) {
       m_leadIndex = static_cast<int>(m_sequence.size());
       m_leadReach = runBefore;
@@ -534,8 +557,11 @@ void CRegExpProgram::PlanSearch() {
     m_sequence.push_back(std::move(run));
     run = SLiteral{{}, false, 0};
   };
-  for (int scan = 4, guard = 0; scan > 0 && scan + 2 < m_size && m_program[scan] != OP_END && guard < m_size;
-       ++guard) {
+  // Whether every node is a literal one, and whether an exact letter stands
+  // among them (which a run compared without case would wrongly widen).
+  bool onlyLiterals = true, exactLetter = false;
+  int scan = 4;
+  for (int guard = 0; scan > 0 && scan + 2 < m_size && m_program[scan] != OP_END && guard < m_size; ++guard) {
     int next = -1;
     const int width = NodeWidth(scan, next, 0);
     const char* operand = reinterpret_cast<const char*>(&m_program[scan + 3]);
@@ -549,13 +575,33 @@ void CRegExpProgram::PlanSearch() {
       if (casePair) run.text += operand[0];
       else run.text += operand;
       run.folded = run.folded || casePair;
+      if (!casePair)
+        for (const char* c = operand; *c != 0; ++c) exactLetter = exactLetter || AsciiIsAlpha(*c);
     } else {
+      onlyLiterals = false;
       endRun();
     }
     before = before < 0 || width < 0 ? -1 : before + width;
     scan = next;
   }
   endRun();
+  // A pattern that is one literal matches exactly where the literal stands.
+  m_wholeLiteral = onlyLiterals && scan > 0 && scan < m_size && m_program[scan] == OP_END && m_sequence.size() == 1 &&
+                   (!m_sequence[0].folded || !exactLetter);
+  // The block search looks for the longest literal, else the one whose
+  // least common byte is rarest, wherever it stands in a match.
+  for (size_t k = 0; k < m_sequence.size(); ++k) {
+    if (m_blockIndex < 0) {
+      m_blockIndex = static_cast<int>(k);
+      continue;
+    }
+    const SLiteral& best = m_sequence[static_cast<size_t>(m_blockIndex)];
+    const SLiteral& candidate = m_sequence[k];
+    if (candidate.text.size() > best.text.size() ||
+        (candidate.text.size() == best.text.size() &&
+         SourceByteCommonness(candidate.text[candidate.rare]) < SourceByteCommonness(best.text[best.rare])))
+      m_blockIndex = static_cast<int>(k);
+  }
 }
 
 // Adds the pairs of bytes a match from this node can begin with: with
@@ -726,14 +772,6 @@ bool CRegExpProgram::CollectFirstSet(int node, int depth) {
     }
   }
   return false;
-}
-
-int CRegExpProgram::Next(int node) const {
-  if (node < 0 || node + 2 >= m_size) return -1;
-  int16_t offset = static_cast<int16_t>(m_program[node + 1] | (m_program[node + 2] << 8));
-  if (offset == 0) return -1;
-  int next = m_program[node] == OP_BACK ? node - offset : node + offset;
-  return next > 0 && next < m_size ? next : -1;
 }
 
 std::string CRegExpProgram::RequiredSubstring() const {

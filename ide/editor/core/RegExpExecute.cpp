@@ -14,6 +14,7 @@
 // failing back past it restores the slot. A failure pops to the latest
 // choice. Execute bounds the steps and the stack entries by the subject's
 // length; reaching either ends the search with REGEXP_TOO_COMPLEX.
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -25,51 +26,50 @@
 
 namespace {
 
-// The first place of a literal in [from, end), or null. Short literals are
-// found by their rarest byte (at index rare) and a compare, which on the
-// short lines of source text costs far less than memmem's set-up; up to 16
-// bytes it stays linear. Longer ones go to memmem.
-const char* FindLiteral(const char* from, const char* end, const char* literal, size_t length, size_t rare) {
-  const size_t size = static_cast<size_t>(end - from);
-  if (length > size) return nullptr;
-  if (length > 16) return static_cast<const char*>(memmem(from, size, literal, length));
-  const char* const last = end - length;  // the last place the literal can start
-  for (const char* s = from; s <= last; ++s) {
-    const char* hit = static_cast<const char*>(std::memchr(s + rare, literal[rare], static_cast<size_t>(last - s) + 1));
-    if (hit == nullptr) return nullptr;
-    s = hit - rare;
-    if (std::memcmp(s, literal, length) == 0) return s;
-  }
-  return nullptr;
-}
-
 bool EqualsFolded(const char* text, const char* lower, size_t length) {
   for (size_t i = 0; i < length; ++i)
     if (AsciiLower(text[i]) != lower[i]) return false;
   return true;
 }
 
-// The same without case; the literal is in lower case.
-const char* FindFoldedLiteral(const char* from, const char* end, const char* lower, size_t length) {
+// The first place of a literal in [from, end), or null; a folded literal is
+// held in lower case and compared without case. The places are filtered by
+// two of the literal's bytes at once (its least common two in source text,
+// at indexes rare and second), sixteen places at a time, and only the places
+// holding both are compared whole; so a literal whose rarest byte is still
+// common (the n of "int") costs no call per occurrence of that byte.
+const char* FindLiteral(const char* from, const char* end, const char* literal, size_t length, size_t rare,
+                        size_t second, bool folded) {
   if (length > static_cast<size_t>(end - from)) return nullptr;
-  const char* const last = end - length;
-  const char first = lower[0], upper = AsciiUpper(first);
+  if (length == 1 && !folded) return static_cast<const char*>(std::memchr(from, literal[0], static_cast<size_t>(end - from)));
+  const char* const last = end - length;  // the last place the literal can start
+  auto equals = [&](const char* at) {
+    if (folded) return EqualsFolded(at, literal, length);
+    for (size_t i = 0; i < length; ++i)
+      if (at[i] != literal[i]) return false;
+    return true;
+  };
+  const char a = literal[rare], b = literal[second];
+  const char upperA = folded ? AsciiUpper(a) : a, upperB = folded ? AsciiUpper(b) : b;
   const char* s = from;
 #if defined(__SSE2__)
-  // Sixteen places at a time: the bytes equal to either case of the first.
-  const __m128i lowerFirst = _mm_set1_epi8(first), upperFirst = _mm_set1_epi8(upper);
-  for (; s + 16 <= last + 1; s += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lowerFirst), _mm_cmpeq_epi8(bytes, upperFirst))));
-    for (; mask != 0; mask &= mask - 1) {
+  const __m128i wantA = _mm_set1_epi8(a), wantUpperA = _mm_set1_epi8(upperA);
+  const __m128i wantB = _mm_set1_epi8(b), wantUpperB = _mm_set1_epi8(upperB);
+  // Places s to s + 15; their bytes at rare and second lie before end.
+  for (; s + 15 <= last; s += 16) {
+    const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + rare));
+    const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + second));
+    const __m128i hasA = _mm_or_si128(_mm_cmpeq_epi8(atA, wantA), _mm_cmpeq_epi8(atA, wantUpperA));
+    const __m128i hasB = _mm_or_si128(_mm_cmpeq_epi8(atB, wantB), _mm_cmpeq_epi8(atB, wantUpperB));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hasA, hasB))); mask != 0;
+         mask &= mask - 1) {
       const char* at = s + __builtin_ctz(mask);
-      if (EqualsFolded(at + 1, lower + 1, length - 1)) return at;
+      if (equals(at)) return at;
     }
   }
 #endif
   for (; s <= last; ++s)
-    if ((*s == first || *s == upper) && EqualsFolded(s + 1, lower + 1, length - 1)) return s;
+    if ((s[rare] == a || s[rare] == upperA) && (s[second] == b || s[second] == upperB) && equals(s)) return s;
   return nullptr;
 }
 
@@ -102,11 +102,20 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
     const char* at = subject + from;
     for (size_t k = 0; k < m_sequence.size(); ++k) {
       const SLiteral& literal = m_sequence[k];
-      at = literal.folded ? FindFoldedLiteral(at, end, literal.text.data(), literal.text.size())
-                          : FindLiteral(at, end, literal.text.data(), literal.text.size(), literal.rare);
+      at = FindLiteral(at, end, literal.text.data(), literal.text.size(), literal.rare, literal.second, literal.folded);
       if (at == nullptr) return false;
       if (static_cast<int>(k) == m_leadIndex) leadFirst = at;
       at += literal.text.size();
+    }
+    // A pattern of one literal: its first place is the match.
+    if (m_wholeLiteral) {
+      m_subject = subject;
+      m_end = end;
+      for (int i = 0; i < kRegExpSlots; ++i) m_startp[i] = m_endp[i] = nullptr;
+      m_startp[0] = at - m_sequence[0].text.size();
+      m_endp[0] = at;
+      m_subMatches = 0;
+      return true;
     }
   }
   m_stepBound = kRegExpStepBase + kRegExpStepsPerByte * length;
@@ -128,8 +137,7 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
   auto startFrom = [&](const char* s) -> const char* {
     if (lead == nullptr) return s;
     if (leadAt == nullptr || leadAt < s) {
-      leadAt = lead->folded ? FindFoldedLiteral(s, end, lead->text.data(), lead->text.size())
-                            : FindLiteral(s, end, lead->text.data(), lead->text.size(), lead->rare);
+      leadAt = FindLiteral(s, end, lead->text.data(), lead->text.size(), lead->rare, lead->second, lead->folded);
       if (leadAt == nullptr) return nullptr;
     }
     return static_cast<size_t>(leadAt - s) > leadReach ? leadAt - leadReach : s;
@@ -158,8 +166,10 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
       }
   } else if (m_hasFirstSet) {
     // No match can start elsewhere, nor at the end.
-    for (const char* s = begin; !m_aborted && s < end && (s = startFrom(s)) != nullptr; ++s)
-      if (m_firstSet[static_cast<unsigned char>(*s)] && PairFits(s) && TryAt(s)) {
+    for (const char* s = begin; !m_aborted && s < end && (s = startFrom(s)) != nullptr &&
+                                (s = NextInFirstSet(s, end)) != nullptr;
+         ++s)
+      if (PairFits(s) && TryAt(s)) {
         found = true;
         break;
       }
@@ -177,6 +187,79 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
   while (n < kRegExpSlots && m_startp[n] != nullptr) ++n;
   m_subMatches = n - 1;
   return true;
+}
+
+long CRegExpProgram::ExecuteLines(const char* block, size_t length, size_t from, bool dropCR, size_t& contentEnd) {
+  m_subMatches = -1;
+  if (block == nullptr) {
+    SetError(REGEXP_NULL_SUBJECT);
+    return -1;
+  }
+  if (!m_program || m_size < 1 || m_program[0] != kRegExpMagic) {
+    SetError(REGEXP_CORRUPTED);
+    return -1;
+  }
+  const char* const end = block + length;
+  // Every match holds each literal of the sequence, so a line without the
+  // one scanned for cannot match; an anchored match begins its line with
+  // the literal after "^".
+  const SLiteral* scan = nullptr;
+  if (!m_anchored && m_blockIndex >= 0) scan = &m_sequence[static_cast<size_t>(m_blockIndex)];
+  else if (m_anchored && m_anchorPrefix) scan = &m_sequence[0];
+  for (const char* line = block + std::min(from, length); line < end;) {
+    if (scan != nullptr) {
+      const char* hit = FindLiteral(line, end, scan->text.data(), scan->text.size(), scan->rare, scan->second, scan->folded);
+      if (hit == nullptr) return -1;
+      const void* before = memrchr(line, '\n', static_cast<size_t>(hit - line));
+      if (before != nullptr) line = static_cast<const char*>(before) + 1;
+      if (m_anchored && hit != line) {
+        const void* next = std::memchr(hit, '\n', static_cast<size_t>(end - hit));
+        if (next == nullptr) return -1;
+        line = static_cast<const char*>(next) + 1;
+        continue;
+      }
+    }
+    const char* nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    const char* lineEnd = nl != nullptr ? nl : end;
+    if (dropCR && lineEnd > line && lineEnd[-1] == '\r') --lineEnd;
+    if (Execute(line, static_cast<size_t>(lineEnd - line), 0)) {
+      contentEnd = static_cast<size_t>(lineEnd - block);
+      return static_cast<long>(line - block);
+    }
+    if (nl == nullptr) break;
+    line = nl + 1;
+  }
+  return -1;
+}
+
+// The first place in [s, end) holding a member of the first set, or null.
+const char* CRegExpProgram::NextInFirstSet(const char* s, const char* end) const {
+#if defined(__SSE2__)
+  if (m_firstByteCount > 0) {
+    __m128i wanted[kFirstBytes];
+    for (int k = 0; k < m_firstByteCount; ++k) wanted[k] = _mm_set1_epi8(m_firstBytes[k]);
+    for (; end - s >= 16; s += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      __m128i hits = _mm_cmpeq_epi8(bytes, wanted[0]);
+      for (int k = 1; k < m_firstByteCount; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, wanted[k]));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      if (mask != 0) return s + __builtin_ctz(mask);
+    }
+  } else if (m_firstRangeLength > 0 && m_firstRangeLength < 256) {
+    // x - low, unsigned, is at most length - 1 inside the range.
+    const __m128i low = _mm_set1_epi8(m_firstRangeLow);
+    const __m128i top = _mm_set1_epi8(static_cast<char>(m_firstRangeLength - 1));
+    for (; end - s >= 16; s += 16) {
+      const __m128i offset = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), low);
+      const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(offset, top), offset);
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(inside));
+      if (mask != 0) return s + __builtin_ctz(mask);
+    }
+  }
+#endif
+  for (; s < end; ++s)
+    if (m_firstSet[static_cast<unsigned char>(*s)]) return s;
+  return nullptr;
 }
 
 bool CRegExpProgram::TryAt(const char* at) {
@@ -228,9 +311,12 @@ bool CRegExpProgram::MatchNode(int node) {
         if (ok) ++m_input;
         break;
       case OP_EXACT: {
-        const size_t len = std::strlen(operand);
-        ok = len <= static_cast<size_t>(m_end - m_input) && *operand == *m_input &&
-             (len == 1 || std::memcmp(operand, m_input, len) == 0);
+        // Compared byte by byte up to the operand's NUL: most operands are
+        // a few bytes, and most compares fail at the first.
+        size_t len = 0;
+        const size_t room = static_cast<size_t>(m_end - m_input);
+        while (operand[len] != 0 && len < room && operand[len] == m_input[len]) ++len;
+        ok = operand[len] == 0;
         if (ok) m_input += len;
         break;
       }
@@ -464,6 +550,20 @@ bool CRegExp::Match(const char* text, size_t length, size_t from) {
   m_program->ClearError();
   m_subject = text;
   return m_program->Execute(text, length, from);
+}
+
+long CRegExp::MatchLine(const char* block, size_t length, size_t from, size_t& contentEnd, bool dropCR) {
+  m_errorCode = 0;
+  m_errorText.clear();
+  m_subject = nullptr;
+  if (!m_program) {
+    SetError(REGEXP_NULL_REGEXP);
+    return -1;
+  }
+  m_program->ClearError();
+  const long line = m_program->ExecuteLines(block, length, from, dropCR, contentEnd);
+  if (line >= 0) m_subject = block + line;
+  return line;
 }
 
 int CRegExp::MatchStart(int i) const {

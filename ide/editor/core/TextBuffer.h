@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -274,7 +275,9 @@ class CLucidTextBuffer {
   };
   CLoadBlock m_loadBlock;
   // Undo.
-  std::vector<SUndoRecord> m_aUndoBuf;
+  // A deque: once the history is full every new record drops the oldest
+  // group from the front, which a vector would pay for with moving them all.
+  std::deque<SUndoRecord> m_aUndoBuf;
   int m_nUndoPosition = 0;  // records before it can be undone, from it on redone
   int m_nSyncPosition = 0;  // the undo position at the last save; -1: unreachable
   bool m_bUndoGroup = false;       // a group is open

@@ -1,8 +1,8 @@
 // Find in Files: masks, the collection walk, the block reader and the
 // line search. A plain search runs memmem over a whole block (upper-cased
 // once without match case) and maps each hit to its line, so lines without
-// the text cost no call of their own; a regular expression is tried line
-// by line, each line ended by a NUL written over its line feed.
+// the text cost no call of their own; a regular expression runs the block
+// search, which likewise tries only the lines holding its literal.
 #include "ide/shell/core/FindInFiles.h"
 
 #include <dirent.h>
@@ -178,21 +178,13 @@ void CFileSearcher::SearchBlock(char* begin, char* end, int& lineNumber, const S
   auto contentEndOf = [](char* lineStart, char* lineEnd) {
     return lineEnd > lineStart && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
   };
-  if (flags_ & FIND_REGEXP) {
-    // Line by line; the byte after each line (its line feed, or the spare
-    // byte after the block) becomes the NUL for the match.
-    for (char* line = begin; line < end;) {
-      char* nl = static_cast<char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-      char* lineEnd = nl ? nl : end;
-      char* contentEnd = contentEndOf(line, lineEnd);
-      ++lineNumber;
-      long at = Find(line, contentEnd);
-      if (at >= 0) report(line, contentEnd, static_cast<std::size_t>(at), lineNumber);
-      line = lineEnd + 1;
-    }
-    return;
-  }
-  // Plain: hits over the whole block, mapped to their lines.
+  // The line feeds in [from, to).
+  auto lineFeeds = [](const char* from, const char* to) {
+    int n = 0;
+    for (; (from = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)))); ++from) ++n;
+    return n;
+  };
+  // Without match case both searches run over an upper-cased copy.
   const char* hay = begin;
   if (!(flags_ & FIND_MATCH_CASE)) {
     upper_.assign(begin, end);
@@ -200,6 +192,21 @@ void CFileSearcher::SearchBlock(char* begin, char* end, int& lineNumber, const S
     hay = upper_.data();
   }
   const std::size_t size = static_cast<std::size_t>(end - begin);
+  if (flags_ & FIND_REGEXP) {
+    // The block search tries only the lines holding the literal every
+    // match holds; the lines passed over are counted by their line feeds.
+    std::size_t from = 0, contentEnd = 0;
+    for (long at; (at = regexp_->MatchLine(hay, size, from, contentEnd, true)) >= 0;) {
+      lineNumber += lineFeeds(begin + from, begin + at) + 1;
+      report(begin + at, begin + contentEnd, static_cast<std::size_t>(regexp_->MatchStart(0)), lineNumber);
+      const char* nl = static_cast<const char*>(std::memchr(begin + contentEnd, '\n', size - contentEnd));
+      from = nl ? static_cast<std::size_t>(nl - begin) + 1 : size;
+    }
+    lineNumber += lineFeeds(begin + from, end);
+    if (from < size && end[-1] != '\n') ++lineNumber;
+    return;
+  }
+  // Plain: hits over the whole block, mapped to their lines.
   const std::size_t plen = pattern_.size();
   const bool whole = (flags_ & FIND_WHOLE_WORD) != 0;
   std::size_t cur = 0;  // start of the line holding `from`
@@ -245,10 +252,7 @@ void CFileSearcher::SearchBlock(char* begin, char* end, int& lineNumber, const S
     return;
   }
   // The block's lines: its line feeds, plus a last line without one.
-  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));) {
-    ++lineNumber;
-    ++p;
-  }
+  lineNumber += lineFeeds(begin, end);
   if (end > begin && end[-1] != '\n') ++lineNumber;
 }
 

@@ -33,6 +33,15 @@ class FindInFilesTest : public ::testing::Test {
     FindInFiles(q, window, token);
     return Texts(window.Tab(2));
   }
+  // Runs one search into tab 2 and returns the files and line numbers it names.
+  std::set<std::pair<std::string, int>> FoundLines(const FindInFilesQuery& q) {
+    CCancelToken token;
+    FindInFiles(q, window, token);
+    std::set<std::pair<std::string, int>> found;
+    for (const OutputLine& l : window.Tab(2).Lines())
+      if (!l.file.empty()) found.insert({l.file, l.line});
+    return found;
+  }
   std::string P(const std::string& name) { return folder.File(name); }
 
   TempFolder folder;
@@ -267,14 +276,40 @@ TEST_F(FindInFilesTest, ResultsEqualGrepsOnAGeneratedTree) {
       {"COUNT", "-F -w -i", FIND_WHOLE_WORD},
   };
   for (const Case& c : cases) {
-    FindInFilesQuery q{c.what, {"*.c", "*.h"}, folder.Path(), c.flags | FIND_SUBFOLDERS, false};
-    CCancelToken token;
-    FindInFiles(q, window, token);
-    std::set<std::pair<std::string, int>> ours;
-    for (const OutputLine& l : window.Tab(2).Lines())
-      if (!l.file.empty()) ours.insert({l.file, l.line});
+    std::set<std::pair<std::string, int>> ours =
+        FoundLines({c.what, {"*.c", "*.h"}, folder.Path(), c.flags | FIND_SUBFOLDERS, false});
     std::set<std::pair<std::string, int>> grep = GrepSet(c.grepOptions, c.what, folder.Path());
     EXPECT_FALSE(grep.empty()) << c.what;
+    EXPECT_EQ(ours, grep) << c.what << " " << c.grepOptions;
+  }
+}
+
+TEST_F(FindInFilesTest, ARegularExpressionKeepsTheLineNumbersOverManyBlocks) {
+  // About 3.5 MB of lines with the searched words sparse, some lines ended
+  // by CR LF: most blocks read end with lines after their last match, which
+  // must still be counted.
+  std::string text;
+  for (int l = 1; text.size() < (7u << 19); ++l) {
+    text += "filler line " + std::to_string(l);
+    if (l % 9973 == 0) text += " cnt_" + std::to_string(l);
+    if (l % 15013 == 0) text += " Counter";
+    text += l % 5 == 0 ? "\r\n" : "\n";
+  }
+  folder.Write("many.c", text);
+  struct Case {
+    std::string what, grepOptions;
+    uint32_t flags;
+  } cases[] = {
+      {"cnt_[0-9]+", "-E", FIND_MATCH_CASE | FIND_REGEXP},
+      {"counter", "-E -i", FIND_REGEXP},
+      {"^filler line [0-9]*7 cnt", "-E", FIND_MATCH_CASE | FIND_REGEXP},
+      {"cnt_[0-9]*", "-E -w", FIND_MATCH_CASE | FIND_REGEXP | FIND_WHOLE_WORD},
+  };
+  for (const Case& c : cases) {
+    std::set<std::pair<std::string, int>> ours = FoundLines({c.what, {"*.c"}, folder.Path(), c.flags, false});
+    std::set<std::pair<std::string, int>> grep = GrepSet(c.grepOptions, c.what, folder.Path());
+    ASSERT_FALSE(grep.empty()) << c.what;
+    EXPECT_GT(grep.rbegin()->second, 100000) << c.what;  // matches in the later blocks too
     EXPECT_EQ(ours, grep) << c.what << " " << c.grepOptions;
   }
 }

@@ -35,6 +35,9 @@ constexpr MatchCase kMatchCases[] = {
     {"$", false, "abc", 3, 0},              // the empty match at the NUL
     {"a.c", false, "xabcx", 1, 3},
     {"a.c", false, "ac", -1, 0},
+    {"[Xx]a", false, "XA xA Xa", 6, 2},     // a letter pair beside an exact letter keeps that letter's case
+    {"[Aa]_[Bb]", false, "x a_B", 2, 3},   // a pattern that is one literal in both cases
+    {"abc", false, "ababcabc", 2, 3},      // one literal: its first place
     {"[abc]+", false, "xxbcay", 2, 3},
     {"[^abc]+", false, "abxyc", 2, 2},
     {"[a-c]x", false, "dxbx", 2, 2},
