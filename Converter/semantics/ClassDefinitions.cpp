@@ -200,8 +200,12 @@ void CpppAst_BaseSpec::semPostAction(CpppSemContext& context) {
   CpppTypeInfo* base = son(0)->semTypeId(scope);
   // EC++ has no virtual bases: laid out as a plain base, a virtual base
   // would take its initialisation from the wrong constructor, so it is
-  // refused as a second base is.
-  if (isVirtual) context.report(this, formatMessage(106));
+  // refused as a second base is, with a text that says which it is.
+  if (isVirtual) {
+    CpppMessage message = formatMessage(106);
+    message.text += " (a virtual base)";
+    context.report(this, message);
+  }
   if (CpppTypeInfo::isUndefined(base)) {
     markSemError();
     return;

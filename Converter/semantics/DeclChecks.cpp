@@ -412,10 +412,10 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   std::string_view kind = kindName;
   if (record.typeState == 0 && result != CpppTypes::noType && (kind == "SimpleName" || kind == "OperatorName") &&
       !className) {
-    // A definition in its class body was reported at its prototype.
+    // A definition in its class body was reported at its prototype. The
+    // function is still declared with the int it would have had, so its
+    // uses give no second message (no C is written after the error).
     if (!(record.hasBody && record.localInlineSeen)) record.reportImplicitInt(name);
-    site->markSemError();
-    return false;
   }
   if (mangling::isOperatorName(name) && std::string_view(kindName) == "OperatorName" &&
       !static_cast<CpppAst_OperatorName*>(this)->checkOperatorFunction(record))

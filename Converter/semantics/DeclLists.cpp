@@ -51,6 +51,60 @@ void CpppAst_AsmDeclList::semPostAction(CpppSemContext& context) {
 
 // ---------------------------------------------------------------- declarations
 
+namespace {
+
+// The name of the class or enumeration that a specifier defines, or null
+// (a friend, an elaborated name).
+CpppAst* definedTypeName(CpppAst* spec) {
+  std::string_view kind = spec->kindName;
+  if (kind == "EnumDef") return spec->son(0);
+  if (kind == "ClassBody" && spec->sonCount() > 0 && spec->son(0)->sonCount() > 0 &&
+      spec->son(0)->son(0)->sonCount() > 0)
+    return spec->son(0)->son(0)->son(0);
+  return nullptr;
+}
+
+// A declaration that only defines a named class or an enumeration declares
+// no object or function, so a storage class, `inline', `virtual',
+// `explicit', `const' or `volatile' in it qualifies nothing (an anonymous
+// union takes its storage class, so it is let be; an anonymous
+// enumeration is not).
+void refuseObjectSpecifiers(CpppSemContext& context, CpppAst* declaration, CpppAst* specifiers) {
+  bool named = false;
+  int32_t defined = 0;
+  for (int32_t i = 0; i < specifiers->sonCount(); ++i) {
+    CpppAst* name = definedTypeName(specifiers->son(i));
+    if (!name) continue;
+    defined = i;
+    if (std::string_view(specifiers->son(i)->kindName) == "EnumDef" ||
+        std::string_view(name->kindName) != "PrivateName")
+      named = true;
+  }
+  if (!named) return;
+  for (int32_t i = 0; i < specifiers->sonCount(); ++i) {
+    CpppAst* spec = specifiers->son(i);
+    const bool storage = std::string_view(spec->kindName) == "StorageSpec";
+    const char* text = nullptr;
+    if (storage) text = "a storage class can only be specified for objects and functions";
+    else if (spec == CpppSpec::specInline || spec == CpppSpec::specVirtual) text = "can only be specified for functions";
+    else if (spec == CpppSpec::specExplicit) text = "can only be specified for constructors";
+    else if (spec == CpppSpec::specConst || spec == CpppSpec::specVolatile)
+      text = "can only be specified for objects and functions";
+    if (!text) continue;
+    CpppDiagSink sink = context.sink;
+    // A word after the body (`struct X { ... } const;') is reported where
+    // the declaration ends; the specifiers themselves have no position.
+    if (i > defined) sink.atPosition(declaration->endPosition()).setSeverity(3);
+    else sink.atNode(declaration, 3);
+    if (!storage) sink << "'" << spec->asSpecifier()->text << "' ";
+    sink << text << endMessage;
+    cpppState().translationError = true;
+    return;
+  }
+}
+
+}  // namespace
+
 // A declaration without declarators must define something (a class, an
 // enumeration, a friend); a declaration with both tells its class
 // specifiers that declarators follow.
@@ -71,6 +125,7 @@ void CpppAst_ObjDecl::semPreAction(CpppSemContext& context) {
       spec->markClassDefinition();
     }
     if (specifiers->sonCount() > 0 && !defining) context.report(this, formatMessage(354));
+    if (defining) refuseObjectSpecifiers(context, this, specifiers);
     return;
   }
   for (int32_t i = 0; i < specifiers->sonCount(); ++i) {

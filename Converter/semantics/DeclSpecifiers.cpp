@@ -6,6 +6,7 @@
 // message; a second memory type, model, reentrant, task, register bank or
 // interrupt specifier is reported and dropped. The declared name adjusts the
 // record through semFixDeclSpec before a function type is built.
+#include <string>
 #include <string_view>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -79,10 +80,11 @@ void CpppAst_DeclSpecList::semPreAction(CpppSemContext& context) {
 // the later type, so its uses give no further messages.
 void CpppAst_DeclSpecList::semCollectDeclSpec(CpppDeclInfo& record) {
   int32_t restart = -1;
+  CpppAst* body = nullptr;
   for (int32_t i = 0; i < sonCount() && restart < 0; ++i)
     if (isKind(son(i), "ClassBody"))
       for (int32_t j = i + 1; j < sonCount() && restart < 0; ++j)
-        if (isKind(son(j), "Type_Primitive") || isKind(son(j), "PrimType")) restart = j;
+        if (isKind(son(j), "Type_Primitive") || isKind(son(j), "PrimType")) restart = j, body = son(i);
   CpppTypeInfo* initialType = record.type;
   const uint8_t initialState = record.typeState;
   for (int32_t i = 0; i < sonCount(); ++i) {
@@ -90,7 +92,13 @@ void CpppAst_DeclSpecList::semCollectDeclSpec(CpppDeclInfo& record) {
       CpppAst* follower = record.declNode && record.declNode != EMPTY && record.declNode->sonCount() > 1
                               ? record.declNode->son(1)
                               : nullptr;
-      record.reportAt(follower, formatMessage(251));
+      // The text says what was most likely meant, as C++ compilers do.
+      CpppMessage message = formatMessage(251);
+      CpppAst* name = body->son(0)->son(0)->son(0);
+      message.text += isKind(name, "PrivateName")
+                          ? std::string(": ';' expected after the class definition")
+                          : ": ';' expected after the definition of `" + std::string(name->getIdentifier().text()) + "'";
+      record.reportAt(follower, message);
       record.type = initialType;
       record.typeState = initialState;
     }

@@ -229,6 +229,10 @@ CpppObjectInfo* CpppAst_DestructorName::semDefine(CpppDeclInfo& record) {
   if (!record.type || !record.type->isFunction()) return result;
   CpppTypeInfo* function = record.type->removeQualifier();
   if (!function->isNonConstNoArgMember() || record.typeState != 0) record.report(formatMessage(215));
+  // The function type's own check takes a destructor for a constructor
+  // (neither has a result type); a definition in its class body was
+  // reported at its prototype.
+  if (record.explicitSeen && !(record.hasBody && record.localInlineSeen)) record.reportAt(this, formatMessage(405));
   if (result) result->destructorFlag = 1;
   if (CpppScope::isClassScope(record.contextScope) && CpppScope::isClassScope(record.declScope)) {
     if (argumentCount(function) > 1) record.reportAt(this, formatMessage(216));

@@ -2,7 +2,8 @@
 // non-static one is (205); its definition outside the class is no second
 // declaration. A function declared without a type is refused (C++ has no
 // implicit int), in a class and at file scope; constructors, destructors
-// and conversion functions have none.
+// and conversion functions have none. A function so refused is still
+// declared, so its uses give no second message.
 class Counter {
  public:
   static int total;
@@ -21,3 +22,8 @@ int Counter::total = 0;
 unsigned Counter::limit() { return 8; }
 
 start();                   // expect error
+
+int run(Counter &c) {
+  c.reset();
+  return c.value() + start();
+}

@@ -1,8 +1,13 @@
-// ec++ only: C++ has multiple inheritance; Embedded C++ refuses it, naming it.
+// ec++ only: C++ has multiple and virtual inheritance; Embedded C++ refuses both, naming them.
 class Timer { public: int ticks; };
 class Uart { public: int baud; };
 
 class Board : public Timer, public Uart {   // expect T106
  public:
   int id;
+};
+
+class SharedTimer : virtual public Timer {  // expect T106
+ public:
+  int mode;
 };
