@@ -25,13 +25,10 @@ bool IsCallOfZero(const std::vector<unsigned char>& code, uint32_t at) {
 VirtualTarget::VirtualTarget(const ChipInfo& chip, std::vector<unsigned char>& code, std::vector<unsigned char>& xdata,
                              std::vector<unsigned char>& data, std::vector<unsigned char>& sfr)
     : chip_(chip), code_(code), xdata_(xdata), data_(data), sfr_(sfr), placed_(0x10000), trace_(kTraceCapacity) {
-  Set_SIM_Ref(&chip_);
   ResetChip();
 }
 
-VirtualTarget::~VirtualTarget() {
-  if (gGlimmer.chip == &chip_) Set_SIM_Ref(nullptr);
-}
+VirtualTarget::~VirtualTarget() { Withdraw_SIM_Ref(&chip_); }
 
 unsigned char VirtualTarget::ReadBit(uint8_t bit) const {
   uint8_t byte = bit < 0x80 ? data_[0x20 + (bit >> 3)] : sfr_[bit & 0xF8];
@@ -180,8 +177,14 @@ void VirtualTarget::ResetChip() {
   haltRequested_ = false;
   raisedBit_ = 0;
   HaltSim();
+  SimChipScope own(&chip_);
   SimReset();  // pc 0, the SFRs at their reset values
   FindMonitor();
+}
+
+void VirtualTarget::ReadFastRegisters(unsigned char* regs) {
+  SimChipScope own(&chip_);  // the DPTR read asks the chip for its second pointer
+  SimReadFastRegister(regs);
 }
 
 void VirtualTarget::ReleaseLevel() {
@@ -230,6 +233,9 @@ bool VirtualTarget::MonitorEntry(uint32_t offset) {
 }
 
 bool VirtualTarget::RunSlice(unsigned steps) {
+  // The slice steps on the target's own record, whatever the process's
+  // device has registered (or freed) meanwhile.
+  SimChipScope own(&chip_);
   for (unsigned n = 0; n < steps && running_; ++n) {
     const uint32_t offset = pc - monitorBase_;
     if (monitorBase_ != 0 && (offset == kEntryHalt || offset == kEntrySerialHalt || offset == kEntryReset)) {

@@ -17,8 +17,9 @@
 // instruction is recorded in a trace ring.
 //
 // The simulator's chip registration is process-wide (Set_SIM_Ref): the
-// target registers its chip when it is made and withdraws it when it is
-// destroyed, if it is still the registered one.
+// target registers its own chip for each slice and reset it runs
+// (SimChipScope) and puts back the record registered before, so a device
+// of the same process may register, change and free its record meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,9 @@ class VirtualTarget : public FlatHost {
   // writes (a 12 00 00 they leave is a breakpoint), false for records of
   // the boot loader.
   void CodeWritten(uint32_t start, uint32_t end, bool placed);
+
+  // The fast-register record (A, PC, PSW, DPTR, SP) on the target's chip.
+  void ReadFastRegisters(unsigned char* regs);
 
   // Bits of the bit space (0x00-0x7F in RAM 0x20-0x2F, 0x80-0xFF in SFRs).
   unsigned char ReadBit(uint8_t bit) const;
