@@ -35,8 +35,8 @@ void Withdraw_SIM_Ref(const ChipInfo* chip) {
   if (gGlimmer.chip == chip) Register(nullptr);
 }
 
-SimChipScope::SimChipScope(const ChipInfo* chip) : hold_(SimRegistrationLock()), previous_(gGlimmer.chip) {
-  if (previous_ != chip) Register(chip);
+SimChipScope::SimChipScope(const ChipInfo* fallback) : hold_(SimRegistrationLock()), previous_(gGlimmer.chip) {
+  if (previous_ == nullptr) Register(fallback);
 }
 
 SimChipScope::~SimChipScope() {

@@ -104,16 +104,17 @@ void Set_SIM_Ref(const ChipInfo* chip);
 // The registration is process-wide, and a simulator may run on a thread of
 // its own (the virtual emulator's target) beside the device that registered
 // its record. Set_SIM_Ref and Withdraw_SIM_Ref take this lock; a
-// SimChipScope holds it, with its chip registered, while that thread steps,
-// and puts the previous record back at its end. An owner withdraws its
-// record before the record goes, so no thread steps on a freed record.
+// SimChipScope holds it while that thread steps, so the registered record
+// stays registered and alive meanwhile (its owner withdraws it under the
+// lock before the record goes); with none registered, the scope registers
+// its fallback until its end.
 std::mutex& SimRegistrationLock();
 // No record registered any more if `chip` is the registered one.
 void Withdraw_SIM_Ref(const ChipInfo* chip);
 
 class SimChipScope {
  public:
-  explicit SimChipScope(const ChipInfo* chip);
+  explicit SimChipScope(const ChipInfo* fallback);
   ~SimChipScope();
   SimChipScope(const SimChipScope&) = delete;
   SimChipScope& operator=(const SimChipScope&) = delete;

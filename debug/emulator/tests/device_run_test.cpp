@@ -1058,9 +1058,9 @@ TEST_F(EmuSession, AnEmulatorDeletedWhileTheTargetRunsLeavesTheDeviceALostLink) 
 
 // The device deleted while the virtual emulator of its process runs a
 // program that reads DPTR (the CRC over code memory), and a new device made
-// meanwhile: the target steps on its own chip record, never on the freed
-// device's (before, AddressSanitizer saw a heap-use-after-free in the
-// target's thread), and runs on.
+// meanwhile: the target never steps on the freed device's record (before,
+// AddressSanitizer saw a heap-use-after-free in the target's thread); with
+// no record registered it steps on its own chip's, and runs on.
 TEST_F(EmuSession, ADeviceDeletedWhileTheTargetRunsLeavesItRunning) {
   Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_crc.ihx", 5, 0);
   ASSERT_EQ(device_->PrepareGoMode(), EC_OK);

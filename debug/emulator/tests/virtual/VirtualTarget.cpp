@@ -226,13 +226,13 @@ void VirtualTarget::ResetChip() {
   haltRequested_ = false;
   raisedBit_ = 0;
   HaltSim();
-  SimChipScope own(&chip_);
+  SimChipScope registration(&chip_);
   SimReset();  // pc 0, the SFRs at their reset values
   FindMonitor();
 }
 
 void VirtualTarget::ReadFastRegisters(unsigned char* regs) {
-  SimChipScope own(&chip_);  // the DPTR read asks the chip for its second pointer
+  SimChipScope registration(&chip_);  // the DPTR read asks the chip for its second pointer
   SimReadFastRegister(regs);
 }
 
@@ -282,9 +282,8 @@ bool VirtualTarget::MonitorEntry(uint32_t offset) {
 }
 
 bool VirtualTarget::RunSlice(unsigned steps) {
-  // The slice steps on the target's own record, whatever the process's
-  // device has registered (or freed) meanwhile.
-  SimChipScope own(&chip_);
+  // The registered record cannot be freed while the slice steps on it.
+  SimChipScope registration(&chip_);
   for (unsigned n = 0; n < steps && running_; ++n) {
     const uint32_t offset = pc - monitorBase_;
     if (monitorBase_ != 0 && (offset == kEntryHalt || offset == kEntrySerialHalt || offset == kEntryReset)) {

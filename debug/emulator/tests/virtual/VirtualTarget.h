@@ -26,10 +26,11 @@
 // and writes inside the monitor area. Every other write of code, the
 // program's load and the host's restores of its bytes, goes into the copy.
 //
-// The simulator's chip registration is process-wide (Set_SIM_Ref): the
-// target registers its own chip for each slice and reset it runs
-// (SimChipScope) and puts back the record registered before, so a device
-// of the same process may register, change and free its record meanwhile.
+// The simulator's chip registration is process-wide (Set_SIM_Ref): each
+// slice and reset the target runs holds the registration (SimChipScope),
+// on the record of the process's device while one is registered, else on
+// the target's own chip, so a device of the same process may register,
+// change and free its record only between slices.
 #pragma once
 
 #include <cstdint>
