@@ -345,7 +345,8 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
 // memory line equals simulation's; before, each set of breakpoints gave a
 // CRC of its own. The sets: the halt loop only; crc_step's line, hit twice
 // and cleared, then main's last line (its patch in place for the whole
-// loop); one on the start-up code after the reset vector too.
+// loop); one on the start-up code after the reset vector too; one on the
+// MOVC's line.
 TEST(PathwiseDebugRun, ACrcOverCodeMemoryIsTheSameForEverySetOfBreakpoints) {
   const char* top = std::getenv("NORVANE_SOURCE_DIR");
   const std::string program = std::string(top != nullptr ? top : ".") + "/debug/emulator/tests/fixtures/emu/emu_crc.omf";
@@ -354,6 +355,11 @@ TEST(PathwiseDebugRun, ACrcOverCodeMemoryIsTheSameForEverySetOfBreakpoints) {
       "break emu_crc.c:7; go; go; regs; clear emu_crc.c:7; break emu_crc.c:20; go; mem data:8:2; break 0xC7; go; "
       "mem data:8:2",
       "break 0x06; break 0xC7; go; mem data:8:2; regs",
+      // On the MOVC's line: each run starts by stepping off the breakpoint
+      // (the covered MOVC simulated over the target), then instruction
+      // steps through it; the reads of 0x00-0x03 hit the reset and the
+      // vector jumps.
+      "break 0xA2; go; go; go; go; stepi; stepi; stepi; regs; clear 0xA2; break 0xC7; go; mem data:8:2",
   };
   const std::vector<std::string> mechanisms[] = {{"--halt-mech", "5"}, {"--halt-mech", "1", "--halt-variant", "0"}};
   for (const char* set : sets) {
