@@ -23,6 +23,9 @@ CTarvelDevice::CTarvelDevice(const std::string& traceFolder) : CTarvelEmu(TraceP
 CTarvelDevice::CTarvelDevice(COMDriver* driver) : CTarvelEmu(driver) {}
 
 CTarvelDevice::~CTarvelDevice() {
+  // A virtual emulator's target in this process may step on the registered
+  // record from its own thread: the record must not stay registered freed.
+  Withdraw_SIM_Ref(&ChipRecord());
   if (gRegistered == this) {
     gRegistered = nullptr;
     if (RegisteredContentSink() == LoadDumpFunc) InitCallBackSymbolFunc(nullptr);

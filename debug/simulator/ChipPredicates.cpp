@@ -4,15 +4,43 @@
 
 #include <array>
 #include <initializer_list>
+#include <mutex>
 
 GlimmerModuleState gGlimmer;
 
 void ResetGlimmerModuleState() { gGlimmer = GlimmerModuleState{}; }
 
-void Set_SIM_Ref(const ChipInfo* chip) {
+namespace {
+
+void Register(const ChipInfo* chip) {
   gGlimmer.chip = chip;
   gGlimmer.traits = chip != nullptr ? &TraitsOfChipType(chip->chipType) : &kNoChipTraits;
   gGlimmer.timerCount = chip != nullptr ? chip->timerCount : 2;
+}
+
+}  // namespace
+
+std::mutex& SimRegistrationLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void Set_SIM_Ref(const ChipInfo* chip) {
+  std::lock_guard<std::mutex> hold(SimRegistrationLock());
+  Register(chip);
+}
+
+void Withdraw_SIM_Ref(const ChipInfo* chip) {
+  std::lock_guard<std::mutex> hold(SimRegistrationLock());
+  if (gGlimmer.chip == chip) Register(nullptr);
+}
+
+SimChipScope::SimChipScope(const ChipInfo* fallback) : hold_(SimRegistrationLock()), previous_(gGlimmer.chip) {
+  if (previous_ == nullptr) Register(fallback);
+}
+
+SimChipScope::~SimChipScope() {
+  if (gGlimmer.chip != previous_) Register(previous_);
 }
 
 void* GetSimDLLInstance() { return gGlimmer.instance; }

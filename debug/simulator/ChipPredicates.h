@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 #include "common/ChipRecords.h"
 
@@ -99,6 +100,29 @@ extern GlimmerModuleState gGlimmer;
 void ResetGlimmerModuleState();
 
 void Set_SIM_Ref(const ChipInfo* chip);
+
+// The registration is process-wide, and a simulator may run on a thread of
+// its own (the virtual emulator's target) beside the device that registered
+// its record. Set_SIM_Ref and Withdraw_SIM_Ref take this lock; a
+// SimChipScope holds it while that thread steps, so the registered record
+// stays registered and alive meanwhile (its owner withdraws it under the
+// lock before the record goes); with none registered, the scope registers
+// its fallback until its end.
+std::mutex& SimRegistrationLock();
+// No record registered any more if `chip` is the registered one.
+void Withdraw_SIM_Ref(const ChipInfo* chip);
+
+class SimChipScope {
+ public:
+  explicit SimChipScope(const ChipInfo* fallback);
+  ~SimChipScope();
+  SimChipScope(const SimChipScope&) = delete;
+  SimChipScope& operator=(const SimChipScope&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> hold_;
+  const ChipInfo* previous_;
+};
 void* GetSimDLLInstance();
 
 // Traits of a chip type code.

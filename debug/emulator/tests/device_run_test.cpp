@@ -1035,3 +1035,46 @@ TEST_F(EmuSession, AHaltOverAFailingLinkEndsWithAResult) {
     ResetHaltkeeper();
   }
 }
+
+// The virtual emulator deleted while its target runs a program (the device
+// still logged in over the terminal it served, a run polled): the thread
+// ends before the memories it runs over are freed, and the device's halt
+// and poll after it end with the lost link's result, in bounded time.
+TEST_F(EmuSession, AnEmulatorDeletedWhileTheTargetRunsLeavesTheDeviceALostLink) {
+  Load(kPolled, 5, 0);
+  ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
+  device_->SetGoMode(1);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(emulator_->Running());
+  emulators_.clear();
+  emulator_ = nullptr;
+  EXPECT_EQ(device_->GoAction(), 0);
+  EXPECT_EQ(device_->GetErrorState(), EC_COMMFAIL);
+  EXPECT_NE(device_->Halt(), EC_OK);
+  device_->SetGoMode(0);
+  EXPECT_NE(device_->CheckMachineState(), MS_READY);
+}
+
+// The device deleted while the virtual emulator of its process runs a
+// program that reads DPTR (the CRC over code memory), and a new device made
+// meanwhile: the target never steps on the freed device's record (before,
+// AddressSanitizer saw a heap-use-after-free in the target's thread); with
+// no record registered it steps on its own chip's, and runs on.
+TEST_F(EmuSession, ADeviceDeletedWhileTheTargetRunsLeavesItRunning) {
+  Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_crc.ihx", 5, 0);
+  ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
+  device_->SetGoMode(1);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(emulator_->Running());
+  for (int round = 0; round < 3; ++round) {
+    const uint64_t before = emulator_->StepsRun();
+    DeviceTest::device_.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(emulator_->Running());
+    EXPECT_GT(emulator_->StepsRun(), before);
+    MakeDevice(EM_SIMULATOR);  // registers a record of its own
+  }
+  device_ = nullptr;
+}

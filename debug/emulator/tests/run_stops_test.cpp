@@ -402,9 +402,15 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
       // Bits and sbits.
       {{dir + "emu_bits.ihx", {0x62}, 5, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
        {kEmulatorSerial}},
-      // A CRC over 4 KB of code memory: in simulation (on the emulator the
-      // program reads the patches of its own code).
-      {{dir + "emu_crc.ihx", {0x62}, 3, {kSimulation}, true, true, {}}, {kEmulatorSerial}},
+      // A CRC over 4 KB of code memory, vectors included: its MOVC reads
+      // see the program's bytes on the emulator too, not the reset jump, the
+      // halt mechanism's vector jump or the breakpoints placed over them.
+      // The stops in crc_step hold each byte read and the CRC so far; the
+      // stop on the halt loop (its patch in the range read throughout) the
+      // CRC of all 4 KB.
+      {{dir + "emu_crc.ihx", {0x62}, 3, {kSimulation, kEmulatorNoVector, kEmulatorExt0Chained}, true, true, {}},
+       {kEmulatorSerial}},
+      {{dir + "emu_crc.ihx", {0xC7}, 1, {kSimulation, kEmulatorNoVector, kEmulatorExt0Chained}, true, true, {}}, {}},
   };
   for (const Shape& shape : shapes) {
     const Case& c = shape.run;

@@ -439,7 +439,7 @@ void VirtualEmulator::HandleFirmware() {
       case 0x84: AfterRequest(); break;
       case 0x86: {  // the simulator's fast-register record: A, PC high, PC low, PSW, DPH, DPL, SP
         unsigned char regs[7];
-        target_->SimReadFastRegister(regs);
+        target_->ReadFastRegisters(regs);
         Answer(std::vector<unsigned char>(regs, regs + 7));
         break;
       }

@@ -15,23 +15,31 @@ constexpr uint32_t kEntryReset = 12;       // a jump to 0
 constexpr uint32_t kResetTrampoline = 16;
 constexpr uint32_t kInterruptTrampoline = 58;
 constexpr uint8_t kRI = 0x98;
+constexpr uint8_t kLjmp = 0x02, kLcall = 0x12, kMovcPc = 0x83, kMovcDptr = 0x93;
+// A patch covers whole instructions: the three bytes of its jump or call
+// and at most two more of an instruction it cuts.
+constexpr uint32_t kLongestPatch = 5;
 
 bool IsCallOfZero(const std::vector<unsigned char>& code, uint32_t at) {
-  return code[at & 0xFFFF] == 0x12 && code[(at + 1) & 0xFFFF] == 0 && code[(at + 2) & 0xFFFF] == 0;
+  return code[at & 0xFFFF] == kLcall && code[(at + 1) & 0xFFFF] == 0 && code[(at + 2) & 0xFFFF] == 0;
 }
 
 }  // namespace
 
 VirtualTarget::VirtualTarget(const ChipInfo& chip, std::vector<unsigned char>& code, std::vector<unsigned char>& xdata,
                              std::vector<unsigned char>& data, std::vector<unsigned char>& sfr)
-    : chip_(chip), code_(code), xdata_(xdata), data_(data), sfr_(sfr), placed_(0x10000), trace_(kTraceCapacity) {
-  Set_SIM_Ref(&chip_);
+    : chip_(chip),
+      code_(code),
+      xdata_(xdata),
+      data_(data),
+      sfr_(sfr),
+      placed_(0x10000),
+      program_(code),
+      trace_(kTraceCapacity) {
   ResetChip();
 }
 
-VirtualTarget::~VirtualTarget() {
-  if (gGlimmer.chip == &chip_) Set_SIM_Ref(nullptr);
-}
+VirtualTarget::~VirtualTarget() { Withdraw_SIM_Ref(&chip_); }
 
 unsigned char VirtualTarget::ReadBit(uint8_t bit) const {
   uint8_t byte = bit < 0x80 ? data_[0x20 + (bit >> 3)] : sfr_[bit & 0xF8];
@@ -129,10 +137,48 @@ void VirtualTarget::FindMonitor() {
   monitorBase_ = code_[0] == 0x02 && code_[2] == 0x0C && code_[1] != 0 ? uint32_t(code_[1]) << 8 : 0;
 }
 
+bool VirtualTarget::ZerosFrom(uint32_t from, uint32_t end) const {
+  for (uint32_t a = from; a <= end; ++a)
+    if (code_[a & 0xFFFF] != 0) return false;
+  return true;
+}
+
+bool VirtualTarget::HostStructure(uint32_t start, uint32_t end, bool placed) const {
+  if (namedPage_ != 0 && start >= namedPage_ && end < namedPage_ + kMonitorArea) return true;
+  if (end < start + 2 || end - start >= kLongestPatch) return false;
+  if (!ZerosFrom(start + 3, end)) return false;
+  if (placed && IsCallOfZero(code_, start)) return true;
+  const unsigned char op = code_[start & 0xFFFF], high = code_[(start + 1) & 0xFFFF], low = code_[(start + 2) & 0xFFFF];
+  if (op != kLjmp) return false;
+  const uint32_t page = uint32_t(high) << 8;
+  if (start == 0 && low == kEntryReset) return page == namedPage_ || !placed;
+  const bool vector = start == 0x03 || start == 0x0B || start == 0x13 || start == 0x1B || start == 0x23;
+  return vector && page == namedPage_ && (low == kEntryHalt || low == kEntrySerialHalt);
+}
+
 void VirtualTarget::CodeWritten(uint32_t start, uint32_t end, bool placed) {
   for (uint32_t a = start >= 2 ? start - 2 : 0; a <= end; ++a)
     placed_[a & 0xFFFF] = placed && IsCallOfZero(code_, a);
+  // The boot loader's reset jump (the log-in's) names the monitor page.
+  if (!placed && start == 0 && end >= 2 && code_[0] == kLjmp && code_[2] == kEntryReset && code_[1] != 0)
+    namedPage_ = uint32_t(code_[1]) << 8;
+  if (!HostStructure(start, end, placed))
+    for (uint32_t a = start; a <= end; ++a) program_[a & 0xFFFF] = code_[a & 0xFFFF];
   FindMonitor();
+}
+
+void VirtualTarget::StepProgram() {
+  const uint32_t at = pc & 0xFFFF;
+  const unsigned char op = code_[at];
+  if (op != kMovcPc && op != kMovcDptr) return SimGo();
+  const uint32_t base = op == kMovcPc ? at + 1 : sim::ReadDptr(*this);
+  const uint32_t read = (sim::ReadA(*this) + base) & 0xFFFF;
+  if (read == at || code_[read] == program_[read]) return SimGo();
+  // The read sees the program's byte; the fetch around it the placed code.
+  const unsigned char placedByte = code_[read];
+  code_[read] = program_[read];
+  SimGo();
+  code_[read] = placedByte;
 }
 
 void VirtualTarget::Go() {
@@ -180,8 +226,14 @@ void VirtualTarget::ResetChip() {
   haltRequested_ = false;
   raisedBit_ = 0;
   HaltSim();
+  SimChipScope registration(&chip_);
   SimReset();  // pc 0, the SFRs at their reset values
   FindMonitor();
+}
+
+void VirtualTarget::ReadFastRegisters(unsigned char* regs) {
+  SimChipScope registration(&chip_);  // the DPTR read asks the chip for its second pointer
+  SimReadFastRegister(regs);
 }
 
 void VirtualTarget::ReleaseLevel() {
@@ -230,13 +282,15 @@ bool VirtualTarget::MonitorEntry(uint32_t offset) {
 }
 
 bool VirtualTarget::RunSlice(unsigned steps) {
+  // The registered record cannot be freed while the slice steps on it.
+  SimChipScope registration(&chip_);
   for (unsigned n = 0; n < steps && running_; ++n) {
     const uint32_t offset = pc - monitorBase_;
     if (monitorBase_ != 0 && (offset == kEntryHalt || offset == kEntrySerialHalt || offset == kEntryReset)) {
       if (MonitorEntry(offset)) break;
       continue;
     }
-    SimGo();
+    StepProgram();
     ++steps_;
     if (!goRunning || accessError != EC_OK) Halt();
   }

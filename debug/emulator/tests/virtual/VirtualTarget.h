@@ -16,9 +16,21 @@
 // mechanism without a vector, or no monitor, halts at once. Every executed
 // instruction is recorded in a trace ring.
 //
-// The simulator's chip registration is process-wide (Set_SIM_Ref): the
-// target registers its chip when it is made and withdraws it when it is
-// destroyed, if it is still the registered one.
+// The program's own reads of code (MOVC) see the program, not what the
+// host placed for the monitor: the emulation chip tells an opcode fetch
+// from a MOVC read, and the emulator serves the read from a copy of code
+// memory that leaves out the host's structures: the reset jump 02 hh 0C
+// and the vector jumps 02 hh 06 / 02 hh 0A into the monitor page (hh the
+// page the boot loader's reset jump named), placed breakpoints 12 00 00
+// (each with the 00 bytes that pad it over the instructions it covers),
+// and writes inside the monitor area. Every other write of code, the
+// program's load and the host's restores of its bytes, goes into the copy.
+//
+// The simulator's chip registration is process-wide (Set_SIM_Ref): each
+// slice and reset the target runs holds the registration (SimChipScope),
+// on the record of the process's device while one is registered, else on
+// the target's own chip, so a device of the same process may register,
+// change and free its record only between slices.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +77,9 @@ class VirtualTarget : public FlatHost {
   // the boot loader.
   void CodeWritten(uint32_t start, uint32_t end, bool placed);
 
+  // The fast-register record (A, PC, PSW, DPTR, SP) on the target's chip.
+  void ReadFastRegisters(unsigned char* regs);
+
   // Bits of the bit space (0x00-0x7F in RAM 0x20-0x2F, 0x80-0xFF in SFRs).
   unsigned char ReadBit(uint8_t bit) const;
   void WriteBit(uint8_t bit, unsigned char value);
@@ -89,6 +104,12 @@ class VirtualTarget : public FlatHost {
   uint16_t PopReturnAddress();
   void Halt();
   void FindMonitor();
+  // Whether the write of code [start, end] placed one of the host's
+  // structures (see above) rather than bytes of the program.
+  bool HostStructure(uint32_t start, uint32_t end, bool placed) const;
+  bool ZerosFrom(uint32_t from, uint32_t end) const;
+  // One instruction; a MOVC reads the program's byte where the host placed one.
+  void StepProgram();
   void DropTraceBack(uint16_t pc);
   void WithdrawHaltRequest();
   // The flag bit the halt mechanism raises, 0 when it has no vector.
@@ -100,6 +121,8 @@ class VirtualTarget : public FlatHost {
   std::vector<unsigned char>& data_;
   std::vector<unsigned char>& sfr_;
   std::vector<bool> placed_;  // per code address: a 12 00 00 placed by the host starts here
+  std::vector<unsigned char> program_;  // code as the program has it (see above)
+  uint32_t namedPage_ = 0;    // the monitor page the boot loader's reset jump named (0: none)
 
   bool running_ = false;
   bool haltRequested_ = false;
