@@ -425,10 +425,10 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     b = makeBuiltin(op, l, l, l, request);
     convertFirst = false;
     // A function pointer or member-function pointer on the left selects the
-    // function the right operand names.
+    // function the right operand names; a data member's pointer checks the
+    // member's type.
     if (s == "=" && l->isFunctionPointer()) l->checkFunctionAddress(son(2), request, true);
-    if (s == "=" && l->isMemberPointer() && l->baseType->isNonStaticMemberFunction())
-      l->checkMemberAddress(son(2), request, true);
+    if (s == "=" && l->isMemberPointer()) l->checkMemberAddress(son(2), request, true);
     // Assignments the lowering makes keep their right operand.
     if (operatorFixed() || initAssign() || s != "=") b.second = nullptr;
   } else if (arithmetic && (l->isBit() || l->isSbit()) && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "<<=", ">>="})) {
