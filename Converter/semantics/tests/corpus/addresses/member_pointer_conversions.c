@@ -2,7 +2,8 @@
 // of other parameters, result or const of "this" is no argument for it, a
 // data member's pointer takes no member of another type and drops no
 // const, so nothing is called or written through a pointer as what it is
-// not. Adding const, a base class's member and an explicit cast are taken.
+// not; two member pointers compare only when one converts to the other.
+// Adding const, a base class's member and an explicit cast are taken.
 class Register {
  public:
   Register() : fixed(3) {}
@@ -42,6 +43,14 @@ int main() {
   narrow = &Register::flags;
   int Timer::*inherited = &Register::value;
   int Register::*recast = (int Register::*)&Register::flags;
+  total += narrow == &Register::flags;
+  total += narrow == &Register::value;             // expect T309
+  total += readable == &Register::value;
+  total += &Register::read == &Register::read;
+  total += &Register::read != &Register::peek;     // expect T309
+  Peeker peeker = &Register::peek;
+  total += peeker == &Register::read;              // expect T309
+  total += inherited == &Register::value;
   Timer t;
   return total + t.*inherited + t.*readable + t.*alsoReadable + (t.*narrow) + (recast != 0);
 }
