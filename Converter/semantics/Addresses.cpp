@@ -182,6 +182,19 @@ bool CpppAst_Type_MemberPointer::checkMemberAddress(CpppAst* expression, CpppRes
   if (CpppTypeInfo::isUndefined(source)) return false;
   source = source->stripRefAndQual();
   if (!source->isMemberPointer()) return false;
+  auto mismatch = [&]() {
+    report(request, formatMessage(300, source->typeText(), target->typeText()), expression);
+    expression->semSetType(CpppTypes::undefinedType);
+    return false;
+  };
+  // A data member's pointer takes a member of its type, with no qualifier
+  // dropped (an int S::* writes no const member, reads no char one).
+  if (!pointee->isNonStaticMemberFunction()) {
+    CpppTypeInfo* owner = source->memberClass();
+    bool related = owner == cls || owner->isBaseClassOf(cls);
+    if ((related && pointeeConversion(source->baseType) != 10) || !reportFlag) return true;
+    return mismatch();
+  }
   CpppAst* name = nameNodeOf(expression);
   CpppObjectInfo* object = referredObject(name);
   if (object) {
@@ -205,9 +218,7 @@ bool CpppAst_Type_MemberPointer::checkMemberAddress(CpppAst* expression, CpppRes
     }
   }
   if (pointee->matchMemberFunctionType(source->baseType->stripRefAndQual()) || !reportFlag) return true;
-  report(request, formatMessage(300, source->typeText(), target->typeText()), expression);
-  expression->semSetType(CpppTypes::undefinedType);
-  return false;
+  return mismatch();
 }
 
 CpppAst* CpppAst_Type_MemberPointer::memberAddressValue(CpppObjectInfo* member, CpppResolveRequest& request) {

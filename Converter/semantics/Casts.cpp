@@ -128,6 +128,10 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   if (target->isFunctionPointer()) target->checkFunctionAddress(son(1), request, true);
   if (target->isMemberPointer() && target->baseType->isNonStaticMemberFunction())
     target->checkMemberAddress(son(1), request, true);
+  // An implicit conversion to a data member's pointer takes only a member of
+  // its type; an explicit cast may convert between member types.
+  else if (target->isMemberPointer() && implicitCast != 0)
+    target->checkMemberAddress(son(1), request, true);
   from = son(1)->semExprType();
   if (CpppTypeInfo::isUndefined(from)) {
     markSemError();

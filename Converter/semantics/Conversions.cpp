@@ -337,13 +337,25 @@ void CpppAst_Type_Pointer::conversionRank(CpppMatch& match, CpppTypeInfo* source
   if (isFunctionPointer() && s->isFunctionPointer() && s->baseType == pointee) match.set(0);
 }
 
+// A member pointer of another signature or type would call the function
+// or read the member as something it is not.
+int32_t CpppAst_Type_MemberPointer::pointeeConversion(CpppTypeInfo* source) {
+  CpppTypeInfo* pointee = baseType;
+  if (pointee->isNonStaticMemberFunction() || source->isNonStaticMemberFunction())
+    return pointee->isNonStaticMemberFunction() && pointee->matchMemberFunctionType(source) ? 0 : 10;
+  if (pointee == source) return 0;
+  if (pointee->removeQualifier() != source->removeQualifier()) return 10;
+  bool dropsQualifier = (source->isConst() && !pointee->isConst()) || (source->isVolatile() && !pointee->isVolatile());
+  return dropsQualifier ? 10 : 2;
+}
+
 void CpppAst_Type_MemberPointer::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst*, bool) {
   CpppTypeInfo* pointee = baseType;
   match.set(10);
   if (source->isNullConstant()) {
     match.setKind(4, 0, this);
   } else if (source->kind == kTypeMemberFunction && source->memberClass() == cls) {
-    match.setKind(1, 0, this);
+    if (pointeeConversion(source) == 0) match.setKind(1, 0, this);
   } else if (source->kind == kTypeQualified && source->baseType == this) {
     match.setKind(2, 0, this);
   } else if (pointee->basicKind() == kTypeVoid && source->isPointer()) {
@@ -353,9 +365,10 @@ void CpppAst_Type_MemberPointer::conversionRank(CpppMatch& match, CpppTypeInfo* 
     int32_t distance = source->baseType->baseClassDistance(pointee);
     if (distance != 0) match.setKind(4, std::abs(distance), this);
   } else if (source->kind == kTypeMemberPointer &&
-             (source->memberClass() == cls || source->memberClass()->isBaseClassOf(cls)) &&
-             source->baseType->basicKind() == pointee->basicKind()) {
-    match.set(0);
+             (source->memberClass() == cls || source->memberClass()->isBaseClassOf(cls))) {
+    int32_t kind = pointeeConversion(source->baseType);
+    if (kind == 0) match.set(0);
+    else if (kind == 2) match.setKind(2, 0, this);
   }
 }
 

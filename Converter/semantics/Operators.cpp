@@ -45,6 +45,21 @@ bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
 
 bool isComparison(const std::string& s) { return oneOf(s, {"==", "!=", "<", ">", "<=", ">="}); }
 
+// Two member pointers compare when one converts to the other's type: the
+// same class or a base's, a pointee of the same signature or data type.
+bool memberPointersMeet(CpppTypeInfo* a, CpppTypeInfo* b) {
+  a = a->stripRefAndQual();
+  b = b->stripRefAndQual();
+  if (a->kind != kTypeMemberPointer || b->kind != kTypeMemberPointer) return true;
+  auto takes = [](CpppTypeInfo* to, CpppTypeInfo* from) {
+    auto* target = static_cast<CpppAst_Type_MemberPointer*>(to);
+    CpppTypeInfo* owner = from->memberClass();
+    return (owner == target->cls || owner->isBaseClassOf(target->cls)) &&
+           target->pointeeConversion(from->baseType) != 10;
+  };
+  return takes(a, b) || takes(b, a);
+}
+
 // The type of an operand that is const for the lvalue checks.
 bool constOperand(CpppAst* operand, CpppTypeInfo* type) {
   if (type->isConst()) return true;
@@ -425,10 +440,10 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     b = makeBuiltin(op, l, l, l, request);
     convertFirst = false;
     // A function pointer or member-function pointer on the left selects the
-    // function the right operand names.
+    // function the right operand names; a data member's pointer checks the
+    // member's type.
     if (s == "=" && l->isFunctionPointer()) l->checkFunctionAddress(son(2), request, true);
-    if (s == "=" && l->isMemberPointer() && l->baseType->isNonStaticMemberFunction())
-      l->checkMemberAddress(son(2), request, true);
+    if (s == "=" && l->isMemberPointer()) l->checkMemberAddress(son(2), request, true);
     // Assignments the lowering makes keep their right operand.
     if (operatorFixed() || initAssign() || s != "=") b.second = nullptr;
   } else if (arithmetic && (l->isBit() || l->isSbit()) && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "<<=", ">>="})) {
@@ -461,6 +476,8 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       if (isComparison(s) && !l->isMemberPointer() && !r->isMemberPointer() &&
           CpppTypeInfo::isUndefined(
               l->stripRefAndQual()->decayedType()->commonPointerType(r->stripRefAndQual()->decayedType(), this)))
+        return fail(formatMessage(309));
+      if (isComparison(s) && l->isMemberPointer() && r->isMemberPointer() && !memberPointersMeet(l, r))
         return fail(formatMessage(309));
       b = makeBuiltin(op, voidPointer, voidPointer, CpppTypes::boolType, request);
       b.first = b.second = nullptr;  // pointers compare as they are in C

@@ -45,7 +45,9 @@ std::string CpppAst_Type_FixedArray::getTypeCode() {
 std::string CpppAst_Type_Function::getTypeCode() {
   std::string code = "F";
   int32_t count = arguments->sonCount();
-  bool onlyThis = kind == kTypeMemberFunction && count == 1;
+  // A lone implicit this is left out, unless it is const or volatile: then
+  // int (C::*)() const and int (C::*)() would give overloads one C name.
+  bool onlyThis = kind == kTypeMemberFunction && count == 1 && !isConst() && !isVolatile();
   if (count == 0 || onlyThis) {
     code += 'v';
   } else {

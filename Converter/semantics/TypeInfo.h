@@ -382,6 +382,10 @@ class CpppAst_Type_MemberPointer : public CpppAst_Type_Pointer {
   CpppAst* memberAddressValue(CpppObjectInfo* member, CpppResolveRequest& request) override;
   CpppAst* lowerMemberPointer(CpppAst* expression, CpppRefList& statements, CpppResolveRequest& request) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
+  // How the pointee takes a source member's type: 0 the same (for a member
+  // function its parameters, result and the qualifiers of "this"), 2 a data
+  // member's type with qualifiers added, 10 no conversion.
+  int32_t pointeeConversion(CpppTypeInfo* source);
   std::string getTypeCode() override;
   CpppTypeInfo* cls;
   CpppTypeInfo* recordType;

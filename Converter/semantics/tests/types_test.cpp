@@ -270,6 +270,7 @@ TEST_F(Types, TypeCodes) {
   auto* cls = classType("C", context->currentScope);
   cls->setCodeString("N");
   CpppTypeInfo* thisPointer = cls->pointerTo(context, nullptr);
+  CpppTypeInfo* constThis = cls->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr)->pointerTo(context, nullptr);
   struct Case {
     CpppTypeInfo* type;
     const char* code;
@@ -286,6 +287,10 @@ TEST_F(Types, TypeCodes) {
       {intType->typeQualify(false, false, CpppSpec::memIdata, nullptr, nullptr), "Wi"},
       {intType->memberPointerTo(cls, context, nullptr), "PON_i"},
       {intType->memberFunctionReturning(cls, thisPointer)->memberPointerTo(cls, context, nullptr), "PMNFv_i"},
+      // A const this is kept even alone: f() const and f() point differently.
+      {intType->memberFunctionReturning(cls, constThis), "FPCN_i"},
+      {intType->memberFunctionReturning(cls, constThis)->memberPointerTo(cls, context, nullptr), "PMNFPCN_i"},
+      {intType->memberFunctionReturning(cls, constThis, intType), "FPCNi_i"},
       {unsignedLongType, "Ul"}, {longDoubleType, "ld"}, {ellipsisType, "e"}, {sbitType, "h"}, {sfr16Type, "k"},
       {cls, "N"},
       {intType->bitFieldOf(3, context, nullptr, true), ""},
