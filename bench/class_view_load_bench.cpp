@@ -39,13 +39,13 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 std::string Generate(int classes) {
   std::string text;
   for (int i = 0; i < classes; ++i) {
-    const std::string n = "C" + std::to_string(i);
+    const std::string n = 'C' + std::to_string(i);
     if (i % 7 == 6) {
       text += "union " + n + " { unsigned int word; unsigned char bytes[2]; long wide; };\n";
       continue;
     }
     const bool derived = i % 5 == 4;
-    const std::string base = "C" + std::to_string((i - 1) % 7 == 6 ? i - 2 : i - 1);  // never a union
+    const std::string base = 'C' + std::to_string((i - 1) % 7 == 6 ? i - 2 : i - 1);  // never a union
     text += (i % 3 == 2 ? "struct " : "class ") + n + (derived ? " : public " + base : std::string()) + " {\n";
     text += "public:\n";
     text += "  " + n + "(int v) : " + (derived ? base + "(v), " : std::string()) + "value_(v), scale_(2) {}\n";
