@@ -71,8 +71,18 @@ bool ClosesAt(std::string_view line, int i, int opened) {
 // The characters that can change the state in normal text or a directive
 // (outside the line's leading blanks): a comment's slash and star, and the
 // quotes, which a directive skips.
+// Bit 1: in text, bit 2: in a directive; one table lookup a character.
+struct StateChars {
+  unsigned char bits[256] = {};
+  constexpr StateChars() {
+    bits[static_cast<unsigned char>('/')] = bits[static_cast<unsigned char>('*')] = 3;
+    bits[static_cast<unsigned char>('"')] = bits[static_cast<unsigned char>('\'')] = 1;
+  }
+};
+constexpr StateChars kStateChars;
+
 bool ChangesState(char c, bool directive) {
-  return c == '/' || c == '*' || (!directive && (c == '"' || c == '\''));
+  return (kStateChars.bits[static_cast<unsigned char>(c)] & (directive ? 2 : 1)) != 0;
 }
 
 // The cookie at the end of a non-empty line without blocks: the same walk
