@@ -8,7 +8,9 @@
 // and worst of 1000 (Ctrl+End: of the calls made), and the ParseLine calls
 // per key of a parser that reads every character. Peers in the same run:
 // a QPlainTextEdit's typed character on the same text, and `grep -n -F -m1`
-// beside FindText of a string found only on the last line.
+// beside FindText of a string found only on the last line. The keys run
+// again on the source view over the same file opened as a C document, so
+// that the C colouring parses (and counts) the lines.
 // `editor_keystroke_bench --max-lines N` stops after the sizes up to N.
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,6 +27,7 @@
 
 #include "bench/BestOfThree.h"
 #include "ide/editor/LucidEditView.h"
+#include "ide/editor/SampleView.h"
 
 namespace {
 
@@ -36,6 +39,17 @@ class CountingView : public ide::CLucidEditView {
     ++parses;
     for (char c : Line(line)) cookie = cookie * 31 + static_cast<unsigned char>(c);
     return cookie & 0x7FFFFFFF;
+  }
+  long parses = 0;
+};
+
+// The source view with its C colouring, counting the ParseLine calls.
+class ColouredView : public ide::CSampleView {
+ public:
+  explicit ColouredView(ide::CSampleDoc& doc) : CSampleView(doc) {}
+  uint32_t ParseLine(uint32_t cookie, int line, TEXTBLOCK* blocks, int& count) override {
+    ++parses;
+    return CSampleView::ParseLine(cookie, line, blocks, count);
   }
   long parses = 0;
 };
@@ -56,10 +70,10 @@ struct Figures {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-Figures Time(QWidget& target, CountingView& view, PaintCounter& counter, int key, Qt::KeyboardModifiers modifiers,
+Figures Time(QWidget& target, const long& parses, PaintCounter& counter, int key, Qt::KeyboardModifiers modifiers,
              const QString& text, int times) {
   std::vector<double> ms;
-  const long parsesBefore = view.parses, paintsBefore = counter.paints;
+  const long parsesBefore = parses, paintsBefore = counter.paints;
   for (int i = 0; i < times; ++i) {
     const auto start = Clock::now();
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -71,7 +85,7 @@ Figures Time(QWidget& target, CountingView& view, PaintCounter& counter, int key
   Figures f;
   f.median = ms[ms.size() / 2];
   f.worst = ms.back();
-  f.parsesPerKey = static_cast<double>(view.parses - parsesBefore) / times;
+  f.parsesPerKey = static_cast<double>(parses - parsesBefore) / times;
   f.paints = counter.paints - paintsBefore;
   return f;
 }
@@ -96,6 +110,35 @@ std::string Generate(int lines) {
   return text;
 }
 
+// The keys of the table on a shown view with the cursor at the middle.
+template <typename View>
+void RunKeys(View& view, int lines) {
+  PaintCounter counter;
+  view.viewport()->installEventFilter(&counter);
+  view.resize(900, 700);
+  view.show();
+  view.setFocus();
+  const int middle = view.GetLineCount() / 2;
+  view.GoToLine(middle + 1, false);
+  view.MoveEnd(false);
+  const auto firstPaint = Clock::now();
+  const long parsesBefore = view.parses;
+  QApplication::processEvents();
+  std::printf("first paint at the middle  lines %8d  %8.3f ms  ParseLine %ld\n", lines,
+              Ms(Clock::now() - firstPaint), view.parses - parsesBefore);
+  Print("typed character", lines, Time(view, view.parses, counter, Qt::Key_X, Qt::NoModifier, "x", 1000));
+  Print("Enter", lines, Time(view, view.parses, counter, Qt::Key_Return, Qt::NoModifier, "\r", 1000));
+  Print("Backspace joining", lines, Time(view, view.parses, counter, Qt::Key_Backspace, Qt::NoModifier, {}, 1000));
+  Print("PageDown", lines, Time(view, view.parses, counter, Qt::Key_PageDown, Qt::NoModifier, {}, 1000));
+  view.GoToLine(middle + 1, false);
+  QApplication::processEvents();
+  Print("Ctrl+End first", lines, Time(view, view.parses, counter, Qt::Key_End, Qt::ControlModifier, {}, 1));
+  view.GoToLine(middle + 1, false);
+  QApplication::processEvents();
+  Print("Ctrl+End second", lines, Time(view, view.parses, counter, Qt::Key_End, Qt::ControlModifier, {}, 1));
+  view.viewport()->removeEventFilter(&counter);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,30 +157,10 @@ int main(int argc, char** argv) {
     CLucidTextBuffer buffer;
     buffer.LoadFromFile(path);
     CountingView view;
-    PaintCounter counter;
-    view.viewport()->installEventFilter(&counter);
-    view.resize(900, 700);
     view.AttachToBuffer(&buffer);
-    view.show();
-    view.setFocus();
+    std::printf("-- the edit view, a parser reading every character\n");
+    RunKeys(view, lines);
     const int middle = buffer.GetLineCount() / 2;
-    view.GoToLine(middle + 1, false);
-    view.MoveEnd(false);
-    const auto firstPaint = Clock::now();
-    const long parsesBefore = view.parses;
-    QApplication::processEvents();
-    std::printf("first paint at the middle  lines %8d  %8.3f ms  ParseLine %ld\n", lines,
-                Ms(Clock::now() - firstPaint), view.parses - parsesBefore);
-    Print("typed character", lines, Time(view, view, counter, Qt::Key_X, Qt::NoModifier, "x", 1000));
-    Print("Enter", lines, Time(view, view, counter, Qt::Key_Return, Qt::NoModifier, "\r", 1000));
-    Print("Backspace joining", lines, Time(view, view, counter, Qt::Key_Backspace, Qt::NoModifier, {}, 1000));
-    Print("PageDown", lines, Time(view, view, counter, Qt::Key_PageDown, Qt::NoModifier, {}, 1000));
-    view.GoToLine(middle + 1, false);
-    QApplication::processEvents();
-    Print("Ctrl+End first", lines, Time(view, view, counter, Qt::Key_End, Qt::ControlModifier, {}, 1));
-    view.GoToLine(middle + 1, false);
-    QApplication::processEvents();
-    Print("Ctrl+End second", lines, Time(view, view, counter, Qt::Key_End, Qt::ControlModifier, {}, 1));
     // The same typed character in a QPlainTextEdit holding the same text.
     {
       QPlainTextEdit peer;
@@ -151,11 +174,12 @@ int main(int argc, char** argv) {
       QTextCursor cursor(peer.document()->findBlockByNumber(middle));
       cursor.movePosition(QTextCursor::EndOfBlock);
       peer.setTextCursor(cursor);
-      PaintCounter peerPaints;
+      PaintCounter counter, peerPaints;
+      view.viewport()->installEventFilter(&counter);
       peer.viewport()->installEventFilter(&peerPaints);
-      Figures ours = Time(view, view, counter, Qt::Key_Y, Qt::NoModifier, "y", 200);
-      CountingView dummy;
-      Figures theirs = Time(peer, dummy, peerPaints, Qt::Key_Y, Qt::NoModifier, "y", 200);
+      Figures ours = Time(view, view.parses, counter, Qt::Key_Y, Qt::NoModifier, "y", 200);
+      const long noParses = 0;
+      Figures theirs = Time(peer, noParses, peerPaints, Qt::Key_Y, Qt::NoModifier, "y", 200);
       std::printf("typed character, QPlainTextEdit peer (loaded in %.0f ms): ours median %.3f ms, peer median %.3f ms, "
                   "ratio %.2f; worst %.3f / %.3f ms\n",
                   loadMs, ours.median, theirs.median, theirs.median > 0 ? ours.median / theirs.median : 0.0,
@@ -170,6 +194,20 @@ int main(int argc, char** argv) {
     std::printf("FindText last line     lines %8d  ours %8.3f ms  grep -n -F -m1 %8.3f ms  ratio %.2f\n", lines,
                 ours * 1000, grep * 1000, grep > 0 ? ours / grep : 0.0);
     view.DetachFromBuffer();
+    view.hide();
+    // The same keys on the source view of the file opened as a C document.
+    {
+      ide::CSampleDoc doc;
+      if (!doc.OnOpenDocument(path)) {
+        std::printf("the source document did not open %s\n", path.c_str());
+        continue;
+      }
+      doc.SetPathName(path);
+      ColouredView coloured(doc);
+      coloured.OnInitialUpdate();
+      std::printf("-- the source view with the C colouring\n");
+      RunKeys(coloured, lines);
+    }
   }
   std::filesystem::remove_all(folder);
   return 0;

@@ -12,7 +12,7 @@ constexpr int kRowRole = Qt::UserRole + 1;
 
 // The small pictures of the rows: a class, struct or union box, a function
 // diamond or a data bar, marked for protected (a key) and private (a lock).
-QIcon RowIcon(const ClassTreeItem& item) {
+QIcon DrawRowIcon(const ClassTreeItem& item) {
   QPixmap picture(16, 16);
   picture.fill(Qt::transparent);
   QPainter p(&picture);
@@ -60,6 +60,23 @@ QIcon RowIcon(const ClassTreeItem& item) {
   return QIcon(picture);
 }
 
+// The pictures of one load's rows, each drawn once for its kind, class
+// type and protection: thousands of rows share a dozen pictures.
+class RowIcons {
+ public:
+  const QIcon& Of(const ClassTreeItem& item) {
+    const int protection = item.protection == "private" ? 1 : item.protection == "protected" ? 2 : 0;
+    const int classType =
+        item.kind == ClassTreeItem::kClass && item.classType >= 0 && item.classType <= 2 ? item.classType : 0;
+    QIcon& icon = icons_[item.kind][classType][protection];
+    if (icon.isNull()) icon = DrawRowIcon(item);
+    return icon;
+  }
+
+ private:
+  QIcon icons_[3][3][3];
+};
+
 }  // namespace
 
 CClassView::CClassView(IPrompt& prompt, QWidget* parent) : QTreeView(parent), prompt_(prompt) {
@@ -86,9 +103,10 @@ std::vector<std::string> CClassView::LoadBrowseFiles(const std::vector<std::stri
   model_.clear();
   std::vector<QStandardItem*> rows;
   rows.reserve(set_.Items().size());
+  RowIcons icons;
   for (size_t i = 0; i < set_.Items().size(); ++i) {
     const ClassTreeItem& item = set_.Items()[i];
-    auto* row = new QStandardItem(RowIcon(item), QString::fromStdString(item.caption));
+    auto* row = new QStandardItem(icons.Of(item), QString::fromStdString(item.caption));
     row->setData(static_cast<int>(i), kRowRole);
     if (!item.tooltip.empty()) row->setToolTip(QString::fromStdString(item.tooltip));
     rows.push_back(row);

@@ -68,6 +68,99 @@ bool ClosesAt(std::string_view line, int i, int opened) {
   return backslashes % 2 == 0;
 }
 
+// The characters that can change the state in normal text or a directive
+// (outside the line's leading blanks): a comment's slash and star, and the
+// quotes, which a directive skips.
+// Bit 1: in text, bit 2: in a directive; one table lookup a character.
+struct StateChars {
+  unsigned char bits[256] = {};
+  constexpr StateChars() {
+    bits[static_cast<unsigned char>('/')] = bits[static_cast<unsigned char>('*')] = 3;
+    bits[static_cast<unsigned char>('"')] = bits[static_cast<unsigned char>('\'')] = 1;
+  }
+};
+constexpr StateChars kStateChars;
+
+bool ChangesState(char c, bool directive) {
+  return (kStateChars.bits[static_cast<unsigned char>(c)] & (directive ? 2 : 1)) != 0;
+}
+
+// The cookie at the end of a non-empty line without blocks: the same walk
+// as ParseCLine's, jumping over the characters that cannot change the
+// state (a constant's text to its quote, a comment's to its slash), so
+// that the cookies of a long file cost little more than reading it.
+uint32_t CookieAfter(uint32_t cookie, std::string_view line) {
+  const char* const s = line.data();
+  const size_t n = line.size();
+  bool atLineStart = (cookie & ~COOKIE_COMMENT) == 0;
+  int opened = -1;         // where the open constant began (-1: before the line)
+  bool afterPair = false;  // the character at i follows a two-character pair
+  size_t i = 0;
+  while (i < n) {
+    if ((cookie & COOKIE_LINE_COMMENT) != 0) break;
+    if ((cookie & (COOKIE_STRING | COOKIE_CHAR)) != 0) {
+      const bool string = (cookie & COOKIE_STRING) != 0;
+      const void* quote = std::memchr(s + i, string ? '"' : '\'', n - i);
+      if (quote == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(quote) - s);
+      if (ClosesAt(line, static_cast<int>(i), opened)) cookie &= ~(string ? COOKIE_STRING : COOKIE_CHAR);
+      afterPair = false;
+      ++i;
+      continue;
+    }
+    if ((cookie & COOKIE_COMMENT) != 0) {
+      // A slash after a star closes, unless the star was the opening pair's.
+      size_t k = i;
+      for (;;) {
+        const void* slash = std::memchr(s + k, '/', n - k);
+        if (slash == nullptr) return s[n - 1] != '\\' ? cookie & COOKIE_COMMENT : cookie;
+        k = static_cast<size_t>(static_cast<const char*>(slash) - s);
+        if (k > 0 && !(k == i && afterPair) && s[k - 1] == '*') break;
+        ++k;
+      }
+      cookie &= ~COOKIE_COMMENT;
+      afterPair = true;
+      i = k + 1;
+      continue;
+    }
+    const bool directive = (cookie & COOKIE_DIRECTIVE) != 0;
+    size_t k = i;
+    if (!atLineStart)
+      while (k < n && !ChangesState(s[k], directive)) ++k;
+    if (k == n) break;
+    const char c = s[k];
+    const char previous = k > 0 && !(k == i && afterPair) ? s[k - 1] : '\0';
+    afterPair = false;
+    i = k + 1;
+    if (c == '/' && previous == '/') {
+      cookie |= COOKIE_LINE_COMMENT;
+      break;
+    }
+    if (directive) {
+      if (c == '*' && previous == '/') {
+        cookie |= COOKIE_COMMENT;
+        afterPair = true;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      cookie |= c == '"' ? COOKIE_STRING : COOKIE_CHAR;
+      opened = static_cast<int>(k);
+      continue;
+    }
+    if (c == '*' && previous == '/') {
+      cookie |= COOKIE_COMMENT;
+      afterPair = true;
+      continue;
+    }
+    if (atLineStart) {
+      if (c == '#') cookie |= COOKIE_DIRECTIVE;
+      if (!AsciiIsSpace(c)) atLineStart = false;
+    }
+  }
+  return s[n - 1] != '\\' ? cookie & COOKIE_COMMENT : cookie;
+}
+
 }  // namespace
 
 bool IsCKeyword(const char* text, int length) {
@@ -101,6 +194,7 @@ bool IsCSourceFile(std::string_view path) {
 uint32_t ParseCLine(uint32_t cookie, std::string_view line, TEXTBLOCK* blocks, int& count) {
   const int length = static_cast<int>(line.size());
   if (length == 0) return cookie & COOKIE_COMMENT;
+  if (blocks == nullptr) return CookieAfter(cookie, line);
   BlockWriter out(blocks, count);
   auto at = [&](int i) { return line[static_cast<size_t>(i)]; };
 

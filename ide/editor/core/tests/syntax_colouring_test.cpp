@@ -83,6 +83,34 @@ TEST(SyntaxColouring, ACommentOpenedOnALineColoursTheLinesUntilItsEnd) {
   EXPECT_EQ(Blocks(COOKIE_COMMENT, "int x;"), "0:7");
 }
 
+// The state alone (the quick walk that skips to the next character that
+// can change it) equals the state of the walk with blocks, for every line
+// of up to five characters over the characters that matter, from every
+// starting cookie.
+TEST(SyntaxColouring, TheStateAloneEqualsTheStateWithBlocks) {
+  const char alphabet[] = {'/', '*', '"', '\'', '\\', '#', ' ', 'a'};
+  constexpr int kSize = sizeof alphabet;
+  std::vector<TEXTBLOCK> blocks(64);
+  int mismatches = 0;
+  for (int length = 1; length <= 5; ++length) {
+    int total = 1;
+    for (int i = 0; i < length; ++i) total *= kSize;
+    std::string line(static_cast<size_t>(length), ' ');
+    for (int n = 0; n < total; ++n) {
+      for (int i = 0, rest = n; i < length; ++i, rest /= kSize) line[static_cast<size_t>(i)] = alphabet[rest % kSize];
+      for (uint32_t cookie = 0; cookie < 0x20; ++cookie) {
+        int count = 0;
+        const uint32_t drawn = ParseCLine(cookie, line, blocks.data(), count);
+        const uint32_t alone = CookieOnly(cookie, line);
+        if (drawn != alone && ++mismatches <= 5)
+          ADD_FAILURE() << "\"" << line << "\" from cookie " << cookie << ": " << drawn << " with blocks, " << alone
+                        << " alone";
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(SyntaxColouring, WordTests) {
   struct Case {
     const char* word;
