@@ -445,17 +445,19 @@ void copyConstructionRoute(CpppMatch& match, CpppTypeInfo* cls, CpppTypeInfo* so
   CpppScope* members = cls->classScope();
   if (!cls->isComplete() || !members) return;
   BestRoute best(match);
-  CpppRefListIter it;
-  for (it.start(members->registers().constructors); it.valid(); it.next()) {
-    CpppObjectInfo* constructor = it.current()->asObjectInfo();
+  auto offer = [&](CpppObjectInfo* constructor) {
     CpppAst* parameters = constructor && constructor->type ? constructor->type->argumentTypes() : nullptr;
-    if (!parameters || parameters == EMPTY || parameters->sonCount() != 2) continue;
+    if (!parameters || parameters == EMPTY || parameters->sonCount() != 2) return;
     CpppTypeInfo* parameter = parameters->son(1)->asTypeInfo();
-    if (!parameter || !parameter->isReference() || parameter->stripRefAndQual() != cls) continue;
+    if (!parameter || !parameter->isReference() || parameter->stripRefAndQual() != cls) return;
     CpppMatch argument;
     source->classConversion(argument, parameter, node, false);
     best.offerConstructor(argument, constructor);
-  }
+  };
+  CpppRefListIter it;
+  for (it.start(members->registers().constructors); it.valid(); it.next()) offer(it.current()->asObjectInfo());
+  // The copy constructor the class declares for itself is not among them.
+  if (cls->kind == kTypeClass) offer(static_cast<CpppAst_Type_Class*>(cls)->generatedCopyConstructor);
   best.finish();
 }
 
