@@ -363,8 +363,11 @@ void outputImplicitMembers(CpppOutput& out, CpppScope* scope, const ClassContext
         if (cls.unmarked && (bits & F::kRequestArrayInit))
           out.writeClassArrayInit(helperRequest(function, cls.cType, true));
       }
-      if (function->generatedCopyConstructor && (bits & F::kRequestArrayCopy))
-        out.writeClassArrayCopy(helperRequest(function, cls.cType, true));
+      if (function->generatedCopyConstructor) {
+        // A cast to the class makes its copy in an expression (Port(timer)).
+        if (cls.unmarked && (bits & F::kRequestTemporary)) out.writeOpConstr(helperRequest(function, cls.cType, true));
+        if (bits & F::kRequestArrayCopy) out.writeClassArrayCopy(helperRequest(function, cls.cType, true));
+      }
     }
   }
 }

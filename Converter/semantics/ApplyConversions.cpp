@@ -111,6 +111,10 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
         bindThroughTemporary(request, cast);
       else
         refuseBinding(request, cast);
+    } else if (value && !referredConst && !argument->isLvalue()) {
+      // A class rvalue that is no call (T(x), a cast's copy) is a temporary
+      // too: only a reference to const takes it.
+      refuseBinding(request, cast);
     }
     return cast;
   }

@@ -10,6 +10,7 @@
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
+#include "Converter/semantics/Overload.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
@@ -155,6 +156,16 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     direct.explicitConstructors = explicitAllowed;
     to->stripRefAndQual()->conversionFrom(direct, from, son(1), true);
     if (!direct.unusable()) match = direct;
+  }
+  // An explicit cast or T(x) of a class object to its own class or to a
+  // base class value makes a new object of that class by its copy
+  // constructor (the C would otherwise cast a structure, or make no copy).
+  CpppTypeInfo* fromClass = from->stripRefAndQual();
+  if ((implicitCast == 0 || functional) && !to->isReference() && target->isClass() && fromClass->isClass() &&
+      (fromClass == target || target->isBaseClassOf(fromClass))) {
+    CpppMatch copy;
+    copyConstructionRoute(copy, target, from, son(1));
+    if (!copy.unusable()) match = copy;
   }
   CpppAst* result = nullptr;
   if (match.unusable()) {

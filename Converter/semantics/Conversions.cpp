@@ -51,6 +51,17 @@ class BestRoute {
  public:
   explicit BestRoute(CpppMatch& result) : result_(result), key_(result) {}
   void offer(const CpppMatch& route) { offer(route, route); }
+  // A constructor given the argument's conversion to its parameter: the
+  // route goes on through the constructor, compared on the argument's.
+  void offerConstructor(const CpppMatch& argument, CpppObjectInfo* constructor) {
+    CpppMatch route = argument;
+    if (!argument.unusable()) {
+      CpppMatch through;
+      through.set(6, 0, constructor);
+      route.combine(through);
+    }
+    offer(argument, route);
+  }
   void offer(const CpppMatch& key, const CpppMatch& route) {
     int32_t order = key.compare(key_, true);
     if (order < 0) {
@@ -435,18 +446,33 @@ void bestConstructor(CpppMatch& match, CpppScope* members, CpppTypeInfo* cls, Cp
     // The parameter is copy-initialised from the argument: no explicit
     // constructor on that way.
     if (direct && argument.kind == 6 && argument.throughExplicitConstructor()) argument.set(10);
-    CpppMatch route = argument;
-    if (!argument.unusable()) {
-      CpppMatch through;
-      through.set(6, 0, constructor);
-      route.combine(through);
-    }
-    best.offer(argument, route);
+    best.offerConstructor(argument, constructor);
   }
   best.finish();
 }
 
 }  // namespace
+
+void copyConstructionRoute(CpppMatch& match, CpppTypeInfo* cls, CpppTypeInfo* source, CpppAst* node) {
+  match.set(10);
+  CpppScope* members = cls->classScope();
+  if (!cls->isComplete() || !members) return;
+  BestRoute best(match);
+  auto offer = [&](CpppObjectInfo* constructor) {
+    CpppAst* parameters = constructor && constructor->type ? constructor->type->argumentTypes() : nullptr;
+    if (!parameters || parameters == EMPTY || parameters->sonCount() != 2) return;
+    CpppTypeInfo* parameter = parameters->son(1)->asTypeInfo();
+    if (!parameter || !parameter->isReference() || parameter->stripRefAndQual() != cls) return;
+    CpppMatch argument;
+    source->classConversion(argument, parameter, node, false);
+    best.offerConstructor(argument, constructor);
+  };
+  CpppRefListIter it;
+  for (it.start(members->registers().constructors); it.valid(); it.next()) offer(it.current()->asObjectInfo());
+  // The copy constructor the class declares for itself is not among them.
+  if (cls->kind == kTypeClass) offer(static_cast<CpppAst_Type_Class*>(cls)->generatedCopyConstructor);
+  best.finish();
+}
 
 // A qualified class source is ranked as its class: a const object passes by
 // value as a copy (2), a const derived object as its base part (4).

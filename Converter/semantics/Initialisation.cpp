@@ -302,6 +302,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   CpppAst* copy = nullptr;
   CpppObjectInfo* temporary = nullptr;
   CpppAst* copiedValueEnd = EMPTY;
+  bool rvalue = false;  // the one argument is no lvalue
   // The temporaries of the arguments: made before the construction, ended
   // after it.
   CpppRefList argumentSetup, argumentCleanup, argumentDeclarations;
@@ -314,6 +315,7 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       arguments->resolveSon(i, request);
     }
     CpppAst* value = count == 1 ? arguments->son(0) : nullptr;
+    rvalue = value && !value->isLvalue() && !value->semError;
     CpppTypeInfo* valueType = value ? value->semExprType() : nullptr;
     CpppTypeInfo* held = !value || CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
     bool plainLvalue = value && value->isLvalue() && !held->isArray() && !held->isBitField();
@@ -341,8 +343,14 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
   CpppAst* constructor = CpppConstruction::constructorNameOf(cls, this);
   auto* member = new CpppAst_MemRefExpr(CpppExpressions::operatorNode("."), target, constructor);
-  CpppAst* callArguments =
-      copy ? new CpppAst_ExprList(CpppStatements::nameOf(temporary, temporary->type, this)) : arguments;
+  CpppAst* heldValue = copy ? CpppStatements::nameOf(temporary, temporary->type, this) : nullptr;
+  // The temporary that holds an rvalue for the constructor stands for that
+  // value: a reference that is not to const takes no such argument, so a
+  // `const C &` constructor is chosen over a `C &` one, and a lone one is
+  // refused (C(C &) given C(5), D(int &) given 3).
+  if (auto* heldName = dynamic_cast<CpppAst_SimpleName*>(heldValue); heldName && rvalue)
+    heldName->extras().classValue = 1;
+  CpppAst* callArguments = copy ? new CpppAst_ExprList(heldValue) : arguments;
   auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"), member, callArguments);
   call->virtualDispatch = 1;
   call->setPositionFrom(this);

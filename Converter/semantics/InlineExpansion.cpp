@@ -142,8 +142,20 @@ bool isMemberAccess(CpppAst* node) {
 // by every member named without an object (the C writer puts "this->" in
 // front), so any class member named outside the member of an access counts.
 // Unsure cases count as reads: an unread parameter loses its declaration.
+CpppTypeInfo* pointedClass(CpppTypeInfo* type);
+
 bool bodyReads(CpppAst* body, CpppObjectInfo* parameter) {
   bool self = std::string_view(parameter->identifier.text()) == "this";
+  // A member of another class (Duty(500) in a member of Channel names
+  // Duty's constructor) or a static member is no member of this object.
+  CpppTypeInfo* ownClass = self ? pointedClass(parameter->type) : nullptr;
+  auto ofThisObject = [&](CpppObjectInfo* object) {
+    if (!CpppScope::isClassScope(object->scope) || object->isStaticMember()) return false;
+    CpppTypeInfo* owner = object->scope->owner;
+    if (!ownClass || !owner) return true;  // unsure: a read
+    owner = owner->stripRefAndQual();
+    return owner == ownClass || owner->isBaseClassOf(ownClass);
+  };
   std::vector<std::pair<CpppAst*, bool>> work{{body, false}};  // node, the member of an access
   while (!work.empty()) {
     auto [node, accessedMember] = work.back();
@@ -161,7 +173,7 @@ bool bodyReads(CpppAst* body, CpppObjectInfo* parameter) {
       CpppObjectInfo* object = name->refObject ? name->refObject->asObjectInfo() : nullptr;
       if (!object) continue;  // an operator's name
       if (object == parameter) return true;
-      if (self && !accessedMember && CpppScope::isClassScope(object->scope)) return true;
+      if (self && !accessedMember && ofThisObject(object)) return true;
       continue;
     }
     // &X::m names the member, not this object's member; so does the offset

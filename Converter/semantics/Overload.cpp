@@ -56,13 +56,13 @@ CpppAst* parsedArgument(CpppAst* caller, int32_t index) {
   return list->son(index);
 }
 
-// A reference that is not to const never binds a scalar rvalue (x + 1, a
-// constant, a call's value): such a parameter is not viable for it.
+// A reference that is not to const never binds an rvalue (x + 1, a
+// constant, a call's value, a class temporary): such a parameter is not
+// viable for it.
 bool bindsRvalueToPlainReference(CpppTypeInfo* parameter, CpppAst* argument) {
   if (!argument || !parameter->isReference() || parameter->removeReference()->isConst()) return false;
   CpppTypeInfo* type = argument->semExprType();
-  if (!type || CpppTypeInfo::isUndefined(type) || type->isReference() || type->stripRefAndQual()->isClassOrUnion())
-    return false;
+  if (!type || CpppTypeInfo::isUndefined(type) || type->isReference()) return false;
   return !argument->isLvalue();
 }
 

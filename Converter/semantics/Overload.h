@@ -43,3 +43,8 @@ CpppTypeInfo* objectTypeOf(CpppAst* operand, CpppTypeInfo* type);
 // Rewrites each argument son (1 on) of the call by the conversions the
 // match recorded for its position.
 void applyArgumentConversions(CpppAst* call, CpppMatch& match, CpppResolveRequest& request);
+
+// The route of an explicit cast of a class object to its own class or to a
+// base class value: the best copy constructor of cls given the source (a
+// new object, as C++ makes one). Kind 10 when the class has none.
+void copyConstructionRoute(CpppMatch& match, CpppTypeInfo* cls, CpppTypeInfo* source, CpppAst* node);
