@@ -131,23 +131,13 @@ class ListViewsTest : public QObject {
     QCOMPARE(view.model()->rowCount(), 1);
     QTest::keyClick(&view, Qt::Key_Asterisk);
     QCOMPARE(view.model()->rowCount(), 22);
-  }
 
-  // No name, address or value of the list is cut to "...": not the folded
-  // flags (RS1, RS0) under their indent, not the root row, not after a
-  // larger font; the columns are never narrower than the list's 80, 45, 45.
-  // In a list too narrow for them all, the address column gives way first
-  // and the values stay in sight.
-  void registerListShowsWholeTexts() {
-    CRegisterList list;
-    CRegisterListView view(list, host);
+    // Unfolded, no name, address or value is cut to "...": not the folded
+    // flags (RS1, RS0) under their indent, not the root row, not after a
+    // larger font; the columns are never narrower than the list's 80, 45,
+    // 45. In a list too narrow for them all, the address column gives way
+    // first and the values stay in sight.
     view.resize(300, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.Fill();
-    view.setCurrentIndex(view.model()->index(14, 0));  // PSW
-    QTest::keyClick(&view, Qt::Key_Plus, Qt::KeypadModifier);
-    QCOMPARE(view.model()->rowCount(), 22);
     for (int pointSize : {0, 16}) {
       if (pointSize != 0) {
         QFont larger = view.font();

@@ -5,6 +5,7 @@
 // own: changing it leaves the timer alone. A line class with a virtual
 // function and no copy constructor of its own is copied by the one it
 // gets: the copy is a Line, whose virtual call is Line's.
+// sdcc cannot build: class objects are passed and returned by value ("Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 int made = 0;

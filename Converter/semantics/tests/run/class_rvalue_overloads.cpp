@@ -6,6 +6,7 @@
 // log entry made from a setting takes it by `Duty &` when it is an object
 // (and marks it logged) and by `const Duty &` when it is a temporary; a
 // count made from an int does the same.
+// sdcc cannot build: class objects are returned by value ("Function cannot return aggregate")
 extern "C" int printf(const char *, ...);
 
 class Duty {
