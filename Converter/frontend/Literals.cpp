@@ -2,7 +2,9 @@
 // tokens carry. Integer spellings take their base from the prefix and read
 // every hexadecimal digit whatever the base (a decimal digit not below the
 // base is an illegal octal digit); character and string spellings decode
-// escapes one character at a time; values wrap in 32 bits without a message.
+// escapes one character at a time. An integer literal whose value does not
+// fit in 32 bits (unsigned long, the widest integral type of the target) is
+// an error on its line; character escapes wrap in 32 bits without a message.
 // Each literal gets its type as son 0 through the type stage's hooks: the
 // suffix rules for integers, const types, the null-constant twin for a
 // value 0, unsigned short for a single wide character, an array of char or
@@ -112,33 +114,42 @@ CpppAst* makeIntegerLiteral(const std::string& text) {
     base = 8;
     i = 1;
   }
-  uint32_t value = 0;
-  uint64_t whole = 0;  // the written value, kept to tell one beyond 32 bits
+  // An error through the parse's sink at the literal's line, without a
+  // catalogue number, so the message list says why no C file came; the
+  // node only carries the semantic-error mark and gets no type, so no check
+  // downstream takes a value for it.
+  auto refuse = [&](const std::string& why) {
+    CpppDiagSink sink = cpppState().parseSink;
+    sink.setSeverity(3).atPosition(CpppScanner::currentSourcePosition());
+    sink << why << endMessage;
+    node->value = 0;
+    node->markSemError();
+    cpppState().translationError = true;
+    return node;
+  };
+  uint64_t value = 0;
+  bool tooLarge = false;
   for (; i < text.size() && hexValue(text[i]) >= 0; ++i) {
     int digit = hexValue(text[i]);
-    if (text[i] <= '9' && static_cast<uint32_t>(digit) >= base) {
-      // An error through the parse's sink at the literal's line, without a
-      // catalogue number, so the message list says why no C file came; the
-      // node only carries the semantic-error mark and gets no type.
-      CpppDiagSink sink = cpppState().parseSink;
-      sink.setSeverity(3).atPosition(CpppScanner::currentSourcePosition());
-      sink << "Illegal octal digit" << endMessage;
-      node->value = 0;
-      node->markSemError();
-      cpppState().translationError = true;
-      return node;
+    if (text[i] <= '9' && static_cast<uint32_t>(digit) >= base) return refuse("Illegal octal digit");
+    value = value * base + static_cast<uint64_t>(digit);
+    // Past 32 bits the value is only known to be too large; it stops
+    // growing so that no spelling wraps it back into range.
+    if (value > UINT32_MAX) {
+      tooLarge = true;
+      value = static_cast<uint64_t>(UINT32_MAX) + 1;
     }
-    value = value * base + static_cast<uint32_t>(digit);
-    if (whole <= UINT32_MAX) whole = whole * base + static_cast<uint64_t>(digit);
   }
+  if (tooLarge)
+    return refuse("integer constant `" + text + "' is too large: it does not fit in unsigned long (32 bits)");
   bool isLong = false, isUnsigned = false;
   for (; i < text.size(); ++i) {
     if (text[i] == 'l' || text[i] == 'L') isLong = true;
     if (text[i] == 'u' || text[i] == 'U') isUnsigned = true;
   }
-  node->value = static_cast<int32_t>(value);
-  node->beyond32Bits = whole > UINT32_MAX;
-  addLiteralType(node, integerKeyword(value, base == 10, isLong, isUnsigned), value == 0);
+  auto bits = static_cast<uint32_t>(value);
+  node->value = static_cast<int32_t>(bits);
+  addLiteralType(node, integerKeyword(bits, base == 10, isLong, isUnsigned), bits == 0);
   return node;
 }
 

@@ -621,7 +621,6 @@ class CpppAst_Integer : public CpppAst_Expr {
   }
   CpppAst* copyTree() override;  // with the value (the semantic stage's)
   int32_t value = 0;
-  bool beyond32Bits = false;  // the written value needs more than 32 bits (value holds its low bits)
   bool zeroToken = false;     // written as the single digit 0 (the pure specifier's literal)
 };
 

@@ -571,8 +571,11 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
 void CpppAst_Integer::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
   CpppTypeInfo* type = plainType(this);
-  if (type && type->kind == kTypeUnsignedLong) {
+  // An unsigned literal keeps its suffix: the C compiler's arithmetic
+  // conversions of the other operand depend on it (-1 < 10U is false).
+  if (type && (type->kind == kTypeUnsignedLong || type->kind == kTypeUnsignedInt)) {
     out.writeUnsigned(static_cast<uint32_t>(value));
+    out.writeText(type->kind == kTypeUnsignedLong ? "UL" : "U");
     return;
   }
   // No source literal has a char or short type: such a constant is a fold,

@@ -264,10 +264,6 @@ CpppAst* CpppAst_BuiltinCast::semResultObject() {
   CpppTypeInfo* target = son(0)->asTypeInfo();
   if (!target || target->isReference()) return EMPTY;
   CpppAst* operand = son(1);
-  // A literal written beyond 32 bits stays under its cast: the folded
-  // literal would hold only its low bits.
-  if (std::string_view(operand->kindName) == "Integer" && static_cast<CpppAst_Integer*>(operand)->beyond32Bits)
-    return EMPTY;
   int32_t v = 0;
   double d = 0.0;
   bool isInt = operand->getIntConstant(v);

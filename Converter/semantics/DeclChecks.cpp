@@ -6,7 +6,6 @@
 // that only the C compiler could compute counts as out of range, like a
 // missing one.
 #include <string_view>
-#include <vector>
 
 #include "common/mangling/NameEncoders.h"
 
@@ -19,23 +18,9 @@
 
 void CpppDeclInfo::report(const CpppMessage& message) { reportAt(declNode, message); }
 
-// Walks the expression with a work stack for literals beyond 32 bits.
 bool cpppFullConstValue(CpppAst* expression, int32_t& value) {
   bool known = false;
-  if (!expression || !expression->semConstValue(value, known) || !known) return false;
-  std::vector<CpppAst*> work{expression};
-  while (!work.empty()) {
-    CpppAst* node = work.back();
-    work.pop_back();
-    if (std::string_view(node->kindName) == "Integer" && static_cast<CpppAst_Integer*>(node)->beyond32Bits)
-      return false;
-    // Only the operands: a type, scope or object son is no part of the text.
-    for (int32_t i = 0; i < node->sonCount(); ++i)
-      if (CpppAst* son = node->son(i); son && son != EMPTY && !son->permanent && !son->asTypeInfo() &&
-                                        !son->asScope() && !son->asObjectInfo() && !son->asTypeList())
-        work.push_back(son);
-  }
-  return true;
+  return expression && expression->semConstValue(value, known) && known;
 }
 
 // Specifier singletons are shared by every declaration: a message meant for

@@ -89,9 +89,9 @@ class CpppDeclInfo : public CpppTracked {
 
 // The value of an 8051 number or address (an interrupt, register bank or
 // task number, an sfr or sbit address, a bit position, an _at_ address):
-// false when the expression has no value the translator knows or holds a
-// literal written beyond 32 bits, whose low bits alone would pass for
-// another number (interrupt 4294967297 is not interrupt 1).
+// false when the expression has no value the translator knows (one only the
+// C compiler could compute). A literal beyond 32 bits never gets this far:
+// the scanner refuses it.
 bool cpppFullConstValue(CpppAst* expression, int32_t& value);
 
 namespace CpppDeclSpecifiers {

@@ -34,17 +34,28 @@ CpppScope* parameterScopeOf(CpppAst* declarator) {
 // C compiler (a sizeof, an unfolded expression): known tells which.
 // A floating bound or width (int a[1.5]) is no integral constant, though
 // it converts to int.
-bool floatingBound(CpppAst* declarator, CpppDeclInfo& record) {
+CpppTypeInfo* writtenType(CpppAst* declarator, CpppDeclInfo& record) {
   CpppResolveRequest request(declarator, record.context);
   CpppTypeInfo* given = declarator->resolveSon(1, request);
-  return given && !CpppTypeInfo::isUndefined(given) && given->stripRefAndQual()->isFloating();
+  return given && !CpppTypeInfo::isUndefined(given) ? given->stripRefAndQual() : nullptr;
 }
 
-bool declaratorConstant(CpppAst* declarator, CpppDeclInfo& record, int32_t& value, bool& known) {
+bool floatingBound(CpppAst* declarator, CpppDeclInfo& record) {
+  CpppTypeInfo* given = writtenType(declarator, record);
+  return given && given->isFloating();
+}
+
+// writtenUnsigned tells an unsigned son 1, whose value above the int range
+// reads as negative once converted.
+bool declaratorConstant(CpppAst* declarator, CpppDeclInfo& record, int32_t& value, bool& known,
+                        bool* writtenUnsigned = nullptr) {
   value = 0;
   known = false;
   if (!record.context || declarator->sonCount() < 2) return false;
-  if (floatingBound(declarator, record)) return false;
+  CpppTypeInfo* given = writtenType(declarator, record);
+  if (given && given->isFloating()) return false;
+  if (given && writtenUnsigned)
+    *writtenUnsigned = given->basicKind() == kTypeUnsignedInt || given->basicKind() == kTypeUnsignedLong;
   declarator->convertSon(1, CpppTypes::intType, *record.context);
   return declarator->son(1)->semConstValue(value, known) && known;
 }
@@ -485,11 +496,17 @@ CpppObjectInfo* CpppAst_PureDeclarator::semDefine(CpppDeclInfo& record) {
 CpppObjectInfo* CpppAst_BitDeclarator::semDefine(CpppDeclInfo& record) {
   int32_t width = 0;
   bool known = false;
-  if (!declaratorConstant(this, record, width, known)) {
+  bool writtenUnsigned = false;
+  if (!declaratorConstant(this, record, width, known, &writtenUnsigned)) {
     reportConstantNeeded(this, record);
     return nullptr;
   }
-  if (width < 0) {
+  // An unsigned width above the int range is too wide, not negative.
+  if (width < 0 && writtenUnsigned) {
+    record.reportAt(this, formatMessage(243));
+    markSemError();
+    width = 1;
+  } else if (width < 0) {
     // As C++ has it: a negative width is an error (the field would have a
     // negative size); the field goes on with width 1.
     record.reportAt(this, CpppMessage{"negative width in bit field", 0});

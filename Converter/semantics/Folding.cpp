@@ -34,12 +34,6 @@ CpppAst* typedLiteral(CpppAst* literal, CpppTypeInfo* type) {
   return literal;
 }
 
-// A literal written beyond 32 bits: its folds would keep only the low bits
-// and hide what was written, so it stays in its expression.
-bool isWideLiteral(CpppAst* node) {
-  return node && std::string_view(node->kindName) == "Integer" && static_cast<CpppAst_Integer*>(node)->beyond32Bits;
-}
-
 bool isUnsignedKind(int32_t kind) {
   return kind == kTypeUnsignedChar || kind == kTypeUnsignedShort || kind == kTypeUnsignedInt ||
          kind == kTypeUnsignedLong;
@@ -65,7 +59,6 @@ CpppAst* CpppAst_Object_BuiltinFunction::foldConstantCall(CpppAst* expression) {
   if (operands < 1 || operands > 2 || parameters->sonCount() != operands) return EMPTY;
   CpppAst* left = expression->son(1);
   CpppAst* right = operands == 2 ? expression->son(2) : nullptr;
-  if (isWideLiteral(left) || isWideLiteral(right)) return EMPTY;
   auto parameterIs = [&](int32_t i, bool floating) {
     CpppTypeInfo* t = parameters->typeAt(i);
     return t && (floating ? t->isFloating() : t->isIntegral());

@@ -221,11 +221,9 @@ constexpr uint32_t kCastNodes = 2;
 // type other than bool, as the type holds it, when not zero: the
 // conversions that fold to an integer literal of that value. (Zeros fold
 // to the null-constant form, and names of constants to what they name:
-// those go the general way. A literal written beyond 32 bits keeps its
-// cast there: folded, it would hold only its low bits.)
+// those go the general way.)
 bool foldableLiteral(CpppAst* operand, CpppTypeInfo* wanted, int32_t& value) {
   std::string_view kind = operand->kindName;
-  if (kind == "Integer" && static_cast<CpppAst_Integer*>(operand)->beyond32Bits) return false;
   if (!(kind == "Integer" || kind == "Character") || !wanted->isIntegral() || wanted->basicKind() == kTypeBool ||
       !operand->getIntConstant(value))
     return false;
@@ -254,7 +252,7 @@ bool foldedPlainly(CpppAst* result, uint32_t serialBefore, int32_t value, CpppTy
 bool retypableInPlace(CpppAst* operand) {
   if (std::string_view(operand->kindName) != "Integer") return false;
   auto* literal = static_cast<CpppAst_Integer*>(operand);
-  return !literal->beyond32Bits && !literal->shared && !literal->permanent && !literal->error &&
+  return !literal->shared && !literal->permanent && !literal->error &&
          !literal->semError && !literal->semFlag && literal->processedMark == 0 && !literal->marksIfAny() &&
          !literal->beginPos.empty() && literal->sonCount() == 1 && literal->son(0)->asTypeInfo();
 }

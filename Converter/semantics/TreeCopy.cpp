@@ -73,10 +73,7 @@ CpppAst* copyLiteral(Literal* original, Fill fill) {
 }  // namespace
 
 CpppAst* CpppAst_Integer::copyTree() {
-  return copyLiteral(this, [this](CpppAst_Integer& c) {
-    c.value = value;
-    c.beyond32Bits = beyond32Bits;
-  });
+  return copyLiteral(this, [this](CpppAst_Integer& c) { c.value = value; });
 }
 
 CpppAst* CpppAst_Boolean::copyTree() {

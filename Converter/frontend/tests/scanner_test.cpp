@@ -145,7 +145,8 @@ TEST_F(ScannerTest, IntegerValues) {
     const char* text;
     int32_t value;
   } cases[] = {{"0", 0}, {"00", 0}, {"017", 15}, {"0x1F", 31}, {"2147483648", INT32_MIN},
-               {"0x80000000", INT32_MIN}, {"4294967297", 1}, {"10UL", 10}};
+               {"0x80000000", INT32_MIN}, {"0xFFFFFFFF", -1}, {"037777777777", -1},
+               {"0x00000000FFFFFFFF", -1}, {"10UL", 10}};
   for (const auto& c : cases) EXPECT_EQ(integerValue(c.text), c.value) << c.text;
 }
 
@@ -168,6 +169,28 @@ TEST_F(ParserTest, AnIllegalOctalDigitIsAnErrorOfTheParse) {
   EXPECT_EQ(cpppState().messages[0].number, 0);
   EXPECT_EQ(cpppState().messages[0].kind, 1);
   EXPECT_TRUE(cpppState().translationError);
+}
+
+// A literal the 32-bit unsigned long cannot hold is an error on its line:
+// its low bits would pass for another number. Past 64 bits the spelling
+// must not wrap back into range either.
+TEST_F(ParserTest, AnIntegerBeyond32BitsIsAnErrorOfTheParse) {
+  const char* spellings[] = {"4294967296", "0x100000001", "040000000000", "4294967296UL",
+                             "0x10000000000000001", "99999999999999999999999"};
+  for (const char* spelling : spellings) {
+    cpppState().translationError = false;
+    ParseOutcome outcome = parseSource(std::string("# 1 \"wide.c\"\nint a = 1;\nlong x = ") + spelling + ";\n");
+    EXPECT_EQ(outcome.messages, std::string("wide.c:2: error  : integer constant `") + spelling +
+                                    "' is too large: it does not fit in unsigned long (32 bits)\n");
+    EXPECT_TRUE(cpppState().translationError) << spelling;
+  }
+  // The widest values that fit, leading zeros included, pass silently.
+  for (const char* spelling : {"4294967295", "0xFFFFFFFF", "0x00000000FFFFFFFF", "037777777777"}) {
+    cpppState().translationError = false;
+    ParseOutcome outcome = parseSource(std::string("long x = ") + spelling + ";\n");
+    EXPECT_EQ(outcome.messages, "") << spelling;
+    EXPECT_FALSE(cpppState().translationError) << spelling;
+  }
 }
 
 TEST_F(ScannerTest, CharacterValues) {

@@ -82,7 +82,7 @@ TEST_F(ExprOutputTest, OperatorsKeepTheParenthesesTheirMeaningNeeds) {
       {"(a & b) == c", "((a&b)==c)"},
       {"a << b + c", "(a<<(b+c))"},
       {"a + b << c", "((a+b)<<c)"},
-      {"u >> 1 >> b", "(u>>1>>(b))"},  // b converted to unsigned
+      {"u >> 1 >> b", "(u>>1U>>(b))"},  // b converted to unsigned
       {"u >> (1 >> b)", "(u>>(1>>b))"},
       {"a + b < c", "(a+b<c)"},
       {"(a < b) == c", "((a<b)==c)"},
@@ -162,7 +162,12 @@ TEST_F(ExprOutputTest, Literals) {
     const char* expected;
   } cases[] = {
       {"10", "10"},
-      {"4294967295UL", "4294967295"},  // top bit set, written positive
+      // Unsigned literals keep their suffix, so that the C compiler converts
+      // the other operand as C++ does; a top bit set is written positive.
+      {"4294967295UL", "4294967295UL"},
+      {"2147483648", "2147483648U"},
+      {"10U", "10U"},
+      {"10lu", "10UL"},
       {"'A'", "(char)65"},
       {"'\\n'", "(char)10"},
       {"2.0", "2.0"},

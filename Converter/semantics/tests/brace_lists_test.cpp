@@ -153,8 +153,8 @@ TEST_F(BraceLists, ArraysTakeTheirElementsAndLeaveTheMissingOnesToCsZeroFill) {
 // Both must give the same folded values and types, and take the same run
 // of node numbers per element, so that a dump cannot tell them apart. The
 // value is what the element type holds (300 as a byte is 44, 70000 as a
-// short 4464), the first literal's and the later ones' alike; a literal
-// written beyond 32 bits keeps its cast wherever it stands.
+// short 4464), the first literal's and the later ones' alike; the widest
+// unsigned long among int literals is a byte of 255.
 TEST_F(BraceLists, LaterLiteralsOfATableFoldAsTheFirstDoes) {
   struct Case {
     const char* text;
@@ -169,7 +169,7 @@ TEST_F(BraceLists, LaterLiteralsOfATableFoldAsTheFirstDoes) {
       {"{70000, 1, 2}", 3, shortType, "{{4464}, {1}, {2}}", "Integer Integer Integer", true},
       {"{1, 2, 3}", 3, longType, "{{1}, {2}, {3}}", "Integer Integer Integer", true},
       {"{'a', 'b', 1, 2}", 4, intType, "{{97}, {98}, {1}, {2}}", "Integer Integer Integer Integer", true},
-      {"{1, 0x123456789, 3}", 3, unsignedCharType, "{{1}, {BuiltinCast}, {3}}", "Integer BuiltinCast Integer", false},
+      {"{1, 0xFFFFFFFF, 3}", 3, unsignedCharType, "{{1}, {255}, {3}}", "Integer Integer Integer", false},
   };
   for (const Case& c : cases) {
     CpppObjectInfo* o = object(file, "t", array(c.element, c.count), CpppSpec::storageGlobal);

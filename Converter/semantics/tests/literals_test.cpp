@@ -29,7 +29,9 @@ TEST_F(ExprTest, IntegerLiteralsTakeTheirTypeFromSuffixAndValue) {
       {"10UL", "unsigned long const", 10, false},
       {"10lu", "unsigned long const", 10, false},
       {"10L", "long const", 10, false},
-      {"4294967297", "int const", 1, false},  // wraps in 32 bits
+      {"4294967295", "unsigned int const", -1, false},
+      {"0x00000000FFFFFFFF", "unsigned long const", -1, false},
+      {"037777777777", "unsigned long const", -1, false},
   };
   for (const auto& c : cases) {
     CpppAst* node = literal(parse(c.spelling));

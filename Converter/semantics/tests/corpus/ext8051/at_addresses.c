@@ -1,12 +1,6 @@
-// ec++ only: 8051 numbers and addresses written beyond 32 bits, whose low bits alone would pass, and _at_ addresses outside their memory space.
-void interruptWide(void) interrupt 4294967297;  // expect T362
-void bankWide(void) using 0x100000001;          // expect T360
-void taskWide(void) _task_ 4294967296;          // expect T359
+// ec++ only: the last 8051 numbers that pass, and _at_ addresses outside their memory space. (Numbers written beyond 32 bits are refused by the scanner: declarations/wide_literals.c.)
 void interruptLast(void) interrupt 31;
-sfr PORT_WIDE = 0x100000090;                    // expect T418
 sfr P1 = 0x90;
-sbit BIT_WIDE = 0x100000090 ^ 3;                // expect T418
-sbit POSITION_WIDE = P1 ^ 0x100000003;          // expect T419
 sbit POSITION_LAST = P1 ^ 7;
 
 // Each space holds its own addresses; a variable without a space may lie
@@ -21,7 +15,7 @@ unsigned char bdata bdataPast _at_ 0x30;        // expect error
 unsigned char pdata pdataPast _at_ 0x100;       // expect error
 unsigned char xdata xdataLast _at_ 0xFFFF;
 unsigned char xdata xdataPast _at_ 0x10000;     // expect error
-unsigned char xdata xdataWide _at_ 0x100000000; // expect error
+unsigned char xdata xdataTop _at_ 0xFFFFFFFF;  // expect error
 unsigned char code codePast _at_ 0x10000;       // expect error
 unsigned char anywhere _at_ 0x8000;
 unsigned char negative _at_ -1;                 // expect error
