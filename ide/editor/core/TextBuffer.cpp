@@ -164,6 +164,7 @@ bool CLucidTextBuffer::InitNew(int crlfMode) {
   m_nSyncPosition = 0;
   m_bUndoGroup = m_bUndoBeginGroup = false;
   m_nUndoBufSize = kUndoBufSize;
+  m_nDroppedUndoGroups = 0;
   UpdateViews(nullptr, nullptr, UPDATE_RESET, -1);
   return true;
 }
@@ -385,6 +386,7 @@ bool CLucidTextBuffer::LoadFromFile(const std::string& path, int crlfMode) {
   m_nUndoPosition = 0;
   m_nSyncPosition = 0;
   m_nUndoBufSize = kUndoBufSize;
+  m_nDroppedUndoGroups = 0;
   UpdateViews(nullptr, nullptr, UPDATE_RESET, -1);
   return true;
 }

@@ -156,6 +156,9 @@ class CLucidTextBuffer {
   virtual bool GetActionDescription(int action, std::string& text) const;
   int GetUndoRecordCount() const { return static_cast<int>(m_aUndoBuf.size()); }
   int GetUndoPosition() const { return m_nUndoPosition; }
+  // Groups that fell off the front of a full history since the text was
+  // made or loaded: their edits can no longer be undone.
+  int GetDroppedUndoGroups() const { return m_nDroppedUndoGroups; }
   int GetSyncPosition() const { return m_nSyncPosition; }
 
   // Flags.
@@ -280,6 +283,7 @@ class CLucidTextBuffer {
   std::deque<SUndoRecord> m_aUndoBuf;
   int m_nUndoPosition = 0;  // records before it can be undone, from it on redone
   int m_nSyncPosition = 0;  // the undo position at the last save; -1: unreachable
+  int m_nDroppedUndoGroups = 0;
   bool m_bUndoGroup = false;       // a group is open
   bool m_bUndoBeginGroup = false;  // the next record starts a group
   // Views (not owned), in attachment order.

@@ -94,15 +94,22 @@ void CLucidTextBuffer::AddUndoRecord(bool insert, CTextPos start, CTextPos end, 
     m_aUndoBuf.resize(static_cast<size_t>(m_nUndoPosition));
     if (m_nSyncPosition > m_nUndoPosition) m_nSyncPosition = -1;
   }
-  // At the limit the oldest whole group goes.
+  // At the limit the oldest whole group goes. The group being recorded
+  // never does: an edit of more lines than the limit (an indent of a whole
+  // large file) keeps all its records, or its undo would give back only
+  // its later part.
   const int size = static_cast<int>(m_aUndoBuf.size());
   if (size >= m_nUndoBufSize && size > 0) {
     int index = 0;
     do {
       ++index;
     } while (index < size && !(m_aUndoBuf[static_cast<size_t>(index)].flags & UNDO_BEGINGROUP));
-    m_aUndoBuf.erase(m_aUndoBuf.begin(), m_aUndoBuf.begin() + index);
-    if (m_nSyncPosition >= 0) m_nSyncPosition = m_nSyncPosition >= index ? m_nSyncPosition - index : -1;
+    const bool oldestIsOpen = index == size && m_bUndoGroup && !m_bUndoBeginGroup;
+    if (!oldestIsOpen) {
+      m_aUndoBuf.erase(m_aUndoBuf.begin(), m_aUndoBuf.begin() + index);
+      if (m_nSyncPosition >= 0) m_nSyncPosition = m_nSyncPosition >= index ? m_nSyncPosition - index : -1;
+      ++m_nDroppedUndoGroups;
+    }
   }
   SUndoRecord record;
   record.flags = insert ? UNDO_INSERT : 0;

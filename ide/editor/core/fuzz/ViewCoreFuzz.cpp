@@ -6,7 +6,9 @@
 // edit commands, typing, brace matching, repeat find and the mouse. After
 // every operation the cursor must lie inside the text, the display text of
 // each line shown must take as many columns as its display length, and an
-// undo of everything must give the loaded lines back.
+// undo of everything must give the loaded lines back, unless the history
+// filled up and dropped its oldest records (a run of indents over a pasted
+// block can make more than a thousand).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -130,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<std::string> back;
   for (int i = 0; i < buffer.GetLineCount(); ++i) back.emplace_back(buffer.GetLine(i));
-  Check(back == loaded);
+  Check(buffer.GetDroppedUndoGroups() > 0 || back == loaded);
   view.DetachFromBuffer();
   CTextViewCore::ResetLastSearch();
   return 0;

@@ -442,6 +442,37 @@ TEST(TextBufferUndo, OldestGroupDroppedAtTheLimit) {
   EXPECT_EQ(buffer.GetLine(0), "ggg");  // the dropped group cannot be undone
   // The saved state (the new buffer) fell off the front: still modified.
   EXPECT_TRUE(buffer.IsModified());
+  EXPECT_EQ(buffer.GetDroppedUndoGroups(), 1);
+}
+
+// One edit of more records than the history holds (Select All and Tab over
+// a large file) keeps them all: its undo gives back the whole text, and the
+// groups before it are the ones dropped.
+TEST(TextBufferUndo, AnEditLargerThanTheHistoryUndoesWhole) {
+  CLucidTextBuffer buffer;
+  buffer.InitNew();
+  int l = 0, c = 0;
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "line " + std::to_string(i) + "\r\n";
+  buffer.InsertText(nullptr, 0, 0, text.c_str(), l, c);
+  std::vector<std::string> before;
+  for (int i = 0; i < buffer.GetLineCount(); ++i) before.emplace_back(buffer.GetLine(i));
+  buffer.BeginUndoGroup(false);
+  for (int i = 0; i < 1500; ++i) buffer.InsertText(nullptr, i, 0, "\t", l, c);
+  buffer.FlushUndoGroup(nullptr);
+  EXPECT_EQ(buffer.GetLine(1499), "\tline 1499");
+  EXPECT_EQ(buffer.GetUndoRecordCount(), 1500);
+  EXPECT_EQ(buffer.GetDroppedUndoGroups(), 1);  // the first insertion's group
+  CTextPos cursor;
+  ASSERT_TRUE(buffer.Undo(cursor));
+  std::vector<std::string> after;
+  for (int i = 0; i < buffer.GetLineCount(); ++i) after.emplace_back(buffer.GetLine(i));
+  EXPECT_EQ(after, before);
+  // The next edit starts a group of its own and the big one is dropped whole.
+  ASSERT_TRUE(buffer.Redo(cursor));
+  buffer.InsertText(nullptr, 0, 0, "x", l, c);
+  EXPECT_EQ(buffer.GetUndoRecordCount(), 1);
+  EXPECT_EQ(buffer.GetDroppedUndoGroups(), 2);
 }
 
 // A fixed fault: after undoing past the saved state and typing
