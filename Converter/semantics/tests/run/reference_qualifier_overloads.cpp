@@ -7,6 +7,8 @@
 // same way through the object, and a class with C(C &) beside
 // C(const C &) copies a non-const object with the first (which may mark
 // its source) and a const one or a temporary with the second.
+// sdcc cannot build: class temporaries T(x) are made and returned by value
+// ("Function cannot return aggregate", "too many parameters")
 extern "C" int printf(const char *, ...);
 
 class Fix {
@@ -51,8 +53,6 @@ class Frame {
   Frame(Frame &other) : id(other.id + 100), marked(0) { other.marked = 1; printf("copy of frame %d\n", other.id); }
   Frame(const Frame &other) : id(other.id + 200), marked(0) { printf("copy of const frame %d\n", other.id); }
 };
-
-Frame makeFrame(int i) { return Frame(i); }
 
 class Channel {
  public:
@@ -100,7 +100,7 @@ int main() {
   printf("a %d first marked %d\n", a.id, first.marked);
   Frame b(still);
   Frame c = alias;
-  Frame d(makeFrame(3));
+  Frame d(Frame(3));
   printf("b %d c %d d %d still marked %d\n", b.id, c.id, d.id, still.marked);
   return 0;
 }
