@@ -320,10 +320,12 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     CpppTypeInfo* held = !value || CpppTypeInfo::isUndefined(valueType) ? cls : valueType->stripRefAndQual();
     bool plainLvalue = value && value->isLvalue() && !held->isArray() && !held->isBitField();
     if (held->isArray()) held = held->decayedType();
-    // An lvalue of another type goes to the constructor as it is: a
-    // reference parameter binds to it, not to a copy of it. So does a null
-    // pointer constant, which an int temporary would no longer be.
-    bool direct = (plainLvalue && held != cls) || (value && CpppExpressions::isNullConstant(value));
+    // An lvalue goes to the constructor as it is: a reference parameter
+    // binds to it, not to a copy of it, so C(C &) beside C(const C &) sees
+    // whether the object is const, and a C(C &) that changes its source
+    // changes the object given. So does a null pointer constant, which an
+    // int temporary would no longer be.
+    bool direct = plainLvalue || (value && CpppExpressions::isNullConstant(value));
     if (value && !direct) {
       temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
       // A class value that is no lvalue was constructed for this copy: the

@@ -116,7 +116,9 @@ CpppAst* CpppAst_MemRefExpr::semExprResolve(CpppResolveRequest& request) {
     markSemError();
     return typedUndefined(this);
   }
-  CpppTypeInfo* object = type->removeReference();
+  // A const object that is no reference keeps its const (removeReference
+  // would take it off with the qualifier around the class).
+  CpppTypeInfo* object = type->isReference() ? type->removeReference() : type;
   CpppTypeInfo* cls = object->stripRefAndQual();
   if (!cls->isClassOrUnion()) {
     report(request, formatMessage(297, memberText(son(2))), this);

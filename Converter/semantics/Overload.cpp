@@ -75,17 +75,79 @@ CpppAst* operandNode(CpppAst* caller, int32_t index) {
 }
 
 // A reference that is not to const never binds a const object of its own
-// class or type (or of a class derived from it): that would drop the const.
-// A constant is no object (the binding refuses it as an rvalue), so the
-// operand must be known and be none.
+// class or type (or of a class derived from it), a member of a const object
+// included: that would drop the const. A constant is no object (the
+// binding refuses it as an rvalue), so the operand must be known and be
+// none.
 bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument, CpppAst* operand) {
   if (!parameter->isReference() || parameter->removeReference()->isConst()) return false;
   if (!operand || operand->isConstant() || !argument || CpppTypeInfo::isUndefined(argument)) return false;
   CpppTypeInfo* object = argument->isReference() ? argument->removeReference() : argument;
-  if (!object->isConst()) return false;
+  bool constAccess = operand->marksIfAny() && operand->marksIfAny()->constAccess;
+  if (!object->isConst() && !constAccess) return false;
   CpppTypeInfo* referred = parameter->removeReference()->stripRefAndQual();
   CpppTypeInfo* given = object->stripRefAndQual();
   return referred == given || (referred->isClass() && given->isClass() && referred->isBaseClassOf(given));
+}
+
+// What a parameter binds to when it is a reference, or, for the object
+// parameter of a member function, what its pointer points to; null for any
+// other parameter.
+CpppTypeInfo* boundType(CpppTypeInfo* parameter, bool objectParameter) {
+  if (parameter->isReference()) return parameter->removeReference();
+  if (!objectParameter) return nullptr;
+  CpppTypeInfo* pointer = parameter->stripRefAndQual();
+  return pointer->isPointer() ? pointer->baseType : nullptr;
+}
+
+// -1 when a binds to a type less qualified than b's (its const and volatile
+// are a proper part of b's), 1 the other way, 0 when the two are alike, and
+// 2 when they differ in anything else.
+int32_t qualificationOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
+  if (a->stripRefAndQual() != b->stripRefAndQual() || a->memoryType() != b->memoryType()) return 2;
+  bool aConst = a->isConst(), aVolatile = a->isVolatile();
+  bool bConst = b->isConst(), bVolatile = b->isVolatile();
+  if (aConst == bConst && aVolatile == bVolatile) return 0;
+  if ((!aConst || bConst) && (!aVolatile || bVolatile)) return -1;
+  if ((!bConst || aConst) && (!bVolatile || aVolatile)) return 1;
+  return 2;
+}
+
+// Two usable candidates whose parameters, at every position that takes an
+// argument, are the same type or bind references to one type with other
+// qualifiers (the object parameters of a member function and its const
+// overload included): the one whose bindings are never more qualified and
+// at least once less qualified is the better, as C++ has it (f(Fix &) takes
+// a non-const Fix before f(const Fix &), also beside further parameters,
+// where the whole-list records come out alike). -1 a is better, 1 b is, 0
+// neither (less qualified at one position, more at another); 2 when the
+// lists differ in more than that, or not in qualification at all, so that
+// the records decide.
+int32_t bindingOrder(CpppTypeInfo* a, CpppTypeInfo* b, int32_t positions) {
+  if (a == b) return 2;
+  if (a->kind != b->kind) return 2;
+  CpppAst* first = a->argumentTypes();
+  CpppAst* second = b->argumentTypes();
+  if (!first || first == EMPTY || !second || second == EMPTY) return 2;
+  if (first->sonCount() < positions || second->sonCount() < positions) return 2;
+  bool member = a->kind == kTypeMemberFunction;
+  int32_t order = 0;
+  for (int32_t i = 0; i < positions; ++i) {
+    CpppTypeInfo* p = first->son(i)->asTypeInfo();
+    CpppTypeInfo* q = second->son(i)->asTypeInfo();
+    if (!p || !q) return 2;
+    if (p == q) continue;
+    if (p->kind == kTypeEllipsis || q->kind == kTypeEllipsis) return 2;
+    CpppTypeInfo* bp = boundType(p, member && i == 0);
+    CpppTypeInfo* bq = boundType(q, member && i == 0);
+    if (!bp || !bq) return 2;
+    int32_t here = qualificationOrder(bp, bq);
+    if (here == 2) return 2;
+    if (here == 0) continue;
+    if (order != 0 && order != here) return 0;
+    order = here;
+  }
+  return order == 0 ? 2 : order;
 }
 
 }  // namespace
@@ -185,6 +247,9 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
   // constructor).
   bool bestExplicit = false;
   bool memberCall = isRealObject(object) || (candidate && isAllocationFunction(candidate));
+  // Parameter positions that take an argument: the object's, when there is
+  // one, comes first.
+  int32_t positions = count + (isRealObject(object) ? 1 : 0);
   CpppAst* lastObject = object;
   for (CpppObjectInfo* c = candidate; c;) {
     CpppMatch match;
@@ -198,7 +263,12 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
     }
     bool viaExplicit = match.kind == 6 && match.anyExplicitConstructor();
     int32_t order = best.compare(match, true);
-    if (!best.unusable() && !match.unusable() && viaExplicit != bestExplicit) order = viaExplicit ? -1 : 1;
+    if (!best.unusable() && !match.unusable() && viaExplicit != bestExplicit) {
+      order = viaExplicit ? -1 : 1;
+    } else if (!best.unusable() && !match.unusable() && chosen) {
+      int32_t binding = bindingOrder(calledType(chosen), calledType(c), positions);
+      if (binding != 2) order = binding;
+    }
     if (order > 0) {
       best = match;
       bestExplicit = viaExplicit;

@@ -18,9 +18,9 @@ parameters() {
 
 grep -v '^#' "$rows" | grep -v '^ *$' | while IFS= read -r row; do
   argument=$(echo "$row" | cut -d'|' -f1 | sed -e 's/^ *//' -e 's/ *$//')
-  # An lvalue of the argument's type; a reference argument is an lvalue of
-  # the referred type.
-  lvalue=$(echo "$argument" | sed -e 's/ *& *$//')
+  # An lvalue of each argument's type (the argument column may list several,
+  # comma-separated); a reference argument is an lvalue of the referred type.
+  lvalues=$(echo "$argument" | tr ',' '\n' | sed -e 's/^ *//' -e 's/ *& *$//' -e 's/.*/lvalue< & >()/' | paste -sd, -)
   {
     echo '#include <cstdio>'
     echo 'struct B {}; struct D : B {}; struct E : D {};'
@@ -32,7 +32,7 @@ grep -v '^#' "$rows" | grep -v '^ *$' | while IFS= read -r row; do
       n=$((n + 1))
       echo "void f($(parameters "$list")) { std::printf(\"$n\\\\n\"); }"
     done
-    echo "int main() { f(lvalue< $lvalue >()); return 0; }"
+    echo "int main() { f($lvalues); return 0; }"
   } > "$work/row.cpp"
   if g++ -std=c++98 -w -o "$work/row" "$work/row.cpp" 2> "$work/errors"; then
     answer=$("$work/row")
