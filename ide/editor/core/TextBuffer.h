@@ -284,6 +284,7 @@ class CLucidTextBuffer {
   int m_nUndoPosition = 0;  // records before it can be undone, from it on redone
   int m_nSyncPosition = 0;  // the undo position at the last save; -1: unreachable
   int m_nDroppedUndoGroups = 0;
+  int m_nOpenGroupStart = 0;  // index of the last group's first record
   bool m_bUndoGroup = false;       // a group is open
   bool m_bUndoBeginGroup = false;  // the next record starts a group
   // Views (not owned), in attachment order.

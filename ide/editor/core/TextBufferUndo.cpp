@@ -98,16 +98,22 @@ void CLucidTextBuffer::AddUndoRecord(bool insert, CTextPos start, CTextPos end, 
   // never does: an edit of more lines than the limit (an indent of a whole
   // large file) keeps all its records, or its undo would give back only
   // its later part.
+  // Once the open group is known to fill the whole history, the records of
+  // a long edit (a Replace All of 100 000 matches) skip the search for the
+  // next group's start, which would make each of them cost the group's size.
   const int size = static_cast<int>(m_aUndoBuf.size());
-  if (size >= m_nUndoBufSize && size > 0) {
+  const bool continuesOpenGroup = m_bUndoGroup && !m_bUndoBeginGroup;
+  if (size >= m_nUndoBufSize && size > 0 && !(continuesOpenGroup && m_nOpenGroupStart == 0)) {
     int index = 0;
     do {
       ++index;
     } while (index < size && !(m_aUndoBuf[static_cast<size_t>(index)].flags & UNDO_BEGINGROUP));
-    const bool oldestIsOpen = index == size && m_bUndoGroup && !m_bUndoBeginGroup;
-    if (!oldestIsOpen) {
+    if (index == size && continuesOpenGroup) {
+      m_nOpenGroupStart = 0;
+    } else {
       m_aUndoBuf.erase(m_aUndoBuf.begin(), m_aUndoBuf.begin() + index);
       if (m_nSyncPosition >= 0) m_nSyncPosition = m_nSyncPosition >= index ? m_nSyncPosition - index : -1;
+      m_nOpenGroupStart = std::max(0, m_nOpenGroupStart - index);
       ++m_nDroppedUndoGroups;
     }
   }
@@ -121,8 +127,10 @@ void CLucidTextBuffer::AddUndoRecord(bool insert, CTextPos start, CTextPos end, 
   record.end = end;
   record.action = action;
   record.SetText(text);
+  const bool beginsGroup = (record.flags & UNDO_BEGINGROUP) != 0;
   m_aUndoBuf.push_back(std::move(record));
   m_nUndoPosition = static_cast<int>(m_aUndoBuf.size());
+  if (beginsGroup) m_nOpenGroupStart = m_nUndoPosition - 1;
 }
 
 void CLucidTextBuffer::BeginUndoGroup(bool mergeWithPrevious) {
