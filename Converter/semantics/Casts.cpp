@@ -37,10 +37,7 @@ CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
   // A functional cast named by a length or sign word alone (`long(x)`,
   // `unsigned(x)`) casts to that word's int type, as the word does in a
   // declaration; the type stands in the word's place, so the C writes it.
-  if (dynamic_cast<CpppAst_PrimType*>(target)) {
-    using namespace CpppSpec;
-    CpppTypeInfo* type = CpppTypes::intType->typePrimQualify(target == primSigned, target == primUnsigned,
-                                                             target == primLong, target == primShort, request.context);
+  if (CpppTypeInfo* type = CpppExpressions::lengthOrSignWordType(target, request.context)) {
     cast->setSon(0, type);
     cast->sonArraySlotFix(0);
     return type;
@@ -50,6 +47,13 @@ CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
 
 
 }  // namespace
+
+CpppTypeInfo* CpppExpressions::lengthOrSignWordType(CpppAst* word, CpppSemContext* context) {
+  if (!dynamic_cast<CpppAst_PrimType*>(word)) return nullptr;
+  using namespace CpppSpec;
+  return CpppTypes::intType->typePrimQualify(word == primSigned, word == primUnsigned, word == primLong,
+                                             word == primShort, context);
+}
 
 // Keeps "(int)sizeof buf - used" signed in C, and "(int)(q - p)" an int.
 bool CpppExpressions::hasOtherTypeInC(CpppAst* expression) {

@@ -175,7 +175,9 @@ CpppAst* CpppAst_ConstructExpr::semExprResolve(CpppResolveRequest& request) {
     return result;
   }
   // 2. T() and T(a, b): T must be a class.
+  // A length or sign word alone (`long(a, b)`) names an int type.
   CpppTypeInfo* type = son(1)->asTypeInfo();
+  if (!type) type = CpppExpressions::lengthOrSignWordType(son(1), request.context);
   if (!type) type = son(1)->semTypeId(request.scope, request.outerLookup == 0);
   if (CpppTypeInfo::isUndefined(type)) {
     markSemError();

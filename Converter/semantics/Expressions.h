@@ -43,6 +43,10 @@ void listPureFunctions(CpppSemContext* context, CpppTypeInfo* cls);
 // on one, or a conditional or comma giving one. An explicit cast of it to
 // an arithmetic type is kept in the C.
 bool hasOtherTypeInC(CpppAst* expression);
+// The int type a length or sign word alone names (`long`, `unsigned`) in
+// a functional cast or construction, as the word does in a declaration;
+// null for a node that is not such a word.
+CpppTypeInfo* lengthOrSignWordType(CpppAst* word, CpppSemContext* context);
 // The class name message 203 gives (no "class" word, no qualifiers).
 std::string abstractClassName(CpppTypeInfo* cls);
 
