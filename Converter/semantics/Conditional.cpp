@@ -93,6 +93,10 @@ void copyChosenObject(CpppAst_IfThenExpr* self, int32_t i, CpppTypeInfo* cls, Ch
   part.temporaries = true;
 }
 
+// The type of the object or value an operand gives, its qualifiers kept
+// (removeReference drops those of a type that is no reference).
+CpppTypeInfo* qualifiedObject(CpppTypeInfo* type) { return type->isReference() ? type->removeReference() : type; }
+
 CpppAst* dereference(CpppAst* pointerName, CpppTypeInfo* type, CpppAst* at) {
   auto* node = new CpppAst_UnaryExpr(operatorNode("*"), pointerName);
   node->setPositionFrom(at);
@@ -126,6 +130,21 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
   if (!CpppTypeInfo::isUndefined(yes) && !CpppTypeInfo::isUndefined(no)) {
     CpppTypeInfo* object = yes->removeReference();
     CpppTypeInfo* plain = object->stripRefAndQual();
+    // Two values of one class that differ in const or volatile meet in the
+    // more qualified of the two: a non-const member function is then
+    // refused on the result, as on a const object.
+    CpppTypeInfo* other = no->removeReference();
+    if (plain->isClassOrUnion()) {
+      object = qualifiedObject(yes);
+      other = qualifiedObject(no);
+    }
+    bool oneClass = plain->isClassOrUnion() && other != object && other->stripRefAndQual() == plain;
+    bool comparable = true;
+    if (oneClass) {
+      bool c1 = object->isConst(), v1 = object->isVolatile(), c2 = other->isConst(), v2 = other->isVolatile();
+      comparable = (c1 >= c2 && v1 >= v2) || (c2 >= c1 && v2 >= v1);
+      object = c1 >= c2 && v1 >= v2 ? object : other;
+    }
     // Two lvalues of one non-class type of which one made temporaries (the
     // left of a comma, say): the lowering keeps a result temporary, so it
     // holds the chosen object's address and the conditional stays the
@@ -134,10 +153,20 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
     bool objectsWithTemporaries = (parts[2].temporaries || parts[3].temporaries) && !plain->isClassOrUnion() &&
                                   !plain->isArray() && !plain->isBitField() && !plain->isBitOrSfrType() &&
                                   !plain->isFunction();
-    if (object == no->removeReference() && lvalue[2] && lvalue[3] &&
-        (plain->isClassOrUnion() || objectsWithTemporaries)) {
+    if (!comparable) {
+      CpppExpressions::report(request, formatMessage(294), this);
+    } else if ((object == other || oneClass) && lvalue[2] && lvalue[3] &&
+               (plain->isClassOrUnion() || objectsWithTemporaries)) {
       // Two lvalues of one type: the conditional is the chosen object.
-      result = yes->isReference() ? yes : no->isReference() ? no : object->addressOf(&context, this);
+      if (yes->isReference() && yes->removeReference() == object)
+        result = yes;
+      else if (no->isReference() && no->removeReference() == object)
+        result = no;
+      else
+        result = object->addressOf(&context, this);
+    } else if (oneClass) {
+      // A class rvalue of the more qualified type.
+      result = object;
     } else if (yes == no) {
       result = yes;
     } else {
@@ -149,13 +178,19 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
       if (CpppTypeInfo::isUndefined(result)) CpppExpressions::report(request, formatMessage(294), this);
     }
   }
-  if (!CpppTypeInfo::isUndefined(result) && !result->isReference() && result->kind == kTypeClass)
+  CpppTypeInfo* classValue = nullptr;
+  if (!CpppTypeInfo::isUndefined(result) && !result->isReference() && result->stripRefAndQual()->kind == kTypeClass)
+    classValue = result->stripRefAndQual();
+  if (classValue)
     for (int32_t i = 2; i <= 3; ++i)
-      if (lvalue[i] && son(i)->semExprType()->stripRefAndQual() == result && !semError)
-        copyChosenObject(this, i, result, parts[i], declarations, context);
+      if (lvalue[i] && son(i)->semExprType()->stripRefAndQual() == classValue && !semError)
+        copyChosenObject(this, i, classValue, parts[i], declarations, context);
   if (!CpppTypeInfo::isUndefined(result)) {
     for (int32_t i = 2; i <= 3; ++i) {
       if (son(i)->semExprType() == result) continue;
+      // A value of the class itself needs no conversion to a more
+      // qualified class value.
+      if (classValue && son(i)->semExprType()->stripRefAndQual() == classValue) continue;
       context.pushTemporaries();
       convertSon(i, result, context);
       if (context.collectValueTemporaries(this, parts[i].setup, parts[i].cleanup, declarations)) parts[i].temporaries = true;
@@ -187,7 +222,11 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
   }
   // The result temporary: a pointer for an array result, the address for a
   // reference result.
-  CpppTypeInfo* held = result->isArray() ? result->baseType->pointerTo(&context, self) : result;
+  // A const class value is held in a temporary of the plain class, which
+  // the stores assign; the names that give its value keep the const.
+  CpppTypeInfo* held = result->isArray()                          ? result->baseType->pointerTo(&context, self)
+                       : !reference && result->isClassOrUnion() ? result->stripRefAndQual()
+                                                                : result;
   CpppAst* declaration = nullptr;
   CpppObjectInfo* temporary = makeTemporary(context, held, declaration);
   declarations.append(declaration);
@@ -202,7 +241,7 @@ CpppAst* CpppStatements::lowerChoice(CpppAst_IfThenExpr* self, ChoicePart (&part
   // reference the address it holds, which the whole is dereferenced from.
   auto valueOf = [&]() {
     if (reference) return target();
-    CpppAst* name = nameOf(temporary, held, self);
+    CpppAst* name = nameOf(temporary, result->isClassOrUnion() ? result : held, self);
     if (!reference && result->isClassOrUnion()) static_cast<CpppAst_SimpleName*>(name)->extras().classValue = 1;
     return name;
   };
