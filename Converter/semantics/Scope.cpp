@@ -357,8 +357,12 @@ uint64_t argumentsKey(CpppTypeInfo* type) {
   return arguments ? arguments->typesKey() : 0;
 }
 
+// A function object whose type is itself a function type; one reached
+// through a qualified or otherwise wrapped type (a reference to a function
+// declared in a block) is compared with the others by the whole scan.
 bool isPlainFunctionObject(const CpppObjectInfo* object) {
-  return object->kind == kObjectFunction && object->type && object->type->isFunction();
+  return object->kind == kObjectFunction && object->type && object->type->kind >= kTypeFunction &&
+         object->type->kind <= kTypeStaticMemberFunction;
 }
 
 int32_t kindBit(const CpppTypeInfo* type) { return 1 << (type->kind - kTypeFunction); }
