@@ -487,9 +487,10 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       b = makeBuiltin(op, common, common, CpppTypes::intType, request);
       b.first = b.second = nullptr;
     }
-  } else if (l->isPointerOrArray() && r->isArithmetic()) {
+  } else if (l->isPointerOrArray() && r->isArithmetic() && !r->isFloating()) {
+    // A pointer steps by whole elements: a floating operand is refused.
     b = pointerArithmetic(op, s, l, true, CpppExpressions::isNullConstant(son(2)), request);
-  } else if (l->isArithmetic() && r->isPointerOrArray()) {
+  } else if (l->isArithmetic() && !l->isFloating() && r->isPointerOrArray()) {
     b = pointerArithmetic(op, s, r, false, CpppExpressions::isNullConstant(son(1)), request);
   }
 
