@@ -147,6 +147,9 @@ TEST(DebugWorker, StopWhileTheStartWaitsForTheLockEndsItAndReleasesTheSessionOnc
   EXPECT_FALSE(start.debug.thread.IsRunning());
   EXPECT_EQ(start.debug.thread.LastResult(), -1);
   EXPECT_EQ(CurrentDebugSession(), nullptr);
+  // The cancelled start took nothing: once the build has let go, the lock
+  // is free (the build thread may still be on its way out when Stop returns).
+  start.build.Wait();
   ASSERT_TRUE(GlobalLock().try_lock());
   GlobalLock().unlock();
 }
