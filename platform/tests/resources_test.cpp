@@ -18,6 +18,8 @@ struct LoadCase {
   const char* expectedText;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << "id " << c.id << ", buffer " << c.bufferSize; }
+
 class LoadStringCases : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadStringCases, CopiesTruncatesOrReportsMissing) {
@@ -44,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{99, 64, 0, ""},                 // missing id
                       LoadCase{0x10, 64, 7, "Sixteen"},        // hexadecimal id
                       LoadCase{4, 64, 3, "ABC"},               // \x escapes
-                      LoadCase{2, 64, 40, "Tab\there and a quote \" and a backslash \\"}));
+                      LoadCase{2, 64, 40, "Tab\there and a quote \" and a backslash \\"}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) {
+      return "Id" + std::to_string(info.param.id) + "Buffer" + std::to_string(info.param.bufferSize);
+    });
 
 TEST(StringTable, IsSortedAndFindsEveryEntry) {
   const platform::StringTable& table = TestStrings();

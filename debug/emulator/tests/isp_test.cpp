@@ -96,6 +96,8 @@ struct UpdateCase {
   const char* image;
 };
 
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.image; }
+
 class FirmwareUpdate : public LinkTest, public ::testing::WithParamInterface<UpdateCase> {};
 
 TEST_P(FirmwareUpdate, WritesTheChosenImagePadded) {
@@ -130,7 +132,8 @@ TEST_P(FirmwareUpdate, WritesTheChosenImagePadded) {
 
 INSTANTIATE_TEST_SUITE_P(Identities, FirmwareUpdate,
                          ::testing::Values(UpdateCase{0x05, 0x01, "TarvelEMUTIG"}, UpdateCase{0x00, 0x01, "TarvelCGEMU"},
-                                           UpdateCase{0x09, 0x03, "TarvelEMU"}));
+                                           UpdateCase{0x09, 0x03, "TarvelEMU"}),
+                         [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.image); });
 
 TEST_F(LinkTest, RefusedRecordEndsTheUpdate) {
   tarvel::VirtualOptions options = WithFault(Fault::Refuse);

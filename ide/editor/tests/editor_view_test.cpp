@@ -110,6 +110,15 @@ QString ScreenPath(const QString& name) {
   return QStringLiteral(BUILD_DIR "/ide-screens/") + name;
 }
 
+// Shows a view of the buffer in a window of the given size, ready for
+// keys and pictures.
+bool ShowAttached(CLucidTextView& view, CLucidTextBuffer& buffer, int width, int height) {
+  view.resize(width, height);
+  view.AttachToBuffer(&buffer);
+  view.show();
+  return QTest::qWaitForWindowExposed(&view);
+}
+
 bool Run(const QString& program, const QStringList& arguments, QByteArray* out = nullptr) {
   QProcess process;
   process.start(program, arguments);
@@ -129,10 +138,7 @@ class EditorViewTest : public QObject {
     CLucidTextBuffer buffer;
     Fill(buffer, kSource);
     ColouredView view;
-    view.resize(520, 420);
-    view.AttachToBuffer(&buffer);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ShowAttached(view, buffer, 520, 420));
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
     view.setFocus();
@@ -218,10 +224,7 @@ class EditorViewTest : public QObject {
     CLucidTextBuffer source;
     Fill(source, "#include <8051.h>\r\nint cycles; return cycles;\r\n");
     ColouredView coloured;
-    coloured.resize(400, 80);
-    coloured.AttachToBuffer(&source);
-    coloured.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&coloured));
+    QVERIFY(ShowAttached(coloured, source, 400, 80));
     const QImage rows = coloured.viewport()->grab().toImage().copy(0, 0, 300, 2 * coloured.GetLineHeight());
     QVERIFY(rows.scaled(rows.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                 .save(ScreenPath("editor-runs-zoomed.png")));
@@ -232,10 +235,7 @@ class EditorViewTest : public QObject {
     CLucidTextBuffer buffer;
     Fill(buffer, "\tint x;");
     ColouredView view;
-    view.resize(400, 200);
-    view.AttachToBuffer(&buffer);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ShowAttached(view, buffer, 400, 200));
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_End);
     QTest::keyClick(&view, Qt::Key_Return);
@@ -274,10 +274,7 @@ class EditorViewTest : public QObject {
     CLucidTextBuffer buffer;
     Fill(buffer, "first line\r\n    second\r\nthird (x)\r\nlast");
     ColouredView view;
-    view.resize(400, 200);
-    view.AttachToBuffer(&buffer);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ShowAttached(view, buffer, 400, 200));
     view.setFocus();
     struct {
       int key;
@@ -453,10 +450,7 @@ class EditorViewTest : public QObject {
     CLucidTextBuffer buffer;
     Fill(buffer, "drop here");
     ColouredView view;
-    view.resize(300, 100);
-    view.AttachToBuffer(&buffer);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ShowAttached(view, buffer, 300, 100));
     const QPoint at(view.GetMarginWidth() + 5 * view.GetCharWidth() + 1, 3);
     QMimeData image;
     image.setData("image/png", QByteArray("\x89PNG", 4));
@@ -490,10 +484,7 @@ class EditorViewTest : public QObject {
     missing.lfHeight = 14;
     SetFaceName(missing, "No Such Font Family");
     view.SetFont(missing);
-    view.resize(500, 200);
-    view.AttachToBuffer(&buffer);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ShowAttached(view, buffer, 500, 200));
     QVERIFY(view.GetCharWidth() > 0);
     view.SetCursorPos({0, 0});
     view.RunCommand(32859);  // End of the 10 MB line

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "ide/editor/ChildFrame.h"
 #include "ide/editor/GotoLineDlg.h"
@@ -99,19 +100,31 @@ std::string NumberedLines(int count) {
   return text;
 }
 
+// How a fixture's file is named and shown; `prepare` sets the scripted
+// debugger up before the view first asks it.
+struct SourceSetup {
+  const char* name = "m.c";
+  QSize size{400, 200};
+  COptions* options = nullptr;
+  std::function<void(ScriptedDebugger&)> prepare;
+};
+
 // A C file in module 3 of the scripted debugger, shown in one view.
 struct Source {
   TempFolder dir;
   ScriptedDebugger debugger;
   CSampleDoc doc;
   std::unique_ptr<CSampleView> view;
-  explicit Source(const std::string& text) {
-    const std::string path = dir.Write("m.c", text);
+  bool opened = false;
+  explicit Source(const std::string& text, const SourceSetup& setup = {}) {
+    const std::string path = dir.Write(setup.name, text);
     debugger.path = path;
-    doc.OnOpenDocument(path);
+    if (setup.prepare) setup.prepare(debugger);
+    opened = doc.OnOpenDocument(path);
     doc.SetPathName(path);
     view = std::make_unique<CSampleView>(doc, &debugger);
-    view->resize(400, 200);
+    if (setup.options != nullptr) view->SetEnvironment(setup.options, nullptr, nullptr);
+    view->resize(setup.size);
     view->show();
     view->OnInitialUpdate();
   }
@@ -230,19 +243,15 @@ class SourceViewTest : public QObject {
   }
 
   void marginMarksFollowTheDebugger() {
-    TempFolder dir;
-    const std::string path = dir.Write("m.c", "a\nb\nc\nd\ne\nf\n");
-    ScriptedDebugger debugger;
-    debugger.path = path;
-    debugger.executable = {2, 3, 4, 5};
-    // Two records on line 5 cancel out; line 6 has no code and is ignored.
-    debugger.breakpoints = {2, 3, 5, 5, 6};
-    debugger.pc = 2;
-    CSampleDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
-    doc.SetPathName(path);
-    CSampleView view(doc, &debugger);
-    view.OnInitialUpdate();
+    Source src("a\nb\nc\nd\ne\nf\n", {.prepare = [](ScriptedDebugger& debugger) {
+                 debugger.executable = {2, 3, 4, 5};
+                 // Two records on line 5 cancel out; line 6 has no code and is ignored.
+                 debugger.breakpoints = {2, 3, 5, 5, 6};
+                 debugger.pc = 2;
+               }});
+    QVERIFY(src.opened);
+    ScriptedDebugger& debugger = src.debugger;
+    CSampleView& view = *src.view;
     const uint32_t expected[] = {0, LF_BREAK_ON_EXECUTION, LF_BREAKPOINT, LF_EXECUTABLE, LF_EXECUTABLE, 0};
     for (int line = 0; line < 6; ++line) QCOMPARE(view.GetLineFlags(line), expected[line]);
     debugger.pc = 4;
@@ -258,22 +267,15 @@ class SourceViewTest : public QObject {
   // Each debugger row as painted: its background behind the text, its
   // margin mark, and the colours GetLineColors gives.
   void debuggerRowsArePaintedInTheirColours() {
-    TempFolder dir;
-    const std::string path = dir.Write("m.c", "a\nb\nc\nd\ne\n");
-    ScriptedDebugger debugger;
-    debugger.path = path;
-    debugger.executable = {1, 2, 3, 4};
-    debugger.breakpoints = {1, 3};
-    debugger.pc = 3;
-    CSampleDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
-    doc.SetPathName(path);
     COptions options;
-    CSampleView view(doc, &debugger);
-    view.SetEnvironment(&options, nullptr, nullptr);
-    view.resize(400, 300);
-    view.show();
-    view.OnInitialUpdate();
+    Source src("a\nb\nc\nd\ne\n", {.size = {400, 300}, .options = &options, .prepare = [](ScriptedDebugger& debugger) {
+                 debugger.executable = {1, 2, 3, 4};
+                 debugger.breakpoints = {1, 3};
+                 debugger.pc = 3;
+               }});
+    QVERIFY(src.opened);
+    ScriptedDebugger& debugger = src.debugger;
+    CSampleView& view = *src.view;
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QImage image = view.viewport()->grab().toImage();
     const int height = view.GetLineHeight();
@@ -361,37 +363,22 @@ class SourceViewTest : public QObject {
   }
 
   void headersAndOtherFilesShowNoDebuggerMarks() {
-    TempFolder dir;
     for (const char* name : {"m.h", "m.a51", "readme"}) {
-      const std::string path = dir.Write(name, "a\nb\n");
-      ScriptedDebugger debugger;
-      debugger.path = path;
-      debugger.executable = {1, 2};
-      debugger.breakpoints = {1};
-      debugger.pc = 2;
-      CSampleDoc doc;
-      QVERIFY(doc.OnOpenDocument(path));
-      doc.SetPathName(path);
-      CSampleView view(doc, &debugger);
-      view.OnInitialUpdate();
-      QCOMPARE(view.GetLineFlags(0), uint32_t(0));
-      QCOMPARE(view.GetLineFlags(1), uint32_t(0));
+      Source src("a\nb\n", {.name = name, .prepare = [](ScriptedDebugger& debugger) {
+                   debugger.executable = {1, 2};
+                   debugger.breakpoints = {1};
+                   debugger.pc = 2;
+                 }});
+      QVERIFY(src.opened);
+      QCOMPARE(src.view->GetLineFlags(0), uint32_t(0));
+      QCOMPARE(src.view->GetLineFlags(1), uint32_t(0));
     }
   }
 
   void aMarginDoubleClickTogglesABreakpoint() {
-    TempFolder dir;
-    const std::string path = dir.Write("m.c", "a\nb\nc\n");
-    ScriptedDebugger debugger;
-    debugger.path = path;
-    debugger.executable = {2};
-    CSampleDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
-    doc.SetPathName(path);
-    CSampleView view(doc, &debugger);
-    view.resize(400, 300);
-    view.show();
-    view.OnInitialUpdate();
+    Source src("a\nb\nc\n", {.size = {400, 300}, .prepare = [](ScriptedDebugger& debugger) { debugger.executable = {2}; }});
+    QVERIFY(src.opened);
+    CSampleView& view = *src.view;
     const int height = view.GetLineHeight();
     auto clickLine = [&](int x, int line) {
       QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(x, line * height + height / 2));
