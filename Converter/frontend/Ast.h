@@ -295,6 +295,7 @@ class CpppAst : public CpppTracked {
     uint8_t explicitAllowed = 0;             // explicit constructors may be used
     uint8_t calleeMark = 0;                  // callee of a call
     uint8_t addressTaken = 0;                // operand of an address-of expression
+    uint8_t referenceBound = 0;              // bound by a reference: a named constant stays its object
     uint8_t constAccess = 0;                 // member access through a const object
     uint8_t inheritedMark = 0;               // copied to a generated node that takes this place
     uint8_t marker = 0;                      // member-function type maker (message 405)

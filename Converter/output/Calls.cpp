@@ -500,6 +500,18 @@ void writeReferenceAddress(CpppOutput& out, CpppAst* value, CpppTypeInfo* refere
     writeAddressCast(out, referred, object, true);
     return;
   }
+  // A cast that drops the object's const or volatile ((int &)limit) keeps
+  // it dropped in C, which would otherwise warn of the discarded qualifier.
+  // The named object's own type tells: the cast has retyped the name.
+  CpppTypeInfo* wanted = reference->removeReference();
+  CpppAst* named = object->getRefObject();
+  CpppObjectInfo* info = named && named != EMPTY ? named->asObjectInfo() : nullptr;
+  CpppTypeInfo* held = !info || !info->type ? nullptr : info->type->isReference() ? info->type->removeReference() : info->type;
+  if (held && !CpppTypeInfo::isUndefined(held) &&
+      ((held->isConst() && !wanted->isConst()) || (held->isVolatile() && !wanted->isVolatile()))) {
+    writeAddressCast(out, wanted, object, true);
+    return;
+  }
   out.writeText("&(");
   out.writeNode(object);
   out.writeText(")");

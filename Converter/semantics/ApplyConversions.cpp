@@ -74,7 +74,9 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
     return cast;
   }
   bool referredConst = target->removeReference()->isConst();
-  if (argument->isConstant()) {
+  // A literal or a folded value has no object; a named constant object is
+  // bound like any other lvalue.
+  if (argument->isConstant() && !argument->isLvalue()) {
     if (referredConst)
       recordTemporary(request, cast);
     else
@@ -167,6 +169,7 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
   if (bound && bound->isReference() && request.context)
     if (CpppAst* object = CpppStatements::boundObject(argument, bound, *request.context, argument))
       argument = object;
+  const bool bindsObject = bound && bound->isReference() && argument->isLvalue();
   CpppAst* expression = argument;
   for (int32_t i = 0; i < chunk->count; ++i) {
     CpppAst* item = chunk->items[i];
@@ -182,7 +185,9 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
       recordTemporary(request, conversion);
       markConstructionCall(conversion);  // a converting constructor's expression form
     }
-    CpppAst* folded = conversion->semResultObject();
+    // A named constant on its way to a reference stays its object: a folded
+    // value would bind a copy.
+    CpppAst* folded = bindsObject ? EMPTY : conversion->semResultObject();
     if (folded && folded != EMPTY) conversion = folded;
     if (function && item != convertBuiltin() && isConstructor(function))
       conversion->semSetType(function->type->memberClass());

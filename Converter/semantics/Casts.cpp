@@ -113,8 +113,11 @@ std::string CpppExpressions::abstractClassName(CpppTypeInfo* cls) {
 
 CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   request.wantFunction = 0;
-  CpppTypeInfo* from = resolveSon(1, request);
+  // The target first: a reference binds a named constant's object, so the
+  // name must not be replaced by its value.
   CpppTypeInfo* to = targetOf(this, request);
+  if (!CpppTypeInfo::isUndefined(to) && to->isReference()) son(1)->marks().referenceBound = 1;
+  CpppTypeInfo* from = resolveSon(1, request);
   if (CpppTypeInfo::isUndefined(from) || CpppTypeInfo::isUndefined(to)) {
     if (!CpppTypeInfo::isUndefined(from)) markSemError();
     return typedUndefined(this);
@@ -233,7 +236,9 @@ CpppAst* CpppAst_BuiltinCast::semExprResolve(CpppResolveRequest& request) {
   CpppTypeInfo* to = son(0)->asTypeInfo();
   if (!to) to = son(0)->semTypeId(request.scope, false);
   semSetType(to);
-  if (to->isReference() && son(1)->isConstant()) {
+  // A constant that is not an object (a literal, a folded expression) has no
+  // place to bind to; a named constant object is an lvalue like any other.
+  if (to->isReference() && son(1)->isConstant() && !son(1)->isLvalue()) {
     if (to->removeReference()->isConst()) {
       request.context->temporaries.append(this);
     } else {

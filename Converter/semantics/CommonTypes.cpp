@@ -125,6 +125,15 @@ CpppTypeInfo* CpppTypeInfo::commonPointerType(CpppTypeInfo* other, CpppAst* node
   }
   CpppTypeInfo* xPointee = x->baseType;
   CpppTypeInfo* yPointee = y->baseType;
+  // Pointers to one type in two qualifications, neither holding the other
+  // (const int * and volatile int *), meet in the pointer to the type with
+  // both qualifications.
+  CpppTypeInfo* pointee = xPointee->stripRefAndQual();
+  if (pointee == yPointee->stripRefAndQual() && xPointee->memoryType() == yPointee->memoryType())
+    return pointee
+        ->typeQualify(xPointee->isConst() || yPointee->isConst(), xPointee->isVolatile() || yPointee->isVolatile(),
+                      xPointee->memoryType(), nullptr, node)
+        ->pointerTo(nullptr, node);
   if (xPointee->isClass() && yPointee->isClass()) {
     if (yPointee->baseClassDistance(xPointee) != 0) return x;
     if (xPointee->baseClassDistance(yPointee) != 0) return y;

@@ -195,8 +195,10 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   // assignment is then the call of its operator=, which returns a
   // reference), before a conversion to the reference's type makes it one.
   CpppResolveRequest request(list, &context);
-  list->resolveSon(0, request);
   bool reference = type->isReference();
+  // A reference binds a named constant's object, not a copy of its value.
+  if (reference) list->son(0)->marks().referenceBound = 1;
+  list->resolveSon(0, request);
   if (reference)
     if (CpppAst* object = CpppStatements::boundObject(list->son(0), type, context, this)) {
       list->setSon(0, object);

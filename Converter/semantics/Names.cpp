@@ -463,6 +463,10 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
     semSetType(CpppTypes::undefinedType);
     return this;
   }
+  // Under `&` or bound by a reference, a named constant member stays its
+  // object (X::k's address is the member's, not a copy's).
+  if (const Marks* marks = marksIfAny())
+    if (marks->addressTaken || marks->referenceBound) son(1)->marks().referenceBound = 1;
   CpppTypeInfo* memberType = resolveSonInScope(this, 1, request, members);
   CpppAst* member = son(1);
   CpppObjectInfo* found = member->getRefObject() ? member->getRefObject()->asObjectInfo() : nullptr;

@@ -76,12 +76,13 @@ CpppAst* operandNode(CpppAst* caller, int32_t index) {
 
 // A reference that is not to const never binds a const object of its own
 // class or type (or of a class derived from it), a member of a const object
-// included: that would drop the const. A constant is no object (the
-// binding refuses it as an rvalue), so the operand must be known and be
-// none.
+// included: that would drop the const. A constant that is no object (the
+// binding refuses it as an rvalue) is left to the binding; a named constant
+// object is an lvalue whose const is dropped.
 bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument, CpppAst* operand) {
   if (!parameter->isReference() || parameter->removeReference()->isConst()) return false;
-  if (!operand || operand->isConstant() || !argument || CpppTypeInfo::isUndefined(argument)) return false;
+  if (!operand || (operand->isConstant() && !operand->isLvalue()) || !argument || CpppTypeInfo::isUndefined(argument))
+    return false;
   CpppTypeInfo* object = argument->isReference() ? argument->removeReference() : argument;
   bool constAccess = operand->marksIfAny() && operand->marksIfAny()->constAccess;
   if (!object->isConst() && !constAccess) return false;

@@ -192,7 +192,8 @@ CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
     if (std::string_view(kindName) == "MemRefExpr") break;
     CpppAst* replacement = current->semResultObject();
     if (replacement == EMPTY || !replacement || replacement == current) break;
-    if (resolvedHere && current->marksIfAny() && current->marksIfAny()->addressTaken && current->isLvalue()) break;
+    if (const Marks* marks = current->marksIfAny())
+      if (((resolvedHere && marks->addressTaken) || marks->referenceBound) && current->isLvalue()) break;
     setSon(index, replacement);
     current = replacement;
     if (unusable(current)) break;
@@ -492,6 +493,9 @@ bool inCodeSpace(CpppTypeInfo* type) {
 // The name of the temporary a lowering leaves for a class rvalue (the
 // chosen value of a conditional) stands for that value, not an object.
 bool CpppAst_SimpleName::isLvalue() {
+  // An enumerator names a value, not an object.
+  if (CpppObjectInfo* object = refObject != nullptr ? refObject->asObjectInfo() : nullptr)
+    if (object->kind == kObjectEnumerant) return false;
   return typedNotUndefined(typeHandle) && !typeHandle->isArray() && !inCodeSpace(typeHandle) &&
          !extrasOrDefaults().classValue;
 }
