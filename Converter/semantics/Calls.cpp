@@ -417,11 +417,34 @@ void relinkSons(CpppAst* node) {
     if (!node->son(i)->permanent) node->sonArraySlotFix(i);
 }
 
+// An argument that a candidate's reference parameter may bind keeps a
+// named constant as its object (the parameter's address is the
+// constant's); where the chosen parameter takes a value it still folds.
+void markReferenceBoundArguments(CpppAst* list, CpppObjectInfo* candidates) {
+  if (!list) return;
+  const int32_t count = list->sonCount();
+  std::vector<bool> bound(static_cast<size_t>(count), false);
+  forEachOverload(candidates, [&](CpppObjectInfo* c) {
+    CpppTypeInfo* function = calledType(c);
+    CpppAst* parameters = function ? function->argumentTypes() : nullptr;
+    if (!parameters || parameters == EMPTY) return true;
+    const int32_t first = function->isNonStaticMemberFunction() ? 1 : 0;
+    for (int32_t i = 0; i < count && i + first < parameters->sonCount(); ++i) {
+      CpppTypeInfo* parameter = parameters->son(i + first)->asTypeInfo();
+      if (parameter && parameter->isReference()) bound[static_cast<size_t>(i)] = true;
+    }
+    return true;
+  });
+  for (int32_t i = 0; i < count; ++i)
+    if (bound[static_cast<size_t>(i)]) list->son(i)->marks().referenceBound = 1;
+}
+
 // The arguments resolved for a call of one of the candidates, each
 // argument naming a function bound to the overload a parameter asks for;
 // false, the call marked, after an undefined argument.
 bool resolveCandidateArguments(CpppAst_CallExpr* call, CpppObjectInfo* candidates, std::vector<CpppTypeInfo*>& types,
                                CpppResolveRequest& request) {
+  markReferenceBoundArguments(parsedArguments(call), candidates);
   bool resolved = resolveArguments(parsedArguments(call), request, types, [&](int32_t i, CpppTypeInfo*& t, CpppAst* a) {
     call->selectAddressedFunction(candidates, i, t, a, request);
   });

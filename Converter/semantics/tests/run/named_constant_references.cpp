@@ -1,6 +1,7 @@
 // A reference bound to a named constant binds the constant's object, as
 // its address does: a copy of the folded value would give another address
-// (a table of limits compared by address, a cast that drops the const).
+// (a table of limits compared by address, a cast that drops the const),
+// an argument for a reference parameter included.
 // Where the constant's value is wanted it still folds. A constant member
 // named through its class (Port::rate) keeps its object the same way, under
 // `&` too.
@@ -32,7 +33,8 @@ int main() {
   const unsigned char &mask = masks[2];
   int folded[limit];
   printf("%d %d %d %d\n", &bound == &limit, &cast == &limit, &dropped == &limit, &parenthesised == &limit);
-  printf("%d %d %d\n", &largest() == &limit, isLimit(bound), &mask == &masks[2]);
+  printf("%d %d %d %d %d\n", &largest() == &limit, isLimit(bound), isLimit(limit), isLimit(Port::rate),
+         &mask == &masks[2]);
   printf("%d %d %d %d %d\n", dropped, (int)widened, sum, level, twice(limit));
   printf("%d %d\n", (int)(sizeof folded / sizeof folded[0]), twice(Low));
   const int &rate = Port::rate;
