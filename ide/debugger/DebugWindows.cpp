@@ -35,8 +35,19 @@ void CDebugWindowRegistry::RefreshDebugWindows(bool sessionActive, const CDebugO
 
 std::string DebugBarName(const std::string& name) { return "BCGSizingControlBar" + name; }
 
-CBarState LoadDebugBarState(IProfile& profile, const std::string& name) {
-  return LoadBarState(profile, DebugBarName(name));
+CBarDefaults DebugBarDefaults(DebugWindowKind kind) {
+  constexpr int kTop = 59419, kBottom = 59422;
+  switch (kind) {
+    case DebugWindowKind::Variables: return {kBottom, true};
+    case DebugWindowKind::Watch: return {kBottom, false};
+    case DebugWindowKind::Stack:
+    case DebugWindowKind::Trace: return {kTop, false};
+    default: return {0, false};  // memory and target bars
+  }
+}
+
+CBarState LoadDebugBarState(IProfile& profile, const std::string& name, DebugWindowKind kind) {
+  return LoadBarState(profile, DebugBarName(name), DebugBarDefaults(kind));
 }
 
 void SaveDebugBarState(IProfile& profile, const std::string& name, const CBarState& state) {

@@ -66,8 +66,12 @@ class CDebugWindowRegistry {
 
 // "BCGSizingControlBar" + name: the bar name under "Bars\".
 std::string DebugBarName(const std::string& name);
+// A debug bar's keys when they are missing, by its kind: at a first session
+// only the variables bar shows; the watch bar docks at the bottom, the stack
+// and trace bars at the top; memory and target bars stay floated.
+CBarDefaults DebugBarDefaults(DebugWindowKind kind);
 // The one helper of the debug bars' keys.
-CBarState LoadDebugBarState(IProfile& profile, const std::string& name);
+CBarState LoadDebugBarState(IProfile& profile, const std::string& name, DebugWindowKind kind);
 void SaveDebugBarState(IProfile& profile, const std::string& name, const CBarState& state);
 
 }  // namespace ide

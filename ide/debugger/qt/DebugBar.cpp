@@ -13,4 +13,10 @@ CDebugBar::~CDebugBar() {
   if (registry_ != nullptr) registry_->Unregister(this);
 }
 
+void CDebugBar::LoadDebugState(IProfile& profile) {
+  const std::string name = DebugBarName(objectName().toStdString());
+  if (kind_ == DebugWindowKind::Variables && !profile.GetProfileBinary(BarSection(name), "Place")) return;
+  LoadStateFrom(profile, name, DebugBarDefaults(kind_));
+}
+
 }  // namespace ide

@@ -21,7 +21,9 @@ class CDebugBar : public CSizingBar, public IDebugWindow {
   ~CDebugBar() override;
 
   void SaveDebugState(IProfile& profile) const { SaveStateAs(profile, DebugBarName(objectName().toStdString())); }
-  void LoadDebugState(IProfile& profile) { LoadStateFrom(profile, DebugBarName(objectName().toStdString())); }
+  // With the defaults of its kind; a variables bar whose "Place" was never
+  // stored keeps its defaults (docked at the bottom, shown).
+  void LoadDebugState(IProfile& profile);
 
   bool IsDebugWindowVisible() const override { return isVisible(); }
   void RefreshDebugWindow() override {

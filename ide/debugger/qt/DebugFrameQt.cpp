@@ -194,12 +194,19 @@ bool CDebugFrameQt::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
   const bool barItem = memoryItem || id == ID_VIEW_TARGET || (id >= 32782 && id <= 32797) || id == ID_VIEW_TRACE ||
                        id == ID_VIEW_VARIABLES || id == ID_VIEW_STACK || id == ID_VIEW_WATCH_BAR;
   if (!barItem) return false;
-  CDebugBar* bar = BarById(id);
+  CDebugBar* bar = BarOfViewCommand(id);
   return answer(session && bar != nullptr, bar != nullptr && bar->isVisible(), [this, id] { ToggleBar(id); });
 }
 
 void CDebugFrameQt::ToggleBar(uint32_t id) {
-  if (CDebugBar* bar = BarById(id)) bar->setVisible(bar->isHidden());
+  if (CDebugBar* bar = BarOfViewCommand(id)) bar->setVisible(bar->isHidden());
+}
+
+CDebugBar* CDebugFrameQt::BarOfViewCommand(uint32_t id) const {
+  // The one-space bars carry control ids of their own (12021, 12020).
+  if (id == ID_VIEW_MEMORY) return memory_;
+  if (id == ID_VIEW_TARGET) return target_;
+  return BarById(id);
 }
 
 CDebugBar* CDebugFrameQt::BarById(uint32_t id) const {

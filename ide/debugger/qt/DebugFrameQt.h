@@ -141,6 +141,8 @@ class CDebugFrameQt : public QObject,
   void SetDebugKeys(bool session);
   void ToggleBar(uint32_t id);
   CDebugBar* BarById(uint32_t id) const;
+  // The bar a View item shows or hides.
+  CDebugBar* BarOfViewCommand(uint32_t id) const;
   void UpdatePanes();
   // The source views: each view's lines of breakpoints and the PC line.
   void MarkSourceViews();

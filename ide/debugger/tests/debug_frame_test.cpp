@@ -293,8 +293,13 @@ class DebugFrameTest : public QObject {
       CDebugBar* watch = ide.debugger->Bar("Watch");
       CDebugBar* stack = ide.debugger->Bar("Stack");
       QVERIFY(watch && stack);
-      // Two moved bars: Watch to the right side, Stack hidden.
+      // Two changed bars: Watch shown and moved to the right side, Stack
+      // shown and hidden again.
+      QVERIFY(watch->isHidden() && stack->isHidden());
+      QVERIFY(ide.Run(32973));
       ide.frame()->addDockWidget(Qt::RightDockWidgetArea, watch);
+      QVERIFY(ide.Run(33084));
+      QVERIFY(!stack->isHidden());
       stack->hide();
       QVERIFY(ide.Run(34108));
       for (CDebugBar* b : ide.debugger->Bars()) names.push_back(b->objectName().toStdString());
@@ -302,8 +307,10 @@ class DebugFrameTest : public QObject {
       names.push_back("Debug Output");
       QVERIFY(ide.Run(33017));  // the same frame again
       QCOMPARE(ide.frame()->dockWidgetArea(ide.debugger->Bar("Watch")), Qt::RightDockWidgetArea);
+      QVERIFY(!ide.debugger->Bar("Watch")->isHidden());
       QVERIFY(ide.debugger->Bar("Stack")->isHidden());
-      QVERIFY(!ide.debugger->Bar("Trace")->isHidden());
+      QVERIFY(ide.debugger->Bar("Trace")->isHidden());  // never shown
+      QVERIFY(!ide.debugger->Bar("Variables")->isHidden());
       QVERIFY(ide.Run(34108));
     }
     const std::string keys = BarKeys(profile, names);
@@ -338,7 +345,8 @@ class DebugFrameTest : public QObject {
     const std::size_t boxes = prompt.Records().size();
     QVERIFY(ide.Run(33017));
     QCOMPARE(ide.frame()->dockWidgetArea(ide.debugger->Bar("Watch")), Qt::BottomDockWidgetArea);
-    QVERIFY(!ide.debugger->Bar("Trace")->isHidden());
+    QVERIFY(ide.debugger->Bar("Trace")->isHidden());  // an unreadable visibility reads as 0
+    QVERIFY(!ide.debugger->Bar("Variables")->isHidden());
     QCOMPARE(prompt.Records().size(), boxes);
     QVERIFY(ide.Run(34108));
   }
@@ -349,15 +357,24 @@ class DebugFrameTest : public QObject {
     QVERIFY(ide.ok);
     ide.app->GetDebugOptions()->SetWindowOptions(false, 2, true);
     QVERIFY(ide.Run(33017));
+    // Made at the first session, hidden until their View items show them.
     int spaces = 0;
     for (CDebugBar* b : ide.debugger->Bars())
       if (b->Kind() == DebugWindowKind::MemorySingle) {
         ++spaces;
-        QVERIFY(!b->isHidden());
+        QVERIFY(b->isHidden());
       }
     QCOMPARE(spaces, 10);
+    QVERIFY(ide.Run(34078));  // "CODE_2"
+    QVERIFY(!ide.debugger->Bar("CODE_2")->isHidden());
+    QVERIFY(ide.debugger->Bar("CODE_1")->isHidden());
     QVERIFY(ide.debugger->Bar("Memory") == nullptr);
+    // The one-space target bar: hidden at a first session, its View item
+    // ("Tar&get", 32781, not the bar's own id 12020) shows it.
     QVERIFY(ide.debugger->Bar("Target") != nullptr);
+    QVERIFY(ide.debugger->Bar("Target")->isHidden());
+    QVERIFY(ide.Run(32781));
+    QVERIFY(!ide.debugger->Bar("Target")->isHidden());
     // View item 6: a pop-up of five spaces with two items each.
     QMenu* view = nullptr;
     for (QAction* a : ide.frame()->menuBar()->actions())
@@ -377,9 +394,14 @@ class DebugFrameTest : public QObject {
     CDebugBar* data2 = ide.debugger->Bar("DATA_2");
     QVERIFY(data2 != nullptr);
     ide.frame()->ExecuteCommand(34080);
-    QVERIFY(data2->isHidden());
-    ide.frame()->ExecuteCommand(34080);
     QVERIFY(!data2->isHidden());
+    ide.frame()->ExecuteCommand(34080);
+    QVERIFY(data2->isHidden());
+    // All ten shown for the picture.
+    for (CDebugBar* b : ide.debugger->Bars())
+      if (b->Kind() == DebugWindowKind::MemorySingle && b->isHidden()) ide.frame()->ExecuteCommand(b->GetId());
+    for (CDebugBar* b : ide.debugger->Bars())
+      if (b->Kind() == DebugWindowKind::MemorySingle) QVERIFY(!b->isHidden());
     QTest::qWait(50);
     QVERIFY(Picture(ide.frame(), Shot("debug-04-ten-memory-bars.png")));
     QVERIFY(ide.Run(34108));
@@ -540,6 +562,9 @@ class DebugFrameTest : public QObject {
     for (int category : categories) setSize(category, -11);
     QVERIFY(ide.Run(33017));
     QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    // The bars a first session leaves hidden, shown from the View menu: a
+    // hidden bar takes the new fonts only when it is shown again.
+    for (uint32_t id : {32973u, 33084u, 33075u, 33073u}) QVERIFY2(ide.Run(id), QByteArray::number(id).data());
     CDocTemplate* cpu = ide.app->DocManager().FindTemplate(4002);
     auto* view = dynamic_cast<CCpuView*>(cpu->Documents().front()->Views().front());
     QVERIFY(view != nullptr);

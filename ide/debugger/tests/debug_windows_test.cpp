@@ -61,15 +61,47 @@ TEST(DebugBarState, KeysUnderTheSizingBarPrefix) {
   EXPECT_EQ(profile.GetProfileString("Bars\\BCGSizingControlBarWatch", "style"), "8000");
   EXPECT_EQ(profile.GetProfileInt("Bars\\BCGSizingControlBarWatch", "DockBarID", 0), AFX_IDW_DOCKBAR_RIGHT);
   EXPECT_EQ(profile.GetProfileInt("Bars\\BCGSizingControlBarWatch", "Visibility", 1), 0);
-  CBarState back = LoadDebugBarState(profile, "Watch");
+  CBarState back = LoadDebugBarState(profile, "Watch", DebugWindowKind::Watch);
   EXPECT_EQ(back.dockBarId, AFX_IDW_DOCKBAR_RIGHT);
   EXPECT_FALSE(back.visible);
   // A bad style and an unknown dock bar read as the defaults.
   profile.WriteProfileString("Bars\\BCGSizingControlBarWatch", "style", "zz");
   profile.WriteProfileInt("Bars\\BCGSizingControlBarWatch", "DockBarID", 4711);
-  back = LoadDebugBarState(profile, "Watch");
+  back = LoadDebugBarState(profile, "Watch", DebugWindowKind::Watch);
   EXPECT_FALSE(back.style.has_value());
   EXPECT_FALSE(back.dockStored);
+}
+
+// Keys that were never stored (a first session): only the variables bar
+// shows; the watch bar docks at the bottom, the stack and trace bars at the
+// top, and the memory and target bars keep their floated places, hidden.
+TEST(DebugBarState, MissingKeysTakeTheDefaultsOfTheBarsKind) {
+  CMemoryProfile profile;
+  const struct {
+    DebugWindowKind kind;
+    bool dockStored;
+    int dockBarId;
+    bool visible;
+  } cases[] = {
+      {DebugWindowKind::Variables, true, AFX_IDW_DOCKBAR_BOTTOM, true},
+      {DebugWindowKind::Watch, true, AFX_IDW_DOCKBAR_BOTTOM, false},
+      {DebugWindowKind::Stack, true, AFX_IDW_DOCKBAR_TOP, false},
+      {DebugWindowKind::Trace, true, AFX_IDW_DOCKBAR_TOP, false},
+      {DebugWindowKind::Memory, false, AFX_IDW_DOCKBAR_BOTTOM, false},
+      {DebugWindowKind::MemorySingle, false, AFX_IDW_DOCKBAR_BOTTOM, false},
+      {DebugWindowKind::Target, false, AFX_IDW_DOCKBAR_BOTTOM, false},
+      {DebugWindowKind::TargetCategory, false, AFX_IDW_DOCKBAR_BOTTOM, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    const CBarState state = LoadDebugBarState(profile, "Never Stored", c.kind);
+    EXPECT_EQ(state.dockStored, c.dockStored);
+    EXPECT_EQ(state.dockBarId, c.dockBarId);
+    EXPECT_EQ(state.visible, c.visible);
+  }
+  // A stored key wins over the default.
+  profile.WriteProfileInt("Bars\\BCGSizingControlBarTrace", "Visibility", 1);
+  EXPECT_TRUE(LoadDebugBarState(profile, "Trace", DebugWindowKind::Trace).visible);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ bool IsDockBarId(int id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOC
 
 std::string BarSection(const std::string& barName) { return "Bars\\" + barName; }
 
-CBarState LoadBarState(IProfile& profile, const std::string& barName) {
+CBarState LoadBarState(IProfile& profile, const std::string& barName, const CBarDefaults& defaults) {
   std::string section = BarSection(barName);
   CBarState state;
   if (auto bytes = profile.GetProfileBinary(section, "Place")) state.place = DecodePlacement(*bytes);
@@ -55,10 +55,10 @@ CBarState LoadBarState(IProfile& profile, const std::string& barName) {
   if (!style.empty() && style.size() <= 8 &&
       style.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
     state.style = static_cast<uint32_t>(std::strtoul(style.c_str(), nullptr, 16));
-  int dock = profile.GetProfileInt(section, "DockBarID", 0);
+  int dock = profile.GetProfileInt(section, "DockBarID", defaults.dockBarId);
   state.dockStored = IsDockBarId(dock);
   state.dockBarId = state.dockStored ? dock : AFX_IDW_DOCKBAR_BOTTOM;
-  state.visible = profile.GetProfileInt(section, "Visibility", 1) != 0;
+  state.visible = profile.GetProfileInt(section, "Visibility", defaults.visible ? 1 : 0) != 0;
   return state;
 }
 

@@ -65,9 +65,16 @@ struct CBarState {
   bool visible = true;                     // shown when absent
 };
 
+// What a bar takes for a key that is missing: the output bar docks at the
+// bottom and shows; each kind of debug bar has its own.
+struct CBarDefaults {
+  int dockBarId = 0;  // 0: stays where its frame made it
+  bool visible = true;
+};
+
 bool IsDockBarId(int id);
 std::string BarSection(const std::string& barName);  // "Bars\<name>"
-CBarState LoadBarState(IProfile& profile, const std::string& barName);
+CBarState LoadBarState(IProfile& profile, const std::string& barName, const CBarDefaults& defaults = {});
 void SaveBarState(IProfile& profile, const std::string& barName, const CBarState& state);
 
 // The main window's placement under "Settings\WindowPlacement".

@@ -63,8 +63,8 @@ void CSizingBar::SaveStateAs(IProfile& profile, const std::string& barName) cons
 
 void CSizingBar::LoadState(IProfile& profile) { LoadStateFrom(profile, objectName().toStdString()); }
 
-void CSizingBar::LoadStateFrom(IProfile& profile, const std::string& barName) {
-  CBarState state = LoadBarState(profile, barName);
+void CSizingBar::LoadStateFrom(IProfile& profile, const std::string& barName, const CBarDefaults& defaults) {
+  CBarState state = LoadBarState(profile, barName, defaults);
   // Without a stored side the bar stays where the frame created it.
   if (state.dockStored && state.dockBarId == AFX_IDW_DOCKBAR_FLOAT) {
     setFloating(true);

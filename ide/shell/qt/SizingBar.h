@@ -36,7 +36,7 @@ class CSizingBar : public QDockWidget {
   void LoadState(IProfile& profile);
   // The same under another bar name than the object name.
   void SaveStateAs(IProfile& profile, const std::string& barName) const;
-  void LoadStateFrom(IProfile& profile, const std::string& barName);
+  void LoadStateFrom(IProfile& profile, const std::string& barName, const CBarDefaults& defaults = {});
 
  protected:
   // Closing the bar first leaves context-help mode.
