@@ -6,10 +6,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 
 #include "debug/engine/ModuleClass.h"
@@ -199,7 +201,15 @@ bool CDebugFrameQt::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
 }
 
 void CDebugFrameQt::ToggleBar(uint32_t id) {
-  if (CDebugBar* bar = BarOfViewCommand(id)) bar->setVisible(bar->isHidden());
+  CDebugBar* bar = BarOfViewCommand(id);
+  if (bar == nullptr) return;
+  bar->setVisible(bar->isHidden());
+  // A bar shown into the bottom row too narrow for its value column (the
+  // name column alone is 200 pixels) gets its share of the row.
+  if (!bar->isHidden() && !bar->isFloating() && frame_.dockWidgetArea(bar) == Qt::BottomDockWidgetArea)
+    QTimer::singleShot(0, this, [this, shown = QPointer<CDebugBar>(bar)] {
+      if (shown && !shown->isHidden() && shown->width() < 300) ShareBottomRow();
+    });
 }
 
 CDebugBar* CDebugFrameQt::BarOfViewCommand(uint32_t id) const {
@@ -432,7 +442,7 @@ int CDebugFrameQt::SwitchToDebugLayout() {
   if (target_) target_->LoadDebugState(profile);
   for (CDebugBar* b : memorySpace_) b->LoadDebugState(profile);
   for (CDebugBar* b : targetCategory_) b->LoadDebugState(profile);
-  frame_.VerifyBarState(kDebugLayoutSection);
+  const bool layoutLoaded = frame_.VerifyBarState(kDebugLayoutSection);
   frame_.WorkspaceBar()->LoadStateFrom(profile, DebugBarName(kDebugSpaceName));
   frame_.OutputBar()->LoadStateFrom(profile, DebugBarName(kDebugOutputName));
   // The bars the one-space options do not choose stay hidden.
@@ -441,7 +451,19 @@ int CDebugFrameQt::SwitchToDebugLayout() {
   if (target_ && !o.targetInOneSpace) target_->hide();
   for (CDebugBar* b : memorySpace_) if (o.memoryInOneSpace) b->hide();
   for (CDebugBar* b : targetCategory_) if (o.targetInOneSpace) b->hide();
+  // Without a stored debugging layout the bars docked beside the output bar
+  // would be too narrow to show a value: the row is shared evenly.
+  if (!layoutLoaded) QTimer::singleShot(0, this, [this] { ShareBottomRow(); });
   return 1;
+}
+
+void CDebugFrameQt::ShareBottomRow() {
+  QList<QDockWidget*> row;
+  for (QDockWidget* b : frame_.findChildren<QDockWidget*>())
+    if (!b->isHidden() && !b->isFloating() && frame_.dockWidgetArea(b) == Qt::BottomDockWidgetArea) row.push_back(b);
+  if (row.size() < 2) return;
+  const int each = std::max(100, frame_.width() / static_cast<int>(row.size()));
+  frame_.resizeDocks(row, QList<int>(row.size(), each), Qt::Horizontal);
 }
 
 void CDebugFrameQt::SwitchToEditLayout() {

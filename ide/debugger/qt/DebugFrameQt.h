@@ -138,6 +138,8 @@ class CDebugFrameQt : public QObject,
   void ArrangeMemoryBars();
   void ArrangeTargetBars();
   void SaveFrameLayout(const char* section);
+  // The visible bars docked at the bottom get even widths.
+  void ShareBottomRow();
   void SetDebugKeys(bool session);
   void ToggleBar(uint32_t id);
   CDebugBar* BarById(uint32_t id) const;

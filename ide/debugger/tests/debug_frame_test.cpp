@@ -351,6 +351,28 @@ class DebugFrameTest : public QObject {
     QVERIFY(ide.Run(34108));
   }
 
+  // A first session (no stored debugging layout) shares the bottom row, so
+  // the variables bar beside the output bar shows its value column (the name
+  // column alone is 200 pixels); so does the watch bar shown from the View
+  // menu. A later session keeps the widths the layout stored.
+  void AFirstSessionSharesTheBottomRowSoValuesShow() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    CDebugBar* variables = ide.debugger->Bar("Variables");
+    CDebugBar* watch = ide.debugger->Bar("Watch");
+    QVERIFY(variables && watch);
+    QVERIFY(QTest::qWaitFor([&] { return variables->width() >= 300; }, 2000));
+    QCOMPARE(ide.frame()->dockWidgetArea(variables), Qt::BottomDockWidgetArea);
+    QVERIFY(ide.Run(32973));
+    QVERIFY(QTest::qWaitFor([&] { return watch->width() >= 300; }, 2000));
+    QVERIFY(variables->width() >= 300);
+    QVERIFY(ide.frame()->OutputBar()->width() >= 300);
+    QVERIFY(Picture(ide.frame(), Shot("debug-15-first-session-row.png")));
+    QVERIFY(ide.Run(34108));
+  }
+
   void TwoCopiesMakeTenMemoryBarsAndTheirMenu() {
     Session session;
     Ide& ide = session.ide;
