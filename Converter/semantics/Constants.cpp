@@ -152,6 +152,10 @@ bool CpppAst_SimpleName::semConstValue(int32_t& v, bool& known) {
 CpppAst* CpppAst_SimpleName::semResultObject() {
   CpppObjectInfo* object = boundObject(this);
   if (!object || object->kind != kObjectVariable || !object->isConstantVariable()) return EMPTY;
+  // Only a scalar constant stands for its value: a constant structure or
+  // array initialised by a brace list stays the object it names.
+  if (object->type && (object->type->stripRefAndQual()->isClassOrUnion() || object->type->stripRefAndQual()->isArray()))
+    return EMPTY;
   CpppAst* definition = object->definition();
   if (belowBuiltinCasts(definition) == this) return EMPTY;
   // The initializer now stands in two places: shared, so neither deletes it.

@@ -314,6 +314,10 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     CpppResolveRequest request(this, &context);
     for (int32_t i = 0; i < count; ++i) {
       arguments->son(i)->semProcess(context, -1);
+      // A constructor's reference parameter may bind a named constant (a
+      // reference member keeps it): the name stays its object; a value
+      // parameter still gets the value.
+      arguments->son(i)->marks().referenceBound = 1;
       arguments->resolveSon(i, request);
     }
     CpppAst* value = count == 1 ? arguments->son(0) : nullptr;
