@@ -154,8 +154,8 @@ CpppAst* CpppAst_SimpleName::semResultObject() {
   if (!object || object->kind != kObjectVariable || !object->isConstantVariable()) return EMPTY;
   // Only a scalar constant stands for its value: a constant structure or
   // array initialised by a brace list stays the object it names.
-  if (object->type && (object->type->stripRefAndQual()->isClassOrUnion() || object->type->stripRefAndQual()->isArray()))
-    return EMPTY;
+  CpppTypeInfo* held = object->type ? object->type->stripRefAndQual() : nullptr;
+  if (held && (held->isClassOrUnion() || held->isArray())) return EMPTY;
   CpppAst* definition = object->definition();
   if (belowBuiltinCasts(definition) == this) return EMPTY;
   // The initializer now stands in two places: shared, so neither deletes it.

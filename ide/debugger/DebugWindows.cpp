@@ -36,12 +36,11 @@ void CDebugWindowRegistry::RefreshDebugWindows(bool sessionActive, const CDebugO
 std::string DebugBarName(const std::string& name) { return "BCGSizingControlBar" + name; }
 
 CBarDefaults DebugBarDefaults(DebugWindowKind kind) {
-  constexpr int kTop = 59419, kBottom = 59422;
   switch (kind) {
-    case DebugWindowKind::Variables: return {kBottom, true};
-    case DebugWindowKind::Watch: return {kBottom, false};
+    case DebugWindowKind::Variables: return {AFX_IDW_DOCKBAR_BOTTOM, true};
+    case DebugWindowKind::Watch: return {AFX_IDW_DOCKBAR_BOTTOM, false};
     case DebugWindowKind::Stack:
-    case DebugWindowKind::Trace: return {kTop, false};
+    case DebugWindowKind::Trace: return {AFX_IDW_DOCKBAR_TOP, false};
     default: return {0, false};  // memory and target bars
   }
 }

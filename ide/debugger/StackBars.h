@@ -60,7 +60,7 @@ class CStackBar {
     calls.ResetColumns(debug);
   }
   void LoadState(IProfile& profile, const std::string& name = "Stack") {
-    keys = LoadDebugBarKeys(profile, name, 59419, 0);
+    keys = LoadDebugBarKeys(profile, name, DebugWindowKind::Stack);
   }
   void SaveState(IProfile& profile, const std::string& name = "Stack") { SaveDebugBarKeys(profile, name, keys); }
 };

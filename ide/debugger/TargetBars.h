@@ -90,7 +90,7 @@ class CTargetBar {
   // Ends at the first failed read: that list is emptied, the later ones keep their values.
   void RefreshValues(IRegisterSource* registers, IPrompt* prompt);
   void LoadState(IProfile& profile, const std::string& name = "Target") {
-    keys = LoadDebugBarKeys(profile, name, 0, 0);
+    keys = LoadDebugBarKeys(profile, name, DebugWindowKind::Target);
   }
   void SaveState(IProfile& profile, const std::string& name = "Target") { SaveDebugBarKeys(profile, name, keys); }
 };
@@ -102,7 +102,7 @@ class CTargetCategoryBar {
   const std::string& Title() const { return title_; }
   void FillRegisters(IRegisterSource* registers, IPrompt* prompt);
   void RefreshValues(IRegisterSource* registers, IPrompt* prompt);
-  void LoadState(IProfile& profile) { keys = LoadDebugBarKeys(profile, title_, 0, 0); }
+  void LoadState(IProfile& profile) { keys = LoadDebugBarKeys(profile, title_, DebugWindowKind::TargetCategory); }
   void SaveState(IProfile& profile) { SaveDebugBarKeys(profile, title_, keys); }
 
   CCategoryList list;

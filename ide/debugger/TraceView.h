@@ -80,7 +80,7 @@ class CTraceBar {
   void RefreshTrace(TDebugClass* debug) { view.ApplyFontAndFill(debug); }
   void UpdateFont(TDebugClass* debug) { view.ApplyFontAndFill(debug); }
   void LoadState(IProfile& profile, const std::string& name = "Trace") {
-    keys = LoadDebugBarKeys(profile, name, 59419, 0);
+    keys = LoadDebugBarKeys(profile, name, DebugWindowKind::Trace);
   }
   void SaveState(IProfile& profile, const std::string& name = "Trace") { SaveDebugBarKeys(profile, name, keys); }
 };

@@ -14,13 +14,14 @@ std::string Section(const std::string& name) { return "Bars\\" + name; }
 
 }  // namespace
 
-DebugBarKeys LoadDebugBarKeys(IProfile& profile, const std::string& name, int dockDefault, int visibleDefault) {
+DebugBarKeys LoadDebugBarKeys(IProfile& profile, const std::string& name, DebugWindowKind kind) {
+  const CBarDefaults defaults = DebugBarDefaults(kind);
   DebugBarKeys keys;
   const std::string section = Section(name);
   const std::string style = profile.GetProfileString(section, "style", "");
   if (!style.empty()) keys.style = static_cast<uint32_t>(std::strtoul(style.c_str(), nullptr, 16));
-  keys.dockBarId = profile.GetProfileInt(section, "DockBarID", dockDefault);
-  keys.visibility = profile.GetProfileInt(section, "Visibility", visibleDefault);
+  keys.dockBarId = profile.GetProfileInt(section, "DockBarID", defaults.dockBarId);
+  keys.visibility = profile.GetProfileInt(section, "Visibility", defaults.visible ? 1 : 0);
   return keys;
 }
 
@@ -73,7 +74,7 @@ void CWatchBar::OnDeleteWatch() {
 void CWatchBar::OnDeleteAllWatches() { List(activeTab_).DeleteAllRows(); }
 
 void CWatchBar::LoadState(IProfile& profile, const std::string& name) {
-  keys = LoadDebugBarKeys(profile, name, 59422, 0);
+  keys = LoadDebugBarKeys(profile, name, DebugWindowKind::Watch);
   const std::string section = Section(name);
   for (int i = 0; i < kWatchListCount; ++i) {
     CWatchList& list = List(i);
@@ -188,7 +189,7 @@ void CVariablesBar::LoadState(IProfile& profile, const std::string& name) {
   placementRead = place->size() == 44 && at(0) == 44;
   if (placementRead)
     for (std::size_t i = 0; i < placement.size(); ++i) placement[i] = at(i + 1);
-  keys = LoadDebugBarKeys(profile, name, 59422, 1);
+  keys = LoadDebugBarKeys(profile, name, DebugWindowKind::Variables);
 }
 
 void CVariablesBar::SaveState(IProfile& profile, const std::string& name) {

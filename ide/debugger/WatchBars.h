@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/debugger/DebugWindows.h"
 #include "ide/debugger/WatchList.h"
 #include "ide/shell/core/IProfile.h"
 
@@ -29,7 +30,8 @@ struct DebugBarKeys {
   int dockBarId = 0;              // "DockBarID"
   int visibility = 0;             // "Visibility"
 };
-DebugBarKeys LoadDebugBarKeys(IProfile& profile, const std::string& name, int dockDefault, int visibleDefault);
+// A missing key takes the default of the bar's kind (DebugBarDefaults).
+DebugBarKeys LoadDebugBarKeys(IProfile& profile, const std::string& name, DebugWindowKind kind);
 void SaveDebugBarKeys(IProfile& profile, const std::string& name, const DebugBarKeys& keys);
 
 class CWatchBar {
