@@ -1,26 +1,14 @@
-// The lines of CLucidTextBuffer: load, atomic save, edits
-// without undo, line flags and bookmarks, the views and their contexts.
-//
-// Loading reads the whole file into one block (growing the block when the
-// file grew since its size was taken) and ends a line where
-// the whole separator has matched. A mismatching byte restarts the match
-// without being tested again (so in CR LF mode the bytes CR CR LF end no
-// line); the scan looks for the separator's first byte 64 bytes at a time,
-// which gives the same lines as a byte-by-byte loop. The lines point into the
-// block; nothing is copied. Saving writes a temporary
+// The lines of CLucidTextBuffer: atomic save, edits without undo, line
+// flags and bookmarks, the views and their contexts (the load is in
+// TextBufferLoad.cpp). Saving writes a temporary
 // file "CRE.XXXXXX" in the target's own folder, flushes it to the disk,
 // gives it the target's mode and renames it over the target, so a failed
 // save leaves the old file whole; the temporary file never outlives it.
 #include "ide/editor/core/TextBuffer.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -29,13 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ide/editor/core/TextBufferFiles.h"
+
 namespace {
 
-constexpr const char* kSeparators[] = {"\r\n", "\n\r", "\n"};
-
-std::string ErrnoText(const char* what, const std::string& path) {
-  return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
+using lucid_text_files::ErrnoText;
+using lucid_text_files::kSeparators;
 
 // Writes all bytes, retrying after interruptions and partial writes.
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -50,69 +37,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
-}
-
-// Asks for huge pages over the whole 2 MB pages inside [data, data + size),
-// so that touching new memory faults once per 2 MB instead of per 4 KB.
-void AdviseHugePages(const void* data, size_t size) {
-  constexpr uintptr_t kHuge = 2u << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-// Finds a byte in the loaded text 64 bytes at a time: one mask of the
-// byte's places per 64-byte block, kept while the block is searched, so a
-// file of short lines costs one compare per 16 bytes, not one memchr call
-// per line. Blocks not yet wholly read are searched with memchr.
-class CLoadLineScanner {
- public:
-  // The first place in [from, to) holding c, or to.
-  size_t Next(const char* data, char c, size_t from, size_t to) {
-    while (from < to) {
-      const size_t base = from & ~static_cast<size_t>(63);
-      if (base + 64 > to) {
-        const void* hit = std::memchr(data + from, c, to - from);
-        return hit == nullptr ? to : static_cast<size_t>(static_cast<const char*>(hit) - data);
-      }
-      if (base != m_base || c != m_byte) {
-        m_mask = Mask(data + base, c);
-        m_base = base;
-        m_byte = c;
-      }
-      const uint64_t mask = m_mask & (~uint64_t{0} << (from - base));
-      if (mask != 0) return base + static_cast<size_t>(__builtin_ctzll(mask));
-      from = base + 64;
-    }
-    return to;
-  }
-
- private:
-  static uint64_t Mask(const char* block, char c) {
-    uint64_t mask = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (int k = 0; k < 4; ++k) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
-      mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << (16 * k);
-    }
-#else
-    for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(block[k] == c) << k;
-#endif
-    return mask;
-  }
-  size_t m_base = SIZE_MAX;
-  char m_byte = 0;
-  uint64_t m_mask = 0;
-};
-
-int DetectMode(const char* chunk, size_t n) {
-  const char* lf = static_cast<const char*>(std::memchr(chunk, '\n', n));
-  if (lf == nullptr) return CRLF_MODE_DOS;
-  size_t i = static_cast<size_t>(lf - chunk);
-  if (i > 0 && chunk[i - 1] == '\r') return CRLF_MODE_DOS;
-  if (i + 1 < n && chunk[i + 1] == '\r') return CRLF_MODE_LFCR;
-  return CRLF_MODE_UNIX;
 }
 
 }  // namespace
@@ -196,7 +120,7 @@ void CLucidTextBuffer::TakeTextOf(CLucidTextBuffer& other) {
 // ---- Lines ----
 
 CLucidTextBuffer::SLineInfo CLucidTextBuffer::MakeLine(const char* text, int length) {
-  SLineInfo li;
+  SLineInfo li{};
   if (text == nullptr || length < 0) length = 0;
   li.length = length;
   li.capacity = (length / 16 + 1) * 16;
@@ -204,36 +128,6 @@ CLucidTextBuffer::SLineInfo CLucidTextBuffer::MakeLine(const char* text, int len
   li.owned = true;
   if (length > 0) std::memcpy(li.chars, text, static_cast<size_t>(length));
   return li;
-}
-
-CLucidTextBuffer::SLineInfo CLucidTextBuffer::MakeLoadedLine(char* text, size_t length) {
-  SLineInfo li;
-  li.chars = text;
-  li.length = static_cast<int32_t>(length);
-  li.capacity = static_cast<int32_t>((length / 16 + 1) * 16);  // what an owned copy would take
-  return li;
-}
-
-bool CLucidTextBuffer::CLoadBlock::Reserve(size_t size) {
-  if (size <= m_size) return true;
-  size = (size + 4095) & ~static_cast<size_t>(4095);
-  // Not mremap: the huge-page advice splits the mapping, which mremap refuses.
-  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (data == MAP_FAILED) return false;
-  AdviseHugePages(data, size);
-  if (m_data != nullptr) {
-    std::memcpy(data, m_data, m_size);
-    ::munmap(m_data, m_size);
-  }
-  m_data = static_cast<char*>(data);
-  m_size = size;
-  return true;
-}
-
-void CLucidTextBuffer::CLoadBlock::Free() {
-  if (m_data != nullptr) ::munmap(m_data, m_size);
-  m_data = nullptr;
-  m_size = 0;
 }
 
 void CLucidTextBuffer::InsertLine(const char* text, int length, int index) {
@@ -263,133 +157,6 @@ void CLucidTextBuffer::AppendLine(int index, const char* text, int length) {
 }
 
 // ---- Load and save ----
-
-bool CLucidTextBuffer::LoadFromFile(const std::string& path, int crlfMode) {
-  m_lastError.clear();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    m_lastError = ErrnoText("cannot read the attributes of", path);
-    return false;
-  }
-  // A folder, a FIFO or a device is refused before it is opened, so none
-  // can block the open or feed an endless read.
-  if (!S_ISREG(st.st_mode)) {
-    m_lastError = "cannot load " + path + ": not a regular file";
-    return false;
-  }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    m_lastError = ErrnoText("cannot open", path);
-    return false;
-  }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  // The whole file into one block; the size taken by stat is a first guess.
-  // It is read in pieces of kReadPiece bytes and each piece is cut into
-  // lines while it is still in the processor's cache; the lines are built
-  // aside, so a failed load leaves the old text as it was.
-  CLoadBlock block;
-  std::vector<SLineInfo> lines;
-  // A first guess of one line per 32 bytes saves most of the vector's moves.
-  lines.reserve(static_cast<size_t>(st.st_size) / 32 + 16);
-  AdviseHugePages(lines.data(), lines.capacity() * sizeof(SLineInfo));
-  if (crlfMode < CRLF_MODE_AUTO || crlfMode > CRLF_MODE_UNIX) crlfMode = CRLF_MODE_DOS;
-  const char* sep = crlfMode == CRLF_MODE_AUTO ? nullptr : kSeparators[crlfMode];
-  CLoadLineScanner scanner;
-  size_t n = 0, i = 0, lineStart = 0;
-  bool tooLong = false, atEnd = false;
-  auto storeLine = [&](size_t end) {
-    if (end - lineStart > static_cast<size_t>(INT_MAX) || lines.size() >= static_cast<size_t>(INT_MAX)) {
-      tooLong = true;
-      return;
-    }
-    lines.push_back(MakeLoadedLine(block.Data() + lineStart, end - lineStart));
-  };
-  // Ends the lines whose whole separator lies in the bytes read so far. A
-  // mismatching byte restarts the match without being tested again.
-  auto cutLines = [&] {
-    const char* const data = block.Data();
-    const char s0 = sep[0], s1 = sep[1];
-    while (!tooLong && i < n) {
-      const size_t j = scanner.Next(data, s0, i, n);
-      if (j == n) {
-        i = n;
-        break;
-      }
-      if (s1 == 0) {
-        storeLine(j);
-        lineStart = i = j + 1;
-      } else if (j + 1 >= n) {
-        i = j;  // tested again with the next piece; at the end it stays in the last line
-        break;
-      } else if (data[j + 1] == s1) {
-        storeLine(j);
-        lineStart = i = j + 2;
-      } else {
-        i = j + 2;
-      }
-    }
-  };
-  while (!atEnd && !tooLong) {
-    // Room for the size stat gave and one more read, which normally finds
-    // the end; a file that grew since doubles the block.
-    if (n + kLoadChunk > block.Size()) {
-      const char* const old = block.Data();
-      if (!block.Reserve(std::max(static_cast<size_t>(st.st_size) + kLoadChunk, 2 * block.Size()))) {
-        errno = ENOMEM;
-        m_lastError = ErrnoText("cannot hold", path);
-        ::close(fd);
-        return false;
-      }
-      if (old != nullptr && old != block.Data())
-        for (SLineInfo& li : lines) li.chars = block.Data() + (li.chars - old);
-    }
-    const ssize_t got = ::read(fd, block.Data() + n, std::min(static_cast<size_t>(kReadPiece), block.Size() - n));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      m_lastError = ErrnoText("cannot read", path);
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) atEnd = true;
-    n += static_cast<size_t>(got);
-    // The mode is known once a line feed has been read, or at the end.
-    if (sep == nullptr) {
-      const char* lf = static_cast<const char*>(std::memchr(block.Data() + i, '\n', n - i));
-      if (lf == nullptr && !atEnd) {
-        i = n;
-        continue;
-      }
-      // Looked at again from the start: the byte after the first line feed
-      // decides, and a CR just before it.
-      if (lf != nullptr && !atEnd && static_cast<size_t>(lf - block.Data()) + 1 >= n) continue;
-      crlfMode = DetectMode(block.Data(), n);
-      sep = kSeparators[crlfMode];
-      i = 0;
-    }
-    cutLines();
-  }
-  ::close(fd);
-  if (!tooLong) storeLine(n);  // the last line, even when empty
-  if (tooLong) {
-    errno = EFBIG;
-    m_lastError = ErrnoText("a line is too long, or there are too many lines, in", path);
-    return false;  // the old text stays
-  }
-  m_aLines.swap(lines);
-  m_loadBlock.Swap(block);  // the old text's block goes with `block`
-  m_nCRLFMode = crlfMode;
-  m_bInit = true;
-  m_bReadOnly = (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
-  m_bModified = false;
-  m_bUndoGroup = m_bUndoBeginGroup = false;
-  m_aUndoBuf.clear();  // records of an earlier text would be redone on this one
-  m_nUndoPosition = 0;
-  m_nSyncPosition = 0;
-  m_nUndoBufSize = kUndoBufSize;
-  m_nDroppedUndoGroups = 0;
-  UpdateViews(nullptr, nullptr, UPDATE_RESET, -1);
-  return true;
-}
 
 bool CLucidTextBuffer::SaveToFile(const std::string& path, int crlfMode, bool clearModified) {
   m_lastError.clear();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,18 @@ class CLucidTextBuffer {
   bool InitNew(int crlfMode = CRLF_MODE_DOS);
   bool LoadFromFile(const std::string& path, int crlfMode = CRLF_MODE_AUTO);
   bool SaveToFile(const std::string& path, int crlfMode = CRLF_MODE_AUTO, bool clearModified = true);
+  // How a load shares a large file among threads: a file of at least
+  // parallelFrom bytes is read and cut into lines in parts of at least
+  // minPart bytes, by up to maxThreads threads (0: as many as the machine
+  // runs at once, at most 8). The lines are those of a load by one thread.
+  struct SLoadSplit {
+    size_t parallelFrom = size_t{8} << 20;
+    size_t minPart = size_t{2} << 20;
+    int maxThreads = 0;
+  };
+  void SetLoadSplit(const SLoadSplit& split) { m_loadSplit = split; }
+  // The threads that read the file the last load took (1: read in order).
+  int GetLoadThreads() const { return m_nLoadThreads; }
   void FreeAll();
   // Takes the lines and line-separator mode of another buffer (which is left
   // empty): a text loaded aside replaces this one in one step, without
@@ -182,12 +195,15 @@ class CLucidTextBuffer {
   static constexpr int kReadPiece = 256 << 10;  // bytes a load reads and cuts into lines at a time
 
  protected:
+  // Made without arguments it is left unset, so that a load can size its
+  // line array at once and fill its parts from several threads; make one
+  // with {} to have it empty.
   struct SLineInfo {
-    char* chars = nullptr;  // not terminated; owned, or in a load block of the buffer
-    int32_t length = 0;     // characters
-    int32_t capacity = 0;   // (length / 16 + 1) * 16 at the last allocation
-    uint32_t flags = 0;     // line flags
-    bool owned = false;     // chars is this line's own allocation
+    char* chars;      // not terminated; owned, or in a load block of the buffer
+    int32_t length;   // characters
+    int32_t capacity; // (length / 16 + 1) * 16 at the last allocation
+    uint32_t flags;   // line flags
+    bool owned;       // chars is this line's own allocation
 
     SLineInfo() = default;
     SLineInfo(SLineInfo&& o) noexcept { Take(o); }
@@ -236,8 +252,33 @@ class CLucidTextBuffer {
   static constexpr uint32_t UNDO_BEGINGROUP = 0x100;  // the first record of a group
 
   void AddUndoRecord(bool insert, CTextPos start, CTextPos end, std::string_view text, int action);
+  // Allocates like std::allocator; an element made without arguments is
+  // default-initialised, which leaves an SLineInfo unset.
+  template <class T>
+  struct CLineArrayAllocator {
+    using value_type = T;
+    CLineArrayAllocator() = default;
+    template <class U>
+    CLineArrayAllocator(const CLineArrayAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+    template <class U>
+    friend bool operator==(const CLineArrayAllocator&, const CLineArrayAllocator<U>&) noexcept {
+      return true;
+    }
+  };
+  using CLineArray = std::vector<SLineInfo, CLineArrayAllocator<SLineInfo>>;
+
   static SLineInfo MakeLine(const char* text, int length);
-  SLineInfo MakeLoadedLine(char* text, size_t length);
+  static void SetLoadedLine(SLineInfo& li, char* text, size_t length);
   void ResyncModified();
 
   // State.
@@ -246,7 +287,7 @@ class CLucidTextBuffer {
   bool m_bModified = false;
   int m_nCRLFMode = CRLF_MODE_DOS;
   int m_nUndoBufSize = kUndoBufSize;
-  std::vector<SLineInfo> m_aLines;
+  CLineArray m_aLines;
   // The storage of loaded lines: the whole file read into one block, each
   // line pointing at its bytes there; a line that grows moves to an
   // allocation of its own (a loaded line is never written past its length).
@@ -254,7 +295,8 @@ class CLucidTextBuffer {
   // made the load 0.40 s, copying the lines into 4 MB blocks 0.20 s (cat
   // reads it in 0.02 s), most of it the kernel's page faults of the new
   // memory; the one block and the line array are asked for huge pages,
-  // which cuts those faults by 512.
+  // which cuts those faults by 512 (0.05 s). Shared among 8 threads the
+  // load takes 0.016 to 0.023 s.
   class CLoadBlock {
    public:
     CLoadBlock() = default;
@@ -277,6 +319,15 @@ class CLucidTextBuffer {
     size_t m_size = 0;  // bytes mapped
   };
   CLoadBlock m_loadBlock;
+  SLoadSplit m_loadSplit;
+  int m_nLoadThreads = 1;
+  // The two ways a load reads the file into a block and cuts it into lines
+  // (TextBufferLoad.cpp); on failure m_lastError says why.
+  enum class ELoadRead { Done, Failed, ReadInOrder };
+  bool ReadLinesInOrder(int fd, size_t sizeGuess, int& crlfMode, CLoadBlock& block, CLineArray& lines,
+                        const std::string& path);
+  ELoadRead ReadLinesInParallel(int fd, size_t size, int& crlfMode, CLoadBlock& block, CLineArray& lines,
+                                const std::string& path, int& threads);
   // Undo.
   // A deque: once the history is full every new record drops the oldest
   // group from the front, which a vector would pay for with moving them all.

@@ -7,7 +7,8 @@
 // that part of it, a second Match must give the same result, and
 // Substitute must not fault. Odd: a file. The rest of the input is written
 // to a file and loaded with the separator mode (byte 0 >> 1) % 4 - 1; the
-// lines must hold every byte, a save in the same mode must give the file
+// lines must hold every byte, a load shared among threads must give the
+// same lines, a save in the same mode must give the file
 // back byte for byte, and edits at positions taken from the input, undone,
 // must give the loaded lines back, CRs inside lines included.
 #include <unistd.h>
@@ -108,6 +109,16 @@ void FuzzLoader(uint8_t selector, const char* data, size_t size) {
   }
   total += kSeparatorLength[buffer.GetCRLFMode()] * static_cast<size_t>(buffer.GetLineCount() - 1);
   Check(total == size);
+  {
+    // Shared among 2 to 7 threads in parts of about equal size: the same lines.
+    const int threads = 2 + (selector >> 3) % 6;
+    CLucidTextBuffer shared;
+    shared.SetLoadSplit({1, 1 + size / static_cast<size_t>(threads), threads});
+    Check(shared.LoadFromFile(path, mode));
+    Check(shared.GetCRLFMode() == buffer.GetCRLFMode());
+    Check(static_cast<size_t>(shared.GetLineCount()) == lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) Check(shared.GetLine(static_cast<int>(i)) == lines[i]);
+  }
   Check(buffer.SaveToFile(saved, CRLF_MODE_AUTO));
   Check(ReadAll(saved) == std::string(data, size));
   if (size < 4) return;

@@ -1,8 +1,13 @@
 // CLucidTextBuffer by tables: loading in every separator mode,
 // edits and their hints, the update contexts, undo and redo with groups and
 // the modified flag, the undo limit, line flags and bookmarks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "ide/editor/core/tests/BufferTestUtil.h"
 
@@ -98,17 +103,29 @@ std::vector<std::string> SplitByteByByte(const std::string& text, const std::str
   return lines;
 }
 
+// A small seeded generator of the load tests' texts.
+struct Lcg {
+  uint32_t seed;
+  uint32_t operator()() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  }
+};
+
+// The mode a load detects: by the bytes around the first LF.
+int ModeOfFirstLineFeed(const std::string& bytes) {
+  const size_t lf = bytes.find('\n');
+  if (lf == std::string::npos || (lf > 0 && bytes[lf - 1] == '\r')) return CRLF_MODE_DOS;
+  return lf + 1 < bytes.size() && bytes[lf + 1] == '\r' ? CRLF_MODE_LFCR : CRLF_MODE_UNIX;
+}
+
 // Megabytes of CR, LF and letters are read in pieces: separators split
 // between pieces (the file in the page cache is read a whole piece at a time), CR runs, the first LF far into the file and a CR as the
 // last byte all give the lines of a byte-by-byte reading in every mode.
 TEST(TextBufferLoad, PiecewiseReadMatchesByteByByte) {
   TempFolder folder;
   const std::string path = folder.File("mixed.txt");
-  uint32_t seed = 7;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
+  Lcg next{7};
   std::string text(300000, 'a');  // no LF in the first read piece
   for (int i = 0; i < 1200000; ++i) {
     const uint32_t r = next() % 8;
@@ -128,13 +145,139 @@ TEST(TextBufferLoad, PiecewiseReadMatchesByteByByte) {
       SCOPED_TRACE("mode " + std::to_string(mode) + " tail " + std::to_string(tail[0]));
       CLucidTextBuffer buffer;
       ASSERT_TRUE(buffer.LoadFromFile(path, mode));
-      const int expectedMode = mode >= 0 ? mode : (bytes[bytes.find('\n') - 1] == '\r' ? 0 : bytes[bytes.find('\n') + 1] == '\r' ? 1 : 2);
+      const int expectedMode = mode >= 0 ? mode : ModeOfFirstLineFeed(bytes);
       EXPECT_EQ(buffer.GetCRLFMode(), expectedMode);
       EXPECT_TRUE(Lines(buffer) == SplitByteByByte(bytes, kSep[expectedMode]));
       ASSERT_TRUE(buffer.SaveToFile(path + ".out"));
       EXPECT_TRUE(ReadBytes(path + ".out") == bytes);
     }
   }
+}
+
+// A file shared among threads gives the lines of a byte-by-byte reading
+// however it is split, in every mode: separators and CR runs at the parts'
+// ends, lines spanning several parts, no separator at all, the first LF in
+// the last part, a CR as the last byte.
+TEST(TextBufferLoad, SharedAmongThreadsMatchesByteByByte) {
+  TempFolder folder;
+  const std::string path = folder.File("shared.txt");
+  Lcg next{11};
+  auto randomText = [&](size_t size, uint32_t crIn, uint32_t lfIn) {
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+      const uint32_t r = next() % 64;
+      text += r < crIn ? '\r' : r < crIn + lfIn ? '\n' : static_cast<char>('a' + r % 26);
+    }
+    return text;
+  };
+  std::string crRuns;
+  while (crRuns.size() < 30000) crRuns += std::string(next() % 6, '\r') + (next() % 2 ? "\n" : "ab");
+  std::string pairs;
+  for (int i = 0; i < 6000; ++i) pairs += next() % 2 ? "\r\n" : "\n\r";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kTexts[] = {
+      {"dense CR and LF", randomText(40000, 16, 16)},
+      {"sparse separators", randomText(40000, 1, 1)},
+      {"CR runs", crRuns},
+      {"separator pairs only", pairs},
+      {"a line across every part", std::string(30000, 'b') + "\r\n" + randomText(2000, 8, 8)},
+      {"no separator", std::string(20000, 'c')},
+      {"first LF in the last part", std::string(30000, 'x') + "\n\rq\n\r"},
+      {"a CR last", randomText(20000, 8, 8) + "\r"},
+  };
+  const char* const kSep[] = {"\r\n", "\n\r", "\n"};
+  for (const auto& text : kTexts) {
+    WriteBytes(path, text.bytes);
+    for (int mode : {-1, 0, 1, 2}) {
+      const int expectedMode = mode >= 0 ? mode : ModeOfFirstLineFeed(text.bytes);
+      const std::vector<std::string> expected = SplitByteByByte(text.bytes, kSep[expectedMode]);
+      for (int threads : {2, 3, 7}) {
+        for (size_t minPart : {size_t{1}, size_t{997}, size_t{4096}}) {
+          SCOPED_TRACE(std::string(text.name) + ", mode " + std::to_string(mode) + ", " + std::to_string(threads) +
+                       " threads, parts of " + std::to_string(minPart));
+          CLucidTextBuffer buffer;
+          buffer.SetLoadSplit({1, minPart, threads});
+          ASSERT_TRUE(buffer.LoadFromFile(path, mode)) << buffer.GetLastErrorText();
+          EXPECT_GE(buffer.GetLoadThreads(), 2);
+          EXPECT_LE(buffer.GetLoadThreads(), threads);
+          EXPECT_EQ(buffer.GetCRLFMode(), expectedMode);
+          EXPECT_TRUE(Lines(buffer) == expected);
+          for (int i = 0; i < buffer.GetLineCount(); ++i) {
+            EXPECT_EQ(buffer.GetLineCapacity(i), (buffer.GetLineLength(i) / 16 + 1) * 16);
+            EXPECT_EQ(buffer.GetLineFlags(i), 0u);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A file of the size at which a load is shared among threads, with the
+// buffer's own split: the lines of a reading in order, and the same bytes
+// saved.
+TEST(TextBufferLoad, LargeFileSharedByDefault) {
+  TempFolder folder;
+  const std::string path = folder.File("large.c");
+  std::string bytes;
+  for (int i = 0; bytes.size() < CLucidTextBuffer::SLoadSplit().parallelFrom + 12345; ++i)
+    bytes += "  value_" + std::to_string(i) + " = value_" + std::to_string(i * 7 % 1000) + ";" + (i % 3 != 1 ? "\r\n" : "\n");
+  WriteBytes(path, bytes);
+  CLucidTextBuffer shared, inOrder;
+  inOrder.SetLoadSplit({1, 1, 1});
+  ASSERT_TRUE(shared.LoadFromFile(path));
+  ASSERT_TRUE(inOrder.LoadFromFile(path));
+  if (std::thread::hardware_concurrency() >= 2) {
+    EXPECT_GE(shared.GetLoadThreads(), 2);
+  }
+  EXPECT_EQ(inOrder.GetLoadThreads(), 1);
+  EXPECT_EQ(shared.GetCRLFMode(), CRLF_MODE_DOS);
+  EXPECT_TRUE(Lines(shared) == Lines(inOrder));
+  EXPECT_TRUE(Lines(shared) == SplitByteByByte(bytes, "\r\n"));
+  ASSERT_TRUE(shared.SaveToFile(path + ".out"));
+  EXPECT_TRUE(ReadBytes(path + ".out") == bytes);
+}
+
+// A file emptied and written again while it is loaded, over and over: at
+// every moment it holds a beginning of its text, so whatever a load reads
+// (shared or, once a part comes back short, again in order) is one.
+TEST(TextBufferLoad, FileRewrittenWhileLoadedGivesABeginningOfIt) {
+  TempFolder folder;
+  const std::string path = folder.File("rewritten.txt");
+  std::string text;
+  for (int i = 0; text.size() < (1u << 20); ++i) text += "line " + std::to_string(i) + "\n";
+  WriteBytes(path, text);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    while (!done) {
+      if (::ftruncate(fd, 0) != 0) break;
+      for (size_t at = 0; at < text.size() && !done;) {
+        const ssize_t n = ::pwrite(fd, text.data() + at, std::min<size_t>(text.size() - at, 65536), static_cast<off_t>(at));
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+    }
+    ::close(fd);
+  });
+  int shared = 0;
+  for (int round = 0; round < 40; ++round) {
+    CLucidTextBuffer buffer;
+    buffer.SetLoadSplit({1, 65536, 4});
+    ASSERT_TRUE(buffer.LoadFromFile(path)) << buffer.GetLastErrorText();
+    std::string read;
+    for (int i = 0; i < buffer.GetLineCount(); ++i) {
+      if (i > 0) read += '\n';
+      read += buffer.GetLine(i);
+    }
+    EXPECT_EQ(text.compare(0, read.size(), read), 0) << "round " << round << ": " << read.size() << " bytes";
+    shared += buffer.GetLoadThreads() > 1;
+  }
+  done = true;
+  writer.join();
+  RecordProperty("loads shared among threads", shared);
 }
 
 // A file longer than the size stat gives (a /proc file says 0) is read
