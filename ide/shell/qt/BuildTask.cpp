@@ -36,11 +36,16 @@ void CBuildMessageOutput::Show(const std::vector<BuildMessage>& batch) {
         // Posted: the build goes on while the box is shown.
         IPrompt* prompt = &prompt_;
         const std::string text = m.text;
-        ui_.Post([prompt, text] { prompt->Ask({{}, text, PromptButtons::Ok, PromptIcon::Warning}); });
+        ui_.Post([alive = alive_, prompt, text] {
+          if (*alive) prompt->Ask({{}, text, PromptButtons::Ok, PromptIcon::Warning});
+        });
         break;
       }
       case BuildMessage::Form::ReloadBrowse:
-        if (reloadBrowse_) ui_.Post(reloadBrowse_);
+        if (reloadBrowse_)
+          ui_.Post([alive = alive_, reload = reloadBrowse_] {
+            if (*alive) reload();
+          });
         break;
     }
   }

@@ -19,11 +19,15 @@ class CDocManager;
 
 // Where the builder's messages go: the Build tab through msg_out and the
 // tool-line writer (from any thread), a warning box and the class view's
-// reload on the user-interface thread.
+// reload on the user-interface thread. Work posted there and not yet run
+// when the output goes (its frame closed) is dropped: it would reach the
+// frame and the prompt after them.
 class CBuildMessageOutput : public IBuildOutput {
  public:
   CBuildMessageOutput(IUiThread& ui, IPrompt& prompt, std::function<void()> reloadBrowse)
       : ui_(ui), prompt_(prompt), reloadBrowse_(std::move(reloadBrowse)) {}
+  // On the user-interface thread, where the posted work runs.
+  ~CBuildMessageOutput() override { *alive_ = false; }
   void Show(const std::vector<BuildMessage>& batch) override;
   using IBuildOutput::Show;
 
@@ -31,6 +35,8 @@ class CBuildMessageOutput : public IBuildOutput {
   IUiThread& ui_;
   IPrompt& prompt_;
   std::function<void()> reloadBrowse_;
+  // Read and cleared on the user-interface thread only.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // What a build needs from the frame when its task is made.
