@@ -498,9 +498,12 @@ class CpppAst_IfThenExpr : public CpppAst_Expr {
   // --- the semantic stage's bodies ---
   CpppAst* semExprResolve(CpppResolveRequest& request) override;
   CpppAst* semClassObject() override;  // the result temporary
-  bool isLvalue() override;            // a reference result
+  bool isLvalue() override;            // a reference result, or a choice of two objects
   bool semConstValue(int32_t& value, bool& known) override;  // constant when its three operands are
   CpppAst* resultTemporary = nullptr;
+  // Two lvalues of one scalar type, left in place: the conditional is the
+  // chosen object, which C reaches through the address of each.
+  bool objectChoice = false;
 };
 
 // Target type, operand.

@@ -13,6 +13,7 @@
 // trigraph forms.
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
@@ -249,6 +250,65 @@ bool isFunctionValue(CpppAst* operand) {
   return type && (type->isFunction() || type->isFunctionPointer());
 }
 
+// A C++ lvalue that C takes as a value only: a conditional choosing
+// between two objects, a comma expression ending in a scalar object. Where
+// C needs the object (an assignment's left, an increment's operand, an
+// address), it is reached through the address of each object it may be:
+// *(c ? &a : &b), *(x, &a).
+bool isValueOnlyInC(CpppAst* node) {
+  if (auto* choice = dynamic_cast<CpppAst_IfThenExpr*>(node)) return choice->objectChoice && choice->sonCount() >= 4;
+  if (std::string_view(node->kindName) != "CommaExpr" || node->sonCount() < 3 || !node->isLvalue()) return false;
+  CpppTypeInfo* type = node->son(2)->semExprType();
+  if (!type || CpppTypeInfo::isUndefined(type) || type->isBitField()) return false;
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  return !plain->isClassOrUnion() && !plain->isArray() && !plain->isBitField() && !plain->isBitOrSfrType() &&
+         !plain->isFunction();
+}
+
+// The object an implicit qualification conversion leaves in place.
+CpppAst* withoutImplicitCasts(CpppAst* node) {
+  for (auto* cast = dynamic_cast<CpppAst_BuiltinCast*>(node); cast && cast->implicitCast && cast->sonCount() > 1;
+       cast = dynamic_cast<CpppAst_BuiltinCast*>(node))
+    node = cast->son(1);
+  return node;
+}
+
+// Writes the address of an lvalue: of a choice between objects the choice
+// of their addresses, of a comma expression its left and the address of
+// its right, else "&" and the object.
+void writeObjectAddress(CpppOutput& out, CpppAst* node) {
+  node = withoutImplicitCasts(node);
+  if (!isValueOnlyInC(node)) {
+    out.writeText("(&");
+    out.writeOperand(node, false);
+    out.writeText(")");
+    return;
+  }
+  out.writeText("(");
+  out.writeOperand(node->son(1), false);
+  if (dynamic_cast<CpppAst_IfThenExpr*>(node)) {
+    out.writeText(" ? ");
+    writeObjectAddress(out, node->son(2));
+    out.writeText(" : ");
+    writeObjectAddress(out, node->son(3));
+  } else {
+    out.writeText(", ");
+    writeObjectAddress(out, node->son(2));
+  }
+  out.writeText(")");
+}
+
+// Writes an operand C must take as an object.
+void writeObject(CpppOutput& out, CpppAst* node, bool bare) {
+  if (!isValueOnlyInC(withoutImplicitCasts(node))) {
+    out.writeOperand(node, bare);
+    return;
+  }
+  out.writeText("(*");
+  writeObjectAddress(out, node);
+  out.writeText(")");
+}
+
 // A branch of a conditional: a null pointer constant beside a function is
 // written "((void *)0)", which C takes as the same null pointer constant
 // and sdcc, unlike the bare 0, accepts beside a function ("indirections to
@@ -297,6 +357,8 @@ void CpppAst_BinaryExpr::cOutputNode(CpppOutput& out) {
     out.writeTemplate(bare ? "" : "(", this);
     if (leftBase)
       writeAddressCast(out, leftBase, son(1), false);
+    else if (level == kAssignment)
+      writeObject(out, son(1), operandIsBare(level, kLeftOperand, son(1)));
     else
       out.writeOperand(son(1), operandIsBare(level, kLeftOperand, son(1)));
     out.writeNode(son(0));
@@ -309,7 +371,7 @@ void CpppAst_BinaryExpr::cOutputNode(CpppOutput& out) {
   }
   if (isIncrement(son(0))) {
     out.writeTemplate("(", this);
-    out.writeNode(son(1)->stripCasts());
+    writeObject(out, son(1)->stripCasts(), false);
     out.writeTemplate("%0)", this);
     return;
   }
@@ -328,7 +390,7 @@ void CpppAst_UnaryExpr::cOutputNode(CpppOutput& out) {
   }
   if (isIncrement(son(0))) {
     out.writeTemplate("(%0", this);
-    out.writeNode(son(1)->stripCasts());
+    writeObject(out, son(1)->stripCasts(), false);
     out.writeText(")");
     return;
   }
@@ -349,6 +411,10 @@ void CpppAst_UnaryExpr::cOutputNode(CpppOutput& out) {
 // bound to it) is cast to the base pointer.
 void CpppAst_AddrExpr::cOutputNode(CpppOutput& out) {
   CpppTypeInfo* type = semExprType();
+  if (out.typeMode != 1 && sonCount() > 1 && isValueOnlyInC(withoutImplicitCasts(son(1)))) {
+    writeObjectAddress(out, son(1));
+    return;
+  }
   if (out.typeMode == 1 || !type || CpppTypeInfo::isUndefined(type) || !addressesBaseOf(type, son(1)->semExprType())) {
     CpppAst_UnaryExpr::cOutputNode(out);
     return;

@@ -97,6 +97,24 @@ void copyChosenObject(CpppAst_IfThenExpr* self, int32_t i, CpppTypeInfo* cls, Ch
 // (removeReference drops those of a type that is no reference).
 CpppTypeInfo* qualifiedObject(CpppTypeInfo* type) { return type->isReference() ? type->removeReference() : type; }
 
+// The object type two scalar lvalues meet in: one plain type in one memory
+// space, the more const or volatile of the two when one holds the other's
+// qualifiers; nullptr otherwise. Bits, special function registers, bit
+// fields, arrays and functions have no address to choose by.
+CpppTypeInfo* objectOfBoth(CpppTypeInfo* yes, CpppTypeInfo* no) {
+  CpppTypeInfo* a = qualifiedObject(yes);
+  CpppTypeInfo* b = qualifiedObject(no);
+  CpppTypeInfo* plain = a->stripRefAndQual();
+  if (b->stripRefAndQual() != plain || plain->isClassOrUnion() || plain->isArray() || plain->isBitField() ||
+      plain->isBitOrSfrType() || plain->isFunction() || a->isBitField() || b->isBitField())
+    return nullptr;
+  if (a->memoryType() != b->memoryType()) return nullptr;
+  const bool c1 = a->isConst(), v1 = a->isVolatile(), c2 = b->isConst(), v2 = b->isVolatile();
+  if (c1 >= c2 && v1 >= v2) return a;
+  if (c2 >= c1 && v2 >= v1) return b;
+  return nullptr;
+}
+
 CpppAst* dereference(CpppAst* pointerName, CpppTypeInfo* type, CpppAst* at) {
   auto* node = new CpppAst_UnaryExpr(operatorNode("*"), pointerName);
   node->setPositionFrom(at);
@@ -112,9 +130,15 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
   ChoicePart parts[4];
   bool lvalue[4] = {};
   CpppRefList declarations;
+  // A conditional whose address is taken or that a reference binds keeps
+  // named constants in its branches as their objects.
+  const Marks* own = marksIfAny();
+  const bool objectWanted = own && (own->addressTaken || own->referenceBound);
+  objectChoice = false;
   // The three parts, each in a frame of its own.
   for (int32_t i = 1; i <= 3; ++i) {
     context.pushTemporaries();
+    if (objectWanted && i >= 2) son(i)->marks().referenceBound = 1;
     CpppResolveRequest inner(this, request);
     CpppTypeInfo* type = resolveSon(i, inner);
     if (i == 1 && !CpppTypeInfo::isUndefined(type) &&
@@ -167,6 +191,13 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
     } else if (oneClass) {
       // A class rvalue of the more qualified type.
       result = object;
+    } else if (CpppTypeInfo* chosen = lvalue[2] && lvalue[3] ? objectOfBoth(yes, no) : nullptr) {
+      // Two lvalues of one scalar type, neither making temporaries: the
+      // conditional is the chosen object, of the more qualified type. As a
+      // value it stays as it is; where C needs the object, each branch is
+      // reached through its address.
+      result = chosen;
+      objectChoice = true;
     } else if (yes == no) {
       result = yes;
     } else {
@@ -333,10 +364,10 @@ CpppAst* CpppStatements::lowerShortCircuit(CpppAst* node, ChoicePart& right, Cpp
   return lowerChoice(choice, parts, declarations, CpppTypes::boolType, context);
 }
 
-// A conditional of two lvalues of one class designates the chosen one.
+// A conditional of two lvalues of one type designates the chosen one.
 bool CpppAst_IfThenExpr::isLvalue() {
   CpppTypeInfo* type = semExprType();
-  return type && !CpppTypeInfo::isUndefined(type) && type->isReference();
+  return type && !CpppTypeInfo::isUndefined(type) && (type->isReference() || objectChoice);
 }
 
 CpppAst* CpppAst_IfThenExpr::semClassObject() {

@@ -140,7 +140,12 @@ CpppAst* boundObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& co
       object->stripRefAndQual() != reference->removeReference()->stripRefAndQual())
     return nullptr;
   if (!designatesObjects(value, object)) return nullptr;
-  CpppTypeInfo* pointer = object->pointerTo(&context, at);
+  // The designated object keeps the const and volatile of the value's type
+  // (objectTypeOf drops them from a type that is no reference), so a
+  // reference that would drop them is refused.
+  CpppTypeInfo* valueType = value->semExprType();
+  CpppTypeInfo* held = valueType->isReference() ? valueType->removeReference() : valueType;
+  CpppTypeInfo* pointer = held->pointerTo(&context, at);
   // Each slot holds a node whose address takes its place.
   struct Slot {
     CpppAst* parent;
@@ -148,7 +153,7 @@ CpppAst* boundObject(CpppAst* value, CpppTypeInfo* reference, CpppSemContext& co
   };
   auto* holder = new CpppAst_UnaryExpr(operatorNode("*"), value);
   holder->setPositionFrom(at);
-  holder->setType(object);
+  holder->setType(held);
   holder->sonArraySlotFix(1);
   std::vector<Slot> work{{holder, 1}};
   while (!work.empty()) {
