@@ -31,6 +31,24 @@ bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
   return false;
 }
 
+// Whether two pointees, followed down through the pointers and arrays they
+// are, meet arrays of other bounds (or an open array beside a fixed one).
+bool arrayBoundsDiffer(CpppTypeInfo* a, CpppTypeInfo* b) {
+  for (int32_t level = 0; a && b && level < 4096; ++level) {
+    a = a->stripRefAndQual();
+    b = b->stripRefAndQual();
+    if (a->isArray() && b->isArray() &&
+        (a->isFixedArray() != b->isFixedArray() || (a->isFixedArray() && a->elementCount() != b->elementCount())))
+      return true;
+    if (a->isArray() != b->isArray() || !a->isPointerOrArray() || !b->isPointerOrArray() || a->isMemberPointer() ||
+        b->isMemberPointer())
+      return false;
+    a = a->baseType;
+    b = b->baseType;
+  }
+  return false;
+}
+
 CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
   CpppAst* target = cast->son(0);
   if (CpppTypeInfo* type = target->asTypeInfo()) return type;
@@ -266,6 +284,9 @@ bool CpppAst_BuiltinCast::semCheckCast(CpppSemContext* context) {
     int32_t q = from->compareQualification(to, innermostDiffer);
     bool toVoid = to->isVoidPointer();
     if ((q == 3 || q == 4 || q == 5) && !toVoid) return fail(300, from->typeText(), to->typeText());
+    // Pointers to arrays of other bounds, at any level: the elements would
+    // be reached at the wrong places.
+    if (!toVoid && arrayBoundsDiffer(from->baseType, to->baseType)) return fail(300, from->typeText(), to->typeText());
     CpppTypeInfo* fromClass = from->baseType->stripRefAndQual();
     CpppTypeInfo* toClass = to->baseType->stripRefAndQual();
     if (!toClass->isBaseClassOf(fromClass)) {
