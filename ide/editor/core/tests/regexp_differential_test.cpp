@@ -1,7 +1,9 @@
 // A seeded differential test of the regular-expression engine against GNU grep -E and
 // sed -E (C locale) on random patterns of the common dialect: literals over a
-// small alphabet, ".", bracket sets, groups, alternation, "*", "+" and "?"
-// on pieces that cannot match the empty string, "^" first and "$" last.
+// small alphabet with "_" and a blank, escaped special characters, ".",
+// bracket sets, groups, alternation, a word's start and end ("\<", "\>"),
+// "*", "+" and "?" on pieces that cannot match the empty string, "^" first
+// and "$" last; the subjects hold the same characters.
 // Both must agree on whether each subject line matches, and on where the
 // match starts: the backtracking engine takes the first alternative that
 // succeeds and grep the longest, but both start at the leftmost position
@@ -76,11 +78,15 @@ class PatternMaker {
     return p;
   }
 
+  // Letters, "_" and blanks (word and non-word characters), now and then
+  // one of the characters the patterns escape.
   std::string Subject(bool mixedCase) {
-    static const char kLetters[] = "abcxABCX";
+    static const char kLetters[] = "abcx_ ABCX";
+    static const char kSpecials[] = ".*+?()[^$";
     int n = Range(0, 12);
     std::string s;
-    for (int i = 0; i < n; ++i) s += kLetters[Range(0, mixedCase ? 7 : 3)];
+    for (int i = 0; i < n; ++i)
+      s += Chance(8) ? kSpecials[Range(0, 8)] : kLetters[Range(0, mixedCase ? 9 : 5)];
     return s;
   }
 
@@ -113,10 +119,13 @@ class PatternMaker {
   }
 
   // One or more pieces; every piece here has width, so it can be repeated.
+  // A word's start or end ("\<", "\>") may stand before a piece, never
+  // repeated.
   std::string Sequence(int depth) {
     std::string p;
     int n = Range(1, 3);
     for (int i = 0; i < n; ++i) {
+      if (Chance(8)) p += Chance(2) ? "\\<" : "\\>";
       p += Atom(depth);
       switch (Range(0, 5)) {
         case 0: p += '*'; break;
@@ -138,9 +147,14 @@ class PatternMaker {
       case 2:
         if (depth < 2) return "(" + Alternatives(depth + 1) + ")";
         return "a";
+      case 3: {
+        static const char* kEscaped[] = {"\\.", "\\*", "\\+", "\\?", "\\(", "\\)", "\\[", "\\^", "\\$"};
+        if (Chance(2)) return kEscaped[Range(0, 8)];
+        return "_";
+      }
       default: {
-        static const char kLetters[] = "abcx";
-        return std::string(1, kLetters[Range(0, 3)]);
+        static const char kLetters[] = "abcx ";
+        return std::string(1, kLetters[Range(0, 4)]);
       }
     }
   }
@@ -180,7 +194,11 @@ void CompareWithGrepAndSed(PatternMaker& maker, bool ignoreCase, int rounds, Dif
     const std::string searched = ignoreCase ? Upper(pattern) : pattern;
     if (!CompilesHere(searched)) continue;
     const bool spansAgree = pattern.find_first_of("|?") == std::string::npos;
-    const int groups = static_cast<int>(std::count(pattern.begin(), pattern.end(), '('));
+    int groups = 0;  // the "(" not escaped
+    for (size_t k = 0; k < pattern.size(); ++k) {
+      if (pattern[k] == '\\') ++k;
+      else if (pattern[k] == '(') ++groups;
+    }
     const std::string templ = maker.Template(groups < 9 ? groups : 9);
     std::vector<std::string> subjects;
     for (int i = 0; i < 30; ++i) subjects.push_back(maker.Subject(ignoreCase));
