@@ -588,6 +588,61 @@ TEST(TextBufferUndo, OldestGroupDroppedAtTheLimit) {
   EXPECT_EQ(buffer.GetDroppedUndoGroups(), 1);
 }
 
+// Random edits of a loaded file, one undo group each (some of two edits),
+// with a save half-way: undoing step by step gives back each earlier text
+// down to the loaded one, redoing each later one up to the last, and the
+// buffer reads unmodified exactly at the saved text.
+TEST(TextBufferUndo, RandomEditsUndoAndRedoStepByStep) {
+  TempFolder folder;
+  const std::string path = folder.File("edited.c");
+  WriteBytes(path, "int a;\r\nint b;\r\n\r\nvoid f(void) {\r\n  a = b;\r\n}\r\n");
+  const char* const kTexts[] = {"x", "/* note */", "\r\n", "if (a)\r\n  b++;\r\n", "\t", "z\rq"};
+  for (uint32_t seed : {3u, 17u, 99u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Lcg next{seed};
+    CLucidTextBuffer buffer;
+    ASSERT_TRUE(buffer.LoadFromFile(path));
+    std::vector<std::vector<std::string>> texts{Lines(buffer)};
+    const int edits = 120, saveAt = 40 + static_cast<int>(next() % 40);
+    for (int e = 0; e < edits; ++e) {
+      const int records = next() % 4 == 0 ? 2 : 1;
+      buffer.BeginUndoGroup(false);
+      for (int r = 0; r < records; ++r) {
+        const int line = static_cast<int>(next() % static_cast<uint32_t>(buffer.GetLineCount()));
+        const int pos = static_cast<int>(next() % static_cast<uint32_t>(buffer.GetLineLength(line) + 1));
+        int endLine = 0, endChar = 0;
+        if (next() % 3 == 0 && buffer.GetLineCount() > 1) {
+          endLine = std::min(buffer.GetLineCount() - 1, line + static_cast<int>(next() % 3));
+          endChar = static_cast<int>(next() % static_cast<uint32_t>(buffer.GetLineLength(endLine) + 1));
+          if (endLine == line && endChar < pos) endChar = pos;
+          ASSERT_TRUE(buffer.DeleteText(nullptr, line, pos, endLine, endChar, CE_ACTION_DELETE));
+        } else {
+          ASSERT_TRUE(buffer.InsertText(nullptr, line, pos, kTexts[next() % 6], endLine, endChar, CE_ACTION_TYPING));
+        }
+      }
+      buffer.FlushUndoGroup(nullptr);
+      texts.push_back(Lines(buffer));
+      if (e + 1 == saveAt) {
+        ASSERT_TRUE(buffer.SaveToFile(folder.File("saved.c")));
+      }
+    }
+    CTextPos cursor;
+    for (int step = edits; step > 0; --step) {
+      EXPECT_EQ(buffer.IsModified(), step != saveAt) << "before undo " << step;
+      ASSERT_TRUE(buffer.Undo(cursor));
+      ASSERT_TRUE(Lines(buffer) == texts[static_cast<size_t>(step - 1)]) << "after undo " << step;
+    }
+    EXPECT_FALSE(buffer.CanUndo());
+    EXPECT_TRUE(buffer.IsModified());  // the loaded text is not the saved one
+    for (int step = 1; step <= edits; ++step) {
+      ASSERT_TRUE(buffer.Redo(cursor));
+      ASSERT_TRUE(Lines(buffer) == texts[static_cast<size_t>(step)]) << "after redo " << step;
+      EXPECT_EQ(buffer.IsModified(), step != saveAt) << "after redo " << step;
+    }
+    EXPECT_FALSE(buffer.CanRedo());
+  }
+}
+
 // One edit of more records than the history holds (Select All and Tab over
 // a large file) keeps them all: its undo gives back the whole text, and the
 // groups before it are the ones dropped.
