@@ -179,9 +179,15 @@ const Case kCases[] = {
      true, {}},
 };
 
+// On the emulator the instruction bound is a time in microseconds: each
+// case ends at its last breakpoint long before it, and a loaded machine
+// (the virtual emulator under the sanitizers, beside other tests) must not
+// halt a run before that breakpoint; so there it is 90 s, under the 100 s
+// each run may take.
 std::string RunCommand(const Case& c, const Way& way) {
+  const std::string bound = way.emulator ? " --max-instructions 90000000 --timeout 100" : " --max-instructions 5000000";
   std::string command = "timeout 120 " + std::string(TARVEL_RUN) + " " + way.options + " --stops " +
-                        std::to_string(c.stops) + " --max-instructions 5000000 --dump idata:0:256 --dump xdata:0:64";
+                        std::to_string(c.stops) + bound + " --dump idata:0:256 --dump xdata:0:64";
   for (unsigned address : c.breaks) command += " --break " + std::to_string(address);
   return command + " '" + c.program + "'";
 }
