@@ -285,7 +285,11 @@ void CpppAst_Type_Qualified::conversionRank(CpppMatch& match, CpppTypeInfo* sour
     CpppMatch base;
     base.explicitConstructors = match.explicitConstructors;
     base.booleanContext = match.booleanContext;
-    source->baseType->classConversion(base, baseType, node, flag);
+    // A source converted to a class by one of its constructors keeps its
+    // qualifiers: a const object never reaches a constructor's plain
+    // reference parameter.
+    CpppTypeInfo* from = baseType->isClassOrUnion() && source->baseType != baseType ? source : source->baseType;
+    from->classConversion(base, baseType, node, flag);
     match.combine(base);
     bool addsQualifier = (isConst() && !source->isConst()) || (isVolatile() && !source->isVolatile());
     combineKind(match, addsQualifier ? 1 : 0, this);
@@ -430,6 +434,19 @@ CpppTypeInfo* convertingParameter(CpppObjectInfo* constructor, CpppTypeInfo* cls
 
 enum class Candidates { all, notExplicit, explicitOnly };
 
+// A reference that is not to const never binds a const object of its own
+// type (or of a class derived from it): a constructor taking one is no
+// route for such a source.
+bool dropsConstOfSource(CpppTypeInfo* parameter, CpppTypeInfo* source) {
+  if (!parameter->isReference() || parameter->removeReference()->isConst() || CpppTypeInfo::isUndefined(source))
+    return false;
+  CpppTypeInfo* object = source->isReference() ? source->removeReference() : source;
+  if (!object->isConst()) return false;
+  CpppTypeInfo* referred = parameter->removeReference()->stripRefAndQual();
+  CpppTypeInfo* given = object->stripRefAndQual();
+  return referred == given || (referred->isClass() && given->isClass() && referred->isBaseClassOf(given));
+}
+
 // The best converting constructor of the class for the source among the
 // candidates named. A direct initialisation (all candidates: T(x), a cast)
 // calls the constructor as a function, so the argument may take one user
@@ -449,7 +466,7 @@ void bestConstructor(CpppMatch& match, CpppScope* members, CpppTypeInfo* cls, Cp
       continue;
     CpppTypeInfo* parameter = convertingParameter(constructor, cls);
     CpppMatch argument;
-    if (parameter)
+    if (parameter && !dropsConstOfSource(parameter, source))
       source->classConversion(argument, parameter, node, direct);
     else
       argument.set(10);
