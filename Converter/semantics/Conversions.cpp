@@ -277,7 +277,11 @@ void CpppAst_Type_Primitive::conversionRank(CpppMatch& match, CpppTypeInfo* sour
 
 void CpppAst_Type_Qualified::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
   if (source->kind == kTypeQualified) {
-    if ((!isConst() && source->isConst()) || (!isVolatile() && source->isVolatile())) {
+    // A scalar made into a class object is read as a value: its own const
+    // and volatile say nothing of the object made (a volatile register
+    // passes to a "const F &" through F(int)).
+    const bool scalarToClass = baseType->isClassOrUnion() && !source->baseType->isClassOrUnion();
+    if (!scalarToClass && ((!isConst() && source->isConst()) || (!isVolatile() && source->isVolatile()))) {
       match.set(10);
       return;
     }
@@ -434,15 +438,16 @@ CpppTypeInfo* convertingParameter(CpppObjectInfo* constructor, CpppTypeInfo* cls
 
 enum class Candidates { all, notExplicit, explicitOnly };
 
-// A reference that is not to const never binds a const object of its own
-// type (or of a class derived from it): a constructor taking one is no
-// route for such a source.
-bool dropsConstOfSource(CpppTypeInfo* parameter, CpppTypeInfo* source) {
-  if (!parameter->isReference() || parameter->removeReference()->isConst() || CpppTypeInfo::isUndefined(source))
-    return false;
+// A reference never binds an object of its own type (or of a class derived
+// from it) that is const or volatile where the reference is not, as a
+// call's argument does not: a constructor taking one is no route for such
+// a source.
+bool dropsQualifierOfSource(CpppTypeInfo* parameter, CpppTypeInfo* source) {
+  if (!parameter->isReference() || CpppTypeInfo::isUndefined(source)) return false;
+  CpppTypeInfo* bound = parameter->removeReference();
   CpppTypeInfo* object = source->isReference() ? source->removeReference() : source;
-  if (!object->isConst()) return false;
-  CpppTypeInfo* referred = parameter->removeReference()->stripRefAndQual();
+  if (!(object->isConst() && !bound->isConst()) && !(object->isVolatile() && !bound->isVolatile())) return false;
+  CpppTypeInfo* referred = bound->stripRefAndQual();
   CpppTypeInfo* given = object->stripRefAndQual();
   return referred == given || (referred->isClass() && given->isClass() && referred->isBaseClassOf(given));
 }
@@ -466,7 +471,7 @@ void bestConstructor(CpppMatch& match, CpppScope* members, CpppTypeInfo* cls, Cp
       continue;
     CpppTypeInfo* parameter = convertingParameter(constructor, cls);
     CpppMatch argument;
-    if (parameter && !dropsConstOfSource(parameter, source))
+    if (parameter && !dropsQualifierOfSource(parameter, source))
       source->classConversion(argument, parameter, node, direct);
     else
       argument.set(10);

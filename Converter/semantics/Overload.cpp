@@ -76,16 +76,18 @@ CpppAst* operandNode(CpppAst* caller, int32_t index) {
 
 // A reference that is not to const never binds a const object of its own
 // class or type (or of a class derived from it), a member of a const object
-// included: that would drop the const. A constant that is no object (the
-// binding refuses it as an rvalue) is left to the binding; a named constant
-// object is an lvalue whose const is dropped.
+// included: that would drop the const; nor a volatile one unless it is to
+// volatile. A constant that is no object (the binding refuses it as an
+// rvalue) is left to the binding; a named constant object is an lvalue
+// whose const is dropped.
 bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument, CpppAst* operand) {
   if (!parameter->isReference() || parameter->removeReference()->isConst()) return false;
   if (!operand || (operand->isConstant() && !operand->isLvalue()) || !argument || CpppTypeInfo::isUndefined(argument))
     return false;
   CpppTypeInfo* object = argument->isReference() ? argument->removeReference() : argument;
   bool constAccess = operand->marksIfAny() && operand->marksIfAny()->constAccess;
-  if (!object->isConst() && !constAccess) return false;
+  bool dropsVolatile = object->isVolatile() && !parameter->removeReference()->isVolatile();
+  if (!object->isConst() && !constAccess && !dropsVolatile) return false;
   CpppTypeInfo* referred = parameter->removeReference()->stripRefAndQual();
   CpppTypeInfo* given = object->stripRefAndQual();
   return referred == given || (referred->isClass() && given->isClass() && referred->isBaseClassOf(given));

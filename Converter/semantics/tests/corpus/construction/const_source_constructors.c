@@ -1,7 +1,9 @@
 // A constructor whose parameter is a plain reference is no way to make an
-// object from a const source, directly, by a cast or as a conversion to a
-// reference to const: the reference would drop the const. Constructors
-// taking a value or a reference to const still take it.
+// object from a const or volatile source, directly, by a cast or as a
+// conversion to a reference to const: the reference would drop the
+// qualifier; nor one taking a reference to const from a volatile source.
+// Constructors taking a value or a reference to const still take a const
+// source, and a value constructor a volatile one.
 struct Counter {
   Counter(int &r) : p(&r) {}
   int *p;
@@ -26,5 +28,10 @@ int main() {
   Reading r(y);
   show(y);
   Level l(y);
-  return level(y) + l.v + (r.p == &y);
+  volatile int reg = 4;
+  Counter c(reg);                      // expect T208
+  keep(reg);                           // expect T208
+  Reading v(reg);                      // expect T208
+  Level m(reg);
+  return level(y) + level(reg) + l.v + m.v + (r.p == &y);
 }
