@@ -485,6 +485,31 @@ TEST(RegExpCases, SubstituteTable) {
   }
 }
 
+// Bad input gives results or error codes: a pattern of 40 000 characters,
+// patterns of operators only, a template of 1 MB, a sub-match index of 99
+// (read as 9 followed by a 9).
+TEST(RegExpCases, BadInput) {
+  CRegExpProgram program;
+  EXPECT_FALSE(program.Compile(std::string(40000, 'a').c_str()));
+  EXPECT_EQ(program.ErrorCode(), 11);
+  for (const char* operators : {"*", "+?", "?*+", "|*"}) {
+    SCOPED_TRACE(operators);
+    EXPECT_FALSE(program.Compile(operators));
+    EXPECT_EQ(program.ErrorCode(), 21);
+  }
+  CRegExp re("(a+)b", false);
+  ASSERT_TRUE(re.Match("xaab"));
+  std::string templ;
+  for (int i = 0; i < (1 << 20) / 4; ++i) templ += "\\1&-";
+  const std::string result = re.Substitute(templ.c_str());
+  EXPECT_EQ(result.size(), static_cast<size_t>((1 << 20) / 4) * 6);
+  EXPECT_EQ(result.substr(0, 12), "aaaab-aaaab-");
+  EXPECT_EQ(re.Substitute("<\\99>"), "<9>");
+  CRegExp nine("(a)(b)(c)(d)(e)(f)(g)(h)(i)", false);
+  ASSERT_TRUE(nine.Match("abcdefghi"));
+  EXPECT_EQ(nine.Substitute("\\99"), "i9");
+}
+
 TEST(RegExpCases, LongSubjectsMatch) {
   std::string subject(200000, 'a');
   CRegExp simple("a*$", false);
