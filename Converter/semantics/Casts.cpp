@@ -31,24 +31,6 @@ bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
   return false;
 }
 
-// Whether two pointees, followed down through the pointers and arrays they
-// are, meet arrays of other bounds (or an open array beside a fixed one).
-bool arrayBoundsDiffer(CpppTypeInfo* a, CpppTypeInfo* b) {
-  for (int32_t level = 0; a && b && level < 4096; ++level) {
-    a = a->stripRefAndQual();
-    b = b->stripRefAndQual();
-    if (a->isArray() && b->isArray() &&
-        (a->isFixedArray() != b->isFixedArray() || (a->isFixedArray() && a->elementCount() != b->elementCount())))
-      return true;
-    if (a->isArray() != b->isArray() || !a->isPointerOrArray() || !b->isPointerOrArray() || a->isMemberPointer() ||
-        b->isMemberPointer())
-      return false;
-    a = a->baseType;
-    b = b->baseType;
-  }
-  return false;
-}
-
 CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
   CpppAst* target = cast->son(0);
   if (CpppTypeInfo* type = target->asTypeInfo()) return type;

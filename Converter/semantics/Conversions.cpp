@@ -32,15 +32,6 @@ void combineKind(CpppMatch& match, int32_t kind, CpppTypeInfo* target) {
 }
 
 // 0 or 1 give 1, 2 gives 2, anything else the fallback kind.
-// Two array types of other bounds (or one open, one not): a pointer to
-// one is no pointer to the other, though their elements match.
-bool otherArrayBounds(CpppTypeInfo* a, CpppTypeInfo* b) {
-  a = a->stripRefAndQual();
-  b = b->stripRefAndQual();
-  if (!a->isArray() || !b->isArray()) return false;
-  return a->isFixedArray() != b->isFixedArray() || (a->isFixedArray() && a->elementCount() != b->elementCount());
-}
-
 int32_t pointeeKind(const CpppMatch& pointee, int32_t otherwise) {
   if (pointee.kind == 0 || pointee.kind == 1) return 1;
   if (pointee.kind == 2) return 2;
@@ -333,7 +324,7 @@ void CpppAst_Type_Pointer::conversionRank(CpppMatch& match, CpppTypeInfo* source
     return;
   }
   CpppMatch inner;
-  if ((s->isArray() || (s->isPointer() && !isFunctionPointer())) && otherArrayBounds(s->baseType, pointee)) return;
+  if ((s->isArray() || (s->isPointer() && !isFunctionPointer())) && arrayBoundsDiffer(s->baseType, pointee)) return;
   if (s->isArray()) {
     s->baseType->classConversion(inner, pointee, node, false);
     int32_t k = pointeeKind(inner, 10);
@@ -484,6 +475,22 @@ void bestConstructor(CpppMatch& match, CpppScope* members, CpppTypeInfo* cls, Cp
 }
 
 }  // namespace
+
+bool arrayBoundsDiffer(CpppTypeInfo* a, CpppTypeInfo* b) {
+  for (int32_t level = 0; a && b && level < 4096; ++level) {
+    a = a->stripRefAndQual();
+    b = b->stripRefAndQual();
+    if (a->isArray() && b->isArray() &&
+        (a->isFixedArray() != b->isFixedArray() || (a->isFixedArray() && a->elementCount() != b->elementCount())))
+      return true;
+    if (a->isArray() != b->isArray() || !a->isPointerOrArray() || !b->isPointerOrArray() || a->isMemberPointer() ||
+        b->isMemberPointer())
+      return false;
+    a = a->baseType;
+    b = b->baseType;
+  }
+  return false;
+}
 
 void copyConstructionRoute(CpppMatch& match, CpppTypeInfo* cls, CpppTypeInfo* source, CpppAst* node) {
   match.set(10);

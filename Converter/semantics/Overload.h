@@ -48,3 +48,8 @@ void applyArgumentConversions(CpppAst* call, CpppMatch& match, CpppResolveReques
 // base class value: the best copy constructor of cls given the source (a
 // new object, as C++ makes one). Kind 10 when the class has none.
 void copyConstructionRoute(CpppMatch& match, CpppTypeInfo* cls, CpppTypeInfo* source, CpppAst* node);
+
+// Whether two pointees, followed down through the pointers and arrays they
+// are, meet arrays of other bounds (or an open array beside a fixed one):
+// a pointer to one is no pointer to the other, though their elements match.
+bool arrayBoundsDiffer(CpppTypeInfo* a, CpppTypeInfo* b);

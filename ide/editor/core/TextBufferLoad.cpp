@@ -105,33 +105,44 @@ SSeparator SeparatorOf(int mode) {
   return {sep[0], sep[1]};
 }
 
-// Cuts [from, to) of a text of n bytes into lines, from the start of a line
-// at from, calling line(start, end) for each line ended by a separator in
-// it until it answers false, and gives the start of the line after the
-// last one ended. A first byte at the text's very end stays in the last
-// line.
+// Where a cut of the text into lines stands: the start of the line not yet
+// ended, and the first byte not yet looked at.
+struct SCut {
+  size_t lineStart = 0;
+  size_t scan = 0;
+};
+
+// Cuts the text of n bytes into lines from `at` up to `to`, calling
+// line(start, end) for each line ended by a separator before `to` until it
+// answers false, and gives where the cut then stands. A mismatching byte
+// restarts the match without being tested again. A separator's first byte
+// at the end of the n bytes stays to be looked at again (the next bytes
+// read, or at the text's very end it stays in the last line).
 template <class LineFn>
-size_t CutLines(const char* data, size_t from, size_t to, size_t n, SSeparator sep, LineFn&& line) {
+SCut CutLines(const char* data, SCut at, size_t to, size_t n, SSeparator sep, LineFn&& line) {
   CLoadLineScanner scanner;
-  size_t i = from, lineStart = from;
-  while (i < to) {
-    const size_t j = scanner.Next(data, sep.first, i, to);
-    if (j == to) break;
+  while (at.scan < to) {
+    const size_t j = scanner.Next(data, sep.first, at.scan, to);
+    if (j == to) {
+      at.scan = to;
+      break;
+    }
     if (sep.second == 0) {
-      const bool more = line(lineStart, j);
-      lineStart = i = j + 1;
+      const bool more = line(at.lineStart, j);
+      at.lineStart = at.scan = j + 1;
       if (!more) break;
     } else if (j + 1 >= n) {
+      at.scan = j;
       break;
     } else if (data[j + 1] == sep.second) {
-      const bool more = line(lineStart, j);
-      lineStart = i = j + 2;
+      const bool more = line(at.lineStart, j);
+      at.lineStart = at.scan = j + 2;
       if (!more) break;
     } else {
-      i = j + 2;
+      at.scan = j + 2;
     }
   }
-  return lineStart;
+  return at;
 }
 
 // The first line start after from and at most limit, or limit. The place
@@ -147,7 +158,7 @@ size_t FirstLineStart(const char* data, size_t from, size_t limit, size_t n, SSe
     if (hit == nullptr) return limit;
     clean = static_cast<size_t>(static_cast<const char*>(hit) - data) + 1;
   }
-  const size_t after = CutLines(data, clean, limit, n, sep, [](size_t, size_t) { return false; });
+  const size_t after = CutLines(data, {clean, clean}, limit, n, sep, [](size_t, size_t) { return false; }).lineStart;
   return after == clean ? limit : after;
 }
 
@@ -254,42 +265,18 @@ bool CLucidTextBuffer::ReadLinesInOrder(int fd, size_t sizeGuess, int& crlfMode,
   // A first guess of one line per 32 bytes saves most of the vector's moves.
   lines.reserve(sizeGuess / 32 + 16);
   AdviseHugePages(lines.data(), lines.capacity() * sizeof(SLineInfo));
-  const char* sep = crlfMode == CRLF_MODE_AUTO ? nullptr : kSeparators[crlfMode];
-  CLoadLineScanner scanner;
-  size_t n = 0, i = 0, lineStart = 0;
+  bool modeKnown = crlfMode != CRLF_MODE_AUTO;
+  size_t n = 0, i = 0;  // bytes read; before the mode is known, those searched for a line feed
+  SCut cut;
   bool tooLong = false, atEnd = false;
-  auto storeLine = [&](size_t end) {
-    if (end - lineStart > static_cast<size_t>(INT_MAX) || lines.size() >= static_cast<size_t>(INT_MAX)) {
+  auto storeLine = [&](size_t start, size_t end) {
+    if (end - start > static_cast<size_t>(INT_MAX) || lines.size() >= static_cast<size_t>(INT_MAX)) {
       tooLong = true;
-      return;
+      return false;
     }
     lines.emplace_back();
-    SetLoadedLine(lines.back(), block.Data() + lineStart, end - lineStart);
-  };
-  // Ends the lines whose whole separator lies in the bytes read so far. A
-  // mismatching byte restarts the match without being tested again.
-  auto cutLines = [&] {
-    const char* const data = block.Data();
-    const char s0 = sep[0], s1 = sep[1];
-    while (!tooLong && i < n) {
-      const size_t j = scanner.Next(data, s0, i, n);
-      if (j == n) {
-        i = n;
-        break;
-      }
-      if (s1 == 0) {
-        storeLine(j);
-        lineStart = i = j + 1;
-      } else if (j + 1 >= n) {
-        i = j;  // tested again with the next piece; at the end it stays in the last line
-        break;
-      } else if (data[j + 1] == s1) {
-        storeLine(j);
-        lineStart = i = j + 2;
-      } else {
-        i = j + 2;
-      }
-    }
+    SetLoadedLine(lines.back(), block.Data() + start, end - start);
+    return true;
   };
   while (!atEnd && !tooLong) {
     // Room for the size stat gave and one more read, which normally finds
@@ -313,7 +300,7 @@ bool CLucidTextBuffer::ReadLinesInOrder(int fd, size_t sizeGuess, int& crlfMode,
     if (got == 0) atEnd = true;
     n += static_cast<size_t>(got);
     // The mode is known once a line feed has been read, or at the end.
-    if (sep == nullptr) {
+    if (!modeKnown) {
       const char* lf = static_cast<const char*>(std::memchr(block.Data() + i, '\n', n - i));
       if (lf == nullptr && !atEnd) {
         i = n;
@@ -323,12 +310,12 @@ bool CLucidTextBuffer::ReadLinesInOrder(int fd, size_t sizeGuess, int& crlfMode,
       // decides, and a CR just before it.
       if (lf != nullptr && !atEnd && static_cast<size_t>(lf - block.Data()) + 1 >= n) continue;
       crlfMode = DetectMode(block.Data(), n);
-      sep = kSeparators[crlfMode];
-      i = 0;
+      modeKnown = true;
     }
-    cutLines();
+    // The lines whose whole separator lies in the bytes read so far.
+    cut = CutLines(block.Data(), cut, n, n, SeparatorOf(crlfMode), storeLine);
   }
-  if (!tooLong) storeLine(n);  // the last line, even when empty
+  if (!tooLong) storeLine(cut.lineStart, n);  // the last line, even when empty
   if (tooLong) {
     errno = EFBIG;
     m_lastError = ErrnoText("a line is too long, or there are too many lines, in", path);
@@ -458,15 +445,15 @@ CLucidTextBuffer::ELoadRead CLucidTextBuffer::ReadLinesInParallel(int fd, size_t
     sync.arrive_and_wait();
     const size_t to = k + 1 < parts ? part[static_cast<size_t>(k) + 1].lineFrom : size;
     if (!stop)
-      p.openLine = CutLines(data, p.lineFrom, to, size, sep, [&](size_t start, size_t end) {
+      p.openLine = CutLines(data, {p.lineFrom, p.lineFrom}, to, size, sep, [&](size_t start, size_t end) {
         ++p.lines;
         p.longest = std::max(p.longest, end - start);
         return true;
-      });
+      }).lineStart;
     sync.arrive_and_wait();
     if (!stop) {
       SLineInfo* line = lines.data() + p.firstLine;
-      CutLines(data, p.lineFrom, to, size, sep,
+      CutLines(data, {p.lineFrom, p.lineFrom}, to, size, sep,
                [&](size_t start, size_t end) {
                  SetLoadedLine(*line++, data + start, end - start);
                  return true;
