@@ -729,6 +729,7 @@ void CProjectBuilder::DeleteProjectOutputs(CPrjInfo* project) {
   if (!project) return;
   const std::vector<std::string> own = ProjectFiles();
   for (const CFileInfo& file : project->files) {
+    if (!IsSource(file.GetPath())) continue;  // a library or object is an input, never an output
     CFileInfo absolute(Absolute(file.GetPath(), ProjectFolder()), project->GetProjectFolder());
     absolute.DeleteOutputs(own);
   }
@@ -756,7 +757,8 @@ void CProjectBuilder::DeleteObjects() {
     for (const std::string& path : SdccToolFiles(sources, folder, ProjectFolder(), SdccName())) RemoveOutput(path);
     return;
   }
-  for (const std::string& path : files) RemoveOutput(InFolder(folder, Base(path) + ".obj"));
+  for (const std::string& path : files)
+    if (IsSource(path)) RemoveOutput(InFolder(folder, Base(path) + ".obj"));
   const std::string out = folder + ExecutableName();
   for (const char* ext : {"", ".lib", ".m51", ".hex", "_lnk.obj"}) RemoveOutput(InFolder(folder, FileName(out + ext)));
 }

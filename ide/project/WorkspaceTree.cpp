@@ -381,10 +381,11 @@ void CWorkspaceTree::AddFiles(const std::string& groupName, const std::string& f
     }
     // A path the tree holds already adds nothing anywhere.
     if (!AddPath(full, group)) continue;
+    // Every file gets a record: the builder takes its inputs (sources,
+    // libraries, objects) from the record's list.
+    m_pPrjInfo->AddFile(full);
     const std::string ext = ExtensionOf(full);
-    if (IsSourceExt(ext)) {
-      m_pPrjInfo->AddFile(full);
-    } else if (ext == ".h" || ext == ".hpp" || ext == ".inc") {
+    if (ext == ".h" || ext == ".hpp" || ext == ".inc") {
       m_pPrjInfo->headers.push_back(full);
     } else if (ext == ".rel") {
       m_pPrjInfo->relocatables.push_back(full);
@@ -428,7 +429,7 @@ void CWorkspaceTree::RemoveFiles(const std::string& groupName) {
 void CWorkspaceTree::LoadFileList() {
   for (const ProjectFileEntry& e : table.entries) {
     m_paths.push_back(e.path);
-    if (IsSourceExt(ExtensionOf(e.path))) m_pPrjInfo->AddFile(AbsolutePath(e.path));
+    m_pPrjInfo->AddFile(AbsolutePath(e.path));
   }
 }
 
@@ -497,13 +498,12 @@ void CWorkspaceTree::RemoveFile(const std::string& path) {
     eraseFirst(m_pPrjInfo->libraries);
   } else if (ext == ".txt") {
     eraseFirst(m_pPrjInfo->textFiles);
-  } else {
-    auto& files = m_pPrjInfo->files;
-    for (auto it = files.begin(); it != files.end(); ++it) {
-      if (same(it->GetPath())) {
-        files.erase(it);
-        break;
-      }
+  }
+  auto& files = m_pPrjInfo->files;
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (same(it->GetPath())) {
+      files.erase(it);
+      break;
     }
   }
   int at = FindPath(path);
@@ -588,7 +588,7 @@ void CWorkspaceTree::OnCompile() {
 int CWorkspaceTree::FindProjectFileId(const std::string& path) const {
   const std::string key = NormalizedPath(path, m_strProjectFolder);
   for (const CFileInfo& f : m_pPrjInfo->files)
-    if (NormalizedPath(f.GetPath(), m_strProjectFolder) == key) return f.GetId();
+    if (f.GetKind() != kOtherFile && NormalizedPath(f.GetPath(), m_strProjectFolder) == key) return f.GetId();
   return -1;
 }
 
@@ -602,9 +602,11 @@ void CWorkspaceTree::Serialize(CArchiveWriter& ar) { m_pPrjInfo->Serialize(ar); 
 bool CWorkspaceTree::Serialize(CArchiveReader& ar) {
   if (!m_pPrjInfo->Serialize(ar)) return false;
   for (const CFileInfo& f : m_pPrjInfo->files) m_paths.push_back(f.GetPath());
+  // The side lists name files the record's list holds already.
   for (auto* list : {&m_pPrjInfo->headers, &m_pPrjInfo->relocatables, &m_pPrjInfo->libraries,
                      &m_pPrjInfo->textFiles})
-    m_paths.insert(m_paths.end(), list->begin(), list->end());
+    for (const std::string& path : *list)
+      if (FindPath(path) < 0) m_paths.push_back(path);
   return true;
 }
 

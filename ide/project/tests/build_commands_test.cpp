@@ -280,6 +280,28 @@ class BuildCommandsTest : public QObject {
     QCOMPARE(doc->Text(), original + "/* edited */\n");
   }
 
+  // A project of a library alone has nothing to compile and a program to
+  // link: Build goes to the link (which sdcc, needing one module, refuses).
+  void aProjectOfOnlyALibraryGoesToTheLink() {
+    std::ofstream(dir / "util.c") << "int util_twice(int x) { return x + x; }\n";
+    QVERIFY(std::system(("cd '" + dir.string() + "' && sdcc -mmcs51 -c util.c >/dev/null 2>&1 && sdar -rc util.lib util.rel").c_str()) == 0);
+    std::ofstream(dir / "lib.uv2", std::ios::binary)
+        << "Target (lib), 0x0000 // Tools: 'MCS-51'\r\nGroup (Libraries)\r\n"
+           "File 1,4,<.\\util.lib><util.lib>\r\n";
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    QVERIFY(ide.app->OpenProject((dir / "lib.uv2").string()));
+    QCOMPARE(ide.record.settings.toolSet, 1);
+    f->UpdateAllCommands();
+    QVERIFY(f->ExecuteCommand(kBuild));
+    QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
+    const std::vector<std::string> lines = BuildTab(f);
+    for (const CScriptedPrompt::Record& r : prompt.Records()) QVERIFY2(r.request.text != "No files to be compiled!", "");
+    QVERIFY(Holds(lines, "Build target..."));
+    QVERIFY(Holds(lines, "Linking..."));
+  }
+
   void theToolFolderQuestionDecidesWhichToolsRun() {
     // A Keil project with one assembler source that names a tool folder of
     // its own; the installation's folder holds an assembler too.

@@ -19,16 +19,11 @@ namespace ide {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Slurp;
+using test::Spit;
 
 const std::string kInc = "/opt/w/Include", kLib = "/opt/w/Lib";
 const EnvFolders kEnv{"C:\\Keil\\C51\\BIN\\", "C:\\Keil\\C51\\INC", "C:\\Keil\\C51\\LIB\\", "C:\\Keil\\C51\\INC\\Atmel\\"};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void Spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 class ProjectFiles : public ::testing::Test {
  protected:

@@ -10,67 +10,16 @@
 #include <iterator>
 
 #include "ide/project/WorkspaceTree.h"
+#include "ide/project/PathParts.h"
+#include "ide/project/tests/RecordingWorkspaceUi.h"
 #include "ide/project/tests/TestHelpers.h"
 
 namespace ide {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void Spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-// The frame, the application and the dialogs as the tree sees them.
-class RecordingUi : public IWorkspaceUi {
- public:
-  IPrompt& Prompt() override { return prompt; }
-  void SetFrameTitle(const std::string& t) override { title = t; }
-  std::string AppTitle() const override { return "Wrenfield"; }
-  void ShowProjectTabs(bool show) override { tabsShown = show; }
-  void AddToRecentProjectList(const std::string& path) override { recent.push_back(path); }
-  void CloseAllDocuments() override { ++closeAlls; }
-  void OpenDocument(const std::string& path) override { log.push_back("open " + path); }
-  bool IsDebugSessionActive() const override { return session; }
-  void LoadModuleFile(const std::string& path) override { log.push_back("load " + path); }
-  void WriteBuildLine(const std::string& text) override { buildLines.push_back(text); }
-  EnvFolders GetEnvFolders() const override { return env; }
-  void SetEnvFolders(const EnvFolders& f) override { env = f; ++envSets; }
-  std::string KeilRoot() const override { return keil; }
-  std::string ProgramFolder() const override { return "/opt/w/bin/"; }
-  std::optional<std::string> ChooseProjectToOpen(const std::string& filter) override {
-    filters.push_back(filter);
-    return toOpen;
-  }
-  std::optional<NewProjectChoice> ChooseNewProject() override { return newProject; }
-  std::vector<std::string> ChooseFilesToAdd(const std::string& filter) override {
-    filters.push_back(filter);
-    return toAdd;
-  }
-  std::optional<std::vector<std::string>> ChooseFilesToRemove(const std::vector<std::string>& o) override {
-    offered = o;
-    return toRemove;
-  }
-
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> t;
-    for (const auto& r : prompt.Records()) t.push_back(r.request.text);
-    return t;
-  }
-
-  CScriptedPrompt prompt;
-  std::string title, keil;
-  bool tabsShown = false, session = false;
-  int closeAlls = 0, envSets = 0;
-  EnvFolders env{"/k/bin", "/k/inc", "/k/lib", ""};
-  std::vector<std::string> recent, log, buildLines, filters, offered, toAdd;
-  std::optional<std::string> toOpen;
-  std::optional<NewProjectChoice> newProject;
-  std::optional<std::vector<std::string>> toRemove;
-};
+using test::Slurp;
+using test::Spit;
 
 class WorkspaceTreeTest : public ::testing::Test {
  protected:
@@ -132,14 +81,17 @@ class WorkspaceTreeTest : public ::testing::Test {
 const std::vector<ProjectFileEntry> kBlinkyFiles = {
     {1, 1, ".\\main.c"}, {2, 6, ".\\board.h"}, {1, 2, ".\\start.a51"}, {2, 4, "C:\\Keil\\C51\\LIB\\C51S.LIB"}};
 
-TEST_F(WorkspaceTreeTest, OpenShowsTheBoldRootGroupsAndSortedFilesButRecordsOnlySources) {
+TEST_F(WorkspaceTreeTest, OpenShowsTheBoldRootGroupsAndSortedFilesAndRecordsEveryFile) {
   const std::string path = WriteProject("blinky", {"Source", "Other"}, kBlinkyFiles);
   ASSERT_TRUE(tree.OpenProject(path));
   EXPECT_EQ(Shown(), (std::vector<std::string>{"blinky files:4B", "-Source:1", "--main.c:2", "--start.a51:2",
                                                "-Other:1", "--board.h:3", "--C51S.LIB:3"}));
-  ASSERT_EQ(record.files.size(), 2u);  // the header and the library are in the tree, not the record's list
+  // Every file has a record, in project order: the builder links the library.
+  ASSERT_EQ(record.files.size(), 4u);
   EXPECT_EQ(record.files[0].GetPath(), folder + "/main.c");
-  EXPECT_EQ(record.files[1].GetId(), 1);
+  EXPECT_EQ(record.files[2].GetPath(), folder + "/start.a51");
+  EXPECT_EQ(record.files[2].GetId(), 2);
+  EXPECT_EQ(SplitPath(record.files[3].GetPath()).name, "C51S");
   EXPECT_EQ(tree.m_paths, (std::vector<std::string>{".\\main.c", ".\\board.h", ".\\start.a51",
                                                     "C:\\Keil\\C51\\LIB\\C51S.LIB"}));
   EXPECT_TRUE(tree.items.enabled);
@@ -346,9 +298,9 @@ TEST_F(WorkspaceTreeTest, CompileFindsTheRecordByItsPath) {
   tree.items.selected = tree.m_hRoot;
   tree.OnCompile();  // no file: nothing
   ASSERT_EQ(compiled.size(), 2u);
-  EXPECT_EQ(compiled[0], std::make_pair(folder + "/c.c", 2));  // position 2 in the path list now is b.c's
-  EXPECT_EQ(compiled[1], std::make_pair(folder + "/a.h", -1));
-  EXPECT_EQ(tree.FindProjectFileId(folder + "/B.C"), 1);
+  EXPECT_EQ(compiled[0], std::make_pair(folder + "/c.c", 3));  // position 2 in the path list now is b.c's
+  EXPECT_EQ(compiled[1], std::make_pair(folder + "/a.h", -1));  // a header is no compiled record
+  EXPECT_EQ(tree.FindProjectFileId(folder + "/B.C"), 2);
 }
 
 TEST_F(WorkspaceTreeTest, InsertingIntoAGroupAboveTenOrWithoutAnItemInsertsNothing) {
@@ -379,9 +331,11 @@ TEST_F(WorkspaceTreeTest, AddFilesStoresDotFormsAndSkipsWhatTheProjectHolds) {
   for (const auto& e : tree.table.entries) stored.push_back(std::to_string(e.group) + ":" + std::to_string(e.type) + ":" + e.path);
   EXPECT_EQ(stored, (std::vector<std::string>{"1:1:.\\main.c", "1:1:.\\util.c", "1:1:" + folder + "/sub/deep.c",
                                                "1:6:/usr/include/stdio.h"}));
-  // No second record for a file the project held; the header is in the header list.
-  ASSERT_EQ(record.files.size(), 3u);
+  // No second record for a file the project held; the header has a
+  // record and is in the header list.
+  ASSERT_EQ(record.files.size(), 4u);
   EXPECT_EQ(record.files[2].GetId(), 2);
+  EXPECT_EQ(record.files[3].GetPath(), "/usr/include/stdio.h");
   EXPECT_EQ(record.headers, std::vector<std::string>{"/usr/include/stdio.h"});
   EXPECT_TRUE(tree.IsModified());
   // A file deleted since it was chosen, and a folder, are named and left out.
@@ -419,8 +373,9 @@ TEST_F(WorkspaceTreeTest, RemoveFilesMatchesTheStoredAndTheFullForm) {
   for (const auto& e : tree.table.entries) stored.push_back(e.path);
   EXPECT_EQ(stored, (std::vector<std::string>{".\\util.c", ".\\main.h"}));
   EXPECT_EQ(tree.m_paths, (std::vector<std::string>{".\\main.h", ".\\util.c"}));
-  ASSERT_EQ(record.files.size(), 1u);
-  EXPECT_EQ(record.files[0].GetPath(), folder + "/util.c");
+  ASSERT_EQ(record.files.size(), 2u);
+  EXPECT_EQ(record.files[0].GetPath(), folder + "/main.h");
+  EXPECT_EQ(record.files[1].GetPath(), folder + "/util.c");
   EXPECT_EQ(ItemNamed("extra.c"), -1);
   EXPECT_EQ(ItemNamed("main.c"), -1);
   // Cancelled: nothing; an unknown group: nothing.
