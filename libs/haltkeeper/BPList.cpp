@@ -141,6 +141,7 @@ const THaltkeeper::Record* THaltkeeper::BreakingRecord(uint32_t address) const {
 // ---- set-up ----
 
 ERRORCODE THaltkeeper::InitBP() {
+  ++patchEpoch_;
   patches_.clear();
   patchArea_->ClearAll();
   coveredArea_->ClearAll();

@@ -359,6 +359,7 @@ class THaltkeeper {
   std::unique_ptr<haltkeeper::AddressIndex> index_;  // addresses that carry records
   std::unique_ptr<haltkeeper::SlotTable> heads_;  // address -> its first record slot
   std::vector<Patch> patches_;                  // placed on the target, ascending by address
+  uint32_t patchEpoch_ = 0;                     // counts InitBP: a log-in inside a slot call drops the list
   std::unique_ptr<haltkeeper::AddressIndex> patchArea_;  // bytes the placed patches cover
   std::unique_ptr<haltkeeper::AddressIndex> coveredArea_;  // the same as last placed, kept after a restore
   std::vector<Addr_Vector> reserved_;

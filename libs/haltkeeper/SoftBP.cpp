@@ -168,13 +168,19 @@ int THaltkeeper::NextBPBlock(BPMapInfo& block) {
 }
 
 ERRORCODE THaltkeeper::RestorePatches() {
+  // The device may log in afresh inside a write (a link error), and the
+  // log-in's InitBP drops the list: each write takes a copy of its patch,
+  // and a dropped list ends the walk, the log-in having reset the target.
+  const uint32_t epoch = patchEpoch_;
   size_t done = 0;
   ERRORCODE result = EC_OK;
   {
     OwnWrite guard(ownWrite_);
     for (; done < patches_.size(); ++done) {
-      Patch& p = patches_[done];
-      result = HereWriteBlock(kPhysicalCode, p.address, static_cast<int32_t>(p.kept.size()), p.kept.data());
+      const uint32_t address = patches_[done].address;
+      std::vector<uint8_t> kept = patches_[done].kept;
+      result = HereWriteBlock(kPhysicalCode, address, static_cast<int32_t>(kept.size()), kept.data());
+      if (patchEpoch_ != epoch) return result != EC_OK ? result : EC_COMMFAIL;
       if (result != EC_OK) break;
     }
   }
@@ -199,23 +205,30 @@ ERRORCODE THaltkeeper::ValidateBPCode(uint32_t address, uint32_t length) {
   if (ownWrite_ || length == 0 || patches_.empty()) return EC_OK;
   const uint32_t end = address + length < address ? UINT32_MAX : address + length;
   const uint32_t from = address > kMaxPatch ? address - kMaxPatch : 0;
-  auto p = std::lower_bound(patches_.begin(), patches_.end(), from,
-                            [](const Patch& patch, uint32_t a) { return patch.address < a; });
-  for (; p != patches_.end() && p->address < end; ++p) {
-    const uint32_t patchEnd = p->address + static_cast<uint32_t>(p->kept.size());
-    const uint32_t first = std::max(address, p->address);
+  // By index, and the list checked after every slot call: a log-in inside
+  // one drops it (InitBP).
+  const uint32_t epoch = patchEpoch_;
+  size_t i = static_cast<size_t>(std::lower_bound(patches_.begin(), patches_.end(), from,
+                                                  [](const Patch& patch, uint32_t a) { return patch.address < a; }) -
+                                 patches_.begin());
+  for (; i < patches_.size() && patches_[i].address < end; ++i) {
+    const uint32_t patchAddress = patches_[i].address;
+    const uint32_t patchEnd = patchAddress + static_cast<uint32_t>(patches_[i].kept.size());
+    const uint32_t first = std::max(address, patchAddress);
     const uint32_t stop = std::min(end, patchEnd);
     if (first >= stop) continue;
     // The new code under the patch becomes the code to restore.
     std::vector<uint8_t> fresh(stop - first);
     ERRORCODE result = HereReadBlock(kPhysicalCode, first, static_cast<int32_t>(fresh.size()), fresh.data());
+    if (patchEpoch_ != epoch) return result != EC_OK ? result : EC_COMMFAIL;
     if (result != EC_OK) return result;
-    std::copy(fresh.begin(), fresh.end(), p->kept.begin() + (first - p->address));
+    std::copy(fresh.begin(), fresh.end(), patches_[i].kept.begin() + (first - patchAddress));
     // And the patch goes back over it, so the breakpoint still breaks.
-    std::vector<uint8_t> patch(p->kept.size(), 0);
+    std::vector<uint8_t> patch(patchEnd - patchAddress, 0);
     patch[0] = 0x12;  // LCALL 0000
     OwnWrite guard(ownWrite_);
-    result = HereWriteBlock(kPhysicalCode, first, static_cast<int32_t>(stop - first), patch.data() + (first - p->address));
+    result = HereWriteBlock(kPhysicalCode, first, static_cast<int32_t>(stop - first), patch.data() + (first - patchAddress));
+    if (patchEpoch_ != epoch) return result != EC_OK ? result : EC_COMMFAIL;
     if (result != EC_OK) return result;
   }
   return EC_OK;

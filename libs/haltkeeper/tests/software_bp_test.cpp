@@ -8,6 +8,7 @@
 // patch logic of its own.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "libs/haltkeeper/Haltkeeper.h"
@@ -42,6 +43,7 @@ class CodeDevice : public THaltkeeper {
   ERRORCODE HereWriteBlock(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) override {
     if (space != kPhysicalCode || length <= 0 || address + length > code.size()) return EC_FAIL;
     if (writesLeft && (*writesLeft)-- == 0) return EC_COMMFAIL;
+    if (duringWrite) std::exchange(duringWrite, nullptr)();
     std::copy_n(buffer, length, code.begin() + address);
     ++writes;
     // The device re-checks the breakpoints under every code write.
@@ -74,6 +76,7 @@ class CodeDevice : public THaltkeeper {
   Addr_Vector monitor{0, 0};
   bool failReads = false;
   std::optional<int> writesLeft;  // writes that still succeed; none: all do
+  std::function<void()> duringWrite;  // once, inside the next write before its bytes are taken
   int writes = 0;
 };
 
@@ -237,6 +240,22 @@ TEST(HaltkeeperSoftware, LostLinkDuringTheRestore) {
   device.writesLeft.reset();
   ASSERT_EQ(device.BPHaltOperation(), EC_OK);
   EXPECT_EQ(device.code, original);
+}
+
+TEST(HaltkeeperSoftware, LogInInsideARestoreWriteEndsTheRestore) {
+  // The device logs in afresh inside a write when the link fails (its
+  // InitBP drops the patch list) and then sends the bytes it was given:
+  // they must still be the patch's, and the restore ends with a failure.
+  CodeDevice device;
+  for (uint32_t a : {0x30u, 0x37u, 0x3Au}) ASSERT_EQ(device.AddToggleBP(a), EC_OK);
+  ASSERT_EQ(device.FastBPUpdate(), EC_OK);
+  const int placed = device.writes;
+  device.duringWrite = [&device] { device.InitBP(); };
+  EXPECT_EQ(device.BPHaltOperation(), EC_COMMFAIL);
+  EXPECT_EQ(device.At(0x30, 3), (std::vector<uint8_t>{0x74, 0x05, 0x04}));
+  EXPECT_EQ(device.writes, placed + 1);  // nothing after the log-in
+  EXPECT_TRUE(device.Blocks().empty());
+  EXPECT_EQ(device.IsAddrInSoftBPArea(0x37), 0);
 }
 
 TEST(HaltkeeperSoftware, FailingSlotsDuringTheUpdate) {
