@@ -1,7 +1,9 @@
 // Writing the µVision2 project files. Each file's whole text is formed in
 // memory first; the three files are written to temporary files beside them,
 // flushed, and only when all three are complete renamed over the old ones
-// (.sdcc, .opt, .uv2 in that order), so a failed save leaves the old files.
+// (.sdcc, .opt, .uv2 in that order); the old ones are kept under second
+// names until the last rename, so a failed save puts them all back. A
+// symbolic link is followed and the file it names replaced.
 // A value is always one line: CR and LF inside a text are written as blanks.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,6 +145,27 @@ std::string WriteTemp(const std::string& path, const std::string& text, std::str
     return {};
   }
   return temp;
+}
+
+// The file a save replaces: a symbolic link is followed to the file it
+// names (as source saves do), so the link stays a link; a link to a file
+// not yet made names that file.
+std::string SaveTarget(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(4096, '\0');
+    const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<std::size_t>(n));
+    if (target[0] != '/') {
+      const std::size_t slash = current.rfind('/');
+      target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+    }
+    current = target;
+  }
+  return current;
 }
 
 bool ReadWhole(const std::string& path, std::string& out) {
@@ -362,6 +385,7 @@ int CWorkspaceTreeCore::WriteProjectFiles(const std::string& projectFile, CCommo
   jobs.push_back({opt, texts->opt, {}});
   jobs.push_back({uv2, texts->uv2, {}});
   for (Job& j : jobs) {
+    j.path = SaveTarget(j.path);
     j.temp = WriteTemp(j.path, j.text, message);
     if (j.temp.empty()) {
       for (Job& k : jobs)
@@ -369,13 +393,41 @@ int CWorkspaceTreeCore::WriteProjectFiles(const std::string& projectFile, CCommo
       return 0;
     }
   }
-  for (Job& j : jobs) {
+  // Each old file is kept under a second name until every rename is done;
+  // a failed rename puts the renamed ones back, so the set is all old or
+  // all new.
+  std::vector<std::string> kept(jobs.size());
+  std::size_t done = 0;
+  for (; done < jobs.size(); ++done) {
+    Job& j = jobs[done];
+    struct stat st {};
+    if (lstat(j.path.c_str(), &st) == 0) {
+      kept[done] = j.temp + ".old";
+      if (link(j.path.c_str(), kept[done].c_str()) != 0) {
+        message = Errno("Cannot keep the old", j.path);
+        kept[done].clear();
+        break;
+      }
+    }
     if (rename(j.temp.c_str(), j.path.c_str()) != 0) {
       message = Errno("Cannot replace", j.path);
-      for (Job& k : jobs) unlink(k.temp.c_str());
-      return 0;
+      break;
     }
   }
+  if (done < jobs.size()) {
+    for (std::size_t k = done + 1; k-- > 0;) {
+      if (k < done) {
+        if (!kept[k].empty()) rename(kept[k].c_str(), jobs[k].path.c_str());
+        else unlink(jobs[k].path.c_str());
+      } else if (!kept[k].empty()) {
+        unlink(kept[k].c_str());
+      }
+    }
+    for (std::size_t k = done; k < jobs.size(); ++k) unlink(jobs[k].temp.c_str());
+    return 0;
+  }
+  for (const std::string& old : kept)
+    if (!old.empty()) unlink(old.c_str());
   if (foreign) {
     message = "The old project files were kept as " + uv2 + ".bak and " + opt + ".bak";
     foreign = false;

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -604,6 +605,49 @@ TEST_F(ProjectFiles, FailedSavesLeaveTheOldFiles) {
   ASSERT_EQ(tree.WriteProjectFiles(uv2, s, kEnv, message), 1) << message;
   EXPECT_EQ(fs::status(uv2).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A rename that fails after others were done (the .uv2, renamed last, is
+// immutable) puts the renamed files back: the set stays the old one, .bak
+// files of a foreign project included.
+TEST_F(ProjectFiles, ASaveThatFailsAtItsLastRenameLeavesTheWholeOldSet) {
+  Spit(uv2, MinimalUv2("Group (g)\r\nFile 1,1,<.\\a.c><a.c>\r\n"));  // foreign: lines the writer would add
+  Spit(dir / "blinky.opt", "");
+  Spit(dir / "blinky.sdcc", "old image");
+  Spit(dir / "blinky.uv2.bak", "old uv2 copy");
+  CWorkspaceTreeCore tree;
+  CCommonPrjSettings s(kInc, kLib);
+  std::string message;
+  ASSERT_EQ(tree.ReadProjectFiles(uv2, s, message), 1) << message;
+  ASSERT_TRUE(tree.foreign);
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(dir)) before[e.path().filename().string()] = Slurp(e.path());
+  if (test::RunCommand("chattr +i '" + uv2 + "' 2>&1 && echo done").find("done") == std::string::npos)
+    GTEST_SKIP() << "chattr +i is not allowed here";
+  const int saved = tree.WriteProjectFiles(uv2, s, kEnv, message);
+  test::RunCommand("chattr -i '" + uv2 + "'");
+  EXPECT_EQ(saved, 0);
+  EXPECT_NE(message.find(uv2 + ": Operation not permitted"), std::string::npos) << message;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(dir)) after[e.path().filename().string()] = Slurp(e.path());
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(tree.foreign);
+}
+
+// A project file that is a symbolic link stays one: the file it names is replaced.
+TEST_F(ProjectFiles, SavingFollowsSymbolicLinks) {
+  CWorkspaceTreeCore tree;
+  CCommonPrjSettings s = NewProject(tree);
+  fs::create_directories(dir / "real");
+  Spit(dir / "real/blinky.uv2", "");
+  fs::create_symlink("real/blinky.uv2", uv2);
+  fs::create_symlink(dir / "real/blinky.opt", dir / "blinky.opt");  // not made yet
+  Write(tree, s);
+  EXPECT_TRUE(fs::is_symlink(uv2));
+  EXPECT_TRUE(fs::is_symlink(dir / "blinky.opt"));
+  EXPECT_NE(Slurp(dir / "real/blinky.uv2").find("Target (blinky)"), std::string::npos);
+  EXPECT_NE(Slurp(dir / "real/blinky.opt").find("EndOpt"), std::string::npos);
+  EXPECT_FALSE(fs::is_symlink(dir / "blinky.sdcc"));
 }
 
 // sed and grep find the same paths and values in written projects as the reader.
