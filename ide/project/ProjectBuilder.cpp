@@ -418,11 +418,12 @@ bool CProjectBuilder::RefuseQuotedNames(const std::vector<std::string>& paths) {
   return refused;
 }
 
+// A new file renamed over the old name: a link named "command.txt" is
+// replaced, never followed into the file it names.
 bool CProjectBuilder::WriteCommandFile(const std::string& text, const std::string& commandFile) {
-  std::ofstream out(commandFile, std::ios::binary | std::ios::trunc);
-  if (out) out << text;
-  if (!out || !out.flush()) {
-    Error("Cannot write " + commandFile + ": " + std::strerror(errno));
+  std::string reason;
+  if (!WriteFileAtomically(commandFile, text, reason)) {
+    Error(reason);
     return false;
   }
   return true;

@@ -286,6 +286,19 @@ TEST_F(KeilRecordTest, MissingToolsAndAnUnwritableCommandFile) {
   EXPECT_TRUE(Launched().empty());
 }
 
+// A "command.txt" that links to a file of the user's is replaced, not written through.
+TEST_F(KeilRecordTest, ALinkedCommandFileIsReplacedAndTheFileItNamesKept) {
+  writeFile(folder / "util.lib", "a library");
+  writeFile(folder / "notes.txt", "the user's notes\n");
+  fs::create_symlink(folder / "notes.txt", folder / "command.txt");
+  Files({"util.lib"});
+  auto builder = Builder();
+  EXPECT_EQ(builder->BuildTarget(), 1) << testing::PrintToString(out.Lines());
+  EXPECT_EQ(readFile(folder / "notes.txt"), "the user's notes\n");
+  EXPECT_FALSE(fs::is_symlink(folder / "command.txt"));
+  EXPECT_NE(readFile(folder / "command.txt").find("util.lib"), std::string::npos);
+}
+
 TEST_F(KeilRecordTest, TheLinkerInputFileIsCopiedOnlyWithConsent) {
   writeFile(folder / "util.lib", "a library");
   writeFile(folder / "link.lin", "CODE(0x100) 50%\r\n");
