@@ -1,5 +1,7 @@
 // Reading the µVision2 project files. Both files are read whole (at most
-// kMaxFileSize bytes, no NUL byte) and split at CR LF, LF or a lone CR;
+// kMaxFileSize bytes, no NUL byte, lines of at most kMaxLineLength bytes,
+// the last line ended: a file cut short is refused, never read as a
+// project with defaults) and split at CR LF, LF or a lone CR;
 // lines are kept whole. A key is recognised at the start of a line after
 // its leading white space; its value runs from the "(" after the key to the
 // last ")" of the line. Everything is read into copies that replace the
@@ -20,6 +22,7 @@ namespace ide {
 namespace {
 
 constexpr std::size_t kMaxFileSize = 8u << 20;  // a project of 100 files is a few kilobytes
+constexpr std::size_t kMaxLineLength = 64u << 10;  // a value of any page or a path fits many times
 
 bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxSize, std::string& reason) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -55,14 +58,49 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxSiz
   return true;
 }
 
-bool ReadTextFile(const std::string& path, std::string& out, std::string& reason) {
+}  // namespace
+
+bool ReadProjectText(const std::string& path, bool projectFile, std::string& out, std::string& reason) {
   if (!ReadFileBytes(path, out, kMaxFileSize, reason)) return false;
-  if (out.find('\0') != std::string::npos) {
-    reason = path + " is not a text file";
+  // One pass over the lines: the number of the line at fault goes into the reason.
+  std::size_t line = 1, lineStart = 0;
+  bool target = false;
+  for (std::size_t i = 0; i <= out.size(); ++i) {
+    const bool end = i == out.size() || out[i] == '\r' || out[i] == '\n';
+    if (!end) {
+      if (out[i] == '\0') {
+        reason = path + " line " + std::to_string(line) + ": a NUL byte; this is not a project text file";
+        return false;
+      }
+      continue;
+    }
+    const std::size_t length = i - lineStart;
+    if (length > kMaxLineLength) {
+      reason = path + " line " + std::to_string(line) + ": a line of " + std::to_string(length) +
+               " bytes; a project file's lines hold at most " + std::to_string(kMaxLineLength);
+      return false;
+    }
+    const std::size_t lead = out.find_first_not_of(" \t", lineStart);
+    if (lead < i && out.compare(lead, 6, "Target") == 0) target = true;
+    if (i == out.size()) {
+      if (length > 0) {
+        reason = path + " line " + std::to_string(line) + ": the last line has no line end; the file is cut short";
+        return false;
+      }
+      break;
+    }
+    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') ++i;
+    ++line;
+    lineStart = i + 1;
+  }
+  if (projectFile && !target) {
+    reason = path + ": no \"Target\" line; this is not a µVision2 project file";
     return false;
   }
   return true;
 }
+
+namespace {
 
 // The lines of a text: leading white space removed; empty lines and the
 // "###", "PrjName" and "PrjPath" lines left out.
@@ -379,9 +417,9 @@ int CWorkspaceTreeCore::ReadProjectFiles(const std::string& projectFile, CCommon
                                      std::string& message) {
   message.clear();
   std::string uv2Text, optText;
-  if (!ReadTextFile(projectFile, uv2Text, message)) return 0;
+  if (!ReadProjectText(projectFile, true, uv2Text, message)) return 0;
   const std::string optPath = SiblingPath(projectFile, ".opt");
-  if (!ReadTextFile(optPath, optText, message)) return 0;
+  if (!ReadProjectText(optPath, false, optText, message)) return 0;
   const std::string sdccPath = SiblingPath(projectFile, ".sdcc");
   std::optional<std::string> image;
   std::string why;
@@ -424,12 +462,14 @@ int CWorkspaceTreeCore::ReadProjectTexts(const std::string& uv2Text, const std::
   sdcc.libraryDirs = settings.libraryDirs;
   sdcc.extraPath1 = settings.extraPath1;
   sdcc.extraPath2 = settings.extraPath2;
+  bool imageDamaged = false;
   if (image) {
     CCommonPrjSettings loaded = sdcc;
     CArchiveReader ar(reinterpret_cast<const std::uint8_t*>(image->data()), image->size());
     if (!loaded.Serialize(ar) || !ar.AtEnd()) {
       message = std::string(" is damaged (") + (ar.Failed() ? ar.Reason() : "it is longer than the settings") +
                 "); the SDCC settings take their defaults";
+      imageDamaged = true;
     } else {
       sdcc = std::move(loaded);
     }
@@ -451,7 +491,9 @@ int CWorkspaceTreeCore::ReadProjectTexts(const std::string& uv2Text, const std::
   CCommonPrjSettings copy = settings;
   std::string ignored;
   std::optional<Texts> again = Render(projectFolder, copy, EnvFolders{}, ignored);
-  foreign = !again || Normalised(again->uv2) != Normalised(uv2Text) || Normalised(again->opt) != Normalised(optText);
+  // A damaged .sdcc counts too: a save would replace it with the defaults.
+  foreign = imageDamaged || !again || Normalised(again->uv2) != Normalised(uv2Text) ||
+            Normalised(again->opt) != Normalised(optText);
   return 1;
 }
 

@@ -374,11 +374,15 @@ int CWorkspaceTreeCore::WriteProjectFiles(const std::string& projectFile, CCommo
     std::string path, text, temp;
   };
   std::vector<Job> jobs;
+  bool sdccKept = false;
   if (foreign) {
     // The old pair of a foreign project is kept aside before it is first replaced.
-    for (const std::string& old : {uv2, opt}) {
+    for (const std::string& old : {uv2, opt, sdcc}) {
       std::string text;
-      if (ReadWhole(old, text)) jobs.push_back({old + ".bak", text, {}});
+      if (ReadWhole(old, text)) {
+        jobs.push_back({old + ".bak", text, {}});
+        sdccKept = old == sdcc;
+      }
     }
   }
   jobs.push_back({sdcc, std::string(image.Bytes().begin(), image.Bytes().end()), {}});
@@ -430,6 +434,7 @@ int CWorkspaceTreeCore::WriteProjectFiles(const std::string& projectFile, CCommo
     if (!old.empty()) unlink(old.c_str());
   if (foreign) {
     message = "The old project files were kept as " + uv2 + ".bak and " + opt + ".bak";
+    if (sdccKept) message += " (and " + sdcc + ".bak)";
     foreign = false;
   }
   settings = std::move(next);

@@ -189,15 +189,15 @@ bool CWorkspaceTree::OpenProject(const std::string& path) {
     if (!ok && stat(SiblingPath(path, ".opt").c_str(), &opt) != 0) {
       // A project file without its .opt: the tree from the .uv2, the
       // settings of a new project.
-      std::ifstream in(path, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      ok = in && scratch.ReadProjectTexts(text.str(), "", std::nullopt, ProjectFolderOf(path), settings,
-                                          message) != 0;
+      std::string text;
+      ok = ReadProjectText(path, true, text, message) &&
+           scratch.ReadProjectTexts(text, "", std::nullopt, ProjectFolderOf(path), settings, message) != 0;
       if (ok) {
         const ProjectFileTable read = scratch.table;
+        const bool wasForeign = scratch.foreign;
         scratch.SetNewProjectDefaults(SplitPath(path).name, settings, !keilRoot_.empty());
         scratch.table = read;
+        scratch.foreign = wasForeign;
       }
     }
   }
@@ -208,6 +208,9 @@ bool CWorkspaceTree::OpenProject(const std::string& path) {
   table = std::move(scratch.table);
   consent = std::move(scratch.consent);
   foreign = scratch.foreign;
+  foreignDeclined_ = false;
+  // Read, but not whole (a damaged .sdcc): said at once.
+  if (!message.empty()) Message(message, PromptIcon::Warning);
   m_pPrjInfo->Clear();
   m_pPrjInfo->settings = settings;
   ClearProject();
@@ -228,6 +231,22 @@ bool CWorkspaceTree::OpenProject(const std::string& path) {
 
 bool CWorkspaceTree::SaveProject() {
   if (m_strProjectFile.empty()) return false;
+  // A project file this IDE did not write (or a damaged .sdcc) is rewritten
+  // only when the user agrees; after a No nothing is asked or written again
+  // until the project changes.
+  if (foreign) {
+    if (foreignDeclined_ && !m_bModified) return true;
+    const std::string text = "The project " + m_strProjectFile +
+                             " holds lines or settings this IDE does not write back: saving rewrites its files "
+                             "in this IDE's form (the old files are kept as " + m_strProjectFile + ".bak and " +
+                             SiblingPath(m_strProjectFile, ".opt") + ".bak).\nSave the project?";
+    const PromptAnswer a =
+        ui_ ? ui_->Prompt().Ask({{}, text, PromptButtons::YesNo, PromptIcon::Question}) : PromptAnswer::No;
+    if (a != PromptAnswer::Yes) {
+      foreignDeclined_ = true;
+      return false;
+    }
+  }
   EnvFolders env = ui_ ? ui_->GetEnvFolders() : EnvFolders{};
   std::string message;
   if (!WriteProjectFiles(m_strProjectFile, m_pPrjInfo->settings, env, message)) {

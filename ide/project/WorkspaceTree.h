@@ -199,6 +199,7 @@ class CWorkspaceTree : public CWorkspaceTreeCore, public IProjectHost {
   std::vector<int> m_fileItems;          // the file items, by position in m_paths
   bool m_bProjectOpen = false;
   bool m_bModified = false;
+  bool foreignDeclined_ = false;  // the user said No to rewriting a foreign project
   std::string m_strObjectsName = "CObject";
 
  private:

@@ -84,6 +84,12 @@ class CWorkspaceTreeCore {
   bool foreign = false;
 };
 
+// Reads a project text file whole: refused, with the reason naming the
+// file and the line, when it holds a NUL byte or an overlong line, when its
+// last line has no line end (the file is cut short), or, for a .uv2
+// (projectFile), when no line is a "Target" line.
+bool ReadProjectText(const std::string& path, bool projectFile, std::string& text, std::string& reason);
+
 // The folder of a project file, without trailing separator.
 std::string ProjectFolderOf(const std::string& projectFile);
 // The project file's path with its extension replaced (".opt", ".sdcc").

@@ -57,11 +57,13 @@ std::vector<pid_t> StandInPids(const fs::path& log) {
   return pids;
 }
 
-// The questions among the prompts (the builder's warnings come as boxes too).
+// The tool-folder questions among the prompts (the builder's warnings come
+// as boxes too, and a hand-written project file asks before it is rewritten).
 std::vector<std::string> Questions(const CScriptedPrompt& prompt) {
   std::vector<std::string> out;
   for (const CScriptedPrompt::Record& r : prompt.Records())
-    if (r.request.buttons == PromptButtons::YesNo) out.push_back(r.request.text);
+    if (r.request.buttons == PromptButtons::YesNo && r.request.text.find("names these tool folders") != std::string::npos)
+      out.push_back(r.request.text);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -562,6 +563,106 @@ TEST(TreeItemsModel, SortedInsertAndDeleteOfASubtree) {
   EXPECT_EQ(items.selected, CTreeItems::kNone);
   EXPECT_EQ(items.Insert(99, "x", 0), CTreeItems::kNone);
   EXPECT_EQ(changes, 6);
+}
+
+}  // namespace
+}  // namespace ide
+
+namespace ide {
+namespace {
+
+// Damaged and hand-written project files through the tree, as the menus
+// take them: opened, saved as Build and Save All save, closed. A file the
+// reader cannot take whole is refused with its name and line and nothing
+// is written; one it takes but would not write back asks before the first
+// save, and a No leaves every byte. Each row is printed (the sizes before
+// and after, the messages).
+TEST_F(WorkspaceTreeTest, DamagedOrForeignProjectFilesAreRefusedOrAskedBeforeTheyAreRewritten) {
+  const fs::path samples = fs::path(SAMPLES_DIR) / "traffic";
+  const std::string uv2 = Slurp(samples / "traffic.uv2"), opt = Slurp(samples / "traffic.opt"),
+                    sdcc = Slurp(samples / "traffic.sdcc");
+  std::string random;
+  unsigned seed = 12345;
+  for (int i = 0; i < 4096; ++i) random += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  std::string printable;
+  for (int i = 0; i < 4096; ++i) printable += i % 64 == 63 ? '\n' : static_cast<char>('a' + (i * 7) % 26);
+  const std::size_t options = uv2.find("Options");
+  struct Case {
+    const char* what;
+    std::string uv2, opt, sdcc;
+    std::string refusal;  // empty: opened, and the save asks
+    bool warned = false;  // opened with a warning first
+  } cases[] = {
+      {"cut mid-line", uv2.substr(0, options + 20), opt, sdcc, "traffic.uv2 line 14: the last line has no line end"},
+      {"cut at a line end", uv2.substr(0, uv2.find('\n', options) + 1), opt, sdcc, ""},
+      {"random bytes", random, opt, sdcc, "traffic.uv2 line "},
+      {"random text", printable, opt, sdcc, "traffic.uv2: no \"Target\" line"},
+      {"1 MB line", uv2 + "C51MSC (" + std::string(1 << 20, 'x') + ")\r\n", opt, sdcc,
+       "traffic.uv2 line 68: a line of 1048585 bytes"},
+      {"10 MB line", uv2 + "C51MSC (" + std::string(10 << 20, 'x') + ")\r\n", opt, sdcc, "traffic.uv2 is too large"},
+      {"NUL in the .opt", uv2, opt.substr(0, 40) + std::string(1, '\0') + opt.substr(40), sdcc,
+       "traffic.opt line 2: a NUL byte"},
+      {"foreign .uv2", uv2 + "RTX51TINY=1\r\n", opt, sdcc, ""},
+      {"foreign .opt", uv2, opt + "OPTMM 1,0,0\r\n", sdcc, ""},
+      {"damaged .sdcc", uv2, opt, sdcc.substr(0, 20) + "damaged", "", true},
+  };
+  for (const Case& c : cases) {
+    for (const char* ext : {".uv2", ".opt", ".sdcc", ".uv2.bak", ".opt.bak", ".sdcc.bak"}) fs::remove(dir / ("traffic" + std::string(ext)));
+    Spit(dir / "traffic.uv2", c.uv2);
+    Spit(dir / "traffic.opt", c.opt);
+    Spit(dir / "traffic.sdcc", c.sdcc);
+    auto bytes = [&] {
+      std::vector<std::string> out;
+      for (const char* ext : {".uv2", ".opt", ".sdcc"}) out.push_back(Slurp(dir / ("traffic" + std::string(ext))));
+      return out;
+    };
+    const std::vector<std::string> before = bytes();
+    ui.prompt.Clear();
+    if (c.warned) ui.prompt.QueueAnswer(PromptAnswer::Ok);
+    ui.prompt.QueueAnswer(PromptAnswer::No);
+    const bool opened = tree.OpenProject((dir / "traffic.uv2").string());
+    EXPECT_EQ(opened, c.refusal.empty()) << c.what;
+    if (opened) {
+      EXPECT_TRUE(tree.foreign) << c.what;
+      EXPECT_FALSE(tree.SaveProject()) << c.what;  // the question, answered No
+      EXPECT_TRUE(tree.SaveProject()) << c.what;   // nothing changed since: not asked again
+      EXPECT_TRUE(tree.CloseProject()) << c.what;
+    }
+    const std::vector<std::string> texts = ui.Texts();
+    EXPECT_EQ(bytes(), before) << c.what;
+    for (const char* ext : {".uv2.bak", ".opt.bak", ".sdcc.bak"}) EXPECT_FALSE(fs::exists(dir / ("traffic" + std::string(ext)))) << c.what;
+    if (!c.refusal.empty()) {
+      ASSERT_EQ(texts.size(), 1u) << c.what;
+      EXPECT_NE(texts[0].find("Failed to open " + (dir / "traffic.uv2").string()), std::string::npos) << texts[0];
+      EXPECT_NE(texts[0].find(c.refusal), std::string::npos) << c.what << ": " << texts[0];
+    } else {
+      EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                              [](const std::string& t) { return t.find("does not write back") != std::string::npos; }),
+                1)
+          << c.what;
+      EXPECT_EQ(texts.size(), c.warned ? 2u : 1u) << c.what;
+      if (c.warned) EXPECT_NE(texts[0].find("traffic.sdcc is damaged"), std::string::npos) << texts[0];
+    }
+    std::string shown;
+    for (const std::string& t : texts) shown += " | " + t.substr(0, 160);
+    std::printf("ROW %s: uv2 %zu->%zu opt %zu->%zu sdcc %zu->%zu%s\n", c.what, before[0].size(), bytes()[0].size(),
+                before[1].size(), bytes()[1].size(), before[2].size(), bytes()[2].size(), shown.c_str());
+    if (!opened) continue;
+    // Answered Yes: rewritten, the old files kept as .bak copies, and the Build tab says so.
+    ui.prompt.Clear();
+    ui.buildLines.clear();
+    if (c.warned) ui.prompt.QueueAnswer(PromptAnswer::Ok);
+    ui.prompt.QueueAnswer(PromptAnswer::Yes);
+    ASSERT_TRUE(tree.OpenProject((dir / "traffic.uv2").string())) << c.what;
+    EXPECT_TRUE(tree.SaveProject()) << c.what;
+    EXPECT_EQ(Slurp(dir / "traffic.uv2.bak"), before[0]) << c.what;
+    EXPECT_EQ(Slurp(dir / "traffic.opt.bak"), before[1]) << c.what;
+    EXPECT_EQ(Slurp(dir / "traffic.sdcc.bak"), before[2]) << c.what;
+    ASSERT_EQ(ui.buildLines.size(), 1u) << c.what;
+    EXPECT_NE(ui.buildLines[0].find("were kept as " + (dir / "traffic.uv2").string() + ".bak"), std::string::npos);
+    EXPECT_FALSE(tree.foreign);
+    EXPECT_TRUE(tree.CloseProject());
+  }
 }
 
 }  // namespace
