@@ -729,10 +729,22 @@ int CProjectBuilder::PrelinkEcpp(int) {
 void CProjectBuilder::DeleteProjectOutputs(CPrjInfo* project) {
   if (!project) return;
   const std::vector<std::string> own = ProjectFiles();
+  // Each source's outputs as its tool writes them, in the object folder;
+  // the SDCC tools' files are DeleteObjects' (sdcc writes no .a51).
   for (const CFileInfo& file : project->files) {
-    if (!IsSource(file.GetPath())) continue;  // a library or object is an input, never an output
-    CFileInfo absolute(Absolute(file.GetPath(), ProjectFolder()), project->GetProjectFolder());
-    absolute.DeleteOutputs(own);
+    const std::string path = Absolute(file.GetPath(), ProjectFolder());
+    if (!IsSource(path) || IsSdcc()) continue;  // a library or object is an input, never an output
+    if (EndsWithNoCase(path, ".cpp")) {
+      // The EC++ compile's intermediate files.
+      CFileInfo(path, ObjectFolder()).DeleteOutputs(own);
+      continue;
+    }
+    // C51: the object, the listing and the preprocessor listing; A51: the object and the listing.
+    const std::string base = ObjectFolder() + Base(path);
+    for (const char* ext : {".obj", ".lst", ".i"}) {
+      if (EndsWithNoCase(path, ".a51") && std::string(ext) == ".i") continue;
+      RemoveOutput(InFolder(ObjectFolder(), FileName(base + ext)));
+    }
   }
   for (const std::string& path : {project->GetMapFile(), project->GetHexFile(), project->GetOutputFile(),
                                   project->GetCdbFile(), project->GetLnkFile(), project->GetMemFile()}) {

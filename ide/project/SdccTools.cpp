@@ -176,7 +176,10 @@ std::vector<std::string> SdccToolFiles(const std::vector<std::string>& sources, 
   std::vector<std::string> files;
   for (const std::string& source : sources) {
     const std::string base = objectFolder + BaseName(source);
-    for (const char* ext : {".rel", ".asm", ".lst", ".rst", ".sym", ".adb", ".i"}) files.push_back(base + ext);
+    for (const char* ext : {".rel", ".lst", ".rst", ".sym", ".adb"}) files.push_back(base + ext);
+    // sdcc's assembler text and preprocessed source; sdas8051 writes neither.
+    if (!EndsWithNoCase(source, ".a51"))
+      for (const char* ext : {".asm", ".i"}) files.push_back(base + ext);
   }
   const std::string out = projectFolder + name;
   files.push_back(out);

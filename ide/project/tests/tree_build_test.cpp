@@ -87,5 +87,59 @@ TEST_F(TreeBuildTest, ALibraryAddedToTheProjectIsLinkedAndRelinkedWhenItChanges)
   EXPECT_EQ(out.Matching("Linking...").size(), 1u) << testing::PrintToString(out.Lines());
 }
 
+// Clean deletes what the project's tools write, in the folder they wrote
+// into, and nothing of the user's: an SDCC project built by sdcc, and a
+// Norvane EC++ project whose tools cannot run here (its outputs are laid
+// where C51 and A51 write them: the object folder).
+TEST_F(TreeBuildTest, CleanDeletesOnlyWhatTheProjectsToolsWrite) {
+  struct Case {
+    const char* what;
+    int toolSet;
+    std::string objectFolder;              // the setting; empty: the project folder
+    std::vector<std::string> written;      // laid by hand before the clean (tools that cannot run)
+    std::vector<std::string> deleted;      // gone after the clean
+    std::vector<std::string> kept;         // the user's, still there
+  } cases[] = {
+      {"SDCC, built", 1, "", {}, {"main.rel", "main.asm", "lights.rel", "delay.rel", "traffic.ihx", "traffic"},
+       {"main.a51", "delay.asm", "main.c", "delay.a51", "notes.lst.txt"}},
+      {"EC++ set, object folder apart", 0, "obj\\",
+       {"obj/main.obj", "obj/main.lst", "obj/lights.obj", "obj/lights.lst", "obj/delay.obj", "obj/delay.lst",
+        "obj/traffic", "obj/traffic.m51"},
+       {"obj/main.obj", "obj/main.lst", "obj/lights.obj", "obj/lights.lst", "obj/delay.obj", "obj/delay.lst",
+        "obj/traffic"},
+       {"main.a51", "delay.asm", "main.lst", "main.c", "delay.a51"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(SAMPLES_DIR) / "traffic", dir, fs::copy_options::recursive);
+    for (const char* user : {"main.a51", "delay.asm", "main.lst", "notes.lst.txt"}) Spit(dir / user, "the user's\n");
+    ASSERT_TRUE(tree.OpenProject((dir / "traffic.uv2").string())) << c.what;
+    record.settings.toolSet = c.toolSet;
+    record.settings.output.objectFolder = c.objectFolder;
+    if (c.toolSet == 1) {
+      ASSERT_EQ(Build(), 1) << c.what << testing::PrintToString(out.Lines());
+      fs::remove(dir / "main.lst");  // sdcc wrote its own listing over the user's
+      for (const std::string& name : c.deleted) ASSERT_TRUE(fs::exists(dir / name)) << c.what << " " << name;
+    }
+    for (const std::string& name : c.written) {
+      fs::create_directories((dir / name).parent_path());
+      Spit(dir / name, "a tool's output\n");
+    }
+    BuildSetup setup;
+    setup.project = &record;
+    setup.output = &out;
+    auto builder = CreateProjectBuilder(setup);
+    builder->SetProject(&record);
+    builder->CleanTarget();
+    for (const std::string& name : c.deleted) EXPECT_FALSE(fs::exists(dir / name)) << c.what << " " << name;
+    for (const std::string& name : c.kept) {
+      if (c.toolSet == 1 && name == "main.lst") continue;
+      EXPECT_TRUE(fs::exists(dir / name)) << c.what << " " << name;
+    }
+    ASSERT_TRUE(tree.CloseProject());
+  }
+}
+
 }  // namespace
 }  // namespace ide
