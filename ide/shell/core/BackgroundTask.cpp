@@ -199,8 +199,12 @@ void CTaskThread::OnWorkerEnded(const std::shared_ptr<Run>& run) {
   if (run->callbackAtEnd && callback_) callback_();
 }
 
+bool CTaskThread::IsStopping() const { return run_ && run_->stopping && !run_->handled; }
+
 bool CTaskThread::Stop() {
-  if (!IsRunning() || !run_ || run_->handled) return false;
+  // A Stop that comes while another one waits (its event loop runs user
+  // input) leaves the run to that one.
+  if (!IsRunning() || !run_ || run_->handled || run_->stopping) return false;
   std::shared_ptr<Run> run = run_;
   CBackgroundTask* task = task_;
   run->stopping = true;

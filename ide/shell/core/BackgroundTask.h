@@ -132,9 +132,12 @@ class CTaskThread {
   virtual ~CTaskThread();
 
   bool IsRunning() const { return running_.load(std::memory_order_acquire); }
+  // Whether a Stop is waiting for the worker (Stop is then refused).
+  bool IsStopping() const;
   // The current task; made with the registered factory when there is none.
   CBackgroundTask* GetTask();
-  // Stops a running action (see the file's head); FALSE when none runs.
+  // Stops a running action (see the file's head); FALSE when none runs or
+  // another Stop is waiting for it.
   bool Stop();
   // Returns WAIT_OBJECT_0 once the worker ended and its end was handled,
   // WAIT_TIMEOUT after `milliseconds` (-1: no limit). The user-interface

@@ -352,42 +352,68 @@ int FindInFiles(const FindInFilesQuery& query, COutputWindow& output, const CCan
   return results;
 }
 
-void CFindInFilesRunner::Start(const FindInFilesQuery& query) {
+struct CFindInFilesRunner::Search {
+  std::thread thread;
+  CCancelToken token;
+  std::atomic<bool> running{true};
+};
+
+CFindInFilesRunner::CFindInFilesRunner(IUiThread& ui, COutputWindow& output)
+    : ui_(ui), output_(output), alive_(std::make_shared<bool>(true)) {}
+
+CFindInFilesRunner::~CFindInFilesRunner() {
   Cancel();
-  token_ = std::make_shared<CCancelToken>();
-  running_ = std::make_shared<std::atomic<bool>>(true);
-  auto token = token_;
-  auto running = running_;
+  *alive_ = false;
+}
+
+bool CFindInFilesRunner::IsRunning() const { return search_ && search_->running.load(); }
+
+void CFindInFilesRunner::Start(const FindInFilesQuery& query) {
+  // A nested call may start another search while Cancel waits: cancel
+  // until none is left.
+  std::shared_ptr<bool> alive = alive_;
+  while (search_) {
+    Cancel();
+    if (!*alive) return;
+  }
+  auto search = std::make_shared<Search>();
   IUiThread* ui = &ui_;
   COutputWindow* output = &output_;
   std::function<void(int)>* ended = &onEnded;
-  if (!alive_) alive_ = std::make_shared<bool>(true);
   std::weak_ptr<bool> weak = alive_;
-  thread_ = std::thread([query, token, running, ui, output, ended, weak] {
-    int results = FindInFiles(query, *output, *token);
-    running->store(false);
+  Search* s = search.get();
+  search_ = search;
+  s->thread = std::thread([query, s, ui, output, ended, weak] {
+    int results = FindInFiles(query, *output, s->token);
+    s->running.store(false);
     ui->Post([weak, ended, results] {
       if (auto a = weak.lock(); a && *a && *ended) (*ended)(results);
     });
   });
 }
 
+bool CFindInFilesRunner::Finish(const std::shared_ptr<Search>& search, int milliseconds) {
+  std::shared_ptr<bool> alive = alive_;
+  bool ended = ui_.RunUntil([&search] { return !search->running.load(); }, milliseconds);
+  if (!ended && !search->token.IsCancelled()) return false;
+  // Cancelled: the worker ends at its next check even if the wait was cut short.
+  if (search->thread.joinable()) search->thread.join();
+  if (*alive && search_ == search) search_.reset();
+  return true;
+}
+
 bool CFindInFilesRunner::Cancel() {
-  if (!thread_.joinable()) return false;
-  bool was = running_->load();
-  token_->Cancel();
-  auto running = running_;
-  ui_.RunUntil([&running] { return !running->load(); }, -1);
-  thread_.join();
+  std::shared_ptr<Search> search = search_;
+  if (!search) return false;
+  bool was = search->running.load();
+  search->token.Cancel();
+  Finish(search, -1);
   return was;
 }
 
 bool CFindInFilesRunner::Wait(int milliseconds) {
-  if (!thread_.joinable()) return true;
-  auto running = running_;
-  if (!ui_.RunUntil([&running] { return !running->load(); }, milliseconds)) return false;
-  thread_.join();
-  return true;
+  std::shared_ptr<Search> search = search_;
+  return !search || Finish(search, milliseconds);
 }
 
 }  // namespace ide

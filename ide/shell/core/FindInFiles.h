@@ -97,30 +97,36 @@ int FindInFiles(const FindInFilesQuery& query, COutputWindow& output, const CCan
 
 // The search on a worker of its own. A new search, Cancel and the
 // destructor cancel the running one and wait for it (the user-interface
-// thread keeps answering meanwhile).
+// thread keeps answering meanwhile). A wait runs the event loop, so a
+// second caller may come while a first one waits: whichever finds the
+// worker ended first joins it, once; the others find it joined, and none
+// touches a runner that was destroyed meanwhile.
 class CFindInFilesRunner {
  public:
-  CFindInFilesRunner(IUiThread& ui, COutputWindow& output) : ui_(ui), output_(output) {}
-  ~CFindInFilesRunner() {
-    Cancel();
-    if (alive_) *alive_ = false;
-  }
+  CFindInFilesRunner(IUiThread& ui, COutputWindow& output);
+  ~CFindInFilesRunner();
+  CFindInFilesRunner(const CFindInFilesRunner&) = delete;
+  CFindInFilesRunner& operator=(const CFindInFilesRunner&) = delete;
   void Start(const FindInFilesQuery& query);
   // True when a search was running.
   bool Cancel();
-  bool IsRunning() const { return running_ && running_->load(); }
+  bool IsRunning() const;
   // Waits (with the event loop) until the search ended; false on time-out.
   bool Wait(int milliseconds = -1);
   // Told on the user-interface thread when a search ended.
   std::function<void(int results)> onEnded;
 
  private:
+  struct Search;
+  // Waits for the search's worker and joins it unless a nested caller did;
+  // false on time-out. A cancelled search is joined even when the wait was
+  // cut short (the event loop ended).
+  bool Finish(const std::shared_ptr<Search>& search, int milliseconds);
+
   IUiThread& ui_;
   COutputWindow& output_;
-  std::thread thread_;
-  std::shared_ptr<CCancelToken> token_;
-  std::shared_ptr<std::atomic<bool>> running_;
-  std::shared_ptr<bool> alive_;  // what the posted end checks
+  std::shared_ptr<Search> search_;  // the last search until it is joined
+  std::shared_ptr<bool> alive_;     // false once destroyed: what posted ends and waits check
 };
 
 }  // namespace ide

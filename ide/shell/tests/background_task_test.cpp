@@ -179,6 +179,31 @@ TEST_F(TaskThreadTest, StopWaitsForACallThatCannotBeCutWhileTheUiAnswers) {
   EXPECT_TRUE(GlobalLockFree());
 }
 
+TEST_F(TaskThreadTest, AStopThatComesWhileStopWaitsDoesNothingMore) {
+  // Stop waits with the event loop running; a second Stop (a second click)
+  // handled there is refused: the task's Cancel and the callback run once.
+  ASSERT_NE(build.GetTask(), nullptr);
+  ASSERT_TRUE(build.StartBuild(Recorder()));
+  int nested = 0;
+  bool nestedResult = true;
+  ui.Post([&] {
+    ++nested;
+    EXPECT_TRUE(build.IsStopping());
+    nestedResult = build.Stop();
+  });
+  EXPECT_TRUE(build.Stop());
+  ui.RunPending();
+  EXPECT_EQ(nested, 1);
+  EXPECT_FALSE(nestedResult);
+  EXPECT_EQ(callbacks, 1);
+  std::vector<std::string> texts;
+  for (const auto& l : output.Tab(0).Lines()) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Cancelled by user...", ""}));
+  EXPECT_FALSE(build.IsRunning());
+  EXPECT_FALSE(build.IsStopping());
+  EXPECT_TRUE(GlobalLockFree());
+}
+
 TEST_F(TaskThreadTest, ASecondBuildAfterTheFirstRunsOnANewTask) {
   int first = Task()->serial;
   ASSERT_TRUE(build.StartRebuild(Recorder()));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -233,6 +234,65 @@ TEST_F(FindInFilesTest, ACancelledSearchSaysSo) {
   EXPECT_EQ(Texts(window.Tab(2)).back(), "50 occurrence(s) have been found.");
   EXPECT_EQ(ended, 2);
   EXPECT_FALSE(runner.Cancel());
+}
+
+// A second caller that comes while a first one waits for the search (its
+// wait runs the event loop, which runs the posted call): a new search, an
+// Escape's Cancel, a script's wait or the frame's end. Each search's thread
+// is joined once, each end reaches onEnded once, and nothing touches a
+// runner that the nested call destroyed.
+TEST_F(FindInFilesTest, TwoCallersMeetingOnARunningSearchJoinItOnce) {
+  std::string text;
+  for (int l = 0; l < 400; ++l) text += "filler line " + std::to_string(l) + " with no match in it at all\n";
+  for (int f = 0; f < 150; ++f) folder.Write("t/d" + std::to_string(f % 15) + "/f" + std::to_string(f) + ".c", text);
+  const FindInFilesQuery q{"needle", {"*.c"}, folder.Path(), FIND_SUBFOLDERS | FIND_REGEXP, false};
+  enum Op { kCancel, kWait, kStart, kDestroy };
+  struct Case {
+    Op outer, inner;
+  } cases[] = {
+      {kCancel, kCancel}, {kCancel, kWait}, {kCancel, kStart}, {kCancel, kDestroy},
+      {kWait, kCancel},   {kWait, kWait},   {kWait, kStart},   {kWait, kDestroy},
+      {kStart, kCancel},  {kStart, kWait},  {kStart, kStart},  {kStart, kDestroy},
+  };
+  const int rounds = std::getenv("FIND_RACE_ROUNDS") ? std::atoi(std::getenv("FIND_RACE_ROUNDS")) : 25;
+  for (const Case& c : cases) {
+    int nested = 0;
+    for (int i = 0; i < rounds; ++i) {
+      auto runner = std::make_unique<CFindInFilesRunner>(ui, window);
+      int started = 1, ended = 0;
+      runner->onEnded = [&](int) { ++ended; };
+      runner->Start(q);
+      bool outerWaits = true;
+      ui.Post([&] {
+        if (outerWaits) ++nested;
+        switch (c.inner) {
+          case kCancel: runner->Cancel(); break;
+          case kWait: EXPECT_TRUE(runner->Wait(60000)); break;
+          case kStart: runner->Start(q), ++started; break;
+          case kDestroy: runner.reset(); break;
+        }
+      });
+      CFindInFilesRunner* outer = runner.get();
+      switch (c.outer) {
+        case kCancel: outer->Cancel(); break;
+        case kWait: outer->Wait(60000); break;
+        case kStart: outer->Start(q), ++started; break;
+        case kDestroy: break;
+      }
+      outerWaits = false;
+      if (runner) {
+        runner->Cancel();
+        EXPECT_FALSE(runner->IsRunning());
+        ui.RunPending();
+        EXPECT_EQ(ended, started) << c.outer << " " << c.inner;
+      }
+      runner.reset();
+      window.Flush();
+      ui.RunPending();
+    }
+    // The nested call came while the first caller waited in some rounds at least.
+    EXPECT_GT(nested, 0) << c.outer << " " << c.inner;
+  }
 }
 
 // The peer: the same (path, line) set as grep on a generated tree.
