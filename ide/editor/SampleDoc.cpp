@@ -47,7 +47,8 @@ void CSampleDoc::SetText(const std::string& text) {
 }
 
 void CSampleDoc::SetReadOnly(bool readOnly) {
-  m_TextBuffer.SetReadOnly(readOnly);
+  m_bSessionReadOnly = readOnly;
+  m_TextBuffer.SetReadOnly(readOnly || m_bFileReadOnly);
   m_TextBuffer.UpdateViews(nullptr, nullptr, UPDATE_FLAGSONLY, -1);
   UpdateAllViews(nullptr, 0);
 }
@@ -55,6 +56,8 @@ void CSampleDoc::SetReadOnly(bool readOnly) {
 bool CSampleDoc::OnNewDocument() {
   m_TextBuffer.FreeAll();
   m_TextBuffer.InitNew(CRLF_MODE_DOS);
+  m_bFileReadOnly = false;
+  m_TextBuffer.SetReadOnly(m_bSessionReadOnly);
   m_strExt.clear();
   return CDocument::OnNewDocument();
 }
@@ -74,9 +77,10 @@ bool CSampleDoc::OnOpenDocument(const std::string& path) {
     m_lastError = loaded.GetLastErrorText();
     return false;
   }
-  const bool readOnly = m_TextBuffer.GetReadOnly();
+  // The load found whether the file can be written.
+  m_bFileReadOnly = loaded.GetReadOnly();
   m_TextBuffer.TakeTextOf(loaded);
-  m_TextBuffer.SetReadOnly(readOnly);
+  m_TextBuffer.SetReadOnly(m_bFileReadOnly || m_bSessionReadOnly);
   m_strExt = ExtensionOf(path);
   return CDocument::OnOpenDocument(path);
 }

@@ -35,6 +35,8 @@ class CSampleDoc : public CDocument {
   // Replaces the whole text as one undoable edit; the document becomes
   // modified when the text differs.
   void SetText(const std::string& text);
+  // Read-only while the file cannot be written (as its load found) or
+  // while the shell holds it so (a debug session).
   bool IsReadOnly() const { return m_TextBuffer.GetReadOnly(); }
   void SetReadOnly(bool readOnly);
   // The text after the last dot of the file name; empty without a dot.
@@ -45,6 +47,8 @@ class CSampleDoc : public CDocument {
   bool OnNewDocument() override;
   bool OnOpenDocument(const std::string& path) override;
   bool OnSaveDocument(const std::string& path) override;
+  // The document and its buffer: no undo step makes them unmodified.
+  void MarkUnsaved() override { m_TextBuffer.ForgetSavedState(); }
 
   // The save dialog's type for a file name: -1 empty, 1 ".c", 2 ".cpp",
   // 3 ".h", 4 ".a51", 5 ".inc", 6 ".txt" (any case), 7 anything else.
@@ -81,6 +85,8 @@ class CSampleDoc : public CDocument {
  private:
   std::string m_strExt;
   std::string m_lastError;
+  bool m_bFileReadOnly = false;     // the file cannot be written
+  bool m_bSessionReadOnly = false;  // SetReadOnly's
 };
 
 }  // namespace ide

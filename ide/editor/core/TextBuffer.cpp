@@ -1,12 +1,17 @@
 // The lines of CLucidTextBuffer: atomic save, edits without undo, line
 // flags and bookmarks, the views and their contexts (the load is in
-// TextBufferLoad.cpp). Saving writes a temporary
-// file "CRE.XXXXXX" in the target's own folder, flushes it to the disk,
-// gives it the target's mode and renames it over the target, so a failed
-// save leaves the old file whole; the temporary file never outlives it.
+// TextBufferLoad.cpp). Saving writes a temporary file in the target's own
+// folder, flushes it to the disk, gives it the target's mode and renames it
+// over the target, so a failed save leaves the old file whole. The
+// temporary file is named "CRE~NAME~PID~XXXXXX" (NAME the target's name,
+// PID the saving process): one that a killed save left behind is known as
+// the editor's own for that file, and the next save of the file removes
+// those whose process is gone.
 #include "ide/editor/core/TextBuffer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +42,38 @@ bool WriteAll(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// The start of the temporary files' names for a target name, with the
+// process's id: "CRE~NAME~PID~". A long name is cut so that the whole
+// temporary name fits in a folder entry.
+std::string TemporaryPrefix(const std::string& name, pid_t pid) {
+  constexpr size_t kNameRoom = 200;
+  std::string cut = name.substr(0, kNameRoom);
+  return "CRE~" + cut + "~" + std::to_string(pid) + "~";
+}
+
+// Removes the temporary files of `name` in `folder` whose saving process
+// no longer runs: what a save that was killed before its rename left.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  const std::string head = "CRE~" + name.substr(0, 200) + "~";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string file = entry->d_name;
+    if (file.size() <= head.size() + 8 || file.compare(0, head.size(), head) != 0) continue;
+    // PID~XXXXXX after the head, the pid in decimal digits only.
+    const std::string rest = file.substr(head.size());
+    const size_t tilde = rest.find('~');
+    if (tilde == std::string::npos || tilde == 0 || tilde > 9 || rest.size() != tilde + 7) continue;
+    if (rest.find_first_not_of("0123456789") != tilde) continue;
+    const pid_t pid = static_cast<pid_t>(std::atol(rest.substr(0, tilde).c_str()));
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    const std::string path = folder + "/" + file;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -172,9 +209,17 @@ bool CLucidTextBuffer::SaveToFile(const std::string& path, int crlfMode, bool cl
       std::free(real);
     }
   }
+  // A file without write permission is not replaced: the rename would
+  // succeed in a writable folder all the same.
+  if (exists && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    m_lastError = "cannot replace " + target + ": the file is read-only";
+    return false;
+  }
   size_t slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  std::string tempPath = folder + "/CRE.XXXXXX";
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  RemoveStaleTemporaries(folder, name);
+  std::string tempPath = folder + "/" + TemporaryPrefix(name, ::getpid()) + "XXXXXX";
   int fd = ::mkstemp(tempPath.data());
   if (fd < 0) {
     m_lastError = ErrnoText("cannot create a temporary file in", folder);

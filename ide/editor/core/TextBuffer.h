@@ -173,6 +173,13 @@ class CLucidTextBuffer {
   // made or loaded: their edits can no longer be undone.
   int GetDroppedUndoGroups() const { return m_nDroppedUndoGroups; }
   int GetSyncPosition() const { return m_nSyncPosition; }
+  // The file no longer holds any state of the text (a temporary save whose
+  // old contents were put back): modified, and no undo or redo step makes
+  // the text unmodified again.
+  void ForgetSavedState() {
+    m_nSyncPosition = -1;
+    SetModified(true);
+  }
 
   // Flags.
   virtual void SetModified(bool modified) { m_bModified = modified; }

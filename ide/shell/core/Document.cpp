@@ -22,7 +22,23 @@ int64_t FileTime(const std::string& path) {
   return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-void CDocument::RememberDiskState() { diskTime_ = FileTime(path_); }
+void CDocument::RememberDiskState() {
+  diskTime_ = FileTime(path_);
+  struct stat st {};
+  diskFile_ = !path_.empty() && stat(path_.c_str(), &st) == 0;
+  diskDevice_ = diskFile_ ? uint64_t(st.st_dev) : 0;
+  diskInode_ = diskFile_ ? uint64_t(st.st_ino) : 0;
+}
+
+bool CDocument::ConfirmSameFile(IPrompt& prompt, const std::string& target) const {
+  struct stat st {};
+  if (!diskFile_ || target != path_ || stat(target.c_str(), &st) != 0) return true;
+  if (uint64_t(st.st_dev) == diskDevice_ && uint64_t(st.st_ino) == diskInode_) return true;
+  const std::string text = target +
+                           " is no longer the file that was opened: it was replaced, or a link "
+                           "now leads to another file.\n\nSave the document there all the same?";
+  return prompt.Ask({{}, text, PromptButtons::YesNo, PromptIcon::Warning}) == PromptAnswer::Yes;
+}
 
 void CDocument::SetPathName(const std::string& path) {
   path_ = path.empty() ? std::string() : NormalPath(path);
@@ -98,6 +114,9 @@ bool CDocument::DoSave(IPrompt& prompt, const std::string& path) {
                 PromptButtons::Ok, PromptIcon::Error});
     return false;
   }
+  // The path may lead elsewhere since the file was read: a link or another
+  // file put in its place. Writing there needs the user's word.
+  if (!ConfirmSameFile(prompt, target)) return false;
   if (!OnSaveDocument(target)) {
     // The file as it was stays: the save writes a new file and renames it.
     const std::string reason = FailureReason();

@@ -40,10 +40,15 @@ class CDocument : public CCommandTarget {
   void SetPathName(const std::string& path);
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+  // The file lost what the last save wrote (a build's temporary save was
+  // undone): the document and its content are modified until the next save.
+  virtual void MarkUnsaved() { modified_ = true; }
   CDocTemplate* GetDocTemplate() const { return template_; }
   // The modification time of the file as the document last wrote or read
   // it, in nanoseconds; the file watcher compares it with the disk's.
   int64_t DiskTime() const { return diskTime_; }
+  // Reads the file's time and which file the path leads to (device and
+  // inode), as the document last wrote or read it.
   void RememberDiskState();
 
   void AddView(IDocView* view);
@@ -83,6 +88,9 @@ class CDocument : public CCommandTarget {
   virtual std::string TitleOf(const std::string& fileName) const { return fileName; }
   // The path Save As writes to; false when the user cancelled.
   virtual bool ChooseSavePath(std::string& path);
+  // A save to the document's own path that now leads to another file than
+  // the one remembered asks first; false when the user said No.
+  bool ConfirmSameFile(IPrompt& prompt, const std::string& target) const;
 
  private:
   friend class CDocTemplate;
@@ -90,6 +98,8 @@ class CDocument : public CCommandTarget {
   std::string title_ = "Untitled";
   bool modified_ = false;
   int64_t diskTime_ = 0;
+  bool diskFile_ = false;  // the path led to a file when last read or written
+  uint64_t diskDevice_ = 0, diskInode_ = 0;
   std::vector<IDocView*> views_;
   CDocTemplate* template_ = nullptr;
 };

@@ -235,7 +235,7 @@ bool CIdeApp::SaveDocumentsForBuild() {
                                PromptIcon::Question});
       return false;
     }
-    doc->SetModifiedFlag(true);
+    doc->MarkUnsaved();
     tempCopies_.push_back(twin);
   }
   return true;

@@ -132,6 +132,89 @@ TEST(Documents, SavingKeepsTheFileMode) {
   EXPECT_EQ(TempFolder::Read(path), "echo b\n");
 }
 
+TEST(Documents, AReadOnlyFileStaysReadOnlyAndIsNotReplaced) {
+  TempFolder dir;
+  std::string path = dir.Write("ro.c", "old\n");
+  chmod(path.c_str(), 0444);
+  Templates t;
+  auto* doc = static_cast<CSampleDoc*>(t.manager.OpenDocumentFile(*t.source, path));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->IsReadOnly());
+  doc->SetText("new\n");
+  EXPECT_EQ(doc->Text(), "old\n");
+  // A debug session's hold and its end leave the file's own state.
+  doc->SetReadOnly(true);
+  doc->SetReadOnly(false);
+  EXPECT_TRUE(doc->IsReadOnly());
+  // Saved all the same (Save with nothing changed), the file is refused.
+  CScriptedPrompt prompt;
+  EXPECT_FALSE(doc->DoSave(prompt));
+  ASSERT_EQ(prompt.Records().size(), 1u);
+  EXPECT_EQ(prompt.Records()[0].request.text,
+            "Cannot save " + path + ": cannot replace " + path + ": the file is read-only.");
+  struct stat st {};
+  stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(TempFolder::Read(path), "old\n");
+  // Writable again and reloaded, it can be edited.
+  chmod(path.c_str(), 0644);
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  EXPECT_FALSE(doc->IsReadOnly());
+  doc->SetText("new\n");
+  EXPECT_EQ(doc->Text(), "new\n");
+}
+
+TEST(Documents, ASaveAsksBeforeWritingToAnotherFileThanTheOneOpened) {
+  // What stands at the path when Save comes: the document's file itself
+  // (no question), a link to another file, another file renamed into its
+  // place, or nothing (the file was deleted: saved without a question).
+  enum Swap { kNone, kLink, kRenamed, kDeleted };
+  struct Case {
+    Swap swap;
+    PromptAnswer answer;
+    bool asked, saved;
+  } cases[] = {
+      {kNone, PromptAnswer::No, false, true},    {kLink, PromptAnswer::No, true, false},
+      {kLink, PromptAnswer::Yes, true, true},    {kRenamed, PromptAnswer::No, true, false},
+      {kRenamed, PromptAnswer::Yes, true, true}, {kDeleted, PromptAnswer::No, false, true},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    std::string path = dir.Write("a.c", "mine\n");
+    std::string other = dir.Write("secret.txt", "other\n");
+    Templates t;
+    auto* doc = static_cast<CSampleDoc*>(t.manager.OpenDocumentFile(*t.source, path));
+    ASSERT_NE(doc, nullptr);
+    doc->SetText("edited\n");
+    if (c.swap == kLink) {
+      std::filesystem::remove(path);
+      std::filesystem::create_symlink(other, path);
+    } else if (c.swap == kRenamed) {
+      std::filesystem::rename(other, path);
+    } else if (c.swap == kDeleted) {
+      std::filesystem::remove(path);
+    }
+    CScriptedPrompt prompt;
+    prompt.QueueAnswer(c.answer);
+    EXPECT_EQ(doc->DoSave(prompt), c.saved) << c.swap;
+    ASSERT_EQ(prompt.Records().size(), c.asked ? 1u : 0u) << c.swap;
+    if (c.asked)
+      EXPECT_EQ(prompt.Records()[0].request.text,
+                path + " is no longer the file that was opened: it was replaced, or a link now leads to "
+                       "another file.\n\nSave the document there all the same?");
+    EXPECT_EQ(doc->IsModified(), !c.saved);
+    const std::string at = c.swap == kLink ? other : path;
+    EXPECT_EQ(TempFolder::Read(at), c.saved ? "edited\n" : c.swap == kNone ? "mine\n" : "other\n") << c.swap;
+    // Once saved, the path is the document's file again: no more questions.
+    if (c.saved) {
+      doc->SetText("again\n");
+      CScriptedPrompt next;
+      EXPECT_TRUE(doc->DoSave(next));
+      EXPECT_TRUE(next.Records().empty());
+    }
+  }
+}
+
 TEST(Documents, ADocumentWithoutAFileAsksForOneAndSaveAsMovesIt) {
   TempFolder dir;
   Templates t;

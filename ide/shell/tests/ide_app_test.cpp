@@ -232,6 +232,22 @@ TEST_F(AppFixture, ABuildSeesUnsavedTextAndTheDiskGetsItsOldTextBack) {
   stat(main.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_TRUE(app->TempCopies().empty());
+  // The buffer knows its text is unsaved too: a character typed and undone
+  // leaves it modified, and Close asks.
+  int endLine = 0, endChar = 0;
+  CTextPos cursor;
+  ASSERT_TRUE(doc->m_TextBuffer.InsertText(nullptr, 0, 0, "x", endLine, endChar));
+  ASSERT_TRUE(doc->m_TextBuffer.Undo(cursor));
+  EXPECT_TRUE(doc->m_TextBuffer.IsModified());
+  EXPECT_TRUE(doc->IsModified());
+  CScriptedPrompt closing;
+  closing.QueueAnswer(PromptAnswer::Yes);
+  EXPECT_TRUE(doc->SaveModified(closing));
+  // The restored file is the document's own: it is saved without a question.
+  ASSERT_EQ(closing.Records().size(), 1u);
+  EXPECT_EQ(closing.Records()[0].request.text, "Save changes to " + main + "?");
+  EXPECT_EQ(TempFolder::Read(main), "edited text\n");
+  EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(AppFixture, SavingBeforeToolsMakesNoTwins) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -100,6 +103,75 @@ TEST(TextBufferSave, ClearsModifiedAndKeepsTheMode) {
   EXPECT_TRUE(buffer.IsModified());
   buffer.Redo(cursor);
   EXPECT_FALSE(buffer.IsModified());
+}
+
+TEST(TextBufferSave, AFileWithoutWritePermissionIsNotReplaced) {
+  TempFolder folder;
+  std::string path = folder.File("ro.txt");
+  WriteBytes(path, "old");
+  ::chmod(path.c_str(), 0444);
+  CLucidTextBuffer buffer;
+  buffer.InitNew();
+  int l = 0, c = 0;
+  buffer.InsertText(nullptr, 0, 0, "new", l, c);
+  EXPECT_FALSE(buffer.SaveToFile(path));
+  EXPECT_EQ(buffer.GetLastErrorText(), "cannot replace " + path + ": the file is read-only");
+  EXPECT_TRUE(buffer.IsModified());
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(CountTemporaries(folder.Path()), 0);
+}
+
+// A save killed before its rename leaves its temporary file, named as the
+// editor's own for that file; the next save of the file removes it, and
+// leaves those of other files, of a save still running and foreign files.
+TEST(TextBufferSave, TheNextSaveRemovesTheTemporaryFilesOfAKilledSave) {
+  TempFolder folder;
+  std::string path = folder.File("main.c");
+  WriteBytes(path, "old");
+  // A child killed inside its save: past its file-size limit the system
+  // ends it with SIGXFSZ while it writes the temporary file.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    CLucidTextBuffer big;
+    big.InitNew();
+    int l = 0, c = 0;
+    big.InsertText(nullptr, 0, 0, std::string(100000, 'x').c_str(), l, c);
+    big.SaveToFile(path);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      if (entry.path().filename().string().rfind("CRE", 0) == 0) names.push_back(entry.path().filename().string());
+    return names;
+  };
+  std::vector<std::string> left = temporaries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("CRE~main.c~" + std::to_string(child) + "~", 0), 0u) << left[0];
+  EXPECT_EQ(ReadBytes(path), "old");
+  // Beside it: one of another file, one of this process (a save running
+  // now) and a file of the user's with a like name.
+  WriteBytes(folder.File("CRE~other.c~" + std::to_string(child) + "~abcdef"), "o");
+  const std::string running = "CRE~main.c~" + std::to_string(getpid()) + "~abcdef";
+  WriteBytes(folder.File(running), "r");
+  WriteBytes(folder.File("CRE~main.c~notes"), "n");
+  CLucidTextBuffer buffer;
+  ASSERT_TRUE(buffer.LoadFromFile(path));
+  int l = 0, c = 0;
+  buffer.InsertText(nullptr, 0, 3, "er", l, c);
+  ASSERT_TRUE(buffer.SaveToFile(path));
+  EXPECT_EQ(ReadBytes(path), "older");
+  std::vector<std::string> after = temporaries();
+  std::sort(after.begin(), after.end());
+  std::vector<std::string> kept{"CRE~main.c~notes", running, "CRE~other.c~" + std::to_string(child) + "~abcdef"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(after, kept);
 }
 
 TEST(TextBufferSave, ThroughASymbolicLink) {
