@@ -105,10 +105,29 @@ std::string DefaultConvertLibrary() {
 }  // namespace
 
 CProjectBuilder::CProjectBuilder(BuildSetup setup) : setup_(std::move(setup)) {
-  home_ = setup_.project ? setup_.project : &looseHome_;
+  if (setup_.project) homeCopy_ = *setup_.project;
+  home_ = setup_.project ? &homeCopy_ : &looseHome_;
   isCancelledHook = &::IsCancelled;
   if (!setup_.lock) setup_.lock = &ownLock_;
   if (!setup_.cancel) setup_.cancel = &ownToken_;
+}
+
+void CProjectBuilder::SetProject(CPrjInfo* project) {
+  if (!project) {
+    project_ = nullptr;
+    return;
+  }
+  project_ = &projectCopy_;
+  projectCopy_ = *project;
+  if (IsSdcc()) {
+    SetSdccOutputNames(*project);
+    SetSdccOutputNames(projectCopy_);
+  }
+}
+
+void CProjectBuilder::SetFile(CFileInfo* file) {
+  if (file) fileCopy_ = *file;
+  file_ = file ? &fileCopy_ : nullptr;
 }
 
 std::unique_ptr<CProjectBuilder> CreateProjectBuilder(BuildSetup setup) {

@@ -56,8 +56,12 @@ class CProjectBuilder {
   explicit CProjectBuilder(BuildSetup setup);
   virtual ~CProjectBuilder() = default;
 
-  void SetProject(CPrjInfo* project) { project_ = project; }
-  void SetFile(CFileInfo* file) { file_ = file; }
+  // Called on the user-interface thread before the action starts: the
+  // action works on a copy of the record (or file record) taken here, so
+  // the settings sheet and Save All may change the record meanwhile. The
+  // SDCC program's names, which the link gives, are set on the record here.
+  void SetProject(CPrjInfo* project);
+  void SetFile(CFileInfo* file);
   virtual void ClearFile() { file_ = nullptr; }
 
   // Stop: the token is cancelled and "Cancelled by user..." shown once.
@@ -139,9 +143,14 @@ class CProjectBuilder {
   int SdccLink();
   int SdccLibrary();
 
+  void SetSdccOutputNames(CPrjInfo& project) const;
+
   CPrjInfo* project_ = nullptr;
   CFileInfo* file_ = nullptr;
   CPrjInfo* home_ = nullptr;
+  // The copies the actions work on, taken on the user-interface thread.
+  CPrjInfo projectCopy_, homeCopy_;
+  CFileInfo fileCopy_;
   // The settings of a file compiled while no project is open: a record's
   // defaults, so that no step reads a missing project.
   CPrjInfo looseHome_;

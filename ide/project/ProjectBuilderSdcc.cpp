@@ -83,18 +83,22 @@ int CProjectBuilder::SdccLink() {
   filter.SetModuleSources(sources);
   if (!RunTool(sdcc, args, filter, false)) return 0;
   const std::string base = ProjectFolder() + name;
-  std::string output = base + ".ihx";
   if (p->settings.sdccOutputFormat == 1) {
     // The OMF-51 file is the program the debugger loads, under the name without extension.
     if (std::rename((base + ".omf").c_str(), base.c_str()) != 0) {
       Error("sdcc wrote no " + base + ".omf");
       return 0;
     }
-    output = base;
   }
-  p->SetOutputFile(output);
-  p->SetHexFile(base + ".ihx");
+  SetSdccOutputNames(*p);
   return 1;
+}
+
+// The program the link writes: NAME without extension for OMF-51, else NAME.ihx.
+void CProjectBuilder::SetSdccOutputNames(CPrjInfo& project) const {
+  const std::string base = ProjectFolder() + SdccName();
+  project.SetOutputFile(project.settings.sdccOutputFormat == 1 ? base : base + ".ihx");
+  project.SetHexFile(base + ".ihx");
 }
 
 int CProjectBuilder::SdccLibrary() {

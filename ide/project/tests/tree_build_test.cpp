@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <chrono>
+#include <cstdlib>
 
 #include "ide/project/ProjectBuilder.h"
 #include "ide/project/tests/BuildTestOutput.h"
@@ -85,6 +88,45 @@ TEST_F(TreeBuildTest, ALibraryAddedToTheProjectIsLinkedAndRelinkedWhenItChanges)
   ASSERT_EQ(::utime(library.c_str(), &later), 0);
   ASSERT_EQ(Build(), 1);
   EXPECT_EQ(out.Matching("Linking...").size(), 1u) << testing::PrintToString(out.Lines());
+}
+
+// The build works from the record and settings as they were when it
+// started: the settings sheet's OK and Save All change the tree's record
+// on the user-interface thread while the worker builds. The stand-in sdcc
+// first on PATH (a shell script) records its arguments and holds the first
+// compile until the test has changed the settings; the real sdcc would end
+// before the change could be made.
+TEST_F(TreeBuildTest, ABuildUsesTheSettingsItStartedWith) {
+  const fs::path standIns = dir / "stand-ins";
+  fs::create_directories(standIns);
+  const fs::path log = dir / "sdcc.log", go = dir / "go";
+  Spit(standIns / "sdcc", "#!/bin/sh\necho \"$*\" >> '" + log.string() + "'\n"
+                          "while [ ! -e '" + go.string() + "' ]; do sleep 0.02; done\nexit 0\n");
+  fs::permissions(standIns / "sdcc", fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (standIns.string() + ":" + oldPath).c_str(), 1);
+  ASSERT_TRUE(tree.OpenProject((dir / "traffic.uv2").string()));
+  record.settings.sdccDefine = "STARTED";
+  BuildSetup setup;
+  setup.project = &record;
+  setup.output = &out;
+  auto builder = CreateProjectBuilder(setup);
+  builder->SetProject(&record);  // as the frame starts a build, on its thread
+  std::thread worker([&] { builder->BuildTarget(); });
+  while (Slurp(log).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The sheet's OK and a Save All while the first compile runs.
+  record.settings.sdccDefine = "CHANGED_DURING_THE_BUILD";
+  record.settings.output.objectFolder = "elsewhere\\";
+  tree.SetModified();
+  EXPECT_TRUE(tree.SaveProject());
+  Spit(go, "");
+  worker.join();
+  ::setenv("PATH", oldPath.c_str(), 1);
+  const std::string calls = Slurp(log);
+  EXPECT_EQ(calls.find("CHANGED"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("elsewhere"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("-DSTARTED " + std::string()), std::string::npos) << calls;
+  EXPECT_NE(calls.find("lights.c"), std::string::npos) << calls;
 }
 
 // Clean deletes what the project's tools write, in the folder they wrote
