@@ -7,6 +7,7 @@
 //
 // In simulation the device answers the simulator's breakpoint test.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "debug/emulator/TarvelDevice.h"
@@ -102,7 +103,54 @@ ERRORCODE CTarvelDevice::ChangeHaltMech(int arg) {
   if (mode != EM_EMULATOR && mode != EM_SIM_ATTACHED) return EC_OK;
   if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
   unsigned char link = 0;
+  haltMechPicked_ = false;
+  if (!haltMechSet_ && RefusesRun(CheckHaltOp(GetHaltMechEnum()))) {
+    // No mechanism chosen and the default one would refuse the run (sdcc's
+    // start-up code runs through the serial vector): take a free one.
+    int mech = 0, variant = 0;
+    FreeHaltMech(mech, variant);
+    haltMech_ = static_cast<HaltMechOp>(mech);
+    haltPolarity_ = variant;
+    haltMechPicked_ = true;
+  }
   return SetHaltMechanism(GetHaltMechEnum(), link, arg);
+}
+
+ERRORCODE CTarvelDevice::CheckHaltOp(HaltMechOp op) {
+  const HaltMechOp previous = gCurrentOp;
+  gCurrentOp = op;
+  ERRORCODE result = CheckValidResetVector(0);
+  const uint32_t vector = InfoOf(op).vector;
+  if (result == EC_OK && vector != 0) result = CheckValidIntVector(vector);
+  gCurrentOp = previous;
+  return result;
+}
+
+void CTarvelDevice::FreeHaltMech(int& mech, int& variant) {
+  const HaltMechOp kept = haltMech_;
+  const int keptVariant = haltPolarity_;
+  mech = 5, variant = 0;
+  bool found = false;
+  for (int m = 0; m <= 4 && !found; ++m)
+    for (int v : {1, 0}) {
+      if (m == 0 && v == 0) continue;  // the serial mechanism has one form
+      haltMech_ = static_cast<HaltMechOp>(m);
+      haltPolarity_ = v;
+      if (CheckHaltOp(GetHaltMechEnum()) == EC_OK) {
+        mech = m, variant = m == 0 ? 0 : v, found = true;
+        break;
+      }
+    }
+  haltMech_ = kept;
+  haltPolarity_ = keptVariant;
+}
+
+std::string CTarvelDevice::HaltMechName(int mech, int variant) {
+  static const char* const kNames[] = {"serial interrupt", "external interrupt 0", "external interrupt 1",
+                                       "timer 0", "timer 1"};
+  if (mech < 0 || mech > 4) return "no vector";
+  if (mech == 0) return kNames[0];
+  return std::string(kNames[mech]) + (variant == 1 ? " on its own vector" : " chained to the program's handler");
 }
 
 Addr_Vector CTarvelDevice::GetHaltMechIntVector(HaltMechOp op) {

@@ -198,7 +198,9 @@ class CTarvelDevice : public CTarvelEmu,
   // Sends the code gathered so far, the flag left set; its result.
   ERRORCODE SendLoadCode();
   HaltMechOp GetHaltMech() const { return haltMech_; }
-  void SetHaltMech(HaltMechOp mech) { haltMech_ = mech; }
+  // A mechanism set here is the user's: a run it refuses is refused. Until
+  // one is set, each run takes the first the program leaves free.
+  void SetHaltMech(HaltMechOp mech) { haltMech_ = mech, haltMechSet_ = true; }
   unsigned short GetMonAddr() const { return monitorAddress_; }
   void SetMonAddr(unsigned short address) { monitorAddress_ = address; }
   unsigned long GetNewMonitor() const { return newMonitor_; }
@@ -400,7 +402,16 @@ class CTarvelDevice : public CTarvelEmu,
 
   // ---- halt mechanism and breakpoints (DeviceHaltMech.cpp) ----
   int GetHaltVariant() const { return haltPolarity_; }
-  void SetHaltVariant(int variant) { haltPolarity_ = variant; }
+  void SetHaltVariant(int variant) { haltPolarity_ = variant, haltMechSet_ = true; }
+  // The first mechanism (HALTMECH and variant) whose vector checks pass on
+  // the loaded program, in the order serial, external 0 and 1, timer 0 and
+  // 1 (each on its own vector, then chained), then 5 (no vector), which
+  // every program leaves free. The device's setting is left as it is.
+  void FreeHaltMech(int& mech, int& variant);
+  // Whether the last run's mechanism was picked that way (none was set).
+  bool HaltMechPicked() const { return haltMechPicked_; }
+  // "timer 0 on its own vector", "serial interrupt", "no vector", ...
+  static std::string HaltMechName(int mech, int variant);
   static HaltMechOp CurrentHaltOp();
   HaltMechOp GetHaltMechEnum() override;
   ERRORCODE ChangeHaltMech(int arg);
@@ -502,6 +513,8 @@ class CTarvelDevice : public CTarvelEmu,
   // at first covers; split: an instruction of that code crosses their start
   // or end.
   bool CodeRunsThrough(uint32_t first, bool& split);
+  // The vector checks of op alone, nothing written: 0 or a check's result.
+  ERRORCODE CheckHaltOp(HaltMechOp op);
   // The program's code as loaded, the whole code space (plus room for the
   // last instruction), and the destinations its jumps, branches and calls
   // name, followed from the reset address; false when it cannot be read.
@@ -539,6 +552,8 @@ class CTarvelDevice : public CTarvelEmu,
   int loadCode_ = 0;
   HaltMechOp haltMech_ = HM_NONE;
   int haltPolarity_ = 0;
+  bool haltMechSet_ = false;     // set by the user (SetHaltMech, SetHaltVariant)
+  bool haltMechPicked_ = false;  // the last run's mechanism was FreeHaltMech's
   unsigned short monitorAddress_ = 0;
   unsigned long newMonitor_ = 0;
   int simLink_ = 0;

@@ -138,6 +138,10 @@ const Way kEmulatorTimer0 = {"the virtual emulator, timer 0 halt with its vector
 // For programs whose start-up code runs through the vectors.
 const Way kEmulatorNoVector = {"the virtual emulator, the halt without a vector",
                                "--mode emu --virtual-emulator --halt-mech 5", true};
+// No mechanism set, as a new user starts: the device takes the first one
+// the program leaves free.
+const Way kEmulatorDefault = {"the virtual emulator, the halt mechanism it picks", "--mode emu --virtual-emulator",
+                              true};
 
 // Bytes of internal RAM whose value follows the serial port's timing.
 struct Range {
@@ -171,7 +175,7 @@ const std::string kOwnFixtures = devicetest::SourceDir() + "/debug/emulator/test
 // each byte and on the halt loop.
 const Case kCases[] = {
     {kFixtures + "/calls.ihx", {0x64, 0xAD, 0x62}, 7, {kSimulation, kOnePerCall}, true, true, {}},
-    {kFixtures + "/calls.ihx", {0x64, 0xAD}, 7, {kEmulatorNoVector}, true, true, {}},
+    {kFixtures + "/calls.ihx", {0x64, 0xAD}, 7, {kEmulatorNoVector, kEmulatorDefault}, true, true, {}},
     {kFixtures + "/uart.ihx", {0xAA, 0x62}, 7, {kSimulation, kOnePerCall}, false, false, {{0x00, 0x13}}},
     {kFixtures + "/txint.ihx", {0x87, 0x85}, 9, {kSimulation, kOnePerCall}, false, false, {{0x00, 0x0F}, {0x22, 0x31}}},
     {kFixtures + "/txint.ihx", {0x87}, 8, {kEmulatorSerial, kEmulatorTimer0}, false, false, {{0x00, 0x0F}, {0x22, 0x31}}},
@@ -348,7 +352,7 @@ TEST(TarvelRunStops, ABreakpointWhosePatchCoversTheNextFunctionIsRefused) {
 
 // sdcc programs of the shapes firmware has (fixtures/emu, made by its
 // make_fixtures.sh), each in simulation and on the virtual emulator with the
-// default halt mechanism and another, against s51 stop by stop. A program
+// halt mechanism it picks when none is set and others, against s51 stop by stop. A program
 // whose code occupies a mechanism's vector (sdcc's start-up code runs
 // through every vector above the highest the program uses) is refused
 // there with warning 16 and result 16 and never started.
@@ -377,36 +381,36 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
       // registers and the stack they are pushed on (0x0B-0x0F) differ, the
       // program's counts at 0x08-0x0A do not.
       {{dir + "emu_timer0.ihx", {0x6D}, 3,
-        {kSimulation, kEmulatorNoVector, kEmulatorTimer0Chained, kEmulatorExt0Chained}, false, false, {{0x0B, 0x0F}}},
+        {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorTimer0Chained, kEmulatorExt0Chained}, false, false, {{0x0B, 0x0F}}},
        {kEmulatorSerial, kEmulatorExt1Chained, kEmulatorTimer0Own}},
       // External interrupt 0 in bank 1, requested by software, and a call
       // (the simulator enters the interrupt a cycle before s51 does, so
       // the cycles are not compared).
-      {{dir + "emu_bank1.ihx", {0x65, 0x7B}, 6, {kSimulation, kEmulatorNoVector, kEmulatorExt0Chained, kEmulatorExt1Chained},
+      {{dir + "emu_bank1.ihx", {0x65, 0x7B}, 6, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt0Chained, kEmulatorExt1Chained},
         false, true, {}},
        {kEmulatorSerial, kEmulatorTimer0Chained}},
       // The serial port at 9600 baud, polled: the first byte's stop (on the
       // virtual emulator the next byte's TI never comes), and in simulation
       // five (the cycles follow the serial timing, see above).
-      {{dir + "emu_uart.ihx", {0x62}, 1, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+      {{dir + "emu_uart.ihx", {0x62}, 1, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
        {kEmulatorSerial}},
       {{dir + "emu_uart.ihx", {0x62}, 5, {kSimulation}, false, true, {}}, {}},
       // The large model: tables in external RAM.
-      {{dir + "emu_xlarge.ihx", {0x62}, 1, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+      {{dir + "emu_xlarge.ihx", {0x62}, 1, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
        {kEmulatorSerial, kEmulatorTimer0Own}},
       // Struct arrays through generic pointers to data, xdata and code.
-      {{dir + "emu_structs.ihx", {0x62}, 3, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+      {{dir + "emu_structs.ihx", {0x62}, 3, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
        {kEmulatorSerial}},
       // Reentrant recursion on the stack: a stop at each activation.
-      {{dir + "emu_recur.ihx", {0x62}, 6, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+      {{dir + "emu_recur.ihx", {0x62}, 6, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
        {kEmulatorSerial}},
       // A code table of function pointers: here the start-up code runs
       // through the serial vector whole (warning 14), and external interrupt
       // 1's cuts an instruction.
-      {{dir + "emu_fptr.ihx", {0x64, 0x6C, 0x73}, 6, {kSimulation, kEmulatorNoVector, kEmulatorSerial}, true, true, {}},
+      {{dir + "emu_fptr.ihx", {0x64, 0x6C, 0x73}, 6, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorSerial}, true, true, {}},
        {kEmulatorExt1Chained}},
       // Bits and sbits.
-      {{dir + "emu_bits.ihx", {0x62}, 5, {kSimulation, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+      {{dir + "emu_bits.ihx", {0x62}, 5, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
        {kEmulatorSerial}},
       // A CRC over 4 KB of code memory, vectors included: its MOVC reads
       // see the program's bytes on the emulator too, not the reset jump, the
@@ -414,9 +418,9 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
       // The stops in crc_step hold each byte read and the CRC so far; the
       // stop on the halt loop (its patch in the range read throughout) the
       // CRC of all 4 KB.
-      {{dir + "emu_crc.ihx", {0x62}, 3, {kSimulation, kEmulatorNoVector, kEmulatorExt0Chained}, true, true, {}},
+      {{dir + "emu_crc.ihx", {0x62}, 3, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt0Chained}, true, true, {}},
        {kEmulatorSerial}},
-      {{dir + "emu_crc.ihx", {0xC7}, 1, {kSimulation, kEmulatorNoVector, kEmulatorExt0Chained}, true, true, {}}, {}},
+      {{dir + "emu_crc.ihx", {0xC7}, 1, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt0Chained}, true, true, {}}, {}},
   };
   for (const Shape& shape : shapes) {
     const Case& c = shape.run;
@@ -427,6 +431,8 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
       std::string output = Output(RunCommand(c, way), &status);
       EXPECT_NE(output.find("warning " + results::Text(16) + "\n"), std::string::npos) << output;
       EXPECT_NE(output.find("result " + results::Text(16) + "\n"), std::string::npos) << output;
+      // The refusal names a mechanism the program leaves free.
+      EXPECT_NE(output.find(") is free: --halt-mech "), std::string::npos) << output;
       EXPECT_TRUE(DeviceStops(output).empty()) << output;
       EXPECT_EQ(status, 1) << output;
     }

@@ -200,4 +200,20 @@ inline void ApplyTo(const EmulatorOptions& options, CTarvelDevice& device) {
   if (options.haltVariant) device.SetHaltVariant(*options.haltVariant);
 }
 
+// The line on the halt mechanism after a reset or a run's vector checks:
+// the one the device picked because none was set, or, for a run the checks
+// refuse, the free one to set; empty when there is nothing to say.
+inline std::string HaltMechNote(CTarvelDevice& device, ERRORCODE check) {
+  if (tarveldevice::RefusesRun(check)) {
+    int mech = 0, variant = 0;
+    device.FreeHaltMech(mech, variant);
+    return "halt mechanism " + std::to_string(mech) + " (" + CTarvelDevice::HaltMechName(mech, variant) +
+           ") is free: --halt-mech " + std::to_string(mech) + " --halt-variant " + std::to_string(variant);
+  }
+  if (!device.HaltMechPicked()) return "";
+  const int mech = static_cast<int>(device.GetHaltMech());
+  return "halt mechanism " + std::to_string(mech) + " (" +
+         CTarvelDevice::HaltMechName(mech, device.GetHaltVariant()) + "), which the program leaves free";
+}
+
 }  // namespace tool_options

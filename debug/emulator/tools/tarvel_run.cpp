@@ -202,6 +202,7 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
   } else if (e != EC_OK) {
     std::printf("warning %s\n", results::Text(e).c_str());
     if (tarveldevice::RefusesRun(e)) {
+      std::printf("%s\n", tool_options::HaltMechNote(device, e).c_str());
       // The run would go astray: refused, the program's bytes put back.
       device.FixupMonitor(0);
       device.BPHaltOperation();
@@ -260,6 +261,8 @@ ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
   if (tarveldevice::VectorCheck(result)) {
     std::printf("warning %s\n", results::Text(result).c_str());
     result = EC_OK;
+  } else if (result == EC_OK && device.HaltMechPicked()) {
+    std::printf("%s\n", tool_options::HaltMechNote(device, EC_OK).c_str());
   }
   if (result != EC_OK) return result;
   for (uint32_t address : options.breaks)

@@ -361,14 +361,17 @@ TEST(PathwiseDebugRun, ACrcOverCodeMemoryIsTheSameForEverySetOfBreakpoints) {
       // vector jumps.
       "break 0xA2; go; go; go; go; stepi; stepi; stepi; regs; clear 0xA2; break 0xC7; go; mem data:8:2",
   };
-  const std::vector<std::string> mechanisms[] = {{"--halt-mech", "5"}, {"--halt-mech", "1", "--halt-variant", "0"}};
+  // None set: the session takes a mechanism the program leaves free, as a
+  // new user's first session on the emulator does.
+  const std::vector<std::string> mechanisms[] = {
+      {"--halt-mech", "5"}, {"--halt-mech", "1", "--halt-variant", "0"}, {}};
   for (const char* set : sets) {
     SCOPED_TRACE(set);
     ToolRun simulated = Debug({"--commands", set, program});
     EXPECT_EQ(simulated.status, 0) << simulated.out;
     EXPECT_NE(simulated.out.find("data 0008: A2 A8\n"), std::string::npos) << "the CRC s51 gives\n" << simulated.out;
     for (const std::vector<std::string>& mechanism : mechanisms) {
-      SCOPED_TRACE(mechanism[1]);
+      SCOPED_TRACE(mechanism.empty() ? "none set" : mechanism[1]);
       std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator"};
       args.insert(args.end(), mechanism.begin(), mechanism.end());
       args.insert(args.end(), {"--commands", set, program});

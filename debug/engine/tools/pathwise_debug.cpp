@@ -277,6 +277,7 @@ void Session::Warnings() {
                                          "the program's code runs through the halt mechanism's vector"};
     std::printf("warning %s%s\n", kTexts[static_cast<int>(w) - 12],
                 tarveldevice::RefusesRun(w) ? ": the run is refused" : "");
+    if (tarveldevice::RefusesRun(w)) std::printf("%s\n", tool_options::HaltMechNote(debug_, w).c_str());
   }
 }
 
