@@ -145,7 +145,7 @@ TEST(EmulatorRunControl, AFailedHaltEndsAtTheResetWithItsResult) {
 }
 
 // A run the vector checks refuse (sdcc's start-up code of emu_timer0 has a
-// JZ at the serial vector) ends with 16 before the target runs, and leaves
+// JZ at the serial vector, and the serial mechanism is the user's choice) ends with 16 before the target runs, and leaves
 // none of its patches in the code: neither the vectors' nor the
 // breakpoints'.
 TEST(EmulatorRunControl, ARefusedRunLeavesNoPatchBehind) {
@@ -153,6 +153,7 @@ TEST(EmulatorRunControl, ARefusedRunLeavesNoPatchBehind) {
   ASSERT_EQ(session.login, EC_OK);
   TDebugClass& debug = *session.debug;
   ASSERT_EQ(session.Load(EmuFixture("emu_timer0.omf"), VF_KEIL), EC_OK);
+  debug.SetHaltMech(static_cast<HaltMechOp>(0));
   std::vector<unsigned char> before(0x100);
   ASSERT_EQ(debug.HereReadBlock(kPhysicalCode, 0, 0x100, before.data()), EC_OK);
   ASSERT_EQ(debug.ToggleBP(0x7D, 1), EC_OK);  // main

@@ -838,11 +838,12 @@ TEST(PathwiseDebugSession, TheVarLineNamesSpaceAndType) {
 
 // The emulator options tarvel-run takes: --halt-mech and --halt-variant set
 // the device's halt mechanism (a program whose start-up code the serial
-// vector's patch would cut runs under the one without a vector), and
+// vector's patch would cut is refused under it, and runs under the one
+// without a vector), and
 // --max-instructions bounds each run (here in simulation: a go from reset
 // stops after that many instructions); malformed values are usage errors.
 TEST(PathwiseDebugTool, TakesTheEmulatorOptionsOfTarvelRun) {
-  ToolRun refused = Debug({"--mode", "emu", "--virtual-emulator", "--commands", "regs", Fixture()});
+  ToolRun refused = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "0", "--commands", "regs", Fixture()});
   EXPECT_NE(refused.out.find("result " + results::Text(16) + "\n"), std::string::npos) << refused.out;
   ToolRun chosen = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "5", "--halt-variant", "1",
                           "--commands", "regs", Fixture()});
