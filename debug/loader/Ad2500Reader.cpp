@@ -6,8 +6,9 @@
 // record. Addresses are plain 16-bit values: there is no code banking.
 //
 // Every field read goes through TRecordCursor, which knows the end of the
-// payload; a truncated record or a file that ends before its module end is
-// a format error (4), a missing file cannot be opened (6).
+// payload; a truncated record, a file that does not open with its one
+// module header or ends before its module end is a format error (4), a
+// missing file cannot be opened (6).
 #include "debug/loader/Ad2500Reader.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ ERRORCODE TAd2500Format::Load(VENDORFORMAT vendor) {
 
   ERRORCODE result = EC_OK;
   bool overlapped = false;
+  bool headerSeen = false;
   while (!stream_.Eof() && result == EC_OK && !moduleEnded_) {
     unsigned char header[3];
     if (!stream_.Read(header, 3)) {
@@ -112,6 +114,14 @@ ERRORCODE TAd2500Format::Load(VENDORFORMAT vendor) {
       result = EC_BADFORMAT;
       break;
     }
+    // A file of the 2500AD tools opens with its one module header: anything
+    // else (a module end or another tool's records first, a second header)
+    // is not this format.
+    if ((header[0] == 0x02) == headerSeen) {
+      result = EC_BADFORMAT;
+      break;
+    }
+    headerSeen = true;
     if (typesPending_ && header[0] != 0x13) {
       ResolveForward();
       typesPending_ = false;

@@ -199,6 +199,15 @@ TEST_F(Ad2500, MalformedFiles) {
   zeroLength.file.insert(zeroLength.file.end(), {0x10, 0x00, 0x00});
   Ad2500Builder cut;
   cut.file.assign(good.file.begin(), good.file.begin() + 40);
+  // Bytes that are no 2500AD file but frame as records and reach a module
+  // end: before, each loaded with result 0.
+  Ad2500Builder endAlone;
+  endAlone.file = {0x04, 0x01, 0x00, 0x00};
+  Ad2500Builder othersFirst;
+  othersFirst.file = {0x77, 0x03, 0x00, 'a', 'b', 'c', 0x10, 0x05, 0x00, 0x00, 0x00, 0x10, 0x55, 0x00};
+  othersFirst.Block(3, "m").Block(0).End("X");
+  Ad2500Builder twoHeaders;
+  twoHeaders.Header("X").Header("Y").Block(3, "m").Block(0).End("X");
   struct Case {
     const char* name;
     Ad2500Builder file;
@@ -208,6 +217,9 @@ TEST_F(Ad2500, MalformedFiles) {
       {"a record of length 0", zeroLength, EC_BADFORMAT},
       {"a record cut short", cut, EC_BADFORMAT},
       {"an empty file", Ad2500Builder(), EC_BADFORMAT},
+      {"a module end without a header", endAlone, EC_BADFORMAT},
+      {"records before the module header", othersFirst, EC_BADFORMAT},
+      {"a second module header", twoHeaders, EC_BADFORMAT},
       {"a bit-field type", withTypes(OmfPayload().Byte(0x26).Byte(0).Byte(0).Byte(1)), EC_BADFORMAT},
       {"a type tag below 0x20", withTypes(OmfPayload().Byte(0x05)), EC_BADFORMAT},
       {"a member list cut short", withTypes(OmfPayload().Byte(0x20).Word(3).Word(0).Byte(4)), EC_BADFORMAT},
