@@ -149,6 +149,13 @@ void CProjectBuilder::Error(const std::string& text) {
 
 void CProjectBuilder::Warn(const std::string& text) { Show(BuildMessage::Make(BuildMessage::Form::Warning, text)); }
 
+// A tool that is not there: its box, and a counted error line, so that the
+// totals never report a step that could not run as done.
+void CProjectBuilder::MissingTool(const std::string& text) {
+  Warn(text);
+  Error(text + " (the Binaries folder is \"" + setup_.folders.m_strBinaries + "\")");
+}
+
 void CProjectBuilder::Announce(const std::string& path) {
   BuildMessage message = BuildMessage::Make(BuildMessage::Form::Tool, "...", path);
   message.type = 5;
@@ -269,6 +276,8 @@ int CProjectBuilder::CompileFile() {
     result = CompileOne(file_);
   }
   if (Cancelled()) return 0;
+  // A compile that failed without saying why still counts as a failure.
+  if (result == 0 && errorCount_ == 0) Error((file_ ? file_->GetPath() : std::string("The file")) + " was not compiled");
   const std::string object = file_ ? FileName(Base(file_->GetPath()) + (IsSdcc() ? ".rel" : ".obj")) : std::string();
   EndBlock(object + Totals());
   return result;
@@ -382,7 +391,9 @@ bool CProjectBuilder::NeedsCompile(const std::string& path) {
   }
   struct stat source, built;
   if (!Stat(absolute, source) || !Stat(object, built)) return true;
-  return Later(source, built);
+  // Equal times are out of date: a source saved within the file system's
+  // time step after its object has the object's time.
+  return !Later(built, source);
 }
 
 bool CProjectBuilder::NeedsLink() {
@@ -543,7 +554,7 @@ int CProjectBuilder::RunKeilCompiler(const std::string& path, const char* toolNa
                                      EmitSourceFile emit) {
   const std::string tool = KeilTool(toolName);
   if (tool.empty()) {
-    Warn(missing);
+    MissingTool(missing);
     return 0;
   }
   if (RefuseQuotedNames({path, ObjectFolder()})) return 0;
@@ -585,7 +596,7 @@ int CProjectBuilder::Link() {
   if (!EmitBL51CommandFile(CommandFilePath(), count > 0, listingKept)) return 0;
   const std::string tool = KeilTool("bl51.exe");
   if (tool.empty()) {
-    Warn("No linker was found");
+    MissingTool("No linker was found");
     return 0;
   }
   const std::string absolute = ObjectFolder() + ExecutableName();
@@ -628,7 +639,7 @@ int CProjectBuilder::MakeLibrary() {
   if (!EmitLIB51CommandFile(CommandFilePath(), count > 0)) return 0;
   const std::string tool = KeilTool("lib51.exe");
   if (tool.empty()) {
-    Warn("No librarian was found");
+    MissingTool("No librarian was found");
     return 0;
   }
   CToolOutputFilter filter;
@@ -661,6 +672,7 @@ std::optional<int> CProjectBuilder::ConvertVector(const std::optional<std::vecto
   if (!vector) {
     Warn("C51.EXE was not found in the folder " + setup_.folders.m_strBinaries +
          "\nDefine the BIN folder using Tools->Options.");
+    Error("C51.EXE was not found in the folder " + setup_.folders.m_strBinaries);
     return std::nullopt;
   }
   return RunConvert(*vector, records);

@@ -117,6 +117,7 @@ class CProjectBuilder {
   void Line(const std::string& text);
   void Error(const std::string& text);  // a counted error line
   void Warn(const std::string& text);   // a posted warning box
+  void MissingTool(const std::string& text);  // a box and a counted error line
   void Announce(const std::string& path);
   std::string Totals() const;
   void EndBlock(const std::string& line);

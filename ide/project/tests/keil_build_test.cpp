@@ -19,6 +19,7 @@
 
 #include "Converter/driver/tests/StandInTest.h"
 #include "Converter/driver/tests/TestInstallation.h"
+#include "ide/project/PathParts.h"
 #include "ide/project/ProjectBuilder.h"
 #include "ide/project/tests/BuildTestOutput.h"
 #include "platform/Registry.h"
@@ -466,6 +467,43 @@ TEST_F(KeilBuildTest, ConvertResultsOtherThanSuccess) {
   EXPECT_EQ(empty.BuildTarget(), 0);
   EXPECT_EQ(out.Matching("Failed to create 'main.obj' - AN INTERNAL ERROR OCCURED.").size(), 1u);
   EXPECT_EQ(empty.GetErrorCount(), 1);
+}
+
+}  // namespace
+}  // namespace ide
+
+namespace ide {
+namespace {
+
+// A file of no project compiled where no C51 is installed: nothing was
+// compiled, and the totals say so with the reason.
+TEST(LooseCompile, WithoutTheToolsIsAFailureWithItsReason) {
+  tooltest::ScratchFolder folder;
+  writeFile(folder / "loose.c", "void main(void) {}\n");
+  writeFile(folder / "loose.cpp", "int main() { return 0; }\n");
+  writeFile(folder / "start.a51", "END\n");
+  struct Case {
+    const char* source;
+    const char* reason;
+  } cases[] = {{"loose.c", "No back-end C compiler was found"},
+               {"start.a51", "No back-end assembler was found"},
+               {"loose.cpp", "C51.EXE was not found"}};
+  for (const Case& c : cases) {
+    test::RecordingOutput out;
+    BuildSetup setup;
+    setup.output = &out;
+    setup.folders.m_strBinaries = folder / "no-bin";
+    setup.convertLibrary = FAKE_CONVERT;
+    auto builder = CreateProjectBuilder(setup);
+    CFileInfo file(folder / c.source);
+    builder->SetFile(&file);
+    EXPECT_EQ(builder->CompileFile(), 0) << c.source;
+    EXPECT_EQ(builder->GetErrorCount(), 1) << c.source;
+    const std::string base = SplitPath(c.source).name;
+    EXPECT_EQ(out.Matching(base + ".obj - 1 error(s), 0 warning(s).").size(), 1u)
+        << c.source << testing::PrintToString(out.Lines());
+    EXPECT_GE(out.Matching(c.reason).size(), 1u) << c.source;
+  }
 }
 
 }  // namespace

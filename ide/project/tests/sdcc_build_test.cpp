@@ -3,8 +3,10 @@
 // the debugger's developer tool, each kind of failure as one counted line
 // that leads to its source, and the make steps around the tools.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +93,10 @@ class SdccBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy(std::string(SAMPLES_DIR) + "/traffic", folder.path(), fs::copy_options::recursive);
+    // The sources a minute old: every object a build writes is newer, however
+    // coarse the file system's clock.
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::minutes(1));
     Load();
   }
   void Load() {
@@ -322,6 +328,19 @@ TEST_F(SdccBuildTest, AModifiedOpenDocumentIsCompiledAndSavedFirstWhenAsked) {
 }
 
 // wrenfield-build, the command-line way through the whole path.
+// A source saved within the file system's time step after its object has
+// the object's time: it is out of date (its object may be the old text's).
+TEST_F(SdccBuildTest, ASourceAsOldAsItsObjectIsCompiledAgain) {
+  auto builder = Builder();
+  ASSERT_EQ(builder->BuildTarget(), 1);
+  struct stat object {};
+  ASSERT_EQ(::stat((folder / "lights.rel").c_str(), &object), 0);
+  const struct timespec same[2] = {object.st_mtim, object.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "lights.c").c_str(), same, 0), 0);
+  EXPECT_TRUE(builder->NeedsCompile(folder / "lights.c"));
+  EXPECT_FALSE(builder->NeedsCompile(folder / "main.c"));
+}
+
 TEST_F(SdccBuildTest, TheCommandLineBuildPrintsTheBuildLinesAndTheResult) {
   const std::string build = std::string(WRENFIELD_BUILD) + " " + folder / "traffic.uv2" + " 2>&1";
   EXPECT_EQ(commandOutput(build), "Build target...\nmain.c...\nlights.c...\ndelay.a51...\nLinking...\n"

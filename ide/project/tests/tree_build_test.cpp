@@ -30,6 +30,13 @@ class TreeBuildTest : public ::testing::Test {
   void SetUp() override {
     dir = test::FreshFolder("treebuild-");
     fs::copy(fs::path(SAMPLES_DIR) / "traffic", dir, fs::copy_options::recursive);
+    Backdate();
+  }
+  // Every file a minute old: what a build writes is newer, however coarse
+  // the file system's clock.
+  void Backdate() {
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::minutes(1));
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -67,6 +74,7 @@ TEST_F(TreeBuildTest, ALibraryAddedToTheProjectIsLinkedAndRelinkedWhenItChanges)
   // main.c calls the library's function.
   Spit(dir / "main.c", Slurp(dir / "main.c") + "extern int util_twice(int);\nint twice_cycles(void) { return util_twice(cycles); }\n");
   const fs::path library = MakeLibrary(dir / "libs");
+  Backdate();
   ASSERT_TRUE(tree.OpenProject((dir / "traffic.uv2").string()));
   ui.toAdd = {library.string()};
   tree.AddFiles("Source Group 1", dir.string());
