@@ -138,6 +138,7 @@ class CDebugController : public IDebugHost {
   std::string PCPaneText() const;                              // 153
 
   TDebugClass* Debugger() const;
+  DebugProject Project() const { return project_ ? project_() : DebugProject{}; }
   // The stops that stood since the session started (each ran the refresh).
   unsigned StopsHandled() const { return stops_; }
   unsigned long SliceInstructions() const { return slice_; }
@@ -145,7 +146,6 @@ class CDebugController : public IDebugHost {
   unsigned long long InstructionsRun() const { return instructions_; }
 
  private:
-  DebugProject Project() const { return project_ ? project_() : DebugProject{}; }
   void WriteStartReport();
   // The target halted by Stop Debug: FastHalt, polls, HaltOperation, 1 s.
   void HaltForStop();

@@ -70,4 +70,12 @@ bool CanStartDebug(const DebugProject& project) {
   return project.sdccOutputFormat == 1 ? OutputFileExists(project) : HexFileExists(project);
 }
 
+std::string StartDebugRefusal(const DebugProject& project) {
+  if (!project.open) return "Start Debug: no project is open";
+  if (CanStartDebug(project)) return {};
+  const std::string kind = project.sdccOutputFormat == 1 ? "OMF-51 output " : "HEX file ";
+  return "Start Debug: no program to load, build the project first (the " + kind + ProgramOf(project).path +
+         " does not exist)";
+}
+
 }  // namespace ide

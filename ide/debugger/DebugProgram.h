@@ -37,5 +37,8 @@ DebugProgram ProgramOf(const DebugProject& project);
 bool OutputFileExists(const DebugProject& project);
 bool HexFileExists(const DebugProject& project);
 bool CanStartDebug(const DebugProject& project);
+// Why a session cannot load the project's program (no project, the file
+// the output format names is missing); empty when it can.
+std::string StartDebugRefusal(const DebugProject& project);
 
 }  // namespace ide

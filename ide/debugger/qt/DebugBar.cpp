@@ -7,6 +7,10 @@ CDebugBar::CDebugBar(const QString& name, uint32_t id, DebugWindowKind kind, QMa
                      CDebugWindowRegistry* registry)
     : CSizingBar(name, id, frame), kind_(kind), registry_(registry) {
   if (registry_ != nullptr) registry_->Register(kind_, this);
+  // A bar shown after a stop reads the target then, not at its next stop.
+  connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (visible && onRefresh) onRefresh();
+  });
 }
 
 CDebugBar::~CDebugBar() {

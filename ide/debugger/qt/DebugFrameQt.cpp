@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "debug/engine/ModuleClass.h"
+#include "ide/project/PrjInfo.h"
 #include "ide/debugger/DebugDialogs.h"
 #include "ide/debugger/qt/DebugDialogsQt.h"
 #include "ide/debugger/qt/CpuFrame.h"
@@ -146,20 +147,10 @@ CDebugFrameQt::~CDebugFrameQt() {
 }
 
 DebugProject CDebugFrameQt::ProjectOf(IProjectHost& host) {
+  // The program and its format come from the project record.
+  if (const CPrjInfo* record = host.ProjectRecord()) return DebugProjectOf(*record, host.IsProjectOpen());
   DebugProject p;
-  p.open = host.IsProjectOpen();
-  if (!p.open) return p;
-  p.folder = host.ProjectFolder();
-  // Until the project record lands: the linker's output beside the
-  // project file, named as the project (the OMF-51 file has no extension).
-  const std::string stem = std::filesystem::path(host.ProjectPath()).stem().string();
-  p.sdccOutputFormat = 1;
-  p.outputFile = stem;
-  p.hexFile = stem + ".hex";
-  if (!std::filesystem::exists(p.folder + stem) && std::filesystem::exists(p.folder + p.hexFile))
-    p.sdccOutputFormat = 0;
-  for (const ProjectTreeItem& item : host.TreeItems())
-    if (item.kind == ProjectTreeItem::Kind::File) p.files.push_back(p.folder + item.text);
+  p.open = false;  // a host without a record names no program
   return p;
 }
 
@@ -189,6 +180,7 @@ bool CDebugFrameQt::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
       return answer(true, controller_.IsCpuWindowOpen(), [this] { controller_.OnViewCpu(); });
     default: break;
   }
+  if (id == ID_DBG_START && kind == CmdMsg::Update) ShowWhyStartDebugIsGreyed();
   if (std::optional<bool> enabled = controller_.CommandEnabled(id))
     return answer(*enabled, false, [this, id] { controller_.ExecuteCommand(id); });
   // The View items of the debug bars.
@@ -198,6 +190,17 @@ bool CDebugFrameQt::OnCmdMsg(uint32_t id, CmdMsg kind, CCmdUI* ui) {
   if (!barItem) return false;
   CDebugBar* bar = BarOfViewCommand(id);
   return answer(session && bar != nullptr, bar != nullptr && bar->isVisible(), [this, id] { ToggleBar(id); });
+}
+
+void CDebugFrameQt::ShowWhyStartDebugIsGreyed() {
+  QAction* start = frame_.Action(ID_DBG_START);
+  if (start == nullptr) return;
+  if (!startTipKept_) {
+    startTip_ = start->statusTip();
+    startTipKept_ = true;
+  }
+  const std::string why = controller_.IsDebugSessionActive() ? std::string() : StartDebugRefusal(controller_.Project());
+  start->setStatusTip(why.empty() ? startTip_ : QString::fromStdString(why));
 }
 
 void CDebugFrameQt::ToggleBar(uint32_t id) {
@@ -530,8 +533,10 @@ void CDebugFrameQt::ArrangeTargetBars() {
     target_->hide();
   }
   if (!targetCategory_.empty()) return;  // made with the first session's categories
+  // Docked at the right, one below the other: floated, they would stand
+  // over the source and over each other.
   for (const TargetCategoryBar& c : TargetCategoryBars(controller_.Debugger()))
-    targetCategory_.push_back(MakeBar(c.name, c.id, DebugWindowKind::TargetCategory, BarSide::None, 300, 100));
+    targetCategory_.push_back(MakeBar(c.name, c.id, DebugWindowKind::TargetCategory, BarSide::Right, 300, 100));
 }
 
 void CDebugFrameQt::DestroyDebugBars() {
@@ -904,7 +909,7 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
     case DebugWindowKind::TargetCategory: {
       std::vector<std::pair<int, std::string>> categories;
       for (const TargetCategoryBar& c : TargetCategoryBars(controller_.Debugger()))
-        if (kind == DebugWindowKind::Target || c.id == id) categories.emplace_back(c.category, c.name);
+        if (kind == DebugWindowKind::Target || c.id == id) categories.emplace_back(c.category + 1, c.name);  // numbered from 1
       if (kind == DebugWindowKind::Target) {
         auto* w = new CTargetBarWidget(listHost_, categories, bar);
         refresh = [w] { w->Refresh(); };

@@ -142,6 +142,8 @@ class CDebugFrameQt : public QObject,
   void ShareBottomRow();
   void SetDebugKeys(bool session);
   void ToggleBar(uint32_t id);
+  // Start Debug's status text: why it is greyed, or its own prompt.
+  void ShowWhyStartDebugIsGreyed();
   CDebugBar* BarById(uint32_t id) const;
   // The bar a View item shows or hides.
   CDebugBar* BarOfViewCommand(uint32_t id) const;
@@ -211,6 +213,8 @@ class CDebugFrameQt : public QObject,
   unsigned floated_ = 0;  // bars floated at their creation
   std::map<uint32_t, QAction*> categoryActions_;
   std::map<uint32_t, QList<QKeySequence>> savedKeys_;
+  QString startTip_;
+  bool startTipKept_ = false;
 };
 
 }  // namespace ide

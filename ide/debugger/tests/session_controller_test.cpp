@@ -197,14 +197,15 @@ TEST(DebugStart, EnabledOnlyWithTheProgramAndNoBuildOrSession) {
     const char* hex;
     bool build;
     bool enabled;
+    const char* refusal;  // what the status pane says (a part of it)
   } cases[] = {
-      {"omf", true, 1, "pulse", "missing.hex", false, true},
-      {"hex", true, 0, "missing", "pulse.hex", false, true},
-      {"no project", false, 1, "pulse", "pulse.hex", false, false},
-      {"omf missing", true, 1, "missing", "pulse.hex", false, false},
-      {"hex missing", true, 0, "pulse", "missing.hex", false, false},
-      {"a folder", true, 0, "pulse", "", false, false},
-      {"in a build", true, 1, "pulse", "pulse.hex", true, false},
+      {"omf", true, 1, "pulse", "missing.hex", false, true, ""},
+      {"hex", true, 0, "missing", "pulse.hex", false, true, ""},
+      {"no project", false, 1, "pulse", "pulse.hex", false, false, "no project is open"},
+      {"omf missing", true, 1, "missing", "pulse.hex", false, false, "build the project first (the OMF-51 output "},
+      {"hex missing", true, 0, "pulse", "missing.hex", false, false, "missing.hex does not exist"},
+      {"a folder", true, 0, "pulse", "", false, false, "build the project first"},
+      {"in a build", true, 1, "pulse", "pulse.hex", true, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,6 +218,11 @@ TEST(DebugStart, EnabledOnlyWithTheProgramAndNoBuildOrSession) {
     ide.frame.buildRunning = c.build;
     EXPECT_EQ(ide.controller.OnUpdateStartDebug(), c.enabled);
     EXPECT_EQ(ide.controller.CommandEnabled(ID_DBG_START), c.enabled);
+    const std::string refusal = StartDebugRefusal(p);
+    if (*c.refusal == 0)
+      EXPECT_EQ(refusal, "");
+    else
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
   }
   Ide ide(pulse.project);
   ide.Start();

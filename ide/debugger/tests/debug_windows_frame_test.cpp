@@ -1,0 +1,170 @@
+// The debug windows of a session in the main frame under a real X server:
+// what their rows show at a stop against pathwise-debug on the same
+// program, where they open, and what the IDE keeps of them. The pictures
+// go to build-test/ide-screens/.
+#include "ide/debugger/tests/FrameFixture.h"
+
+namespace ide {
+
+namespace {
+
+// One row of a target list: "NAME(L:0xAA)" and "0xVV".
+struct RegisterRow {
+  QString name;
+  QChar space;
+  unsigned address = 0;
+  unsigned value = 0;
+};
+
+std::vector<RegisterRow> RegisterRows(const CWatchList& list) {
+  std::vector<RegisterRow> rows;
+  const QRegularExpression cell("^(\\w+)\\((\\w):0x([0-9A-F]{2})\\)$");
+  for (int r = 0; r < list.RowCount(); ++r) {
+    const QRegularExpressionMatch m = cell.match(QString::fromStdString(list.CellText(r, 0)));
+    if (!m.hasMatch()) continue;
+    rows.push_back({m.captured(1), m.captured(2)[0], m.captured(3).toUInt(nullptr, 16),
+                    QString::fromStdString(list.CellText(r, 1)).toUInt(nullptr, 16)});
+  }
+  return rows;
+}
+
+QStringList Names(const std::vector<RegisterRow>& rows) {
+  QStringList names;
+  for (const RegisterRow& r : rows) names << r.name;
+  return names;
+}
+
+// The SFR bytes of the second stop on pulse.c:28, where P1 and IE differ
+// from their reset values.
+constexpr const char* kTwoStopsAt28 = "break pulse.c:28; go; go; mem sfr:0x80:0x80";
+
+bool StopTwiceAt28(Ide& ide) {
+  if (!ide.Run(33017)) return false;
+  ide.controller().ToggleBreakpointAt(0xE6, false);
+  return ide.Run(32775) && ide.Run(32775) && ide.controller().Debugger()->RetPCCounter() == 0xE6;
+}
+
+}  // namespace
+
+class DebugWindowsFrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Each category window lists its own category's registers with the values
+  // of the stop, read when it opens after the stop; the windows open beside
+  // the source, none over it or over another.
+  void TargetWindowsShowTheirOwnCategoryAtTheStop() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    const std::map<unsigned, unsigned> sfr = PeerBytes(Peer(session.folder.path, kTwoStopsAt28), "sfr");
+    QCOMPARE(sfr.size(), std::size_t(128));
+    QVERIFY(sfr.at(0x90) != 0xFF && sfr.at(0xA8) != 0x00);  // P1 and IE moved off their reset values
+    QVERIFY(StopTwiceAt28(ide));
+    const std::vector<TargetCategoryBar> categories = TargetCategoryBars(ide.controller().Debugger());
+    QVERIFY(categories.size() >= 5);
+    // View > Target: a pop-up of the categories, each item enabled.
+    ide.frame()->UpdateAllCommands();
+    QMenu* view = nullptr;
+    for (QAction* a : ide.frame()->menuBar()->actions())
+      if (a->text() == "&View") view = a->menu();
+    QVERIFY(view != nullptr);
+    QAction* target = view->actions().value(10);
+    QVERIFY(target != nullptr && target->menu() != nullptr);
+    QVERIFY(target->isEnabled());
+    QCOMPARE(target->menu()->actions().size(), static_cast<qsizetype>(categories.size()));
+    for (QAction* item : target->menu()->actions()) QVERIFY2(item->isEnabled(), qPrintable(item->text()));
+    std::map<QString, QStringList> names;
+    std::vector<CDebugBar*> shown;
+    const char sfrLetter = MemorySpaceLetter(LOC_SFR);
+    for (const TargetCategoryBar& c : categories) {
+      QVERIFY(ide.Run(c.id));  // its View item
+      CDebugBar* bar = ide.debugger->Bar(QString::fromStdString(c.name).remove('&').toStdString());
+      QVERIFY(bar != nullptr && bar->isVisible());
+      shown.push_back(bar);
+      auto* w = qobject_cast<CTargetCategoryBarWidget*>(bar->widget());
+      QVERIFY(w != nullptr);
+      QCOMPARE(w->Bar().list.Mask(), static_cast<unsigned short>(1u << c.category));
+      QVERIFY(w->findChild<QWidget*>(QString::number(kCategoryBarListId)) != nullptr);
+      const std::vector<RegisterRow> rows = RegisterRows(w->Bar().list);
+      QCOMPARE(static_cast<int>(rows.size()), w->Bar().list.RowCount());
+      for (const RegisterRow& r : rows)
+        if (r.space == QChar(sfrLetter)) QVERIFY2(r.value == sfr.at(r.address), qPrintable(QString::fromStdString(c.name) + " " + r.name));
+      names[QString::fromStdString(c.name).remove('&')] = Names(rows);
+    }
+    for (const char* port : {"P0", "P1", "P2", "P3"}) QVERIFY2(names["Ports"].contains(port), qPrintable(names["Ports"].join(',')));
+    for (const char* timer : {"TCON", "TMOD", "TL0", "TH0"}) QVERIFY(names["Timer/Counter"].contains(timer));
+    QVERIFY(!names["Timer/Counter"].contains("P1"));
+    for (const char* serial : {"SCON", "SBUF"}) QVERIFY(names["Serial Port"].contains(serial));
+    QCOMPARE(names["Interrupts"], (QStringList{"IE", "IP"}));
+    QVERIFY(names["CPU"].contains("SP"));
+    // Readable where they stand: beside the source and apart from each other.
+    QTest::qWait(100);
+    const QRect source(ide.frame()->MdiArea()->mapToGlobal(QPoint(0, 0)), ide.frame()->MdiArea()->size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const QRect r(shown[i]->mapToGlobal(QPoint(0, 0)), shown[i]->size());
+      QVERIFY2(!r.intersects(source), qPrintable(shown[i]->objectName()));
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        QVERIFY(!r.intersects(QRect(shown[j]->mapToGlobal(QPoint(0, 0)), shown[j]->size())));
+    }
+    QVERIFY(Picture(ide.frame(), Shot("debug-20-target-windows.png")));
+    // The tabbed form: each list carries its category's number.
+    ide.app->GetDebugOptions()->targetInOneSpace = true;
+    ide.debugger->ArrangeDebugBars();
+    ide.debugger->UpdateDebugMenus();
+    QVERIFY(ide.Run(ID_VIEW_TARGET));
+    auto* tabbed = qobject_cast<CTargetBarWidget*>(ide.debugger->Bar("Target")->widget());
+    QVERIFY(tabbed != nullptr);
+    QCOMPARE(tabbed->Bar().categories.size(), categories.size());
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+      const CCategoryList& list = tabbed->Bar().categories[i];
+      QCOMPARE(list.categoryNumber, categories[i].category + 1);
+      QVERIFY(tabbed->findChild<QWidget*>(QString::number(categories[i].category + 1)) != nullptr);
+      for (const RegisterRow& r : RegisterRows(list))
+        if (r.space == QChar(sfrLetter)) QCOMPARE(r.value, sfr.at(r.address));
+    }
+    QVERIFY(Picture(ide.frame(), Shot("debug-21-target-tabbed.png")));
+    QVERIFY(ide.Run(34108));
+  }
+
+  // A project whose output is named apart from its project file debugs its
+  // own output; once that file is gone, Start Debug is greyed and the
+  // status pane says why.
+  void TheProgramIsTheProjectsOwnOutput() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    const std::string folder = session.folder.path;
+    std::filesystem::rename(folder + "pulse", folder + "firmware");
+    ide.record.SetOutputName("firmware");  // the output name of the SDCC settings
+    QCOMPARE(QString::fromStdString(ide.record.GetOutputFile()), QString::fromStdString(folder + "firmware"));
+    QVERIFY(ide.Run(33017));
+    QCOMPARE(ide.controller().Debugger()->RetPCCounter(), 0xBDu);  // main, where pathwise-debug's start-up stops
+    QVERIFY(ide.Run(34108));
+    std::filesystem::remove(folder + "firmware");
+    ide.frame()->UpdateAllCommands();
+    QVERIFY(!ide.frame()->CommandState(33017).enabled);
+    QAction* start = ide.frame()->Action(33017);
+    QVERIFY(start != nullptr);
+    start->showStatusText(ide.frame());
+    const QString why = ide.frame()->statusBar()->currentMessage();
+    QVERIFY2(why.contains(QString::fromStdString(folder + "firmware")) && why.contains("build", Qt::CaseInsensitive),
+             qPrintable(why));
+    // Built again (the file back): enabled, and the pane's usual prompt.
+    std::filesystem::copy_file(Source("samples/pulse/pulse.omf"), folder + "firmware");
+    ide.frame()->UpdateAllCommands();
+    QVERIFY(ide.frame()->CommandState(33017).enabled);
+    start->showStatusText(ide.frame());
+    QVERIFY(!ide.frame()->statusBar()->currentMessage().contains("firmware"));
+  }
+};
+
+}  // namespace ide
+
+int main(int argc, char** argv) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");  // no session bus under xvfb
+  QApplication app(argc, argv);
+  ide::DebugWindowsFrameTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "debug_windows_frame_test.moc"
