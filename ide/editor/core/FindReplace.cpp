@@ -3,8 +3,8 @@
 // ReplaceSelection. Two choices keep the loops finite and the results
 // sound: after an empty match the next search starts one character on,
 // and the replace step matches again with the pattern unescaped as the
-// search unescaped it. Replace All runs from the first match to the end of
-// the text or block, never wrapping, and is one undo group.
+// search unescaped it. Replace All runs over the whole text or block from
+// its start, never wrapping, and is one undo group.
 #include "ide/editor/core/FindReplace.h"
 
 #include <algorithm>
@@ -128,7 +128,7 @@ bool FindDialogMarkAll(CTextViewCore& view, const SFindSettings& settings, ide::
 
 uint32_t CReplaceRun::Flags() const { return SearchFlags(settings.matchCase, settings.wholeWord, regExp, false); }
 
-bool CReplaceRun::FindStep() {
+bool CReplaceRun::FindStep(bool tell) {
   CTextPos found;
   int length;
   if (settings.selectionScope) {
@@ -138,7 +138,7 @@ bool CReplaceRun::FindStep() {
     length = m_view.FindText(settings.findWhat, m_ptFoundAt, Flags(), false, found);
   }
   if (length < 0) {
-    Tell(m_pPrompt, CTextViewCore::NotFoundMessage(settings.findWhat, Flags()));
+    if (tell) Tell(m_pPrompt, CTextViewCore::NotFoundMessage(settings.findWhat, Flags()));
     m_bFound = false;
     settings.current = settings.selectionScope ? settings.blockStart : CTextPos{0, 0};
     return false;
@@ -208,19 +208,19 @@ bool CReplaceRun::Replace() {
   return FindStep();
 }
 
-bool CReplaceRun::ReplaceAll() {
-  if (!m_bFound) {
-    m_ptFoundAt = settings.current;
-    if (!FindStep()) return false;
-  }
+int CReplaceRun::ReplaceAll() {
+  // The whole scope, from its start, whatever was found before.
+  m_ptFoundAt = settings.selectionScope ? settings.blockStart : CTextPos{0, 0};
   CLucidTextBuffer* buffer = m_view.GetBuffer();
-  if (buffer == nullptr) return false;
+  if (buffer == nullptr || !FindStep(true)) return 0;
   buffer->BeginUndoGroup(false);
-  int newLength = 0;
+  int replaced = 0, newLength = 0;
   while (ReplaceStep(newLength)) {
+    ++replaced;
     AfterReplace(newLength);
-    if (!FindStep()) break;
+    if (!FindStep(false)) break;
   }
   buffer->FlushUndoGroup(&m_view);
-  return m_bFound;
+  if (replaced > 0) Tell(m_pPrompt, std::to_string(replaced) + " occurrence(s) have been replaced.");
+  return replaced;
 }

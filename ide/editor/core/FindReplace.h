@@ -69,10 +69,13 @@ class CReplaceRun {
   SReplaceSettings settings;
   bool regExp = false;  // cleared at every opening
 
-  // The buttons; each returns whether the last find step found a match.
+  // Find Next and Replace: whether the last find step found a match.
   bool FindNext();
   bool Replace();
-  bool ReplaceAll();
+  // Every match of the scope (the whole file, or the block), from its
+  // start, as one undo group; then "N occurrence(s) have been replaced.",
+  // or the not-found message when there was none. The number replaced.
+  int ReplaceAll();
 
   bool Found() const { return m_bFound; }
   CTextPos FoundAt() const { return m_ptFoundAt; }
@@ -80,9 +83,9 @@ class CReplaceRun {
 
  private:
   uint32_t Flags() const;
-  // Selects the next match from found-at in the scope; the message and a
-  // restart position when there is none.
-  bool FindStep();
+  // Selects the next match from found-at in the scope; a restart position
+  // and (when `tell`) the message when there is none.
+  bool FindStep(bool tell = true);
   // Replaces the selected match; false when a regular expression no longer
   // matches it. newLength: the replacement's length.
   bool ReplaceStep(int& newLength);

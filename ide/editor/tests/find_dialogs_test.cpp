@@ -232,10 +232,10 @@ class FindDialogsTest : public QObject {
     Click(dialog, 2017);
     QCOMPARE(Lines(doc.buffer), (std::vector<std::string>{"ab long", "long long ab"}));
     QCOMPARE(dialog.Settings().blockEnd, (CTextPos{9, 1}));
-    QCOMPARE(prompt.Records().back().request.text, std::string("Cannot find the string \"ab\"."));
+    QCOMPARE(prompt.Records().back().request.text, std::string("3 occurrence(s) have been replaced."));
   }
 
-  void replaceAllEndsWithTheMessageWithoutWrapAndUndoesAtOnce() {
+  void replaceAllCoversTheWholeFileTellsHowManyAndUndoesAtOnce() {
     Doc doc("x1 x2\r\nx3");
     doc.view.SetCursorPos({1, 0});
     CReplaceDlg dialog(doc.view, FindTextHistory(), ReplaceTextHistory(), &prompt);
@@ -246,9 +246,9 @@ class FindDialogsTest : public QObject {
     dialog.Open(s);
     dialog.show();
     Click(dialog, 2017);
-    QCOMPARE(Lines(doc.buffer), (std::vector<std::string>{"x1 yy2", "yy3"}));
+    QCOMPARE(Lines(doc.buffer), (std::vector<std::string>{"yy1 yy2", "yy3"}));
     QCOMPARE(prompt.Records().size(), size_t{1});
-    QCOMPARE(prompt.Records()[0].request.text, std::string("Cannot find the string \"x\"."));
+    QCOMPARE(prompt.Records()[0].request.text, std::string("3 occurrence(s) have been replaced."));
     QVERIFY(dialog.isVisible());
     doc.view.OnEditUndo();
     QCOMPARE(Lines(doc.buffer), (std::vector<std::string>{"x1 x2", "x3"}));
@@ -266,8 +266,7 @@ class FindDialogsTest : public QObject {
     Control<QCheckBox>(dialog, 2007)->click();
     Click(dialog, 2017);
     QCOMPARE(Lines(doc.buffer)[0], std::string("<ABC> and <abc>"));
-    QCOMPARE(prompt.Records().back().request.text,
-             std::string("Cannot find a match for the regular expression \"abc\"."));
+    QCOMPARE(prompt.Records().back().request.text, std::string("2 occurrence(s) have been replaced."));
   }
 
   void patternMenusInsertAtTheCaret() {

@@ -167,25 +167,33 @@ TEST_F(ReplaceFixture, FindNextSkipsOneCharacter) {
   EXPECT_EQ(r.settings.current, (CTextPos{0, 0}));
 }
 
-TEST_F(ReplaceFixture, ReplaceAllRunsToTheEndWithoutWrapAsOneUndoStep) {
+TEST_F(ReplaceFixture, ReplaceAllCoversTheWholeFileFromItsStartAsOneUndoStep) {
+  // The cursor stands after the first match, and a Replace had found the
+  // second one: the whole file is replaced all the same, and told.
   Open({"x1 x2", "x3"});
   CReplaceRun& r = Run("x", "yy");
   r.settings.current = {1, 0};
-  EXPECT_FALSE(r.ReplaceAll());
-  EXPECT_EQ(view->Lines(), (std::vector<std::string>{"x1 yy2", "yy3"}));
-  EXPECT_EQ(Texts(prompt), (std::vector<std::string>{"Cannot find the string \"x\"."}));
+  ASSERT_TRUE(r.FindNext());
+  EXPECT_EQ(r.FoundAt(), (CTextPos{3, 0}));
+  EXPECT_EQ(r.ReplaceAll(), 3);
+  EXPECT_EQ(view->Lines(), (std::vector<std::string>{"yy1 yy2", "yy3"}));
+  EXPECT_EQ(Texts(prompt), (std::vector<std::string>{"3 occurrence(s) have been replaced."}));
   CTextPos cursor;
   ASSERT_TRUE(view->buffer.Undo(cursor));
   EXPECT_EQ(view->Lines(), (std::vector<std::string>{"x1 x2", "x3"}));
+  EXPECT_FALSE(view->buffer.CanUndo());
+  EXPECT_FALSE(view->buffer.IsModified());
 }
 
 TEST_F(ReplaceFixture, ReplaceAllInSelectionMovesTheBlockEnd) {
   Open({"ab ab", "ab ab ab"});
   CReplaceRun& r = Run("ab", "long");
   r.settings.selectionScope = r.settings.selectionEnabled = true;
-  r.settings.current = r.settings.blockStart = {3, 0};
+  r.settings.blockStart = {3, 0};
   r.settings.blockEnd = {5, 1};  // ends after the second match of line 1
-  r.ReplaceAll();
+  r.settings.current = {0, 1};   // the cursor inside the block: the block is replaced from its start
+  EXPECT_EQ(r.ReplaceAll(), 3);
+  EXPECT_EQ(Texts(prompt), (std::vector<std::string>{"3 occurrence(s) have been replaced."}));
   EXPECT_EQ(view->Lines(), (std::vector<std::string>{"ab long", "long long ab"}));
   EXPECT_EQ(r.settings.blockEnd, (CTextPos{9, 1}));
   EXPECT_EQ(r.settings.blockStart, (CTextPos{3, 0}));
@@ -198,13 +206,15 @@ TEST_F(ReplaceFixture, RegularExpressionReplacement) {
     std::string find, with;
     bool matchCase;
     std::vector<std::string> expected;
+    int replaced;
   } cases[] = {
-      {{"ABC abc"}, "abc", "x", false, {"x x"}},
-      {{"ABC abc"}, "abc", "x", true, {"ABC x"}},
-      {{"a\t \tb c"}, "[ \\t]+", "_", true, {"a_b_c"}},  // unescaped as the search does
-      {{"f(12, 7)"}, "([0-9]+)", "<\\1&>", true, {"f(<1212>, <77>)"}},
-      {{"abc"}, "x*", "-", true, {"-a-b-c"}},  // empty matches end at the line's end
-      {{"one"}, "(o)", "\\9", true, {"ne"}},
+      {{"ABC abc"}, "abc", "x", false, {"x x"}, 2},
+      {{"ABC abc"}, "abc", "x", true, {"ABC x"}, 1},
+      {{"a\t \tb c"}, "[ \\t]+", "_", true, {"a_b_c"}, 2},  // unescaped as the search does
+      {{"f(12, 7)"}, "([0-9]+)", "<\\1&>", true, {"f(<1212>, <77>)"}, 2},
+      {{"abc"}, "x*", "-", true, {"-a-b-c"}, 3},  // empty matches end at the line's end
+      {{"one"}, "(o)", "\\9", true, {"ne"}, 1},
+      {{"one"}, "z+", "y", true, {"one"}, 0},
   };
   for (const Case& c : cases) {
     Open(c.lines);
@@ -212,10 +222,12 @@ TEST_F(ReplaceFixture, RegularExpressionReplacement) {
     CReplaceRun& r = Run(c.find, c.with);
     r.regExp = true;
     r.settings.matchCase = c.matchCase;
-    r.ReplaceAll();
+    EXPECT_EQ(r.ReplaceAll(), c.replaced) << c.find;
     EXPECT_EQ(view->Lines(), c.expected) << c.find;
-    ASSERT_FALSE(prompt.Records().empty()) << c.find;
-    EXPECT_EQ(Texts(prompt).back(), "Cannot find a match for the regular expression \"" + c.find + "\".");
+    EXPECT_EQ(Texts(prompt), std::vector<std::string>{
+                                 c.replaced > 0 ? std::to_string(c.replaced) + " occurrence(s) have been replaced."
+                                                : "Cannot find a match for the regular expression \"" + c.find + "\"."})
+        << c.find;
   }
 }
 
@@ -231,7 +243,7 @@ TEST_F(ReplaceFixture, EmptyMatchesWithEmptyReplacementEnd) {
 TEST_F(ReplaceFixture, NothingFoundLeavesTheText) {
   Open({"abc"});
   CReplaceRun& r = Run("zz", "y");
-  EXPECT_FALSE(r.ReplaceAll());
+  EXPECT_EQ(r.ReplaceAll(), 0);
   EXPECT_EQ(view->Lines(), (std::vector<std::string>{"abc"}));
   EXPECT_FALSE(view->buffer.CanUndo());
   EXPECT_EQ(prompt.Records().size(), 1u);
@@ -255,7 +267,7 @@ TEST(ReplaceAllLarge, HundredThousandMatchesAllReplaced) {
   std::string expected;
   for (int i = 0; i < 100; ++i) expected += "c ";
   EXPECT_EQ(view.Lines(), std::vector<std::string>(1000, expected));
-  EXPECT_EQ(prompt.Records().size(), 1u);
+  EXPECT_EQ(Texts(prompt), std::vector<std::string>{"100000 occurrence(s) have been replaced."});
 }
 
 }  // namespace
