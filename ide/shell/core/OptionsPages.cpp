@@ -153,14 +153,19 @@ void CDirsPageModel::OnSetDefault(const DirectorySettings& settings, const std::
   TakeListBack();
   list.clear();
   shown = -1;
+  // A Linux root joins its folders with '/', a Windows one with '\\', as
+  // the project's Keil folders are joined.
+  const bool slash = keilRoot.find('/') != std::string::npos && keilRoot.find('\\') == std::string::npos;
+  const char sep = slash ? '/' : '\\';
   std::string k = keilRoot;
   while (!k.empty() && (k.back() == '\\' || k.back() == '/')) k.pop_back();
-  SplitFolders(k + "\\c51\\Bin", arrays_[kBinary]);
-  SplitFolders(k + "\\c51\\Inc", arrays_[kRegfile]);
+  auto keil = [&](const char* leaf) { return k + sep + "c51" + sep + leaf; };
+  SplitFolders(keil("Bin"), arrays_[kBinary]);
+  SplitFolders(keil("Inc"), arrays_[kRegfile]);
   SplitFolders(stdInclude, arrays_[kInclude]);
   SplitFolders(stdLib, arrays_[kLibrary]);
-  SplitFolders(k + "\\c51\\Inc", arrays_[kInclude]);
-  SplitFolders(k + "\\c51\\Lib", arrays_[kLibrary]);
+  SplitFolders(keil("Inc"), arrays_[kInclude]);
+  SplitFolders(keil("Lib"), arrays_[kLibrary]);
   SetOutputLocation(settings);
   comboSelection = 0;
   SplitFolders(projectFolder_, arrays_[kSource]);

@@ -188,6 +188,29 @@ TEST_F(DirsPage, SetDefaultMergesOnceAndKeepsTypedEntries) {
   EXPECT_EQ(page.list.size(), 2u);
 }
 
+TEST_F(DirsPage, SetDefaultJoinsTheKeilFoldersWithTheRootsOwnSeparator) {
+  // A root the installation turned to '/' gets '/' joins; a Windows one '\\'.
+  struct Case {
+    const char* root;
+    const char* bin;
+    const char* inc;
+    const char* lib;
+  } cases[] = {
+      {"/opt/keil", "/opt/keil/c51/Bin", "/opt/keil/c51/Inc", "/opt/keil/c51/Lib"},
+      {"/opt/keil//", "/opt/keil/c51/Bin", "/opt/keil/c51/Inc", "/opt/keil/c51/Lib"},
+      {"C:\\Keil", "C:\\Keil\\c51\\Bin", "C:\\Keil\\c51\\Inc", "C:\\Keil\\c51\\Lib"},
+  };
+  for (const Case& c : cases) {
+    CDirsPageModel fresh;
+    fresh.Init({}, "/p/", "");
+    fresh.OnSetDefault({}, c.root, "", "");
+    EXPECT_EQ(fresh.Array(CDirsPageModel::kBinary), (Strings{c.bin})) << c.root;
+    EXPECT_EQ(fresh.Array(CDirsPageModel::kRegfile), (Strings{c.inc})) << c.root;
+    EXPECT_EQ(fresh.Array(CDirsPageModel::kInclude), (Strings{c.inc})) << c.root;
+    EXPECT_EQ(fresh.Array(CDirsPageModel::kLibrary), (Strings{c.lib})) << c.root;
+  }
+}
+
 TEST_F(DirsPage, SourceFilesAreShownReadOnly) {
   page.Init(settings, "/p/", "");
   page.OnSelchangeShowFor(CDirsPageModel::kSource);
