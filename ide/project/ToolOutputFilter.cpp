@@ -234,8 +234,9 @@ bool CSdccOutputFilter::Parse(const std::string& s, const std::string& runTool, 
   std::size_t pos = after;
   if (pos < s.size() && s[pos] == ' ') ++pos;
   if (StartsWith(s, pos, "syntax error:")) {
+    // The whole text: the words "syntax error" are the message, no number stands for them.
     p.type = 2;
-    p.text = TrimLeft(s.substr(pos + 13));
+    p.text = s.substr(pos);
     return true;
   }
   if (StartsWith(s, pos, "Error:")) {  // sdas8051

@@ -110,8 +110,9 @@ TEST(SdccOutputFilter, EveryMessageFormOfTheTools) {
       {"u.c:1: error 20: Undefined identifier 'x'", "sdcc", true, 2, "sdcc", 20, "u.c", 1, "Undefined identifier 'x'"},
       {"h.c:1: warning 190: ISO C forbids an empty source file", "sdcc", true, 1, "sdcc", 190, "h.c", 1,
        "ISO C forbids an empty source file"},
+      // The whole text after the line number: "syntax error" is the message's kind.
       {"s.c:1: syntax error: token -> '}' ; column 26", "sdcc", true, 2, "sdcc", 0, "s.c", 1,
-       "token -> '}' ; column 26"},
+       "syntax error: token -> '}' ; column 26"},
       {"h.c:1:21: fatal error: nothere.h: No such file or directory", "sdcc", true, 3, "sdcc", 0, "h.c", 1,
        "nothere.h: No such file or directory"},
       {"h.c:2:2: error: #error stop here", "sdcc", true, 2, "sdcc", 0, "h.c", 2, "#error stop here"},

@@ -186,7 +186,7 @@ TEST_F(SdccBuildTest, EachFailureIsOneCountedLineLeadingToItsSource) {
     void (*change)(CPrjInfo&);
   };
   const Case cases[] = {
-      {"syntax error", "main.c", "void main(void) { return }\n", "tool 2 sdcc:0 token -> '}' ; column 26 -> ", nullptr},
+      {"syntax error", "main.c", "void main(void) { return }\n", "tool 2 sdcc:0 syntax error: token -> '}' ; column 26 -> ", nullptr},
       {"undefined identifier", "main.c", "void main(void) { cycles2 = 1; }\n",
        "tool 2 sdcc:20 Undefined identifier 'cycles2' -> ", nullptr},
       {"missing header", "main.c", "#include \"nothere.h\"\nvoid main(void) {}\n",
