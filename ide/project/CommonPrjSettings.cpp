@@ -70,6 +70,23 @@ constexpr MemoryField kMemory[] = {
     {&CCommonPrjSettings::sdccIramSize, 16, 2}, {&CCommonPrjSettings::sdccXramSize, 17, 4},
 };
 
+// The range of each stored number, by its place in the image: what its
+// control can hold (a choice's buttons; a memory edit's 6 or 4 characters,
+// decimal or hexadecimal). A number out of it (a damaged or hand-made file)
+// is refused on loading, never handed to the tools.
+struct ValueRange {
+  const char* name;
+  std::uint32_t low, high;
+};
+constexpr ValueRange kRanges[20] = {
+    {"output kind", 0, 1},         {"build rule", 0, 2},        {"memory model", 0, 1},
+    {"output format", 0, 1},       {"tool set", 0, 1},          {"assembler radix", 0, 2},
+    {nullptr, 0, 0},               {nullptr, 0, 0},             {nullptr, 0, 0},
+    {nullptr, 0, 0},               {"CODE location", 0, 999999}, {"DATA location", 0, 9999},
+    {"IDATA location", 0, 9999},   {"XDATA location", 0, 999999}, {"STACK location", 0, 9999},
+    {"CODE limit", 0, 999999},     {"IRAM limit", 0, 9999},     {"XRAM limit", 0, 999999},
+    {nullptr, 0, 0},               {nullptr, 0, 0}};
+
 }  // namespace
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -214,6 +231,13 @@ bool CCommonPrjSettings::Serialize(CArchiveReader& ar) {
   next.imageReserved = static_cast<std::int32_t>(ar.ReadDword());
   for (std::int32_t& v : next.imageValues) v = static_cast<std::int32_t>(ar.ReadDword());
   for (std::string& t : next.imageTexts) t = Cut(ar.ReadString(0xFFFF));
+  for (std::size_t i = 0; i < next.imageValues.size() && !ar.Failed(); ++i) {
+    const ValueRange& range = kRanges[i];
+    const auto value = static_cast<std::uint32_t>(next.imageValues[i]);
+    if (range.name && (value < range.low || value > range.high))
+      ar.Fail(std::string("the ") + range.name + " " + std::to_string(value) + " is out of its range " +
+              std::to_string(range.low) + " to " + std::to_string(range.high));
+  }
   if (ar.Failed()) return false;
   next.SyncImage(true);
   *this = std::move(next);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "ide/project/PathParts.h"
+#include "ide/project/SettingsPages.h"
 #include "ide/project/WorkspaceTreeCore.h"
 
 namespace ide {
@@ -377,6 +378,7 @@ struct Reader {
   }
 
   bool OptLine(const std::string& line) {
+    using Page = CListingPageModel;
     ListingOptions& l = s.listing;
     if (StartsWith(line, "OPTLX ")) {
       std::size_t lt = line.find('<');
@@ -384,6 +386,17 @@ struct Reader {
       ReadNumberList(line.substr(0, lt), 6, {&l.pageWidth, &l.pageLength, &l.asmTabSpace});
       if (lt != std::string::npos && gt != std::string::npos && gt > lt)
         l.listingFolder = line.substr(lt + 1, gt - lt - 1);
+      // The Listing page's spin ranges (0: a value the file does not give).
+      const struct {
+        const char* name;
+        int value, low, high;
+      } ranges[] = {{"page width", l.pageWidth, Page::kWidthMin, Page::kWidthMax},
+                    {"page length", l.pageLength, Page::kLengthMin, Page::kLengthMax},
+                    {"tab space", l.asmTabSpace, Page::kTabMin, Page::kTabMax}};
+      for (const auto& r : ranges)
+        if (r.value != 0 && (r.value < r.low || r.value > r.high))
+          return Fail(std::string("The .opt file's \"OPTLX\" line: the ") + r.name + " " + std::to_string(r.value) +
+                      " is out of its range " + std::to_string(r.low) + " to " + std::to_string(r.high));
     } else if (StartsWith(line, "OPTLT ")) {
       ReadNumberList(line, 6, {&l.cListing, &l.asmListing, &l.linkerListing, &l.preprocessorListing,
                                &l.asmConditional, &l.asmSymbols, &l.asmCrossReference, &l.cConditional,
@@ -451,7 +464,11 @@ int CWorkspaceTreeCore::ReadProjectTexts(const std::string& uv2Text, const std::
       message = r.reason;
       return 0;
     }
-  for (const std::string& line : SplitLines(optText)) r.OptLine(line);
+  for (const std::string& line : SplitLines(optText))
+    if (!r.OptLine(line)) {
+      message = r.reason;
+      return 0;
+    }
   r.s.output.hexFormat = "HEX-80";
   r.consent.linkerInputFile = r.s.bl51Misc.controlFile;
   r.consent.useLinkerInputFile = r.s.bl51Misc.useControlFile != 0;

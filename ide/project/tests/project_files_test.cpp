@@ -184,7 +184,7 @@ TEST_F(ProjectFiles, ReadFailuresChangeNothing) {
   for (const Case& c : cases) {
     fs::remove(dir / "blinky.opt");
     Spit(uv2, c.uv2);
-    if (c.opt) Spit(dir / "blinky.opt", "OPTLX 1,2,3,<x>\r\n");
+    if (c.opt) Spit(dir / "blinky.opt", "OPTLX 100,60,3,<x>\r\n");
     CWorkspaceTreeCore tree;
     tree.table.targetName = "keep";
     CCommonPrjSettings s(kInc, kLib);
@@ -196,6 +196,29 @@ TEST_F(ProjectFiles, ReadFailuresChangeNothing) {
     EXPECT_EQ(tree.table.targetName, "keep") << c.what;
     EXPECT_EQ(s.c51.miscControls, "keep") << c.what;
     EXPECT_EQ(s.listing.pageWidth, 99) << c.what;
+  }
+}
+
+// A listing number of the .opt out of its page's range is refused, naming the field.
+TEST_F(ProjectFiles, ListingNumbersOutOfTheirRangesAreRefused) {
+  Spit(uv2, MinimalUv2(""));
+  struct Case {
+    const char* opt;
+    const char* reason;  // empty: read
+  } cases[] = {{"OPTLX 132,32760,16,<x>\r\n", ""},
+               {"OPTLX 0,0,0,<>\r\n", ""},  // a project's first save writes no listing numbers
+               {"OPTLX 500,60,8,<x>\r\n", "the page width 500 is out of its range 72 to 132"},
+               {"OPTLX 120,17,8,<x>\r\n", "the page length 17 is out of its range 18 to 32760"},
+               {"OPTLX 120,60,-4,<x>\r\n", "the tab space -4 is out of its range 1 to 16"},
+               {"OPTLX 120,99999999999,8,<x>\r\n", "the page length"}};
+  for (const Case& c : cases) {
+    Spit(dir / "blinky.opt", c.opt);
+    CWorkspaceTreeCore tree;
+    CCommonPrjSettings s(kInc, kLib);
+    std::string message;
+    EXPECT_EQ(tree.ReadProjectFiles(uv2, s, message), *c.reason ? 0 : 1) << c.opt << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << c.opt << message;
+    if (*c.reason) EXPECT_NE(message.find("\"OPTLX\""), std::string::npos) << message;
   }
 }
 
@@ -440,7 +463,8 @@ TEST_F(ProjectFiles, RandomSettingsRoundTrip) {
                    &l.asmCrossReference, &l.cAssemblyCode, &l.cConditional, &l.cSymbols, &l.cIncludeFiles,
                    &l.preprocessorListing})
       *f = pick(2);
-    l.pageLength = pick(200), l.pageWidth = pick(200), l.asmMacros = pick(3), l.asmTabSpace = pick(16);
+    // Within the Listing page's ranges: the reader refuses numbers the page cannot give.
+    l.pageLength = 18 + pick(200), l.pageWidth = 72 + pick(61), l.asmMacros = pick(3), l.asmTabSpace = 1 + pick(16);
     l.listingFolder = pick(2) ? ".\\" : "/l" + text();
     C51Options& c = s.c51;
     c.define = text(), c.undefine = text(), c.includePaths = text(), c.miscControls = text();
@@ -520,15 +544,28 @@ TEST_F(ProjectFiles, SdccFileDefaultsWhenMissingOrDamaged) {
   s.sdccDefine = "D";
   Write(tree, s);
   const std::string image = Slurp(dir / "blinky.sdcc");
+  // The image with one 32-bit value (entry: its place among the 20) replaced.
+  auto withValue = [&](int entry, std::uint32_t value) {
+    std::string bytes = image;
+    for (int b = 0; b < 4; ++b) bytes[8 + entry * 4 + b] = static_cast<char>(value >> (8 * b));
+    return bytes;
+  };
   struct Case {
     const char* what;
     std::optional<std::string> bytes;
     bool reason;
+    const char* named = "";  // the field the reason names
   } cases[] = {{"good", image, false},
                {"missing", std::nullopt, false},
                {"short", image.substr(0, 50), true},
                {"long", image + "x", true},
-               {"bad length", image.substr(0, 88) + "\xff\xff\xff\xff\xff\xff\x7f", true}};
+               {"bad length", image.substr(0, 88) + "\xff\xff\xff\xff\xff\xff\x7f", true},
+               // Numbers out of their fields' ranges never reach the tools.
+               {"IRAM limit", withValue(16, 0x80000080u), true, "the IRAM limit 2147483776 is out of its range 0 to 9999"},
+               {"IDATA location", withValue(12, 10000), true, "the IDATA location 10000 is out of its range 0 to 9999"},
+               {"code size", withValue(15, 1000000), true, "the CODE limit 1000000 is out of its range 0 to 999999"},
+               {"tool set", withValue(4, 7), true, "the tool set 7 is out of its range 0 to 1"},
+               {"negative model", withValue(2, 0xFFFFFFFFu), true, "the memory model 4294967295 is out of its range"}};
   for (const Case& c : cases) {
     fs::remove(dir / "blinky.sdcc");
     if (c.bytes) Spit(dir / "blinky.sdcc", *c.bytes);
@@ -539,6 +576,7 @@ TEST_F(ProjectFiles, SdccFileDefaultsWhenMissingOrDamaged) {
     std::string message;
     ASSERT_EQ(reader.ReadProjectFiles(uv2, r, message), 1) << c.what;
     EXPECT_EQ(!message.empty(), c.reason) << c.what << ": " << message;
+    EXPECT_NE(message.find(c.named), std::string::npos) << c.what << ": " << message;
     bool good = std::string(c.what) == "good";
     EXPECT_EQ(r.toolSet, good ? 1 : 0) << c.what;
     EXPECT_EQ(r.sdccDefine, good ? "D" : "") << c.what;
