@@ -324,7 +324,9 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
     if (type->isArithmetic() && !defaultFill && single->sonCount() != 1)
       context.report(this, formatMessage(280, nameText(object)));
     if (single->sonCount() > 0) {
-      CpppAst* name = isLiteral(initializer) ? nullptr : realize(this, object, target);
+      // A literal needs no target, but for a member pointer: its 0 is a
+      // "_ptom" temporary stored into the element.
+      CpppAst* name = isLiteral(initializer) && !type->isMemberPointer() ? nullptr : realize(this, object, target);
       initByExpression(context, object, type, name);
     } else {
       setSon(1, zeroOf(type, this));
