@@ -330,8 +330,9 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
     // binds to it, not to a copy of it, so C(C &) beside C(const C &) sees
     // whether the object is const, and a C(C &) that changes its source
     // changes the object given. So does a null pointer constant, which an
-    // int temporary would no longer be.
-    bool direct = plainLvalue || (value && CpppExpressions::isNullConstant(value));
+    // int temporary would no longer be, and a member-pointer value, whose
+    // "_ptom" record the argument temporaries make.
+    bool direct = plainLvalue || (value && (CpppExpressions::isNullConstant(value) || held->isMemberPointer()));
     if (value && !direct) {
       temporary = CpppStatements::makeTemporary(context, held, temporaryDeclaration);
       // A class value that is no lvalue was constructed for this copy: the
