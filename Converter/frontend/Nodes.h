@@ -1177,9 +1177,21 @@ class CpppAst_ClassBody : public CpppAst {
   void semPostAction(CpppSemContext& context) override;  // back to the scope and access before
   CpppScope* savedScope = nullptr;
   CpppScope* outerScope = nullptr;  // set when the body stands in a function definition's specifiers
+  CpppAst* enclosingClassFunctions = nullptr;  // the context's outermost list when this body began
 };
 
-CPPP_PLAIN_NODE(ClassFcts, CpppAst)     // function definitions moved out of a class body
+// Function definitions moved out of a class body. Those of a nested class
+// are walked among the outermost class's, each in a list of its own that
+// enters the nested member scope.
+class CpppAst_ClassFcts : public CpppAst {
+  CPPP_NODE_KIND
+  CPPP_SON_CONSTRUCTORS(ClassFcts)
+  void semPreAction(CpppSemContext& context) override;   // source order; into a nested class's scope
+  void semPostAction(CpppSemContext& context) override;  // back out
+  CpppScope* memberScope = nullptr;  // the nested class's members, for a list of one of its functions
+  CpppScope* savedScope = nullptr;
+  bool holdsNested = false;          // the outermost list, given nested classes' functions
+};
 
 // BaseSpec nodes.
 class CpppAst_BaseSpecList : public CpppAst {

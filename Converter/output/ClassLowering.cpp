@@ -410,6 +410,15 @@ void outputVirtualTable(CpppOutput& out, CpppAst_Type_Class* type) {
   out.writeTemplate("%T%n};%n", EMPTY);
 }
 
+// Whether a class defines a class, struct or union among its members.
+bool hasNestedDefinition(CpppAst* members) {
+  for (int32_t i = 0; i < members->sonCount(); ++i) {
+    CpppAst* member = members->son(i);
+    if (isKind(member, "ClassDef") || isKind(member, "UnionDef") || isKind(member, "StructDef")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
@@ -476,6 +485,13 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
 
   CpppAst* members = son(2);
   outputNestedClassNames(out, members);
+  // The prototypes of a nested class's members may name this class, whose
+  // struct follows theirs: its tag is declared first, at file scope, or C
+  // would take each such name for a new struct of the prototype's own.
+  if (hasNestedDefinition(members)) {
+    out.writeText(naming.cType);
+    out.writeTemplate(";%n", EMPTY);
+  }
   outputNestedDefinitions(out, members, cls.unmarked);
 
   out.catchUp(this, false);

@@ -8,8 +8,12 @@
 // Walk order (a ClassBody in a specifier list): ClassBody pre, ClassDef
 // pre, the head, the base list, the member list, ClassDef post (the class
 // completes), the moved member function definitions, ClassBody post. So
-// the member functions see the complete class.
+// the member functions see the complete class. A class nested in another
+// hands its moved definitions to the outermost class's list, so they are
+// walked once every enclosing class is complete too.
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Objects.h"
@@ -65,6 +69,7 @@ void CpppAst_ClassBody::semPreAction(CpppSemContext& context) {
     context.accessStack.applyAt(context.accessDepth, context.currentAccess);
   ++context.accessDepth;
   savedScope = context.currentScope;
+  enclosingClassFunctions = context.outermostClassFunctions;
   auto* definition = son(0)->asClassDef();
   CpppAst* head = definition ? definition->son(0) : nullptr;
   CpppScope* around = outerScope ? outerScope : context.currentScope;
@@ -95,9 +100,27 @@ void CpppAst_ClassBody::semPreAction(CpppSemContext& context) {
     functions->addSon(member);
     list->setSon(i, prototype);
   }
+  // A class nested in a class still being defined: its member bodies see
+  // the enclosing classes complete, so its functions join the outermost
+  // class's list and are walked from there, each in this class's scope.
+  if (enclosingClassFunctions && CpppScope::isClassScope(declaring)) {
+    if (functions->sonCount() == 0) return;
+    auto* outermost = static_cast<CpppAst_ClassFcts*>(enclosingClassFunctions);
+    outermost->holdsNested = true;
+    for (int32_t i = 0; i < functions->sonCount(); ++i) {
+      auto* one = new CpppAst_ClassFcts();
+      one->memberScope = members;
+      one->addSon(functions->son(i));
+      outermost->addSon(one);
+    }
+    functions->clearSons();
+  } else {
+    context.outermostClassFunctions = functions;
+  }
 }
 
 void CpppAst_ClassBody::semPostAction(CpppSemContext& context) {
+  context.outermostClassFunctions = enclosingClassFunctions;
   if (context.accessDepth > 0) --context.accessDepth;
   CpppRefListItem* entry = context.accessStack.at(context.accessDepth);
   if (entry && static_cast<CpppRefListNodeItem*>(entry)->value)
@@ -106,6 +129,32 @@ void CpppAst_ClassBody::semPostAction(CpppSemContext& context) {
 }
 
 void CpppAst_ClassBody::markClassDefinition() { son(0)->markClassDefinition(); }
+
+// The outermost list walks its functions and the nested classes' in the
+// order of the source (the order their definitions were made in), so
+// their messages come in that order too.
+void CpppAst_ClassFcts::semPreAction(CpppSemContext& context) {
+  if (holdsNested) {
+    std::vector<CpppAst*> functions;
+    for (int32_t i = 0; i < sonCount(); ++i) functions.push_back(son(i));
+    auto made = [](CpppAst* node) {
+      auto* one = dynamic_cast<CpppAst_ClassFcts*>(node);
+      return one && one->sonCount() > 0 ? one->son(0)->serial : node->serial;
+    };
+    std::stable_sort(functions.begin(), functions.end(),
+                     [&made](CpppAst* a, CpppAst* b) { return made(a) < made(b); });
+    clearSons();
+    for (CpppAst* function : functions) addSon(function);
+    holdsNested = false;
+  }
+  if (!memberScope) return;
+  savedScope = context.currentScope;
+  context.currentScope = memberScope;
+}
+
+void CpppAst_ClassFcts::semPostAction(CpppSemContext& context) {
+  if (memberScope) context.currentScope = savedScope;
+}
 
 // ---------------------------------------------------------------- definition kinds
 

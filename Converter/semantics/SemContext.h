@@ -127,6 +127,10 @@ class CpppSemContext : public CpppTracked {
   };
   std::vector<FunctionBodyFrame> functionBodyFrames;
   int32_t temporaryDepth = 0;
+  // The moved member function definitions of the outermost class whose
+  // body is being walked: a nested class hands its own there, so that they
+  // are walked once the outermost class is complete.
+  CpppAst* outermostClassFunctions = nullptr;
   CpppRefList accessStack;
   int32_t accessDepth = 0;
   CpppRefList functionEntries;
