@@ -390,15 +390,23 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
       }
       low = static_cast<uint8_t>(value);
       high = static_cast<uint8_t>(value >> 8);
-    } else if (AddLow(low, count) && (high = static_cast<uint8_t>(high + 1)) == 0) {
-      if (cpRl2) {
-        setTf2 = true;
-      } else {
-        low = ReadRByteMem(kRCAP2L);
-        high = ReadRByteMem(kRCAP2H);
+    } else if (cpRl2) {
+      // Capture mode: the count wraps through 0 without a reload.
+      if (AddLow(low, count) && (high = static_cast<uint8_t>(high + 1)) == 0) setTf2 = true;
+    } else {
+      // Auto-reload: RCAP2 is loaded at the overflow itself, and the ticks
+      // of the step beyond it count on from there, so the period is
+      // 0x10000 - RCAP2 whatever the instructions' cycles.
+      const unsigned sum = (static_cast<unsigned>(high) << 8 | low) + count;
+      unsigned value = sum;
+      if (sum > 0xFFFFu) {
+        const unsigned reload = static_cast<unsigned>(ReadRByteMem(kRCAP2H)) << 8 | ReadRByteMem(kRCAP2L);
+        value = reload + (sum - 0x10000u) % (0x10000u - reload);
         setTf2 = true;
         toggleExf2 = dcen;
       }
+      low = static_cast<uint8_t>(value);
+      high = static_cast<uint8_t>(value >> 8);
     }
   }
   WriteRByteMem(kTL2, low);

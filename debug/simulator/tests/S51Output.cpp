@@ -149,7 +149,7 @@ bool S51Available() {
   return true;
 }
 
-std::optional<std::string> RunS51(const std::string& commands) {
+std::optional<std::string> RunS51(const std::string& commands, const char* type) {
   char inName[] = "/tmp/glimmer-s51-in-XXXXXX";
   char outName[] = "/tmp/glimmer-s51-out-XXXXXX";
   const int in = mkstemp(inName);
@@ -162,7 +162,7 @@ std::optional<std::string> RunS51(const std::string& commands) {
   posix_spawn_file_actions_adddup2(&actions, in, 0);
   posix_spawn_file_actions_adddup2(&actions, out, 1);
   posix_spawn_file_actions_adddup2(&actions, out, 2);
-  const char* argv[] = {"timeout", "60", "s51", "-b", "-t", "8051", nullptr};
+  const char* argv[] = {"timeout", "60", "s51", "-b", "-t", type, nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);

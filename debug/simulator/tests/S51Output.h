@@ -37,8 +37,8 @@ std::optional<S51Final> ParseS51Final(const std::string& text);
 
 // s51 commands: clear IRAM and XRAM, load, then the given commands.
 std::string S51Commands(const std::string& ihxPath, const std::vector<std::string>& commands);
-// Runs `timeout 60 s51 -b -t 8051` with the commands; nullopt when it cannot run.
-std::optional<std::string> RunS51(const std::string& commands);
+// Runs `timeout 60 s51 -b -t TYPE` with the commands; nullopt when it cannot run.
+std::optional<std::string> RunS51(const std::string& commands, const char* type = "8051");
 // True when s51 and timeout are on PATH.
 bool S51Available();
 

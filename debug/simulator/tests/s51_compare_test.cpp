@@ -42,7 +42,7 @@ std::vector<Program> Programs() {
 
 class ChipScope {
  public:
-  ChipScope() : chip_(MakeChip(4)) { Set_SIM_Ref(&chip_); }
+  explicit ChipScope(uint16_t code = 4, uint8_t timers = 2) : chip_(MakeChip(code, timers)) { Set_SIM_Ref(&chip_); }
   ~ChipScope() { ResetGlimmerModuleState(); }
 
  private:
@@ -285,6 +285,56 @@ TEST(S51Compare, UartTakesTheSamePollsForEveryByte) {
   EXPECT_GT(second, 0);
   EXPECT_NEAR(pollsOf(0), second, 5) << "within a bit time";
   for (uint8_t i = 2; i < 6; ++i) EXPECT_EQ(pollsOf(i), second) << "byte " << +i;
+}
+
+// The machine cycles at which a fixture, run from reset on the registered
+// chip, has entered the interrupt of `vector` (the cycles of the entry
+// included, as s51 counts them at a breakpoint on the vector), up to its
+// halt address.
+std::vector<uint64_t> EntryCycles(const std::string& name, uint32_t halt, uint32_t vector) {
+  auto host = Loaded(name);
+  std::vector<uint64_t> entries;
+  for (unsigned long steps = 0; host->pc != halt && steps < 5000000; ++steps) {
+    const uint32_t before = host->entryCount;
+    host->SimStep();
+    if (host->entryCount != before && host->pc == vector) entries.push_back(host->cycleCount);
+  }
+  EXPECT_EQ(host->pc, halt) << name << " did not reach its halt";
+  return entries;
+}
+
+// s51's machine cycles at each of its first `count` stops at the vector.
+std::optional<std::vector<uint64_t>> S51EntryCycles(const std::string& name, const char* type, uint32_t vector,
+                                                     size_t count) {
+  std::ostringstream breakCommand;
+  breakCommand << "break 0x" << std::hex << vector;
+  std::vector<std::string> commands{breakCommand.str()};
+  commands.insert(commands.end(), count, "run");
+  const auto output = RunS51(S51Commands(FixtureDir() + "/" + name + ".ihx", commands), type);
+  if (!output) return std::nullopt;
+  std::vector<uint64_t> cycles;
+  for (uint64_t ticks : S51RunTicks(*output)) cycles.push_back(ticks / 12);
+  return cycles;
+}
+
+// t2.c: timer 2 of an 8052 in auto-reload mode with RCAP2 = 0xFF01. The
+// data sheet's auto-reload loads RCAP2 at the overflow itself, so the
+// counter overflows every 0x10000 - 0xFF01 = 255 machine cycles, however
+// the instructions' cycles fall across the overflow; the entries follow
+// the overflows within the interrupt latency (3 to 8 cycles). s51 agrees.
+TEST(S51Compare, Timer2AutoReloadOverflowsEvery255Cycles) {
+  ChipScope chip(5, 3);
+  const std::vector<uint64_t> entries = EntryCycles("t2", 0x8D, 0x2B);
+  ASSERT_EQ(entries.size(), 100u);
+  for (size_t i = 1; i < entries.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(entries[i] - entries[0]), 255.0 * static_cast<double>(i), 6.0) << "entry " << i;
+  }
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  const auto s51 = S51EntryCycles("t2", "8052", 0x2B, entries.size());
+  ASSERT_TRUE(s51.has_value());
+  ASSERT_EQ(s51->size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_NEAR(static_cast<double>(entries[i]), static_cast<double>((*s51)[i]), 6.0) << "entry " << i;
 }
 
 }  // namespace

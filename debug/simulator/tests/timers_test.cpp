@@ -189,6 +189,18 @@ TEST_F(Timers, Timer2AutoReloadAndDownCount) {
   EXPECT_EQ(host->Sfr(0xCD) << 8 | host->Sfr(0xCC), 0x1234);
   EXPECT_EQ(host->Sfr(0xC8) & 0x80, 0x80);
 
+  // RCAP2 is loaded at the overflow itself: the ticks of the step after it
+  // count on from the reload value (MUL AB: 4 cycles, the first overflows).
+  UseChip(2, 3);
+  host->Sfr(0xC8) = 0x04;
+  host->Sfr(0xCA) = 0x01;
+  host->Sfr(0xCB) = 0xFF;
+  host->Sfr(0xCC) = 0xFF;
+  host->Sfr(0xCD) = 0xFF;
+  Repeat(*host, {0xA4}, 1);
+  EXPECT_EQ(host->Sfr(0xCD) << 8 | host->Sfr(0xCC), 0xFF04);
+  EXPECT_EQ(host->Sfr(0xC8) & 0x80, 0x80);
+
   UseChip(2, 3);
   host->Sfr(0xC8) = 0x04;
   host->Sfr(0xC9) = 0x01;  // DCEN; T2EX high: down
