@@ -287,6 +287,16 @@ TEST(S51Compare, UartTakesTheSamePollsForEveryByte) {
   for (uint8_t i = 2; i < 6; ++i) EXPECT_EQ(pollsOf(i), second) << "byte " << +i;
 }
 
+// The halt address of a program of timing_programs.txt.
+uint32_t TimingProgramHalt(const std::string& name) {
+  std::ifstream in(FixtureDir() + "/timing_programs.txt");
+  std::string program, halt;
+  while (in >> program >> halt)
+    if (program == name) return static_cast<uint32_t>(std::stoul(halt, nullptr, 16));
+  ADD_FAILURE() << name << " is not in timing_programs.txt";
+  return 0;
+}
+
 // The machine cycles at which a fixture, run from reset on the registered
 // chip, has entered the interrupt of `vector` (the cycles of the entry
 // included, as s51 counts them at a breakpoint on the vector), up to its
@@ -324,7 +334,7 @@ std::optional<std::vector<uint64_t>> S51EntryCycles(const std::string& name, con
 // the overflows within the interrupt latency (3 to 8 cycles). s51 agrees.
 TEST(S51Compare, Timer2AutoReloadOverflowsEvery255Cycles) {
   ChipScope chip(5, 3);
-  const std::vector<uint64_t> entries = EntryCycles("t2", 0x8D, 0x2B);
+  const std::vector<uint64_t> entries = EntryCycles("t2", TimingProgramHalt("t2"), 0x2B);
   ASSERT_EQ(entries.size(), 100u);
   for (size_t i = 1; i < entries.size(); ++i) {
     EXPECT_NEAR(static_cast<double>(entries[i] - entries[0]), 255.0 * static_cast<double>(i), 6.0) << "entry " << i;
