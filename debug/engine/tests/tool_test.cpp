@@ -636,6 +636,52 @@ TEST(PathwiseDebugSession, LineStepsDoNotStopInAHandlerTheyEntered) {
   }
 }
 
+// The interrupt programs of the simulator's tests (debug/simulator/tests/fixtures).
+std::string SimulatorFixture(const std::string& name) {
+  return FixtureFolder() + "../../../../simulator/tests/fixtures/" + name;
+}
+
+TEST(PathwiseDebugSession, ALineStepThatEntersAHandlerStopsAtTheBreakpointInIt) {
+  // A line step runs a handler it enters as part of the instruction it
+  // interrupted, unless a breakpoint lies in the handler: then the step
+  // stops there, as Go does, reason=breakpoint, and not one instruction
+  // past it. t2: the handler interrupts main's long multiplication (a
+  // call that next steps over); nest: the timer 1 handler nests in the
+  // timer 0 handler's loop as well as interrupting main.
+  struct Case {
+    const char* program;
+    const char* chip;
+    const char* setUp;     // commands before the steps
+    const char* handler;   // the handler with the breakpoint
+    const char* breakAt;   // its line, "FILE:LINE"
+  } cases[] = {
+      {"t2.omf", "5", "run-to 41; break 16; ", "timer2_isr", "t2.c:16"},
+      {"nest.omf", "4", "run-to 55; break 28; ", "timer1_isr", "nest.c:28"},
+      {"nest.omf", "4", "break 21; go; clear 21; break 28; ", "timer1_isr", "nest.c:28"},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"next", "step"}) {
+      SCOPED_TRACE(std::string(c.program) + ": " + c.setUp + command);
+      ToolRun run = Debug({"--chip", c.chip, "--commands", c.setUp + Repeat(command, 150), SimulatorFixture(c.program)});
+      EXPECT_EQ(run.status, 0) << run.out;
+      const std::string address = Lines(run.out, "break 0x").back().substr(6, 6);
+      std::string previous;
+      int entered = 0;
+      for (const std::string& stop : Lines(run.out, "stop ")) {
+        char at[16] = {}, line[64] = {}, function[64] = {}, reason[32] = {};
+        ASSERT_EQ(std::sscanf(stop.c_str(), "stop %15s %63s %63s %31s", at, line, function, reason), 4) << stop;
+        if (function == std::string(c.handler) && previous != c.handler) {
+          ++entered;
+          EXPECT_EQ(std::string(at) + " " + line + " " + reason, address + " " + c.breakAt + " reason=breakpoint")
+              << run.out;
+        }
+        previous = function;
+      }
+      EXPECT_GT(entered, 0) << run.out;
+    }
+  }
+}
+
 TEST(PathwiseDebugSession, BitsPrintTheirValue) {
   // In the handler (PSW, ACC and IE hold set bits): each bit's value against
   // the byte the same session reads.

@@ -77,6 +77,16 @@ ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool&
   return EC_OK;
 }
 
+bool RunController::UserBreakpointAt(uint32_t pc) {
+  const uint32_t address = debug_.GetDebugInfoAddr(pc);
+  if (debug_.IsAddrInBP(address) == 0) return false;
+  for (int index = debug_.GetBPLineIndx(BK_TOGGLE);; ++index) {
+    const int32_t at = debug_.GetToggleBPAddr(index, BK_TOGGLE);
+    if (at < 0) return false;
+    if (static_cast<uint32_t>(at) == address) return true;
+  }
+}
+
 ERRORCODE RunController::SkipInterrupt(STATE state) {
   unsigned char sp = 0;
   unsigned char back[2] = {};
@@ -98,7 +108,7 @@ ERRORCODE RunController::ResumeStep(bool& goesOn) {
   const uint32_t pc = debug_.RetPCCounter();
   ERRORCODE result = debug_.HaltOperation();
   if (pc != resume.address || result != EC_OK) {
-    handlerStop_ = pc != resume.address;
+    breakpointStop_ = pc != resume.address;
     goesOn = false;
     debug_.runState = ST_STOPPED;
     return result;
@@ -125,7 +135,18 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
   const bool entered = debug_.entryCount != entries_ && debug_.lastEntryVector == pc;
   entries_ = debug_.entryCount;
   if (resume_) return ResumeStep(goesOn);
-  if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && entered && pc != stepStart_) return SkipInterrupt(state);
+  const bool lineStep = state == ST_STEP_INTO || state == ST_STEP_OVER;
+  if (lineStep && pc != stepStart_ && UserBreakpointAt(pc)) {
+    // A breakpoint of the user's that the step met (in a handler it
+    // entered, in a call it steps over): the step stops there, as a go
+    // would, and does not go on past it to a line of its own.
+    breakpointStop_ = true;
+    goesOn = false;
+    ERRORCODE result = debug_.HaltOperation();
+    debug_.runState = ST_STOPPED;
+    return result;
+  }
+  if (lineStep && entered && pc != stepStart_) return SkipInterrupt(state);
 
   // The second half of a go that started on a breakpoint: the program runs on.
   if (state != ST_STOPPED && debug_.IsAsmStep() != 0 && debug_.IsTrapStep() != 0 &&
@@ -168,7 +189,7 @@ ERRORCODE RunController::Begin(STATE state) {
   debug_.runState = state;
   debug_.clearTraceBeforeRun = state == ST_GO ? 1 : 0;
   resume_.reset();
-  handlerStop_ = false;
+  breakpointStop_ = false;
   stepStart_ = debug_.RetPCCounter();
   entries_ = debug_.entryCount;
   return debug_.ProgramGo();
@@ -213,7 +234,7 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
   // A halt that failed reset the target: the stop is the reset's.
   if (result == EC_DEVICE && !InSimulation()) stop.reason = StopReason::Reset;
   else if (timedOut) stop.reason = StopReason::Timeout;
-  else if ((reason == StopReason::Halt || handlerStop_) && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
+  else if ((reason == StopReason::Halt || breakpointStop_) && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
     stop.reason = StopReason::Breakpoint;
   else stop.reason = reason;
   return result;

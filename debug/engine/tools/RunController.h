@@ -65,6 +65,8 @@ class RunController {
   // Polls until the target stops or the deadline passes (then breaks).
   ERRORCODE Poll(std::chrono::steady_clock::time_point until, bool& timedOut);
   bool InSimulation() const;
+  // A user's breakpoint (not a step's own) at the code address.
+  bool UserBreakpointAt(uint32_t pc);
   // A line step that stopped at an interrupt vector: the interrupt was
   // taken during the step and belongs to the instruction it interrupted.
   // The handler runs to its return address, then the step goes on.
@@ -83,6 +85,6 @@ class RunController {
   std::optional<Resume> resume_;
   uint32_t stepStart_ = 0;  // the PC the command started from
   uint32_t entries_ = 0;    // the simulator's interrupt entries at the last halt
-  bool handlerStop_ = false;  // the step stopped in a handler it skipped (a breakpoint)
+  bool breakpointStop_ = false;  // the step stopped at a user's breakpoint (in a handler or a call)
   unsigned long limit_ = 0;
 };
