@@ -254,6 +254,10 @@ int32_t TDebugClass::CodeEndAdrs() {
 }
 
 ERRORCODE TDebugClass::SetNewPCCounter(unsigned long pc) {
+  // A PC the code space cannot hold is refused and the PC stays (banked
+  // addresses carry their bank above bit 15).
+  const int32_t size = TLogicView::SizeMem(LOC_CODE);
+  if (IsBankEnable() == 0 && size > 0 && pc >= static_cast<unsigned long>(size)) return static_cast<ERRORCODE>(15);
   SetPCCounter(static_cast<uint32_t>(pc));
   SetSavedPC(pc);
   return WritePCCounter(pc);

@@ -291,6 +291,16 @@ TEST(RunControl, RestartPutsThePCAtTheResetAddress) {
   EXPECT_EQ(stop.pc, t.debug.ResetPCCounter());
 }
 
+TEST(RunControl, ANewPCBeyondTheCodeSpaceIsRefused) {
+  TwoModules t;
+  t.Stop(&RunController::StartUp);
+  const uint32_t at = t.debug.RetPCCounter();
+  EXPECT_EQ(t.debug.SetNewPCCounter(0x10000), static_cast<ERRORCODE>(15));
+  EXPECT_EQ(t.debug.RetPCCounter(), at);
+  EXPECT_EQ(t.debug.SetNewPCCounter(0xFFFF), EC_OK);
+  EXPECT_EQ(t.debug.RetPCCounter(), 0xFFFFu);
+}
+
 TEST(HaltEvaluation, HaltOperationWhileRunningGivesThree) {
   TwoModules t;
   t.debug.SetGoMode(1);

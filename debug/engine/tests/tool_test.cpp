@@ -125,6 +125,8 @@ TEST(PathwiseDebugTool, SourcePathsFindSourcesKeptApart) {
       {{"--source-path", folder.path + "src"}, "module 1 main main.c found\n", "module 4 util Util.C found\n"},
       // relative to the program's folder; empty pieces skipped, leading blanks dropped
       {{"--source-path", ";;  ../src;"}, "module 1 main main.c found\n", "module 4 util Util.C found\n"},
+      // a folder that is not there is named in an error line; the others still serve
+      {{"--source-path", "nosuch;../src"}, "module 1 main main.c found\n", "module 4 util Util.C found\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
@@ -132,6 +134,9 @@ TEST(PathwiseDebugTool, SourcePathsFindSourcesKeptApart) {
     ToolRun run = Debug(args);
     EXPECT_NE(run.out.find(c.mainModule), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(c.utilModule), std::string::npos) << run.out;
+    const bool missing = !c.options.empty() && c.options[1].find("nosuch") != std::string::npos;
+    EXPECT_EQ(run.out.find("error --source-path: no folder 'nosuch'\n") != std::string::npos, missing) << run.out;
+    EXPECT_EQ(run.status, missing ? 1 : 0) << run.out;
   }
   ToolRun listed = Debug({"--source-path", folder.path + "src", "--commands", "list util.c:5", program});
   EXPECT_NE(listed.out.find("source util.c:5 unsigned int add_scaled(unsigned char value) {\n"), std::string::npos)
@@ -210,6 +215,24 @@ TEST(PathwiseDebugRun, BadLocationsAndCommandsArePrintedAsErrors) {
             "error frob: unknown command\n"
             "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=0086 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
             "result 0 (success)\n");
+}
+
+TEST(PathwiseDebugRun, CodeAddressesBeyondTheCodeSpaceAreRefused) {
+  // Each is refused with the reason and changes nothing: the PC stays at
+  // main; the last address of the code space is taken.
+  ToolRun run = Debug({"--commands",
+                       "pc 0x10000; break 0x10000; clear 0x10000; run-to 0x10000; regs; pc 0xFFFF; regs", Fixture()});
+  EXPECT_EQ(run.status, 1) << run.out;
+  const std::string beyond = ": address 0x10000 is beyond the code space (0x0000-0xFFFF)\n";
+  EXPECT_EQ(run.out,
+            "load 0 modules 3 lines 22\n"
+            "stop 0x0086 main.c:17 main reason=start-up cycles=917\n"
+            "error pc 0x10000" + beyond + "error break 0x10000" + beyond + "error clear 0x10000" + beyond +
+                "error run-to 0x10000" + beyond +
+                "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=0086 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
+                "pc 0xFFFF\n"
+                "regs A=00 B=00 PSW=00 SP=07 DPTR=0010 PC=FFFF R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
+                "result 0 (success)\n");
 }
 
 TEST(PathwiseDebugRun, AProgramThatNeverReachesMainStopsAtTheDeadline) {

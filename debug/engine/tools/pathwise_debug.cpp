@@ -156,6 +156,11 @@ class Session {
   bool Failed() const { return failed_; }
   // A load that failed: the run commands after it are refused with its result.
   void SetLoadFailed(ERRORCODE load) { loadFailure_ = load; }
+  // An error line, "error WHAT: TEXT"; the exit status becomes 1.
+  void Error(const std::string& what, const std::string& text) {
+    std::printf("error %s: %s\n", what.c_str(), text.c_str());
+    failed_ = true;
+  }
 
   void Run(const Command& command);
   // The start-up skip's run to main; its stop line.
@@ -165,6 +170,9 @@ class Session {
   // place: "FILE:LINE" of the location ("-" when unknown).
   bool Locate(const Command& command, bool needCode, unsigned long& address, bool& hasCode, std::string& place,
               std::string& error);
+  // false with the error text when a code address lies beyond the code
+  // space (a banked program's addresses are not checked here).
+  bool InCodeSpace(uint32_t address, std::string& error);
 
  private:
   // "FILE:LINE FUNCTION" of a code address, "-" for what is unknown.
@@ -231,6 +239,11 @@ void Session::Run(const Command& command) {
     case CommandKind::List:
       return List(command);
     case CommandKind::Pc: {
+      if (std::string error; !InCodeSpace(command.address, error)) {
+        std::printf("error %s: %s\n", command.text.c_str(), error.c_str());
+        failed_ = true;
+        return;
+      }
       ERRORCODE e = debug_.SetNewPCCounter(command.address);
       Note(e);
       if (e == EC_OK) std::printf("pc 0x%04X\n", static_cast<unsigned>(debug_.RetPCCounter()));
@@ -306,10 +319,22 @@ void Session::StartUp() {
   }
 }
 
+bool Session::InCodeSpace(uint32_t address, std::string& error) {
+  if (debug_.IsBankEnable() != 0) return true;  // banked addresses carry their bank above bit 15
+  const int32_t size = debug_.HereSizeMem(LOC_CODE);
+  if (size > 0 && address < static_cast<uint32_t>(size)) return true;
+  char text[96];
+  std::snprintf(text, sizeof text, "address 0x%X is beyond the code space (0x0000-0x%04X)", static_cast<unsigned>(address),
+                static_cast<unsigned>(size > 0 ? size - 1 : 0));
+  error = text;
+  return false;
+}
+
 bool Session::Locate(const Command& command, bool needCode, unsigned long& address, bool& hasCode,
                      std::string& place, std::string& error) {
   hasCode = false;
   if (command.byAddress) {
+    if (!InCodeSpace(command.address, error)) return false;
     address = command.address;
     hasCode = true;
     place = PlaceOf(command.address);
@@ -702,6 +727,13 @@ int Run(const Options& options, const std::string& folder) {
     std::string modulePath = programFolder;
     pathwise::PathCollection().SetAbsModulePath(modulePath);
     session.Note(pathwise::PathCollection().SetSourcePath(options.sourcePath.c_str()));
+    // A folder that is not there finds no source: said, and the session goes on.
+    for (const std::string& path : Folders(options.sourcePath)) {
+      const std::string folder = path.substr(path.find_first_not_of(" \t"));
+      std::error_code error;
+      const std::filesystem::path place = std::filesystem::path(programFolder) / folder;
+      if (!std::filesystem::is_directory(place, error)) session.Error("--source-path", "no folder '" + folder + "'");
+    }
   }
   ERRORCODE load = debug.SLDLoadProgram(options.program.c_str(), nullptr, 0, project);
   if (debug.GetLoadCode() != 0) debug.SetLoadCode(0);  // sends the code still gathered for the emulator
