@@ -17,10 +17,17 @@ CDebugBar::~CDebugBar() {
   if (registry_ != nullptr) registry_->Unregister(this);
 }
 
+void CDebugBar::SaveDebugState(IProfile& profile) const {
+  const std::string name = DebugBarName(objectName().toStdString());
+  if (onSaveState) onSaveState(profile, name);
+  SaveStateAs(profile, name);
+}
+
 void CDebugBar::LoadDebugState(IProfile& profile) {
   const std::string name = DebugBarName(objectName().toStdString());
   if (kind_ == DebugWindowKind::Variables && !profile.GetProfileBinary(BarSection(name), "Place")) return;
   LoadStateFrom(profile, name, DebugBarDefaults(kind_));
+  if (onLoadState) onLoadState(profile, name);
 }
 
 }  // namespace ide

@@ -20,7 +20,9 @@ class CDebugBar : public CSizingBar, public IDebugWindow {
             CDebugWindowRegistry* registry);
   ~CDebugBar() override;
 
-  void SaveDebugState(IProfile& profile) const { SaveStateAs(profile, DebugBarName(objectName().toStdString())); }
+  // The content's own keys first (the watch bar's saving empties the
+  // section), then the bar's.
+  void SaveDebugState(IProfile& profile) const;
   // With the defaults of its kind; a variables bar whose "Place" was never
   // stored keeps its defaults (docked at the bottom, shown).
   void LoadDebugState(IProfile& profile);
@@ -33,6 +35,9 @@ class CDebugBar : public CSizingBar, public IDebugWindow {
   std::function<void()> onRefresh;
   // The content takes its font (and colours) from the options again.
   std::function<void()> onFont;
+  // The content's own keys under the bar's stored name (the watch
+  // expressions, the variables bar's placement).
+  std::function<void(IProfile&, const std::string&)> onLoadState, onSaveState;
   DebugWindowKind Kind() const { return kind_; }
 
  private:

@@ -38,7 +38,12 @@ CWatchBarWidget::CWatchBarWidget(DebugWindowsHost& host, QWidget* parent) : QTab
     views_.push_back(view);
     addTab(view, QString("Watch %1").arg(i + 1));
   }
-  connect(this, &QTabWidget::currentChanged, this, [this](int tab) { bar_.SetActiveTab(tab); });
+  // Only the active list follows the stops: a list brought to the front
+  // reads its values then.
+  connect(this, &QTabWidget::currentChanged, this, [this](int tab) {
+    bar_.SetActiveTab(tab);
+    if (Debugger(host_) != nullptr) Refresh();
+  });
   ApplyCategoryFont(host_, kWatchWindow, views_);
 }
 

@@ -29,7 +29,10 @@ class CWatchBarWidget : public QTabWidget {
   Q_OBJECT
  public:
   // The views go first: they show the plain bar's rows.
-  ~CWatchBarWidget() override { DeleteTabs(*this); }
+  ~CWatchBarWidget() override {
+    disconnect(this, &QTabWidget::currentChanged, this, nullptr);  // no refresh of views going away
+    DeleteTabs(*this);
+  }
   CWatchBarWidget(DebugWindowsHost& host, QWidget* parent = nullptr);
   CWatchBar& Bar() { return bar_; }
   CWatchListView& View(int i) { return *views_[static_cast<std::size_t>(i)]; }

@@ -859,6 +859,13 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
       auto* w = new CVariablesBarWidget(listHost_, bar);
       refresh = [w] { w->Refresh(); };
       font = [w] { w->UpdateFont(); };
+      // "Place": the bar's own rectangle, shown or hidden.
+      bar->onSaveState = [w, bar](IProfile& profile, const std::string& name) {
+        const QRect r = bar->geometry();
+        w->Bar().placement = {0, bar->isHidden() ? 0 : 1, -1, -1, -1, -1, r.left(), r.top(), r.right() + 1,
+                              r.bottom() + 1};
+        w->Bar().SaveState(profile, name);
+      };
       content = w;
       break;
     }
@@ -867,6 +874,12 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
       watchWidget_ = w;
       refresh = [w] { w->Refresh(); };
       font = [w] { w->UpdateFont(); };
+      // The expressions of the four lists, kept from session to session.
+      bar->onSaveState = [w](IProfile& profile, const std::string& name) { w->Bar().SaveState(profile, name); };
+      bar->onLoadState = [w](IProfile& profile, const std::string& name) {
+        w->Bar().LoadState(profile, name);
+        w->ResetViews();
+      };
       content = w;
       break;
     }

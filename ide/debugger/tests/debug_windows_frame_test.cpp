@@ -157,6 +157,69 @@ class DebugWindowsFrameTest : public QObject {
     start->showStatusText(ide.frame());
     QVERIFY(!ide.frame()->statusBar()->currentMessage().contains("firmware"));
   }
+
+  // The watch expressions of the four lists and the variables bar's place
+  // outlive the IDE: a new start shows the same rows, with the values of
+  // its own stop (those pathwise-debug prints there).
+  void WatchesAndTheVariablesPlaceOutliveTheIde() {
+    PulseFolder folder;
+    CMemoryProfile profile;
+    CScriptedPrompt prompt;
+    const QStringList first = {"level", "received"}, third = {"slot"};
+    {
+      Ide ide(profile, prompt, folder.path + "pulse.uv2");
+      QVERIFY(ide.ok);
+      QVERIFY(ide.Run(33017));
+      auto* watch = qobject_cast<CWatchBarWidget*>(ide.debugger->Bar("Watch")->widget());
+      QVERIFY(watch != nullptr);
+      for (const QString& e : first) watch->Bar().List(0).AddExpression(e.toStdString());
+      for (const QString& e : third) watch->Bar().List(2).AddExpression(e.toStdString());
+      QVERIFY(ide.Run(34108));
+    }
+    const std::string section = "Bars\\BCGSizingControlBarWatch";
+    QCOMPARE(QString::fromStdString(profile.GetProfileString(section, "Watch00")), first[0]);
+    QCOMPARE(QString::fromStdString(profile.GetProfileString(section, "Watch01")), first[1]);
+    QVERIFY(!profile.Has(section, "Watch02") && !profile.Has(section, "Watch10"));
+    QCOMPARE(QString::fromStdString(profile.GetProfileString(section, "Watch20")), third[0]);
+    const std::optional<std::vector<uint8_t>> place =
+        profile.GetProfileBinary("Bars\\BCGSizingControlBarVariables", "Place");
+    QVERIFY(place && place->size() == 44 && (*place)[0] == 44);
+    const QString printed = Peer(folder.path, "break pulse.c:28; go; go; print level; print received; print slot");
+    std::map<QString, unsigned> peer;
+    const QRegularExpression var("^var (\\w+) .* = 0x([0-9A-F]+)$", QRegularExpression::MultilineOption);
+    for (auto it = var.globalMatch(printed); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      peer[m.captured(1)] = m.captured(2).toUInt(nullptr, 16);
+    }
+    QCOMPARE(peer.size(), std::size_t(3));
+    {
+      Ide ide(profile, prompt, folder.path + "pulse.uv2");
+      QVERIFY(ide.ok);
+      QVERIFY(StopTwiceAt28(ide));
+      QVERIFY(ide.Run(32973));  // shown from the View menu, it reads the stop
+      auto* watch = qobject_cast<CWatchBarWidget*>(ide.debugger->Bar("Watch")->widget());
+      QVERIFY(watch != nullptr);
+      auto rows = [&](int list) {
+        QStringList names;
+        for (int r = 0; r < watch->Bar().List(list).RowCount(); ++r) {
+          const QString name = QString::fromStdString(watch->Bar().List(list).CellText(r, 0));
+          const QString value = QString::fromStdString(watch->Bar().List(list).CellText(r, 1));
+          bool ok = false;
+          const unsigned v = value.startsWith("0x") ? value.mid(2).toUInt(&ok, 16) : value.toUInt(&ok);
+          if (!ok || peer.count(name) == 0 || peer[name] != v) qWarning("%s = %s", qPrintable(name), qPrintable(value));
+          else names << name;
+        }
+        return names;
+      };
+      QCOMPARE(rows(0), first);
+      QCOMPARE(rows(1), QStringList());
+      watch->setCurrentIndex(2);  // the list in front reads the stop
+      QCOMPARE(rows(2), third);
+      QCOMPARE(rows(3), QStringList());
+      QVERIFY(Picture(ide.frame(), Shot("debug-22-watches-after-restart.png")));
+      QVERIFY(ide.Run(34108));
+    }
+  }
 };
 
 }  // namespace ide
