@@ -32,7 +32,7 @@ using namespace sim;
       chip.extraInputs)
     return false;
   if (txBusy || txDone || timer1Overflowed || timer2Overflowed) return false;
-  const uint8_t port = portPins[chip.intPort];
+  const uint8_t port = PinLevels(chip.intPort);
   if (!ReadPortBit(port, chip.int0Bit) || !ReadPortBit(port, chip.int1Bit) || lastPinLevel[kLatchInt0] != 1 ||
       lastPinLevel[kLatchInt1] != 1)
     return false;

@@ -6,9 +6,9 @@
 // use, through a small cache indexed by the slots of the polled rows. The entry picks, from the highest level with a request, the
 // lowest polling position, clears the row's flag (a bit write where the SFR
 // is bit-addressable, else a read-modify-write of the byte) and calls the
-// vector as LCALL does. External inputs are sampled from the pin images;
-// with both INT pins high and their latches high nothing can be set, so
-// TCON is not read.
+// vector as LCALL does. External inputs are sampled from the pin images
+// wired with the port latches (PinLevels); with both INT pins high and
+// their edge latches high nothing can be set, so TCON is not read.
 #include <cstring>
 
 #include "debug/simulator/InterruptTables.h"
@@ -159,7 +159,7 @@ void TSimStep::UpdateExtInt() {
   // With both INT pins and their latches high and no further inputs, there is
   // nothing to sample: the common case stays a few instructions, without the
   // frame the sampling below needs.
-  const uint8_t port = portPins[chip.intPort];
+  const uint8_t port = PinLevels(chip.intPort);
   if (!chip.extraInputs && ReadPortBit(port, chip.int0Bit) && ReadPortBit(port, chip.int1Bit) &&
       lastPinLevel[kLatchInt0] == 1 && lastPinLevel[kLatchInt1] == 1)
     return;
@@ -169,7 +169,7 @@ void TSimStep::UpdateExtInt() {
 void TSimStep::SampleExtInt(const ChipTraits& chip) {
   using F = InterruptFamily;
   // INT0 and INT1 pins.
-  const uint8_t port = portPins[chip.intPort];
+  const uint8_t port = PinLevels(chip.intPort);
   const int pin0 = ReadPortBit(port, chip.int0Bit), pin1 = ReadPortBit(port, chip.int1Bit);
   if (chip.interrupts == F::C366) {
     const Edge e0 = Sample(lastPinLevel[kLatchInt0], pin0);

@@ -34,6 +34,14 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   void UpdateExtInt();
   void SampleExtInt(const ChipTraits& chip);
   static int ReadPortBit(uint8_t value, uint8_t bit) { return (value >> bit) & 1; }
+  // The levels of a port's pins as the INT inputs see them: the host's pin
+  // image (an outside driver pulls a pin low) and, on P0 to P3, the port
+  // latch, which pulls a pin low while it holds 0. Without a driver the pin
+  // follows the latch, so a program that clears P3.2 makes an INT0 edge.
+  uint8_t PinLevels(unsigned port) {
+    return port < 4 ? static_cast<uint8_t>(portPins[port] & ReadRByteMem(static_cast<uint8_t>(0x80u + 0x10u * port)))
+                    : portPins[port];
+  }
 
   // Timers and counters 0 to 2, advanced by the step's machine cycles.
   void UpdateTimers(uint8_t cycles);

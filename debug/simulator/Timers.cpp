@@ -203,8 +203,9 @@ void TSimStep::EnableClock(uint8_t index, int32_t gate, int32_t counter, uint8_t
   const bool compareVariant = CurrentChipTraits().compareTimerKind != 0 && CurrentChipTraits().compareTimerKind != 6;
   if (gate != 0) {
     int level = 1;
-    if (index == 0) level = ReadPortBit(portPins[3], 2);
-    else if (index == 1) level = ReadPortBit(portPins[3], 3);
+    // The gates are the INT0 and INT1 pins, as the interrupt inputs see them.
+    if (index == 0) level = ReadPortBit(PinLevels(3), 2);
+    else if (index == 1) level = ReadPortBit(PinLevels(3), 3);
     else if (index == 2 && compareVariant) level = ReadPortBit(portPins[1], 7);
     if (level == 0) return;
   }

@@ -213,16 +213,32 @@ TEST_F(Interrupts, C515IrconBit1IsClearedBit0Stays) {
   EXPECT_EQ(host->Sfr(0xC0) & 0x01, 1);
 }
 
-TEST_F(Interrupts, EdgeTriggeredInt0IsSetOncePerFallingEdge) {
-  host->Sfr(0x88) = 0x01;  // IT0
-  host->SimStep();
-  EXPECT_EQ(host->Sfr(0x88) & 0x02, 0);
-  host->portPins[3] &= static_cast<uint8_t>(~0x04);
-  host->SimStep();
-  EXPECT_EQ(host->Sfr(0x88) & 0x02, 0x02);
-  host->Sfr(0x88) = 0x01;
-  host->SimStep();
-  EXPECT_EQ(host->Sfr(0x88) & 0x02, 0) << "not again while the pin stays low";
+// The INT pins as the interrupt logic sees them: an outside driver (the
+// host's pin image) or the port latch pulls a pin low, so a program that
+// clears P3.2 or P3.3 itself makes the edge, as on the chip.
+TEST_F(Interrupts, EdgeTriggeredIntIsSetOncePerFallingEdge) {
+  struct Case {
+    const char* name;
+    bool byLatch;    // the program's latch, else the host's pin image
+    uint8_t pin;     // P3 bit
+    uint8_t flag;    // TCON bit of IE0 or IE1
+  } cases[] = {{"INT0 by its driver", false, 0x04, 0x02}, {"INT0 by the latch", true, 0x04, 0x02},
+               {"INT1 by its driver", false, 0x08, 0x08}, {"INT1 by the latch", true, 0x08, 0x08}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseChip(4, 2);
+    const uint8_t modes = 0x05;  // IT0, IT1
+    host->Sfr(0x88) = modes;
+    host->SimStep();
+    EXPECT_EQ(host->Sfr(0x88) & c.flag, 0);
+    uint8_t& low = c.byLatch ? host->Sfr(0xB0) : host->portPins[3];
+    low &= static_cast<uint8_t>(~c.pin);
+    host->SimStep();
+    EXPECT_EQ(host->Sfr(0x88) & 0x0A, c.flag);
+    host->Sfr(0x88) = modes;
+    host->SimStep();
+    EXPECT_EQ(host->Sfr(0x88) & 0x0A, 0) << "not again while the pin stays low";
+  }
 }
 
 TEST_F(Interrupts, LevelTriggeredInt0ReRaisesAfterEntry) {

@@ -327,6 +327,17 @@ std::optional<std::vector<uint64_t>> S51EntryCycles(const std::string& name, con
   return cycles;
 }
 
+// Each entry within `cycles` of s51's (run live when it is installed).
+void ExpectEntriesNearS51(const std::string& name, const char* type, uint32_t vector,
+                          const std::vector<uint64_t>& entries, unsigned cycles) {
+  if (!S51Available()) return;
+  const auto s51 = S51EntryCycles(name, type, vector, entries.size());
+  ASSERT_TRUE(s51.has_value());
+  ASSERT_EQ(s51->size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_NEAR(static_cast<double>(entries[i]), static_cast<double>((*s51)[i]), cycles) << "entry " << i;
+}
+
 // t2.c: timer 2 of an 8052 in auto-reload mode with RCAP2 = 0xFF01. The
 // data sheet's auto-reload loads RCAP2 at the overflow itself, so the
 // counter overflows every 0x10000 - 0xFF01 = 255 machine cycles, however
@@ -339,12 +350,28 @@ TEST(S51Compare, Timer2AutoReloadOverflowsEvery255Cycles) {
   for (size_t i = 1; i < entries.size(); ++i) {
     EXPECT_NEAR(static_cast<double>(entries[i] - entries[0]), 255.0 * static_cast<double>(i), 6.0) << "entry " << i;
   }
-  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
-  const auto s51 = S51EntryCycles("t2", "8052", 0x2B, entries.size());
-  ASSERT_TRUE(s51.has_value());
-  ASSERT_EQ(s51->size(), entries.size());
-  for (size_t i = 0; i < entries.size(); ++i)
-    EXPECT_NEAR(static_cast<double>(entries[i]), static_cast<double>((*s51)[i]), 6.0) << "entry " << i;
+  ExpectEntriesNearS51("t2", "8052", 0x2B, entries, 6);
+}
+
+// int0.c: no outside driver holds P3.2, so the pin follows its latch and
+// the program's own CLR P3.2 is the falling edge the edge-triggered INT0
+// takes (five of them), then P3.2 held at 0 the level the level-triggered
+// INT0 takes until the handler has counted ten; as on the chip, where the
+// port pin is the latch's output with a pull-up. s51 enters the handler at
+// the same instructions.
+TEST(S51Compare, Int0TakesTheEdgesAndTheLevelTheProgramMakesOnP32) {
+  ChipScope chip;
+  const std::vector<uint64_t> entries = EntryCycles("int0", TimingProgramHalt("int0"), 0x03);
+  ASSERT_GE(entries.size(), 10u);
+  auto host = Loaded("int0");
+  host->breakAddress = TimingProgramHalt("int0");
+  host->BeginGo();
+  ERRORCODE error = EC_OK;
+  for (int steps = 0; host->IsGoSim(error) && steps < 100000; ++steps) host->SimGo();
+  EXPECT_EQ(host->Data(0x08), entries.size()) << "edges: every entry counted";
+  // The five edges come one loop pass apart.
+  for (size_t i = 1; i < 5; ++i) EXPECT_EQ(entries[i] - entries[i - 1], entries[1] - entries[0]) << "edge " << i;
+  ExpectEntriesNearS51("int0", "8051", 0x03, entries, 3);
 }
 
 }  // namespace

@@ -117,15 +117,22 @@ TEST_F(Timers, CounterCountsFallingEdgesOnly) {
   EXPECT_EQ(host->Sfr(0x8A), 3);
 }
 
+// The gate is the INT0 pin, low when an outside driver (the host's image)
+// or the port latch pulls it low.
 TEST_F(Timers, GateLowStopsTimer0) {
-  host->Sfr(0x89) = 0x09;  // GATE0, mode 1
-  host->Sfr(0x88) = 0x10;
-  host->portPins[3] &= static_cast<uint8_t>(~0x04);
-  Repeat(*host, {0x00}, 5);
-  EXPECT_EQ(host->Sfr(0x8A), 0);
-  host->portPins[3] |= 0x04;
-  Repeat(*host, {0x00}, 5);
-  EXPECT_EQ(host->Sfr(0x8A), 5);
+  for (const bool byLatch : {false, true}) {
+    SCOPED_TRACE(byLatch ? "the latch" : "the driver");
+    UseChip(4, 2);
+    host->Sfr(0x89) = 0x09;  // GATE0, mode 1
+    host->Sfr(0x88) = 0x10;
+    uint8_t& low = byLatch ? host->Sfr(0xB0) : host->portPins[3];
+    low &= static_cast<uint8_t>(~0x04);
+    Repeat(*host, {0x00}, 5);
+    EXPECT_EQ(host->Sfr(0x8A), 0);
+    low |= 0x04;
+    Repeat(*host, {0x00}, 5);
+    EXPECT_EQ(host->Sfr(0x8A), 5);
+  }
 }
 
 TEST_F(Timers, OneTimerChipNeverTouchesTmodOrTimer1) {
