@@ -22,6 +22,12 @@ using CpppExpressions::typedUndefined;
 
 namespace {
 
+// Whether a type is a pointer to an object (or an array, which is taken as
+// one); pointers to functions and to members are not.
+bool isObjectPointer(CpppTypeInfo* type) {
+  return type->isPointerOrArray() && !type->isMemberPointer() && !type->isFunctionPointer();
+}
+
 // A built-in conversion C allows where no ranked conversion exists.
 bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
   if (from->isArithmetic() && to->isArithmetic()) return true;
@@ -176,6 +182,14 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   }
   CpppAst* result = nullptr;
   if (match.unusable()) {
+    // An implicit conversion between object pointers that the ranking
+    // refuses (another pointee, a base to its derived class, void * to a
+    // typed pointer, qualifiers dropped) has no built-in form either, as a
+    // call's argument has none.
+    if (implicitCast != 0 && isObjectPointer(from->stripRefAndQual()) && isObjectPointer(to->stripRefAndQual())) {
+      report(request, formatMessage(300, from->stripRefAndQual()->typeText(), to->stripRefAndQual()->typeText()), this);
+      return typedUndefined(this);
+    }
     bool allowed = builtinAllowed(from->stripRefAndQual(), to->stripRefAndQual(), implicitCast == 0);
     if (!allowed && from->isReference())
       allowed = builtinAllowed(from->removeReference()->stripRefAndQual(), to->stripRefAndQual(), implicitCast == 0);
