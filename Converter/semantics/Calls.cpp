@@ -516,6 +516,15 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
     report(request, formatMessage(290, unmatchedText(candidates, types, request)), this);
     return CpppTypes::undefinedType;
   }
+  // A generated default constructor that leaves a const member without a
+  // value cannot make a declared object. (T() and new T() value-initialise
+  // in C++, and stay accepted.)
+  CpppObjectInfo* unset = CpppConstruction::unsetConstMember(chosen);
+  if (unset && request.node && std::string_view(request.node->kindName) == "InitDeclarator" &&
+      request.node->son(1) == this) {
+    report(request, formatMessage(352, unset->identifier.text()), this);
+    return CpppTypes::undefinedType;
+  }
   calledObject = chosen;
   CpppAst* head = chosen;
   if (chosen->kind == kObjectVariable) head = CpppStatements::nameOf(chosen, chosen->type, son(1));

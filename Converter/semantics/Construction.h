@@ -46,6 +46,11 @@ void markSpecialUse(CpppObjectInfo* function, uint8_t bit);
 CpppAst* defaultConstructionLoop(CpppSemContext& context, CpppObjectInfo* constructor, CpppTypeInfo* element,
                                  int32_t count, CpppAst* array);
 
+// The const member that `constructor` leaves without a value when it is
+// a class's generated default constructor; null otherwise. Such a
+// constructor is refused (352) where it is called.
+CpppObjectInfo* unsetConstMember(CpppObjectInfo* constructor);
+
 }  // namespace CpppConstruction
 
 // The constructor a construction expression or constructor call calls is

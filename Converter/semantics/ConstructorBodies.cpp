@@ -400,6 +400,48 @@ void CpppAst_FctDecl::storeVirtualPointer(CpppSemContext& context) {
   cls->furtherList.append(statement);
 }
 
+namespace {
+
+// Whether a type is const and of no class type (an array of such elements
+// included): only an initializer gives an object of it a value.
+bool isConstScalar(CpppTypeInfo* type) {
+  for (CpppTypeInfo* level = type; level;) {
+    if (level->isConst()) return !level->stripRefAndQual()->isClassOrUnion();
+    level = level->stripRefAndQual();
+    if (!level->isArray()) return false;
+    level = level->baseType;
+  }
+  return false;
+}
+
+// The const member a class's default constructor leaves without a value
+// when that constructor is the generated one; null otherwise.
+CpppObjectInfo* unsetConstMemberOf(CpppTypeInfo* cls, CpppObjectInfo* constructor) {
+  auto* c = static_cast<CpppAst_Type_Class*>(cls);
+  return constructor && constructor == c->generatedDefaultConstructorObject ? c->unsetConstMember : nullptr;
+}
+
+// A const member `unset` that a constructor leaves without a value: the
+// generated default constructor records it for the places that call it
+// (a class that is never default-constructed is valid); a written
+// constructor is refused with 352.
+void leaveConstUnset(CpppAst_FctDecl* definition, CpppSemContext& context, CpppObjectInfo* unset) {
+  CpppObjectInfo* function = definition->son(0)->asObjectInfo();
+  CpppAst_Type_Class* cls = function ? classOf(function) : nullptr;
+  if (definition->isGeneratedDefinition() && cls) {
+    if (!cls->unsetConstMember) cls->unsetConstMember = unset;
+    return;
+  }
+  context.report(definition, formatMessage(352, std::string(unset->identifier.text())));
+}
+
+}  // namespace
+
+CpppObjectInfo* CpppConstruction::unsetConstMember(CpppObjectInfo* constructor) {
+  CpppAst_Type_Class* cls = constructor ? classOf(constructor) : nullptr;
+  return cls ? unsetConstMemberOf(cls, constructor) : nullptr;
+}
+
 void CpppAst_FctDecl::initByDefault(CpppSemContext& context, CpppObjectInfo* member) {
   std::string_view name = member->identifier.text();
   if (!isStaticData(member) && member->type->isReference()) {
@@ -407,6 +449,10 @@ void CpppAst_FctDecl::initByDefault(CpppSemContext& context, CpppObjectInfo* mem
     return;
   }
   if (name == "_base_struct" || isStaticData(member)) return;
+  if (isConstScalar(member->type)) {
+    leaveConstUnset(this, context, member);
+    return;
+  }
   CpppObjectInfo* self = parameterAt(scopeSon(this, kScopeParameter), 0);
   if (!self) return;
   int32_t count = 1;
@@ -419,6 +465,7 @@ void CpppAst_FctDecl::initByDefault(CpppSemContext& context, CpppObjectInfo* mem
     context.report(this, formatMessage(350, std::string(name)));
     return;
   }
+  if (CpppObjectInfo* unset = unsetConstMemberOf(cls, constructor)) leaveConstUnset(this, context, unset);
   CpppAst* statement;
   if (element) {
     statement = elementLoop(context, cls, count, thisMember(context, self, member), nullptr,
@@ -570,6 +617,7 @@ void CpppAst_FctDecl::checkInitializerList(CpppSemContext& context) {
     context.report(this, formatMessage(350, "base class"));
     return;
   }
+  if (CpppObjectInfo* unset = unsetConstMemberOf(base, constructor)) leaveConstUnset(this, context, unset);
   initialisationList->prependSon(
       statementOf(specialCall(context, constructor, thisMember(context, self, baseStruct), base, nullptr), this));
 }

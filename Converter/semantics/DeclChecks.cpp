@@ -103,6 +103,9 @@ void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
       declScope = nullptr;
       return;
     }
+    // "virtual" belongs to the declaration in the class, not to a
+    // definition outside it.
+    if (virtualSeen && CpppScope::isClassScope(declScope)) report(formatMessage(248, "virtual"));
     if (type->isPlainFunction() && CpppScope::isClassScope(declScope)) {
       CpppTypeInfo* thisType = thisPointerType();
       CpppTypeInfo* member = type->typeMemberFunction(declScope->owner, found, thisType);

@@ -589,6 +589,10 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   CpppObjectInfo* generatedCopyConstructor = nullptr;
   CpppObjectInfo* generatedDefaultConstructorObject = nullptr;
   CpppObjectInfo* generatedAssignmentObject = nullptr;
+  // A const member the generated default constructor leaves uninitialised
+  // (its own, or one of a member's or the base's): the constructor is
+  // refused where it is called, not where the class is defined.
+  CpppObjectInfo* unsetConstMember = nullptr;
   uint8_t copyConstructorPossible = 0;
   uint8_t workCopyTakesConst = 0;
   uint8_t workAssignmentTakesConst = 0;

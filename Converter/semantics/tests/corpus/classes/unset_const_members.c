@@ -1,0 +1,26 @@
+// A const member that nothing initialises: a written constructor that
+// leaves it out gives 352 there; the generated default constructor gives
+// it where it makes a declared object (of the class, of a derived class,
+// of a class holding one, an array). A class that is never made so, one
+// filled by a brace list or copied, and T() are valid.
+class A { public: const int c; };
+class K { public: const int c; K() {} };                  // expect T352
+class L { public: const int c; L() : c(1) {} };
+class N { public: const int row[2]; int n; N() : n(0) {} };     // expect T352
+class R { public: const int c; R(); };
+R::R() {}                                                 // expect T352
+class B : public A { public: int d; };
+class M { public: A a; };
+class Unused { public: const int c; };
+struct P { const int c; int d; };
+P p = { 1, 2 };
+int main() {
+  A a;                                                    // expect T352
+  B b;                                                    // expect T352
+  M m;                                                    // expect T352
+  A arr[2];                                               // expect T352
+  L l;
+  P q = p;
+  A v = A();
+  return l.c + q.d + v.c;
+}
