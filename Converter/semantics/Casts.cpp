@@ -28,8 +28,11 @@ bool isObjectPointer(CpppTypeInfo* type) {
   return type->isPointerOrArray() && !type->isMemberPointer() && !type->isFunctionPointer();
 }
 
-// A built-in conversion C allows where no ranked conversion exists.
+// A built-in conversion C allows where no ranked conversion exists. No
+// implicit one reaches an enumeration: only its own enumerators and
+// objects convert to it without a cast.
 bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
+  if (!isExplicit && to->isEnum()) return false;
   if (from->isArithmetic() && to->isArithmetic()) return true;
   if (from->isPointerOrArray() && to->isPointerOrArray()) return true;
   if (isExplicit && ((from->isIntegral() && to->isPointerOrArray()) || (from->isPointerOrArray() && to->isIntegral())))

@@ -303,7 +303,7 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
     if (s == "*") report(request, formatMessage(313, "*", type->typeText()), this);
     CpppTypeInfo* p = t->commonArithmeticType(t, this);
     if (CpppTypeInfo::isUndefined(p) || ((p->isBit() || p->isSbit()) && s != "~" && s != "!") ||
-        (p->isFloating() && s == "~") || (t->basicKind() == kTypeBool && s == "--")) {
+        (p->isFloating() && s == "~") || (t->basicKind() == kTypeBool && s == "--") || (t->isEnum() && lvalueOp)) {
       if (s != "*") report(request, formatMessage(313, s, type->typeText()), this);
       failed = reported = true;
     } else if (s == "!") {
@@ -431,6 +431,8 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   if (oneOf(s, {"=", "++", "--"})) {
     if (s != "=" && steppedFunction(this, left, request)) return errorFunction(request);
     if (!leftLvalue) return fail(formatMessage(s == "=" ? 310 : 312));
+    // A step of an enumeration would give it an int.
+    if (s != "=" && l->isEnum()) return fail(formatMessage(313, text, left->typeText()));
     bool exempt = initAssign() || (request.context->lowerFlag && left->isConst());
     if (leftConst && !exempt) return fail(formatMessage(310));
     // A class left without an assignment (a reference or const member, or
@@ -453,6 +455,8 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     b = makeBuiltin(op, l, l, l, request);
   } else if (arithmetic && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>="})) {
     if (!leftLvalue || leftConst) return fail(formatMessage(311));
+    // So would a compound assignment to it.
+    if (l->isEnum()) return fail(formatMessage(313, text, left->typeText()));
     if (l->basicKind() == kTypeBool) return fail(formatMessage(308));
     if (l->isFloating() && !oneOf(s, {"+=", "-=", "*=", "/="})) {
       b = Builtin();
