@@ -184,7 +184,7 @@ int32_t CpppAst_Object_Function::redeclarationMatch(CpppObjectInfo* freshObject,
       }
       hadDefault = true;
       if (!eEmpty && !nEmpty) {
-        if (e != n) reportAt(context, formatMessage(219, i + 1, identifier.text()));
+        if (e != n) fresh->reportAt(context, formatMessage(219, i + 1, identifier.text()));
         continue;
       }
       if (eEmpty && i < mine->sonCount()) {
@@ -196,7 +196,7 @@ int32_t CpppAst_Object_Function::redeclarationMatch(CpppObjectInfo* freshObject,
   }
   if (fresh->type->kind == type->kind) {
     if (sameArguments(fresh->type, type) && sameInterrupt(fresh, this))
-      reportAt(context, formatMessage(218, textWithResult(fresh), textWithResult(this)));
+      fresh->reportAt(context, formatMessage(218, textWithResult(fresh), textWithResult(this)));
     return kRedeclOverload;
   }
   reportAt(context, formatMessage(206, textWithResult(fresh)));
