@@ -69,8 +69,13 @@ bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) =
 
 void removeFile(const std::string& path) { std::remove(path.c_str()); }
 
+// An error of the driver's own: recorded, and printed on standard output
+// as the translator prints its messages, so that the console shows why
+// the call failed and not only its count.
 void addErrorRecord(const std::string& file, const std::string& text) {
   cpppState().messages.add(1, file, 0, 0, text);
+  cpppState().messages.back().shown = true;
+  writeOutput(file + ": error : " + text);
 }
 
 // A tool run that failed without an error record of its own (the host

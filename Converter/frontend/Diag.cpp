@@ -139,6 +139,7 @@ CpppDiagSink& CpppDiagSink::emit() {
   record.line = d->position.empty() ? 0 : d->position.line();
   record.number = number;
   record.text = d->text;
+  record.shown = true;
   state.messages.push_back(std::move(record));
 
   bool marks = d->severity < 1 || d->severity > 2;

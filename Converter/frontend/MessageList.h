@@ -18,6 +18,7 @@ struct MessageRecord {
   int64_t line = 0;    // 0 when the message has no position
   int32_t number = 0;  // catalogue number (or the preprocessor's column)
   std::string text;
+  bool shown = false;  // already printed on the translator's diagnostics output
 };
 
 class MessageList : public std::vector<MessageRecord> {

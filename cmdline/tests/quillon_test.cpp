@@ -141,6 +141,20 @@ TEST_F(QuillonTest, TheSummaryCountsEveryFailedStep) {
   EXPECT_NE(run.out.find(summary(1, 0)), std::string::npos) << run.out;
 }
 
+// A C file the translator did not write is left as it is, and the console
+// says why, not only that one error happened.
+TEST_F(QuillonTest, ARefusedOutputFileIsNamedOnTheConsole) {
+  writeFile(work / "main.cpp", "int main() { return 0; }\n");
+  writeFile(work / "main.c", "/* mine */\n");
+  const Outcome run = quillon(work.path(), {"-BE:VC60", "main.cpp"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("main.cpp: error : the file ./main.c exists and was not written by the translator"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(summary(1, 0)), std::string::npos) << run.out;
+  EXPECT_EQ(readFile(work / "main.c"), "/* mine */\n");
+}
+
 TEST_F(QuillonTest, CaseOfTheInstallationFoldersDoesNotMatter) {
   TestInstallation lower(u"6.23", "c51/bin/c51.exe");
   writeFile(work / "twice.c", "int twice(int x) { return 2 * x; }\n");

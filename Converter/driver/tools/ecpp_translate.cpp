@@ -1,8 +1,11 @@
 // ecpp-translate [translator options and files]: runs the translator once,
 // with argument 0 this program's folder in double quotes (so the spawned
 // preprocessor is the ecpp beside it) and the other arguments as given.
-// Then prints every message record as "FILE:LINE: error TEXT" or
-// "FILE:LINE: warning TEXT" and "result N"; exits 0 when N is 0, else 1.
+// The translator prints its own messages as it makes them, with their
+// numbers ("FILE:LINE: error T201 : TEXT", notes as notes); then this
+// prints the message records it did not show (of the preprocessor and the
+// driver) as "FILE:LINE: error TEXT" or "FILE:LINE: warning TEXT", so that
+// each message appears once, and "result N"; exits 0 when N is 0, else 1.
 // A run that an exception ended prints result 3, as the driver answers it.
 // Tree dumps use stable node ids, so that they can be compared.
 #include <filesystem>
@@ -30,8 +33,9 @@ int main(int argc, char** argv) {
   }
   std::cout << std::flush;
   for (const MessageRecord& record : cpppState().messages)
-    std::cout << record.file << ':' << record.line << ": " << (record.kind == 1 ? "error " : "warning ")
-              << record.text << '\n';
+    if (!record.shown)
+      std::cout << record.file << ':' << record.line << ": " << (record.kind == 1 ? "error " : "warning ")
+                << record.text << '\n';
   std::cout << "result " << result << '\n';
   return result == 0 ? 0 : 1;
 }
