@@ -145,13 +145,14 @@ struct Setup {
   bool valgrind = false;  // the translated program runs under valgrind
 };
 
-// A program's sources copied into work/src as ".cpp" files.
+// A program's sources copied into work/src as ".cpp" files; the other
+// files of a folder (its headers) are copied beside them as they are.
 std::vector<std::string> stageSources(const fs::path& program, const fs::path& work, std::string& error) {
-  std::vector<fs::path> found;
+  std::vector<fs::path> found, beside;
   std::error_code ec;
   if (fs::is_directory(program, ec)) {
     for (const auto& entry : fs::directory_iterator(program, ec))
-      if (entry.is_regular_file() && isSource(entry.path())) found.push_back(entry.path());
+      if (entry.is_regular_file()) (isSource(entry.path()) ? found : beside).push_back(entry.path());
     std::sort(found.begin(), found.end());
   } else if (fs::is_regular_file(program, ec)) {
     found.push_back(program);
@@ -161,6 +162,13 @@ std::vector<std::string> stageSources(const fs::path& program, const fs::path& w
     return {};
   }
   fs::create_directories(work / "src", ec);
+  for (const fs::path& header : beside) {
+    fs::copy_file(header, work / "src" / header.filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      error = "cannot copy " + header.string() + ": " + ec.message();
+      return {};
+    }
+  }
   std::vector<std::string> staged;
   for (const fs::path& source : found) {
     fs::path target = work / "src" / source.filename().replace_extension(".cpp");
