@@ -9,6 +9,7 @@
 //   ecpp-e2e --valgrind ...   the translated program built without the sanitizers and run under
 //                             valgrind: an invalid access, a use of an uninitialised value or a
 //                             definitely lost block fails the program
+//   ecpp-e2e --build-limit SECONDS ...   each build's limit (300 s)
 //
 // A program is a source file (".cpp", or ".ecpp", copied to ".cpp" since
 // the driver takes EC++ sources by that extension) or a folder of them.
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +43,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRunSeconds = 10;     // the limit of each program run
-constexpr int kBuildSeconds = 300;  // a build that takes longer has hung
+constexpr int kRunSeconds = 10;  // the limit of each program run
+int buildSeconds = 300;          // a build that takes longer has hung (--build-limit)
 
 struct Result {
   int status = -1;        // exit status; -1 when it did not exit
@@ -51,10 +53,41 @@ struct Result {
   std::string output;     // standard output (and standard error when merged)
 };
 
+// Ends every process of a session: the child's own group and the groups
+// quillon starts its tools in (the host cc), which a group kill misses.
+// Processes found in /proc by the session field of their stat line; the
+// scan repeats until none is left, as one may fork while it runs.
+void endSession(pid_t session) {
+  for (int round = 0; round < 50; ++round) {
+    bool found = false;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream statFile(entry.path() / "stat");
+      std::string stat;
+      std::getline(statFile, stat);
+      // After the command's closing parenthesis: state, parent, group, session.
+      const size_t close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(stat.substr(close + 1));
+      std::string state;
+      long parent = 0, group = 0, sid = 0;
+      if (!(fields >> state >> parent >> group >> sid) || sid != session || state == "Z") continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(name));
+      if (pid == ::getpid()) continue;
+      ::kill(pid, SIGKILL);
+      found = true;
+    }
+    if (!found) return;
+    ::usleep(20000);
+  }
+}
+
 // Runs argv in folder with extra environment entries; standard input from
 // /dev/null; standard error goes with the output when merge is set, else
-// it is dropped. The child runs in a process group of its own, killed
-// whole at the deadline.
+// it is dropped. The child runs in a session of its own, every process of
+// which is ended at the deadline and after the child's end.
 Result run(const std::vector<std::string>& argv, const std::string& folder, const std::vector<std::string>& env,
            bool merge, int seconds) {
   Result result;
@@ -67,7 +100,7 @@ Result run(const std::vector<std::string>& argv, const std::string& folder, cons
     return result;
   }
   if (child == 0) {
-    ::setpgid(0, 0);
+    ::setsid();
     int in = ::open("/dev/null", O_RDONLY);
     ::dup2(in, 0);
     ::dup2(pipeFds[1], 1);
@@ -85,7 +118,6 @@ Result run(const std::vector<std::string>& argv, const std::string& folder, cons
     ::execvp(args[0], args.data());
     ::_exit(127);
   }
-  ::setpgid(child, child);
   ::close(pipeFds[1]);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   char buffer[65536];
@@ -93,7 +125,7 @@ Result run(const std::vector<std::string>& argv, const std::string& folder, cons
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timedOut = true;
-      ::kill(-child, SIGKILL);
+      endSession(child);
       break;
     }
     pollfd p{pipeFds[0], POLLIN, 0};
@@ -109,7 +141,7 @@ Result run(const std::vector<std::string>& argv, const std::string& folder, cons
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  ::kill(-child, SIGKILL);  // anything the program left running
+  endSession(child);  // anything the program left running
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
@@ -221,7 +253,7 @@ bool buildTranslated(const Setup& setup, const std::vector<std::string>& sources
   for (const std::string& e : extra) argv.push_back(e);
   argv.push_back(setup.e2eDir + "/host_shim.c");
   for (const std::string& s : sources) argv.push_back(s);
-  Result built = run(argv, work.string(), {makeInstallation(work)}, true, kBuildSeconds);
+  Result built = run(argv, work.string(), {makeInstallation(work)}, true, buildSeconds);
   std::ofstream(work / "quillon.log") << built.output;
   if (built.timedOut) {
     reason = "quillon build timed out";
@@ -245,7 +277,7 @@ bool buildGxx(const Setup& setup, const std::vector<std::string>& sources, const
   std::vector<std::string> argv = {"g++", "-std=c++98", "-fno-elide-constructors", "-fno-exceptions", "-fno-rtti",
                                    "-w", "-include", setup.e2eDir + "/gxx_prelude.h", "-o", (work / "gxx").string()};
   for (const std::string& s : sources) argv.push_back(s);
-  Result built = run(argv, "", {}, true, kBuildSeconds);
+  Result built = run(argv, "", {}, true, buildSeconds);
   std::ofstream(work / "gxx.log") << built.output;
   if (built.status != 0 || built.timedOut) {
     reason = "g++ build failed: " + firstLine(built.output);
@@ -390,7 +422,7 @@ std::string checkC(const Setup& setup, const fs::path& program, const fs::path& 
     std::vector<std::string> argv = {"cc", "-std=c89", "-Wall", "-c", "-o", "/dev/null", "-Dbit=_Bool"};
     for (const std::string& d : memoryDefines("-D")) argv.push_back(d);
     argv.push_back(entry.path().string());
-    Result compiled = run(argv, work.string(), {}, true, kBuildSeconds);
+    Result compiled = run(argv, work.string(), {}, true, buildSeconds);
     if (compiled.status != 0) return name + ": cc failed: " + firstLine(compiled.output);
     std::ifstream cFile(entry.path());
     std::vector<std::string> cLines = splitLines(std::string(std::istreambuf_iterator<char>(cFile), {}));
@@ -409,7 +441,8 @@ int usage() {
   std::cerr << "usage: ecpp-e2e [--keep DIR] FILE... [-- TRANSLATOR-OPTIONS]\n"
                "       ecpp-e2e [--keep DIR] --build FILE -o EXE [-- TRANSLATOR-OPTIONS]\n"
                "       ecpp-e2e [--keep DIR] --check-c FILE... [-- TRANSLATOR-OPTIONS]\n"
-               "       ecpp-e2e --valgrind [--keep DIR] FILE... [-- TRANSLATOR-OPTIONS]\n";
+               "       ecpp-e2e --valgrind [--keep DIR] FILE... [-- TRANSLATOR-OPTIONS]\n"
+               "       --build-limit SECONDS before any of them: each build's limit (300 s)\n";
   return 2;
 }
 
@@ -434,6 +467,8 @@ int main(int argc, char** argv) {
       output = argv[++i];
     } else if (a == "--valgrind") {
       setup.valgrind = true;
+    } else if (a == "--build-limit" && i + 1 < argc) {
+      buildSeconds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--check-c") {
       check = true;
     } else if (a == "--") {
