@@ -351,9 +351,11 @@ void CWorkspaceTree::OnNewProject() {
     ui_->SetEnvFolders(env);
   }
   if (::mkdir(location.c_str(), 0777) != 0) {
+    // The system's reason on a second line: the folder exists, its parent is missing or is a file.
+    const std::string why = std::strerror(errno);
     std::string text = "Directory %1 cannot be created!";
     text.replace(text.find("%1"), 2, location);
-    Message(text, PromptIcon::Warning);
+    Message(text + "\n" + why, PromptIcon::Warning);
     return;
   }
   m_pPrjInfo->files.clear();

@@ -450,6 +450,7 @@ TEST_F(WorkspaceTreeTest, NewProjectIsWrittenAtOnceWithTwoGroups) {
 TEST_F(WorkspaceTreeTest, NewProjectRefusals) {
   const std::string old = WriteProject("old", {"Source"}, {});
   fs::create_directories(dir / "exists");
+  Spit(dir / "afile", "");
   struct Case {
     const char* what;
     std::string name, location;
@@ -458,7 +459,13 @@ TEST_F(WorkspaceTreeTest, NewProjectRefusals) {
     std::string message;  // the last question's text
     bool oldStaysOpen;
   } cases[] = {
-      {"existing folder", "exists", folder + "/exists", false, {}, "Directory " + folder + "/exists cannot be created!", false},
+      // The reason follows the message.
+      {"existing folder", "exists", folder + "/exists", false, {},
+       "Directory " + folder + "/exists cannot be created!\nFile exists", false},
+      {"missing parent", "deep", folder + "/none/deep", false, {},
+       "Directory " + folder + "/none/deep cannot be created!\nNo such file or directory", false},
+      {"parent is a file", "under", folder + "/afile/under", false, {},
+       "Directory " + folder + "/afile/under cannot be created!\nNot a directory", false},
       {"cancelled save question", "fresh", folder + "/fresh", true, PromptAnswer::Cancel, "Save changes to " + old + " ?", true},
       {"bad name", "..", folder + "/..", false, {}, "The project name must be a file name.", true},
   };
