@@ -188,7 +188,7 @@ int CallConvert(const std::string& libraryPath, const std::vector<std::string>& 
   auto convert = reinterpret_cast<ConvertFn>(::dlsym(library, "Convert"));
   if (!convert) {
     ::dlclose(library);
-    failure = "Can't find an imported function of libconvert.so";
+    failure = "Can't find an imported function";
     return 0;
   }
   std::vector<std::string> copies = vector;
@@ -199,7 +199,7 @@ int CallConvert(const std::string& libraryPath, const std::vector<std::string>& 
   auto getErrInfo = reinterpret_cast<GetErrInfoFn>(::dlsym(library, "GetErrInfo"));
   if (!getErrInfo) {
     ::dlclose(library);
-    failure = "Can't find an imported function of libconvert.so";
+    failure = "Can't find an imported function";
     return 0;
   }
   // Every record of the call, however many: asked for in growing buffers.

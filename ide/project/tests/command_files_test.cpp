@@ -369,7 +369,7 @@ TEST(ConvertCall, MissingLibraryOrEntryPointIsAFailureWithNoRecords) {
   failure.clear();
   // A real library without the entry points.
   EXPECT_EQ(CallConvert(LIBUNFURL, {"Sorrel.exe"}, records, failure), 0);
-  EXPECT_EQ(failure, "Can't find an imported function of libconvert.so");
+  EXPECT_EQ(failure, "Can't find an imported function");
 }
 
 }  // namespace
