@@ -5,6 +5,7 @@
 #include "ide/project/WorkspaceTree.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -236,10 +237,13 @@ bool CWorkspaceTree::SaveProject() {
   // until the project changes.
   if (foreign) {
     if (foreignDeclined_ && !m_bModified) return true;
+    std::string kept = m_strProjectFile + ".bak";
+    const std::string sdcc = SiblingPath(m_strProjectFile, ".sdcc");
+    if (::access(sdcc.c_str(), F_OK) == 0) kept += ", " + SiblingPath(m_strProjectFile, ".opt") + ".bak and " + sdcc + ".bak";
+    else kept += " and " + SiblingPath(m_strProjectFile, ".opt") + ".bak";
     const std::string text = "The project " + m_strProjectFile +
                              " holds lines or settings this IDE does not write back: saving rewrites its files "
-                             "in this IDE's form (the old files are kept as " + m_strProjectFile + ".bak and " +
-                             SiblingPath(m_strProjectFile, ".opt") + ".bak).\nSave the project?";
+                             "in this IDE's form (the old files are kept as " + kept + ").\nSave the project?";
     const PromptAnswer a =
         ui_ ? ui_->Prompt().Ask({{}, text, PromptButtons::YesNo, PromptIcon::Question}) : PromptAnswer::No;
     if (a != PromptAnswer::Yes) {

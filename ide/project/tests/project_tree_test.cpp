@@ -651,7 +651,10 @@ TEST_F(WorkspaceTreeTest, DamagedOrForeignProjectFilesAreRefusedOrAskedBeforeThe
       if (c.warned) EXPECT_NE(texts[0].find("traffic.sdcc is damaged"), std::string::npos) << texts[0];
     }
     std::string shown;
-    for (const std::string& t : texts) shown += " | " + t.substr(0, 160);
+    for (std::string t : texts) {
+      std::replace(t.begin(), t.end(), '\n', ' ');
+      shown += " | " + t;
+    }
     std::printf("ROW %s: uv2 %zu->%zu opt %zu->%zu sdcc %zu->%zu%s\n", c.what, before[0].size(), bytes()[0].size(),
                 before[1].size(), bytes()[1].size(), before[2].size(), bytes()[2].size(), shown.c_str());
     if (!opened) continue;
