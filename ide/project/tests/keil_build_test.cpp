@@ -21,6 +21,7 @@
 #include "Converter/driver/tests/TestInstallation.h"
 #include "ide/project/PathParts.h"
 #include "ide/project/ProjectBuilder.h"
+#include "ide/project/WorkspaceTree.h"
 #include "ide/project/tests/BuildTestOutput.h"
 #include "platform/Registry.h"
 
@@ -177,6 +178,37 @@ TEST_F(KeilRecordTest, ALibraryOnlyProjectLinksOnlyWhenNeeded) {
   builder = Builder();
   EXPECT_EQ(builder->BuildTarget(), 1);
   EXPECT_EQ(LaunchedTools(), std::vector<std::string>{"bl51.exe"});
+}
+
+// The project opened by the workspace tree, as the menus open it: the
+// libraries of its file list reach the linker, and an "ecpp" library runs
+// the prelink and brings the link object.
+TEST_F(KeilRecordTest, TheLibrariesOfAnOpenedProjectReachTheLinker) {
+  writeFile(folder / "main.c", kMain);
+  writeFile(folder / "util.c", kGood);
+  writeFile(folder / "util.lib", "a library");
+  writeFile(folder / "ecpprt.lib", "an EC++ library");
+  CWorkspaceTreeCore writer;
+  CCommonPrjSettings settings;
+  writer.SetNewProjectDefaults("blinky", settings, true);
+  writer.table.groups = {"Source"};
+  writer.table.entries = {{1, 1, ".\\main.c"}, {1, 1, ".\\util.c"}, {1, 4, ".\\util.lib"}, {1, 4, ".\\ecpprt.lib"}};
+  std::string message;
+  ASSERT_EQ(writer.WriteProjectFiles(folder / "blinky.uv2", settings, {}, message), 1) << message;
+  CPrjInfo opened;
+  CWorkspaceTree tree(opened);
+  ASSERT_TRUE(tree.OpenProject(folder / "blinky.uv2"));
+  record = opened;
+  record.settings.listing.cListing = 0;
+  record.settings.output.debugInfo = 0;  // the recording BL51 writes no OMF-51 file to rewrite
+  auto builder = Builder();
+  EXPECT_EQ(builder->BuildTarget(), 1) << testing::PrintToString(out.Lines());
+  // The two sources, the prelink's link object, the link.
+  EXPECT_EQ(LaunchedTools(), (std::vector<std::string>{"c51.exe", "c51.exe", "c51.exe", "bl51.exe"}));
+  const std::string command = readFile(folder / "command.txt");
+  EXPECT_NE(command.find("\"" + folder / "util.lib\""), std::string::npos) << command;
+  EXPECT_NE(command.find("\"" + folder / "ecpprt.lib\""), std::string::npos) << command;
+  EXPECT_NE(command.find("blinky_lnk."), std::string::npos) << command;
 }
 
 TEST_F(KeilRecordTest, TheAbsoluteFileIsRewrittenOnlyWithDebugInformationAndEcppInputs) {
