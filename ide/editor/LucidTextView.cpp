@@ -294,24 +294,24 @@ void CLucidTextView::DrawTextRun(QPainter& painter, const QRect& rect, int color
 void CLucidTextView::DrawTextSegment(QPainter& painter, const QRect& rect, int line, int offset, int count,
                                      const QColor& back, const QColor& text, const QFont& font) {
   if (count < 1) return;
-  std::string_view chars = Line(line);
-  const int tab = GetTabSize();
-  const int startColumn = ::CharToColumn(chars, offset, tab);
-  const int endColumn = ::CharToColumn(chars, offset + count, tab);
+  // Columns through the line's marks: a long line of many coloured blocks
+  // costs each block its own bytes, not the line up to it.
+  const int startColumn = CharToColumn(line, offset);
+  const int endColumn = CharToColumn(line, offset + count);
   // Only the columns that show: from the horizontal offset to the row's end.
   const int cw = GetCharWidth();
   const int firstVisible = m_nOffsetChar, lastVisible = m_nOffsetChar + rect.width() / cw + 1;
   if (endColumn <= firstVisible || startColumn >= lastVisible) return;
-  const int from = startColumn < firstVisible ? ColumnToCharAt(chars, firstVisible, tab) : offset;
-  const int to = endColumn > lastVisible ? std::min(ColumnToCharAt(chars, lastVisible, tab) + 1, offset + count)
+  const int from = startColumn < firstVisible ? ColumnToCharAt(line, firstVisible) : offset;
+  const int to = endColumn > lastVisible ? std::min(ColumnToCharAt(line, lastVisible) + 1, offset + count)
                                          : offset + count;
-  const int fromColumn = ::CharToColumn(chars, from, tab);
-  const int toColumn = ::CharToColumn(chars, to, tab);
+  const int fromColumn = CharToColumn(line, from);
+  const int toColumn = CharToColumn(line, to);
   if (!m_bDrawingText) {
     FillColumns(painter, rect, fromColumn, toColumn - fromColumn, back);
     return;
   }
-  const std::string shown = DisplayText(chars, from, to - from, tab);
+  const std::string shown = DisplayTextOf(line, from, to - from);
   painter.save();
   painter.setClipRect(rect);
   painter.setFont(font);

@@ -220,9 +220,11 @@ void CEditViewCore::OnEditUntab() {
   const int column = CharToColumn(m_ptCursorPos.y, m_ptCursorPos.x);
   int target = tab * (column / tab);
   if (target == column && target > 0) target -= tab;
+  // The first character whose start column reaches the target.
   std::string_view line = Line(m_ptCursorPos.y);
   int x = 0;
-  while (x < static_cast<int>(line.size()) && CharToColumn(m_ptCursorPos.y, x) < target) x = NextCharIndex(line, x);
+  for (int start = 0; x < static_cast<int>(line.size()) && start < target; x = NextCharIndex(line, x))
+    start = line[static_cast<size_t>(x)] == '\t' ? start + tab - start % tab : start + 1;
   PlaceCursor({x, m_ptCursorPos.y});
 }
 

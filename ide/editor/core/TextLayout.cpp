@@ -71,13 +71,13 @@ int PrevCharIndex(std::string_view line, int i) {
   return i - 1;
 }
 
-int CharToColumn(std::string_view line, int index, int tab) {
+int CharToColumnFrom(std::string_view line, int from, int fromColumn, int index, int tab) {
   tab = NormalTabSize(tab);
   index = std::min(index, static_cast<int>(line.size()));
-  int column = 0;
+  int column = fromColumn;
   // An ASCII byte is a character of its own: only the other bytes need the
   // UTF-8 sequence rules, which cost a call each.
-  for (int i = 0; i < index;) {
+  for (int i = from; i < index;) {
     const char c = line[static_cast<size_t>(i)];
     column = Advance(column, c, tab);
     i = static_cast<unsigned char>(c) < 0x80 ? i + 1 : NextCharIndex(line, i);
@@ -85,16 +85,18 @@ int CharToColumn(std::string_view line, int index, int tab) {
   return column;
 }
 
+int CharToColumn(std::string_view line, int index, int tab) { return CharToColumnFrom(line, 0, 0, index, tab); }
+
 int GetDisplayLength(std::string_view line, int tab) {
   return CharToColumn(line, static_cast<int>(line.size()), tab);
 }
 
-int ColumnToChar(std::string_view line, int column, int tab) {
+int ColumnToCharFrom(std::string_view line, int from, int fromColumn, int column, int tab) {
   tab = NormalTabSize(tab);
   if (column <= 0) return 0;
   const int size = static_cast<int>(line.size());
-  int current = 0;
-  for (int i = 0; i < size;) {
+  int current = fromColumn;
+  for (int i = from; i < size;) {
     const int next = NextCharIndex(line, i);
     current = Advance(current, line[static_cast<size_t>(i)], tab);
     if (current >= column) return current - tab / 2 < column ? next : i;
@@ -103,15 +105,73 @@ int ColumnToChar(std::string_view line, int column, int tab) {
   return size;
 }
 
-int ColumnToCharAt(std::string_view line, int column, int tab) {
+int ColumnToChar(std::string_view line, int column, int tab) { return ColumnToCharFrom(line, 0, 0, column, tab); }
+
+int ColumnToCharAtFrom(std::string_view line, int from, int fromColumn, int column, int tab) {
   tab = NormalTabSize(tab);
   const int size = static_cast<int>(line.size());
-  int current = 0;
-  for (int i = 0; i < size; i = NextCharIndex(line, i)) {
+  int current = fromColumn;
+  for (int i = from; i < size; i = NextCharIndex(line, i)) {
     current = Advance(current, line[static_cast<size_t>(i)], tab);
     if (current > column) return i;
   }
   return size;
+}
+
+int ColumnToCharAt(std::string_view line, int column, int tab) { return ColumnToCharAtFrom(line, 0, 0, column, tab); }
+
+void CColumnMarks::Build(std::string_view line, int tab) {
+  tab_ = NormalTabSize(tab);
+  marks_.clear();
+  marks_.push_back({0, 0});
+  const int size = static_cast<int>(line.size());
+  int column = 0, nextMark = kStep;
+  for (int i = 0; i < size;) {
+    if (i >= nextMark) {
+      marks_.push_back({i, column});
+      nextMark = i + kStep;
+    }
+    const char c = line[static_cast<size_t>(i)];
+    column = Advance(column, c, tab_);
+    i = static_cast<unsigned char>(c) < 0x80 ? i + 1 : NextCharIndex(line, i);
+  }
+  displayLength_ = column;
+}
+
+const CColumnMarks::SMark& CColumnMarks::AtIndex(int index) const {
+  // The marks' indexes rise: the last one not after the index.
+  auto it = std::upper_bound(marks_.begin(), marks_.end(), index,
+                             [](int i, const SMark& m) { return i < m.index; });
+  return it == marks_.begin() ? marks_.front() : *(it - 1);
+}
+
+const CColumnMarks::SMark& CColumnMarks::BeforeColumn(int column, bool strict) const {
+  // Columns rise too (never fall along a line).
+  auto it = strict ? std::lower_bound(marks_.begin(), marks_.end(), column,
+                                      [](const SMark& m, int c) { return m.column < c; })
+                   : std::upper_bound(marks_.begin(), marks_.end(), column,
+                                      [](int c, const SMark& m) { return c < m.column; });
+  return it == marks_.begin() ? marks_.front() : *(it - 1);
+}
+
+int CColumnMarks::CharToColumn(std::string_view line, int index) const {
+  const SMark& m = AtIndex(index);
+  return CharToColumnFrom(line, m.index, m.column, index, tab_);
+}
+
+int CColumnMarks::ColumnToChar(std::string_view line, int column) const {
+  // The walk returns at the first character whose end reaches the column:
+  // no character before a mark whose column is below it does.
+  if (column <= 0) return 0;
+  const SMark& m = BeforeColumn(column, true);
+  return ColumnToCharFrom(line, m.index, m.column, column, tab_);
+}
+
+int CColumnMarks::ColumnToCharAt(std::string_view line, int column) const {
+  // The first character whose end passes the column: none before a mark
+  // whose column is at most it.
+  const SMark& m = BeforeColumn(column, false);
+  return ColumnToCharAtFrom(line, m.index, m.column, column, tab_);
 }
 
 std::string ExpandTabs(std::string_view line, int offset, int count, int tab) {
@@ -136,13 +196,17 @@ std::string ExpandTabs(std::string_view line, int offset, int count, int tab) {
 }
 
 std::string DisplayText(std::string_view line, int offset, int count, int tab) {
+  return DisplayText(line, offset, count, tab, -1);
+}
+
+std::string DisplayText(std::string_view line, int offset, int count, int tab, int offsetColumn) {
   tab = NormalTabSize(tab);
   const int size = static_cast<int>(line.size());
   offset = std::clamp(offset, 0, size);
   const int end = std::clamp(offset + std::max(count, 0), offset, size);
   std::string out;
   out.reserve(static_cast<size_t>(end - offset));
-  int column = CharToColumn(line, offset, tab);
+  int column = offsetColumn >= 0 ? offsetColumn : CharToColumn(line, offset, tab);
   for (int i = offset; i < end;) {
     const unsigned char c = Byte(line, i);
     const int length = Utf8SequenceLength(line, i);

@@ -92,7 +92,25 @@ std::string_view CTextViewCore::Line(int line) {
   return {chars, static_cast<size_t>(std::max(GetLineLength(line), 0))};
 }
 
-int CTextViewCore::ComputeDisplayLength(int line) { return GetDisplayLength(Line(line), GetTabSize()); }
+int CTextViewCore::ComputeDisplayLength(int line) {
+  if (const CColumnMarks* marks = ColumnMarksOf(line)) return marks->DisplayLength();
+  return GetDisplayLength(Line(line), GetTabSize());
+}
+
+const CColumnMarks* CTextViewCore::ColumnMarksOf(int line) {
+  const std::string_view text = Line(line);
+  if (text.size() < static_cast<size_t>(kMarkedLineLength)) return nullptr;
+  SColumnCache& c = m_columnMarks;
+  const int tab = GetTabSize();
+  if (c.line != line || c.chars != text.data() || c.length != text.size() || c.tab != tab) {
+    c.marks.Build(text, tab);
+    c.line = line;
+    c.chars = text.data();
+    c.length = text.size();
+    c.tab = tab;
+  }
+  return &c.marks;
+}
 
 int CTextViewCore::GetLineDisplayLength(int line) {
   const int count = GetLineCount();
@@ -170,6 +188,7 @@ uint32_t CTextViewCore::ParseLine(uint32_t, int, TEXTBLOCK*, int&) { return 0; }
 CLucidTextBuffer* CTextViewCore::LocateTextBuffer() { return nullptr; }
 
 void CTextViewCore::UpdateView(ILucidTextBufferView*, CUpdateContext* context, uint32_t hints, int line) {
+  m_columnMarks.line = -1;
   if (hints & UPDATE_FONT) {
     ForgetMetrics();
     OnFontHint();
@@ -358,8 +377,25 @@ void CTextViewCore::CountLineLength(int length, int delta) {
   if (it->second <= 0) m_lineLengthCounts.erase(it);
 }
 
-int CTextViewCore::CharToColumn(int line, int index) { return ::CharToColumn(Line(line), index, GetTabSize()); }
-int CTextViewCore::ColumnToChar(int line, int column) { return ::ColumnToChar(Line(line), column, GetTabSize()); }
+int CTextViewCore::CharToColumn(int line, int index) {
+  if (const CColumnMarks* marks = ColumnMarksOf(line)) return marks->CharToColumn(Line(line), index);
+  return ::CharToColumn(Line(line), index, GetTabSize());
+}
+
+int CTextViewCore::ColumnToChar(int line, int column) {
+  if (const CColumnMarks* marks = ColumnMarksOf(line)) return marks->ColumnToChar(Line(line), column);
+  return ::ColumnToChar(Line(line), column, GetTabSize());
+}
+
+int CTextViewCore::ColumnToCharAt(int line, int column) {
+  if (const CColumnMarks* marks = ColumnMarksOf(line)) return marks->ColumnToCharAt(Line(line), column);
+  return ::ColumnToCharAt(Line(line), column, GetTabSize());
+}
+
+std::string CTextViewCore::DisplayTextOf(int line, int offset, int count) {
+  const int column = offset <= 0 ? 0 : CharToColumn(line, offset);
+  return DisplayText(Line(line), offset, count, GetTabSize(), column);
+}
 
 CTextPos CTextViewCore::ClientToText(int x, int y) {
   const int count = GetLineCount();
@@ -367,7 +403,7 @@ CTextPos CTextViewCore::ClientToText(int x, int y) {
   if (y < 0 && y % GetLineHeight() != 0) --line;
   line = std::clamp(line + m_nTopLine, 0, count - 1);
   const int column = std::max((x - GetMarginWidth()) / GetCharWidth() + m_nOffsetChar, 0);
-  return {ColumnToCharAt(Line(line), column, GetTabSize()), line};
+  return {ColumnToCharAt(line, column), line};
 }
 
 void CTextViewCore::TextToClient(CTextPos pos, int& x, int& y) {
@@ -408,6 +444,7 @@ void CTextViewCore::StoreParseCookie(int line, uint32_t cookie) {
 }
 
 void CTextViewCore::ForgetCaches() {
+  m_columnMarks.line = -1;
   m_aParseCookies.clear();
   m_nCookiesKnown = 0;
   m_aActualLineLength.clear();

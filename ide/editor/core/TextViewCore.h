@@ -110,8 +110,14 @@ class CTextViewCore : public ILucidTextBufferView {
   void SetClientSize(int width, int height);
   int ClientWidth() const { return m_nClientWidth; }
   int ClientHeight() const { return m_nClientHeight; }
+  // Columns and character indexes of a line; a long line's walks start at
+  // the marks of m_columnMarks, so a position costs a mark's step, not the
+  // line up to it.
   int CharToColumn(int line, int index);
   int ColumnToChar(int line, int column);
+  int ColumnToCharAt(int line, int column);
+  // DisplayText of the line's bytes from `offset`, its column found as above.
+  std::string DisplayTextOf(int line, int offset, int count);
   CTextPos ClientToText(int x, int y);
   void TextToClient(CTextPos pos, int& x, int& y);
   void AdjustTextPoint(int& x, int& y);
@@ -294,6 +300,10 @@ class CTextViewCore : public ILucidTextBufferView {
   void RepeatFind(uint32_t flags);
   // The display length of a line computed without the cache.
   int ComputeDisplayLength(int line);
+  // The marks of a line of at least kMarkedLineLength bytes, made on first
+  // use; null for a shorter line.
+  const CColumnMarks* ColumnMarksOf(int line);
+  static constexpr int kMarkedLineLength = 4096;
 
   CLucidTextBuffer* m_pTextBuffer = nullptr;
   CTextPos m_ptCursorPos, m_ptAnchor, m_ptSelStart, m_ptSelEnd, m_ptDrawSelStart, m_ptDrawSelEnd;
@@ -321,4 +331,14 @@ class CTextViewCore : public ILucidTextBufferView {
   std::vector<int> m_aActualLineLength;
   int m_nMaxLineLength = -1;
   std::map<int, int> m_lineLengthCounts;
+  // The column marks of the last long line asked for, dropped on every
+  // change the buffer tells (and checked against the line's bytes and the
+  // tab size, which can change without one).
+  struct SColumnCache {
+    int line = -1;
+    const char* chars = nullptr;
+    size_t length = 0;
+    int tab = 0;
+    CColumnMarks marks;
+  } m_columnMarks;
 };

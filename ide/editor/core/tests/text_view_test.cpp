@@ -388,3 +388,77 @@ TEST(TextView, ScrollLinesAndSelectAll) {
   view.OnVScroll(CTextViewCore::ScrollAction::Thumb, 500);
   EXPECT_EQ(view.GetTopLine(), 29);
 }
+
+namespace {
+
+// A line of every kind of byte the column rules treat apart: ASCII, tabs,
+// two- to four-byte sequences, stray continuation bytes, cut and overlong
+// sequences, control bytes.
+std::string MixedLine(unsigned seed, size_t bytes) {
+  static const char* pieces[] = {"a", "bc ", "\t", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                 "\x80", "\xC3", "\xE2\x82", "\xC0\xAF", "\x01", "x\ty"};
+  std::string line;
+  while (line.size() < bytes) {
+    seed = seed * 1103515245u + 12345u;
+    line += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+  }
+  return line;
+}
+
+}  // namespace
+
+// The marks of a long line give what the walks from its start give, for
+// every index and column and several tab sizes.
+TEST(ColumnMarks, AnswerAsTheWalksFromTheLinesStart) {
+  for (unsigned seed : {1u, 7u, 99u}) {
+    const std::string line = MixedLine(seed, 40 * CColumnMarks::kStep + 517);
+    for (int tab : {1, 4, 7}) {
+      CColumnMarks marks;
+      marks.Build(line, tab);
+      ASSERT_EQ(marks.DisplayLength(), GetDisplayLength(line, tab));
+      // Every place near a mark's step, a sample of those between.
+      auto next = [](int at) { return at % CColumnMarks::kStep < 6 || at % CColumnMarks::kStep > CColumnMarks::kStep - 6 ? at + 1 : at + 7; };
+      for (int i = 0; i <= static_cast<int>(line.size()) + 2; i = next(i))
+        ASSERT_EQ(marks.CharToColumn(line, i), CharToColumn(line, i, tab)) << seed << " " << tab << " " << i;
+      for (int column = -1; column <= marks.DisplayLength() + 2; column = next(column + 1) - 1) {
+        ASSERT_EQ(marks.ColumnToChar(line, column), ColumnToChar(line, column, tab)) << tab << " " << column;
+        ASSERT_EQ(marks.ColumnToCharAt(line, column), ColumnToCharAt(line, column, tab)) << tab << " " << column;
+      }
+    }
+  }
+}
+
+// The view keeps the marks of a long line (4096 bytes or more) between
+// questions: an edit of the line, or a new tab size, must not leave the
+// columns of the old text.
+TEST(ColumnMarks, TheViewsColumnsFollowEditsOfALongLine) {
+  const std::string line = MixedLine(5, 9000);
+  TestView view({"short", line});
+  auto check = [&](const char* when, bool edited = true) {
+    const std::string now(view.buffer.GetLine(1));
+    const int tab = view.GetTabSize();
+    for (int i = 0; i <= static_cast<int>(now.size()); i += 37)
+      ASSERT_EQ(view.CharToColumn(1, i), CharToColumn(now, i, tab)) << when << " " << i;
+    for (int column = 0; column <= GetDisplayLength(now, tab); column += 41) {
+      ASSERT_EQ(view.ColumnToChar(1, column), ColumnToChar(now, column, tab)) << when << " " << column;
+      ASSERT_EQ(view.ColumnToCharAt(1, column), ColumnToCharAt(now, column, tab)) << when << " " << column;
+    }
+    // (The lengths' cache follows edits; a new tab size comes with a reset.)
+    if (edited) ASSERT_EQ(view.GetLineDisplayLength(1), GetDisplayLength(now, tab)) << when;
+    const int from = static_cast<int>(now.size()) / 2;
+    ASSERT_EQ(view.DisplayTextOf(1, from, 300), DisplayText(now, from, 300, tab)) << when;
+  };
+  check("as loaded");
+  int endLine = 0, endChar = 0;
+  // A tab in front moves every later column; the line keeps its length
+  // class and, in place, perhaps its bytes' address.
+  ASSERT_TRUE(view.buffer.InsertText(nullptr, 1, 0, "\t", endLine, endChar));
+  check("after a tab in front");
+  ASSERT_TRUE(view.buffer.DeleteText(nullptr, 1, 0, 1, 2));
+  check("after two bytes deleted");
+  view.Cursor({0, 1});
+  view.OnChar("\xC3\xA9");
+  check("after a typed character");
+  view.m_nTabSize = 7;
+  check("with tab size 7", false);
+}
