@@ -54,14 +54,12 @@ void CCpuViewCore::NormaliseTop(TDebugClass& debug) {
   if (topAddr_ + screenLines_ > last) topAddr_ = last > screenLines_ ? last - screenLines_ : 0;
 }
 
-void CCpuViewCore::OnUpdate(bool afterStop) {
+void CCpuViewCore::OnUpdate() {
   TDebugClass* debug = Bind();
   if (debug == nullptr) return;
   NormaliseTop(*debug);
-  // Only a stop moves the page to the PC, and only when the PC is not on it:
-  // Goto, Mixed and Assemble may show addresses below the PC.
   const uint32_t pc = debug->RetPCCounter();
-  if (afterStop && (pc < topAddr_ || pc >= nextAddr_)) topAddr_ = pc;
+  if (pc > topAddr_) topAddr_ = pc;
   ERRORCODE error = EC_OK;
   const unsigned long next = lines_.GotoAsmBuffer(topAddr_, PageSize(), error);
   if (error == EC_OK) nextAddr_ = next;

@@ -41,9 +41,9 @@ class CCpuViewCore {
   void SetScreenLines(unsigned short lines) { screenLines_ = lines; }
   unsigned short ScreenLines() const { return screenLines_; }
 
-  // Refills the shown range from the top address. After a stop the PC's
-  // page is shown when the PC lies outside the shown range.
-  void OnUpdate(bool afterStop = false);
+  // Refills the shown range from the top address; a top below the PC
+  // becomes the PC (a refresh never leaves the PC above the top line).
+  void OnUpdate();
   void ShowAddress(unsigned long address);
   // One scroll-bar notification; true when the page changed.
   bool OnVScroll(int code, uint32_t position = 0);

@@ -30,10 +30,10 @@ void AssignCut(std::string& to, const char* text, std::size_t length) {
   to.assign(text, strnlen(text, length));
 }
 
-// The address text into `title`: "C:%04X" and its banked and segmented forms.
-void AddressTitle(uint32_t address, std::string& title) {
+// The address text into `title`: "C:%04X" and its banked and segmented
+// forms, through `debug` (nothing without one).
+void AddressTitle(TDebugClass* debug, uint32_t address, std::string& title) {
   title.clear();
-  TDebugClass* debug = g_unweaveDebug;
   if (debug == nullptr) return;
   char hex[16];
   const DEVTYPE type = debug->GetDeviceID();
@@ -64,7 +64,7 @@ void ResetUnweaveSlot() { g_unweaveDebug = nullptr; }
 
 std::string FormatAddressTitle(uint32_t address) {
   std::string title;
-  AddressTitle(address, title);
+  AddressTitle(g_unweaveDebug, address, title);
   return title;
 }
 
@@ -81,7 +81,7 @@ void TUnweaveLine::SetLineAttr(uint32_t address, const char* content, int kind, 
   if (title != nullptr)
     AssignCut(title_, title, kTextLength);
   else if (kind != kSource)
-    AddressTitle(address, title_);
+    AddressTitle(g_unweaveDebug, address, title_);
   else
     title_.clear();
 }
@@ -172,6 +172,13 @@ ERRORCODE TUnweaveCont::Read(uint32_t address, uint32_t length, unsigned char* b
 
 void TUnweaveCont::StoreLine(std::size_t index, uint32_t address, const char* content, int kind,
                              const char* title) {
+  // An instruction's title through this container's debugger object: the
+  // slot may have been emptied by another container that went.
+  std::string own;
+  if (title == nullptr && kind != TUnweaveLine::kSource) {
+    AddressTitle(debug_, address, own);
+    title = own.c_str();
+  }
   if (index < lines_.size())
     lines_[index]->SetLineAttr(address, content, kind, title);
   else

@@ -135,15 +135,20 @@ void CCpuView::LinesChanged() {
   viewport()->update();
 }
 
-void CCpuView::Refresh(bool afterStop) {
+void CCpuView::Refresh() {
   core_.SetScreenLines(static_cast<unsigned short>(ScreenLines()));
-  core_.OnUpdate(afterStop);
+  core_.OnUpdate();
   LinesChanged();
+}
+
+void CCpuView::RefreshBreakpointMarks() {
+  core_.RefreshBreakpoints();
+  viewport()->update();
 }
 
 void CCpuView::OnUpdate(IDocView*, uint32_t hint) {
   if (hint & 0x0400) OnFontHint();
-  Refresh(false);
+  Refresh();
 }
 
 void CCpuView::OnFontHint() {
@@ -287,7 +292,10 @@ QMimeData* CCpuView::CreateDragData() {
 
 bool CCpuView::OnCommand(uint32_t id) {
   switch (id) {
-    case kCmdOrigin: core_.OnOrigin(); break;
+    case kCmdOrigin:
+      core_.SetScreenLines(static_cast<unsigned short>(ScreenLines()));
+      core_.OnOrigin();
+      break;
     case kCmdNewPc: core_.OnNewPc(); break;
     case kCmdMixed: core_.OnMixed(); break;
     case kCmdAddWatch: {

@@ -53,8 +53,12 @@ class CCpuView : public CDebugTextView, public IDocView {
   CCpuView(IDebugWindowHost& host, IPrompt& prompt, QWidget* parent = nullptr);
   ~CCpuView() override;
   CCpuViewCore& Core() { return core_; }
-  // The refresh of OnUpdate; after a halt the PC's page when the PC is off it.
-  void Refresh(bool afterStop = false);
+  // The refresh of OnUpdate.
+  void Refresh();
+  // After a halt: the code from the PC, the PC's address selected.
+  void ShowOrigin() { OnCommand(kCmdOrigin); }
+  // After a breakpoint change: the marks again.
+  void RefreshBreakpointMarks();
   // A command of menu 4171; false for an id the view does not handle.
   bool OnCommand(uint32_t id);
   // The context menu 4171, built for the view's state.

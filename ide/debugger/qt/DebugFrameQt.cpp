@@ -646,7 +646,7 @@ bool CDebugFrameQt::CreateCpuFrame(CDocument& document) {
   frame_.MdiArea()->addSubWindow(frame);
   frame->resize(420, 360);
   frame->ActivateFrame(1);
-  view->Refresh(true);
+  view->Refresh();
   view->setFocus();
   return true;
 }
@@ -677,9 +677,18 @@ void CDebugFrameQt::RedrawCpuWindow() {
   if (cpu == nullptr || cpu->Documents().empty()) return;
   for (IDocView* view : cpu->Documents().front()->Views())
     if (auto* cpuView = dynamic_cast<CCpuView*>(view)) {
-      cpuView->Refresh(true);
+      cpuView->Refresh();
       return;
     }
+}
+
+std::vector<CCpuView*> CDebugFrameQt::CpuViews() const {
+  std::vector<CCpuView*> views;
+  if (CDocTemplate* cpu = CpuTemplate())
+    for (CDocument* doc : cpu->Documents())
+      for (IDocView* view : doc->Views())
+        if (auto* cpuView = dynamic_cast<CCpuView*>(view)) views.push_back(cpuView);
+  return views;
 }
 
 void CDebugFrameQt::RefreshWindowFonts() {
@@ -694,19 +703,24 @@ void CDebugFrameQt::RefreshWindowFonts() {
 }
 
 void CDebugFrameQt::ShowPCInViews() {
-  RedrawCpuWindow();
+  // Every CPU view: the code from the PC, the PC selected (F2 and Run to
+  // cursor act on it).
+  for (CCpuView* view : CpuViews()) view->ShowOrigin();
   MarkSourceViews();
 }
 
-void CDebugFrameQt::RefreshBreakpointMarks() { MarkSourceViews(); }
+void CDebugFrameQt::RefreshBreakpointMarks() {
+  for (CCpuView* view : CpuViews()) view->RefreshBreakpointMarks();
+  MarkSourceViews(false);  // the cursor stays where the user put it
+}
 
-void CDebugFrameQt::MarkSourceViews() {
-  // Each view asks for its marks again; the one with the program counter
-  // shows that line.
+void CDebugFrameQt::MarkSourceViews(bool goToPc) {
+  // Each view asks for its marks again; with goToPc the one with the
+  // program counter shows that line.
   for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList()) {
     for (CSampleView* view : CChildFrame::ViewsOf(sub->widget())) {
       view->RefreshBreakpoints();
-      if (view->GetPCLine() > 0) view->GoToLine(view->GetPCLine(), false);
+      if (goToPc && view->GetPCLine() > 0) view->GoToLine(view->GetPCLine(), false);
     }
   }
 }

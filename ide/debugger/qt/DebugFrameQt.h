@@ -56,6 +56,8 @@ class CCpuWindowStandIn : public QPlainTextEdit {
   std::vector<unsigned long> addresses_;
 };
 
+class CCpuView;
+
 class CDebugFrameQt : public QObject,
                       public IDebugFrame,
                       public ICommandTarget,
@@ -132,6 +134,8 @@ class CDebugFrameQt : public QObject,
   void RefreshWindowFonts();
   // The CPU window's document template (resource 4002).
   CDocTemplate* CpuTemplate() const;
+  // The views of every CPU document.
+  std::vector<CCpuView*> CpuViews() const;
 
  private:
   CDebugBar* MakeBar(const std::string& title, uint32_t id, DebugWindowKind kind, BarSide side, int w, int h);
@@ -148,8 +152,9 @@ class CDebugFrameQt : public QObject,
   // The bar a View item shows or hides.
   CDebugBar* BarOfViewCommand(uint32_t id) const;
   void UpdatePanes();
-  // The source views: each view's lines of breakpoints and the PC line.
-  void MarkSourceViews();
+  // The source views: each view's lines of breakpoints and the PC line,
+  // the cursor moved to the PC's line with goToPc.
+  void MarkSourceViews(bool goToPc = true);
   void OnBreakpointAt();
   void OnCommunication();
   void OnDebugMode();

@@ -37,7 +37,8 @@ TEST(CpuView, GotoAndTheStopsPcRule) {
   const struct {
     unsigned long goTo;
     uint32_t top;
-  } cases[] = {{0x0200, 0x0200}, {0x0050, 0x0050}, {0xFFFF - 2, 0xFFFF - 20}, {0x12345, 0xFFFF - 20}};
+  } cases[] = {{0x0200, 0x0200}, {0x0050, 0x0100}, {0x0100, 0x0100}, {0xFFFF - 2, 0xFFFF - 20},
+               {0x12345, 0xFFFF - 20}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.goTo);
     t.view.OnGoto(c.goTo);
@@ -45,14 +46,14 @@ TEST(CpuView, GotoAndTheStopsPcRule) {
     EXPECT_EQ(t.view.Container().LineCount(), 20u);
     EXPECT_EQ(t.view.Container().RetLinePtr(0)->RetAddress(), c.top);
   }
-  // A stop with the PC outside the shown range shows the PC's page; one
-  // inside it keeps the page.
-  t.view.OnGoto(0x0050);
-  t.view.OnUpdate(true);
-  EXPECT_EQ(t.view.TopAddress(), 0x0100u);
-  t.view.OnGoto(0x00F8);
-  t.view.OnUpdate(true);
-  EXPECT_EQ(t.view.TopAddress(), 0x00F8u);
+  // A refresh keeps a page above the PC, and brings one below it to the PC.
+  t.view.OnGoto(0x0200);
+  t.view.OnUpdate();
+  EXPECT_EQ(t.view.TopAddress(), 0x0200u);
+  t.SetPc(0x0300);
+  t.view.OnUpdate();
+  EXPECT_EQ(t.view.TopAddress(), 0x0300u);
+  t.SetPc(0x0100);
   t.view.OnOrigin();
   EXPECT_EQ(t.view.TopAddress(), 0x0100u);
   EXPECT_EQ(t.view.GetSelectedAddress(), 0x0100u);
@@ -115,12 +116,15 @@ TEST(CpuView, MixedIsGreyedWithoutSourceLevelInformation) {
 
 TEST(CpuView, LineFlagsMarginIconsAndDoubleClicks) {
   CpuView t;
+  t.SetPc(0x00C0);  // clr a, after main's first instruction
+  t.view.OnGoto(0x00BD);  // a page above the PC starts at the PC
+  ASSERT_EQ(t.view.TopAddress(), 0x00C0u);
+  ASSERT_EQ(t.view.Container().RetLinePtr(0)->RetAddress(), 0x00C0u);
+  EXPECT_EQ(t.view.GetLineFlags(0), kPcLineFlag);
+  EXPECT_EQ(MarginIconOf(t.view.GetLineFlags(0)), 0);
+  t.SetPc(0);
   t.view.OnGoto(0x00BD);
-  t.SetPc(0x00C0);  // clr a, the third line after main's source line
-  t.view.OnUpdate();
-  ASSERT_EQ(t.view.Container().RetLinePtr(2)->RetAddress(), 0x00C0u);
-  EXPECT_EQ(t.view.GetLineFlags(2), kPcLineFlag);
-  EXPECT_EQ(MarginIconOf(t.view.GetLineFlags(2)), 0);
+  ASSERT_EQ(t.view.Container().RetLinePtr(1)->RetAddress(), 0x00BDu);
   // A double click right of the margin selects a word; in it, a breakpoint.
   EXPECT_FALSE(t.view.OnLButtonDblClk(21, 1));
   EXPECT_TRUE(t.view.Breakpoints().empty());
@@ -131,6 +135,7 @@ TEST(CpuView, LineFlagsMarginIconsAndDoubleClicks) {
   EXPECT_EQ(t.view.GetLineFlags(1), kBreakpointFlag);
   EXPECT_EQ(t.view.GetLineFlags(0), 0u) << "no mark on the source line";
   EXPECT_EQ(MarginIconOf(0), -1);
+  t.SetPc(0x00C0);  // on the page's third line, the page not refreshed
   t.view.OnLButtonDblClk(3, 2);
   t.view.RefreshBreakpoints();
   EXPECT_EQ(t.view.GetLineFlags(2), kPcBreakpointFlag);
@@ -191,13 +196,15 @@ TEST(CpuView, NewPcAndAssemble) {
   t.view.OnNewPc();
   EXPECT_EQ(t.Pc(), 0x00C0u);
   EXPECT_TRUE(t.host.errors.empty());
+  t.view.OnUpdate();  // the page from the new PC
+  EXPECT_EQ(t.view.TopAddress(), 0x00C0u);
   t.view.OnAssemble("");
   t.view.OnAssemble("XYZZY 1,2");
   ASSERT_EQ(t.host.messages.size(), 1u);
   EXPECT_EQ(t.host.messages[0].rfind("Cannot assemble 'XYZZY 1,2' (position ", 0), 0u) << t.host.messages[0];
-  EXPECT_EQ(std::string(t.view.GetLineChars(1)).find("CLR"), 17u) << "nothing written";
+  EXPECT_EQ(std::string(t.view.GetLineChars(0)).find("CLR"), 17u) << "nothing written";
   t.view.OnAssemble("INC R7");
-  EXPECT_EQ(std::string(t.view.GetLineChars(1)), "C:00C0   0F      INC R7");
+  EXPECT_EQ(std::string(t.view.GetLineChars(0)), "C:00C0   0F      INC R7");
   unsigned char byte = 0;
   t.debug().ReadBlock(LOC_CODE, 0xC0, 1, &byte, -1);
   EXPECT_EQ(byte, 0x0F);

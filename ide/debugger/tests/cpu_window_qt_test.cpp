@@ -105,7 +105,7 @@ class CpuWindowTest : public QObject {
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.Core().OnGoto(0x00A0);
-    view.Refresh(true);  // the stop: the PC's page
+    view.Refresh();  // a page below the PC: the PC's page
     QCOMPARE(view.Core().TopAddress(), 0x00BDu);
     view.Core().OnOrigin();
     QVERIFY(view.Core().Container().IsFirstLineSLD());
@@ -201,7 +201,7 @@ class CpuWindowTest : public QObject {
     view.resize(560, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.Refresh(true);
+    view.Refresh();
     QCOMPARE(view.GetBaseFont().lfHeight, -12);
     const unsigned rows = view.ScreenLines();
     QCOMPARE(view.Core().Container().LineCount(), static_cast<std::size_t>(rows));

@@ -220,6 +220,80 @@ class DebugWindowsFrameTest : public QObject {
       QVERIFY(ide.Run(34108));
     }
   }
+
+  // The CPU window: its lines keep their address titles after Print to
+  // file; its breakpoint marks follow every way of toggling; after a stop
+  // it shows the code from the PC with the PC selected, so that F2 acts on
+  // the PC's instruction.
+  void TheCpuWindowFollowsThePcAndTheBreakpoints() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    CSampleView* source = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
+    QVERIFY(source != nullptr);
+    QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    std::vector<CCpuView*> views = ide.debugger->CpuViews();
+    QCOMPARE(views.size(), std::size_t(1));
+    CCpuView* cpu = views.front();
+    auto instructionTitles = [&] {
+      QStringList titles;
+      for (int r = 0; r < static_cast<int>(cpu->Core().Container().LineCount()); ++r) {
+        const QString line = QString::fromLatin1(cpu->GetLineChars(r));
+        if (!line.startsWith('#')) titles << line.section(' ', 0, 0);
+      }
+      return titles;
+    };
+    const std::string log = session.folder.path + "cpu.log";
+    QVERIFY(cpu->Core().OnPrintToFile(log, 0x00BD, 0x00E6));
+    QVERIFY(std::filesystem::file_size(log) > 0);
+    cpu->Refresh();
+    const QStringList titles = instructionTitles();
+    QVERIFY(titles.size() > 3);
+    for (const QString& t : titles) QVERIFY2(QRegularExpression("^C:[0-9A-F]{4}$").match(t).hasMatch(), qPrintable(t));
+    QVERIFY(Picture(ide.frame(), Shot("debug-23-cpu-after-print.png")));
+    // A stop: the code from the PC, the PC selected.
+    ide.controller().ToggleBreakpointAt(0xE6, false);
+    QVERIFY(cpu->Core().Breakpoints() == std::vector<uint32_t>{0xE6});  // "At..."
+    QVERIFY(ide.Run(ID_DBG_GO));
+    QCOMPARE(ide.controller().Debugger()->RetPCCounter(), 0xE6u);
+    QCOMPARE(cpu->Core().GetSelectedAddress(), 0xE6u);
+    QCOMPARE(cpu->Core().TopAddress(), 0xE6u);
+    // F2 with the CPU window active toggles the PC's instruction.
+    ide.frame()->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(cpu->parentWidget()));
+    QVERIFY(ide.frame()->MdiArea()->activeSubWindow()->widget() == cpu);
+    QVERIFY(ide.Run(ID_BP_TOGGLE));
+    QVERIFY(cpu->Core().Breakpoints().empty());
+    QVERIFY(ide.Run(ID_BP_TOGGLE));
+    QVERIFY(cpu->Core().Breakpoints() == std::vector<uint32_t>{0xE6});
+    QVERIFY(ide.Run(ID_BP_DELETE_ALL));
+    QVERIFY(cpu->Core().Breakpoints().empty());
+    // The source margin's toggle of line 27 (0xD6, pathwise-debug's `break pulse.c:27`).
+    const unsigned short module = ide.debugger->ModuleOf(session.folder.path + "pulse.c");
+    QVERIFY(module != 0);
+    ide.debugger->ToggleBreakpoint(27, module);
+    QVERIFY(cpu->Core().Breakpoints() == std::vector<uint32_t>{0xD6});
+    QVERIFY(Picture(ide.frame(), Shot("debug-24-cpu-at-stop.png")));
+    QVERIFY(ide.Run(34108));
+  }
+
+  // Toggle (F2, Breakpoints > Toggle) leaves the source cursor where the
+  // user put it, so that the next toggle a line below lands there.
+  void ToggleKeepsTheSourceCursor() {
+    Session session;
+    Ide& ide = session.ide;
+    CSampleView* view = StartWithSourceView(ide);
+    QVERIFY(view != nullptr);
+    QVERIFY(view->GetPCLine() == 22);
+    view->SetCursorPos({0, 26});  // line 27
+    QVERIFY(ide.Run(ID_BP_TOGGLE));
+    QCOMPARE(view->GetCursorPos().y, 26);
+    view->SetCursorPos({0, 27});  // one line down: 28
+    QVERIFY(ide.Run(ID_BP_TOGGLE));
+    QCOMPARE(view->GetCursorPos().y, 27);
+    QCOMPARE(view->GetBreakpointLines(), (std::vector<int>{27, 28}));
+    QCOMPARE(view->GetPCLine(), 22);  // the PC's mark stays on its line
+  }
 };
 
 }  // namespace ide

@@ -404,6 +404,25 @@ TEST(UnweaveCont, TheTitleOfAnInstructionAtC0123) {
   EXPECT_EQ(std::string(line->GetUnweaveLine()), std::string("C:0123   ") + line->LineContLPSTR());
 }
 
+// Print to file forms its lines in a container of its own, which goes when
+// the file is written: the window's container still titles its lines.
+TEST(UnweaveCont, AContainerThatGoesLeavesTheOthersTitles) {
+  PatchedCode code(0x0123, {0x02, 0x01, 0x00, 0x00});
+  {
+    TUnweaveCont printed;
+    printed.SetPDebug(&code.debug());
+    ERRORCODE error = EC_OK;
+    unsigned long address = 0x0123;
+    printed.GotoAsmBuffer(address, 2, error);
+  }
+  ERRORCODE error = EC_OK;
+  unsigned long address = 0x0123;
+  code.cont.GotoAsmBuffer(address, 2, error);
+  ASSERT_EQ(code.cont.LineCount(), 2u);
+  EXPECT_STREQ(code.cont.RetLinePtr(0)->RetTitleLPSTR(), "C:0123");
+  EXPECT_STREQ(code.cont.RetLinePtr(1)->RetTitleLPSTR(), "C:0126");
+}
+
 TEST(UnweaveCont, ScrollLineDownRecyclesTheFirstLine) {
   PatchedCode code(0x0400, {0x00, 0x02, 0x01, 0x00, 0x80, 0xFE, 0x00});
   ERRORCODE error = EC_OK;
