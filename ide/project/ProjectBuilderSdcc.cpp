@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "ide/project/CommandFiles.h"
@@ -25,6 +27,19 @@ namespace {
 bool IsRegular(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// With --debug sdcc writes the source's name into its assembler's symbols,
+// and its assembler refuses most signs there (sdcc 4.2 was tried with each):
+// a name with one is refused with a line that says why, before sdcc runs.
+// Letters (any byte above 127 too), digits, blanks and "_-.$" are taken.
+char SignSdccDebugRefuses(const std::string& path) {
+  for (char c : SplitPath(path).name + SplitPath(path).ext) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || std::isalnum(u) || std::strchr("_-.$ ", c)) continue;
+    return c;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -49,9 +64,16 @@ std::string CProjectBuilder::SdccProgram(const char* name) {
 }
 
 int CProjectBuilder::SdccCompile(const std::string& path) {
+  CPrjInfo* p = project_ ? project_ : home_;
+  if (p->settings.sdccDebug) {
+    if (const char sign = SignSdccDebugRefuses(path)) {
+      Error(path + ": sdcc cannot write debug information for a name with '" + std::string(1, sign) +
+            "'; rename the file or turn the debug information off");
+      return 0;
+    }
+  }
   const std::string sdcc = SdccProgram("sdcc");
   if (sdcc.empty()) return 0;
-  CPrjInfo* p = project_ ? project_ : home_;
   CSdccOutputFilter filter("sdcc");
   return RunTool(sdcc, SdccCompileArguments(p->settings, ObjectFolder(), path), filter, false);
 }

@@ -98,6 +98,58 @@ TEST_F(TreeBuildTest, ALibraryAddedToTheProjectIsLinkedAndRelinkedWhenItChanges)
   EXPECT_EQ(out.Matching("Linking...").size(), 1u) << testing::PrintToString(out.Lines());
 }
 
+// Names with blanks, quotes, % and non-ASCII letters go through Add
+// Files, the build, a save and a reopen unchanged. sdcc's own assembler
+// refuses the debug symbols of a C source whose name holds a quote, a %
+// or most other signs: with debug information such a name is one clear
+// error line before sdcc runs, and without it the name builds.
+TEST_F(TreeBuildTest, SourceNamesWithBlanksQuotesPercentAndNonAsciiLettersBuild) {
+  struct Case {
+    const char* name;
+    int debug;     // sdcc's --debug
+    char refused;  // the sign named in the error line; 0: it builds
+  } cases[] = {{"traffic lights.c", 1, 0}, {"f\xc3\xa4rg-$1.c", 1, 0}, {"it's \"lit\".c", 1, '\''},
+               {"50%.c", 1, '%'},          {"it's \"lit\".c", 0, 0},   {"50%.c", 0, 0}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.name) + (c.debug ? " with debug" : "");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(SAMPLES_DIR) / "traffic", dir, fs::copy_options::recursive);
+    fs::rename(dir / "lights.c", dir / c.name);
+    Backdate();
+    ASSERT_TRUE(tree.OpenProject((dir / "traffic.uv2").string())) << what;
+    record.settings.sdccDebug = c.debug;
+    ui.toRemove = std::vector<std::string>{".\\lights.c"};
+    tree.RemoveFiles("Source Group 1");
+    ui.toAdd = {(dir / c.name).string()};
+    tree.AddFiles("Source Group 1", dir.string());
+    const fs::path source = dir / c.name;
+    const std::string text = Slurp(source);
+    if (c.refused) {
+      EXPECT_EQ(Build(), 0) << what;
+      EXPECT_EQ(out.Matching((dir / c.name).string() + ": sdcc cannot write debug information for a name with '" +
+                             std::string(1, c.refused) + "'")
+                    .size(),
+                1u)
+          << what << testing::PrintToString(out.Lines());
+      EXPECT_EQ(Slurp(source), text) << what;
+      ui.prompt.QueueAnswer(PromptAnswer::No);  // the save question
+      ASSERT_TRUE(tree.CloseProject()) << what;
+      continue;
+    }
+    ASSERT_EQ(Build(), 1) << what << testing::PrintToString(out.Lines());
+    EXPECT_EQ(out.Matching("announce " + source.string()).size(), 1u) << what;
+    ASSERT_TRUE(tree.SaveProject()) << what;
+    ASSERT_TRUE(tree.CloseProject()) << what;
+    ASSERT_TRUE(tree.OpenProject((dir / "traffic.uv2").string())) << what;
+    record.settings.sdccDebug = c.debug;
+    ASSERT_EQ(Build(), 1) << what;
+    EXPECT_TRUE(out.Matching("announce").empty()) << what << testing::PrintToString(out.Lines());
+    EXPECT_EQ(Slurp(source), text) << what;
+    ASSERT_TRUE(tree.CloseProject()) << what;
+  }
+}
+
 // The build works from the record and settings as they were when it
 // started: the settings sheet's OK and Save All change the tree's record
 // on the user-interface thread while the worker builds. The stand-in sdcc
