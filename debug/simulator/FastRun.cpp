@@ -28,6 +28,7 @@ using namespace sim;
   // A failed host access of the instruction: the tail's reads give their
   // placeholders, as Peripherals has them.
   if (accessError != EC_OK) return false;
+  lateCount = earlyCount = 0;  // no timer overflows here: none is left from the step before
   if (chip.watchdogKind != 0 || chip.pca || chip.captureCompareUnit || chip.adcKind != 0 || chip.pwmKind != 0 ||
       chip.extraInputs)
     return false;
@@ -429,8 +430,12 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
       if (PollSources(*ie, priorityLow, priorityHigh) != 0) break;
       core.pollStale = 0;
     }
+    // Requests the step's own poll found (a young or a blocked one): the
+    // step decides when each is taken.
+    if (polledRequests != 0) break;
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
+    lastInstruction = static_cast<uint32_t>(opcode | op1 << 8 | op2 << 16);
     uint32_t next = TabledNext(at, opcode);
     if (FastInstruction(opcode, op1, op2, next)) {
       pc = next;

@@ -111,6 +111,102 @@ uint32_t TSimStep::PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& prio
   return mask;
 }
 
+namespace {
+
+// A source whose request reads the flag bit `bit` (a bit address).
+bool SourceReadsBit(const PolledSource& s, const PolledFamily& family, uint8_t bit) {
+  const uint8_t sfr = static_cast<uint8_t>(bit & 0xF8u), mask = static_cast<uint8_t>(1u << (bit & 7u));
+  auto reads = [&](uint8_t slot, uint8_t m) { return slot != kNoSlot && family.sfr[slot] == sfr && (m & mask) != 0; };
+  switch (s.test) {
+    case Test::Any: case Test::All: return reads(s.slotA, s.maskA);
+    case Test::Either: case Test::Both: case Test::AllOrAny: return reads(s.slotA, s.maskA) || reads(s.slotB, s.maskB);
+    default: return false;
+  }
+}
+
+// The SFR byte an instruction (opcode | op1 << 8 | op2 << 16) writes
+// directly or through one of its bits; 0 for none.
+uint8_t WrittenSfr(uint32_t instruction) {
+  const uint8_t opcode = static_cast<uint8_t>(instruction), op1 = static_cast<uint8_t>(instruction >> 8);
+  const uint8_t op2 = static_cast<uint8_t>(instruction >> 16);
+  uint8_t address = 0;
+  switch (opcode) {
+    case 0x05: case 0x15: case 0xD5: case 0x42: case 0x43: case 0x52: case 0x53: case 0x62: case 0x63:
+    case 0x75: case 0x86: case 0x87: case 0x88 ... 0x8F: case 0xC5: case 0xD0: case 0xF5:
+      address = op1;  // INC, DEC, DJNZ, ORL, ANL, XRL, MOV, XCH, POP direct
+      break;
+    case 0x85: address = op2; break;  // MOV direct,direct: the destination second
+    case 0x10: case 0x92: case 0xB2: case 0xC2: case 0xD2:  // JBC, MOV bit,C, CPL, CLR, SETB bit
+      address = op1 >= 0x80 ? static_cast<uint8_t>(op1 & 0xF8u) : 0;
+      break;
+    default: break;
+  }
+  return address >= 0x80 ? address : 0;
+}
+
+}  // namespace
+
+// A request the poll finds new is taken once the chip has polled it, so
+// many cycles after the poll: a timer flag set before the step's last cycle
+// was polled in it (0), one set in that cycle is polled in the next (1); a
+// flag the instruction wrote, and the INT flag of a pin it wrote, are
+// latched in the next cycle and polled in the one after (2); the INT flag
+// of a pin an outside driver changed before the step was latched in the
+// step's first cycle and polled in its second; a request that a write to
+// IE or IP let through waits for the next instruction's last cycle (1).
+// Anything else (the host's writes while stopped, the serial port, the
+// other units) is taken at once.
+uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh) {
+  if (mask == 0 && polledRequests == 0) {
+    youngRequests = 0;
+    return 0;
+  }
+  const uint32_t fresh = mask & ~polledRequests;
+  polledRequests = mask;
+  youngRequests &= mask;
+  if (fresh != 0) {
+    const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
+    const uint8_t written = WrittenSfr(lastInstruction);
+    bool wrotePolled = written == kIE;
+    for (unsigned slot = 0; slot < family.sfrCount; ++slot) wrotePolled = wrotePolled || family.sfr[slot] == written;
+    for (uint32_t n = 0; n < family.count; ++n) {
+      if ((fresh >> n & 1u) == 0) continue;
+      const PolledSource& s = family.source[n];
+      auto any = [&](const uint8_t* flags, uint8_t count) {
+        for (uint8_t i = 0; i < count; ++i)
+          if (SourceReadsBit(s, family, flags[i])) return true;
+        return false;
+      };
+      uint32_t delay = 0;
+      if (any(lateTimerFlags, lateCount)) delay = 1;
+      else if (any(earlyTimerFlags, earlyCount)) delay = 0;
+      else if (intRaisedAt == cycleCount && (SourceReadsBit(s, family, 0x89) || SourceReadsBit(s, family, 0x8B)))
+        // The pin the instruction wrote through its latch is latched in the
+        // next cycle; one an outside driver changed before the step was
+        // latched in the step's first cycle.
+        delay = written == 0x80u + 0x10u * CurrentChipTraits().intPort ? 2 : stepCycles >= 2 ? 0 : 2 - stepCycles;
+      else if (wrotePolled) delay = written == kIE || written == kIP ? 1 : 2;
+      if (delay != 0) {
+        youngRequests |= 1u << n;
+        youngFrom[n] = cycleCount + delay;
+      }
+    }
+  }
+  if (youngRequests == 0) return mask;
+  uint32_t taken = mask;
+  for (uint32_t n = 0; n < 32; ++n) {
+    if ((youngRequests >> n & 1u) == 0) continue;
+    if (static_cast<int32_t>(cycleCount - youngFrom[n]) >= 0) youngRequests &= ~(1u << n);
+    else taken &= ~(1u << n);
+  }
+  if (taken != mask) {
+    std::memset(levelRequest, 0, sizeof levelRequest);
+    for (uint32_t n = 0; n < 32; ++n)
+      if (taken >> n & 1u) ++levelRequest[LevelOf(n, priorityLow, priorityHigh)];
+  }
+  return taken;
+}
+
 void TSimStep::MarkPolledSfrs(uint8_t (&polled)[256]) {
   const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
   for (uint8_t& entry : polled) entry = 0;
@@ -177,13 +273,16 @@ void TSimStep::SampleExtInt(const ChipTraits& chip) {
     if ((e0.rising || e1.rising) && (ReadRByteMem(0xE9) & 1u)) {
       if (e0.rising) WriteRBitMem(0x89, 1);
       if (e1.rising) WriteRBitMem(0x8B, 1);
+      intRaisedAt = cycleCount;
     }
   } else if (!(pin0 && pin1 && lastPinLevel[kLatchInt0] == 1 && lastPinLevel[kLatchInt1] == 1)) {
     const Edge e0 = Sample(lastPinLevel[kLatchInt0], pin0);
     const Edge e1 = Sample(lastPinLevel[kLatchInt1], pin1);
     const uint8_t tcon = ReadRByteMem(kTCON);
-    if ((tcon & 0x01u) ? e0.falling : pin0 == 0) WriteRBitMem(0x89, 1);
-    if ((tcon & 0x04u) ? e1.falling : pin1 == 0) WriteRBitMem(0x8B, 1);
+    const bool set0 = (tcon & 0x01u) ? e0.falling : pin0 == 0, set1 = (tcon & 0x04u) ? e1.falling : pin1 == 0;
+    if (set0) WriteRBitMem(0x89, 1);
+    if (set1) WriteRBitMem(0x8B, 1);
+    if (set0 || set1) intRaisedAt = cycleCount;
   }
   if (!chip.extraInputs) return;
 

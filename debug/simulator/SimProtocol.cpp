@@ -83,6 +83,11 @@ void TSimProtocol::SimReset() {
   bankBase = 0;
   interruptHold = 0;
   for (int32_t& level : levelInService) level = 0;
+  // Nothing is pending for the response time after a reset.
+  polledRequests = youngRequests = 0;
+  lastInstruction = 0;
+  lateCount = earlyCount = 0;
+  intRaisedAt = 0xFFFFFFFFu;
 }
 
 void TSimProtocol::ReadInfoSim(char* block) {

@@ -69,6 +69,10 @@ constexpr EffectTable BuildEffects() {
 
 constexpr EffectTable kEffects = BuildEffects();
 
+// The hardware call of an interrupt entry takes two machine cycles, whatever
+// the instruction it comes before (the data sheet's response time).
+constexpr uint8_t kEntryCycles = 2;
+
 inline unsigned ParityOf(uint8_t value) {
   return static_cast<unsigned>(__builtin_parity(value));
 }
@@ -200,17 +204,20 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
   }
   if (entryPowerDown) return RetPC();
 
-  if (interruptHold == 0 && mask != 0) {
+  const uint32_t taken = TakenRequests(mask, priorityLow, priorityHigh);
+  if (interruptHold == 0 && taken != 0) {
     for (int level = 3; level >= 0; --level) {
       if (levelInService[level] != 0) break;  // an equal or higher level is being served
       if (level == 0 || levelRequest[level] != 0) {
         ++levelInService[level];
-        ServiceInterrupt(pc, mask, priorityLow, priorityHigh);
-        Peripherals(opcode, chip);
+        ServiceInterrupt(pc, taken, priorityLow, priorityHigh);
+        lastInstruction = 0;
+        PeripheralsFor(kEntryCycles, chip);
         return RetPC();
       }
     }
   }
+  lastInstruction = 0;
   if (entryIdle) {
     Peripherals(opcode, chip);
     return RetPC();
@@ -227,6 +234,7 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
     return RetPC();
   }
   const uint32_t next = tabled ? TabledNext(pc, opcode) : HereNewAddress(pc, opcode);
+  lastInstruction = static_cast<uint32_t>(opcode | op1 << 8 | op2 << 16);
   SetPC(ExecuteStep(pc, next, opcode, op1, op2, chip));
   Peripherals(opcode, chip);
   return RetPC();
@@ -293,9 +301,13 @@ uint32_t TSimStep::ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8
 }
 
 void TSimStep::Peripherals(uint8_t opcode, const ChipTraits& chip) {
+  PeripheralsFor(directView != nullptr ? i8051::kOpcodes[opcode].cycles : GetOpCycle(&opcode), chip);
+}
+
+void TSimStep::PeripheralsFor(uint8_t cycles, const ChipTraits& chip) {
   ParityAndBank();  // UpdateCycle
-  const unsigned char cycles = directView != nullptr ? i8051::kOpcodes[opcode].cycles : GetOpCycle(&opcode);
   cycleCount += cycles;
+  lateCount = earlyCount = 0;
   if (chip.watchdogKind != 0) {
     if (wdtResetRequest) ResetWatchdog();
     UpdateWatchdog(cycles, chip.watchdogKind);

@@ -72,6 +72,24 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t entryCount;       // interrupt entries since construction
 
   uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
+
+  // Interrupt response time, as the data sheet gives it: a request is
+  // latched at S5P2 of a machine cycle and polled in the next one, and the
+  // hardware call follows the instruction whose last cycle that poll falls
+  // in. So a timer that overflows in an instruction's last cycle is taken
+  // after the next instruction, and a flag or INT pin an instruction writes
+  // (its write lands at S6P2 of its last cycle) is latched in the next
+  // cycle and taken one instruction later still. A request the poll finds
+  // new waits until cycleCount reaches the cycle it can be polled in.
+  uint32_t polledRequests = 0;       // the sources the previous step's poll found
+  uint32_t youngRequests = 0;        // of those, the ones not yet polled by the chip
+  uint32_t youngFrom[32] = {};       // per source: cycleCount from which it is taken
+  uint32_t lastInstruction = 0;      // opcode, op1 << 8, op2 << 16 of the last instruction run (0: none)
+  uint8_t stepCycles = 0;            // the machine cycles UpdateTimers counts in this step
+  uint8_t lateTimerFlags[4] = {};    // flags a timer overflow set in the step's last cycle
+  uint8_t earlyTimerFlags[4] = {};   // flags a timer overflow set before it
+  uint8_t lateCount = 0, earlyCount = 0;
+  uint32_t intRaisedAt = 0xFFFFFFFFu;  // cycleCount when the INT pins last set IE0 or IE1
   int32_t stepTmod;     // TMOD as UpdateTimers read it for timers 0 and 1; -1 outside that
 
   // An instruction's write to a timer's count or control register lands at
@@ -87,8 +105,20 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // of its predicted SFR write, the instruction itself and the latch rules;
   // returns the next PC.
   uint32_t ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2, const ChipTraits& chip);
-  // The peripheral tail of a step.
+  // The peripheral tail of a step, over the opcode's cycles or the given ones.
   void Peripherals(uint8_t opcode, const ChipTraits& chip);
+  void PeripheralsFor(uint8_t cycles, const ChipTraits& chip);
+  // The sources of `mask` the chip has polled by now (see polledRequests);
+  // levelRequest is made to count only those.
+  uint32_t TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
+  // A timer overflow set the flag bit `bit` at tick `tick` of the step.
+  void NoteTimerFlag(uint8_t bit, unsigned tick) {
+    if (tick >= stepCycles) {
+      if (lateCount < 4) lateTimerFlags[lateCount++] = bit;
+    } else if (earlyCount < 4) {
+      earlyTimerFlags[earlyCount++] = bit;
+    }
+  }
   // A predicted write to this SFR sets off nothing before the instruction
   // (ApplyWriteEffects would do nothing and return false).
   static bool WriteWithoutEffects(uint8_t address);

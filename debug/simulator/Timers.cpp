@@ -26,6 +26,7 @@
 using namespace sim;
 
 void TSimStep::UpdateTimers(uint8_t cycles) {
+  stepCycles = cycles;
   const ChipTraits& chip = CurrentChipTraits();
   const unsigned timers = RegisteredTimerCount();
   const uint8_t tcon = ReadRByteMem(kTCON);
@@ -260,6 +261,8 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     const unsigned mode = oneTimer ? 2u : (tmod >> (index == 0 ? 0 : 4)) & 3u;
     bool overflow = false, overflowHigh = false;
     unsigned carries = 1;  // overflows of this step when `overflow` is set
+    // The tick of the step at which TL carries (mode 0: out of its five bits).
+    const unsigned carryTick = mode == 0 ? (low < 32 ? 32u - low : 1u) : 0x100u - low;
     switch (mode) {
       case 0: {  // 13 bits: five of TL, eight of TH
         const unsigned sum = (low + ticks) & 0xFFu;
@@ -312,11 +315,15 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
     if (high != highBefore) WriteRByteMem(highAddr, high);  // TH is written only when it changed
     if (overflow) {
       WriteRBitMem(tfBit, 1);
+      NoteTimerFlag(tfBit, ticks == stepCycles ? carryTick : 0);
       // The carries of this step: the PCA's timer 0 clock and the baud clock take each one.
       if (index == 0) timer0Overflowed = static_cast<int32_t>(carries);
       if (index == 1 && mode == 2 && !oneTimer) timer1Overflowed += static_cast<int32_t>(carries);
     }
-    if (overflowHigh) WriteRBitMem(0x8F, 1);
+    if (overflowHigh) {
+      WriteRBitMem(0x8F, 1);
+      NoteTimerFlag(0x8F, ticks == stepCycles ? 0x100u - highBefore : 0);
+    }
     return;
   }
   if (index == 3) {
@@ -341,6 +348,7 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
       high = static_cast<uint8_t>(high + 1);
       if (high == 0) {
         WriteRBitMem(0xC6, 1);
+        NoteTimerFlag(0xC6, 0);
         if ((ReadRByteMem(kT2CON) & 0x18u) == 0x10u) {
           low = ReadRByteMem(0xCA);
           high = ReadRByteMem(0xCB);
@@ -362,7 +370,10 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
   const bool baudOrClock = (t2con & 0x30u) != 0 || (t2mod & 0x02u) != 0;
   const bool dcen = (t2mod & 0x01u) != 0;
   bool setTf2 = false, toggleExf2 = false;
+  unsigned tf2Tick = 0;  // the tick of the step at which TF2 is set
+  const unsigned before = static_cast<unsigned>(high) << 8 | low;
   if (!cpRl2 && dcen && ReadPortBit(portPins[1], 1) == 1) {
+    tf2Tick = before + 1;
     // Down-counting, no reload.
     const bool borrow = low < ticks;
     low = static_cast<uint8_t>(low - ticks);
@@ -393,13 +404,15 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
       high = static_cast<uint8_t>(value >> 8);
     } else if (cpRl2) {
       // Capture mode: the count wraps through 0 without a reload.
+      tf2Tick = 0x10000u - before;
       if (AddLow(low, count) && (high = static_cast<uint8_t>(high + 1)) == 0) setTf2 = true;
     } else {
       // Auto-reload: RCAP2 is loaded at the overflow itself, and the ticks
       // of the step beyond it count on from there, so the period is
       // 0x10000 - RCAP2 whatever the instructions' cycles.
-      const unsigned sum = (static_cast<unsigned>(high) << 8 | low) + count;
+      const unsigned sum = before + count;
       unsigned value = sum;
+      tf2Tick = 0x10000u - before;
       if (sum > 0xFFFFu) {
         const unsigned reload = static_cast<unsigned>(ReadRByteMem(kRCAP2H)) << 8 | ReadRByteMem(kRCAP2L);
         value = reload + (sum - 0x10000u) % (0x10000u - reload);
@@ -412,6 +425,9 @@ void TSimStep::ClockTimer(uint8_t index, uint8_t ticks) {
   }
   WriteRByteMem(kTL2, low);
   WriteRByteMem(kTH2, high);
-  if (setTf2) WriteRBitMem(0xCF, 1);
+  if (setTf2) {
+    WriteRBitMem(0xCF, 1);
+    NoteTimerFlag(0xCF, ticks == stepCycles ? tf2Tick : 0);
+  }
   if (toggleExf2) WriteRBitMem(0xCE, static_cast<uint8_t>(((t2con >> 6) & 1u) ^ 1u));
 }

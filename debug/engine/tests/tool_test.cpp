@@ -598,12 +598,14 @@ TEST(PathwiseDebugSession, StackAndOutInAnInterruptHandler) {
       EXPECT_EQ(out.rfind(expected, 0), 0u) << out << "\n" << run.out;
       EXPECT_NE(out.find(std::string(function) + " reason=step"), std::string::npos) << out;
     }
-    // The first entry interrupts work at its first instruction, which
-    // follows no call: the frame below the handler is work, then main.
+    // The first entry interrupts work at its second instruction (timer 0
+    // overflows in the last cycle of main's call of work, so the hardware
+    // call follows work's first instruction), which follows no call: the
+    // frame below the handler is work, then main.
     EXPECT_EQ(stacks[0], (std::vector<std::string>{"frame 0 0x009B timer0_isr sess_isr.c:13",
-                                                   "frame 1 0x00A6 work sess_isr.c:24",
+                                                   "frame 1 0x00A8 work sess_isr.c:24",
                                                    "frame 2 0x00D9 main sess_isr.c:38"}));
-    EXPECT_EQ(stops[2].rfind("stop 0x00A6 sess_isr.c:24 work reason=step", 0), 0u) << stops[2];
+    EXPECT_EQ(stops[2].rfind("stop 0x00A8 sess_isr.c:24 work reason=step", 0), 0u) << stops[2];
     // The stack after the first out: the interrupted function on top.
     EXPECT_EQ(stacks[1].size() + 1, stacks[0].size()) << run.out;
     EXPECT_EQ(stacks[1][0].substr(8, 6), stacks[0][1].substr(8, 6)) << run.out;

@@ -141,6 +141,55 @@ TEST_F(Interrupts, Timer0EntryPushesJumpsAndClearsTf0) {
   EXPECT_EQ(host->levelInService[0], 1);
 }
 
+// The response time of the data sheet: a request is latched at S5P2 of a
+// machine cycle and polled in the next, and the hardware call (two
+// cycles) follows the instruction whose last cycle that poll falls in. A
+// timer overflow in an instruction's last cycle is therefore taken after
+// the next instruction; a flag or INT pin an instruction writes lands at
+// S6P2 of its last cycle, is latched in the next cycle and polled in the
+// one after; a write to IE holds the entry for one instruction. Each case
+// runs a program from 0x0100 to the vector and reads the return address
+// the entry pushed (the instruction it interrupted) and its cycles. s51
+// enters one instruction earlier in the software and pin cases and charges
+// one cycle for the call.
+TEST_F(Interrupts, EntryFollowsTheDataSheetResponseTime) {
+  struct Case {
+    const char* name;
+    uint8_t ie, tcon, tl0;
+    std::vector<uint8_t> program;  // at 0x0100
+    uint16_t vector, interrupted;
+  } cases[] = {
+      {"overflow before the last cycle", 0x82, 0x10, 0xFF, {0x85, 0x31, 0x30, 0xA4, 0x00}, 0x0B, 0x0103},
+      {"overflow in the last cycle", 0x82, 0x10, 0xFF, {0x00, 0xA4, 0x00}, 0x0B, 0x0102},
+      {"overflow in a two-cycle instruction's last", 0x82, 0x10, 0xFE, {0x85, 0x31, 0x30, 0x00, 0x00}, 0x0B, 0x0104},
+      {"SETB TF0, one-cycle instructions", 0x82, 0x00, 0x00, {0xD2, 0x8D, 0x00, 0x00, 0x00}, 0x0B, 0x0104},
+      {"SETB TF0, a two-cycle instruction", 0x82, 0x00, 0x00, {0xD2, 0x8D, 0x85, 0x31, 0x30, 0x00}, 0x0B, 0x0105},
+      {"CLR P3.2 with IT0 set", 0x81, 0x01, 0x00, {0xC2, 0xB2, 0x00, 0x00, 0x00}, 0x03, 0x0104},
+      {"SETB EA with TF0 pending", 0x02, 0x20, 0x00, {0xD2, 0xAF, 0x00, 0x00, 0x00}, 0x0B, 0x0103},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseChip(4, 2);
+    host->Sfr(0x89) = 0x01;  // timer 0 in mode 1
+    host->Sfr(0x8C) = 0xFF;
+    host->Sfr(0x8A) = c.tl0;
+    host->Sfr(0x88) = c.tcon;
+    host->Sfr(0xA8) = c.ie;
+    for (size_t i = 0; i < c.program.size(); ++i) host->Poke(static_cast<uint16_t>(0x100 + i), {c.program[i]});
+    host->pc = 0x0100;
+    uint32_t entryCycles = 0;
+    for (int step = 0; step < 8 && host->pc != c.vector; ++step) {
+      const uint32_t before = host->cycleCount;
+      host->SimStep();
+      entryCycles = host->cycleCount - before;
+    }
+    ASSERT_EQ(host->pc, c.vector);
+    const uint8_t sp = host->Sfr(0x81);
+    EXPECT_EQ(host->Data(sp) << 8 | host->Data(static_cast<uint8_t>(sp - 1)), c.interrupted);
+    EXPECT_EQ(entryCycles, 2u) << "the hardware call";
+  }
+}
+
 TEST_F(Interrupts, HigherLevelWinsOverLowerPosition) {
   host->Sfr(0xA8) = 0x89;  // EA, EX0, ET1
   host->Sfr(0x88) = 0x82;  // TF1, IE0
@@ -244,8 +293,10 @@ TEST_F(Interrupts, EdgeTriggeredIntIsSetOncePerFallingEdge) {
 TEST_F(Interrupts, LevelTriggeredInt0ReRaisesAfterEntry) {
   host->portPins[3] &= static_cast<uint8_t>(~0x04);
   host->Sfr(0xA8) = 0x81;
-  host->SimStep();
+  host->SimStep();  // the pin is latched in this NOP's cycle
   EXPECT_EQ(host->Sfr(0x88) & 0x02, 0x02);
+  host->SimStep();  // and polled in this one's
+  EXPECT_EQ(host->pc, 0x0002u);
   host->SimStep();  // entry clears IE0, the low pin sets it again
   EXPECT_EQ(host->pc, 0x0003u);
   EXPECT_EQ(host->Sfr(0x88) & 0x02, 0x02);

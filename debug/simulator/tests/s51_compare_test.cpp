@@ -14,7 +14,10 @@
 // - MOVC and relative jumps do not wrap at 64 KB in the core (the flat host
 //   wraps code addresses);
 // - writes to SBUF and 0xA6 start the transmitter and the watchdog sequence;
-// - interrupt latency, idle and power-down follow the step's own rules.
+// - interrupt latency follows the data sheet's response time, with two
+//   cycles for the hardware call (s51 enters a cycle or an instruction
+//   earlier: interrupts_test.cpp); idle and power-down follow the step's
+//   own rules.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -167,9 +170,10 @@ TEST(S51Compare, FinalStateMatchesLiveS51) {
 
 // The interrupt-driven fixtures: a timer 0 tick counter and a polled mode 1
 // UART send loop with timer 1 as the baud clock. They agree with s51 on the
-// number of timer interrupts and of bytes sent; the cycle counts and the
-// polls of TI differ on purpose (interrupt latency: the entry takes the
-// cycles of the interrupted opcode here; a mode 1 character here takes ten
+// number of timer interrupts (within one) and of bytes sent; the cycle
+// counts and the polls of TI differ on purpose (interrupt latency: the
+// entry follows the data sheet's response time and its call takes two
+// cycles, s51's one; a mode 1 character here takes ten
 // bit times of the baud divider, 32 timer 1 carries each with SMOD 0, as
 // the data sheet gives, and the first one's start bit waits for the
 // divider's next rollover).
@@ -221,7 +225,9 @@ void ExpectInterruptProgramAgrees(const InterruptProgram& p, const S51Final& s51
   EXPECT_EQ(s51.stop.pc, p.halt);
   if (p.name == "ticks") {
     const uint8_t ticks = p.vars.at("ticks"), loops = p.vars.at("loops");
-    EXPECT_EQ(host->Data(ticks), s51.iram.at(ticks)) << "timer 0 interrupts";
+    // Each entry's call takes two cycles here and one in s51, so the run of
+    // 2000 loops takes one interrupt more or less.
+    EXPECT_NEAR(host->Data(ticks), s51.iram.at(ticks), 1) << "timer 0 interrupts";
     EXPECT_GT(host->Data(ticks), 150) << "about one interrupt per 200 cycles";
     EXPECT_EQ(host->Data(loops) | host->Data(loops + 1) << 8, 2000);
     EXPECT_EQ(s51.iram.at(loops) | s51.iram.at(loops + 1) << 8, 2000);
@@ -301,13 +307,18 @@ uint32_t TimingProgramHalt(const std::string& name) {
 // chip, has entered the interrupt of `vector` (the cycles of the entry
 // included, as s51 counts them at a breakpoint on the vector), up to its
 // halt address.
-std::vector<uint64_t> EntryCycles(const std::string& name, uint32_t halt, uint32_t vector) {
+// `interrupted`, when given, gets the return address each entry pushed.
+std::vector<uint64_t> EntryCycles(const std::string& name, uint32_t halt, uint32_t vector,
+                                  std::vector<uint32_t>* interrupted = nullptr) {
   auto host = Loaded(name);
   std::vector<uint64_t> entries;
   for (unsigned long steps = 0; host->pc != halt && steps < 5000000; ++steps) {
     const uint32_t before = host->entryCount;
     host->SimStep();
-    if (host->entryCount != before && host->pc == vector) entries.push_back(host->cycleCount);
+    if (host->entryCount == before || host->pc != vector) continue;
+    entries.push_back(host->cycleCount);
+    const uint8_t sp = host->Sfr(0x81);
+    if (interrupted) interrupted->push_back(host->Data(sp) << 8 | host->Data(static_cast<uint8_t>(sp - 1)));
   }
   EXPECT_EQ(host->pc, halt) << name << " did not reach its halt";
   return entries;
@@ -357,21 +368,34 @@ TEST(S51Compare, Timer2AutoReloadOverflowsEvery255Cycles) {
 // the program's own CLR P3.2 is the falling edge the edge-triggered INT0
 // takes (five of them), then P3.2 held at 0 the level the level-triggered
 // INT0 takes until the handler has counted ten; as on the chip, where the
-// port pin is the latch's output with a pull-up. s51 enters the handler at
-// the same instructions.
+// port pin is the latch's output with a pull-up. The pin changes at S6P2
+// of the CLR's cycle, is latched in the next (SETB P3.2's) and polled in
+// the one after (INC R7's), so the call follows INC R7 at 0x7E. s51 takes
+// the same edges and level, but enters right after the CLR (and takes one
+// more entry in the level phase).
 TEST(S51Compare, Int0TakesTheEdgesAndTheLevelTheProgramMakesOnP32) {
   ChipScope chip;
-  const std::vector<uint64_t> entries = EntryCycles("int0", TimingProgramHalt("int0"), 0x03);
+  const uint32_t halt = TimingProgramHalt("int0");
+  std::vector<uint32_t> interrupted;
+  const std::vector<uint64_t> entries = EntryCycles("int0", halt, 0x03, &interrupted);
   ASSERT_GE(entries.size(), 10u);
   auto host = Loaded("int0");
-  host->breakAddress = TimingProgramHalt("int0");
+  host->breakAddress = halt;
   host->BeginGo();
   ERRORCODE error = EC_OK;
   for (int steps = 0; host->IsGoSim(error) && steps < 100000; ++steps) host->SimGo();
   EXPECT_EQ(host->Data(0x08), entries.size()) << "edges: every entry counted";
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(interrupted[i], 0x007Fu) << "edge " << i;
   // The five edges come one loop pass apart.
   for (size_t i = 1; i < 5; ++i) EXPECT_EQ(entries[i] - entries[i - 1], entries[1] - entries[0]) << "edge " << i;
-  ExpectEntriesNearS51("int0", "8051", 0x03, entries, 3);
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  const auto s51 = LiveFinalState("int0", halt);
+  ASSERT_TRUE(s51.has_value());
+  // The level held low lets one instruction of main's loop run after each
+  // return (RETI holds the next entry for one): where the loop stands when
+  // the count reaches ten follows the entry timing, which differs by one
+  // instruction from s51's, and so may the last count.
+  EXPECT_NEAR(s51->iram.at(0x08), host->Data(0x08), 1) << "s51's edges";
 }
 
 }  // namespace
