@@ -133,15 +133,18 @@ bool CSampleView::ShowsDebugMarks() const {
 }
 
 uint32_t CSampleView::GetLineFlags(int line) {
-  if (!ShowsDebugMarks()) return 0;
-  const int n = line + 1;
-  if (std::find(m_BreakpointLines.begin(), m_BreakpointLines.end(), n) != m_BreakpointLines.end())
-    return n == m_nPCLine ? LF_BREAK_ON_EXECUTION : LF_BREAKPOINT;
-  if (n == m_nPCLine) return LF_EXECUTION;
-  if (IsDebugging() && m_nModuleId != 0 && debugger_->IsLineExecutable(n, m_nModuleId)) return LF_EXECUTABLE;
-  // The output window's and class view's target line stays visible.
+  if (ShowsDebugMarks()) {
+    const int n = line + 1;
+    if (std::find(m_BreakpointLines.begin(), m_BreakpointLines.end(), n) != m_BreakpointLines.end())
+      return n == m_nPCLine ? LF_BREAK_ON_EXECUTION : LF_BREAKPOINT;
+    if (n == m_nPCLine) return LF_EXECUTION;
+    if (IsDebugging() && m_nModuleId != 0 && debugger_->IsLineExecutable(n, m_nModuleId)) return LF_EXECUTABLE;
+  }
+  // The buffer's own marks show in every source view: the output window's
+  // and class view's target line, the plain and the numbered bookmarks.
+  constexpr uint32_t kBufferMarks = LF_MARKED | LF_BOOKMARK | 0x3FF;
   const CLucidTextBuffer* buffer = GetBuffer();
-  if (buffer != nullptr && line >= 0 && line < buffer->GetLineCount()) return buffer->GetLineFlags(line) & LF_MARKED;
+  if (buffer != nullptr && line >= 0 && line < buffer->GetLineCount()) return buffer->GetLineFlags(line) & kBufferMarks;
   return 0;
 }
 

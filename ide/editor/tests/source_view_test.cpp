@@ -375,6 +375,44 @@ class SourceViewTest : public QObject {
     }
   }
 
+  // Bookmarks show in the margin of every source view, debugger marks
+  // only in C sources: a plain bookmark on line 2, numbered bookmark 1 on
+  // line 3, and beside them the debugger's code mark of a C file.
+  void bookmarksAreDrawnInTheMargin() {
+    for (const char* name : {"m.c", "m.h"}) {
+      Source src("a\nb\nc\nd\n", {.name = name, .size = {400, 200}, .prepare = [](ScriptedDebugger& debugger) {
+                   debugger.executable = {4};
+                 }});
+      QVERIFY(src.opened);
+      CSampleView& view = *src.view;
+      view.SetCursorPos({0, 1});
+      QVERIFY(view.OnCmdMsg(32870, CmdMsg::Command, nullptr));
+      view.SetCursorPos({0, 2});
+      QVERIFY(view.OnCmdMsg(32872, CmdMsg::Command, nullptr));
+      QCOMPARE(view.GetLineFlags(0), uint32_t(0));
+      QCOMPARE(view.GetLineFlags(1), LF_BOOKMARK);
+      QCOMPARE(view.GetLineFlags(2), uint32_t(0x2));
+      QCOMPARE(view.GetLineFlags(3), std::string(name) == "m.c" ? LF_EXECUTABLE : uint32_t(0));
+      QVERIFY(QTest::qWaitForWindowExposed(&view));
+      const QImage image = view.viewport()->grab().toImage();
+      if (std::string(name) == "m.c") image.save(ScreenPath("source-bookmarks.png"));
+      const QColor margin(GetRValue(view.GetColor(COLORINDEX_SELMARGIN)), GetGValue(view.GetColor(COLORINDEX_SELMARGIN)),
+                          GetBValue(view.GetColor(COLORINDEX_SELMARGIN)));
+      // How many pixels of each row's margin are not its background: none
+      // without a mark, an icon's worth with one.
+      auto marked = [&](int line) {
+        int n = 0;
+        const int height = view.GetLineHeight();
+        for (int y = line * height; y < (line + 1) * height; ++y)
+          for (int x = 0; x < view.GetMarginWidth(); ++x) n += image.pixelColor(x, y) != margin;
+        return n;
+      };
+      QCOMPARE(marked(0), 0);
+      QVERIFY2(marked(1) > 20, name);
+      QVERIFY2(marked(2) > 20, name);
+    }
+  }
+
   void aMarginDoubleClickTogglesABreakpoint() {
     Source src("a\nb\nc\n", {.size = {400, 300}, .prepare = [](ScriptedDebugger& debugger) { debugger.executable = {2}; }});
     QVERIFY(src.opened);

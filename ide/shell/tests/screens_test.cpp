@@ -148,6 +148,18 @@ class ScreensTest : public QObject {
     QVERIFY(!QImage(out + "/source-window-split.png").isNull());
   }
 
+  // The Edit menu of a source window with every editor command, and the
+  // bookmarks in the window's margin.
+  void editMenuAndBookmarks() {
+    QString out = ScreensFolder();
+    Run run = RunScreensScript("editmenu.script", "config-editmenu");
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    const QImage marks(out + "/edit-bookmarks.png"), menu(out + "/edit-menu.png");
+    QVERIFY(!marks.isNull());
+    QVERIFY(!menu.isNull());
+    QVERIFY(menu != marks);  // the open menu covers part of the window
+  }
+
   // The Build menu on a copy of the SDCC sample: Build's lines in the Build
   // tab are the headless builder's for the same project, the program is
   // made; a second Build compiles nothing; Clean appends its lines to what
