@@ -669,11 +669,11 @@ int32_t CpppLookahead::scanDeclaration(int32_t a, bool ctorInitAllowed, bool spe
   if (at < 0) return -1;
   CpppDeclContext* current = CpppDecl::currentDeclContext();
   if (current && current->kind == 5) {
-    int32_t name = -1;
-    if (at == a + 1 && peek(a + 1) == '(')
-      name = a;
-    else if (peek(a) == Explicit && at == a + 2 && peek(a + 2) == '(')
-      name = a + 1;
+    // The class's own name followed by "(", alone or after "explicit" and
+    // "inline" (in any order), declares a constructor.
+    int32_t first = a;
+    while (peek(first) == Explicit || peek(first) == Inline) ++first;
+    int32_t name = at == first + 1 && peek(first + 1) == '(' ? first : -1;
     int32_t nameCode = name >= 0 ? peek(name) : 0;
     if (nameCode == TypeName || nameCode == TemplateName) {
       CpppDeclBinding* binding = CpppDecl::lookupName(peekValue(name).node, true, true);
