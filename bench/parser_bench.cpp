@@ -1,8 +1,9 @@
 // The parser on generated EC++ sources: scanner, token buffer with name
 // classification and declaration lookahead, the LALR(1) engine and the
 // grammar actions together. Figures: tokens per second and tree nodes per
-// second; the time per token must stay flat from 1k to 1M tokens and on a
-// 100k-entry constant table (reopen after each "," stays linear).
+// second; the time per token must stay flat from 1k to 1M tokens, on a
+// 100k-entry constant table (reopen after each "," stays linear) and on
+// function declarators nested 30 000 deep.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -122,6 +123,26 @@ void BM_ParseConstantTable(benchmark::State& state) {
   runParse(state, source);
 }
 BENCHMARK(BM_ParseConstantTable)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// One declaration of state.range(0) nested function declarators, a pointer
+// to a function returning a pointer to a function and so on: each
+// parameter list asks for the declarator's name, which once walked down
+// every level below (27 s at 30 000 levels); the time per token must stay
+// flat.
+void BM_ParseNestedFunctionDeclarators(benchmark::State& state) {
+  std::string source = "int ";
+  for (long i = 0; i < state.range(0); ++i) source += "(*";
+  source += "x";
+  for (long i = 0; i < state.range(0); ++i) source += ")()";
+  source += ";\n";
+  runParse(state, source);
+}
+BENCHMARK(BM_ParseNestedFunctionDeclarators)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 // The engine alone: a token stream given directly (no scanner, token buffer
 // or lookahead), file-scope declarations "int n = n * 2 + (n - 1) / n;".

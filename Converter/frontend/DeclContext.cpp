@@ -189,6 +189,14 @@ struct State {
   uint32_t parseCount = 0;  // numbers the parses (CpppIdentEntry::blockBoundParse)
   CpppDeclContext* current = nullptr;
   CpppDeclContextStack stack;  // contexts entered through a qualified name
+  // The last declarator whose name was asked, its first son then and the
+  // answer. A function declarator's parameter list asks for the name of
+  // the declarator before it, which holds the one asked at the level
+  // below: nested levels stop there instead of walking down again (30 000
+  // levels of pointers to functions returning them took 27 s).
+  CpppAst* namedDeclarator = nullptr;
+  CpppAst* namedDeclaratorSon = nullptr;
+  CpppAst* declaratorName = nullptr;
 };
 
 State& state() {
@@ -210,7 +218,18 @@ CpppPairTable::Slot* insertPair(const CpppDeclContext* context, const CpppIdentE
 
 CpppAst_SimpleName* simpleNameOf(CpppAst* node) {
   if (!node) return nullptr;
-  CpppAst* name = node->getSimpleName();
+  State& s = state();
+  // The kept answer holds while its declarator and name are alive and the
+  // declarator still has the son it had.
+  bool kept = s.namedDeclarator && CpppRegistry::isLive(s.namedDeclarator) &&
+              s.namedDeclarator->son(0) == s.namedDeclaratorSon &&
+              (!s.declaratorName || CpppRegistry::isLive(s.declaratorName));
+  CpppAst* name = kept ? declaredNameBelow(node, s.namedDeclarator, s.declaratorName) : declaredNameBelow(node);
+  if (dynamic_cast<CpppAst_Declarator*>(node)) {
+    s.namedDeclarator = node;
+    s.namedDeclaratorSon = node->son(0);
+    s.declaratorName = name;
+  }
   if (!name || name == EMPTY) return nullptr;
   return dynamic_cast<CpppAst_SimpleName*>(name);
 }
@@ -234,6 +253,7 @@ void reset() {
   s.classBound.clear();
   s.stack.clear();
   s.current = nullptr;
+  s.namedDeclarator = s.namedDeclaratorSon = s.declaratorName = nullptr;
   s.bindings.clear();
   s.contexts.clear();
 }

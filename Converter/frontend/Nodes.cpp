@@ -137,6 +137,21 @@ void CpppAst_PrivateName::takePrivateIdentifier() {
   identifier.setGenerated(true);
 }
 
+CpppAst* declaredNameBelow(CpppAst* node, CpppAst* stop, CpppAst* stopName) {
+  while (node) {
+    if (node == stop) return stopName;
+    if (dynamic_cast<CpppAst_Declarator*>(node))
+      node = node->son(0);
+    else if (dynamic_cast<CpppAst_QualName*>(node))
+      node = node->son(1);
+    else if (dynamic_cast<CpppAst_RootQualName*>(node))
+      node = node->son(0);
+    else
+      return node->getSimpleName();
+  }
+  return nullptr;
+}
+
 void CpppAst_QualName::printName(std::ostream& out) {
   son(0)->printName(out);
   out << "::";

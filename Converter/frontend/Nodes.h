@@ -64,10 +64,16 @@ class CpppAst_Stmt : public CpppAst {
   bool isStatement() override { return true; }
 };
 
+// The name a declarator, a qualified name or a name declares, found by a
+// loop down the sons that hold it: declarators nest as deep as the source
+// writes them. Stops at `stop` when it is met on the way, answering
+// `stopName` (a caller's answer for that node); null without a name.
+CpppAst* declaredNameBelow(CpppAst* node, CpppAst* stop = nullptr, CpppAst* stopName = nullptr);
+
 class CpppAst_Declarator : public CpppAst {
  public:
   CpppAst_Declarator() = default;
-  CpppAst* getSimpleName() override { return son(0)->getSimpleName(); }
+  CpppAst* getSimpleName() override { return declaredNameBelow(this); }
   CpppIdent getIdentifier() override { return son(0)->getIdentifier(); }
   // --- the declaration stage's bodies ---
   void semFixDeclSpec(CpppDeclInfo& record) override { son(0)->semFixDeclSpec(record); }
@@ -252,7 +258,7 @@ class CpppAst_QualName : public CpppAst_Name {
   CpppAst_QualName(CpppAst* qualifier, CpppAst* name) : CpppAst_QualName() { addSon2(qualifier, name); }
   void printName(std::ostream& out) override;
   CpppIdent getIdentifier() override { return son(1)->getIdentifier(); }
-  CpppAst* getSimpleName() override { return son(1)->getSimpleName(); }
+  CpppAst* getSimpleName() override { return declaredNameBelow(this); }
   CpppAst* getRefObject() override { return son(1)->getRefObject(); }
   void setRefObject(CpppAst* object) override { son(1)->setRefObject(object); }
   bool isLvalue() override { return son(1)->isLvalue(); }
@@ -291,7 +297,7 @@ class CpppAst_RootQualName : public CpppAst_Name {
   explicit CpppAst_RootQualName(CpppAst* name) : CpppAst_RootQualName() { addSon(name); }
   void printName(std::ostream& out) override;
   CpppIdent getIdentifier() override { return son(0)->getIdentifier(); }
-  CpppAst* getSimpleName() override { return son(0)->getSimpleName(); }
+  CpppAst* getSimpleName() override { return declaredNameBelow(this); }
   CpppAst* getRefObject() override { return son(0)->getRefObject(); }
   void setRefObject(CpppAst* object) override { son(0)->setRefObject(object); }
   bool isLvalue() override { return son(0)->isLvalue(); }
