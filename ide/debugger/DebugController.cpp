@@ -96,6 +96,7 @@ void CDebugController::OnStartDebug() {
   session->SetStatusBar(status_);
   bool started = worker_.Start();
   openSourceAtFirstStop_ = true;
+  stopModule_ = 0;
   frame_.ShowDebugToolbar(true);
   frame_.UpdateRegistersTab(true);
   starting_ = true;
@@ -396,16 +397,21 @@ void CDebugController::OnDebugHalt() {
   d->runState = ST_STOPPED;
   const uint32_t pc = d->RetPCCounter();
   if (d->IsAddrInReserved(pc) != 0) ShowDebugError(static_cast<ERRORCODE>(13));
+  unsigned short module = 0;
+  const bool inModule = d->FindModuleOrigin(module) != 0 && d->SLDIsModuleFileListExist(module) != 0;
   if (openSourceAtFirstStop_) {
-    unsigned short module = 0;
-    if (d->FindModuleOrigin(module) != 0 && d->SLDIsModuleFileListExist(module) != 0 &&
-        OpenModuleSource(module) == EC_OK) {
+    if (inModule && OpenModuleSource(module) == EC_OK) {
       frame_.SetSourceDocsReadOnly(true);
       openSourceAtFirstStop_ = false;
+      stopModule_ = module;
     } else {
       ShowCpuWindow();
       ShowPCInViews();
     }
+  } else if (inModule && module != stopModule_ && OpenModuleSource(module) == EC_OK) {
+    // The source follows the PC into another module.
+    frame_.SetSourceDocsReadOnly(true);
+    stopModule_ = module;
   }
   ++stops_;
   if (result != EC_OK) {

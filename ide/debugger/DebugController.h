@@ -163,6 +163,7 @@ class CDebugController : public IDebugHost {
   Clock clock_ = [] { return std::chrono::steady_clock::now(); };
   std::unique_ptr<RunController> run_;
   bool openSourceAtFirstStop_ = false;
+  unsigned short stopModule_ = 0;  // the module whose source the last stop opened
   bool cpuWindowOpen_ = false;
   bool runTo_ = false;       // the run's execution breakpoint goes at its stop
   bool commFailed_ = false;  // the link failed during the run

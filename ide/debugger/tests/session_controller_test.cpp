@@ -664,6 +664,69 @@ TEST(DebugRun, AStopOutsideTheModulesOpensTheCpuWindowAndTriesAgain) {
   EXPECT_EQ(ide.frame.opened.size(), 1u);
 }
 
+// Two modules built with sdcc: main.c (a timer-0 handler, a global array)
+// calls add() of util.c.
+struct TwoModules {
+  TempFolder folder;
+  DebugProject project;
+  TwoModules() {
+    folder.Write("main.c",
+                 "#include <8051.h>\n"
+                 "int total;\n"
+                 "unsigned char samples[4];\n"
+                 "int add(int a, int b);\n"
+                 "void timer0(void) __interrupt(1) { samples[0]++; }\n"
+                 "void main(void) {\n"
+                 "  int i = 3;\n"
+                 "  TMOD = 1; ET0 = 1; EA = 1; TR0 = 1;\n"
+                 "  for (;;) {\n"
+                 "    total = add(total, i);\n"
+                 "    samples[1] = (unsigned char)total;\n"
+                 "  }\n"
+                 "}\n");
+    folder.Write("util.c",
+                 "int add(int a, int b) {\n"
+                 "  int s = a + b;\n"
+                 "  return s;\n"
+                 "}\n");
+    const std::string omf = SdccBuild(folder, {"main.c", "util.c"});
+    if (!omf.empty()) std::filesystem::rename(omf, folder.path + "two");
+    project.open = true;
+    project.folder = folder.path;
+    project.outputFile = "two";
+    project.files = {folder.path + "main.c", folder.path + "util.c"};
+  }
+};
+
+// The source follows the PC: a stop in another module opens (or brings
+// forward) that module's source, read-only; stops in the same module open
+// nothing again.
+TEST(DebugRun, AStopInAnotherModuleOpensItsSource) {
+  TwoModules two;
+  ASSERT_TRUE(CanStartDebug(two.project));
+  Ide ide(two.project);
+  ide.Start();
+  ASSERT_EQ(ide.frame.opened.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(ide.frame.opened[0]).filename(), "main.c");
+  ide.frame.view = kSourceView;
+  for (int i = 0; i < 10 && ide.frame.opened.size() < 2; ++i) {
+    ide.controller.OnStepInto();
+    RunIdle(ide.controller);
+  }
+  ASSERT_EQ(ide.frame.opened.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(ide.frame.opened[1]).filename(), "util.c");
+  EXPECT_TRUE(ide.frame.sourcesReadOnly);
+  ide.controller.OnStepInto();  // still in add()
+  RunIdle(ide.controller);
+  EXPECT_EQ(ide.frame.opened.size(), 2u);
+  for (int i = 0; i < 10 && ide.frame.opened.size() < 3; ++i) {
+    ide.controller.OnStepInto();
+    RunIdle(ide.controller);
+  }
+  ASSERT_EQ(ide.frame.opened.size(), 3u);  // back in main
+  EXPECT_EQ(std::filesystem::path(ide.frame.opened[2]).filename(), "main.c");
+}
+
 TEST(DebugRun, RunToCursorNeedsCodeAtTheLineAndRestartStopsAtReset) {
   PulseProject pulse;
   Ide ide(pulse.project);
