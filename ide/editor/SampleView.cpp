@@ -185,13 +185,8 @@ void CSampleView::UpdateView(ILucidTextBufferView* source, CUpdateContext* conte
 }
 
 void CSampleView::GoToLine(int line, bool mark) {
-  CLucidTextBuffer* buffer = GetBuffer();
-  if (buffer == nullptr || buffer->GetLineCount() == 0) return;
-  const CTextPos pos{0, std::clamp(line - 1, 0, buffer->GetLineCount() - 1)};
-  SetSelection(pos, pos);
-  SetCursorPos(pos);
-  EnsureVisible(pos);
-  if (mark) buffer->SetLineFlag(pos.y, LF_MARKED, true, true);
+  // The text view's rule: a number outside the lines does nothing.
+  CLucidEditView::GoToLine(line, mark);
 }
 
 int CSampleView::GetLineAtY(int y) {

@@ -450,8 +450,15 @@ class SourceViewTest : public QObject {
     QCOMPARE(doc.m_TextBuffer.GetLineFlags(1) & LF_MARKED, LF_MARKED);
     view.GoToLine(3, true);  // one marked line at a time
     QCOMPARE(doc.m_TextBuffer.GetLineFlags(1) & LF_MARKED, uint32_t(0));
-    view.GoToLine(99, false);  // clamped to the last line
+    // A number outside the file's lines does nothing: no move, no mark.
+    for (int outside : {0, -4, 5, 99}) {
+      view.GoToLine(outside, true);
+      QCOMPARE(view.GetCursorPos().y, 2);
+      QCOMPARE(doc.m_TextBuffer.GetLineFlags(2) & LF_MARKED, LF_MARKED);
+    }
+    view.GoToLine(4, false);  // the empty line after the last line feed
     QCOMPARE(view.GetCursorPos().y, 3);
+    QCOMPARE(doc.m_TextBuffer.GetLineFlags(2) & LF_MARKED, LF_MARKED);  // without marking, the mark stays
   }
 
   void aReloadKeepsTheTopLineAndCursorClamped() {

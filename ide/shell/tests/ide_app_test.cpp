@@ -90,7 +90,7 @@ TEST_F(AppFixture, WithoutTheKeilKeyItWarnsOnceAndKnowsNoVersion) {
 }
 
 TEST_F(AppFixture, TheKeilCompilersVersionIsReadWithoutRegardToCase) {
-  std::string source = std::string(getenv("NORVANE_SOURCE_DIR")) +
+  std::string source = std::string(NORVANE_SOURCE_DIR) +
                        "/Converter/driver/tests/fixtures/pe/c51-623-pe32.exe";
   std::string root = InstallKeil(TempFolder::Read(source));
   auto app = Start();
