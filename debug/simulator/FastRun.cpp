@@ -28,16 +28,17 @@ using namespace sim;
   // A failed host access of the instruction: the tail's reads give their
   // placeholders, as Peripherals has them.
   if (accessError != EC_OK) return false;
-  lateCount = earlyCount = 0;  // no timer overflows here: none is left from the step before
   if (chip.watchdogKind != 0 || chip.pca || chip.captureCompareUnit || chip.adcKind != 0 || chip.pwmKind != 0 ||
       chip.extraInputs)
     return false;
   if (txBusy || txDone || timer1Overflowed || timer2Overflowed) return false;
-  const uint8_t port = PinLevels(chip.intPort);
+  uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  // PinLevels on the arrays: the host's image and the port latch.
+  const uint8_t port = chip.intPort < 4 ? static_cast<uint8_t>(portPins[chip.intPort] & sfr[0x10u * chip.intPort])
+                                        : portPins[chip.intPort];
   if (!ReadPortBit(port, chip.int0Bit) || !ReadPortBit(port, chip.int1Bit) || lastPinLevel[kLatchInt0] != 1 ||
       lastPinLevel[kLatchInt1] != 1)
     return false;
-  uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
   const unsigned timers = RegisteredTimerCount();
   const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
@@ -435,7 +436,6 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     if (polledRequests != 0) break;
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
-    lastInstruction = static_cast<uint32_t>(opcode | op1 << 8 | op2 << 16);
     uint32_t next = TabledNext(at, opcode);
     if (FastInstruction(opcode, op1, op2, next)) {
       pc = next;
@@ -448,5 +448,8 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     if (trace != nullptr) trace(*this, at);
     ++done;
   }
+  // The last instruction run, for the response time of a request it made
+  // (RunFast keeps it in prevPc only).
+  if (done != 0) lastInstructionPc = prevPc;
   return done;
 }

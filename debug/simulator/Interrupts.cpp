@@ -166,7 +166,9 @@ uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t p
   youngRequests &= mask;
   if (fresh != 0) {
     const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
-    const uint8_t written = WrittenSfr(lastInstruction);
+    uint8_t code[3] = {};
+    if (lastInstructionPc != kNoInstruction) ReadCodeBlock(lastInstructionPc, 3, code);
+    const uint8_t written = WrittenSfr(static_cast<uint32_t>(code[0] | code[1] << 8 | code[2] << 16));
     bool wrotePolled = written == kIE;
     for (unsigned slot = 0; slot < family.sfrCount; ++slot) wrotePolled = wrotePolled || family.sfr[slot] == written;
     for (uint32_t n = 0; n < family.count; ++n) {
@@ -178,8 +180,9 @@ uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t p
         return false;
       };
       uint32_t delay = 0;
-      if (any(lateTimerFlags, lateCount)) delay = 1;
-      else if (any(earlyTimerFlags, earlyCount)) delay = 0;
+      const bool lastStep = timerFlagsAt == cycleCount;  // the timer flags noted by the step just run
+      if (lastStep && any(lateTimerFlags, lateCount)) delay = 1;
+      else if (lastStep && any(earlyTimerFlags, earlyCount)) delay = 0;
       else if (intRaisedAt == cycleCount && (SourceReadsBit(s, family, 0x89) || SourceReadsBit(s, family, 0x8B)))
         // The pin the instruction wrote through its latch is latched in the
         // next cycle; one an outside driver changed before the step was

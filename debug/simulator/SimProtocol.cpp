@@ -85,7 +85,7 @@ void TSimProtocol::SimReset() {
   for (int32_t& level : levelInService) level = 0;
   // Nothing is pending for the response time after a reset.
   polledRequests = youngRequests = 0;
-  lastInstruction = 0;
+  lastInstructionPc = kNoInstruction;
   lateCount = earlyCount = 0;
   intRaisedAt = 0xFFFFFFFFu;
 }

@@ -211,13 +211,13 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
       if (level == 0 || levelRequest[level] != 0) {
         ++levelInService[level];
         ServiceInterrupt(pc, taken, priorityLow, priorityHigh);
-        lastInstruction = 0;
+        lastInstructionPc = kNoInstruction;
         PeripheralsFor(kEntryCycles, chip);
         return RetPC();
       }
     }
   }
-  lastInstruction = 0;
+  lastInstructionPc = kNoInstruction;
   if (entryIdle) {
     Peripherals(opcode, chip);
     return RetPC();
@@ -234,7 +234,7 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
     return RetPC();
   }
   const uint32_t next = tabled ? TabledNext(pc, opcode) : HereNewAddress(pc, opcode);
-  lastInstruction = static_cast<uint32_t>(opcode | op1 << 8 | op2 << 16);
+  lastInstructionPc = pc;
   SetPC(ExecuteStep(pc, next, opcode, op1, op2, chip));
   Peripherals(opcode, chip);
   return RetPC();
@@ -308,6 +308,7 @@ void TSimStep::PeripheralsFor(uint8_t cycles, const ChipTraits& chip) {
   ParityAndBank();  // UpdateCycle
   cycleCount += cycles;
   lateCount = earlyCount = 0;
+  timerFlagsAt = cycleCount;  // the flags below belong to this step only
   if (chip.watchdogKind != 0) {
     if (wdtResetRequest) ResetWatchdog();
     UpdateWatchdog(cycles, chip.watchdogKind);

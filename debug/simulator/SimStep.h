@@ -72,6 +72,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t entryCount;       // interrupt entries since construction
 
   uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
+  static constexpr uint32_t kNoInstruction = 0xFFFFFFFFu;  // lastInstructionPc after an entry or idle
 
   // Interrupt response time, as the data sheet gives it: a request is
   // latched at S5P2 of a machine cycle and polled in the next one, and the
@@ -84,11 +85,12 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t polledRequests = 0;       // the sources the previous step's poll found
   uint32_t youngRequests = 0;        // of those, the ones not yet polled by the chip
   uint32_t youngFrom[32] = {};       // per source: cycleCount from which it is taken
-  uint32_t lastInstruction = 0;      // opcode, op1 << 8, op2 << 16 of the last instruction run (0: none)
+  uint32_t lastInstructionPc = kNoInstruction;  // the PC of the last instruction run (its bytes read on demand)
   uint8_t stepCycles = 0;            // the machine cycles UpdateTimers counts in this step
   uint8_t lateTimerFlags[4] = {};    // flags a timer overflow set in the step's last cycle
   uint8_t earlyTimerFlags[4] = {};   // flags a timer overflow set before it
   uint8_t lateCount = 0, earlyCount = 0;
+  uint32_t timerFlagsAt = 0;         // cycleCount at the end of the step that noted those flags
   uint32_t intRaisedAt = 0xFFFFFFFFu;  // cycleCount when the INT pins last set IE0 or IE1
   int32_t stepTmod;     // TMOD as UpdateTimers read it for timers 0 and 1; -1 outside that
 

@@ -51,7 +51,8 @@ struct Fixture {
 };
 
 std::vector<Fixture> Fixtures() {
-  const std::set<std::string> eventful = {"ticks", "uart", "banks", "txint", "tmodes", "cpubound_timer", "polled"};
+  const std::set<std::string> eventful = {"ticks", "uart",           "banks", "txint", "tmodes",
+                                          "cpubound_timer", "polled", "t2",    "nest",  "int0"};
   std::vector<Fixture> list;
   for (const char* folder : {"debug/simulator/tests/fixtures", "debug/emulator/tests/fixtures", "samples/blinky",
                              "samples/pulse"}) {
@@ -84,6 +85,9 @@ std::vector<int64_t> StateOf(FlatHost& h) {
   add(h.goRunning);
   for (auto v : h.portRowChanged) add(v);
   add(h.interruptHold);
+  add(h.polledRequests);
+  add(h.youngRequests);
+  add(h.lastInstructionPc);
   for (auto v : h.levelInService) add(v);
   for (auto v : h.levelRequest) add(v);
   for (auto v : h.compareLowWritten) add(v);
