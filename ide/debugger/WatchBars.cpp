@@ -1,6 +1,8 @@
 // The watch and variables bars' rows and profile keys.
 #include "ide/debugger/WatchBars.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -154,14 +156,32 @@ SymbolText CVariablesBar::SplitSymbolText(const std::string& text) {
   return parts;
 }
 
+bool CVariablesBar::IsSfrLocation(const std::string& location) {
+  if (location.size() < 5 || location.size() > 8 || (location[0] != 'D' && location[0] != 'B') ||
+      location.compare(1, 3, ":0x") != 0)
+    return false;
+  if (!std::all_of(location.begin() + 4, location.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
+    return false;
+  const unsigned long address = std::stoul(location.substr(4), nullptr, 16);
+  return address >= 0x80 && address <= 0xFF;
+}
+
 void CVariablesBar::RefreshSymbols(ISymbolSource* symbols) {
   if (symbols == nullptr) return;
   global.DeleteAllRows();
   local.DeleteAllRows();
   std::vector<std::string> locations;
   std::string text;
-  for (bool more = symbols->GlobalFirst(text); more; more = symbols->SymbolNext(text))
-    global.PutCellText(global.RowCount(), 0, SplitSymbolText(text).name);
+  // The program's own globals first, the chip header's SFRs after them.
+  std::vector<std::string> sfrs;
+  for (bool more = symbols->GlobalFirst(text); more; more = symbols->SymbolNext(text)) {
+    SymbolText parts = SplitSymbolText(text);
+    if (IsSfrLocation(parts.location))
+      sfrs.push_back(parts.name);
+    else
+      global.PutCellText(global.RowCount(), 0, parts.name);
+  }
+  for (const std::string& name : sfrs) global.PutCellText(global.RowCount(), 0, name);
   for (int row = 0; row < global.RowCount(); ++row)
     global.SetCellText(row, 1, EvaluateText(global.CellText(row, 0), true));
   for (bool more = symbols->LocalFirst(text); more; more = symbols->SymbolNext(text)) {

@@ -107,6 +107,9 @@ class CVariablesBar {
   // Rebuilds both lists; nothing without a debugger object (null).
   void RefreshSymbols(ISymbolSource* symbols);
   static SymbolText SplitSymbolText(const std::string& text);
+  // A location of the chip's SFRs or their bits: "D:" or "B:" with an
+  // address from 0x80 to 0xFF.
+  static bool IsSfrLocation(const std::string& location);
   void UpdateFont();
 
   // "Place" (44 bytes) first: without it nothing is read. A "Place" that

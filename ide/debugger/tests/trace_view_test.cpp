@@ -3,6 +3,8 @@
 // and the scrolling by records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ide/debugger/TraceView.h"
 #include "ide/debugger/tests/SessionStops.h"
 
@@ -196,10 +198,17 @@ TEST(TraceView, TraceAndVariablesAtEveryStopOfBothSessions) {
       trace.ApplyFontAndFill(&session.debug);
       variables.RefreshSymbols(&symbols);
       std::vector<std::string> traced, names;
+      std::vector<ide::SymbolText> symbolLines;
       for (const std::string& line : tool[i].lines) {
         if (line.rfind("trace ", 0) == 0) traced.push_back(line.substr(6));
-        if (line.rfind("symbol ", 0) == 0) names.push_back(ide::CVariablesBar::SplitSymbolText(line.substr(7)).name);
+        if (line.rfind("symbol ", 0) == 0) symbolLines.push_back(ide::CVariablesBar::SplitSymbolText(line.substr(7)));
       }
+      // The globals (the program's own, then the SFRs), then the locals.
+      const auto globalsEnd = symbolLines.begin() + std::min<std::ptrdiff_t>(variables.global.RowCount(), symbolLines.size());
+      std::stable_partition(symbolLines.begin(), globalsEnd, [](const ide::SymbolText& s) {
+        return !ide::CVariablesBar::IsSfrLocation(s.location);
+      });
+      for (const ide::SymbolText& s : symbolLines) names.push_back(s.name);
       ASSERT_EQ(trace.RowCount(), static_cast<int>(traced.size()));
       for (int row = 0; row < trace.RowCount(); ++row)
         EXPECT_EQ(trace.CellText(row, 1) + "  " + trace.CellText(row, 2), traced[static_cast<std::size_t>(row)]);

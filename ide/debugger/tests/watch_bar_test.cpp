@@ -3,6 +3,7 @@
 // symbols and locals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -139,8 +140,13 @@ TEST(VariablesBar, GlobalAndLocalRowsAreTheDebuggersSymbols) {
   RunProgram({PATHWISE_DEBUG, "--commands", "symbols", program}, folder.path + "g", folder.path + "e");
   RunProgram({PATHWISE_DEBUG, "--commands", "run-to pulse.c:17; locals", program}, folder.path + "l",
              folder.path + "e");
-  const std::vector<std::string> globals = SymbolLines(ReadAll(folder.path + "g"));
+  std::vector<std::string> globals = SymbolLines(ReadAll(folder.path + "g"));
   const std::vector<std::string> locals = SymbolLines(ReadAll(folder.path + "l"));
+  // The program's own globals first, the chip's SFRs and their bits after
+  // them, each in the debugger's order.
+  std::stable_partition(globals.begin(), globals.end(), [](const std::string& text) {
+    return !CVariablesBar::IsSfrLocation(CVariablesBar::SplitSymbolText(text).location);
+  });
   ASSERT_FALSE(globals.empty());
   ASSERT_FALSE(locals.empty());
 
@@ -163,6 +169,8 @@ TEST(VariablesBar, GlobalAndLocalRowsAreTheDebuggersSymbols) {
     EXPECT_EQ(bar.local.CellText(static_cast<int>(i), 1), parts.location + " " + Watch(parts.name).text);
   }
   EXPECT_EQ(bar.local.CellText(0, 0), "sample");
+  EXPECT_EQ(bar.global.CellText(0, 0), "history");
+  EXPECT_EQ(bar.global.CellText(1, 0), "level");
 
   // No debugger object: the rows stay.
   bar.RefreshSymbols(nullptr);
@@ -201,6 +209,16 @@ TEST(VariablesBar, SplitSymbolText) {
     EXPECT_EQ(parts.type, c.type) << c.text;
     EXPECT_EQ(parts.location, c.location) << c.text;
   }
+}
+
+TEST(VariablesBar, SfrLocationsAreDirectAndBitAddressesFrom0x80) {
+  const struct {
+    const char* location;
+    bool sfr;
+  } cases[] = {{"D:0x80", true}, {"D:0xFF", true}, {"B:0x90", true}, {"D:0x7F", false}, {"B:0x7F", false},
+               {"X:0x80", false}, {"I:0x80", false}, {"C:0xBD", false}, {"D:0x100", false}, {"", false},
+               {"D:", false}, {"D:0xZZ", false}};
+  for (const auto& c : cases) EXPECT_EQ(CVariablesBar::IsSfrLocation(c.location), c.sfr) << c.location;
 }
 
 TEST(VariablesBar, PlaceIsElevenLittleEndianIntegers) {
