@@ -410,11 +410,24 @@ void outputVirtualTable(CpppOutput& out, CpppAst_Type_Class* type) {
   out.writeTemplate("%T%n};%n", EMPTY);
 }
 
-// Whether a class defines a class, struct or union among its members.
-bool hasNestedDefinition(CpppAst* members) {
-  for (int32_t i = 0; i < members->sonCount(); ++i) {
-    CpppAst* member = members->son(i);
-    if (isKind(member, "ClassDef") || isKind(member, "UnionDef") || isKind(member, "StructDef")) return true;
+// Whether a class defined inside this one, at any depth, has member
+// functions, whose prototypes may name this class. (A work list, so the
+// nesting sets no recursion depth.)
+bool hasNestedFunctions(CpppAst* members) {
+  std::vector<CpppAst*> lists{members};
+  bool nested = false;
+  while (!lists.empty()) {
+    CpppAst* list = lists.back();
+    lists.pop_back();
+    for (int32_t i = 0; i < list->sonCount(); ++i) {
+      CpppAst* member = list->son(i);
+      if (isKind(member, "ClassDef") || isKind(member, "UnionDef") || isKind(member, "StructDef")) {
+        if (member->sonCount() > 2) lists.push_back(member->son(2));
+      } else if (nested && (functionObject(member) || isKind(member, "FctDecl"))) {
+        return true;
+      }
+    }
+    nested = true;
   }
   return false;
 }
@@ -488,7 +501,7 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
   // The prototypes of a nested class's members may name this class, whose
   // struct follows theirs: its tag is declared first, at file scope, or C
   // would take each such name for a new struct of the prototype's own.
-  if (hasNestedDefinition(members)) {
+  if (hasNestedFunctions(members)) {
     out.writeText(naming.cType);
     out.writeTemplate(";%n", EMPTY);
   }

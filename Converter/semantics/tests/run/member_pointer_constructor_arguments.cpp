@@ -1,7 +1,5 @@
-// A one-parameter constructor taking a member pointer, given the address
-// of a member directly: direct and copy initialisation, of a file object,
-// a local static, array elements and a data-member pointer; by value, by
-// reference to const, and a virtual member.
+// A constructor given a member's address directly, in each form of object.
+// sdcc cannot build: member-pointer records are passed by value.
 extern "C" int printf(const char *, ...);
 struct M {
   int v;
@@ -27,6 +25,5 @@ int main() {
   D d = &M::v;
   v.run(m); u.run(m); s.run(m); file.run(m); ws[0].run(m); ws[1].run(m);
   (m.*r.act)();
-  printf("%d\n", m.*d.at);
-  return 0;
+  printf("%d\n", m.*d.at); return 0;
 }

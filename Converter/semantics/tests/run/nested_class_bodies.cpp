@@ -1,6 +1,5 @@
-// Inline member bodies of nested classes use the enclosing classes as
-// complete types, also members declared after the nested class, at two
-// levels of nesting and from a local class inside such a body.
+// Nested classes' inline bodies see the enclosing classes complete.
+// sdcc cannot build: a class object is returned by value.
 extern "C" int printf(const char *, ...);
 class Frame {
 public:
@@ -26,6 +25,5 @@ int main() {
   Frame *p = b.make();
   Frame::Builder::Part part;
   printf("%d %d %d %d %d %d\n", f.len, b.lenOf(f), p->len, b.probe, part.size(b), part.local());
-  delete p;
-  return 0;
+  delete p; return 0;
 }

@@ -1,5 +1,6 @@
 typedef int bool;
 
+struct _5Outer;
 struct _Q35Outer5Inner4Deep{
 
      char d;
