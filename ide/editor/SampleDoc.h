@@ -47,8 +47,11 @@ class CSampleDoc : public CDocument {
   bool OnNewDocument() override;
   bool OnOpenDocument(const std::string& path) override;
   bool OnSaveDocument(const std::string& path) override;
-  // The document and its buffer: no undo step makes them unmodified.
-  void MarkUnsaved() override { m_TextBuffer.ForgetSavedState(); }
+  // The buffer's saved position: after a temporary save the document and
+  // its buffer are modified, and undo back to the last real save makes
+  // them unmodified.
+  int SavedState() const override { return m_TextBuffer.GetSyncPosition(); }
+  void RestoreSavedState(int state) override { m_TextBuffer.RestoreSyncPosition(state); }
 
   // The save dialog's type for a file name: -1 empty, 1 ".c", 2 ".cpp",
   // 3 ".h", 4 ".a51", 5 ".inc", 6 ".txt" (any case), 7 anything else.

@@ -173,11 +173,11 @@ class CLucidTextBuffer {
   // made or loaded: their edits can no longer be undone.
   int GetDroppedUndoGroups() const { return m_nDroppedUndoGroups; }
   int GetSyncPosition() const { return m_nSyncPosition; }
-  // The file no longer holds any state of the text (a temporary save whose
-  // old contents were put back): modified, and no undo or redo step makes
-  // the text unmodified again.
-  void ForgetSavedState() {
-    m_nSyncPosition = -1;
+  // Puts back the saved position a save replaced, when the file got its
+  // old contents back (a build's temporary save): the text is modified,
+  // and undo or redo to that position makes it unmodified again.
+  void RestoreSyncPosition(int position) {
+    m_nSyncPosition = position;
     SetModified(true);
   }
 

@@ -40,9 +40,12 @@ class CDocument : public CCommandTarget {
   void SetPathName(const std::string& path);
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified = true) { modified_ = modified; }
-  // The file lost what the last save wrote (a build's temporary save was
-  // undone): the document and its content are modified until the next save.
-  virtual void MarkUnsaved() { modified_ = true; }
+  // Around a save whose file gets its old contents back afterwards (a
+  // build's temporary save): the state of the last real save, and its
+  // return after the save, which leaves the document and its content
+  // modified as the file differs from them again.
+  virtual int SavedState() const { return 0; }
+  virtual void RestoreSavedState(int) { modified_ = true; }
   CDocTemplate* GetDocTemplate() const { return template_; }
   // The modification time of the file as the document last wrote or read
   // it, in nanoseconds; the file watcher compares it with the disk's.

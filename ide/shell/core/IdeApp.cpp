@@ -221,6 +221,7 @@ bool CIdeApp::SaveDocumentsForBuild() {
   for (CDocument* doc : docManager_.AllDocuments()) {
     if (!doc->IsModified() || options_.m_bSaveBeforeTools || doc->GetPathName().empty()) continue;
     std::string twin = TempCopyName(doc->GetPathName());
+    const int saved = doc->SavedState();
     bool ok = CopyToNewFile(doc->GetPathName(), twin);
     if (ok && !doc->DoSave(*services_.prompt)) {
       unlink(twin.c_str());
@@ -235,7 +236,7 @@ bool CIdeApp::SaveDocumentsForBuild() {
                                PromptIcon::Question});
       return false;
     }
-    doc->MarkUnsaved();
+    doc->RestoreSavedState(saved);
     tempCopies_.push_back(twin);
   }
   return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "ide/editor/SampleDoc.h"
@@ -240,6 +241,14 @@ TEST_F(AppFixture, ABuildSeesUnsavedTextAndTheDiskGetsItsOldTextBack) {
   ASSERT_TRUE(doc->m_TextBuffer.Undo(cursor));
   EXPECT_TRUE(doc->m_TextBuffer.IsModified());
   EXPECT_TRUE(doc->IsModified());
+  // Undone back to the text the file holds again, it is unmodified; redone,
+  // modified again.
+  ASSERT_TRUE(doc->m_TextBuffer.Undo(cursor));
+  EXPECT_EQ(doc->Text(), "old text\n");
+  EXPECT_FALSE(doc->m_TextBuffer.IsModified());
+  EXPECT_FALSE(doc->IsModified());
+  ASSERT_TRUE(doc->m_TextBuffer.Redo(cursor));
+  EXPECT_TRUE(doc->IsModified());
   CScriptedPrompt closing;
   closing.QueueAnswer(PromptAnswer::Yes);
   EXPECT_TRUE(doc->SaveModified(closing));
@@ -248,6 +257,99 @@ TEST_F(AppFixture, ABuildSeesUnsavedTextAndTheDiskGetsItsOldTextBack) {
   EXPECT_EQ(closing.Records()[0].request.text, "Save changes to " + main + "?");
   EXPECT_EQ(TempFolder::Read(main), "edited text\n");
   EXPECT_FALSE(doc->IsModified());
+}
+
+// A random session on three documents: edits, undo and redo, saves,
+// outside changes reloaded into unmodified documents, and builds through
+// temporary twins. After every step, for every document: the document's
+// and the buffer's modified flags agree, an unmodified document is what
+// its file holds (nothing would be lost by closing it), Close asks exactly
+// when the document is modified, and during a build the file holds the
+// text the build must see.
+TEST_F(AppFixture, ARandomSessionNeverLosesAnEditOrAsksWrongly) {
+  auto app = Start();
+  app->GetOptions()->m_bSaveBeforeTools = 0;
+  app->GetOptions()->m_bPromptBeforeSave = 0;
+  std::vector<CSampleDoc*> docs;
+  for (const char* name : {"a.c", "b.c", "c.h"}) docs.push_back(Open(*app, name, "first line\nsecond line\n"));
+  for (CSampleDoc* d : docs) ASSERT_NE(d, nullptr);
+  prompt.Clear();  // the start's word on the missing Keil installation
+  unsigned seed = 20261224;
+  auto next = [&](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  // The file as the document's text gives it: lines joined by "\n".
+  auto disk = [](const CSampleDoc* d) {
+    std::string bytes = TempFolder::Read(d->GetPathName()), out;
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) out += bytes[i];
+    return out;
+  };
+  auto check = [&](int step, const char* what) {
+    for (CSampleDoc* d : docs) {
+      ASSERT_EQ(d->IsModified(), d->m_TextBuffer.IsModified()) << step << " " << what << " " << d->GetPathName();
+      if (!d->IsModified()) ASSERT_EQ(disk(d), d->Text()) << step << " " << what << " " << d->GetPathName();
+      CScriptedPrompt closing;
+      closing.QueueAnswer(PromptAnswer::Cancel);
+      ASSERT_EQ(d->SaveModified(closing), !d->IsModified()) << step << " " << what;
+      ASSERT_EQ(closing.Records().size(), d->IsModified() ? 1u : 0u) << step << " " << what;
+    }
+  };
+  const char* pieces[] = {"x", "yz", " ", "\r\n", "word"};
+  for (int step = 0; step < 10000; ++step) {
+    CSampleDoc* d = docs[next(3)];
+    CLucidTextBuffer& b = d->m_TextBuffer;
+    CTextPos cursor;
+    const unsigned op = next(20);
+    const char* what = "";
+    if (op < 8) {
+      what = "insert";
+      const int line = static_cast<int>(next(static_cast<unsigned>(b.GetLineCount())));
+      const int at = static_cast<int>(next(static_cast<unsigned>(b.GetLineLength(line) + 1)));
+      int endLine = 0, endChar = 0;
+      ASSERT_TRUE(b.InsertText(nullptr, line, at, pieces[next(5)], endLine, endChar));
+    } else if (op < 11) {
+      what = "delete";
+      const int line = static_cast<int>(next(static_cast<unsigned>(b.GetLineCount())));
+      const int length = b.GetLineLength(line);
+      if (length > 0) {
+        const int from = static_cast<int>(next(static_cast<unsigned>(length)));
+        b.DeleteText(nullptr, line, from, line, from + 1 + static_cast<int>(next(static_cast<unsigned>(length - from))));
+      } else if (line + 1 < b.GetLineCount()) {
+        b.DeleteText(nullptr, line, 0, line + 1, 0);  // joins the empty line with the next
+      }
+    } else if (op < 14) {
+      what = "undo";
+      if (b.CanUndo()) b.Undo(cursor);
+    } else if (op < 16) {
+      what = "redo";
+      if (b.CanRedo()) b.Redo(cursor);
+    } else if (op < 17) {
+      what = "save";
+      CScriptedPrompt saving;
+      ASSERT_TRUE(d->DoSave(saving));
+      ASSERT_TRUE(saving.Records().empty());
+    } else if (op < 18) {
+      // A change from outside: the watcher reloads an unmodified document.
+      what = "reload";
+      if (!d->IsModified()) {
+        const std::string text = disk(d) + "outside " + std::to_string(step) + "\n";
+        std::ofstream(d->GetPathName(), std::ios::binary | std::ios::trunc) << text;
+        ASSERT_TRUE(d->OnOpenDocument(d->GetPathName()));
+        d->RememberDiskState();
+        ASSERT_EQ(d->Text(), text);
+      }
+    } else {
+      what = "build";
+      ASSERT_TRUE(app->SaveDocumentsForBuild());
+      for (CSampleDoc* e : docs) ASSERT_EQ(disk(e), e->Text()) << step << " the build sees every edit";
+      app->RestoreTempCopies();
+      ASSERT_TRUE(app->DeleteTempCopies());
+    }
+    check(step, what);
+    ASSERT_EQ(Asked(), std::vector<std::string>{}) << step << " " << what;
+  }
 }
 
 TEST_F(AppFixture, SavingBeforeToolsMakesNoTwins) {
