@@ -92,10 +92,12 @@ CClassView::CClassView(IPrompt& prompt, QWidget* parent) : QTreeView(parent), pr
   commands_.On(ID_CLASSVIEW_GOTO_DEFINITION, [this](uint32_t) { OnGoToDefinition(); });
   commands_.OnUpdate(ID_CLASSVIEW_GOTO_DEFINITION, [this](CCmdUI& ui) { ui.Enable(Item(currentIndex()) != nullptr); });
   commands_.On(ID_CLASSVIEW_ADD_MEMBER_FUNCTION, [this](uint32_t) { OnAddMemberFunction(); });
-  // Adding a member variable and the class properties do nothing, and say
-  // so by staying disabled.
-  commands_.OnUpdate(ID_CLASSVIEW_ADD_MEMBER_VARIABLE, [](CCmdUI& ui) { ui.Enable(false); });
-  commands_.OnUpdate(ID_CLASSVIEW_PROPERTIES, [](CCmdUI& ui) { ui.Enable(false); });
+  // Adding a member variable and the class properties are offered and do
+  // nothing.
+  for (uint32_t id : {ID_CLASSVIEW_ADD_MEMBER_VARIABLE, ID_CLASSVIEW_PROPERTIES}) {
+    commands_.On(id, [](uint32_t) {});
+    commands_.OnUpdate(id, [](CCmdUI& ui) { ui.Enable(); });
+  }
 }
 
 std::vector<std::string> CClassView::LoadBrowseFiles(const std::vector<std::string>& paths) {

@@ -128,11 +128,18 @@ class ClassViewTest : public QObject {
       bool enabled;
     } cases[] = {{ID_CLASSVIEW_GOTO_DEFINITION, true},
                  {ID_CLASSVIEW_ADD_MEMBER_FUNCTION, true},
-                 {ID_CLASSVIEW_ADD_MEMBER_VARIABLE, false},
-                 {ID_CLASSVIEW_PROPERTIES, false}};
+                 {ID_CLASSVIEW_ADD_MEMBER_VARIABLE, true},
+                 {ID_CLASSVIEW_PROPERTIES, true}};
     // As the frame's router asks a focused class view.
     CCommandRouter router([&] { return std::vector<ICommandTarget*>{view.get()}; });
     for (const Case& c : cases) QCOMPARE(router.Update(c.id).enabled, c.enabled);
+    // The two empty commands are handled and do nothing: no question, the
+    // selection stays.
+    const size_t asked = prompt_.Records().size();
+    for (uint32_t id : {ID_CLASSVIEW_ADD_MEMBER_VARIABLE, ID_CLASSVIEW_PROPERTIES})
+      QVERIFY(view->OnCmdMsg(id, CmdMsg::Command, nullptr));
+    QCOMPARE(prompt_.Records().size(), asked);
+    QCOMPARE(view->currentIndex(), motor);
     view->OnCmdMsg(ID_CLASSVIEW_ADD_MEMBER_FUNCTION, CmdMsg::Command, nullptr);
     QCOMPARE(prompt_.Records().back().request.text, std::string("Add member function..."));
   }
