@@ -849,6 +849,10 @@ void CDebugFrameQt::OnChip() {
         cpu->setWindowTitle(QString::fromStdString(cpu->Document().GetTitle()));
       }
     if (QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow()) sub->repaint();
+    // The chip's reset: the panes, the windows and the PC's place show it.
+    controller_.RefreshDebugWindows();
+    ShowPCInViews();
+    DebugStateChanged();
   }
 }
 

@@ -2,6 +2,8 @@
 // what their rows show at a stop against pathwise-debug on the same
 // program, where they open, and what the IDE keeps of them. The pictures
 // go to build-test/ide-screens/.
+#include <QListWidget>
+
 #include "ide/debugger/tests/FrameFixture.h"
 
 namespace ide {
@@ -293,6 +295,36 @@ class DebugWindowsFrameTest : public QObject {
     QCOMPARE(view->GetCursorPos().y, 27);
     QCOMPARE(view->GetBreakpointLines(), (std::vector<int>{27, 28}));
     QCOMPARE(view->GetPCLine(), 22);  // the PC's mark stays on its line
+  }
+
+  // Debug > Chip...: the chosen chip takes effect at once: the chip pane,
+  // the device and the registers show it.
+  void AChosenChipShowsInThePanes() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    const QString before = QString::fromLatin1(ide.controller().Debugger()->ChipName());
+    QCOMPARE(ide.frame()->StatusPane(150)->text(), before);
+    QString chosen;
+    QTimer::singleShot(200, [&] {
+      auto* dialog = qobject_cast<CChipDlgQt*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* chips = dialog->findChild<QListWidget*>("2422");
+      for (int row = 0; row < chips->count() && chosen.isEmpty(); ++row)
+        if (!chips->item(row)->text().startsWith(before)) {
+          chips->setCurrentRow(row);
+          chosen = chips->item(row)->text();
+        }
+      dialog->accept();
+    });
+    QVERIFY(ide.Run(ID_OPT_CHIP));
+    QVERIFY(!chosen.isEmpty());
+    const QString now = QString::fromLatin1(ide.controller().Debugger()->ChipName());
+    QVERIFY2(chosen.startsWith(now) && now != before, qPrintable(chosen + " / " + now));
+    QCOMPARE(ide.frame()->StatusPane(150)->text(), now);
+    QVERIFY(Picture(ide.frame(), Shot("debug-25-chip-chosen.png")));
+    QVERIFY(ide.Run(34108));
   }
 };
 
