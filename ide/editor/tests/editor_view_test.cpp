@@ -270,6 +270,30 @@ class EditorViewTest : public QObject {
     view.DetachFromBuffer();
   }
 
+  // What an input method commits goes in as UTF-8, characters outside the
+  // basic plane whole; a composition still open inserts nothing.
+  void anInputMethodsTextGoesInAsUtf8() {
+    CLucidTextBuffer buffer;
+    Fill(buffer, "ab");
+    CLucidEditView view;
+    view.AttachToBuffer(&buffer);
+    view.resize(300, 100);
+    view.show();
+    view.SetCursorPos({1, 0});
+    QInputMethodEvent composing(QString::fromUtf8("\xE6\x97\xA5"), {});
+    QApplication::sendEvent(&view, &composing);
+    QCOMPARE(std::string(buffer.GetLine(0)), std::string("ab"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("\xE2\x82\xAC\xF0\x9F\x98\x80\xE6\x97\xA5"));  // € 😀 日
+    QApplication::sendEvent(&view, &commit);
+    QCOMPARE(std::string(buffer.GetLine(0)), std::string("a\xE2\x82\xAC\xF0\x9F\x98\x80\xE6\x97\xA5" "b"));
+    QCOMPARE(view.GetCursorPos().x, 1 + 3 + 4 + 3);
+    CTextPos cursor;
+    QVERIFY(buffer.Undo(cursor));
+    QCOMPARE(std::string(buffer.GetLine(0)), std::string("ab"));  // one typing step
+    view.DetachFromBuffer();
+  }
+
   void theEditorsKeysReachTheirCommands() {
     CLucidTextBuffer buffer;
     Fill(buffer, "first line\r\n    second\r\nthird (x)\r\nlast");
