@@ -52,7 +52,7 @@ struct Fixture {
 
 std::vector<Fixture> Fixtures() {
   const std::set<std::string> eventful = {"ticks", "uart",           "banks", "txint", "tmodes",
-                                          "cpubound_timer", "polled", "t2",    "nest",  "int0"};
+                                          "cpubound_timer", "polled", "t2",    "nest",  "int0", "uart2"};
   std::vector<Fixture> list;
   for (const char* folder : {"debug/simulator/tests/fixtures", "debug/emulator/tests/fixtures", "samples/blinky",
                              "samples/pulse"}) {

@@ -108,13 +108,14 @@ TEST(S51Compare, InitialisedXdataAbovePageZeroReachesMain) {
   EXPECT_EQ(host->XData(0x0000), 0) << "page 0 untouched";
 }
 
-// Runs s51 live to the halt address and reads the final state.
-std::optional<S51Final> LiveFinalState(const std::string& name, uint32_t halt) {
+// Runs s51 live (as the chip `type`) to the halt address and reads the final state.
+std::optional<S51Final> LiveFinalState(const std::string& name, uint32_t halt, const char* type = "8051") {
   std::ostringstream breakCommand;
   breakCommand << "break 0x" << std::hex << halt;
   const auto output = RunS51(S51Commands(FixtureDir() + "/" + name + ".ihx",
                                          {breakCommand.str(), "run", "dump iram 0 0x7f 16", "dump sfr 0x80 0xff 16",
-                                          "dump xram 0 0x3ff 16"}));
+                                          "dump xram 0 0x3ff 16"}),
+                             type);
   if (!output) return std::nullopt;
   return ParseS51Final(*output);
 }
@@ -396,6 +397,34 @@ TEST(S51Compare, Int0TakesTheEdgesAndTheLevelTheProgramMakesOnP32) {
   // the count reaches ten follows the entry timing, which differs by one
   // instruction from s51's, and so may the last count.
   EXPECT_NEAR(s51->iram.at(0x08), host->Data(0x08), 1) << "s51's edges";
+}
+
+// uart2.c: a polled mode 1 UART with timer 2 as the baud generator, a bit
+// time of 24 cycles. On the chip the bit times are synchronised to the
+// serial port's divide-by-16 counter, not to the write to SBUF, and TI
+// rises at its 10th rollover after the write: so TI rises on rollovers
+// only, and with the loop's own work after each TI the characters come a
+// whole number of bit times apart, the same every time (here 12). s51
+// times a character from the write instead (246 cycles from the write to
+// TI, 10 1/4 bit times, so 294 cycles a character on this loop); both send
+// all eight bytes.
+TEST(S51Compare, UartBitTimesFollowTheBaudDividerNotTheWrite) {
+  ChipScope chip(5, 3);
+  auto host = Loaded("uart2");
+  const uint32_t halt = TimingProgramHalt("uart2");
+  host->breakAddress = halt;
+  host->BeginGo();
+  ERRORCODE error = EC_OK;
+  for (int steps = 0; host->IsGoSim(error) && steps < 100000; ++steps) host->SimGo();
+  ASSERT_EQ(host->pc, halt);
+  EXPECT_EQ(host->Data(0x18), 8) << "bytes sent";
+  auto stampOf = [&](uint8_t i) { return host->Data(0x08 + 2 * i) | host->Data(0x09 + 2 * i) << 8; };
+  for (uint8_t i = 2; i < 8; ++i) EXPECT_EQ(stampOf(i) - stampOf(i - 1), stampOf(1) - stampOf(0)) << "byte " << +i;
+  EXPECT_EQ((stampOf(1) - stampOf(0)) % 24, 0) << "a whole number of bit times";
+  if (!S51Available()) GTEST_SKIP() << "s51 is not installed";
+  const auto s51 = LiveFinalState("uart2", halt, "8052");
+  ASSERT_TRUE(s51.has_value());
+  EXPECT_EQ(s51->iram.at(0x18), 8) << "s51's bytes sent";
 }
 
 }  // namespace
