@@ -246,11 +246,23 @@ CpppTypeInfo* designateSon(CpppAst* node, int32_t index, CpppTypeInfo* type, Cpp
 
 // The operand of ++ or -- at son 1 is a function (312, not an lvalue) or a
 // pointer to one (313): reported, true.
-bool steppedFunction(CpppAst* node, CpppTypeInfo* type, CpppResolveRequest& request) {
-  CpppTypeInfo* plain = type->stripRefAndQual();
+// Whether an operand is `this`: the object's address, a value that nothing
+// assigns or steps.
+bool namesThis(CpppAst* operand) {
+  auto* name = dynamic_cast<CpppAst_SimpleName*>(operand);
+  return name && std::string_view(name->getIdentifier().text()) == "this";
+}
+
+// Whether the first operand of `node`, of type `type`, is a function.
+bool operandIsFunction(CpppAst* node, CpppTypeInfo* type) {
   CpppAst* ref = node->son(1)->getRefObject();
   CpppObjectInfo* named = ref ? ref->asObjectInfo() : nullptr;
-  if (plain->isFunction() || (named && named->kind == kObjectFunction)) {
+  return type->stripRefAndQual()->isFunction() || (named && named->kind == kObjectFunction);
+}
+
+bool steppedFunction(CpppAst* node, CpppTypeInfo* type, CpppResolveRequest& request) {
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  if (operandIsFunction(node, type)) {
     report(request, formatMessage(312), node);
     return true;
   }
@@ -273,6 +285,10 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   // A function's name is no object to step, and a function pointer
   // takes no arithmetic.
   if ((s == "++" || s == "--") && steppedFunction(this, type, request)) return errorFunction(request);
+  if ((s == "++" || s == "--") && namesThis(son(1))) {
+    report(request, formatMessage(312), this);
+    return errorFunction(request);
+  }
   bool classOperand = t->isClassOrUnion();
   if (classOperand) {
     CpppObjectInfo* candidate = t->classScope() ? t->classScope()->lookup(op->getIdentifier(), true, false) : nullptr;
@@ -424,7 +440,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
 
   Builtin b;
   bool convertFirst = true;
-  bool leftLvalue = son(1)->isLvalue();
+  bool leftLvalue = son(1)->isLvalue() && !namesThis(son(1));
   bool leftConst = constOperand(son(1), left);
   bool arithmetic = l->isArithmetic() && r->isArithmetic();
   const std::string text = op->getIdentifier().text();
@@ -433,6 +449,8 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     if (!leftLvalue) return fail(formatMessage(s == "=" ? 310 : 312));
     // A step of an enumeration would give it an int.
     if (s != "=" && l->isEnum()) return fail(formatMessage(313, text, left->typeText()));
+    // A function is no object to assign.
+    if (s == "=" && operandIsFunction(this, left)) return fail(formatMessage(310));
     bool exempt = initAssign() || (request.context->lowerFlag && left->isConst());
     if (leftConst && !exempt) return fail(formatMessage(310));
     // A class left without an assignment (a reference or const member, or
@@ -492,7 +510,9 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       b.first = b.second = nullptr;
     }
   } else if (l->isPointerOrArray() && r->isArithmetic() && !r->isFloating()) {
-    // A pointer steps by whole elements: a floating operand is refused.
+    // A pointer steps by whole elements: a floating operand is refused. A
+    // compound assignment needs a pointer object it may change.
+    if (oneOf(s, {"+=", "-="}) && (!leftLvalue || leftConst)) return fail(formatMessage(311));
     b = pointerArithmetic(op, s, l, true, CpppExpressions::isNullConstant(son(2)), request);
   } else if (l->isArithmetic() && !l->isFloating() && r->isPointerOrArray()) {
     b = pointerArithmetic(op, s, r, false, CpppExpressions::isNullConstant(son(1)), request);
