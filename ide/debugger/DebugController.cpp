@@ -2,6 +2,8 @@
 // debug session, over the frame and worker seams.
 #include "ide/debugger/DebugController.h"
 
+#include "ide/debugger/UnweaveLine.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -168,6 +170,7 @@ void CDebugController::OnStopDebug() {
   if (ide::IsDebugSessionActive()) {
     HaltForStop();
     run_.reset();
+    ResetUnweaveSlot();  // no address title reads the debugger object that goes now
     worker_.Stop();
     SetDebugSessionActive(false);
   }

@@ -65,39 +65,6 @@ void CQtDebugWorker::Stop() {
   QtUiThread().HoldUserInput(held);
 }
 
-CCpuWindowStandIn::CCpuWindowStandIn(QWidget* parent) : QPlainTextEdit(parent) {
-  setObjectName("CpuView");
-  setReadOnly(true);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
-  setWindowTitle("CPU");
-}
-
-void CCpuWindowStandIn::Show(TDebugClass* debug) {
-  addresses_.clear();
-  if (debug == nullptr) {
-    setPlainText(QString());
-    return;
-  }
-  const unsigned long pc = debug->RetPCCounter();
-  QStringList lines;
-  unsigned long address = pc;
-  for (int i = 0; i < 24 && address <= 0xFFFF; ++i) {
-    char text[256] = {};
-    int length = debug->AsmCommandAt(static_cast<uint32_t>(address), text, 0);
-    if (length <= 0) length = 1;
-    lines << QString("%1 %2  %3").arg(address == pc ? "=>" : "  ").arg(address, 4, 16, QChar('0')).arg(text).toUpper();
-    addresses_.push_back(address);
-    address += static_cast<unsigned long>(length);
-  }
-  setPlainText(lines.join('\n'));
-}
-
-std::optional<unsigned long> CCpuWindowStandIn::SelectedAddress() const {
-  const int line = textCursor().blockNumber();
-  if (line < 0 || line >= static_cast<int>(addresses_.size())) return std::nullopt;
-  return addresses_[line];
-}
-
 CDebugFrameQt::CDebugFrameQt(CIdeApp& app, CMainFrame& frame)
     : app_(app), frame_(frame), controller_(*this, worker_, *app.GetDebugOptions()) {
   frame_.SetSourceDebugger(this);

@@ -4,15 +4,9 @@
 // session, keeps the debug bars and their two layouts, opens the source at
 // the stop line and marks the PC and breakpoints in the source views, and
 // shows the debugger's dialogs.
-//
-// Stand-ins until their windows land: the CPU window is a read-only list
-// of the instructions around the PC (the CPU window's own view replaces
-// it); the PC and breakpoint marks of a source view are line highlights;
-// the debug bars hold empty lists for the windows that fill them.
 #pragma once
 
 #include <QObject>
-#include <QPlainTextEdit>
 
 #include "ide/editor/SourceDebugger.h"
 #include <QPointer>
@@ -42,18 +36,6 @@ class CQtDebugWorker : public CDebugThreadWorker {
   using CDebugThreadWorker::CDebugThreadWorker;
   bool Wait(std::chrono::milliseconds deadline) override;
   void Stop() override;
-};
-
-// The CPU window's stand-in.
-class CCpuWindowStandIn : public QPlainTextEdit {
-  Q_OBJECT
- public:
-  explicit CCpuWindowStandIn(QWidget* parent = nullptr);
-  void Show(TDebugClass* debug);
-  std::optional<unsigned long> SelectedAddress() const;
-
- private:
-  std::vector<unsigned long> addresses_;
 };
 
 class CCpuView;

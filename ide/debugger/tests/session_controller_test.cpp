@@ -18,6 +18,7 @@
 #include "debug/serial/COMDriver.h"
 #include "ide/debugger/DebugDialogs.h"
 #include "ide/debugger/DebugErrors.h"
+#include "ide/debugger/UnweaveLine.h"
 #include "ide/debugger/tests/QueueDebugWorker.h"
 #include "ide/debugger/tests/FakeDebugFrame.h"
 #include "platform/Process.h"
@@ -725,6 +726,20 @@ TEST(DebugRun, AStopInAnotherModuleOpensItsSource) {
   }
   ASSERT_EQ(ide.frame.opened.size(), 3u);  // back in main
   EXPECT_EQ(std::filesystem::path(ide.frame.opened[2]).filename(), "main.c");
+}
+
+// Stop Debug empties the address titles' slot before the debugger object
+// goes: a line titled afterwards reads no freed session.
+TEST(DebugStop, TheTitlesSlotIsEmptiedBeforeTheDebuggerGoes) {
+  PulseProject pulse;
+  Ide ide(pulse.project);
+  ide.Start();
+  TUnweaveCont lines;
+  lines.SetPDebug(ide.controller.Debugger());
+  ASSERT_EQ(UnweaveSlotDebug(), ide.controller.Debugger());
+  ide.controller.OnStopDebug();
+  EXPECT_EQ(UnweaveSlotDebug(), nullptr);
+  EXPECT_EQ(FormatAddressTitle(0x0123), "");
 }
 
 TEST(DebugRun, RunToCursorNeedsCodeAtTheLineAndRestartStopsAtReset) {
