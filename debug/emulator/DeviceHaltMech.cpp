@@ -197,7 +197,7 @@ ERRORCODE CTarvelDevice::WriteIntVector(Addr_Vector vector) {
   // A vector whose covered instructions could not be measured (fewer than
   // the jump's three bytes) gets no jump, and no trampoline that would jump
   // back into it.
-  if (vector.address != 0 && vector.length < 3) return EC_FAIL;
+  if (vector.address != 0 && vector.length < 3) return MeasureFailure(vector.address);
   std::vector<unsigned char> program(vector.length);
   if (vector.length != 0) {
     // The program's own instructions, read before the jump covers them.
@@ -226,7 +226,7 @@ ERRORCODE CTarvelDevice::WriteIntVector(Addr_Vector vector) {
 
 ERRORCODE CTarvelDevice::WriteResetVector(unsigned long address) {
   const uint32_t n = CalculateChangeCode(static_cast<uint32_t>(address), 3);
-  if (n < 3) return EC_FAIL;
+  if (n < 3) return MeasureFailure(static_cast<uint32_t>(address));
   std::vector<unsigned char> program(n);
   if (ERRORCODE e = ReadBlock(LOC_CODE, static_cast<uint32_t>(address), static_cast<int32_t>(n), program.data(), -1);
       e != EC_OK)
@@ -255,7 +255,7 @@ ERRORCODE CTarvelDevice::WriteResetVector(unsigned long address) {
 template <typename Visit>
 ERRORCODE CTarvelDevice::WalkCovered(unsigned long address, Visit visit) {
   const uint32_t n = CalculateChangeCode(static_cast<uint32_t>(address), 3);
-  if (n == 0) return EC_FAIL;
+  if (n == 0) return MeasureFailure(static_cast<uint32_t>(address));
   std::vector<unsigned char> bytes(n + static_cast<uint32_t>(GetMaxAsmSize()), 0);
   if (ERRORCODE e = ReadBlock(LOC_CODE, static_cast<uint32_t>(address), static_cast<int32_t>(n), bytes.data(), -1);
       e != EC_OK)
@@ -384,11 +384,23 @@ ERRORCODE CTarvelDevice::CheckValidIntVector(unsigned long address) {
   return EC_OK;
 }
 
+ERRORCODE CTarvelDevice::MeasureFailure(uint32_t address) {
+  // The covered instructions could not be measured: a code read that fails
+  // now is the link's failure; otherwise the place takes no patch.
+  unsigned char probe = 0;
+  ERRORCODE read = ReadBlock(LOC_CODE, address, 1, &probe, -1);
+  return read != EC_OK ? read : EC_FAIL;
+}
+
 uint32_t CTarvelDevice::CalculateChangeCode(uint32_t address, int n) {
   const int longest = GetMaxAsmSize();
   if (n <= 0 || 255 - longest < n) return 0;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n + longest), 0);
-  if (ReadBlock(LOC_CODE, address, n + longest, bytes.data(), -1) != EC_OK) return 0;
+  // A read the line spoilt is asked again: a failed measure refuses a patch.
+  bool read = false;
+  for (int attempt = 0; attempt < 3 && !read; ++attempt)
+    read = ReadBlock(LOC_CODE, address, n + longest, bytes.data(), -1) == EC_OK;
+  if (!read) return 0;
   uint32_t length = 0;
   while (length < static_cast<uint32_t>(n)) length += static_cast<uint32_t>(AsmCommandSize(&bytes[length]));
   return length;
@@ -411,7 +423,7 @@ ERRORCODE CTarvelDevice::SendEBBP(BPMapInfo& block) {
 
 ERRORCODE CTarvelDevice::WriteBPVector(uint32_t address) {
   const uint32_t n = CalculateChangeCode(address, 3);
-  if (n < 3) return EC_FAIL;
+  if (n < 3) return MeasureFailure(address);
   const uint32_t last = TLogicView::LastMemAddr(LOC_CODE);
   if (address > last || n - 1 > last - address) return EC_FAIL;
   if (address + n > newMonitor_ && address < newMonitor_ + kMonitorLength) return EC_FAIL;

@@ -188,13 +188,13 @@ MACHINESTATE CTarvelDevice::CheckMachineState() {
   if (Record(ReadStatus()) != 0) {
     if (loginState_ == kPowerUpInProgress) return MS_LINKFAIL;
     // The link is gone (a hang-up, a board switched off or replugged): log
-    // in again at once rather than fail for ever.
+    // in again at once rather than fail for ever. The log-in reset the
+    // target, so what was asked of it now fails: the next call goes on
+    // from the reset.
     if (!LogInFromScratch()) return MS_LOGINFAILED;
     if (loginState_ != kLoggedIn) return MS_LINKFAIL;
-    if (Record(ReadStatus()) != 0) {
-      loginState_ = kNotLoggedIn;
-      return MS_LINKFAIL;
-    }
+    Record(emulink::LR_NOSEND);
+    return MS_LINKFAIL;
   }
   if (Status() & emulink::ST_BUSY) {
     if (Record(DeviceStatusBusy(kBusyWaitMs)) != 0) return MS_LINKFAIL;
@@ -203,6 +203,10 @@ MACHINESTATE CTarvelDevice::CheckMachineState() {
     loginState_ = kPowerUpInProgress;
     if (PowerUpSeq() != 1) return MS_LINKFAIL;
     loginState_ = kLoggedIn;
+    // Set up again from a reset: the target's state is gone, and what was
+    // asked of it fails.
+    Record(emulink::LR_NOSEND);
+    return MS_LINKFAIL;
   }
   return MS_READY;
 }

@@ -141,19 +141,40 @@ unsigned char CEmuEngine::WriteSpace(LOCATE space, uint16_t start, uint16_t end,
 unsigned char CEmuEngine::FillSpace(LOCATE space, uint16_t start, uint16_t end, unsigned char byte) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
   const unsigned char payload[] = {GetMemorySpaceID(space), Hi(start), Lo(start), Hi(end), Lo(end), byte};
-  BuildFrame(0x03, payload, 6);
   unsigned long n = end >= start ? end - start + 1u : 0;
-  return OrderWithBusyWait(CalculateTimeOut(0, 100 * n + emulink::AccessTimeConst().transferWait));
+  // Memory that reads back as written is read back at both ends of the
+  // range (a fill may cover 64 KB): a changed space, address, end or byte
+  // shows there.
+  const bool readBack = payload[0] >= 1 && payload[0] <= 4 && n != 0;
+  unsigned char result = emulink::LR_NOSEND;
+  for (int attempt = 0; attempt < kAnswerTries; ++attempt) {
+    BuildFrame(0x03, payload, 6);
+    result = OrderWithBusyWait(CalculateTimeOut(0, 100 * n + emulink::AccessTimeConst().transferWait));
+    if (result == emulink::LR_CLOSED) return result;
+    if (result != 0) continue;
+    if (!readBack) return result;
+    unsigned char first = 0, last = 0;
+    result = ReadSpace(space, start, start, &first);
+    if (result == 0) result = ReadSpace(space, end, end, &last);
+    if (result == 0 && first == byte && last == byte) return 0;
+    if (result == 0) result = emulink::LR_INCOMPLETE;
+  }
+  return result;
 }
 
-unsigned char CEmuEngine::ReadSpace(LOCATE space, uint16_t start, uint16_t end, unsigned char* buffer) {
-  if (!driver_->Connected()) return emulink::LR_CLOSED;
-  if (end < start) return emulink::LR_NOSEND;
+unsigned char CEmuEngine::ReadSpaceOnce(LOCATE space, uint16_t start, uint16_t end, unsigned char* buffer) {
   const unsigned char payload[] = {GetMemorySpaceID(space), Hi(start), Lo(start), Hi(end), Lo(end)};
   BuildFrame(0x04, payload, 5);
   if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
   unsigned n = unsigned(end) - start + 1;
   return ReadAnswer(buffer, n, CalculateTimeOut(n, emulink::AccessTimeConst().transferWait + 100ul * n), 0);
+}
+
+unsigned char CEmuEngine::ReadSpace(LOCATE space, uint16_t start, uint16_t end, unsigned char* buffer) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  if (end < start) return emulink::LR_NOSEND;
+  return AgreedAnswer(buffer, std::size_t(end) - start + 1,
+                      [&](unsigned char* answer) { return ReadSpaceOnce(space, start, end, answer); });
 }
 
 unsigned char CEmuEngine::CommonGoMode(uint16_t len, const unsigned char* bytes) {
@@ -183,19 +204,23 @@ unsigned char CEmuEngine::ExecuteControl(unsigned char op) {
 unsigned char CEmuEngine::ReadICEControl(unsigned char a, unsigned char b, unsigned char c, unsigned char* out) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
   const unsigned char payload[] = {a, b, c};
-  BuildFrame(0x0C, payload, 3);
-  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
-  unsigned long wait = emulink::AccessTimeConst().answerWait;
-  return ReadAnswer(out, 1, CalculateTimeOut(1, wait), CalculateTimeOut(0, wait));
+  return AgreedAnswer(out, 1, [&](unsigned char* answer) {
+    BuildFrame(0x0C, payload, 3);
+    if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+    unsigned long wait = emulink::AccessTimeConst().answerWait;
+    return ReadAnswer(answer, 1, CalculateTimeOut(1, wait), CalculateTimeOut(0, wait));
+  });
 }
 
 unsigned char CEmuEngine::ReadVersion(unsigned char* buffer) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
-  const unsigned char what = 0x0A;
-  BuildFrame(0x0C, &what, 1);
-  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
-  unsigned long wait = emulink::AccessTimeConst().answerWait;
-  return ReadAnswer(buffer, 40, CalculateTimeOut(40, wait), CalculateTimeOut(0, wait));
+  return AgreedAnswer(buffer, 40, [&](unsigned char* answer) {
+    const unsigned char what = 0x0A;
+    BuildFrame(0x0C, &what, 1);
+    if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+    unsigned long wait = emulink::AccessTimeConst().answerWait;
+    return ReadAnswer(answer, 40, CalculateTimeOut(40, wait), CalculateTimeOut(0, wait));
+  });
 }
 
 unsigned char CEmuEngine::WriteICEControl(unsigned char a, unsigned char b, unsigned char c) {
@@ -213,17 +238,37 @@ unsigned char CEmuEngine::ChangeBaud(unsigned rate) {
   return emulink::LR_DONE;
 }
 
-unsigned char CEmuEngine::ReadStatus() {
-  if (!driver_->Connected()) return emulink::LR_CLOSED;
+unsigned char CEmuEngine::ReadStatusOnce(unsigned char& status) {
   frame_[0] = 0x80;
   frameSize_ = 1;
   if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
-  unsigned char answer = 0;
   uint32_t got = 0;
-  if (!driver_->ReadCOMPort(&answer, 1, static_cast<uint32_t>(CalculateTimeOut(10, 0)), &got) || got != 1)
+  if (!driver_->ReadCOMPort(&status, 1, static_cast<uint32_t>(CalculateTimeOut(10, 0)), &got) || got != 1)
     return emulink::LR_NOSEND;
-  status_ = answer;
   return emulink::LR_DONE;
+}
+
+// Two status bytes in a row that agree, the power-up bit (shown once) taken
+// from either; a status the line changed would start a run's end, an error
+// or a set-up that never happened.
+unsigned char CEmuEngine::ReadStatus() {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  unsigned char powerUp = 0;
+  int silent = 0;
+  for (int attempt = 0; attempt < kAnswerTries; ++attempt) {
+    unsigned char first = 0, second = 0;
+    if (ReadStatusOnce(first) != 0 || ReadStatusOnce(second) != 0) {
+      if (++silent == 2) break;  // a silent emulator, not a noisy line
+      continue;
+    }
+    silent = 0;
+    powerUp |= (first | second) & emulink::ST_POWERUP;
+    if (((first ^ second) & ~emulink::ST_POWERUP) == 0) {
+      status_ = static_cast<unsigned char>(second | powerUp);
+      return emulink::LR_DONE;
+    }
+  }
+  return emulink::LR_NOSEND;
 }
 
 unsigned char CEmuEngine::OneByteOrder(unsigned char order, unsigned long busyMs) {
@@ -245,10 +290,12 @@ unsigned char CEmuEngine::ResetCommOrder() { return OneByteOrder(0x84, Calculate
 
 unsigned char CEmuEngine::ReadFastReg(unsigned char* buffer) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
-  frame_[0] = 0x86;
-  frameSize_ = 1;
-  if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
-  return ReadAnswer(buffer, 7, CalculateTimeOut(7, emulink::AccessTimeConst().answerWait), 0);
+  return AgreedAnswer(buffer, 7, [&](unsigned char* answer) {
+    frame_[0] = 0x86;
+    frameSize_ = 1;
+    if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
+    return ReadAnswer(answer, 7, CalculateTimeOut(7, emulink::AccessTimeConst().answerWait), 0);
+  });
 }
 
 unsigned char CEmuEngine::ReadError() {
@@ -261,16 +308,21 @@ unsigned char CEmuEngine::ReadError() {
   if (!driver_->ReadCOMPort(&code, 1, static_cast<uint32_t>(CalculateTimeOut(1, emulink::AccessTimeConst().answerWait)), &got) ||
       got != 1)
     return emulink::LR_NOSEND;
+  // 0xFF is the closed port's result, no error code: an answer the line
+  // changed.
+  if (code == emulink::LR_CLOSED) return emulink::LR_NOSEND;
   return code;
 }
 
 unsigned char CEmuEngine::ReadPCOnly(uint16_t* out) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
-  frame_[0] = 0x89;
-  frameSize_ = 1;
-  if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
   unsigned char pc[2];
-  unsigned char result = ReadAnswer(pc, 2, CalculateTimeOut(2, emulink::AccessTimeConst().answerWait), 0);
+  unsigned char result = AgreedAnswer(pc, 2, [&](unsigned char* answer) {
+    frame_[0] = 0x89;
+    frameSize_ = 1;
+    if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
+    return ReadAnswer(answer, 2, CalculateTimeOut(2, emulink::AccessTimeConst().answerWait), 0);
+  });
   if (result == 0 && out != nullptr) *out = static_cast<uint16_t>((pc[0] << 8) | pc[1]);
   return result;
 }

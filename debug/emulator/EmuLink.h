@@ -9,10 +9,12 @@
 // wait is a deadline on the steady clock; waits sleep, they never spin.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/DebugRecords.h"
 #include "common/DeviceTypes.h"
@@ -129,6 +131,14 @@ class CEmuEngine {
   unsigned char ReadAnswer(unsigned char* buffer, std::size_t n, unsigned long timeout, unsigned long busyMs);
   // Sends the built frame and completes with the busy wait.
   unsigned char OrderWithBusyWait(unsigned long busyMs);
+  // The frames carry no checksum: a data answer (n bytes into out) is taken
+  // only when two answers in a row agree, from at most kAnswerTries
+  // requests made by `once`; otherwise the last failure, or 33 when every
+  // answer came whole but no two agreed. A flipped, lost or doubled byte
+  // on the line never passes as data.
+  static constexpr int kAnswerTries = 4;
+  template <typename Once>
+  unsigned char AgreedAnswer(unsigned char* out, std::size_t n, Once once);
 
   COMDriver* driver_;
   unsigned char status_ = 0;
@@ -139,9 +149,36 @@ class CEmuEngine {
 
  private:
   unsigned char OneByteOrder(unsigned char order, unsigned long busyMs);
+  unsigned char ReadStatusOnce(unsigned char& status);
+  unsigned char ReadSpaceOnce(LOCATE space, uint16_t start, uint16_t end, unsigned char* buffer);
   // The status-polling loop of the busy and halt waits, on `bit`.
   unsigned char PollStatus(unsigned long ms, unsigned char bit);
 };
+
+template <typename Once>
+unsigned char CEmuEngine::AgreedAnswer(unsigned char* out, std::size_t n, Once once) {
+  std::vector<unsigned char> previous, answer(n == 0 ? 1 : n);
+  unsigned char failure = 0x21;  // answers that never agreed: an incomplete answer
+  int silent = 0;
+  for (int attempt = 0; attempt < kAnswerTries; ++attempt) {
+    unsigned char result = once(answer.data());
+    if (!driver_->Connected()) return 0xFF;  // the port is closed
+    if (result != 0) {
+      failure = result;
+      previous.clear();
+      // Twice no answer at all (0x20): a silent emulator, not a noisy line.
+      if (result == 0x20 && ++silent == 2) return result;
+      continue;
+    }
+    silent = 0;
+    if (!previous.empty() && previous == answer) {
+      std::copy(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(n), out);
+      return 0;
+    }
+    previous = answer;
+  }
+  return failure;
+}
 
 class CTarvelEmu : public CEmuEngine {
  public:
@@ -155,6 +192,7 @@ class CTarvelEmu : public CEmuEngine {
   unsigned char WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data);
   unsigned char ReadTraceData(uint16_t first, unsigned char count, unsigned pointSize, unsigned char* buffer);
   unsigned char ReadTraceLines(uint16_t* lines);
+  unsigned char WriteSpaceOnce(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data);
 
   // start-up and boot loader
   unsigned char SendCheckSync_WithISPSync();

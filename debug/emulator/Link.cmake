@@ -42,6 +42,8 @@ target_link_libraries(tarvel_virtual PUBLIC common emulator_link glimmer_flathos
 
 add_executable(tarvel-virtual tests/virtual/tarvel_virtual_main.cpp)
 target_link_libraries(tarvel-virtual PRIVATE tarvel_virtual)
+add_executable(tarvel-noise-relay tests/virtual/tarvel_noise_relay.cpp)
+target_link_libraries(tarvel-noise-relay PRIVATE util)
 add_executable(tarvel-run tools/tarvel_run.cpp)
 target_link_libraries(tarvel-run PRIVATE emulator tarvel_virtual platform)
 add_executable(tarvel-link tools/tarvel_link.cpp)

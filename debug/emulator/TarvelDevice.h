@@ -513,6 +513,9 @@ class CTarvelDevice : public CTarvelEmu,
   // at first covers; split: an instruction of that code crosses their start
   // or end.
   bool CodeRunsThrough(uint32_t first, bool& split);
+  // Why a patch's instructions could not be measured at address: the code
+  // read's failure (a lost link), else 1.
+  ERRORCODE MeasureFailure(uint32_t address);
   // The vector checks of op alone, nothing written: 0 or a check's result.
   ERRORCODE CheckHaltOp(HaltMechOp op);
   // The program's code as loaded, the whole code space (plus room for the

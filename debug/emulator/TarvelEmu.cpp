@@ -82,13 +82,24 @@ unsigned char CTarvelEmu::CheckSyncPattern() {
   return emulink::LR_NOSEND;
 }
 
+// Read back: a program counter the line changed would start the program
+// elsewhere.
 unsigned char CTarvelEmu::WritePCCounter(uint16_t pc) {
   const unsigned char bytes[] = {0x03, static_cast<unsigned char>(pc >> 8), static_cast<unsigned char>(pc)};
-  return CommonGoMode(3, bytes);
+  unsigned char result = emulink::LR_NOSEND;
+  for (int attempt = 0; attempt < kAnswerTries; ++attempt) {
+    result = CommonGoMode(3, bytes);
+    if (result == emulink::LR_CLOSED) return result;
+    if (result != 0) continue;
+    uint16_t back = 0;
+    result = ReadPCOnly(&back);
+    if (result == 0 && back == pc) return 0;
+    if (result == 0) result = emulink::LR_INCOMPLETE;
+  }
+  return result;
 }
 
-unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
-  if (!driver_->Connected()) return emulink::LR_CLOSED;
+unsigned char CTarvelEmu::WriteSpaceOnce(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
   if (!BuildWriteFrame(space, start, end, data)) return emulink::LR_NOSEND;
   std::size_t n = std::size_t(end) - start + 1;
   int s = static_cast<int>(space);
@@ -102,21 +113,50 @@ unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end,
   return DeviceStatusBusy(wait);
 }
 
+// The frame has no checksum: a write of memory that reads back as it was
+// written (code, internal and external data) is read back, and written
+// again when it does not; the other spaces (SFRs, bits) read back what the
+// chip makes of a write, not the bytes, and are taken on the acknowledgement.
+unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
+  if (!driver_->Connected()) return emulink::LR_CLOSED;
+  if (end < start) return emulink::LR_NOSEND;
+  const unsigned char id = GetMemorySpaceID(space);
+  const bool readBack = id >= 1 && id <= 4;
+  const std::size_t n = std::size_t(end) - start + 1;
+  std::vector<unsigned char> back(n);
+  unsigned char result = emulink::LR_NOSEND;
+  for (int attempt = 0; attempt < kAnswerTries; ++attempt) {
+    result = WriteSpaceOnce(space, start, end, data);
+    if (result == emulink::LR_CLOSED) return result;
+    if (result != 0) continue;
+    if (!readBack) return result;
+    result = ReadSpace(space, start, end, back.data());
+    if (result == emulink::LR_CLOSED) return result;
+    if (result == 0 && std::equal(back.begin(), back.end(), data)) return 0;
+    if (result == 0) result = emulink::LR_INCOMPLETE;
+  }
+  return result;
+}
+
 unsigned char CTarvelEmu::ReadTraceData(uint16_t first, unsigned char count, unsigned pointSize, unsigned char* buffer) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
-  const unsigned char payload[] = {static_cast<unsigned char>(first >> 8), static_cast<unsigned char>(first), count};
-  BuildFrame(0x07, payload, 3);
-  if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
   unsigned n = count * pointSize;
-  return ReadAnswer(buffer, n, CalculateTimeOut(n, emulink::AccessTimeConst().traceWait), 0);
+  return AgreedAnswer(buffer, n, [&](unsigned char* answer) {
+    const unsigned char payload[] = {static_cast<unsigned char>(first >> 8), static_cast<unsigned char>(first), count};
+    BuildFrame(0x07, payload, 3);
+    if (!SendFrame(CalculateTimeOut(static_cast<unsigned>(frameSize_), 0))) return emulink::LR_NOSEND;
+    return ReadAnswer(answer, n, CalculateTimeOut(n, emulink::AccessTimeConst().traceWait), 0);
+  });
 }
 
 unsigned char CTarvelEmu::ReadTraceLines(uint16_t* lines) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
-  BuildFrame(0x08, nullptr, 0);
-  if (!SendFrame(CalculateTimeOut(31, 0))) return emulink::LR_NOSEND;
   unsigned char count[2];
-  unsigned char result = ReadAnswer(count, 2, CalculateTimeOut(2, emulink::AccessTimeConst().answerWait), 0);
+  unsigned char result = AgreedAnswer(count, 2, [&](unsigned char* answer) {
+    BuildFrame(0x08, nullptr, 0);
+    if (!SendFrame(CalculateTimeOut(31, 0))) return emulink::LR_NOSEND;
+    return ReadAnswer(answer, 2, CalculateTimeOut(2, emulink::AccessTimeConst().answerWait), 0);
+  });
   if (result == 0 && lines != nullptr) *lines = static_cast<uint16_t>((count[0] << 8) | count[1]);
   return result;
 }

@@ -107,7 +107,15 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
   ERRORCODE failure = EC_OK;
   for (const uint32_t address : wanted) {
     if (Patched(address)) continue;
-    const uint32_t n = CalculateChangeCode(address, static_cast<int>(minimum));
+    uint32_t n = CalculateChangeCode(address, static_cast<int>(minimum));
+    if (n == 0) {
+      // The code could not be read to measure the patch (a lost link): a
+      // failure of the link, not a breakpoint that cannot be placed.
+      uint8_t probe = 0;
+      failure = HereReadBlock(kPhysicalCode, address, 1, &probe);
+      if (failure != EC_OK) break;
+      n = CalculateChangeCode(address, static_cast<int>(minimum));
+    }
     if (n < minimum || n > kMaxPatch || (address & 0xFFFFu) + n - 1 > last || OverlapsReserved(address, address + n)) {
       refused = true;
       continue;

@@ -351,13 +351,15 @@ TEST_F(EmuRun, TraceReadsGoInPiecesThatFit64Bytes) {
   ASSERT_EQ(device_->ReadTrace(0, 0, 3, buffer.data()), EC_OK);
   EXPECT_TRUE(Sent("> 07").empty()) << "count 0 sends nothing";
   ASSERT_EQ(device_->ReadTrace(0, 100, 3, buffer.data()), EC_OK);
+  // Each piece is read twice: its answer is taken when the two agree.
   std::vector<std::string> reads = Sent("> 07");
-  ASSERT_EQ(reads.size(), 5u);
-  EXPECT_EQ(reads[0], "> 07 03 00 00 00 15");
-  EXPECT_EQ(reads[1], "> 07 03 00 00 15 15");
-  EXPECT_EQ(reads[2], "> 07 03 00 00 2A 15");
-  EXPECT_EQ(reads[3], "> 07 03 00 00 3F 15");
-  EXPECT_EQ(reads[4], "> 07 03 00 00 54 10");
+  ASSERT_EQ(reads.size(), 10u);
+  const char* const pieces[] = {"> 07 03 00 00 00 15", "> 07 03 00 00 15 15", "> 07 03 00 00 2A 15",
+                                "> 07 03 00 00 3F 15", "> 07 03 00 00 54 10"};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(reads[2 * i], pieces[i]);
+    EXPECT_EQ(reads[2 * i + 1], pieces[i]);
+  }
 }
 
 // Three-byte points read from the emulator are copied at their own size:
@@ -650,7 +652,7 @@ TEST_F(EmuRun, StepsInMode3EqualStepsInMode2) {
 }
 
 // On the emulator the many-instructions call is one GoAction: one status
-// order per call, whatever the count asked for.
+// read per call, whatever the count asked for.
 TEST_F(EmuRun, TheManyInstructionsCallPollsOnceOnTheEmulator) {
   Start();
   Code(0, {0x80, 0xFE});  // SJMP $
@@ -660,8 +662,9 @@ TEST_F(EmuRun, TheManyInstructionsCallPollsOnceOnTheEmulator) {
   int running = 0;
   EXPECT_EQ(device_->GoActions(100000, running), 1u);
   EXPECT_EQ(running, 1);
-  EXPECT_EQ(Sent("> 80").size(), 1u);
-  EXPECT_EQ(Requests(*emulator_).size(), 1u);
+  // One status read: two status orders whose answers agree.
+  EXPECT_EQ(Sent("> 80").size(), 2u);
+  EXPECT_EQ(Requests(*emulator_).size(), 2u);
 }
 
 // A halt order stops a program that loops with interrupts enabled, through

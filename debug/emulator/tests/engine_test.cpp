@@ -220,7 +220,8 @@ TEST_F(LinkTest, PowerUpBitShowsOnce) {
 }
 
 TEST_F(LinkTest, HangUpAfterFramesFailsEveryLaterRequest) {
-  Connect(WithFault(Fault::HangUp, 2));
+  // A status is read twice (two answers that agree): two frames each.
+  Connect(WithFault(Fault::HangUp, 4));
   EXPECT_EQ(link_->ReadStatus(), 0);
   EXPECT_EQ(link_->ReadStatus(), 0);
   EXPECT_EQ(link_->ReadStatus(), 0x20);

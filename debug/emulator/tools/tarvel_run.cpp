@@ -249,10 +249,13 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
   instructions += run;
   // The halt handling: the program's code back, the caches dropped, the
   // breakpoints' bytes restored.
+  // A halt handling that fails (the link) leaves the target's code unknown:
+  // the run ends with that failure.
   ERRORCODE result = halted != EC_OK ? halted : device.GetErrorState();
-  device.FixupMonitor(0);
+  const ERRORCODE fixed = device.FixupMonitor(0);
   device.ClearBufferFlags();
-  device.BPHaltOperation();
+  const ERRORCODE restored = device.BPHaltOperation();
+  if (result == EC_OK) result = fixed != EC_OK ? fixed : restored;
   return result;
 }
 

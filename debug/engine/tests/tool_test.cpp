@@ -464,7 +464,7 @@ TEST(PathwiseDebugRun, AnEmulatorThatHangsUpDuringTheStepsEndsTheSessionWithSeve
   const std::string program = std::string(top != nullptr ? top : ".") + "/samples/pulse/pulse.omf";
   std::string steps = "next";
   for (int i = 0; i < 60; ++i) steps += "; next";
-  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--virtual-option", "fault=hangup:6000", "--timeout", "5",
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--virtual-option", "fault=hangup:12000", "--timeout", "5",
                        "--commands", steps, program});
   EXPECT_EQ(run.status, 1) << run.out;
   std::istringstream lines(run.out);

@@ -1,0 +1,150 @@
+// tarvel-run over a noisy serial line. The emulator hardware is not here:
+// the virtual emulator (tarvel-virtual) answers on one pseudo-terminal, and
+// tarvel-noise-relay carries the bytes between it and a pseudo-terminal of
+// its own that tarvel-run opens, dropping, doubling or flipping bytes at a
+// given rate. Each run loads an sdcc program, stops at its breakpoints and
+// dumps memory; it must either print exactly what the clean line gives or
+// end with result 17, in bounded time and without a sanitizer report.
+//
+// NORVANE_NOISE_RUNS sets the runs per rate (a few by default, so ./test
+// stays short; the full count is a separate run).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "debug/emulator/tests/DeviceFixture.h"
+
+namespace {
+
+// A child whose standard input stays open until it is stopped, and whose
+// first line ("pty PATH") is read back.
+struct Child {
+  pid_t pid = -1;
+  int input = -1;
+  std::string pty;
+
+  bool Start(const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input = in[1];
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char c = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      if (read(out[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      line += c;
+    }
+    close(out[0]);
+    if (line.rfind("pty ", 0) != 0) return false;
+    pty = line.substr(4);
+    return true;
+  }
+  ~Child() {
+    if (pid <= 0) return;
+    close(input);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+std::string Output(const std::string& command, int* status) {
+  std::string text;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  int raw = pclose(pipe);
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return text;
+}
+
+// The lines that must not depend on the line's noise: no timings, no
+// frame counts of the load.
+std::string Comparable(const std::string& text) {
+  std::istringstream in(text);
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("seconds") == std::string::npos) kept += line + "\n";
+  return kept;
+}
+
+struct RunResult {
+  std::string out;
+  int status = 0;
+};
+
+RunResult RunOverRelay(double rate, unsigned seed) {
+  Child emulator;
+  if (!emulator.Start({TARVEL_VIRTUAL})) return {"tarvel-virtual did not start", -1};
+  Child relay;
+  if (!relay.Start({TARVEL_NOISE_RELAY, "--device", emulator.pty, "--rate", std::to_string(rate), "--seed",
+                    std::to_string(seed)}))
+    return {"tarvel-noise-relay did not start", -1};
+  const std::string program = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_crc.ihx";
+  RunResult r;
+  r.out = Output("timeout 150 " + std::string(TARVEL_RUN) + " --mode emu --port " + relay.pty +
+                     " --halt-mech 5 --break 0x62 --break 0xC7 --stops 4 --timeout 60"
+                     " --dump data:0:64 --dump code:0:48 --dump xdata:0:16 '" +
+                     program + "'",
+                 &r.status);
+  return r;
+}
+
+TEST(NoisyLine, EveryRunEqualsTheCleanRunOrEndsWithSeventeen) {
+  unsigned runs = 2;
+  if (const char* text = std::getenv("NORVANE_NOISE_RUNS")) runs = static_cast<unsigned>(std::atoi(text));
+  const RunResult clean = RunOverRelay(0.0, 1);
+  ASSERT_EQ(clean.status, 0) << clean.out;
+  ASSERT_NE(clean.out.find("stop 0x0062"), std::string::npos) << clean.out;
+  const std::string expected = Comparable(clean.out);
+  for (double rate : {0.0002, 0.001, 0.01, 0.05}) {
+    unsigned same = 0, seventeen = 0;
+    for (unsigned seed = 1; seed <= runs; ++seed) {
+      SCOPED_TRACE("rate " + std::to_string(rate) + " seed " + std::to_string(seed));
+      const RunResult r = RunOverRelay(rate, seed);
+      EXPECT_EQ(r.out.find("AddressSanitizer"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out;
+      EXPECT_NE(r.status, 124) << "tarvel-run did not end\n" << r.out;
+      if (Comparable(r.out) == expected) {
+        ++same;
+        continue;
+      }
+      const std::string last = "result " + std::string("17 (communication failure)") + "\n";
+      EXPECT_TRUE(r.out.size() >= last.size() && r.out.compare(r.out.size() - last.size(), last.size(), last) == 0)
+          << "neither the clean run nor result 17\n"
+          << r.out;
+      ++seventeen;
+    }
+    std::printf("noise rate %g: %u runs, %u as the clean run, %u with result 17\n", rate, runs, same, seventeen);
+  }
+}
+
+}  // namespace
