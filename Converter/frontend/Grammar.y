@@ -982,7 +982,7 @@ new_array_bound
 
 new_initializer_opt
   : '(' new_argument_list ')'         { $$.node = pa::processed($2.node); }
-  | '(' ')'                           { $$.node = pa::make<CpppAst_ExprList>(); }
+  | '(' ')'                           { $$.node = pa::processed(pa::make<CpppAst_ExprList>()); }
   | %empty                            { $$.node = pa::make<CpppAst_ExprList>(); }
   ;
 

@@ -482,6 +482,17 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
   context.temporaries.append(declaration);
   CpppAst* keep = store(nameOf(object, elementPointer, this), castTo(elementPointer, result, this), elementPointer);
   CpppAst* initialise = EMPTY;
+  // new T without parentheses default-initialises, which a generated
+  // default constructor that leaves a const member without a value cannot
+  // do (new T() value-initialises, and is taken).
+  auto* cls = isClass ? static_cast<CpppAst_Type_Class*>(element) : nullptr;
+  if (cls && initializer->sonCount() == 0 && !initializer->processedMark && cls->generatedDefaultConstructorObject &&
+      cls->unsetConstMember) {
+    report(request, formatMessage(352, cls->unsetConstMember->identifier.text()), this);
+    orphan(keep);
+    markSemError();
+    return typedUndefined(this);
+  }
   if (isClass) {
     initializer->setShared();
     setSon(3, new CpppAst_ExprList());

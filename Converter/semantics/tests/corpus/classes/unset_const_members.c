@@ -1,8 +1,9 @@
 // A const member that nothing initialises: a written constructor that
 // leaves it out gives 352 there; the generated default constructor gives
 // it where it makes a declared object (of the class, of a derived class,
-// of a class holding one, an array). A class that is never made so, one
-// filled by a brace list or copied, and T() are valid.
+// of a class holding one, an array) and at new T and new T[n]. A class
+// that is never made so, one filled by a brace list or copied, T() and
+// new T() are valid.
 class A { public: const int c; };
 class K { public: const int c; K() {} };                  // expect T352
 class L { public: const int c; L() : c(1) {} };
@@ -22,5 +23,8 @@ int main() {
   L l;
   P q = p;
   A v = A();
-  return l.c + q.d + v.c;
+  A *made = new A;                                        // expect T352
+  B *row = new B[2];                                      // expect T352
+  A *valued = new A();
+  return l.c + q.d + v.c + (made == valued) + (row == 0);
 }
