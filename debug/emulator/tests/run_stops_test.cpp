@@ -383,11 +383,14 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
       {{dir + "emu_timer0.ihx", {0x6D}, 3,
         {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorTimer0Chained, kEmulatorExt0Chained}, false, false, {{0x0B, 0x0F}}},
        {kEmulatorSerial, kEmulatorExt1Chained, kEmulatorTimer0Own}},
-      // External interrupt 0 in bank 1, requested by software, and a call
-      // (the simulator enters the interrupt a cycle before s51 does, so
-      // the cycles are not compared).
+      // External interrupt 0 in bank 1, requested by software, and a call.
+      // The simulator takes the request one instruction after the SETB IE0
+      // that makes it, as the data sheet's response time gives (the flag is
+      // polled in the machine cycle after it was set); s51 enters right
+      // after the SETB. So the cycles, and the return address and saved
+      // byte the entry leaves on the stack (0x12 to 0x14), are not compared.
       {{dir + "emu_bank1.ihx", {0x65, 0x7B}, 6, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt0Chained, kEmulatorExt1Chained},
-        false, true, {}},
+        false, true, {{0x12, 0x14}}},
        {kEmulatorSerial, kEmulatorTimer0Chained}},
       // The serial port at 9600 baud, polled: the first byte's stop (on the
       // virtual emulator the next byte's TI never comes), and in simulation

@@ -1,6 +1,6 @@
 // Constructors declared with "inline" (alone, beside "explicit", in either
 // order) in their class, and one declared inline there and defined below.
-#include <stdio.h>
+extern "C" int printf(const char *, ...);
 class Gauge {
  public:
   inline Gauge() : level(1) { printf("default %d\n", level); }
