@@ -29,7 +29,7 @@
 
 #include "bench/BestOfThree.h"
 #include "ide/shell/core/FileWatcher.h"
-#include "ide/shell/core/FindInFiles.h"
+#include "ide/frame/core/FindInFiles.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "ide/debugger/qt/DebugFrameQt.h"
+#include "ide/frame/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IDebugHost.h"
 #include "ide/shell/core/IdeApp.h"
-#include "ide/shell/qt/IdeUi.h"
+#include "ide/frame/qt/IdeUi.h"
 #include "ide/shell/qt/SettingsProfile.h"
 #include "platform/ProgramPath.h"
 

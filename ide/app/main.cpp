@@ -8,15 +8,15 @@
 #include <iostream>
 #include <sstream>
 
-#include "ide/debugger/qt/DebugFrameQt.h"
+#include "ide/frame/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IDebugHost.h"
 #include "ide/shell/core/IdeApp.h"
-#include "ide/shell/qt/IdeUi.h"
+#include "ide/frame/qt/IdeUi.h"
 #include "ide/shell/qt/MessageBoxPrompt.h"
 #include "ide/shell/qt/OptionsSheet.h"
-#include "ide/shell/qt/ScriptRunner.h"
+#include "ide/frame/qt/ScriptRunner.h"
 #include "ide/shell/qt/SettingsProfile.h"
 #include "platform/ProgramPath.h"
 

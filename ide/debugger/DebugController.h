@@ -21,7 +21,7 @@
 
 #include "debug/engine/tools/RunController.h"
 #include "ide/debugger/DebugFrame.h"
-#include "ide/debugger/DebugOptions.h"
+#include "ide/shell/core/DebugOptions.h"
 #include "ide/debugger/DebugProgram.h"
 #include "ide/debugger/DebugSession.h"
 #include "ide/debugger/DebugWindows.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ide/debugger/DebugOptions.h"
+#include "ide/shell/core/DebugOptions.h"
 
 namespace ide {
 

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "ide/debugger/DebugDialogs.h"
-#include "ide/debugger/DebugOptions.h"
+#include "ide/shell/core/DebugOptions.h"
 
 namespace ide {
 

@@ -21,18 +21,18 @@
 #include <sstream>
 
 #include "ide/debugger/qt/DebugDialogsQt.h"
-#include "ide/debugger/qt/CpuFrame.h"
+#include "ide/frame/qt/CpuFrame.h"
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugBars.h"
-#include "ide/debugger/qt/DebugFrameQt.h"
+#include "ide/frame/qt/DebugFrameQt.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/project/WorkspaceTree.h"
 #include "ide/shell/core/IPrompt.h"
-#include "ide/shell/qt/IdeUi.h"
+#include "ide/frame/qt/IdeUi.h"
 #include "ide/shell/qt/OptionsSheet.h"
-#include "ide/shell/qt/ScriptRunner.h"
+#include "ide/frame/qt/ScriptRunner.h"
 #include "ide/shell/qt/SmallControls.h"
 
 namespace ide {

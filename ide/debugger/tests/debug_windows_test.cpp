@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ide/debugger/DebugOptions.h"
+#include "ide/shell/core/DebugOptions.h"
 
 namespace ide {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "ide/editor/SampleDoc.h"
 #include "ide/project/WorkspaceTree.h"
-#include "ide/shell/qt/IdeUi.h"
+#include "ide/frame/qt/IdeUi.h"
 #include "ide/shell/tests/FakeHosts.h"
 
 namespace ide {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/debugger/DebugOptions.h"
+#include "ide/shell/core/DebugOptions.h"
 #include "ide/shell/core/CommandRouter.h"
 #include "ide/shell/core/Document.h"
 #include "ide/shell/core/IDebugHost.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/debugger/DebugOptions.h"
+#include "ide/shell/core/DebugOptions.h"
 #include "ide/shell/core/IFolderChooser.h"
 #include "ide/shell/core/IPrompt.h"
 #include "ide/shell/core/Options.h"

@@ -1,6 +1,5 @@
-// The Qt sides of the seams: the QSettings profile's file, the prompt asked
-// from a worker thread, and a build's work posted to the user-interface
-// thread.
+// The Qt sides of the seams: the QSettings profile's file and the prompt
+// asked from a worker thread.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,7 +10,6 @@
 
 #include "ide/shell/core/Options.h"
 #include "ide/shell/core/UiThread.h"
-#include "ide/shell/qt/BuildTask.h"
 #include "ide/shell/qt/MessageBoxPrompt.h"
 #include "ide/shell/qt/SettingsProfile.h"
 
@@ -111,25 +109,6 @@ class QtSeamsTest : public QObject {
     worker.join();
     QCOMPARE(answer, PromptAnswer::No);
     QVERIFY(askedOn == std::this_thread::get_id());
-  }
-
-  // A build's warning box and class view reload are posted to the
-  // user-interface thread; when the frame (and its output) closes before
-  // they run, they are dropped instead of reaching the closed frame.
-  void buildWorkPostedBeforeTheOutputWentIsDropped() {
-    for (bool closeFirst : {false, true}) {
-      CQueueUiThread ui;
-      CScriptedPrompt prompt;
-      prompt.QueueAnswer(PromptAnswer::Ok);
-      int reloads = 0;
-      auto output = std::make_unique<CBuildMessageOutput>(ui, prompt, [&] { ++reloads; });
-      output->Show({BuildMessage::Make(BuildMessage::Form::Warning, "Tool folders changed"),
-                    BuildMessage::Make(BuildMessage::Form::ReloadBrowse)});
-      if (closeFirst) output.reset();
-      QCOMPARE(ui.RunPending(), 2);
-      QCOMPARE(reloads, closeFirst ? 0 : 1);
-      QCOMPARE(prompt.Records().size(), size_t{closeFirst ? 0u : 1u});
-    }
   }
 
  private:

@@ -13,7 +13,7 @@
 #include "ide/shell/core/IPrompt.h"
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/core/ScriptParser.h"
-#include "ide/shell/qt/IdeUi.h"
+#include "ide/frame/qt/IdeUi.h"
 
 namespace ide {
 

@@ -25,7 +25,8 @@
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/core/FileWatcher.h"
 #include "ide/shell/core/RecentList.h"
-#include "ide/shell/qt/IdeUi.h"
+#include "ide/frame/qt/BuildTask.h"
+#include "ide/frame/qt/IdeUi.h"
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/shell/qt/SmallControls.h"
 #include "ide/shell/tests/FakeHosts.h"
@@ -1275,6 +1276,25 @@ class FrameTest : public QObject {
     QCOMPARE(lines[2].text, std::string("1 occurrence(s) have been found."));
     QCOMPARE(ide.frame()->OutputBar()->CurrentTab(), 2);
     QCOMPARE(profile.GetProfileInt("FindInFiles", "LookSubfolders", -1), 1);
+  }
+
+  // A build's warning box and class view reload are posted to the
+  // user-interface thread; when the frame (and its output) closes before
+  // they run, they are dropped instead of reaching the closed frame.
+  void buildWorkPostedBeforeTheOutputWentIsDropped() {
+    for (bool closeFirst : {false, true}) {
+      CQueueUiThread ui;
+      CScriptedPrompt prompt;
+      prompt.QueueAnswer(PromptAnswer::Ok);
+      int reloads = 0;
+      auto output = std::make_unique<CBuildMessageOutput>(ui, prompt, [&] { ++reloads; });
+      output->Show({BuildMessage::Make(BuildMessage::Form::Warning, "Tool folders changed"),
+                    BuildMessage::Make(BuildMessage::Form::ReloadBrowse)});
+      if (closeFirst) output.reset();
+      QCOMPARE(ui.RunPending(), 2);
+      QCOMPARE(reloads, closeFirst ? 0 : 1);
+      QCOMPARE(prompt.Records().size(), size_t{closeFirst ? 0u : 1u});
+    }
   }
 };
 

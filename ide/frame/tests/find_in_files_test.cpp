@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <set>
 
-#include "ide/shell/core/FindInFiles.h"
-#include "ide/shell/core/FindInFilesDlgModel.h"
+#include "ide/frame/core/FindInFiles.h"
+#include "ide/frame/core/FindInFilesDlgModel.h"
 #include "ide/shell/tests/TempFolder.h"
 
 namespace ide {

@@ -4,11 +4,11 @@
 // Entry states are asked along the router's chain when a menu opens and in
 // one zero-interval pass after each command, focus, document, worker or
 // debug-state change; nothing else ticks.
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/MainFrame.h"
 
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/project/qt/ProjectSheet.h"
-#include "ide/shell/qt/FrameWorkspaceUi.h"
+#include "ide/frame/qt/FrameWorkspaceUi.h"
 #include "ide/project/ToolRun.h"
 
 #include <QAction>

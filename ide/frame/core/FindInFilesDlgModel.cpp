@@ -1,5 +1,5 @@
 // The Find in Files dialog's histories and profile values.
-#include "ide/shell/core/FindInFilesDlgModel.h"
+#include "ide/frame/core/FindInFilesDlgModel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ide/shell/qt/BuildTask.h"
+#include "ide/frame/qt/BuildTask.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -11,7 +11,7 @@
 
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/core/OutputWindow.h"
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/MainFrame.h"
 
 namespace ide {
 namespace {

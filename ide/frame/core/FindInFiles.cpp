@@ -3,7 +3,7 @@
 // once without match case) and maps each hit to its line, so lines without
 // the text cost no call of their own; a regular expression runs the block
 // search, which likewise tries only the lines holding its literal.
-#include "ide/shell/core/FindInFiles.h"
+#include "ide/frame/core/FindInFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // The debug options' setters.
-#include "ide/debugger/DebugOptions.h"
+#include "ide/shell/core/DebugOptions.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include "ide/editor/SampleView.h"
 #include "ide/shell/core/CommandIds.h"
 #include "ide/shell/core/IGoToLine.h"
-#include "ide/shell/qt/FindInFilesDlg.h"
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/FindInFilesDlg.h"
+#include "ide/frame/qt/MainFrame.h"
 
 namespace ide {
 namespace {

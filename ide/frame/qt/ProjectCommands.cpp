@@ -10,8 +10,8 @@
 #include "ide/project/qt/ProjectDialogs.h"
 #include "ide/res/ResourceAccess.h"
 #include "ide/shell/core/CommandIds.h"
-#include "ide/shell/qt/FrameWorkspaceUi.h"
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/FrameWorkspaceUi.h"
+#include "ide/frame/qt/MainFrame.h"
 
 namespace ide {
 

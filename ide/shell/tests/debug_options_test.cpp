@@ -1,4 +1,4 @@
-#include "ide/debugger/DebugOptions.h"
+#include "ide/shell/core/DebugOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/shell/core/FindInFiles.h"
+#include "ide/frame/core/FindInFiles.h"
 #include "ide/shell/core/IProfile.h"
 
 namespace ide {

@@ -8,7 +8,7 @@
 #include "ide/project/WorkspaceTree.h"
 #include "ide/project/qt/ProjectDialogs.h"
 #include "ide/res/ResourceAccess.h"
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/MainFrame.h"
 
 namespace ide {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "ide/shell/core/FindInFiles.h"
+#include "ide/frame/core/FindInFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

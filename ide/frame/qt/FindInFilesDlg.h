@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "ide/shell/core/FindInFilesDlgModel.h"
+#include "ide/frame/core/FindInFilesDlgModel.h"
 
 namespace ide {
 

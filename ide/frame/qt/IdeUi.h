@@ -6,7 +6,7 @@
 
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/core/ResourceTables.h"
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/MainFrame.h"
 
 namespace ide {
 

@@ -1,5 +1,5 @@
 // The workspace bar, its project tree and its context menus.
-#include "ide/shell/qt/WorkspaceBar.h"
+#include "ide/frame/qt/WorkspaceBar.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

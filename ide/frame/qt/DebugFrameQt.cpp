@@ -1,5 +1,5 @@
 // The main frame's debugger over the Qt frame.
-#include "ide/debugger/qt/DebugFrameQt.h"
+#include "ide/frame/qt/DebugFrameQt.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -18,7 +18,7 @@
 #include "ide/project/PrjInfo.h"
 #include "ide/debugger/DebugDialogs.h"
 #include "ide/debugger/qt/DebugDialogsQt.h"
-#include "ide/debugger/qt/CpuFrame.h"
+#include "ide/frame/qt/CpuFrame.h"
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugBars.h"
 #include "ide/editor/ChildFrame.h"

@@ -1,5 +1,5 @@
 // The application's dialogs and the frame's creation.
-#include "ide/shell/qt/IdeUi.h"
+#include "ide/frame/qt/IdeUi.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -22,7 +22,7 @@
 #include "ide/debugger/qt/DebugBar.h"
 #include "ide/debugger/qt/DebugListViews.h"
 #include "ide/shell/core/IdeApp.h"
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/MainFrame.h"
 
 namespace ide {
 

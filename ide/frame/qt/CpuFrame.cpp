@@ -1,10 +1,10 @@
-#include "ide/debugger/qt/CpuFrame.h"
+#include "ide/frame/qt/CpuFrame.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 
 #include "ide/shell/core/CommandIds.h"
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/MainFrame.h"
 #include "ide/shell/qt/SmallControls.h"
 
 namespace ide {

@@ -1,6 +1,6 @@
 // The Find in Files dialog's widgets: a grid of labels and combos with the
 // folder button, the check boxes beneath, Find and Cancel on the right.
-#include "ide/shell/qt/FindInFilesDlg.h"
+#include "ide/frame/qt/FindInFilesDlg.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

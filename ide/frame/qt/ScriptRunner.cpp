@@ -1,5 +1,5 @@
 // The script runner's verbs.
-#include "ide/shell/qt/ScriptRunner.h"
+#include "ide/frame/qt/ScriptRunner.h"
 
 #include <fstream>
 

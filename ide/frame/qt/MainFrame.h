@@ -18,15 +18,15 @@
 #include "ide/project/Tools.h"
 #include "ide/shell/core/CommandRouter.h"
 #include "ide/shell/core/FileWatcher.h"
-#include "ide/shell/core/FindInFilesDlgModel.h"
+#include "ide/frame/core/FindInFilesDlgModel.h"
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/core/OptionsPages.h"
 #include "ide/shell/core/ResourceTables.h"
-#include "ide/shell/qt/BuildTask.h"
+#include "ide/frame/qt/BuildTask.h"
 #include "ide/shell/qt/OutputBar.h"
 #include "ide/shell/qt/QtUiThread.h"
 #include "ide/shell/qt/SmallControls.h"
-#include "ide/shell/qt/WorkspaceBar.h"
+#include "ide/frame/qt/WorkspaceBar.h"
 
 namespace ide {
 

@@ -8,7 +8,7 @@
 #include "ide/project/ToolRun.h"
 #include "ide/project/qt/ToolsDialogs.h"
 #include "ide/shell/core/OutputWindow.h"
-#include "ide/shell/qt/MainFrame.h"
+#include "ide/frame/qt/MainFrame.h"
 
 namespace ide {
 namespace {
