@@ -280,6 +280,7 @@ TEST_F(FindInFilesTest, TwoCallersMeetingOnARunningSearchJoinItOnce) {
         case kDestroy: break;
       }
       outerWaits = false;
+      ui.RunPending();  // the second call, when the first one's wait ended before it came
       if (runner) {
         runner->Cancel();
         EXPECT_FALSE(runner->IsRunning());
