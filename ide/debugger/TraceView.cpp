@@ -28,6 +28,7 @@ int CTraceView::TotalRecords(TDebugClass* debug) const {
 
 void CTraceView::Fill(TDebugClass* debug) {
   if (debug == nullptr) return;
+  ++fills;
   DeleteAllRows();
   if (timeStampMode == 1 || timeStampMode == 2) debug->ReadAllTrace(1);
   unsigned short lines = 0, size = 0;

@@ -71,6 +71,7 @@ class CTraceView : public CWatchList {
   bool scrollToLastRow = false;  // "Origin" asked the window to show its last row
   std::vector<int> scrolledBy;   // pixels of each content scroll
   std::function<void()> showCpuWindow;  // "Inspect": the main frame's CPU window
+  unsigned fills = 0;                   // the fills made so far (each reads the trace)
 };
 
 class CTraceBar {

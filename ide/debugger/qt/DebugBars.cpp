@@ -1,6 +1,8 @@
 // The debugger bars' widgets: tabs of list views over the plain bars.
 #include "ide/debugger/qt/DebugBars.h"
 
+#include <QTimer>
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -270,7 +272,15 @@ void CTraceBarWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 void CTraceBarWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Refresh();
+  // The records are read again only for another number of rows a page,
+  // once the sizes of a layout pass have settled.
+  if (refillPending_) return;
+  refillPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refillPending_ = false;
+    const int rows = std::max(1, view_->viewport()->height() / std::max(1, view_->fontMetrics().height() + 2));
+    if (rows != bar_.view.RowsPerPage()) Refresh();
+  });
 }
 
 }  // namespace ide

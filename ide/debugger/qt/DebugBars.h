@@ -139,6 +139,7 @@ class CTraceBarWidget : public QWidget {
  private:
   CTraceBar bar_;
   DebugWindowsHost& host_;
+  bool refillPending_ = false;
   CWatchListView* view_;
 };
 

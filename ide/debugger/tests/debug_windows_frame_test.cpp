@@ -326,6 +326,37 @@ class DebugWindowsFrameTest : public QObject {
     QVERIFY(Picture(ide.frame(), Shot("debug-25-chip-chosen.png")));
     QVERIFY(ide.Run(34108));
   }
+
+  // The trace window reads the trace once a stop, not at every resize of
+  // its bar; its "Inspect" opens the CPU window.
+  void TheTraceReadsOnceAStopAndInspectsInTheCpuWindow() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    QVERIFY(ide.Run(ID_VIEW_TRACE));
+    CDebugBar* bar = ide.debugger->Bar("Trace");
+    QVERIFY(bar != nullptr && bar->isVisible());
+    auto* trace = qobject_cast<CTraceBarWidget*>(bar->widget());
+    QVERIFY(trace != nullptr);
+    ide.controller().ToggleBreakpointAt(0xE6, false);
+    QVERIFY(ide.Run(ID_DBG_GO));
+    QTest::qWait(50);
+    const unsigned fills = trace->Bar().view.fills;
+    QVERIFY(trace->Bar().view.RowCount() > 0);
+    for (int i = 0; i < 10; ++i) {
+      trace->resize(trace->width() + 1, trace->height());
+      QApplication::processEvents();
+    }
+    QCOMPARE(trace->Bar().view.fills, fills);
+    QVERIFY(ide.Run(ID_DBG_GO));
+    QTest::qWait(50);
+    QCOMPARE(trace->Bar().view.fills, fills + 1);
+    QVERIFY(!ide.controller().IsCpuWindowOpen());
+    trace->OnCommand(ID_TRACE_INSPECT);
+    QVERIFY(ide.controller().IsCpuWindowOpen());
+    QVERIFY(ide.Run(34108));
+  }
 };
 
 }  // namespace ide

@@ -877,6 +877,7 @@ void CDebugFrameQt::FillBar(CDebugBar* bar, DebugWindowKind kind, uint32_t id) {
     }
     case DebugWindowKind::Trace: {
       auto* w = new CTraceBarWidget(listHost_, bar);
+      w->Bar().view.showCpuWindow = [this] { controller_.ShowCpuWindow(); };  // "Inspect"
       refresh = [w] { w->Refresh(); };
       font = [w] { w->UpdateFont(); };
       content = w;
