@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ide/project/CommandFiles.h"
 #include "ide/project/PathParts.h"
 #include "ide/project/SettingsPages.h"
 #include "ide/project/WorkspaceTreeCore.h"
@@ -472,6 +473,22 @@ int CWorkspaceTreeCore::ReadProjectTexts(const std::string& uv2Text, const std::
   r.s.output.hexFormat = "HEX-80";
   r.consent.linkerInputFile = r.s.bl51Misc.controlFile;
   r.consent.useLinkerInputFile = r.s.bl51Misc.useControlFile != 0;
+  {
+    const struct {
+      const char* what;
+      const std::string& text;
+    } named[] = {{"C51 misc controls", r.s.c51.miscControls},  {"A51 misc controls", r.s.a51.miscControls},
+                 {"BL51 misc controls", r.s.bl51Misc.miscControls}, {"Output folder", r.s.output.objectFolder},
+                 {"Listing folder", r.s.listing.listingFolder},   {"Output name", r.s.output.executableName}};
+    for (const auto& n : named) {
+      std::string text = n.text;
+      TrimInPlace(text);
+      const bool projectFolder = text == ".\\" || text == "./" || text == ".";
+      // A plain output name is no path; one with a separator may aim anywhere.
+      const bool plainName = &n.text == &r.s.output.executableName && text.find_first_of("\\/") == std::string::npos;
+      if (!text.empty() && !projectFolder && !plainName) r.consent.toolSettings.push_back(std::string(n.what) + ": " + text);
+    }
+  }
 
   // The SDCC settings: the image beside the pair, else their defaults.
   CCommonPrjSettings sdcc(settings.StdInclude(), settings.StdLib());

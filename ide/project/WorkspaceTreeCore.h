@@ -42,6 +42,10 @@ struct CProjectToolConsent {
   std::optional<std::string> envBin, envInc, envLib, envReg;
   std::string linkerInputFile;  // "LX51LFI"
   bool useLinkerInputFile = false;  // "LX51FL" bit 0
+  // The misc controls and the output paths the file gives the tools, each
+  // "what: text" ("C51 misc controls: OBJECT(/x)"), for the question; the
+  // project folder's own ".\" and empty texts are left out.
+  std::vector<std::string> toolSettings;
   Answer answer = Answer::NotAsked;
 
   bool NamesFolders() const { return envBin || envInc || envLib || envReg; }

@@ -149,6 +149,8 @@ bool CMainFrame::AskToolConsent() {
         list += std::string("\n") + f.what + ": " + f.named;
   if (consent->useLinkerInputFile && !consent->linkerInputFile.empty())
     list += "\nLinker input file: " + consent->linkerInputFile;
+  // The misc controls and output paths the file gives the tools.
+  for (const std::string& setting : consent->toolSettings) list += "\n" + setting;
   if (list.empty()) return true;
   const std::string text = "The project " + record->GetProjectName() + " names these tool folders and files:" +
                            list + "\nBuild with them?";

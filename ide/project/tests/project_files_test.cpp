@@ -199,6 +199,30 @@ TEST_F(ProjectFiles, ReadFailuresChangeNothing) {
   }
 }
 
+// The misc controls and output paths a project file gives the tools are
+// named for the tool-folder question; the project folder's own are not.
+TEST_F(ProjectFiles, MiscControlsAndOutputPathsAreNamedForTheQuestion) {
+  Spit(dir / "blinky.opt", "");
+  struct Case {
+    const char* lines;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"OutDir (.\\)\r\nOutName (blinky)\r\nC51MSC ()\r\n", {}},
+      {"C51MSC ( OBJECT(/tmp/x.obj) )\r\nAX51MSC (NOMOD51)\r\nLX51MSC (TO /etc/passwd)\r\n",
+       {"C51 misc controls: OBJECT(/tmp/x.obj)", "A51 misc controls: NOMOD51", "BL51 misc controls: TO /etc/passwd"}},
+      {"OutDir (/srv/out/)\r\nOutName (..\\..\\prog)\r\n",
+       {"Output folder: /srv/out/", "Output name: ..\\..\\prog"}},
+  };
+  for (const Case& c : cases) {
+    Spit(uv2, MinimalUv2(c.lines));
+    CWorkspaceTreeCore tree;
+    CCommonPrjSettings s(kInc, kLib);
+    std::string message;
+    ASSERT_EQ(tree.ReadProjectFiles(uv2, s, message), 1) << message;
+    EXPECT_EQ(tree.consent.toolSettings, c.named) << c.lines;
+  }
+}
+
 // A listing number of the .opt out of its page's range is refused, naming the field.
 TEST_F(ProjectFiles, ListingNumbersOutOfTheirRangesAreRefused) {
   Spit(uv2, MinimalUv2(""));
