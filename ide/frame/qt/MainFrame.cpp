@@ -640,7 +640,7 @@ class CAppDocumentOpener : public ISourceDocumentOpener {
 
 void CMainFrame::OnProjectSettings() {
   CPrjInfo* record = app_.Project().ProjectRecord();
-  if (projectSheet_ || !record) return;
+  if (projectSheet_ || !record || buildThread_.IsRunning()) return;
   CQtFolderChooser desktop(this);
   CQtLinkerFileDialogs files(this);
   CAppDocumentOpener documents(app_);
@@ -724,7 +724,10 @@ void CMainFrame::RegisterCommands() {
   m.On(ID_TOOLS_ENVIRONMENT, [this](uint32_t) { OnEnvironment(); });
   m.OnUpdate(ID_TOOLS_ENVIRONMENT, [](CCmdUI& ui) { ui.Enable(); });
   m.On(32931, [this](uint32_t) { OnProjectSettings(); });  // Project Settings
-  m.OnUpdate(32931, [this](CCmdUI& ui) { ui.Enable(app_.Project().IsProjectOpen() && app_.Project().ProjectRecord()); });
+  // Not during a build: the sheet would change the settings the build was started with.
+  m.OnUpdate(32931, [this](CCmdUI& ui) {
+    ui.Enable(app_.Project().IsProjectOpen() && app_.Project().ProjectRecord() && !buildThread_.IsRunning());
+  });
   m.On(ID_WINDOW_CASCADE, [this](uint32_t) { mdi_->cascadeSubWindows(); });
   m.On(ID_WINDOW_TILE_HORZ, [this](uint32_t) { mdi_->tileSubWindows(); });
 }

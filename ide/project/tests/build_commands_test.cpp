@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kBuild = 32800, kCompile = 32802;
+constexpr uint32_t kBuild = 32800, kCompile = 32802, kProjectSettings = 32931;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -110,6 +110,18 @@ class BuildCommandsTest : public QObject {
     std::istringstream in(ReadAll(launches));
     for (std::string line; std::getline(in, line);) out.push_back(line.substr(line.find(' ') + 1));
     return out;
+  }
+
+  // A Keil project "flash" of one assembler source, its .uv2 ending in
+  // `options` (lines after its Options line), its .opt empty.
+  std::string WriteFlashProject(const std::string& options) {
+    const std::string uv2 = (dir / "flash.uv2").string();
+    std::ofstream(uv2, std::ios::binary)
+        << "Target (Flash), 0x0000 // Tools: 'MCS-51'\r\nGroup (Source Files)\r\n"
+           "File 1,2,<.\\start.a51><start.a51>\r\n\r\nOptions 1,0,0  // Target 'Target 1'\r\n"
+        << options;
+    std::ofstream(dir / "flash.opt", std::ios::binary) << "";
+    return uv2;
   }
 
   // The stand-in's first process id, once it started.
@@ -282,6 +294,53 @@ class BuildCommandsTest : public QObject {
     QCOMPARE(doc->Text(), original + "/* edited */\n");
   }
 
+  // The settings sheet would change what the build's worker reads: Project
+  // Settings is disabled while a build runs, and enabled again after it.
+  void projectSettingsIsDisabledWhileABuildRuns() {
+    UseSleepingSdcc();
+    const char* source = std::getenv("NORVANE_SOURCE_DIR");
+    QVERIFY(source);
+    fs::copy(fs::path(source) / "samples/traffic", dir / "traffic");
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    QVERIFY(ide.app->OpenProject((dir / "traffic/traffic.uv2").string()));
+    f->UpdateAllCommands();
+    QVERIFY(f->CommandState(kProjectSettings).enabled);
+    QVERIFY(f->ExecuteCommand(kBuild));
+    QVERIFY(WaitForStandIn(standInLog, 1));
+    f->UpdateAllCommands();
+    QVERIFY(!f->CommandState(kProjectSettings).enabled);
+    QVERIFY(!f->ExecuteCommand(kProjectSettings));
+    QVERIFY(f->ExecuteCommand(ID_BUILD_STOP));
+    QVERIFY(!f->BuildThread().IsRunning());
+    f->UpdateAllCommands();
+    QVERIFY(f->CommandState(kProjectSettings).enabled);
+  }
+
+  // The question before the first build of a project from elsewhere shows
+  // the misc controls and output paths its file gives the tools.
+  void theToolQuestionShowsMiscControlsAndOutputPaths() {
+    UseRecordingLauncher(false);
+    std::ofstream(ownBin / "A51.EXE") << "MZ";
+    std::ofstream(dir / "start.a51") << "END\n";
+    const std::string uv2 = WriteFlashProject("OutDir (/srv/out/)\r\nAX51MSC (OBJECT(/etc/x.obj))\r\n");
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    ide.app->GetOptions()->m_strBinaries = ownBin.string();
+    QVERIFY(ide.app->OpenProject(uv2));
+    prompt.Clear();
+    prompt.QueueAnswer(PromptAnswer::No);
+    f->UpdateAllCommands();
+    QVERIFY(f->ExecuteCommand(kBuild));
+    QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
+    QCOMPARE(Questions(prompt).size(), size_t(1));
+    QCOMPARE(Questions(prompt)[0], std::string("The project flash names these tool folders and files:\n"
+                                               "A51 misc controls: OBJECT(/etc/x.obj)\nOutput folder: /srv/out/\n"
+                                               "Build with them?"));
+  }
+
   // A project of a library alone has nothing to compile and a program to
   // link: Build goes to the link (which sdcc, needing one module, refuses).
   void aProjectOfOnlyALibraryGoesToTheLink() {
@@ -327,11 +386,7 @@ class BuildCommandsTest : public QObject {
       const char* name = c.answer == PromptAnswer::Yes ? "Yes" : "No";
       fs::remove(launches);
       // Written anew: closing the first IDE saved the accepted folders in it.
-      std::ofstream(uv2, std::ios::binary)
-          << "Target (Flash), 0x0000 // Tools: 'MCS-51'\r\nGroup (Source Files)\r\n"
-             "File 1,2,<.\\start.a51><start.a51>\r\n\r\nOptions 1,0,0  // Target 'Target 1'\r\nEnvBin ("
-          << named.string() << "/)\r\n";
-      std::ofstream(dir / "flash.opt", std::ios::binary) << "";
+      WriteFlashProject("EnvBin (" + named.string() + "/)\r\n");
       profile = CMemoryProfile();
       TreeIde ide(profile, debug, prompt);
       QVERIFY(ide.ok);
