@@ -221,6 +221,16 @@ int32_t CpppLookahead::skipTypeName(int32_t at) {
   return -1;
 }
 
+namespace {
+
+// The first token of a base specifier.
+bool startsBase(int32_t code) {
+  return code == Public || code == Protected || code == Private || code == Virtual || code == TypeName ||
+         code == TemplateName || code == QualTypeMarker || code == Scope || code == OtherName;
+}
+
+}  // namespace
+
 int32_t CpppLookahead::classSpecifier(int32_t at) {
   int32_t c = peek(at);
   if (c != '{') {
@@ -228,6 +238,15 @@ int32_t CpppLookahead::classSpecifier(int32_t at) {
       ++at;
     else if ((at = skipTypeName(at)) < 0)
       return -1;
+    // A base list (not a bit field's width): the definition's body follows
+    // it. In a class body a named class with a base would otherwise read
+    // as an unnamed bit field.
+    if (peek(at) == ':' && startsBase(peek(at + 1))) {
+      int32_t k = at + 2;
+      for (int32_t t = peek(k); t > 0 && t != '{' && t != ';' && t != '}'; t = peek(++k)) {
+      }
+      if (peek(k) == '{') at = k;
+    }
     if (peek(at) != '{') return at;
   }
   int depth = 0;
