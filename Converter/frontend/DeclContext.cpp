@@ -174,6 +174,17 @@ class CpppShortcutTable {
   std::unordered_map<const CpppIdentEntry*, uint32_t> versions_;
 };
 
+struct LaterKey {
+  uint32_t context;
+  const CpppIdentEntry* ident;
+  bool operator==(const LaterKey& other) const { return context == other.context && ident == other.ident; }
+};
+struct LaterKeyHash {
+  std::size_t operator()(const LaterKey& key) const {
+    return std::hash<const void*>()(key.ident) ^ (std::size_t{key.context} * 0x9E3779B97F4A7C15ull);
+  }
+};
+
 struct State {
   CpppNumberedArena<CpppDeclContext> contexts;
   CpppNumberedArena<CpppDeclBinding> bindings;
@@ -185,6 +196,10 @@ struct State {
   // a member's name before its declaration skip the walk, which made a
   // chain of n classes cost n walks of up to n bases per member.
   std::unordered_set<const CpppIdentEntry*> classBound;
+  // The names class bodies declare further down (declareLater), by context
+  // number and identifier, until their own declarations take them.
+  std::unordered_map<LaterKey, uint32_t, LaterKeyHash> later;
+  CpppDeclContext* memberHead = nullptr;  // the class whose member's initializers are being read
   uint32_t walkCount = 0;  // numbers the walks through base classes
   uint32_t parseCount = 0;  // numbers the parses (CpppIdentEntry::blockBoundParse)
   CpppDeclContext* current = nullptr;
@@ -214,6 +229,24 @@ CpppPairTable::Slot* insertPair(const CpppDeclContext* context, const CpppIdentE
   State& s = state();
   if (head && context->kind == 5) s.classBound.insert(ident);
   return s.pairs.insert(context, ident, head);
+}
+
+// The binding a class context declared ahead for the identifier, or null.
+CpppDeclBinding* laterBinding(const CpppDeclContext* context, const CpppIdentEntry* ident) {
+  State& s = state();
+  auto found = s.later.find(LaterKey{context->number, ident});
+  return found == s.later.end() ? nullptr : s.bindings.at(found->second);
+}
+
+// The same, given up to the declaration of that kind that has come.
+CpppDeclBinding* takeLater(const CpppDeclContext* context, const CpppIdentEntry* ident, int32_t kind) {
+  State& s = state();
+  auto found = s.later.find(LaterKey{context->number, ident});
+  if (found == s.later.end()) return nullptr;
+  CpppDeclBinding* binding = s.bindings.at(found->second);
+  if (binding->kind != kind) return nullptr;
+  s.later.erase(found);
+  return binding;
 }
 
 CpppAst_SimpleName* simpleNameOf(CpppAst* node) {
@@ -251,6 +284,8 @@ void reset() {
   s.pairs.clear();
   s.shortcuts.clear();
   s.classBound.clear();
+  s.later.clear();
+  s.memberHead = nullptr;
   s.stack.clear();
   s.current = nullptr;
   s.namedDeclarator = s.namedDeclaratorSon = s.declaratorName = nullptr;
@@ -312,6 +347,22 @@ CpppDeclContext* fileScopeContext() {
   CpppDeclContext* context = state().current;
   while (context && context->kind != 1 && context->kind != 2 && context->parent) context = context->parent;
   return context;
+}
+
+bool enterMemberBody() {
+  // An in-class definition's name has made its class current again; an
+  // out-of-class one's or another function's leaves plain contexts around.
+  CpppDeclContext* around = state().current;
+  while (around && isPlain(around)) around = around->parent;
+  if (!around || around->kind != 5) return false;
+  around->memberBody = true;
+  state().memberHead = around;
+  return around->laterNames;
+}
+
+void leaveMemberHead() {
+  if (state().memberHead) state().memberHead->memberBody = false;
+  state().memberHead = nullptr;
 }
 
 std::size_t contextDepth() {
@@ -391,7 +442,14 @@ CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly
   CpppDeclContext* firstCaching = nullptr;  // the innermost caching context passed
   bool wholeWay = searchOutward;
   int plainPassed = 0;  // contexts passed before one that caches
+  bool inMemberBody = false;  // the walk came out of a member's body: later names count
   while (context) {
+    if (context->kind == 4 || context->memberBody) inMemberBody = true;
+    if (inMemberBody && context->laterNames)
+      if (CpppDeclBinding* later = CpppDecl::laterBinding(context, ident)) {
+        result = later;
+        break;
+      }
     if (CpppDecl::CpppPairTable::Slot* slot = s.pairs.find(context, ident)) {
       result = s.bindings.at(slot->head);
       break;
@@ -505,7 +563,10 @@ void CpppDeclContext::declare(CpppIdentEntry* ident, int32_t bindingKind) {
   if (kind == 5) s.classBound.insert(ident);
   CpppDeclBinding* head = s.bindings.at(slot->head);
   if (head && (head->kind == 2 || head->kind == 5) && head->classContext == this) return;
-  CpppDeclBinding* binding = s.bindings.make();
+  // A name declared ahead for the members' bodies keeps its binding, so
+  // the answers they cached are this declaration.
+  CpppDeclBinding* binding = laterNames ? CpppDecl::takeLater(this, ident, bindingKind) : nullptr;
+  if (!binding) binding = s.bindings.make();
   binding->kind = bindingKind;
   binding->declaringContext = this;
   if ((bindingKind == 2 || bindingKind == 3) && head && head->declaringContext != this) {
@@ -518,6 +579,17 @@ void CpppDeclContext::declare(CpppIdentEntry* ident, int32_t bindingKind) {
     binding->next = head;
     slot->head = binding->number;
   }
+}
+
+void CpppDeclContext::declareLater(CpppIdentEntry* ident, int32_t bindingKind) {
+  CpppDecl::State& s = CpppDecl::state();
+  auto [entry, fresh] = s.later.try_emplace(CpppDecl::LaterKey{number, ident}, 0u);
+  if (!fresh) return;
+  CpppDeclBinding* binding = s.bindings.make();
+  binding->kind = bindingKind;
+  binding->declaringContext = this;
+  entry->second = binding->number;
+  laterNames = true;
 }
 
 void CpppDeclContext::push(int32_t kind) { CpppDecl::enterNewContext(kind); }

@@ -50,6 +50,10 @@ class CpppDeclContext {
   CpppDeclBinding* lookupInParent(CpppIdentEntry* ident);
   CpppDeclBinding* lookupInBases(CpppIdentEntry* ident);
   void declare(CpppIdentEntry* ident, int32_t bindingKind);
+  // A class body's name declared further down in it: only lookups from a
+  // member's body (or its constructor initializers) see it until its own
+  // declaration, which then takes this binding.
+  void declareLater(CpppIdentEntry* ident, int32_t bindingKind);
 
   int32_t kind = 0;                 // 1 outermost, 2 file scope, 3 block, 4 function body, 5 class body, 6 parameters
   uint32_t number = 0;              // its place among the parse's contexts, from 1 (the pair table's key)
@@ -59,6 +63,8 @@ class CpppDeclContext {
   bool templateFlag = false;        // never set by this front end
   uint32_t walkMark = 0;            // the last walk through base classes that passed it
   bool hasChildren = false;         // some context was entered inside it
+  bool laterNames = false;          // a class body holding names declared later (declareLater)
+  bool memberBody = false;          // a class whose member's constructor initializers are read
   CpppDeclContext* outerStop = nullptr;  // the nearest context outward that is no block or parameter clause
 };
 
@@ -87,6 +93,12 @@ CpppDeclContext* currentDeclContext();
 // of K::f in K's context); the one it replaces, to put back.
 CpppDeclContext* replaceCurrentDeclContext(CpppDeclContext* context);
 CpppDeclContext* fileScopeContext();
+// A member function's declarator has been read: until its body starts
+// (leaveMemberHead), its constructor initializers see the whole class.
+// True when that class holds names declared ahead, which the names read
+// ahead of the parser must be classified again to see.
+bool enterMemberBody();
+void leaveMemberHead();
 std::size_t contextDepth();  // contexts from the current one outward
 
 // Declarations: each declares the simple name of the node in the context

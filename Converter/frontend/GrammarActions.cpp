@@ -4,7 +4,10 @@
 // declarator is reduced, before the next declarator is read).
 #include "Converter/frontend/GrammarActions.h"
 
+#include "Converter/frontend/MemberTypeScan.h"
+#include "Converter/frontend/Parser.h"
 #include "Converter/frontend/ParserEngine.h"
+#include "Converter/frontend/TokenBuffer.h"
 
 CpppNestingHooks cpppNestingHooks;
 
@@ -109,6 +112,8 @@ void functionDeclaratorEnd(CpppAst* declarator) {
   CpppDeclContext::declareDeclarator(declarator);
   CpppDeclContext::setTypedef(false);
   CpppDeclContext::enterDeclaratorScope(declarator);
+  // The constructor initializers were classified ahead, outside the body.
+  if (CpppDecl::enterMemberBody()) CpppParser::tokenBuffer().reopen();
 }
 
 CpppAst* appendEllipsis(CpppAst* parameters) {
@@ -129,12 +134,14 @@ CpppAst* parameter(CpppAst* specifiers, CpppAst* declarator, CpppAst* defaultVal
 }
 
 CpppAst* functionDefinition(CpppAst* specifiers, CpppAst* declarator, CpppAst* inits, CpppAst* body) {
+  CpppDecl::leaveMemberHead();
   CpppAst* node = make<CpppAst_FctDecl>(make<CpppAst_FctDeclHead>(specifiers, declarator), inits, body);
   CpppDeclContext::pop();
   return node;
 }
 
 void functionBodyStart(const CpppPosition& openBrace) {
+  CpppDecl::leaveMemberHead();
   if (cpppNestingHooks.incNestLevel) cpppNestingHooks.incNestLevel(openBrace);
   CpppDeclContext::push(4);
 }
@@ -161,6 +168,8 @@ void classBodyStart(CpppAst* classHead) {
   CpppDeclContext::enterDeclaratorScope(name);
   CpppDeclContext::push(5);
   CpppDeclContext::enterClass(classHead);
+  // The member types the body declares below their uses in member bodies.
+  CpppParser::tokenBuffer().memberTypes().bodyStarts();
 }
 
 CpppAst* classBody(CpppAst* definition, CpppAst* members) {

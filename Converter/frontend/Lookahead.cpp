@@ -16,16 +16,6 @@ using namespace CpppTok;
 
 namespace {
 
-bool isSimpleTypeKeyword(int32_t c) {
-  switch (c) {
-    case Char: case Double: case Float: case Int: case Long: case Bool: case Bit: case Sbit:
-    case Sfr: case Sfr16: case Short: case Signed: case Unsigned: case Void:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isPlainSpecifier(int32_t c) {
   switch (c) {
     case Auto: case Const: case Extern: case Alien: case Friend: case Register: case Static:

@@ -11,6 +11,7 @@
 
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/LookaheadDriver.h"
+#include "Converter/frontend/MemberTypeScan.h"
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/frontend/Scanner.h"
 #include "Converter/frontend/TokenCodes.h"
@@ -25,7 +26,8 @@ bool isRecodable(int32_t code) {
 
 }  // namespace
 
-CpppTokenBuffer::CpppTokenBuffer() : driver_(std::make_unique<CpppLookaheadDriver>(*this)) {}
+CpppTokenBuffer::CpppTokenBuffer()
+    : driver_(std::make_unique<CpppLookaheadDriver>(*this)), memberTypes_(std::make_unique<CpppMemberTypeScan>(*this)) {}
 
 CpppTokenBuffer::~CpppTokenBuffer() = default;
 
@@ -40,6 +42,7 @@ void CpppTokenBuffer::reset() {
   fault_.clear();
   holding_ = false;  // dropped like the records not delivered
   driver_->reset();
+  memberTypes_->reset();
   CpppScanner::clearValue();
 }
 
@@ -287,6 +290,7 @@ int CpppTokenBuffer::nextToken(CpppParseValue& value) {
   lastPosition_ = token.position;
   lastTextAt_ = token.textAt;
   lastTextLength_ = token.textLength;
+  lastCode_ = code;
   delivered_ = true;
   cpppState().tokenPosition = token.position;
   if (tap) tap(token, spelling());

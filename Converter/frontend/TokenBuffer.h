@@ -27,6 +27,7 @@
 #include "Converter/frontend/ParserEngine.h"
 
 class CpppLookaheadDriver;
+class CpppMemberTypeScan;
 
 // 32 bytes: the code sits in the value's tail padding. A declaration is
 // scanned ahead whole, so a 65 536-entry table holds 131 072 records at
@@ -141,6 +142,12 @@ class CpppTokenBuffer : public CpppTokenSource {
 
   void setRestart() { restart_ = true; }
   CpppLookaheadDriver& driver() { return *driver_; }
+  CpppMemberTypeScan& memberTypes() { return *memberTypes_; }
+  // The record at an offset, scanned as far as needed; null on a fault.
+  const CpppToken* tokenAt(int32_t offset) { return record(offset); }
+  // The code and input offset of the last token delivered (0 before any).
+  int32_t lastCode() const { return delivered_ ? lastCode_ : 0; }
+  uint32_t lastTextAt() const { return lastTextAt_; }
   int32_t count() const { return count_; }
   int32_t readIndex() const { return read_; }
   // Grows with every insertion or removal, which moves tokens between
@@ -179,11 +186,13 @@ class CpppTokenBuffer : public CpppTokenSource {
   uint64_t editCount_ = 0;
   uint64_t inserted_ = 0;
   std::unique_ptr<CpppLookaheadDriver> driver_;
+  std::unique_ptr<CpppMemberTypeScan> memberTypes_;
   bool boundary_ = false;
   bool restart_ = true;
   bool delivered_ = false;
   CpppPosition lastPosition_;
   uint32_t lastTextAt_ = 0;
+  int32_t lastCode_ = 0;
   uint32_t lastTextLength_ = 0;
   std::string fault_;
   static constexpr int kTemplateDepthLimit = 200;

@@ -88,6 +88,17 @@ enum : int32_t {
   PragmaWarninglevel = 427, PragmaRegparms = 428, PragmaNoregparms = 429,
 };
 
+// The words that name a built-in type on their own.
+inline bool isSimpleTypeKeyword(int32_t c) {
+  switch (c) {
+    case Char: case Double: case Float: case Int: case Long: case Bool: case Bit: case Sbit:
+    case Sfr: case Sfr16: case Short: case Signed: case Unsigned: case Void:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace CpppTok
 
 struct CpppWordCode {
