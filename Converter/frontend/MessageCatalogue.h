@@ -1,4 +1,4 @@
-// The numbered diagnostic catalogue. The 237 texts live in messages.txt,
+// The numbered diagnostic catalogue. The 239 texts live in messages.txt,
 // compiled into the library as a string table and loaded into
 // CpppMessageCatalogue when the library loads. formatMessage fills a text's
 // printf-style placeholders (%s a text, %d and %i an int) from typed

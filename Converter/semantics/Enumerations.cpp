@@ -1,5 +1,7 @@
 // Enumerations in declaration specifiers: a reference to an enumeration
 // declared before, and a definition with its enumerators and their values.
+#include <cstdint>
+
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -69,6 +71,18 @@ CpppObjectInfo* CpppAst_Enumerator::semDefine(CpppDeclInfo& record) {
     record.enumValueKnown = known ? 1 : 0;
     if (known) record.enumCounter = folded;
     else record.enumUnknownValue = son(1);
+  }
+  // C gives an enumerator the type int: a value outside it is cut to the
+  // int's bits there, so it is warned of with the value C makes of it.
+  if (record.enumValueKnown) {
+    const int32_t bits = CpppTypes::intType->size;
+    const int64_t low = -(int64_t{1} << (bits - 1)), high = (int64_t{1} << (bits - 1)) - 1;
+    if (record.enumCounter < low || record.enumCounter > high) {
+      // The low bits, their top one the sign (C++20 shifts arithmetically).
+      const int32_t spare = 32 - bits;
+      const int32_t becomes = static_cast<int32_t>(static_cast<uint32_t>(record.enumCounter) << spare) >> spare;
+      context.report(this, formatMessage(109, son(0)->getIdentifier().text(), record.enumCounter, becomes));
+    }
   }
   auto* enumerant = new CpppAst_Object_Enumerant(son(0)->getIdentifier(), record, record.enumCounter, son(1));
   if (!record.enumValueKnown) enumerant->markValueUnknown(record.enumUnknownValue);

@@ -48,12 +48,12 @@ CpppMessage formatFor(int32_t number, const std::string& pattern) {
 
 }  // namespace
 
-TEST_F(Catalogue, HoldsTwoHundredThirtyEightTextsInFiveRanges) {
+TEST_F(Catalogue, HoldsTwoHundredThirtyNineTextsInFiveRanges) {
   const CpppMessageCatalogue& table = messageCatalogue();
-  EXPECT_EQ(table.size(), 238u);
+  EXPECT_EQ(table.size(), 239u);
   int inRange[5] = {0, 0, 0, 0, 0};
   for (const auto& [number, text] : table) {
-    if (number >= 100 && number <= 108) ++inRange[0];
+    if (number >= 100 && number <= 109) ++inRange[0];
     else if (number >= 200 && number <= 299) ++inRange[1];
     else if (number >= 300 && number <= 399) ++inRange[2];
     else if (number >= 400 && number <= 426) ++inRange[3];
@@ -61,7 +61,7 @@ TEST_F(Catalogue, HoldsTwoHundredThirtyEightTextsInFiveRanges) {
     else ADD_FAILURE() << "number outside the ranges: " << number;
     EXPECT_FALSE(text.empty()) << number;
   }
-  EXPECT_EQ(std::vector<int>(inRange, inRange + 5), (std::vector<int>{9, 100, 100, 27, 2}));
+  EXPECT_EQ(std::vector<int>(inRange, inRange + 5), (std::vector<int>{10, 100, 100, 27, 2}));
 }
 
 TEST_F(Catalogue, EveryTextFormatsLikePrintf) {
@@ -104,7 +104,7 @@ TEST_F(Catalogue, TextsAreKeptVerbatim) {
 }
 
 TEST_F(Catalogue, UnknownNumbers) {
-  for (int32_t n : {0, 99, 109, 199, 427, 499, 502, 999, -5}) {
+  for (int32_t n : {0, 99, 110, 199, 427, 499, 502, 999, -5}) {
     EXPECT_STREQ(messageText(n), "UNDEFINED ERROR") << n;
     CpppMessage m = formatMessage(n, "ignored", 3);
     EXPECT_EQ(m.text, "UNDEFINED ERROR");
@@ -133,7 +133,7 @@ TEST_F(Catalogue, MismatchedArgumentsStaySafe) {
 TEST_F(Catalogue, SeveritiesByRange) {
   struct Case {
     int32_t number, severity;
-  } cases[] = {{100, 2}, {104, 2}, {105, 2}, {106, 3}, {107, 2}, {108, 2}, {200, 3},
+  } cases[] = {{100, 2}, {104, 2}, {105, 2}, {106, 3}, {107, 2}, {108, 2}, {109, 2}, {200, 3},
                {299, 3}, {300, 3}, {425, 3}, {500, 4}, {501, 4}};
   for (const Case& c : cases) EXPECT_EQ(messageSeverity(c.number), c.severity) << c.number;
 }
