@@ -387,7 +387,9 @@ void CWorkspaceTree::OnNewProject() {
 
 void CWorkspaceTree::AddFiles(const std::string& groupName, const std::string& folder) {
   if (!ui_) return;
-  std::vector<std::string> chosen = ui_->ChooseFilesToAdd(kAddFilesFilter);
+  // The dialog opens in the project's folder (the process's current folder
+  // is never the project's).
+  std::vector<std::string> chosen = ui_->ChooseFilesToAdd(kAddFilesFilter, m_strProjectFolder);
   const std::string folderKey = NormalizedPath(folder, m_strProjectFolder);
   for (const std::string& file : chosen) {
     if (table.entries.size() >= ProjectFileTable::kMaxEntries) {

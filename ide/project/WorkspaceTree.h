@@ -65,7 +65,8 @@ class IWorkspaceUi {
   // The dialogs: nothing when cancelled.
   virtual std::optional<std::string> ChooseProjectToOpen(const std::string& filter) = 0;
   virtual std::optional<NewProjectChoice> ChooseNewProject() = 0;
-  virtual std::vector<std::string> ChooseFilesToAdd(const std::string& filter) = 0;
+  // The dialog opens in startFolder (the project's folder).
+  virtual std::vector<std::string> ChooseFilesToAdd(const std::string& filter, const std::string& startFolder) = 0;
   virtual std::optional<std::vector<std::string>> ChooseFilesToRemove(
       const std::vector<std::string>& offered) = 0;
 };

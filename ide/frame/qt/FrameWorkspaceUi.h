@@ -62,9 +62,9 @@ class CFrameWorkspaceUi : public IWorkspaceUi {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return NewProjectChoice{dialog.Model().name, dialog.Model().location};
   }
-  std::vector<std::string> ChooseFilesToAdd(const std::string& filter) override {
+  std::vector<std::string> ChooseFilesToAdd(const std::string& filter, const std::string& startFolder) override {
     std::vector<std::string> out;
-    for (const QString& p : QFileDialog::getOpenFileNames(&frame_, "Add Files to Project", QString(),
+    for (const QString& p : QFileDialog::getOpenFileNames(&frame_, "Add Files to Project", QString::fromStdString(startFolder),
                                                          QString::fromStdString(DialogFilter(filter))))
       out.push_back(p.toStdString());
     return out;

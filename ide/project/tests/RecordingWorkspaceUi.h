@@ -34,8 +34,9 @@ class RecordingUi : public IWorkspaceUi {
     return toOpen;
   }
   std::optional<NewProjectChoice> ChooseNewProject() override { return newProject; }
-  std::vector<std::string> ChooseFilesToAdd(const std::string& filter) override {
+  std::vector<std::string> ChooseFilesToAdd(const std::string& filter, const std::string& startFolder) override {
     filters.push_back(filter);
+    startFolders.push_back(startFolder);
     return toAdd;
   }
   std::optional<std::vector<std::string>> ChooseFilesToRemove(const std::vector<std::string>& o) override {
@@ -54,7 +55,7 @@ class RecordingUi : public IWorkspaceUi {
   bool tabsShown = false, session = false;
   int closeAlls = 0, envSets = 0;
   EnvFolders env{"/k/bin", "/k/inc", "/k/lib", ""};
-  std::vector<std::string> recent, log, buildLines, filters, offered, toAdd;
+  std::vector<std::string> recent, log, buildLines, filters, startFolders, offered, toAdd;
   std::optional<std::string> toOpen;
   std::optional<NewProjectChoice> newProject;
   std::optional<std::vector<std::string>> toRemove;

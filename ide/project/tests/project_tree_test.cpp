@@ -328,6 +328,7 @@ TEST_F(WorkspaceTreeTest, AddFilesStoresDotFormsAndSkipsWhatTheProjectHolds) {
   tree.AddFiles("source files", folder);
   ASSERT_EQ(ui.filters.size(), 1u);
   EXPECT_EQ(ui.filters[0], kAddFilesFilter);
+  EXPECT_EQ(ui.startFolders, std::vector<std::string>{folder});  // the project's folder, not the process's
   std::vector<std::string> stored;
   for (const auto& e : tree.table.entries) stored.push_back(std::to_string(e.group) + ":" + std::to_string(e.type) + ":" + e.path);
   EXPECT_EQ(stored, (std::vector<std::string>{"1:1:.\\main.c", "1:1:.\\util.c", "1:1:" + folder + "/sub/deep.c",
