@@ -357,6 +357,35 @@ class DebugWindowsFrameTest : public QObject {
     QVERIFY(ide.controller().IsCpuWindowOpen());
     QVERIFY(ide.Run(34108));
   }
+
+  // The Window menu lists every open window, the active one checked, and
+  // its items bring their window forward.
+  void TheWindowMenuListsTheOpenWindows() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    QMenu* window = nullptr;
+    for (QAction* a : ide.frame()->menuBar()->actions())
+      if (a->text() == "&Window") window = a->menu();
+    QVERIFY(window != nullptr);
+    auto listed = [&] {
+      emit window->aboutToShow();
+      QStringList items;
+      for (QAction* a : window->actions())
+        if (a->property("windowList").toBool() && !a->isSeparator())
+          items << a->text() + (a->isChecked() ? " active" : "");
+      return items;
+    };
+    const QString chip = QString::fromLatin1(ide.controller().Debugger()->ChipName());
+    QCOMPARE(listed(), (QStringList{"&1 pulse", "&2 " + chip + " active"}));
+    QCOMPARE(listed().size(), 2);  // made again, not appended
+    for (QAction* a : window->actions())
+      if (a->text() == "&1 pulse") a->trigger();
+    QCOMPARE(listed(), (QStringList{"&1 pulse active", "&2 " + chip}));
+    QVERIFY(ide.Run(34108));
+  }
 };
 
 }  // namespace ide

@@ -6,6 +6,8 @@
 // debug-state change; nothing else ticks.
 #include "ide/frame/qt/MainFrame.h"
 
+#include <QPointer>
+
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/project/qt/ProjectSheet.h"
 #include "ide/frame/qt/FrameWorkspaceUi.h"
@@ -228,7 +230,32 @@ void CMainFrame::BuildMenuBar(uint32_t menuId) {
       bar->addMenu(BuildMenu(m->second, child, bar));
   }
   UpdateToolsMenu();  // the new Tools popup gets the tool items again
+  // The Window popup ends with a list of the open windows, the active one checked.
+  for (QAction* a : bar->actions())
+    if (a->menu() != nullptr && a->text() == "&Window")
+      connect(a->menu(), &QMenu::aboutToShow, this, [this, menu = a->menu()] { FillWindowList(*menu); });
   ScheduleUpdate();
+}
+
+void CMainFrame::FillWindowList(QMenu& menu) {
+  for (QAction* a : menu.actions())
+    if (a->property("windowList").toBool()) {
+      menu.removeAction(a);
+      a->deleteLater();
+    }
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  if (windows.isEmpty()) return;
+  menu.addSeparator()->setProperty("windowList", true);
+  int n = 0;
+  for (QMdiSubWindow* sub : windows) {
+    QAction* a = menu.addAction(QString("&%1 %2").arg(++n).arg(sub->windowTitle()));
+    a->setProperty("windowList", true);
+    a->setCheckable(true);
+    a->setChecked(sub == mdi_->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(sub)] {
+      if (window) mdi_->setActiveSubWindow(window);
+    });
+  }
 }
 
 CFlatToolBar* CMainFrame::CreateToolBar(uint32_t resourceId, uint32_t id) {

@@ -157,6 +157,9 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   void AddCommandTarget(ICommandTarget* target) { extraTargets_.push_back(target); }
   void RemoveCommandTarget(ICommandTarget* target) { std::erase(extraTargets_, target); }
   void InstallMenu(uint32_t menuId) { BuildMenuBar(menuId); }
+  // The Window popup's list of the open windows ("&1 title", the active one
+  // checked), made each time the popup opens.
+  void FillWindowList(QMenu& menu);
 
   // The document template's window callbacks.
   bool CreateDocumentWindow(CDocument& document);
