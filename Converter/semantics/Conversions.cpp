@@ -154,9 +154,26 @@ void CpppAst_Type_Address::identityConversionRank(CpppMatch& match, CpppTypeInfo
 void CpppTypeInfo::conversionFunctionRank(CpppMatch& match, CpppTypeInfo*, CpppAst*, bool) { match.set(10); }
 
 void CpppAst_Type_Qualified::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
-  baseType->conversionFunctionRank(match, target, node, flag);
+  if (isConst() && (baseType->kind == kTypeClass || baseType->kind == kTypeUnion))
+    static_cast<CpppAst_Type_Class*>(baseType)->rankConversionFunctions(match, target, node, flag, true);
+  else
+    baseType->conversionFunctionRank(match, target, node, flag);
   if (!match.unusable()) combineKind(match, 2, target);
 }
+
+namespace {
+
+// Whether a member function's object ("this", its first parameter) is const.
+bool takesConstObject(CpppObjectInfo* function) {
+  CpppAst* parameters = function->type->stripRefAndQual()->argumentTypes();
+  if (!parameters || parameters == EMPTY || parameters->sonCount() == 0) return false;
+  CpppTypeInfo* self = parameters->son(0)->asTypeInfo();
+  if (!self) return false;
+  self = self->stripRefAndQual();
+  return self->isPointer() && self->baseType && self->baseType->isConst();
+}
+
+}  // namespace
 
 // In the truth test of a condition a pointer result is tested against
 // null: a conversion to bool of its own (4), as C++ has it. Nowhere else
@@ -165,6 +182,11 @@ void CpppAst_Type_Qualified::conversionFunctionRank(CpppMatch& match, CpppTypeIn
 // C++ ranks the test of a pointer below any other conversion to bool: an
 // operator int() is chosen before an operator T *().
 void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
+  rankConversionFunctions(match, target, node, flag, false);
+}
+
+void CpppAst_Type_Class::rankConversionFunctions(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag,
+                                                 bool constObject) {
   bool truthTest = match.booleanContext && target == CpppTypes::boolType;
   match.set(10);
   if (!flag || !isComplete() || !memberScope) return;
@@ -172,7 +194,7 @@ void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* 
   CpppRefListIter it;
   for (it.start(memberScope->registers().conversions); it.valid(); it.next()) {
     CpppObjectInfo* function = it.current()->asObjectInfo();
-    if (!function || !function->type) continue;
+    if (!function || !function->type || (constObject && !takesConstObject(function))) continue;
     CpppMatch route;
     route.set(6, 0, function);
     CpppMatch result;

@@ -532,6 +532,9 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   int32_t baseClassDistance(CpppTypeInfo* other) override;
   CpppTypeInfo* scalarConversionType(CpppMatch& match) override;
   void conversionFunctionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
+  // Slot 118 for an object of the class, const or not: a const object takes only the conversion
+  // functions whose object is const.
+  void rankConversionFunctions(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag, bool constObject);
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   CpppAst* friendClassList() override { return friendClasses; }
   CpppAst* friendOfClassList() override { return friendOf; }
