@@ -81,6 +81,9 @@ CpppMessage formatMessageArgs(int32_t number, std::initializer_list<CpppMessageA
 }
 
 CpppDiagSink& reportMessage(CpppDiagSink& sink, const CpppMessage& message) {
+  // A message of the translator's own, outside the catalogue, has no
+  // number to print ("T0" would name none).
+  if (message.number <= 0) return sink.appendText(message.text);
   std::string code = "T";
   code += std::to_string(message.number);
   sink.setCode(code, message.number);

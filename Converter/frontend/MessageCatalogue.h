@@ -4,7 +4,8 @@
 // printf-style placeholders (%s a text, %d and %i an int) from typed
 // arguments, so a mismatched argument can never read past anything; the
 // result is cut to 511 characters. reportMessage hands a formatted message to
-// the diagnostic under construction with the code "T" and its number.
+// the diagnostic under construction with the code "T" and its number (a
+// message without a catalogue number gets no code).
 #pragma once
 
 #include <cstdint>

@@ -173,6 +173,14 @@ TEST_F(Diagnostics, CatalogueWarningAtAPosition) {
   EXPECT_EQ(e.number, 0);  // the earlier number is not carried over
 }
 
+// A message of the translator's own, outside the catalogue, prints no
+// number of 0.
+TEST_F(Diagnostics, AMessageOutsideTheCatalogueHasNoCode) {
+  sink.atPosition(CpppPosition("a.c", 5)).setSeverity(3);
+  reportMessage(sink, CpppMessage{"type too deeply nested", 0}) << endMessage;
+  EXPECT_EQ(take(), "a.c:5: error  : type too deeply nested\n");
+}
+
 TEST_F(Diagnostics, SeverityWordsAndRecordKinds) {
   struct Case {
     int32_t severity;
