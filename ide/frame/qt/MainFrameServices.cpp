@@ -78,7 +78,8 @@ void CMainFrame::CreateServices() {
   m.On(ID_BUILD_STOP, [this](uint32_t) {
     if (buildThread_.IsRunning()) buildThread_.Stop();
   });
-  m.OnUpdate(ID_BUILD_STOP, [this](CCmdUI& ui) { ui.Enable(buildThread_.IsRunning()); });
+  // Disabled while a Stop waits for the worker (its event loop runs user input).
+  m.OnUpdate(ID_BUILD_STOP, [this](CCmdUI& ui) { ui.Enable(buildThread_.IsRunning() && !buildThread_.IsStopping()); });
 }
 
 std::optional<std::string> CMainFrame::ServicesCloseRefusal() const {

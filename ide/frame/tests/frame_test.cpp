@@ -1216,14 +1216,23 @@ class FrameTest : public QObject {
     QVERIFY(build.StartBuild([&] { ++ends; }));
     int ticks = 0;
     QString status;
+    // A second Stop while the first waits: the command is disabled, and
+    // run all the same it does nothing.
+    bool stopEnabledWhileStopping = true;
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&] {
       ++ticks;
       if (status.isEmpty()) status = ide.frame()->statusBar()->currentMessage();
+      if (ticks == 5) {
+        ide.frame()->UpdateAllCommands();
+        stopEnabledWhileStopping = ide.frame()->CommandState(ID_BUILD_STOP).enabled;
+        ide.frame()->ExecuteCommand(ID_BUILD_STOP);
+      }
     });
     timer.start(10);
     QVERIFY(build.Stop());
     timer.stop();
+    QVERIFY(!stopEnabledWhileStopping);
     QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));  // the window kept answering
     QCOMPARE(status, QString("Stopping..."));
     QCOMPARE(ends, 1);
