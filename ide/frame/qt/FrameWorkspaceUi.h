@@ -24,7 +24,14 @@ class CFrameWorkspaceUi : public IWorkspaceUi {
     frame_.ScheduleUpdate();
   }
   void AddToRecentProjectList(const std::string& path) override { app_.AddToRecentProjectList(path); }
-  void CloseAllDocuments() override { app_.OnCloseAll(); }
+  // While the frame closes, its documents have had their question already.
+  void CloseAllDocuments() override {
+    if (frame_.DocumentsAnswered()) {
+      app_.DocManager().CloseAllDocuments();
+    } else {
+      app_.OnCloseAll();
+    }
+  }
   void OpenDocument(const std::string& path) override {
     if (!app_.OpenDocumentFile(path))
       app_.Prompt().Ask({{}, "Cannot open " + path + ".", PromptButtons::Ok, PromptIcon::Warning});

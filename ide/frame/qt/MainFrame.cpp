@@ -548,8 +548,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // A Cancel of the project's save question, or a save that failed, keeps the IDE open.
-  if (app_.Project().IsProjectOpen() && !app_.Project().CloseProject()) {
+  // A Cancel of the project's save question, or a save that failed, keeps
+  // the IDE open. The documents were asked about: the project's close
+  // closes them without a second question.
+  documentsAnswered_ = true;
+  const bool projectClosed = !app_.Project().IsProjectOpen() || app_.Project().CloseProject();
+  documentsAnswered_ = false;
+  if (!projectClosed) {
     event->ignore();
     return;
   }

@@ -167,6 +167,8 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   void DocumentPathChanged(CDocument& document, const std::string& oldPath);
   void ActivateDocumentWindow(CDocument& document);
   void DestroyDocumentWindow(CDocument& document);
+  // While the frame closes, after its documents' save questions were answered.
+  bool DocumentsAnswered() const { return documentsAnswered_; }
 
  signals:
   // RefreshWindowFonts ran: the debugger's windows take their fonts again.
@@ -221,6 +223,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   uint32_t lastContextMenu_ = 0;
   bool showMaximized_ = false;
   bool closing_ = false;
+  bool documentsAnswered_ = false;
 
   // Shell services.
   void CreateServices();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "ide/editor/SampleDoc.h"
 #include "ide/shell/core/CommandIds.h"
 #include "ide/project/tests/TreeIde.h"
 
@@ -152,6 +153,29 @@ class TreeCommandsTest : public QObject {
     prompt.QueueAnswer(PromptAnswer::No);
     QVERIFY(ide.frame()->close());
     QVERIFY(!tree.IsProjectOpen());
+  }
+
+  // Exit with a project open and a modified source: one question for the
+  // source, and its No holds (the project's close asks nothing more).
+  void exitWithAProjectAsksOnceForAModifiedSource() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    QVERIFY(ide.app->OpenProject(uv2));
+    const std::string main = (dir / "main.c").string();
+    auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(main));
+    QVERIFY(doc);
+    doc->SetText("edited\n");
+    prompt.Clear();
+    prompt.QueueAnswer(PromptAnswer::No);
+    QVERIFY(ide.frame()->close());
+    std::vector<std::string> asked;
+    for (const auto& r : prompt.Records()) asked.push_back(r.request.text);
+    QCOMPARE(asked, std::vector<std::string>{"Save changes to " + main + "?"});
+    std::ifstream in(main);
+    std::string first;
+    std::getline(in, first);
+    QCOMPARE(first, std::string("void main(void) {}"));
+    QVERIFY(!ide.tree.IsProjectOpen());
   }
 
   void theToolsMenuKeepsOneSeparatorAndEveryToolRuns() {
