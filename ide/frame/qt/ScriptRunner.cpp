@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QToolBar>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
@@ -298,7 +299,28 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     for (int i = 0; i < keys.count(); ++i)
       QTest::keyClick(KeyTarget(frame), keys[i].key(), keys[i].keyboardModifiers());
   } else if (c.verb == "type") {
-    QTest::keyClicks(KeyTarget(frame), QString::fromStdString(a0));
+    // Printable ASCII as its keys; any other character as a key event that
+    // carries only its text, as an input method or a foreign keyboard gives
+    // it (the test library's key table knows ASCII only and asserts).
+    const QString text = QString::fromUtf8(a0.data(), static_cast<qsizetype>(a0.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar ch = text.at(i);
+      if (ch.unicode() >= 0x20 && ch.unicode() < 0x7F) {
+        QTest::keyClick(KeyTarget(frame), ch.toLatin1());
+        continue;
+      }
+      if (ch == QChar('\t')) {
+        QTest::keyClick(KeyTarget(frame), Qt::Key_Tab);
+        continue;
+      }
+      const qsizetype size = ch.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+      const QString one = text.mid(i, size);
+      i += size - 1;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
+      QApplication::sendEvent(KeyTarget(frame), &press);
+      QApplication::sendEvent(KeyTarget(frame), &release);
+    }
   } else if (c.verb == "answer") {
     PromptAnswer answer;
     if (!ParseAnswer(a0, answer)) return Error(c.line, "answer " + a0 + ": not yes, no, cancel or ok");

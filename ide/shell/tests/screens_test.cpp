@@ -323,6 +323,24 @@ class ScreensTest : public QObject {
     QCOMPARE(image.size(), QSize(1000, 600));
   }
 
+  // The script verb type gives every character as a keyboard would: a
+  // letter outside ASCII goes into the source as UTF-8, a control character
+  // is no text; neither ends the program.
+  void typeGivesEveryCharacterAsTheKeyboardDoes() {
+    const QString source = home.filePath("typed.c");
+    {
+      QFile f(source);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("x\n");
+    }
+    const QString script = Script("type.script", QString::fromUtf8("open %1\ngoto-line 1\ntype \xC3\xA9\xE2\x82\xAC\x01\xC3\xBCz\ncommand 57603\nquit\n").arg(source));
+    Run run = Wrenfield({"--script", script}, home.filePath("config-type"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\xC3\xA9\xE2\x82\xAC\xC3\xBCzx\n"));
+  }
+
   void badInputGivesMessagesNeverACrash() {
     QString shot = home.filePath("bad.png");
     struct Case {
