@@ -386,6 +386,32 @@ class DebugWindowsFrameTest : public QObject {
     QCOMPARE(listed(), (QStringList{"&1 pulse active", "&2 " + chip}));
     QVERIFY(ide.Run(34108));
   }
+
+  // wrenfield's script verbs print the debug windows' rows as the user sees
+  // them; at main they hold what pathwise-debug prints at its start-up stop.
+  void TheScriptVerbsPrintTheWindowsRows() {
+    PulseFolder folder;
+    const QString peer = Peer(folder.path, "print level; regs; mem sfr:0x80:0x80");
+    const QRegularExpressionMatch level = QRegularExpression("var level .* = (0x[0-9A-F]+)").match(peer);
+    const QRegularExpressionMatch regs = QRegularExpression("regs .* SP=([0-9A-F]{2}) DPTR=[0-9A-F]{4} PC=([0-9A-F]{4})").match(peer);
+    QVERIFY(level.hasMatch() && regs.hasMatch());
+    const std::map<unsigned, unsigned> sfr = PeerBytes(peer, "sfr");
+    const ScriptRun run = RunPulseScript(folder, "windows.script");
+    const QString& printed = run.printed;
+    QVERIFY2(run.exitCode == 0, qPrintable(printed));
+    QVERIFY2(printed.contains("bar Watch 1 (1 rows)\nlevel\t" + level.captured(1) + "\n"), qPrintable(printed));
+    QVERIFY2(printed.contains(QString("\nSP\t0x81\t0x%1\n").arg(regs.captured(1))), qPrintable(printed));
+    auto hex2 = [](unsigned v) { return QString("%1").arg(v, 2, 16, QChar('0')).toUpper(); };
+    QVERIFY2(printed.contains("\nPC\t0x00\t0x" + hex2(regs.captured(2).toUInt(nullptr, 16)) + "\n"), qPrintable(printed));
+    QString ports = "bar Ports (4 rows)\n";
+    for (unsigned address : {0x80u, 0x90u, 0xA0u, 0xB0u})
+      ports += QString("P%1(P:0x%2)\t0x%3\n").arg((address - 0x80) / 0x10).arg(hex2(address)).arg(hex2(sfr.at(address)));
+    QVERIFY2(printed.contains(ports), qPrintable(ports + "\n" + printed));
+    QVERIFY(printed.contains(QRegularExpression("bar Global \\(\\d+ rows\\)\nhistory\t0x0\nlevel\t")));
+    QVERIFY(printed.contains(QString("\npc\tC:%1   ").arg(regs.captured(2))));
+    QVERIFY2(printed.contains("windows (2)\npulse\t" + QString::fromStdString(folder.path) + "pulse.c\n80C31\tactive\n"),
+             qPrintable(printed));
+  }
 };
 
 }  // namespace ide

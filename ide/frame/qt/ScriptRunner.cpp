@@ -29,6 +29,7 @@
 #include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/editor/EditorScriptVerbs.h"
+#include "ide/frame/qt/DebugScriptVerbs.h"
 #include "ide/editor/LucidTextView.h"
 
 namespace ide {
@@ -74,6 +75,7 @@ CScriptRunner::CScriptRunner(CIdeApp& app, CIdeUi& ui, CScriptedPrompt& prompt, 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &CScriptRunner::Step);
   AddEditorScriptVerbs(parser_);  // goto-line, find, print-pdf on the active editor view
+  AddDebugScriptVerbs(parser_);   // print-bar, print-windows, watch-add
 }
 
 void PrintPromptLine(std::ostream& out, const CScriptedPrompt::Record& r) {
@@ -378,6 +380,9 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     QTabWidget* tabs = a0 == "Output" ? frame->OutputBar()->Tabs()
                        : a0 == "Project Space" ? frame->WorkspaceBar()->Tabs()
                                                : nullptr;
+    // A debug bar's tabs (Watch, Variables, Stack, Target, Memory) by the bar's name.
+    for (QDockWidget* bar : frame->findChildren<QDockWidget*>())
+      if (tabs == nullptr && bar->objectName().toStdString() == a0) tabs = bar->findChild<QTabWidget*>();
     if (!tabs) return Error(c.line, "select-tab " + a0 + ": no such bar");
     int index = -1;
     for (int t = 0; t < tabs->count(); ++t) {
@@ -509,6 +514,9 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     frame->close();
     if (frame->isVisible()) return Error(c.line, "quit: the main window stayed open");
     Finish(0);
+  } else if (IsDebugScriptVerb(c.verb)) {
+    std::string error;
+    if (!RunDebugScriptVerb(*frame, c, out_, error)) return Error(c.line, error);
   } else if (IsEditorScriptVerb(c.verb)) {
     QMdiSubWindow* sub = frame->MdiArea()->activeSubWindow();
     CLucidTextView* view = sub != nullptr ? CChildFrame::ActiveViewOf(sub->widget()) : nullptr;
