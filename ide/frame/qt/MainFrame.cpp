@@ -145,9 +145,12 @@ void CMainFrame::CreateActions() {
     action->setEnabled(false);
     QString tip = QString::fromStdString(PlainMenuText(text));
     action->setToolTip(tip);
-    // A status text of the string table, where the command has one.
+    // A status text of the string table, where the command has one: the
+    // status bar's text, then after a line end the tooltip.
     const std::string status = platform::LoadString(IdeStringTable(), id);
-    action->setStatusTip(status.empty() ? tip : QString::fromStdString(status));
+    const std::size_t end = status.find('\n');
+    if (end != std::string::npos) action->setToolTip(QString::fromStdString(status.substr(end + 1)));
+    action->setStatusTip(status.empty() ? tip : QString::fromStdString(status.substr(0, end)));
     connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
     actions_[id] = action;
     addAction(action);  // its shortcut works wherever the focus is in the frame

@@ -99,6 +99,32 @@ class TreeCommandsTest : public QObject {
     tree.buildRunning = nullptr;
   }
 
+  // The project and build commands' status texts and tooltips, from the string table.
+  void theProjectAndBuildCommandsHaveTheirStatusTexts() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    const struct {
+      uint32_t id;
+      const char* status;
+      const char* tip;
+    } cases[] = {{32884, "Closes the project", "Close Project"},
+                 {32885, "Creates a new project", "New Project"},
+                 {32886, "Opens an existing project", "Open Project"},
+                 {32888, "Saves opened project", "Save Project"},
+                 {32800, "Builds the project", "Build (F7)"},
+                 {32802, "Compiles the file", "Compile(Ctrl+F7)"},
+                 {32804, "Rebuilds the project", "Rebuild All"},
+                 {32805, "Stops the build", "Stop Build (Ctrl+Break)"},
+                 {33014, "Cleans the output of the current opened project", "Clean"},
+                 {32931, "Show project settings", "Project Settings..."}};
+    for (const auto& c : cases) {
+      QAction* action = ide.frame()->Action(c.id);
+      QVERIFY2(action, c.status);
+      QCOMPARE(action->statusTip(), QString(c.status));
+      QCOMPARE(action->toolTip(), QString(c.tip));
+    }
+  }
+
   void expandingAGroupShowsItsOpenImageAndDoubleClickOpensSourcesOnly() {
     TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);
