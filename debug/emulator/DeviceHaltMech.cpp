@@ -7,6 +7,7 @@
 //
 // In simulation the device answers the simulator's breakpoint test.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -269,8 +270,8 @@ ERRORCODE CTarvelDevice::CheckValidResetVector(unsigned long address) {
   return WalkCovered(address, [this](unsigned char* code) { return IsRelJump(code) ? kMovedRelJump : EC_OK; });
 }
 
-bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen,
-                              std::vector<bool>& targets) {
+bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen, std::vector<bool>& targets,
+                              bool fromVectors) {
   const uint32_t size = std::min<uint32_t>(TLogicView::LastMemAddr(LOC_CODE) + 1, 0x10000);
   code.assign(size + static_cast<uint32_t>(GetMaxAsmSize()), 0);
   // The program as loaded (the image), not the target's patched bytes.
@@ -278,7 +279,21 @@ bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<boo
   seen.assign(size, false);
   targets.assign(size, false);
   std::vector<uint32_t> work{static_cast<uint32_t>(ResetPCCounter()) & 0xFFFF}, to;
-  while (!work.empty()) {
+  // Then from each interrupt vector the walk has not met inside an
+  // instruction: the program's handlers are entered from there.
+  std::vector<uint32_t> vectors;
+  for (uint32_t v = 0x2B + 1; fromVectors && v-- > 3;)
+    if (v % 8 == 3 && v < size) vectors.push_back(v);
+  while (!work.empty() || !vectors.empty()) {
+    if (work.empty()) {
+      const uint32_t v = vectors.back();
+      vectors.pop_back();
+      bool inside = seen[v];
+      for (uint32_t at = v > 2 ? v - 2 : 0; at < v && !inside; ++at)
+        inside = seen[at] && at + static_cast<uint32_t>(AsmCommandSize(&code[at])) > v;
+      if (!inside) work.push_back(v);
+      continue;
+    }
     uint32_t at = work.back();
     work.pop_back();
     // Straight on from at until the flow ends or meets code already walked.
@@ -328,26 +343,57 @@ int CTarvelDevice::IsEntry(uint32_t address) {
   if (address <= 0x2B && (address == 0 || address % 8 == 3)) return 1;
   std::vector<unsigned char> code;
   std::vector<bool> seen, targets;
-  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets) || address >= targets.size()) return 1;
+  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets, true) || address >= targets.size()) return 1;
   return targets[address] ? 1 : 0;
 }
 
-int CTarvelDevice::IsPatchSafe(uint32_t address, uint32_t length) {
+int CTarvelDevice::IsPatchSafe(uint32_t address, uint32_t length) { return PatchRefusal(address, length).empty() ? 1 : 0; }
+
+std::string CTarvelDevice::PatchRefusal(uint32_t address, uint32_t length) {
   std::vector<unsigned char> code;
   std::vector<bool> seen, targets;
-  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets)) return 1;
+  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets, true) || address >= seen.size()) return "";
+  // An operand byte of an instruction the program runs: the patch there
+  // would change that instruction, and the program never reaches the place.
+  for (uint32_t at = address > 2 ? address - 2 : 0; at < address; ++at)
+    if (seen[at] && at + static_cast<uint32_t>(AsmCommandSize(&code[at])) > address) {
+      char text[64];
+      std::snprintf(text, sizeof text, "inside the instruction at 0x%04X", static_cast<unsigned>(at));
+      return text;
+    }
   const uint32_t end = std::min<uint32_t>(address + length, static_cast<uint32_t>(seen.size()));
   std::vector<uint32_t> to;
   const uint32_t firstLength = static_cast<uint32_t>(AsmCommandSize(&code[address]));
+  // The program jumps, branches or calls into the bytes the patch covers
+  // after its first instruction: it would land inside the patch.
+  for (uint32_t at = address + 1; at < end; ++at)
+    if (targets[at]) {
+      char text[80];
+      std::snprintf(text, sizeof text, "its patch covers 0x%04X, which the program jumps to", static_cast<unsigned>(at));
+      return text;
+    }
   const bool falls = FlowOf(&code[address], address, firstLength, to);
   // After an instruction that does not go on (a RET, a jump) the covered
   // bytes are only entered on their own: unsafe when the program's code
   // reaches them (a call's or jump's destination, the next function). The
   // debugger engine adds the functions it knows by name.
-  if (falls) return 1;
+  if (falls) return "";
   for (uint32_t at = address + firstLength; at < end; ++at)
-    if (targets[at] || seen[at]) return 0;
-  return 1;
+    if (targets[at] || seen[at]) return "its patch covers the code after a jump or return";
+  return "";
+}
+
+std::string CTarvelDevice::BreakRefusal(uint32_t address) {
+  const uint32_t n = CalculateChangeCode(address, 3);
+  if (n < 3) return "its patch cannot be measured";
+  if (address > TLogicView::LastMemAddr(LOC_CODE) || n - 1 > TLogicView::LastMemAddr(LOC_CODE) - address)
+    return "its patch would run past the code space";
+  if (address + n > newMonitor_ && address < newMonitor_ + kMonitorLength) return "its patch would cover the monitor";
+  for (const Addr_Vector& area : {GetResetVector(), GetHaltMechIntVector(GetHaltMechEnum())})
+    if (area.length != 0 && address < area.address + area.length && area.address < address + n)
+      return "its patch would cover a vector the halt mechanism patches";
+  if (std::string why = PatchRefusal(address, n); !why.empty()) return why;
+  return "its patch would cross another breakpoint's";
 }
 
 ERRORCODE CTarvelDevice::CheckValidIntVector(unsigned long address) {

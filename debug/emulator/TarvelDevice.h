@@ -412,6 +412,12 @@ class CTarvelDevice : public CTarvelEmu,
   bool HaltMechPicked() const { return haltMechPicked_; }
   // "timer 0 on its own vector", "serial interrupt", "no vector", ...
   static std::string HaltMechName(int mech, int variant);
+  // Why the program's flow makes a patch of length bytes at address
+  // unsound, in words ("inside the instruction at 0x00C4", ...); empty when
+  // it does not.
+  std::string PatchRefusal(uint32_t address, uint32_t length);
+  // Why a software breakpoint at address is refused, in words.
+  std::string BreakRefusal(uint32_t address);
   static HaltMechOp CurrentHaltOp();
   HaltMechOp GetHaltMechEnum() override;
   ERRORCODE ChangeHaltMech(int arg);
@@ -521,7 +527,10 @@ class CTarvelDevice : public CTarvelEmu,
   // The program's code as loaded, the whole code space (plus room for the
   // last instruction), and the destinations its jumps, branches and calls
   // name, followed from the reset address; false when it cannot be read.
-  bool LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen, std::vector<bool>& targets);
+  // fromVectors: also from each interrupt vector the walk from reset does
+  // not meet inside an instruction (the handlers).
+  bool LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen, std::vector<bool>& targets,
+                  bool fromVectors = false);
   // One simulated instruction of a run, as SimGo runs it, with its trace
   // point written inline.
   void GoStep() {

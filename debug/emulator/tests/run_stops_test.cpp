@@ -346,8 +346,41 @@ TEST(TarvelRunStops, ABreakpointWhosePatchCoversTheNextFunctionIsRefused) {
                                   kFixtures + "/calls.ihx'",
                               &status);
   EXPECT_NE(status, 124) << "tarvel-run did not end by itself\n" << output;
-  EXPECT_NE(output.find("break 0x0062 refused\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("break 0x0062 refused: its patch covers 0x0064, which the program jumps to\n"), std::string::npos)
+      << output;
   EXPECT_NE(output.find("result " + results::Text(0) + "\n"), std::string::npos) << output;
+}
+
+// Breakpoints whose patch would change what the program does are refused
+// on the emulator when they are set, each with its reason (before, they
+// were accepted with result 0 and the runs went astray): one on an operand
+// byte (pulse.ihx, inside SETB EA at 0xC4: the program never reaches 0xC5),
+// one whose three-byte patch covers the loop start the program jumps back
+// to (0xC6). The loop start itself takes its breakpoint and stops there.
+TEST(TarvelRunStops, BreakpointsWhosePatchWouldChangeTheProgramAreRefusedWithTheReason) {
+  const std::string program = devicetest::SourceDir() + "/samples/pulse/pulse.ihx";
+  struct Case {
+    unsigned address;
+    const char* refusal;  // null: placed
+  } cases[] = {
+      {0xC5, "break 0x00C5 refused: inside the instruction at 0x00C4\n"},
+      {0xC4, "break 0x00C4 refused: its patch covers 0x00C6, which the program jumps to\n"},
+      {0xC6, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    int status = 0;
+    std::string output = Output("timeout 60 " + std::string(TARVEL_RUN) +
+                                    " --mode emu --virtual-emulator --halt-mech 5 --stops 1 --timeout 5 --break " +
+                                    std::to_string(c.address) + " '" + program + "'",
+                                &status);
+    if (c.refusal != nullptr) {
+      EXPECT_NE(output.find(c.refusal), std::string::npos) << output;
+    } else {
+      EXPECT_EQ(output.find("refused"), std::string::npos) << output;
+      EXPECT_NE(output.find("stop 0x00C6 "), std::string::npos) << output;
+    }
+  }
 }
 
 // sdcc programs of the shapes firmware has (fixtures/emu, made by its

@@ -269,7 +269,8 @@ ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
   }
   if (result != EC_OK) return result;
   for (uint32_t address : options.breaks)
-    if (device.AddToggleBP(address) != EC_OK) std::printf("break 0x%04X refused\n", static_cast<unsigned>(address));
+    if (device.AddToggleBP(address) != EC_OK)
+      std::printf("break 0x%04X refused: %s\n", static_cast<unsigned>(address), device.BreakRefusal(address).c_str());
   unsigned long instructions = 0;
   double seconds = 0;
   bool timedOut = false;

@@ -36,7 +36,15 @@ struct EmuTwoModules {
 
 TEST(EmulatorRunControl, AGoOnABreakpointStepsOneSimulatedInstructionFirst) {
   EmuTwoModules t;
-  ASSERT_EQ(t.debug.ToggleBP(0x86, 1), EC_OK);
+  // main's MOV R7,#0 at 0x86 takes no breakpoint on the emulator: its patch
+  // would cover 0x88, where the loop jumps back.
+  EXPECT_EQ(t.debug.ToggleBP(0x86, 1), EC_FAIL);
+  EXPECT_EQ(t.debug.BreakRefusal(0x86), "its patch covers 0x0088, which the program jumps to");
+  ASSERT_EQ(t.debug.ToggleBP(0x88, 1), EC_OK);
+  RunController first(t.debug, std::chrono::seconds(5));
+  StopInfo stop;
+  ASSERT_EQ(first.Go(stop), EC_OK);
+  ASSERT_EQ(stop.pc, 0x88u);
   t.debug.runState = ST_GO;
   ASSERT_EQ(t.debug.ProgramGo(), EC_OK);
   EXPECT_EQ(t.debug.IsTrapStep(), 1);
@@ -45,7 +53,7 @@ TEST(EmulatorRunControl, AGoOnABreakpointStepsOneSimulatedInstructionFirst) {
   for (int polls = 0; polls < 100 && t.debug.GoAction() != 0; ++polls) {
   }
   t.debug.SetGoMode(0);
-  EXPECT_EQ(t.debug.RetPCCounter(), 0x88u);  // MOV R7,#0 is two bytes
+  EXPECT_EQ(t.debug.RetPCCounter(), 0x8Au);  // MOV DPL,R7 is two bytes
   EXPECT_EQ(t.debug.GetEMUMode(), EM_EMULATOR);
 }
 

@@ -430,7 +430,11 @@ void Session::Breakpoint(const Command& command) {
   // 8: the line's breakpoint was removed, which is what clear asks for.
   if (!set && result == static_cast<ERRORCODE>(8)) result = EC_OK;
   Note(result);
-  std::printf("%s 0x%04lX %s result %s\n", word, address, place.c_str(), results::Text(result).c_str());
+  // A breakpoint the emulator cannot patch soundly is refused with the reason.
+  const std::string why = set && result == EC_FAIL && debug_.GetEMUMode() == EM_EMULATOR
+                              ? ": " + debug_.BreakRefusal(static_cast<uint32_t>(address))
+                              : "";
+  std::printf("%s 0x%04lX %s result %s%s\n", word, address, place.c_str(), results::Text(result).c_str(), why.c_str());
 }
 
 void Session::Stack() {
