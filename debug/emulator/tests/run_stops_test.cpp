@@ -432,7 +432,9 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
        {kEmulatorSerial}},
       {{dir + "emu_uart.ihx", {0x62}, 5, {kSimulation}, false, true, {}}, {}},
       // The large model: tables in external RAM.
-      {{dir + "emu_xlarge.ihx", {0x62}, 1, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
+      // (At fill's loop start 0x64: a breakpoint on fill's first instruction
+      // is refused on the emulator, its patch covering that loop start.)
+      {{dir + "emu_xlarge.ihx", {0x64}, 2, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
        {kEmulatorSerial, kEmulatorTimer0Own}},
       // Struct arrays through generic pointers to data, xdata and code.
       {{dir + "emu_structs.ihx", {0x62}, 3, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},
