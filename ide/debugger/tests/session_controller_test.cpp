@@ -19,6 +19,7 @@
 #include "ide/debugger/DebugDialogs.h"
 #include "ide/debugger/DebugErrors.h"
 #include "ide/debugger/UnweaveLine.h"
+#include "ide/debugger/WatchList.h"
 #include "ide/debugger/tests/QueueDebugWorker.h"
 #include "ide/debugger/tests/FakeDebugFrame.h"
 #include "platform/Process.h"
@@ -432,6 +433,29 @@ TEST(DebugStart, EmulationReportsFiveLinesAndStopsAlikeOnTheVirtualEmulator) {
   EXPECT_EQ(ide.Pc(), 0xC2u);  // pulse.c:23, as in simulation
   EXPECT_EQ(ide.controller.OnUpdateCommunication(), true);
   EXPECT_TRUE(ide.frame.boxes.empty());
+}
+
+// Every session of one run of the IDE evaluates watches over its own
+// tables: twenty starts and stops show the first session's values.
+TEST(DebugStop, TwentySessionsShowTheFirstSessionsWatchValues) {
+  PulseProject pulse;
+  Ide ide(pulse.project);
+  const std::vector<std::string> expressions = {"level", "received", "history[1]", "slot", "P1", "SP"};
+  std::vector<std::string> first;
+  for (int session = 0; session < 20; ++session) {
+    SCOPED_TRACE(session);
+    ide.Start();
+    ide.controller.ToggleBreakpointAt(0xE6, false);
+    ide.controller.OnGo();
+    RunIdle(ide.controller);
+    ASSERT_EQ(ide.Pc(), 0xE6u);
+    std::vector<std::string> values;
+    for (const std::string& e : expressions) values.push_back(EvaluateText(e));
+    if (session == 0) first = values;
+    EXPECT_EQ(values, first);
+    ide.controller.OnStopDebug();
+  }
+  EXPECT_NE(first[0].find("0x"), std::string::npos) << first[0];
 }
 
 TEST(DebugStart, ASilentEmulatorGivesOneBoxAndSimulation) {
