@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ide/editor/FindDialogs.h"
+
 namespace ide {
 
 CFindInFilesDlg::CFindInFilesDlg(CFindInFilesDlgModel& model, QWidget* parent)
@@ -16,9 +18,10 @@ CFindInFilesDlg::CFindInFilesDlg(CFindInFilesDlgModel& model, QWidget* parent)
   setObjectName("3009");
   setWindowTitle("Find in Files");
   const FindInFilesHistories& h = model_.Histories();
-  what_ = Combo("2022", h.what, model_.what);
-  masks_ = Combo("2023", h.masks, model_.masks);
-  folder_ = Combo("2029", h.folders, model_.folder);
+  // The find box is the editor's pattern box, as in the Find dialog.
+  what_ = Combo(new CRegExpComboBox(this), "2022", h.what, model_.what);
+  masks_ = Combo(new QComboBox(this), "2023", h.masks, model_.masks);
+  folder_ = Combo(new QComboBox(this), "2029", h.folders, model_.folder);
   auto* browse = new QPushButton("...", this);
   browse->setObjectName("2000");
   browse->setFixedWidth(28);
@@ -94,9 +97,8 @@ CFindInFilesDlg::CFindInFilesDlg(CFindInFilesDlgModel& model, QWidget* parent)
   UpdateFindButton();
 }
 
-QComboBox* CFindInFilesDlg::Combo(const char* id, const std::vector<std::string>& history,
+QComboBox* CFindInFilesDlg::Combo(QComboBox* combo, const char* id, const std::vector<std::string>& history,
                                   const std::string& text) {
-  auto* combo = new QComboBox(this);
   combo->setObjectName(id);
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);

@@ -26,7 +26,8 @@ class CFindInFilesDlg : public QDialog {
 
  private:
   void UpdateFindButton();
-  QComboBox* Combo(const char* id, const std::vector<std::string>& history, const std::string& text);
+  // Sets up an editable combo of the dialog with its history and text.
+  QComboBox* Combo(QComboBox* combo, const char* id, const std::vector<std::string>& history, const std::string& text);
   QCheckBox* Check(const char* id, const char* text, bool checked);
 
   CFindInFilesDlgModel& model_;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "ide/editor/FindDialogs.h"
 #include "ide/editor/SampleDoc.h"
 #include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
@@ -1254,6 +1255,8 @@ class FrameTest : public QObject {
         QDialog* dlg = ide.frame()->FindInFilesDialog();
         QVERIFY(dlg);
         auto* find = dlg->findChild<QPushButton*>("1");
+        // The find box offers the regular-expression patterns.
+        QVERIFY(qobject_cast<CRegExpComboBox*>(dlg->findChild<QComboBox*>("2022")));
         dlg->findChild<QComboBox*>("2022")->setEditText("");
         QVERIFY(!find->isEnabled());  // Find needs a text and a folder
         dlg->findChild<QComboBox*>("2022")->setEditText(QString::fromStdString(what));
