@@ -412,6 +412,28 @@ class DebugWindowsFrameTest : public QObject {
     QVERIFY2(printed.contains("windows (2)\npulse\t" + QString::fromStdString(folder.path) + "pulse.c\n80C31\tactive\n"),
              qPrintable(printed));
   }
+
+  // The debug View menu keeps its order: "&Memory" (one item with the
+  // memory windows in one space) at 6, "Tar&get" (a pop-up of the
+  // categories) at 10, "T&race" at 12; rebuilding it keeps that order.
+  void TheDebugViewMenuKeepsItsItems() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    for (int pass = 0; pass < 2; ++pass) {
+      QMenu* view = nullptr;
+      for (QAction* a : ide.frame()->menuBar()->actions())
+        if (a->text() == "&View") view = a->menu();
+      QVERIFY(view != nullptr);
+      QStringList texts;
+      for (QAction* a : view->actions()) texts << (a->isSeparator() ? "-" : a->text()) + (a->menu() ? ">" : "");
+      QCOMPARE(texts.mid(5), (QStringList{"&Watch", "&Memory", "&CPU", "&Stack", "&Variables", "Tar&get>", "-", "T&race"}));
+      QCOMPARE(view->actions()[6], ide.frame()->Action(ID_VIEW_MEMORY));
+      ide.debugger->UpdateDebugMenus();  // as an activation of a window does
+    }
+    QVERIFY(ide.Run(34108));
+  }
 };
 
 }  // namespace ide

@@ -292,7 +292,11 @@ void CDebugFrameQt::UpdateDebugMenus() {
   const CDebugOptions& o = *app_.GetDebugOptions();
   auto replace = [view](int index, QAction* with) {
     QList<QAction*> items = view->actions();
+    if (with == nullptr || index >= items.size()) return;
     QAction* old = items[index];
+    // The item already in place stays (inserting it before itself and
+    // removing it would drop it).
+    if (old == with) return;
     view->insertAction(old, with);
     view->removeAction(old);
     if (old->menu() != nullptr && old->data().toUInt() == 0) old->menu()->deleteLater();
