@@ -432,6 +432,10 @@ class DebugWindowsFrameTest : public QObject {
       QCOMPARE(view->actions()[6], ide.frame()->Action(ID_VIEW_MEMORY));
       ide.debugger->UpdateDebugMenus();  // as an activation of a window does
     }
+    // "&Start Debug" is the Build toolbar's last button.
+    QToolBar* build = ide.frame()->ToolBar("Build");
+    QVERIFY(build != nullptr && !build->actions().isEmpty());
+    QCOMPARE(build->actions().last(), ide.frame()->Action(ID_DBG_START));
     QVERIFY(ide.Run(34108));
   }
 };
