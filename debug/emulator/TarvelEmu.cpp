@@ -114,14 +114,42 @@ unsigned char CTarvelEmu::WriteSpaceOnce(LOCATE space, uint16_t start, uint16_t 
 }
 
 // The frame has no checksum: a write of memory that reads back as it was
-// written (code, internal and external data) is read back, and written
-// again when it does not; the other spaces (SFRs, bits) read back what the
-// chip makes of a write, not the bytes, and are taken on the acknowledgement.
+// written (code, internal and external data, the plain SFRs and their bits)
+// is read back, and written again when it does not; the other SFRs read
+// back what the chip makes of a write, not the bytes, and are taken on the
+// acknowledgement.
+namespace {
+
+// SFRs that read back what was written: the accumulator, B, PSW, the stack
+// pointer, the data pointer, the interrupt enable and priority registers
+// (the registers a step over the emulator's memory writes back). Ports,
+// timers, serial and control registers read what the chip made of it.
+bool PlainSfr(uint16_t address) {
+  switch (address) {
+    case 0x81: case 0x82: case 0x83: case 0xA8: case 0xB8: case 0xD0: case 0xE0: case 0xF0: return true;
+    default: return false;
+  }
+}
+
+// Whether every byte of the range reads back as written.
+bool ReadsBack(unsigned char id, uint16_t start, uint16_t end) {
+  if (id >= 1 && id <= 4) return true;
+  for (uint32_t a = start; a <= end; ++a) {
+    if (id == 5 && !PlainSfr(static_cast<uint16_t>(a))) return false;
+    // A bit: one of internal data's bit area, or of a plain SFR.
+    if (id == 7 && a >= 0x80 && (a > 0xFF || !PlainSfr(static_cast<uint16_t>(a & 0xF8)))) return false;
+    if (id != 5 && id != 7) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
   if (end < start) return emulink::LR_NOSEND;
   const unsigned char id = GetMemorySpaceID(space);
-  const bool readBack = id >= 1 && id <= 4;
+  const bool readBack = ReadsBack(id, start, end);
   const std::size_t n = std::size_t(end) - start + 1;
   std::vector<unsigned char> back(n);
   unsigned char result = emulink::LR_NOSEND;

@@ -264,10 +264,12 @@ class LoggedIn : public DeviceTest {
     emulator_->ClearLog();
   }
   // The memory requests (write, fill, read, configuration) logged since.
+  // The requests other than status reads and the memory reads that check
+  // a write or fill (read back, each twice).
   std::vector<std::string> Transfers() {
     std::vector<std::string> lines;
     for (const std::string& line : Requests(*emulator_))
-      if (line.rfind("> 80", 0) != 0) lines.push_back(line);
+      if (line.rfind("> 80", 0) != 0 && line.rfind("> 04 ", 0) != 0) lines.push_back(line);
     return lines;
   }
   tarvel::VirtualEmulator* emulator_ = nullptr;
@@ -366,6 +368,10 @@ TEST_F(LoggedIn, ClearCodeFillsTheTargetsCodeToo) {
   ASSERT_EQ(device_->ClearCode(), EC_OK);
   EXPECT_EQ(Transfers(), (std::vector<std::string>{"> 01 03 00 02 01 01", "> 03 06 00 01 00 00 FF FF FF",
                                                    "> 01 03 00 02 01 01"}));
+  // The fill is read back at both ends of its range (each read twice: the
+  // answer is taken when two agree).
+  EXPECT_EQ(Count(Requests(*emulator_), "> 04 05 00 01 00 00 00 00"), 2u);
+  EXPECT_EQ(Count(Requests(*emulator_), "> 04 05 00 01 FF FF FF FF"), 2u);
   EXPECT_EQ(emulator_->Memory(1)[0x0123], 0xFF);
 }
 
@@ -402,8 +408,9 @@ TEST_F(LoggedIn, OrdersOfEveryKind) {
   EXPECT_EQ(device_->SetExeControlHW(1), 0);
   EXPECT_EQ(device_->OrderSend(7, 3, bytes, nullptr), 0xFF) << "no such kind: nothing sent";
   EXPECT_EQ(device_->SetSystemConfigHW(0x0C0402), 0);
-  EXPECT_EQ(Transfers(), (std::vector<std::string>{"> 0C 03 00 05 02 FF", "> 0D 03 00 05 02 FF", "> 0F 01 00 01",
-                                                   "> 01 03 00 02 04 0C"}));
+  // The control read is asked twice: its answer is taken when two agree.
+  EXPECT_EQ(Transfers(), (std::vector<std::string>{"> 0C 03 00 05 02 FF", "> 0C 03 00 05 02 FF", "> 0D 03 00 05 02 FF",
+                                                   "> 0F 01 00 01", "> 01 03 00 02 04 0C"}));
 }
 
 }  // namespace

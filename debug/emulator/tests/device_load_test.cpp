@@ -129,7 +129,8 @@ TEST_F(LoadTest, AHangUpInTheMiddleOfALoad) {
     emulators_.clear();
   }
   tarvel::VirtualOptions options;
-  options.faults.push_back({tarvel::Fault::HangUp, static_cast<uint32_t>(logInFrames + 30)});
+  // Past the clearing of code (a fill read back at its ends), inside the load.
+  options.faults.push_back({tarvel::Fault::HangUp, static_cast<uint32_t>(logInFrames + 120)});
   StartEmulator(1, options);
   CTarvelDevice& device = MakeDevice(EM_EMULATOR);
   ASSERT_EQ(device.InitICE(), EC_OK);
