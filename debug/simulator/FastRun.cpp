@@ -17,30 +17,53 @@
 
 using namespace sim;
 
+namespace {
+// The latch of a port without one: its pins alone decide.
+constexpr uint8_t kNoLatch = 0xFF;
+}  // namespace
+
+TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
+  QuickTailPlan plan{};
+  plan.unitsIdle = chip.watchdogKind == 0 && !chip.pca && !chip.captureCompareUnit && chip.adcKind == 0 &&
+                   chip.pwmKind == 0 && !chip.extraInputs;
+  const unsigned timers = RegisteredTimerCount();
+  plan.oneTimer = timers < 2;
+  plan.timer2 = timers > 2 && !HasTm2irAtT2con(chip);
+  plan.pins = &portPins[chip.intPort];
+  plan.latch = chip.intPort < 4 ? directView->sfr.bytes + 0x10u * chip.intPort : &kNoLatch;  // SFR 0x80 first
+  plan.intMask = static_cast<uint8_t>(1u << chip.int0Bit | 1u << chip.int1Bit);
+  return plan;
+}
+
+// What only the full step (its instruction path or Peripherals) and the
+// host change: RunFast tests it again after each of those.
+bool TSimStep::TailStateQuiet(const QuickTailPlan& plan) const {
+  if (!plan.unitsIdle || txBusy || txDone || timer1Overflowed || timer2Overflowed) return false;
+  if (lastPinLevel[kLatchInt0] != 1 || lastPinLevel[kLatchInt1] != 1) return false;
+  if (plan.timer2) {
+    if (CurrentChipTraits().compareTimerKind != 0 || (directView->sfr.bytes[kT2CON - 0x80u] & 0x04u) != 0)
+      return false;
+    if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return false;
+  }
+  return true;
+}
+
 // The common tail of a fast run, decided before anything is written: no
 // unit that acts at every step, no transmission, the INT inputs and their
 // latches high, and timers 0 and 1 either off or counting machine cycles in
 // modes 0 to 2 without an overflow in this step (an 8052's timer 2 off with
-// its T2EX input unchanged). Then the tail is the parity, the bank, the
-// cycle count and the counts of the running timers, as Peripherals gives
-// them; false, with nothing changed, for any other case.
-[[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const ChipTraits& chip) {
+// its T2EX input unchanged); TailStateQuiet has tested what only the full
+// step changes. Then the tail is the parity, the bank, the cycle count and
+// the counts of the running timers, as Peripherals gives them; false, with
+// nothing changed, for any other case.
+[[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TMemoryAcc& core) {
   // A failed host access of the instruction: the tail's reads give their
   // placeholders, as Peripherals has them.
-  if (accessError != EC_OK) return false;
-  if (chip.watchdogKind != 0 || chip.pca || chip.captureCompareUnit || chip.adcKind != 0 || chip.pwmKind != 0 ||
-      chip.extraInputs)
-    return false;
-  if (txBusy || txDone || timer1Overflowed || timer2Overflowed) return false;
-  uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  if (core.accessError != EC_OK) return false;
+  uint8_t* sfr = core.directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   // PinLevels on the arrays: the host's image and the port latch.
-  const uint8_t port = chip.intPort < 4 ? static_cast<uint8_t>(portPins[chip.intPort] & sfr[0x10u * chip.intPort])
-                                        : portPins[chip.intPort];
-  if (!ReadPortBit(port, chip.int0Bit) || !ReadPortBit(port, chip.int1Bit) || lastPinLevel[kLatchInt0] != 1 ||
-      lastPinLevel[kLatchInt1] != 1)
-    return false;
+  if ((*plan.pins & *plan.latch & plan.intMask) != plan.intMask) return false;
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
-  const unsigned timers = RegisteredTimerCount();
   const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
   const uint8_t tcon = at(kTCON);
   struct Count {
@@ -48,8 +71,8 @@ using namespace sim;
     uint8_t low = 0, high = 0;
     bool highChanged = false;
   } counts[2];
-  if ((tcon & (timers > 1 ? 0x50u : 0x10u)) != 0) {
-    if (timers < 2) return false;  // the one-timer chips count 16 bits with a reload
+  if ((tcon & (plan.oneTimer ? 0x10u : 0x50u)) != 0) {
+    if (plan.oneTimer) return false;  // the one-timer chips count 16 bits with a reload
     const uint8_t tmod = at(kTMOD);
     for (unsigned index = 0; index < 2; ++index) {
       if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
@@ -94,34 +117,29 @@ using namespace sim;
       c.highChanged = c.high != high;
     }
   }
-  if (timers > 2 && !HasTm2irAtT2con(chip)) {
-    if (chip.compareTimerKind != 0 || (at(kT2CON) & 0x04u) != 0) return false;
-    if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return false;
-  }
   // ParityAndBank on the arrays: P written only when it changes.
   uint8_t& psw = sfr[kPSW - 0x80u];
   const uint8_t pswBefore = psw;
   const unsigned parity = static_cast<unsigned>(__builtin_parity(at(kACC)));
   if ((pswBefore & 1u) != parity) {
     psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
-    if (directView->polled[kPSW]) pollStale = 1;
+    if (core.directView->polled[kPSW]) core.pollStale = 1;
   }
-  bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
+  core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
   cycleCount += cycles;
   for (unsigned index = 0; index < 2; ++index) {
     const Count& c = counts[index];
     if (!c.runs) continue;
-    WriteRByteMem(index == 0 ? kTL0 : kTL1, c.low);
-    if (c.highChanged) WriteRByteMem(index == 0 ? kTH0 : kTH1, c.high);
+    core.WriteRByteMem(index == 0 ? kTL0 : kTL1, c.low);
+    if (c.highChanged) core.WriteRByteMem(index == 0 ? kTH0 : kTH1, c.high);
   }
   return true;
 }
 
 
 [[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2,
-                                                                  uint32_t& next) {
-  TMemoryAcc& core = *this;
-  const TDirectView& view = *core.directView;
+                                                                  uint32_t& next, bool secondDptr,
+                                                                  TMemoryAcc& core, const TDirectView& view) {
   uint8_t* const data = view.data.bytes;
   const uint32_t dataSize = view.data.size;
   uint8_t* const sfr = view.sfr.bytes;  // SFR 0x80 first
@@ -237,7 +255,6 @@ using namespace sim;
     if (form == 5) afterWrite(op1);
     return true;
   };
-  const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0;
   auto dptr = [&]() __attribute__((always_inline)) {
     return static_cast<uint32_t>(sfr[kDPH - 0x80] << 8 | sfr[kDPL - 0x80]);
   };
@@ -414,13 +431,19 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   const ChipTraits& chip = CurrentChipTraits();
   // The shared state sits in a virtual base: found once.
   TMemoryAcc& core = *this;
+  const QuickTailPlan plan = PlanQuickTail(chip);
+  const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0;
+  const uint8_t* const codeBytes = view->code.bytes;
+  const uint32_t codeStart = view->code.start, codeSpan = view->code.size > 2 ? view->code.size - 2 : 0;
+  bool quiet = TailStateQuiet(plan);
   uint32_t done = 0;
   while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
     const uint32_t at = pc;
     if (at > 0xFFFFu) break;
     if (stops != nullptr && (stops[at >> 6] >> (at & 63u) & 1u) != 0) break;
-    const uint8_t* code = view->code.At(at);
-    if (code == nullptr || view->code.At(at + 2u) != code + 2) break;
+    const uint32_t codeOffset = at - codeStart;
+    if (codeOffset >= codeSpan) break;  // the instruction's three bytes in the view
+    const uint8_t* code = codeBytes + codeOffset;
     const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
     if (!i8051::kOpcodes[opcode].exists || (*pcon & 0x03u) != 0) break;
     // The step's poll: with EA set it is repeated only when what it reads
@@ -437,15 +460,22 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
     uint32_t next = TabledNext(at, opcode);
-    if (FastInstruction(opcode, op1, op2, next)) {
+    if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view)) {
       pc = next;
-      if (!QuickTail(opcode, chip)) Peripherals(opcode, chip);
+      if (!quiet || !QuickTail(opcode, plan, core)) {
+        Peripherals(opcode, chip);
+        quiet = TailStateQuiet(plan);
+      }
     } else {
       pc = ExecuteStep(at, next, opcode, op1, op2, chip);
       // A held timer write is put in place by the full tail only.
-      if (heldTimerAddress != 0 || !QuickTail(opcode, chip)) Peripherals(opcode, chip);
+      if (heldTimerAddress != 0 || !TailStateQuiet(plan) || !QuickTail(opcode, plan, core)) Peripherals(opcode, chip);
+      quiet = TailStateQuiet(plan);
     }
-    if (trace != nullptr) trace(*this, at);
+    if (trace != nullptr) {
+      trace(*this, at);
+      quiet = TailStateQuiet(plan);
+    }
     ++done;
   }
   // The last instruction run, for the response time of a request it made

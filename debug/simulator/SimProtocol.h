@@ -67,8 +67,12 @@ class TSimProtocol : public TSimStep {
   // The instruction straight on the view's arrays, for the common
   // instructions whose every operand the view holds; `next` is the
   // fall-through address and becomes the next PC. False, with nothing
-  // changed, for any other (FastRun.cpp).
-  bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next);
+  // changed, for any other (FastRun.cpp). `secondDptr`: the chip has a
+  // second data pointer (the data pointer forms are left to the step);
+  // `core` and `view` are this object's shared state and direct view, as
+  // RunFast found them once.
+  bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next, bool secondDptr, TMemoryAcc& core,
+                       const TDirectView& view);
 
  public:
   void BeginGo();

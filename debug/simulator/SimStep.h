@@ -141,10 +141,27 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // timers' count after UpdateTimers.
   void HoldTimerWrite(uint8_t address, uint8_t before, uint8_t mask, uint8_t opcode);
   void ReleaseTimerWrite();
+  // What QuickTail finds the same all through a fast run: the chip's units,
+  // its timers and the bytes its INT pins are read from.
+  struct QuickTailPlan {
+    bool unitsIdle;        // no watchdog, PCA, compare unit, A/D, PWM or further inputs
+    bool oneTimer;         // the chip counts 16 bits with a reload on timer 0 alone
+    bool timer2;           // an 8052-style timer 2 the tail must see stopped
+    const uint8_t* pins;   // the INT port's pin image
+    const uint8_t* latch;  // its latch, or a byte of ones where the port has none
+    uint8_t intMask;       // the INT0 and INT1 bits
+  };
+  QuickTailPlan PlanQuickTail(const ChipTraits& chip) const;
+  // The part of QuickTail's test only the full step or the host changes: no
+  // transmission or baud-clock carries pending, the INT latches high and
+  // timer 2 stopped with its T2EX input unchanged (FastRun.cpp).
+  bool TailStateQuiet(const QuickTailPlan& plan) const;
   // The tail of a fast run where nothing but the parity, the bank, the
   // cycles and timer counts without an overflow change; false, with
-  // nothing changed, where Peripherals must run (SimStep.cpp).
-  bool QuickTail(uint8_t opcode, const ChipTraits& chip);
+  // nothing changed, where Peripherals must run. Only where TailStateQuiet
+  // holds.
+  // `core`: this object's shared state, found once by the caller.
+  bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TMemoryAcc& core);
 
  private:
   // The work of UpdateCycle.
