@@ -379,6 +379,9 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
        {0x75, 0xA8, 0x82, 0x75, 0x89, 0x02, 0xD2, 0x8C, 0x80, 0xFE, 0x00, 0xD2, 0x8D, 0x32}, 256},
       // a run of reserved opcodes after a jump into them
       {"a reserved opcode", {0x74, 0x05, 0x14, 0x70, 0xFD, 0xA5, 0x00}, 256},
+      // SJMP 8; at 8: CLR P3.2; SETB P3.2; SJMP 8 (INT0 edges made by bit writes alone, with no
+      // instruction of the step's own path between them to renew what the fast run knows of the pins)
+      {"INT0 edges the program makes", {0x80, 0x06, 0, 0, 0, 0, 0, 0, 0xC2, 0xB2, 0xD2, 0xB2, 0x80, 0xFA}, 256},
       // JMP @A+DPTR into the top of code, where fetches wrap
       {"code at the end of the address space", {0x90, 0xFF, 0xF0, 0x74, 0x0E, 0x73}, 256},
   };
