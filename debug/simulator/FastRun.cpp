@@ -36,27 +36,33 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
 }
 
 // What only the full step (its instruction path or Peripherals) and the
-// host change: RunFast tests it again after each of those.
-bool TSimStep::TailStateQuiet(const QuickTailPlan& plan) const {
-  if (!plan.unitsIdle || txBusy || txDone || timer1Overflowed || timer2Overflowed) return false;
-  if (lastPinLevel[kLatchInt0] != 1 || lastPinLevel[kLatchInt1] != 1) return false;
+// host change: RunFast tests it again after each of those. TCON's run bits
+// and TMOD are among it: the fast run leaves every write of a timer
+// register to the step's own path.
+TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
+  if (!plan.unitsIdle || txBusy || txDone || timer1Overflowed || timer2Overflowed) return TailState::Full;
+  if (lastPinLevel[kLatchInt0] != 1 || lastPinLevel[kLatchInt1] != 1) return TailState::Full;
+  const uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   if (plan.timer2) {
-    if (CurrentChipTraits().compareTimerKind != 0 || (directView->sfr.bytes[kT2CON - 0x80u] & 0x04u) != 0)
-      return false;
-    if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return false;
+    if (CurrentChipTraits().compareTimerKind != 0 || (sfr[kT2CON - 0x80u] & 0x04u) != 0) return TailState::Full;
+    if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return TailState::Full;
   }
-  return true;
+  if ((sfr[kTCON - 0x80u] & (plan.oneTimer ? 0x10u : 0x50u)) == 0) return TailState::TimersStopped;
+  // The one-timer chips count 16 bits with a reload.
+  return plan.oneTimer ? TailState::Full : TailState::TimersRun;
 }
 
 // The common tail of a fast run, decided before anything is written: no
 // unit that acts at every step, no transmission, the INT inputs and their
 // latches high, and timers 0 and 1 either off or counting machine cycles in
 // modes 0 to 2 without an overflow in this step (an 8052's timer 2 off with
-// its T2EX input unchanged); TailStateQuiet has tested what only the full
-// step changes. Then the tail is the parity, the bank, the cycle count and
-// the counts of the running timers, as Peripherals gives them; false, with
-// nothing changed, for any other case.
-[[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TMemoryAcc& core) {
+// its T2EX input unchanged); QuietTailState has tested what only the full
+// step changes and found `state`. Then the tail is the parity, the bank,
+// the cycle count and the counts of the running timers, as Peripherals
+// gives them; false, with nothing changed, for any other case.
+[[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
+                                                       TMemoryAcc& core) {
+  if (state == TailState::Full) return false;
   // A failed host access of the instruction: the tail's reads give their
   // placeholders, as Peripherals has them.
   if (core.accessError != EC_OK) return false;
@@ -67,12 +73,12 @@ bool TSimStep::TailStateQuiet(const QuickTailPlan& plan) const {
   const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
   const uint8_t tcon = at(kTCON);
   struct Count {
-    bool runs = false;
-    uint8_t low = 0, high = 0;
-    bool highChanged = false;
-  } counts[2];
-  if ((tcon & (plan.oneTimer ? 0x10u : 0x50u)) != 0) {
-    if (plan.oneTimer) return false;  // the one-timer chips count 16 bits with a reload
+    bool runs;
+    uint8_t low, high;
+    bool highChanged;
+  } counts[2];  // filled only where the timers run
+  if (state == TailState::TimersRun) {
+    counts[0] = counts[1] = Count{false, 0, 0, false};
     const uint8_t tmod = at(kTMOD);
     for (unsigned index = 0; index < 2; ++index) {
       if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
@@ -127,11 +133,17 @@ bool TSimStep::TailStateQuiet(const QuickTailPlan& plan) const {
   }
   core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
   cycleCount += cycles;
+  if (state != TailState::TimersRun) return true;
+  // WriteRByteMem on the arrays (the view holds every SFR, no error latched).
+  auto put = [&](uint8_t address, uint8_t value) {
+    sfr[address - 0x80u] = value;
+    if (core.directView->polled[address]) core.pollStale = 1;
+  };
   for (unsigned index = 0; index < 2; ++index) {
     const Count& c = counts[index];
     if (!c.runs) continue;
-    core.WriteRByteMem(index == 0 ? kTL0 : kTL1, c.low);
-    if (c.highChanged) core.WriteRByteMem(index == 0 ? kTH0 : kTH1, c.high);
+    put(index == 0 ? kTL0 : kTL1, c.low);
+    if (c.highChanged) put(index == 0 ? kTH0 : kTH1, c.high);
   }
   return true;
 }
@@ -435,7 +447,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0;
   const uint8_t* const codeBytes = view->code.bytes;
   const uint32_t codeStart = view->code.start, codeSpan = view->code.size > 2 ? view->code.size - 2 : 0;
-  bool quiet = TailStateQuiet(plan);
+  TailState quiet = QuietTailState(plan);
   uint32_t done = 0;
   while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
     const uint32_t at = pc;
@@ -462,19 +474,19 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     uint32_t next = TabledNext(at, opcode);
     if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view)) {
       pc = next;
-      if (!quiet || !QuickTail(opcode, plan, core)) {
+      if (!QuickTail(opcode, plan, quiet, core)) {
         Peripherals(opcode, chip);
-        quiet = TailStateQuiet(plan);
+        quiet = QuietTailState(plan);
       }
     } else {
       pc = ExecuteStep(at, next, opcode, op1, op2, chip);
       // A held timer write is put in place by the full tail only.
-      if (heldTimerAddress != 0 || !TailStateQuiet(plan) || !QuickTail(opcode, plan, core)) Peripherals(opcode, chip);
-      quiet = TailStateQuiet(plan);
+      if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), core)) Peripherals(opcode, chip);
+      quiet = QuietTailState(plan);
     }
     if (trace != nullptr) {
       trace(*this, at);
-      quiet = TailStateQuiet(plan);
+      quiet = QuietTailState(plan);
     }
     ++done;
   }

@@ -154,14 +154,16 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   QuickTailPlan PlanQuickTail(const ChipTraits& chip) const;
   // The part of QuickTail's test only the full step or the host changes: no
   // transmission or baud-clock carries pending, the INT latches high and
-  // timer 2 stopped with its T2EX input unchanged (FastRun.cpp).
-  bool TailStateQuiet(const QuickTailPlan& plan) const;
+  // timer 2 stopped with its T2EX input unchanged (else Full); then whether
+  // timers 0 and 1 are stopped (FastRun.cpp).
+  enum class TailState : uint8_t { Full, TimersStopped, TimersRun };
+  TailState QuietTailState(const QuickTailPlan& plan) const;
   // The tail of a fast run where nothing but the parity, the bank, the
   // cycles and timer counts without an overflow change; false, with
-  // nothing changed, where Peripherals must run. Only where TailStateQuiet
-  // holds.
-  // `core`: this object's shared state, found once by the caller.
-  bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TMemoryAcc& core);
+  // nothing changed, where Peripherals must run. `state`: QuietTailState's
+  // answer since the full step last ran; `core`: this object's shared
+  // state, found once by the caller.
+  bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TMemoryAcc& core);
 
  private:
   // The work of UpdateCycle.
