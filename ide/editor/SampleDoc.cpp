@@ -147,6 +147,16 @@ bool CSampleDoc::PromptFileName(std::string& name, uint32_t titleId) {
   for (;;) {
     std::optional<CDocTemplate::FileDialogAnswer> answer = docTemplate->FileDialogOf()(request);
     if (!answer || answer->path.empty()) return false;
+    // "Any file" with a name that already ends in one of the listed
+    // extensions saves under that name (main.c stays main.c); only a name
+    // without such an extension is refused.
+    if (answer->type == 7) {
+      const int own = GetFileType(answer->path.substr(answer->path.find_last_of('/') + 1));
+      if (own >= 1 && own <= 6) {
+        name = answer->path;
+        return true;
+      }
+    }
     if (std::optional<std::string> named = WithTypeExtension(answer->path, answer->type)) {
       name = *named;
       return true;

@@ -68,7 +68,8 @@ class CSampleDoc : public CDocument {
 
   // Asks for a file name with the template's file dialog: the types of
   // string 10020, the first one from the proposed name's extension, the
-  // chosen type's extension put on the name. "Any file" is refused with a
+  // chosen type's extension put on the name. "Any file" keeps a name that
+  // ends in one of the listed extensions; any other name is refused with a
   // message and the dialog comes again. False on Cancel (or without a
   // dialog); `name` holds the proposal on entry and the answer on success.
   bool PromptFileName(std::string& name, uint32_t titleId);

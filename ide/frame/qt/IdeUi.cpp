@@ -20,15 +20,25 @@ namespace ide {
 
 namespace {
 
+// The folder a file dialog opens in: the open project's folder, else the
+// process's current folder (which the IDE never changes).
+QString StartFolder(IProjectHost& project) {
+  if (project.IsProjectOpen() && !project.ProjectFolder().empty())
+    return QString::fromStdString(project.ProjectFolder());
+  return QDir::currentPath();
+}
+
 // A save dialog over a filter text "label|pattern|...||": each label (which
-// ends in its pattern in parentheses) is one type of the list.
+// ends in its pattern in parentheses) is one type of the list. A proposed
+// name with a folder opens in that folder, a bare one in `folder`.
 std::optional<CDocTemplate::FileDialogAnswer> AskFileWithTypes(QWidget* parent,
-                                                               const CDocTemplate::FileDialogRequest& request) {
+                                                               const CDocTemplate::FileDialogRequest& request,
+                                                               const QString& folder) {
   const QStringList parts = QString::fromStdString(request.filter).split('|');
   QStringList types;
   for (int i = 0; i + 1 < parts.size(); i += 2)
     if (!parts[i].isEmpty()) types << parts[i];
-  QFileDialog dialog(parent, QString::fromStdString(request.title), QDir::currentPath());
+  QFileDialog dialog(parent, QString::fromStdString(request.title), folder);
   dialog.setObjectName(QStringLiteral("SaveAsDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(types);
@@ -51,15 +61,16 @@ bool CIdeUi::CreateMainFrame() {
     source->SetFrames({[frame](CDocument& d) { return frame->CreateDocumentWindow(d); },
                        [frame](CDocument& d) { frame->ActivateDocumentWindow(d); },
                        [frame](CDocument& d) { frame->DestroyDocumentWindow(d); }});
-    source->SetSavePathChooser([frame](const std::string& title) -> std::optional<std::string> {
-      QFileDialog dialog(frame, "Save As", QDir::currentPath());
+    IProjectHost& project = app_.Project();
+    source->SetSavePathChooser([frame, &project](const std::string& title) -> std::optional<std::string> {
+      QFileDialog dialog(frame, "Save As", StartFolder(project));
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.selectFile(QString::fromStdString(title));
       if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
       return dialog.selectedFiles().first().toStdString();
     });
-    source->SetFileDialog([frame](const CDocTemplate::FileDialogRequest& request) {
-      return AskFileWithTypes(frame, request);
+    source->SetFileDialog([frame, &project](const CDocTemplate::FileDialogRequest& request) {
+      return AskFileWithTypes(frame, request, StartFolder(project));
     });
     source->SetPathChanged([frame](CDocument& d, const std::string& oldPath) { frame->DocumentPathChanged(d, oldPath); });
   }

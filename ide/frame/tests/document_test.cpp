@@ -348,19 +348,20 @@ TEST(Documents, SaveAsAsksWithTheTypesAndPutsOnTheirExtension) {
   EXPECT_EQ(dialog.asked[0].filter.rfind("C source file(*.c)|*.c|C++ source file(*.cpp)|*.cpp|", 0), 0u);
   EXPECT_EQ(dialog.asked[0].proposed, "Untitled");
   EXPECT_EQ(dialog.asked[0].type, 7);
-  // "Any file" is refused with the message and the dialog comes again,
-  // proposing the path and type chosen; an existing document proposes its
-  // path with the type of its extension.
+  // "Any file" with a name of no listed extension is refused with the
+  // message and the dialog comes again, proposing the path and type chosen;
+  // an existing document proposes its path with the type of its extension.
   dialog.asked.clear();
-  dialog.answers = {CDocTemplate::FileDialogAnswer{dir.File("other.h"), 7},
-                    CDocTemplate::FileDialogAnswer{dir.File("other.h"), 3}};
+  dialog.answers = {CDocTemplate::FileDialogAnswer{dir.File("other.asm"), 7},
+                    CDocTemplate::FileDialogAnswer{dir.File("other.asm"), 3}};
   doc->SetText("int other;");
   EXPECT_TRUE(doc->OnCmdMsg(57604, CmdMsg::Command, nullptr));
   ASSERT_EQ(dialog.asked.size(), 2u);
   EXPECT_EQ(dialog.asked[0].proposed, dir.File("main.cpp"));
   EXPECT_EQ(dialog.asked[0].type, 2);
-  EXPECT_EQ(dialog.asked[1].proposed, dir.File("other.h"));
+  EXPECT_EQ(dialog.asked[1].proposed, dir.File("other.asm"));
   EXPECT_EQ(dialog.asked[1].type, 7);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("other.asm")));
   ASSERT_EQ(prompt.Records().size(), 1u);
   EXPECT_EQ(prompt.Records()[0].request.text,
             "The selected extension is not valid. Choose the right one from the list in ''Save as type''.");
@@ -373,6 +374,43 @@ TEST(Documents, SaveAsAsksWithTheTypesAndPutsOnTheirExtension) {
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(doc->GetPathName(), dir.File("other.h"));
   EXPECT_EQ(TempFolder::Read(dir.File("other.h")), "int other;");
+}
+
+// A new document saved with "Any file" (the type its name "Untitled"
+// preselects) under a name of a listed extension keeps that name as typed;
+// a name without one is refused and the dialog comes again.
+TEST(Documents, SaveAsAnyFileKeepsANameOfAListedExtension) {
+  struct Case {
+    const char* typed;
+    const char* saved;  // empty: refused
+  };
+  const Case cases[] = {
+      {"main.c", "main.c"},     {"util.CPP", "util.CPP"}, {"regs.h", "regs.h"}, {"start.a51", "start.a51"},
+      {"notes.txt", "notes.txt"}, {"dir.c/plain", ""},    {"boot.asm", ""},     {"Makefile", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SaveAsFixture f;
+    auto& [dir, t, dialog, prompt, doc] = f;
+    ASSERT_NE(doc, nullptr);
+    doc->SetText("int x;");
+    std::filesystem::create_directories(dir.File("dir.c"));
+    dialog.answers = {CDocTemplate::FileDialogAnswer{dir.File(c.typed), 7}, std::nullopt};
+    EXPECT_TRUE(doc->OnCmdMsg(57604, CmdMsg::Command, nullptr));
+    EXPECT_EQ(dialog.asked[0].type, 7);
+    if (*c.saved != 0) {
+      EXPECT_EQ(dialog.asked.size(), 1u);
+      EXPECT_TRUE(prompt.Records().empty());
+      EXPECT_EQ(doc->GetPathName(), dir.File(c.saved));
+      EXPECT_EQ(TempFolder::Read(dir.File(c.saved)), "int x;");
+    } else {
+      EXPECT_EQ(dialog.asked.size(), 2u);
+      ASSERT_EQ(prompt.Records().size(), 1u);
+      EXPECT_FALSE(std::filesystem::exists(dir.File(c.typed)));
+      EXPECT_TRUE(doc->IsModified());
+      EXPECT_EQ(doc->GetPathName(), "");
+    }
+  }
 }
 
 // A folder nobody can write into, root included (the immutable attribute

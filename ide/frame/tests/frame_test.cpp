@@ -490,6 +490,46 @@ class FrameTest : public QObject {
     QCOMPARE(ide.app->RecentFiles()->Paths().front(), dir.File("sub/other.h"));
   }
 
+  // Save As of a new document opens in the project's folder with "Any
+  // file" chosen (the type of "Untitled"), and the name main.c typed there
+  // is taken as it stands.
+  void saveAsOfANewDocumentStartsInTheProjectFolder() {
+    TempFolder dir, elsewhere;
+    project.open = true;
+    project.folder = dir.Path();
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(elsewhere.Path()));
+    Ide ide(profile, project, debug, prompt);
+    QVERIFY(ide.ok);
+    auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(std::string()));
+    QVERIFY(doc != nullptr);
+    doc->SetText("void main(void) {}");
+    QString folder, firstType;
+    QTimer::singleShot(100, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      folder = dialog->directory().absolutePath();
+      firstType = dialog->selectedNameFilter();
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (name == nullptr) return;
+      name->setText("main.c");
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    // A refusal would show the dialog again: cancel that one.
+    QTimer::singleShot(2000, [] {
+      if (auto* again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) again->reject();
+    });
+    ide.frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    QDir::setCurrent(cwd);
+    QCOMPARE(folder, QString::fromStdString(dir.Path()));
+    QCOMPARE(firstType, QString("Any file(*.*)"));
+    for (const auto& record : prompt.Records())
+      QVERIFY2(record.request.text.find("extension is not valid") == std::string::npos, record.request.text.c_str());
+    QCOMPARE(doc->GetPathName(), dir.File("main.c"));
+    QCOMPARE(TempFolder::Read(dir.File("main.c")), std::string("void main(void) {}"));
+    QVERIFY(!QFile::exists(QString::fromStdString(elsewhere.Path() + "/main.c")));
+  }
+
   void sourceDocumentsTurnReadOnlyAndBack() {
     TempFolder dir;
     Ide ide(profile, project, debug, prompt);

@@ -26,13 +26,14 @@ class FakeProjectHost : public IProjectHost {
   bool CloseProject() override { open = false; ++closes; return true; }
   bool IsProjectOpen() const override { return open; }
   std::string ProjectPath() const override { return current; }
-  std::string ProjectFolder() const override { return open ? "/p/" : ""; }
+  std::string ProjectFolder() const override { return open ? folder : ""; }
   void SetKeilDirectories(const std::string& root) override { keilRoots.push_back(root); }
   std::string GetOpenFileFilter() const override { return "All files (*)"; }
   bool IsBuildRunning() const override { return building; }
   std::vector<ProjectTreeItem> TreeItems() const override { return items; }
 
   bool open = false;
+  std::string folder = "/p/";
   bool building = false;
   int saves = 0, closes = 0;
   std::string current;
