@@ -82,29 +82,24 @@ void CMainFrame::RegisterProjectCommands() {
   m.On(ID_PROJECT_REMOVE, [this](uint32_t) { OnRemoveFromProject(); });
   m.OnUpdate(ID_PROJECT_REMOVE, [groupSelected](CCmdUI& ui) { ui.Enable(groupSelected()); });
 
-  // The tree's own commands while it has the focus: Open and Remove of a
-  // file item ("&Remove" shares its id with Remove from Project, which a
-  // group item keeps), File Settings always off.
+  // The tree's own commands while it has the focus: Open, Compile and
+  // Remove of the selected file item, File Settings always off.
   CWorkspaceTreeView* view = workspace_->Tree();
   view->onOpenItem = [tree](int id) { tree->OpenItem(id); };
   CCommandMap& t = view->Commands();
   auto fileSelected = [tree] { return !tree->ItemPath(tree->items.selected).empty(); };
   t.On(ID_TREE_OPEN, [tree](uint32_t) { tree->OpenItem(tree->items.selected); });
   t.OnUpdate(ID_TREE_OPEN, [](CCmdUI& ui) { ui.Enable(); });
-  t.On(ID_PROJECT_REMOVE, [this, tree, fileSelected](uint32_t) {
-    if (fileSelected()) {
-      if (!app_.Project().IsBuildRunning()) tree->OnRemove();
-    } else {
-      OnRemoveFromProject();
-    }
+  t.On(ID_TREE_REMOVE, [this, tree, fileSelected](uint32_t) {
+    if (fileSelected() && !app_.Project().IsBuildRunning()) tree->OnRemove();
   });
-  t.OnUpdate(ID_PROJECT_REMOVE, [this, fileSelected, groupSelected](CCmdUI& ui) {
-    ui.Enable((fileSelected() && !app_.Project().IsBuildRunning()) || groupSelected());
+  t.OnUpdate(ID_TREE_REMOVE, [this, fileSelected](CCmdUI& ui) {
+    ui.Enable(fileSelected() && !app_.Project().IsBuildRunning());
   });
   t.OnUpdate(ID_TREE_FILE_SETTINGS, [](CCmdUI& ui) { ui.Enable(false); });
   // Compile of the selected file item, not of the active document.
-  t.On(32802, [tree](uint32_t) { tree->OnCompile(); });
-  t.OnUpdate(32802, [this, fileSelected](CCmdUI& ui) {
+  t.On(ID_TREE_COMPILE, [tree](uint32_t) { tree->OnCompile(); });
+  t.OnUpdate(ID_TREE_COMPILE, [this, fileSelected](CCmdUI& ui) {
     ui.Enable(fileSelected() && !buildThread_.IsRunning() && !app_.Debug().IsDebugSessionActive());
   });
 }

@@ -151,6 +151,62 @@ class TreeCommandsTest : public QObject {
     QCOMPARE(ide.app->DocManager().AllDocuments()[0]->GetPathName(), (dir / "main.c").string());
   }
 
+  // A source file's menu holds Open 32891, Compile 32890, Remove 32892 and
+  // File Settings 33010 (always off), another file's Open and Remove; with
+  // the tree focused, each id reaches the selected item.
+  void theFileItemsMenusRunTheTreesCommands() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CWorkspaceTree& tree = ide.tree;
+    QVERIFY(ide.app->OpenProject(uv2));
+    CWorkspaceTreeView* view = ide.frame()->WorkspaceBar()->Tree();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    auto menuOf = [&](int item) {
+      QList<uint32_t> ids, enabled;
+      view->SelectItem(item);
+      ide.frame()->ShowContextMenu(ide.frame()->WorkspaceBar()->ContextMenuAt(view->ItemRect(item).center()),
+                                   QPoint(10, 10));
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return std::make_pair(ids, enabled);
+      ide.frame()->UpdateAllCommands();
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        ids << a->data().toUInt();
+        if (ide.Enabled(a->data().toUInt())) enabled << a->data().toUInt();
+      }
+      menu->close();
+      return std::make_pair(ids, enabled);
+    };
+    const int source = tree.m_fileItems[0], object = tree.m_fileItems[1];
+    auto [sourceIds, sourceOn] = menuOf(source);
+    QCOMPARE(sourceIds, (QList<uint32_t>{32891, 32890, 32892, 33010}));
+    QCOMPARE(sourceOn, (QList<uint32_t>{32891, 32890, 32892}));
+    auto [objectIds, objectOn] = menuOf(object);
+    QCOMPARE(objectIds, (QList<uint32_t>{32891, 32892}));
+    QCOMPARE(objectOn, (QList<uint32_t>{32891, 32892}));
+    // Open of the source item opens it; Compile hands the item to the build.
+    view->SelectItem(source);
+    QVERIFY(ide.frame()->ExecuteCommand(32891));
+    QCOMPARE(ide.app->DocManager().AllDocuments().size(), size_t(1));
+    std::string compiled;
+    tree.compileSourceFile = [&](const std::string& path, int) { compiled = path; };
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    view->SelectItem(source);
+    QVERIFY(ide.frame()->ExecuteCommand(32890));
+    QCOMPARE(compiled, (dir / "main.c").string());
+    // Remove of the object item takes it out of the tree, without a question.
+    const size_t asked = prompt.Records().size();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    view->SelectItem(object);
+    QVERIFY(ide.frame()->ExecuteCommand(32892));
+    QCOMPARE(tree.m_paths.size(), size_t(1));
+    QCOMPARE(tree.m_paths[0], std::string(".\\main.c"));
+    QCOMPARE(prompt.Records().size(), asked);
+  }
+
   void closeProjectAsksAndEmptiesTheBuildTabOnlyWhenClosed() {
     TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);

@@ -38,9 +38,11 @@ enum : uint32_t {
   ID_PROJECT_CLOSE = 32884,
   ID_PROJECT_NEW = 32885,
   ID_PROJECT_ADD = 32930,         // "&Add to Project..."
-  ID_PROJECT_REMOVE = 32932,      // "&Remove from Project...", the tree's "&Remove"
-  ID_TREE_OPEN = 32992,           // the tree's "&Open"
-  ID_TREE_FILE_SETTINGS = 32993,  // the tree's "&File Settings..."
+  ID_PROJECT_REMOVE = 32932,      // "&Remove from Project..."
+  ID_TREE_COMPILE = 32890,        // the tree's "&Compile"
+  ID_TREE_OPEN = 32891,           // the tree's "&Open"
+  ID_TREE_REMOVE = 32892,         // the tree's "&Remove"
+  ID_TREE_FILE_SETTINGS = 33010,  // the tree's (and the source view's) "&File Settings..."
 
   // View
   ID_VIEW_WORKSPACE = 32970,
