@@ -2,6 +2,8 @@
 
 # norvane_test(<name> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest program registered with CTest, one CTest entry per test case.
+# NORVANE_SOURCE_DIR, the source tree as a compiled-in string, is where the
+# program finds its fixtures, so it runs alike from ctest and from any folder.
 function(norvane_test name)
   if(NOT NORVANE_TESTS)
     return()
@@ -10,14 +12,13 @@ function(norvane_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE NORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # GCC 12 warns falsely about std::string operator+ on temporaries in
   # optimised builds (-Wrestrict, fixed in GCC 13); tests use it freely.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${name} PRIVATE -Wno-restrict)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "NORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # norvane_string_table(<target> <symbol> <table.txt>)

@@ -55,12 +55,12 @@ if(NORVANE_TESTS)
   add_executable(emulink_tests tests/engine_test.cpp tests/isp_test.cpp tests/clock_test.cpp tests/tools_test.cpp
     tests/target_test.cpp)
   target_link_libraries(emulink_tests PRIVATE emulator_link tarvel_virtual glimmer_s51 platform GTest::gtest GTest::gtest_main)
-  target_compile_definitions(emulink_tests PRIVATE
+  target_compile_definitions(emulink_tests PRIVATE NORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     "TARVEL_VIRTUAL=\"$<TARGET_FILE:tarvel-virtual>\"" "TARVEL_LINK=\"$<TARGET_FILE:tarvel-link>\"")
   add_dependencies(emulink_tests tarvel-virtual tarvel-link)
   gtest_discover_tests(emulink_tests DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "NORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 240)
+    PROPERTIES TIMEOUT 240)
 endif()
 
 norvane_fuzz(emulink_fuzz SOURCES fuzz/EmuLinkFuzz.cpp LIBS emulator_link

@@ -10,7 +10,8 @@ function(ide_qt_target target)
 endfunction()
 
 # ide_qt_test(<name> SOURCES <files...> LIBS <targets...>)
-# A Qt Test program run on the offscreen platform, registered with CTest.
+# A Qt Test program run on the offscreen platform, registered with CTest;
+# it finds its fixtures under NORVANE_SOURCE_DIR (compiled in).
 function(ide_qt_test name)
   if(NOT NORVANE_TESTS)
     return()
@@ -20,9 +21,10 @@ function(ide_qt_test name)
   ide_qt_target(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE NORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${IDE_LSAN_SUPPRESSIONS}:print_suppressions=0")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${IDE_LSAN_SUPPRESSIONS}:print_suppressions=0")
 endfunction()
 
 # ide_xvfb_test(<name> COMMAND <program> <args...>)
@@ -36,5 +38,5 @@ function(ide_xvfb_test name)
   add_test(NAME ${name}
     COMMAND timeout -k 10 100 xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96" ${T_COMMAND})
   set_tests_properties(${name} PROPERTIES TIMEOUT 150
-    ENVIRONMENT "NORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${IDE_LSAN_SUPPRESSIONS}:print_suppressions=0")
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${IDE_LSAN_SUPPRESSIONS}:print_suppressions=0")
 endfunction()

@@ -121,8 +121,7 @@ inline bool processEnds(pid_t pid) {
 
 // The folder of the PE fixtures made by tests/fixtures/pe/make-fixtures.sh.
 inline std::string peFixture(const std::string& name) {
-  const char* source = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(source ? source : ".") + "/Converter/driver/tests/fixtures/pe/" + name;
+  return std::string(NORVANE_SOURCE_DIR) + "/Converter/driver/tests/fixtures/pe/" + name;
 }
 
 }  // namespace tooltest

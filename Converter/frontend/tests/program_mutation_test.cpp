@@ -16,9 +16,8 @@ namespace {
 const char* const kPrograms[] = {"shapes", "fixed", "nested", "statemachine", "uart", "string", "matrix", "scheduler"};
 
 std::string programText(const std::string& name) {
-  const char* root = std::getenv("NORVANE_SOURCE_DIR");
-  std::string folder = root ? std::string(root) + "/Converter/frontend/tests/programs/" : "tests/programs/";
-  std::ifstream in(folder + name + ".ecpp", std::ios::binary);
+  std::ifstream in(std::string(NORVANE_SOURCE_DIR) + "/Converter/frontend/tests/programs/" + name + ".ecpp",
+                   std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

@@ -24,12 +24,9 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-// The golden folder: from the source tree when CTest gives it, else from
-// the folder of this library (CTest's working directory).
+// The golden file in the source tree.
 std::string goldenPath(const std::string& name, const char* extension) {
-  const char* root = std::getenv("NORVANE_SOURCE_DIR");
-  std::string folder = root ? std::string(root) + "/Converter/frontend/tests/golden/" : "tests/golden/";
-  return folder + name + extension;
+  return std::string(NORVANE_SOURCE_DIR) + "/Converter/frontend/tests/golden/" + name + extension;
 }
 
 std::string dumpOf(const std::string& name) {

@@ -40,8 +40,7 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 fs::path corpusFolder() {
-  const char* root = std::getenv("NORVANE_SOURCE_DIR");
-  return fs::path(root ? root : "../..") / "Converter/semantics/tests/corpus";
+  return fs::path(NORVANE_SOURCE_DIR) / "Converter/semantics/tests/corpus";
 }
 
 class MutationSmoke : public SemTest {

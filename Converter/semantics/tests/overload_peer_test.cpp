@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kPeer = "tests/overload_peer";
+const fs::path kPeer = fs::path(NORVANE_SOURCE_DIR) / "Converter/semantics/tests/overload_peer";
 
 struct Row {
   std::string argument;

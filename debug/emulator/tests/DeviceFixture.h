@@ -30,8 +30,7 @@
 namespace devicetest {
 
 inline std::string SourceDir() {
-  const char* dir = std::getenv("NORVANE_SOURCE_DIR");
-  return dir != nullptr ? dir : ".";
+  return NORVANE_SOURCE_DIR;
 }
 
 inline std::vector<unsigned char> ReadFile(const std::string& path) {

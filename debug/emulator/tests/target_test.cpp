@@ -34,8 +34,7 @@ struct Program {
 };
 
 std::string SourceDir() {
-  const char* dir = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(dir != nullptr ? dir : ".") + "/debug/emulator/tests/fixtures";
+  return std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures";
 }
 
 // Builds the program in `dir`; the symbols come from the linker map.

@@ -15,8 +15,7 @@
 // The folder of the committed fixture program (main.c and util.c, large
 // model; see tests/fixtures/README.md).
 inline std::string FixtureFolder() {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/debug/engine/tests/fixtures/twomod/";
+  return std::string(NORVANE_SOURCE_DIR) + "/debug/engine/tests/fixtures/twomod/";
 }
 
 // A debug session on the simulator, started as the IDE's worker starts one;

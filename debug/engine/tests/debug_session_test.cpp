@@ -17,8 +17,7 @@
 namespace {
 
 std::string BlinkyHex() {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/samples/blinky/blinky.ihx";
+  return std::string(NORVANE_SOURCE_DIR) + "/samples/blinky/blinky.ihx";
 }
 
 TEST(DebugSession, ConstructionValuesAndTheObjectRegistration) {

@@ -88,8 +88,7 @@ TEST(EmulatorRunControl, CommandsThatStartOnABreakpointStopWhereTheyWouldWithout
 
 // The emu_ fixtures of the device's tests (sdcc programs; see their README).
 std::string EmuFixture(const std::string& name) {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/debug/emulator/tests/fixtures/emu/" + name;
+  return std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/" + name;
 }
 
 // A restore after a halt that fails over a lost link is reported, not

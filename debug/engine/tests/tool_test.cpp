@@ -144,8 +144,7 @@ TEST(PathwiseDebugTool, SourcePathsFindSourcesKeptApart) {
 }
 
 TEST(PathwiseDebugTool, HexProgramLoadsWithoutSourceLevel) {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  std::string hex = std::string(top != nullptr ? top : ".") + "/samples/blinky/blinky.ihx";
+  std::string hex = std::string(NORVANE_SOURCE_DIR) + "/samples/blinky/blinky.ihx";
   ToolRun run = Debug({"--commands", "modules; mem code:0:3; symbols", hex});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "load 21 modules 0 lines 0\ncode 0000: 02 00 06\nresult 0 (success)\n");
@@ -299,8 +298,7 @@ TEST(PathwiseDebugRun, TheSessionOnTheVirtualEmulatorEqualsSimulation) {
   // answers the link over a pseudo-terminal. The programs have an
   // interrupt-4 handler, so the serial halt mechanism has its vector:
   // stops, registers, variables, memory and stacks are those of simulation.
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  const std::string sample = std::string(top != nullptr ? top : ".") + "/samples/pulse/";
+  const std::string sample = std::string(NORVANE_SOURCE_DIR) + "/samples/pulse/";
   struct Case {
     std::string folder;
     const char* program;
@@ -329,8 +327,7 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
     std::string program;
     int status;  // the committed session breaks on a line without code, which is refused
   };
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  const std::string emuFolder = std::string(top != nullptr ? top : ".") + "/debug/emulator/tests/fixtures/emu/";
+  const std::string emuFolder = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/";
   std::string lineSteps = "next";
   for (int i = 0; i < 40; ++i) lineSteps += "; next";
   const Case cases[] = {
@@ -371,8 +368,7 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
 // loop); one on the start-up code after the reset vector too; one on the
 // MOVC's line.
 TEST(PathwiseDebugRun, ACrcOverCodeMemoryIsTheSameForEverySetOfBreakpoints) {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  const std::string program = std::string(top != nullptr ? top : ".") + "/debug/emulator/tests/fixtures/emu/emu_crc.omf";
+  const std::string program = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_crc.omf";
   const char* const sets[] = {
       "break 0xC7; go; mem data:8:2; regs",
       "break emu_crc.c:7; go; go; regs; clear emu_crc.c:7; break emu_crc.c:20; go; mem data:8:2; break 0xC7; go; "
@@ -460,8 +456,7 @@ TEST(PathwiseDebugRun, AnEmulatorThatHangsUpDuringTheStepsEndsTheSessionWithSeve
   // The emulator hardware is not here: the virtual emulator of the tests
   // closes its side of the pseudo-terminal after 6000 requests, past the
   // log-in, the programming and the start-up skip, within the steps.
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  const std::string program = std::string(top != nullptr ? top : ".") + "/samples/pulse/pulse.omf";
+  const std::string program = std::string(NORVANE_SOURCE_DIR) + "/samples/pulse/pulse.omf";
   std::string steps = "next";
   for (int i = 0; i < 60; ++i) steps += "; next";
   ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--virtual-option", "fault=hangup:12000", "--timeout", "5",
@@ -499,8 +494,7 @@ TEST(PathwiseDebugRun, AHexProgramStepsByInstructionAndStopsAtAddressBreakpoints
   // No debug records: instruction steps, address breakpoints, the stack by
   // return addresses and a step out to one; the source commands answer
   // none or an error line, and change nothing.
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  const std::string hex = std::string(top != nullptr ? top : ".") + "/samples/blinky/blinky.ihx";
+  const std::string hex = std::string(NORVANE_SOURCE_DIR) + "/samples/blinky/blinky.ihx";
   ToolRun run = Debug({"--commands",
                        "stepi; nexti; break 0x62; go; stack; line blinky.c:14; where 0x78; print ticks; break 14; "
                        "next; step; run-to 14; regs; out; clear 0x62; stepi",

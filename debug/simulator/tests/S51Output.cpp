@@ -189,7 +189,6 @@ std::string ReadTextFile(const std::string& path) {
 
 std::string FixtureDir() {
   // The source tree the build was made from, so that the tests find their
-  // fixtures from any folder; the environment may name another.
-  const char* source = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(source ? source : GLIMMER_SOURCE_DIR) + "/debug/simulator/tests/fixtures";
+  // fixtures from any folder.
+  return std::string(GLIMMER_SOURCE_DIR) + "/debug/simulator/tests/fixtures";
 }

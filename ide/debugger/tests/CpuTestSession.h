@@ -30,8 +30,7 @@ inline std::string Lower(std::string s) {
 }
 
 inline std::string SourceDir() {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return top != nullptr ? top : ".";
+  return NORVANE_SOURCE_DIR;
 }
 
 // The main frame as the windows see it; what they ask is recorded.

@@ -38,8 +38,7 @@
 namespace ide {
 
 inline std::string Source(const std::string& relative) {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/" + relative;
+  return std::string(NORVANE_SOURCE_DIR) + "/" + relative;
 }
 
 inline QString Shot(const std::string& name) {

@@ -21,6 +21,5 @@ struct QtSession {
 };
 
 inline std::string PulseProgram() {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/samples/pulse/pulse.omf";
+  return std::string(NORVANE_SOURCE_DIR) + "/samples/pulse/pulse.omf";
 }

@@ -81,7 +81,7 @@ class CpuWindowTest : public QObject {
     d.SetPCCounter(d.ResetPCCounter());
     d.PrepareLoad(0);
     QCOMPARE(d.CreateSourceLevelDebug(), EC_OK);
-    const std::string sample = std::string(std::getenv("NORVANE_SOURCE_DIR")) + "/samples/pulse/";
+    const std::string sample = std::string(NORVANE_SOURCE_DIR) + "/samples/pulse/";
     std::vector<std::string> project{sample};
     QCOMPARE(d.SLDLoadProgram((sample + "pulse.omf").c_str(), nullptr, 0, project), EC_OK);
     QCOMPARE(d.SetStartupSkip(), EC_OK);

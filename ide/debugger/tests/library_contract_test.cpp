@@ -12,8 +12,7 @@
 namespace {
 
 std::string Source(const std::string& relative) {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/" + relative;
+  return std::string(NORVANE_SOURCE_DIR) + "/" + relative;
 }
 
 struct Pulse {

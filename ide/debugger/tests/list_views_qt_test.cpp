@@ -212,7 +212,7 @@ class ListViewsTest : public QObject {
       QVERIFY(out.open(QIODevice::WriteOnly));
       out.write(text);
     }
-    QFile golden(qEnvironmentVariable("NORVANE_SOURCE_DIR") + "/ide/debugger/tests/golden/list-bars.ini");
+    QFile golden(QString(NORVANE_SOURCE_DIR) + "/ide/debugger/tests/golden/list-bars.ini");
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(text, golden.readAll());
 

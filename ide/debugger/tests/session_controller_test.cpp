@@ -29,8 +29,7 @@ namespace ide {
 namespace {
 
 std::string Source(const std::string& relative) {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/" + relative;
+  return std::string(NORVANE_SOURCE_DIR) + "/" + relative;
 }
 
 // A project folder holding pulse as its OMF-51 output "pulse" (and

@@ -259,9 +259,7 @@ class BuildCommandsTest : public QObject {
 
   void stopGivesTheEditedFilesTheirOldTextBack() {
     UseSleepingSdcc();
-    const char* source = std::getenv("NORVANE_SOURCE_DIR");
-    QVERIFY(source);
-    fs::copy(fs::path(source) / "samples/traffic", dir / "traffic");
+    fs::copy(fs::path(NORVANE_SOURCE_DIR) / "samples/traffic", dir / "traffic");
     const fs::path mainC = dir / "traffic/main.c", twin = dir / "traffic/main__temp.c";
     const std::string original = ReadAll(mainC);
     TreeIde ide(profile, debug, prompt);
@@ -298,9 +296,7 @@ class BuildCommandsTest : public QObject {
   // Settings is disabled while a build runs, and enabled again after it.
   void projectSettingsIsDisabledWhileABuildRuns() {
     UseSleepingSdcc();
-    const char* source = std::getenv("NORVANE_SOURCE_DIR");
-    QVERIFY(source);
-    fs::copy(fs::path(source) / "samples/traffic", dir / "traffic");
+    fs::copy(fs::path(NORVANE_SOURCE_DIR) / "samples/traffic", dir / "traffic");
     TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);
     CMainFrame* f = ide.frame();

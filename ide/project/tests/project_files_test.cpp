@@ -404,7 +404,7 @@ void ExpectSameRecords(const CCommonPrjSettings& a, const CCommonPrjSettings& b)
 }
 
 TEST_F(ProjectFiles, GoldenFilesAreWrittenAndReadBackByteForByte) {
-  const fs::path golden = fs::path(getenv("NORVANE_SOURCE_DIR")) / "ide/project/tests/golden";
+  const fs::path golden = fs::path(NORVANE_SOURCE_DIR) / "ide/project/tests/golden";
   struct Case {
     const char* name;
     bool every;

@@ -87,7 +87,7 @@ TEST(CommonSettings, DefaultImageValues) {
   EXPECT_EQ(loaded.includeDirs, kInc);
 
   // The committed image of a default object.
-  std::ifstream in(std::string(getenv("NORVANE_SOURCE_DIR")) + "/ide/project/tests/golden/default-image.sdcc",
+  std::ifstream in(std::string(NORVANE_SOURCE_DIR) + "/ide/project/tests/golden/default-image.sdcc",
                    std::ios::binary);
   std::vector<std::uint8_t> golden((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes, golden);

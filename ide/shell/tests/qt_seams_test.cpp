@@ -38,7 +38,7 @@ class QtSeamsTest : public QObject {
     QVERIFY(written.open(QIODevice::ReadOnly));
     QByteArray first = written.readAll();
     written.close();
-    QFile golden(qEnvironmentVariable("NORVANE_SOURCE_DIR") + "/ide/shell/tests/golden/options.ini");
+    QFile golden(QString(NORVANE_SOURCE_DIR) + "/ide/shell/tests/golden/options.ini");
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QByteArray expected = golden.readAll();
     if (qEnvironmentVariableIsSet("WRITE_GOLDEN")) {

@@ -16,8 +16,7 @@
 #include "libs/evaluate/tests/SessionStart.h"
 
 inline std::string SourceDir() {
-  const char* top = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(top != nullptr ? top : ".") + "/";
+  return std::string(NORVANE_SOURCE_DIR) + "/";
 }
 
 struct WatchSession : SimSession {

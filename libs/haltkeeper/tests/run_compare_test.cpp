@@ -15,8 +15,7 @@
 namespace {
 
 std::string Fixtures() {
-  const char* source = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(source ? source : "../..") + "/libs/haltkeeper/tests/fixtures";
+  return std::string(NORVANE_SOURCE_DIR) + "/libs/haltkeeper/tests/fixtures";
 }
 
 struct Program {

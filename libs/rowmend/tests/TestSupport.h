@@ -14,8 +14,7 @@
 namespace rowmend::test {
 
 inline std::string FixtureDir() {
-  const char* root = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(root != nullptr ? root : ".") + "/libs/rowmend/tests/fixtures/";
+  return std::string(NORVANE_SOURCE_DIR) + "/libs/rowmend/tests/fixtures/";
 }
 
 // Code symbols "C:   0000007E  _twice   tw" of an sdld map file.

@@ -15,8 +15,7 @@
 namespace fixture {
 
 inline std::string Path(const std::string& name) {
-  const char* root = std::getenv("NORVANE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/libs/unweave/tests/fixtures/" + name;
+  return std::string(NORVANE_SOURCE_DIR) + "/libs/unweave/tests/fixtures/" + name;
 }
 
 struct ListedInstruction {
