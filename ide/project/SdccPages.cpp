@@ -204,7 +204,8 @@ void CMiscSettings::OnOK(CCommonPrjSettings& s) const {
   Store(kMiscFields, *this, s);
   s.sdccDefine = OneLine(define);
   s.sdccUndefine = OneLine(undefine);
-  // The command-file box and path cannot be edited: they are kept as stored.
+  // The box is kept as stored; the path is the page's while it is editable.
+  if (CommandFileEditable()) s.sdccCommandFile = OneLine(commandFile);
 }
 
 void COptimaSettings::OnInit(const CCommonPrjSettings& s) { Load(kOptimaFields, *this, s); }

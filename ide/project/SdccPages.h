@@ -66,9 +66,12 @@ class CMiscSettings {
  public:
   void OnInit(const CCommonPrjSettings& s);
   void OnOK(CCommonPrjSettings& s) const;
-  // A file that supplies the command line would be a program the user has
-  // not seen: its box, edit and button stay disabled, whatever is stored.
-  static constexpr bool CommandFileEnabled() { return false; }
+  // The box "&Use external file as command line" is never edited here; the
+  // path and "&Browse..." are open while the stored box is checked. No
+  // build reads the file.
+  bool CommandFileEditable() const { return useCommandFile != 0; }
+  // The filter of "&Browse...".
+  static constexpr const char* kCommandFileFilter = "Text files(.txt)|*.txt|All files(*.*)|*.*||";
 
   std::string define, undefine;
   int floatReentrant = 0, intReentrant = 0, hidePedantic = 0;

@@ -234,6 +234,13 @@ CMiscSettingsPage::CMiscSettingsPage(CProjectPropertiesSheet& sheet)
   useFile_ = Check(this, 2401, "&Use external file as command line");
   file_ = Edit(this, 2402);
   browse_ = Button(this, 2403, "&Browse...");
+  connect(browse_, &QPushButton::clicked, this, [this] {
+    Handle([this] {
+      if (ILinkerFileDialogs* files = sheet_.Context().files)
+        if (std::optional<std::string> path = files->ChooseOpenFile("", CMiscSettings::kCommandFileFilter))
+          Model().miscSdcc.commandFile = *path;
+    });
+  });
   auto* pre = new QGridLayout;
   pre->addWidget(Label(this, "&Define:", define_), 0, 0);
   pre->addWidget(define_, 0, 1);
@@ -255,6 +262,7 @@ void CMiscSettingsPage::Read() {
   m.define = S(define_->text());
   m.undefine = S(undefine_->text());
   ReadChecks(checks_, m);
+  if (m.CommandFileEditable()) m.commandFile = S(file_->text());
 }
 
 void CMiscSettingsPage::Show() {
@@ -264,8 +272,9 @@ void CMiscSettingsPage::Show() {
   ShowChecks(checks_, m);
   useFile_->setChecked(m.useCommandFile);
   SetText(file_, m.commandFile);
-  for (QWidget* w : std::initializer_list<QWidget*>{useFile_, file_, browse_})
-    w->setEnabled(CMiscSettings::CommandFileEnabled());
+  useFile_->setEnabled(false);
+  file_->setEnabled(m.CommandFileEditable());
+  browse_->setEnabled(m.CommandFileEditable());
 }
 
 // ---- Optimization ----

@@ -198,7 +198,7 @@ TEST_F(OtherSdccPages, OptimizationAssemblerAndMiscellaneous) {
   S().sdccUseCommandFile = 1;
   S().sdccCommandFile = "/tmp/cmd.txt";
   sheet.Activate(CProjectSheetModel::kMiscellaneous);
-  EXPECT_FALSE(CMiscSettings::CommandFileEnabled());
+  EXPECT_TRUE(sheet.miscSdcc.CommandFileEditable());
   sheet.miscSdcc.define = "A=1\nB=2";
   sheet.miscSdcc.hidePedantic = 1;
   sheet.miscSdcc.useCommandFile = 0;

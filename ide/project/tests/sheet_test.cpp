@@ -19,8 +19,12 @@ struct Folders : IFolderChooser {
 
 struct Files : ILinkerFileDialogs {
   std::optional<std::string> answer;
+  std::vector<std::string> filters;  // of the open dialogs asked
   std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&) override { return answer; }
-  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&) override { return answer; }
+  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string& filter) override {
+    filters.push_back(filter);
+    return answer;
+  }
 };
 
 struct Documents : ISourceDocumentOpener {
@@ -198,6 +202,48 @@ class SheetTest : public QObject {
     QCOMPARE(project_.settings.sdccOptInitializedXdata, 1);
     QCOMPARE(project_.settings.sdccAsmListing, 0);
     QCOMPARE(project_.settings.sdccCodeLoc, std::string("0x0000"));
+  }
+
+  // The Miscellaneous page's command file: the box is never editable; with
+  // the stored box checked, "&Browse..." asks for a text file and its path
+  // is stored on OK (Cancel of the dialog keeps the path); unchecked, the
+  // path and the button are off and the stored path stays.
+  void miscellaneousBrowseChoosesTheCommandFile() {
+    project_.settings.toolSet = 1;
+    project_.settings.sdccUseCommandFile = 1;
+    project_.settings.sdccCommandFile = "/work/blink/old.txt";
+    files_ = Files();
+    {
+      CProjectPropertiesSheet sheet(Context());
+      sheet.show();
+      QVERIFY(sheet.SelectPage("Miscellaneous"));
+      auto* box = Find<QCheckBox>(sheet, CProjectSheetModel::kMiscellaneous, 2401);
+      auto* path = Find<QLineEdit>(sheet, CProjectSheetModel::kMiscellaneous, 2402);
+      auto* browse = Find<QPushButton>(sheet, CProjectSheetModel::kMiscellaneous, 2403);
+      QVERIFY(box->isChecked() && !box->isEnabled());
+      QVERIFY(path->isEnabled() && browse->isEnabled());
+      QCOMPARE(path->text(), QString("/work/blink/old.txt"));
+      browse->click();  // cancelled
+      QCOMPARE(path->text(), QString("/work/blink/old.txt"));
+      files_.answer = "/work/blink/cmds.txt";
+      browse->click();
+      QCOMPARE(files_.filters, (std::vector<std::string>(2, "Text files(.txt)|*.txt|All files(*.*)|*.*||")));
+      QCOMPARE(path->text(), QString("/work/blink/cmds.txt"));
+      sheet.accept();
+    }
+    QCOMPARE(project_.settings.sdccCommandFile, std::string("/work/blink/cmds.txt"));
+    QCOMPARE(project_.settings.sdccUseCommandFile, 1);
+    project_.settings.sdccUseCommandFile = 0;
+    files_.filters.clear();
+    CProjectPropertiesSheet sheet(Context());
+    sheet.show();
+    QVERIFY(sheet.SelectPage("Miscellaneous"));
+    QVERIFY(!Find<QLineEdit>(sheet, CProjectSheetModel::kMiscellaneous, 2402)->isEnabled());
+    QVERIFY(!Find<QPushButton>(sheet, CProjectSheetModel::kMiscellaneous, 2403)->isEnabled());
+    Find<QLineEdit>(sheet, CProjectSheetModel::kMiscellaneous, 2402)->setText("/elsewhere");
+    sheet.accept();
+    QCOMPARE(project_.settings.sdccCommandFile, std::string("/work/blink/cmds.txt"));
+    QVERIFY(files_.filters.empty());
   }
 
   void badXtalKeepsTheSheetOnTarget() {
