@@ -193,6 +193,10 @@ class TDebugClass : public CTarvelDevice {
   unsigned short FindSourceLine(TLineElement* line);
   int FindExactExeLine(unsigned short sourceLine, unsigned long* address);
   int IsLineExecutable(unsigned short sourceLine, unsigned short module);
+  // 1 when the module's line has code of its own start, as FindExactExeLine
+  // answers; lines that share one address each count (IsLineExecutable
+  // counts only the last of them).
+  int HasLineCode(unsigned short sourceLine, unsigned short module);
   int SetLineValue(uint32_t* address, uint32_t line, int module, int useModule) override;
   TLineElement* SLDFindLineInModule(unsigned short line, int withCode);
   // header: "#MODULE#N:" (at most 255 characters and a terminator), text:

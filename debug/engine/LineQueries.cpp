@@ -95,6 +95,12 @@ int TDebugClass::IsLineExecutable(unsigned short sourceLine, unsigned short modu
   return back == sourceLine ? 1 : 0;
 }
 
+int TDebugClass::HasLineCode(unsigned short sourceLine, unsigned short module) {
+  if (sld_ == nullptr || sld_->SetCurrentModule(module) == nullptr) return 0;
+  unsigned short listing = sld_->ConvertSource2List(sourceLine);
+  return listing != 0 && sld_->FindLineInModule(listing, 1) != nullptr ? 1 : 0;
+}
+
 int TDebugClass::SetLineValue(uint32_t* address, uint32_t line, int module, int useModule) {
   if (sld_ == nullptr || address == nullptr) return 0;
   unsigned short id = useModule != 0 ? static_cast<unsigned short>(module) : SLDCurrentModuleId();

@@ -54,9 +54,11 @@ TEST_F(LineQueries, SourceLinesOfTheCurrentModule) {
     int exact;               // FindExactExeLine
     unsigned long address;
     int executable;          // IsLineExecutable
+    int code;                // HasLineCode
   };
-  const Case cases[] = {{8, 1, 0x62, 1},  {14, 1, 0x86, 0}, {17, 1, 0x86, 1},  // 17 owns the address 14 shares
-                        {18, 1, 0x88, 1}, {4, 0, 0, 0},     {22, 0, 0, 0},  {0, 0, 0, 0}, {999, 0, 0, 0}};
+  const Case cases[] = {{8, 1, 0x62, 1, 1},  {14, 1, 0x86, 0, 1}, {17, 1, 0x86, 1, 1},  // 17 owns the address 14 shares
+                        {18, 1, 0x88, 1, 1}, {4, 0, 0, 0, 0},     {22, 0, 0, 0, 0},     {0, 0, 0, 0, 0},
+                        {999, 0, 0, 0, 0}};
   for (const Case& c : cases) {
     address = 0;
     EXPECT_EQ(debug().FindExactExeLine(c.line, &address), c.exact) << c.line;
@@ -64,6 +66,7 @@ TEST_F(LineQueries, SourceLinesOfTheCurrentModule) {
       EXPECT_EQ(address, c.address) << c.line;
     }
     EXPECT_EQ(debug().IsLineExecutable(c.line, kMain), c.executable) << c.line;
+    EXPECT_EQ(debug().HasLineCode(c.line, kMain), c.code) << c.line;
   }
   // By file name; util becomes current.
   ASSERT_EQ(debug().SLDLoadModuleFile("util.c"), EC_OK);
@@ -178,6 +181,7 @@ TEST(NoSourceLevel, EveryQueryGivesItsNothingAnswer) {
   EXPECT_EQ(debug.FindSourceLine(nullptr), 0);
   EXPECT_EQ(debug.FindExactExeLine(1, &address), 0);
   EXPECT_EQ(debug.IsLineExecutable(1, 1), 0);
+  EXPECT_EQ(debug.HasLineCode(1, 1), 0);
   EXPECT_EQ(debug.SetLineValue(&address32, 1, 1, 1), 0);
   EXPECT_EQ(debug.SLDFindLineInModule(1, 0), nullptr);
   EXPECT_EQ(debug.FormatAmbrelSourceLine(header, text, 0), EC_FAIL);

@@ -532,9 +532,8 @@ class DebugFrameTest : public QObject {
     p.start(PATHWISE_DEBUG, {"--commands", commands, "pulse"});
     QVERIFY(p.waitForFinished(30000));
     const QString printed = QString::fromUtf8(p.readAllStandardOutput());
-    // The line's address as pathwise-debug prints it; lines that share one
-    // address are one stop, marked on the last of them (the engine's rule,
-    // where a breakpoint on any of them reports the last).
+    // The line's address as pathwise-debug prints it; every such line is
+    // marked, also each of several lines that share one address.
     std::map<int, QString> addressOf;
     for (int n = 1; n <= lines; ++n) {
       const QRegularExpression withCode(QString("^line pulse\\.c:%1 (0x[0-9A-F]+)").arg(n),
@@ -543,12 +542,38 @@ class DebugFrameTest : public QObject {
       if (m.hasMatch()) addressOf[n] = m.captured(1);
     }
     int marked = 0;
+    int shared = 0;  // the first of two lines with one address
     for (int n = 1; n <= lines; ++n) {
-      const bool code = addressOf.count(n) != 0 && (addressOf.count(n + 1) == 0 || addressOf[n + 1] != addressOf[n]);
+      const bool code = addressOf.count(n) != 0;
       QVERIFY2((view->GetLineFlags(n - 1) != 0) == code, qPrintable(QString("line %1\n%2").arg(n).arg(printed)));
       marked += code ? 1 : 0;
+      if (shared == 0 && code && addressOf.count(n + 1) != 0 && addressOf[n + 1] == addressOf[n]) shared = n;
     }
     QVERIFY(marked > 5);
+    QVERIFY2(shared != 0, qPrintable(printed));
+    // F2 on either line of the pair sets the engine's breakpoint at their
+    // address; F2 again removes it.
+    ide.frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ide.frame()));
+    view->setFocus();
+    TDebugClass* engine = ide.controller().Debugger();
+    auto breakpointAddresses = [&] {
+      QStringList out;
+      for (int i = engine->GetBPLineIndx(BPKIND(0)); TLineElement* e = engine->GetLineElements(i, BPKIND(0)); ++i)
+        out << QString("0x%1").arg(e->address, 4, 16, QChar('0')).toUpper().replace("0X", "0x");
+      return out;
+    };
+    for (int n : {shared, shared + 1}) {
+      QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+      for (int i = 1; i < n; ++i) QTest::keyClick(view, Qt::Key_Down);
+      QCOMPARE(view->GetClickedLine(), n - 1);
+      QTest::keyClick(view, Qt::Key_F2);
+      QCOMPARE(breakpointAddresses(), QStringList{addressOf[n]});
+      QVERIFY(!view->GetBreakpointLines().empty());
+      QTest::keyClick(view, Qt::Key_F2);
+      QVERIFY2(breakpointAddresses().isEmpty(), qPrintable(breakpointAddresses().join(" ")));
+      QVERIFY(view->GetBreakpointLines().empty());
+    }
     QCOMPARE(view->GetLineFlags(view->GetPCLine() - 1), LF_EXECUTION);
     // Line 27 in the margin: the engine's breakpoint, read back into the marks.
     view->ScrollToLine(20);

@@ -710,7 +710,9 @@ unsigned short CDebugFrameQt::ModuleOf(const std::string& path) {
 bool CDebugFrameQt::IsLineExecutable(int line, unsigned short module) {
   TDebugClass* d = controller_.Debugger();
   if (d == nullptr || d->IsSLDExist() == 0 || line <= 0 || line > 0xFFFF) return false;
-  return d->IsLineExecutable(static_cast<unsigned short>(line), module) != 0;
+  // Every line with code is marked, also each of several lines that share
+  // one address: a breakpoint can be set on any of them.
+  return d->HasLineCode(static_cast<unsigned short>(line), module) != 0;
 }
 
 int CDebugFrameQt::PCLine(unsigned short module) {
