@@ -37,6 +37,8 @@ unsigned char Lo(uint16_t v) { return static_cast<unsigned char>(v); }
 }  // namespace
 
 CEmuEngine::CEmuEngine() : driver_(new COMDriver()) {}
+
+bool CEmuEngine::PortConnected() const { return driver_->Connected(); }
 CEmuEngine::CEmuEngine(const std::string& tracePath) : driver_(new COMDriver(tracePath)) {}
 CEmuEngine::CEmuEngine(COMDriver* driver) : driver_(driver) {}
 CEmuEngine::~CEmuEngine() { delete driver_; }

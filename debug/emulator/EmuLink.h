@@ -149,6 +149,9 @@ class CEmuEngine {
 
  private:
   unsigned char OneByteOrder(unsigned char order, unsigned long busyMs);
+  // Whether the port is still open (the driver's class is complete only in
+  // the engine's source, so the answer loop below asks through this).
+  bool PortConnected() const;
   unsigned char ReadStatusOnce(unsigned char& status);
   unsigned char ReadSpaceOnce(LOCATE space, uint16_t start, uint16_t end, unsigned char* buffer);
   // The status-polling loop of the busy and halt waits, on `bit`.
@@ -162,7 +165,7 @@ unsigned char CEmuEngine::AgreedAnswer(unsigned char* out, std::size_t n, Once o
   int silent = 0;
   for (int attempt = 0; attempt < kAnswerTries; ++attempt) {
     unsigned char result = once(answer.data());
-    if (!driver_->Connected()) return 0xFF;  // the port is closed
+    if (!PortConnected()) return 0xFF;  // the port is closed
     if (result != 0) {
       failure = result;
       previous.clear();
