@@ -473,7 +473,7 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     frame->menuBar()->setActiveAction(found);
   } else if (c.verb == "output-line") {
     // A person's double click on the line: the tab shown, the line scrolled
-    // into sight, the click at its middle.
+    // into sight, the click at its middle, no button held after it.
     COutputBar* bar = frame->OutputBar();
     int tab = -1;
     for (int t = 0; t < kOutputTabs; ++t)
@@ -495,6 +495,9 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    // The double click's second press ends in a release, as a person's does:
+    // a button left held would keep the keys typed next from the editor.
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
   } else if (c.verb == "choose-folder") {
     static CScriptFolderChooser chooser;
     chooser.folder = a0;

@@ -264,7 +264,8 @@ class ScreensTest : public QObject {
   }
 
   // A build of the sample with one undefined name: sdcc's error in the
-  // Build tab, and a double click on it opens the source at that line.
+  // Build tab, and a double click on it opens the source at that line,
+  // where typing goes on.
   void aBuildErrorLineOpensTheSourceAtItsLine() {
     QDir folder(home.filePath("blinky-error"));
     folder.removeRecursively();
@@ -285,12 +286,15 @@ class ScreensTest : public QObject {
                            "command 32800\nwait-build\nprint-output Build\nwait 200\n"
                            "screenshot " + out + "/build-error-1-build-tab.png\n"
                            "output-line Build \"blinky.c(24)\"\nwait 300\nprint-cursor\n"
-                           "screenshot " + out + "/build-error-2-source-at-line.png\n";
+                           "screenshot " + out + "/build-error-2-source-at-line.png\n"
+                           "type zz\nwait 100\nprint-cursor\n";
     Run run = Wrenfield({"--script", Script("build-error.script", script)}, home.filePath("config-build-error"));
     QVERIFY2(run.status == 0, qPrintable(run.out));
     QVERIFY2(run.out.contains("  ERROR(sdcc:20):blinky.c(24):Undefined identifier 'missing_count'\n"),
              qPrintable(run.out));
     QVERIFY2(run.out.contains("\ncursor blinky.c: line 24, column 1\n"), qPrintable(run.out));
+    // The double click leaves no button held: the keys typed after it reach the source.
+    QVERIFY2(run.out.contains("\ncursor blinky.c: line 24, column 3\n"), qPrintable(run.out));
     QVERIFY(!QFile::exists(folder.filePath("blinky.ihx")));
     for (const char* shot : {"build-error-1-build-tab.png", "build-error-2-source-at-line.png"})
       QCOMPARE(QImage(out + "/" + shot).size(), QSize(1200, 800));
