@@ -213,7 +213,7 @@ void CDebugFrameQt::InstallMenu(uint32_t menuId) {
 void CDebugFrameQt::SetDebugKeys(bool session) {
   // While debugging: F5 Go, F7 Step Into, F8 Step Over, F4 Run to cursor,
   // Alt+F2 Restart, Ctrl+Break Break, F2 Toggle; else the frame's own keys
-  // (F7 Build, Ctrl+Break Stop Build).
+  // (F10 and F7 Build, Ctrl+Break Stop Build).
   static const std::pair<uint32_t, const char*> kDebugKeys[] = {
       {32775, "F5"}, {32772, "F7"}, {32773, "F8"}, {32776, "F4"}, {32780, "Alt+F2"}, {33077, "Ctrl+Break"},
       {33088, "F2"}};

@@ -125,6 +125,22 @@ class TreeCommandsTest : public QObject {
     }
   }
 
+  // Outside a debug session F10 builds, and F7 (which the menu text and the
+  // status prompt name) too; no other command holds either key, so neither
+  // is an ambiguous shortcut that Qt would drop.
+  void theBuildKeysBelongToBuildAlone() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    QStringList holders;
+    for (QAction* a : ide.frame()->actions())
+      for (const QKeySequence& key : a->shortcuts())
+        if (key == QKeySequence("F10") || key == QKeySequence("F7"))
+          holders << QString("%1 %2").arg(key.toString()).arg(a->data().isValid() ? a->data().toUInt() : 0);
+    holders.sort();
+    QCOMPARE(holders, (QStringList{"F10 32800", "F7 32800"}));
+    QCOMPARE(ide.frame()->Action(32800)->shortcut(), QKeySequence("F10"));
+  }
+
   void expandingAGroupShowsItsOpenImageAndDoubleClickOpensSourcesOnly() {
     TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);
