@@ -12,6 +12,7 @@
 // parameter's list ends with the cast to the reference, which the binding
 // checks of the application read).
 #include <cstdlib>
+#include <deque>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/semantics/Match.h"
@@ -86,40 +87,328 @@ bool isKind(CpppTypeInfo* type, int32_t kind) { return type && type->kind == kin
 
 }  // namespace
 
+// --- the walk ---
+//
+// The rankings that follow a type's structure (a pointer's pointee, a
+// reference's referred type, a qualified type's base, a bit-field's base)
+// are walked with a work stack, so a type thousands of levels deep is
+// ranked in bounded stack. Each frame is one of the rankings below at one
+// of its steps; a finished frame leaves its record in its parent's `child`.
+// The rankings through a class (conversion functions, converting
+// constructors) start a walk of their own: they clear the flag, so such
+// walks nest at most twice.
+
+namespace {
+
+enum class Ranking { convert, convertFrom, identity, rank };
+
+struct RankFrame {
+  Ranking ranking;
+  int32_t step;
+  CpppTypeInfo* source;
+  CpppTypeInfo* target;
+  bool flag;
+  CpppMatch match;  // the record being made
+  CpppMatch child;  // the record of the frame pushed last
+  CpppMatch kept;   // classConversion: the identity ranking's record
+};
+
+class RankWalk {
+ public:
+  explicit RankWalk(CpppAst* node) : node_(node) {}
+  void run(CpppMatch& match, Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag);
+
+ private:
+  void push(Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag, const CpppMatch& start) {
+    frames_.push_back(RankFrame{ranking, 0, source, target, flag, start, CpppMatch(), CpppMatch()});
+  }
+  // Each returns true when the frame is finished.
+  bool convert(RankFrame& f);
+  bool convertFrom(RankFrame& f);
+  bool identity(RankFrame& f);
+  bool rank(RankFrame& f);
+  bool rankQualified(RankFrame& f, CpppAst_Type_Qualified* target);
+  bool rankPointer(RankFrame& f, CpppAst_Type_Pointer* target);
+  bool rankAddress(RankFrame& f, CpppAst_Type_Address* target);
+
+  CpppAst* node_;
+  std::deque<RankFrame> frames_;
+};
+
+CpppMatch withContextOf(const CpppMatch& match) {
+  CpppMatch fresh;
+  fresh.explicitConstructors = match.explicitConstructors;
+  fresh.booleanContext = match.booleanContext;
+  return fresh;
+}
+
+void RankWalk::run(CpppMatch& match, Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag) {
+  push(ranking, source, target, flag, match);
+  for (;;) {
+    // A step may push a frame: a deque keeps the frame in place.
+    RankFrame& f = frames_.back();
+    bool done = false;
+    switch (f.ranking) {
+      case Ranking::convert: done = convert(f); break;
+      case Ranking::convertFrom: done = convertFrom(f); break;
+      case Ranking::identity: done = identity(f); break;
+      case Ranking::rank: done = rank(f); break;
+    }
+    if (!done) continue;
+    CpppMatch result = f.match;
+    frames_.pop_back();
+    if (frames_.empty()) {
+      match = result;
+      return;
+    }
+    frames_.back().child = result;
+  }
+}
+
+// classConversion: the identity ranking, and when it finds none the
+// source's conversion functions against the target's ranking.
+bool RankWalk::convert(RankFrame& f) {
+  CpppMatch& match = f.match;
+  switch (f.step) {
+    case 0:
+      if (f.source == f.target) {
+        match.set(0);
+        return true;
+      }
+      f.step = 1;
+      push(Ranking::identity, f.source, f.target, f.flag, match);
+      return false;
+    case 1: {
+      match = f.child;
+      if (!match.unusable()) return true;
+      f.kept = match;
+      f.source->conversionFunctionRank(match, f.target, node_, f.flag);
+      f.step = 2;
+      push(Ranking::rank, f.source, f.target, f.flag, withContextOf(match));
+      return false;
+    }
+    default: {
+      const CpppMatch& second = f.child;
+      if (match.kind == 6 && second.kind == 6) {
+        match.set(9);
+      } else {
+        int32_t order = second.compare(match, false);
+        if (order < 0)
+          match = second;
+        else if (order == 0 && match.kind > 5 && match.kind != 10)
+          match.set(9);
+      }
+      if (f.kept.compare(match, false) < 0) match = f.kept;
+      return true;
+    }
+  }
+}
+
+// conversionFrom: the identity ranking, else the target's own.
+bool RankWalk::convertFrom(RankFrame& f) {
+  switch (f.step) {
+    case 0:
+      if (f.source == f.target) {
+        f.match.set(0);
+        return true;
+      }
+      f.step = 1;
+      push(Ranking::identity, f.source, f.target, f.flag, f.match);
+      return false;
+    case 1:
+      f.match = f.child;
+      if (!f.match.unusable()) return true;
+      f.step = 2;
+      push(Ranking::rank, f.source, f.target, f.flag, f.match);
+      return false;
+    default:
+      f.match = f.child;
+      return true;
+  }
+}
+
+// Slot 117 of a qualified or reference source; any other asks its own.
+// A reference source is read first (kind 1, the conversion to the referred
+// type), then its referred type is ranked.
+bool RankWalk::identity(RankFrame& f) {
+  CpppTypeInfo* source = f.source;
+  if (source->kind == kTypeQualified) {
+    if (f.step == 0) {
+      f.step = 1;
+      push(Ranking::identity, source->baseType, f.target, f.flag, f.match);
+      return false;
+    }
+    f.match = f.child;
+    if (!f.match.unusable()) combineKind(f.match, 2, f.target);
+    return true;
+  }
+  if (source->kind == kTypeAddress) {
+    if (f.step == 0) {
+      if (source->baseType->isFunction())
+        f.match.set(1);
+      else
+        f.match.setKind(1, 0, source->baseType);
+      f.step = 1;
+      push(Ranking::convert, source->baseType, f.target, f.flag, withContextOf(f.match));
+      return false;
+    }
+    f.match.combine(f.child);
+    return true;
+  }
+  source->identityConversionRank(f.match, f.target, node_, f.flag);
+  return true;
+}
+
+// Slot 119 asked of the target (f.target) with the source.
+bool RankWalk::rank(RankFrame& f) {
+  CpppTypeInfo* target = f.target;
+  switch (target->kind) {
+    case kTypeQualified: return rankQualified(f, static_cast<CpppAst_Type_Qualified*>(target));
+    case kTypePointer: return rankPointer(f, static_cast<CpppAst_Type_Pointer*>(target));
+    case kTypeAddress: return rankAddress(f, static_cast<CpppAst_Type_Address*>(target));
+    case kTypeBitField:
+      if (f.step == 0) {
+        f.step = 1;
+        push(Ranking::convert, f.source, target->baseType, f.flag, f.match);
+        return false;
+      }
+      f.match = f.child;
+      return true;
+    default:
+      target->conversionRank(f.match, f.source, node_, f.flag);
+      return true;
+  }
+}
+
+bool RankWalk::rankQualified(RankFrame& f, CpppAst_Type_Qualified* target) {
+  CpppMatch& match = f.match;
+  CpppTypeInfo* source = f.source;
+  CpppTypeInfo* baseType = target->baseType;
+  if (f.step == 1) {
+    match.combine(f.child);
+    bool addsQualifier =
+        (target->isConst() && !source->isConst()) || (target->isVolatile() && !source->isVolatile());
+    combineKind(match, addsQualifier ? 1 : 0, target);
+    return true;
+  }
+  if (f.step == 2) {
+    match = f.child;
+    combineKind(match, 2, target);
+    return true;
+  }
+  if (source->kind == kTypeQualified) {
+    // A scalar made into a class object is read as a value: its own const
+    // and volatile say nothing of the object made (a volatile register
+    // passes to a "const F &" through F(int)).
+    const bool scalarToClass = baseType->isClassOrUnion() && !source->baseType->isClassOrUnion();
+    if (!scalarToClass && ((!target->isConst() && source->isConst()) || (!target->isVolatile() && source->isVolatile()))) {
+      match.set(10);
+      return true;
+    }
+    match.set(0);
+    // A source converted to a class by one of its constructors keeps its
+    // qualifiers: a const object never reaches a constructor's plain
+    // reference parameter.
+    CpppTypeInfo* from = baseType->isClassOrUnion() && source->baseType != baseType ? source : source->baseType;
+    f.step = 1;
+    push(Ranking::convert, from, baseType, f.flag, withContextOf(match));
+    return false;
+  }
+  if (!target->isClassOrUnion() && source->isClassOrUnion()) {
+    match.set(10);
+    return true;
+  }
+  f.step = 2;
+  push(Ranking::convertFrom, source, baseType, f.flag, match);
+  return false;
+}
+
+bool RankWalk::rankPointer(RankFrame& f, CpppAst_Type_Pointer* target) {
+  CpppMatch& match = f.match;
+  CpppTypeInfo* s = f.source->stripRefAndQual();
+  CpppTypeInfo* pointee = target->baseType;
+  if (f.step != 0) {
+    const CpppMatch& inner = f.child;
+    int32_t k = pointeeKind(inner, 10);
+    if (k != 10) {
+      match.setKind(k, 0, target);
+    } else if (f.step == 2) {
+      if (s->kind == kTypeStaticMemberFunction && pointee->typeFunctionMatch(s)) match.set(0);
+    } else if (f.step == 3) {
+      CpppTypeInfo* from = s->baseType;
+      if (from->isClass() && pointee->isClass() && inner.kind != 9) {
+        int32_t distance = from->baseClassDistance(pointee);
+        if (distance != 0) match.setKind(4, std::abs(distance), target);
+      }
+    }
+    return true;
+  }
+  match.set(10);
+  if (f.source->isNullConstant()) {
+    match.setKind(4, 0, target);
+    return true;
+  }
+  // A pointer conversion never drops the pointee's const or volatile: a
+  // "char const *" goes to "void const *", never to "void *" or "char *".
+  // (An array keeps the older rule, under which a string literal still
+  // passes to a "char *".)
+  if (s->isPointer()) {
+    CpppTypeInfo* from = s->baseType;
+    if (!from->isFunction() && ((from->isConst() && !pointee->isConst()) || (from->isVolatile() && !pointee->isVolatile())))
+      return true;
+  }
+  if (pointee->basicKind() == kTypeVoid && (s->isPointer() || s->isArray() || s->isFunction())) {
+    match.setKind(5, 0, target);
+    return true;
+  }
+  if ((s->isArray() || (s->isPointer() && !target->isFunctionPointer())) && arrayBoundsDiffer(s->baseType, pointee))
+    return true;
+  CpppTypeInfo* inner = nullptr;
+  if (s->isArray()) {
+    f.step = 1;
+    inner = s->baseType;
+  } else if (s->kind == kTypeFunction || s->kind == kTypeStaticMemberFunction) {
+    f.step = 2;
+    inner = s;
+  } else if (s->isPointer() && !target->isFunctionPointer()) {
+    f.step = 3;
+    inner = s->baseType;
+  } else {
+    if (target->isFunctionPointer() && s->isFunctionPointer() && s->baseType == pointee) match.set(0);
+    return true;
+  }
+  push(Ranking::convert, inner, pointee, false, CpppMatch());
+  return false;
+}
+
+bool RankWalk::rankAddress(RankFrame& f, CpppAst_Type_Address* target) {
+  if (f.step == 1) {
+    f.match = f.child;
+    combineKind(f.match, 1, target);
+    return true;
+  }
+  if (isKind(f.source, kTypeClass) && isKind(target->baseType, kTypeClass)) {
+    int32_t distance = f.source->baseClassDistance(target->baseType);
+    if (distance != 0) {
+      f.match.setKind(4, std::abs(distance), target);
+      return true;
+    }
+  }
+  f.step = 1;
+  push(Ranking::convertFrom, f.source, target->baseType, f.flag, f.match);
+  return false;
+}
+
+}  // namespace
+
 // --- the entry points ---
 
 void CpppTypeInfo::classConversion(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
-  if (this == target) {
-    match.set(0);
-    return;
-  }
-  identityConversionRank(match, target, node, flag);
-  if (!match.unusable()) return;
-  CpppMatch kept = match;
-  conversionFunctionRank(match, target, node, flag);
-  CpppMatch second;
-  second.explicitConstructors = match.explicitConstructors;
-  second.booleanContext = match.booleanContext;
-  target->conversionRank(second, this, node, flag);
-  if (match.kind == 6 && second.kind == 6) {
-    match.set(9);
-  } else {
-    int32_t order = second.compare(match, false);
-    if (order < 0)
-      match = second;
-    else if (order == 0 && match.kind > 5 && match.kind != 10)
-      match.set(9);
-  }
-  if (kept.compare(match, false) < 0) match = kept;
+  RankWalk(node).run(match, Ranking::convert, this, target, flag);
 }
 
 void CpppTypeInfo::conversionFrom(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
-  if (source == this) {
-    match.set(0);
-    return;
-  }
-  source->identityConversionRank(match, this, node, flag);
-  if (match.unusable()) conversionRank(match, source, node, flag);
+  RankWalk(node).run(match, Ranking::convertFrom, source, this, flag);
 }
 
 // --- slot 117: the source's identity ranking ---
@@ -131,22 +420,11 @@ void CpppAst_Type_Primitive::identityConversionRank(CpppMatch& match, CpppTypeIn
 }
 
 void CpppAst_Type_Qualified::identityConversionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
-  baseType->identityConversionRank(match, target, node, flag);
-  if (!match.unusable()) combineKind(match, 2, target);
+  RankWalk(node).run(match, Ranking::identity, this, target, flag);
 }
 
-// A reference source is read first (kind 1, the conversion to the referred
-// type), then its referred type is ranked.
 void CpppAst_Type_Address::identityConversionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
-  if (baseType->isFunction())
-    match.set(1);
-  else
-    match.setKind(1, 0, baseType);
-  CpppMatch referred;
-  referred.explicitConstructors = match.explicitConstructors;
-  referred.booleanContext = match.booleanContext;
-  baseType->classConversion(referred, target, node, flag);
-  match.combine(referred);
+  RankWalk(node).run(match, Ranking::identity, this, target, flag);
 }
 
 // --- slot 118: the source's conversion functions ---
@@ -289,94 +567,15 @@ void CpppAst_Type_Primitive::conversionRank(CpppMatch& match, CpppTypeInfo* sour
 }
 
 void CpppAst_Type_Qualified::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
-  if (source->kind == kTypeQualified) {
-    // A scalar made into a class object is read as a value: its own const
-    // and volatile say nothing of the object made (a volatile register
-    // passes to a "const F &" through F(int)).
-    const bool scalarToClass = baseType->isClassOrUnion() && !source->baseType->isClassOrUnion();
-    if (!scalarToClass && ((!isConst() && source->isConst()) || (!isVolatile() && source->isVolatile()))) {
-      match.set(10);
-      return;
-    }
-    match.set(0);
-    CpppMatch base;
-    base.explicitConstructors = match.explicitConstructors;
-    base.booleanContext = match.booleanContext;
-    // A source converted to a class by one of its constructors keeps its
-    // qualifiers: a const object never reaches a constructor's plain
-    // reference parameter.
-    CpppTypeInfo* from = baseType->isClassOrUnion() && source->baseType != baseType ? source : source->baseType;
-    from->classConversion(base, baseType, node, flag);
-    match.combine(base);
-    bool addsQualifier = (isConst() && !source->isConst()) || (isVolatile() && !source->isVolatile());
-    combineKind(match, addsQualifier ? 1 : 0, this);
-    return;
-  }
-  if (!isClassOrUnion() && source->isClassOrUnion()) {
-    match.set(10);
-    return;
-  }
-  baseType->conversionFrom(match, source, node, flag);
-  combineKind(match, 2, this);
+  RankWalk(node).run(match, Ranking::rank, source, this, flag);
 }
 
 void CpppAst_Type_BitField::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
-  source->classConversion(match, baseType, node, flag);
+  RankWalk(node).run(match, Ranking::rank, source, this, flag);
 }
 
-void CpppAst_Type_Pointer::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool) {
-  CpppTypeInfo* s = source->stripRefAndQual();
-  CpppTypeInfo* pointee = baseType;
-  match.set(10);
-  if (source->isNullConstant()) {
-    match.setKind(4, 0, this);
-    return;
-  }
-  // A pointer conversion never drops the pointee's const or volatile: a
-  // "char const *" goes to "void const *", never to "void *" or "char *".
-  // (An array keeps the older rule, under which a string literal still
-  // passes to a "char *".)
-  if (s->isPointer()) {
-    CpppTypeInfo* from = s->baseType;
-    if (!from->isFunction() && ((from->isConst() && !pointee->isConst()) || (from->isVolatile() && !pointee->isVolatile())))
-      return;
-  }
-  if (pointee->basicKind() == kTypeVoid && (s->isPointer() || s->isArray() || s->isFunction())) {
-    match.setKind(5, 0, this);
-    return;
-  }
-  CpppMatch inner;
-  if ((s->isArray() || (s->isPointer() && !isFunctionPointer())) && arrayBoundsDiffer(s->baseType, pointee)) return;
-  if (s->isArray()) {
-    s->baseType->classConversion(inner, pointee, node, false);
-    int32_t k = pointeeKind(inner, 10);
-    if (k != 10) match.setKind(k, 0, this);
-    return;
-  }
-  if (s->kind == kTypeFunction || s->kind == kTypeStaticMemberFunction) {
-    s->classConversion(inner, pointee, node, false);
-    int32_t k = pointeeKind(inner, 10);
-    if (k != 10)
-      match.setKind(k, 0, this);
-    else if (s->kind == kTypeStaticMemberFunction && pointee->typeFunctionMatch(s))
-      match.set(0);
-    return;
-  }
-  if (s->isPointer() && !isFunctionPointer()) {
-    CpppTypeInfo* from = s->baseType;
-    from->classConversion(inner, pointee, node, false);
-    int32_t k = pointeeKind(inner, 10);
-    if (k != 10) {
-      match.setKind(k, 0, this);
-      return;
-    }
-    if (from->isClass() && pointee->isClass() && inner.kind != 9) {
-      int32_t distance = from->baseClassDistance(pointee);
-      if (distance != 0) match.setKind(4, std::abs(distance), this);
-    }
-    return;
-  }
-  if (isFunctionPointer() && s->isFunctionPointer() && s->baseType == pointee) match.set(0);
+void CpppAst_Type_Pointer::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
+  RankWalk(node).run(match, Ranking::rank, source, this, flag);
 }
 
 // A member pointer of another signature or type would call the function
@@ -415,15 +614,7 @@ void CpppAst_Type_MemberPointer::conversionRank(CpppMatch& match, CpppTypeInfo* 
 }
 
 void CpppAst_Type_Address::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
-  if (isKind(source, kTypeClass) && isKind(baseType, kTypeClass)) {
-    int32_t distance = source->baseClassDistance(baseType);
-    if (distance != 0) {
-      match.setKind(4, std::abs(distance), this);
-      return;
-    }
-  }
-  baseType->conversionFrom(match, source, node, flag);
-  combineKind(match, 1, this);
+  RankWalk(node).run(match, Ranking::rank, source, this, flag);
 }
 
 void CpppAst_Type_Function::conversionRank(CpppMatch& match, CpppTypeInfo* source, CpppAst*, bool) {

@@ -67,10 +67,9 @@ enum CpppTypeKind : int32_t {
 
 // The deepest type a declaration may build (levels of pointers, references,
 // arrays, qualifiers and function types): far beyond real declarations, and
-// shallow enough for the walks that still take a call per level (the
-// conversion ranking, the C declarator) to stay within a small stack: 4 096
-// levels converted from one pointer type to another took 8 MB of the main
-// thread's stack in the sanitizer tree without running out.
+// shallow enough for the walks that still take a call per level (the C
+// declarator) to stay within a small stack. The conversion ranking walks a
+// work stack and does not depend on it.
 constexpr int32_t kMaxTypeDepth = 4096;
 
 class CpppTypeInfo : public CpppAst {
