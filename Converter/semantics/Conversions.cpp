@@ -12,7 +12,7 @@
 // parameter's list ends with the cast to the reference, which the binding
 // checks of the application read).
 #include <cstdlib>
-#include <deque>
+#include <vector>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/semantics/Match.h"
@@ -100,14 +100,30 @@ bool isKind(CpppTypeInfo* type, int32_t kind) { return type && type->kind == kin
 
 namespace {
 
+// The end of classConversion: the better of the source's conversion
+// functions (match) and the target's ranking (second), unless the identity
+// ranking (kept) is better still.
+void chooseConversion(CpppMatch& match, const CpppMatch& second, const CpppMatch& kept) {
+  if (match.kind == 6 && second.kind == 6) {
+    match.set(9);
+  } else {
+    int32_t order = second.compare(match, false);
+    if (order < 0)
+      match = second;
+    else if (order == 0 && match.kind > 5 && match.kind != 10)
+      match.set(9);
+  }
+  if (kept.compare(match, false) < 0) match = kept;
+}
+
 enum class Ranking { convert, convertFrom, identity, rank };
 
 struct RankFrame {
-  Ranking ranking;
-  int32_t step;
-  CpppTypeInfo* source;
-  CpppTypeInfo* target;
-  bool flag;
+  Ranking ranking = Ranking::convert;
+  int32_t step = 0;
+  CpppTypeInfo* source = nullptr;
+  CpppTypeInfo* target = nullptr;
+  bool flag = false;
   CpppMatch match;  // the record being made
   CpppMatch child;  // the record of the frame pushed last
   CpppMatch kept;   // classConversion: the identity ranking's record
@@ -119,9 +135,31 @@ class RankWalk {
   void run(CpppMatch& match, Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag);
 
  private:
+  // A step that pushes returns at once: the frame it ran on may have moved.
+  // A ranking with no level below it to walk is made at once, into the
+  // pushing frame's child, and that frame runs again.
   void push(Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag, const CpppMatch& start) {
+    if ((ranking == Ranking::convert || ranking == Ranking::convertFrom) && !walkedBelow(source, target)) {
+      CpppMatch& child = top().child;
+      child = start;
+      if (ranking == Ranking::convert)
+        source->classConversion(child, target, node_, flag);
+      else
+        target->conversionFrom(child, source, node_, flag);
+      return;
+    }
     frames_.push_back(RankFrame{ranking, 0, source, target, flag, start, CpppMatch(), CpppMatch()});
   }
+  // Whether ranking source to target takes a step to a level below: the
+  // identity ranking of a qualified or reference source, the ranking of a
+  // qualified, pointer, reference or bit-field target.
+  static bool walkedBelow(CpppTypeInfo* source, CpppTypeInfo* target) {
+    int32_t s = source->kind;
+    int32_t t = target->kind;
+    return s == kTypeQualified || s == kTypeAddress || t == kTypeQualified || t == kTypePointer ||
+           t == kTypeAddress || t == kTypeBitField;
+  }
+  RankFrame& top() { return frames_.empty() ? root_ : frames_.back(); }
   // Each returns true when the frame is finished.
   bool convert(RankFrame& f);
   bool convertFrom(RankFrame& f);
@@ -132,7 +170,8 @@ class RankWalk {
   bool rankAddress(RankFrame& f, CpppAst_Type_Address* target);
 
   CpppAst* node_;
-  std::deque<RankFrame> frames_;
+  RankFrame root_;
+  std::vector<RankFrame> frames_;  // above the root
 };
 
 CpppMatch withContextOf(const CpppMatch& match) {
@@ -143,10 +182,9 @@ CpppMatch withContextOf(const CpppMatch& match) {
 }
 
 void RankWalk::run(CpppMatch& match, Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag) {
-  push(ranking, source, target, flag, match);
+  root_ = RankFrame{ranking, 0, source, target, flag, match, CpppMatch(), CpppMatch()};
   for (;;) {
-    // A step may push a frame: a deque keeps the frame in place.
-    RankFrame& f = frames_.back();
+    RankFrame& f = top();
     bool done = false;
     switch (f.ranking) {
       case Ranking::convert: done = convert(f); break;
@@ -155,13 +193,13 @@ void RankWalk::run(CpppMatch& match, Ranking ranking, CpppTypeInfo* source, Cppp
       case Ranking::rank: done = rank(f); break;
     }
     if (!done) continue;
-    CpppMatch result = f.match;
-    frames_.pop_back();
     if (frames_.empty()) {
-      match = result;
+      match = root_.match;
       return;
     }
-    frames_.back().child = result;
+    CpppMatch result = f.match;
+    frames_.pop_back();
+    top().child = result;
   }
 }
 
@@ -187,20 +225,9 @@ bool RankWalk::convert(RankFrame& f) {
       push(Ranking::rank, f.source, f.target, f.flag, withContextOf(match));
       return false;
     }
-    default: {
-      const CpppMatch& second = f.child;
-      if (match.kind == 6 && second.kind == 6) {
-        match.set(9);
-      } else {
-        int32_t order = second.compare(match, false);
-        if (order < 0)
-          match = second;
-        else if (order == 0 && match.kind > 5 && match.kind != 10)
-          match.set(9);
-      }
-      if (f.kept.compare(match, false) < 0) match = f.kept;
+    default:
+      chooseConversion(match, f.child, f.kept);
       return true;
-    }
   }
 }
 
@@ -403,12 +430,29 @@ bool RankWalk::rankAddress(RankFrame& f, CpppAst_Type_Address* target) {
 
 // --- the entry points ---
 
+// The entry points ask the slots themselves: a slot of a pointer,
+// reference, qualified or bit-field type walks all the levels below it.
 void CpppTypeInfo::classConversion(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
-  RankWalk(node).run(match, Ranking::convert, this, target, flag);
+  if (this == target) {
+    match.set(0);
+    return;
+  }
+  identityConversionRank(match, target, node, flag);
+  if (!match.unusable()) return;
+  CpppMatch kept = match;
+  conversionFunctionRank(match, target, node, flag);
+  CpppMatch second = withContextOf(match);
+  target->conversionRank(second, this, node, flag);
+  chooseConversion(match, second, kept);
 }
 
 void CpppTypeInfo::conversionFrom(CpppMatch& match, CpppTypeInfo* source, CpppAst* node, bool flag) {
-  RankWalk(node).run(match, Ranking::convertFrom, source, this, flag);
+  if (source == this) {
+    match.set(0);
+    return;
+  }
+  source->identityConversionRank(match, this, node, flag);
+  if (match.unusable()) conversionRank(match, source, node, flag);
 }
 
 // --- slot 117: the source's identity ranking ---
