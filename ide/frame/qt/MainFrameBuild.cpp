@@ -57,11 +57,18 @@ void CMainFrame::ClearBuildOutput() { output_->Window().ClearTab(0); }
 int CMainFrame::FindProjectFileId(const std::string& path) const {
   CPrjInfo* record = app_.Project().ProjectRecord();
   if (!record || !IsProjectOpen()) return -1;
+  // The first record of the same name and extension (any case); of
+  // several such records (util.c in two folders) the one at this path.
   const std::string folder = record->GetProjectFolder();
   const std::string wanted = NormalPath(path, folder);
-  for (const CFileInfo& file : record->files)
+  const std::string name = NameAndExtension(path);
+  int first = -1;
+  for (const CFileInfo& file : record->files) {
+    if (strcasecmp(NameAndExtension(file.GetPath()).c_str(), name.c_str()) != 0) continue;
     if (NormalPath(file.GetPath(), folder) == wanted) return file.GetId();
-  return -1;
+    if (first < 0) first = file.GetId();
+  }
+  return first;
 }
 
 void CMainFrame::RegisterBuildCommands() {

@@ -141,6 +141,29 @@ class TreeCommandsTest : public QObject {
     QCOMPARE(ide.frame()->Action(32800)->shortcut(), QKeySequence("F10"));
   }
 
+  // The frame finds a project file's record by name and extension, in any
+  // case; of two records of one name the one at the path asked.
+  void theFramesFileIdGoesByNameAndExtension() {
+    fs::create_directories(dir / "lib");
+    std::ofstream(dir / "lib" / "main.c") << "void helper(void) {}\n";
+    std::ofstream(uv2, std::ios::binary)
+        << "Target (Timer), 0x0000 // Tools: 'MCS-51'\r\nGroup (Source Files)\r\n"
+           "File 1,1,<.\\main.c><main.c>\r\nFile 1,1,<.\\uart.c><uart.c>\r\n"
+           "File 1,1,<" + (dir / "lib" / "main.c").string() + "><main.c>\r\n";
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    QVERIFY(ide.app->OpenProject(uv2));
+    const struct {
+      std::string path;
+      int id;
+    } cases[] = {{(dir / "main.c").string(), 0},       {(dir / "lib" / "main.c").string(), 2},
+                 {(dir / "UART.C").string(), 1},       {"/elsewhere/uart.c", 1},
+                 {(dir / "other.c").string(), -1},     {(dir / "main.cpp").string(), -1}};
+    for (const auto& c : cases) QVERIFY2(ide.frame()->FindProjectFileId(c.path) == c.id, c.path.c_str());
+    QVERIFY(ide.app->Project().CloseProject());
+    QCOMPARE(ide.frame()->FindProjectFileId((dir / "main.c").string()), -1);
+  }
+
   void expandingAGroupShowsItsOpenImageAndDoubleClickOpensSourcesOnly() {
     TreeIde ide(profile, debug, prompt);
     QVERIFY(ide.ok);
