@@ -411,6 +411,9 @@ class DebugWindowsFrameTest : public QObject {
     QVERIFY(printed.contains(QString("\npc\tC:%1   ").arg(regs.captured(2))));
     QVERIFY2(printed.contains("windows (2)\npulse\t" + QString::fromStdString(folder.path) + "pulse.c\n80C31\tactive\n"),
              qPrintable(printed));
+    // The value typed into the watch's row reaches the target: the row reads it back.
+    QVERIFY(level.captured(1) != "0x5A");
+    QVERIFY2(printed.endsWith("bar Watch 1 (1 rows)\nlevel\t0x5A\n"), qPrintable(printed));
   }
 
   // The debug View menu keeps its order: "&Memory" (one item with the

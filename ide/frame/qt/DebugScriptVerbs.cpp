@@ -2,14 +2,21 @@
 #include "ide/frame/qt/DebugScriptVerbs.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <cstdlib>
 #include <vector>
 
 #include "ide/debugger/qt/CpuView.h"
 #include "ide/debugger/qt/DebugBar.h"
 #include "ide/debugger/qt/DebugBars.h"
+#include "ide/debugger/qt/DebugListViews.h"
 #include "ide/editor/ChildFrame.h"
 #include "ide/editor/SampleView.h"
 #include "ide/frame/qt/MainFrame.h"
@@ -83,10 +90,11 @@ void AddDebugScriptVerbs(CScriptParser& parser) {
   parser.AddVerb("print-bar", 1, 1, true);
   parser.AddVerb("print-windows", 0, 0);
   parser.AddVerb("watch-add", 1, 1, true);
+  parser.AddVerb("watch-set", 2, 2);
 }
 
 bool IsDebugScriptVerb(const std::string& verb) {
-  return verb == "print-bar" || verb == "print-windows" || verb == "watch-add";
+  return verb == "print-bar" || verb == "print-windows" || verb == "watch-add" || verb == "watch-set";
 }
 
 bool RunDebugScriptVerb(CMainFrame& frame, const ScriptCommand& c, std::ostream& out, std::string& error) {
@@ -124,6 +132,31 @@ bool RunDebugScriptVerb(CMainFrame& frame, const ScriptCommand& c, std::ostream&
     CWatchBarWidget* watch = frame.findChild<CWatchBarWidget*>();
     if (watch == nullptr) return error = "watch-add: no watch bar (no debug session yet)", false;
     watch->AddWatch(a0);
+    return true;
+  }
+  if (c.verb == "watch-set") {
+    CWatchBarWidget* watch = frame.findChild<CWatchBarWidget*>();
+    if (watch == nullptr) return error = "watch-set: no watch bar (no debug session yet)", false;
+    CWatchListView& view = watch->View(watch->Bar().ActiveTab());
+    const int row = std::atoi(a0.c_str());  // from 1, as print-bar lists the rows
+    if (row < 1 || row > view.model()->rowCount()) return error = "watch-set " + a0 + ": no such row", false;
+    // A person's double click on the row's value, then the value typed into
+    // "Enter new value" and Enter.
+    const QModelIndex index = view.model()->index(row - 1, 1);
+    view.scrollTo(index);
+    QApplication::processEvents();
+    const QPoint at = view.visualRect(index).center();
+    const QString value = QString::fromStdString(c.args[1]);
+    QTimer::singleShot(0, [value] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QLineEdit* text = dialog != nullptr ? dialog->findChild<QLineEdit*>("2453") : nullptr;
+      if (text == nullptr) return;
+      text->selectAll();
+      QTest::keyClicks(text, value);
+      QTest::keyClick(text, Qt::Key_Return);
+    });
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
     return true;
   }
   return error = c.verb + ": not a debug verb", false;

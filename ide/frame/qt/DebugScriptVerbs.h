@@ -1,8 +1,9 @@
 // The script verbs that show the debug windows as text: `print-bar NAME`
 // (a bar, a tab of a bar or the CPU window: "bar NAME (N rows)", then one
 // row a line, its columns separated by a tab), `print-windows` (the MDI
-// windows: title, path, "active") and `watch-add TEXT` (a watch in the
-// watch bar's list in front, as typed).
+// windows: title, path, "active"), `watch-add TEXT` (a watch in the
+// watch bar's list in front, as typed) and `watch-set ROW VALUE` (row ROW
+// of that list, from 1, given VALUE as typed into its value's entry).
 #pragma once
 
 #include <ostream>
