@@ -484,10 +484,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
       if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), core)) Peripherals(opcode, chip);
       quiet = QuietTailState(plan);
     }
-    if (trace != nullptr) {
-      trace(*this, at);
-      quiet = QuietTailState(plan);
-    }
+    if (trace != nullptr) trace(*this, at);
     ++done;
   }
   // The last instruction run, for the response time of a request it made

@@ -57,7 +57,8 @@ class TSimProtocol : public TSimStep {
   // `stops` (a bitmap of 65536 bits, null for none), a latched access error
   // or the end of the run. The poll runs only when an SFR it reads has been
   // written since it last found no request. `trace`, when given, is called
-  // after each instruction with its PC, as SimStepTraced calls its trace.
+  // after each instruction with its PC, as SimStepTraced calls its trace;
+  // it records and leaves the simulator's state as it is.
   using FastTrace = void (*)(TSimProtocol& simulator, uint32_t stepped);
   void AttachDirectView(TDirectView* view);
   void DetachDirectView() { directView = nullptr; }
