@@ -385,6 +385,43 @@ class FrameTest : public QObject {
     QCOMPARE(panes(), QString("|"));
   }
 
+  // Bytes that are no text open, move, edit and save as any file: the
+  // cursor walks the line, a typed character lands at the end and the
+  // saved file is every byte loaded and that character. The long line is
+  // 1 MB of two-byte characters (the editor's bound under the sanitizers;
+  // 10 MB runs the same path, only longer).
+  void filesOfBytesThatAreNoTextEditAndSaveWhole() {
+    std::string twoByte;
+    for (int i = 0; i < 500000; ++i) twoByte += "\xC3\xA9";
+    const struct {
+      const char* name;
+      std::string bytes;
+    } cases[] = {
+        {"NUL bytes", std::string(4096, '\0')},
+        {"NUL bytes in lines", std::string("a\0b\n\0\0\n", 7) + std::string(3, '\0')},
+        {"invalid UTF-8", "\xFF\xFE\x80 lone\xC3 cut\xE2\x82 over\xC0\xAF\xED\xA0\x80 end\xF0\x9F\x98"},
+        {"long line of two-byte characters", twoByte},
+    };
+    for (const auto& c : cases) {
+      TempFolder dir;
+      Ide ide(profile, project, debug, prompt);
+      const std::string path = dir.Write("bytes.c", c.bytes);
+      auto* doc = static_cast<CSampleDoc*>(ide.app->OpenDocumentFile(path));
+      QVERIFY2(doc != nullptr, c.name);
+      auto* view = CChildFrame::ActiveViewOf(ide.frame()->MdiArea()->activeSubWindow()->widget());
+      QVERIFY2(view != nullptr, c.name);
+      QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+      for (Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_End, Qt::Key_Left, Qt::Key_Right})
+        QTest::keyClick(view, key);
+      QTest::keyClicks(view, "x");
+      QVERIFY2(doc->IsModified(), c.name);
+      QVERIFY(ide.frame()->ExecuteCommand(ID_FILE_SAVE));
+      QVERIFY2(!doc->IsModified(), c.name);
+      QVERIFY2(TempFolder::Read(path) == c.bytes + "x", c.name);
+      ide.app->OnCloseAll();
+    }
+  }
+
   // The source window is a splitter frame titled before the last dot; its
   // panes' context menu without a session is 4135; Save As asks with the
   // file dialog of the source types and writes the chosen type's extension.
