@@ -203,3 +203,37 @@ TEST(ViewFind, RepeatedFindVisitsWhatGrepFinds) {
     EXPECT_TRUE(got == expected) << needle;
   }
 }
+
+// Patterns of 40 000 characters: a literal is found or missed in every
+// mode; as a regular expression its program passes the size bound and it
+// is refused, and so are groups nested that deep and a run of optional
+// characters, each with its error, in bounded time and without a crash.
+TEST(ViewFind, PatternsOfFortyThousandCharacters) {
+  const std::string needle(40000, 'a');
+  const std::string nearMiss = std::string(39999, 'a') + "b";
+  TestView view({"x " + nearMiss, "y " + needle + " z"});
+  for (uint32_t mode : {0u, FIND_MATCH_CASE, FIND_WHOLE_WORD, FIND_MATCH_CASE | FIND_WHOLE_WORD}) {
+    Found f = Find(view, needle, {0, 0}, mode, false);
+    EXPECT_EQ(f.length, 40000) << mode;
+    EXPECT_EQ(f.pos, (CTextPos{2, 1})) << mode;
+    EXPECT_EQ(Find(view, needle, {0, 1}, mode | FIND_DIRECTION_UP, false).length, -1) << mode;
+    EXPECT_EQ(Find(view, needle + "b", {0, 0}, mode, true).length, -1) << mode;
+  }
+  std::string optional;
+  for (int i = 0; i < 20000; ++i) optional += "a?";
+  const struct {
+    const char* name;
+    std::string pattern;
+    int error;
+  } refused[] = {
+      {"a literal", needle, REGEXP_TOO_BIG},
+      {"nested groups", std::string(20000, '(') + "a" + std::string(20000, ')'), REGEXP_TOO_MANY_GROUPS},
+      {"optional characters", optional, REGEXP_TOO_BIG},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    for (bool ignoreCase : {false, true}) EXPECT_EQ(CRegExp(c.pattern.c_str(), ignoreCase).ErrorCode(), c.error);
+    for (uint32_t mode : {FIND_REGEXP, FIND_REGEXP | FIND_WHOLE_WORD, FIND_REGEXP | FIND_DIRECTION_UP})
+      EXPECT_EQ(Find(view, c.pattern, {0, 0}, mode, true).length, -1) << mode;
+  }
+}
