@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ide/editor/SampleDoc.h"
 #include "ide/shell/core/Document.h"
@@ -212,6 +214,43 @@ TEST(Documents, ASaveAsksBeforeWritingToAnotherFileThanTheOneOpened) {
       EXPECT_TRUE(doc->DoSave(next));
       EXPECT_TRUE(next.Records().empty());
     }
+  }
+}
+
+// A folder made where the open file was: Save writes nothing, the folder
+// stays, the document keeps its text and stays modified, and the user is
+// told; a later save after the folder went writes the text.
+TEST(Documents, ASaveOntoAFolderThatReplacedTheFileKeepsTheText) {
+  for (PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+    TempFolder dir;
+    std::string path = dir.Write("a.c", "mine\n");
+    Templates t;
+    auto* doc = static_cast<CSampleDoc*>(t.manager.OpenDocumentFile(*t.source, path));
+    ASSERT_NE(doc, nullptr);
+    doc->SetText("edited\n");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    dir.Write("a.c/inside.txt", "kept\n");
+    CScriptedPrompt prompt;
+    prompt.QueueAnswer(answer);
+    EXPECT_FALSE(doc->DoSave(prompt));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->Text(), "edited\n");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(TempFolder::Read(dir.File("a.c/inside.txt")), "kept\n");
+    // The question of a replaced file; with Yes, the refused write's reason.
+    std::vector<std::string> told;
+    for (const auto& r : prompt.Records()) told.push_back(r.request.text);
+    std::vector<std::string> expected = {path + " is no longer the file that was opened: it was replaced, or a link "
+                                                "now leads to another file.\n\nSave the document there all the same?"};
+    if (answer == PromptAnswer::Yes) expected.push_back("Cannot save " + path + ": cannot replace " + path + ": Is a directory.");
+    EXPECT_EQ(told, expected);
+    std::filesystem::remove_all(path);
+    CScriptedPrompt next;
+    next.QueueAnswer(PromptAnswer::Yes);
+    EXPECT_TRUE(doc->DoSave(next));
+    EXPECT_EQ(TempFolder::Read(path), "edited\n");
+    EXPECT_FALSE(doc->IsModified());
   }
 }
 
