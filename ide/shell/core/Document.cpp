@@ -28,12 +28,14 @@ void CDocument::RememberDiskState() {
   diskFile_ = !path_.empty() && stat(path_.c_str(), &st) == 0;
   diskDevice_ = diskFile_ ? uint64_t(st.st_dev) : 0;
   diskInode_ = diskFile_ ? uint64_t(st.st_ino) : 0;
+  diskType_ = diskFile_ ? unsigned(st.st_mode & S_IFMT) : 0;
 }
 
 bool CDocument::ConfirmSameFile(IPrompt& prompt, const std::string& target) const {
   struct stat st {};
   if (!diskFile_ || target != path_ || stat(target.c_str(), &st) != 0) return true;
-  if (uint64_t(st.st_dev) == diskDevice_ && uint64_t(st.st_ino) == diskInode_) return true;
+  if (uint64_t(st.st_dev) == diskDevice_ && uint64_t(st.st_ino) == diskInode_ && unsigned(st.st_mode & S_IFMT) == diskType_)
+    return true;
   const std::string text = target +
                            " is no longer the file that was opened: it was replaced, or a link "
                            "now leads to another file.\n\nSave the document there all the same?";

@@ -103,6 +103,7 @@ class CDocument : public CCommandTarget {
   int64_t diskTime_ = 0;
   bool diskFile_ = false;  // the path led to a file when last read or written
   uint64_t diskDevice_ = 0, diskInode_ = 0;
+  unsigned diskType_ = 0;  // the file's type bits: a folder that took a freed inode is not it
   std::vector<IDocView*> views_;
   CDocTemplate* template_ = nullptr;
 };
