@@ -123,7 +123,7 @@ TEST_F(Damaged, RandomFilesUnderEveryVendor) {
       LoadDamaged(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(length)),
                   static_cast<VENDORFORMAT>(vendor));
       EXPECT_EQ(seen.count(EC_OK) + seen.count(EC_HEXLOADED), 0u) << "length " << length;
-      if (omf.count(static_cast<VENDORFORMAT>(vendor)) != 0) EXPECT_EQ(seen.count(EC_BADFORMAT), 1u) << length;
+      if (omf.count(static_cast<VENDORFORMAT>(vendor)) != 0) { EXPECT_EQ(seen.count(EC_BADFORMAT), 1u) << length; }
     }
   }
   // A file of one module end record, checksum right: no module header.

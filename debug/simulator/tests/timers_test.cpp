@@ -423,7 +423,7 @@ TEST_F(Timers, WritesToTimerRegistersTakeEffectAfterTheInstruction) {
       EXPECT_EQ(host->Sfr(timer2 ? 0xCC : 0x8A), c.lowAfter);
       EXPECT_EQ(host->Sfr(timer2 ? 0xCD : 0x8C), c.highAfter);
       EXPECT_EQ(host->Sfr(0x88), c.tconAfter);
-      if (timer2) EXPECT_EQ(host->Sfr(0xC8), 0x04);
+      if (timer2) { EXPECT_EQ(host->Sfr(0xC8), 0x04); }
     }
   }
 }

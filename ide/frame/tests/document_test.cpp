@@ -200,10 +200,11 @@ TEST(Documents, ASaveAsksBeforeWritingToAnotherFileThanTheOneOpened) {
     prompt.QueueAnswer(c.answer);
     EXPECT_EQ(doc->DoSave(prompt), c.saved) << c.swap;
     ASSERT_EQ(prompt.Records().size(), c.asked ? 1u : 0u) << c.swap;
-    if (c.asked)
+    if (c.asked) {
       EXPECT_EQ(prompt.Records()[0].request.text,
                 path + " is no longer the file that was opened: it was replaced, or a link now leads to "
                        "another file.\n\nSave the document there all the same?");
+    }
     EXPECT_EQ(doc->IsModified(), !c.saved);
     const std::string at = c.swap == kLink ? other : path;
     EXPECT_EQ(TempFolder::Read(at), c.saved ? "edited\n" : c.swap == kNone ? "mine\n" : "other\n") << c.swap;

@@ -289,7 +289,7 @@ TEST_F(AppFixture, ARandomSessionNeverLosesAnEditOrAsksWrongly) {
   auto check = [&](int step, const char* what) {
     for (CSampleDoc* d : docs) {
       ASSERT_EQ(d->IsModified(), d->m_TextBuffer.IsModified()) << step << " " << what << " " << d->GetPathName();
-      if (!d->IsModified()) ASSERT_EQ(disk(d), d->Text()) << step << " " << what << " " << d->GetPathName();
+      if (!d->IsModified()) { ASSERT_EQ(disk(d), d->Text()) << step << " " << what << " " << d->GetPathName(); }
       CScriptedPrompt closing;
       closing.QueueAnswer(PromptAnswer::Cancel);
       ASSERT_EQ(d->SaveModified(closing), !d->IsModified()) << step << " " << what;

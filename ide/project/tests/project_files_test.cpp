@@ -242,7 +242,7 @@ TEST_F(ProjectFiles, ListingNumbersOutOfTheirRangesAreRefused) {
     std::string message;
     EXPECT_EQ(tree.ReadProjectFiles(uv2, s, message), *c.reason ? 0 : 1) << c.opt << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << c.opt << message;
-    if (*c.reason) EXPECT_NE(message.find("\"OPTLX\""), std::string::npos) << message;
+    if (*c.reason) { EXPECT_NE(message.find("\"OPTLX\""), std::string::npos) << message; }
   }
 }
 

@@ -649,7 +649,7 @@ TEST_F(WorkspaceTreeTest, DamagedOrForeignProjectFilesAreRefusedOrAskedBeforeThe
                 1)
           << c.what;
       EXPECT_EQ(texts.size(), c.warned ? 2u : 1u) << c.what;
-      if (c.warned) EXPECT_NE(texts[0].find("traffic.sdcc is damaged"), std::string::npos) << texts[0];
+      if (c.warned) { EXPECT_NE(texts[0].find("traffic.sdcc is damaged"), std::string::npos) << texts[0]; }
     }
     std::string shown;
     for (std::string t : texts) {

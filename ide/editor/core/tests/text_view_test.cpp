@@ -444,7 +444,7 @@ TEST(ColumnMarks, TheViewsColumnsFollowEditsOfALongLine) {
       ASSERT_EQ(view.ColumnToCharAt(1, column), ColumnToCharAt(now, column, tab)) << when << " " << column;
     }
     // (The lengths' cache follows edits; a new tab size comes with a reset.)
-    if (edited) ASSERT_EQ(view.GetLineDisplayLength(1), GetDisplayLength(now, tab)) << when;
+    if (edited) { ASSERT_EQ(view.GetLineDisplayLength(1), GetDisplayLength(now, tab)) << when; }
     const int from = static_cast<int>(now.size()) / 2;
     ASSERT_EQ(view.DisplayTextOf(1, from, 300), DisplayText(now, from, 300, tab)) << when;
   };
