@@ -238,6 +238,7 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   std::unique_ptr<CFindInFilesRunner> findRunner_;
   // The Build menu.
   void RegisterBuildCommands();
+  bool OpenBuildAction();
   bool PrepareBuild(bool stash);
   bool AskToolConsent();
   bool StartBuildAction(int action, CFileInfo* file);

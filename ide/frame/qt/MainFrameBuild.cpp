@@ -248,15 +248,22 @@ void CMainFrame::OnCompile() {
   CompileSourceFile(path, FindProjectFileId(path));
 }
 
-void CMainFrame::OnBuild() {
+// The start Build and Rebuild All share: the output shown, a project with
+// files, the tool folders confirmed. False when the action does not go on.
+bool CMainFrame::OpenBuildAction() {
   output_->show();
   CPrjInfo* record = app_.Project().ProjectRecord();
-  if (!record) return;
+  if (!record) return false;
   if (record->files.empty()) {
     app_.Prompt().Ask({{}, "No files to be compiled!", PromptButtons::Ok, PromptIcon::None});
-    return;
+    return false;
   }
   AskToolConsent();
+  return true;
+}
+
+void CMainFrame::OnBuild() {
+  if (!OpenBuildAction()) return;
   if (app_.GetOptions()->m_bSaveBeforeTools) {
     if (!app_.SaveModifiedDocuments()) return;
     app_.Project().SaveProject();
@@ -266,14 +273,7 @@ void CMainFrame::OnBuild() {
 }
 
 void CMainFrame::OnRebuildAll() {
-  output_->show();
-  CPrjInfo* record = app_.Project().ProjectRecord();
-  if (!record) return;
-  if (record->files.empty()) {
-    app_.Prompt().Ask({{}, "No files to be compiled!", PromptButtons::Ok, PromptIcon::None});
-    return;
-  }
-  AskToolConsent();
+  if (!OpenBuildAction()) return;
   if (!PrepareBuild(true)) return;
   if (!StartBuildAction(kRebuild, nullptr)) OnBuildFinished();
 }
