@@ -155,14 +155,28 @@ void CDebugController::HaltForStop() {
   TDebugClass* d = Debugger();
   if (d == nullptr || d->GetGoMode() == 0) return;
   d->runState = ST_STOPPED;
-  d->FastHalt();
-  const auto until = clock_() + std::chrono::seconds(1);
-  while (d->GetGoMode() != 0 && clock_() < until) {
-    if (d->GoAction() == 0) break;
-    if (!tarveldevice::SimulatorTrace(d->GetEMUMode())) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const auto halt = [this, d] {
+    d->FastHalt();
+    const auto until = clock_() + std::chrono::seconds(1);
+    while (d->GetGoMode() != 0 && clock_() < until) {
+      if (d->GoAction() == 0) break;
+      if (!tarveldevice::SimulatorTrace(d->GetEMUMode())) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  // The simulator stops at once; the emulator's halt goes over the link.
+  if (tarveldevice::SimulatorTrace(d->GetEMUMode()))
+    halt();
+  else
+    HaltServingEvents(halt);
   d->SetGoMode(0);
   d->HaltOperation();
+}
+
+void CDebugController::HaltServingEvents(const std::function<void()>& halt) {
+  // The idle poll and the script wait while the halt has the link.
+  halting_ = true;
+  frame_.RunWhileServingEvents(halt);
+  halting_ = false;
 }
 
 void CDebugController::OnStopDebug() {
@@ -297,7 +311,12 @@ void CDebugController::OnBreak() {
   TDebugClass* d = Debugger();
   if (d == nullptr) return;
   d->runState = ST_STOPPED;
-  if (d->FastHalt() == EC_COMMFAIL) {
+  ERRORCODE halted = EC_OK;
+  if (tarveldevice::SimulatorTrace(d->GetEMUMode()))
+    halted = d->FastHalt();
+  else
+    HaltServingEvents([d, &halted] { halted = d->FastHalt(); });
+  if (halted == EC_COMMFAIL) {
     commFailed_ = true;
     OnDebugHalt();
   }
@@ -326,6 +345,7 @@ int CDebugController::PollInterval() const {
 bool CDebugController::PollRunningProgram() {
   TDebugClass* d = Debugger();
   if (d == nullptr || d->GetGoMode() == 0) return false;
+  if (halting_) return true;  // the halt's thread has the link
   const auto now = clock_();
   if (!lastPoll_) lastPoll_ = now;
   const EMUMODE mode = d->GetEMUMode();

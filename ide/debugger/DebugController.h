@@ -93,7 +93,9 @@ class CDebugController : public IDebugHost {
   bool PollRunningProgram() override;
   void OnDebugHalt() override;
   int PollInterval() const override;
-  bool IsStarting() const override { return starting_; }
+  // Also while a halt on the emulator has the link: the UI serves events
+  // meanwhile and a script's next command waits for it.
+  bool IsStarting() const override { return starting_ || halting_; }
 
   void RefreshDebugWindows();
   void ShowPCInViews() { frame_.ShowPCInViews(); }
@@ -149,6 +151,8 @@ class CDebugController : public IDebugHost {
   void WriteStartReport();
   // The target halted by Stop Debug: FastHalt, polls, HaltOperation, 1 s.
   void HaltForStop();
+  // `halt` run through the frame while its events are served.
+  void HaltServingEvents(const std::function<void()>& halt);
   // The source view's module made current; false without one.
   bool MakeSourceModuleCurrent();
 
@@ -169,6 +173,7 @@ class CDebugController : public IDebugHost {
   bool commFailed_ = false;  // the link failed during the run
   bool onePerPoll_ = false;
   bool starting_ = false;  // waiting for the start's worker
+  bool halting_ = false;   // a halt on the emulator has the link
   std::optional<std::chrono::steady_clock::time_point> lastPoll_;
   unsigned long slice_ = 20000;
   unsigned stops_ = 0;

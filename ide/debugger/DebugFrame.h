@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,11 @@ class IDebugFrame {
   virtual bool IsBuildRunning() const = 0;
   // The session's state changed (entries, panes, the idle timer).
   virtual void DebugStateChanged() = 0;
+  // Runs `work` (a halt over the emulator's link, which may wait a second
+  // or more) on a thread of its own while the user-interface thread serves
+  // its events, user input held back, until the work ended. A frame
+  // without an event loop runs it here.
+  virtual void RunWhileServingEvents(const std::function<void()>& work) { work(); }
 };
 
 class IDebugWorker {

@@ -2,7 +2,10 @@
 // pulse sample through the frame's commands, the menus, keys, toolbar,
 // panes and bars it swaps in and out, the bars' stored state and layouts,
 // and the dialogs. The pictures go to build-test/ide-screens/.
+#include "debug/emulator/tests/virtual/VirtualEmulator.h"
 #include "ide/debugger/tests/FrameFixture.h"
+#include "platform/Registry.h"
+#include "debug/serial/COMDriver.h"
 
 namespace ide {
 
@@ -28,6 +31,38 @@ std::string BarKeys(CMemoryProfile& profile, const std::vector<std::string>& bar
     out << "[" << section << "] State " << (profile.Has(section, "State") ? "stored" : "missing") << "\n";
   }
   return out.str();
+}
+
+// The virtual emulator on a pseudo-terminal that the registry names COM1
+// (the emulator hardware is not here).
+struct EmulatorAtCom1 {
+  std::string registry = (std::filesystem::temp_directory_path() / "dbgframe-registry.ini").string();
+  tarvel::VirtualEmulator emulator;
+  bool ok = false;
+  EmulatorAtCom1() {
+    setenv("NORVANE_REGISTRY", registry.c_str(), 1);
+    ok = emulator.Start();
+    platform::RegistryWrite(portwell::kPortKey, "COM1", emulator.SlavePath());
+  }
+  ~EmulatorAtCom1() {
+    emulator.Stop();
+    unsetenv("NORVANE_REGISTRY");
+    std::filesystem::remove(registry);
+  }
+};
+
+// The number of timer events the user-interface thread handled while the
+// program still counted as running, during `call` (a halt of the target).
+int EventsServedWhileHalting(Ide& ide, const std::function<void()>& call) {
+  int served = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (ide.controller().IsProgramRunning()) ++served;
+  });
+  tick.start(10);
+  call();
+  tick.stop();
+  return served;
 }
 
 }  // namespace
@@ -736,6 +771,38 @@ class DebugFrameTest : public QObject {
     ide.frame()->UpdateAllCommands();
     QVERIFY(!ide.frame()->CommandState(33069).enabled);
     QVERIFY(!ide.frame()->CommandState(33072).enabled);
+  }
+
+  // A program that keeps the halt interrupt off makes the emulator's halt
+  // wait its full second (then the target is reset): Break and Stop Debug
+  // serve the user-interface thread's events meanwhile.
+  void AHaltOnTheEmulatorKeepsTheUiServed() {
+    EmulatorAtCom1 com1;
+    QVERIFY(com1.ok);
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    ide.app->GetDebugOptions()->SetCommunication(false, 0, 0);
+    ide.controller().SetStartMode(EM_EMULATOR);
+    QVERIFY(ide.Run(33017));
+    QCOMPARE(QString::fromStdString(ide.controller().ModePaneText()), QString("EMU"));
+    constexpr unsigned char kSfr = 5, kIe = 0xA8;
+    for (uint32_t id : {uint32_t(ID_DBG_BREAK), uint32_t(ID_DBG_STOP)}) {
+      ide.frame()->ExecuteCommand(32775);  // Go: pulse loops for ever
+      QVERIFY(QTest::qWaitFor([&] { return com1.emulator.Running(); }, 5000));
+      QTest::qWait(100);  // main has set EA
+      com1.emulator.PokeMemory(kSfr, kIe, {0x00});
+      com1.emulator.ClearLog();
+      QVERIFY(ide.controller().IsProgramRunning());
+      const int served = EventsServedWhileHalting(ide, [&] { ide.frame()->ExecuteCommand(id); });
+      QVERIFY2(served > 0, qPrintable(QString::number(id)));
+      QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsProgramRunning(); }, 5000));
+      // The halt order did not stop the program: a reset order followed it.
+      const std::vector<std::string> log = com1.emulator.Log();
+      const auto halt = std::find(log.begin(), log.end(), "> 82");
+      QVERIFY(halt != log.end() && std::find(halt, log.end(), "> 83") != log.end());
+    }
+    QVERIFY(!ide.controller().IsDebugSessionActive());
   }
 
   void WrenfieldRunsASessionScript() {

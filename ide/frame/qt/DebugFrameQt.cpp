@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "debug/engine/ModuleClass.h"
 #include "ide/project/PrjInfo.h"
@@ -558,6 +560,23 @@ void CDebugFrameQt::DebugStateChanged() {
 
 void CDebugFrameQt::PostCommand(uint32_t id) {
   QTimer::singleShot(0, this, [this, id] { frame_.ExecuteCommand(id); });
+}
+
+void CDebugFrameQt::RunWhileServingEvents(const std::function<void()>& work) {
+  // The work's end posts an empty call, which ends the wait at once. The
+  // link's own time-outs end the work; the deadline is the outer bound,
+  // after which the join waits for what is left of them.
+  constexpr int kDeadlineMs = 30000;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+    QtUiThread().Post([] {});
+  });
+  const bool held = QtUiThread().HoldUserInput(true);
+  QtUiThread().RunUntil([&] { return done.load(); }, kDeadlineMs);
+  QtUiThread().HoldUserInput(held);
+  worker.join();
 }
 
 // ---- views ----

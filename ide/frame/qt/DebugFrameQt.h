@@ -98,6 +98,7 @@ class CDebugFrameQt : public QObject,
   void AddWatch(const std::string& expression) override { windowHost_.AddWatch(expression); }
   void RedrawFrame() override { frame_.update(); }
   void PostCommand(uint32_t id) override;
+  void RunWhileServingEvents(const std::function<void()>& work) override;
   // The frame's build thread, or a build the project host runs itself.
   bool IsBuildRunning() const override {
     return frame_.BuildThread().IsRunning() || app_.Project().IsBuildRunning();
