@@ -156,7 +156,7 @@ void CWorkspaceTree::Message(const std::string& text, PromptIcon icon) {
 }
 
 std::string CWorkspaceTree::ProjectFolder() const {
-  return m_bProjectOpen && !m_strProjectFolder.empty() ? m_strProjectFolder + "/" : std::string();
+  return m_bProjectOpen ? m_strProjectFolder : std::string();
 }
 
 std::string CWorkspaceTree::AbsolutePath(const std::string& path) const {
@@ -312,9 +312,11 @@ void CWorkspaceTree::SetPathsFromProjectFile(const std::string& path) {
 }
 
 void CWorkspaceTree::SetPathsForNewProject(const std::string& location, const std::string& name) {
-  m_strProjectFolder = location;
-  m_pPrjInfo->SetProjectFolder(location);
-  const std::string b = location + (!location.empty() && IsSeparator(location.back()) ? "" : "/");
+  std::string folder = location;
+  while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
+  m_strProjectFolder = folder;
+  m_pPrjInfo->SetProjectFolder(folder);
+  const std::string b = folder + (!folder.empty() && IsSeparator(folder.back()) ? "" : "/");
   m_strObjectsFolder = b + m_strObjectsName;
   m_pPrjInfo->SetOutputFile(b + name);
   m_pPrjInfo->SetHexFile(b + name + ".hex");

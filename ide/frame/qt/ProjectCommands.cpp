@@ -46,9 +46,7 @@ void CMainFrame::OnAddToProject() {
   if (!tree || !tree->IsGroupSelected()) return;
   const TreeItem* group = tree->items.Get(tree->items.selected);
   // Files of the project folder itself are stored as .\NAME.
-  std::string folder = tree->ProjectFolder();
-  if (folder.size() > 1) folder.pop_back();
-  tree->AddFiles(group->text, folder);
+  tree->AddFiles(group->text, tree->ProjectFolder());
 }
 
 void CMainFrame::OnRemoveFromProject() {

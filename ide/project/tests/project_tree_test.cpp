@@ -98,7 +98,7 @@ TEST_F(WorkspaceTreeTest, OpenShowsTheBoldRootGroupsAndSortedFilesAndRecordsEver
   EXPECT_TRUE(tree.items.enabled);
   EXPECT_TRUE(tree.IsProjectOpen());
   EXPECT_FALSE(tree.IsModified());
-  EXPECT_EQ(tree.ProjectFolder(), folder + "/");
+  EXPECT_EQ(tree.ProjectFolder(), folder);
   EXPECT_EQ(tree.ObjectsFolder(), folder + "/CObject");
   EXPECT_EQ(record.GetHexFile(), folder + "/blinky.hex");
   EXPECT_EQ(record.GetOutputFile(), folder + "/blinky");

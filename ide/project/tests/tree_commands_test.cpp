@@ -3,6 +3,8 @@
 // its double click, Close Project, and the Tools menu with real programs as
 // the tools (the debugger is the shell's test double: no session runs here).
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QtTest/QtTest>
@@ -244,6 +246,48 @@ class TreeCommandsTest : public QObject {
     QCOMPARE(tree.m_paths.size(), size_t(1));
     QCOMPARE(tree.m_paths[0], std::string(".\\main.c"));
     QCOMPARE(prompt.Records().size(), asked);
+  }
+
+  // The project folder has no trailing separator; every path its callers
+  // build from it has exactly one: Add Files stores a file of the project
+  // folder as .\NAME and any other by its full path, and a Build line's
+  // relative file opens at the project folder's file.
+  void theProjectFolderJoinsItsCallersPathsWithOneSeparator() {
+    fs::create_directories(dir / "lib");
+    std::ofstream(dir / "extra.c") << "int extra;\n";
+    std::ofstream(dir / "lib" / "util.c") << "int util;\n";
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CWorkspaceTree& tree = ide.tree;
+    QVERIFY(ide.app->OpenProject(uv2));
+    QCOMPARE(ide.app->Project().ProjectFolder(), dir.string());
+    CWorkspaceTreeView* view = ide.frame()->WorkspaceBar()->Tree();
+    struct Row {
+      const char* chosen;  // typed in the Add Files dialog
+      std::string stored;  // the path the project file keeps
+    };
+    const Row rows[] = {{"extra.c", ".\\extra.c"}, {"lib/util.c", (dir / "lib" / "util.c").string()}};
+    for (const Row& row : rows) {
+      QString startFolder;
+      QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        startFolder = dialog->directory().absolutePath();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (name == nullptr) return;
+        name->setText(QString::fromStdString((dir / row.chosen).string()));
+        static_cast<QDialog*>(dialog)->accept();
+      });
+      view->SelectItem(tree.m_hGroups[0]);
+      QVERIFY(ide.frame()->ExecuteCommand(ID_PROJECT_ADD));
+      QCOMPARE(startFolder, QString::fromStdString(dir.string()));
+      QVERIFY2(!tree.table.entries.empty() && tree.table.entries.back().path == row.stored,
+               (row.chosen + std::string(" stored as ") + tree.table.entries.back().path).c_str());
+    }
+    ide.frame()->OpenOutputLine(0, OutputLine{"main.c:1:x", "main.c", 1});
+    const auto docs = ide.app->DocManager().AllDocuments();
+    QCOMPARE(docs.size(), size_t(1));
+    QCOMPARE(docs.front()->GetPathName(), (dir / "main.c").string());
   }
 
   void closeProjectAsksAndEmptiesTheBuildTabOnlyWhenClosed() {

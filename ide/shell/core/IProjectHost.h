@@ -31,7 +31,7 @@ class IProjectHost {
   virtual bool CloseProject() = 0;
   virtual bool IsProjectOpen() const = 0;
   virtual std::string ProjectPath() const = 0;
-  // The project's folder, ending with '/'; empty without a project.
+  // The project's folder, without a trailing '/'; empty without a project.
   virtual std::string ProjectFolder() const = 0;
   // Derives the Keil tool folders of the project settings from the Keil root.
   virtual void SetKeilDirectories(const std::string& keilRoot) = 0;

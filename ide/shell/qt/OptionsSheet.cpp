@@ -689,7 +689,7 @@ void COptionDirsPropPage::ShowList() {
 }
 
 void COptionDirsPropPage::OnInitDialog() {
-  std::string defaultOutput = projectFolder_.empty() ? std::string() : projectFolder_ + "CObject";
+  std::string defaultOutput = projectFolder_.empty() ? std::string() : projectFolder_ + "/CObject";
   if (!projectFolder_.empty() && !settings_.objectsFolder.empty()) defaultOutput = settings_.objectsFolder;
   model_.Init(settings_, projectFolder_, defaultOutput);
   ShowList();
