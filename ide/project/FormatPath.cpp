@@ -156,4 +156,9 @@ std::optional<std::string> FormatPath(const std::string& path, const std::string
   return out;
 }
 
+std::string OutputWindowPath(const std::string& file, const std::string& projectFolder) {
+  if (projectFolder.empty()) return file;
+  return FormatPath(file, projectFolder, 0, kFpOutputWindow, projectFolder).value_or(file);
+}
+
 }  // namespace ide

@@ -28,4 +28,14 @@ enum FormatPathFlags {
 std::optional<std::string> FormatPath(const std::string& path, const std::string& base,
                                       std::size_t length, int flags, const std::string& currentFolder);
 
+// The flags the output window shows its paths with: the folder relative to
+// the base, folder, name and extension in lower case.
+constexpr int kFpOutputWindow = kFpRelative | kFpFolderLower | kFpNameLower;
+
+// A path as the output window shows it: formatted with kFpOutputWindow and
+// the length 260 against the project folder (base and current folder
+// alike); without a project folder, or when the path has no absolute form,
+// as given.
+std::string OutputWindowPath(const std::string& file, const std::string& projectFolder);
+
 }  // namespace ide

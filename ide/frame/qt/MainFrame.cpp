@@ -11,6 +11,7 @@
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/project/qt/ProjectSheet.h"
 #include "ide/frame/qt/FrameWorkspaceUi.h"
+#include "ide/project/FormatPath.h"
 #include "ide/project/ToolRun.h"
 
 #include <QAction>
@@ -102,6 +103,8 @@ bool CMainFrame::Create() {
   classes->openAtLine = [this](const std::string& path, int line) { return OpenAtLine(path, line); };
   classes->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
   output_ = new COutputBar(this, *app_.GetOptions());
+  // The Build tab shows the files of msg_out's forms as the path formatter gives them.
+  output_->Window().SetPathForm(OutputWindowPath);
   for (int tab = 0; tab < kOutputTabs; ++tab)
     output_->List(tab)->onContextMenu = [this](uint32_t menu, QPoint at) { ShowContextMenu(menu, at); };
   addDockWidget(Qt::LeftDockWidgetArea, workspace_);

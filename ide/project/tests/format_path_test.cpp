@@ -6,11 +6,13 @@
 
 #include "ide/project/tests/TestHelpers.h"
 #include "ide/project/FormatPath.h"
+#include "ide/shell/core/OutputWindow.h"
 
 namespace ide {
 namespace {
 
 constexpr int kOutputWindow = 0x64;  // relative folder, lower-case folder, name and extension
+static_assert(kFpOutputWindow == kOutputWindow);
 
 struct Case {
   const char* path;
@@ -104,6 +106,47 @@ TEST(FormatPath, RelativeFormsAgreeWithRealpath) {
       EXPECT_EQ(FormatPath(p, base, 0, 0x20 | 0x40, "/").value_or("?"), line) << p << " base " << base;
     }
   }
+}
+
+// The output window as the frame sets it up: msg_out's forms C and F show
+// their files through the path formatter with the project folder as base,
+// given with or without its trailing separator; the record keeps the file.
+TEST(FormatPath, TheOutputWindowsFormsShowPathsThroughIt) {
+  struct Row {
+    const char* file;  // the form's file
+    const char* shownF;  // form F's line (type 2, tool sdcc, line 7, "bad")
+  };
+  const Row rows[] = {
+      {"/prj/Work/Src/Main.C", "ERROR(sdcc:777):src/main.c(7):bad"},
+      {"/prj/Work/main.c", "ERROR(sdcc:777):main.c(7):bad"},
+      {"/prj/Other/X.C", "ERROR(sdcc:777):../other/x.c(7):bad"},
+      {"/elsewhere/deep/Y.c", "ERROR(sdcc:777):../../elsewhere/deep/y.c(7):bad"},
+      {"Src/Rel.c", "ERROR(sdcc:777):src/rel.c(7):bad"},
+      {"/prj/Work/./a/../B.c", "ERROR(sdcc:777):b.c(7):bad"},
+  };
+  for (const char* folder : {"/prj/Work", "/prj/Work/"}) {
+    CQueueUiThread ui;
+    COutputWindow window(ui);
+    window.SetPathForm(OutputWindowPath);
+    window.SetProjectFolder(folder);
+    SetOutputWindow(&window);
+    for (const Row& row : rows) msg_out(MSG_ERROR, "sdcc", 0, row.file, 7, "bad");
+    msg_out(MSG_TEXT, "c51", 1, "/prj/Work/Sub/A.c", 0, " compiled");
+    msg_out("/prj/Work/Src/A.c:5: missing ;");
+    SetOutputWindow(nullptr);
+    ui.RunPending();
+    window.Flush();
+    const auto& lines = window.Tab(0).Lines();
+    ASSERT_EQ(lines.size(), std::size(rows) + 2) << folder;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      EXPECT_EQ(lines[i].text, rows[i].shownF) << folder << " " << rows[i].file;
+      EXPECT_EQ(lines[i].file, rows[i].file);
+    }
+    EXPECT_EQ(lines[std::size(rows)].text, "sub/a.c compiled") << folder;
+    EXPECT_EQ(lines[std::size(rows) + 1].text, "src/a.c:5:missing ;") << folder;
+  }
+  // Without a project the path shows as given.
+  EXPECT_EQ(OutputWindowPath("/prj/Src/Main.C", ""), "/prj/Src/Main.C");
 }
 
 }  // namespace

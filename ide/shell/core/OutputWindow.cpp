@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "ide/shell/core/Document.h"
 #include "ide/shell/core/IdeApp.h"
@@ -39,9 +38,9 @@ void ToBuild(OutputLine&& line) {
   if (COutputWindow* w = g_window.load()) w->AddLine(0, line.text, line.file, line.line);
 }
 
-std::string Folder() {
+std::string Shown(const std::string& file) {
   COutputWindow* w = g_window.load();
-  return w ? w->ProjectFolder() : std::string();
+  return w ? w->ShownPath(file) : file;
 }
 
 }  // namespace
@@ -99,14 +98,6 @@ int ToolLineNumber(const std::string& linePart) {
   return static_cast<int>(value);
 }
 
-std::string DisplayPath(const std::string& file, const std::string& projectFolder) {
-  namespace fs = std::filesystem;
-  if (file.empty() || projectFolder.empty() || file[0] != '/' || projectFolder[0] != '/') return file;
-  fs::path relative = fs::path(file).lexically_normal().lexically_relative(
-      fs::path(projectFolder).lexically_normal());
-  return relative.empty() ? file : relative.generic_string();
-}
-
 OutputLine ToolOutputLine(const std::string& message) {
   if (message.find("ASlink") != std::string::npos) return {message, {}, 0};
   ToolLineParts parts = SplitToolLine(message);
@@ -115,11 +106,11 @@ OutputLine ToolOutputLine(const std::string& message) {
   return {parts.file + ":" + parts.line + ":" + parts.text, parts.file, ToolLineNumber(parts.line)};
 }
 
-OutputLine FormCLine(const std::string& message, const std::string& projectFolder) {
+OutputLine FormCLine(const std::string& message, const ShownPathFn& shown) {
   ToolLineParts parts = SplitToolLine(message);
   if (parts.empty) return {};
   if (parts.file.empty()) return {parts.text, {}, 0};
-  return {DisplayPath(parts.file, projectFolder) + ":" + parts.line + ":" + parts.text, {}, 0};
+  return {(shown ? shown(parts.file) : parts.file) + ":" + parts.line + ":" + parts.text, {}, 0};
 }
 
 OutputLine FormDLine(int type, long number, const char* file, long line, const char* text) {
@@ -138,10 +129,10 @@ OutputLine FormELine(int type, const char* code, const char* file, long line, co
 }
 
 OutputLine FormFLine(int type, const char* tool, int id, const char* file, long line,
-                     const char* text, const std::string& projectFolder) {
+                     const char* text, const ShownPathFn& shownPath) {
   if (id <= 0) id = 777;
   std::string f = Text(file);
-  std::string shown = DisplayPath(f, projectFolder);
+  std::string shown = f.empty() || !shownPath ? f : shownPath(f);
   if (type == MSG_TEXT) return {shown + Text(text), {}, 0};
   static const char* const words[] = {"", "WARNING", "ERROR", "FATAL", "INTERNAL"};
   const char* word = type >= MSG_WARNING && type <= MSG_INTERNAL ? words[type] : "";
@@ -299,6 +290,22 @@ void COutputWindow::SetProjectFolder(const std::string& folder) {
   projectFolder_ = folder;
 }
 
+void COutputWindow::SetPathForm(OutputPathForm form) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  pathForm_ = std::move(form);
+}
+
+std::string COutputWindow::ShownPath(const std::string& file) const {
+  std::string folder;
+  OutputPathForm form;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    folder = projectFolder_;
+    form = pathForm_;
+  }
+  return form ? form(file, folder) : file;
+}
+
 std::size_t COutputWindow::QueuedCount() const {
   std::lock_guard<std::mutex> hold(mutex_);
   return queue_.size();
@@ -352,7 +359,7 @@ int msg_out(int tab, const char* text, int) {
 int msg_out(int tab, const std::string& text) { return msg_out(tab, text.c_str(), 0); }
 
 int msg_out(const char* message) {
-  ToBuild(FormCLine(Text(message), Folder()));
+  ToBuild(FormCLine(Text(message), Shown));
   return 0;
 }
 
@@ -368,7 +375,7 @@ int msg_out(MsgType type, const char*, const char* code, const char* file, long 
 }
 
 int msg_out(MsgType type, const char* tool, int id, const char* file, long line, const char* text) {
-  ToBuild(FormFLine(type, tool, id, file, line, text, Folder()));
+  ToBuild(FormFLine(type, tool, id, file, line, text, Shown));
   return 0;
 }
 

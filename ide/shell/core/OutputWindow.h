@@ -49,9 +49,10 @@ ToolLineParts SplitToolLine(const std::string& message);
 // The line part read as a decimal number; 0 when it does not start with a digit.
 int ToolLineNumber(const std::string& linePart);
 
-// `file` as shown: relative to `projectFolder` when both are absolute
-// ("../" per level up), else as written.
-std::string DisplayPath(const std::string& file, const std::string& projectFolder);
+// How a form shows a file's path; none shows it as given.
+using ShownPathFn = std::function<std::string(const std::string& file)>;
+// The output window's display form of a path from the project folder.
+using OutputPathForm = std::function<std::string(const std::string& file, const std::string& projectFolder)>;
 
 // What a double click on a line opens.
 struct OutputTarget {
@@ -92,6 +93,10 @@ class COutputWindow {
   void SelectTab(int tab);
   std::string ProjectFolder() const;
   void SetProjectFolder(const std::string& folder);
+  // The display form forms C and F give a file (the frame sets the
+  // project's path formatter); without one a path shows as given.
+  void SetPathForm(OutputPathForm form);
+  std::string ShownPath(const std::string& file) const;
 
   // The user-interface thread: applies what is queued.
   void Flush();
@@ -113,9 +118,10 @@ class COutputWindow {
 
   IUiThread& ui_;
   std::array<COutputLines, kOutputTabs> tabs_;
-  mutable std::mutex mutex_;  // guards the queue and the project folder
+  mutable std::mutex mutex_;  // guards the queue, the project folder and the path form
   std::vector<Entry> queue_;
   std::string projectFolder_;
+  OutputPathForm pathForm_;
   std::shared_ptr<COutputWindow*> self_;
 };
 
@@ -150,11 +156,11 @@ OutputLine ToolOutputLine(const std::string& message);
 // and a line ("FILE:LINE: message") keeps its record and message; any other
 // non-empty line stays as the tool wrote it; empty lines are left out.
 std::vector<OutputLine> UserToolOutputLines(const std::vector<std::string>& lines);
-OutputLine FormCLine(const std::string& message, const std::string& projectFolder);
+OutputLine FormCLine(const std::string& message, const ShownPathFn& shown);
 OutputLine FormDLine(int type, long number, const char* file, long line, const char* text);
 OutputLine FormELine(int type, const char* code, const char* file, long line, const char* text);
 OutputLine FormFLine(int type, const char* tool, int id, const char* file, long line,
-                     const char* text, const std::string& projectFolder);
+                     const char* text, const ShownPathFn& shown);
 
 // The base of the build's collector of outside-tool output.
 class CToolOutputSink {

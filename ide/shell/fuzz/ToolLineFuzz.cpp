@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int number = parts.file.empty() ? 0 : ide::ToolLineNumber(parts.line);
     if (line.text != shown || line.line != number) std::abort();
   }
-  ide::FormCLine(message, "/prj/");
+  ide::FormCLine(message, [](const std::string& f) { return "/prj/" + f; });
   std::string text = message.c_str();  // the forms take NUL-terminated texts
   ide::FormFLine(static_cast<int>(size % 11) - 1, text.c_str(), static_cast<int>(size) - 5, text.c_str(),
-                 static_cast<long>(size), text.c_str(), "/prj/");
+                 static_cast<long>(size), text.c_str(), nullptr);
   ide::FormDLine(static_cast<int>(size % 4), static_cast<long>(size), text.c_str(), 1, text.c_str());
   if (auto target = ide::OutputLineTarget(line, static_cast<int>(size % 4), "/nonexistent/")) {
     std::string p = target->path;

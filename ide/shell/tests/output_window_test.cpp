@@ -56,6 +56,9 @@ TEST_F(OutputWindowTest, FormAAndBGoToTheirTabAndAnswerTheTab) {
 }
 
 TEST_F(OutputWindowTest, FormsDEAndFFormatTheirLinesAndRecords) {
+  // A form that marks the path shows where form F puts the shown path; a
+  // line without a file asks for none.
+  auto marked = [](const std::string& f) { return "<" + f + ">"; };
   struct Case {
     OutputLine got;
     std::string text, file;
@@ -69,16 +72,16 @@ TEST_F(OutputWindowTest, FormsDEAndFFormatTheirLinesAndRecords) {
       {FormELine(1, "C182", "m.c", 9, "pointer"), "m.c(9): warning C182: pointer", "m.c", 9},
       {FormELine(4, "C1", "m.c", 9, "t"), "m.c(9): error C1: t", "m.c", 9},
       {FormELine(0, "C1", "m.c", 9, "t"), "m.c(9):  C1: t", "m.c", 9},
-      {FormFLine(2, "sdcc", 0, "/prj/src/Main.c", 7, "syntax error", "/prj/"),
-       "ERROR(sdcc:777):src/Main.c(7):syntax error", "/prj/src/Main.c", 7},
-      {FormFLine(1, "sdcc", 158, "/other/x.c", 3, "w", "/prj/"),
-       "WARNING(sdcc:158):../other/x.c(3):w", "/other/x.c", 3},
-      {FormFLine(3, "L", 5, "/prj/o.lib", 0, "lost", "/prj/"), "FATAL(L:5):o.lib:lost", "/prj/o.lib", 0},
-      {FormFLine(2, "plib", 1, "a.obj", 0, "x", ""), "ERROR(plib:1):a.obj:x", "a.obj", 0},
-      {FormFLine(4, "c51", 2, "a.c", 1, "oops", ""), "INTERNAL(c51:2):oops", "a.c", 1},
-      {FormFLine(5, "c51", 1, "/prj/src/a.c", 1, " compiled", "/prj/"), "src/a.c compiled", "", 0},
-      {FormFLine(0, "t", -4, nullptr, 1, nullptr, ""), "(t:777):(1):", "", 1},
-      {FormFLine(9, "t", 1, "f", 2, "x", ""), "(t:1):f(2):x", "f", 2},
+      {FormFLine(2, "sdcc", 0, "/prj/src/Main.c", 7, "syntax error", marked),
+       "ERROR(sdcc:777):</prj/src/Main.c>(7):syntax error", "/prj/src/Main.c", 7},
+      {FormFLine(1, "sdcc", 158, "/other/x.c", 3, "w", marked),
+       "WARNING(sdcc:158):</other/x.c>(3):w", "/other/x.c", 3},
+      {FormFLine(3, "L", 5, "/prj/o.lib", 0, "lost", marked), "FATAL(L:5):</prj/o.lib>:lost", "/prj/o.lib", 0},
+      {FormFLine(2, "plib", 1, "a.obj", 0, "x", nullptr), "ERROR(plib:1):a.obj:x", "a.obj", 0},
+      {FormFLine(4, "c51", 2, "a.c", 1, "oops", nullptr), "INTERNAL(c51:2):oops", "a.c", 1},
+      {FormFLine(5, "c51", 1, "/prj/src/a.c", 1, " compiled", marked), "</prj/src/a.c> compiled", "", 0},
+      {FormFLine(0, "t", -4, nullptr, 1, nullptr, marked), "(t:777):(1):", "", 1},
+      {FormFLine(9, "t", 1, "f", 2, "x", nullptr), "(t:1):f(2):x", "f", 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.got.text, c.text);
@@ -89,6 +92,11 @@ TEST_F(OutputWindowTest, FormsDEAndFFormatTheirLinesAndRecords) {
 
 TEST_F(OutputWindowTest, TheFormsWriteToBuild) {
   window.SetProjectFolder("/prj/");
+  // The project's path formatter sits a floor above the shell; this form
+  // stands in for it: the path after the project folder.
+  window.SetPathForm([](const std::string& file, const std::string& folder) {
+    return file.rfind(folder, 0) == 0 ? file.substr(folder.size()) : file;
+  });
   EXPECT_EQ(msg_out(ERR_ERROR, 10, "main.cpp", 12, "x"), 0);
   EXPECT_EQ(msg_out(MSG_ERROR, "sdcc", 0, "/prj/Main.c", 7, "bad"), 0);
   EXPECT_EQ(msg_out(MSG_WARNING, "ignored", "C1", "m.c", 2, "t"), 0);
@@ -334,14 +342,6 @@ TEST_F(OutputWindowTest, SaveWritesEachLineWithOneCrLfAndFailsWithoutTouchingAny
   EXPECT_EQ(LinesWithCrLf(lines, 2, 1), "three\r\n");
   EXPECT_FALSE(SaveOutputLines(lines, folder.Path() + "/missing/out.txt", &error));
   EXPECT_NE(error.find("missing/out.txt"), std::string::npos);
-}
-
-TEST(DisplayPathTest, RelativeToTheProjectFolderInItsOwnCase) {
-  EXPECT_EQ(DisplayPath("/prj/Src/Main.c", "/prj/"), "Src/Main.c");
-  EXPECT_EQ(DisplayPath("/prj/Src/Main.c", "/prj"), "Src/Main.c");
-  EXPECT_EQ(DisplayPath("/a/b.c", "/prj/sub/"), "../../a/b.c");
-  EXPECT_EQ(DisplayPath("rel/x.c", "/prj/"), "rel/x.c");
-  EXPECT_EQ(DisplayPath("/prj/x.c", ""), "/prj/x.c");
 }
 
 }  // namespace
