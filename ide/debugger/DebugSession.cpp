@@ -179,8 +179,10 @@ int CDebugSession::LoadProgram() {
   start_.loadResult = load;
   const bool loaded = load == EC_OK || load == EC_HEXLOADED;
   if (!loaded) d.SLDDelete();
-  // The chip is programmed only with a program to program.
-  if (d.GetEMUMode() == EM_EMULATOR && loaded) {
+  // The chip is programmed and the emulator reset whatever the load gave:
+  // after a failed load the chip holds the reset jump into the monitor,
+  // not the last program.
+  if (d.GetEMUMode() == EM_EMULATOR) {
     start_.programResult = d.WriteDataToChip(progressBar, statusBar);
     if (IsCancelled()) return -1;
     d.DeviceStatusBusy(1000);

@@ -434,6 +434,45 @@ TEST(DebugStart, EmulationReportsFiveLinesAndStopsAlikeOnTheVirtualEmulator) {
   EXPECT_TRUE(ide.frame.boxes.empty());
 }
 
+// On the emulator the start programs the chip and resets the emulator
+// after the load, whatever the load gave: a program that failed to load
+// leaves a chip reset into the monitor, not one running the last program.
+TEST(DebugStart, TheEmulatorIsProgrammedAndResetWhateverTheLoadGave) {
+  struct Case {
+    const char* name;
+    bool deleteProgram;
+  };
+  for (const Case& c : {Case{"loaded", false}, Case{"load failed", true}}) {
+    SCOPED_TRACE(c.name);
+    PulseProject pulse;
+    VirtualCom1 com1;
+    Ide ide(pulse.project);
+    ide.OnEmulatorAtCom1();
+    ASSERT_TRUE(ide.controller.OnUpdateStartDebug());
+    if (c.deleteProgram) std::filesystem::remove(pulse.folder.path + "pulse");
+    ide.controller.OnStartDebug();
+    ASSERT_TRUE(ide.frame.boxes.empty()) << ide.frame.boxes.front();
+    const bool failed = std::any_of(ide.frame.debugTab.begin(), ide.frame.debugTab.end(), [](const std::string& l) {
+      return l.rfind("Program load failed: ", 0) == 0;
+    });
+    EXPECT_EQ(failed, c.deleteProgram);
+    // The boot loader took the code's 16-byte records (the log-in's own
+    // record is a 3-byte one), then the firmware came back and a reset
+    // order followed.
+    const std::vector<std::string> log = com1.emulator->Log();
+    const auto records = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+      return l.rfind("isp relay :10", 0) == 0;
+    });
+    ASSERT_NE(records, log.end());
+    const auto firmware = std::find(records, log.end(), "mode firmware");
+    ASSERT_NE(firmware, log.end());
+    EXPECT_NE(std::find(firmware, log.end(), "> 83"), log.end());
+    ide.frame.RunPosted(ide.controller);
+    RunIdle(ide.controller);
+    EXPECT_TRUE(ide.controller.IsDebugSessionActive());
+  }
+}
+
 // Every session of one run of the IDE evaluates watches over its own
 // tables: twenty starts and stops show the first session's values.
 TEST(DebugStop, TwentySessionsShowTheFirstSessionsWatchValues) {
