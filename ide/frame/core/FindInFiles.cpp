@@ -265,15 +265,25 @@ bool CFileSearcher::SearchFile(const std::string& path, const Sink& sink, const 
   if (!valid_) return true;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return fail(errno);
-  std::vector<char> buffer(kBlock + 1);
+  // Room for what is kept plus a block and a terminator; grows keeping the
+  // first have bytes.
+  auto reserve = [this](std::size_t have) {
+    const std::size_t need = have + kBlock + 1;
+    if (bufferSize_ >= need) return;
+    std::unique_ptr<char[]> grown(new char[need]);
+    if (have > 0) std::memcpy(grown.get(), buffer_.get(), have);
+    buffer_ = std::move(grown);
+    bufferSize_ = need;
+  };
   std::size_t have = 0;
   bool first = true;
   bool skipping = false;  // inside the rest of an over-long line
   int lineNumber = 0;
   for (;;) {
     if (Cancelled(token)) break;
-    if (buffer.size() < have + kBlock + 1) buffer.resize(have + kBlock + 1);
-    ssize_t got = read(fd, buffer.data() + have, kBlock);
+    reserve(have);
+    char* const data = buffer_.get();
+    ssize_t got = read(fd, data + have, kBlock);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       int code = errno;
@@ -283,37 +293,37 @@ bool CFileSearcher::SearchFile(const std::string& path, const Sink& sink, const 
     if (first) {
       first = false;
       std::size_t probe = std::min<std::size_t>(kBinaryProbe, static_cast<std::size_t>(got));
-      if (std::memchr(buffer.data(), '\0', probe)) break;
+      if (std::memchr(data, '\0', probe)) break;
     }
     if (got == 0) {
-      if (have > 0 && !skipping) SearchBlock(buffer.data(), buffer.data() + have, lineNumber, sink);
+      if (have > 0 && !skipping) SearchBlock(data, data + have, lineNumber, sink);
       break;
     }
     have += static_cast<std::size_t>(got);
     if (skipping) {
-      char* nl = static_cast<char*>(std::memchr(buffer.data(), '\n', have));
+      char* nl = static_cast<char*>(std::memchr(data, '\n', have));
       if (!nl) {
         have = 0;
         continue;
       }
-      std::size_t after = static_cast<std::size_t>(nl - buffer.data()) + 1;
-      std::memmove(buffer.data(), buffer.data() + after, have - after);
+      std::size_t after = static_cast<std::size_t>(nl - data) + 1;
+      std::memmove(data, data + after, have - after);
       have -= after;
       skipping = false;
     }
-    char* last = static_cast<char*>(memrchr(buffer.data(), '\n', have));
+    char* last = static_cast<char*>(memrchr(data, '\n', have));
     if (!last) {
       if (have >= kMaxLine) {
         // The line so far is searched as the whole line; the rest is skipped.
-        SearchBlock(buffer.data(), buffer.data() + have, lineNumber, sink);
+        SearchBlock(data, data + have, lineNumber, sink);
         have = 0;
         skipping = true;
       }
       continue;  // a line longer than what is read so far
     }
-    std::size_t end = static_cast<std::size_t>(last - buffer.data()) + 1;
-    SearchBlock(buffer.data(), buffer.data() + end, lineNumber, sink);
-    std::memmove(buffer.data(), buffer.data() + end, have - end);
+    std::size_t end = static_cast<std::size_t>(last - data) + 1;
+    SearchBlock(data, data + end, lineNumber, sink);
+    std::memmove(data, data + end, have - end);
     have -= end;
   }
   close(fd);

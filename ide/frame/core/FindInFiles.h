@@ -79,6 +79,11 @@ class CFileSearcher {
   std::string pattern_;            // upper-cased without match case
   std::unique_ptr<CRegExp> regexp_;
   std::vector<char> upper_;        // the block in upper case
+  // The read buffer, kept from file to file and never zero-filled: most
+  // files are small, and clearing a fresh block for each cost more than
+  // searching it.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t bufferSize_ = 0;
 };
 
 struct FindInFilesQuery {
