@@ -167,6 +167,9 @@ class CRegExpProgram {
     EFrameKind kind;
   };
 
+  // Execute over one line in which the block scan already found the first
+  // place of the literal it scans for (scanned, or null: not known).
+  bool ExecuteKnowing(const char* subject, size_t length, size_t from, const char* scanned);
   bool TryAt(const char* at);
   bool MatchNode(int node);
   bool Backtrack(int& scan);

@@ -20,6 +20,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "ide/editor/core/AsciiChar.h"
 #include "ide/editor/core/RegExp.h"
@@ -38,20 +41,56 @@ bool EqualsFolded(const char* text, const char* lower, size_t length) {
 // at indexes rare and second), sixteen places at a time, and only the places
 // holding both are compared whole; so a literal whose rarest byte is still
 // common (the n of "int") costs no call per occurrence of that byte.
+bool LiteralAt(const char* at, const char* literal, size_t length, bool folded) {
+  if (folded) return EqualsFolded(at, literal, length);
+  for (size_t i = 0; i < length; ++i)
+    if (at[i] != literal[i]) return false;
+  return true;
+}
+
+#if defined(__x86_64__)
+// The filter of FindLiteral over 32 places at a time, on a processor with
+// AVX2: from s while s + 31 <= last; s is left at the first place not
+// looked at. Returns the literal's place, or null.
+__attribute__((target("avx2"))) const char* FindLiteralWide(const char*& s, const char* last, const char* literal,
+                                                            size_t length, size_t rare, size_t second, bool folded) {
+  const char a = literal[rare], b = literal[second];
+  const __m256i wantA = _mm256_set1_epi8(a), wantUpperA = _mm256_set1_epi8(folded ? AsciiUpper(a) : a);
+  const __m256i wantB = _mm256_set1_epi8(b), wantUpperB = _mm256_set1_epi8(folded ? AsciiUpper(b) : b);
+  for (; s + 31 <= last; s += 32) {
+    const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + rare));
+    const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + second));
+    const __m256i hasA = _mm256_or_si256(_mm256_cmpeq_epi8(atA, wantA), _mm256_cmpeq_epi8(atA, wantUpperA));
+    const __m256i hasB = _mm256_or_si256(_mm256_cmpeq_epi8(atB, wantB), _mm256_cmpeq_epi8(atB, wantUpperB));
+    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(hasA, hasB))); mask != 0;
+         mask &= mask - 1) {
+      const char* at = s + __builtin_ctz(mask);
+      if (LiteralAt(at, literal, length, folded)) return at;
+    }
+  }
+  return nullptr;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 const char* FindLiteral(const char* from, const char* end, const char* literal, size_t length, size_t rare,
                         size_t second, bool folded) {
   if (length > static_cast<size_t>(end - from)) return nullptr;
   if (length == 1 && !folded) return static_cast<const char*>(std::memchr(from, literal[0], static_cast<size_t>(end - from)));
   const char* const last = end - length;  // the last place the literal can start
-  auto equals = [&](const char* at) {
-    if (folded) return EqualsFolded(at, literal, length);
-    for (size_t i = 0; i < length; ++i)
-      if (at[i] != literal[i]) return false;
-    return true;
-  };
+  auto equals = [&](const char* at) { return LiteralAt(at, literal, length, folded); };
   const char a = literal[rare], b = literal[second];
   const char upperA = folded ? AsciiUpper(a) : a, upperB = folded ? AsciiUpper(b) : b;
   const char* s = from;
+#if defined(__x86_64__)
+  if (last - s >= 64 && HasAvx2()) {
+    if (const char* at = FindLiteralWide(s, last, literal, length, rare, second, folded)) return at;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i wantA = _mm_set1_epi8(a), wantUpperA = _mm_set1_epi8(upperA);
   const __m128i wantB = _mm_set1_epi8(b), wantUpperB = _mm_set1_epi8(upperB);
@@ -82,6 +121,10 @@ bool CRegExpProgram::Execute(const char* subject, size_t from) {
 }
 
 bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
+  return ExecuteKnowing(subject, length, from, nullptr);
+}
+
+bool CRegExpProgram::ExecuteKnowing(const char* subject, size_t length, size_t from, const char* scanned) {
   m_subMatches = -1;
   if (subject == nullptr) {
     SetError(REGEXP_NULL_SUBJECT);
@@ -102,7 +145,12 @@ bool CRegExpProgram::Execute(const char* subject, size_t length, size_t from) {
     const char* at = subject + from;
     for (size_t k = 0; k < m_sequence.size(); ++k) {
       const SLiteral& literal = m_sequence[k];
-      at = FindLiteral(at, end, literal.text.data(), literal.text.size(), literal.rare, literal.second, literal.folded);
+      // The scanned literal's first place in the line is its first from
+      // any place before it.
+      if (scanned != nullptr && static_cast<int>(k) == m_blockIndex && at <= scanned)
+        at = scanned;
+      else
+        at = FindLiteral(at, end, literal.text.data(), literal.text.size(), literal.rare, literal.second, literal.folded);
       if (at == nullptr) return false;
       if (static_cast<int>(k) == m_leadIndex) leadFirst = at;
       at += literal.text.size();
@@ -207,9 +255,12 @@ long CRegExpProgram::ExecuteLines(const char* block, size_t length, size_t from,
   if (!m_anchored && m_blockIndex >= 0) scan = &m_sequence[static_cast<size_t>(m_blockIndex)];
   else if (m_anchored && m_anchorPrefix) scan = &m_sequence[0];
   for (const char* line = block + std::min(from, length); line < end;) {
+    // The scanned literal's first place in this line (unanchored only).
+    const char* scanned = nullptr;
     if (scan != nullptr) {
       const char* hit = FindLiteral(line, end, scan->text.data(), scan->text.size(), scan->rare, scan->second, scan->folded);
       if (hit == nullptr) return -1;
+      if (!m_anchored) scanned = hit;
       const void* before = memrchr(line, '\n', static_cast<size_t>(hit - line));
       if (before != nullptr) line = static_cast<const char*>(before) + 1;
       if (m_anchored && hit != line) {
@@ -222,7 +273,10 @@ long CRegExpProgram::ExecuteLines(const char* block, size_t length, size_t from,
     const char* nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
     const char* lineEnd = nl != nullptr ? nl : end;
     if (dropCR && lineEnd > line && lineEnd[-1] == '\r') --lineEnd;
-    if (Execute(line, static_cast<size_t>(lineEnd - line), 0)) {
+    // A literal that runs past the line's content (into a dropped CR) is
+    // not in the line.
+    if (scanned != nullptr && scanned + scan->text.size() > lineEnd) scanned = nullptr;
+    if (ExecuteKnowing(line, static_cast<size_t>(lineEnd - line), 0, scanned)) {
       contentEnd = static_cast<size_t>(lineEnd - block);
       return static_cast<long>(line - block);
     }

@@ -60,7 +60,7 @@ constexpr SPattern kPatterns[] = {
     {"ab", false},        {"a[bc]*ca", false},   {"[a-c]*_b", false}, {"b.*c.*a", false}, {"^ab", false},
     {"^[ab]+$", false},   {"^$", false},         {"[bc]+", false},    {"(ab|ca)c", false}, {"\\<ab", false},
     {"ca\\>", false},     {"AB", true},          {"^C[AB]", true},    {"a_?c", false},     {"c$", false},
-    {"x*", false},        {"(a)(b)c", false},    {"abcabcab", false},
+    {"x*", false},        {"(a)(b)c", false},    {"abcabcab", false}, {"b\r", false},  {"_\r*c", false},
 };
 
 TEST(RegExpLines, EqualsOneMatchPerLine) {
