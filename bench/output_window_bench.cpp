@@ -3,7 +3,8 @@
 // the queue and its list views take the rows. Printed: lines a second from
 // the first write to the last row in the view (target 100 000), the number
 // of view updates and the longest gap between two of them while lines came
-// (the drain runs at most every 50 ms), and beside it the peer measured in
+// (target at most 50 ms: the drain follows 40 ms after the start of the
+// last one), and beside it the peer measured in
 // the same run: the same lines only formatted with snprintf into memory.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/output_window_bench
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   double peer = Seconds(Clock::now() - peerStart);
 
   std::printf("output window: %d lines in %.3f s = %.0f lines/s (target 100000)\n", kLines, ours, kLines / ours);
-  std::printf("view updates: %zu, longest gap between updates %.1f ms (drain at most every 50 ms)\n",
+  std::printf("view updates: %zu, longest gap between updates %.1f ms (target at most 50 ms)\n",
               updates.size(), longest * 1e3);
   std::printf("peer (snprintf into memory): %.3f s = %.0f lines/s; ratio ours/peer %.1f\n", peer,
               kLines / peer, ours / peer);

@@ -2,6 +2,8 @@
 // resets when a list is cleared.
 #include "ide/shell/qt/OutputBar.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -175,12 +177,19 @@ COutputBar::COutputBar(QMainWindow* frame, const COptions& options)
   }
   setWidget(tabs_);
   UpdateFont();
-  // Lines of other threads are drained at most every 50 ms.
+  // Lines of other threads are drained kDrainPeriod after the start of
+  // the last drain; a drain that took longer is followed at once.
+  constexpr qint64 kDrainPeriod = 40;
   drain_.setSingleShot(true);
-  drain_.setInterval(50);
-  connect(&drain_, &QTimer::timeout, this, [this] { window_.Flush(); });
+  drain_.setTimerType(Qt::PreciseTimer);
+  connect(&drain_, &QTimer::timeout, this, [this] {
+    lastDrain_.start();
+    window_.Flush();
+  });
   window_.onQueued = [this] {
-    if (!drain_.isActive()) drain_.start();
+    if (drain_.isActive()) return;
+    const qint64 since = lastDrain_.isValid() ? lastDrain_.elapsed() : 0;
+    drain_.start(static_cast<int>(std::max<qint64>(0, kDrainPeriod - since)));
   };
   window_.onSelectTab = [this](int tab) { SelectTab(tab); };
   SetOutputWindow(&window_);

@@ -1,8 +1,9 @@
 // The output bar "Output": a tab window (101) with the four output lists
 // "Build", "Debug", "Find in Files 1" and "Find in Files 2". The lines live
 // in the plain COutputWindow, which any thread writes to; the bar drains
-// its queue at most every 50 ms (its timer runs only while something is
-// queued) and each list shows its tab's lines. With the focus in a list,
+// its queue 40 ms after the start of its last drain (its timer runs only
+// while something is queued), so the time a drain takes does not add to
+// the gap between view updates, and each list shows its tab's lines. With the focus in a list,
 // the list handles the commands of its context menu (4134) before anyone
 // else; a double click hands the line to the frame.
 //
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <array>
 #include <optional>
 
@@ -86,6 +88,7 @@ class COutputBar : public CSizingBar {
   const COptions& options_;
   COutputWindow window_;
   QTimer drain_;
+  QElapsedTimer lastDrain_;  // since the start of the last drain
   QTabWidget* tabs_;
   std::array<COutputList*, kOutputTabs> lists_{};
 };
