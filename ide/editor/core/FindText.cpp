@@ -68,3 +68,7 @@ std::string UnescapeSearchText(const std::string& text) {
   }
   return out;
 }
+
+std::string RefusedRegExpMessage(const std::string& text, const std::string& error) {
+  return "The regular expression \"" + text + "\" is not valid: " + error + ".";
+}

@@ -23,3 +23,7 @@ std::string UnescapeSearchText(const std::string& text);
 // True for a character of a word: an ASCII letter, a digit or "_", whatever
 // the process locale.
 bool IsSearchWordChar(char c);
+
+// The message for a regular expression that does not compile: the text as
+// the user gave it and the compile error's fixed text.
+std::string RefusedRegExpMessage(const std::string& text, const std::string& error);

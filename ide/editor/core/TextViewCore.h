@@ -218,7 +218,8 @@ class CTextViewCore : public ILucidTextBufferView {
   void OnEditFindPrevious();
   static SLastSearch& LastSearch();
   static void ResetLastSearch();
-  // The message of a failed repeat find.
+  // The message of a failed find: for a regular expression that does not
+  // compile, its compile error; else that nothing was found.
   static std::string NotFoundMessage(const std::string& text, uint32_t flags);
   // The other views a search of all documents visits, in order: every
   // view of every open document's buffer except this one. The window layer

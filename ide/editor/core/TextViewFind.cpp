@@ -203,6 +203,12 @@ std::string LoadFormattedString(uint32_t id, const std::string& argument) {
 }
 
 std::string CTextViewCore::NotFoundMessage(const std::string& text, uint32_t flags) {
+  if (flags & FIND_REGEXP) {
+    // The bare pattern first: its error is the one of the text as typed.
+    const SSearch search(text, flags);
+    for (const CRegExp* re : {search.bare.get(), search.regexp.get()})
+      if (re != nullptr && re->ErrorCode() != 0) return RefusedRegExpMessage(text, re->ErrorText());
+  }
   return LoadFormattedString((flags & FIND_REGEXP) ? 10001 : 10000, text);
 }
 

@@ -147,6 +147,8 @@ CFileSearcher::CFileSearcher(const std::string& findWhat, uint32_t flags) : flag
 
 CFileSearcher::~CFileSearcher() = default;
 
+std::string CFileSearcher::ErrorText() const { return regexp_ ? regexp_->ErrorText() : std::string(); }
+
 long CFileSearcher::Find(char* begin, char* end) {
   const char* hay = begin;
   if (!(flags_ & FIND_MATCH_CASE)) {
@@ -352,7 +354,9 @@ int FindInFiles(const FindInFilesQuery& query, COutputWindow& output, const CCan
       if (!searcher.SearchFile(path, sink, &token, &error)) output.AddLine(tab, error);
     }
   }
-  if (token.IsCancelled()) {
+  if (!searcher.IsValid()) {
+    output.AddLine(tab, RefusedRegExpMessage(query.findWhat, searcher.ErrorText()));
+  } else if (token.IsCancelled()) {
     output.AddLine(tab, "Search cancelled.");
   } else if (results > 0) {
     output.AddLine(tab, std::to_string(results) + " occurrence(s) have been found.");

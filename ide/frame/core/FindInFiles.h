@@ -62,6 +62,8 @@ class CFileSearcher {
 
   // False when the regular expression does not compile.
   bool IsValid() const { return valid_; }
+  // The compile error of a regular expression that does not compile.
+  std::string ErrorText() const;
   // Searches one file; each matching line goes to the sink (its shown text
   // and number). False with "Cannot open PATH: REASON" when the file
   // cannot be read; a binary file is no failure and gives nothing.

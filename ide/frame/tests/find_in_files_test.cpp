@@ -179,8 +179,9 @@ TEST_F(FindInFilesTest, TheFlagsDecideHowALineMatches) {
 
 TEST_F(FindInFilesTest, BadInputGivesLinesNeverAFailure) {
   folder.Write("a.c", "text\n");
-  // A pattern that does not compile.
-  EXPECT_EQ(Search("(", FIND_REGEXP).back(), "Cannot find the string '('.");
+  // A pattern that does not compile is named with its error.
+  EXPECT_EQ(Search("(", FIND_REGEXP).back(), "The regular expression \"(\" is not valid: unterminated ().");
+  EXPECT_EQ(Search("a**", FIND_REGEXP | FIND_WHOLE_WORD).back(), "The regular expression \"a**\" is not valid: nested *?+.");
   // A missing folder.
   FindInFilesQuery q{"x", {"*.c"}, folder.File("none"), 0, true};
   CCancelToken token;

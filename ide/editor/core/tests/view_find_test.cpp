@@ -7,6 +7,7 @@
 
 #include "BufferTestUtil.h"
 #include "ViewTestUtil.h"
+#include "ide/editor/core/FindReplace.h"
 #include "ide/shell/core/IPrompt.h"
 
 namespace {
@@ -50,6 +51,48 @@ TEST(ViewFind, WrapAndTheMessageOfRepeatFind) {
   CTextViewCore::LastSearch() = {true, FIND_REGEXP, "x+y"};
   view.OnEditRepeat();
   EXPECT_EQ(prompt.Records().back().request.text, "Cannot find a match for the regular expression \"x+y\".");
+  CTextViewCore::ResetLastSearch();
+}
+
+// A regular expression that does not compile is named with its compile
+// error, by repeat find and the Find dialog alike, never as "no match".
+TEST(ViewFind, ARefusedRegularExpressionSaysWhy) {
+  const struct {
+    const char* pattern;
+    uint32_t flags;
+    const char* error;
+  } cases[] = {
+      {"(ab", 0, "unterminated ()"},
+      {"ab)", 0, "unmatched ()"},
+      {"a**", 0, "nested *?+"},
+      {"[b-a]", 0, "invalid [] range"},
+      {"[ab", 0, "unmatched []"},
+      {"*a", 0, "?+* follows nothing"},
+      {"a\\", 0, "trailing \\"},
+      {"(ab", FIND_WHOLE_WORD, "unterminated ()"},
+      {"(ab", FIND_MATCH_CASE | FIND_DIRECTION_UP, "unterminated ()"},
+  };
+  TestView view({"ab (ab a** [b-a] *a"});
+  ide::CScriptedPrompt prompt;
+  view.SetPrompt(&prompt);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const std::string expected =
+        std::string("The regular expression \"") + c.pattern + "\" is not valid: " + c.error + ".";
+    CTextViewCore::LastSearch() = {true, FIND_REGEXP | c.flags, c.pattern};
+    view.Cursor({0, 0});
+    view.OnEditRepeat();
+    EXPECT_EQ(prompt.Records().back().request.text, expected);
+    SFindSettings settings;
+    settings.text = c.pattern;
+    settings.regExp = true;
+    settings.wholeWord = (c.flags & FIND_WHOLE_WORD) != 0;
+    settings.matchCase = (c.flags & FIND_MATCH_CASE) != 0;
+    settings.up = (c.flags & FIND_DIRECTION_UP) != 0;
+    CTextPos current{0, 0};
+    EXPECT_FALSE(FindDialogFindNext(view, settings, current, &prompt));
+    EXPECT_EQ(prompt.Records().back().request.text, expected);
+  }
   CTextViewCore::ResetLastSearch();
 }
 
