@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "ide/res/ResourceAccess.h"
+
 namespace ide {
 
 std::string NormalPath(const std::string& path) {
@@ -152,6 +154,17 @@ bool CDocument::SaveModified(IPrompt& prompt) {
   }
 }
 
+std::string CDocTemplate::GetDocString(DocStringIndex index) const {
+  const std::string text = platform::LoadString(IdeStringTable(), resourceId_);
+  size_t start = 0;
+  for (int field = 0; field < index; ++field) {
+    const size_t next = text.find('\n', start);
+    if (next == std::string::npos) return {};
+    start = next + 1;
+  }
+  return text.substr(start, text.find('\n', start) - start);
+}
+
 CDocument* CDocTemplate::OpenDocumentFile(const std::string& path) {
   std::unique_ptr<CDocument> owned = factory_();
   if (!owned) return nullptr;
@@ -162,6 +175,9 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path) {
   if (ok && !path.empty()) {
     doc->SetPathName(path);
     doc->RememberDiskState();
+  } else if (ok) {
+    const std::string name = GetDocString(docName);
+    if (!name.empty()) doc->SetTitle(name);
   }
   if (ok && frames_.create) ok = frames_.create(*doc);
   if (!ok) {

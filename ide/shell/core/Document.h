@@ -122,6 +122,11 @@ class CDocTemplate {
       : resourceId_(resourceId), factory_(std::move(factory)) {}
 
   uint32_t GetResourceId() const { return resourceId_; }
+  // The fields of the template's string (the string resource of its id,
+  // fields separated by line feeds); empty for a field it lacks. A new
+  // document is titled with docName ("Untitled" when that is empty).
+  enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+  std::string GetDocString(DocStringIndex index) const;
   void SetFrames(Frames frames) { frames_ = std::move(frames); }
   // The prompt of the documents' own questions (Save, Close).
   void SetPrompt(IPrompt* prompt) { prompt_ = prompt; }

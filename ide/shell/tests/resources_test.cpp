@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ide/res/ResourceAccess.h"
+#include "ide/shell/core/Document.h"
 #include "ide/shell/core/ResourceTables.h"
 
 namespace ide {
@@ -50,6 +51,26 @@ TEST(IdeResources, StringsOfThePanes) {
   EXPECT_EQ(platform::LoadString(IdeStringTable(), 57344), "Wrenfield");
   EXPECT_EQ(platform::LoadString(IdeStringTable(), 151), "Ready     ");
   EXPECT_EQ(platform::LoadString(IdeStringTable(), 150).size(), 13u);
+}
+
+// The source document template's string, field by field, and the title a
+// new document of it gets; a template without a string has empty fields.
+TEST(IdeResources, TheSourceTemplatesStringNamesItsDocuments) {
+  using T = ide::CDocTemplate;
+  struct Probe : ide::CDocument {};
+  T source(4010, [] { return std::make_unique<Probe>(); });
+  const std::pair<T::DocStringIndex, const char*> fields[] = {
+      {T::windowTitle, ""},          {T::docName, "Untitled"},           {T::fileNewName, "C++ File"},
+      {T::filterName, "C++ Files (*.cpp)"}, {T::filterExt, ""},         {T::regFileTypeId, "Editor.Document"},
+      {T::regFileTypeName, "Editor Document"},
+  };
+  for (const auto& [index, text] : fields) EXPECT_EQ(source.GetDocString(index), text) << index;
+  ide::CDocument* fresh = source.OpenDocumentFile({});
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetTitle(), source.GetDocString(T::docName));
+  T none(4002, [] { return std::make_unique<Probe>(); });
+  for (const auto& field : fields) EXPECT_EQ(none.GetDocString(field.first), "");
+  EXPECT_EQ(none.OpenDocumentFile({})->GetTitle(), "Untitled");
 }
 
 TEST(ResourceText, PlainMenuTextDropsMarksAndKeys) {
