@@ -30,6 +30,29 @@ std::vector<RegisterRow> RegisterRows(const CWatchList& list) {
   return rows;
 }
 
+// The bytes a memory window's rows show in `printed` under "bar NAME (N
+// rows)" ("X:000010    00 11 ...  ascii"), and whether all N rows read.
+std::map<unsigned, unsigned> MemoryWindowBytes(const QString& printed, const QString& name, bool& whole) {
+  std::map<unsigned, unsigned> bytes;
+  whole = false;
+  const QRegularExpression head("^bar " + name + " \\((\\d+) rows\\)$", QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch h = head.match(printed);
+  if (!h.hasMatch()) return bytes;
+  const QStringList lines = printed.mid(h.capturedEnd() + 1).split('\n');
+  const int count = h.captured(1).toInt();
+  const QRegularExpression row("^[A-Z]:([0-9A-F]{6})    ((?:[0-9A-F]{2} ){15}[0-9A-F]{2})    .{16}$");
+  int read = 0;
+  for (int i = 0; i < count && i < lines.size(); ++i) {
+    const QRegularExpressionMatch m = row.match(lines[i]);
+    if (!m.hasMatch()) return bytes;
+    unsigned address = m.captured(1).toUInt(nullptr, 16);
+    for (const QString& b : m.captured(2).split(' ')) bytes[address++] = b.toUInt(nullptr, 16);
+    ++read;
+  }
+  whole = read == count && count > 1;
+  return bytes;
+}
+
 QStringList Names(const std::vector<RegisterRow>& rows) {
   QStringList names;
   for (const RegisterRow& r : rows) names << r.name;
@@ -391,7 +414,7 @@ class DebugWindowsFrameTest : public QObject {
   // them; at main they hold what pathwise-debug prints at its start-up stop.
   void TheScriptVerbsPrintTheWindowsRows() {
     PulseFolder folder;
-    const QString peer = Peer(folder.path, "print level; regs; mem sfr:0x80:0x80");
+    const QString peer = Peer(folder.path, "print level; regs; mem sfr:0x80:0x80; mem data:0:0x100; mem xdata:0:0x100");
     const QRegularExpressionMatch level = QRegularExpression("var level .* = (0x[0-9A-F]+)").match(peer);
     const QRegularExpressionMatch regs = QRegularExpression("regs .* SP=([0-9A-F]{2}) DPTR=[0-9A-F]{4} PC=([0-9A-F]{4})").match(peer);
     QVERIFY(level.hasMatch() && regs.hasMatch());
@@ -413,7 +436,21 @@ class DebugWindowsFrameTest : public QObject {
              qPrintable(printed));
     // The value typed into the watch's row reaches the target: the row reads it back.
     QVERIFY(level.captured(1) != "0x5A");
-    QVERIFY2(printed.endsWith("bar Watch 1 (1 rows)\nlevel\t0x5A\n"), qPrintable(printed));
+    QVERIFY2(printed.contains("bar Watch 1 (1 rows)\nlevel\t0x5A\nbar XDATA"), qPrintable(printed));
+    // The memory windows' rows on screen: DATA at main as the peer reads
+    // it there, XDATA with the value typed into level's row (xdata 0x0009).
+    for (const char* name : {"DATA", "XDATA"}) {
+      bool whole = false;
+      const std::map<unsigned, unsigned> shown = MemoryWindowBytes(printed, name, whole);
+      QVERIFY2(whole, name);
+      std::map<unsigned, unsigned> expected = PeerBytes(peer, QString(name).toLower());
+      QCOMPARE(expected.size(), std::size_t(256));
+      if (QString(name) == "XDATA") expected[0x09] = 0x5A;
+      for (const auto& [address, value] : shown)
+        QVERIFY2(expected.count(address) && expected[address] == value,
+                 qPrintable(QString("%1 %2").arg(name).arg(address, 4, 16, QChar('0'))));
+      if (QString(name) == "XDATA") QVERIFY(shown.count(0x09));
+    }
   }
 
   // The debug View menu keeps its order: "&Memory" (one item with the

@@ -78,6 +78,27 @@ QAbstractItemView* NamedView(CMainFrame& frame, const QString& name) {
   return nullptr;
 }
 
+// The memory view shown under NAME: a tab of a memory bar ("DATA",
+// "XDATA", ...), or the one view of a memory bar of that name.
+CMemoryView* NamedMemoryView(CMainFrame& frame, const QString& name) {
+  for (CDebugBar* bar : frame.findChildren<CDebugBar*>()) {
+    for (QTabWidget* tabs : bar->findChildren<QTabWidget*>())
+      for (int t = 0; t < tabs->count(); ++t)
+        if (tabs->tabText(t) == name)
+          if (auto* view = qobject_cast<CMemoryView*>(tabs->widget(t))) return view;
+    if (bar->objectName() == name)
+      if (const QList<CMemoryView*> views = bar->findChildren<CMemoryView*>(); views.size() == 1) return views.front();
+  }
+  return nullptr;
+}
+
+// A memory window's rows on screen, as it shows them.
+std::vector<std::string> MemoryRows(CMemoryView& memory) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < memory.GetLineCount(); ++r) rows.push_back(memory.GetLineChars(r));
+  return rows;
+}
+
 CCpuView* FirstCpuView(CMainFrame& frame) {
   for (QMdiSubWindow* sub : frame.MdiArea()->subWindowList())
     if (auto* cpu = qobject_cast<CCpuView*>(sub->widget())) return cpu;
@@ -107,6 +128,8 @@ bool RunDebugScriptVerb(CMainFrame& frame, const ScriptCommand& c, std::ostream&
       rows = CpuRows(*cpu);
     } else if (QAbstractItemView* view = NamedView(frame, QString::fromStdString(a0))) {
       rows = ViewRows(*view);
+    } else if (CMemoryView* memory = NamedMemoryView(frame, QString::fromStdString(a0))) {
+      rows = MemoryRows(*memory);
     } else {
       return error = "print-bar " + a0 + ": no such bar", false;
     }
