@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <system_error>
 
 #include "ide/project/PathParts.h"
 
@@ -215,19 +217,47 @@ bool CWorkspaceTree::OpenProject(const std::string& path) {
   m_pPrjInfo->Clear();
   m_pPrjInfo->settings = settings;
   ClearProject();
-  const std::string full = std::filesystem::absolute(path).lexically_normal().string();
-  SetPathsFromProjectFile(full);
-  LoadFileList();
-  RebuildTree();
-  m_bProjectOpen = true;
-  m_bModified = false;
-  if (m_pPrjInfo->settings.sdccOutputName.empty()) m_pPrjInfo->settings.sdccOutputName = m_strProjectName;
-  UpdateFrameTitle(true);
-  if (ui_) {
-    ui_->AddToRecentProjectList(full);
-    ui_->ShowProjectTabs(true);
+  return TakeOpenedProject(path);
+}
+
+bool CWorkspaceTree::TakeOpenedProject(const std::string& path) {
+  // A failure from here on closes the project again; running out of memory
+  // and file-system failures are shown and answer false, anything else
+  // passes on.
+  auto closeAgain = [this] {
+    m_bProjectOpen = false;
+    m_bModified = false;
+    ClearProject();
+    UpdateFrameTitle(false);
+  };
+  try {
+    const std::string full = std::filesystem::absolute(path).lexically_normal().string();
+    SetPathsFromProjectFile(full);
+    m_bModified = false;
+    LoadFileList();
+    const bool entryFailed = m_bModified;
+    RebuildTree();
+    m_bProjectOpen = true;
+    // An entry that could not be loaded keeps the project marked modified.
+    m_bModified = entryFailed;
+    if (m_pPrjInfo->settings.sdccOutputName.empty()) m_pPrjInfo->settings.sdccOutputName = m_strProjectName;
+    UpdateFrameTitle(true);
+    if (ui_) {
+      ui_->AddToRecentProjectList(full);
+      ui_->ShowProjectTabs(true);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    closeAgain();
+    Message("Out of memory.", PromptIcon::Warning);
+  } catch (const std::system_error& e) {
+    closeAgain();
+    Message(e.what(), PromptIcon::Warning);
+  } catch (...) {
+    closeAgain();
+    throw;
   }
-  return true;
+  return false;
 }
 
 bool CWorkspaceTree::SaveProject() {
@@ -457,9 +487,18 @@ void CWorkspaceTree::RemoveFiles(const std::string& groupName) {
 
 void CWorkspaceTree::LoadFileList() {
   for (const ProjectFileEntry& e : table.entries) {
-    m_paths.push_back(e.path);
-    m_pPrjInfo->AddFile(AbsolutePath(e.path));
+    try {
+      LoadFileEntry(e);
+    } catch (const std::exception&) {
+      Message("Memory resources are low. Cannot open the workspace!", PromptIcon::None);
+      m_bModified = true;
+    }
   }
+}
+
+void CWorkspaceTree::LoadFileEntry(const ProjectFileEntry& entry) {
+  m_paths.push_back(entry.path);
+  m_pPrjInfo->AddFile(AbsolutePath(entry.path));
 }
 
 void CWorkspaceTree::RebuildTree() {

@@ -139,6 +139,9 @@ class CWorkspaceTree : public CWorkspaceTreeCore, public IProjectHost {
   void RemoveFiles(const std::string& groupName);
 
   // Tree operations
+  // Each entry's path into the path list and its record; an entry whose
+  // handling fails (memory running out) is said once per entry, marks the
+  // project modified and the next one is loaded.
   virtual void LoadFileList();
   void RebuildTree();
   void InsertFileItem(const std::string& path, int position, int group);
@@ -203,8 +206,16 @@ class CWorkspaceTree : public CWorkspaceTreeCore, public IProjectHost {
   bool foreignDeclined_ = false;  // the user said No to rewriting a foreign project
   std::string m_strObjectsName = "CObject";
 
+ protected:
+  // One entry of LoadFileList.
+  virtual void LoadFileEntry(const ProjectFileEntry& entry);
+
  private:
   void Message(const std::string& text, PromptIcon icon);
+  // After the files were read: fills the tree and the record (false when a
+  // memory or file failure stopped it, the project then closed and the
+  // failure shown).
+  bool TakeOpenedProject(const std::string& path);
   IWorkspaceUi* ui_;
   std::string keilRoot_;
 };

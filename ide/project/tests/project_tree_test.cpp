@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <iterator>
 
 #include "ide/project/WorkspaceTree.h"
@@ -222,6 +225,94 @@ TEST_F(WorkspaceTreeTest, AFailedOpenLeavesNothingHalfOpen) {
   }
   ASSERT_TRUE(tree.OpenProject(good));
   EXPECT_EQ(record.files.size(), 1u);
+}
+
+// Running out of memory cannot be brought about safely here (the
+// sanitizers' allocator aborts instead of throwing), so these trees and
+// frames throw where the real ones would run out.
+class TreeWhoseEntryFails : public CWorkspaceTree {
+ public:
+  using CWorkspaceTree::CWorkspaceTree;
+  std::string failing;  // the entry path whose loading throws
+
+ protected:
+  void LoadFileEntry(const ProjectFileEntry& entry) override {
+    if (entry.path == failing) throw std::bad_alloc();
+    CWorkspaceTree::LoadFileEntry(entry);
+  }
+};
+
+class UiWhoseRecentListFails : public RecordingUi {
+ public:
+  std::function<void()> fail;
+  void AddToRecentProjectList(const std::string& path) override {
+    RecordingUi::AddToRecentProjectList(path);
+    if (fail) fail();
+  }
+};
+
+// An entry that cannot be loaded is said, the others load, the project
+// opens marked modified and keeps every entry of its table for the next save.
+TEST_F(WorkspaceTreeTest, AnEntryThatCannotBeLoadedIsSaidAndTheRestOpensModified) {
+  const std::string path = WriteProject("blinky", {"Source", "Other"}, kBlinkyFiles);
+  RecordingUi fresh;
+  CPrjInfo own;
+  TreeWhoseEntryFails failing(own, &fresh);
+  failing.failing = ".\\board.h";
+  ASSERT_TRUE(failing.OpenProject(path));
+  ASSERT_EQ(fresh.prompt.Records().size(), 1u);
+  EXPECT_EQ(fresh.prompt.Records()[0].request.text, "Memory resources are low. Cannot open the workspace!");
+  EXPECT_EQ(fresh.prompt.Records()[0].request.buttons, PromptButtons::Ok);
+  EXPECT_TRUE(failing.IsProjectOpen());
+  EXPECT_TRUE(failing.IsModified());
+  EXPECT_EQ(failing.m_paths, (std::vector<std::string>{".\\main.c", ".\\start.a51", "C:\\Keil\\C51\\LIB\\C51S.LIB"}));
+  EXPECT_EQ(own.files.size(), 3u);
+  EXPECT_EQ(failing.table.entries.size(), 4u);
+  // Close asks about the changes, as for any modified project.
+  fresh.prompt.QueueAnswer(PromptAnswer::No);
+  EXPECT_TRUE(failing.CloseProject());
+  EXPECT_EQ(fresh.prompt.Records().back().request.text, "Save changes to " + path + " ?");
+}
+
+// A failure while the tree and record are filled closes the project again:
+// running out of memory and a file-system failure are shown and answer
+// false; any other failure passes on. Nothing is left half open.
+TEST_F(WorkspaceTreeTest, AFailureWhileTheTreeIsFilledClosesTheProjectAgain) {
+  const std::string path = WriteProject("blinky", {"Source", "Other"}, kBlinkyFiles);
+  struct Row {
+    const char* name;
+    std::function<void()> fail;
+    const char* shown;  // nullptr: the failure passes on
+  };
+  const std::string errorText =
+      std::filesystem::filesystem_error("cannot note", std::make_error_code(std::errc::no_space_on_device)).what();
+  const Row rows[] = {
+      {"memory", [] { throw std::bad_alloc(); }, "Out of memory."},
+      {"file", [] { throw std::filesystem::filesystem_error("cannot note", std::make_error_code(std::errc::no_space_on_device)); },
+       errorText.c_str()},
+      {"other", [] { throw std::logic_error("a fault"); }, nullptr},
+  };
+  for (const Row& row : rows) {
+    UiWhoseRecentListFails fresh;
+    fresh.fail = row.fail;
+    CPrjInfo own;
+    CWorkspaceTree t(own, &fresh);
+    if (row.shown) {
+      EXPECT_FALSE(t.OpenProject(path)) << row.name;
+      ASSERT_EQ(fresh.prompt.Records().size(), 1u) << row.name;
+      EXPECT_EQ(fresh.prompt.Records()[0].request.text, row.shown);
+    } else {
+      EXPECT_THROW(t.OpenProject(path), std::logic_error);
+      EXPECT_TRUE(fresh.prompt.Records().empty());
+    }
+    EXPECT_FALSE(t.IsProjectOpen()) << row.name;
+    EXPECT_FALSE(t.IsModified()) << row.name;
+    EXPECT_TRUE(t.m_paths.empty()) << row.name;
+    EXPECT_TRUE(own.files.empty()) << row.name;
+    EXPECT_TRUE(t.items.TopLevel().empty()) << row.name;
+    EXPECT_FALSE(t.items.enabled) << row.name;
+    EXPECT_EQ(fresh.title, "Wrenfield") << row.name;
+  }
 }
 
 TEST_F(WorkspaceTreeTest, RemovingFilesCollapsesEmptiedGroupsAndMovesTheLastEntry) {
