@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QtTest/QtTest>
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <sstream>
 
+#include "ide/project/qt/ProjectSheet.h"
 #include "ide/project/tests/TreeIde.h"
 #include "ide/shell/core/BackgroundTask.h"
 #include "ide/shell/core/CommandIds.h"
@@ -312,6 +314,56 @@ class BuildCommandsTest : public QObject {
     QVERIFY(!f->BuildThread().IsRunning());
     f->UpdateAllCommands();
     QVERIFY(f->CommandState(kProjectSettings).enabled);
+  }
+
+  // A build started while the settings sheet is open (a script runs the
+  // frame's commands inside the sheet's loop) works from the settings it
+  // started with, while the sheet's OK and then Save All change and write
+  // the record; the stand-in sdcc waits until both are done.
+  void aBuildKeepsItsSettingsWhileTheSheetsOkAndSaveAllRun() {
+    const fs::path go = dir / "go";
+    WriteScript(standIns / "sdcc", "#!/bin/sh\necho \"$*\" >> \"" + standInLog.string() + "\"\n"
+                                   "while [ ! -e \"" + go.string() + "\" ]; do sleep 0.02; done\nexit 0\n");
+    qputenv("PATH", QByteArray::fromStdString(standIns.string() + ":" + oldPath));
+    fs::copy(fs::path(NORVANE_SOURCE_DIR) / "samples/traffic", dir / "traffic");
+    const fs::path uv2 = dir / "traffic/traffic.uv2";
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    CMainFrame* f = ide.frame();
+    QVERIFY(ide.app->OpenProject(uv2.string()));
+    ide.app->Project().ProjectRecord()->settings.sdccDefine = "STARTED";
+    bool built = false, changed = false;
+    QTimer::singleShot(100, [&] {
+      auto* sheet = qobject_cast<CProjectPropertiesSheet*>(QApplication::activeModalWidget());
+      if (sheet == nullptr) return;
+      built = f->ExecuteCommand(kBuild);
+      QTRY_VERIFY(!ReadAll(standInLog).empty());
+      if (!sheet->SelectPage("Miscellaneous")) return;
+      auto* define = sheet->findChild<QLineEdit*>("2085");
+      if (define == nullptr) return;
+      define->setText("CHANGED_IN_THE_SHEET");
+      changed = true;
+      sheet->accept();
+    });
+    QTimer::singleShot(20000, [] {
+      if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) open->reject();
+    });
+    f->ExecuteCommand(kProjectSettings);
+    QVERIFY(built);
+    QVERIFY(changed);
+    QVERIFY(f->BuildThread().IsRunning());
+    QCOMPARE(ide.app->Project().ProjectRecord()->settings.sdccDefine, std::string("CHANGED_IN_THE_SHEET"));
+    // Save All is on while a document is open.
+    QVERIFY(ide.app->OpenDocumentFile((dir / "traffic/main.c").string()) != nullptr);
+    prompt.QueueAnswer(PromptAnswer::Yes);  // a hand-written sample asks before it is rewritten
+    QVERIFY(f->ExecuteCommand(ID_FILE_SAVE_ALL));
+    std::ofstream(go) << "";
+    QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 30000);
+    const std::string calls = ReadAll(standInLog);
+    QVERIFY2(calls.find("CHANGED") == std::string::npos, calls.c_str());
+    QVERIFY2(calls.find("-DSTARTED") != std::string::npos, calls.c_str());
+    // Save All wrote the sheet's define into the project's SDCC settings.
+    QVERIFY(ReadAll(dir / "traffic/traffic.sdcc").find("CHANGED_IN_THE_SHEET") != std::string::npos);
   }
 
   // The question before the first build of a project from elsewhere shows
