@@ -443,8 +443,14 @@ int CWorkspaceTreeCore::ReadProjectFiles(const std::string& projectFile, CCommon
     if (!ReadFileBytes(sdccPath, *image, 1u << 16, why)) image.reset();
   }
   int ok = ReadProjectTexts(uv2Text, optText, image, ProjectFolderOf(projectFile), settings, message);
-  if (ok && !why.empty()) message = why + "; the SDCC settings take their defaults";
-  else if (ok && !message.empty()) message = sdccPath + message;
+  if (ok && !why.empty()) {
+    // A .sdcc that could not be read (too large, unreadable) would be
+    // replaced with the defaults by a save: that is asked first.
+    message = why + "; the SDCC settings take their defaults";
+    foreign = true;
+  } else if (ok && !message.empty()) {
+    message = sdccPath + message;
+  }
   return ok;
 }
 

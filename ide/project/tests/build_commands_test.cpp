@@ -26,6 +26,7 @@
 #include <sstream>
 
 #include "ide/project/qt/ProjectSheet.h"
+#include "ide/project/tests/DamagedBytes.h"
 #include "ide/project/tests/TreeIde.h"
 #include "ide/shell/core/BackgroundTask.h"
 #include "ide/shell/core/CommandIds.h"
@@ -364,6 +365,100 @@ class BuildCommandsTest : public QObject {
     QVERIFY2(calls.find("-DSTARTED") != std::string::npos, calls.c_str());
     // Save All wrote the sheet's define into the project's SDCC settings.
     QVERIFY(ReadAll(dir / "traffic/traffic.sdcc").find("CHANGED_IN_THE_SHEET") != std::string::npos);
+  }
+
+  // Damaged and foreign project files, each opened, built and closed
+  // through the frame's commands with every question answered No: the
+  // three files keep their bytes, no .bak copy appears, and every message
+  // is printed as one row of the safety table.
+  void damagedOrForeignProjectFilesKeepTheirBytesThroughOpenBuildAndClose() {
+    const fs::path samples = fs::path(NORVANE_SOURCE_DIR) / "samples/traffic";
+    const std::string uv2 = ReadAll(samples / "traffic.uv2"), opt = ReadAll(samples / "traffic.opt"),
+                      sdcc = ReadAll(samples / "traffic.sdcc");
+    const std::string random = test::RandomBytes(4096, 4242);
+    const std::string longLine = std::string(10 << 20, 'x');
+    const std::size_t options = uv2.find("Options"), optLine = opt.find('\n') + 1;
+    auto withNul = [](const std::string& text, std::size_t at) {
+      return text.substr(0, at) + std::string(1, '\0') + text.substr(at);
+    };
+    struct Case {
+      const char* what;
+      std::string uv2, opt, sdcc;
+      bool opens;  // else refused with "Failed to open"
+    } cases[] = {
+        {".uv2 cut mid-line", uv2.substr(0, options + 20), opt, sdcc, false},
+        {".uv2 cut at a line end", uv2.substr(0, uv2.find('\n', options) + 1), opt, sdcc, true},
+        {".uv2 random bytes", random, opt, sdcc, false},
+        {".uv2 10 MB line", uv2 + "C51MSC (" + longLine + ")\r\n", opt, sdcc, false},
+        {".uv2 NUL byte", withNul(uv2, 30), opt, sdcc, false},
+        {".uv2 foreign line", uv2 + "RTX51TINY=1\r\n", opt, sdcc, true},
+        {".opt cut mid-line", uv2, opt.substr(0, optLine + 7), sdcc, false},
+        {".opt random bytes", uv2, random, sdcc, false},
+        {".opt 10 MB line", uv2, opt + longLine + "\r\n", sdcc, false},
+        {".opt NUL byte", uv2, withNul(opt, 40), sdcc, false},
+        {".opt foreign line", uv2, opt + "OPTMM 1,0,0\r\n", sdcc, true},
+        {".sdcc cut", uv2, opt, sdcc.substr(0, 20), true},
+        {".sdcc random bytes", uv2, opt, random, true},
+        {".sdcc 10 MB", uv2, opt, sdcc + longLine, true},
+        {".sdcc NUL bytes appended", uv2, opt, sdcc + std::string(64, '\0'), true},
+    };
+    const fs::path project = dir / "traffic";
+    for (const Case& c : cases) {
+      fs::remove_all(project);
+      fs::copy(samples, project);
+      std::ofstream(project / "traffic.uv2", std::ios::binary) << c.uv2;
+      std::ofstream(project / "traffic.opt", std::ios::binary) << c.opt;
+      std::ofstream(project / "traffic.sdcc", std::ios::binary) << c.sdcc;
+      auto sums = [&] {
+        std::vector<std::pair<std::size_t, std::uint64_t>> out;
+        for (const char* ext : {".uv2", ".opt", ".sdcc"}) {
+          const std::string bytes = ReadAll(project / ("traffic" + std::string(ext)));
+          std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+          for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
+          out.push_back({bytes.size(), h});
+        }
+        return out;
+      };
+      const auto before = sums();
+      prompt.Clear();
+      for (int i = 0; i < 8; ++i) prompt.QueueAnswer(PromptAnswer::No);
+      TreeIde ide(profile, debug, prompt);
+      QVERIFY(ide.ok);
+      CMainFrame* f = ide.frame();
+      const bool opened = ide.app->OpenProject((project / "traffic.uv2").string());
+      QVERIFY2(opened == c.opens, c.what);
+      std::vector<std::string> built;
+      if (opened) {
+        QVERIFY2(f->ExecuteCommand(kBuild), c.what);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->BuildThread().IsRunning(), 60000);
+        built = BuildTab(f);
+        QVERIFY2(f->ExecuteCommand(ID_PROJECT_CLOSE), c.what);
+        QVERIFY2(!ide.app->Project().IsProjectOpen(), c.what);
+      }
+      const auto after = sums();
+      QVERIFY2(after == before, c.what);
+      for (const char* ext : {".uv2.bak", ".opt.bak", ".sdcc.bak"})
+        QVERIFY2(!fs::exists(project / ("traffic" + std::string(ext))), c.what);
+      std::string shown;
+      bool refusedOrAsked = false;
+      for (const CScriptedPrompt::Record& r : prompt.Records()) {
+        std::string t = r.request.text;
+        std::replace(t.begin(), t.end(), '\n', ' ');
+        shown += " | " + t;
+        if (t.find("Failed to open") != std::string::npos || t.find("does not write back") != std::string::npos)
+          refusedOrAsked = true;
+      }
+      // A damaged file is refused or, once opened, asked about before any save.
+      QVERIFY2(refusedOrAsked, c.what);
+      if (!built.empty()) shown += " | Build tab: " + built.back();
+      std::printf("ROW %s | uv2 %zu %016llx -> %zu %016llx | opt %zu %016llx -> %zu %016llx | sdcc %zu %016llx -> %zu %016llx%s\n",
+                  c.what, before[0].first, static_cast<unsigned long long>(before[0].second), after[0].first,
+                  static_cast<unsigned long long>(after[0].second), before[1].first,
+                  static_cast<unsigned long long>(before[1].second), after[1].first,
+                  static_cast<unsigned long long>(after[1].second), before[2].first,
+                  static_cast<unsigned long long>(before[2].second), after[2].first,
+                  static_cast<unsigned long long>(after[2].second), shown.c_str());
+    }
   }
 
   // The question before the first build of a project from elsewhere shows

@@ -15,6 +15,7 @@
 
 #include "ide/project/WorkspaceTree.h"
 #include "ide/project/PathParts.h"
+#include "ide/project/tests/DamagedBytes.h"
 #include "ide/project/tests/RecordingWorkspaceUi.h"
 #include "ide/project/tests/TestHelpers.h"
 
@@ -680,9 +681,7 @@ TEST_F(WorkspaceTreeTest, DamagedOrForeignProjectFilesAreRefusedOrAskedBeforeThe
   const fs::path samples = fs::path(SAMPLES_DIR) / "traffic";
   const std::string uv2 = Slurp(samples / "traffic.uv2"), opt = Slurp(samples / "traffic.opt"),
                     sdcc = Slurp(samples / "traffic.sdcc");
-  std::string random;
-  unsigned seed = 12345;
-  for (int i = 0; i < 4096; ++i) random += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::string random = test::RandomBytes(4096, 12345);
   std::string printable;
   for (int i = 0; i < 4096; ++i) printable += i % 64 == 63 ? '\n' : static_cast<char>('a' + (i * 7) % 26);
   const std::size_t options = uv2.find("Options");
