@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <thread>
 #include <chrono>
 #include <cstdlib>
@@ -38,7 +40,10 @@ class TreeBuildTest : public ::testing::Test {
     for (const auto& entry : fs::recursive_directory_iterator(dir))
       fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::minutes(1));
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    test::RunCommand("chattr -i '" + dir.string() + "' 2>/dev/null");  // a row that stopped with it set
+    fs::remove_all(dir);
+  }
 
   // The builder as the frame makes it for one command: over the tree's record.
   int Build() {
@@ -241,6 +246,101 @@ TEST_F(TreeBuildTest, CleanDeletesOnlyWhatTheProjectsToolsWrite) {
     }
     ASSERT_TRUE(tree.CloseProject());
   }
+}
+
+// Bad input through the tree and the builder: each row gives a clear
+// message (a refusal when the project opens, or a failed build naming the
+// cause), and every file of the user's keeps its bytes. A stand-in `sdcc`
+// first on PATH runs the machine's sdcc, but removes the library just
+// before the link: the vanished library cannot be timed otherwise.
+TEST_F(TreeBuildTest, BadInputGivesAClearMessageAndChangesNothingOfTheUsers) {
+  const std::string sample = Slurp(dir / "traffic.uv2");
+  const std::size_t files = sample.find("File ");
+  auto withLines = [&](const std::string& line, int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+      std::string l = line;
+      const std::size_t n = l.find('#');
+      if (n != std::string::npos) l.replace(n, 1, std::to_string(i));
+      lines += l + "\r\n";
+    }
+    return sample.substr(0, files) + lines + sample.substr(files);
+  };
+  const std::string longName = std::string(5000, 'a') + ".c";
+  const fs::path standIns = dir.parent_path() / (dir.filename().string() + "-stand-ins");
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  struct Row {
+    const char* what;
+    std::function<void()> prepare;  // after the sample is laid out
+    bool opens;
+    std::string message;  // in the refusal, else in the build's lines
+    std::string path = {};  // PATH while the build runs (empty: as it is)
+    bool immutable = false;  // the project folder made immutable (chattr +i): nothing can be written there
+  };
+  const Row rows[] = {
+      {"10 000 files", [&] { Spit(dir / "traffic.uv2", withLines("File 1,1,<.\\f#.c><f#.c>", 10000)); }, false,
+       "The project has more than 100 files"},
+      {"1 000 groups", [&] { Spit(dir / "traffic.uv2", withLines("Group (G#)", 1000)); }, false,
+       "The project has more than 10 groups"},
+      {"a path of 5 000 characters",
+       [&] { Spit(dir / "traffic.uv2", withLines("File 1,1,<.\\" + longName + "><" + longName + ">", 1)); }, true,
+       "File name too long"},
+      {"a library that vanishes before the link",
+       [&] {
+         MakeLibrary(dir / "libs");
+         Spit(dir / "main.c", Slurp(dir / "main.c") + "extern int util_twice(int);\nint t(void) { return util_twice(cycles); }\n");
+         Spit(dir / "traffic.uv2", withLines("File 1,4,<.\\libs\\util.lib><util.lib>", 1));
+         fs::create_directories(standIns);
+         Spit(standIns / "sdcc", "#!/bin/sh\ncase \" $* \" in *\" -c \"*) ;; *) rm -f '" + (dir / "libs/util.lib").string() +
+                                     "' ;; esac\nexec /usr/bin/sdcc \"$@\"\n");
+         fs::permissions(standIns / "sdcc", fs::perms::owner_all);
+       },
+       true, "util.lib", standIns.string() + ":" + oldPath},
+      {"sdcc missing from PATH", [] {}, true, "Cannot start sdcc: it is not on PATH", (dir / "nothing-here").string()},
+      {"an unwritable project folder", [] {}, true, "Operation not permitted", {}, true},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(dir);
+    fs::copy(fs::path(SAMPLES_DIR) / "traffic", dir, fs::copy_options::recursive);
+    row.prepare();
+    Backdate();
+    std::map<fs::path, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file()) before[e.path()] = Slurp(e.path());
+    // The vanishing library is the stand-in's doing, not the IDE's.
+    if (!row.path.empty() && row.path.find(standIns.string()) == 0) before.erase(dir / "libs/util.lib");
+    ui.prompt.Clear();
+    const bool opened = tree.OpenProject((dir / "traffic.uv2").string());
+    const std::string folderFlag = "chattr " + std::string(row.immutable ? "+i" : "-i") + " '" + dir.string() + "' 2>&1";
+    if (row.immutable) ASSERT_EQ(test::RunCommand(folderFlag), "") << "chattr is needed for this row";
+    ASSERT_EQ(opened, row.opens) << row.what << testing::PrintToString(ui.Texts());
+    if (!opened) {
+      ASSERT_EQ(ui.Texts().size(), 1u) << row.what;
+      EXPECT_NE(ui.Texts()[0].find(row.message), std::string::npos) << row.what << ": " << ui.Texts()[0];
+    } else {
+      if (!row.path.empty()) ::setenv("PATH", row.path.c_str(), 1);
+      const int built = Build();
+      ::setenv("PATH", oldPath.c_str(), 1);
+      if (row.immutable) {
+        tree.SetModified();
+        EXPECT_FALSE(tree.SaveProject()) << row.what;
+      }
+      EXPECT_EQ(built, 0) << row.what << testing::PrintToString(out.Lines());
+      std::string lines;
+      for (const std::string& l : out.Lines()) lines += l + "\n";
+      for (const std::string& t : ui.Texts()) lines += t + "\n";
+      EXPECT_NE(lines.find(row.message), std::string::npos) << row.what << ":\n" << lines;
+      std::printf("BAD %s:\n%s", row.what, lines.c_str());
+      ui.prompt.QueueAnswer(PromptAnswer::No);
+      ASSERT_TRUE(tree.CloseProject()) << row.what;
+    }
+    if (row.immutable) test::RunCommand("chattr -i '" + dir.string() + "'");
+    for (const auto& [path, bytes] : before) {
+      ASSERT_TRUE(fs::exists(path)) << row.what << ": " << path;
+      EXPECT_EQ(Slurp(path), bytes) << row.what << ": " << path;
+    }
+  }
+  fs::remove_all(standIns);
 }
 
 }  // namespace
