@@ -3,6 +3,7 @@
 // and the cases each control's rule turns on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -230,6 +231,40 @@ TEST(BL51CommandFile, NewProjectAndEachRule) {
   EXPECT_FALSE(kept);
 }
 
+// The listing's page width 120 and page length 65 are the tools' own and
+// never written; any other value is, in each tool's spelling.
+TEST(CommandFiles, PageWidth120AndPageLength65AreNeverWritten) {
+  struct Row {
+    int width, length;
+    const char* a51;
+    const char* c51;
+    const char* bl51;  // nullptr: absent
+  };
+  const Row rows[] = {
+      {120, 65, nullptr, nullptr, nullptr},
+      {121, 65, "PAGEWIDTH (121) ", "PAGEWIDTH(121) ", "PAGEWIDTH (121) "},
+      {120, 66, "PAGELENGTH (66) ", "PAGELENGTH(66) ", "PAGELENGTH (66) "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.width << "x" << r.length);
+    CCommonPrjSettings s = NewSettings();
+    s.listing.pageWidth = r.width;
+    s.listing.pageLength = r.length;
+    bool flag = false;
+    const std::string texts[] = {A51CommandText(s, "/p/s.a51", "/p/", flag), C51CommandText(s, "/p/m.c", "/p/", kEnv, flag),
+                                 BL51CommandText(s, LinkInputs{{"/p/m.obj"}, ""}, "/p/blinky", std::nullopt, flag)};
+    const char* wanted[] = {r.a51, r.c51, r.bl51};
+    for (int i = 0; i < 3; ++i) {
+      if (wanted[i]) {
+        EXPECT_NE(texts[i].find(wanted[i]), std::string::npos) << texts[i];
+      } else {
+        EXPECT_EQ(texts[i].find("PAGEWIDTH"), std::string::npos) << texts[i];
+        EXPECT_EQ(texts[i].find("PAGELENGTH"), std::string::npos) << texts[i];
+      }
+    }
+  }
+}
+
 TEST(LIB51CommandFile, InputsLinkObjectAndLibrary) {
   EXPECT_EQ(LIB51CommandText(LinkInputs{{"/o/a.obj", "/p/ecpp.lib"}, "/o/lib_lnk.OBJ"}, "/o/lib.lib"),
             "transfer \"/o/a.obj\", \"/p/ecpp.lib\", \"/o/lib_lnk.OBJ\" to \"/o/lib.lib\"");
@@ -349,6 +384,37 @@ TEST(ConvertVectors, HasNoEntryLimit) {
   in.env.m_strBinaries = folder;
   for (int i = 0; i < 300; ++i) s.c51.includePaths += "inc" + std::to_string(i) + ";";
   EXPECT_GT(CompileEcppVector(s, in, "m.cpp")->size(), 300u);
+  std::filesystem::remove_all(folder);
+}
+
+// C51 before 6.2 takes no NOPREPROCESS control; from 6.2 on it follows
+// the source path at once.
+TEST(ConvertVectors, NoPreprocessFollowsTheSourceFromC51Version62) {
+  char folder[] = "/tmp/norvane-vectors-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string bin = std::string(folder) + "/BIN";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/C51.EXE") << "x";
+  const struct {
+    double version;
+    bool noPreprocess;
+  } rows[] = {{6.1, false}, {6.2, true}, {7.5, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.version);
+    EcppVectorInput in = kVectorInput;
+    in.env.m_strBinaries = bin;
+    in.c51Version = r.version;
+    CCommonPrjSettings s = NewSettings();
+    const std::optional<std::vector<std::string>> v = CompileEcppVector(s, in, "/p/main.cpp");
+    ASSERT_TRUE(v);
+    const auto source = std::find(v->begin(), v->end(), "/p/main.cpp");
+    ASSERT_NE(source, v->end());
+    EXPECT_EQ(std::count(v->begin(), v->end(), "-CCNOPREPROCESS"), r.noPreprocess ? 1 : 0);
+    if (r.noPreprocess) {
+      ASSERT_NE(source + 1, v->end());
+      EXPECT_EQ(*(source + 1), "-CCNOPREPROCESS");
+    }
+  }
   std::filesystem::remove_all(folder);
 }
 

@@ -211,6 +211,26 @@ TEST_F(KeilRecordTest, TheLibrariesOfAnOpenedProjectReachTheLinker) {
   EXPECT_NE(command.find("blinky_lnk."), std::string::npos) << command;
 }
 
+// A prelink the compiler library answers with 13 (a bad argument) is a
+// counted warning that names the program, not a source. The library's test
+// double gives the answer; a C source and an EC++ library bring the prelink.
+TEST_F(KeilRecordTest, APrelinkAnsweringThirteenNamesTheProgram) {
+  writeFile(folder / "main.c", kMain);
+  writeFile(folder / "ecppsupport.lib", "an EC++ library");
+  Files({"main.c", "ecppsupport.lib"});
+  tooltest::ScopedEnv fake("FAKE_CONVERT_RESULT", "13");
+  BuildSetup setup = FakeLibrarySetup();
+  setup.folders.m_strInclude = installation.root() + "/C51/INC";
+  setup.c51VersionText = "6.23";
+  CProjectBuilder builder(setup);
+  builder.SetProject(&record);
+  EXPECT_EQ(builder.BuildTarget(), 0);
+  EXPECT_EQ(out.Matching("blinky:1: warning T13: BAD ARGUMENT WAS PASSED TO COMPILER").size(), 1u)
+      << testing::PrintToString(out.Lines());
+  EXPECT_TRUE(out.Matching("main.c:1: warning T13").empty());
+  EXPECT_EQ(builder.GetWarningCount(), 1);
+}
+
 TEST_F(KeilRecordTest, TheAbsoluteFileIsRewrittenOnlyWithDebugInformationAndEcppInputs) {
   // The recording BL51 writes a text, not an OMF-51 file: a rewrite of it fails.
   struct Case {
