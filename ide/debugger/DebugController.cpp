@@ -549,7 +549,9 @@ void CDebugController::ApplyDebugMode(bool emulation, int deviceKind) {
 }
 
 void CDebugController::ApplyChip() {
-  if (TDebugClass* d = Debugger()) d->InitNewChip();
+  // The new chip starts from its reset; the debugger's PC follows the
+  // target's, or the windows would show the old program's place.
+  if (TDebugClass* d = Debugger(); d != nullptr && d->InitNewChip() == EC_OK) d->ReadPCCounter();
   frame_.RedrawFrame();
 }
 
