@@ -15,7 +15,7 @@ class TDebugClass;
 
 namespace ide {
 
-enum class BarSide { Bottom, Right, None };  // none: floated at creation
+enum class BarSide { Bottom, Right };  // where a bar docks at its creation
 
 struct DebugBarSpec {
   std::string title;

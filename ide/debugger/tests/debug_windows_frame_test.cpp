@@ -155,6 +155,49 @@ class DebugWindowsFrameTest : public QObject {
   // A project whose output is named apart from its project file debugs its
   // own output; once that file is gone, Start Debug is greyed and the
   // status pane says why.
+  // A first session, whatever the memory and target arrangement: every
+  // memory and target window its View item shows is docked beside the
+  // source, none floating over it.
+  void NoMemoryOrTargetWindowFloatsOverTheSource() {
+    struct Case {
+      const char* name;
+      bool memoryInOneSpace;
+      int memoryCopies;
+      bool targetInOneSpace;
+    };
+    const Case cases[] = {{"tabbed memory and target", true, 1, true},
+                          {"one memory window a space, a target window a category", false, 1, false},
+                          {"three memory windows a space", false, 3, false}};
+    for (const Case& c : cases) {
+      Session session;
+      Ide& ide = session.ide;
+      QVERIFY(ide.ok);
+      ide.app->GetDebugOptions()->SetWindowOptions(c.memoryInOneSpace, c.memoryCopies, c.targetInOneSpace);
+      QVERIFY(ide.Run(33017));
+      std::vector<uint32_t> ids;
+      if (c.memoryInOneSpace) ids.push_back(ID_VIEW_MEMORY);
+      else
+        for (const MemorySpaceBar& b : MemorySpaceBars(c.memoryCopies)) ids.push_back(b.id);
+      if (c.targetInOneSpace) ids.push_back(ID_VIEW_TARGET);
+      else
+        for (const TargetCategoryBar& b : TargetCategoryBars(ide.controller().Debugger())) ids.push_back(b.id);
+      for (uint32_t id : ids) QVERIFY2(ide.Run(id), qPrintable(QString("%1 %2").arg(c.name).arg(id)));
+      QTest::qWait(100);
+      const QRect source(ide.frame()->MdiArea()->mapToGlobal(QPoint(0, 0)), ide.frame()->MdiArea()->size());
+      int shown = 0;
+      for (CDebugBar* bar : ide.debugger->Bars()) {
+        if (!bar->isVisible()) continue;
+        ++shown;
+        const QString what = QString(c.name) + ": " + bar->objectName();
+        QVERIFY2(!bar->isFloating(), qPrintable(what));
+        QVERIFY2(!QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()).intersects(source), qPrintable(what));
+      }
+      QVERIFY(shown >= static_cast<int>(ids.size()));
+      if (c.memoryInOneSpace) QVERIFY(Picture(ide.frame(), Shot("debug-27-first-session-memory-docked.png")));
+      QVERIFY(ide.Run(34108));
+    }
+  }
+
   void TheProgramIsTheProjectsOwnOutput() {
     Session session;
     Ide& ide = session.ide;
@@ -346,6 +389,17 @@ class DebugWindowsFrameTest : public QObject {
     const QString now = QString::fromLatin1(ide.controller().Debugger()->ChipName());
     QVERIFY2(chosen.startsWith(now) && now != before, qPrintable(chosen + " / " + now));
     QCOMPARE(ide.frame()->StatusPane(150)->text(), now);
+    // The new chip starts from its reset: the time pane at 0, and the
+    // Registers tab's PC and SP at the reset's values.
+    QCOMPARE(ide.frame()->StatusPane(153)->text(), QString("0x0"));
+    std::map<QString, QString> registers;
+    QTabWidget* tabs = ide.frame()->WorkspaceBar()->Tabs();
+    for (int t = 0; t < tabs->count(); ++t)
+      if (auto* v = qobject_cast<QAbstractItemView*>(tabs->widget(t)); v && tabs->tabText(t) == "Registers")
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+          registers[v->model()->index(r, 0).data().toString()] = v->model()->index(r, 2).data().toString();
+    QCOMPARE(registers["PC"], QString::asprintf("0x%02X", static_cast<unsigned>(ide.controller().Debugger()->ResetPCCounter())));
+    QCOMPARE(registers["SP"], QString("0x07"));
     QVERIFY(Picture(ide.frame(), Shot("debug-25-chip-chosen.png")));
     QVERIFY(ide.Run(34108));
   }

@@ -356,18 +356,9 @@ CDebugBar* CDebugFrameQt::MakeBar(const std::string& title, uint32_t id, DebugWi
   auto* bar = new CDebugBar(name, id, kind, &frame_, &controller_.Windows());
   FillBar(bar, kind, id);
   bar->resize(w, h);
-  if (side == BarSide::None) {
-    // Floated at the top-left of the frame's client area, each new one a
-    // little lower and to the right, so that every title stays in sight.
-    frame_.addDockWidget(Qt::BottomDockWidgetArea, bar);
-    bar->setFloating(true);
-    const QPoint origin = frame_.MdiArea()->mapToGlobal(QPoint(8, 8));
-    const int step = static_cast<int>(floated_++ % 12) * 24;
-    bar->move(origin + QPoint(step, step));
-    bar->resize(w, h);
-  } else {
-    frame_.addDockWidget(side == BarSide::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, bar);
-  }
+  // Docked, never floated: a first session shows no window over the source.
+  frame_.addDockWidget(side == BarSide::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, bar);
+  frame_.resizeDocks({bar}, {w}, Qt::Horizontal);  // its default width beside the others
   return bar;
 }
 
@@ -473,7 +464,7 @@ void CDebugFrameQt::ArrangeMemoryBars() {
     }
     if (memory_ == nullptr) {
       const DebugBarSpec& s = MemoryBarSpec();
-      memory_ = MakeBar(s.title, s.id, DebugWindowKind::Memory, BarSide::None, s.width, s.height);
+      memory_ = MakeBar(s.title, s.id, DebugWindowKind::Memory, s.side, s.width, s.height);
     }
     return;
   }
@@ -483,7 +474,7 @@ void CDebugFrameQt::ArrangeMemoryBars() {
   }
   for (const MemorySpaceBar& b : MemorySpaceBars(o.memoryCopies)) {
     if (BarById(b.id) != nullptr) continue;
-    memorySpace_.push_back(MakeBar(b.title, b.id, DebugWindowKind::MemorySingle, BarSide::None, 400, 100));
+    memorySpace_.push_back(MakeBar(b.title, b.id, DebugWindowKind::MemorySingle, BarSide::Bottom, 400, 100));
   }
 }
 
@@ -497,7 +488,7 @@ void CDebugFrameQt::ArrangeTargetBars() {
     }
     if (target_ == nullptr) {
       const DebugBarSpec& s = TargetBarSpec();
-      target_ = MakeBar(s.title, s.id, DebugWindowKind::Target, BarSide::None, s.width, s.height);
+      target_ = MakeBar(s.title, s.id, DebugWindowKind::Target, s.side, s.width, s.height);
     }
     return;
   }

@@ -198,7 +198,6 @@ class CDebugFrameQt : public QObject,
   CDebugBar* memory_ = nullptr;
   CDebugBar* target_ = nullptr;
   bool workspaceShown_ = true, outputShown_ = true;
-  unsigned floated_ = 0;  // bars floated at their creation
   std::map<uint32_t, QAction*> categoryActions_;
   std::map<uint32_t, QList<QKeySequence>> savedKeys_;
   QString startTip_;
