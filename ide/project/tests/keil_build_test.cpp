@@ -144,6 +144,48 @@ TEST_F(KeilBuildTest, ACProjectBuildsThroughTheStandInsAndIsThenUpToDate) {
   EXPECT_EQ(LaunchedTools(), (std::vector<std::string>{"c51.exe", "c51.exe", "bl51.exe"}));
 }
 
+// The peers' check of the Keil path: a project of two C modules, a library
+// and an EC++ library, each library an archive made by sdcc and sdar, opened
+// by the workspace tree and built by the builder through the sdcc-backed
+// C51 and BL51 stand-ins (the Keil tools cannot run here): the link map
+// shows the functions of both libraries that main calls.
+TEST_F(KeilBuildTest, AProjectWithALibraryAndAnEcppLibraryLinksTheirFunctions) {
+  writeFile(folder / "main.c",
+            "extern void count(void);\nextern int util_twice(int);\nextern int ecpp_helper(int);\n"
+            "int result;\nvoid main(void) {\n  count();\n  result = util_twice(ecpp_helper(3));\n  for (;;) {\n  }\n}\n");
+  writeFile(folder / "util.c", kGood);
+  fs::create_directories(folder / "libs");
+  writeFile(folder / "libs/twice.c", "int util_twice(int x) { return x + x; }\n");
+  // An EC++ library brings the start and end functions the prelink's link object calls.
+  writeFile(folder / "libs/helper.c", "int ecpp_helper(int x) { return x + 1; }\n"
+                                      "void _2init_lib_ecpprt(void) {}\nvoid _2destr_lib_ecpprt(void) {}\n");
+  const std::string made = commandOutput("cd '" + folder / "libs" + "' && sdcc -mmcs51 --stack-auto -c twice.c 2>&1 && "
+                                         "sdcc -mmcs51 --stack-auto -c helper.c 2>&1 && sdar -rc util.lib twice.rel 2>&1 && "
+                                         "sdar -rc ecpprt.lib helper.rel 2>&1");
+  ASSERT_TRUE(fs::exists(folder / "libs/util.lib") && fs::exists(folder / "libs/ecpprt.lib")) << made;
+  CWorkspaceTreeCore writer;
+  CCommonPrjSettings settings;
+  writer.SetNewProjectDefaults("blinky", settings, true);
+  writer.table.groups = {"Source", "Libraries"};
+  writer.table.entries = {{1, 1, ".\\main.c"}, {1, 1, ".\\util.c"}, {2, 4, ".\\libs\\util.lib"}, {2, 4, ".\\libs\\ecpprt.lib"}};
+  std::string message;
+  ASSERT_EQ(writer.WriteProjectFiles(folder / "blinky.uv2", settings, {}, message), 1) << message;
+  CPrjInfo opened;
+  CWorkspaceTree tree(opened);
+  ASSERT_TRUE(tree.OpenProject(folder / "blinky.uv2"));
+  record = opened;
+  record.settings.listing.cListing = 0;
+  auto builder = Builder();
+  EXPECT_EQ(builder->BuildTarget(), 1) << testing::PrintToString(out.Lines());
+  const std::string map = readFile(folder / "blinky.map");
+  EXPECT_NE(map.find("_util_twice"), std::string::npos) << map;
+  EXPECT_NE(map.find("_ecpp_helper"), std::string::npos) << map;
+  EXPECT_NE(map.find("__2init_lib_ecpprt"), std::string::npos) << map;
+  const std::string command = readFile(folder / "command.txt");
+  EXPECT_NE(command.find("util.lib\""), std::string::npos) << command;
+  EXPECT_NE(command.find("ecpprt.lib\""), std::string::npos) << command;
+}
+
 TEST_F(KeilBuildTest, AFailedSourceStillLetsTheNextCompileButNothingLinks) {
   writeFile(folder / "main.c", "void main(void) { return }\n");
   writeFile(folder / "util.c", kGood);
