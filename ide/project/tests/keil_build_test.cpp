@@ -71,6 +71,23 @@ class KeilBuildTest : public ::testing::Test {
     return builder;
   }
 
+  // blinky.uv2 written with these groups and files and opened by the
+  // workspace tree; the record the tree filled becomes the build's.
+  void OpenThroughTheTree(const std::vector<std::string>& groups, const std::vector<ProjectFileEntry>& entries) {
+    CWorkspaceTreeCore writer;
+    CCommonPrjSettings settings;
+    writer.SetNewProjectDefaults("blinky", settings, true);
+    writer.table.groups = groups;
+    writer.table.entries = entries;
+    std::string message;
+    ASSERT_EQ(writer.WriteProjectFiles(folder / "blinky.uv2", settings, {}, message), 1) << message;
+    CPrjInfo opened;
+    CWorkspaceTree tree(opened);
+    ASSERT_TRUE(tree.OpenProject(folder / "blinky.uv2"));
+    record = opened;
+    record.settings.listing.cListing = 0;
+  }
+
   // A builder of the project with the compiler library's test double.
   BuildSetup FakeLibrarySetup() {
     BuildSetup setup;
@@ -163,18 +180,8 @@ TEST_F(KeilBuildTest, AProjectWithALibraryAndAnEcppLibraryLinksTheirFunctions) {
                                          "sdcc -mmcs51 --stack-auto -c helper.c 2>&1 && sdar -rc util.lib twice.rel 2>&1 && "
                                          "sdar -rc ecpprt.lib helper.rel 2>&1");
   ASSERT_TRUE(fs::exists(folder / "libs/util.lib") && fs::exists(folder / "libs/ecpprt.lib")) << made;
-  CWorkspaceTreeCore writer;
-  CCommonPrjSettings settings;
-  writer.SetNewProjectDefaults("blinky", settings, true);
-  writer.table.groups = {"Source", "Libraries"};
-  writer.table.entries = {{1, 1, ".\\main.c"}, {1, 1, ".\\util.c"}, {2, 4, ".\\libs\\util.lib"}, {2, 4, ".\\libs\\ecpprt.lib"}};
-  std::string message;
-  ASSERT_EQ(writer.WriteProjectFiles(folder / "blinky.uv2", settings, {}, message), 1) << message;
-  CPrjInfo opened;
-  CWorkspaceTree tree(opened);
-  ASSERT_TRUE(tree.OpenProject(folder / "blinky.uv2"));
-  record = opened;
-  record.settings.listing.cListing = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheTree({"Source", "Libraries"}, {{1, 1, ".\\main.c"}, {1, 1, ".\\util.c"},
+                                                                      {2, 4, ".\\libs\\util.lib"}, {2, 4, ".\\libs\\ecpprt.lib"}}));
   auto builder = Builder();
   EXPECT_EQ(builder->BuildTarget(), 1) << testing::PrintToString(out.Lines());
   const std::string map = readFile(folder / "blinky.map");
@@ -230,18 +237,8 @@ TEST_F(KeilRecordTest, TheLibrariesOfAnOpenedProjectReachTheLinker) {
   writeFile(folder / "util.c", kGood);
   writeFile(folder / "util.lib", "a library");
   writeFile(folder / "ecpprt.lib", "an EC++ library");
-  CWorkspaceTreeCore writer;
-  CCommonPrjSettings settings;
-  writer.SetNewProjectDefaults("blinky", settings, true);
-  writer.table.groups = {"Source"};
-  writer.table.entries = {{1, 1, ".\\main.c"}, {1, 1, ".\\util.c"}, {1, 4, ".\\util.lib"}, {1, 4, ".\\ecpprt.lib"}};
-  std::string message;
-  ASSERT_EQ(writer.WriteProjectFiles(folder / "blinky.uv2", settings, {}, message), 1) << message;
-  CPrjInfo opened;
-  CWorkspaceTree tree(opened);
-  ASSERT_TRUE(tree.OpenProject(folder / "blinky.uv2"));
-  record = opened;
-  record.settings.listing.cListing = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenThroughTheTree(
+      {"Source"}, {{1, 1, ".\\main.c"}, {1, 1, ".\\util.c"}, {1, 4, ".\\util.lib"}, {1, 4, ".\\ecpprt.lib"}}));
   record.settings.output.debugInfo = 0;  // the recording BL51 writes no OMF-51 file to rewrite
   auto builder = Builder();
   EXPECT_EQ(builder->BuildTarget(), 1) << testing::PrintToString(out.Lines());
