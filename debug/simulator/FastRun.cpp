@@ -36,29 +36,39 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
 }
 
 // What only the full step (its instruction path or Peripherals) and the
-// host change: RunFast tests it again after each of those. TCON's run bits
-// and TMOD are among it: the fast run leaves every write of a timer
+// host change: RunFast tests it again after each of those. TCON's run bits,
+// TMOD and T2CON are among it: the fast run leaves every write of a timer
 // register to the step's own path.
 TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
-  if (!plan.unitsIdle || txBusy || txDone || timer1Overflowed || timer2Overflowed) return TailState::Full;
+  if (!plan.unitsIdle || txDone || timer1Overflowed || timer2Overflowed) return TailState::Full;
   if (lastPinLevel[kLatchInt0] != 1 || lastPinLevel[kLatchInt1] != 1) return TailState::Full;
   const uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  bool timer2Runs = false;
   if (plan.timer2) {
-    if (CurrentChipTraits().compareTimerKind != 0 || (sfr[kT2CON - 0x80u] & 0x04u) != 0) return TailState::Full;
+    const uint8_t t2con = sfr[kT2CON - 0x80u];
+    timer2Runs = (t2con & 0x04u) != 0;
+    // Timer 2 counts machine cycles up (no baud clock, no T2 pin); the
+    // compare-timer variants keep the full step.
+    if (timer2Runs && (CurrentChipTraits().compareTimerKind != 0 || (t2con & 0x32u) != 0)) return TailState::Full;
     if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return TailState::Full;
   }
-  if ((sfr[kTCON - 0x80u] & (plan.oneTimer ? 0x10u : 0x50u)) == 0) return TailState::TimersStopped;
+  if ((sfr[kTCON - 0x80u] & (plan.oneTimer ? 0x10u : 0x50u)) == 0 && !timer2Runs)
+    return txBusy ? TailState::Full : TailState::TimersStopped;
   // The one-timer chips count 16 bits with a reload.
   return plan.oneTimer ? TailState::Full : TailState::TimersRun;
 }
 
 // The common tail of a fast run, decided before anything is written: no
-// unit that acts at every step, no transmission, the INT inputs and their
-// latches high, and timers 0 and 1 either off or counting machine cycles in
-// modes 0 to 2 without an overflow in this step (an 8052's timer 2 off with
-// its T2EX input unchanged); QuietTailState has tested what only the full
+// unit that acts at every step, the INT inputs and their latches high,
+// timers 0 and 1 either off or counting machine cycles in modes 0 to 2, an
+// 8052's timer 2 off or counting machine cycles up without reaching its
+// overflow, and a transmission in mode 1 or 3 on timer 1's baud clock that
+// does not end in this step; QuietTailState has tested what only the full
 // step changes and found `state`. Then the tail is the parity, the bank,
-// the cycle count and the counts of the running timers, as Peripherals
+// the cycle count, the counts of the running timers with their overflows
+// (the flags, the notes of the response time, the carries to the baud
+// clock: a reload period of one cycle, TH1 = 0xFF, gives a carry every
+// cycle and stays here) and the transmitter's bit times, as Peripherals
 // gives them; false, with nothing changed, for any other case.
 [[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
                                                        TMemoryAcc& core) {
@@ -76,9 +86,16 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     bool runs;
     uint8_t low, high;
     bool highChanged;
+    unsigned carries;    // overflows in this step, 0 for none
+    unsigned carryTick;  // the tick of the step at which TL carried
   } counts[2];  // filled only where the timers run
+  bool timer2Counts = false;
+  unsigned timer2Value = 0;
+  unsigned baudEvents = 0;  // timer 1's carries in mode 2, the baud clock's input
+  uint16_t bitTimes = txBitTimes;
+  uint8_t divider = baudDivider;
   if (state == TailState::TimersRun) {
-    counts[0] = counts[1] = Count{false, 0, 0, false};
+    counts[0] = counts[1] = Count{false, 0, 0, false, 0, 0};
     const uint8_t tmod = at(kTMOD);
     for (unsigned index = 0; index < 2; ++index) {
       if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
@@ -89,12 +106,13 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
       c.runs = true;
       c.high = high;
       switch (control & 3u) {
-        case 0: {
+        case 0: {  // 13 bits: five of TL, eight of TH
           const unsigned sum = (low + cycles) & 0xFFu;
+          c.carryTick = low < 32 ? 32u - low : 1u;
           if (sum > 31) {
-            if (high == 0xFF) return false;
             c.low = static_cast<uint8_t>(sum & 0x1Fu);
             c.high = static_cast<uint8_t>(high + 1);
+            c.carries = c.high == 0 ? 1 : 0;
           } else {
             c.low = static_cast<uint8_t>(sum);
           }
@@ -102,17 +120,26 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
         }
         case 1: {
           const unsigned sum = low + cycles;
+          c.carryTick = 0x100u - low;
           if (sum > 0xFFu) {
-            if (high == 0xFF) return false;
             c.high = static_cast<uint8_t>(high + 1);
+            c.carries = c.high == 0 ? 1 : 0;
           }
           c.low = static_cast<uint8_t>(sum);
           break;
         }
         case 2: {
+          // Each carry reloads from TH; the rest of the ticks count on.
           const unsigned sum = low + cycles;
-          if (sum > 0xFFu) return false;
-          c.low = static_cast<uint8_t>(sum);
+          c.carryTick = 0x100u - low;
+          if (sum > 0xFFu) {
+            const unsigned period = 0x100u - high, beyond = sum - 0x100u;
+            c.carries = 1 + beyond / period;
+            c.low = static_cast<uint8_t>(high + beyond % period);
+            if (index == 1) baudEvents = c.carries;
+          } else {
+            c.low = static_cast<uint8_t>(sum);
+          }
           break;
         }
         default:
@@ -121,6 +148,29 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
           break;
       }
       c.highChanged = c.high != high;
+    }
+    if (plan.timer2 && (at(kT2CON) & 0x04u) != 0) {
+      // Counting up (QuietTailState): the clock output, down-counting and
+      // the overflow with its reload are the full step's.
+      if ((at(kT2MOD) & 0x03u) != 0) return false;
+      timer2Value = (static_cast<unsigned>(at(kTH2)) << 8 | at(kTL2)) + cycles;
+      if (timer2Value > 0xFFFFu) return false;
+      timer2Counts = true;
+    }
+    // The serial port's divide-by-16 (32 without SMOD) counter takes every
+    // carry of timer 1; a transmission in mode 1 or 3 counts its rollovers
+    // as bit times, and the step that ends it is the full step's.
+    if (baudEvents != 0 || txBusy) {
+      if (plan.timer2 && (at(kT2CON) & 0x10u) != 0) return false;  // timer 2 is the baud clock
+      const unsigned divide = (at(kPCON) & 0x80u) != 0 ? 16u : 32u;
+      const unsigned rollovers = ((divider & (divide - 1u)) + baudEvents) / divide;
+      divider = static_cast<uint8_t>((divider + baudEvents) & 31u);
+      if (txBusy) {
+        const unsigned mode = at(kSCON) >> 6;
+        if (mode == 0 || mode == 2) return false;
+        bitTimes = static_cast<uint16_t>(bitTimes + rollovers);
+        if (bitTimes >= (mode == 1 ? 10u : 11u)) return false;
+      }
     }
   }
   // ParityAndBank on the arrays: P written only when it changes.
@@ -139,12 +189,31 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     sfr[address - 0x80u] = value;
     if (core.directView->polled[address]) core.pollStale = 1;
   };
+  stepCycles = cycles;
+  bool noted = false;
   for (unsigned index = 0; index < 2; ++index) {
     const Count& c = counts[index];
     if (!c.runs) continue;
     put(index == 0 ? kTL0 : kTL1, c.low);
     if (c.highChanged) put(index == 0 ? kTH0 : kTH1, c.high);
+    if (c.carries == 0) continue;
+    // The overflow flag, noted for the response time as the full step notes it.
+    const uint8_t flag = index == 0 ? 0x20u : 0x80u;
+    if ((at(kTCON) & flag) == 0) put(kTCON, static_cast<uint8_t>(at(kTCON) | flag));
+    if (!noted) {
+      lateCount = earlyCount = 0;
+      noted = true;
+    }
+    NoteTimerFlag(index == 0 ? 0x8D : 0x8F, c.carryTick);
+    if (index == 0) timer0Overflowed = static_cast<int32_t>(c.carries);
   }
+  if (noted) timerFlagsAt = cycleCount;
+  if (timer2Counts) {
+    put(kTL2, static_cast<uint8_t>(timer2Value));
+    put(kTH2, static_cast<uint8_t>(timer2Value >> 8));
+  }
+  baudDivider = divider;
+  txBitTimes = bitTimes;
   return true;
 }
 
@@ -266,6 +335,17 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     if (form == 4) markSfr(kACC);
     if (form == 5) afterWrite(op1);
     return true;
+  };
+  // The stack's bytes: the host's data size bounds SP, as StackSpace has it.
+  auto stackSize = [&]() __attribute__((always_inline)) {
+    return view.dataSize > 0 ? static_cast<uint32_t>(view.dataSize) : 256u;
+  };
+  auto stackByte = [&](uint8_t address) __attribute__((always_inline)) -> uint8_t* {
+    return address < dataSize ? data + address : nullptr;
+  };
+  auto setSp = [&](uint8_t value) __attribute__((always_inline)) {
+    sfr[kSP - 0x80] = value;
+    markSfr(kSP);
   };
   auto dptr = [&]() __attribute__((always_inline)) {
     return static_cast<uint32_t>(sfr[kDPH - 0x80] << 8 | sfr[kDPL - 0x80]);
@@ -391,6 +471,91 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
       const uint8_t value = r;
       r = acc;
       setAcc(value);
+      return true;
+    }
+    // MUL AB   A4: B the high byte, OV on a product above 0xFF, CY cleared.
+    case 0xA4: {
+      uint8_t& b = sfr[kB - 0x80];
+      const unsigned product = acc * static_cast<unsigned>(b);
+      setAcc(static_cast<uint8_t>(product));
+      b = static_cast<uint8_t>(product >> 8);
+      markSfr(kB);
+      psw = static_cast<uint8_t>((psw & 0x7Bu) | (product > 0xFFu ? 0x04u : 0));
+      markSfr(kPSW);
+      return true;
+    }
+    // DIV AB   84: by zero sets OV and leaves A and B; CY cleared.
+    case 0x84: {
+      uint8_t& b = sfr[kB - 0x80];
+      const uint8_t divisor = b;
+      if (divisor != 0) {
+        const uint8_t a = acc;
+        setAcc(static_cast<uint8_t>(a / divisor));
+        b = static_cast<uint8_t>(a % divisor);
+        markSfr(kB);
+      }
+      psw = static_cast<uint8_t>((psw & 0x7Bu) | (divisor == 0 ? 0x04u : 0));
+      markSfr(kPSW);
+      return true;
+    }
+    // PUSH direct   C0: SP first, then the byte at the new SP.
+    case 0xC0: {
+      const uint8_t* from = direct(op1);
+      if (from == nullptr) return false;
+      const uint8_t value = *from;
+      const uint8_t sp = static_cast<uint8_t>((sfr[kSP - 0x80] + 1u) % stackSize());
+      uint8_t* to = stackByte(sp);
+      if (to == nullptr) return false;
+      setSp(sp);
+      *to = value;
+      return true;
+    }
+    // POP direct   D0: POP SP leaves the popped value in SP.
+    case 0xD0: {
+      const uint8_t sp = sfr[kSP - 0x80];
+      const uint8_t* from = stackByte(sp);
+      uint8_t* to = writable(op1);
+      if (from == nullptr || to == nullptr) return false;
+      *to = *from;
+      afterWrite(op1);
+      if (op1 != kSP) setSp(static_cast<uint8_t>(((sp - 1u) & 0xFFu) % stackSize()));
+      return true;
+    }
+    // ACALL addr11   aaa1 0001 / LCALL addr16   12: the return address low
+    // byte first, and the call trace the host shows.
+    case 0x11: case 0x31: case 0x51: case 0x71: case 0x91: case 0xB1: case 0xD1: case 0xF1: case 0x12: {
+      const bool isLong = opcode == 0x12;
+      const uint32_t target = isLong ? (static_cast<uint32_t>(op1) << 8 | op2)
+                                     : ((next & 0xF800u) | ((opcode & 0xE0u) << 3) | op1);
+      const uint32_t size = stackSize();
+      const uint8_t sp = sfr[kSP - 0x80];
+      const uint32_t low = (sp + 1u) % size;
+      uint8_t* first = stackByte(static_cast<uint8_t>(low));
+      uint8_t* second = stackByte(static_cast<uint8_t>((low + 1u) % size));
+      if (first == nullptr || second == nullptr) return false;
+      const bool recorded = callDepth < kCallTraceSize;
+      if (recorded) callers[callDepth] = static_cast<uint16_t>(next - (isLong ? 3 : 2));
+      setSp(static_cast<uint8_t>((sp + 2u) % size));
+      *first = static_cast<uint8_t>(next);
+      *second = static_cast<uint8_t>(next >> 8);
+      if (recorded) {
+        callees[callDepth] = static_cast<uint16_t>(target);
+        ++callDepth;
+      }
+      next = target & 0xFFFFu;
+      return true;
+    }
+    // RET   22 (RETI, with its interrupt levels, stays with the step).
+    case 0x22: {
+      const uint32_t size = stackSize();
+      const uint8_t sp = sfr[kSP - 0x80];
+      const uint8_t sp1 = static_cast<uint8_t>(((sp - 1u) & 0xFFu) % size);
+      const uint8_t* high = stackByte(sp);
+      const uint8_t* low = stackByte(sp1);
+      if (high == nullptr || low == nullptr) return false;
+      setSp(static_cast<uint8_t>(((sp1 - 1u) & 0xFFu) % size));
+      if (callDepth > 0) --callDepth;
+      next = static_cast<uint32_t>(*high) << 8 | *low;
       return true;
     }
     default: break;

@@ -153,13 +153,14 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   };
   QuickTailPlan PlanQuickTail(const ChipTraits& chip) const;
   // The part of QuickTail's test only the full step or the host changes: no
-  // transmission or baud-clock carries pending, the INT latches high and
-  // timer 2 stopped with its T2EX input unchanged (else Full); then whether
-  // timers 0 and 1 are stopped (FastRun.cpp).
+  // baud-clock carries or ended transmission pending, the INT latches high,
+  // timer 2 off or counting machine cycles up, its T2EX input unchanged
+  // (else Full); then whether any timer counts (FastRun.cpp).
   enum class TailState : uint8_t { Full, TimersStopped, TimersRun };
   TailState QuietTailState(const QuickTailPlan& plan) const;
   // The tail of a fast run where nothing but the parity, the bank, the
-  // cycles and timer counts without an overflow change; false, with
+  // cycles, timer counts and their overflows and a transmission's bit
+  // times change; false, with
   // nothing changed, where Peripherals must run. `state`: QuietTailState's
   // answer since the full step last ran; `core`: this object's shared
   // state, found once by the caller.

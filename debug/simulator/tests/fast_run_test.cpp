@@ -51,11 +51,16 @@ struct Fixture {
 };
 
 std::vector<Fixture> Fixtures() {
-  const std::set<std::string> eventful = {"ticks", "uart",           "banks", "txint", "tmodes",
-                                          "cpubound_timer", "polled", "t2",    "nest",  "int0", "uart2"};
+  // The benchmark's programs (bench/sim_kinds) among them: timer 1 as a
+  // baud clock at TH1 = 0xFD and at 0xFF with SMOD (a carry every cycle),
+  // two timer handlers, timer 0 every 100 cycles, timer 2 auto-reload, and
+  // MUL, DIV, calls, PUSH and POP of sdcc's long arithmetic.
+  const std::set<std::string> eventful = {"ticks",  "uart",      "banks",  "txint",  "tmodes",
+                                          "cpubound_timer", "polled", "t2", "nest", "int0",
+                                          "uart2",  "twotimers", "timer0", "timer2", "uart_every_cycle"};
   std::vector<Fixture> list;
   for (const char* folder : {"debug/simulator/tests/fixtures", "debug/emulator/tests/fixtures", "samples/blinky",
-                             "samples/pulse"}) {
+                             "samples/pulse", "bench/sim_kinds"}) {
     const fs::path dir = fs::path(FixtureRoot()) / folder;
     if (!fs::is_directory(dir)) continue;
     std::vector<fs::path> files;

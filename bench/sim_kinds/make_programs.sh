@@ -1,0 +1,21 @@
+#!/bin/sh
+# Rebuilds the simulator benchmark's programs with Debian's sdcc and writes
+# programs.txt: name, chip code of pathwise-debug, s51's CPU type and the
+# address of halt_here (from the linker map). Run from this folder.
+set -eu
+: > programs.txt
+build() {  # name source chip s51-type sdcc-options...
+  name=$1 source=$2 chip=$3 type=$4
+  shift 4
+  sdcc -mmcs51 --std-sdcc99 "$@" -o "$name.ihx" "$source" >/dev/null
+  halt=$(awk '$3 == "_halt_here" { print $2; exit }' "$name.map")
+  echo "$name $chip $type 0x$(printf '%s' "$halt" | sed 's/^0*//')" >> programs.txt
+  rm -f "$name.lk" "$name.lst" "$name.map" "$name.mem" "$name.rel" "$name.rst" "$name.sym" "$name.asm"
+}
+build statemachine statemachine.c 4 8051
+build twotimers twotimers.c 4 8051
+build uart uart.c 4 8051 -DSENT=40000
+build uart_every_cycle uart.c 4 8051 -DEVERY_CYCLE -DSENT=230000
+build timer0 timer0.c 4 8051
+build timer2 timer2.c 5 8052
+build cpu cpu.c 4 8051
