@@ -81,6 +81,22 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   if ((*plan.pins & *plan.latch & plan.intMask) != plan.intMask) return false;
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
   const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
+  // ParityAndBank on the arrays: P written only when it changes; then the cycles.
+  auto parityBankCycles = [&]() __attribute__((always_inline)) {
+    uint8_t& psw = sfr[kPSW - 0x80u];
+    const uint8_t pswBefore = psw;
+    const unsigned parity = static_cast<unsigned>(__builtin_parity(at(kACC)));
+    if ((pswBefore & 1u) != parity) {
+      psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
+      if (core.directView->polled[kPSW]) core.pollStale = 1;
+    }
+    core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
+    cycleCount += cycles;
+  };
+  if (state == TailState::TimersStopped) {
+    parityBankCycles();
+    return true;
+  }
   const uint8_t tcon = at(kTCON);
   struct Count {
     bool runs;
@@ -92,9 +108,10 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   bool timer2Counts = false;
   unsigned timer2Value = 0;
   unsigned baudEvents = 0;  // timer 1's carries in mode 2, the baud clock's input
-  uint16_t bitTimes = txBitTimes;
-  uint8_t divider = baudDivider;
-  if (state == TailState::TimersRun) {
+  bool serial = false;      // the baud clock or a transmission moves
+  uint16_t bitTimes = 0;
+  uint8_t divider = 0;
+  {
     counts[0] = counts[1] = Count{false, 0, 0, false, 0, 0};
     const uint8_t tmod = at(kTMOD);
     for (unsigned index = 0; index < 2; ++index) {
@@ -160,12 +177,17 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     // The serial port's divide-by-16 (32 without SMOD) counter takes every
     // carry of timer 1; a transmission in mode 1 or 3 counts its rollovers
     // as bit times, and the step that ends it is the full step's.
-    if (baudEvents != 0 || txBusy) {
+    // (The shared state through `core`: a member of the virtual base
+    // reached through this object costs a look-up of its offset.)
+    if (baudEvents != 0 || core.txBusy) {
       if (plan.timer2 && (at(kT2CON) & 0x10u) != 0) return false;  // timer 2 is the baud clock
+      serial = true;
+      bitTimes = core.txBitTimes;
+      divider = core.baudDivider;
       const unsigned divide = (at(kPCON) & 0x80u) != 0 ? 16u : 32u;
       const unsigned rollovers = ((divider & (divide - 1u)) + baudEvents) / divide;
       divider = static_cast<uint8_t>((divider + baudEvents) & 31u);
-      if (txBusy) {
+      if (core.txBusy) {
         const unsigned mode = at(kSCON) >> 6;
         if (mode == 0 || mode == 2) return false;
         bitTimes = static_cast<uint16_t>(bitTimes + rollovers);
@@ -173,17 +195,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
       }
     }
   }
-  // ParityAndBank on the arrays: P written only when it changes.
-  uint8_t& psw = sfr[kPSW - 0x80u];
-  const uint8_t pswBefore = psw;
-  const unsigned parity = static_cast<unsigned>(__builtin_parity(at(kACC)));
-  if ((pswBefore & 1u) != parity) {
-    psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
-    if (core.directView->polled[kPSW]) core.pollStale = 1;
-  }
-  core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
-  cycleCount += cycles;
-  if (state != TailState::TimersRun) return true;
+  parityBankCycles();
   // WriteRByteMem on the arrays (the view holds every SFR, no error latched).
   auto put = [&](uint8_t address, uint8_t value) {
     sfr[address - 0x80u] = value;
@@ -205,15 +217,17 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
       noted = true;
     }
     NoteTimerFlag(index == 0 ? 0x8D : 0x8F, c.carryTick);
-    if (index == 0) timer0Overflowed = static_cast<int32_t>(c.carries);
+    if (index == 0) core.timer0Overflowed = static_cast<int32_t>(c.carries);
   }
   if (noted) timerFlagsAt = cycleCount;
   if (timer2Counts) {
     put(kTL2, static_cast<uint8_t>(timer2Value));
     put(kTH2, static_cast<uint8_t>(timer2Value >> 8));
   }
-  baudDivider = divider;
-  txBitTimes = bitTimes;
+  if (serial) {
+    core.baudDivider = divider;
+    core.txBitTimes = bitTimes;
+  }
   return true;
 }
 
