@@ -628,6 +628,8 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   const uint32_t codeStart = view->code.start, codeSpan = view->code.size > 2 ? view->code.size - 2 : 0;
   TailState quiet = QuietTailState(plan);
   uint32_t done = 0;
+  uint32_t tracePcs[kFastTraceBatch], traceCycles[kFastTraceBatch];
+  uint32_t traced = 0;
   while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
     const uint32_t at = pc;
     if (at > 0xFFFFu) break;
@@ -663,9 +665,17 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
       if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), core)) Peripherals(opcode, chip);
       quiet = QuietTailState(plan);
     }
-    if (trace != nullptr) trace(*this, at);
+    if (trace != nullptr) {
+      tracePcs[traced] = at;
+      traceCycles[traced] = cycleCount;
+      if (++traced == kFastTraceBatch) {
+        trace(*this, tracePcs, traceCycles, traced);
+        traced = 0;
+      }
+    }
     ++done;
   }
+  if (traced != 0) trace(*this, tracePcs, traceCycles, traced);
   // The last instruction run, for the response time of a request it made
   // (RunFast keeps it in prevPc only).
   if (done != 0) lastInstructionPc = prevPc;

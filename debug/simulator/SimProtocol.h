@@ -56,10 +56,15 @@ class TSimProtocol : public TSimStep {
   // power-down, an interrupt request the poll finds, an address set in
   // `stops` (a bitmap of 65536 bits, null for none), a latched access error
   // or the end of the run. The poll runs only when an SFR it reads has been
-  // written since it last found no request. `trace`, when given, is called
-  // after each instruction with its PC, as SimStepTraced calls its trace;
-  // it records and leaves the simulator's state as it is.
-  using FastTrace = void (*)(TSimProtocol& simulator, uint32_t stepped);
+  // written since it last found no request. `trace`, when given, gets the
+  // PC of each instruction run and the machine cycles after it, in order,
+  // in batches of up to kFastTraceBatch and all before RunFast returns (as
+  // SimStepTraced's trace sees them one at a time); it records and leaves
+  // the simulator's state as it is. A batch rather than a call a step:
+  // callgrind on bench/simulator_kinds, the call and its ring slot took 39
+  // host instructions a simulated instruction.
+  static constexpr uint32_t kFastTraceBatch = 256;
+  using FastTrace = void (*)(TSimProtocol& simulator, const uint32_t* pcs, const uint32_t* cycles, uint32_t count);
   void AttachDirectView(TDirectView* view);
   void DetachDirectView() { directView = nullptr; }
   uint32_t RunFast(uint32_t count, const uint64_t* stops, FastTrace trace = nullptr);

@@ -37,6 +37,32 @@ void TTraceDump::BeginSimulated() {
   }
 }
 
+void TTraceDump::NewSimulatedPoints(const uint32_t* pcs, const uint32_t* cycles, uint32_t count) {
+  if (traceEnable_ == 0 || count == 0) return;
+  if (!simulated_ || points_.empty()) BeginSimulated();
+  static_assert((vaultcell::kTraceCapacity & (vaultcell::kTraceCapacity - 1)) == 0, "slots wrap by a mask");
+  constexpr uint32_t kMask = vaultcell::kTraceCapacity - 1;
+  unsigned char* const points = points_.data();
+  uint32_t* const marks = cycles_.data();
+  auto put = [&](uint32_t slot, uint32_t i) {
+    unsigned char* p = points + slot * 3;
+    p[0] = static_cast<unsigned char>(pcs[i] >> 8);
+    p[1] = static_cast<unsigned char>(pcs[i]);
+    p[2] = static_cast<unsigned char>(pcs[i] >> 16);
+    marks[slot] = cycles[i];
+  };
+  uint32_t i = 0;
+  // Filling: each point takes the next free slot.
+  for (; i < count && count_ < vaultcell::kTraceCapacity; ++i) put((first_ + count_++) & kMask, i);
+  // Full: each point replaces the oldest.
+  if (i < count) full_ = 1;
+  for (; i < count; ++i) {
+    put(first_, i);
+    first_ = (first_ + 1) & kMask;
+  }
+  traceCycles_ = 1;
+}
+
 void TTraceDump::NewTracePoint(unsigned char* point) {
   if (point == nullptr || traceEnable_ == 0) return;
   uint32_t pc = point[0] | point[1] << 8 | point[2] << 16 | static_cast<uint32_t>(point[3]) << 24;

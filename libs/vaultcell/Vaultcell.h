@@ -203,6 +203,9 @@ class TTraceDump {
     cycles_[slot] = cycles;
     traceCycles_ = 1;
   }
+  // NewSimulatedPoint for each of `count` points, in order (TraceDump.cpp:
+  // the tests once, then the ring filled in runs of slots).
+  void NewSimulatedPoints(const uint32_t* pcs, const uint32_t* cycles, uint32_t count);
   int GetTraceMode() const { return traceMode_; }
   int GetTraceEnable() const { return traceEnable_; }
   void SetTraceEnable(int enable) { traceEnable_ = enable; }
