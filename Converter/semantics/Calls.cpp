@@ -125,7 +125,10 @@ bool lacksCopyConstructor(CpppTypeInfo* type) {
 }
 
 // A class argument passed by value is copied into its parameter: a class
-// without a copy constructor is refused there, as its other copies are.
+// without a copy constructor is refused there, as its other copies are,
+// and so is a temporary (a call's value, T(x), a converted value) of a
+// class whose copy constructor takes a reference that is not to const,
+// which cannot bind it.
 void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveRequest& request) {
   CpppAst* parameters = function->argumentTypes();
   if (!parameters || parameters == EMPTY) return;
@@ -133,7 +136,12 @@ void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveR
     CpppTypeInfo* parameter = parameters->son(i)->asTypeInfo();
     if (!parameter || parameter->kind == kTypeEllipsis || parameter->isReference()) continue;
     CpppTypeInfo* cls = parameter->stripRefAndQual();
-    if (lacksCopyConstructor(cls)) report(request, formatMessage(290, refusedCopyText(cls, request)), call);
+    if (lacksCopyConstructor(cls)) {
+      report(request, formatMessage(290, refusedCopyText(cls, request)), call);
+    } else if (cls->kind == kTypeClass && cls->isComplete() && !cls->hasConstCopyConstructor()) {
+      CpppAst* argument = call->son(i + 1);
+      if (!argument->semError && !argument->isLvalue()) report(request, formatMessage(253), call);
+    }
   }
 }
 
