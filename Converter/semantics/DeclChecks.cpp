@@ -109,11 +109,19 @@ void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
     if (type->isPlainFunction() && CpppScope::isClassScope(declScope)) {
       CpppTypeInfo* thisType = thisPointerType();
       CpppTypeInfo* member = type->typeMemberFunction(declScope->owner, found, thisType);
+      // The member found takes these parameters; its result must be the
+      // one written here too, or the definition declares no member.
+      if (!CpppTypeInfo::isUndefined(member) && member->baseType != type->baseType) member = nullptr;
       if (CpppTypeInfo::isUndefined(member)) {
         // No member of the class has this signature: the definition is
         // dropped here, not declared again as a plain function of the class
-        // (which would also be refused as already defined).
+        // (which would also be refused as already defined). Its body still
+        // sees `this` when the name is a non-static member, so that it
+        // gives no message of its own.
         report(formatMessage(290, found->identifier.text()));
+        CpppScope* parameters = parameterScopeOf(functionDeclarator);
+        if (parameters && found->type && found->type->kind == kTypeMemberFunction)
+          parameters->declareThis(thisType, context);
         declScope = nullptr;
         return;
       }
