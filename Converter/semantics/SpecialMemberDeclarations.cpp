@@ -6,6 +6,7 @@
 // The operator names of declarators are the parser's shared singletons, so
 // their messages are placed at the declaration and the declaration, not the
 // singleton, carries the mark.
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -224,7 +225,30 @@ CpppObjectInfo* CpppAst_ConstructorName::semDefine(CpppDeclInfo& record) {
   return result;
 }
 
+namespace {
+
+// Whether a destructor's name (the word and the class's text) is the one
+// of the class that owns these members.
+bool namesOwnClass(const CpppIdent& name, CpppScope* members) {
+  if (!members->owner) return true;
+  std::ostringstream own;
+  own << "destructor";
+  members->owner->removeQualifier()->printType(own);
+  return own.str() == name.text();
+}
+
+}  // namespace
+
 CpppObjectInfo* CpppAst_DestructorName::semDefine(CpppDeclInfo& record) {
+  // A class body declares only its own destructor: `~Pin()` among the
+  // members of Board declares nothing (a definition there was reported at
+  // its prototype).
+  if (CpppScope::isClassScope(record.contextScope) && CpppScope::isClassScope(record.declScope) &&
+      !namesOwnClass(identifier, record.declScope)) {
+    if (!(record.hasBody && record.localInlineSeen)) record.reportAt(this, formatMessage(215));
+    markSemError();
+    return nullptr;
+  }
   CpppObjectInfo* result = defineFunctionOnly(record);
   if (!record.type || !record.type->isFunction()) return result;
   CpppTypeInfo* function = record.type->removeQualifier();

@@ -1,6 +1,7 @@
 // Constructors and destructors: no return type, no static, not const, no
 // copy constructor taking its class by value, a destructor without
-// parameters.
+// parameters, named after its own class (not another's, nor the enclosing
+// class's).
 class Typed {
   int m;
 public:
@@ -37,4 +38,11 @@ public:
   Fine(int v = 0);
   Fine(const Fine &other, int extra = 0);
   ~Fine();
+};
+class DestrOther {
+  int m;
+public:
+  ~Fine();   // expect T215
+  struct Part { ~DestrOther(); };   // expect T215
+  ~DestrOther() {}
 };
