@@ -92,6 +92,14 @@ CpppObjectInfo* CpppAst_QualName::semDefine(CpppDeclInfo& record) {
   CpppTypeInfo* qualifier = son(0)->semTypeId(record.declScope);
   bool inClassBody = CpppScope::isClassScope(record.contextScope);
   if (inClassBody && !record.hasBody && record.typeState == 0 && !record.typedefSeen) {
+    // An access declaration is the qualified name alone: with a qualifier
+    // or a specifier (`const Base::f;`) it declares a member without a type.
+    if (record.constPending || record.volatilePending || record.virtualSeen || record.inlineSeen ||
+        record.explicitSeen || record.friendSeen || record.storage != CpppSpec::storageUndefined) {
+      record.reportImplicitInt(son(1)->getIdentifier().text());
+      markSemError();
+      return nullptr;
+    }
     accessDeclaration(record);
     return nullptr;
   }
