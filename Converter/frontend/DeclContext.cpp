@@ -365,6 +365,38 @@ void leaveMemberHead() {
   state().memberHead = nullptr;
 }
 
+namespace {
+
+// Whether a class context from c outward holds names declared later.
+bool laterNamesAround(const CpppDeclContext* c) {
+  for (; c && c->kind != 1 && c->kind != 2; c = isPlain(c) ? c->outerStop : c->parent)
+    if (c->kind == 5 && c->laterNames) return true;
+  return false;
+}
+
+}  // namespace
+
+bool enterDefaultArgument() {
+  CpppDeclContext* clause = state().current;
+  if (!clause || clause->kind != 6) return false;
+  clause->memberBody = true;
+  return laterNamesAround(clause);
+}
+
+bool leaveDefaultArgument() {
+  CpppDeclContext* clause = state().current;
+  if (!clause || clause->kind != 6 || !clause->memberBody) return false;
+  clause->memberBody = false;
+  return laterNamesAround(clause);
+}
+
+bool seesLaterNamesOf(const CpppDeclContext* cls) {
+  // Blocks are skipped: none is a member's body or a parameter clause.
+  for (const CpppDeclContext* c = state().current; c && c != cls; c = isPlain(c) ? c->outerStop : c->parent)
+    if (c->kind == 4 || c->memberBody) return true;
+  return cls && cls->memberBody;
+}
+
 std::size_t contextDepth() {
   std::size_t depth = 0;
   for (CpppDeclContext* c = state().current; c; c = c->parent) ++depth;
@@ -431,7 +463,8 @@ bool cachesAnswers(const CpppDeclContext* context) { return context->kind == 4 |
 // a name that no block or parameter clause of this parse binds holds no
 // pair in any of them, so the walk skips them all (outerStop); and a walk
 // that passed many of them leaves a shortcut (CpppShortcutTable).
-CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward) {
+CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward,
+                                         bool fromMemberBody) {
   CpppDecl::State& s = CpppDecl::state();
   const bool skipPlain = ident->blockBoundParse != s.parseCount;
   auto outward = [skipPlain](CpppDeclContext* c) {
@@ -442,7 +475,7 @@ CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly
   CpppDeclContext* firstCaching = nullptr;  // the innermost caching context passed
   bool wholeWay = searchOutward;
   int plainPassed = 0;  // contexts passed before one that caches
-  bool inMemberBody = false;  // the walk came out of a member's body: later names count
+  bool inMemberBody = fromMemberBody;  // the walk came out of a member's body: later names count
   while (context) {
     if (context->kind == 4 || context->memberBody) inMemberBody = true;
     if (inMemberBody && context->laterNames)

@@ -46,7 +46,9 @@ class CpppDeclContext {
   static void enterClass(CpppAst* classHead);
 
   // The binding chain of an identifier visible in this context.
-  CpppDeclBinding* lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward);
+  // fromMemberBody: the lookup stands in a member's body (a qualified
+  // name's later part), so the names declared later count from here on.
+  CpppDeclBinding* lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward, bool fromMemberBody = false);
   CpppDeclBinding* lookupInParent(CpppIdentEntry* ident);
   CpppDeclBinding* lookupInBases(CpppIdentEntry* ident);
   void declare(CpppIdentEntry* ident, int32_t bindingKind);
@@ -64,7 +66,8 @@ class CpppDeclContext {
   uint32_t walkMark = 0;            // the last walk through base classes that passed it
   bool hasChildren = false;         // some context was entered inside it
   bool laterNames = false;          // a class body holding names declared later (declareLater)
-  bool memberBody = false;          // a class whose member's constructor initializers are read
+  bool memberBody = false;          // a class whose member's constructor initializers are read, or a
+                                    // parameter clause whose default argument is read
   CpppDeclContext* outerStop = nullptr;  // the nearest context outward that is no block or parameter clause
 };
 
@@ -99,6 +102,16 @@ CpppDeclContext* fileScopeContext();
 // ahead of the parser must be classified again to see.
 bool enterMemberBody();
 void leaveMemberHead();
+// A default argument of a parameter clause starts: up to its end
+// (leaveDefaultArgument) it sees the names its classes declare below it.
+// Both are true when an enclosing class holds such names, so the names
+// read ahead must be classified again.
+bool enterDefaultArgument();
+bool leaveDefaultArgument();
+// Whether a lookup from the current context, qualified by the class
+// context cls that encloses it, stands in a member's body, default
+// argument or constructor initializers, which see cls's later names.
+bool seesLaterNamesOf(const CpppDeclContext* cls);
 std::size_t contextDepth();  // contexts from the current one outward
 
 // Declarations: each declares the simple name of the node in the context

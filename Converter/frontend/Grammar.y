@@ -502,10 +502,16 @@ parameter_declaration
                                       { $$.node = pa::parameter($1.node, $3.node, nullptr); }
   | decl_specifier_seq abstract_declarator_opt
                                       { $$.node = pa::parameter($1.node, $2.node, nullptr); }
-  | decl_specifier_seq abstract_declarator_opt '=' expression %prec DEFAULT_ARG_END
-                                      { $$.node = pa::parameter($1.node, $2.node, $4.node); }
-  | decl_specifier_seq DECLARATOR_START declarator '=' expression %prec DEFAULT_ARG_END
-                                      { $$.node = pa::parameter($1.node, $3.node, $5.node); }
+  | decl_specifier_seq abstract_declarator_opt '=' default_argument_open expression %prec DEFAULT_ARG_END
+                                      { $$.node = pa::parameter($1.node, $2.node, $5.node); }
+  | decl_specifier_seq DECLARATOR_START declarator '=' default_argument_open expression %prec DEFAULT_ARG_END
+                                      { $$.node = pa::parameter($1.node, $3.node, $6.node); }
+  ;
+
+// A member function's default argument sees the whole class, as its body
+// does.
+default_argument_open
+  : %empty                            { pa::defaultArgumentStart(); $$ = CpppParseValue(); }
   ;
 
 type_id

@@ -128,7 +128,14 @@ CpppAst* parameterDeclared(CpppAst* list, CpppAst* parameter) {
   return list;
 }
 
+void defaultArgumentStart() {
+  if (CpppDecl::enterDefaultArgument()) CpppParser::tokenBuffer().reopen();
+}
+
 CpppAst* parameter(CpppAst* specifiers, CpppAst* declarator, CpppAst* defaultValue) {
+  // The names after the argument (the next parameter's type) see only what
+  // is declared above.
+  if (defaultValue && CpppDecl::leaveDefaultArgument()) CpppParser::tokenBuffer().reopen();
   CpppAst* defaults = defaultValue ? make<CpppAst_ExprList>(defaultValue) : make<CpppAst_ExprList>();
   return make<CpppAst_ArgDecl>(specifiers, make<CpppAst_InitDeclarator>(declarator, defaults, CpppSpec::emptyExpr));
 }

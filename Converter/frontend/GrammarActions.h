@@ -80,6 +80,9 @@ void functionDeclaratorEnd(CpppAst* declarator);
 CpppAst* appendEllipsis(CpppAst* parameters);
 CpppAst* parameterDeclared(CpppAst* list, CpppAst* parameter);
 CpppAst* parameter(CpppAst* specifiers, CpppAst* declarator, CpppAst* defaultValue);
+// The "=" of a default argument has been read; the argument ends when its
+// parameter is made.
+void defaultArgumentStart();
 // function_definition, function_body(_start)
 CpppAst* functionDefinition(CpppAst* specifiers, CpppAst* declarator, CpppAst* inits, CpppAst* body);
 void functionBodyStart(const CpppPosition& openBrace);

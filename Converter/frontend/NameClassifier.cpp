@@ -85,7 +85,10 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
     bool scopeFollows = peek(at + 1) == CpppTok::Scope;
     CpppDeclBinding* binding = nullptr;
     if (name) name->declScope = context;
-    if (context && ident) binding = context->lookup(ident, scopeFollows, true);
+    // A later part of a qualified name (Self::Part in a member of Self)
+    // sees the class's later names where an unqualified one would.
+    bool fromBody = qualifications > 0 && context && context->laterNames && CpppDecl::seesLaterNamesOf(context);
+    if (context && ident) binding = context->lookup(ident, scopeFollows, true, fromBody);
     int32_t code = CpppTok::OtherName;
     bool ends = true;
     if (binding) {

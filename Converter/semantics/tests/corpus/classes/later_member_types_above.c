@@ -1,5 +1,7 @@
 // A member declaration above a member type's own declaration does not see
-// it (only member bodies do): each use is refused on its line.
+// it (only member bodies and default arguments do): each use is refused on
+// its line, also a parameter's type after a default argument, and a class
+// named above its own definition as a qualifier.
 class Result {
   Count limit() const;   // expect error
   typedef int Count;
@@ -16,3 +18,11 @@ class Nested {
   struct Inner { Count n; };   // expect error
   typedef int Count;
 };
+class AfterDefault {
+  void set(int k = sizeof(Count), Count c = 1);   // expect error
+  typedef int Count;
+};
+struct Early {
+  int f() { return Later::Inner::k; }   // expect error
+};
+struct Later { struct Inner { static const int k = 1; }; };
