@@ -215,6 +215,10 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
   // A static member initialised in its class but never defined outside it
   // stays a declaration: its uses read the value.
   if (storage == CpppSpec::storageExtern && CpppScope::isClassScope(scope)) writtenInitializer = CpppSpec::emptyExpr;
+  // A parameter's default argument belongs to the calls, which pass it; a
+  // parameter declared as a local (an expanded inline call) is set from the
+  // call's value after its declaration.
+  if (storage == CpppSpec::storageArgument) writtenInitializer = CpppSpec::emptyExpr;
   bool needsSemicolon = true;
   int32_t mode = out.statementMode;
   bool fromNoSemicolon = mode == kStatementNoSemicolon;
