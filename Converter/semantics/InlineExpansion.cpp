@@ -147,10 +147,13 @@ CpppTypeInfo* pointedClass(CpppTypeInfo* type);
 bool bodyReads(CpppAst* body, CpppObjectInfo* parameter) {
   bool self = std::string_view(parameter->identifier.text()) == "this";
   // A member of another class (Duty(500) in a member of Channel names
-  // Duty's constructor) or a static member is no member of this object.
+  // Duty's constructor), a static member, a member type or enumerator is no
+  // member of this object.
   CpppTypeInfo* ownClass = self ? pointedClass(parameter->type) : nullptr;
   auto ofThisObject = [&](CpppObjectInfo* object) {
     if (!CpppScope::isClassScope(object->scope) || object->isStaticMember()) return false;
+    if (object->kind != kObjectVariable && object->kind != kObjectFunction && object->kind != kObjectInherited)
+      return false;
     CpppTypeInfo* owner = object->scope->owner;
     if (!ownClass || !owner) return true;  // unsure: a read
     owner = owner->stripRefAndQual();
