@@ -198,6 +198,81 @@ class DebugWindowsFrameTest : public QObject {
     }
   }
 
+  // Bad input gives a message, no crash, and leaves the session usable: a
+  // step afterwards moves the PC on.
+  void BadInputGivesAMessageAndTheSessionGoesOn() {
+    struct Case {
+      const char* name;
+      std::function<void(Session&)> act;         // after the session's start, or without one
+      std::function<QString(Session&)> message;  // what the user is shown
+      QRegularExpression expected;
+    };
+    auto watchValue = [](Session& s) {
+      auto* watch = qobject_cast<CWatchBarWidget*>(s.ide.debugger->Bar("Watch")->widget());
+      const CWatchList& list = watch->Bar().List(0);
+      return list.RowCount() == 1 ? QString::fromStdString(list.CellText(0, 1)) : QString("rows %1").arg(list.RowCount());
+    };
+    auto addWatch = [](std::string text) {
+      return [text](Session& s) {
+        QVERIFY(s.ide.Run(33017));
+        QVERIFY(s.ide.Run(32973));
+        auto* watch = qobject_cast<CWatchBarWidget*>(s.ide.debugger->Bar("Watch")->widget());
+        watch->AddWatch(text);
+        watch->Refresh();
+      };
+    };
+    auto debugTab = [](Session& s) { return QString::fromStdString(s.ide.frame()->OutputBar()->Lines(1).Text()); };
+    const Case cases[] = {
+        {"a watch of 10 000 characters", addWatch(std::string(10000, 'a')), watchValue,
+         QRegularExpression("^<no symbol a{200,}\\.\\.\\.$")},  // the cell's text is cut at 255 characters
+        {"a watch of a name that does not exist", addWatch("no_such_name"), watchValue,
+         QRegularExpression("^<no symbol no_such_name>$")},
+        {"a watch past the end of memory", addWatch("*(char *)0x10000"), watchValue,
+         QRegularExpression("^<cannot read>$")},
+        {"a target window without a session (after one ended)",
+         [](Session& s) {
+           QVERIFY(s.ide.Run(33017));
+           QVERIFY(s.ide.Run(34108));
+           s.ide.frame()->UpdateAllCommands();
+           QVERIFY(!s.ide.frame()->CommandState(32782).enabled);
+           QVERIFY(!s.ide.frame()->ExecuteCommand(32782));  // by its id: refused
+           QApplication::processEvents();
+           for (CDebugBar* bar : s.ide.debugger->Bars()) QVERIFY2(bar->isHidden(), qPrintable(bar->objectName()));
+           QVERIFY(s.ide.Run(33017));
+         },
+         // The same command in a script run of wrenfield says why it stops.
+         [](Session& s) {
+           const ScriptRun run = RunPulseScript(s.folder, "nosession.script");
+           return run.exitCode == 1 ? run.printed : QString("exit code %1").arg(run.exitCode);
+         },
+         QRegularExpression("script 5: error command 32782: the entry is disabled\\n")},
+        {"a program deleted after the build",
+         [](Session& s) {
+           s.ide.frame()->UpdateAllCommands();
+           QVERIFY(s.ide.frame()->CommandState(33017).enabled);
+           std::filesystem::remove(s.folder.path + "pulse");
+           s.ide.controller().OnStartDebug();  // the entry was enabled a moment ago
+           QApplication::processEvents();      // the posted "&CPU"
+           QVERIFY(s.ide.controller().IsCpuWindowOpen());
+         },
+         debugTab, QRegularExpression("\nProgram load failed: file cannot be opened \\(result 6\\)\n")},
+    };
+    for (const Case& c : cases) {
+      Session session;
+      QVERIFY(session.ide.ok);
+      c.act(session);
+      const QString shown = c.message(session);
+      QVERIFY2(c.expected.match(shown).hasMatch(), qPrintable(QString(c.name) + ": " + shown.left(300) + " ... " + shown.right(40) + " " + QString::number(shown.size())));
+      QVERIFY2(session.ide.controller().IsDebugSessionActive(), c.name);
+      // Usable: a step moves the PC on (by line at main, by instruction in
+      // the CPU window of a failed load).
+      const unsigned before = session.ide.controller().Debugger()->RetPCCounter();
+      QVERIFY(session.ide.Run(ID_DBG_STEP_OVER));
+      QVERIFY2(session.ide.controller().Debugger()->RetPCCounter() != before, c.name);
+      QVERIFY(session.ide.Run(34108));
+    }
+  }
+
   void TheProgramIsTheProjectsOwnOutput() {
     Session session;
     Ide& ide = session.ide;
