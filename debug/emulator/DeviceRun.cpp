@@ -16,6 +16,18 @@ namespace {
 constexpr uint16_t kResetTrampoline = 16;  // offset of the reset trampoline in the monitor
 constexpr int kStepOffLimit = 64;          // steps to leave a breakpoint's patch
 
+// The simulator's levels in service all set for the life of the object, so
+// that it enters no interrupt; the levels it had come back afterwards.
+struct HeldEntries {
+  int32_t (&levels)[4];
+  int32_t saved[4];
+  explicit HeldEntries(int32_t (&l)[4]) : levels(l) {
+    std::copy(std::begin(levels), std::end(levels), saved);
+    std::fill(std::begin(levels), std::end(levels), 1);
+  }
+  ~HeldEntries() { std::copy(std::begin(saved), std::end(saved), levels); }
+};
+
 }  // namespace
 
 ERRORCODE CTarvelDevice::Go() {
@@ -38,6 +50,18 @@ ERRORCODE CTarvelDevice::Step() {
   int type = GetDevice();
   if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR || type == 3 || type == 6 || type == 10) {
     FindFlatCode();
+    if (mode != EM_SIM_STEP) {
+      SimStep();
+      return EC_OK;
+    }
+    // One instruction of the emulator's program, simulated over its
+    // memory. When an interrupt is taken is the emulation chip's business:
+    // the simulator knows nothing of the levels the chip serves (stopped in
+    // a handler whose request is still set, it would enter the handler
+    // again from within itself), so its entries are held for the step and
+    // the chip takes any request at the next run. A RETI stepped so
+    // releases the chip's level.
+    const HeldEntries held(levelInService);
     SimStep();
     return EC_OK;
   }
@@ -219,18 +243,7 @@ ERRORCODE CTarvelDevice::AdditionalStep() {
 ERRORCODE CTarvelDevice::StepOffBreakpoint(int& again) {
   again = 0;
   if (GetEmuMode() != EM_EMULATOR || IsAddrInBPArea(static_cast<uint32_t>(savedPC_)) == 0) return EC_OK;
-  // When an interrupt is taken is the emulation chip's business: the
-  // simulator knows nothing of the levels the chip serves (it would enter a
-  // handler from within itself), so its entries are held while it steps.
-  struct HeldEntries {
-    int32_t (&levels)[4];
-    int32_t saved[4];
-    explicit HeldEntries(int32_t (&l)[4]) : levels(l) {
-      std::copy(std::begin(levels), std::end(levels), saved);
-      std::fill(std::begin(levels), std::end(levels), 1);
-    }
-    ~HeldEntries() { std::copy(std::begin(saved), std::end(saved), levels); }
-  } held(levelInService);
+  // Each step is simulated with the chip's interrupt entries held (Step).
   // A patch covers a few instructions; a program looping among them without
   // passing the breakpoint never leaves it.
   for (int step = 0; step < kStepOffLimit; ++step) {

@@ -701,6 +701,51 @@ TEST(PathwiseDebugSession, ALineStepThatEntersAHandlerStopsAtTheBreakpointInIt) 
   }
 }
 
+TEST(PathwiseDebugSession, InstructionStepsInAHandlerOnTheEmulatorStayInIt) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. Stopped at the first
+  // instructions of the timer 2 handler, the chip serves timer 2 and its
+  // request (TF2, cleared by the handler's second line) is still set: the
+  // instructions stepped there run and the handler is not entered again
+  // from within itself, so the stops, the cleared TF2 and the frames (the
+  // handler over main) are those of simulation. Before, the first stepi
+  // stopped at the vector 0x002B and the go after it lost main's frame.
+  // The RETI stepped at the handler's end releases the chip's level, so the
+  // next go enters the handler again (before, the chip went on serving
+  // timer 2 and the go ran to the deadline in main). On the emulator the
+  // timers count on while it is halted, so where main was interrupted is
+  // compared by function only.
+  const std::string commands = "break 10; go; stack; stepi; stepi; stepi; print TF2; stack; clear 10; break 16; go; "
+                               "stack; stepi; stack; stepi; stepi; stepi; stepi; stepi; stack; go; stack";
+  auto stopsAndFrames = [](const std::string& out) {
+    std::string kept;
+    for (const std::string& line : Lines(out, "")) {
+      if (line.rfind("stop ", 0) == 0) kept += line.substr(0, line.find(" cycles=")) + "\n";
+      else if (line.rfind("frame ", 0) == 0) kept += line.substr(0, 8) + line.substr(line.find(' ', 8)) + "\n";
+      else if (line.rfind("var ", 0) == 0 || line.rfind("result ", 0) == 0) kept += line + "\n";
+    }
+    return kept;
+  };
+  auto withoutMainsAddress = [](std::string text) {
+    for (std::size_t at = text.find(" main t2.c:"); at != std::string::npos; at = text.find(" main t2.c:", at + 1))
+      text.erase(at + 11, text.find('\n', at) - at - 11);
+    return text;
+  };
+  ToolRun simulated = Debug({"--chip", "5", "--commands", commands, SimulatorFixture("t2.omf")});
+  ASSERT_EQ(simulated.status, 0) << simulated.out;
+  const std::string expected = withoutMainsAddress(stopsAndFrames(simulated.out));
+  EXPECT_NE(expected.find("var TF2 3 bit 0x00CF 1 bit = 0\n"), std::string::npos) << simulated.out;
+  for (const char* mech : {"", "5"}) {
+    SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
+    std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator", "--chip", "5"};
+    if (*mech != 0) args.insert(args.end(), {"--halt-mech", mech});
+    args.insert(args.end(), {"--commands", commands, SimulatorFixture("t2.omf")});
+    ToolRun emulated = Debug(args);
+    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    EXPECT_EQ(withoutMainsAddress(stopsAndFrames(emulated.out)), expected) << emulated.out;
+  }
+}
+
 TEST(PathwiseDebugSession, BitsPrintTheirValue) {
   // In the handler (PSW, ACC and IE hold set bits): each bit's value against
   // the byte the same session reads.
