@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint16_t kResetTrampoline = 16;  // offset of the reset trampoline in the monitor
 constexpr int kStepOffLimit = 64;          // steps to leave a breakpoint's patch
+constexpr uint32_t kSerialBuffer = 0x99;   // SBUF
 
 // The simulator's levels in service all set for the life of the object, so
 // that it enters no interrupt; the levels it had come back afterwards.
@@ -62,8 +63,15 @@ ERRORCODE CTarvelDevice::Step() {
     // the chip takes any request at the next run. A RETI stepped so
     // releases the chip's level.
     const HeldEntries held(levelInService);
+    // The chip's own serial port sends what the instruction writes to SBUF
+    // (the host's model of the transmitter takes no part): the byte goes
+    // to the target's SBUF, whose write starts the transmission there.
+    txBusy = txDone = 0;
     SimStep();
-    return EC_OK;
+    if (txBusy == 0) return EC_OK;
+    txBusy = 0;
+    const unsigned char sent = txData;
+    return WriteBlockEmu(LOC_SFR, kSerialBuffer, 1, &sent);
   }
   if (CheckMachineState() != MS_READY) return EC_OK;
   return LinkFailed(Record(GoOrder())) ? EC_COMMFAIL : EC_OK;

@@ -136,8 +136,12 @@ TEST_F(LinkTest, MemoryRoundTripsPerSpace) {
     ASSERT_EQ(link_->WriteSpace(space, 0x80, 0x80 + 99, bytes.data()), 0);
     std::vector<unsigned char> back(100);
     ASSERT_EQ(link_->ReadSpace(space, 0x80, 0x80 + 99, back.data()), 0);
-    EXPECT_EQ(back, bytes);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), emulator_->Memory(id).begin() + 0x80));
+    // Among the SFRs a write of SBUF (0x99) starts a transmission: SBUF
+    // keeps the byte received, none yet.
+    std::vector<unsigned char> expected = bytes;
+    if (space == LOC_SFR) expected[0x99 - 0x80] = 0;
+    EXPECT_EQ(back, expected);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), emulator_->Memory(id).begin() + 0x80));
   }
   ASSERT_EQ(link_->FillSpace(LOC_XDATA, 0x10, 0x1F, 0x77), 0);
   EXPECT_EQ(emulator_->Memory(2)[0x10], 0x77);

@@ -746,6 +746,36 @@ TEST(PathwiseDebugSession, InstructionStepsInAHandlerOnTheEmulatorStayInIt) {
   }
 }
 
+TEST(PathwiseDebugSession, AGoFromABreakpointOnASerialBufferWriteSendsTheByte) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. put() writes SBUF (MOV
+  // SBUF,DPL at 0x0062, the breakpoint) and polls TI before counting the
+  // byte. A go from the breakpoint simulates that instruction over the
+  // emulator's memory: the byte reaches the chip's transmitter, TI comes and
+  // the next stop is the next character's, as in simulation. Before, the
+  // write stayed in the host's model and the go polled TI to the deadline.
+  const std::string commands = "break 0x62; go; go; print sent; go; print sent; clear 0x62; go; print sent";
+  const std::string program = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_uart.omf";
+  auto kept = [](const std::string& out) {
+    std::string text;
+    for (const std::string& line : Lines(out, "")) {
+      if (line.rfind("stop ", 0) == 0) text += line.substr(0, line.find(" cycles=")) + "\n";
+      else if (line.rfind("var ", 0) == 0 || line.rfind("result ", 0) == 0) text += line + "\n";
+    }
+    return text;
+  };
+  ToolRun simulated = Debug({"--timeout", "3", "--commands", commands, program});
+  EXPECT_NE(simulated.out.find("var sent 2 data 0x0008 20 byte = 0x2\n"), std::string::npos) << simulated.out;
+  for (const char* mech : {"", "5"}) {
+    SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
+    std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator", "--timeout", "3"};
+    if (*mech != 0) args.insert(args.end(), {"--halt-mech", mech});
+    args.insert(args.end(), {"--commands", commands, program});
+    ToolRun emulated = Debug(args);
+    EXPECT_EQ(kept(emulated.out), kept(simulated.out)) << emulated.out;
+  }
+}
+
 TEST(PathwiseDebugSession, BitsPrintTheirValue) {
   // In the handler (PSW, ACC and IE hold set bits): each bit's value against
   // the byte the same session reads.

@@ -38,6 +38,7 @@ constexpr int kDefaultChip = 4;  // the 80C51
 // Wire ids of the memories the target runs on; 3 (paged external data) is
 // the external data memory too; 7 is the bit space over 4 and 5.
 constexpr unsigned char kCodeId = 1, kXdataId = 2, kPdataId = 3, kDataId = 4, kSfrId = 5, kBitId = 7;
+constexpr uint16_t kSbuf = 0x99;  // the serial buffer among the SFRs
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
@@ -222,8 +223,13 @@ bool VirtualEmulator::StoreRange(unsigned char wireId, uint16_t start, uint16_t 
     return true;
   }
   auto& space = Space(wireId);
+  const unsigned char received = space[kSbuf];
   for (uint32_t a = start; a <= end; ++a) space[a] = fill ? bytes[0] : bytes[a - start];
   if (wireId == kCodeId) target_->CodeWritten(start, end, true);
+  if (wireId == kSfrId && start <= kSbuf && kSbuf <= end) {
+    target_->SerialBufferWritten(space[kSbuf]);
+    space[kSbuf] = received;
+  }
   return true;
 }
 

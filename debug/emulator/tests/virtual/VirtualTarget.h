@@ -72,6 +72,14 @@ class VirtualTarget : public FlatHost {
   void SetHaltMechanism(unsigned char code) { haltCode_ = code; }
   // Releases the highest interrupt level in service (execute control 1).
   void ReleaseLevel();
+  // A write of SBUF through the link is the monitor's own move to SBUF: it
+  // starts a transmission of `value` as the program's would, and SBUF keeps
+  // the received byte.
+  void SerialBufferWritten(unsigned char value) {
+    txBitTimes = 0;
+    txBusy = 1;
+    txData = value;
+  }
   // A memory write to code [start, end]: `placed` for the host's memory
   // writes (a 12 00 00 they leave is a breakpoint), false for records of
   // the boot loader.
