@@ -19,6 +19,18 @@ constexpr unsigned long kBusyWaitMs = 2000;
 
 bool Failed(unsigned char result) { return LinkFailed(result); }
 
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+bool IdentityInForm(const INFOINFO& record) {
+  std::size_t length = 0;
+  while (length < sizeof record.name && record.name[length] >= 0x21 && record.name[length] <= 0x7E) ++length;
+  if (length == 0) return false;
+  for (std::size_t i = length; i < sizeof record.name; ++i)
+    if (record.name[i] != 0) return false;
+  const char* v = record.version;
+  return v[0] == 'V' && Digit(v[1]) && v[2] == '.' && Digit(v[3]) && Digit(v[4]);
+}
+
 }  // namespace
 
 bool CTarvelDevice::LinkMode() const {
@@ -85,8 +97,19 @@ unsigned short CTarvelDevice::MonitorAddress() {
   return static_cast<unsigned short>(last - (size - 1));
 }
 
-bool CTarvelDevice::Identify() {
+bool CTarvelDevice::ReadIdentity() {
   if (Record(ReadVersion(reinterpret_cast<unsigned char*>(&identity_))) != 0) return false;
+  // A record out of its form (a name of printable characters padded with
+  // zeros, a version "Vd.dd") is no emulator's: the link carries no
+  // checksum, and a record the line shifted or changed would name another
+  // probe and version.
+  if (IdentityInForm(identity_)) return true;
+  SetES(kLinkIdentityRefused);
+  return false;
+}
+
+bool CTarvelDevice::Identify() {
+  if (!ReadIdentity()) return false;
   if (deviceInfo.InitDevice(&identity_, GetEmuMode()) != EC_OK) {
     SetES(kLinkIdentityRefused);
     return false;

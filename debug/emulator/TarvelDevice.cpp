@@ -76,7 +76,7 @@ ERRORCODE CTarvelDevice::InitICE() {
   } else if (loginState_ != tarveldevice::kNotLoggedIn) {
     unsigned char probe = 255;
     if (CheckMachineState() == MS_READY) {
-      if (Record(ReadVersion(reinterpret_cast<unsigned char*>(&identity_))) != 0) return EC_COMMFAIL;
+      if (!ReadIdentity()) return EC_COMMFAIL;
       probe = static_cast<signed char>(identity_.probe) <= 5 ? identity_.probe : 255;
       deviceInfo.InitDevice(&identity_, GetEmuMode());
     } else {

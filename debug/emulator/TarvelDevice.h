@@ -506,6 +506,9 @@ class CTarvelDevice : public CTarvelEmu,
   // The identity record read, the device and the probe (none) set up, the
   // chip configured; false (the link result kept) when one fails.
   bool Identify();
+  // The identity record read; false when the link fails or the record is
+  // out of its form (the last link result then 36).
+  bool ReadIdentity();
   // LogIn from state 0, with the second try after a boot-loader rewrite;
   // false when that second try failed.
   bool LogInFromScratch();

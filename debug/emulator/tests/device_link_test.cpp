@@ -193,6 +193,51 @@ TEST_F(DeviceTest, FaultsOfTheEmulatorThroughTheDevice) {
   }
 }
 
+TEST_F(DeviceTest, AnIdentityRecordOutOfItsFormRefusesTheLogIn) {
+  // The firmware's record as the line may bring it: shifted by a doubled
+  // byte ("TTARVEL", the version one byte on, the probe read from a
+  // reserved byte), with a version digit flipped ("V2.\xB14"), a name with
+  // a control character. Each answers the same twice, so the double read
+  // takes it; its form refuses it: no log-in, the last result 36, and
+  // nothing written to the target. The firmware's own record logs in.
+  INFOINFO good{};
+  std::memcpy(good.name, emulink::kIdentName, sizeof good.name);
+  std::memcpy(good.version, emulink::kIdentVersion, sizeof good.version);
+  good.probe = emulink::kIdentProbe;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&good);
+  const std::vector<unsigned char> record(bytes, bytes + sizeof good);
+  std::vector<unsigned char> shifted = record;
+  shifted.insert(shifted.begin(), record[0]);
+  shifted.pop_back();
+  std::vector<unsigned char> flipped = record, control = record;
+  flipped[13] = 0xB1;
+  control[2] = 0x07;
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> record;
+    bool logsIn;
+  } cases[] = {{"the firmware's", record, true},
+               {"shifted", shifted, false},
+               {"a version digit flipped", flipped, false},
+               {"a control character in the name", control, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tarvel::VirtualOptions options;
+    options.identityRecord = c.record;
+    tarvel::VirtualEmulator& emulator = StartEmulator(1, options);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+    EXPECT_EQ(device.CheckMachineState() == MS_READY, c.logsIn);
+    EXPECT_EQ(device.LoginState(), c.logsIn ? 1 : 0);
+    if (!c.logsIn) {
+      EXPECT_EQ(device.GetES(), 36);
+      EXPECT_EQ(Count(emulator.Log(), "> 02"), 0u) << "a memory write";
+      EXPECT_EQ(Count(emulator.Log(), "> 03"), 0u) << "a fill";
+    }
+    device_.reset();
+    emulators_.clear();
+  }
+}
+
 TEST_F(DeviceTest, AnEmulatorThatStopsAnsweringIsLoggedInAgainNextTime) {
   tarvel::VirtualEmulator& emulator = StartEmulator(1);
   CTarvelDevice& device = MakeDevice(EM_EMULATOR);

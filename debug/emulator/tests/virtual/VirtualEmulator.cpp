@@ -537,7 +537,9 @@ void VirtualEmulator::HandleFirmware() {
       break;
     }
     case 0x0C:  // control read; 0A alone the identity record
-      if (length == 1 && p[0] == 0x0A) {
+      if (length == 1 && p[0] == 0x0A && !options_.identityRecord.empty()) {
+        Answer(options_.identityRecord);
+      } else if (length == 1 && p[0] == 0x0A) {
         INFOINFO info{};
         std::memcpy(info.name, emulink::kIdentName, sizeof info.name);
         std::memcpy(info.version, emulink::kIdentVersion, sizeof info.version);

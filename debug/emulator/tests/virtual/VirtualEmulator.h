@@ -53,6 +53,7 @@ struct VirtualOptions {
   uint32_t baud = 0;                    // pace both directions at this rate; 0 unpaced
   bool writeAck = true;                 // "!" after a memory write (the model's form)
   bool traceBank = false;               // trace points of three bytes (status 0x04)
+  std::vector<unsigned char> identityRecord;  // the answer to the version order in place of the firmware's
   std::vector<FaultSpec> faults;
 };
 
