@@ -51,6 +51,7 @@ bool ChainedOp(HaltMechOp op) { return op == 2 || op == 4 || op == 6 || op == 8;
 constexpr uint32_t kHaltEntry = 6, kSerialEntry = 10, kResetEntry = 12, kResetTrampoline = 16,
                    kIntTrampoline = 58, kMonitorLength = 0xC00;
 constexpr unsigned char kLjmp = 0x02, kLcall = 0x12, kReti = 0x32, kSetb = 0xD2, kEA = 0xAF;
+constexpr unsigned char kSjmp = 0x80, kJmpADptr = 0x73, kMovDptr = 0x90;  // SJMP, JMP @A+DPTR, MOV DPTR,#data16
 
 // Where control goes after the instruction at address (length bytes):
 // targets it names go to `to`; the result is whether it falls through.
@@ -74,6 +75,19 @@ bool FlowOf(const unsigned char* code, uint32_t address, uint32_t length, std::v
   if (op >= 0xB4 && op <= 0xBF) relative(code[2]);       // CJNE
   else if (op >= 0xD8 && op <= 0xDF) relative(code[1]);  // DJNZ Rn
   return true;
+}
+
+// A jump table: JMP @A+DPTR right after MOV DPTR,#table (a compiler's
+// switch) goes to the jumps at the table, LJMP, AJMP or SJMP one after the
+// other; A reaches 255 bytes past it at most. Each of them is jumped to.
+void JumpTable(const std::vector<unsigned char>& code, uint32_t table, uint32_t size, std::vector<uint32_t>& to) {
+  for (uint32_t at = table; at < size && at <= table + 0xFF;) {
+    const unsigned char op = code[at];
+    const uint32_t length = op == kLjmp ? 3 : (op & 0x1F) == 0x01 || op == kSjmp ? 2 : 0;
+    if (length == 0) break;
+    to.push_back(at);
+    at += length;
+  }
 }
 
 void PushAddress(std::vector<unsigned char>& bytes, uint32_t address) {
@@ -297,11 +311,15 @@ bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<boo
     uint32_t at = work.back();
     work.pop_back();
     // Straight on from at until the flow ends or meets code already walked.
+    uint32_t previous = size;  // the instruction before at on this stretch
     while (at < size && !seen[at]) {
       seen[at] = true;
       const uint32_t length = static_cast<uint32_t>(AsmCommandSize(&code[at]));
       to.clear();
       const bool falls = FlowOf(&code[at], at, length, to);
+      if (code[at] == kJmpADptr && previous + 3 == at && code[previous] == kMovDptr)
+        JumpTable(code, uint32_t{code[previous + 1]} << 8 | code[previous + 2], size, to);
+      previous = at;
       for (uint32_t target : to)
         if (target < size) {
           targets[target] = true;

@@ -383,6 +383,55 @@ TEST(TarvelRunStops, BreakpointsWhosePatchWouldChangeTheProgramAreRefusedWithThe
   }
 }
 
+// The emulator hardware is not here: the virtual emulator answers the link.
+// emu_dispatch's switch is a jump table (MOV DPTR,#0x00CF; JMP @A+DPTR at
+// 0x00CE over LJMPs), which the program's flow reaches only through A: the
+// cases and the table are code the program runs, so a patch on an operand
+// byte there, or over the table, is refused when set; one on an
+// instruction of a case runs as in simulation. Before, the walk ended at
+// the JMP @A+DPTR: 0x0197 (inside POP ar7 of case 4) was placed and the run
+// went astray and ended at the reset with 34.
+TEST(TarvelRunStops, BreakpointsInASwitchsJumpTableAndItsCasesAreRefusedOrRunAsInSimulation) {
+  const std::string program = kOwnFixtures + "/emu/emu_dispatch.ihx";
+  struct Case {
+    unsigned address;
+    const char* refusal;  // null: placed, and the stops equal simulation's
+  } cases[] = {
+      {0xCE, "break 0x00CE refused: its patch covers 0x00CF, which the program jumps to\n"},
+      {0xD0, "break 0x00D0 refused: inside the instruction at 0x00CF\n"},
+      {0x197, "break 0x0197 refused: inside the instruction at 0x0196\n"},
+      {0xCF, nullptr},
+      {0xE1, nullptr},
+      {0x198, nullptr},
+  };
+  auto stops = [](const std::string& output) {
+    std::string kept;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("stop ", 0) == 0 || line.rfind("data ", 0) == 0 || line.rfind("result ", 0) == 0)
+        kept += line.substr(0, line.find(" cycles ")) + (line.rfind("stop ", 0) == 0 ? line.substr(line.find(" A=")) : "") + "\n";
+    return kept;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    const std::string options = " --stops 5 --timeout 5 --dump data:0x08:8 --break 0x1A7 --break " +
+                                std::to_string(c.address) + " '" + program + "'";
+    int status = 0;
+    const std::string emulated =
+        Output("timeout 60 " + std::string(TARVEL_RUN) + " --mode emu --virtual-emulator" + options, &status);
+    if (c.refusal != nullptr) {
+      EXPECT_NE(emulated.find(c.refusal), std::string::npos) << emulated;
+      continue;
+    }
+    EXPECT_EQ(emulated.find("refused"), std::string::npos) << emulated;
+    const std::string simulated = Output("timeout 60 " + std::string(TARVEL_RUN) + options, &status);
+    char first[16];
+    std::snprintf(first, sizeof first, "stop 0x%04X ", c.address);
+    EXPECT_NE(simulated.find(first), std::string::npos) << simulated;
+    EXPECT_EQ(stops(emulated), stops(simulated)) << emulated;
+  }
+}
+
 // sdcc programs of the shapes firmware has (fixtures/emu, made by its
 // make_fixtures.sh), each in simulation and on the virtual emulator with the
 // halt mechanism it picks when none is set and others, against s51 stop by stop. A program
