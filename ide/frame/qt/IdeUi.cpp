@@ -127,6 +127,13 @@ bool CIdeUi::OpenHelpFile(const std::string& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
+bool CIdeUi::OpenHelpTopic(const std::string& path, uint32_t contextId, bool contextMenu) {
+  // The desktop viewer gets the topic as the address's fragment.
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+  url.setFragment(QString("%1-0x%2").arg(contextMenu ? "contextmenu" : "contextpopup").arg(contextId, 0, 16));
+  return QDesktopServices::openUrl(url);
+}
+
 void CIdeUi::PrintSetup() {
   QPrinter printer;
   QPageSetupDialog dialog(&printer, frame_.get());

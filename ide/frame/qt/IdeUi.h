@@ -23,6 +23,7 @@ class CIdeUi : public IAppUi {
   void ShowAbout() override;
   std::optional<std::string> ChooseFileToOpen(const std::string& filter) override;
   bool OpenHelpFile(const std::string& path) override;
+  bool OpenHelpTopic(const std::string& path, uint32_t contextId, bool contextMenu) override;
   void PrintSetup() override;
 
   CMainFrame* Frame() { return frame_.get(); }

@@ -627,7 +627,8 @@ void CMainFrame::OnEnvironment() {
                               app_.GetStdDirectory(false),
                               &app_.Prompt(),
                               folderChooser_ ? folderChooser_ : &desktop,
-                              [this] { app_.OpenHelp(); }};
+                              [this] { app_.OpenHelp(); },
+                              [this](uint32_t topic, bool contextMenu) { app_.OpenHelpTopic(topic, contextMenu); }};
   COptionsPropertySheet sheet(context, this);
   optionsSheet_ = &sheet;
   int result = sheet.exec();

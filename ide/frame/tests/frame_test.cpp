@@ -756,6 +756,47 @@ class FrameTest : public QObject {
     QVERIFY(!frame->OptionsSheet());
   }
 
+  // Context help on the sheet: F1, the title bar button's request and a
+  // context menu on a control of the help-id table ask for its topic; F1 on
+  // another control opens the help file as before.
+  void contextHelpAsksForTheTopicOfTheControl() {
+    COptions options;
+    CDebugOptions debugOptions;
+    DirectorySettings directories;
+    RefusingChooser chooser;
+    int plain = 0;
+    std::vector<std::pair<uint32_t, bool>> topics;
+    OptionsSheetContext context{&options, &debugOptions, &directories, {}, {}, {}, {}, &prompt, &chooser,
+                                [&] { ++plain; },
+                                [&](uint32_t topic, bool contextMenu) { topics.push_back({topic, contextMenu}); }};
+    COptionsPropertySheet sheet(context, nullptr);
+    sheet.show();
+    QVERIFY(sheet.windowFlags() & Qt::WindowContextHelpButtonHint);
+    auto control = [&](const char* id) {
+      QWidget* w = sheet.findChild<QWidget*>(id);
+      if (!w) qFatal("no control %s", id);
+      return w;
+    };
+    QWidget* vertical = control("2035");
+    vertical->setFocus();
+    QTest::keyClick(vertical, Qt::Key_F1);
+    QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(2, 2), control("2045")->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control("2045"), &whatsThis);
+    QContextMenuEvent onTabSize(QContextMenuEvent::Mouse, QPoint(2, 2));
+    QApplication::sendEvent(control("2291"), &onTabSize);
+    QContextMenuEvent onFace(QContextMenuEvent::Mouse, QPoint(2, 2));
+    QApplication::sendEvent(control("2009"), &onFace);
+    const std::vector<std::pair<uint32_t, bool>> expected{
+        {0x50000 + 2035, false}, {0x50000 + 2045, false}, {0x50000 + 2291, true}, {0x50000 + 2009, true}};
+    QCOMPARE(topics, expected);
+    QCOMPARE(plain, 0);
+    QWidget* indent = control("2292");  // not in the table
+    indent->setFocus();
+    QTest::keyClick(indent, Qt::Key_F1);
+    QCOMPARE(plain, 1);
+    QCOMPARE(topics.size(), expected.size());
+  }
+
   void theSheetHasItsFourPagesAndTheirControls() {
     Ide ide(profile, project, debug, prompt);
     WithOptionsSheet(ide.frame(), [&](COptionsPropertySheet* sheet) {

@@ -32,6 +32,10 @@ struct FakeUi : IAppUi {
   void ShowAbout() override { ++abouts; }
   std::optional<std::string> ChooseFileToOpen(const std::string&) override { return std::nullopt; }
   bool OpenHelpFile(const std::string& path) override { helpOpened.push_back(path); return true; }
+  bool OpenHelpTopic(const std::string& path, uint32_t contextId, bool contextMenu) override {
+    helpOpened.push_back(path + " " + std::to_string(contextId) + (contextMenu ? " menu" : " control"));
+    return true;
+  }
   void PrintSetup() override {}
 };
 
@@ -428,6 +432,24 @@ TEST_F(AppFixture, HelpFileAndInstallationFolders) {
   app->OpenHelp();
   EXPECT_EQ(Asked(), std::vector<std::string>{"Cannot open the help file /opt/w/Help/Wrenfield.hlp."});
   EXPECT_TRUE(ui.helpOpened.empty());
+}
+
+// Context help opens the help file at the control's topic, for a control
+// or its context menu; a missing help file gives the help command's message.
+TEST_F(AppFixture, ContextHelpOpensTheHelpFileAtTheTopic) {
+  auto missing = Start();
+  prompt.Clear();
+  missing->OpenHelpTopic(0x507F3, false);
+  EXPECT_EQ(Asked(), std::vector<std::string>{"Cannot open the help file /opt/w/Help/Wrenfield.hlp."});
+  EXPECT_TRUE(ui.helpOpened.empty());
+  const std::string help = dir.Write("w/Help/Wrenfield.hlp", "help");
+  auto app = Make(dir.File("w/bin/wrenfield"));
+  ASSERT_TRUE(app->InitInstance(ui, {}, false));
+  prompt.Clear();
+  app->OpenHelpTopic(0x507F3, false);
+  app->OpenHelpTopic(0x507FD, true);
+  EXPECT_TRUE(prompt.Records().empty());
+  EXPECT_EQ(ui.helpOpened, (std::vector<std::string>{help + " 329715 control", help + " 329725 menu"}));
 }
 
 TEST_F(AppFixture, RecentFilesAndProjectsGoToTheirOwnLists) {

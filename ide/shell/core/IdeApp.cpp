@@ -151,10 +151,16 @@ std::string CIdeApp::GetInstallFolder() const { return InstallFolderOf(services_
 
 std::string CIdeApp::GetHelpFilePath() const { return HelpFilePathOf(services_.programPath); }
 
-void CIdeApp::OpenHelp() {
+void CIdeApp::OpenHelp() { ShowHelp([this](const std::string& path) { return ui_->OpenHelpFile(path); }); }
+
+void CIdeApp::OpenHelpTopic(uint32_t contextId, bool contextMenu) {
+  ShowHelp([&](const std::string& path) { return ui_->OpenHelpTopic(path, contextId, contextMenu); });
+}
+
+void CIdeApp::ShowHelp(const std::function<bool(const std::string&)>& open) {
   std::string path = m_strHelpPath.empty() ? GetHelpFilePath() : m_strHelpPath;
   struct stat st {};
-  bool opened = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ui_ && ui_->OpenHelpFile(path);
+  bool opened = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ui_ && open(path);
   if (!opened) Message(Format("Cannot open the help file %s.", path), PromptIcon::Warning);
 }
 

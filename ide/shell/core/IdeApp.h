@@ -36,6 +36,9 @@ class IAppUi {
   virtual std::optional<std::string> ChooseFileToOpen(const std::string& filter) = 0;
   // Opens the help file with the desktop's viewer; false when it cannot.
   virtual bool OpenHelpFile(const std::string& path) = 0;
+  // Opens the help file at the topic of a help context id: the help for a
+  // control, or (contextMenu) the one its context menu asks for.
+  virtual bool OpenHelpTopic(const std::string& path, uint32_t contextId, bool contextMenu) = 0;
   // The printer's page set-up.
   virtual void PrintSetup() = 0;
 };
@@ -86,6 +89,9 @@ class CIdeApp : public CCommandTarget {
   std::string GetHelpFilePath() const;
   // The help command: the desktop viewer, or "Cannot open the help file %s.".
   void OpenHelp();
+  // Context help: the help file at a control's topic, with the same message
+  // when the file cannot be opened.
+  void OpenHelpTopic(uint32_t contextId, bool contextMenu);
 
   // Documents and projects
   CDocument* OpenDocumentFile(const std::string& path);  // as a source document
@@ -132,6 +138,8 @@ class CIdeApp : public CCommandTarget {
   std::string m_strKeilRoot;    // the Keil installation's root; empty when unknown
   std::string m_strC51Version;  // the C51 compiler's product version; empty when unknown
   std::string m_strHelpPath;
+  // The help file opened by open, or the message that it cannot be.
+  void ShowHelp(const std::function<bool(const std::string&)>& open);
 };
 
 // Finds `relative` ("C51/BIN/C51.EXE") under `root`, each component matched

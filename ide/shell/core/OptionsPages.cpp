@@ -5,6 +5,24 @@
 #include <climits>
 
 namespace ide {
+
+const std::vector<SHelpIdPair>& OptionsSheetHelpIds() {
+  constexpr uint32_t kControlTopics = 0x50000;
+  static const std::vector<SHelpIdPair> table = [] {
+    std::vector<SHelpIdPair> pairs;
+    for (int id : {2035, 2045, 2051, 2056, 2060, 2065, 2287, 2288, 2289, 2291, 2290, 2026, 2025, 2009, 2010, 2024,
+                   2008, 2001})
+      pairs.push_back({id, kControlTopics + static_cast<uint32_t>(id)});
+    return pairs;
+  }();
+  return table;
+}
+
+uint32_t OptionsSheetHelpContext(int controlId) {
+  for (const SHelpIdPair& pair : OptionsSheetHelpIds())
+    if (pair.controlId == controlId) return pair.contextId;
+  return 0;
+}
 namespace {
 
 constexpr int kMaxSize = 32;

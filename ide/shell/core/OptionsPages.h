@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,16 @@ void SplitFolders(const std::string& folders, std::vector<std::string>& into);
 // The entries separated by ';', without a trailing one.
 std::string JoinFolders(const std::vector<std::string>& entries);
 bool SameFolderName(const std::string& a, const std::string& b);
+
+// The sheet's help-id table: each control with a help topic and its help
+// context id, the control's id plus 0x50000 (the base of control topics).
+struct SHelpIdPair {
+  int controlId;
+  uint32_t contextId;
+};
+const std::vector<SHelpIdPair>& OptionsSheetHelpIds();
+// A control's help context id from the table; 0 for a control without one.
+uint32_t OptionsSheetHelpContext(int controlId);
 
 // The leading decimal number of a text as the C library reads it (blanks,
 // a sign, digits up to the first other character; 0 without digits),

@@ -838,7 +838,30 @@ COptionsPropertySheet::COptionsPropertySheet(const OptionsSheetContext& c, QWidg
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { InitPage(i); });
   resize(560, 420);
   help_ = c.help;
+  contextHelp_ = c.contextHelp;
+  // The title bar's context-help button, and the controls that have topics.
+  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+  for (QWidget* w : findChildren<QWidget*>()) {
+    bool numeric = false;
+    const int id = w->objectName().toInt(&numeric);
+    if (numeric && OptionsSheetHelpContext(id) != 0) w->installEventFilter(this);
+  }
   InitPage(0);
+}
+
+bool COptionsPropertySheet::eventFilter(QObject* watched, QEvent* event) {
+  const uint32_t topic = OptionsSheetHelpContext(watched->objectName().toInt());
+  // In the title bar button's mode the pointer shows that these have help.
+  if (topic != 0 && contextHelp_ && event->type() == QEvent::QueryWhatsThis) {
+    event->accept();
+    return true;
+  }
+  const bool f1 = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
+  if (topic == 0 || !contextHelp_ ||
+      !(f1 || event->type() == QEvent::WhatsThis || event->type() == QEvent::ContextMenu))
+    return QDialog::eventFilter(watched, event);
+  contextHelp_(topic, event->type() == QEvent::ContextMenu);
+  return true;
 }
 
 void COptionsPropertySheet::InitPage(int index) {

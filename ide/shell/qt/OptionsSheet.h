@@ -262,6 +262,9 @@ struct OptionsSheetContext {
   IPrompt* prompt;
   IFolderChooser* chooser;
   std::function<void()> help;  // F1: the help file
+  // Context help on a control of the help-id table: its help context id,
+  // and whether its context menu asked (else F1 or the title bar's button).
+  std::function<void(uint32_t contextId, bool contextMenu)> contextHelp;
 };
 
 class COptionsPropertySheet : public QDialog {
@@ -275,10 +278,13 @@ class COptionsPropertySheet : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  // Help requests of the controls in the help-id table.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void InitPage(int index);
   std::function<void()> help_;
+  std::function<void(uint32_t, bool)> contextHelp_;
   QTabWidget* tabs_;
   COptionsEditorPropertyPage* editor_;
   COptionsFormatPropertyPage* format_;
