@@ -63,7 +63,11 @@ int main(int argc, char** argv) {
   ide::CSettingsProfile profile;
   ide::CMessageBoxPrompt boxes("Wrenfield");
   ide::CScriptedPrompt answers;
-  answers.SetListener([](const ide::CScriptedPrompt::Record& r) { ide::PrintPromptLine(std::cout, r); });
+  ide::CScriptRunner* shown = nullptr;  // the script's runner, once there is one
+  answers.SetListener([&shown](const ide::CScriptedPrompt::Record& r) {
+    ide::PrintPromptLine(std::cout, r);
+    if (shown) shown->OnPrompt(r);
+  });
   ide::CPrjInfo record;
   ide::CWorkspaceTree project(record);
   ide::CForwardingDebugHost debug;  // the frame's debugger once the frame exists
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
   debug.SetTarget(&debugger.Controller());
 
   ide::CScriptRunner runner(app, ui, answers, std::cout);
+  shown = &runner;
   if (scripted) {
     runner.Load(scriptText);
     runner.Start(QString::fromStdString(screenshot));

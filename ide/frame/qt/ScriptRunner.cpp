@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
+#include <QMessageBox>
 #include <QDockWidget>
 #include <QToolBar>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 
+#include "ide/shell/qt/MessageBoxPrompt.h"
 #include "ide/shell/qt/OptionsSheet.h"
 #include "ide/shell/core/OutputLines.h"
 #include "ide/project/qt/ProjectSheet.h"
@@ -145,6 +148,33 @@ void CScriptRunner::Finish(int status) {
     if (QApplication::activeModalWidget() == modal) break;
   }
   QCoreApplication::exit(status);
+}
+
+void CScriptRunner::OnPrompt(const CScriptedPrompt::Record& record) {
+  CMainFrame* frame = ui_.Frame();
+  if (promptShot_.empty() || !frame) return;
+  const QString path = QString::fromStdString(promptShot_);
+  promptShot_.clear();
+  // The box stands over the dialog that asked (or the frame) and is pictured
+  // once the event loop has drawn it, after the question has returned with
+  // its scripted answer; then it goes.
+  QWidget* asker = QApplication::activeModalWidget();
+  auto* box = new QMessageBox(asker ? asker : frame);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  FillPromptBox(*box, "Wrenfield", record.request);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+  QPointer<QMessageBox> alive(box);
+  QTimer::singleShot(300, this, [this, frame, path, alive] {
+    if (!alive) return;
+    alive->raise();
+    QCoreApplication::processEvents();
+    if (TakeScreenshot(frame, path))
+      out_ << "screenshot " << path.toStdString() << std::endl;
+    else
+      out_ << "script: error cannot write the screenshot " << path.toStdString() << std::endl;
+    alive->close();
+  });
 }
 
 void CScriptRunner::Later(int milliseconds, std::function<void()> work) {
@@ -323,6 +353,8 @@ void CScriptRunner::Run(const ScriptCommand& c) {
       QApplication::sendEvent(KeyTarget(frame), &press);
       QApplication::sendEvent(KeyTarget(frame), &release);
     }
+  } else if (c.verb == "screenshot-prompt") {
+    promptShot_ = a0;
   } else if (c.verb == "answer") {
     PromptAnswer answer;
     if (!ParseAnswer(a0, answer)) return Error(c.line, "answer " + a0 + ": not yes, no, cancel or ok");

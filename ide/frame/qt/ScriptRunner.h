@@ -37,6 +37,11 @@ class CScriptRunner : public QObject {
   // The main window's picture: under X the screen area it covers (dialogs
   // over it included), elsewhere the window's own rendering.
   static bool TakeScreenshot(QWidget* window, const QString& path);
+  // Told of every question the script's prompt answered. After
+  // "screenshot-prompt FILE" the next one is drawn as its message box over
+  // the main window and pictured into FILE, then the box goes (the
+  // question keeps its scripted answer).
+  void OnPrompt(const CScriptedPrompt::Record& record);
 
  private:
   void Step();
@@ -67,6 +72,7 @@ class CScriptRunner : public QObject {
   QTimer timer_;
   bool finished_ = false;
   int loadStatus_ = 0;  // 1 when the script did not parse
+  std::string promptShot_;  // the picture of the next question, when armed
 };
 
 }  // namespace ide

@@ -28,6 +28,7 @@ CScriptParser::CScriptParser() {
   AddVerb("resize", 2, 2);
   AddVerb("print-output", 1, 1);
   AddVerb("screenshot", 1, 1);
+  AddVerb("screenshot-prompt", 1, 1);  // the next question drawn as its box and pictured
   AddVerb("quit", 0, 0);
   AddVerb("select-tab", 2, 2);
   AddVerb("print-layout", 0, 0);

@@ -24,10 +24,9 @@ PromptAnswer CMessageBoxPrompt::Ask(const PromptRequest& request) {
   return AskHere(request);
 }
 
-PromptAnswer CMessageBoxPrompt::AskHere(const PromptRequest& request) {
-  QMessageBox box(parent_);
+void FillPromptBox(QMessageBox& box, const QString& title, const PromptRequest& request) {
   box.setTextFormat(Qt::PlainText);
-  box.setWindowTitle(request.caption.empty() ? title_ : QString::fromStdString(request.caption));
+  box.setWindowTitle(request.caption.empty() ? title : QString::fromStdString(request.caption));
   box.setText(QString::fromStdString(request.text));
   switch (request.icon) {
     case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -44,6 +43,11 @@ PromptAnswer CMessageBoxPrompt::AskHere(const PromptRequest& request) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
+}
+
+PromptAnswer CMessageBoxPrompt::AskHere(const PromptRequest& request) {
+  QMessageBox box(parent_);
+  FillPromptBox(box, title_, request);
   switch (box.exec()) {
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;

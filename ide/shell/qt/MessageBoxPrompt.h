@@ -3,6 +3,7 @@
 // blocking queued call; the worker waits for the answer.
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QWidget>
 
@@ -22,6 +23,10 @@ class CMessageBoxPrompt : public QObject, public IPrompt {
   QString title_;
   QWidget* parent_ = nullptr;
 };
+
+// Sets up a message box as a question shows it: the caption (title when
+// the request has none), the plain text, the icon and the buttons.
+void FillPromptBox(QMessageBox& box, const QString& title, const PromptRequest& request);
 
 // Forwards to another prompt on the thread of `owner` (blocking queued when
 // called from another thread). The script runner's prompt uses it.

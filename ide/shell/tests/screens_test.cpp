@@ -160,6 +160,44 @@ class ScreensTest : public QObject {
     QVERIFY(menu != marks);  // the open menu covers part of the window
   }
 
+  // Replace All over the whole file of a copy of the sample, the cursor
+  // near its end: its message box, drawn over the dialog and pictured while
+  // it is up, tells how many were replaced; then the buffer holds no
+  // "level" and the file on disk is untouched.
+  void replaceAllShowsItsMessageBox() {
+    QString out = ScreensFolder();
+    QDir().mkpath(home.filePath("replace"));
+    const QString copy = home.filePath("replace/pulse.c");
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(QString(SOURCE_DIR) + "/samples/pulse/pulse.c", copy));
+    QFile original(copy);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    const int expected = before.count("level");
+    QVERIFY(expected > 0);
+    const QString script = "open " + copy + "\nresize 1000 700\ngoto-line 27\n"
+                           "command 57641\nwait 200\nkeys Alt+N\ntype level\nkeys Alt+P\ntype LEVEL\nkeys Alt+O\n"
+                           "screenshot OUT/replace-dialog.png\n"
+                           "screenshot-prompt OUT/replace-all-message.png\nclick \"Replace All\"\nwait 600\n"
+                           "click \"Cancel\"\nwait 100\nfind level c\nscreenshot OUT/replace-all-after.png\n";
+    QString text = script;
+    text.replace("OUT", out);
+    Run run = Wrenfield({"--script", Script("replace.script", text)}, home.filePath("config-replace"));
+    QVERIFY2(run.status == 0, qPrintable(run.out));
+    const QString told = QString("prompt Wrenfield: %1 occurrence(s) have been replaced. -> ok").arg(expected);
+    QVERIFY2(run.out.contains(told), qPrintable(run.out));
+    QVERIFY2(run.out.contains("screenshot " + out + "/replace-all-message.png"), qPrintable(run.out));
+    // The find afterwards finds none left anywhere in the file.
+    QVERIFY2(run.out.contains("Cannot find the string \"level\"."), qPrintable(run.out));
+    const QImage message(out + "/replace-all-message.png"), after(out + "/replace-all-after.png");
+    QVERIFY(!message.isNull());
+    QVERIFY(!after.isNull());
+    QVERIFY(message != after);  // the box and the dialog cover the window
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), before);
+  }
+
   // The Build menu on a copy of the SDCC sample: Build's lines in the Build
   // tab are the headless builder's for the same project, the program is
   // made; a second Build compiles nothing; Clean appends its lines to what
