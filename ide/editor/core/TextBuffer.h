@@ -109,6 +109,10 @@ class CLucidTextBuffer {
     int maxThreads = 0;
   };
   void SetLoadSplit(const SLoadSplit& split) { m_loadSplit = split; }
+  // The most memory a loaded text may take, its bytes and its line table
+  // together (0: half the machine's physical memory); a file that needs
+  // more is refused with a message before the table is made.
+  void SetLoadMemoryBound(size_t bytes) { m_loadMemoryBound = bytes; }
   // The threads that read the file the last load took (1: read in order).
   int GetLoadThreads() const { return m_nLoadThreads; }
   void FreeAll();
@@ -327,6 +331,10 @@ class CLucidTextBuffer {
   };
   CLoadBlock m_loadBlock;
   SLoadSplit m_loadSplit;
+  size_t m_loadMemoryBound = 0;
+  // False, with the message, when a text of `bytes` bytes in `lines` lines
+  // would take more than the bound.
+  bool FitsLoadBound(size_t bytes, size_t lines, const std::string& path);
   int m_nLoadThreads = 1;
   // The two ways a load reads the file into a block and cuts it into lines
   // (TextBufferLoad.cpp); on failure m_lastError says why.

@@ -205,6 +205,22 @@ void CLucidTextBuffer::CLoadBlock::Free() {
   m_size = 0;
 }
 
+bool CLucidTextBuffer::FitsLoadBound(size_t bytes, size_t lines, const std::string& path) {
+  size_t bound = m_loadMemoryBound;
+  if (bound == 0) {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    bound = pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 2 : SIZE_MAX;
+  }
+  const size_t table = lines > SIZE_MAX / sizeof(SLineInfo) ? SIZE_MAX : lines * sizeof(SLineInfo);
+  const size_t need = table > SIZE_MAX - bytes ? SIZE_MAX : bytes + table;
+  if (need <= bound) return true;
+  constexpr size_t kMB = size_t{1} << 20;
+  m_lastError = "cannot open " + path + ": it needs more than the " + std::to_string(bound / kMB) +
+                " MB of memory the editor may take (its text and line table at least " + std::to_string(need / kMB) +
+                " MB)";
+  return false;
+}
+
 bool CLucidTextBuffer::LoadFromFile(const std::string& path, int crlfMode) {
   m_lastError.clear();
   struct stat st {};
@@ -268,17 +284,22 @@ bool CLucidTextBuffer::ReadLinesInOrder(int fd, size_t sizeGuess, int& crlfMode,
   bool modeKnown = crlfMode != CRLF_MODE_AUTO;
   size_t n = 0, i = 0;  // bytes read; before the mode is known, those searched for a line feed
   SCut cut;
-  bool tooLong = false, atEnd = false;
+  bool tooLong = false, tooBig = false, atEnd = false;
   auto storeLine = [&](size_t start, size_t end) {
     if (end - start > static_cast<size_t>(INT_MAX) || lines.size() >= static_cast<size_t>(INT_MAX)) {
       tooLong = true;
+      return false;
+    }
+    // The table grows to twice its room: within the bound, or not at all.
+    if (lines.size() == lines.capacity() && !FitsLoadBound(block.Size(), 2 * lines.capacity(), path)) {
+      tooBig = true;
       return false;
     }
     lines.emplace_back();
     SetLoadedLine(lines.back(), block.Data() + start, end - start);
     return true;
   };
-  while (!atEnd && !tooLong) {
+  while (!atEnd && !tooLong && !tooBig) {
     // Room for the size stat gave and one more read, which normally finds
     // the end; a file that grew since doubles the block.
     if (n + kLoadChunk > block.Size()) {
@@ -315,7 +336,8 @@ bool CLucidTextBuffer::ReadLinesInOrder(int fd, size_t sizeGuess, int& crlfMode,
     // The lines whose whole separator lies in the bytes read so far.
     cut = CutLines(block.Data(), cut, n, n, SeparatorOf(crlfMode), storeLine);
   }
-  if (!tooLong) storeLine(cut.lineStart, n);  // the last line, even when empty
+  if (!tooLong && !tooBig) storeLine(cut.lineStart, n);  // the last line, even when empty
+  if (tooBig) return false;
   if (tooLong) {
     errno = EFBIG;
     m_lastError = ErrnoText("a line is too long, or there are too many lines, in", path);
@@ -413,6 +435,8 @@ CLucidTextBuffer::ELoadRead CLucidTextBuffer::ReadLinesInParallel(int fd, size_t
       if (longest > static_cast<size_t>(INT_MAX) || total > static_cast<size_t>(INT_MAX)) {
         errno = EFBIG;
         m_lastError = ErrnoText("a line is too long, or there are too many lines, in", path);
+        result = ELoadRead::Failed;
+      } else if (!FitsLoadBound(size, total, path)) {
         result = ELoadRead::Failed;
       } else {
         try {

@@ -214,6 +214,34 @@ TEST(TextBufferLoad, SharedAmongThreadsMatchesByteByByte) {
   }
 }
 
+// A text whose bytes and line table would take more than the load's
+// memory bound is refused with a message, read in order or shared among
+// threads, before the table is made; the buffer keeps the text it had, and
+// within the bound the same file loads.
+TEST(TextBufferLoad, ATextPastTheMemoryBoundIsRefusedAndTheOldTextStays) {
+  TempFolder folder;
+  const std::string empty = folder.File("empty-lines.c"), one = folder.File("one-line.c");
+  WriteBytes(empty, std::string(200000, '\n'));  // 200 001 lines: a table of about 4.8 MB
+  WriteBytes(one, std::string(200000, 'x') + "\n");
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "in order");
+    CLucidTextBuffer buffer;
+    if (shared) buffer.SetLoadSplit({1, 4096, 3});
+    buffer.SetLoadMemoryBound(size_t{1} << 20);
+    ASSERT_TRUE(buffer.LoadFromFile(one)) << buffer.GetLastErrorText();
+    EXPECT_FALSE(buffer.LoadFromFile(empty));
+    EXPECT_EQ(buffer.GetLastErrorText().rfind(
+                  "cannot open " + empty + ": it needs more than the 1 MB of memory the editor may take (its text", 0),
+              0u)
+        << buffer.GetLastErrorText();
+    ASSERT_EQ(buffer.GetLineCount(), 2);
+    EXPECT_EQ(buffer.GetLineLength(0), 200000);
+    buffer.SetLoadMemoryBound(0);
+    ASSERT_TRUE(buffer.LoadFromFile(empty)) << buffer.GetLastErrorText();
+    EXPECT_EQ(buffer.GetLineCount(), 200001);
+  }
+}
+
 // A file of the size at which a load is shared among threads, with the
 // buffer's own split: the lines of a reading in order, and the same bytes
 // saved.
