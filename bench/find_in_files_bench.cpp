@@ -180,6 +180,62 @@ void SparseGigabyte() {
   std::filesystem::remove_all(root);
 }
 
+// One folder of 100 000 small files (one in a thousand naming the text):
+// the whole search on its worker beside `grep -rn`, its progress reports
+// (how many, the longest wait for the next one) and the peak resident size
+// before and after; then a search cancelled after 100 ms: how long Cancel
+// took and the tab's last line.
+void HundredThousandFiles() {
+  char pattern[] = "/tmp/norvane-fif-many-XXXXXX";
+  const std::string root = mkdtemp(pattern);
+  constexpr int kFiles = 100000;
+  for (int f = 0; f < kFiles; ++f) {
+    std::ofstream(root + "/f" + std::to_string(f) + ".c")
+        << "int value_" << f << " = " << f % 97 << ";\n" << (f % 1000 == 0 ? "int needle;\n" : "int other;\n");
+  }
+  bestOfThreeSeconds("find " + root + " -name '*.c' -exec cat -- {} + > /dev/null");
+  const ide::FindInFilesQuery query{"needle", {"*.c"}, root, ide::FIND_MATCH_CASE, false};
+  const long before = PeakKb();
+  ide::CQueueUiThread ui;
+  ide::COutputWindow window(ui);
+  ide::CFindInFilesRunner runner(ui, window);
+  std::vector<Clock::time_point> reports;
+  int results = 0;
+  bool ended = false;
+  runner.onProgress = [&](const ide::FindInFilesProgress&) { reports.push_back(Clock::now()); };
+  runner.onEnded = [&](int n) {
+    results = n;
+    ended = true;
+  };
+  const Clock::time_point start = Clock::now();
+  runner.Start(query);
+  while (!ended) {
+    ui.RunUntil([&] { return ended; }, 10);
+    window.Flush();
+  }
+  const double ours = Ms(Clock::now() - start) / 1e3;
+  double longestWait = reports.empty() ? 0 : Ms(reports.front() - start);
+  for (size_t i = 1; i < reports.size(); ++i) longestWait = std::max(longestWait, Ms(reports[i] - reports[i - 1]));
+  const long after = PeakKb();
+  const double peer = bestOfThreeSeconds("LC_ALL=C grep -rnI -F -e needle " + root + " | wc -l > /dev/null");
+  std::printf("100 000 files        ours %.3f s (%d lines), grep %.3f s, ratio %.2f; %zu progress reports, longest "
+              "wait for one %.1f ms; peak resident %ld KB before, %ld KB after\n",
+              ours, results, peer, peer > 0 ? ours / peer : -1.0, reports.size(), longestWait, before, after);
+  // Cancelled after 100 ms.
+  ended = false;
+  runner.Start(query);
+  ui.RunUntil([] { return false; }, 100);
+  const Clock::time_point cancel = Clock::now();
+  const bool wasRunning = runner.Cancel();
+  const double cancelMs = Ms(Clock::now() - cancel);
+  ui.RunPending();
+  window.Flush();
+  const auto& lines = window.Tab(2).Lines();
+  std::printf("100 000 files cancelled after 100 ms: running %s, Cancel took %.1f ms, last line \"%s\"\n",
+              wasRunning ? "yes" : "no", cancelMs, lines.empty() ? "" : lines.back().text.c_str());
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,11 +268,12 @@ int main(int argc, char** argv) {
     std::string grep = "LC_ALL=C grep -rnI " + std::string(c.grep) + " --include='*.c' -e '" + c.what + "' " +
                        root + " | wc -l > /dev/null";  // grep stops at the first match when it writes to /dev/null
     double peer = bestOfThreeSeconds(grep);
-    std::printf("%-20s ours %.3f s (%d lines), grep %.3f s, ratio %.2f (target 2); worst UI lateness %.1f ms\n",
+    std::printf("%-20s ours %.3f s (%d lines), grep %.3f s, ratio %.2f (target 1.5); worst UI lateness %.1f ms\n",
                 c.name, best, results, peer, peer > 0 ? best / peer : -1.0, worstLate);
   }
   WatcherLatency(root);
   SparseGigabyte();
+  HundredThousandFiles();
   if (made) std::filesystem::remove_all(root);
   return 0;
 }

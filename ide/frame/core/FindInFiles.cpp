@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "ide/editor/core/FindText.h"
@@ -82,7 +83,7 @@ bool MaskMatches(const std::string& mask, const std::string& name) {
 
 void CollectFiles(const std::vector<std::string>& masks, const std::string& folder, uint32_t flags,
                   std::vector<std::string>& out, const CCancelToken* token,
-                  std::vector<std::string>* problems) {
+                  std::vector<std::string>* problems, const std::function<void(std::size_t)>& collected) {
   std::vector<std::string> work = {folder};
   while (!work.empty() && !Cancelled(token)) {
     std::string dir = work.back();
@@ -125,6 +126,7 @@ void CollectFiles(const std::vector<std::string>& masks, const std::string& fold
       std::sort(folders.begin(), folders.end());
       for (auto it = folders.rbegin(); it != folders.rend(); ++it) work.push_back(Join(dir, *it));
     }
+    if (collected) collected(out.size());
   }
 }
 
@@ -334,18 +336,44 @@ bool CFileSearcher::SearchFile(const std::string& path, const Sink& sink, const 
 
 // The whole search.
 
-int FindInFiles(const FindInFilesQuery& query, COutputWindow& output, const CCancelToken& token) {
+std::string FindProgressText(const FindInFilesProgress& progress) {
+  if (progress.collecting) return "Find in Files: collecting files (" + std::to_string(progress.files) + " so far) ...";
+  return "Find in Files: " + std::to_string(progress.searched) + " of " + std::to_string(progress.files) +
+         " files searched ...";
+}
+
+int FindInFiles(const FindInFilesQuery& query, COutputWindow& output, const CCancelToken& token,
+                const FindProgressSink& progress) {
   int tab = query.secondTab ? 3 : 2;
   output.ClearTab(tab);
   output.AddLine(tab, "Searching for '" + query.findWhat + "' ...");
   CFileSearcher searcher(query.findWhat, query.flags);
   int results = 0;
+  // Reports at once, then at most one a period.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point nextReport = Clock::now();
+  FindInFilesProgress state;
+  auto report = [&](bool now) {
+    if (!progress) return;
+    const Clock::time_point at = Clock::now();
+    if (!now && at < nextReport) return;
+    nextReport = at + std::chrono::milliseconds(kFindProgressPeriodMs);
+    progress(state);
+  };
   if (searcher.IsValid()) {
     std::vector<std::string> files, problems;
-    CollectFiles(query.masks, query.folder, query.flags, files, &token, &problems);
+    report(true);
+    CollectFiles(query.masks, query.folder, query.flags, files, &token, &problems, [&](std::size_t n) {
+      state.files = n;
+      report(false);
+    });
     for (const std::string& p : problems) output.AddLine(tab, p);
+    state = {false, files.size(), 0};
+    report(true);
     for (const std::string& path : files) {
       if (token.IsCancelled()) break;
+      report(false);
+      ++state.searched;
       std::string error;
       auto sink = [&](const std::string& text, int line) {
         output.AddLine(tab, path + "(" + std::to_string(line) + "):    " + text, path, line);
@@ -394,11 +422,17 @@ void CFindInFilesRunner::Start(const FindInFilesQuery& query) {
   IUiThread* ui = &ui_;
   COutputWindow* output = &output_;
   std::function<void(int)>* ended = &onEnded;
+  FindProgressSink* progressed = &onProgress;
   std::weak_ptr<bool> weak = alive_;
   Search* s = search.get();
   search_ = search;
-  s->thread = std::thread([query, s, ui, output, ended, weak] {
-    int results = FindInFiles(query, *output, s->token);
+  s->thread = std::thread([query, s, ui, output, ended, progressed, weak] {
+    auto post = [&](const FindInFilesProgress& state) {
+      ui->Post([weak, progressed, state] {
+        if (auto a = weak.lock(); a && *a && *progressed) (*progressed)(state);
+      });
+    };
+    int results = FindInFiles(query, *output, s->token, post);
     s->running.store(false);
     ui->Post([weak, ended, results] {
       if (auto a = weak.lock(); a && *a && *ended) (*ended)(results);

@@ -47,9 +47,12 @@ bool MaskMatches(const std::string& mask, const std::string& name);
 
 // Appends the files to search; folders that cannot be read add a message
 // to `problems` (when given). Ends early when the token is cancelled.
+// `collected`, when given, is told the number of files in `out` after each
+// folder.
 void CollectFiles(const std::vector<std::string>& masks, const std::string& folder, uint32_t flags,
                   std::vector<std::string>& out, const CCancelToken* token = nullptr,
-                  std::vector<std::string>* problems = nullptr);
+                  std::vector<std::string>* problems = nullptr,
+                  const std::function<void(std::size_t)>& collected = {});
 
 // One search's prepared pattern.
 class CFileSearcher {
@@ -96,11 +99,26 @@ struct FindInFilesQuery {
   bool secondTab = false;  // "Find in Files 2"
 };
 
+// How far a running search is: while it collects, the files found so far;
+// then the files searched of all it found.
+struct FindInFilesProgress {
+  bool collecting = true;
+  std::size_t files = 0;
+  std::size_t searched = 0;
+};
+using FindProgressSink = std::function<void(const FindInFilesProgress&)>;
+// The status bar's text for a search's progress.
+std::string FindProgressText(const FindInFilesProgress& progress);
+
 // The whole search into tab 2 or 3: the tab emptied, "Searching for '...'
 // ...", the result lines {path, line}, then "N occurrence(s) have been
 // found.", "Cannot find the string '...'." or "Search cancelled.". The
-// number of result lines.
-int FindInFiles(const FindInFilesQuery& query, COutputWindow& output, const CCancelToken& token);
+// number of result lines. `progress` (on the searching thread) is told at
+// the start of the collection, at the start of the search and then at
+// most every kFindProgressPeriodMs.
+constexpr int kFindProgressPeriodMs = 100;
+int FindInFiles(const FindInFilesQuery& query, COutputWindow& output, const CCancelToken& token,
+                const FindProgressSink& progress = {});
 
 // The search on a worker of its own. A new search, Cancel and the
 // destructor cancel the running one and wait for it (the user-interface
@@ -122,6 +140,9 @@ class CFindInFilesRunner {
   bool Wait(int milliseconds = -1);
   // Told on the user-interface thread when a search ended.
   std::function<void(int results)> onEnded;
+  // Told on the user-interface thread how far the running search is (the
+  // reports of FindInFiles, each posted as it comes).
+  FindProgressSink onProgress;
 
  private:
   struct Search;

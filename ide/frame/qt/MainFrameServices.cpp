@@ -62,6 +62,9 @@ void CMainFrame::CreateServices() {
   };
   buildThread_.onStatus = status;
   debugThread_.onStatus = status;
+  // A search's progress stands in the status bar until it ends.
+  findRunner_->onProgress = [status](const FindInFilesProgress& progress) { status(FindProgressText(progress)); };
+  findRunner_->onEnded = [status](int) { status({}); };
   for (int tab = 0; tab < kOutputTabs; ++tab) {
     output_->List(tab)->onOpenLine = [this](int t, const OutputLine& line) { OpenOutputLine(t, line); };
     output_->List(tab)->onEscape = [this](int t) {

@@ -237,6 +237,39 @@ TEST_F(FindInFilesTest, ACancelledSearchSaysSo) {
   EXPECT_FALSE(runner.Cancel());
 }
 
+// A running search tells how far it is: first that it collects (from 0
+// files on), then the files searched of all it found, each count growing,
+// the last collected count the number searched in the end; the status
+// bar's texts say so.
+TEST_F(FindInFilesTest, ASearchReportsItsProgressOnTheUserInterfaceThread) {
+  for (int f = 0; f < 600; ++f) folder.Write("p/d" + std::to_string(f % 30) + "/f" + std::to_string(f) + ".c", "x\n");
+  const FindInFilesQuery q{"needle", {"*.c"}, folder.Path() + "/p", FIND_SUBFOLDERS, false};
+  CFindInFilesRunner runner(ui, window);
+  std::vector<FindInFilesProgress> reports;
+  runner.onProgress = [&](const FindInFilesProgress& p) { reports.push_back(p); };
+  runner.Start(q);
+  ASSERT_TRUE(runner.Wait(60000));
+  ui.RunPending();
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_TRUE(reports.front().collecting);
+  EXPECT_EQ(reports.front().files, 0u);
+  size_t firstSearching = 0;
+  while (firstSearching < reports.size() && reports[firstSearching].collecting) ++firstSearching;
+  ASSERT_LT(firstSearching, reports.size());
+  for (size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_GE(reports[i].files, i < firstSearching ? reports[i - 1].files : size_t{600}) << i;
+    if (i > firstSearching) EXPECT_GE(reports[i].searched, reports[i - 1].searched) << i;
+  }
+  for (size_t i = firstSearching; i < reports.size(); ++i) {
+    EXPECT_FALSE(reports[i].collecting) << i;
+    EXPECT_EQ(reports[i].files, 600u) << i;
+    EXPECT_LE(reports[i].searched, 600u) << i;
+  }
+  EXPECT_EQ(reports[firstSearching].searched, 0u);
+  EXPECT_EQ(FindProgressText({true, 12, 0}), "Find in Files: collecting files (12 so far) ...");
+  EXPECT_EQ(FindProgressText({false, 600, 35}), "Find in Files: 35 of 600 files searched ...");
+}
+
 // A second caller that comes while a first one waits for the search (its
 // wait runs the event loop, which runs the posted call): a new search, an
 // Escape's Cancel, a script's wait or the frame's end. Each search's thread

@@ -1150,6 +1150,16 @@ class FrameTest : public QObject {
     ide.frame()->OutputBar()->Window().Flush();
     std::string last = ide.frame()->OutputBar()->Lines(2).Lines().back().text;
     QCOMPARE(last, std::string("Search cancelled."));
+    // A whole search shows its progress in the status bar until its end.
+    QStringList shown;
+    connect(ide.frame()->statusBar(), &QStatusBar::messageChanged, this, [&](const QString& m) { shown << m; });
+    ide.frame()->FindInFiles({"hit", {"*.c"}, dir.Path(), 0, false});
+    QVERIFY(ide.frame()->FindRunner()->Wait(60000));
+    // The end puts back the idle text.
+    QTRY_VERIFY2(!shown.isEmpty() && !shown.last().startsWith("Find in Files"), qPrintable(shown.join("|")));
+    QVERIFY2(shown.contains("Find in Files: collecting files (0 so far) ..."), qPrintable(shown.join("|")));
+    QVERIFY2(shown.contains("Find in Files: 0 of 3001 files searched ..."), qPrintable(shown.join("|")));
+    QVERIFY(!ide.frame()->statusBar()->currentMessage().startsWith("Find in Files"));
   }
 
   void theBuildListTakesABatchAsOneInsertionAndDropsItsOldestInABlock() {
