@@ -4,6 +4,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "ide/res/ResourceAccess.h"
 #include "ide/shell/core/CommandIds.h"
 
@@ -66,8 +69,12 @@ bool CSampleDoc::OnOpenDocument(const std::string& path) {
   m_lastError.clear();
   // Only a regular file: a folder fails to read, a FIFO would block.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    m_lastError = path + ": not a regular file";
+  if (::stat(path.c_str(), &st) != 0) {
+    m_lastError = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    m_lastError = "cannot open " + path + ": not a regular file";
     return false;
   }
   // A reload must not lose the text when the file cannot be read: the file

@@ -24,6 +24,7 @@
 
 #include "ide/shell/qt/MessageBoxPrompt.h"
 #include "ide/shell/qt/OptionsSheet.h"
+#include "ide/shell/core/CommandIds.h"
 #include "ide/shell/core/OutputLines.h"
 #include "ide/project/qt/ProjectSheet.h"
 #include <QPlainTextEdit>
@@ -319,7 +320,11 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     frame->ExecuteCommand(command);
     if (app_.Debug().IsDebugSessionActive()) WaitForStop(0, false);
   } else if (c.verb == "open") {
-    if (!app_.OpenDocumentFile(a0)) return Error(c.line, "open " + a0 + ": cannot open the file");
+    if (!app_.OpenDocumentFile(a0)) {
+      CDocTemplate* source = app_.DocManager().FindTemplate(IDR_SOURCETYPE);
+      const std::string reason = source ? source->LastOpenFailure() : std::string();
+      return Error(c.line, "open " + a0 + ": cannot open the file" + (reason.empty() ? "" : " (" + reason + ")"));
+    }
   } else if (c.verb == "open-project") {
     if (!app_.OpenProject(a0)) return Error(c.line, "open-project " + a0 + ": cannot open the project");
     frame->WorkspaceBar()->RefreshProject();

@@ -152,6 +152,26 @@ TEST_F(AppFixture, AMissingFileOrAFolderOnTheCommandLineIsToldNotOpened) {
   }
 }
 
+// A file the document cannot load, on the command line: the message says
+// why, as the document gave it.
+TEST_F(AppFixture, AFileThatCannotBeLoadedIsToldWithItsReason) {
+  struct Refusing : CDocument {
+    bool OnOpenDocument(const std::string& path) override {
+      reason = "cannot open " + path + ": it needs more memory than the editor may take";
+      return false;
+    }
+    std::string FailureReason() const override { return reason; }
+    std::string reason;
+  };
+  const std::string path = dir.Write("big.c", "text\n");
+  AppServices s{&profile, &prompt, &project, &debug, "/opt/w/bin/wrenfield",
+                [] { return std::make_unique<Refusing>(); }};
+  CIdeApp app(s);
+  ASSERT_TRUE(app.InitInstance(ui, path, false));
+  EXPECT_FALSE(app.DocManager().HasDocuments());
+  EXPECT_EQ(Asked().back(), "Cannot open " + path + ": it needs more memory than the editor may take.");
+}
+
 TEST_F(AppFixture, SaveAllWithoutThePromptSavesEveryDocument) {
   auto app = Start();
   prompt.Clear();

@@ -166,6 +166,7 @@ std::string CDocTemplate::GetDocString(DocStringIndex index) const {
 }
 
 CDocument* CDocTemplate::OpenDocumentFile(const std::string& path) {
+  lastOpenFailure_.clear();
   std::unique_ptr<CDocument> owned = factory_();
   if (!owned) return nullptr;
   CDocument* doc = owned.get();
@@ -181,6 +182,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path) {
   }
   if (ok && frames_.create) ok = frames_.create(*doc);
   if (!ok) {
+    lastOpenFailure_ = doc->FailureReason();
     documents_.erase(std::find_if(documents_.begin(), documents_.end(),
                                   [doc](const auto& d) { return d.get() == doc; }));
     return nullptr;

@@ -159,6 +159,9 @@ class CDocTemplate {
   // A new or opened document with its window; null on failure (the
   // document is gone again).
   CDocument* OpenDocumentFile(const std::string& path);  // empty path: a new document
+  // Why the last OpenDocumentFile failed, as its document said (empty when
+  // it said nothing or did not fail).
+  const std::string& LastOpenFailure() const { return lastOpenFailure_; }
   // Closes the document and its window; the pointer is invalid afterwards.
   void CloseDocument(CDocument* document);
   void ActivateDocument(CDocument& document);
@@ -173,6 +176,7 @@ class CDocTemplate {
   SavePathChooser chooseSavePath_;
   FileDialog fileDialog_;
   PathChanged pathChanged_;
+  std::string lastOpenFailure_;
   std::vector<std::unique_ptr<CDocument>> documents_;
 };
 

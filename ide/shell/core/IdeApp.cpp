@@ -116,8 +116,8 @@ bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool 
       Message(Format("Cannot open %s.", commandLineFile), PromptIcon::Warning);
     } else if (IsProjectFile(commandLineFile)) {
       OpenProject(commandLineFile);
-    } else {
-      OpenDocumentFile(commandLineFile);
+    } else if (!OpenDocumentFile(commandLineFile)) {
+      TellOpenFailure(commandLineFile);
     }
   }
   ui.ShowMainFrame();
@@ -193,8 +193,16 @@ void CIdeApp::AddToRecentProjectList(const std::string& path) {
 void CIdeApp::OnFileOpen() {
   if (!ui_) return;
   if (auto path = ui_->ChooseFileToOpen(services_.project->GetOpenFileFilter())) {
-    if (!OpenDocumentFile(*path)) Message(Format("Cannot open %s.", *path), PromptIcon::Warning);
+    if (!OpenDocumentFile(*path)) TellOpenFailure(*path);
   }
+}
+
+void CIdeApp::TellOpenFailure(const std::string& path) {
+  CDocTemplate* source = docManager_.FindTemplate(IDR_SOURCETYPE);
+  std::string reason = source ? source->LastOpenFailure() : std::string();
+  // The reasons read "cannot open PATH: WHY"; the message starts a sentence.
+  if (reason.rfind("cannot ", 0) == 0) reason[0] = 'C';
+  Message(reason.empty() ? Format("Cannot open %s.", path) : reason + ".", PromptIcon::Warning);
 }
 
 bool CIdeApp::SaveModifiedDocuments() {

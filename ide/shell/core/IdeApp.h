@@ -124,6 +124,8 @@ class CIdeApp : public CCommandTarget {
   void LoadProfileLists(int recentCount);
   void RegisterCommands();
   void Message(const std::string& text, PromptIcon icon);
+  // "Cannot open PATH." with the document's reason when it gave one.
+  void TellOpenFailure(const std::string& path);
 
   AppServices services_;
   IAppUi* ui_ = nullptr;
