@@ -1,11 +1,14 @@
-// The debugger's list windows after a stop: one refresh of the variables
-// bar with every global of the pulse sample and of four watch lists of 20
-// watches each (milliseconds per refresh, evaluations per second), beside
+// The debugger's windows after a stop: one refresh of every window a
+// session can have open (the variables bar with every global of the pulse
+// sample, four watch lists of 20 watches each, every target category, the
+// stack and its calls, a DATA and an XDATA memory window of 16 rows):
+// milliseconds per refresh and evaluations per second, beside
 // pathwise-debug's print of the same names in one process (its time with
 // the prints less its time without them); the ratio is our evaluations per
 // second over its prints per second. Target: a refresh within 50 ms in
-// simulation. On the virtual emulator (a pseudo-terminal, unthrottled) the
-// same refresh with the link's bytes (both ways) per refresh.
+// simulation. On the virtual emulator (a pseudo-terminal, unthrottled and
+// paced at 57 600 baud, the host's rate) the same refresh with the link's
+// bytes (both ways) per refresh.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +25,11 @@
 #include "debug/engine/DebugClass.h"
 #include "debug/engine/tools/RunController.h"
 #include "debug/serial/COMDriver.h"
+#include "ide/debugger/DebugBars.h"
+#include "ide/debugger/DebugWindowHost.h"
+#include "ide/debugger/MemoryBuffer.h"
+#include "ide/debugger/StackBars.h"
+#include "ide/debugger/TargetBars.h"
 #include "ide/debugger/WatchBars.h"
 #include "platform/Registry.h"
 
@@ -47,21 +55,36 @@ uint64_t LoggedBytes(const std::vector<std::string>& log) {
   return bytes;
 }
 
+// The memory windows' host: the session's debugger, nothing shown.
+struct BenchHost : ide::IDebugWindowHost {
+  TDebugClass* debug = nullptr;
+  TDebugClass* DebugObject() override { return debug; }
+  void ShowDebugError(ERRORCODE) override {}
+  void ShowMessage(const std::string&) override {}
+  void RefreshBreakpointMarks() override {}
+  void AddWatch(const std::string&) override {}
+  void GetWindowColors(int, int, uint32_t& back, uint32_t& text) override { back = 0xFFFFFF, text = 0; }
+  bool EnterValue(const std::string&, unsigned long&) override { return false; }
+};
+
 struct Figures {
   bool ok = false;
   double millisecondsPerRefresh = 0;
   double evaluationsPerSecond = 0;
   double bytesPerRefresh = 0;
   int globals = 0;
+  int categories = 0;
 };
 
-Figures Measure(bool emulator, unsigned refreshes) {
+Figures Measure(bool emulator, unsigned refreshes, uint32_t baud = 0) {
   Figures figures;
   const std::string folder = Folder();
   setenv("NORVANE_REGISTRY", (folder + "registry.ini").c_str(), 1);
   std::unique_ptr<tarvel::VirtualEmulator> virtualEmulator;
   if (emulator) {
-    virtualEmulator = std::make_unique<tarvel::VirtualEmulator>(tarvel::VirtualOptions{});
+    tarvel::VirtualOptions options;
+    options.baud = baud;
+    virtualEmulator = std::make_unique<tarvel::VirtualEmulator>(options);
     if (!virtualEmulator->Start()) return figures;
     platform::RegistryWrite(portwell::kPortKey, "COM1", virtualEmulator->SlavePath());
   }
@@ -99,6 +122,19 @@ Figures Measure(bool emulator, unsigned refreshes) {
     ide::CDebuggerSymbols symbols(debug);
     variables.RefreshSymbols(&symbols);
     figures.globals = variables.global.RowCount() + variables.local.RowCount();
+    ide::CDeviceRegisters registers(debug);
+    std::vector<ide::CTargetCategoryBar> targets;
+    for (const ide::TargetCategoryBar& c : ide::TargetCategoryBars(&debug)) {
+      targets.emplace_back(c.category + 1, c.name);
+      targets.back().FillRegisters(&registers, nullptr);
+    }
+    figures.categories = static_cast<int>(targets.size());
+    ide::CStackBar stack;
+    BenchHost host;
+    host.debug = &debug;
+    ide::CMemoryViewCore data(host, LOC_DEFDATA), xdata(host, LOC_XDATA);
+    data.SetScreenLines(16);
+    xdata.SetScreenLines(16);
     if (emulator) virtualEmulator->ClearLog();
     const auto start = std::chrono::steady_clock::now();
     for (unsigned r = 0; r < refreshes; ++r) {
@@ -107,7 +143,12 @@ Figures Measure(bool emulator, unsigned refreshes) {
         watches.SetActiveTab(list);
         watches.RefreshValues();
       }
+      for (ide::CTargetCategoryBar& t : targets) t.RefreshValues(&registers, nullptr);
+      stack.RefreshViews(&debug);
+      data.Refresh();
+      xdata.Refresh();
       benchmark::DoNotOptimize(watches.List(3).CellText(19, 1));
+      benchmark::DoNotOptimize(xdata.GetLineChars(15));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double evaluations = static_cast<double>(refreshes) * (figures.globals + ide::kWatchListCount * 20);
@@ -151,19 +192,23 @@ int main(int argc, char** argv) {
     std::printf("simulation: the session did not start\n");
     return 0;
   }
-  std::printf("simulation: %d variables + 4 x 20 watches: %.3f ms/refresh (target 50), %.0f evaluations/s\n",
-              sim.globals, sim.millisecondsPerRefresh, sim.evaluationsPerSecond);
+  std::printf("simulation, every window (%d variables, 4 x 20 watches, %d target categories, the stack, DATA and "
+              "XDATA memory): %.3f ms/refresh (target 50), %.0f evaluations/s\n",
+              sim.globals, sim.categories, sim.millisecondsPerRefresh, sim.evaluationsPerSecond);
   const double peer = PeerPrintsPerSecond(200);
   if (peer > 0)
     std::printf("pathwise-debug print: %.0f prints/s; ratio %.2f (ours / print)\n", peer,
                 sim.evaluationsPerSecond / peer);
   else
     std::printf("pathwise-debug print: not measured\n");
-  const Figures emu = Measure(true, 5);
-  if (emu.ok)
-    std::printf("virtual emulator, unthrottled: %.1f ms/refresh, %.0f link bytes/refresh\n", emu.millisecondsPerRefresh,
-                emu.bytesPerRefresh);
-  else
-    std::printf("virtual emulator: the session did not start\n");
+  for (uint32_t baud : {0u, 57600u}) {
+    const Figures emu = Measure(true, baud == 0 ? 5 : 3, baud);
+    const std::string rate = baud == 0 ? "unthrottled" : "at " + std::to_string(baud) + " baud";
+    if (emu.ok)
+      std::printf("virtual emulator, %s: %.1f ms/refresh, %.0f link bytes/refresh\n", rate.c_str(),
+                  emu.millisecondsPerRefresh, emu.bytesPerRefresh);
+    else
+      std::printf("virtual emulator, %s: the session did not start\n", rate.c_str());
+  }
   return 0;
 }
