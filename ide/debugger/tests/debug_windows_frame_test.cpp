@@ -74,6 +74,21 @@ bool StopTwiceAt28(Ide& ide) {
 class DebugWindowsFrameTest : public QObject {
   Q_OBJECT
 
+  // The frame's Window menu, and its list of open windows as made when it
+  // opens (the active one marked "active").
+  static QMenu* WindowMenu(Ide& ide) {
+    for (QAction* a : ide.frame()->menuBar()->actions())
+      if (a->text() == "&Window") return a->menu();
+    return nullptr;
+  }
+  static QStringList WindowList(QMenu* window) {
+    emit window->aboutToShow();
+    QStringList items;
+    for (QAction* a : window->actions())
+      if (a->property("windowList").toBool() && !a->isSeparator()) items << a->text() + (a->isChecked() ? " active" : "");
+    return items;
+  }
+
  private slots:
   // Each category window lists its own category's registers with the values
   // of the stop, read when it opens after the stop; the windows open beside
@@ -512,24 +527,59 @@ class DebugWindowsFrameTest : public QObject {
 
   // The Window menu lists every open window, the active one checked, and
   // its items bring their window forward.
+  // Step Into a function of another module (two C modules built by sdcc):
+  // its source opens beside the first, and the Window menu lists both.
+  void StepIntoAnotherModuleOpensItAndTheWindowMenuListsIt() {
+    PulseFolder unused;  // a temporary folder of the fixture's own
+    const std::string folder = unused.path;
+    std::ofstream(folder + "main.c") << "#include <8051.h>\nint total;\nint add(int a, int b);\n"
+                                        "void main(void) {\n  int i = 3;\n  for (;;) {\n    total = add(total, i);\n  }\n}\n";
+    std::ofstream(folder + "util.c") << "int add(int a, int b) {\n  int s = a + b;\n  return s;\n}\n";
+    auto sdcc = [&](const QStringList& args) {
+      QProcess p;
+      p.setWorkingDirectory(QString::fromStdString(folder));
+      p.start("sdcc", args);
+      return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    QVERIFY(sdcc({"--debug", "-c", "util.c"}));
+    QVERIFY(sdcc({"--debug", "main.c", "util.rel"}));
+    std::filesystem::rename(folder + "main.omf", folder + "main");
+    std::ofstream(folder + "main.uv2") << "### uVision2 Project, (C) Keil Software\n\nTarget (Main), 0x0000 // Tools: "
+                                          "'MCS-51'\n\nGroup (Source Group 1)\n\nFile 1,1,<.\\main.c><main.c>\n"
+                                          "File 1,1,<.\\util.c><util.c>\n";
+    CMemoryProfile profile;
+    CScriptedPrompt prompt;
+    Ide ide(profile, prompt, folder + "main.uv2");
+    QVERIFY(ide.ok);
+    QVERIFY(ide.Run(33017));
+    QMenu* window = WindowMenu(ide);
+    QVERIFY(window != nullptr);
+    auto listed = [&] { return WindowList(window); };
+    QCOMPARE(listed(), QStringList{"&1 main active"});
+    for (int i = 0; i < 10 && listed().size() < 2; ++i) QVERIFY(ide.Run(ID_DBG_STEP_INTO));
+    QCOMPARE(listed(), (QStringList{"&1 main", "&2 util active"}));
+    int line = 0;
+    QCOMPARE(std::filesystem::path(ide.frame()->MdiArea()->activeSubWindow()->windowTitle().toStdString()).string(),
+             std::string("util"));
+    ide.debugger->PCModule(line);
+    QCOMPARE(line, 1);  // the PC mark on add's opening line, where its code begins
+    ide.frame()->UpdateAllCommands();
+    window->popup(ide.frame()->menuBar()->mapToGlobal(ide.frame()->menuBar()->actionGeometry(window->menuAction()).bottomLeft()));
+    QTest::qWait(200);
+    QVERIFY(Picture(ide.frame(), Shot("debug-28-window-menu-after-step-into.png")));
+    window->close();
+    QVERIFY(ide.Run(34108));
+  }
+
   void TheWindowMenuListsTheOpenWindows() {
     Session session;
     Ide& ide = session.ide;
     QVERIFY(ide.ok);
     QVERIFY(ide.Run(33017));
     QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
-    QMenu* window = nullptr;
-    for (QAction* a : ide.frame()->menuBar()->actions())
-      if (a->text() == "&Window") window = a->menu();
+    QMenu* window = WindowMenu(ide);
     QVERIFY(window != nullptr);
-    auto listed = [&] {
-      emit window->aboutToShow();
-      QStringList items;
-      for (QAction* a : window->actions())
-        if (a->property("windowList").toBool() && !a->isSeparator())
-          items << a->text() + (a->isChecked() ? " active" : "");
-      return items;
-    };
+    auto listed = [&] { return WindowList(window); };
     const QString chip = QString::fromLatin1(ide.controller().Debugger()->ChipName());
     QCOMPARE(listed(), (QStringList{"&1 pulse", "&2 " + chip + " active"}));
     QCOMPARE(listed().size(), 2);  // made again, not appended
