@@ -5,14 +5,45 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <memory>
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
 
 namespace ide {
+namespace {
+
+// Qt's event queue hands a posted call from the poster to this thread
+// under its own lock, which ThreadSanitizer cannot see in an
+// uninstrumented Qt: the handover is told to it here.
+void HandOver(void* what) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_release(what);
+#else
+  (void)what;
+#endif
+}
+
+void TakeOver(void* what) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_acquire(what);
+#else
+  (void)what;
+#endif
+}
+
+}  // namespace
 
 void CQtUiThread::Post(std::function<void()> work) {
+  auto posted = std::make_shared<std::function<void()>>(std::move(work));
+  HandOver(posted.get());
   QMetaObject::invokeMethod(
       this,
-      [this, work = std::move(work)] {
-        work();
+      [this, posted] {
+        TakeOver(posted.get());
+        (*posted)();
         emit Ran();
       },
       Qt::QueuedConnection);
