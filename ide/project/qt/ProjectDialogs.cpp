@@ -33,7 +33,7 @@ CNewProjectDlg::CNewProjectDlg(IFolderChooser& chooser, QWidget* parent) : QDial
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setObjectName("2");
   cancel->setAutoDefault(false);
-  auto* nameLabel = new QLabel("New Project &Name:", this);
+  auto* nameLabel = new QLabel("New Project Name:", this);
   nameLabel->setBuddy(name_);
   grid->addWidget(nameLabel, 0, 0);
   grid->addWidget(name_, 0, 1, 1, 2);

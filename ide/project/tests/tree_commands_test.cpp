@@ -4,7 +4,10 @@
 // the tools (the debugger is the shell's test double: no session runs here).
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QtTest/QtTest>
@@ -125,6 +128,100 @@ class TreeCommandsTest : public QObject {
       QCOMPARE(action->statusTip(), QString(c.status));
       QCOMPARE(action->toolTip(), QString(c.tip));
     }
+  }
+
+  // New Project shows its dialog with its caption and field labels; Create
+  // stays off until both a name and a location are given (a name alone
+  // forms no location without a chosen folder); Cancel opens nothing.
+  void theNewProjectDialogShowsItsTextsAndCreatesOnlyWithANameAndALocation() {
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    QString title;
+    QStringList labels;
+    bool seen = false, createAtStart = true, createWithName = true;
+    QTimer::singleShot(100, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      seen = true;
+      title = dialog->windowTitle();
+      for (QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
+      auto* create = dialog->findChild<QPushButton*>("1");
+      auto* name = dialog->findChild<QLineEdit*>("2015");
+      if (create == nullptr || name == nullptr) return dialog->reject();
+      createAtStart = create->isEnabled();
+      QTest::keyClicks(name, "blink");
+      createWithName = create->isEnabled();
+      dialog->reject();
+    });
+    QTimer::singleShot(10000, [] {
+      if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) open->reject();
+    });
+    QVERIFY(ide.frame()->ExecuteCommand(ID_PROJECT_NEW));
+    QVERIFY(seen);
+    QCOMPARE(title, QString("New Project"));
+    QCOMPARE(labels, (QStringList{"New Project Name:", "New Project Location:"}));
+    QVERIFY(!createAtStart);
+    QVERIFY(!createWithName);
+    QVERIFY(!ide.app->Project().IsProjectOpen());
+    QVERIFY(!fs::exists(dir / "blink"));
+  }
+
+  // New Project through the frame: "..." picks the base folder, the name
+  // forms the location BASE/NAME, Create writes the project with its two
+  // groups at once. The same name again is refused with the folder and the
+  // system's reason, and the files written before keep their bytes.
+  void theNewProjectCommandCreatesItsFolderOrSaysWhyItCannot() {
+    struct Chooser : IFolderChooser {
+      std::string folder;
+      bool ChooseFolder(const std::string&, const std::string&, std::string& path, std::string& shown) override {
+        path = shown = folder;
+        return true;
+      }
+    } chooser;
+    chooser.folder = dir.string();
+    TreeIde ide(profile, debug, prompt);
+    QVERIFY(ide.ok);
+    ide.frame()->SetFolderChooser(&chooser);
+    const size_t startup = prompt.Records().size();  // the start's own warnings
+    QString location;
+    auto fillAndCreate = [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* browse = dialog->findChild<QPushButton*>("2000");
+      auto* create = dialog->findChild<QPushButton*>("1");
+      auto* name = dialog->findChild<QLineEdit*>("2015");
+      if (browse == nullptr || create == nullptr || name == nullptr) return dialog->reject();
+      QTest::mouseClick(browse, Qt::LeftButton);
+      QTest::keyClicks(name, "blink");
+      location = dialog->findChild<QLineEdit*>("2014")->text();
+      if (!create->isEnabled()) return dialog->reject();
+      QTest::mouseClick(create, Qt::LeftButton);
+    };
+    auto closeLeftOver = [] {
+      if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) open->reject();
+    };
+    const fs::path project = dir / "blink" / "blink.uv2";
+
+    QTimer::singleShot(100, fillAndCreate);
+    QTimer::singleShot(10000, closeLeftOver);
+    QVERIFY(ide.frame()->ExecuteCommand(ID_PROJECT_NEW));
+    QCOMPARE(location, QString::fromStdString((dir / "blink").string()));
+    QVERIFY(ide.app->Project().IsProjectOpen());
+    QVERIFY(fs::exists(project));
+    std::ifstream in(project, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QVERIFY(written.find("Target (blink)") != std::string::npos);
+    QVERIFY(written.find("Group (Source Files)\r\nGroup (Header Files)\r\n") != std::string::npos);
+    QCOMPARE(prompt.Records().size(), startup);  // nothing asked or refused
+
+    QTimer::singleShot(100, fillAndCreate);
+    QTimer::singleShot(10000, closeLeftOver);
+    QVERIFY(ide.frame()->ExecuteCommand(ID_PROJECT_NEW));
+    QCOMPARE(prompt.Records().size(), startup + 1);
+    QCOMPARE(prompt.Records().back().request.text,
+             "Directory " + (dir / "blink").string() + " cannot be created!\nFile exists");
+    std::ifstream again(project, std::ios::binary);
+    QCOMPARE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), written);
   }
 
   // Outside a debug session F10 builds, and F7 (which the menu text and the
