@@ -95,6 +95,7 @@ void CDebugController::OnStartDebug() {
   }
   session->SetStart(ProgramOf(Project()), options_.skipStartupCode, startMode_);
   session->SetLink(options_.autodetect, options_.comPort, options_.baudRate);
+  session->SetChip(options_.chip);
   session->SetStatusBar(status_);
   bool started = worker_.Start();
   openSourceAtFirstStop_ = true;
@@ -551,7 +552,11 @@ void CDebugController::ApplyDebugMode(bool emulation, int deviceKind) {
 void CDebugController::ApplyChip() {
   // The new chip starts from its reset; the debugger's PC follows the
   // target's, or the windows would show the old program's place.
-  if (TDebugClass* d = Debugger(); d != nullptr && d->InitNewChip() == EC_OK) d->ReadPCCounter();
+  // The choice is kept for the next sessions.
+  if (TDebugClass* d = Debugger(); d != nullptr && d->InitNewChip() == EC_OK) {
+    d->ReadPCCounter();
+    options_.chip = *d->GetChip();
+  }
   frame_.RedrawFrame();
 }
 

@@ -154,6 +154,17 @@ int CDebugSession::InitDevice() {
       d.InitICE();
     }
   }
+  if (chip_ != 0 && !IsCancelled()) {
+    // The chip chosen last time: its registers and its reset, as Debug >
+    // Chip... gives them; a code the database no longer knows keeps the
+    // device's own chip.
+    const unsigned short own = *d.GetChip();
+    *d.GetChip() = chip_;
+    if (d.InitNewChip() != EC_OK) {
+      *d.GetChip() = own;
+      d.InitNewChip();
+    }
+  }
   d.SetGoMode(0);
   if (IsCancelled()) return -1;
   return LoadProgram();

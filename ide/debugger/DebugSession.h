@@ -80,6 +80,9 @@ class CDebugSession : public CBackgroundTask {
   // The link's choices for the emulator's log-in: autodetection (COM1 to
   // COM4), the port index (0 COM1) and the baud-rate index.
   void SetLink(bool autodetect, int comPort, int baudRate);
+  // The chip chosen in an earlier session (its type code), 0 for the
+  // device's own: the session starts with it.
+  void SetChip(unsigned short chip) { chip_ = chip; }
   void SetStatusBar(IStatusText* status) { statusBar = status; }
 
   int InitDevice();
@@ -97,6 +100,7 @@ class CDebugSession : public CBackgroundTask {
   EMUMODE mode_ = EM_SIMULATOR;
   bool autodetect_ = true;
   int comPort_ = 0, baudRate_ = 0;
+  unsigned short chip_ = 0;
   CDebugStartResult start_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> linkLost_{false};

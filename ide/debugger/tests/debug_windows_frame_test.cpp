@@ -89,6 +89,23 @@ class DebugWindowsFrameTest : public QObject {
     return items;
   }
 
+  // Debug > Chip...: the first chip of the list other than `current` is
+  // selected and the dialog confirmed; `chosen` gets its entry.
+  static bool ChooseAnotherChip(Ide& ide, const QString& current, QString& chosen) {
+    QTimer::singleShot(200, [&] {
+      auto* dialog = qobject_cast<CChipDlgQt*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* chips = dialog->findChild<QListWidget*>("2422");
+      for (int row = 0; row < chips->count() && chosen.isEmpty(); ++row)
+        if (!chips->item(row)->text().startsWith(current)) {
+          chips->setCurrentRow(row);
+          chosen = chips->item(row)->text();
+        }
+      dialog->accept();
+    });
+    return ide.Run(ID_OPT_CHIP);
+  }
+
  private slots:
   // Each category window lists its own category's registers with the values
   // of the stop, read when it opens after the stop; the windows open beside
@@ -463,18 +480,7 @@ class DebugWindowsFrameTest : public QObject {
     const QString before = QString::fromLatin1(ide.controller().Debugger()->ChipName());
     QCOMPARE(ide.frame()->StatusPane(150)->text(), before);
     QString chosen;
-    QTimer::singleShot(200, [&] {
-      auto* dialog = qobject_cast<CChipDlgQt*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      auto* chips = dialog->findChild<QListWidget*>("2422");
-      for (int row = 0; row < chips->count() && chosen.isEmpty(); ++row)
-        if (!chips->item(row)->text().startsWith(before)) {
-          chips->setCurrentRow(row);
-          chosen = chips->item(row)->text();
-        }
-      dialog->accept();
-    });
-    QVERIFY(ide.Run(ID_OPT_CHIP));
+    QVERIFY(ChooseAnotherChip(ide, before, chosen));
     QVERIFY(!chosen.isEmpty());
     const QString now = QString::fromLatin1(ide.controller().Debugger()->ChipName());
     QVERIFY2(chosen.startsWith(now) && now != before, qPrintable(chosen + " / " + now));
@@ -491,6 +497,42 @@ class DebugWindowsFrameTest : public QObject {
     QCOMPARE(registers["PC"], QString::asprintf("0x%02X", static_cast<unsigned>(ide.controller().Debugger()->ResetPCCounter())));
     QCOMPARE(registers["SP"], QString("0x07"));
     QVERIFY(Picture(ide.frame(), Shot("debug-25-chip-chosen.png")));
+    QVERIFY(ide.Run(34108));
+  }
+
+  // The Debug page's options and the chip chosen in Debug > Chip... outlive
+  // the IDE: the next run reads them back and its session starts with
+  // that chip.
+  void TheDebugOptionsAndTheChipOutliveTheIde() {
+    PulseFolder folder;
+    CMemoryProfile profile;
+    CScriptedPrompt prompt;
+    QString chosen;
+    {
+      Ide ide(profile, prompt, folder.path + "pulse.uv2");
+      QVERIFY(ide.ok);
+      // What the Environment sheet's Debug page hands over on OK.
+      CDebugOptions& options = *ide.app->GetDebugOptions();
+      options.SetWindowOptions(false, 2, true);
+      options.SetPresentationDelay(300);
+      options.skipStartupCode = false;
+      QVERIFY(ide.Run(33017));
+      const QString before = QString::fromLatin1(ide.controller().Debugger()->ChipName());
+      QVERIFY(ChooseAnotherChip(ide, before, chosen));
+      QVERIFY(!chosen.isEmpty());
+      QVERIFY(ide.Run(34108));
+      ide.app->ExitInstance();
+    }
+    Ide ide(profile, prompt, folder.path + "pulse.uv2");
+    QVERIFY(ide.ok);
+    const CDebugOptions& options = *ide.app->GetDebugOptions();
+    QVERIFY(!options.memoryInOneSpace && options.targetInOneSpace && !options.skipStartupCode);
+    QCOMPARE(options.memoryCopies, 2);
+    QCOMPARE(options.presentationDelay, 300);
+    QVERIFY(ide.Run(33017));
+    const QString now = QString::fromLatin1(ide.controller().Debugger()->ChipName());
+    QVERIFY2(!now.isEmpty() && chosen.startsWith(now), qPrintable(chosen + " / " + now));
+    QCOMPARE(ide.frame()->StatusPane(150)->text(), now);
     QVERIFY(ide.Run(34108));
   }
 

@@ -105,6 +105,7 @@ bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool 
   ui_ = &ui;
   LoadProfileLists(kRecentProjects);
   options_.Load(*services_.profile, GetStdDirectory(true), GetStdDirectory(false));
+  debugOptions_.Load(*services_.profile);
   auto source = std::make_unique<CDocTemplate>(IDR_SOURCETYPE, services_.sourceDocuments);
   source->SetPrompt(services_.prompt);
   docManager_.AddDocTemplate(std::move(source));
@@ -127,6 +128,7 @@ bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool 
 
 void CIdeApp::ExitInstance() {
   options_.Save(*services_.profile);
+  debugOptions_.Save(*services_.profile);
   if (recentProjects_) recentProjects_->WriteList(*services_.profile);
   if (recentFiles_) recentFiles_->WriteList(*services_.profile);
 }
