@@ -3,8 +3,8 @@
 // the queue and its list views take the rows. Printed: lines a second from
 // the first write to the last row in the view (target 100 000), the number
 // of view updates and the longest gap between two of them while lines came
-// (target at most 50 ms: the drain follows 40 ms after the start of the
-// last one), and beside it the peer measured in
+// (target at most 50 ms: the drain follows 30 ms after the start of the
+// last one and lasts at most 8 ms), and beside it the peer measured in
 // the same run: the same lines only formatted with snprintf into memory.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/output_window_bench

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "ide/shell/core/Document.h"
 #include "ide/shell/core/IdeApp.h"
@@ -308,16 +310,48 @@ std::string COutputWindow::ShownPath(const std::string& file) const {
 
 std::size_t COutputWindow::QueuedCount() const {
   std::lock_guard<std::mutex> hold(mutex_);
-  return queue_.size();
+  return queue_.size() + (taken_.size() - takenAt_);
 }
 
 void COutputWindow::Flush() {
+  if (takenAt_ < taken_.size()) {
+    std::vector<Entry> rest(std::make_move_iterator(taken_.begin() + static_cast<std::ptrdiff_t>(takenAt_)),
+                            std::make_move_iterator(taken_.end()));
+    taken_.clear();
+    takenAt_ = 0;
+    Apply(std::move(rest));
+  }
   std::vector<Entry> entries;
   {
     std::lock_guard<std::mutex> hold(mutex_);
     entries.swap(queue_);
   }
   Apply(std::move(entries));
+}
+
+bool COutputWindow::FlushFor(std::chrono::microseconds budget) {
+  // A slice is small enough that its insertion into the views stays a few
+  // milliseconds, large enough that a model insertion per slice costs
+  // little beside its lines.
+  constexpr std::size_t kSlice = 8192;
+  const auto end = std::chrono::steady_clock::now() + budget;
+  do {
+    if (takenAt_ == taken_.size()) {
+      taken_.clear();
+      takenAt_ = 0;
+      std::lock_guard<std::mutex> hold(mutex_);
+      taken_.swap(queue_);
+    }
+    if (taken_.empty()) return false;
+    const std::size_t n = std::min(kSlice, taken_.size() - takenAt_);
+    auto first = taken_.begin() + static_cast<std::ptrdiff_t>(takenAt_);
+    std::vector<Entry> slice(std::make_move_iterator(first), std::make_move_iterator(first + static_cast<std::ptrdiff_t>(n)));
+    takenAt_ += n;
+    Apply(std::move(slice));
+  } while (std::chrono::steady_clock::now() < end);
+  if (takenAt_ < taken_.size()) return true;
+  std::lock_guard<std::mutex> hold(mutex_);
+  return !queue_.empty();
 }
 
 void COutputWindow::Apply(std::vector<Entry>&& entries) {

@@ -7,12 +7,15 @@
 // queued, so the order holds); a write from another thread goes into a
 // locked queue, and the first write into an empty queue posts a wake-up to
 // the user-interface thread, where the Qt bar drains the queue at most every
-// 50 ms (`Flush`). Return values never wait for the drain.
+// 50 ms (`FlushFor`, in slices of bounded time, so that a flood of lines
+// never holds the view's next update back). Return values never wait for
+// the drain.
 //
 // Paths shown in lines are relative to the project folder ("..", "/", in
 // their own case); nothing changes the process's current folder.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +103,9 @@ class COutputWindow {
 
   // The user-interface thread: applies what is queued.
   void Flush();
+  // The user-interface thread: applies what is queued in slices until
+  // `budget` has passed; true when lines are left for the next call.
+  bool FlushFor(std::chrono::microseconds budget);
   // Told on the user-interface thread when the queue turns non-empty.
   std::function<void()> onQueued;
   // Told (on the user-interface thread) when a tab is to be shown.
@@ -120,6 +126,10 @@ class COutputWindow {
   std::array<COutputLines, kOutputTabs> tabs_;
   mutable std::mutex mutex_;  // guards the queue, the project folder and the path form
   std::vector<Entry> queue_;
+  // Taken from the queue and not yet applied (user-interface thread only):
+  // the entries from `takenAt_` on come before anything in the queue.
+  std::vector<Entry> taken_;
+  std::size_t takenAt_ = 0;
   std::string projectFolder_;
   OutputPathForm pathForm_;
   std::shared_ptr<COutputWindow*> self_;

@@ -178,13 +178,15 @@ COutputBar::COutputBar(QMainWindow* frame, const COptions& options)
   setWidget(tabs_);
   UpdateFont();
   // Lines of other threads are drained kDrainPeriod after the start of
-  // the last drain; a drain that took longer is followed at once.
-  constexpr qint64 kDrainPeriod = 40;
+  // the last drain, each drain for at most kDrainBudget; what a drain
+  // leaves follows once the event loop has painted and served input.
+  constexpr qint64 kDrainPeriod = 30;
+  constexpr std::chrono::milliseconds kDrainBudget{8};
   drain_.setSingleShot(true);
   drain_.setTimerType(Qt::PreciseTimer);
-  connect(&drain_, &QTimer::timeout, this, [this] {
+  connect(&drain_, &QTimer::timeout, this, [this, kDrainBudget] {
     lastDrain_.start();
-    window_.Flush();
+    if (window_.FlushFor(kDrainBudget)) drain_.start(0);
   });
   window_.onQueued = [this] {
     if (drain_.isActive()) return;

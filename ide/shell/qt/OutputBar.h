@@ -1,9 +1,10 @@
 // The output bar "Output": a tab window (101) with the four output lists
 // "Build", "Debug", "Find in Files 1" and "Find in Files 2". The lines live
 // in the plain COutputWindow, which any thread writes to; the bar drains
-// its queue 40 ms after the start of its last drain (its timer runs only
-// while something is queued), so the time a drain takes does not add to
-// the gap between view updates, and each list shows its tab's lines. With the focus in a list,
+// its queue 30 ms after the start of its last drain (its timer runs only
+// while something is queued), each drain for at most 8 ms, what it leaves
+// after the next paint, so neither the time a drain takes nor a flood of
+// lines adds to the gap between view updates; each list shows its tab's lines. With the focus in a list,
 // the list handles the commands of its context menu (4134) before anyone
 // else; a double click hands the line to the frame.
 //

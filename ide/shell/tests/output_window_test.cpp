@@ -274,6 +274,36 @@ TEST_F(OutputWindowTest, AWorkersLinesWaitInTheQueueAndKeepTheirOrder) {
   EXPECT_EQ(wakeups, 1);  // one wake-up for the whole batch
 }
 
+// A drain of bounded time takes a slice and leaves the rest queued in
+// order, before lines written later, whoever drains next.
+TEST_F(OutputWindowTest, ABoundedDrainLeavesTheRestInOrder) {
+  std::vector<std::size_t> added;
+  window.Tab(0).SetListener([&](const OutputChange& c) { added.push_back(c.added); });
+  auto write = [](int from, int to) {
+    std::thread worker([=] {
+      for (int i = from; i < to; ++i) msg_out(ERR_WARNING, i, "w.c", i, "w");
+    });
+    worker.join();
+  };
+  write(0, 20000);
+  EXPECT_TRUE(window.FlushFor(std::chrono::microseconds(0)));  // one slice
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_LT(added[0], 20000u);
+  EXPECT_EQ(window.QueuedCount(), 20000u - Build().size());
+  write(20000, 20010);  // behind what the first drain left
+  EXPECT_TRUE(window.FlushFor(std::chrono::microseconds(0)));
+  window.AddLine(0, "ui");  // the user-interface thread: after all of it
+  ASSERT_EQ(Build().size(), 20011u);
+  for (int i = 0; i < 20010; ++i) ASSERT_EQ(Build()[static_cast<std::size_t>(i)].line, i);
+  EXPECT_EQ(Build().back().text, "ui");
+  EXPECT_EQ(window.QueuedCount(), 0u);
+  EXPECT_FALSE(window.FlushFor(std::chrono::milliseconds(5)));
+  // A drain with time enough takes everything and says none is left.
+  write(0, 100);
+  EXPECT_FALSE(window.FlushFor(std::chrono::seconds(10)));
+  EXPECT_EQ(Build().size(), 20111u);
+}
+
 TEST_F(OutputWindowTest, ClearAndSelectTravelInOrder) {
   std::vector<int> selected;
   window.onSelectTab = [&](int tab) { selected.push_back(tab); };
