@@ -1,6 +1,7 @@
 // The edit view on one long line, on the offscreen platform: a line of
 // 20 KB, 80 KB and 1 MB of two-byte characters (and, as the peer, the same
-// bytes of ASCII), opened with the cursor at its middle; the first paint,
+// bytes of ASCII), and with `--max-bytes 10485760` also 10 MB of two- and
+// three-byte characters, opened with the cursor at its middle; the first paint,
 // a typed character, Left, End and Home, each sent to the view and timed
 // until the event loop has painted. The figures show whether the view's
 // column and byte positions cost the line once or once per character.
@@ -80,10 +81,12 @@ void Run(const char* kind, const std::string& unit, size_t bytes) {
   doc.m_TextBuffer.FreeAll();
   doc.m_TextBuffer.InitNew();
   int endLine = 0, endChar = 0;
-  // Many tokens: words of the unit, each its own block of the colouring.
+  // Many tokens: words of the unit, each its own block of the colouring;
+  // at most the bytes asked for, so that 1 MB stays a coloured line.
+  const std::string piece = "x = 1 + \"" + unit + "\"; ";
   std::string text;
   text.reserve(bytes + 16);
-  while (text.size() < bytes) text += "x = 1 + \"" + unit + "\"; ";
+  while (text.size() + piece.size() <= bytes) text += piece;
   doc.m_TextBuffer.InternalInsertText(nullptr, 0, 0, std::string_view(text), endLine, endChar);
   ide::CSampleView source(doc);
   source.OnInitialUpdate();
@@ -99,9 +102,10 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--max-bytes") maxBytes = std::strtoul(argv[i + 1], nullptr, 10);
   QApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  for (size_t bytes : {size_t{20} << 10, size_t{80} << 10, size_t{1} << 20}) {
+  for (size_t bytes : {size_t{20} << 10, size_t{80} << 10, size_t{1} << 20, size_t{10} << 20}) {
     if (bytes > maxBytes) break;
     Run("UTF-8", "\xC3\xA9", bytes);  // é
+    if (bytes > (size_t{1} << 20)) Run("UTF-8/3", "\xE2\x82\xAC", bytes);  // €
     Run("ASCII", "e", bytes);
   }
   return 0;
