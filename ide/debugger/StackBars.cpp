@@ -100,10 +100,19 @@ void CStackCallView::Refresh(TDebugClass* debug) {
   for (int i = 0; i < levels; ++i) calls.push_back({debug->GetCaller(i), debug->GetCallee(i)});
   if (levels == 0) calls = WalkedCalls(*debug);
   if (calls.size() > static_cast<std::size_t>(kMaxCallLevels)) calls.resize(kMaxCallLevels);
-  SetRowCount(*this, static_cast<int>(calls.size()));
+  // The outermost procedure (main, entered by a jump from the start-up
+  // code) heads the chain with no caller, so a stop in it lists it too.
+  const uint32_t outer = calls.empty() ? debug->RetPCCounter() : calls.front().caller;
+  const bool root = ProcedureAt(*debug, outer) != "-";
+  const int first = root ? 1 : 0;
+  SetRowCount(*this, static_cast<int>(calls.size()) + first);
+  if (root) {
+    SetCellText(0, 0, "");
+    SetCellText(0, 1, AddressWithLineHeader(*debug, ProcedureStart(*debug, outer)));
+  }
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    SetCellText(static_cast<int>(i), 0, AddressWithLineHeader(*debug, calls[i].caller));
-    SetCellText(static_cast<int>(i), 1, AddressWithLineHeader(*debug, calls[i].callee));
+    SetCellText(static_cast<int>(i) + first, 0, AddressWithLineHeader(*debug, calls[i].caller));
+    SetCellText(static_cast<int>(i) + first, 1, AddressWithLineHeader(*debug, calls[i].callee));
   }
 }
 

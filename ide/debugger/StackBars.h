@@ -3,7 +3,8 @@
 // chain is the simulator's record; when it is empty (on the emulator) it
 // is walked from the stack: each return address gives its call
 // instruction as the caller and the called procedure's start as the
-// callee, outermost first.
+// callee, outermost first. The list's first row is the outermost
+// procedure's start without a caller.
 #pragma once
 
 #include <string>

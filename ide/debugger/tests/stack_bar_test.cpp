@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ide/debugger/StackBars.h"
+#include "debug/engine/CallStack.h"
 #include "debug/engine/tests/EmuSession.h"
 #include "ide/debugger/tests/SessionStops.h"
 
@@ -26,6 +27,17 @@ std::vector<int> IdataOf(const ToolStop& stop) {
   return bytes;
 }
 
+// The procedure of the outermost "frame N 0xADDR NAME ..." line.
+std::string OutermostProcedure(const ToolStop& stop) {
+  std::string name;
+  std::regex frame(R"(^frame \d+ 0x[0-9A-F]+ (\S+))");
+  for (const std::string& line : stop.lines) {
+    std::smatch m;
+    if (std::regex_search(line, m, frame)) name = m[1];
+  }
+  return name;
+}
+
 // The addresses of the "frame N 0xADDR ..." lines after frame 0: the return addresses.
 std::vector<unsigned> ReturnAddresses(const ToolStop& stop) {
   std::vector<unsigned> addresses;
@@ -38,6 +50,16 @@ std::vector<unsigned> ReturnAddresses(const ToolStop& stop) {
 }
 
 unsigned CellAddress(const std::string& cell) { return std::stoul(cell.substr(2, 4), nullptr, 16); }
+
+// The chain's first row: no caller, and the start of the outermost
+// procedure (main, which no call entered) as the callee.
+void ExpectOutermostRow(TDebugClass& debug, const CStackBar& bar, const std::string& procedure) {
+  ASSERT_GE(bar.calls.RowCount(), 1);
+  EXPECT_EQ(bar.calls.CellText(0, 0), "");
+  const unsigned start = CellAddress(bar.calls.CellText(0, 1));
+  EXPECT_EQ(ProcedureAt(debug, start), procedure);
+  EXPECT_NE(ProcedureAt(debug, start - 1), procedure) << std::hex << start;
+}
 
 TEST(StackBar, RowsAgreeWithTheToolAtEveryStop) {
   int deepest = 0;
@@ -70,10 +92,11 @@ TEST(StackBar, RowsAgreeWithTheToolAtEveryStop) {
       // Each call's instruction ends at a return address of the tool's
       // frames (innermost first there, outermost first here).
       const std::vector<unsigned> returns = ReturnAddresses(tool[i]);
-      ASSERT_EQ(bar.calls.RowCount(), static_cast<int>(returns.size()));
-      deepest = std::max(deepest, bar.calls.RowCount());
-      for (int level = 0; level < bar.calls.RowCount(); ++level) {
-        const unsigned caller = CellAddress(bar.calls.CellText(level, 0));
+      ASSERT_EQ(bar.calls.RowCount(), static_cast<int>(returns.size()) + 1);
+      ExpectOutermostRow(session.debug, bar, OutermostProcedure(tool[i]));
+      deepest = std::max(deepest, bar.calls.RowCount() - 1);
+      for (int level = 0; level + 1 < bar.calls.RowCount(); ++level) {
+        const unsigned caller = CellAddress(bar.calls.CellText(level + 1, 0));
         const unsigned back = returns[returns.size() - 1 - static_cast<std::size_t>(level)];
         EXPECT_TRUE(caller + 3 == back || caller + 2 == back) << std::hex << caller << " " << back;
       }
@@ -97,9 +120,10 @@ TEST(StackBar, CellsColumnsAndAnEmptyStack) {
   EXPECT_EQ(bar.calls.Columns()[1].title, "Value");
   ASSERT_TRUE(session.RunToLine("pulse", 17));
   bar.RefreshViews(&session.debug);
-  ASSERT_EQ(bar.calls.RowCount(), 1);
+  ASSERT_EQ(bar.calls.RowCount(), 2);
+  ExpectOutermostRow(session.debug, bar, "main");
   // main's call of smooth: the caller's line and the callee's first line.
-  const std::string caller = bar.calls.CellText(0, 0), callee = bar.calls.CellText(0, 1);
+  const std::string caller = bar.calls.CellText(1, 0), callee = bar.calls.CellText(1, 1);
   EXPECT_EQ(caller.substr(6), "  #pulse#26:");
   EXPECT_EQ(callee.substr(6), "  #pulse#16:");
   EXPECT_EQ(CellAddress(callee), 0x9Du);  // smooth
@@ -108,11 +132,12 @@ TEST(StackBar, CellsColumnsAndAnEmptyStack) {
   // An address without a line record: the address and two blanks only.
   EXPECT_EQ(ide::AddressWithLineHeader(session.debug, 0x0000), "0x0000  ");
 
-  // Back in main the stack is empty (SP at the base) and so is the chain.
+  // Back in main the stack is empty (SP at the base) and the chain is main.
   ASSERT_TRUE(session.RunToLine("pulse", 27));
   bar.RefreshViews(&session.debug);
   EXPECT_EQ(bar.stack.RowCount(), 0);
-  EXPECT_EQ(bar.calls.RowCount(), 0);
+  EXPECT_EQ(bar.calls.RowCount(), 1);
+  ExpectOutermostRow(session.debug, bar, "main");
 
   bar.UpdateFont(&session.debug);
   EXPECT_EQ(bar.stack.Columns()[0].title, "Offset");
@@ -168,18 +193,19 @@ TEST(StackBar, OnTheEmulatorTheChainIsWalked) {
     EXPECT_EQ(emu.debug->GetCallLevel(), 0);
     bar.RefreshViews(emu.debug.get());
     const std::vector<unsigned> returns = ReturnAddresses(tool[i + 1]);
-    ASSERT_EQ(bar.calls.RowCount(), static_cast<int>(returns.size()));
-    for (int level = 0; level < bar.calls.RowCount(); ++level) {
-      const unsigned caller = CellAddress(bar.calls.CellText(level, 0));
+    ASSERT_EQ(bar.calls.RowCount(), static_cast<int>(returns.size()) + 1);
+    ExpectOutermostRow(*emu.debug, bar, "main");
+    for (int level = 0; level + 1 < bar.calls.RowCount(); ++level) {
+      const unsigned caller = CellAddress(bar.calls.CellText(level + 1, 0));
       EXPECT_EQ(caller + 3, returns[returns.size() - 1 - static_cast<std::size_t>(level)]);
     }
     if (i == 0) {
       // In smooth: main's LCALL at 0x00CC, smooth at 0x009D.
-      ASSERT_EQ(bar.calls.RowCount(), 1);
-      EXPECT_EQ(bar.calls.CellText(0, 0), "0x00CC  #pulse#26:");
-      EXPECT_EQ(bar.calls.CellText(0, 1), "0x009D  #pulse#16:");
+      ASSERT_EQ(bar.calls.RowCount(), 2);
+      EXPECT_EQ(bar.calls.CellText(1, 0), "0x00CC  #pulse#26:");
+      EXPECT_EQ(bar.calls.CellText(1, 1), "0x009D  #pulse#16:");
     } else {
-      EXPECT_EQ(bar.calls.RowCount(), 0);  // back in main
+      EXPECT_EQ(bar.calls.RowCount(), 1);  // back in main
     }
   }
 }
