@@ -188,6 +188,9 @@ CpppScope::CpppScope(CpppScope* parentScope, int32_t k)
   if (parent) {
     parent->addChild(this);
     outerStop = isPlainScope(parent) ? parent->outerStop : parent;
+    depth = parent->depth + 1;
+    CpppScope* far = parent->jump;
+    jump = far && far->jump && parent->depth - far->depth == far->depth - far->jump->depth ? far->jump : parent;
   }
   nonBlock = kind == kScopeBlock && parent ? parent->nonBlock : this;
   CpppTranslation::noteNode(this);
@@ -530,7 +533,12 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   addSon(object);
 
   // Cached answers of class scopes nested in this one see the declaration.
+  // Their chains share their tails (an object has one next), so a walk
+  // stops at an object an earlier walk passed: what lies behind it was
+  // seen then. Without that, 3 000 nested classes walked their enclosing
+  // classes' members once per nested class.
   if (classChildren.count > 0) {
+    std::unordered_set<const CpppObjectInfo*> passed;
     for (CpppScope* key : table->classEntries()) {
       if (key == this || !key->isNestedIn(this)) continue;
       CpppScopeBindings::Entry* nested = table->find(key);
@@ -539,7 +547,7 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
         nested->head = object;
         continue;
       }
-      for (CpppObjectInfo* o = nested->head; o && o != object; o = o->next)
+      for (CpppObjectInfo* o = nested->head; o && o != object && passed.insert(o).second; o = o->next)
         if (o->next == oldHead) {
           o->next = object;
           break;
@@ -618,9 +626,10 @@ std::string CpppScope::blockPrefix() {
 }
 
 bool CpppScope::isNestedIn(const CpppScope* outer) const {
-  for (const CpppScope* s = parent; s; s = s->parent)
-    if (s == outer) return true;
-  return false;
+  if (!outer || outer->depth >= depth) return false;
+  const CpppScope* s = this;
+  while (s->depth > outer->depth) s = s->jump->depth >= outer->depth ? s->jump : s->parent;
+  return s == outer;
 }
 
 // --- class registers ---

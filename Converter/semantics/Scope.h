@@ -135,6 +135,12 @@ class CpppScope : public CpppAst {
   CpppObjectInfo* functionObject = nullptr;
   CpppScope* outerStop = nullptr;  // the nearest scope outward that is no block or parameter scope
   CpppScope* nonBlock = nullptr;   // nonBlockScope's answer, kept since blocks nest thousands deep
+  // The number of scopes outward, and a scope further out (a skew-binary
+  // jump), so that isNestedIn climbs in logarithmic steps: a declaration
+  // in a class asks it of every nested class that cached the name, and
+  // the parent walk made 3 000 nested classes cubic.
+  int32_t depth = 0;
+  CpppScope* jump = nullptr;
 
   // Blocks and parameter scopes: they cache no lookups and hold entries only
   // for what they declare.
