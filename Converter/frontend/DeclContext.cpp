@@ -12,6 +12,7 @@
 
 #include "Converter/frontend/HashTable.h"
 #include "Converter/frontend/Library.h"
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
 
 namespace CpppDecl {
@@ -258,13 +259,13 @@ CpppAst_SimpleName* simpleNameOf(CpppAst* node) {
               s.namedDeclarator->son(0) == s.namedDeclaratorSon &&
               (!s.declaratorName || CpppRegistry::isLive(s.declaratorName));
   CpppAst* name = kept ? declaredNameBelow(node, s.namedDeclarator, s.declaratorName) : declaredNameBelow(node);
-  if (dynamic_cast<CpppAst_Declarator*>(node)) {
+  if (cpppNodeAs<CpppAst_Declarator>(node)) {
     s.namedDeclarator = node;
     s.namedDeclaratorSon = node->son(0);
     s.declaratorName = name;
   }
   if (!name || name == EMPTY) return nullptr;
-  return dynamic_cast<CpppAst_SimpleName*>(name);
+  return cpppNodeAs<CpppAst_SimpleName>(name);
 }
 
 void declareNode(CpppAst* node, int32_t kind) {
@@ -310,7 +311,7 @@ void enterNameContext(CpppAst* declarator) {
   // A constructor's name node wraps the class name its lookup recorded.
   if (name && !name->declScope && name->sonCount() == 1) {
     CpppAst_SimpleName* wrapped = simpleNameOf(name->son(0));
-    if (wrapped && wrapped != name && dynamic_cast<CpppAst_ConstructorName*>(name)) name = wrapped;
+    if (wrapped && wrapped != name && cpppNodeAs<CpppAst_ConstructorName>(name)) name = wrapped;
   }
   if (!name || !name->declScope) return;
   State& s = state();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Converter/frontend/Library.h"
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Specifiers.h"
 
 // ---------------------------------------------------------------- families
@@ -14,7 +15,7 @@
 CpppAst* CpppAst_Expr::copyTree() {
   CpppAst* copy = CpppAst::copyTree();
   if (copy != this)
-    if (auto* e = dynamic_cast<CpppAst_Expr*>(copy)) e->typeHandle = typeHandle;
+    if (auto* e = cpppNodeAs<CpppAst_Expr>(copy)) e->typeHandle = typeHandle;
   return copy;
 }
 
@@ -99,7 +100,7 @@ CpppAst* CpppAst_SimpleName::copyTree() {
   // most two) are copied here and not left to a running copy.
   SeparateCopy separate;
   CpppAst* copy = CpppAst_Name::copyTree();
-  auto* name = dynamic_cast<CpppAst_SimpleName*>(copy);
+  auto* name = cpppNodeAs<CpppAst_SimpleName>(copy);
   if (!name || copy == this) return copy;
   name->refObject = refObject;
   CpppAst* secondRef = extrasOrDefaults().secondRef;
@@ -140,11 +141,11 @@ void CpppAst_PrivateName::takePrivateIdentifier() {
 CpppAst* declaredNameBelow(CpppAst* node, CpppAst* stop, CpppAst* stopName) {
   while (node) {
     if (node == stop) return stopName;
-    if (dynamic_cast<CpppAst_Declarator*>(node))
+    if (cpppNodeAs<CpppAst_Declarator>(node))
       node = node->son(0);
-    else if (dynamic_cast<CpppAst_QualName*>(node))
+    else if (cpppNodeAs<CpppAst_QualName>(node))
       node = node->son(1);
-    else if (dynamic_cast<CpppAst_RootQualName*>(node))
+    else if (cpppNodeAs<CpppAst_RootQualName>(node))
       node = node->son(0);
     else
       return node->getSimpleName();

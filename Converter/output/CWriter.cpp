@@ -144,9 +144,10 @@ void CpppOutput::drain() {
     for (size_t i = frame_.size(); i > 0; --i) stack_.push_back(std::move(frame_[i - 1]));
     frame_.clear();
     if (stack_.empty()) return;
-    Step step = std::move(stack_.back());
+    // Run in place: a step queues only into the frame, never onto the
+    // stack, so the step stays where it is until it has run.
+    run(stack_.back());
     stack_.pop_back();
-    run(step);
   }
 }
 

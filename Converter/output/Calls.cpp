@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Converter/frontend/AddressMap.h"
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
@@ -404,10 +405,10 @@ CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
         CpppTypeInfo* type = function->type->stripRefAndQual();
         if (resultIsWrittenAsPointer(type) && found.insert(type).second) casts.virtualFunctions.push_back(type);
       }
-    } else if (auto* cast = dynamic_cast<CpppAst_Cast*>(node)) {
+    } else if (auto* cast = cpppNodeAs<CpppAst_Cast>(node)) {
       CpppTypeInfo* target = cast->sonCount() > 0 ? cast->son(0)->asTypeInfo() : nullptr;
       if (castsToPointerResultFunction(target) && found.insert(target).second) casts.targets.push_back(target);
-    } else if (auto* module = dynamic_cast<CpppAst_GlobalInit*>(node)) {
+    } else if (auto* module = cpppNodeAs<CpppAst_GlobalInit>(node)) {
       // The module's initialiser and finaliser hold their statements apart.
       pending.push_back(module->statements);
     }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/Browse.h"
@@ -60,7 +61,7 @@ CpppAst_Object_Class* classObjectOf(CpppAst* nameNode) {
 }
 
 bool headMarked(CpppAst_ClassDef* definition) {
-  auto* head = dynamic_cast<CpppAst_ClassSpec*>(definition->son(0));
+  auto* head = cpppNodeAs<CpppAst_ClassSpec>(definition->son(0));
   return head && head->headMark != 0;
 }
 
@@ -132,7 +133,7 @@ ClassNaming nameClass(CpppOutput& out, CpppAst_Object_Class* object, const CpppI
 }
 
 void assignNameNode(CpppAst* node, const std::string& cName) {
-  if (auto* name = dynamic_cast<CpppAst_SimpleName*>(node)) name->assignOutputName(CpppName(cName.c_str()));
+  if (auto* name = cpppNodeAs<CpppAst_SimpleName>(node)) name->assignOutputName(CpppName(cName.c_str()));
 }
 
 // The type's own name node and code string.
@@ -240,13 +241,13 @@ void writeHelpers(CpppOutput& out, CpppAst_Object_Function* function, Role role,
 CpppAst_Object_Function* functionObject(CpppAst* node) {
   CpppObjectInfo* object = node->asObjectInfo();
   if (!object || object->kind != kObjectFunction) return nullptr;
-  return dynamic_cast<CpppAst_Object_Function*>(object);
+  return cpppNodeAs<CpppAst_Object_Function>(object);
 }
 
 CpppAst_Object_Variable* variableObject(CpppAst* node) {
   CpppObjectInfo* object = node->asObjectInfo();
   if (!object || object->kind != kObjectVariable) return nullptr;
-  return dynamic_cast<CpppAst_Object_Variable*>(object);
+  return cpppNodeAs<CpppAst_Object_Variable>(object);
 }
 
 // Whether a static data member is an object or an array of objects of the
@@ -289,7 +290,7 @@ std::string signatureText(CpppAst* node, const std::vector<std::string>& classNa
   rendering.signatureMode = true;
   rendering.statementMode = kStatementDeclarations;
   rendering.classNames = classNames;
-  auto* variable = dynamic_cast<CpppAst_Object_Variable*>(node);
+  auto* variable = cpppNodeAs<CpppAst_Object_Variable>(node);
   const uint8_t declared = variable ? variable->staticMemberFixed : 0;
   rendering.writeNode(node);
   if (variable) variable->staticMemberFixed = declared;
@@ -384,7 +385,7 @@ CpppObjectInfo* virtualEntry(CpppAst_Type_Class* type, int32_t index) {
     if (function && function->kind == kObjectFunction) return function;
     CpppAst* bases = cls->baseList;
     auto* spec = bases && isKind(bases, "BaseSpecList") && bases->sonCount() > 0
-                     ? dynamic_cast<CpppAst_BaseSpec*>(bases->son(0))
+                     ? cpppNodeAs<CpppAst_BaseSpec>(bases->son(0))
                      : nullptr;
     CpppTypeInfo* base = spec && spec->baseType ? spec->baseType->stripRefAndQual() : nullptr;
     cls = base && base->isClass() && base != cls ? static_cast<CpppAst_Type_Class*>(base) : nullptr;

@@ -7,6 +7,7 @@
 // instead, which the definition then writes at file level.
 #include <string>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
@@ -299,9 +300,9 @@ void CpppAst_EnumDef::cOutputNode(CpppOutput& out) {
   if (CpppTypeInfo* type = son(2)->asTypeInfo())
     if (type->codeString().empty()) type->setCodeString(path);
   // The definition's name, the type's name and the object all write it.
-  if (auto* name = dynamic_cast<CpppAst_SimpleName*>(nameNode)) name->assignOutputName(CpppName(cName.c_str()));
+  if (auto* name = cpppNodeAs<CpppAst_SimpleName>(nameNode)) name->assignOutputName(CpppName(cName.c_str()));
   if (CpppTypeInfo* type = son(2)->asTypeInfo())
-    if (auto* typeName = dynamic_cast<CpppAst_SimpleName*>(type->son(0))) typeName->assignOutputName(CpppName(cName.c_str()));
+    if (auto* typeName = cpppNodeAs<CpppAst_SimpleName>(type->son(0))) typeName->assignOutputName(CpppName(cName.c_str()));
   if (CpppAst* referred = nameNode->getRefObject())
     if (CpppObjectInfo* object = referred->asObjectInfo()) object->assignOutputName(CpppName(cName.c_str()));
   out.writeTemplate("%0 %1;%n%n", this);

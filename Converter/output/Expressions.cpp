@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
@@ -99,8 +100,8 @@ constexpr SpellingLevel kBinaryLevels[] = {
 // conditional expression, with all its sons.
 Level operatorLevel(CpppAst* node) {
   if (!node || node == EMPTY || node->error || node->semError) return kNoLevel;
-  if (dynamic_cast<CpppAst_IfThenExpr*>(node)) return node->sonCount() >= 4 ? kConditional : kNoLevel;
-  if (!dynamic_cast<CpppAst_BinaryExpr*>(node) || node->sonCount() < 3) return kNoLevel;
+  if (cpppNodeAs<CpppAst_IfThenExpr>(node)) return node->sonCount() >= 4 ? kConditional : kNoLevel;
+  if (!cpppNodeAs<CpppAst_BinaryExpr>(node) || node->sonCount() < 3) return kNoLevel;
   CpppAst* operatorSon = node->son(0);
   const char* spelling = builtinSpelling(referredObject(operatorSon));
   // The comma keeps its operator name.
@@ -239,7 +240,7 @@ namespace {
 bool isNullPointerConstant(CpppAst* operand) {
   CpppTypeInfo* type = operand->semExprType();
   if (type && type->isNullConstant()) return true;
-  auto* cast = dynamic_cast<CpppAst_BuiltinCast*>(operand);
+  auto* cast = cpppNodeAs<CpppAst_BuiltinCast>(operand);
   if (!cast || !cast->implicitCast || cast->sonCount() < 2) return false;
   CpppTypeInfo* converted = cast->son(1)->semExprType();
   return converted && converted->isNullConstant();
@@ -256,7 +257,7 @@ bool isFunctionValue(CpppAst* operand) {
 // address), it is reached through the address of each object it may be:
 // *(c ? &a : &b), *(x, &a).
 bool isValueOnlyInC(CpppAst* node) {
-  if (auto* choice = dynamic_cast<CpppAst_IfThenExpr*>(node)) return choice->objectChoice && choice->sonCount() >= 4;
+  if (auto* choice = cpppNodeAs<CpppAst_IfThenExpr>(node)) return choice->objectChoice && choice->sonCount() >= 4;
   if (std::string_view(node->kindName) != "CommaExpr" || node->sonCount() < 3 || !node->isLvalue()) return false;
   CpppTypeInfo* type = node->son(2)->semExprType();
   if (!type || CpppTypeInfo::isUndefined(type) || type->isBitField()) return false;
@@ -267,8 +268,8 @@ bool isValueOnlyInC(CpppAst* node) {
 
 // The object an implicit qualification conversion leaves in place.
 CpppAst* withoutImplicitCasts(CpppAst* node) {
-  for (auto* cast = dynamic_cast<CpppAst_BuiltinCast*>(node); cast && cast->implicitCast && cast->sonCount() > 1;
-       cast = dynamic_cast<CpppAst_BuiltinCast*>(node))
+  for (auto* cast = cpppNodeAs<CpppAst_BuiltinCast>(node); cast && cast->implicitCast && cast->sonCount() > 1;
+       cast = cpppNodeAs<CpppAst_BuiltinCast>(node))
     node = cast->son(1);
   return node;
 }
@@ -286,7 +287,7 @@ void writeObjectAddress(CpppOutput& out, CpppAst* node) {
   }
   out.writeText("(");
   out.writeOperand(node->son(1), false);
-  if (dynamic_cast<CpppAst_IfThenExpr*>(node)) {
+  if (cpppNodeAs<CpppAst_IfThenExpr>(node)) {
     out.writeText(" ? ");
     writeObjectAddress(out, node->son(2));
     out.writeText(" : ");

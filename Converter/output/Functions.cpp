@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/output/CWriter.h"
@@ -33,7 +34,7 @@ namespace {
 bool suppressedMemberFunction(CpppAst_Object_Function* function) {
   CpppTypeInfo* type = function->type;
   if (!type || !type->isNonStaticMemberFunction()) return false;
-  auto* cls = dynamic_cast<CpppAst_Type_Class*>(type->memberClass());
+  auto* cls = cpppNodeAs<CpppAst_Type_Class>(type->memberClass());
   if (!cls || !cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers]) return false;
   return !CpppTranslation::memberPointersUsed;
 }

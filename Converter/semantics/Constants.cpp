@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
@@ -178,8 +179,8 @@ static bool operandsConstant(CpppAst* root) {
       CpppAst* operand = belowBuiltinCasts(expression->son(i));
       std::string_view kind = operand->kindName;
       if (kind == "Sizeof" || kind == "SizeofType" || kind == "Integer") continue;
-      auto* nested = dynamic_cast<CpppAst_OperExpr*>(operand);
-      if ((nested && !dynamic_cast<CpppAst_CallExpr*>(operand)) || kind == "IfThenExpr") {
+      auto* nested = cpppNodeAs<CpppAst_OperExpr>(operand);
+      if ((nested && !cpppNodeAs<CpppAst_CallExpr>(operand)) || kind == "IfThenExpr") {
         work.push_back(operand);
         continue;
       }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
@@ -177,7 +178,7 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
   }
   CpppObjectInfo* declared = function;
   while (declared->kind == kObjectInherited && declared->originalObject()) declared = declared->originalObject();
-  bool builtin = dynamic_cast<CpppAst_Object_BuiltinFunction*>(declared) != nullptr;
+  bool builtin = cpppNodeAs<CpppAst_Object_BuiltinFunction>(declared) != nullptr;
   if (!builtin || declared->type->isNonStaticMemberFunction()) {
     // A user operator: the call of the operator function. Its resolution
     // (the call expression) is built with the calls.
@@ -249,7 +250,7 @@ CpppTypeInfo* designateSon(CpppAst* node, int32_t index, CpppTypeInfo* type, Cpp
 // Whether an operand is `this`: the object's address, a value that nothing
 // assigns or steps.
 bool namesThis(CpppAst* operand) {
-  auto* name = dynamic_cast<CpppAst_SimpleName*>(operand);
+  auto* name = cpppNodeAs<CpppAst_SimpleName>(operand);
   return name && std::string_view(name->getIdentifier().text()) == "this";
 }
 
@@ -390,7 +391,7 @@ bool lacksAssignment(CpppTypeInfo* type) {
 
 CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest& request) {
   CpppAst* op = son(0);
-  if (!dynamic_cast<CpppAst_SimpleName*>(op)) return nullptr;
+  if (!cpppNodeAs<CpppAst_SimpleName>(op)) return nullptr;
   CpppTypeInfo* left = resolveSon(1, request);
   CpppTypeInfo* right = resolveSon(2, request);
   if (CpppTypeInfo::isUndefined(left) || CpppTypeInfo::isUndefined(right)) return errorFunction(request);
@@ -647,7 +648,7 @@ CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) 
     CpppMatch match;
     CpppAst* chosen = proposeOperator(match, request);
     CpppObjectInfo* function = chosen ? chosen->asObjectInfo() : nullptr;
-    bool user = function && !dynamic_cast<CpppAst_Object_BuiltinFunction*>(function);
+    bool user = function && !cpppNodeAs<CpppAst_Object_BuiltinFunction>(function);
     if (function && (user || kind == "BoolExpr")) {
       lastProposal = Proposal();
       auto* plain = new CpppAst_BinaryExpr(son(0), son(1), son(2));

@@ -1,0 +1,31 @@
+// cpppNodeAs<T>(node): dynamic_cast<T*>(node) for the translator's tree
+// classes, answered from a small cache of the dynamic types already asked
+// about for T. The answer depends on the dynamic type alone (the classes
+// use no virtual bases), so one real dynamic_cast per type and T suffices.
+//
+// Why: a failed dynamic_cast compares the type's name with the name of
+// every class above it; the C writer asks several of them of every node
+// it passes (callgrind, 10k lines of small classes: 13 % of the run in
+// the casts and their name comparisons).
+#pragma once
+
+#include <cstdint>
+#include <typeinfo>
+
+template <class T, class N>
+T* cpppNodeAs(N* node) {
+  if (!node) return nullptr;
+  const std::type_info* type = &typeid(*node);
+  struct Entry {
+    const std::type_info* type = nullptr;
+    bool is = false;
+  };
+  // Per thread: each translation runs on a thread of its own.
+  static thread_local Entry cache[32];
+  Entry& entry = cache[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 31];
+  if (entry.type != type) {
+    entry.is = dynamic_cast<T*>(node) != nullptr;
+    entry.type = type;
+  }
+  return entry.is ? static_cast<T*>(node) : nullptr;
+}
