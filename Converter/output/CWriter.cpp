@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <variant>
 
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/ParserNodes.h"
@@ -24,6 +25,9 @@ constexpr size_t kFlushSize = 64 * 1024;
 // The longest gap the blank-line catch-up fills with blank lines; a longer
 // one gets a line directive.
 constexpr int64_t kCatchUpBlankLines = 16;
+
+// The largest step vector kept for the next temporary writer.
+constexpr size_t kKeptSteps = 256;
 
 // Buffers of finished temporary writers, kept for the next one.
 std::vector<std::string>& bufferPool() {
@@ -70,10 +74,12 @@ struct CpppOutput::Step {
   size_t offset = 0;
   const char* templateText = nullptr;
   CpppAst* node = nullptr;
-  std::string text;
   CpppPosition position;
-  std::function<void(CpppOutput&)> call;
   EachItem each = nullptr;  // Each: the item; sonIndex its index, offset the count
+  // The text of Text and Raw, the call of Call. One of them at most: the
+  // steps of nodes and templates, most of them, move no string or call.
+  std::variant<std::monostate, std::string, std::function<void(CpppOutput&)>> payload;
+  const std::string& text() const { return std::get<std::string>(payload); }
 };
 
 CpppOutput::CpppOutput(std::ostream& out) : CpppOutput(new Sink, true) {
@@ -81,12 +87,25 @@ CpppOutput::CpppOutput(std::ostream& out) : CpppOutput(new Sink, true) {
   stream = &out;
 }
 
+std::vector<std::vector<CpppOutput::Step>>& CpppOutput::spareSteps() {
+  static thread_local std::vector<std::vector<Step>> spare;
+  return spare;
+}
+
+// A temporary writer takes a kept buffer and kept step vectors: writers
+// made for one parameter or type each grew theirs from nothing.
 CpppOutput::CpppOutput() : CpppOutput(new Sink, true) {
   std::vector<std::string>& pool = bufferPool();
   if (!pool.empty()) {
     sink_->buffer = std::move(pool.back());
     pool.pop_back();
     sink_->buffer.clear();
+  }
+  std::vector<std::vector<Step>>& spare = spareSteps();
+  for (std::vector<Step>* steps : {&stack_, &frame_}) {
+    if (spare.empty()) break;
+    *steps = std::move(spare.back());
+    spare.pop_back();
   }
 }
 
@@ -99,6 +118,11 @@ CpppOutput::~CpppOutput() {
   } else {
     sink_->buffer.clear();
     bufferPool().push_back(std::move(sink_->buffer));
+    for (std::vector<Step>* steps : {&stack_, &frame_}) {
+      if (steps->capacity() == 0 || steps->capacity() > kKeptSteps) continue;
+      steps->clear();
+      spareSteps().push_back(std::move(*steps));
+    }
   }
   delete sink_;
 }
@@ -155,8 +179,8 @@ void CpppOutput::run(Step& step) {
   switch (step.kind) {
     case Step::Template: interpret(step.templateText, step.offset, step.sonIndex, step.node); break;
     case Step::Node: writeSonNow(step.node, step.bare); break;
-    case Step::Text: writeTextNow(step.text.data(), step.text.size()); break;
-    case Step::Raw: putRaw(step.text.data(), step.text.size()); break;
+    case Step::Text: writeTextNow(step.text().data(), step.text().size()); break;
+    case Step::Raw: putRaw(step.text().data(), step.text().size()); break;
     case Step::NewLine: newLineNow(); break;
     case Step::Indent: writeIndentNow(); break;
     case Step::CatchUp: catchUpNow(step.node, step.atEnd); break;
@@ -176,7 +200,7 @@ void CpppOutput::run(Step& step) {
       syncPositionNow(state.generatedPosition);
       break;
     }
-    case Step::Call: step.call(*this); break;
+    case Step::Call: std::get<std::function<void(CpppOutput&)>>(step.payload)(*this); break;
     case Step::Each: runEachItem(step.node, step.sonIndex, static_cast<int32_t>(step.offset), step.each); break;
   }
 }
@@ -227,7 +251,7 @@ void CpppOutput::writeText(const char* text) {
 void CpppOutput::writeText(const std::string& text) {
   if (mustQueue()) {
     Step step(Step::Text);
-    step.text = text;
+    step.payload = text;
     frame_.push_back(std::move(step));
     return;
   }
@@ -246,7 +270,7 @@ void CpppOutput::writeChar(unsigned char byte) {
 void CpppOutput::writeRaw(const std::string& text) {
   if (mustQueue()) {
     Step step(Step::Raw);
-    step.text = text;
+    step.payload = text;
     frame_.push_back(std::move(step));
     return;
   }
@@ -286,7 +310,7 @@ void CpppOutput::syncToNode(CpppAst* node) {
 
 void CpppOutput::then(std::function<void(CpppOutput&)> call) {
   Step step(Step::Call);
-  step.call = std::move(call);
+  step.payload = std::move(call);
   queue(std::move(step));
 }
 

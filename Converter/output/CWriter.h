@@ -221,6 +221,8 @@ class CpppOutput : public CpppTracked {
   struct Sink;
   struct Step;
   CpppOutput(Sink* sink, bool ownsSink);
+  // Step vectors of finished temporary writers, kept for the next ones.
+  static std::vector<std::vector<Step>>& spareSteps();
 
   // True when a step must wait in the frame behind a pending son.
   bool mustQueue() const { return collecting_ && !frame_.empty(); }

@@ -6,9 +6,11 @@
 
 #include "Converter/frontend/Ast.h"
 
-// The node has the kind name (kind names are static texts).
+// The node has the kind name (kind names are static texts). The first
+// letters decide most questions without a call of strcmp.
 inline bool isKind(const CpppAst* node, const char* kind) {
-  return node && (node->kindName == kind || std::strcmp(node->kindName, kind) == 0);
+  return node && (node->kindName == kind ||
+                  (node->kindName[0] == kind[0] && std::strcmp(node->kindName, kind) == 0));
 }
 
 // The shared empty node or the empty expression (an omitted expression).
