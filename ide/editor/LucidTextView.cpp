@@ -241,6 +241,14 @@ void CLucidTextView::DrawSingleLine(QPainter& painter, const QRect& rect, int li
   if (!coloured) items = 0;
   items = std::clamp(items, 0, static_cast<int>(m_blocks.size()));
   const std::vector<TEXTBLOCK>& blocks = m_blocks;
+  // Only the blocks that reach the columns in sight are drawn: a long line
+  // of many blocks costs the blocks on the screen, not all of its own.
+  int shownFrom = 0, shownTo = length;
+  if (items > 0) {
+    const int firstVisible = m_nOffsetChar, lastVisible = m_nOffsetChar + rect.width() / GetCharWidth() + 1;
+    shownFrom = std::clamp(ColumnToCharAt(line, firstVisible), 0, length);
+    shownTo = std::clamp(ColumnToCharAt(line, lastVisible) + 1, shownFrom, length);
+  }
   auto drawRuns = [&] {
     if (items == 0) {
       DrawTextRun(painter, rect, COLORINDEX_NORMALTEXT, line, 0, length, background, text);
@@ -248,8 +256,13 @@ void CLucidTextView::DrawSingleLine(QPainter& painter, const QRect& rect, int li
     }
     const int first = std::clamp(blocks[0].charPos, 0, length);
     DrawTextRun(painter, rect, COLORINDEX_NORMALTEXT, line, 0, first, background, text);
-    for (int i = 0; i < items; ++i) {
+    // The last block starting at or before the first character in sight.
+    const auto begin = blocks.begin(), end = blocks.begin() + items;
+    auto at = std::upper_bound(begin, end, shownFrom,
+                               [](int from, const TEXTBLOCK& b) { return from < b.charPos; });
+    for (int i = at == begin ? 0 : static_cast<int>(at - begin) - 1; i < items; ++i) {
       const int from = std::clamp(blocks[static_cast<size_t>(i)].charPos, 0, length);
+      if (from > shownTo) break;
       const int to = i + 1 < items ? std::clamp(blocks[static_cast<size_t>(i + 1)].charPos, from, length) : length;
       DrawTextRun(painter, rect, blocks[static_cast<size_t>(i)].colorIndex, line, from, to - from, background, text);
     }

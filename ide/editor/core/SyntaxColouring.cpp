@@ -1,6 +1,9 @@
 #include "ide/editor/core/SyntaxColouring.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "ide/editor/core/AsciiChar.h"
 
@@ -164,10 +167,18 @@ uint32_t CookieAfter(uint32_t cookie, std::string_view line) {
 }  // namespace
 
 bool IsCKeyword(const char* text, int length) {
-  if (text == nullptr || length <= 0) return false;
-  for (const char* word : kKeywords)
-    if (std::strlen(word) == static_cast<size_t>(length) && std::memcmp(word, text, static_cast<size_t>(length)) == 0)
-      return true;
+  // The words grouped by their length once, so that a word of the text is
+  // compared only with the keywords of its own length.
+  constexpr int kLongest = 16;
+  static const auto byLength = [] {
+    std::array<std::vector<std::string_view>, kLongest + 1> table;
+    for (const char* word : kKeywords) table[std::strlen(word)].push_back(word);
+    return table;
+  }();
+  if (text == nullptr || length <= 0 || length > kLongest) return false;
+  const std::string_view candidate(text, static_cast<size_t>(length));
+  for (std::string_view word : byLength[static_cast<size_t>(length)])
+    if (word == candidate) return true;
   return false;
 }
 

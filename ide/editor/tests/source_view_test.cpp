@@ -242,6 +242,43 @@ class SourceViewTest : public QObject {
     QCOMPARE(count, 0);
   }
 
+  // A long coloured line scrolled sideways shows, in its columns in sight,
+  // what the same text shows at the start of a line: the blocks drawn are
+  // found from the horizontal offset, none in sight left out.
+  void aLongLineScrolledSidewaysDrawsTheBlocksInSight() {
+    COptions options;
+    std::string piece = "int x = 12; /* c */ \"s\" ";  // keyword, text, number, comment, string
+    std::string line;
+    while (line.size() < 60000) line += piece;
+    const int offset = static_cast<int>(piece.size()) * 1500;
+    Source scrolled(line + "\n", {.size = {600, 120}, .options = &options});
+    Source start(line.substr(static_cast<size_t>(offset)) + "\n", {.size = {600, 120}, .options = &options});
+    QVERIFY(scrolled.opened && start.opened);
+    QVERIFY(QTest::qWaitForWindowExposed(scrolled.view.get()) && QTest::qWaitForWindowExposed(start.view.get()));
+    scrolled.view->ScrollToChar(offset);
+    QCOMPARE(scrolled.view->GetOffsetChar(), offset);
+    QCoreApplication::processEvents();
+    const int height = scrolled.view->GetLineHeight();
+    const QImage a = scrolled.view->viewport()->grab().toImage().copy(0, 0, 600, height);
+    const QImage b = start.view->viewport()->grab().toImage().copy(0, 0, 600, height);
+    QCOMPARE(a.size(), b.size());
+    QVERIFY(a == b);
+    // The keyword at the left edge is drawn in its colour, also when the
+    // edge cuts it ("int" from its first and from its second letter).
+    const COLORREF keyword = TextColourOf(options, "Keyword");
+    const QColor keywordColour(GetRValue(keyword), GetGValue(keyword), GetBValue(keyword));
+    const int left = scrolled.view->GetMarginWidth(), cw = scrolled.view->GetCharWidth();
+    for (int cut : {0, 1}) {
+      scrolled.view->ScrollToChar(offset + cut);
+      QCoreApplication::processEvents();
+      const QImage row = scrolled.view->viewport()->grab().toImage().copy(0, 0, 600, height);
+      bool seen = false;
+      for (int x = left; x < left + (3 - cut) * cw && !seen; ++x)
+        for (int y = 0; y < height && !seen; ++y) seen = row.pixelColor(x, y) == keywordColour;
+      QVERIFY2(seen, qPrintable(QString("cut %1").arg(cut)));
+    }
+  }
+
   void marginMarksFollowTheDebugger() {
     Source src("a\nb\nc\nd\ne\nf\n", {.prepare = [](ScriptedDebugger& debugger) {
                  debugger.executable = {2, 3, 4, 5};
