@@ -11,6 +11,8 @@
 // second data pointer: the step's own instruction path instead); writes of
 // SFRs the poll reads mark it stale. The result is the step's because each
 // host of a view stores and loads exactly these bytes (see TDirectView).
+#include <type_traits>
+
 #include "common/Opcodes8051.h"
 #include "debug/simulator/SimProtocol.h"
 #include "debug/simulator/SimRegs.h"
@@ -112,14 +114,16 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   uint16_t bitTimes = 0;
   uint8_t divider = 0;
   {
-    counts[0] = counts[1] = Count{false, 0, 0, false, 0, 0};
     const uint8_t tmod = at(kTMOD);
-    for (unsigned index = 0; index < 2; ++index) {
-      if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
+    // One timer's count, its index a constant so that each is code of its own.
+    auto countTimer = [&](auto indexConstant) __attribute__((always_inline)) {
+      constexpr unsigned index = decltype(indexConstant)::value;
+      Count& c = counts[index];
+      c = Count{false, 0, 0, false, 0, 0};
+      if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) return true;
       const unsigned control = tmod >> (4 * index);
       if ((control & 0x0Cu) != 0) return false;  // gated or counting pin edges
       const uint8_t low = at(index == 0 ? kTL0 : kTL1), high = at(index == 0 ? kTH0 : kTH1);
-      Count& c = counts[index];
       c.runs = true;
       c.high = high;
       switch (control & 3u) {
@@ -165,7 +169,10 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
           break;
       }
       c.highChanged = c.high != high;
-    }
+      return true;
+    };
+    if (!countTimer(std::integral_constant<unsigned, 0>{}) || !countTimer(std::integral_constant<unsigned, 1>{}))
+      return false;
     if (plan.timer2 && (at(kT2CON) & 0x04u) != 0) {
       // Counting up (QuietTailState): the clock output, down-counting and
       // the overflow with its reload are the full step's.
@@ -203,14 +210,15 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   };
   stepCycles = cycles;
   bool noted = false;
-  for (unsigned index = 0; index < 2; ++index) {
+  auto commitTimer = [&](auto indexConstant) __attribute__((always_inline)) {
+    constexpr unsigned index = decltype(indexConstant)::value;
     const Count& c = counts[index];
-    if (!c.runs) continue;
+    if (!c.runs) return;
     put(index == 0 ? kTL0 : kTL1, c.low);
     if (c.highChanged) put(index == 0 ? kTH0 : kTH1, c.high);
-    if (c.carries == 0) continue;
+    if (c.carries == 0) return;
     // The overflow flag, noted for the response time as the full step notes it.
-    const uint8_t flag = index == 0 ? 0x20u : 0x80u;
+    constexpr uint8_t flag = index == 0 ? 0x20u : 0x80u;
     if ((at(kTCON) & flag) == 0) put(kTCON, static_cast<uint8_t>(at(kTCON) | flag));
     if (!noted) {
       lateCount = earlyCount = 0;
@@ -218,7 +226,9 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     }
     NoteTimerFlag(index == 0 ? 0x8D : 0x8F, c.carryTick);
     if (index == 0) core.timer0Overflowed = static_cast<int32_t>(c.carries);
-  }
+  };
+  commitTimer(std::integral_constant<unsigned, 0>{});
+  commitTimer(std::integral_constant<unsigned, 1>{});
   if (noted) timerFlagsAt = cycleCount;
   if (timer2Counts) {
     put(kTL2, static_cast<uint8_t>(timer2Value));
@@ -613,6 +623,22 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   }
 }
 
+// The front of the step in a fast run, out of line (the loop's registers
+// stay its own): the poll, the requests taken by now, and whether the step
+// would enter one of them.
+[[gnu::noinline]] bool TSimProtocol::FastPollEnters(uint8_t ie) {
+  uint32_t priorityLow = 0, priorityHigh = 0;
+  const bool eaSet = (ie & 0x80u) != 0;
+  const uint32_t mask = eaSet ? PollSources(ie, priorityLow, priorityHigh) : 0;
+  if (eaSet && mask == 0) pollStale = 0;
+  if (TakenRequests(mask, priorityLow, priorityHigh) == 0 || interruptHold != 0) return false;
+  for (int level = 3; level >= 0; --level) {
+    if (levelInService[level] != 0) return false;  // an equal or higher level is being served
+    if (level == 0 || levelRequest[level] != 0) return true;
+  }
+  return false;
+}
+
 uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace trace) {
   const TDirectView* view = directView;
   if (view == nullptr || gGlimmer.chip == nullptr) return 0;
@@ -640,16 +666,19 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
     if (!i8051::kOpcodes[opcode].exists || (*pcon & 0x03u) != 0) break;
     // The step's poll: with EA set it is repeated only when what it reads
-    // may have changed. A poll that finds nothing leaves what the step's
-    // own poll would leave (levelRequest cleared).
-    if ((*ie & 0x80u) != 0 && (core.pollStale != 0 || core.i2cTimerRequest != 0 || core.pwmRequest != 0)) {
-      uint32_t priorityLow = 0, priorityHigh = 0;
-      if (PollSources(*ie, priorityLow, priorityHigh) != 0) break;
-      core.pollStale = 0;
+    // may have changed, and at every instruction while the last poll found
+    // requests (a young one, not yet polled by the chip, or one a level in
+    // service blocks). Then the step's own decision: its poll and the
+    // requests taken by now, with the last instruction's PC as the step
+    // keeps it; an entry is left to the step, which finds the same. A
+    // poll that finds nothing leaves what the step's own poll would leave
+    // (levelRequest cleared).
+    const bool pollDue =
+        (*ie & 0x80u) != 0 && (core.pollStale != 0 || core.i2cTimerRequest != 0 || core.pwmRequest != 0);
+    if (pollDue || polledRequests != 0) {
+      if (done != 0) lastInstructionPc = prevPc;
+      if (FastPollEnters(*ie)) break;
     }
-    // Requests the step's own poll found (a young or a blocked one): the
-    // step decides when each is taken.
-    if (polledRequests != 0) break;
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
     uint32_t next = TabledNext(at, opcode);

@@ -79,6 +79,9 @@ class TSimProtocol : public TSimStep {
   // RunFast found them once.
   bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next, bool secondDptr, TMemoryAcc& core,
                        const TDirectView& view);
+  // The step's poll and entry decision inside a fast run: true when the
+  // step would enter an interrupt before the next instruction.
+  bool FastPollEnters(uint8_t ie);
 
  public:
   void BeginGo();
