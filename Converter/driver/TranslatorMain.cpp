@@ -87,6 +87,8 @@ struct Run {
   CpppDiag* diag = nullptr;
   int failures = 0;
   std::string currentFile;  // the source (or link file) being translated
+  bool processEndsAfter = false;  // the caller ends the process when the run returns
+  bool lastSource = false;        // the source being translated is the run's last
 };
 
 std::ostream& messages() { return *translatorStreams().message; }
@@ -262,7 +264,9 @@ SourceResult translateSourceSteps(Run& run, const std::string& given, CpppParser
     failed = cpppState().translationError || (s.semanticPass && parser.hasErrors());
   }
   writeListing(outputBase);
-  finishTranslationUnit(parser);
+  // The process's last unit is left to the system: taking a 100k-line tree
+  // apart node by node was a seventh of the run.
+  if (!(run.processEndsAfter && run.lastSource)) finishTranslationUnit(parser);
   return failed ? SourceResult::Failed : SourceResult::Translated;
 }
 
@@ -381,6 +385,7 @@ int runTranslatorSteps(Run& run, const std::vector<std::string>& arguments) {
   } else {
     for (const std::string& source : s.sourceList) {
       run.currentFile = source;
+      run.lastSource = &source == &s.sourceList.back();
       SourceResult result = translateSource(run, source);
       if (result == SourceResult::StopRun) {
         resetTranslatorState();
@@ -408,8 +413,9 @@ std::string exceptionText(const std::exception_ptr& caught) {
 
 // A run; an exception leaves an error record naming the file at hand and
 // the settings restored, and goes on to the caller (the driver's result 3).
-int runTranslator(const std::vector<std::string>& arguments) {
+int runTranslator(const std::vector<std::string>& arguments, bool processEndsAfter) {
   Run run;
+  run.processEndsAfter = processEndsAfter;
   try {
     return runTranslatorSteps(run, arguments);
   } catch (...) {
@@ -427,7 +433,13 @@ int runTranslator(const std::vector<std::string>& arguments) {
 
 int TranslatorMain(const std::vector<std::string>& arguments) {
   int result = 0;
-  runOnLargeStack([&] { result = runTranslator(arguments); });
+  runOnLargeStack([&] { result = runTranslator(arguments, false); });
+  return result;
+}
+
+int TranslatorMainEndingProcess(const std::vector<std::string>& arguments) {
+  int result = 0;
+  runOnLargeStack([&] { result = runTranslator(arguments, true); });
   return result;
 }
 

@@ -19,6 +19,11 @@ class CpppParser;
 // to the caller.
 int TranslatorMain(int argc, char** argv);
 int TranslatorMain(const std::vector<std::string>& arguments);
+// The same run for a program that ends when it returns: the last source's
+// tree and translation state are left standing for the system to take back
+// with the process, so the caller must end it without the library's unload
+// (std::_Exit). No later run may follow in the process.
+int TranslatorMainEndingProcess(const std::vector<std::string>& arguments);
 
 // The preprocessor folder: the folder of the path (double quotes removed),
 // ending in a separator; empty when the path has none.

@@ -7,7 +7,11 @@
 // driver) as "FILE:LINE: error TEXT" or "FILE:LINE: warning TEXT", so that
 // each message appears once, and "result N"; exits 0 when N is 0, else 1.
 // A run that an exception ended prints result 3, as the driver answers it.
-// Tree dumps use stable node ids, so that they can be compared.
+// Tree dumps use stable node ids, so that they can be compared. The last
+// source's tree is left to the system: the program ends by std::_Exit, after
+// the leak check when it runs under the address checker.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -16,6 +20,18 @@
 
 #include "Converter/driver/TranslatorMain.h"
 #include "Converter/frontend/Library.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ECPP_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ECPP_LEAK_CHECKED 1
+#endif
+#ifdef ECPP_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char** argv) {
   std::error_code error;
@@ -27,7 +43,7 @@ int main(int argc, char** argv) {
   cpppState().messages.clear();
   int result = 0;
   try {
-    result = TranslatorMain(arguments);
+    result = TranslatorMainEndingProcess(arguments);
   } catch (...) {
     result = 3;  // the driver's answer to a run an exception ended
   }
@@ -36,6 +52,10 @@ int main(int argc, char** argv) {
     if (!record.shown)
       std::cout << record.file << ':' << record.line << ": " << (record.kind == 1 ? "error " : "warning ")
                 << record.text << '\n';
-  std::cout << "result " << result << '\n';
-  return result == 0 ? 0 : 1;
+  std::cout << "result " << result << '\n' << std::flush;
+  std::fflush(nullptr);
+#ifdef ECPP_LEAK_CHECKED
+  __lsan_do_leak_check();
+#endif
+  std::_Exit(result == 0 ? 0 : 1);
 }
