@@ -381,6 +381,14 @@ class BuildCommandsTest : public QObject {
     auto withNul = [](const std::string& text, std::size_t at) {
       return text.substr(0, at) + std::string(1, '\0') + text.substr(at);
     };
+    // Random printable text in lines of up to 80 characters: no NUL byte to refuse it by.
+    std::string randomText = test::RandomBytes(4096, 977);
+    for (std::size_t i = 0; i < randomText.size(); ++i)
+      randomText[i] = i % 81 == 80 ? '\n' : static_cast<char>(' ' + static_cast<unsigned char>(randomText[i]) % 95);
+    randomText += '\n';
+    const std::string otherProject =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Project>\r\n  <Targets><Target><TargetName>t</TargetName>"
+        "</Target></Targets>\r\n</Project>\r\n";
     struct Case {
       const char* what;
       std::string uv2, opt, sdcc;
@@ -389,16 +397,20 @@ class BuildCommandsTest : public QObject {
         {".uv2 cut mid-line", uv2.substr(0, options + 20), opt, sdcc, false},
         {".uv2 cut at a line end", uv2.substr(0, uv2.find('\n', options) + 1), opt, sdcc, true},
         {".uv2 random bytes", random, opt, sdcc, false},
+        {".uv2 random text without NUL", randomText, opt, sdcc, false},
+        {".uv2 another program's XML project", otherProject, opt, sdcc, false},
         {".uv2 10 MB line", uv2 + "C51MSC (" + longLine + ")\r\n", opt, sdcc, false},
         {".uv2 NUL byte", withNul(uv2, 30), opt, sdcc, false},
         {".uv2 foreign line", uv2 + "RTX51TINY=1\r\n", opt, sdcc, true},
         {".opt cut mid-line", uv2, opt.substr(0, optLine + 7), sdcc, false},
         {".opt random bytes", uv2, random, sdcc, false},
+        {".opt random text without NUL", uv2, randomText, sdcc, true},
         {".opt 10 MB line", uv2, opt + longLine + "\r\n", sdcc, false},
         {".opt NUL byte", uv2, withNul(opt, 40), sdcc, false},
         {".opt foreign line", uv2, opt + "OPTMM 1,0,0\r\n", sdcc, true},
         {".sdcc cut", uv2, opt, sdcc.substr(0, 20), true},
         {".sdcc random bytes", uv2, opt, random, true},
+        {".sdcc another program's text", uv2, opt, otherProject, true},
         {".sdcc 10 MB", uv2, opt, sdcc + longLine, true},
         {".sdcc NUL bytes appended", uv2, opt, sdcc + std::string(64, '\0'), true},
     };
