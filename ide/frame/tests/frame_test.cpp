@@ -493,7 +493,7 @@ class FrameTest : public QObject {
     QVERIFY(seen);
     QCOMPARE(title, QString("Save As"));
     QCOMPARE(types, (QStringList{"C source file(*.c)", "C++ source file(*.cpp)", "Header file(*.h)",
-                                 "Assembly source file(*.a51)", "Assembly header file(*.inc)", "Text file(*.txt)",
+                                 "Assembly source file(*.asm)", "Assembly header file(*.inc)", "Text file(*.txt)",
                                  "Any file(*.*)"}));
     QCOMPARE(firstType, QString("C source file(*.c)"));
     QCOMPARE(TempFolder::Read(dir.File("main.cpp")), std::string("int counter;\n"));
@@ -1070,13 +1070,16 @@ class FrameTest : public QObject {
       QVERIFY(!list->Edit()->isVisible());
       QCOMPARE(list->count(), before + 1);
       QCOMPARE(list->item(before)->text(), QString::fromStdString(dir.Path()));
-      // Escape on an empty new item removes it, without a question.
+      // Escape on an empty new item asks about the path (an empty one
+      // names nothing) and removes the item whatever the answer.
       size_t asked = prompt.Records().size();
       QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() - 88 + 5, header->height() / 2));
       QCOMPARE(list->count(), before + 2);
+      prompt.QueueAnswer(PromptAnswer::Yes);
       QTest::keyClick(list->Edit(), Qt::Key_Escape);
       QCOMPARE(list->count(), before + 1);
-      QCOMPARE(prompt.Records().size(), asked);
+      QCOMPARE(prompt.Records().size(), asked + 1);
+      QCOMPARE(prompt.Records().back().request.text, std::string("The path not found!Do you want save it anyway?"));
       // Pressed on a button and released outside: nothing.
       QTest::mousePress(header, Qt::LeftButton, {}, QPoint(header->width() - 88 + 5, header->height() / 2));
       QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(5, header->height() / 2));

@@ -18,11 +18,9 @@ void CListBoxEx::BeginEdit(int index) {
   if (!editing || edited_ >= 0) return;
   if (index == -1) index = current_;
   if (index < 0) return;
-  newItem_ = false;
   if (index >= Count()) {
     items.push_back({});
     index = Count() - 1;
-    newItem_ = true;
   }
   selection = current_ = edited_ = index;
   ListRect item{0, index * itemHeight_, width_, (index + 1) * itemHeight_};
@@ -39,16 +37,15 @@ void CListBoxEx::FinishEdit(bool cancelled) {
   int index = edited_;
   edited_ = -1;
   if (index < 0 || index >= Count()) return;
-  // A cancelled edit removes a new item and leaves an existing one as it was.
-  if (cancelled) {
-    if (newItem_) DeleteItem(index);
-  } else if (editText.empty()) {
+  // An empty edit removes its item, confirmed or cancelled (a new item left
+  // empty goes so); otherwise a confirmed edit gives the item its text and
+  // a cancelled one leaves the item as it was, a new one with its empty text.
+  if (editText.empty()) {
     DeleteItem(index);
-  } else {
+  } else if (!cancelled) {
     ReplaceItem(index, editText, items[static_cast<size_t>(index)].data);
     selection = index;
   }
-  newItem_ = false;
 }
 
 int CListBoxEx::OnCtrlMsg(const CtrlMsgInfo& info) {
@@ -146,12 +143,15 @@ void CListBoxEx::OnDoubleClick(int index) {
   if (editing && index >= 0 && index < Count() && CanEdit(index)) BeginEdit(index);
 }
 
-bool CDirListBox::EndEdit(int, bool cancelled) {
-  // A cancelled edit never asks; an empty text is removed without a question.
-  if (cancelled || editText.empty() || exists_(editText)) return true;
+bool CDirListBox::EndEdit(int, bool) {
+  // A path that names nothing is kept only when the user says Yes, also at
+  // a cancel and for an empty text (which names nothing); otherwise the
+  // text is cleared, so that the end of the edit removes the item.
+  if (!editText.empty() && exists_(editText)) return true;
   PromptAnswer a = prompt_.Ask({{}, "The path not found!Do you want save it anyway?",
                                 PromptButtons::YesNo, PromptIcon::Question});
-  return a == PromptAnswer::Yes;
+  if (a != PromptAnswer::Yes) editText.clear();
+  return true;
 }
 
 void CDirListBox::OnBrowse(int) {

@@ -89,7 +89,6 @@ class CListBoxEx {
  private:
   int Count() const { return static_cast<int>(items.size()); }
   bool browse_ = true;
-  bool newItem_ = false;  // the edited item was appended by the edit
   int current_ = -1;
   int edited_ = -1;
   int width_ = 200, itemHeight_ = 16;

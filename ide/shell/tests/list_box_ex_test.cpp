@@ -57,57 +57,68 @@ TEST_F(DirList, EnterOnANewItemKeepsItAndSelectsIt) {
   EXPECT_TRUE(prompt.Records().empty());
 }
 
-TEST_F(DirList, EscapeRemovesANewItemAndKeepsAnExistingOneWithoutAsking) {
-  Fill({"/a", "/b"});
-  list.BeginEdit(2);
-  list.editText = "/typed";  // typed, then cancelled: the new item goes
-  list.OnCtrlMsg(Key(CListBoxEx::kEscape));
-  EXPECT_EQ(Texts(list), (Strings{"/a", "/b"}));
-  list.BeginEdit(2);  // still empty
-  list.OnCtrlMsg(Key(CListBoxEx::kEscape));
-  EXPECT_EQ(Texts(list), (Strings{"/a", "/b"}));
-  list.BeginEdit(0);
-  list.editText = "";
-  list.OnCtrlMsg(Key(CListBoxEx::kEscape));
-  EXPECT_EQ(Texts(list), (Strings{"/a", "/b"}));
-  EXPECT_TRUE(prompt.Records().empty());
-}
-
-TEST_F(DirList, EnterOrFocusLossWithAnEmptyTextRemovesTheItem) {
-  Fill({"/a", "/b"});
-  list.BeginEdit(0);
-  list.editText = "";
-  list.OnCtrlMsg(Key(CListBoxEx::kEnter));
-  EXPECT_EQ(Texts(list), Strings{"/b"});
-  list.BeginEdit(0);
-  list.editText = "";
-  list.OnCtrlMsg(FocusTo(0));  // to another application
-  EXPECT_TRUE(list.items.empty());
-  EXPECT_TRUE(prompt.Records().empty());
-}
-
-TEST_F(DirList, AMissingPathAsksAndNoGivesBackThePreviousText) {
-  Fill({"/a"});
-  prompt.QueueAnswer(PromptAnswer::No);
-  list.BeginEdit(0);
-  list.editText = "/missing";
-  list.OnCtrlMsg(Key(CListBoxEx::kEnter));
-  ASSERT_EQ(prompt.Records().size(), 1u);
-  EXPECT_EQ(prompt.Records()[0].request.text, "The path not found!Do you want save it anyway?");
-  EXPECT_EQ(prompt.Records()[0].request.buttons, PromptButtons::YesNo);
-  EXPECT_EQ(Texts(list), Strings{"/a"});
-  EXPECT_EQ(list.items[0].data, 7);
-  prompt.QueueAnswer(PromptAnswer::No);
-  list.BeginEdit(1);
-  list.editText = "/missing";
-  list.OnCtrlMsg(Key(CListBoxEx::kEnter));
-  EXPECT_EQ(Texts(list), Strings{"/a"});  // a new item goes
-  prompt.QueueAnswer(PromptAnswer::Yes);
-  list.BeginEdit(0);
-  list.editText = "/missing";
-  list.OnCtrlMsg(FocusTo(0));
-  EXPECT_EQ(Texts(list), Strings{"/missing"});
-  EXPECT_EQ(list.items[0].data, 7);  // item data kept
+// How an edit ends: a confirmed one takes its text, a cancelled one keeps
+// the item as it was (a new one with its empty text), an empty text removes
+// the item either way. The folder list asks about every path that names
+// nothing, also at a cancel and for an empty text; anything but Yes clears
+// the text, so the item goes.
+TEST_F(DirList, AnEditEndsByItsTextTheKeyAndTheAnswer) {
+  enum End { kEnter, kEscape, kFocusAway };
+  struct Case {
+    const char* what;
+    bool plain;          // the plain list, which asks nothing
+    int edited;          // 2: a new item after "/a", "/b"
+    const char* typed;
+    End end;
+    PromptAnswer answer;  // queued; asked or not is `asks`
+    bool asks;
+    Strings after;
+  } cases[] = {
+      {"new, typed, Escape (plain)", true, 2, "/typed", kEscape, PromptAnswer::No, false, {"/a", "/b", ""}},
+      {"new, empty, Escape (plain)", true, 2, "", kEscape, PromptAnswer::No, false, {"/a", "/b"}},
+      {"existing, emptied, Escape (plain)", true, 0, "", kEscape, PromptAnswer::No, false, {"/b"}},
+      {"existing, emptied, Enter (plain)", true, 0, "", kEnter, PromptAnswer::No, false, {"/b"}},
+      {"existing, typed, Escape (plain)", true, 0, "/typed", kEscape, PromptAnswer::No, false, {"/a", "/b"}},
+      {"new, an existing folder, Enter", false, 2, "/c", kEnter, PromptAnswer::No, false, {"/a", "/b", "/c"}},
+      {"new, an existing folder, Escape", false, 2, "/c", kEscape, PromptAnswer::No, false, {"/a", "/b", ""}},
+      {"new, missing, Escape, Yes", false, 2, "/typed", kEscape, PromptAnswer::Yes, true, {"/a", "/b", ""}},
+      {"new, missing, Escape, No", false, 2, "/typed", kEscape, PromptAnswer::No, true, {"/a", "/b"}},
+      {"new, empty, Escape, Yes", false, 2, "", kEscape, PromptAnswer::Yes, true, {"/a", "/b"}},
+      {"new, empty, Escape, No", false, 2, "", kEscape, PromptAnswer::No, true, {"/a", "/b"}},
+      {"new, missing, Enter, No", false, 2, "/missing", kEnter, PromptAnswer::No, true, {"/a", "/b"}},
+      {"existing, unchanged, Escape", false, 0, "/a", kEscape, PromptAnswer::No, false, {"/a", "/b"}},
+      {"existing, emptied, Escape, Yes", false, 0, "", kEscape, PromptAnswer::Yes, true, {"/b"}},
+      {"existing, emptied, Enter, No", false, 0, "", kEnter, PromptAnswer::No, true, {"/b"}},
+      {"existing, emptied, focus away, No", false, 0, "", kFocusAway, PromptAnswer::No, true, {"/b"}},
+      {"existing, missing, Enter, No", false, 0, "/missing", kEnter, PromptAnswer::No, true, {"/b"}},
+      {"existing, missing, Enter, Yes", false, 0, "/missing", kEnter, PromptAnswer::Yes, true, {"/missing", "/b"}},
+      {"existing, missing, focus away, Yes", false, 0, "/missing", kFocusAway, PromptAnswer::Yes, true,
+       {"/missing", "/b"}},
+      {"existing, missing, Escape, Yes", false, 0, "/missing", kEscape, PromptAnswer::Yes, true, {"/a", "/b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CScriptedPrompt asked;
+    CDirListBox dirs{asked, chooser, [this](const std::string& p) { return existing.count(p) > 0; }};
+    CListBoxEx plain;
+    CListBoxEx& l = c.plain ? plain : dirs;
+    l.items = {{"/a", 7}, {"/b", 7}};
+    asked.QueueAnswer(c.answer);
+    l.BeginEdit(c.edited);
+    l.editText = c.typed;
+    l.OnCtrlMsg(c.end == kEnter    ? Key(CListBoxEx::kEnter)
+                : c.end == kEscape ? Key(CListBoxEx::kEscape)
+                                   : FocusTo(0));
+    EXPECT_EQ(Texts(l), c.after);
+    EXPECT_EQ(l.Edited(), -1);
+    EXPECT_FALSE(l.editShown);
+    ASSERT_EQ(asked.Records().size(), c.asks ? 1u : 0u);
+    if (c.asks) {
+      EXPECT_EQ(asked.Records()[0].request.text, "The path not found!Do you want save it anyway?");
+      EXPECT_EQ(asked.Records()[0].request.buttons, PromptButtons::YesNo);
+    }
+    if (!c.after.empty() && c.after[0] == "/missing") EXPECT_EQ(l.items[0].data, 7);  // item data kept
+  }
 }
 
 TEST_F(DirList, BrowseDuringAnEditKeepsItAndTakesTheChosenFolder) {
