@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
                             &project, &debug, platform::RunningProgramPath(),
                             [] { return std::make_unique<ide::CSampleDoc>(); }};
   ide::CIdeApp app(services);
-  if (int status = app.ConstructionStatus()) return status;
+  if (app.EndedAtConstruction()) return 0;
   // The colours that follow the system's take the palette's before the profile is read.
   app.GetOptions()->SetSystemColors(ide::SystemColorsFromPalette());
   ide::CIdeUi ui(app);

@@ -119,13 +119,15 @@ TEST_F(AppFixture, AnUnreadableRegistryFileCountsAsNoInstallation) {
   EXPECT_EQ(Asked(), std::vector<std::string>{kNoKeil});
 }
 
-TEST_F(AppFixture, AnUnknownProgramPathEndsTheProgramWithStatusOne) {
+TEST_F(AppFixture, AnUnknownProgramPathEndsTheProgramAtOnce) {
   auto app = Make("");
-  EXPECT_EQ(app->ConstructionStatus(), 1);
+  EXPECT_TRUE(app->EndedAtConstruction());
   EXPECT_EQ(Asked(), std::vector<std::string>{"Cannot determine the application location!"});
 }
 
-TEST_F(AppFixture, ACommandLineFileOpensAsDocumentOrAsProjectNotBoth) {
+// A file on the command line opens as a document; a project file then
+// also as the project.
+TEST_F(AppFixture, ACommandLineFileOpensAsADocumentAndAProjectFileAlsoAsTheProject) {
   std::string main = dir.Write("main.c", "void main(void) {}\n");
   std::string uv2 = dir.Write("p.UV2", "[project]\n");
   {
@@ -135,7 +137,8 @@ TEST_F(AppFixture, ACommandLineFileOpensAsDocumentOrAsProjectNotBoth) {
   }
   {
     auto app = Start(uv2);
-    EXPECT_FALSE(app->DocManager().HasDocuments());
+    ASSERT_EQ(app->DocManager().AllDocuments().size(), 1u);
+    EXPECT_EQ(app->DocManager().AllDocuments()[0]->GetPathName(), uv2);
     EXPECT_EQ(project.opened, std::vector<std::string>{uv2});
     ASSERT_EQ(app->RecentProjects()->Count(), 1);
     EXPECT_EQ((*app->RecentProjects())[0], uv2);

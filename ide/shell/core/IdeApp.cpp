@@ -58,7 +58,7 @@ CIdeApp::CIdeApp(AppServices services) : services_(std::move(services)) {
   RegisterCommands();
   if (services_.programPath.empty()) {
     Message("Cannot determine the application location!", PromptIcon::None);
-    constructionStatus_ = 1;
+    endedAtConstruction_ = true;
     return;
   }
   ReadInstallation();
@@ -115,10 +115,11 @@ bool CIdeApp::InitInstance(IAppUi& ui, const std::string& commandLineFile, bool 
     struct stat st {};
     if (stat(commandLineFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       Message(Format("Cannot open %s.", commandLineFile), PromptIcon::Warning);
-    } else if (IsProjectFile(commandLineFile)) {
-      OpenProject(commandLineFile);
-    } else if (!OpenDocumentFile(commandLineFile)) {
-      TellOpenFailure(commandLineFile);
+    } else {
+      // Opened as a document first, and a project file then also as the
+      // project.
+      if (!OpenDocumentFile(commandLineFile)) TellOpenFailure(commandLineFile);
+      if (IsProjectFile(commandLineFile)) OpenProject(commandLineFile);
     }
   }
   ui.ShowMainFrame();

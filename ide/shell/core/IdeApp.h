@@ -57,9 +57,9 @@ class CIdeApp : public CCommandTarget {
  public:
   explicit CIdeApp(AppServices services);
 
-  // Construction's outcome: 0 to go on; 1 when the program path could not
-  // be read (the message was shown; the program ends with this status).
-  int ConstructionStatus() const { return constructionStatus_; }
+  // True when construction ended the program: the program path could not
+  // be read, the message was shown, and the process ends with status 0.
+  bool EndedAtConstruction() const { return endedAtConstruction_; }
 
   // Profile lists, options, templates, the frame, the splash (unless told
   // not to), the command line's file. False: the program ends.
@@ -129,7 +129,7 @@ class CIdeApp : public CCommandTarget {
 
   AppServices services_;
   IAppUi* ui_ = nullptr;
-  int constructionStatus_ = 0;
+  bool endedAtConstruction_ = false;
   COptions options_;
   CDebugOptions debugOptions_;
   CDocManager docManager_;
