@@ -10,6 +10,9 @@ sizes given with --sizes):
              expressions with casts, array elements and compound assignments
   overloads  groups of overloads of one name (class pointers, arithmetic
              types, references) and calls that choose among them
+  overloadset  groups of 2 001 overloads of one name, each taking a pointer
+             to a class of its own, and a function of 500 calls among them
+             (every call ranks all 2 001 candidates)
   firmware   the single-file programs of the run corpus joined into one
              file, each copy's names given a suffix of its own so they do
              not collide (programs with headers, conditionals or operator
@@ -105,6 +108,22 @@ def overloads_unit(i):
             "}\n")
 
 
+OVERLOADS_IN_A_SET = 2001
+CALLS_IN_A_SET = 500
+
+
+def overloadset_unit(i):
+    g = "g" + str(i) + "_"
+    pieces = ["struct %sT%d { int v; };\nint %sf(%sT%d *p) { return p->v + %d; }\n" % (g, k, g, g, k, k)
+              for k in range(OVERLOADS_IN_A_SET)]
+    pieces.append("int %scalls() {\n  int s = 0;\n" % g)
+    for j in range(CALLS_IN_A_SET):
+        k = (j * 37) % OVERLOADS_IN_A_SET
+        pieces.append("  { %sT%d t; t.v = %d; s += %sf(&t); }\n" % (g, k, j, g))
+    pieces.append("  return s;\n}\n")
+    return "".join(pieces)
+
+
 KEYWORDS = set("""asm auto bool break case catch char class const const_cast continue default delete do
 double dynamic_cast else enum explicit export extern false float for friend goto if inline int long
 mutable namespace new operator private protected public register reinterpret_cast return short signed
@@ -195,7 +214,8 @@ def write_source(kind, lines, path, parts=None):
     if kind == "classes":
         pieces.append(CLASSES_HEAD)
         made = CLASSES_HEAD.count("\n")
-    unit = {"classes": classes_unit, "exprs": exprs_unit, "overloads": overloads_unit}.get(kind)
+    unit = {"classes": classes_unit, "exprs": exprs_unit, "overloads": overloads_unit,
+            "overloadset": overloadset_unit}.get(kind)
     i = 0
     while made < lines:
         if unit:
@@ -297,7 +317,7 @@ def best(command, folder, runs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--sizes", default="10000,100000,300000")
-    parser.add_argument("--kinds", default="classes,exprs,overloads,firmware")
+    parser.add_argument("--kinds", default="classes,exprs,overloads,overloadset,firmware")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--keep", action="store_true", help="keep the generated sources")
     parser.add_argument("--write", nargs=3, metavar=("KIND", "LINES", "FILE"))
