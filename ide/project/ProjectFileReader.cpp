@@ -308,17 +308,30 @@ struct Reader {
       std::size_t at = std::strlen(key);
       return at < line.size() && IsDigitChar(line[at]) ? line[at] - '0' : 0;
     };
+    // A number outside what its page can hold would reach the tools or be
+    // written back wrapped: the file is refused, naming the line and field.
+    auto inRange = [&](const char* key, const char* field, long long value, long long low, long long high) {
+      if (value >= low && value <= high) return true;
+      return Fail(std::string("The .uv2 file's \"") + key + "\" line: the " + field + " " + std::to_string(value) +
+                  " is out of its range " + std::to_string(low) + " to " + std::to_string(high));
+    };
     if (StartsWith(line, "Cpu (")) {
       std::size_t clock = line.find("CLOCK(");
       std::size_t close = clock == std::string::npos ? clock : line.find(')', clock);
       if (close == std::string::npos) return Fail("The \"Cpu\" line has no CLOCK(...)");
-      t.xtalMHz = static_cast<std::uint32_t>(Atoi(line, clock + 6, close) / 1000000);
+      const long long hz = Atoi(line, clock + 6, close);
+      // The Target page's Xtal: 0 to 2147 MHz, so that CLOCK(%d) in hertz fits its field.
+      if (!inRange("Cpu", "clock (Hz)", hz, 0, 2147999999LL)) return false;
+      t.xtalMHz = static_cast<std::uint32_t>(hz / 1000000);
     } else if (StartsWith(line, "MODEL5=")) {
       t.memoryModel = digit("MODEL5=");
+      return inRange("MODEL5", "memory model", t.memoryModel, 0, 2);
     } else if (StartsWith(line, "RTOS5=")) {
       t.operatingSystem = digit("RTOS5=");
+      return inRange("RTOS5", "operating system", t.operatingSystem, 0, 2);
     } else if (StartsWith(line, "ROMSZ5=")) {
       t.codeRomSize = digit("ROMSZ5=");
+      return inRange("ROMSZ5", "code ROM size", t.codeRomSize, 0, 2);
     } else if (StartsWith(line, "T51FL=")) {
       long long v = after("T51FL=");
       t.useOnChipRom = v & 1;
@@ -327,7 +340,7 @@ struct Reader {
       t.codeBanking = (v >> 13) & 1;
     } else if (StartsWith(line, "CBANKS5=")) {
       long long n = after("CBANKS5=");
-      n = n < 0 ? 0 : n > 30 ? 30 : n;
+      if (!inRange("CBANKS5", "bank count code", n, 0, 4)) return false;  // 2, 4, 8, 16 or 32 banks
       t.banks = std::to_string(1LL << (n + 1));
     } else if (StartsWith(line, "RCB51 { ")) {
       std::vector<long long> n = BraceNumbers(line);
@@ -364,7 +377,9 @@ struct Reader {
       c.warningLevel = (v >> 18) & 3;
       c.optimizeEmphasis = (v >> 22) & 1;
     } else if (StartsWith(line, "C51VA=")) {
-      c.interruptVectorAddress = static_cast<std::uint32_t>(after("C51VA="));
+      const long long address = after("C51VA=");
+      if (!inRange("C51VA", "interrupt vector address", address, 0, 0xFFFF)) return false;  // a code address
+      c.interruptVectorAddress = static_cast<std::uint32_t>(address);
     } else if (StartsWith(line, "AX51FL=")) {
       long long v = after("AX51FL=");
       a.mplMacros = v & 1;

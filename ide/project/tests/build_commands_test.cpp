@@ -402,6 +402,7 @@ class BuildCommandsTest : public QObject {
         {".uv2 10 MB line", uv2 + "C51MSC (" + longLine + ")\r\n", opt, sdcc, false},
         {".uv2 NUL byte", withNul(uv2, 30), opt, sdcc, false},
         {".uv2 foreign line", uv2 + "RTX51TINY=1\r\n", opt, sdcc, true},
+        {".uv2 clock out of its range", uv2 + "Cpu (CLOCK(4000000000))\r\n", opt, sdcc, false},
         {".opt cut mid-line", uv2, opt.substr(0, optLine + 7), sdcc, false},
         {".opt random bytes", uv2, random, sdcc, false},
         {".opt random text without NUL", uv2, randomText, sdcc, true},

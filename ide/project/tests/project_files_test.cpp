@@ -246,6 +246,49 @@ TEST_F(ProjectFiles, ListingNumbersOutOfTheirRangesAreRefused) {
   }
 }
 
+// A number of the .uv2 outside what its page can hold is refused, naming
+// the line and the field; the edges of each range are read.
+TEST_F(ProjectFiles, TargetAndC51NumbersOutOfTheirRangesAreRefused) {
+  Spit(dir / "blinky.opt", "");
+  struct Case {
+    const char* line;
+    const char* reason;  // empty: read
+  } cases[] = {
+      {"Cpu (IRAM(0 - 0xFF) CLOCK(2147000000) MODP2)", ""},
+      {"Cpu (CLOCK(0))", ""},
+      {"Cpu (CLOCK(2148000000))", "\"Cpu\" line: the clock (Hz) 2148000000 is out of its range 0 to 2147999999"},
+      {"Cpu (CLOCK(99999999999999))", "\"Cpu\" line: the clock (Hz) 4294967295 is out of its range"},
+      {"Cpu (CLOCK(-12000000))", "\"Cpu\" line: the clock (Hz) -12000000 is out of its range"},
+      {"MODEL5=2", ""},
+      {"MODEL5=7", "\"MODEL5\" line: the memory model 7 is out of its range 0 to 2"},
+      {"RTOS5=3", "\"RTOS5\" line: the operating system 3 is out of its range 0 to 2"},
+      {"ROMSZ5=9", "\"ROMSZ5\" line: the code ROM size 9 is out of its range 0 to 2"},
+      {"CBANKS5=4", ""},
+      {"CBANKS5=5", "\"CBANKS5\" line: the bank count code 5 is out of its range 0 to 4"},
+      {"CBANKS5=-1", "\"CBANKS5\" line: the bank count code -1"},
+      {"C51VA=65535", ""},
+      {"C51VA=65536", "\"C51VA\" line: the interrupt vector address 65536 is out of its range 0 to 65535"},
+      {"C51VA=-1", "\"C51VA\" line: the interrupt vector address -1"},
+  };
+  for (const Case& c : cases) {
+    Spit(uv2, MinimalUv2(std::string(c.line) + "\r\n"));
+    CWorkspaceTreeCore tree;
+    CCommonPrjSettings s(kInc, kLib);
+    std::string message;
+    EXPECT_EQ(tree.ReadProjectFiles(uv2, s, message), *c.reason ? 0 : 1) << c.line << ": " << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << c.line << ": " << message;
+  }
+  // Read at the edges, the values are written back as they were read.
+  Spit(uv2, MinimalUv2("Cpu (CLOCK(2147000000))\r\nCBANKS5=4\r\nC51VA=65535\r\n"));
+  CWorkspaceTreeCore tree;
+  CCommonPrjSettings s(kInc, kLib);
+  std::string message;
+  ASSERT_EQ(tree.ReadProjectFiles(uv2, s, message), 1) << message;
+  EXPECT_EQ(s.target.xtalMHz, 2147u);
+  EXPECT_EQ(s.target.banks, "32");
+  EXPECT_EQ(s.c51.interruptVectorAddress, 0xFFFFu);
+}
+
 TEST_F(ProjectFiles, BadFilesAreRefusedWithAReason) {
   Spit(dir / "blinky.opt", "");
   std::string message;
