@@ -195,17 +195,20 @@ void ReadAreas(const std::string& line, std::string* starts[3], std::string* siz
 }
 
 // Fills fields from "key a,b,c,...": stops at the first missing comma.
-void ReadNumberList(const std::string& line, std::size_t from, std::initializer_list<int*> fields) {
+// Answers how many of the fields the line gave.
+std::size_t ReadNumberList(const std::string& line, std::size_t from, std::initializer_list<int*> fields) {
   std::size_t i = from;
   std::size_t k = 0;
   for (int* f : fields) {
-    bool last = ++k == fields.size();
+    bool last = k + 1 == fields.size();
     std::size_t comma = line.find(',', i);
-    if (!last && comma == std::string::npos) return;
+    if (!last && comma == std::string::npos) return k;
     *f = static_cast<int>(Atoi(line, i, comma));
-    if (last) return;
+    ++k;
+    if (last) return k;
     i = comma + 1;
   }
+  return k;
 }
 
 struct Reader {
@@ -414,14 +417,53 @@ struct Reader {
           return Fail(std::string("The .opt file's \"OPTLX\" line: the ") + r.name + " " + std::to_string(r.value) +
                       " is out of its range " + std::to_string(r.low) + " to " + std::to_string(r.high));
     } else if (StartsWith(line, "OPTLT ")) {
-      ReadNumberList(line, 6, {&l.cListing, &l.asmListing, &l.linkerListing, &l.preprocessorListing,
-                               &l.asmConditional, &l.asmSymbols, &l.asmCrossReference, &l.cConditional,
-                               &l.cAssemblyCode, &l.cIncludeFiles, &l.cSymbols});
+      const std::size_t given =
+          ReadNumberList(line, 6, {&l.cListing, &l.asmListing, &l.linkerListing, &l.preprocessorListing,
+                                   &l.asmConditional, &l.asmSymbols, &l.asmCrossReference, &l.cConditional,
+                                   &l.cAssemblyCode, &l.cIncludeFiles, &l.cSymbols});
+      const Flag flags[] = {{"C listing", l.cListing},
+                            {"assembler listing", l.asmListing},
+                            {"linker listing", l.linkerListing},
+                            {"preprocessor listing", l.preprocessorListing},
+                            {"assembler conditional", l.asmConditional},
+                            {"assembler symbols", l.asmSymbols},
+                            {"assembler cross reference", l.asmCrossReference},
+                            {"C conditional", l.cConditional},
+                            {"C assembly code", l.cAssemblyCode},
+                            {"C include files", l.cIncludeFiles},
+                            {"C symbols", l.cSymbols}};
+      return FlagsInRange("OPTLT", flags, given);
     } else if (StartsWith(line, "OPTXL ")) {
-      ReadNumberList(line, 6, {&l.linkMemoryMap, &l.linkCommentRecords, &l.linkGeneratedSymbols,
-                               &l.linkLibrarySymbols, &l.linkLineNumbers, &l.linkLocalSymbols,
-                               &l.linkPublicSymbols, &l.linkCrossReference, &l.asmMacros});
+      const std::size_t given =
+          ReadNumberList(line, 6, {&l.linkMemoryMap, &l.linkCommentRecords, &l.linkGeneratedSymbols,
+                                   &l.linkLibrarySymbols, &l.linkLineNumbers, &l.linkLocalSymbols,
+                                   &l.linkPublicSymbols, &l.linkCrossReference, &l.asmMacros});
+      const Flag flags[] = {{"memory map", l.linkMemoryMap},
+                            {"comment records", l.linkCommentRecords},
+                            {"generated symbols", l.linkGeneratedSymbols},
+                            {"library symbols", l.linkLibrarySymbols},
+                            {"line numbers", l.linkLineNumbers},
+                            {"local symbols", l.linkLocalSymbols},
+                            {"public symbols", l.linkPublicSymbols},
+                            {"cross reference", l.linkCrossReference},
+                            {"assembler macros", l.asmMacros, 2}};  // none, first level, all
+      return FlagsInRange("OPTXL", flags, given);
     }
+    return true;
+  }
+
+  // The Listing page's check boxes: 0 or 1 (the macro choice 0 to 2); only
+  // the first `given` were read from the line, the others keep their values.
+  struct Flag {
+    const char* name;
+    int value, high = 1;
+  };
+  template <std::size_t N>
+  bool FlagsInRange(const char* key, const Flag (&flags)[N], std::size_t given) {
+    for (std::size_t i = 0; i < given && i < N; ++i)
+      if (const Flag& f = flags[i]; f.value < 0 || f.value > f.high)
+        return Fail(std::string("The .opt file's \"") + key + "\" line: the " + f.name + " " + std::to_string(f.value) +
+                    " is out of its range 0 to " + std::to_string(f.high));
     return true;
   }
 };

@@ -223,7 +223,7 @@ TEST_F(ProjectFiles, MiscControlsAndOutputPathsAreNamedForTheQuestion) {
   }
 }
 
-// A listing number of the .opt out of its page's range is refused, naming the field.
+// A listing number or flag of the .opt out of its page's range is refused, naming the field.
 TEST_F(ProjectFiles, ListingNumbersOutOfTheirRangesAreRefused) {
   Spit(uv2, MinimalUv2(""));
   struct Case {
@@ -234,7 +234,13 @@ TEST_F(ProjectFiles, ListingNumbersOutOfTheirRangesAreRefused) {
                {"OPTLX 500,60,8,<x>\r\n", "the page width 500 is out of its range 72 to 132"},
                {"OPTLX 120,17,8,<x>\r\n", "the page length 17 is out of its range 18 to 32760"},
                {"OPTLX 120,60,-4,<x>\r\n", "the tab space -4 is out of its range 1 to 16"},
-               {"OPTLX 120,99999999999,8,<x>\r\n", "the page length"}};
+               {"OPTLX 120,99999999999,8,<x>\r\n", "the page length"},
+               {"OPTLT 1,1,1,0,1,1,0,1,0,0,1\r\n", ""},
+               {"OPTLT 1,2,1,0,1,1,0,1,0,0,1\r\n", "the assembler listing 2 is out of its range 0 to 1"},
+               {"OPTLT 1,1,1,0,1,1,0,1,0,0,-1\r\n", "the C symbols -1 is out of its range 0 to 1"},
+               {"OPTXL 1,1,1,1,1,1,1,0,2\r\n", ""},
+               {"OPTXL 1,1,1,1,1,7,1,0,0\r\n", "the local symbols 7 is out of its range 0 to 1"},
+               {"OPTXL 1,1,1,1,1,1,1,0,3\r\n", "the assembler macros 3 is out of its range 0 to 2"}};
   for (const Case& c : cases) {
     Spit(dir / "blinky.opt", c.opt);
     CWorkspaceTreeCore tree;
@@ -242,7 +248,8 @@ TEST_F(ProjectFiles, ListingNumbersOutOfTheirRangesAreRefused) {
     std::string message;
     EXPECT_EQ(tree.ReadProjectFiles(uv2, s, message), *c.reason ? 0 : 1) << c.opt << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << c.opt << message;
-    if (*c.reason) { EXPECT_NE(message.find("\"OPTLX\""), std::string::npos) << message; }
+    const std::string key = "\"" + std::string(c.opt).substr(0, 5) + "\"";
+    if (*c.reason) { EXPECT_NE(message.find(key), std::string::npos) << message; }
   }
 }
 
