@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 
 #include "ide/shell/qt/MessageBoxPrompt.h"
@@ -60,6 +61,26 @@ QWidget* KeyTarget(QWidget* frame) {
   // focused child is where a person's keys would go.
   if (QWidget* w = frame->focusWidget()) return w;
   return frame;
+}
+
+// An entry of the menu bar's menus as they are now, found by its text: the
+// entries made for a session (View > Target's categories of the chip) are
+// in no menu resource.
+uint32_t MenuBarCommand(QWidget& frame, const QString& text) {
+  auto* bar = frame.findChild<QMenuBar*>();
+  if (bar == nullptr) return 0;
+  std::vector<QMenu*> menus;
+  for (QAction* a : bar->actions())
+    if (a->menu()) menus.push_back(a->menu());
+  while (!menus.empty()) {
+    QMenu* menu = menus.back();
+    menus.pop_back();
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) menus.push_back(a->menu());
+      else if (Plain(a->text()).section('\t', 0, 0) == text && a->data().toUInt() != 0) return a->data().toUInt();
+    }
+  }
+  return 0;
 }
 
 // The folder dialogs of a script choose the folder it named.
@@ -313,6 +334,7 @@ void CScriptRunner::Run(const ScriptCommand& c) {
     int id = 0;
     uint32_t command = number(a0, id) && id > 0 ? uint32_t(id)
                                                 : frame->FindCommandByText(QString::fromStdString(a0));
+    if (command == 0) command = MenuBarCommand(*frame, QString::fromStdString(a0));
     if (command == 0) return Error(c.line, "command " + a0 + ": no such entry");
     frame->UpdateAllCommands();
     if (!frame->CommandState(command).enabled)

@@ -66,9 +66,12 @@ inline std::vector<PeerMemory> PeerStops(const std::string& out) {
 }
 
 // Runs s51 on the HEX file to each address in turn; the memory at each stop.
+// With `clearRam` internal and external RAM start at zero, as the
+// simulator's do, instead of s51's random bytes.
 inline std::vector<PeerMemory> RunS51To(const std::string& hexFile, const std::vector<unsigned>& pcs,
-                                        const TempFolder& folder) {
-  std::string commands = "file \"" + hexFile + "\"\n";
+                                        const TempFolder& folder, bool clearRam = false) {
+  std::string commands = clearRam ? "fill iram 0 0xff 0\nfill xram 0 0xffff 0\n" : "";
+  commands += "file \"" + hexFile + "\"\n";
   for (unsigned pc : pcs) {
     char text[200];
     std::snprintf(text, sizeof text,
