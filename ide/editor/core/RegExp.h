@@ -234,7 +234,14 @@ class CRegExpProgram {
     bool folded;
     size_t rare = 0;  // the index of its byte least common in source text, looked for first
     size_t second = 0;  // the index of the next least common (rare itself in a one-byte literal)
+    // A one-character node whose character every match has right before
+    // (after) the literal, or -1: a place of the literal without such
+    // neighbours holds no match.
+    int beforeNode = -1, afterNode = -1;
   };
+  // Whether the bytes around a place of the literal can be its neighbours
+  // in a match (the subject runs from lineStart to end).
+  bool NeighboursFit(const SLiteral& literal, const char* at, const char* lineStart, const char* end);
   std::vector<SLiteral> m_sequence;
   int m_leadIndex = -1;   // the lead literal's index in m_sequence
   int m_blockIndex = -1;  // the literal ExecuteLines scans a block for

@@ -537,10 +537,26 @@ void CRegExpProgram::PlanSearch() {
   int before = 0;     // the most characters the nodes walked can match, -1 unbounded
   int runBefore = 0;  // the same where the current run began
   int runStart = -1;  // its first node
+  int previous = -1;  // the node walked before the current one
+  int runPrevious = -1;  // the node before the current run
+  // The node of one character whose character stands right next to what
+  // the given node matches: the node itself, or the operand of a "+".
+  auto oneCharacter = [this](int node) {
+    if (node <= 0 || node + 3 >= m_size) return -1;
+    const uint8_t op = m_program[node];
+    if (op == OP_ANY_OF || op == OP_ANY_BUT) return node;
+    if (op == OP_PLUS) {
+      const uint8_t inner = m_program[node + 3];
+      if (inner == OP_ANY_OF || inner == OP_ANY_BUT || inner == OP_EXACT) return node + 3;
+    }
+    return -1;
+  };
   SLiteral run{{}, false, 0};
   size_t leadLength = 0;
-  auto endRun = [&] {
+  auto endRun = [&](int after) {
     if (run.text.empty()) return;
+    run.beforeNode = oneCharacter(runPrevious);
+    run.afterNode = oneCharacter(after);
     if (run.folded)
       for (char& c : run.text) c = AsciiLower(c);
     for (size_t i = 1; i < run.text.size(); ++i)
@@ -571,6 +587,7 @@ void CRegExpProgram::PlanSearch() {
       if (run.text.empty()) {
         runBefore = before;
         runStart = scan;
+        runPrevious = previous;
       }
       if (casePair) run.text += operand[0];
       else run.text += operand;
@@ -579,12 +596,13 @@ void CRegExpProgram::PlanSearch() {
         for (const char* c = operand; *c != 0; ++c) exactLetter = exactLetter || AsciiIsAlpha(*c);
     } else {
       onlyLiterals = false;
-      endRun();
+      endRun(scan);
     }
     before = before < 0 || width < 0 ? -1 : before + width;
+    previous = scan;
     scan = next;
   }
-  endRun();
+  endRun(-1);
   // A pattern that is one literal matches exactly where the literal stands.
   m_wholeLiteral = onlyLiterals && scan > 0 && scan < m_size && m_program[scan] == OP_END && m_sequence.size() == 1 &&
                    (!m_sequence[0].folded || !exactLetter);

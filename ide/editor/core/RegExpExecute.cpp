@@ -259,6 +259,9 @@ long CRegExpProgram::ExecuteLines(const char* block, size_t length, size_t from,
     const char* scanned = nullptr;
     if (scan != nullptr) {
       const char* hit = FindLiteral(line, end, scan->text.data(), scan->text.size(), scan->rare, scan->second, scan->folded);
+      // Places without the neighbours a match gives the literal are passed over.
+      while (hit != nullptr && !NeighboursFit(*scan, hit, line, end))
+        hit = FindLiteral(hit + 1, end, scan->text.data(), scan->text.size(), scan->rare, scan->second, scan->folded);
       if (hit == nullptr) return -1;
       if (!m_anchored) scanned = hit;
       const void* before = memrchr(line, '\n', static_cast<size_t>(hit - line));
@@ -284,6 +287,16 @@ long CRegExpProgram::ExecuteLines(const char* block, size_t length, size_t from,
     line = nl + 1;
   }
   return -1;
+}
+
+bool CRegExpProgram::NeighboursFit(const SLiteral& literal, const char* at, const char* lineStart, const char* end) {
+  auto fits = [this](int node, unsigned char c) {
+    return m_program[node] == OP_EXACT ? m_program[node + 3] == c : SetOf(node)[c];
+  };
+  if (literal.beforeNode >= 0 && (at <= lineStart || !fits(literal.beforeNode, static_cast<unsigned char>(at[-1]))))
+    return false;
+  const char* after = at + literal.text.size();
+  return literal.afterNode < 0 || (after < end && fits(literal.afterNode, static_cast<unsigned char>(*after)));
 }
 
 // The first place in [s, end) holding a member of the first set, or null.

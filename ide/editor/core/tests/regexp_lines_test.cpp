@@ -51,7 +51,8 @@ std::vector<SLineHit> LineByLineHits(CRegExp& re, const std::string& block, bool
 
 // Patterns of every search plan: a lead literal, a literal after an
 // unbounded part, several literals, an anchored literal, an anchor alone,
-// no literal, a first set, alternatives, word tests, ignore case.
+// no literal, a first set, alternatives, word tests, ignore case, a literal
+// whose neighbours are sets.
 struct SPattern {
   const char* text;
   bool ignoreCase;
@@ -61,6 +62,9 @@ constexpr SPattern kPatterns[] = {
     {"^[ab]+$", false},   {"^$", false},         {"[bc]+", false},    {"(ab|ca)c", false}, {"\\<ab", false},
     {"ca\\>", false},     {"AB", true},          {"^C[AB]", true},    {"a_?c", false},     {"c$", false},
     {"x*", false},        {"(a)(b)c", false},    {"abcabcab", false}, {"b\r", false},  {"_\r*c", false},
+    // Literals with a one-character neighbour every match gives them.
+    {"[ab]+_c", false},   {"a[bc]", false},      {"[^a]b", false},    {"_[^c]+", false},   {"b[ \r]", false},
+    {"[a_]c[b_]+", false}, {"[AB]+_C", true},    {"^a[bc]", false},
 };
 
 TEST(RegExpLines, EqualsOneMatchPerLine) {
