@@ -14,7 +14,7 @@ enum : uint32_t {
   IDR_DEBUG_SOURCE = 4151, // the source menu while debugging
   IDR_BUILD_TOOLBAR = 4011,
   IDR_EDIT_TOOLBAR = 4014,
-  IDR_DEBUG_TOOLBAR = 4158,
+  IDR_DEBUG_TOOLBAR = 4155,  // its buttons are drawn from bitmap 4158
 
   // File
   ID_FILE_NEW = 57600,

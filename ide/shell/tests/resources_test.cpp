@@ -34,7 +34,7 @@ TEST(IdeResources, TheMenusBarsAndAcceleratorsAreThere) {
   EXPECT_EQ(PopupTexts(t.menus[4136], t.menus[4136].nodes[0].children[0]),
             (std::vector<std::string>{"&Build", "&Clean", "&Add Files to Project...",
                                       "&Save &Project", "Project &Settings..."}));
-  EXPECT_EQ(t.toolbars[4158].buttons,
+  EXPECT_EQ(t.toolbars[4155].buttons,
             (std::vector<uint32_t>{33069, 32775, 33077, 32780, 34108, 32772, 32773, 32774, 32776,
                                    34070, 32973, 33085, 33075, 33073, 33084, 33086}));
   EXPECT_EQ(t.toolbars[4002].name, "Standard");
