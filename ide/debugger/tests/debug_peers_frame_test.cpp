@@ -298,7 +298,8 @@ QString FirstScript(const QString& tag, bool emulator) {
          "print-bar Stack\n"
          "print-bar Stack Calls\n";
     for (const char* target : kTargets) s += QString("print-bar ") + target + "\n";
-    s += "select-tab Memory DATA\n"
+    s += "print-bar CPU\n"
+         "select-tab Memory DATA\n"
          "print-bar DATA\n"
          "select-tab Memory XDATA\n"
          "print-bar XDATA\n";
@@ -543,6 +544,19 @@ class DebugPeersFrameTest : public QObject {
           QVERIFY2(sameAsS51(address, false, value, m.sfr[address]), qPrintable(at + row + " against s51"));
         }
       }
+
+      // The CPU window from the PC: its line marked "pc bp" (a breakpoint
+      // stop), no other line marked pc.
+      const QStringList cpu = rows.at("CPU");
+      const QString pcLine = "C:" + QString("%1 ").arg(t.pc, 4, 16, QChar('0')).toUpper();
+      int pcRows = 0;
+      for (const QString& row : cpu) {
+        const QString marks = row.section('\t', 0, 0), text = row.section('\t', 1);
+        if (marks.startsWith("pc")) ++pcRows;
+        if (text.startsWith(pcLine)) QVERIFY2(marks == "pc bp", qPrintable(at + row));
+        else QVERIFY2(marks.isEmpty() || marks == "bp", qPrintable(at + row));
+      }
+      QCOMPARE(pcRows, 1);
 
       // The DATA and XDATA windows' first rows.
       const QRegularExpression memRow("^([DX]):([0-9A-F]{6})    ((?:[0-9A-F]{2} ){15}[0-9A-F]{2})    .{16}$");

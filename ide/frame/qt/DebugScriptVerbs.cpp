@@ -54,9 +54,11 @@ std::vector<std::string> ViewRows(QAbstractItemView& view) {
 std::vector<std::string> CpuRows(CCpuView& cpu) {
   std::vector<std::string> rows;
   for (int r = 0; r < static_cast<int>(cpu.Core().Container().LineCount()); ++r) {
+    // A breakpoint at the PC has a flag of its own (its own margin icon).
     const uint32_t flags = cpu.Core().GetLineFlags(r);
-    std::string marks = (flags & kPcLineFlag) == kPcLineFlag ? "pc" : "";
-    if ((flags & kBreakpointFlag) == kBreakpointFlag) marks += marks.empty() ? "bp" : " bp";
+    const bool both = (flags & kPcBreakpointFlag) == kPcBreakpointFlag;
+    std::string marks = both || (flags & kPcLineFlag) == kPcLineFlag ? "pc" : "";
+    if (both || (flags & kBreakpointFlag) == kBreakpointFlag) marks += marks.empty() ? "bp" : " bp";
     rows.push_back(marks + '\t' + cpu.GetLineChars(r));
   }
   return rows;
