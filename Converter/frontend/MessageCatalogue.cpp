@@ -43,7 +43,7 @@ const char* messageText(int32_t number) {
 }
 
 int32_t messageSeverity(int32_t number) {
-  if ((number >= 100 && number <= 105) || (number >= 107 && number <= 109)) return 2;
+  if ((number >= 100 && number <= 105) || (number >= 107 && number <= 111)) return 2;
   if (number == 500 || number == 501) return 4;
   return 3;
 }

@@ -287,7 +287,7 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
       !isKind(initializer, "String")) {
     // The list is the only holder of its elements (braceElementOwned).
     context.braceElementOwned = true;
-    level.list->convertSon(level.index, type, context);
+    CpppExpressions::convertStoredValue(*level.list, level.index, type, context);
     CpppAst* value = level.list->son(level.index);
     value->setShared();  // its list keeps a reference
     ++level.index;

@@ -145,6 +145,32 @@ void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveR
   }
 }
 
+// The constants given as arguments, against the parameters they are
+// passed to, read before their conversions fold them (a default is warned
+// of once, at its declaration). A named constant stands for its
+// definition, whose line is not the call's: its message takes the call's
+// line, `site`, read before the arguments became the call's sons.
+void warnNarrowedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveRequest& request,
+                           const CpppPosition& site) {
+  CpppAst* parameters = function->argumentTypes();
+  if (!parameters || parameters == EMPTY || !request.context) return;
+  for (int32_t i = 0; i < parameters->sonCount() && i + 1 < call->sonCount(); ++i) {
+    CpppTypeInfo* parameter = parameters->son(i)->asTypeInfo();
+    if (!parameter || parameter->kind == kTypeEllipsis) break;
+    CpppAst* argument = call->son(i + 1);
+    int32_t value = 0;
+    CpppMessage message;
+    if (!argument->getIntConstant(value) || !CpppExpressions::narrowedConstant(value, parameter, message)) continue;
+    if (!argument->shared && !argument->beginPosition().empty()) {
+      request.context->report(argument, message);
+      continue;
+    }
+    CpppDiagSink sink = request.context->sink;
+    sink.atPosition(site).setSeverity(messageSeverity(message.number));
+    reportMessage(sink, message) << endMessage;
+  }
+}
+
 // Whether a function of this type can be called with `count` arguments
 // (the object of a member call counted among them), its defaults filling
 // the rest.
@@ -539,7 +565,9 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   // A static member function called through an object (o.f(), p->f())
   // takes no object argument.
   if (!calledType(chosen)->isNonStaticMemberFunction()) working = CpppSpec::emptyExpr;
+  const CpppPosition site = beginPosition();
   reshape(this, head, object, working);
+  warnNarrowedArguments(this, calledType(chosen), request, site);
   addDefaultArguments(chosen, sonCount() - 1, request);
   CpppTypeInfo* type = calledType(chosen);
   if (type->isNonStaticMemberFunction()) match.dropFirstConversion();

@@ -14,6 +14,7 @@
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
+#include "Converter/semantics/SemContext.h"
 
 namespace CpppExpressions {
 
@@ -213,6 +214,27 @@ CpppAst* CpppAst_OperExpr::semResultObject() {
   if (!function) return EMPTY;
   CpppAst* folded = function->foldConstantCall(this);
   return folded ? folded : EMPTY;
+}
+
+// ---------------------------------------------------------------- narrowed constants
+
+bool CpppExpressions::narrowedConstant(int32_t value, CpppTypeInfo* target, CpppMessage& message) {
+  if (!target || CpppTypeInfo::isUndefined(target)) return false;
+  CpppTypeInfo* plain = target->stripRefAndQual();
+  const int32_t kind = plain->basicKind();
+  bool unsignedKind = kind == kTypeUnsignedChar || kind == kTypeUnsignedShort || kind == kTypeUnsignedInt;
+  bool signedKind = kind == kTypeChar || kind == kTypeShort || kind == kTypeInt || kind == kTypeSignedChar ||
+                    kind == kTypeSignedShort || kind == kTypeSignedInt;
+  const int32_t bits = plain->size;
+  if ((!unsignedKind && !signedKind) || bits <= 0 || bits >= 32) return false;
+  const int64_t low = -(int64_t{1} << (bits - 1)), high = (int64_t{1} << bits) - 1;
+  if (value >= low && value <= high) return false;
+  // The low bits; for a signed type their top one is the sign.
+  const uint32_t mask = (uint32_t{1} << bits) - 1;
+  int32_t becomes = static_cast<int32_t>(static_cast<uint32_t>(value) & mask);
+  if (signedKind && becomes > high / 2) becomes -= static_cast<int32_t>(int64_t{1} << bits);
+  message = formatMessage(110, value, plain->typeText(), becomes);
+  return true;
 }
 
 // ---------------------------------------------------------------- cast folds

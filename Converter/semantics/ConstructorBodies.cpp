@@ -534,7 +534,7 @@ void CpppAst_FctDecl::initFromInitializer(CpppSemContext& context, CpppObjectInf
     assignment->setSon(2, CpppStatements::addressOf(context, assignment->son(2), member->type->removeReference()));
     static_cast<CpppAst_SimpleName*>(target->son(2))->extras().nameFlag = 1;
   } else {
-    assignment->convertSon(2, member->type, context);
+    CpppExpressions::convertStoredValue(*assignment, 2, member->type, context);
   }
   initialisationList->addSon(statementOf(assignment, initializer));
 }

@@ -10,6 +10,7 @@
 #include "common/mangling/NameEncoders.h"
 
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -441,6 +442,18 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
     }
   }
   if (anyDefault && name.rfind("operator", 0) == 0 && name != "operator()") fail(site, formatMessage(226, name));
+  // A constant default its parameter cannot hold: warned of here, once,
+  // not at every call that appends a copy of it.
+  for (int32_t i = first; anyDefault && arguments && i < defaults->sonCount() && i < arguments->sonCount(); ++i) {
+    CpppAst* value = defaults->son(i);
+    if (value == EMPTY || value == CpppSpec::emptyExpr) continue;
+    if (std::string_view(value->kindName) == "ExprList" && value->sonCount() == 1) value = value->son(0);
+    int32_t constant = 0;
+    CpppMessage message;
+    if (value->getIntConstant(constant) &&
+        CpppExpressions::narrowedConstant(constant, arguments->son(i)->asTypeInfo(), message))
+      record.reportAt(value, message);
+  }
 
   if (record.storage == storageAFunction) {
     bool compatible = alienCompatible(result);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/ObjectDeclarations.h"
 #include "Converter/semantics/Objects.h"
@@ -255,7 +256,7 @@ bool memberInitializerValid(CpppObjectInfo* object, CpppDeclInfo& record) {
   CpppAst* initializer = record.initializer;
   int32_t value = 0;
   if (!record.context || initializer->sonCount() != 1) return false;
-  initializer->convertSon(0, type->removeQualifier(), *record.context);
+  CpppExpressions::convertStoredValue(*initializer, 0, type->removeQualifier(), *record.context);
   if (!cpppFullConstValue(initializer->son(0), value)) {
     record.reportAt(initializer->son(0), formatMessage(244));
     object->markSemError();

@@ -59,6 +59,16 @@ bool isNullConstant(CpppAst* expression);
 bool isNullMemberPointer(CpppAst* conversion);
 void noteNullMemberPointer(CpppSemContext* context, CpppAst* conversion);
 
+// An integer constant converted implicitly to a char, short or int type
+// keeps only that type's bits in C: a value that fits them in no reading
+// (below -2^(n-1) or above 2^n - 1, so 0xFF for a char and -1 for an
+// unsigned stay quiet, as with g++) gives warning 110, with the value C
+// makes of it; true when it does.
+bool narrowedConstant(int32_t value, CpppTypeInfo* target, CpppMessage& message);
+// convertSon of a value stored in an object of the wanted type, then the
+// warning above for a constant value (read before the conversion folds it).
+CpppTypeInfo* convertStoredValue(CpppAst& node, int32_t index, CpppTypeInfo* wanted, CpppSemContext& context);
+
 // A member-pointer value compared (==, != with another value or the null
 // constant) or negated (!) becomes a test of the record's
 // fields: a data-member pointer by its offset, a member-function pointer by

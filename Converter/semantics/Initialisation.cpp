@@ -205,7 +205,7 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
       list->sonArraySlotFix(0);
     }
   CpppAst* written = list->son(0);
-  CpppTypeInfo* converted = list->convertSon(0, type, context);
+  CpppTypeInfo* converted = CpppExpressions::convertStoredValue(*list, 0, type, context);
   // A conversion that failed has given its message already.
   if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && !written->isLvalue() &&
       !type->removeReference()->isConst())

@@ -132,9 +132,14 @@ CpppObjectInfo* userCandidates(CpppAst* op, CpppTypeInfo* left, CpppResolveReque
 
 // The operands' conversions to the built-in's parameter types (the types
 // without qualifiers: the value computed, not an object).
+// The right operand of a plain "=" is a value stored in the left one.
 void convertOperands(CpppAst* node, const Builtin& b, CpppResolveRequest& request, bool convertFirst) {
   if (convertFirst && b.first) node->convertSon(1, b.first->stripRefAndQual(), *request.context);
-  if (b.second && node->sonCount() > 2) node->convertSon(2, b.second->stripRefAndQual(), *request.context);
+  if (!b.second || node->sonCount() <= 2) return;
+  if (spellingOf(node->son(0)) == "=")
+    CpppExpressions::convertStoredValue(*node, 2, b.second->stripRefAndQual(), *request.context);
+  else
+    node->convertSon(2, b.second->stripRefAndQual(), *request.context);
 }
 
 }  // namespace
@@ -387,6 +392,20 @@ bool lacksAssignment(CpppTypeInfo* type) {
   return cls->memberScope && !cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers];
 }
 
+// A constant shift count below 0 or not below the width of the promoted
+// left operand (16 bits for an int) shifts out every bit in C, or worse:
+// warning 111, at the shift.
+// (A class operand's operator function, or its scalar conversion, is no
+// built-in shift of the left operand's type: only integral operands count.)
+void warnShiftCount(CpppResolveRequest& request, CpppAst* shift, CpppTypeInfo* left, CpppAst* count) {
+  left = left->stripRefAndQual();
+  CpppTypeInfo* promoted = left->isIntegral() && !left->isEnum() ? left->integralPromotion() : nullptr;
+  int32_t value = 0;
+  if (!promoted || CpppTypeInfo::isUndefined(promoted) || !count->getIntConstant(value) || !request.context) return;
+  if (value >= 0 && value < promoted->size) return;
+  request.context->report(shift, formatMessage(111, value, promoted->size - 1, promoted->typeText()));
+}
+
 }  // namespace
 
 CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest& request) {
@@ -473,6 +492,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     if (!oneOf(s, {"&", "|", "^"})) return fail(formatMessage(403, text));
     b = makeBuiltin(op, l, l, l, request);
   } else if (arithmetic && oneOf(s, {"+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>="})) {
+    if (userFailed && oneOf(s, {"<<=", ">>="})) warnShiftCount(request, this, left, son(2));
     if (!leftLvalue || leftConst) return fail(formatMessage(311));
     // So would a compound assignment to it.
     if (l->isEnum()) return fail(formatMessage(313, text, left->typeText()));
@@ -488,6 +508,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     convertFirst = false;
     b.first = b.second = nullptr;  // the C operators take any scalar
   } else if (arithmetic) {
+    if (userFailed && oneOf(s, {"<<", ">>"})) warnShiftCount(request, this, left, son(2));
     CpppTypeInfo* c = l->commonArithmeticType(r, this);
     if (!CpppTypeInfo::isUndefined(c) && !(c->isFloating() && oneOf(s, {"%", "^", "&", "|", "<<", ">>"})))
       b = makeBuiltin(op, c, c, isComparison(s) ? CpppTypes::boolType : c, request);

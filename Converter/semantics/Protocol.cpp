@@ -329,6 +329,29 @@ CpppTypeInfo* CpppAst::convertSon(int32_t index, CpppTypeInfo* wanted, CpppSemCo
   return convertSonTo(*this, index, wanted, context, false);
 }
 
+// An initializer, a value assigned or returned, a case label: a constant
+// the type cannot hold is warned of, also when the types are the same
+// (100000 is an int to the translator, not to a 16-bit int). Operands of
+// other operators are not: C computes them in the type their constants
+// have there (100000 is a long).
+CpppTypeInfo* CpppExpressions::convertStoredValue(CpppAst& node, int32_t index, CpppTypeInfo* wanted,
+                                                  CpppSemContext& context) {
+  // The value is read before the conversion, which folds a constant into
+  // the target type's bits. A named constant stands here for its
+  // definition, shared with it, whose line is the definition's: the
+  // message then takes the store's line.
+  CpppAst* written = node.son(index);
+  int32_t value = 0;
+  const bool constant = written->getIntConstant(value);
+  const bool atStore = written->shared || written->beginPosition().empty();
+  CpppTypeInfo* type = node.convertSon(index, wanted, context);
+  CpppMessage message;
+  if (constant && !CpppTypeInfo::isUndefined(type) && !node.son(index)->semError &&
+      narrowedConstant(value, wanted, message))
+    context.report(atStore ? &node : node.son(index), message);
+  return type;
+}
+
 CpppTypeInfo* CpppAst::convertCondition(int32_t index, CpppSemContext& context) {
   return convertSonTo(*this, index, CpppTypes::boolType, context, true);
 }

@@ -1,6 +1,7 @@
 // Return statements: the checks against the enclosing function, the
 // destructions of the live objects, "_Return_Var", and the rewriting for an
 // inline expansion.
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
@@ -117,7 +118,7 @@ void CpppAst_ReturnStmt::semPostAction(CpppSemContext& context) {
     returnAfterExpression(this, context);
     return;
   }
-  convertSon(0, type, context);
+  CpppExpressions::convertStoredValue(*this, 0, type, context);
   semWrapTemporaries(context);
 }
 

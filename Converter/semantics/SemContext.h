@@ -165,6 +165,10 @@ class CpppSemContext : public CpppTracked {
   std::unordered_map<const CpppIdentEntry*, CpppAst*> undefinedLabelIndex;
   // The known case values of each enclosing switch, innermost last.
   std::vector<std::unordered_set<int32_t>> caseValueSets;
+  // The promoted type of each enclosing switch's controlling expression as
+  // written (a long stays long in the C), innermost last: a case label is
+  // warned of only when it does not fit this type.
+  std::vector<CpppTypeInfo*> switchLabelTypes;
   // Conversions of literals to integral types seen to fold plainly (convertSon).
   struct LiteralFold {
     const char* kind;    // the literal's node kind

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
@@ -109,6 +110,7 @@ void CpppAst_SwitchStmt::semPreAction(CpppSemContext& context) {
   savedDefaultSeen = context.defaultSeen;
   context.defaultSeen = false;
   context.caseValueSets.emplace_back();
+  context.switchLabelTypes.push_back(nullptr);
 }
 
 void CpppAst_SwitchStmt::semPostAction(CpppSemContext& context) {
@@ -117,6 +119,7 @@ void CpppAst_SwitchStmt::semPostAction(CpppSemContext& context) {
   savedCaseValues = CpppRefList();
   context.defaultSeen = savedDefaultSeen;
   if (!context.caseValueSets.empty()) context.caseValueSets.pop_back();
+  if (!context.switchLabelTypes.empty()) context.switchLabelTypes.pop_back();
   semWrapTemporaries(context);
   if (!context.breakTargets.empty()) context.breakTargets.pop_back();
   --context.breakDepth;
@@ -127,6 +130,8 @@ void CpppAst_SwitchExpr::semPostAction(CpppSemContext& context) {
   CpppTypeInfo* written = son(0)->stripCasts()->semExprType();
   if (!written) written = CpppTypes::undefinedType;
   CpppTypeInfo* plain = written->stripRefAndQual();
+  if (plain->isIntegral() && !context.switchLabelTypes.empty())
+    context.switchLabelTypes.back() = plain->isEnum() ? CpppTypes::intType : plain->integralPromotion();
   if (!plain->isIntegral()) {
     if (!CpppTypeInfo::isUndefined(plain)) {
       context.report(this, formatMessage(413, written->typeText()));
@@ -157,7 +162,15 @@ void CpppAst_CaseStmt::semPostAction(CpppSemContext& context) {
     context.report(this, formatMessage(414, type->typeText()));
     return;
   }
+  // The label is converted to the switch's type; it is warned of against
+  // the controlling expression's own promoted type, which the C keeps.
+  CpppTypeInfo* labelType = context.switchLabelTypes.empty() ? nullptr : context.switchLabelTypes.back();
+  int32_t written = 0;
+  const bool constant = son(0)->getIntConstant(written);
   convertSon(0, context.switchType, context);
+  CpppMessage narrowed;
+  if (constant && labelType && !son(0)->semError && CpppExpressions::narrowedConstant(written, labelType, narrowed))
+    context.report(this, narrowed);
   int32_t value = 0;
   bool known = false;
   if (son(0)->semConstValue(value, known)) {

@@ -31,6 +31,8 @@ bool oracle(const std::string& format, const std::string& pattern, std::string& 
   else if (pattern == "ds") std::snprintf(buf, sizeof buf, f, 17, "beta");
   else if (pattern == "sd") std::snprintf(buf, sizeof buf, f, "alpha", 18);
   else if (pattern == "sii") std::snprintf(buf, sizeof buf, f, "alpha", 18, 19);
+  else if (pattern == "isi") std::snprintf(buf, sizeof buf, f, 17, "beta", 19);
+  else if (pattern == "iis") std::snprintf(buf, sizeof buf, f, 17, 18, "gamma");
   else return false;
   out = buf;
   return true;
@@ -43,17 +45,19 @@ CpppMessage formatFor(int32_t number, const std::string& pattern) {
   if (pattern == "d") return formatMessage(number, 17);
   if (pattern == "ds") return formatMessage(number, 17, "beta");
   if (pattern == "sd") return formatMessage(number, "alpha", 18);
+  if (pattern == "isi") return formatMessage(number, 17, "beta", 19);
+  if (pattern == "iis") return formatMessage(number, 17, 18, "gamma");
   return formatMessage(number, "alpha", 18, 19);
 }
 
 }  // namespace
 
-TEST_F(Catalogue, HoldsTwoHundredThirtyNineTextsInFiveRanges) {
+TEST_F(Catalogue, HoldsTwoHundredFortyOneTextsInFiveRanges) {
   const CpppMessageCatalogue& table = messageCatalogue();
-  EXPECT_EQ(table.size(), 239u);
+  EXPECT_EQ(table.size(), 241u);
   int inRange[5] = {0, 0, 0, 0, 0};
   for (const auto& [number, text] : table) {
-    if (number >= 100 && number <= 109) ++inRange[0];
+    if (number >= 100 && number <= 111) ++inRange[0];
     else if (number >= 200 && number <= 299) ++inRange[1];
     else if (number >= 300 && number <= 399) ++inRange[2];
     else if (number >= 400 && number <= 426) ++inRange[3];
@@ -61,7 +65,7 @@ TEST_F(Catalogue, HoldsTwoHundredThirtyNineTextsInFiveRanges) {
     else ADD_FAILURE() << "number outside the ranges: " << number;
     EXPECT_FALSE(text.empty()) << number;
   }
-  EXPECT_EQ(std::vector<int>(inRange, inRange + 5), (std::vector<int>{10, 100, 100, 27, 2}));
+  EXPECT_EQ(std::vector<int>(inRange, inRange + 5), (std::vector<int>{12, 100, 100, 27, 2}));
 }
 
 TEST_F(Catalogue, EveryTextFormatsLikePrintf) {
@@ -104,7 +108,7 @@ TEST_F(Catalogue, TextsAreKeptVerbatim) {
 }
 
 TEST_F(Catalogue, UnknownNumbers) {
-  for (int32_t n : {0, 99, 110, 199, 427, 499, 502, 999, -5}) {
+  for (int32_t n : {0, 99, 112, 199, 427, 499, 502, 999, -5}) {
     EXPECT_STREQ(messageText(n), "UNDEFINED ERROR") << n;
     CpppMessage m = formatMessage(n, "ignored", 3);
     EXPECT_EQ(m.text, "UNDEFINED ERROR");
@@ -133,7 +137,7 @@ TEST_F(Catalogue, MismatchedArgumentsStaySafe) {
 TEST_F(Catalogue, SeveritiesByRange) {
   struct Case {
     int32_t number, severity;
-  } cases[] = {{100, 2}, {104, 2}, {105, 2}, {106, 3}, {107, 2}, {108, 2}, {109, 2}, {200, 3},
+  } cases[] = {{100, 2}, {104, 2}, {105, 2}, {106, 3}, {107, 2}, {108, 2}, {109, 2}, {110, 2}, {111, 2}, {200, 3},
                {299, 3}, {300, 3}, {425, 3}, {500, 4}, {501, 4}};
   for (const Case& c : cases) EXPECT_EQ(messageSeverity(c.number), c.severity) << c.number;
 }

@@ -153,28 +153,30 @@ TEST_F(BraceLists, ArraysTakeTheirElementsAndLeaveTheMissingOnesToCsZeroFill) {
 // Both must give the same folded values and types, and take the same run
 // of node numbers per element, so that a dump cannot tell them apart. The
 // value is what the element type holds (300 as a byte is 44, 70000 as a
-// short 4464), the first literal's and the later ones' alike; the widest
-// unsigned long among int literals is a byte of 255.
+// short 4464, each with the warning 110), the first literal's and the
+// later ones' alike; the widest unsigned long among int literals is a byte
+// of 255 (its 32 bits read as -1, which a byte holds: no warning).
 TEST_F(BraceLists, LaterLiteralsOfATableFoldAsTheFirstDoes) {
   struct Case {
     const char* text;
     int32_t count;
     CpppTypeInfo* element;
     const char* shape;
-    const char* kinds;  // of the element values
-    bool plain;         // every element a literal folded to an integer
+    const char* kinds;     // of the element values
+    bool plain;            // every element a literal folded to an integer
+    const char* messages;  // their numbers
   };
   const Case cases[] = {
-      {"{1, 2, 300, 4}", 4, unsignedCharType, "{{1}, {2}, {44}, {4}}", "Integer Integer Integer Integer", true},
-      {"{70000, 1, 2}", 3, shortType, "{{4464}, {1}, {2}}", "Integer Integer Integer", true},
-      {"{1, 2, 3}", 3, longType, "{{1}, {2}, {3}}", "Integer Integer Integer", true},
-      {"{'a', 'b', 1, 2}", 4, intType, "{{97}, {98}, {1}, {2}}", "Integer Integer Integer Integer", true},
-      {"{1, 0xFFFFFFFF, 3}", 3, unsignedCharType, "{{1}, {255}, {3}}", "Integer Integer Integer", false},
+      {"{1, 2, 300, 4}", 4, unsignedCharType, "{{1}, {2}, {44}, {4}}", "Integer Integer Integer Integer", true, "110"},
+      {"{70000, 1, 2}", 3, shortType, "{{4464}, {1}, {2}}", "Integer Integer Integer", true, "110"},
+      {"{1, 2, 3}", 3, longType, "{{1}, {2}, {3}}", "Integer Integer Integer", true, ""},
+      {"{'a', 'b', 1, 2}", 4, intType, "{{97}, {98}, {1}, {2}}", "Integer Integer Integer Integer", true, ""},
+      {"{1, 0xFFFFFFFF, 3}", 3, unsignedCharType, "{{1}, {255}, {3}}", "Integer Integer Integer", false, ""},
   };
   for (const Case& c : cases) {
     CpppObjectInfo* o = object(file, "t", array(c.element, c.count), CpppSpec::storageGlobal);
     EXPECT_EQ(lower(o, c.text), c.shape) << c.text;
-    EXPECT_EQ(numbers(), "") << c.text;
+    EXPECT_EQ(numbers(), c.messages) << c.text;
     CpppAst* elements = o->definition()->son(0);
     ASSERT_EQ(elements->sonCount(), c.count) << c.text;
     std::vector<uint32_t> serials;
