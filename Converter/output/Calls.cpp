@@ -268,6 +268,16 @@ void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
   if (reference) out.writeText(")");
 }
 
+}  // namespace
+
+bool writesBareCast(CpppAst* node) {
+  if (isKind(node, "Cast")) return true;
+  auto* cast = dynamic_cast<CpppAst_BuiltinCast*>(node);
+  return cast && !cast->implicitCast;
+}
+
+namespace {
+
 bool isBitOrSfr(CpppTypeInfo* type) { return type && type->stripRefAndQual()->isBitOrSfrType(); }
 
 // The casts that C needs no conversion for: identical types, references,
@@ -571,7 +581,13 @@ void CpppAst_MemPtrExpr::cOutputNode(CpppOutput& out) {
   // a further member access or index applies to the referred object.
   if (member.referenceMemberWritten) out.writeText("(*");
   out.writeText("(");
-  if (member.dataMemberWritten) out.writeTemplate(isKind(this, "MemRefExpr") ? "%1." : "%1->", this);
+  if (member.dataMemberWritten) {
+    const bool dot = isKind(this, "MemRefExpr");
+    if (writesBareCast(son(1)))
+      out.writeTemplate(dot ? "(%1)." : "(%1)->", this);
+    else
+      out.writeTemplate(dot ? "%1." : "%1->", this);
+  }
   out.writeText(text + ")");
   if (member.referenceMemberWritten) out.writeText(")");
 }

@@ -425,7 +425,9 @@ void CpppAst_AddrExpr::cOutputNode(CpppOutput& out) {
   out.writeText(")");
 }
 
-void CpppAst_IndexExpr::cOutputNode(CpppOutput& out) { out.writeTemplate("(%1[%2])", this); }
+void CpppAst_IndexExpr::cOutputNode(CpppOutput& out) {
+  out.writeTemplate(writesBareCast(son(1)) ? "((%1)[%2])" : "(%1[%2])", this);
+}
 
 void CpppAst_New::cOutputNode(CpppOutput& out) {
   out.writeTemplate("new ", this);

@@ -24,6 +24,11 @@ inline bool isEmptyExpression(const CpppAst* node) {
 // (CpppOutput::writeOperand).
 bool hasOperatorForm(CpppAst* node);
 
+// A source's cast, written "(type)(operand)" without a pair of its own:
+// the operand of a postfix operator (->, ., [], a call) needs one around
+// it, or C applies the operator to the cast's operand alone.
+bool writesBareCast(CpppAst* node);
+
 // The C literal of a string's decoded bytes (two a character, high byte
 // first, when wide): quoted, '"' and '\' escaped, every byte that is not
 // printable as an octal escape, "??" written "?\?".
