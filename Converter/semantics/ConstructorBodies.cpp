@@ -528,7 +528,9 @@ void CpppAst_FctDecl::initFromInitializer(CpppSemContext& context, CpppObjectInf
   CpppAst* target = thisMember(context, self, member);
   auto* assignment = CpppStatements::store(target, value, member->type->removeReference());
   if (member->type->isReference()) {
-    // The member holds the address of what it is bound to.
+    // The member holds the address of what it is bound to: a named
+    // constant (also one in a conditional's branch) stays its object.
+    assignment->son(2)->marks().referenceBound = 1;
     CpppTypeInfo* value = assignment->convertSon(2, CpppTypes::undefinedType, context);
     if (CpppTypeInfo::isUndefined(value)) return;
     assignment->setSon(2, CpppStatements::addressOf(context, assignment->son(2), member->type->removeReference()));
