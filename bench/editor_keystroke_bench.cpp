@@ -66,6 +66,7 @@ class PaintCounter : public QObject {
 struct Figures {
   double median = 0, worst = 0, parsesPerKey = 0;
   long paints = 0;
+  long mostParses = 0;  // the most ParseLine calls of one key
 };
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -74,15 +75,17 @@ Figures Time(QWidget& target, const long& parses, PaintCounter& counter, int key
              const QString& text, int times) {
   std::vector<double> ms;
   const long parsesBefore = parses, paintsBefore = counter.paints;
+  Figures f;
   for (int i = 0; i < times; ++i) {
+    const long keyParses = parses;
     const auto start = Clock::now();
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(&target, &press);
     QApplication::processEvents();
     ms.push_back(Ms(Clock::now() - start));
+    f.mostParses = std::max(f.mostParses, parses - keyParses);
   }
   std::sort(ms.begin(), ms.end());
-  Figures f;
   f.median = ms[ms.size() / 2];
   f.worst = ms.back();
   f.parsesPerKey = static_cast<double>(parses - parsesBefore) / times;
@@ -91,8 +94,8 @@ Figures Time(QWidget& target, const long& parses, PaintCounter& counter, int key
 }
 
 void Print(const char* what, int lines, const Figures& f) {
-  std::printf("%-22s lines %8d  median %8.3f ms  worst %8.3f ms  ParseLine/key %10.1f  paints %ld\n", what, lines,
-              f.median, f.worst, f.parsesPerKey, f.paints);
+  std::printf("%-22s lines %8d  median %8.3f ms  worst %8.3f ms  ParseLine/key %10.1f (most %ld)  paints %ld\n", what,
+              lines, f.median, f.worst, f.parsesPerKey, f.mostParses, f.paints);
 }
 
 std::string Generate(int lines) {
@@ -126,10 +129,24 @@ void RunKeys(View& view, int lines) {
   QApplication::processEvents();
   std::printf("first paint at the middle  lines %8d  %8.3f ms  ParseLine %ld\n", lines,
               Ms(Clock::now() - firstPaint), view.parses - parsesBefore);
-  Print("typed character", lines, Time(view, view.parses, counter, Qt::Key_X, Qt::NoModifier, "x", 1000));
-  Print("Enter", lines, Time(view, view.parses, counter, Qt::Key_Return, Qt::NoModifier, "\r", 1000));
-  Print("Backspace joining", lines, Time(view, view.parses, counter, Qt::Key_Backspace, Qt::NoModifier, {}, 1000));
-  Print("PageDown", lines, Time(view, view.parses, counter, Qt::Key_PageDown, Qt::NoModifier, {}, 1000));
+  const Figures keys[] = {
+      Time(view, view.parses, counter, Qt::Key_X, Qt::NoModifier, "x", 1000),
+      Time(view, view.parses, counter, Qt::Key_Return, Qt::NoModifier, "\r", 1000),
+      Time(view, view.parses, counter, Qt::Key_Backspace, Qt::NoModifier, {}, 1000),
+      Time(view, view.parses, counter, Qt::Key_PageDown, Qt::NoModifier, {}, 1000),
+  };
+  const char* const names[] = {"typed character", "Enter", "Backspace joining", "PageDown"};
+  long most = 0;
+  for (int k = 0; k < 4; ++k) {
+    Print(names[k], lines, keys[k]);
+    most = std::max(most, keys[k].mostParses);
+  }
+  // The colouring's bound: a key parses at most the lines in sight (a
+  // partly shown last row and the edited line's neighbour included),
+  // whatever the file's length.
+  const long bound = view.GetScreenLines() + 2;
+  std::printf("ParseLine bound      lines %8d  in sight %d, bound %ld a key; most of one key %ld: %s\n", lines,
+              view.GetScreenLines(), bound, most, most <= bound ? "holds" : "EXCEEDED");
   view.GoToLine(middle + 1, false);
   QApplication::processEvents();
   Print("Ctrl+End first", lines, Time(view, view.parses, counter, Qt::Key_End, Qt::ControlModifier, {}, 1));

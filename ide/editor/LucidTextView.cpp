@@ -222,6 +222,11 @@ void CLucidTextView::DrawSingleLine(QPainter& painter, const QRect& rect, int li
   const bool selectionDrawn = IsSelectionDrawn();
   const int length = GetLineLength(line);
   if (length == 0) {
+    // An empty line's cookie is kept too, so that the known run of cookies
+    // goes on through it: lines typed empty one after another cost the
+    // next line drawn no walk back over them.
+    int items = 0;
+    StoreParseCookie(line, ParseLine(GetParseCookie(line - 1), line, nullptr, items));
     int from = 0;
     if (selectionDrawn && IsInsideSelection({0, line})) {
       FillColumns(painter, rect, 0, 1, ColorFromRef(GetColor(COLORINDEX_SELBKGND)));

@@ -294,6 +294,36 @@ class EditorViewTest : public QObject {
     view.DetachFromBuffer();
   }
 
+  // The colouring parses, for a key, at most the lines in sight: also the
+  // first key that draws a line with text after many lines typed empty,
+  // whose cookies the drawing of the empty lines kept.
+  void aKeyParsesAtMostTheLinesInSight() {
+    CLucidTextBuffer buffer;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "int value" + std::to_string(i) + ";\r\n";
+    Fill(buffer, text);
+    ColouredView view;
+    QVERIFY(ShowAttached(view, buffer, 900, 700));
+    view.setFocus();
+    view.GoToLine(1000, false);
+    view.MoveEnd(false);
+    QApplication::processEvents();
+    const int bound = view.GetScreenLines() + 2;
+    int most = 0;
+    auto key = [&](Qt::Key k) {
+      const int before = view.parses;
+      QTest::keyClick(&view, k);
+      QApplication::processEvents();
+      most = std::max(most, view.parses - before);
+    };
+    // A line wider than the view, so that Enter scrolls it back to its start.
+    for (int i = 0; i < 200; ++i) key(Qt::Key_X);
+    for (int i = 0; i < 300; ++i) key(Qt::Key_Return);
+    for (int i = 0; i < 300; ++i) key(Qt::Key_Backspace);
+    QCOMPARE(buffer.GetLineCount(), 2001);
+    QVERIFY2(most <= bound, qPrintable(QString("%1 parses for one key, bound %2").arg(most).arg(bound)));
+  }
+
   void theEditorsKeysReachTheirCommands() {
     CLucidTextBuffer buffer;
     Fill(buffer, "first line\r\n    second\r\nthird (x)\r\nlast");
