@@ -126,6 +126,15 @@ void CDebugController::OnStartDebug() {
   if (start.loaded && start.loadResult != EC_OK && start.loadResult != EC_HEXLOADED)
     frame_.AddOutputText(kDebugTab, "Program load failed: " + std::string(results::Name(start.loadResult)) +
                                         " (result " + std::to_string(static_cast<int>(start.loadResult)) + ")");
+  if (start.refusedChip != 0) {
+    // The chip kept from an earlier session is gone from the database:
+    // the session runs on the device's own chip, which is kept instead.
+    char text[300];
+    std::snprintf(text, sizeof text, "Chip 0x%04X is not in the chip database: %s used instead",
+                  static_cast<unsigned>(start.refusedChip), Debugger()->ChipName());
+    frame_.AddOutputText(kDebugTab, text);
+    options_.chip = 0;
+  }
   if (start.programResult != EC_OK)
     frame_.AddOutputText(kDebugTab, "Chip programming failed (result " +
                                         std::to_string(static_cast<int>(start.programResult)) + ")");

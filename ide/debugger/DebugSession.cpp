@@ -157,10 +157,13 @@ int CDebugSession::InitDevice() {
   if (chip_ != 0 && !IsCancelled()) {
     // The chip chosen last time: its registers and its reset, as Debug >
     // Chip... gives them; a code the database no longer knows keeps the
-    // device's own chip.
+    // device's own chip, and the start says so.
     const unsigned short own = *d.GetChip();
     *d.GetChip() = chip_;
-    if (d.InitNewChip() != EC_OK) {
+    // A code the database does not know is substituted by its first chip:
+    // that is no choice of the user's either.
+    if (d.InitNewChip() != EC_OK || d.IsChipSubstituted() != 0) {
+      start_.refusedChip = chip_;
       *d.GetChip() = own;
       d.InitNewChip();
     }

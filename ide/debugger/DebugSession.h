@@ -47,6 +47,7 @@ struct CDebugStartResult {
   bool loaded = false;             // SLDLoadProgram ran
   bool runToMain = false;
   bool cancelled = false;          // Stop ended the start before it was done
+  unsigned short refusedChip = 0;  // the kept chip's code the chip database does not know
 };
 
 class CDebugSession : public CBackgroundTask {

@@ -288,6 +288,13 @@ class DebugWindowsFrameTest : public QObject {
            QVERIFY(s.ide.controller().IsCpuWindowOpen());
          },
          debugTab, QRegularExpression("\nProgram load failed: file cannot be opened \\(result 6\\)\n")},
+        {"a kept chip the chip database does not know",
+         [](Session& s) {
+           s.ide.app->GetDebugOptions()->chip = 0xFFFE;  // as a profile of an older database gives it
+           QVERIFY(s.ide.Run(33017));
+           QCOMPARE(s.ide.app->GetDebugOptions()->chip, static_cast<unsigned short>(0));  // not kept again
+         },
+         debugTab, QRegularExpression("\nChip: 80C31\nChip 0xFFFE is not in the chip database: 80C31 used instead\n")},
     };
     for (const Case& c : cases) {
       Session session;
