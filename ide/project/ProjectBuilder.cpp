@@ -409,8 +409,14 @@ bool CProjectBuilder::NeedsLink() {
   if (!Stat(output, out) || out.st_size == 0) return true;
   for (const std::string& path : ProjectFiles()) {
     struct stat input;
-    const std::string examined = IsSource(path) ? ObjectOf(path) : path;
-    if (!Stat(examined, input) || Later(input, out)) return true;
+    const bool source = IsSource(path);
+    const std::string examined = source ? ObjectOf(path) : path;
+    if (!Stat(examined, input)) return true;
+    // A library or object the user gives, with the output's time, may have
+    // been made within the file system's time step after the link: out of
+    // date. The objects this build compiles come before the link that reads
+    // them, and only a later one counts.
+    if (source ? Later(input, out) : !Later(out, input)) return true;
   }
   return false;
 }

@@ -216,6 +216,8 @@ class KeilRecordTest : public KeilBuildTest {
 
 TEST_F(KeilRecordTest, ALibraryOnlyProjectLinksOnlyWhenNeeded) {
   writeFile(folder / "util.lib", "a library");
+  // A minute old: the program the link writes is newer, however coarse the clock.
+  fs::last_write_time(folder / "util.lib", fs::file_time_type::clock::now() - std::chrono::minutes(1));
   Files({"util.lib"});
   auto builder = Builder();
   EXPECT_EQ(builder->BuildTarget(), 1);

@@ -3,6 +3,7 @@
 // tree's record, with the machine's sdcc, sdas8051 and sdar (the library
 // input is made by sdcc and sdar in the test).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -101,6 +102,15 @@ TEST_F(TreeBuildTest, ALibraryAddedToTheProjectIsLinkedAndRelinkedWhenItChanges)
   ASSERT_EQ(::utime(library.c_str(), &later), 0);
   ASSERT_EQ(Build(), 1);
   EXPECT_EQ(out.Matching("Linking...").size(), 1u) << testing::PrintToString(out.Lines());
+  // The library made again within the file system's time step after the
+  // link (its time equal to the program's): linked again, then up to date.
+  ASSERT_EQ(::stat((dir / "traffic").c_str(), &program), 0);
+  const struct timespec same[2] = {program.st_mtim, program.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, library.c_str(), same, 0), 0);
+  ASSERT_EQ(Build(), 1);
+  EXPECT_EQ(out.Matching("Linking...").size(), 1u) << testing::PrintToString(out.Lines());
+  ASSERT_EQ(Build(), 1);
+  EXPECT_TRUE(out.Matching("Linking...").empty()) << testing::PrintToString(out.Lines());
 }
 
 // Names with blanks, quotes, % and non-ASCII letters go through Add
@@ -312,7 +322,9 @@ TEST_F(TreeBuildTest, BadInputGivesAClearMessageAndChangesNothingOfTheUsers) {
     ui.prompt.Clear();
     const bool opened = tree.OpenProject((dir / "traffic.uv2").string());
     const std::string folderFlag = "chattr " + std::string(row.immutable ? "+i" : "-i") + " '" + dir.string() + "' 2>&1";
-    if (row.immutable) ASSERT_EQ(test::RunCommand(folderFlag), "") << "chattr is needed for this row";
+    if (row.immutable) {
+      ASSERT_EQ(test::RunCommand(folderFlag), "") << "chattr is needed for this row";
+    }
     ASSERT_EQ(opened, row.opens) << row.what << testing::PrintToString(ui.Texts());
     if (!opened) {
       ASSERT_EQ(ui.Texts().size(), 1u) << row.what;
