@@ -477,6 +477,50 @@ class DebugWindowsFrameTest : public QObject {
     QCOMPARE(view->GetPCLine(), 22);  // the PC's mark stays on its line
   }
 
+  // After a dialog of the session closes (OK or Cancel), the keys go to the
+  // source window again, also under an X server without a window manager,
+  // which gives no window the focus by itself: F2 toggles at the cursor's
+  // line and F8 (the session's Step Over) steps.
+  void KeysReachTheSourceAfterADialog() {
+    Session session;
+    Ide& ide = session.ide;
+    CSampleView* view = StartWithSourceView(ide);
+    QVERIFY(view != nullptr);
+    ide.frame()->activateWindow();
+    view->setFocus();
+    QTest::qWait(100);
+    const struct {
+      const char* name;
+      uint32_t command;
+      bool accept;
+    } dialogs[] = {{"Breakpoints > At... cancelled", ID_BP_AT, false},
+                   {"Debug > Chip... confirmed", ID_OPT_CHIP, true},
+                   {"Debug > Debug mode... cancelled", ID_OPT_DEBUG_MODE, false}};
+    int line = 26;
+    for (const auto& d : dialogs) {
+      QTimer::singleShot(200, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+          d.accept ? dialog->accept() : dialog->reject();
+      });
+      QVERIFY2(ide.Run(d.command), d.name);
+      QTest::qWait(100);
+      QVERIFY2(QApplication::focusWidget() != nullptr, d.name);
+      view->SetCursorPos({0, line});
+      QWidget* target = QApplication::focusWidget();
+      QTest::keyClick(target, Qt::Key_F2);
+      QApplication::processEvents();
+      const std::vector<int> marks = view->GetBreakpointLines();
+      QVERIFY2(std::find(marks.begin(), marks.end(), line + 1) != marks.end(),
+               qPrintable(QString(d.name) + ": focus on " + target->metaObject()->className()));
+      ++line;
+    }
+    const unsigned before = ide.controller().Debugger()->RetPCCounter();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    QVERIFY(QTest::qWaitFor([&] { return !ide.controller().IsProgramRunning() &&
+                                         ide.controller().Debugger()->RetPCCounter() != before; }, 20000));
+    QVERIFY(ide.Run(34108));
+  }
+
   // Debug > Chip...: the chosen chip takes effect at once: the chip pane,
   // the device and the registers show it.
   void AChosenChipShowsInThePanes() {

@@ -6,6 +6,8 @@
 // debug-state change; nothing else ticks.
 #include "ide/frame/qt/MainFrame.h"
 
+#include <QDialog>
+
 #include <QPointer>
 
 #include "ide/shell/qt/OptionsSheet.h"
@@ -55,7 +57,22 @@ CMainFrame::CMainFrame(CIdeApp& app, const ResourceTables& resources)
       ScheduleUpdate();
     }
   });
-  connect(qApp, &QApplication::focusChanged, this, [this] { ScheduleUpdate(); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    ScheduleUpdate();
+    // A dialog that closes hands the keys back to the frame's last focused
+    // window (the source, the tree): without a window manager nothing else
+    // makes the frame active again, and F2 or F10 would reach no one.
+    if (now == nullptr && old != nullptr && qobject_cast<QDialog*>(old->window()) != nullptr)
+      QTimer::singleShot(0, this, [this] {
+        if (QApplication::focusWidget() != nullptr || QApplication::activeModalWidget() != nullptr || !isVisible())
+          return;
+        activateWindow();
+        QWidget* last = focusWidget();
+        if (last == nullptr)
+          if (QMdiSubWindow* sub = mdi_ ? mdi_->activeSubWindow() : nullptr) last = sub->widget();
+        if (last != nullptr) last->setFocus(Qt::OtherFocusReason);
+      });
+  });
 }
 
 CMainFrame::~CMainFrame() {
