@@ -1,6 +1,11 @@
 // The text view's plain rules: client mapping, caches, colours, moves,
 // mouse selection, scrolling, bookmarks and go-to-line.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ViewTestUtil.h"
 #include "ide/editor/core/tests/SingleByteLocale.h"
@@ -461,4 +466,37 @@ TEST(ColumnMarks, TheViewsColumnsFollowEditsOfALongLine) {
   check("after a typed character");
   view.m_nTabSize = 7;
   check("with tab size 7", false);
+}
+
+// A line of 10 MB of three-byte characters: its columns, the moves to its
+// end and back one character, a character typed in its middle, and a save
+// that writes every byte.
+TEST(ColumnMarks, ALineOfTenMegabytesOfMultiByteCharactersEditsAndSavesWhole) {
+  const std::string euro = "\xE2\x82\xAC";
+  std::string line;
+  line.reserve(10u << 20);
+  while (line.size() + euro.size() <= (10u << 20)) line += euro;
+  const int chars = static_cast<int>(line.size() / euro.size());
+  TestView view({line});
+  ASSERT_EQ(view.CharToColumn(0, static_cast<int>(line.size())), chars);
+  view.Cursor({0, 0});
+  view.MoveEnd(false);
+  EXPECT_EQ(view.GetCursorPos().x, static_cast<int>(line.size()));
+  view.MoveLeft(false);
+  EXPECT_EQ(view.GetCursorPos().x, static_cast<int>(line.size() - euro.size()));
+  const int middle = chars / 2 * static_cast<int>(euro.size());
+  ASSERT_EQ(view.ColumnToChar(0, chars / 2), middle);
+  view.Cursor({middle, 0});
+  view.OnChar("\xC3\xA9");
+  const std::string edited = line.substr(0, static_cast<size_t>(middle)) + "\xC3\xA9" + line.substr(static_cast<size_t>(middle));
+  ASSERT_EQ(view.buffer.GetLineLength(0), static_cast<int>(edited.size()));
+  EXPECT_EQ(view.GetCursorPos().x, middle + 2);
+  EXPECT_EQ(view.CharToColumn(0, middle + 2), chars / 2 + 1);
+  EXPECT_EQ(view.GetLineDisplayLength(0), chars + 1);
+  const std::string path = (std::filesystem::temp_directory_path() / ("ten-mb-line-" + std::to_string(getpid()) + ".c")).string();
+  ASSERT_TRUE(view.buffer.SaveToFile(path, CRLF_MODE_DOS));
+  std::ifstream in(path, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  EXPECT_TRUE(saved == edited);
 }
