@@ -285,7 +285,7 @@ ERRORCODE CTarvelDevice::CheckValidResetVector(unsigned long address) {
 }
 
 bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen, std::vector<bool>& targets,
-                              bool fromVectors) {
+                              bool fromVectors, std::vector<bool>* byLines) {
   const uint32_t size = std::min<uint32_t>(TLogicView::LastMemAddr(LOC_CODE) + 1, 0x10000);
   code.assign(size + static_cast<uint32_t>(GetMaxAsmSize()), 0);
   // The program as loaded (the image), not the target's patched bytes.
@@ -294,12 +294,31 @@ bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<boo
   targets.assign(size, false);
   std::vector<uint32_t> work{static_cast<uint32_t>(ResetPCCounter()) & 0xFFFF}, to;
   // Then from each interrupt vector the walk has not met inside an
-  // instruction: the program's handlers are entered from there.
-  std::vector<uint32_t> vectors;
+  // instruction (the program's handlers are entered from there), then from
+  // the functions the debugger knows (entered through pointers, so they are
+  // destinations too), and last from its line records: a line's code may
+  // never run (a RET after an endless loop), so what only they reach goes
+  // to byLines.
+  std::vector<uint32_t> vectors, functions, lines;
+  std::size_t fromLines = 0;  // vectors[0, fromLines) come from line records
+  if (fromVectors) {
+    KnownInstructionStarts(functions, lines);
+    for (std::vector<uint32_t>* starts : {&lines, &functions}) {
+      std::reverse(starts->begin(), starts->end());
+      for (uint32_t a : *starts)
+        if (a < size) vectors.push_back(a);
+      if (starts == &lines) fromLines = vectors.size();
+    }
+    for (uint32_t a : functions)
+      if (a < size) targets[a] = true;
+  }
   for (uint32_t v = 0x2B + 1; fromVectors && v-- > 3;)
     if (v % 8 == 3 && v < size) vectors.push_back(v);
+  bool walkingLines = false;
+  if (byLines != nullptr) byLines->assign(size, false);
   while (!work.empty() || !vectors.empty()) {
     if (work.empty()) {
+      walkingLines = vectors.size() <= fromLines;
       const uint32_t v = vectors.back();
       vectors.pop_back();
       bool inside = seen[v];
@@ -314,6 +333,7 @@ bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<boo
     uint32_t previous = size;  // the instruction before at on this stretch
     while (at < size && !seen[at]) {
       seen[at] = true;
+      if (walkingLines && byLines != nullptr) (*byLines)[at] = true;
       const uint32_t length = static_cast<uint32_t>(AsmCommandSize(&code[at]));
       to.clear();
       const bool falls = FlowOf(&code[at], at, length, to);
@@ -369,8 +389,8 @@ int CTarvelDevice::IsPatchSafe(uint32_t address, uint32_t length) { return Patch
 
 std::string CTarvelDevice::PatchRefusal(uint32_t address, uint32_t length) {
   std::vector<unsigned char> code;
-  std::vector<bool> seen, targets;
-  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets, true) || address >= seen.size()) return "";
+  std::vector<bool> seen, targets, byLines;
+  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets, true, &byLines) || address >= seen.size()) return "";
   // An operand byte of an instruction the program runs: the patch there
   // would change that instruction, and the program never reaches the place.
   for (uint32_t at = address > 2 ? address - 2 : 0; at < address; ++at)
@@ -397,7 +417,7 @@ std::string CTarvelDevice::PatchRefusal(uint32_t address, uint32_t length) {
   // debugger engine adds the functions it knows by name.
   if (falls) return "";
   for (uint32_t at = address + firstLength; at < end; ++at)
-    if (targets[at] || seen[at]) return "its patch covers the code after a jump or return";
+    if (targets[at] || (seen[at] && !byLines[at])) return "its patch covers the code after a jump or return";
   return "";
 }
 

@@ -532,8 +532,19 @@ class CTarvelDevice : public CTarvelEmu,
   // name, followed from the reset address; false when it cannot be read.
   // fromVectors: also from each interrupt vector the walk from reset does
   // not meet inside an instruction (the handlers).
+  // fromVectors: also from the vectors and the starts the debugger knows;
+  // byLines, when given, receives what only the line records reach.
   bool LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen, std::vector<bool>& targets,
-                  bool fromVectors = false);
+                  bool fromVectors = false, std::vector<bool>* byLines = nullptr);
+
+ protected:
+  // Addresses where an instruction of the program is known to begin beyond
+  // what its jumps name, ascending: the debugger's functions (some called
+  // only through pointers) and its line records. The breakpoint checks walk
+  // the flow from them too.
+  virtual void KnownInstructionStarts(std::vector<uint32_t>& /*functions*/, std::vector<uint32_t>& /*lines*/) {}
+
+ private:
   // One simulated instruction of a run, as SimGo runs it, with its trace
   // point written inline.
   void GoStep() {

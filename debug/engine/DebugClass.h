@@ -180,6 +180,9 @@ class TDebugClass : public CTarvelDevice {
   int IsEntry(uint32_t address) override;
   // A code symbol of the loaded program begins at address.
   bool CodeSymbolAt(uint32_t address);
+  // The first addresses of the loaded functions and line records: each
+  // begins an instruction.
+  void KnownInstructionStarts(std::vector<uint32_t>& functions, std::vector<uint32_t>& lines) override;
   int ReplaceFindNearestSymbolAddr(uint32_t address, uint32_t length, Info_Union& out, LOCATE space) override;
   // Assembles text at address into code space; 1 and the error position
   // when the assembler refuses it (nothing is written).

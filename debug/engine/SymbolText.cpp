@@ -244,6 +244,20 @@ int TDebugClass::IsPatchSafe(uint32_t address, uint32_t length) {
   return 1;
 }
 
+void TDebugClass::KnownInstructionStarts(std::vector<uint32_t>& functions, std::vector<uint32_t>& lines) {
+  if (sld_ == nullptr) return;
+  if (const TSymbolTable* symbols = sld_->Symbols(); symbols != nullptr)
+    for (const ListAddr* a = symbols->ProcList(); a != nullptr; a = a->next)
+      if (a->scope->scopeKind == SK_PROCEDURE && (a->scope->start >> 16) == 0) functions.push_back(a->scope->start);
+  if (const TLineTable* table = sld_->Lines(); table != nullptr)
+    for (const TLineElement* line = table->head_line_address; line != nullptr; line = line->nextAddress)
+      if ((line->address >> 16) == 0) lines.push_back(line->address);
+  for (std::vector<uint32_t>* starts : {&functions, &lines}) {
+    std::sort(starts->begin(), starts->end());
+    starts->erase(std::unique(starts->begin(), starts->end()), starts->end());
+  }
+}
+
 int TDebugClass::IsEntry(uint32_t address) {
   return CTarvelDevice::IsEntry(address) != 0 || CodeSymbolAt(address) ? 1 : 0;
 }

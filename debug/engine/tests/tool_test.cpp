@@ -776,6 +776,40 @@ TEST(PathwiseDebugSession, AGoFromABreakpointOnASerialBufferWriteSendsTheByte) {
   }
 }
 
+TEST(PathwiseDebugSession, BreakpointsInFunctionsCalledThroughPointersAreRefusedOnOperandBytes) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. emu_dispatch calls add_one
+  // (0x0087), shift (0x009D) and mix (0x00B3) only through a code table of
+  // pointers, which no jump of the program names: their function and line
+  // records show the session where their instructions begin (the line
+  // records of shift and mix lie past their first instruction), so a
+  // breakpoint on an operand byte there is refused with the reason, and one
+  // on an instruction stops as in simulation. Before, break 0x0088 was placed
+  // and the go ended at the reset with 34.
+  const std::string program = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_dispatch.omf";
+  struct Case {
+    const char* address;
+    const char* answer;  // the break line's end
+  } cases[] = {
+      {"0x88", "result 1 (failure): inside the instruction at 0x0087"},
+      {"0x9E", "result 1 (failure): inside the instruction at 0x009D"},
+      {"0xB5", "result 1 (failure): inside the instruction at 0x00B3"},
+      {"0x87", "result 0 (success)"},
+      {"0xB3", "result 0 (success)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    const std::string commands = std::string("break ") + c.address + "; go; stack; go; print steps";
+    ToolRun emulated = Debug({"--mode", "emu", "--virtual-emulator", "--timeout", "3", "--commands", commands, program});
+    const std::vector<std::string> breaks = Lines(emulated.out, "break ");
+    ASSERT_EQ(breaks.size(), 1u) << emulated.out;
+    EXPECT_NE(breaks[0].find(c.answer), std::string::npos) << emulated.out;
+    if (breaks[0].find("result 0 ") == std::string::npos) continue;
+    ToolRun simulated = Debug({"--timeout", "3", "--commands", commands, program});
+    EXPECT_EQ(WithoutCycles(emulated.out), WithoutCycles(simulated.out));
+  }
+}
+
 TEST(PathwiseDebugSession, BitsPrintTheirValue) {
   // In the handler (PSW, ACC and IE hold set bits): each bit's value against
   // the byte the same session reads.
