@@ -263,6 +263,8 @@ namespace {
 
 // The lines of a session that do not depend on the program's data: the
 // stops (without their cycles), breakpoints and frames.
+std::string SimulatorFixture(const std::string& name);
+
 std::string ControlLines(const std::string& out) {
   std::istringstream in(out);
   std::string kept;
@@ -343,6 +345,10 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
       {"the CRC loop", {"--commands", lineSteps + "; step; step; step; step; out; next"}, emuFolder + "emu_crc.omf", 0},
       {"into the recursion", {"--commands", "step; step; step; step; step; step; out; out; next"},
        emuFolder + "emu_recur.omf", 0},
+      // Line steps through main's loop while the timer 0 handler and the
+      // timer 1 handler nested in it interrupt: every stop a line of main,
+      // none inside the handlers or their callee.
+      {"over nested handlers", {"--chip", "4", "--commands", lineSteps}, SimulatorFixture("nest.omf"), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
