@@ -141,6 +141,64 @@ TEST_F(LoadTest, AHangUpInTheMiddleOfALoad) {
   EXPECT_EQ(device.LoginState(), 0);
 }
 
+// The emulator fails in the middle of a load, past the clearing of code:
+// it hangs up, falls silent or answers garbage from then on. The load ends
+// with 17 in bounded time; the target's code holds only bytes of the file
+// where the load wrote and the erased value elsewhere, and its external RAM
+// was never written; once the line is sound again (a new emulator on the
+// port for the hang-up, the same one for the others) the same device logs
+// in again and loads the whole program.
+TEST_F(LoadTest, AnEmulatorThatFailsInTheMiddleOfALoadLeavesAUsableSession) {
+  const std::string ihx = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/tables.ihx";
+  const std::vector<unsigned char> image = ObjcopyImage(ihx);
+  ASSERT_FALSE(image.empty());
+  uint64_t logInFrames = 0;
+  {
+    tarvel::VirtualEmulator& probe = StartEmulator(1);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+    ASSERT_EQ(device.InitICE(), EC_OK);
+    logInFrames = probe.Frames();
+    device_.reset();
+    emulators_.clear();
+  }
+  struct Case {
+    const char* what;
+    tarvel::Fault fault;
+  } cases[] = {{"hang-up", tarvel::Fault::HangUp}, {"silence", tarvel::Fault::Silence}, {"garbage", tarvel::Fault::Garbage}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t at = logInFrames + 120;
+    tarvel::VirtualOptions options;
+    options.faults.push_back({c.fault, c.fault == tarvel::Fault::HangUp ? static_cast<uint32_t>(at) : 0u, at});
+    tarvel::VirtualEmulator* emulator = &StartEmulator(1, options);
+    const std::vector<unsigned char> xdataBefore = emulator->Memory(2);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+    ASSERT_EQ(device.InitICE(), EC_OK);
+    EXPECT_EQ(Load(device, ihx, VF_INTELHEX), EC_COMMFAIL);
+    const std::vector<unsigned char> code = emulator->Memory(1);
+    EXPECT_FALSE(std::equal(image.begin(), image.end(), code.begin())) << "the fault came after the load";
+    for (std::size_t a = 0; a < code.size(); ++a)
+      if (code[a] != tarveldevice::kErasedCode) {
+        ASSERT_LT(a, image.size()) << "a byte past the program written at " << a;
+        ASSERT_EQ(code[a], image[a]) << "a byte the file does not hold at " << a;
+      }
+    EXPECT_EQ(emulator->Memory(2), xdataBefore) << "external RAM written";
+
+    if (c.fault == tarvel::Fault::HangUp) {
+      emulators_.clear();
+      emulator = &StartEmulator(1);
+    } else {
+      emulator->ClearFaults();
+    }
+    ASSERT_EQ(device.InitICE(), EC_OK);
+    EXPECT_EQ(Load(device, ihx, VF_INTELHEX), EC_HEXLOADED);
+    const std::vector<unsigned char> reloaded = Code(device, image.size());
+    EXPECT_EQ(reloaded, image);
+    device_.reset();
+    emulators_.clear();
+  }
+}
+
 // ---- tarvel-run -----------------------------------------------------------
 
 std::string RunTool(const std::string& arguments, int& status) {

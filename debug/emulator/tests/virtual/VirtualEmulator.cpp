@@ -157,7 +157,7 @@ void VirtualEmulator::Stop() {
 
 bool VirtualEmulator::HasFault(Fault kind, uint32_t* arg) const {
   for (const FaultSpec& f : options_.faults) {
-    if (f.kind != kind) continue;
+    if (f.kind != kind || frames_ < f.after) continue;
     if (arg != nullptr) *arg = f.arg;
     return true;
   }
@@ -175,6 +175,12 @@ void VirtualEmulator::AddFault(FaultSpec fault) {
   std::lock_guard<std::mutex> lock(mutex_);
   options_.faults.push_back(fault);
   if (fault.kind == Fault::Busy) busyUntilMs_ = NowMs() + fault.arg;
+}
+
+void VirtualEmulator::ClearFaults() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  options_.faults.clear();
+  busyUntilMs_ = 0;
 }
 
 void VirtualEmulator::SetLogFile(const std::string& path) {

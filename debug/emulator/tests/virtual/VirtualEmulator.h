@@ -40,6 +40,7 @@ enum class Fault {
 struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
+  uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
 };
 
 // Parses "silence", "partial:K", ...; false for an unknown name or argument.
@@ -102,6 +103,7 @@ class VirtualEmulator {
   void SignalPowerUp();
   // A fault from now on, as if it had been among the options.
   void AddFault(FaultSpec fault);
+  void ClearFaults();  // a sound line from the next request on
   bool Running() const;
   uint16_t ProgramCounter() const;
   uint64_t StepsRun() const;  // instructions the target has executed
