@@ -2,7 +2,8 @@
 // emulator's answers. A driver that serves its reads from the input stands
 // in for the serial port (a real line cannot be driven at fuzzing speed);
 // the operations are those whose waits end at once when the answers run
-// out: data answers, the synchronisation probe, the boot-loader
+// out: data answers, the identity record, a control read, a memory write
+// and its acknowledgement, the synchronisation probe, the boot-loader
 // synchronisation and the identity answer.
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   uint16_t word = 0;
   unsigned char first = 0, second = 0;
   link.ReadStatus();
+  link.ReadVersion(buffer);
+  link.ReadICEControl(1, 2, 3, &first);
+  std::memset(buffer, 0x5A, 32);
+  link.WriteSpace(LOC_XDATA, 0x40, 0x5F, buffer);
   link.ReadSpace(LOC_XDATA, 0x10, 0x2F, buffer);
   link.ReadPCOnly(&word);
   link.ReadFastReg(buffer);
