@@ -71,7 +71,15 @@ struct Child {
     if (pid <= 0) return;
     close(input);
     kill(pid, SIGTERM);
+    // A child that does not end within five seconds is killed, and the run
+    // fails: the test tools must end when asked.
+    for (int i = 0; i < 500; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    ADD_FAILURE() << "a test tool did not end on SIGTERM";
   }
 };
 

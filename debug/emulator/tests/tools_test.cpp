@@ -2,7 +2,9 @@
 // processes: tarvel-virtual serves, tarvel-link drives; the lines each
 // prints, the exit status, the virtual emulator's log, and the boot-loader
 // records of random blocks compared with objcopy's.
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +57,12 @@ class VirtualProcess {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     return line;
   }
+  // Gives up the process: the caller ends it (the pipes stay open).
+  pid_t Release() {
+    pid_t pid = pid_;
+    pid_ = -1;
+    return pid;
+  }
   // Ends its standard input; returns its last line and exit status.
   std::pair<std::string, int> Finish() {
     close(stdin_);
@@ -91,6 +99,48 @@ std::string PtyPath(VirtualProcess& process) {
   std::string line = process.Line();
   EXPECT_EQ(line.substr(0, 4), "pty ");
   return line.substr(4);
+}
+
+// A host that sends requests and reads none of the answers, then goes: the
+// terminal's buffer fills and stays full. tarvel-virtual still ends within
+// seconds of SIGTERM (before, its thread blocked in the answer's write and
+// the program never ended, hanging the noisy-line test's teardown).
+TEST(TarvelTools, TheVirtualEmulatorEndsWhenItsHostStopsReading) {
+  pid_t pid = -1;
+  {
+    VirtualProcess process({});
+    const std::string pty = PtyPath(process);
+    int host = open(pty.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(host, 0) << pty;
+    termios raw{};
+    ASSERT_EQ(tcgetattr(host, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(host, TCSANOW, &raw), 0);
+    // Reads of external RAM 0-0xFF: 256 answer bytes each, 512 KB in all,
+    // more than the terminal holds.
+    std::vector<unsigned char> orders;
+    for (int i = 0; i < 2048; ++i) orders.insert(orders.end(), {0x04, 0x05, 0x00, 0x02, 0x00, 0x00, 0x00, 0xFF});
+    for (std::size_t done = 0; done < orders.size();) {
+      ssize_t n = write(host, orders.data() + done, std::min<std::size_t>(1024, orders.size() - done));
+      ASSERT_GT(n, 0);
+      done += static_cast<std::size_t>(n);
+    }
+    sleep(2);  // answers until the buffer is full
+    close(host);
+    pid = process.Release();
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) usleep(10000);
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_TRUE(ended) << "tarvel-virtual did not end within 5 s of SIGTERM";
 }
 
 TEST(TarvelTools, OperationsOverTwoProcesses) {

@@ -8,10 +8,12 @@
 // instructions.
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int64_t kPartialUnitMs = 300;
+constexpr int kAnswerWriteMs = 1000;  // the longest wait for room in the terminal's buffer
 constexpr std::size_t kMaxPayload = 128 - 3;
 constexpr std::size_t kFlashSize = 0x10000;
 constexpr std::size_t kFirmwareArea = 0x3000;
@@ -142,6 +145,8 @@ VirtualEmulator::~VirtualEmulator() { Stop(); }
 bool VirtualEmulator::Start() {
   char name[256];
   if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return false;
+  // Answers are written without blocking (see Answer).
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   slavePath_ = name;
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -328,7 +333,18 @@ void VirtualEmulator::Answer(const std::vector<unsigned char>& bytes) {
   for (std::size_t done = 0; done < out.size();) {
     std::size_t n = std::min<std::size_t>(16, out.size() - done);
     PaceBytes(n);
+    // A host that reads no more (gone, the slave kept open by us) leaves
+    // the terminal's buffer full: the answer is dropped after a second
+    // instead of blocking the thread, so Stop always ends it.
     ssize_t w = write(master_, out.data() + done, n);
+    if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+      bool room = false;
+      for (int waited = 0; !room && !stop_ && waited < kAnswerWriteMs; waited += 50) {
+        pollfd p{master_, POLLOUT, 0};
+        room = poll(&p, 1, 50) > 0 && (p.revents & POLLOUT) != 0;
+      }
+      if (room) continue;
+    }
     if (w <= 0) break;
     done += static_cast<std::size_t>(w);
   }
@@ -405,7 +421,7 @@ void VirtualEmulator::Run() {
 }
 
 void VirtualEmulator::HandleUnits() {
-  while (!input_.empty()) {
+  while (!input_.empty() && !stop_) {
     std::size_t before = input_.size();
     ModeKind mode = mode_;
     if (hungUp_) input_.clear();
