@@ -123,6 +123,10 @@ bool CpppAst_Type_Class::isAggregate() {
 // it ambiguous (0) unless both came negative, and the smallest wins. The
 // derivation graph is walked with an explicit stack.
 int32_t CpppAst_Type_Class::distanceTo(CpppTypeInfo* other) {
+  // A class without bases is no one's derived class; asked of every
+  // candidate of a call whose argument is such a class's pointer, the walk's
+  // stack allocation was most of the answer's cost.
+  if (baseList->kindName != std::string_view("BaseSpecList") || baseList->sonCount() == 0) return 0;
   struct Frame {
     CpppAst_Type_Class* cls;
     int32_t next = 0;
