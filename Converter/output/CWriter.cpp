@@ -475,6 +475,7 @@ void appendCharEscape(std::string& out, unsigned char byte) {
 // The allocation functions of lowered new and delete expressions are the C
 // library's.
 static const char* allocationName(const char* text, size_t length) {
+  if (length < 11 || text[0] != 'o') return nullptr;  // every text goes through here
   auto is = [&](const char* name) { return length == std::strlen(name) && std::memcmp(text, name, length) == 0; };
   if (is("operatornew") || is("operatornew_array")) return "malloc";
   if (is("operatordelete") || is("operatordelete_array")) return "free";
@@ -487,12 +488,14 @@ void CpppOutput::writeTextNow(const char* text, size_t length) {
   if (const char* name = allocationName(text, length)) {
     putRaw(name, std::strlen(name));
   } else {
-    for (size_t i = 0; i < length; ++i) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c >= 32 && c <= 126)
-        sink_->buffer.push_back(static_cast<char>(c));
-      else
-        appendCharEscape(sink_->buffer, c);
+    // Runs of printable characters are appended whole: a character at a
+    // time was the largest cost of the writer itself (callgrind).
+    size_t i = 0;
+    while (i < length) {
+      size_t start = i;
+      while (i < length && static_cast<unsigned char>(text[i]) >= 32 && static_cast<unsigned char>(text[i]) <= 126) ++i;
+      if (i > start) sink_->buffer.append(text + start, i - start);
+      if (i < length) appendCharEscape(sink_->buffer, static_cast<unsigned char>(text[i++]));
     }
     if (sink_->stream && sink_->buffer.size() >= kFlushSize) flush();
   }
