@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Figures {
-  double median = 0, worst = 0;
+  double median = 0, worst = 0, first = 0;
 };
 
 Figures Time(QWidget& target, int key, const QString& text, int times) {
@@ -37,8 +37,9 @@ Figures Time(QWidget& target, int key, const QString& text, int times) {
     QApplication::processEvents();
     ms.push_back(Ms(Clock::now() - start));
   }
+  const double first = ms.front();
   std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.back()};
+  return {ms[ms.size() / 2], ms.back(), first};
 }
 
 // The keys on a shown view of the line.
@@ -57,8 +58,8 @@ void Keys(const char* kind, View& view, const std::string& line, const std::stri
   const Figures left = Time(view, Qt::Key_Left, {}, times);
   const Figures end = Time(view, Qt::Key_End, {}, 3);
   const Figures home = Time(view, Qt::Key_Home, {}, 3);
-  std::printf("%-8s %8zu bytes  open %9.3f ms  typed median %8.3f worst %8.3f  Left %8.3f  End %8.3f  Home %8.3f ms\n",
-              kind, line.size(), first, typed.median, typed.worst, left.median, end.worst, home.worst);
+  std::printf("%-8s %8zu bytes  open %9.3f ms  typed first %8.3f median %8.3f worst %8.3f  Left %8.3f  End %8.3f  Home %8.3f ms\n",
+              kind, line.size(), first, typed.first, typed.median, typed.worst, left.median, end.worst, home.worst);
 }
 
 void Run(const char* kind, const std::string& unit, size_t bytes) {

@@ -239,7 +239,10 @@ void CLucidTextView::DrawSingleLine(QPainter& painter, const QRect& rect, int li
   // than kMaxColouredLine is parsed for its cookie only and drawn as plain
   // text, so that one huge line cannot take gigabytes of blocks.
   const bool coloured = length <= kMaxColouredLine;
-  if (coloured && m_blocks.size() < static_cast<size_t>(length) * 3 + 1) m_blocks.resize(static_cast<size_t>(length) * 3 + 1);
+  // A quarter more than needed, so that typing on a long line does not
+  // move the blocks at each character it adds.
+  const size_t needed = static_cast<size_t>(length) * 3 + 1;
+  if (coloured && m_blocks.size() < needed) m_blocks.resize(needed + needed / 4);
   int items = 0;
   const uint32_t cookie = ParseLine(GetParseCookie(line - 1), line, coloured ? m_blocks.data() : nullptr, items);
   StoreParseCookie(line, cookie);
