@@ -130,7 +130,11 @@ class DebugWindowsFrameTest : public QObject {
     QVERIFY(target != nullptr && target->menu() != nullptr);
     QVERIFY(target->isEnabled());
     QCOMPARE(target->menu()->actions().size(), static_cast<qsizetype>(categories.size()));
-    for (QAction* item : target->menu()->actions()) QVERIFY2(item->isEnabled(), qPrintable(item->text()));
+    emit target->menu()->aboutToShow();
+    for (QAction* item : target->menu()->actions()) {
+      QVERIFY2(item->isEnabled(), qPrintable(item->text()));
+      QVERIFY2(!item->isChecked(), qPrintable(item->text()));  // none shown yet
+    }
     std::map<QString, QStringList> names;
     std::vector<CDebugBar*> shown;
     const char sfrLetter = MemorySpaceLetter(LOC_SFR);
@@ -149,6 +153,9 @@ class DebugWindowsFrameTest : public QObject {
         if (r.space == QChar(sfrLetter)) QVERIFY2(r.value == sfr.at(r.address), qPrintable(QString::fromStdString(c.name) + " " + r.name));
       names[QString::fromStdString(c.name).remove('&')] = Names(rows);
     }
+    // Each item checked now that its window shows.
+    emit target->menu()->aboutToShow();
+    for (QAction* item : target->menu()->actions()) QVERIFY2(item->isChecked(), qPrintable(item->text()));
     for (const char* port : {"P0", "P1", "P2", "P3"}) QVERIFY2(names["Ports"].contains(port), qPrintable(names["Ports"].join(',')));
     for (const char* timer : {"TCON", "TMOD", "TL0", "TH0"}) QVERIFY(names["Timer/Counter"].contains(timer));
     QVERIFY(!names["Timer/Counter"].contains("P1"));

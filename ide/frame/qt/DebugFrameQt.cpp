@@ -344,6 +344,13 @@ void CDebugFrameQt::UpdateDebugMenus() {
       a->setChecked(BarById(c.id) != nullptr && BarById(c.id)->isVisible());
       popup->addAction(a);
     }
+    // Each item is checked while its window shows, as the other View items are.
+    connect(popup, &QMenu::aboutToShow, this, [this, popup] {
+      for (QAction* a : popup->actions()) {
+        CDebugBar* bar = BarById(a->data().toUInt());
+        a->setChecked(bar != nullptr && bar->isVisible());
+      }
+    });
     replace(10, popup->menuAction());
   }
 }
