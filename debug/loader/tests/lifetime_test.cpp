@@ -87,6 +87,17 @@ TEST(Lifetime, ATypeTableDeletedFirstIsForgottenByItsLoaders) {
   EXPECT_EQ(RegisteredTypeTable(), nullptr);
 }  // the loaders' destructors must not touch the deleted table
 
+// A debug session's table made before the last session's table goes (the
+// old session is released after the new one starts) stays the registered
+// one: the old table's end does not unregister it.
+TEST(Lifetime, AnOlderTableDeletedLaterLeavesTheNewerRegistered) {
+  auto* older = new TTypeTable(nullptr, VF_KEIL, LS_C);
+  TTypeTable newer(nullptr, VF_KEIL, LS_C);
+  EXPECT_EQ(RegisteredTypeTable(), &newer);
+  delete older;
+  EXPECT_EQ(RegisteredTypeTable(), &newer);
+}
+
 TEST(Lifetime, ReloadAfterFreeingResolvesTheNewTypes) {
   TTypeTable types(nullptr, VF_KEIL, LS_C);
   for (int load = 0; load < 3; ++load) {
