@@ -11,6 +11,7 @@
 // second data pointer: the step's own instruction path instead); writes of
 // SFRs the poll reads mark it stale. The result is the step's because each
 // host of a view stores and loads exactly these bytes (see TDirectView).
+#include <algorithm>
 #include <type_traits>
 
 #include "common/Opcodes8051.h"
@@ -22,6 +23,20 @@ using namespace sim;
 namespace {
 // The latch of a port without one: its pins alone decide.
 constexpr uint8_t kNoLatch = 0xFF;
+
+// ParityAndBank on the arrays (P written only when it changes), then the cycles.
+[[gnu::always_inline]] inline void ParityBankCycles(uint8_t* sfr, TMemoryAcc& core, uint32_t& cycleCount,
+                                                    uint8_t cycles) {
+  uint8_t& psw = sfr[kPSW - 0x80u];
+  const uint8_t pswBefore = psw;
+  const unsigned parity = static_cast<unsigned>(__builtin_parity(sfr[kACC - 0x80u]));
+  if ((pswBefore & 1u) != parity) {
+    psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
+    if (core.directView->polled[kPSW]) core.pollStale = 1;
+  }
+  core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
+  cycleCount += cycles;
+}
 }  // namespace
 
 TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
@@ -73,7 +88,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 // cycle and stays here) and the transmitter's bit times, as Peripherals
 // gives them; false, with nothing changed, for any other case.
 [[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
-                                                       TMemoryAcc& core) {
+                                                       TimerHorizon& horizon, TMemoryAcc& core) {
   if (state == TailState::Full) return false;
   // A failed host access of the instruction: the tail's reads give their
   // placeholders, as Peripherals has them.
@@ -83,22 +98,14 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   if ((*plan.pins & *plan.latch & plan.intMask) != plan.intMask) return false;
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
   const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
-  // ParityAndBank on the arrays: P written only when it changes; then the cycles.
-  auto parityBankCycles = [&]() __attribute__((always_inline)) {
-    uint8_t& psw = sfr[kPSW - 0x80u];
-    const uint8_t pswBefore = psw;
-    const unsigned parity = static_cast<unsigned>(__builtin_parity(at(kACC)));
-    if ((pswBefore & 1u) != parity) {
-      psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
-      if (core.directView->polled[kPSW]) core.pollStale = 1;
-    }
-    core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
-    cycleCount += cycles;
-  };
+  auto parityBankCycles = [&]() __attribute__((always_inline)) { ParityBankCycles(sfr, core, cycleCount, cycles); };
   if (state == TailState::TimersStopped) {
     parityBankCycles();
     return true;
   }
+  if (HorizonTail(cycles, horizon, core)) return true;
+  // Past the horizon: the next is planned after this step's counts.
+  horizon.cycles = 0;
   const uint8_t tcon = at(kTCON);
   struct Count {
     bool runs;
@@ -204,7 +211,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   }
   parityBankCycles();
   // WriteRByteMem on the arrays (the view holds every SFR, no error latched).
-  auto put = [&](uint8_t address, uint8_t value) {
+  auto put = [&](uint8_t address, uint8_t value) __attribute__((always_inline)) {
     sfr[address - 0x80u] = value;
     if (core.directView->polled[address]) core.pollStale = 1;
   };
@@ -238,6 +245,95 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     core.baudDivider = divider;
     core.txBitTimes = bitTimes;
   }
+  if (horizon.worthwhile) horizon = PlanTimerHorizon(plan, state);  // past an overflow: the next one
+  return true;
+}
+
+
+TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, TailState state) const {
+  TimerHorizon h;
+  if (state != TailState::TimersRun) return h;
+  uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  const uint8_t* const polled = directView->polled;
+  auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
+  uint32_t cycles = 1u << 30;
+  bool worthwhile = true;
+  auto counter = [&](uint8_t lowAddress, uint8_t highAddress, unsigned limit, bool withHigh) {
+    TimerHorizon::Counter& c = h.counter[h.count++];
+    c.low = sfr + (lowAddress - 0x80u);
+    c.high = withHigh ? sfr + (highAddress - 0x80u) : nullptr;
+    c.limit = limit;
+    return !polled[lowAddress] && !polled[highAddress];
+  };
+  const uint8_t tcon = at(kTCON), tmod = at(kTMOD);
+  for (unsigned index = 0; index < 2; ++index) {
+    if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
+    const unsigned control = tmod >> (4 * index);
+    if ((control & 0x0Cu) != 0) return TimerHorizon{};  // gated or counting pin edges
+    const uint8_t lowAddress = index == 0 ? kTL0 : kTL1, highAddress = index == 0 ? kTH0 : kTH1;
+    const unsigned low = at(lowAddress), high = at(highAddress);
+    bool counted = true;
+    switch (control & 3u) {
+      case 0:  // 13 bits; TL's upper bits set take QuickTail's own path
+        if (low >= 32) return TimerHorizon{};
+        counted = counter(lowAddress, highAddress, 32, true);
+        cycles = std::min(cycles, 0x2000u - (high << 5 | low));
+        break;
+      case 1:
+        counted = counter(lowAddress, highAddress, 256, true);
+        cycles = std::min(cycles, 0x10000u - (high << 8 | low));
+        break;
+      case 2:
+        counted = counter(lowAddress, highAddress, 256, false);
+        cycles = std::min(cycles, 0x100u - low);
+        if (0x100u - high < 16) worthwhile = false;  // a reload period of a few cycles
+        break;
+      default:
+        if (index == 0) return TimerHorizon{};  // timer 0 in mode 3 counts both halves
+        break;                                  // timer 1 in mode 3 holds its count
+    }
+    if (!counted) return TimerHorizon{};
+  }
+  if (plan.timer2 && (at(kT2CON) & 0x04u) != 0) {
+    if ((at(kT2MOD) & 0x03u) != 0 || !counter(kTL2, kTH2, 256, true)) return TimerHorizon{};
+    cycles = std::min(cycles, 0x10000u - (static_cast<unsigned>(at(kTH2)) << 8 | at(kTL2)));
+    h.watchT2mod = true;
+  }
+  if (txBusy) {
+    // No carry of timer 1 comes before the horizon: the bit times stay, if
+    // the mode stays one the tail counts them in.
+    const unsigned mode = at(kSCON) >> 6;
+    if ((plan.timer2 && (at(kT2CON) & 0x10u) != 0) || mode == 0 || mode == 2 || baudDivider > 31 ||
+        txBitTimes >= (mode == 1 ? 10u : 11u))
+      return TimerHorizon{};
+    h.watchScon = true;
+  }
+  // A reload period of a few cycles would end the horizon at nearly every
+  // step: QuickTail's own path counts such a timer.
+  if (!worthwhile) return TimerHorizon{};
+  h.cycles = cycles;
+  h.worthwhile = true;
+  return h;
+}
+
+[[gnu::always_inline]] inline bool TSimStep::HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core) {
+  if (horizon.cycles <= cycles) return false;
+  uint8_t* const sfr = core.directView->sfr.bytes;
+  if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0x40u) == 0) return false;
+  if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != 0) return false;
+  horizon.cycles -= cycles;
+  for (unsigned i = 0; i < horizon.count; ++i) {
+    const TimerHorizon::Counter& c = horizon.counter[i];
+    const unsigned value = *c.low + cycles;
+    if (c.high != nullptr && value >= c.limit) {
+      *c.low = static_cast<uint8_t>(value - c.limit);
+      ++*c.high;
+    } else {
+      *c.low = static_cast<uint8_t>(value);
+    }
+  }
+  ParityBankCycles(sfr, core, cycleCount, cycles);
+  stepCycles = cycles;
   return true;
 }
 
@@ -624,17 +720,25 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 }
 
 // The front of the step in a fast run, out of line (the loop's registers
-// stay its own): the poll, the requests taken by now, and whether the step
-// would enter one of them.
-[[gnu::noinline]] bool TSimProtocol::FastPollEnters(uint8_t ie) {
+// stay its own): the poll, the requests taken by now, and the entry where
+// the step would make one (MakeSimStep's; in a fast run the chip is
+// neither idle nor powered down, so the poll wakes nothing).
+[[gnu::noinline]] bool TSimProtocol::FastPollEnter(uint8_t ie, uint32_t at, const ChipTraits& chip) {
   uint32_t priorityLow = 0, priorityHigh = 0;
   const bool eaSet = (ie & 0x80u) != 0;
   const uint32_t mask = eaSet ? PollSources(ie, priorityLow, priorityHigh) : 0;
   if (eaSet && mask == 0) pollStale = 0;
-  if (TakenRequests(mask, priorityLow, priorityHigh) == 0 || interruptHold != 0) return false;
+  const uint32_t taken = TakenRequests(mask, priorityLow, priorityHigh);
+  if (taken == 0 || interruptHold != 0) return false;
   for (int level = 3; level >= 0; --level) {
     if (levelInService[level] != 0) return false;  // an equal or higher level is being served
-    if (level == 0 || levelRequest[level] != 0) return true;
+    if (level == 0 || levelRequest[level] != 0) {
+      ++levelInService[level];
+      ServiceInterrupt(at, taken, priorityLow, priorityHigh);
+      lastInstructionPc = kNoInstruction;
+      PeripheralsFor(kEntryCycles, chip);
+      return true;
+    }
   }
   return false;
 }
@@ -653,9 +757,11 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   const uint8_t* const codeBytes = view->code.bytes;
   const uint32_t codeStart = view->code.start, codeSpan = view->code.size > 2 ? view->code.size - 2 : 0;
   TailState quiet = QuietTailState(plan);
+  TimerHorizon horizon = PlanTimerHorizon(plan, quiet), noHorizon;
   uint32_t done = 0;
   uint32_t tracePcs[kFastTraceBatch], traceCycles[kFastTraceBatch];
   uint32_t traced = 0;
+  bool afterEntry = false;  // the last step was an entry, which leaves no last instruction
   while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
     const uint32_t at = pc;
     if (at > 0xFFFFu) break;
@@ -676,23 +782,44 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     const bool pollDue =
         (*ie & 0x80u) != 0 && (core.pollStale != 0 || core.i2cTimerRequest != 0 || core.pwmRequest != 0);
     if (pollDue || polledRequests != 0) {
-      if (done != 0) lastInstructionPc = prevPc;
-      if (FastPollEnters(*ie)) break;
+      if (done != 0 && !afterEntry) lastInstructionPc = prevPc;
+      if (FastPollEnter(*ie, at, chip)) {
+        // The entry is a step of its own, traced at the interrupted PC.
+        prevPc = at;
+        afterEntry = true;
+        quiet = QuietTailState(plan);
+        horizon = PlanTimerHorizon(plan, quiet);
+        if (trace != nullptr) {
+          tracePcs[traced] = at;
+          traceCycles[traced] = cycleCount;
+          if (++traced == kFastTraceBatch) {
+            trace(*this, tracePcs, traceCycles, traced);
+            traced = 0;
+          }
+        }
+        ++done;
+        continue;
+      }
     }
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
+    afterEntry = false;
     uint32_t next = TabledNext(at, opcode);
     if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view)) {
       pc = next;
-      if (!QuickTail(opcode, plan, quiet, core)) {
+      if (!QuickTail(opcode, plan, quiet, horizon, core)) {
         Peripherals(opcode, chip);
         quiet = QuietTailState(plan);
+        horizon = PlanTimerHorizon(plan, quiet);
       }
     } else {
       pc = ExecuteStep(at, next, opcode, op1, op2, chip);
       // A held timer write is put in place by the full tail only.
-      if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), core)) Peripherals(opcode, chip);
+      // (The horizon was planned before the instruction: none here.)
+      if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core))
+        Peripherals(opcode, chip);
       quiet = QuietTailState(plan);
+      horizon = PlanTimerHorizon(plan, quiet);
     }
     if (trace != nullptr) {
       tracePcs[traced] = at;
@@ -707,6 +834,6 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   if (traced != 0) trace(*this, tracePcs, traceCycles, traced);
   // The last instruction run, for the response time of a request it made
   // (RunFast keeps it in prevPc only).
-  if (done != 0) lastInstructionPc = prevPc;
+  if (done != 0 && !afterEntry) lastInstructionPc = prevPc;
   return done;
 }

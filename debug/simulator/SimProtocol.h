@@ -79,9 +79,11 @@ class TSimProtocol : public TSimStep {
   // RunFast found them once.
   bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next, bool secondDptr, TMemoryAcc& core,
                        const TDirectView& view);
-  // The step's poll and entry decision inside a fast run: true when the
-  // step would enter an interrupt before the next instruction.
-  bool FastPollEnters(uint8_t ie);
+  // The step's poll and entry inside a fast run: where the step would enter
+  // an interrupt before the instruction at `at`, the entry as the step makes
+  // it (the call, the flag, the entry's cycles through the full tail), and
+  // true.
+  bool FastPollEnter(uint8_t ie, uint32_t at, const ChipTraits& chip);
 
  public:
   void BeginGo();

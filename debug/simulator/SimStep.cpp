@@ -69,10 +69,6 @@ constexpr EffectTable BuildEffects() {
 
 constexpr EffectTable kEffects = BuildEffects();
 
-// The hardware call of an interrupt entry takes two machine cycles, whatever
-// the instruction it comes before (the data sheet's response time).
-constexpr uint8_t kEntryCycles = 2;
-
 inline unsigned ParityOf(uint8_t value) {
   return static_cast<unsigned>(__builtin_parity(value));
 }

@@ -73,6 +73,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
 
   uint32_t cycleCount;  // machine cycles simulated since reset (wraps)
   static constexpr uint32_t kNoInstruction = 0xFFFFFFFFu;  // lastInstructionPc after an entry or idle
+  // The hardware call of an interrupt entry takes two machine cycles, whatever
+  // the instruction it comes before (the data sheet's response time).
+  static constexpr uint8_t kEntryCycles = 2;
 
   // Interrupt response time, as the data sheet gives it: a request is
   // latched at S5P2 of a machine cycle and polled in the next one, and the
@@ -114,7 +117,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // levelRequest is made to count only those.
   uint32_t TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
   // A timer overflow set the flag bit `bit` at tick `tick` of the step.
-  void NoteTimerFlag(uint8_t bit, unsigned tick) {
+  [[gnu::always_inline]] void NoteTimerFlag(uint8_t bit, unsigned tick) {
     if (tick >= stepCycles) {
       if (lateCount < 4) lateTimerFlags[lateCount++] = bit;
     } else if (earlyCount < 4) {
@@ -164,7 +167,35 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // nothing changed, where Peripherals must run. `state`: QuietTailState's
   // answer since the full step last ran; `core`: this object's shared
   // state, found once by the caller.
-  bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TMemoryAcc& core);
+  // `horizon`: the cycles the running timers may count without an overflow
+  // (below), used up by this step where it lies within them.
+  struct TimerHorizon;
+  bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
+                 TMemoryAcc& core);
+  // The running timer counts, up to three, that a fast run adds the
+  // instructions' cycles to until the first of them would overflow: between
+  // overflows a count only grows, so the tail is an addition per counter
+  // (QuickTail's counting and commit would find the same bytes). `cycles`:
+  // the cycles that may pass before an overflow, 0 where each step must take
+  // QuickTail's own path (a timer that is gated, counts pin edges, runs in
+  // mode 3, a polled count register, a transmission's end to be seen).
+  struct TimerHorizon {
+    struct Counter {
+      uint8_t* low;
+      uint8_t* high;   // null for a mode 2 count (TL alone moves)
+      unsigned limit;  // TL's range: 32 in mode 0, else 256
+    };
+    uint32_t cycles = 0;
+    uint8_t count = 0;
+    bool watchScon = false;   // a transmission under way: its mode must stay 1 or 3
+    bool watchT2mod = false;  // timer 2 counts: T2MOD must keep it counting up
+    bool worthwhile = false;  // planned: no auto-reload period so short that each step would end it
+    Counter counter[3];
+  };
+  TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state) const;
+  // The tail of an instruction of `cycles` within the horizon (false, nothing
+  // changed, past it).
+  bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core);
 
  private:
   // The work of UpdateCycle.

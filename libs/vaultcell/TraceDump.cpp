@@ -4,6 +4,7 @@
 // into the same storage from its start. Time stamps come from the cycle
 // counts: those the simulator kept, or those DefineTraceCycle adds up from
 // the instructions of a trace read from the emulator.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -44,22 +45,28 @@ void TTraceDump::NewSimulatedPoints(const uint32_t* pcs, const uint32_t* cycles,
   constexpr uint32_t kMask = vaultcell::kTraceCapacity - 1;
   unsigned char* const points = points_.data();
   uint32_t* const marks = cycles_.data();
-  auto put = [&](uint32_t slot, uint32_t i) {
+  auto put = [&](uint32_t slot, uint32_t i) __attribute__((always_inline)) {
+    // Both read first: the stores below may alias the caller's arrays for all the compiler knows.
+    const uint32_t pc = pcs[i], mark = cycles[i];
     unsigned char* p = points + slot * 3;
-    p[0] = static_cast<unsigned char>(pcs[i] >> 8);
-    p[1] = static_cast<unsigned char>(pcs[i]);
-    p[2] = static_cast<unsigned char>(pcs[i] >> 16);
-    marks[slot] = cycles[i];
+    p[0] = static_cast<unsigned char>(pc >> 8);
+    p[1] = static_cast<unsigned char>(pc);
+    p[2] = static_cast<unsigned char>(pc >> 16);
+    marks[slot] = mark;
   };
   uint32_t i = 0;
   // Filling: each point takes the next free slot.
   for (; i < count && count_ < vaultcell::kTraceCapacity; ++i) put((first_ + count_++) & kMask, i);
-  // Full: each point replaces the oldest.
+  // Full: each point replaces the oldest, in runs of slots up to the ring's end.
   if (i < count) full_ = 1;
-  for (; i < count; ++i) {
-    put(first_, i);
-    first_ = (first_ + 1) & kMask;
+  uint32_t first = first_;
+  while (i < count) {
+    const uint32_t run = std::min(count - i, vaultcell::kTraceCapacity - first);
+    for (uint32_t k = 0; k < run; ++k) put(first + k, i + k);
+    i += run;
+    first = (first + run) & kMask;
   }
+  first_ = first;
   traceCycles_ = 1;
 }
 

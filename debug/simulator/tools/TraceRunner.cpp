@@ -268,13 +268,16 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
       const unsigned long left = limited ? options.steps - instructions : 1ul << 30;
       const uint32_t ran = host->RunFast(options.quiet ? static_cast<uint32_t>(std::min(left, 1ul << 30)) : 1, stops);
       instructions += ran;
-      if (ran != 0) {
+      if (ran != 0 && (options.quiet || host->entryCount == entries)) {
         if (!options.quiet) PrintStep(*host, pc, out, host->cycleCount - before);
         continue;
       }
     }
-    host->SimGo();
-    ++instructions;
+    // An entry the fast run made is a step of its own: its line says so.
+    if (options.stepByStep || host->entryCount == entries) {
+      host->SimGo();
+      ++instructions;
+    }
     if (options.quiet) continue;
     if (host->entryCount != entries) {
       out << Hex(pc & 0xFFFFu, 4) << "  interrupt " << Hex(host->lastEntryVector, 4) << " cycles="
