@@ -101,6 +101,21 @@ std::vector<std::string> MemoryRows(CMemoryView& memory) {
   return rows;
 }
 
+bool typing = false;  // a verb's entry dialog is open
+
+// Types `value` into the "Enter new value" dialog once it is up, then Enter,
+// as a person does.
+void TypeIntoValueDialogSoon(const QString& value) {
+  QTimer::singleShot(0, [value] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QLineEdit* text = dialog != nullptr ? dialog->findChild<QLineEdit*>("2453") : nullptr;
+    if (text == nullptr) return;
+    text->selectAll();
+    QTest::keyClicks(text, value);
+    QTest::keyClick(text, Qt::Key_Return);
+  });
+}
+
 CCpuView* FirstCpuView(CMainFrame& frame) {
   for (QMdiSubWindow* sub : frame.MdiArea()->subWindowList())
     if (auto* cpu = qobject_cast<CCpuView*>(sub->widget())) return cpu;
@@ -108,6 +123,8 @@ CCpuView* FirstCpuView(CMainFrame& frame) {
 }
 
 }  // namespace
+
+bool DebugScriptVerbTyping() { return typing; }
 
 void AddDebugScriptVerbs(CScriptParser& parser) {
   parser.AddVerb("print-bar", 1, 1, true);
@@ -156,7 +173,12 @@ bool RunDebugScriptVerb(CMainFrame& frame, const ScriptCommand& c, std::ostream&
   if (c.verb == "watch-add") {
     CWatchBarWidget* watch = frame.findChild<CWatchBarWidget*>();
     if (watch == nullptr) return error = "watch-add: no watch bar (no debug session yet)", false;
-    watch->AddWatch(a0);
+    // The list's "Add watch" (its context menu), the text typed into the
+    // dialog it opens and Enter.
+    TypeIntoValueDialogSoon(QString::fromStdString(a0));
+    typing = true;  // until the dialog has closed
+    watch->OnCommand(ID_WATCH_ADD);
+    typing = false;
     return true;
   }
   if (c.verb == "watch-set") {
@@ -171,16 +193,10 @@ bool RunDebugScriptVerb(CMainFrame& frame, const ScriptCommand& c, std::ostream&
     view.scrollTo(index);
     QApplication::processEvents();
     const QPoint at = view.visualRect(index).center();
-    const QString value = QString::fromStdString(c.args[1]);
-    QTimer::singleShot(0, [value] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      QLineEdit* text = dialog != nullptr ? dialog->findChild<QLineEdit*>("2453") : nullptr;
-      if (text == nullptr) return;
-      text->selectAll();
-      QTest::keyClicks(text, value);
-      QTest::keyClick(text, Qt::Key_Return);
-    });
+    TypeIntoValueDialogSoon(QString::fromStdString(c.args[1]));
+    typing = true;  // the double click opens the entry and returns once it closed
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+    typing = false;
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
     return true;
   }

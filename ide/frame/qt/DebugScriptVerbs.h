@@ -19,5 +19,8 @@ void AddDebugScriptVerbs(CScriptParser& parser);
 bool IsDebugScriptVerb(const std::string& verb);
 // Runs a verb of these; false with the reason when it failed.
 bool RunDebugScriptVerb(CMainFrame& frame, const ScriptCommand& command, std::ostream& out, std::string& error);
+// True while a verb's own dialog is open (watch-add's and watch-set's
+// entry): the script's next command waits for it to close.
+bool DebugScriptVerbTyping();
 
 }  // namespace ide

@@ -317,6 +317,7 @@ void CScriptRunner::Step() {
     return;
   }
   if (app_.Debug().IsStarting()) return Next(10);  // a debug start's wait runs timers
+  if (DebugScriptVerbTyping()) return Next(10);     // watch-add's entry is not typed into yet
   const ScriptCommand& c = commands_[next_++];
   Next();  // due before the command runs: a modal dialog does not stop the script
   Run(c);
