@@ -313,8 +313,9 @@ QString FirstScript(const QString& tag, bool emulator) {
 
 // The second start: the project reopened, a session (on the emulator
 // again through Debug > Debug mode: the mode is no option the IDE keeps),
-// the breakpoint at main.c:26 set again and run to: the watch list as it
-// was.
+// the breakpoint at main.c:26 set again and run to three times (the first
+// start's fifth stop, where total and i are no longer 0): the watch list
+// as it was, with that stop's values.
 QString RestartScript(const QString& tag, bool emulator) {
   return QString("open-project WORK/demo/demo.uv2\n"
                  "resize 1270 980\n"
@@ -326,6 +327,8 @@ QString RestartScript(const QString& tag, bool emulator) {
          "print-bar Watch 1\n"
          "goto-line 26\n"
          "command 33088\n"
+         "command Go\n"
+         "command Go\n"
          "command Go\n"
          "wait-idle\n"
          "print-bar Registers\n"
@@ -594,8 +597,10 @@ class DebugPeersFrameTest : public QObject {
     QStringList expressions;
     for (const QString& row : again[0].rows) expressions << row.section('\t', 0, 0);
     QCOMPARE(expressions, (QStringList{"total", "samples[2]", "i"}));
-    if (!emulator) QCOMPARE(again[2].rows, ide[0].at("Watch 1"));
-    else QCOMPARE(again[2].rows.mid(0, 1) + again[2].rows.mid(2), ide[0].at("Watch 1").mid(0, 1) + ide[0].at("Watch 1").mid(2));
+    const QStringList fifth = ide[4].at("Watch 1");
+    QCOMPARE(fifth.value(2), QString("i\t0x2"));
+    if (!emulator) QCOMPARE(again[2].rows, fifth);
+    else QCOMPARE(again[2].rows.mid(0, 1) + again[2].rows.mid(2), fifth.mid(0, 1) + fifth.mid(2));
     // The Debug page's delay set in the first start: the second read it
     // back and saved it again at its exit.
     bool kept = false;
