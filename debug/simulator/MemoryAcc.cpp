@@ -92,6 +92,15 @@ void TMemoryAcc::WriteHost(LOCATE space, uint32_t address, uint8_t value) {
 }
 
 void TMemoryAcc::ReadCodeBlock(uint32_t address, uint16_t length, uint8_t* buffer) {
+  // The program counter has 16 bits: a fetch at the top of the code space
+  // goes on at 0x0000, as on the chip (the host is asked for each piece).
+  if (address <= 0xFFFFu && address + length > 0x10000u) {
+    const uint16_t top = static_cast<uint16_t>(0x10000u - address);
+    ReadCodeBlock(address, top, buffer);
+    ReadCodeBlock(0, static_cast<uint16_t>(length - top), buffer + top);
+    if (accessError != EC_OK) std::memset(buffer, 0, length);
+    return;
+  }
   if (accessError == EC_OK && directView != nullptr && length > 0) {
     const uint8_t* first = directView->code.At(address);
     if (first != nullptr && directView->code.At(address + length - 1u) == first + length - 1u) {

@@ -816,6 +816,62 @@ TEST(PathwiseDebugSession, BreakpointsInFunctionsCalledThroughPointersAreRefused
   }
 }
 
+TEST(PathwiseDebugRun, HostileProgramsEndEachRunClearlyAndLeaveTheSessionUsable) {
+  // Programs no compiler makes, in simulation: every run ends with a stop
+  // the session names (a deadline, a step, a breakpoint; never a halt of the
+  // simulator), and the session answers the commands after it.
+  struct Case {
+    const char* what;
+    const char* hex;
+    const char* commands;
+    std::vector<std::string> expected;  // lines the output holds
+  } cases[] = {
+      // IE = 9Fh with every request flag set by SETB; each vector counts its
+      // entries (INC 31h..36h; RETI): each handler is entered, the serial one
+      // again and again (TI stays set: the program never clears it).
+      {"every vector",
+       ":03000000020040BB\n:0300030005313292\n:03000B0005323289\n:0300130005333280\n:03001B0005343277\n"
+       ":030023000535326E\n:03002B0005363265\n:1000400075A89FD28DD28FD289D28BD2990530805C\n:01005000FCB3\n"
+       ":00000001FF\n",
+       "go; mem data:0x31:4; regs", {"data 0031: 01 01 01 01"}},
+      // A timer 0 handler that calls itself with its request pending: the
+      // stack runs through the whole internal RAM again and again.
+      {"interrupts nested to the stack's end", ":0F00000075A882758902D28C80FE00D28D110BFB\n:00000001FF\n",
+       "go; stepi; go; regs", {}},
+      // LJMP 0FFFFh; at 0xFFFF MOV A,#data: the data byte is the one at 0x0000
+      // (02), and the program counter goes on at 0x0001, as the chip's 16-bit
+      // counter rolls over (the fetch at the top of the code space used to
+      // stop the run with a halt and leave the PC at 0xFFFF).
+      {"code at 0xFFFF", ":0300000002FFFFFD\n:01FFFF00748D\n:00000001FF\n", "stepi; stepi; regs; go",
+       {"stop 0xFFFF - - reason=step cycles=2\n", "stop 0x0001 - - reason=step cycles=3\n",
+        "regs A=02 B=00 PSW=01 SP=07 DPTR=0000 PC=0001"}},
+      // NOP; LJMP 0100h into erased code (0xFF, MOV R7,A): the run goes
+      // through the code space, over its top and on from 0x0000 to the
+      // breakpoint after the NOP (it used to end with a halt at 0xFFFE).
+      {"erased code to the top", ":0400000000020100F9\n:00000001FF\n", "break 0x0001; go; go; regs",
+       {"stop 0x0001 - - reason=breakpoint cycles=1\n", "stop 0x0001 - - reason=breakpoint cycles=65284\n"}},
+      // INC 30h; SJMP 0: the session writes the jump over while the program
+      // runs between two runs; the second run takes the new code.
+      {"code written between runs", ":04000000053080FC4B\n:00000001FF\n",
+       "go; asm 0x0002 SJMP 0x0002; go; regs", {"reason=timeout", "PC=0002"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string hex = folder.Write("p.ihx", c.hex);
+    ToolRun run = Debug({"--timeout", "1", "--commands", c.commands, hex});
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const std::string& stop : Lines(run.out, "stop ")) {
+      EXPECT_TRUE(stop.find("reason=timeout") != std::string::npos || stop.find("reason=step") != std::string::npos ||
+                  stop.find("reason=breakpoint") != std::string::npos)
+          << stop;
+    }
+    EXPECT_EQ(Lines(run.out, "regs ").size(), 1u) << run.out;
+    EXPECT_NE(run.out.find("result 0 (success)"), std::string::npos) << run.out;
+    for (const std::string& line : c.expected) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+}
+
 TEST(PathwiseDebugSession, BitsPrintTheirValue) {
   // In the handler (PSW, ACC and IE hold set bits): each bit's value against
   // the byte the same session reads.
