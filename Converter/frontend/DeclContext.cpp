@@ -213,6 +213,8 @@ struct State {
   CpppAst* namedDeclarator = nullptr;
   CpppAst* namedDeclaratorSon = nullptr;
   CpppAst* declaratorName = nullptr;
+  // The parameter names of the function definition whose body is next.
+  std::vector<CpppIdentEntry*> definitionParameters;
 };
 
 State& state() {
@@ -290,6 +292,7 @@ void reset() {
   s.stack.clear();
   s.current = nullptr;
   s.namedDeclarator = s.namedDeclaratorSon = s.declaratorName = nullptr;
+  s.definitionParameters.clear();
   s.bindings.clear();
   s.contexts.clear();
 }
@@ -416,7 +419,47 @@ void declareOrdinaryName(CpppAst* node) { declareNode(node, 4); }
 void declareDeclaratorName(CpppAst* node) {
   CpppDeclContext* current = state().current;
   if (!current) return;
-  declareNode(node, current->typedefFlag ? 1 : current->templateFlag ? 6 : 4);
+  const int32_t kind = current->typedefFlag ? 1 : current->templateFlag ? 6 : 4;
+  // The lookahead classifies a parameter clause or a for-init ahead of the
+  // parser, before their contexts are entered: a name looked up in an
+  // enclosing context is declared in the clause or the for-init's block
+  // all the same, or a parameter or loop variable that hides a type name
+  // would hide it beyond them.
+  CpppAst_SimpleName* name = simpleNameOf(node);
+  auto* recorded = name ? static_cast<CpppDeclContext*>(name->declScope) : nullptr;
+  if (recorded && recorded != current && (current->kind == 6 || current->forInit) && name->identifier.entry()) {
+    for (CpppDeclContext* c = current->parent; c; c = c->parent)
+      if (c == recorded) {
+        current->declare(name->identifier.entry(), kind);
+        return;
+      }
+  }
+  declareNode(node, kind);
+}
+
+void keepDefinitionParameters(CpppAst* declarator) {
+  State& s = state();
+  s.definitionParameters.clear();
+  // The function declarator nearest the name: in int (*f(int a))(int b)
+  // the definition's parameter is a.
+  CpppAst* nearest = nullptr;
+  for (CpppAst* node = declarator; node && cpppNodeAs<CpppAst_Declarator>(node); node = node->son(0))
+    if (cpppNodeAs<CpppAst_FctDeclarator>(node)) nearest = node;
+  CpppAst* parameters = nearest ? nearest->son(1) : nullptr;
+  if (!parameters) return;
+  for (int32_t i = 0; i < parameters->sonCount(); ++i) {
+    CpppAst* parameter = parameters->son(i);
+    CpppAst* declared = parameter && parameter->sonCount() > 1 ? declaredNameBelow(parameter->son(1)) : nullptr;
+    auto* name = cpppNodeAs<CpppAst_SimpleName>(declared);
+    if (name && name->identifier.entry()) s.definitionParameters.push_back(name->identifier.entry());
+  }
+}
+
+void declareDefinitionParameters() {
+  State& s = state();
+  if (s.current)
+    for (CpppIdentEntry* ident : s.definitionParameters) s.current->declare(ident, 4);
+  s.definitionParameters.clear();
 }
 
 void setClassBases(CpppAst* classHead) {

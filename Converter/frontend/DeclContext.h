@@ -66,6 +66,7 @@ class CpppDeclContext {
   uint32_t walkMark = 0;            // the last walk through base classes that passed it
   bool hasChildren = false;         // some context was entered inside it
   bool laterNames = false;          // a class body holding names declared later (declareLater)
+  bool forInit = false;             // the block of a for statement's init declaration
   bool memberBody = false;          // a class whose member's constructor initializers are read, or a
                                     // parameter clause whose default argument is read
   CpppDeclContext* outerStop = nullptr;  // the nearest context outward that is no block or parameter clause
@@ -120,6 +121,11 @@ void declareClassName(CpppAst* node);
 void declareEnumName(CpppAst* node);
 void declareOrdinaryName(CpppAst* node);
 void declareDeclaratorName(CpppAst* node);
+// A function definition's parameters (those of the declarator nearest its
+// name), kept when its declarator ends and declared again in the body's
+// outermost block when it starts: a parameter hides a type name there.
+void keepDefinitionParameters(CpppAst* declarator);
+void declareDefinitionParameters();
 void setClassBases(CpppAst* classHead);
 
 // Lookup from the current context (recorded in the name node).

@@ -581,6 +581,12 @@ function_definition_start
   : %empty                            { CpppDeclContext::push(3); }
   ;
 
+// The declaration of a for-init is a block of its own, which ends with the
+// loop.
+for_scope_start
+  : %empty                            { CpppDeclContext::push(3); CpppDecl::currentDeclContext()->forInit = true; }
+  ;
+
 function_declarator_end
   : %empty                            { pa::functionDeclaratorEnd($0.node); }
   ;
@@ -840,8 +846,8 @@ selection_statement
   ;
 
 iteration_statement
-  : FOR '(' for_init_statement expression_opt ';' expression_opt ')' statement
-                                      { $$.node = pa::at(pa::make<CpppAst_ForStmt>($3.node, pa::make<CpppAst_TestExpr>($4.node), pa::make<CpppAst_ExprStmt>($6.node), $8.node), $1.pos); }
+  : FOR '(' for_scope_start for_init_statement expression_opt ';' expression_opt ')' statement
+                                      { CpppDeclContext::pop(); $$.node = pa::at(pa::make<CpppAst_ForStmt>($4.node, pa::make<CpppAst_TestExpr>($5.node), pa::make<CpppAst_ExprStmt>($7.node), $9.node), $1.pos); }
   | DO statement WHILE '(' expression ')' ';'
                                       { $$.node = pa::at(pa::make<CpppAst_DoStmt>($2.node, pa::make<CpppAst_TestExpr>($5.node)), $1.pos); }
   | WHILE '(' expression ')' statement

@@ -110,6 +110,7 @@ CpppAst* memberInitialised(CpppAst* declarator, CpppAst* expression) {
 
 void functionDeclaratorEnd(CpppAst* declarator) {
   CpppDeclContext::declareDeclarator(declarator);
+  CpppDecl::keepDefinitionParameters(declarator);
   CpppDeclContext::setTypedef(false);
   CpppDeclContext::enterDeclaratorScope(declarator);
   // The constructor initializers were classified ahead, outside the body.
@@ -151,6 +152,7 @@ void functionBodyStart(const CpppPosition& openBrace) {
   CpppDecl::leaveMemberHead();
   if (cpppNestingHooks.incNestLevel) cpppNestingHooks.incNestLevel(openBrace);
   CpppDeclContext::push(4);
+  CpppDecl::declareDefinitionParameters();
 }
 
 CpppAst* functionBody(CpppAst* statements, const CpppPosition& openBrace, const CpppPosition& closeBrace) {
