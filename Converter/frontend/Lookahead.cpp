@@ -584,9 +584,20 @@ int32_t CpppLookahead::initializer(int32_t at) {
 
 int32_t CpppLookahead::skipInitializer(int32_t at, bool parenthesised) {
   int depth = 0;
+  int32_t previous = 0;
   for (;; ++at) {
     int32_t c = peek(at);
     if (c <= 0) return at;
+    // A specifier or a type right after an operand continues no
+    // expression: the declaration's ';' was left out before another
+    // declaration (int count = 0 int next() { ... }), which starts there.
+    // (Not after ")": new (place) T names its type there.)
+    const bool operandEnd = previous == OtherName || previous == ']' ||
+                            (previous >= Integer && previous <= String) || previous == Character;
+    if (depth == 0 && !parenthesised && operandEnd &&
+        (isSimpleTypeKeyword(c) || isPlainSpecifier(c) || isClassKey(c) || c == TypeName))
+      return at;
+    previous = c;
     if (c == '(' || c == '{') {
       ++depth;
     } else if (c == ')' || c == '}') {
@@ -667,6 +678,10 @@ int32_t CpppLookahead::declaratorList(int32_t at, bool bitFieldsAllowed) {
     // The end of input stops a declaration cut short there, so that the
     // parser reports the end of the file rather than its first declarator.
     if (c == ':' || c == ';' || c == '{' || c == 0) return end;
+    // A declarator or an initializer followed by another declaration's
+    // words (see skipInitializer): the declaration ends there, its ';'
+    // left out.
+    if (isSimpleTypeKeyword(c) || isPlainSpecifier(c) || isClassKey(c) || c == TypeName) return end;
     return -1;
   }
 }

@@ -160,8 +160,22 @@ void CpppLookaheadDriver::startDeclaration(int32_t a) {
     lookahead.commit();
     if (code == '{') buffer_.insert(a, FunctionDefMarker);
   } else {
+    const uint64_t before = buffer_.markersInserted();
     markBrokenDeclarator(lookahead, a);
+    if (construct_ != Block && stop > a) markDefinitionAt(stop + static_cast<int32_t>(buffer_.markersInserted() - before));
   }
+}
+
+// A declaration broken off where a function definition starts (its ';'
+// left out: int count = 0 int next() { ... }): the definition gets its
+// marker all the same, so that the parser's recovery reads it whole
+// instead of taking its body's statements for declarations.
+void CpppLookaheadDriver::markDefinitionAt(int32_t a) {
+  CpppLookahead lookahead(buffer_);
+  int32_t stop = lookahead.scanDeclaration(a, true, true, construct_ == ClassBody);
+  if (stop < 0 || lookahead.peek(stop) != '{') return;
+  lookahead.commit();
+  buffer_.insert(a, FunctionDefMarker);
 }
 
 // Outside a block a declaration is the only thing that can start with

@@ -39,6 +39,7 @@ class CpppLookaheadDriver {
   int32_t findCaseColon(int32_t offset);
   void pushConstruct(int32_t next);
   void markBrokenDeclarator(CpppLookahead& lookahead, int32_t offset);
+  void markDefinitionAt(int32_t offset);
 
   CpppTokenBuffer& buffer_;
   int32_t construct_ = FileScope;
