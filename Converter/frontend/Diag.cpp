@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "Converter/frontend/Ast.h"
 #include "Converter/frontend/Library.h"
@@ -115,11 +116,15 @@ CpppDiagSink& CpppDiagSink::emit() {
     CpppPosition::mostRecent().print(line);
   line << ' ';
   if (d->severity == 0) d->severity = 3;
-  line << severityWord(d->severity);
+  // A message without a code (a syntax error, a refusal of our own) leaves
+  // no empty field for it: "error : text", not "error  : text".
+  const std::string_view word = severityWord(d->severity);
   int32_t number = d->number;
   if (!d->codeText.empty()) {
-    line << d->codeText;
+    line << word << d->codeText;
     d->codeText.clear();
+  } else {
+    line << word.substr(0, word.size() - 1);
   }
   // The number belongs to this message only; a later message without a
   // catalogue number must not record it again.

@@ -164,7 +164,7 @@ TEST_F(Diagnostics, CatalogueWarningAtAPosition) {
   reportMessage(sink, formatMessage(108, "p")) << endMessage;
   EXPECT_EQ(take(), "a.c:3: warning T108 : 'p': mspace on parameter ignored\n");
   sink.atPosition(CpppPosition("a.c", 4)).setSeverity(3) << "plain text " << 42 << ' ' << 2.5 << endMessage;
-  EXPECT_EQ(take(), "a.c:4: error  : plain text 42 2.5\n");  // no code text: two blanks before the colon
+  EXPECT_EQ(take(), "a.c:4: error : plain text 42 2.5\n");  // no code text: no empty field before the colon
   ASSERT_EQ(cpppState().messages.size(), 2u);
   const MessageRecord& w = cpppState().messages[0];
   EXPECT_EQ(w.kind, 0);
@@ -182,7 +182,7 @@ TEST_F(Diagnostics, CatalogueWarningAtAPosition) {
 TEST_F(Diagnostics, AMessageOutsideTheCatalogueHasNoCode) {
   sink.atPosition(CpppPosition("a.c", 5)).setSeverity(3);
   reportMessage(sink, CpppMessage{"type too deeply nested", 0}) << endMessage;
-  EXPECT_EQ(take(), "a.c:5: error  : type too deeply nested\n");
+  EXPECT_EQ(take(), "a.c:5: error : type too deeply nested\n");
 }
 
 TEST_F(Diagnostics, SeverityWordsAndRecordKinds) {
@@ -190,7 +190,7 @@ TEST_F(Diagnostics, SeverityWordsAndRecordKinds) {
     int32_t severity;
     const char* word;
     int32_t kind;
-  } cases[] = {{0, "error ", 1}, {1, "note ", 0}, {2, "warning ", 0}, {3, "error ", 1}, {4, "fatal ", 1}, {7, "error ", 2}};
+  } cases[] = {{0, "error", 1}, {1, "note", 0}, {2, "warning", 0}, {3, "error", 1}, {4, "fatal", 1}, {7, "error", 2}};
   for (const Case& c : cases) {
     take();
     cpppState().messages.clear();
@@ -204,7 +204,7 @@ TEST_F(Diagnostics, SeverityWordsAndRecordKinds) {
 TEST_F(Diagnostics, MessageWithoutPositionUsesTheMostRecentOne) {
   CpppPosition here("cur.c", 17);
   sink.setSeverity(3) << "lost" << endMessage;
-  EXPECT_EQ(take(), "cur.c:17: error  : lost\n");
+  EXPECT_EQ(take(), "cur.c:17: error : lost\n");
   EXPECT_FALSE(cpppState().translationError);  // no node: nothing marked
   ASSERT_EQ(cpppState().messages.size(), 1u);
   EXPECT_EQ(cpppState().messages[0].file, "");
@@ -252,7 +252,7 @@ TEST_F(Diagnostics, HeldMessagesComeOutAsOne) {
   EXPECT_TRUE(cpppState().messages.empty());
   sink.setFatal(false);
   sink.emit();
-  EXPECT_EQ(take(), "h.c:2: error  : first\nsecond\n");
+  EXPECT_EQ(take(), "h.c:2: error : first\nsecond\n");
   ASSERT_EQ(cpppState().messages.size(), 1u);
   EXPECT_EQ(cpppState().messages[0].text, "first\nsecond");
 
@@ -307,7 +307,7 @@ TEST_F(Diagnostics, MessagesWithAPositionGoToTheListing) {
   sink.atPosition(CpppPosition("x.c", 9)).setSeverity(2) << "kept" << endMessage;
   sink.setSeverity(2) << "no position" << endMessage;
   cpppState().listing = nullptr;
-  EXPECT_EQ(listing.lines, (std::vector<std::string>{"9|x.c:9: warning  : kept"}));
+  EXPECT_EQ(listing.lines, (std::vector<std::string>{"9|x.c:9: warning : kept"}));
 }
 
 TEST_F(Diagnostics, FatalPragmaMessage) {

@@ -13,7 +13,7 @@ namespace {
 TEST_F(ParserTest, ASyntaxErrorInAMemberGivesOneMessageAndOneErrorNode) {
   ParseOutcome outcome = parseSource("# 1 \"test.c\"\nclass A {\n  int a;\n  int = 3 + ;\n  int b;\n};\nint after;\n");
   EXPECT_EQ(outcome.result, 0);
-  EXPECT_EQ(outcome.messages, "test.c:3: error  : Syntax error near token `='\n");
+  EXPECT_EQ(outcome.messages, "test.c:3: error : Syntax error near token `='\n");
   EXPECT_EQ(countOf(outcome.dump, " ERROR"), 1) << outcome.dump;
   EXPECT_NE(outcome.dump.find("SimpleName a"), std::string::npos);
   EXPECT_NE(outcome.dump.find("SimpleName b"), std::string::npos);
@@ -31,7 +31,7 @@ TEST_P(LeftOutKeyword, IsASyntaxErrorAndParsingGoesOn) {
   ParseOutcome outcome = parseSource(std::string(GetParam().source) + "\nint later;\n");
   // The first message is at the keyword (a handler's parameter list may
   // bring a second one once three tokens have been shifted).
-  std::string first = std::string("test.c:1: error  : Syntax error near token `") + GetParam().keyword + "'\n";
+  std::string first = std::string("test.c:1: error : Syntax error near token `") + GetParam().keyword + "'\n";
   EXPECT_EQ(outcome.messages.substr(0, first.size()), first);
   EXPECT_NE(outcome.dump.find("SimpleName later"), std::string::npos) << outcome.dump;
 }
@@ -56,7 +56,7 @@ TEST_F(ParserTest, TooDeepANestingHitsTheStackLimit) {
   std::string source = "int x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
   ParseOutcome outcome = parseSource(source);
   EXPECT_EQ(outcome.result, 1);
-  EXPECT_EQ(outcome.messages, "test.c:1: error  : Parser stack overflow near token `('\n");
+  EXPECT_EQ(outcome.messages, "test.c:1: error : Parser stack overflow near token `('\n");
   EXPECT_EQ(outcome.root, nullptr);
 }
 
@@ -69,7 +69,7 @@ TEST_F(ParserTest, VeryDeepParenthesesGiveAMessageNotACrash) {
   };
   for (const std::string& source : deep) {
     ParseOutcome outcome = parseSource(source);
-    EXPECT_GE(countOf(outcome.messages, ": error  : "), 1) << source.substr(0, 20);
+    EXPECT_GE(countOf(outcome.messages, ": error : "), 1) << source.substr(0, 20);
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(ParserTest, ATokenOverTheScannerLimitIsADiagnostic) {
     cpppState().translationError = false;
     ParseOutcome outcome = parseSource(source);
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(countOf(outcome.messages, ": error  : Token buffer overflow: a token is at most 2047 characters long\n"), 1)
+    EXPECT_EQ(countOf(outcome.messages, ": error : Token buffer overflow: a token is at most 2047 characters long\n"), 1)
         << outcome.messages;
     EXPECT_TRUE(cpppState().translationError);
   }
@@ -103,7 +103,7 @@ TEST_F(ParserTest, AHundredThousandCharacterTokenIsRefusedAtItsLine) {
   for (int i = 0; i < 2; ++i) {
     ParseOutcome outcome = parseSource(sources[i]);
     EXPECT_EQ(outcome.messages,
-              std::string(lines[i]) + " error  : Token buffer overflow: a token is at most 2047 characters long\n");
+              std::string(lines[i]) + " error : Token buffer overflow: a token is at most 2047 characters long\n");
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(ParserTest, EachDeclaratorIsDeclaredBeforeTheNextIsRead) {
 TEST_F(ParserTest, AnUnfinishedArrayAtTheEndIsReportedAtTheEndOfTheFile) {
   ParseOutcome outcome = parseSource("int a [");
   EXPECT_EQ(codeLine(outcome), "291 368 373 91 0");
-  EXPECT_EQ(outcome.messages, "test.c:1: error  : Syntax error at end of file\n");
+  EXPECT_EQ(outcome.messages, "test.c:1: error : Syntax error at end of file\n");
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(EngineTest, MoreStatesThanTheLimitOverflowTheStack) {
   std::vector<int> codes = {CpppTok::Int, CpppTok::DeclaratorMarker, CpppTok::OtherName, '='};
   codes.insert(codes.end(), CpppEngine::kStackLimit + 50, '(');
   EXPECT_EQ(run(codes), 1);
-  EXPECT_EQ(messages.str(), "list.c:1: error  : Parser stack overflow near token `('\n");
+  EXPECT_EQ(messages.str(), "list.c:1: error : Parser stack overflow near token `('\n");
   EXPECT_EQ(CpppEngine::root(), nullptr);
 }
 
@@ -215,7 +215,7 @@ TEST_F(EngineTest, TheStackGrowsUpToItsLimitAndNoFurther) {
     EXPECT_EQ(messages.str(), "") << depth;
   }
   EXPECT_EQ(run(nested(CpppEngine::kStackLimit - 7)), 1);
-  EXPECT_EQ(messages.str(), "list.c:1: error  : Parser stack overflow near token `)'\n");
+  EXPECT_EQ(messages.str(), "list.c:1: error : Parser stack overflow near token `)'\n");
 }
 
 TEST_F(EngineTest, AnAbortFromTheSourceEndsTheParseWithoutAMessage) {
@@ -230,7 +230,7 @@ TEST_F(EngineTest, CodesNoRuleAcceptsAreSyntaxErrors) {
   for (int code : {350, 357, 384, 388, 430, 5000, 32767}) {
     messages.str("");
     EXPECT_EQ(run({code, CpppTok::Int, CpppTok::DeclaratorMarker, CpppTok::OtherName, ';'}), 0) << code;
-    EXPECT_EQ(messages.str(), "list.c:1: error  : Syntax error near token `" + std::to_string(code) + "'\n") << code;
+    EXPECT_EQ(messages.str(), "list.c:1: error : Syntax error near token `" + std::to_string(code) + "'\n") << code;
     ASSERT_NE(CpppEngine::root(), nullptr) << code;
     EXPECT_EQ(CpppEngine::root()->son(0)->sonCount(), 2) << code;  // the ERROR node and the declaration
   }

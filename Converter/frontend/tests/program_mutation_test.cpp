@@ -31,7 +31,7 @@ void expectOnlyDiagnostics(const ParseOutcome& outcome, const std::string& what)
   std::istringstream lines(outcome.messages);
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.rfind("mutant.c:", 0), 0u) << what << "\n" << line;
-    EXPECT_TRUE(line.find(": error  : ") != std::string::npos || line.find(": warning") != std::string::npos)
+    EXPECT_TRUE(line.find(": error : ") != std::string::npos || line.find(": warning") != std::string::npos)
         << what << "\n" << line;
   }
 }

@@ -164,7 +164,7 @@ TEST_F(ParserTest, AnIllegalOctalDigitIsAnErrorOfTheParse) {
   testing::internal::CaptureStdout();
   ParseOutcome outcome = parseSource("# 1 \"oct.c\"\nint a = 1;\nint x = 09;\n", "main.c");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(outcome.messages, "oct.c:2: error  : Illegal octal digit\n");
+  EXPECT_EQ(outcome.messages, "oct.c:2: error : Illegal octal digit\n");
   ASSERT_EQ(cpppState().messages.size(), 1u);
   EXPECT_EQ(cpppState().messages[0].number, 0);
   EXPECT_EQ(cpppState().messages[0].kind, 1);
@@ -180,7 +180,7 @@ TEST_F(ParserTest, AnIntegerBeyond32BitsIsAnErrorOfTheParse) {
   for (const char* spelling : spellings) {
     cpppState().translationError = false;
     ParseOutcome outcome = parseSource(std::string("# 1 \"wide.c\"\nint a = 1;\nlong x = ") + spelling + ";\n");
-    EXPECT_EQ(outcome.messages, std::string("wide.c:2: error  : integer constant `") + spelling +
+    EXPECT_EQ(outcome.messages, std::string("wide.c:2: error : integer constant `") + spelling +
                                     "' is too large: it does not fit in unsigned long (32 bits)\n");
     EXPECT_TRUE(cpppState().translationError) << spelling;
   }
@@ -313,7 +313,7 @@ TEST_F(ScannerTest, AReadErrorEndsTheInputWithAFault) {
 TEST_F(ParserTest, LinesAfterTheLargestMarkerLineCountOn) {
   ParseOutcome outcome = parseSource("# 2147483647 \"f.c\"\nint a;\nint b;\nint c = );\n", "main.c");
   ASSERT_GE(outcome.codes.size(), 3u);
-  EXPECT_EQ(outcome.messages, "f.c:2147483649: error  : Syntax error near token `)'\n");
+  EXPECT_EQ(outcome.messages, "f.c:2147483649: error : Syntax error near token `)'\n");
   ASSERT_EQ(cpppState().messages.size(), 1u);
   EXPECT_EQ(cpppState().messages[0].line, int64_t{2147483649});
 }

@@ -358,7 +358,7 @@ TEST_F(DeclContextTest, ALookupOfADestructorNameIsANoteOfTheParse) {
   CpppDecl::lookupName(destructor, false);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   cpppState().parseSink = CpppDiagSink();
-  EXPECT_EQ(lines.str(), "d.c:4: note  : ~ destructor\n");
+  EXPECT_EQ(lines.str(), "d.c:4: note : ~ destructor\n");
   ASSERT_EQ(cpppState().messages.size(), 1u);
   EXPECT_EQ(cpppState().messages[0].kind, 0);
   EXPECT_FALSE(cpppState().translationError);

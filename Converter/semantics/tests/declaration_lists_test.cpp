@@ -135,7 +135,7 @@ TEST_F(Pragmas, CLinesOutsideTheFileScopeGiveTheScopeError) {
   translate("void f(void) {\n#pragma C\nint raw;\n#pragma END_C\n}\n");
   EXPECT_NE(lines.str().find("'#pragma C' directive cannot be used out of global scope"), std::string::npos)
       << lines.str();
-  EXPECT_NE(lines.str().find(": error  : "), std::string::npos);  // no catalogue number
+  EXPECT_NE(lines.str().find(": error : "), std::string::npos);  // no catalogue number
 }
 
 // The parser makes the node of a C block without its end only when it

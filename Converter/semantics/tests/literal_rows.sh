@@ -11,7 +11,7 @@ while IFS='|' read -r spelling want; do
   code=$?
   if [ "$want" = refused ]; then
     case "$out" in
-      *"error  : integer constant \`$spelling' is too large: it does not fit in unsigned long (32 bits)"*)
+      *"error : integer constant \`$spelling' is too large: it does not fit in unsigned long (32 bits)"*)
         [ $code -eq 1 ] || { echo "$spelling: refused with exit $code"; status=1; } ;;
       *) echo "$spelling: '$out', expected the refusal"; status=1 ;;
     esac

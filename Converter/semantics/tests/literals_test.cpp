@@ -50,7 +50,7 @@ TEST_F(ExprTest, OctalDigitIsADiagnostic) {
   holders.emplace_back();
   CpppParser::parseText(holders.back(), CpppDiagSink(diag), "int x = 09;\n", "oct.c");
   std::string text = takeMessages();
-  EXPECT_EQ(text, "oct.c:1: error  : Illegal octal digit\n");
+  EXPECT_EQ(text, "oct.c:1: error : Illegal octal digit\n");
   EXPECT_EQ(countOf(text, "Illegal octal digit"), 1);
   EXPECT_TRUE(cpppState().translationError);
   CpppAst* node = findKind(holders.back().root, "Integer");

@@ -66,7 +66,7 @@ TEST_F(MutationSmoke, MutatedCorpusSourcesGiveOnlyDiagnostics) {
     if (entry.is_regular_file() && entry.path().extension() == ".c") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty()) << corpusFolder();
-  static const std::regex diagnostic(R"(^[^:]*:\d+: (error|warning|fatal error|fatal|note) (T\d+)? : .*$)");
+  static const std::regex diagnostic(R"(^[^:]*:\d+: (error|warning|fatal error|fatal|note)( T\d+)? : .*$)");
   std::mt19937 random(28);
   int translations = 0;
   for (const fs::path& file : files) {

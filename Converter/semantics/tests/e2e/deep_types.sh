@@ -35,12 +35,12 @@ run pointers 1 "$sem" "$dir/pointers.c"
 [ "$(count 'type too deeply nested')" -eq 3 ] || problem pointers "not one message per declaration"
 run pointers-translated 1 "$translate" -O:"$dir/" "$dir/pointers.c"
 grep -q '^result 1$' "$dir/out" || problem pointers-translated "no result 1"
-grep -q 'pointers.c:1: error  : type too deeply nested' "$dir/out" || problem pointers-translated "no record"
+grep -q 'pointers.c:1: error : type too deeply nested' "$dir/out" || problem pointers-translated "no record"
 
 # A typedef chain of 5 000 pointer levels: refused where it passes 4 096.
 { printf 'typedef int T0;\n'; seq 1 5000 | awk '{ print "typedef T" $1 - 1 " *T" $1 ";" }'; printf 'T5000 p;\n'; } > "$dir/typedefs.c"
 run typedefs 1 "$sem" "$dir/typedefs.c"
-grep -q 'typedefs.c:4098: error  : type too deeply nested' "$dir/out" || problem typedefs "no message at level 4 097"
+grep -q 'typedefs.c:4098: error : type too deeply nested' "$dir/out" || problem typedefs "no message at level 4 097"
 
 # 20 000 array levels, and 50 000 levels of pointers, arrays and function
 # types through the translator (whose parser refuses what it cannot hold).

@@ -57,7 +57,7 @@ for case in identifier:3 string:3; do
   if out=$("$translate" -O:"$long/" "$long/$name.cpp"); then
     echo "FAIL $name: translated"; exit 1
   fi
-  echo "$out" | grep -q "^$long/$name.cpp:$line: error  : Token buffer overflow: a token is at most 2047 characters long$" ||
+  echo "$out" | grep -q "^$long/$name.cpp:$line: error : Token buffer overflow: a token is at most 2047 characters long$" ||
     { echo "FAIL $name: $out" | cut -c1-300; exit 1; }
   if [ -e "$long/${name}_out.c" ]; then echo "FAIL $name: a C file"; exit 1; fi
   echo "PASS $name"

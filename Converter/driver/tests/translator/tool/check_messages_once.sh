@@ -11,7 +11,7 @@ expect_once() {
   if [ "$count" != 1 ]; then echo "'$1': $count lines"; status=1; fi
 }
 expect_once ':7: error T203 : `Shape'"'"' cannot instantiate abstract class'
-expect_once ':3: note  : int Shape::area()=0'
+expect_once ':3: note : int Shape::area()=0'
 expect_once ':8: error T201 : Name `missing'"'"' is undefined'
 expect_once 'abstract class'
 expect_once 'area()=0'
