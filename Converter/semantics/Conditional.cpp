@@ -198,6 +198,13 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
       // reached through its address.
       result = chosen;
       objectChoice = true;
+    } else if (dynamic_cast<CpppAst_String*>(son(2)->stripCasts()) &&
+               dynamic_cast<CpppAst_String*>(son(3)->stripCasts())) {
+      // A choice of two string literals is a pointer to const characters,
+      // as in C++: a literal's own conversion to a plain char pointer does
+      // not pass through the choice (char *p = c ? "on" : "off" is refused).
+      CpppTypeInfo* element = yes->stripRefAndQual()->baseType;
+      result = element->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr)->pointerTo(&context, this);
     } else if (yes == no) {
       result = yes;
     } else {
