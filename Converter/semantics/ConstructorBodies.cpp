@@ -533,6 +533,18 @@ void CpppAst_FctDecl::initFromInitializer(CpppSemContext& context, CpppObjectInf
     assignment->son(2)->marks().referenceBound = 1;
     CpppTypeInfo* value = assignment->convertSon(2, CpppTypes::undefinedType, context);
     if (CpppTypeInfo::isUndefined(value)) return;
+    // A plain reference takes neither a temporary nor a const object.
+    CpppAst* bound = assignment->son(2);
+    if (!member->type->removeReference()->isConst() && !bound->semError) {
+      if (!bound->isLvalue()) {
+        context.report(initializer, formatMessage(253));
+        return;
+      }
+      if (CpppExpressions::dropsConstOf(member->type, bound)) {
+        context.report(initializer, formatMessage(310));
+        return;
+      }
+    }
     assignment->setSon(2, CpppStatements::addressOf(context, assignment->son(2), member->type->removeReference()));
     static_cast<CpppAst_SimpleName*>(target->son(2))->extras().nameFlag = 1;
   } else {

@@ -59,6 +59,12 @@ bool isNullConstant(CpppAst* expression);
 bool isNullMemberPointer(CpppAst* conversion);
 void noteNullMemberPointer(CpppSemContext* context, CpppAst* conversion);
 
+// A reference that is not to const bound to a const object of its own type
+// or class (or of a class derived from it): the binding would drop the
+// const, which C++ refuses (a return of a member from a const member
+// function through a plain reference included).
+bool dropsConstOf(CpppTypeInfo* reference, CpppAst* value);
+
 // An integer constant converted implicitly to a char, short or int type
 // keeps only that type's bits in C: a value that fits them in no reading
 // (below -2^(n-1) or above 2^n - 1, so 0xFF for a char and -1 for an

@@ -158,13 +158,7 @@ void CpppAst_InitDeclarator::initCharArrayFromString(CpppSemContext& context, Cp
   byStatements = true;
 }
 
-namespace {
-
-// A reference that is not to const bound to a const object of its own type
-// or class (or of a class derived from it): the binding would drop the
-// const, which C++ refuses (a return of a member from a const member
-// function through a plain reference included).
-bool dropsConstOf(CpppTypeInfo* reference, CpppAst* value) {
+bool CpppExpressions::dropsConstOf(CpppTypeInfo* reference, CpppAst* value) {
   CpppTypeInfo* referred = reference->removeReference();
   CpppTypeInfo* given = value->semExprType();
   if (referred->isConst() || !given || CpppTypeInfo::isUndefined(given)) return false;
@@ -184,8 +178,6 @@ bool dropsConstOf(CpppTypeInfo* reference, CpppAst* value) {
   return plainReferred == plainGiven ||
          (plainReferred->isClass() && plainGiven->isClass() && plainReferred->isBaseClassOf(plainGiven));
 }
-
-}  // namespace
 
 void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo* type,
                                               CpppAst* name) {
@@ -210,7 +202,8 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && !written->isLvalue() &&
       !type->removeReference()->isConst())
     context.report(this, formatMessage(253));
-  else if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && dropsConstOf(type, written))
+  else if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError &&
+           CpppExpressions::dropsConstOf(type, written))
     context.report(this, formatMessage(310));
   CpppRefList setup, cleanup, declarations;
   bool pending = context.collectTemporaries(this, setup, cleanup, declarations);
