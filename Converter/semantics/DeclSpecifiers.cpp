@@ -131,6 +131,11 @@ void CpppAst_KeyDeclSpec::semCollectDeclSpec(CpppDeclInfo& record) {
     if (record.storage != storageUndefined || record.typedefSeen) record.report(formatMessage(250));
     if (spec == storageStatic && record.virtualSeen) record.report(formatMessage(249));
     if (spec == storageExtern && CpppScope::isClassScope(record.declScope)) record.report(formatMessage(212));
+    // A parameter may be auto or register, never static or extern: C++'s
+    // own words, no catalogue message fits.
+    if (!record.ordinaryDeclaration && (spec == storageStatic || spec == storageExtern))
+      record.report(CpppMessage{std::string("storage class '") + (spec == storageStatic ? "static" : "extern") +
+                                    "' specified for a parameter", 0});
     record.storage = spec;
   } else if (spec == specInline) {
     setOnce(record, record.inlineSeen, "inline");
