@@ -40,7 +40,9 @@ void CTraceView::Fill(TDebugClass* debug) {
     lastRecordCount = n;
     firstRecord = n - page;
   }
-  if (firstRecord == -1) return;
+  // No records yet: no window to show. (The window's first record itself
+  // is -1 when the trace holds one record fewer than a page.)
+  if (lastRecordCount == -1) return;
   if (n != lastRecordCount) {
     firstRecord = n - page;
     lastRecordCount = n;

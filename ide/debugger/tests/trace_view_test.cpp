@@ -96,6 +96,19 @@ TEST(TraceView, TheWindowFollowsTheNewestRecords) {
   ASSERT_EQ(view.RowCount(), 5);
   EXPECT_EQ(view.CellText(0, 0), "-5");
   EXPECT_EQ(view.CellText(4, 0), "-1");
+
+  // A window opened on one record fewer than its page: its first record is
+  // -1, and it shows the records from the second on, as for any count.
+  ASSERT_EQ(view.OnCommand(ide::ID_TRACE_CLEAR, &session.debug), true);
+  for (int i = 0; i < 19; ++i) ASSERT_EQ(session.run.StepInstruction(step), EC_OK);
+  CTraceView opened;
+  opened.displayMode = 1;
+  opened.clientHeight = 20 * opened.fontHeight;
+  opened.Fill(&session.debug);
+  EXPECT_EQ(opened.firstRecord, -1);
+  ASSERT_EQ(opened.RowCount(), 18);
+  EXPECT_EQ(opened.CellText(0, 0), "-18");
+  EXPECT_EQ(opened.CellText(17, 0), "-1");
 }
 
 TEST(TraceView, ModesChecksColumnsAndStamps) {
