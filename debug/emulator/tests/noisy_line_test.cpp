@@ -7,7 +7,8 @@
 // end with result 17, in bounded time and without a sanitizer report.
 //
 // NORVANE_NOISE_RUNS sets the runs per rate (a few by default, so ./test
-// stays short; the full count is a separate run).
+// stays short; the full count is a separate run, bench/noisy_line), and
+// NORVANE_NOISE_RATES the rates ("0.0002,0.05").
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -133,7 +134,13 @@ TEST(NoisyLine, EveryRunEqualsTheCleanRunOrEndsWithSeventeen) {
   ASSERT_EQ(clean.status, 0) << clean.out;
   ASSERT_NE(clean.out.find("stop 0x0062"), std::string::npos) << clean.out;
   const std::string expected = Comparable(clean.out);
-  for (double rate : {0.0002, 0.001, 0.01, 0.05}) {
+  std::vector<double> rates = {0.0002, 0.001, 0.01, 0.05};
+  if (const char* text = std::getenv("NORVANE_NOISE_RATES")) {
+    rates.clear();
+    std::istringstream list(text);
+    for (std::string rate; std::getline(list, rate, ',');) rates.push_back(std::atof(rate.c_str()));
+  }
+  for (double rate : rates) {
     unsigned same = 0, seventeen = 0;
     for (unsigned seed = 1; seed <= runs; ++seed) {
       SCOPED_TRACE("rate " + std::to_string(rate) + " seed " + std::to_string(seed));
