@@ -159,6 +159,7 @@ TEST(NoisyLine, EveryRunEqualsTheCleanRunOrEndsWithSeventeen) {
       ++seventeen;
     }
     std::printf("noise rate %g: %u runs, %u as the clean run, %u with result 17\n", rate, runs, same, seventeen);
+    std::fflush(stdout);  // seen at once when the output goes to a file
   }
 }
 
