@@ -307,6 +307,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
         txBitTimes >= (mode == 1 ? 10u : 11u))
       return TimerHorizon{};
     h.watchScon = true;
+    h.sconMode = static_cast<uint8_t>(at(kSCON) & 0xC0u);
   }
   // A reload period of a few cycles would end the horizon at nearly every
   // step: QuickTail's own path counts such a timer.
@@ -319,7 +320,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
 [[gnu::always_inline]] inline bool TSimStep::HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core) {
   if (horizon.cycles <= cycles) return false;
   uint8_t* const sfr = core.directView->sfr.bytes;
-  if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0x40u) == 0) return false;
+  if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return false;
   if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != 0) return false;
   horizon.cycles -= cycles;
   for (unsigned i = 0; i < horizon.count; ++i) {

@@ -187,7 +187,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     };
     uint32_t cycles = 0;
     uint8_t count = 0;
-    bool watchScon = false;   // a transmission under way: its mode must stay 1 or 3
+    bool watchScon = false;   // a transmission under way: its mode (1 or 3) must stay
+    uint8_t sconMode = 0;     // SCON's mode bits then
     bool watchT2mod = false;  // timer 2 counts: T2MOD must keep it counting up
     bool worthwhile = false;  // planned: no auto-reload period so short that each step would end it
     Counter counter[3];
