@@ -12,7 +12,6 @@
 // parameter's list ends with the cast to the reference, which the binding
 // checks of the application read).
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "Converter/frontend/Frontend.h"
@@ -130,44 +129,9 @@ struct RankFrame {
   CpppMatch kept;   // classConversion: the identity ranking's record
 };
 
-// The frame stacks of finished walks, kept for the next: most rankings
-// push a frame or two, and a fresh stack's allocation for each candidate of
-// each call was a tenth of ranking a call among 2 001 overloads. Walks nest
-// (a ranking through a class starts one of its own), so each takes a stack
-// of its own; a stack grown past a shallow type's needs is not kept.
-class SpareFrameStacks {
- public:
-  std::vector<RankFrame> take() {
-    if (kept_.empty()) return {};
-    std::vector<RankFrame> stack = std::move(kept_.back());
-    kept_.pop_back();
-    return stack;
-  }
-  void give(std::vector<RankFrame>&& stack) {
-    stack.clear();
-    if (stack.capacity() > 64 || kept_.size() >= 8) return;
-    try {
-      kept_.push_back(std::move(stack));
-    } catch (const std::bad_alloc&) {
-      // Not kept: the next walk allocates its own.
-    }
-  }
-
- private:
-  std::vector<std::vector<RankFrame>> kept_;
-};
-
-SpareFrameStacks& spareFrameStacks() {
-  static thread_local SpareFrameStacks spare;  // each translation runs on a thread of its own
-  return spare;
-}
-
 class RankWalk {
  public:
-  explicit RankWalk(CpppAst* node) : node_(node), frames_(spareFrameStacks().take()) {}
-  ~RankWalk() { spareFrameStacks().give(std::move(frames_)); }
-  RankWalk(const RankWalk&) = delete;
-  RankWalk& operator=(const RankWalk&) = delete;
+  explicit RankWalk(CpppAst* node) : node_(node) {}
   void run(CpppMatch& match, Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag);
 
  private:

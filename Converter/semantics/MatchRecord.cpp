@@ -3,7 +3,6 @@
 // candidates are compared cost no allocation. combine and accumulate change
 // chunks in place: every record sharing a chunk sees the change.
 #include <algorithm>
-#include <new>
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/Match.h"
@@ -17,59 +16,8 @@ CpppObjectInfo*& convertBuiltin() {
 
 // --- chunks ---
 
-namespace {
-
-// The memory of freed chunks, kept for the next new one: a call ranks every
-// candidate and makes and drops a chunk for each (500 calls among 2 001
-// overloads make a million), and malloc and free of them were a tenth of
-// the run. Per thread, since each translation runs on a thread of its own;
-// what is kept goes back to the system when the thread ends.
-class SpareChunks {
- public:
-  SpareChunks() = default;
-  SpareChunks(const SpareChunks&) = delete;
-  SpareChunks& operator=(const SpareChunks&) = delete;
-  ~SpareChunks() {
-    while (head_) {
-      Spare* next = head_->next;
-      ::operator delete(head_);
-      head_ = next;
-    }
-  }
-  void* take() {
-    if (!head_) return ::operator new(sizeof(CpppMatchList));
-    Spare* taken = head_;
-    head_ = taken->next;
-    --count_;
-    return taken;
-  }
-  void give(void* memory) {
-    if (count_ >= kKept) {
-      ::operator delete(memory);
-      return;
-    }
-    head_ = new (memory) Spare{head_};
-    ++count_;
-  }
-
- private:
-  static constexpr int32_t kKept = 1024;
-  struct Spare {
-    Spare* next;
-  };
-  Spare* head_ = nullptr;
-  int32_t count_ = 0;
-};
-
-SpareChunks& spareChunks() {
-  static thread_local SpareChunks spare;
-  return spare;
-}
-
-}  // namespace
-
 CpppMatchList* CpppMatchList::share(CpppMatchList* chunk) {
-  if (!chunk) return new (spareChunks().take()) CpppMatchList();
+  if (!chunk) return new CpppMatchList();
   ++chunk->refCount;
   return chunk;
 }
@@ -77,8 +25,7 @@ CpppMatchList* CpppMatchList::share(CpppMatchList* chunk) {
 void CpppMatchList::release(CpppMatchList* chunk) {
   while (chunk && --chunk->refCount == 0) {
     CpppMatchList* next = chunk->next;
-    chunk->~CpppMatchList();
-    spareChunks().give(chunk);
+    delete chunk;
     chunk = next;
   }
 }
