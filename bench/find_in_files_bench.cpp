@@ -103,6 +103,7 @@ void WatcherLatency(const std::string& root) {
   struct Docs : ide::IWatchedDocuments {
     std::vector<ide::WatchedDocument> Documents() override { return {}; }
     bool Reload(const std::string&) override { return false; }
+    void KeepText(const std::string&) override {}
   } docs;
   ide::CFileWatcher watcher(ui, prompt);
   watcher.SetDocuments(&docs);

@@ -52,6 +52,7 @@ class CSampleDoc : public CDocument {
   // them unmodified.
   int SavedState() const override { return m_TextBuffer.GetSyncPosition(); }
   void RestoreSavedState(int state) override { m_TextBuffer.RestoreSyncPosition(state); }
+  void ForgetSavedState() override { m_TextBuffer.RestoreSyncPosition(-1); }
 
   // The save dialog's type for a file name: -1 empty, 1 ".c", 2 ".cpp",
   // 3 ".h", 4 ".a51", 5 ".inc", 6 ".txt" (any case), 7 anything else.

@@ -13,38 +13,9 @@
 #include "ide/frame/qt/MainFrame.h"
 
 namespace ide {
-namespace {
-
-// The open documents as the watcher sees them.
-class CFrameDocuments : public IWatchedDocuments {
- public:
-  explicit CFrameDocuments(CDocManager& documents) : documents_(documents) {}
-  std::vector<WatchedDocument> Documents() override {
-    std::vector<WatchedDocument> out;
-    for (CDocument* doc : documents_.AllDocuments())
-      out.push_back({doc->GetPathName(), doc->IsModified(), doc->DiskTime()});
-    return out;
-  }
-  bool Reload(const std::string& path) override {
-    for (CDocument* doc : documents_.AllDocuments()) {
-      if (doc->GetPathName() != path) continue;
-      if (!doc->OnOpenDocument(path)) return false;
-      doc->SetModifiedFlag(false);
-      doc->RememberDiskState();
-      doc->UpdateAllViews(nullptr, 0);
-      return true;
-    }
-    return false;
-  }
-
- private:
-  CDocManager& documents_;
-};
-
-}  // namespace
 
 void CMainFrame::CreateServices() {
-  watchedDocuments_ = std::make_unique<CFrameDocuments>(app_.DocManager());
+  watchedDocuments_ = std::make_unique<CWatchedDocManager>(app_.DocManager());
   watcher_ = std::make_unique<CFileWatcher>(QtUiThread(), app_.Prompt());
   watcher_->SetDocuments(watchedDocuments_.get());
   watcher_->SetAutoReload([this] { return app_.GetOptions()->m_bAutoReload != 0; });

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "ide/editor/SampleDoc.h"
 #include "ide/shell/core/CommandIds.h"
+#include "ide/shell/core/FileWatcher.h"
 #include "ide/shell/core/IdeApp.h"
 #include "ide/shell/tests/FakeHosts.h"
 #include "ide/shell/tests/TempFolder.h"
@@ -287,12 +290,17 @@ TEST_F(AppFixture, ABuildSeesUnsavedTextAndTheDiskGetsItsOldTextBack) {
 }
 
 // A random session on three documents: edits, undo and redo, saves,
-// outside changes reloaded into unmodified documents, and builds through
+// outside changes handled by the file watcher (reloaded at once, or asked
+// about and answered Yes or No, modified or not), and builds through
 // temporary twins. After every step, for every document: the document's
 // and the buffer's modified flags agree, an unmodified document is what
 // its file holds (nothing would be lost by closing it), Close asks exactly
 // when the document is modified, and during a build the file holds the
-// text the build must see.
+// text the build must see. The converse, a modified document differs from
+// its file, does not hold in general: a text put back by a second edit
+// rather than by Undo stays modified, as in every editor. It is checked
+// where it holds: a text kept over an outside change is modified, and
+// stays so through Undo, since no place in its history is the file's.
 TEST_F(AppFixture, ARandomSessionNeverLosesAnEditOrAsksWrongly) {
   auto app = Start();
   app->GetOptions()->m_bSaveBeforeTools = 0;
@@ -301,6 +309,21 @@ TEST_F(AppFixture, ARandomSessionNeverLosesAnEditOrAsksWrongly) {
   for (const char* name : {"a.c", "b.c", "c.h"}) docs.push_back(Open(*app, name, "first line\nsecond line\n"));
   for (CSampleDoc* d : docs) ASSERT_NE(d, nullptr);
   prompt.Clear();  // the start's word on the missing Keil installation
+  // The IDE's watcher over the application's documents, with a prompt of
+  // its own. Its worker is not started: a step hands it FILECHANGE as the
+  // worker would after the outside write.
+  CQueueUiThread ui;
+  CScriptedPrompt asking;
+  CWatchedDocManager watched(app->DocManager());
+  CFileWatcher watcher(ui, asking);
+  watcher.SetDocuments(&watched);
+  bool autoReload = true;
+  watcher.SetAutoReload([&] { return autoReload; });
+  watcher.OnFileChange();  // learns the files as they are now
+  ASSERT_TRUE(asking.Records().empty());
+  // Per document: the text kept over an outside change, while no save or
+  // reload has made the file the document's again.
+  std::map<const CSampleDoc*, std::string> kept;
   unsigned seed = 20261224;
   auto next = [&](unsigned bound) {
     seed = seed * 1103515245u + 12345u;
@@ -321,6 +344,9 @@ TEST_F(AppFixture, ARandomSessionNeverLosesAnEditOrAsksWrongly) {
       closing.QueueAnswer(PromptAnswer::Cancel);
       ASSERT_EQ(d->SaveModified(closing), !d->IsModified()) << step << " " << what;
       ASSERT_EQ(closing.Records().size(), d->IsModified() ? 1u : 0u) << step << " " << what;
+      if (kept.count(d)) {
+        ASSERT_TRUE(d->IsModified()) << step << " " << what << " kept over an outside change " << d->GetPathName();
+      }
     }
   };
   const char* pieces[] = {"x", "yz", " ", "\r\n", "word"};
@@ -357,16 +383,43 @@ TEST_F(AppFixture, ARandomSessionNeverLosesAnEditOrAsksWrongly) {
       CScriptedPrompt saving;
       ASSERT_TRUE(d->DoSave(saving));
       ASSERT_TRUE(saving.Records().empty());
+      kept.erase(d);
     } else if (op < 18) {
-      // A change from outside: the watcher reloads an unmodified document.
-      what = "reload";
-      if (!d->IsModified()) {
-        const std::string text = disk(d) + "outside " + std::to_string(step) + "\n";
-        std::ofstream(d->GetPathName(), std::ios::binary | std::ios::trunc) << text;
-        ASSERT_TRUE(d->OnOpenDocument(d->GetPathName()));
-        d->RememberDiskState();
-        ASSERT_EQ(d->Text(), text);
+      // Another program writes the file; the watcher reloads it at once
+      // (an unmodified document with automatic reloads) or asks.
+      what = "outside change";
+      autoReload = next(2) == 0;
+      const bool modified = d->IsModified(), yes = next(2) == 0;
+      const bool asks = modified || !autoReload;
+      const std::string before = d->Text();
+      const std::string text = disk(d) + "outside " + std::to_string(step) + "\n";
+      const std::string path = d->GetPathName();
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+      // The file system's clock may not have moved since the document's
+      // last write; a later writer's time is a later one.
+      const int64_t later = d->DiskTime() + 1000;
+      const timespec times[2] = {{later / 1000000000, long(later % 1000000000)},
+                                 {later / 1000000000, long(later % 1000000000)}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      asking.Clear();
+      if (asks) asking.QueueAnswer(yes ? PromptAnswer::Yes : PromptAnswer::No);
+      watcher.OnFileChange();
+      std::string question = path + " has been changed by another application!\nDo you want to reload it?";
+      if (modified) question += "\nYour changes in the editor will be lost.";
+      ASSERT_EQ(asking.Records().size(), asks ? 1u : 0u) << step;
+      if (asks) { ASSERT_EQ(asking.Records()[0].request.text, question) << step; }
+      if (!asks || yes) {
+        ASSERT_EQ(d->Text(), text) << step << " reloaded";
+        ASSERT_FALSE(d->IsModified()) << step << " reloaded";
+        kept.erase(d);
+      } else {
+        ASSERT_EQ(d->Text(), before) << step << " No keeps the text";
+        kept[d] = before;
       }
+      // Asked or not, the change is seen once.
+      asking.Clear();
+      watcher.OnFileChange();
+      ASSERT_TRUE(asking.Records().empty()) << step;
     } else {
       what = "build";
       ASSERT_TRUE(app->SaveDocumentsForBuild());
@@ -375,6 +428,11 @@ TEST_F(AppFixture, ARandomSessionNeverLosesAnEditOrAsksWrongly) {
       ASSERT_TRUE(app->DeleteTempCopies());
     }
     check(step, what);
+    if (HasFatalFailure()) return;
+    // Saves and builds are the IDE's own writes, no outside change: the
+    // watcher asks nothing.
+    watcher.OnFileChange();
+    ASSERT_TRUE(asking.Records().empty()) << step << " " << what;
     ASSERT_EQ(Asked(), std::vector<std::string>{}) << step << " " << what;
   }
 }

@@ -46,6 +46,9 @@ class CDocument : public CCommandTarget {
   // modified as the file differs from them again.
   virtual int SavedState() const { return 0; }
   virtual void RestoreSavedState(int) { modified_ = true; }
+  // The file no longer holds any state of the content (changed from
+  // outside and not reloaded): modified, and no undo makes it unmodified.
+  virtual void ForgetSavedState() { modified_ = true; }
   CDocTemplate* GetDocTemplate() const { return template_; }
   // The modification time of the file as the document last wrote or read
   // it, in nanoseconds; the file watcher compares it with the disk's.

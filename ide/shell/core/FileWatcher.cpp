@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ide/shell/core/Document.h"
+
 namespace ide {
 namespace {
 
@@ -294,6 +296,29 @@ int CFileWatcher::ThreadFunction() {
   return result;
 }
 
+std::vector<WatchedDocument> CWatchedDocManager::Documents() {
+  std::vector<WatchedDocument> out;
+  for (CDocument* doc : documents_.AllDocuments()) out.push_back({doc->GetPathName(), doc->IsModified(), doc->DiskTime()});
+  return out;
+}
+
+bool CWatchedDocManager::Reload(const std::string& path) {
+  for (CDocument* doc : documents_.AllDocuments()) {
+    if (doc->GetPathName() != path) continue;
+    if (!doc->OnOpenDocument(path)) return false;
+    doc->SetModifiedFlag(false);
+    doc->RememberDiskState();
+    doc->UpdateAllViews(nullptr, 0);
+    return true;
+  }
+  return false;
+}
+
+void CWatchedDocManager::KeepText(const std::string& path) {
+  for (CDocument* doc : documents_.AllDocuments())
+    if (doc->GetPathName() == path) doc->ForgetSavedState();
+}
+
 void CFileWatcher::OnFileChange() {
   if (asking_) {
     again_ = true;
@@ -335,7 +360,12 @@ void CFileWatcher::OnFileChange() {
         reload = prompt_.Ask({{}, text, PromptButtons::YesNo, PromptIcon::Question}) == PromptAnswer::Yes;
         asking_ = false;
       }
-      if (reload && documents_ && documents_->Reload(doc.path)) RememberFile(doc.path);
+      if (!documents_) continue;
+      if (!reload) {
+        documents_->KeepText(doc.path);
+      } else if (documents_->Reload(doc.path)) {
+        RememberFile(doc.path);
+      }
     }
   } while (again_);
   if (onFileChangeHandled) onFileChangeHandled();

@@ -65,6 +65,26 @@ class IWatchedDocuments {
   // Reloads the document of that path when it is still open; false when it
   // is not or the reload failed.
   virtual bool Reload(const std::string& path) = 0;
+  // The user kept the document's text over its changed file: no state of
+  // the text is the file's any more, so Close must ask, even after Undo
+  // back to the last save.
+  virtual void KeepText(const std::string& path) = 0;
+};
+
+class CDocManager;
+
+// The open documents of a document manager as the watcher sees them.
+class CWatchedDocManager : public IWatchedDocuments {
+ public:
+  explicit CWatchedDocManager(CDocManager& documents) : documents_(documents) {}
+  std::vector<WatchedDocument> Documents() override;
+  // Reads the file again; the document is unmodified and remembers the
+  // file's time, and its views show the new text.
+  bool Reload(const std::string& path) override;
+  void KeepText(const std::string& path) override;
+
+ private:
+  CDocManager& documents_;
 };
 
 // Results of the worker.

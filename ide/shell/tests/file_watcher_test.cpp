@@ -33,8 +33,9 @@ class CDocumentList : public IWatchedDocuments {
     }
     return false;
   }
+  void KeepText(const std::string& path) override { ++keeps[path]; }
   std::vector<WatchedDocument> docs;
-  std::map<std::string, int> reloads;
+  std::map<std::string, int> reloads, keeps;
 };
 
 // Runs a program with its arguments and waits for it.
@@ -140,6 +141,7 @@ TEST_F(FileWatcherTest, WithReloadOffNoKeepsTheTextAndIsNotAskedAgain) {
   EXPECT_EQ(prompt.Records()[0].request.text,
             path + " has been changed by another application!\nDo you want to reload it?");
   EXPECT_EQ(documents.reloads[path], 0);
+  EXPECT_EQ(documents.keeps[path], 1);
   // Another change in the folder, not to this file: no second question.
   uint64_t count = watcher.FileChangeCount();
   RunTool({"touch", folder.File("x.c")});
