@@ -411,6 +411,11 @@ bool RankWalk::rankPointer(RankFrame& f, CpppAst_Type_Pointer* target) {
 bool RankWalk::rankAddress(RankFrame& f, CpppAst_Type_Address* target) {
   if (f.step == 1) {
     f.match = f.child;
+    // A reference that binds its own type with const or volatile added is
+    // no conversion (the qualified ranking calls it 2): f(const Fix &) and
+    // f(Fix) take a Fix alike. Two such bindings are told apart by their
+    // qualifiers when the candidates are compared.
+    if (f.match.kind == 2 && f.source->stripRefAndQual() == target->baseType->stripRefAndQual()) f.match.kind = 1;
     combineKind(f.match, 1, target);
     return true;
   }

@@ -150,10 +150,13 @@ void CpppMatch::combine(const CpppMatch& other) {
 
 void CpppMatch::accumulate(const CpppMatch& other) {
   if (kind < other.kind) {
+    // Positions that count as exact weigh nothing beside a worse one: a
+    // by-value Fix (1) and a const Fix & (0) beside the same int argument
+    // stay alike.
+    subRank = (kind <= 1 ? 0 : subRank) + other.subRank;
     kind = other.kind;
     count = other.count;
     value = other.value;
-    subRank += other.subRank;
   } else if (kind == other.kind) {
     if (kind != 0) ++subRank;
     if (other.count > count) {

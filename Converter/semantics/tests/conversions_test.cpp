@@ -34,7 +34,7 @@ TEST_F(Ranking, StandardConversions) {
       {"int &", "int", 1, 0},
       {"int &", "long", 4, 0},
       {"int", "int &", 1, 0},
-      {"int", "int const &", 2, 0},
+      {"int", "int const &", 1, 0},  // a binding that adds const is no conversion
       {"int", "char *", 10, 0},
       {"char *", "void *", 5, 0},
       {"int *", "int const *", 2, 0},

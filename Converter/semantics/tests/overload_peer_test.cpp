@@ -129,8 +129,8 @@ TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
       // Every base is at distance 1.
       {"E * | B * | D *", "ambiguous", "2"},
       {"E | B | D", "ambiguous", "2"},
-      // Reference bindings ranked on types: binding adds a rank to int.
-      {"int | int | int const &", "1", "ambiguous"},
+      // Reference bindings ranked on types: a plain reference takes a
+      // converted char (253 when applied).
       {"char | int & | long", "1", "2"},
   };
   for (const Case& c : cases) {
