@@ -9,7 +9,14 @@
 //     this class, unless the declaration is a friend's;
 //   - "typedef": after the type specifier (a built-in type word, a class
 //     head, or one name, qualified or not) each declarator's name, the first
-//     name in it that is not followed by "::".
+//     name in it that is not followed by "::";
+//   - any other member declaration: the name after its type specifier (a
+//     built-in type word, a class head, or one name, qualified or not), at
+//     the declaration's own level, for each declarator up to a ":" (a
+//     bit-field width, a constructor's initializers). Such a name hides an
+//     outer type of that name in the members' bodies (int u8() const; below
+//     a body that says u8 hi = 3;). A constructor's or destructor's name is
+//     read as the type and so never declared.
 // A class key anywhere (also in a function body) with "{" after its head
 // opens a class frame of its own, so local classes get their names too.
 #include "Converter/frontend/MemberTypeScan.h"
@@ -60,6 +67,9 @@ struct CpppMemberTypeScan::Frame {
   TypedefPart part = TypedefPart::None;
   bool typeSeen = false;   // a type specifier of the typedef seen
   bool afterScope = false; // the last token was "::"
+  bool memberTypeSeen = false;  // a member declaration's type specifier seen
+  bool memberNamed = false;     // its current declarator's name taken
+  bool memberDone = false;      // past a ":" of the declaration: no more names
   std::vector<Declared> names;
 
   void endDeclaration() {
@@ -67,6 +77,30 @@ struct CpppMemberTypeScan::Frame {
     part = TypedefPart::None;
     typeSeen = false;
     afterScope = false;
+    memberTypeSeen = false;
+    memberNamed = false;
+    memberDone = false;
+  }
+  // One token of a member declaration other than a typedef or a friend's,
+  // at the class's own level: the name after the type specifier is a member.
+  void memberToken(int32_t code, const CpppToken* token, const CpppToken* next) {
+    bool qualifying = afterScope;
+    afterScope = isScope(code);
+    if (memberDone) return;
+    if (code == ':') {
+      memberDone = true;
+    } else if (code == ',') {
+      memberNamed = false;
+    } else if (isSimpleTypeKeyword(code)) {
+      memberTypeSeen = true;
+    } else if (isName(code)) {
+      if (qualifying || !memberTypeSeen) {
+        memberTypeSeen = true;  // the type's name, or a part of it
+      } else if (!memberNamed && !(next && isScope(next->code))) {
+        if (CpppIdentEntry* ident = identOf(token)) names.emplace_back(ident, 4);
+        memberNamed = true;
+      }
+    }
   }
 };
 
@@ -148,7 +182,10 @@ std::vector<CpppMemberTypeScan::Declared> CpppMemberTypeScan::scanBody(uint32_t 
         continue;
       }
     }
-    if (frame.part == TypedefPart::None) continue;
+    if (frame.part == TypedefPart::None) {
+      if (frame.parens == 0 && !frame.friendSeen) frame.memberToken(code, token, buffer_.tokenAt(offset + 1));
+      continue;
+    }
 
     bool scope = isScope(code);
     bool qualifying = frame.afterScope;
@@ -213,6 +250,7 @@ int32_t CpppMemberTypeScan::classHead(int32_t offset, std::vector<Frame>& frames
   }
   Frame& frame = frames.back();
   if (frame.isClass && frame.part == TypedefPart::Specifiers) frame.typeSeen = true;
+  if (frame.isClass) frame.memberTypeSeen = true;
   bool declares = open >= 0 || (next == ';' && !isEnum);
   if (frame.isClass && frame.parens == 0 && !frame.friendSeen && parts == 1 && name && declares)
     frame.names.emplace_back(name, isEnum ? 3 : 2);

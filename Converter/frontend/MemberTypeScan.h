@@ -3,7 +3,8 @@
 // sees the whole class; but the token buffer classifies each name as the
 // parser reaches it. So when a class body starts, its tokens are scanned
 // ahead and the typedef, class, struct, union and enumeration names it
-// declares at its own level are declared ahead in the class's context
+// declares at its own level (and the names of its other members, which
+// hide outer types of those names) are declared ahead in the class's context
 // (CpppDeclContext::declareLater): the members' bodies see them at once,
 // the member declarations above them do not.
 //
@@ -36,7 +37,7 @@ class CpppMemberTypeScan {
   void bodyStarts();
 
   // A name the body declares and the binding kind it gets (1 typedef,
-  // 2 class, 3 enumeration).
+  // 2 class, 3 enumeration, 4 another member, which hides an outer type).
   using Declared = std::pair<CpppIdentEntry*, int32_t>;
 
  private:
