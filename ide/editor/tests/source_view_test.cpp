@@ -251,8 +251,8 @@ class SourceViewTest : public QObject {
     std::string line;
     while (line.size() < 60000) line += piece;
     const int offset = static_cast<int>(piece.size()) * 1500;
-    Source scrolled(line + "\n", {.size = {600, 120}, .options = &options});
-    Source start(line.substr(static_cast<size_t>(offset)) + "\n", {.size = {600, 120}, .options = &options});
+    Source scrolled(line + "\n", {.size = {600, 120}, .options = &options, .prepare = {}});
+    Source start(line.substr(static_cast<size_t>(offset)) + "\n", {.size = {600, 120}, .options = &options, .prepare = {}});
     QVERIFY(scrolled.opened && start.opened);
     QVERIFY(QTest::qWaitForWindowExposed(scrolled.view.get()) && QTest::qWaitForWindowExposed(start.view.get()));
     scrolled.view->ScrollToChar(offset);

@@ -258,7 +258,9 @@ TEST_F(FindInFilesTest, ASearchReportsItsProgressOnTheUserInterfaceThread) {
   ASSERT_LT(firstSearching, reports.size());
   for (size_t i = 1; i < reports.size(); ++i) {
     EXPECT_GE(reports[i].files, i < firstSearching ? reports[i - 1].files : size_t{600}) << i;
-    if (i > firstSearching) EXPECT_GE(reports[i].searched, reports[i - 1].searched) << i;
+    if (i > firstSearching) {
+      EXPECT_GE(reports[i].searched, reports[i - 1].searched) << i;
+    }
   }
   for (size_t i = firstSearching; i < reports.size(); ++i) {
     EXPECT_FALSE(reports[i].collecting) << i;

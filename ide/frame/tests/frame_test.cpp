@@ -782,9 +782,9 @@ class FrameTest : public QObject {
     QTest::keyClick(vertical, Qt::Key_F1);
     QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(2, 2), control("2045")->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(control("2045"), &whatsThis);
-    QContextMenuEvent onTabSize(QContextMenuEvent::Mouse, QPoint(2, 2));
+    QContextMenuEvent onTabSize(QContextMenuEvent::Mouse, QPoint(2, 2), control("2291")->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(control("2291"), &onTabSize);
-    QContextMenuEvent onFace(QContextMenuEvent::Mouse, QPoint(2, 2));
+    QContextMenuEvent onFace(QContextMenuEvent::Mouse, QPoint(2, 2), control("2009")->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(control("2009"), &onFace);
     const std::vector<std::pair<uint32_t, bool>> expected{
         {0x50000 + 2035, false}, {0x50000 + 2045, false}, {0x50000 + 2291, true}, {0x50000 + 2009, true}};

@@ -117,7 +117,9 @@ TEST_F(DirList, AnEditEndsByItsTextTheKeyAndTheAnswer) {
       EXPECT_EQ(asked.Records()[0].request.text, "The path not found!Do you want save it anyway?");
       EXPECT_EQ(asked.Records()[0].request.buttons, PromptButtons::YesNo);
     }
-    if (!c.after.empty() && c.after[0] == "/missing") EXPECT_EQ(l.items[0].data, 7);  // item data kept
+    if (!c.after.empty() && c.after[0] == "/missing") {
+      EXPECT_EQ(l.items[0].data, 7);  // item data kept
+    }
   }
 }
 
