@@ -762,6 +762,16 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   uint32_t done = 0;
   uint32_t tracePcs[kFastTraceBatch], traceCycles[kFastTraceBatch];
   uint32_t traced = 0;
+  // A trace point of the instruction (or entry) at PC, handed on in batches.
+  auto takeTracePoint = [&](uint32_t pcAt) {
+    if (trace == nullptr) return;
+    tracePcs[traced] = pcAt;
+    traceCycles[traced] = cycleCount;
+    if (++traced == kFastTraceBatch) {
+      trace(*this, tracePcs, traceCycles, traced);
+      traced = 0;
+    }
+  };
   bool afterEntry = false;  // the last step was an entry, which leaves no last instruction
   while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
     const uint32_t at = pc;
@@ -790,14 +800,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
         afterEntry = true;
         quiet = QuietTailState(plan);
         horizon = PlanTimerHorizon(plan, quiet);
-        if (trace != nullptr) {
-          tracePcs[traced] = at;
-          traceCycles[traced] = cycleCount;
-          if (++traced == kFastTraceBatch) {
-            trace(*this, tracePcs, traceCycles, traced);
-            traced = 0;
-          }
-        }
+        takeTracePoint(at);
         ++done;
         continue;
       }
@@ -822,14 +825,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
       quiet = QuietTailState(plan);
       horizon = PlanTimerHorizon(plan, quiet);
     }
-    if (trace != nullptr) {
-      tracePcs[traced] = at;
-      traceCycles[traced] = cycleCount;
-      if (++traced == kFastTraceBatch) {
-        trace(*this, tracePcs, traceCycles, traced);
-        traced = 0;
-      }
-    }
+    takeTracePoint(at);
     ++done;
   }
   if (traced != 0) trace(*this, tracePcs, traceCycles, traced);

@@ -40,6 +40,18 @@ class LoadTest : public DeviceTest {
     }
     return result;
   }
+  // How many frames a log-in takes on a fresh virtual emulator, so that a
+  // fault can be placed past it; the probe's emulator and device are gone
+  // afterwards.
+  uint64_t LogInFrames() {
+    tarvel::VirtualEmulator& probe = StartEmulator(1);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+    EXPECT_EQ(device.InitICE(), EC_OK);
+    const uint64_t frames = probe.Frames();
+    device_.reset();
+    emulators_.clear();
+    return frames;
+  }
   std::vector<unsigned char> Code(CTarvelDevice& device, std::size_t n) {
     std::vector<unsigned char> code(n);
     EXPECT_EQ(device.ReadBlock(LOC_CODE, 0, static_cast<int32_t>(n), code.data(), -1), EC_OK);
@@ -118,16 +130,7 @@ TEST_F(LoadTest, ATruncatedFileKeepsWhatWasWritten) {
 
 TEST_F(LoadTest, AHangUpInTheMiddleOfALoad) {
   std::string ihx = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/tables.ihx";
-  // How many frames the log-in takes, on an emulator like the one below.
-  uint64_t logInFrames = 0;
-  {
-    tarvel::VirtualEmulator& probe = StartEmulator(1);
-    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
-    ASSERT_EQ(device.InitICE(), EC_OK);
-    logInFrames = probe.Frames();
-    device_.reset();
-    emulators_.clear();
-  }
+  const uint64_t logInFrames = LogInFrames();
   tarvel::VirtualOptions options;
   // Past the clearing of code (a fill read back at its ends), inside the load.
   options.faults.push_back({tarvel::Fault::HangUp, static_cast<uint32_t>(logInFrames + 120)});
@@ -152,15 +155,7 @@ TEST_F(LoadTest, AnEmulatorThatFailsInTheMiddleOfALoadLeavesAUsableSession) {
   const std::string ihx = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/tables.ihx";
   const std::vector<unsigned char> image = ObjcopyImage(ihx);
   ASSERT_FALSE(image.empty());
-  uint64_t logInFrames = 0;
-  {
-    tarvel::VirtualEmulator& probe = StartEmulator(1);
-    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
-    ASSERT_EQ(device.InitICE(), EC_OK);
-    logInFrames = probe.Frames();
-    device_.reset();
-    emulators_.clear();
-  }
+  const uint64_t logInFrames = LogInFrames();
   struct Case {
     const char* what;
     tarvel::Fault fault;
