@@ -103,6 +103,19 @@ CpppTypeInfo* boundType(CpppTypeInfo* parameter, bool objectParameter) {
   return pointer->isPointer() ? pointer->baseType : nullptr;
 }
 
+// A pointer to one class passed for a pointer to another class that is not
+// one of its bases: no conversion reaches it (a pointer converts to a base's
+// pointer only, and converts through no constructor or conversion
+// function), so the candidate is refused without the full ranking, with the
+// record that ranking gives.
+bool unrelatedClassPointers(CpppTypeInfo* argument, CpppTypeInfo* parameter) {
+  if (argument->kind != kTypePointer || parameter->kind != kTypePointer) return false;
+  CpppTypeInfo* from = argument->baseType;
+  CpppTypeInfo* to = parameter->baseType;
+  if (!from || !to || from == to || from->kind != kTypeClass || to->kind != kTypeClass) return false;
+  return from->baseClassDistance(to) == 0;
+}
+
 // -1 when a binds to a type less qualified than b's (its const and volatile
 // are a proper part of b's), 1 the other way, 0 when the two are alike, and
 // 2 when they differ in anything else.
@@ -208,7 +221,9 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
         total.subRank = 0;
         break;
       }
-      if (i - offset < count) {
+      if (i - offset < count && unrelatedClassPointers(arguments[i - offset], parameter)) {
+        position.set(10);
+      } else if (i - offset < count) {
         arguments[i - offset]->classConversion(position, parameter, request.node, true);
         // Kind 8 keeps the conversions: the candidate loses to any viable
         // one, and a lone one is applied so that the binding reports 253.
