@@ -13,10 +13,6 @@
 
 using namespace sim;
 
-namespace {
-constexpr uint8_t kADCON = 0xC5, kADCH = 0xC6;
-}
-
 void TSimStep::PerformADC(uint8_t cycles, int kind) {
   if (ReadRByteMem(kPCON) & 0x01u) {
     if (kind != 3) {

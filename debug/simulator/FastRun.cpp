@@ -32,7 +32,7 @@ constexpr uint8_t kNoLatch = 0xFF;
   const unsigned parity = static_cast<unsigned>(__builtin_parity(sfr[kACC - 0x80u]));
   if ((pswBefore & 1u) != parity) {
     psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
-    if (core.directView->polled[kPSW]) core.pollStale = 1;
+    if (core.directView->watched[kPSW] & TDirectView::kWatchPoll) core.pollStale = 1;
   }
   core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
   cycleCount += cycles;
@@ -43,6 +43,7 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
   QuickTailPlan plan{};
   plan.unitsIdle = chip.watchdogKind == 0 && !chip.pca && !chip.captureCompareUnit && chip.adcKind == 0 &&
                    chip.pwmKind == 0 && !chip.extraInputs;
+  plan.unitsPlanned = !plan.unitsIdle && UnitsPlannable(chip);
   const unsigned timers = RegisteredTimerCount();
   plan.oneTimer = timers < 2;
   plan.timer2 = timers > 2 && !HasTm2irAtT2con(chip);
@@ -57,7 +58,8 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
 // TMOD and T2CON are among it: the fast run leaves every write of a timer
 // register to the step's own path.
 TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
-  if (!plan.unitsIdle || txDone || timer1Overflowed || timer2Overflowed) return TailState::Full;
+  if ((!plan.unitsIdle && !plan.unitsPlanned) || txDone || timer1Overflowed || timer2Overflowed)
+    return TailState::Full;
   if (lastPinLevel[kLatchInt0] != 1 || lastPinLevel[kLatchInt1] != 1) return TailState::Full;
   const uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   bool timer2Runs = false;
@@ -69,13 +71,18 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     if (timer2Runs && (CurrentChipTraits().compareTimerKind != 0 || (t2con & 0x32u) != 0)) return TailState::Full;
     if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return TailState::Full;
   }
+  if (plan.unitsPlanned) return plan.oneTimer ? TailState::Full : TailState::Units;
   if ((sfr[kTCON - 0x80u] & (plan.oneTimer ? 0x10u : 0x50u)) == 0 && !timer2Runs)
     return txBusy ? TailState::Full : TailState::TimersStopped;
   // The one-timer chips count 16 bits with a reload.
   return plan.oneTimer ? TailState::Full : TailState::TimersRun;
 }
 
-// The common tail of a fast run, decided before anything is written: no
+// The common tail of a fast run, decided before anything is written. On a
+// chip with a PCA, capture/compare unit, PWM prescaler, watchdog or A/D
+// converter (state Units) it is the horizon's alone: the units and timers
+// count in bulk up to the next event of either, which is the full tail's.
+// Otherwise: no
 // unit that acts at every step, the INT inputs and their latches high,
 // timers 0 and 1 either off or counting machine cycles in modes 0 to 2, an
 // 8052's timer 2 off or counting machine cycles up without reaching its
@@ -104,6 +111,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     return true;
   }
   if (HorizonTail(cycles, horizon, core)) return true;
+  if (state == TailState::Units) return false;
   // Past the horizon: the next is planned after this step's counts.
   horizon.cycles = 0;
   const uint8_t tcon = at(kTCON);
@@ -213,7 +221,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   // WriteRByteMem on the arrays (the view holds every SFR, no error latched).
   auto put = [&](uint8_t address, uint8_t value) __attribute__((always_inline)) {
     sfr[address - 0x80u] = value;
-    if (core.directView->polled[address]) core.pollStale = 1;
+    if (core.directView->watched[address] & TDirectView::kWatchPoll) core.pollStale = 1;
   };
   stepCycles = cycles;
   bool noted = false;
@@ -250,11 +258,12 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 }
 
 
-TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, TailState state) const {
+TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, TailState state) {
   TimerHorizon h;
-  if (state != TailState::TimersRun) return h;
+  unitsStale = 0;
+  if (state != TailState::TimersRun && state != TailState::Units) return h;
   uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
-  const uint8_t* const polled = directView->polled;
+  const uint8_t* const watched = directView->watched;
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
   uint32_t cycles = 1u << 30;
   bool worthwhile = true;
@@ -263,7 +272,8 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
     c.low = sfr + (lowAddress - 0x80u);
     c.high = withHigh ? sfr + (highAddress - 0x80u) : nullptr;
     c.limit = limit;
-    return !polled[lowAddress] && !polled[highAddress];
+    c.rate = 1;
+    return ((watched[lowAddress] | watched[highAddress]) & TDirectView::kWatchPoll) == 0;
   };
   const uint8_t tcon = at(kTCON), tmod = at(kTMOD);
   for (unsigned index = 0; index < 2; ++index) {
@@ -314,6 +324,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
   if (!worthwhile) return TimerHorizon{};
   h.cycles = cycles;
   h.worthwhile = true;
+  if (state == TailState::Units && !PlanUnitHorizon(h)) return TimerHorizon{};
   return h;
 }
 
@@ -322,10 +333,17 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
   uint8_t* const sfr = core.directView->sfr.bytes;
   if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return false;
   if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != 0) return false;
+  if (horizon.units) {
+    if (horizon.steps == 0 || core.unitsStale != 0) return false;
+    --horizon.steps;
+    if (horizon.wide != nullptr) *horizon.wide = static_cast<uint16_t>(*horizon.wide + cycles);
+    if (horizon.stepWord != nullptr) ++*horizon.stepWord;
+    if (horizon.stepByte != nullptr) ++*horizon.stepByte;
+  }
   horizon.cycles -= cycles;
   for (unsigned i = 0; i < horizon.count; ++i) {
     const TimerHorizon::Counter& c = horizon.counter[i];
-    const unsigned value = *c.low + cycles;
+    const unsigned value = *c.low + cycles * c.rate;
     if (c.high != nullptr && value >= c.limit) {
       *c.low = static_cast<uint8_t>(value - c.limit);
       ++*c.high;
@@ -349,7 +367,10 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
   uint8_t& acc = sfr[kACC - 0x80];
   uint8_t& psw = sfr[kPSW - 0x80];
   auto markSfr = [&](uint8_t address) __attribute__((always_inline)) {
-    if (view.polled[address]) core.pollStale = 1;
+    if (const uint8_t watch = view.watched[address]) {
+      if (watch & TDirectView::kWatchPoll) core.pollStale = 1;
+      if (watch & TDirectView::kWatchUnits) core.unitsStale = 1;
+    }
   };
   auto setAcc = [&](uint8_t value) __attribute__((always_inline)) {
     acc = value;
@@ -772,7 +793,16 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
       traced = 0;
     }
   };
-  bool afterEntry = false;  // the last step was an entry, which leaves no last instruction
+  bool afterEntry = false;  // the last step was an entry or a reset, which leave no last instruction
+  // The full tail after an instruction at `at`, with the last instruction
+  // as the step keeps it: a watchdog's reset in the tail clears it.
+  auto fullTail = [&](uint32_t at, uint8_t opcode) {
+    lastInstructionPc = at;
+    Peripherals(opcode, chip);
+    afterEntry = lastInstructionPc == kNoInstruction;
+    quiet = QuietTailState(plan);
+    horizon = PlanTimerHorizon(plan, quiet);
+  };
   while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
     const uint32_t at = pc;
     if (at > 0xFFFFu) break;
@@ -811,19 +841,17 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     uint32_t next = TabledNext(at, opcode);
     if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view)) {
       pc = next;
-      if (!QuickTail(opcode, plan, quiet, horizon, core)) {
-        Peripherals(opcode, chip);
-        quiet = QuietTailState(plan);
-        horizon = PlanTimerHorizon(plan, quiet);
-      }
+      if (!QuickTail(opcode, plan, quiet, horizon, core)) fullTail(at, opcode);
     } else {
       pc = ExecuteStep(at, next, opcode, op1, op2, chip);
       // A held timer write is put in place by the full tail only.
       // (The horizon was planned before the instruction: none here.)
-      if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core))
-        Peripherals(opcode, chip);
-      quiet = QuietTailState(plan);
-      horizon = PlanTimerHorizon(plan, quiet);
+      if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core)) {
+        fullTail(at, opcode);
+      } else {
+        quiet = QuietTailState(plan);
+        horizon = PlanTimerHorizon(plan, quiet);
+      }
     }
     takeTracePoint(at);
     ++done;

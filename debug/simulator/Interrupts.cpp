@@ -210,11 +210,10 @@ uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t p
   return taken;
 }
 
-void TSimStep::MarkPolledSfrs(uint8_t (&polled)[256]) {
+void TSimStep::MarkPolledSfrs(uint8_t (&watched)[256]) {
   const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
-  for (uint8_t& entry : polled) entry = 0;
-  for (unsigned slot = 0; slot < family.sfrCount; ++slot) polled[family.sfr[slot]] = 1;
-  polled[kIE] = 1;
+  for (unsigned slot = 0; slot < family.sfrCount; ++slot) watched[family.sfr[slot]] |= TDirectView::kWatchPoll;
+  watched[kIE] |= TDirectView::kWatchPoll;
 }
 
 void TSimStep::ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh) {

@@ -45,8 +45,11 @@ struct TDirectView {
   bool bitWriteNonzero = true;  // a bit write sets for any nonzero value (else for bit 0 set)
   bool codeWritable = false;    // writes of space 13 may go to `code`
   int32_t dataSize = 256;       // the host's HereSizeMem answer for space 4
-  // SFR addresses the interrupt poll reads (filled by AttachDirectView).
-  uint8_t polled[256] = {};
+  // What a fast run must notice of a write to each SFR address (filled by
+  // AttachDirectView): kWatchPoll, the interrupt poll reads it; kWatchUnits,
+  // a plan of the units' next event reads it.
+  static constexpr uint8_t kWatchPoll = 1, kWatchUnits = 2;
+  uint8_t watched[256] = {};
 
   uint8_t* Byte(LOCATE space, uint32_t address) const {
     switch (space) {
@@ -146,7 +149,7 @@ class TMemoryAcc {
       const uint8_t mask = static_cast<uint8_t>(1u << (address & 7u));
       const bool set = view.bitWriteNonzero ? value != 0 : (value & 1u) != 0;
       byte = set ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
-      if (address >= 0x80u && view.polled[address & 0xF8u]) pollStale = 1;
+      if (address >= 0x80u && (view.watched[address & 0xF8u] & TDirectView::kWatchPoll)) pollStale = 1;
       return true;
     }
     // Direct operands are written as internal RAM or SFR (WriteDirectByteMem).
@@ -154,7 +157,7 @@ class TMemoryAcc {
     uint8_t* byte = view.Byte(space, address);
     if (byte == nullptr) return false;
     *byte = value;
-    if (space == LOC_SFR && view.polled[address & 0xFFu]) pollStale = 1;
+    if (space == LOC_SFR && (view.watched[address & 0xFFu] & TDirectView::kWatchPoll)) pollStale = 1;
     return true;
   }
 
@@ -165,6 +168,8 @@ class TMemoryAcc {
   // been written since the last poll of the fast run found no request.
   const TDirectView* directView = nullptr;
   int32_t pollStale = 1;
+  // A fast run's instruction wrote an SFR the units' next-event plan read.
+  int32_t unitsStale = 0;
   ERRORCODE accessError;     // first failed host access since BeginGo/HaltSim; 0 when none
   uint8_t bankBase;          // data address of R0: PSW bits 3-4 times 8
   int32_t goRunning;         // a Go run is active

@@ -12,12 +12,7 @@ using namespace sim;
 
 namespace {
 
-// Unit registers.
-constexpr uint8_t kTM2CON = 0xEA, kCTCON = 0xEB, kTML2 = 0xEC, kTMH2 = 0xED, kSTE = 0xEE, kRTE = 0xEF;
-constexpr uint8_t kP4 = 0xC0;
-// PCA registers.
-constexpr uint8_t kCCON = 0xD8, kCMOD = 0xD9, kCL = 0xE9, kCH = 0xF9, kCCAPM0 = 0xDA;
-constexpr uint8_t kCCAP0L = 0xEA, kCCAP0H = 0xFA;
+constexpr uint8_t kP4 = 0xC0;  // the unit's port P4
 
 struct Edges {
   bool rising, falling;

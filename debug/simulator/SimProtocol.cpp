@@ -34,7 +34,11 @@ void TSimProtocol::SimStep() {
 void TSimProtocol::SimGo() { SimStep(); }
 
 void TSimProtocol::AttachDirectView(TDirectView* view) {
-  if (view != nullptr) MarkPolledSfrs(view->polled);
+  if (view != nullptr) {
+    for (uint8_t& entry : view->watched) entry = 0;
+    MarkPolledSfrs(view->watched);
+    MarkUnitSfrs(view->watched);
+  }
   directView = view;
   pollStale = 1;  // the host may have written anything since the last run
 }

@@ -18,6 +18,13 @@ inline constexpr uint8_t kSCON = 0x98, kSBUF = 0x99, kIE = 0xA8, kWDTRST = 0xA6,
 inline constexpr uint8_t kT2CON = 0xC8, kT2MOD = 0xC9, kRCAP2L = 0xCA, kRCAP2H = 0xCB;
 inline constexpr uint8_t kTL2 = 0xCC, kTH2 = 0xCD;
 inline constexpr uint8_t kPSW = 0xD0, kACC = 0xE0, kB = 0xF0;
+// The PCA.
+inline constexpr uint8_t kCCON = 0xD8, kCMOD = 0xD9, kCL = 0xE9, kCH = 0xF9, kCCAPM0 = 0xDA;
+inline constexpr uint8_t kCCAP0L = 0xEA, kCCAP0H = 0xFA;
+// The 80C552-style capture/compare unit.
+inline constexpr uint8_t kTM2CON = 0xEA, kCTCON = 0xEB, kTML2 = 0xEC, kTMH2 = 0xED, kSTE = 0xEE, kRTE = 0xEF;
+// The A/D converter.
+inline constexpr uint8_t kADCON = 0xC5, kADCH = 0xC6;
 
 // Flag bit addresses.
 inline constexpr uint8_t kBitCY = 0xD7, kBitAC = 0xD6, kBitOV = 0xD2, kBitP = 0xD0, kBitTI = 0x99;

@@ -28,8 +28,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh);
   // The poll's rows, once EA is found set.
   uint32_t PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& priorityHigh);
-  // Marks the SFRs the registered chip's poll reads.
-  static void MarkPolledSfrs(uint8_t (&polled)[256]);
+  // Marks the SFRs the registered chip's poll reads (kWatchPoll), and those
+  // a plan of its units' next event reads (kWatchUnits, FastUnits.cpp).
+  static void MarkPolledSfrs(uint8_t (&watched)[256]);
+  static void MarkUnitSfrs(uint8_t (&watched)[256]);
   void ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
   void UpdateExtInt();
   void SampleExtInt(const ChipTraits& chip);
@@ -52,6 +54,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Watchdog: the restart and the count of the registered chip's kind.
   void ResetWatchdog();
   void UpdateWatchdog(uint8_t cycles, int kind);
+  // The count above which a kind 4 watchdog expires, by CKCON.
+  static uint32_t WatchdogTimeLimit(uint8_t ckcon);
 
   // Exchanges a port or compare register with its shadow latch and, with
   // `transfer`, writes the shadow to it.
@@ -148,6 +152,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // its timers and the bytes its INT pins are read from.
   struct QuickTailPlan {
     bool unitsIdle;        // no watchdog, PCA, compare unit, A/D, PWM or further inputs
+    bool unitsPlanned;     // units whose next event PlanUnitHorizon finds, and nothing else
     bool oneTimer;         // the chip counts 16 bits with a reload on timer 0 alone
     bool timer2;           // an 8052-style timer 2 the tail must see stopped
     const uint8_t* pins;   // the INT port's pin image
@@ -159,7 +164,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // baud-clock carries or ended transmission pending, the INT latches high,
   // timer 2 off or counting machine cycles up, its T2EX input unchanged
   // (else Full); then whether any timer counts (FastRun.cpp).
-  enum class TailState : uint8_t { Full, TimersStopped, TimersRun };
+  // Units: a chip whose units count in bulk until their next event, and
+  // whose every event, and every timer overflow, is the full tail's.
+  enum class TailState : uint8_t { Full, TimersStopped, TimersRun, Units };
   TailState QuietTailState(const QuickTailPlan& plan) const;
   // The tail of a fast run where nothing but the parity, the bank, the
   // cycles, timer counts and their overflows and a transmission's bit
@@ -184,6 +191,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
       uint8_t* low;
       uint8_t* high;   // null for a mode 2 count (TL alone moves)
       unsigned limit;  // TL's range: 32 in mode 0, else 256
+      uint8_t rate;    // counts a machine cycle
     };
     uint32_t cycles = 0;
     uint8_t count = 0;
@@ -191,9 +199,22 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     uint8_t sconMode = 0;     // SCON's mode bits then
     bool watchT2mod = false;  // timer 2 counts: T2MOD must keep it counting up
     bool worthwhile = false;  // planned: no auto-reload period so short that each step would end it
-    Counter counter[3];
+    Counter counter[4];
+    // The units' part (PlanUnitHorizon): the steps that may pass, a 16-bit
+    // count that takes the cycles (the watchdog's), and counts that take
+    // one a step (the watchdog's, a prescaler's); null for none.
+    bool units = false;
+    uint32_t steps = 0xFFFFFFFFu;
+    uint16_t* wide = nullptr;
+    uint16_t* stepWord = nullptr;
+    uint8_t* stepByte = nullptr;
   };
-  TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state) const;
+  TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state);
+  // Whether the chip's units are all of those PlanUnitHorizon plans.
+  static bool UnitsPlannable(const ChipTraits& chip);
+  // Adds the units' counts and limits to a planned horizon; false where a
+  // unit acts in the next step (FastUnits.cpp).
+  bool PlanUnitHorizon(TimerHorizon& h);
   // The tail of an instruction of `cycles` within the horizon (false, nothing
   // changed, past it).
   bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core);

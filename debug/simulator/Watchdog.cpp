@@ -40,6 +40,14 @@ void TSimStep::WatchdogExpired(bool clearCount) {
   SimReset();
 }
 
+// (2^n - 1 + 512) / 4 machine cycles, n = 17, 20, 23, 26 by CKCON bits 7-6;
+// with a 16-bit count only the first can be reached.
+uint32_t TSimStep::WatchdogTimeLimit(uint8_t ckcon) {
+  static constexpr uint32_t kLimits[4] = {((1u << 17) - 1 + 512) / 4, ((1u << 20) - 1 + 512) / 4,
+                                          ((1u << 23) - 1 + 512) / 4, ((1u << 26) - 1 + 512) / 4};
+  return kLimits[ckcon >> 6];
+}
+
 void TSimStep::UpdateWatchdog(uint8_t cycles, int kind) {
   if (!WatchdogStarted(CurrentChipTraits())) return;
   switch (kind) {
@@ -70,11 +78,7 @@ void TSimStep::UpdateWatchdog(uint8_t cycles, int kind) {
       break;
     }
     case 4: {
-      // (2^n - 1 + 512) / 4 machine cycles, n = 17, 20, 23, 26 by CKCON bits 7-6;
-      // with a 16-bit count only the first can be reached.
-      static constexpr uint32_t kLimits[4] = {((1u << 17) - 1 + 512) / 4, ((1u << 20) - 1 + 512) / 4,
-                                              ((1u << 23) - 1 + 512) / 4, ((1u << 26) - 1 + 512) / 4};
-      const uint32_t limit = kLimits[ReadRByteMem(0x8E) >> 6];
+      const uint32_t limit = WatchdogTimeLimit(ReadRByteMem(0x8E));
       wdtCount = static_cast<uint16_t>(wdtCount + cycles);
       if (wdtCount > limit) {
         WriteRByteMem(0xD8, 0xD8);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -181,6 +182,14 @@ struct Way {
     return state;
   }
 
+  // Attaches the host's direct view while the way's chip is registered, as
+  // the device does: the view's marks are the registered chip's.
+  void Attach() {
+    std::swap(module, gGlimmer);
+    host->AttachDirectView(host->DirectView());
+    std::swap(module, gGlimmer);
+  }
+
   bool StopsAt(uint32_t pc) const { return stops != nullptr && pc <= 0xFFFF && (stops[pc >> 6] >> (pc & 63) & 1); }
 
   // Runs `count` instructions as a Go run; a stop address is recorded and
@@ -230,9 +239,12 @@ std::string FirstDifference(Way& fast, Way& step) {
 }
 
 // Runs a fixture both ways on a chip; `chunk` instructions between the
-// comparisons, at most `limit` in all.
+// comparisons (one after each of the first `everyFirst`), at most `limit`
+// in all or until the step's PC is `haltAt` after a comparison; `dataOut`
+// gets the internal RAM at the end.
 void Compare(const ChipInfo& chip, const std::string& file, uint64_t chunk, uint64_t limit,
-             const uint64_t* stops = nullptr, std::vector<std::pair<uint64_t, uint32_t>>* stopsOut = nullptr) {
+             const uint64_t* stops = nullptr, std::vector<std::pair<uint64_t, uint32_t>>* stopsOut = nullptr,
+             uint64_t everyFirst = 0, std::vector<uint8_t>* dataOut = nullptr, uint32_t haltAt = 0x10000) {
   Way ways[2];
   ways[0].fast = true;
   for (Way& way : ways) {
@@ -245,20 +257,23 @@ void Compare(const ChipInfo& chip, const std::string& file, uint64_t chunk, uint
     way.host->BeginGo();
     std::swap(way.module, gGlimmer);
   }
-  ways[0].host->AttachDirectView(ways[0].host->DirectView());
+  ways[0].Attach();
   uint64_t total = 0;
   while (total < limit) {
-    const bool fastAlive = ways[0].Run(chunk);
-    const bool stepAlive = ways[1].Run(chunk);
-    total += chunk;
+    const uint64_t run = total < everyFirst ? 1 : chunk;
+    const bool fastAlive = ways[0].Run(run);
+    const bool stepAlive = ways[1].Run(run);
+    total += run;
     const std::string difference = FirstDifference(ways[0], ways[1]);
     ASSERT_EQ(difference, "") << "after " << ways[1].instructions << " instructions";
     ASSERT_EQ(fastAlive, stepAlive);
     ASSERT_EQ(ways[0].instructions, ways[1].instructions);
-    if (!fastAlive) break;
+    if (!fastAlive || ways[1].host->pc == haltAt) break;
   }
   EXPECT_EQ(ways[0].stopsSeen, ways[1].stopsSeen);
   if (stopsOut != nullptr) *stopsOut = ways[1].stopsSeen;
+  if (dataOut != nullptr)
+    for (unsigned a = 0; a < 256; ++a) dataOut->push_back(ways[1].host->Data(static_cast<uint8_t>(a)));
 }
 
 class FastRun : public ::testing::Test {
@@ -315,6 +330,51 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// The programs that make the chips' units run (unit_programs.txt: each with
+// the unit it drives, its halt address and the data addresses of counters
+// that only the unit's events advance), on every kind of chip with that
+// unit: the state after each of the first 5000 instructions and then every
+// 997 to the halt, and the counters moved, so the units did act.
+TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
+  std::ifstream list(FixtureDir() + "/unit_programs.txt");
+  ASSERT_TRUE(list) << "unit_programs.txt";
+  const std::vector<ChipInfo> chips = ChipsOfEachKind();
+  std::string line;
+  unsigned programs = 0;
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    std::string name, unit, halt, counter;
+    fields >> name >> unit >> halt;
+    std::vector<std::pair<std::string, unsigned>> counters;
+    while (fields >> counter) {
+      const size_t equals = counter.find('=');
+      counters.emplace_back(counter.substr(0, equals), std::stoul(counter.substr(equals + 1), nullptr, 0));
+    }
+    ++programs;
+    unsigned chipsRun = 0;
+    for (const ChipInfo& chip : chips) {
+      const ChipTraits& t = TraitsOfChipType(chip.chipType);
+      const bool has = unit == "pca"        ? t.pca != 0
+                       : unit == "unit552"  ? t.captureCompareUnit != 0
+                       : unit == "watchdog" ? t.watchdogKind != 0 && t.watchdogKind != 6
+                       : unit == "adc"      ? t.adcKind != 0
+                       : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) && t.compareTimerKind == 0
+                                            : false;
+      if (!has) continue;
+      ++chipsRun;
+      SCOPED_TRACE(testing::Message() << name << " on chip type " << chip.chipType << " ("
+                                      << std::string(chip.name, strnlen(chip.name, 16)) << ")");
+      std::vector<uint8_t> data;
+      Compare(chip, FixtureDir() + "/" + name + ".ihx", 997, 3000000, nullptr, nullptr, 5000, &data,
+              std::stoul(halt, nullptr, 0));
+      if (HasFatalFailure()) return;
+      for (const auto& [what, address] : counters) EXPECT_NE(data.at(address), 0) << what << " never moved";
+    }
+    EXPECT_GT(chipsRun, 0u) << name << ": no chip with its unit";
+  }
+  EXPECT_GT(programs, 0u);
 }
 
 // Addresses the program reaches, taken from a step-by-step run.
@@ -408,7 +468,7 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
         std::swap(way.module, gGlimmer);
       }
       for (int round = 0; round < 200; ++round) {
-        if (round == 0 || round == 100) ways[0].host->AttachDirectView(ways[0].host->DirectView());
+        if (round == 0 || round == 100) ways[0].Attach();
         ways[0].Run(37);
         ways[1].Run(37);
         // The host writes code while the program runs.

@@ -1,0 +1,237 @@
+// The next event of the units a fast run counts in bulk: the PCA, the
+// 80C552-style capture/compare unit and its PWM prescaler, the watchdog and
+// the A/D converter. From the state before a step, PlanUnitHorizon finds
+// whether each unit would do nothing in the coming steps but count (its
+// latches and outputs already as the step leaves them) and how many
+// cycles and steps may pass before one of them acts: a carry that sets a
+// flag, a compare value reached, a PWM output that changes, an expiry, a
+// prescaler that clocks. Until then HorizonTail adds the cycles (times the
+// unit's rate) to the counts, as the full tail would; the event itself is
+// the full tail's. A unit that acts in the next step (an edge on an input,
+// a latch to clear, a conversion under way, a restart to make) gives no
+// horizon. A write of the program to an SFR a plan read marks the horizon
+// stale (MarkUnitSfrs), so the plan never outlives its inputs.
+#include <algorithm>
+#include <initializer_list>
+
+#include "debug/simulator/SimProtocol.h"
+#include "debug/simulator/SimRegs.h"
+
+using namespace sim;
+
+namespace {
+
+constexpr uint32_t kNoLimit = 1u << 30;
+
+// Cycles before `ticks` counts at `rate` a cycle are reached (no limit at rate 0).
+uint32_t CyclesFor(uint32_t ticks, unsigned rate) { return rate == 0 ? kNoLimit : (ticks + rate - 1) / rate; }
+
+// A module's or channel's compare of a count that grows by `rate` a cycle:
+// false where the next step changes its match latch; else the ticks before
+// it would (kNoLimit where only the count's wrap, an event of its own, can).
+bool CompareQuiet(unsigned count, unsigned compare, int32_t latch, unsigned rate, uint32_t& ticks) {
+  if (count < compare) {
+    if (latch != 0) return false;  // cleared in the next step
+    if (rate != 0) ticks = std::min(ticks, compare - count);
+    return true;
+  }
+  return latch != 0;  // at or above with the latch clear: a match now
+}
+
+}  // namespace
+
+void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
+  const ChipTraits& chip = CurrentChipTraits();
+  auto mark = [&watched](std::initializer_list<unsigned> addresses) {
+    for (unsigned a : addresses) watched[a & 0xFFu] |= TDirectView::kWatchUnits;
+  };
+  if (chip.pca) {
+    mark({kCCON, kCMOD, kCL, kCH, kP1});
+    for (unsigned i = 0; i < 5; ++i) mark({kCCAPM0 + i, kCCAP0L + i, kCCAP0H + i});
+  }
+  if (chip.captureCompareUnit) {
+    for (unsigned a = kTM2CON; a <= kRTE; ++a) mark({a});
+    for (unsigned i = 0; i < 3; ++i) mark({0xA9 + i, 0xC9 + i});
+  }
+  if (chip.pwmKind == 2) mark({0xFE});
+  if (chip.watchdogKind != 0) {
+    if (chip.watchdogStart != WatchdogStart::FirstRefresh) mark({chip.watchdogStartSfr});
+    mark({0x8E, 0x86, 0xC1});
+  }
+  if (chip.adcKind != 0) mark({kADCON, 0xA2});
+}
+
+bool TSimStep::UnitsPlannable(const ChipTraits& chip) {
+  return chip.compareTimerKind == 0 && chip.pwmKind != 1 && !chip.extraInputs;
+}
+
+bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
+  const ChipTraits& chip = CurrentChipTraits();
+  const uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
+  uint32_t cycles = h.cycles;
+  auto counter = [&h](uint8_t* low, uint8_t* high, unsigned rate) {
+    TimerHorizon::Counter& c = h.counter[h.count++];
+    c.low = low;
+    c.high = high;
+    c.limit = 256;
+    c.rate = static_cast<uint8_t>(rate);
+  };
+  auto byteAt = [this](uint8_t address) { return directView->sfr.bytes + (address - 0x80u); };
+  const int32_t* const matched = gGlimmer.captureCompareMatched;
+
+  if (chip.watchdogKind != 0 && wdtResetRequest != 0) return false;  // the restart
+  if (chip.watchdogKind != 0 && chip.watchdogKind != 6) {  // kind 6 never counts
+    bool started = false;
+    switch (chip.watchdogStart) {
+      case WatchdogStart::FirstRefresh: started = wdtRunning != 0; break;
+      case WatchdogStart::StartBit:
+        started = (at(chip.watchdogStartSfr) >> chip.watchdogStartBit & 1u) != 0;
+        if (started && wdtRunning == 0) return false;  // the step starts it
+        started = started || wdtRunning != 0;
+        break;
+      case WatchdogStart::EnableBit: started = (at(chip.watchdogStartSfr) >> chip.watchdogStartBit & 1u) != 0; break;
+    }
+    if (started) {
+      uint16_t* const count = &wdtCount;
+      uint16_t* const prescale = &wdtPrescale;
+      switch (chip.watchdogKind) {
+        case 1:  // the count expires above 0x3FFF
+          if (wdtCount > 0x3FFF) return false;
+          cycles = std::min<uint32_t>(cycles, 0x4000u - wdtCount);
+          h.wide = count;
+          break;
+        case 2:  // the prescaler carries into the count every 0x800 cycles
+        case 7:
+          if (wdtPrescale > 0x7FF || wdtCount > (chip.watchdogKind == 2 ? 0xFFu : 0u)) return false;
+          cycles = std::min<uint32_t>(cycles, 0x800u - wdtPrescale);
+          h.wide = prescale;
+          break;
+        case 3:
+          if (wdtCount > at(0xC1)) return false;
+          if (wdtPrescale < 32) {  // from 32 cycles on the count grows a step
+            cycles = std::min<uint32_t>(cycles, 32u - wdtPrescale);
+          } else {
+            cycles = std::min<uint32_t>(cycles, 0x10000u - wdtPrescale);
+            h.steps = std::min<uint32_t>(h.steps, at(0xC1) - wdtCount);
+            h.stepWord = count;
+          }
+          h.wide = prescale;
+          break;
+        case 4: {
+          const uint32_t limit = WatchdogTimeLimit(at(0x8E));
+          if (limit <= 0xFFFFu) {
+            if (wdtCount > limit) return false;
+            cycles = std::min<uint32_t>(cycles, limit + 1 - wdtCount);
+          }
+          h.wide = count;
+          break;
+        }
+        case 5: {
+          const uint32_t limit = 256u * at(0x86);
+          if (wdtCount > limit) return false;
+          cycles = std::min<uint32_t>(cycles, limit + 1 - wdtCount);
+          h.wide = count;
+          break;
+        }
+        default: return false;
+      }
+    }
+  }
+
+  if (chip.pwmKind == 2) {
+    // The prescaler counts steps; with 0 in 0xFE it clocks the PWM counter
+    // at 255, with any other value never.
+    uint8_t* const prescale = &gGlimmer.pwmPrescale;
+    if (at(0xFE) == 0) {
+      if (*prescale == 255) return false;
+      h.steps = std::min<uint32_t>(h.steps, 255u - *prescale);
+    }
+    h.stepByte = prescale;
+  }
+
+  if (chip.captureCompareUnit) {
+    const uint8_t tm2con = at(kTM2CON);
+    if (lastPinLevel[kLatchUnitReset] != ReadPortBit(portPins[1], 5)) return false;
+    const unsigned mode = tm2con & 3u;
+    if (mode != 0) {
+      unsigned rate = 0;
+      if (mode == 3) {
+        if (lastPinLevel[kLatchUnitCount] != ReadPortBit(portPins[1], 4)) return false;
+      } else {
+        static constexpr uint8_t kRates[4] = {1, 6, 3, 0};
+        rate = kRates[(tm2con >> 2) & 3u];
+        if (rate == 0) return false;  // every second step: the full tail's
+      }
+      if (gGlimmer.unitPrescale != 0) return false;
+      const unsigned low = at(kTML2), count = static_cast<unsigned>(at(kTMH2)) << 8 | low;
+      uint32_t ticks = 0x10000u - count;                          // T2OV
+      if ((tm2con & 0x10u) == 0) ticks = std::min(ticks, 0x100u - low);  // the carry sets TM2CON bit 4
+      const uint8_t ctcon = at(kCTCON);
+      for (uint8_t i = 0; i < 4; ++i) {
+        if ((ctcon >> (2 * i) & 3u) != 0 && lastPinLevel[kLatchUnitCapture + i] != ReadPortBit(portPins[1], i))
+          return false;
+        if (i == 3) break;
+        const unsigned compare = static_cast<unsigned>(at(static_cast<uint8_t>(0xC9 + i))) << 8 | at(static_cast<uint8_t>(0xA9 + i));
+        if (!CompareQuiet(count, compare, matched[i], rate, ticks)) return false;
+      }
+      if (rate != 0) {
+        cycles = std::min(cycles, CyclesFor(ticks, rate));
+        counter(byteAt(kTML2), byteAt(kTMH2), rate);
+      }
+    }
+  } else if (chip.pca && (at(kCCON) & 0x40u) != 0) {
+    const uint8_t cmod = at(kCMOD);
+    unsigned rate = 0;
+    switch ((cmod >> 1) & 3u) {
+      case 0: rate = 1; break;
+      case 1: rate = 3; break;
+      case 2:
+        if (timer0Overflowed != 0) return false;  // counted in the next step
+        break;
+      default:
+        if (lastPinLevel[kLatchPcaCount] != ReadPortBit(portPins[1], 2)) return false;
+        break;
+    }
+    const unsigned low = at(kCL), count = static_cast<unsigned>(at(kCH)) << 8 | low;
+    uint32_t ticks = 0x10000u - count;  // CF
+    bool pwm = false;
+    const uint8_t p1 = at(kP1);
+    for (uint8_t i = 0; i < 5; ++i) {
+      const uint8_t mode = at(static_cast<uint8_t>(kCCAPM0 + i));
+      const uint8_t pin = static_cast<uint8_t>(3 + i);
+      if (mode & 0x30u) {
+        if (lastPinLevel[kLatchPcaModule + i] != ReadPortBit(portPins[1], pin)) return false;
+      } else if (mode & 0x48u) {
+        if (pcaCompareMode != 1) continue;
+        const unsigned compare = static_cast<unsigned>(at(static_cast<uint8_t>(kCCAP0H + i))) << 8 |
+                                 at(static_cast<uint8_t>(kCCAP0L + i));
+        if (!CompareQuiet(count, compare, matched[4 + i], rate, ticks)) return false;
+      } else if (mode & 0x02u) {
+        // The output follows CL against the duty byte at every step, and
+        // each carry of CL reloads the duty.
+        pwm = true;
+        const unsigned duty = at(static_cast<uint8_t>(kCCAP0L + i));
+        if (pcaLowCarry != 0 || portRowChanged[1] == 0) return false;
+        if (ReadPortBit(p1, pin) != (low >= duty ? 1 : 0)) return false;
+        if (low < duty && rate != 0) ticks = std::min(ticks, duty - low);
+      }
+    }
+    // A carry of CL sets pcaLowCarry, which a PWM module consumes.
+    if ((pwm || pcaLowCarry == 0) && rate != 0) ticks = std::min(ticks, 0x100u - low);
+    if (rate != 0) {
+      cycles = std::min(cycles, CyclesFor(ticks, rate));
+      counter(byteAt(kCL), byteAt(kCH), rate);
+    }
+  }
+
+  if (chip.adcKind != 0) {
+    // Idle without a start to make, or a finished conversion not yet taken.
+    const uint8_t adcon = at(kADCON);
+    if (adcIdle != 0 ? (adcon & 0x18u) == 0x08u : (adcon & 0x10u) == 0) return false;
+  }
+
+  h.cycles = cycles;
+  h.units = true;
+  return true;
+}
