@@ -2,6 +2,7 @@
 // tables after a load with the vendor's rules, and the vendor registry.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "debug/loader/HexFormat.h"
 #include "debug/loader/Ieee695Reader.h"
 #include "debug/loader/OmfReader.h"
+#include "debug/loader/SdccTables.h"
 #include "debug/loader/TableHolder.h"
 #include "debug/loader/UbrofReader.h"
 #include "platform/Platform.h"
@@ -43,6 +45,8 @@ ERRORCODE TLoader::LoadPGM(const char* path, void*, VENDORFORMAT vendor, int sym
   holder.programPath = path;
   holder.vendor = vendor;
   formatError_.clear();
+  notes_.clear();
+  programFolder_ = path != nullptr ? std::filesystem::path(path).parent_path().string() : std::string();
   if (holder.typeTable != nullptr) {
     holder.typeTable->Update_predefined_type_table(vendor, language);
     holder.typeTable->SetLoadingOwner(&holder);
@@ -140,6 +144,8 @@ void TLoader::FixupSymbolTable() {
   if (vendor != VF_INTEL) symbols->FixedLineFrame(holder.lineTable);
   if (vendor != VF_BSO_IEEE && vendor != VF_OMF251 && vendor != VF_VENDOR20) symbols->DefStopAddr(holder.frameTable);
   if (holder.lineTable != nullptr) holder.lineTable->Restart();
+  // With the procedures' ranges set: what an sdcc program's OMF file leaves out.
+  if (ReadsOmf(vendor)) SupplementSdccTables(holder, programFolder_, notes_);
 }
 
 int TLoader::GetVendorIndex(VENDORFORMAT vendor) {

@@ -243,6 +243,12 @@ ERRORCODE TSymbolTable::AddSymbols(const SymbolToAdd* entries, std::size_t count
   added = 0;
   TModuleElement* scope = ScopeForSymbols(scopeWord);
   if (scope == nullptr) return EC_INCONSISTENT;  // no scope at all to receive them
+  return AddSymbolsInto(*scope, entries, count, scopeWord, symbolClass, added);
+}
+
+ERRORCODE TSymbolTable::AddSymbolsInto(TModuleElement& scope, const SymbolToAdd* entries, std::size_t count,
+                                       uint32_t scopeWord, uint32_t symbolClass, std::size_t& added) {
+  added = 0;
   int32_t kept = 0;  // counted in the holder once: per symbol through its pointer took 4 instructions
   ERRORCODE result = EC_OK;
   while (added < count && result == EC_OK) {
@@ -267,13 +273,21 @@ ERRORCODE TSymbolTable::AddSymbols(const SymbolToAdd* entries, std::size_t count
       TSymbolElement* symbol = new (run + made)
           TSymbolElement{name, symbolClass, entry.space, entry.type, scopeWord, entry.address, nullptr};
       ++made;  // a symbol that could not be linked stays in the pool
-      if (result = InsertSymbol(*scope, symbol, kept); result != EC_OK) break;
+      if (result = InsertSymbol(scope, symbol, kept); result != EC_OK) break;
       ++added;
     }
     symbolPool_.GiveBackRun(made);
   }
   if (holder_ != nullptr) holder_->AddSymbolNumber(kept);
   return result;
+}
+
+ERRORCODE TSymbolTable::AddSymbolToScope(TModuleElement& scope, std::string_view name, uint32_t scopeWord,
+                                         uint32_t symbolClass, LOCATE space, uint32_t address, TTypeElement* type) {
+  const SymbolToAdd entry{name.data(), static_cast<uint32_t>(std::min<std::size_t>(name.size(), UINT32_MAX)), space,
+                          address, type};
+  std::size_t added;
+  return AddSymbolsInto(scope, &entry, 1, scopeWord, symbolClass, added);
 }
 
 ERRORCODE TSymbolTable::Add_New_Element(const ElementInfo& info) {

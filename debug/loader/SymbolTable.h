@@ -147,6 +147,10 @@ class TSymbolTable {
   // failure.
   ERRORCODE AddSymbols(const SymbolToAdd* entries, std::size_t count, uint32_t scope, uint32_t symbolClass,
                        std::size_t& added);
+  // AddSymbol into a scope of the finished tree (the readers add to the
+  // receiving scope): fix-ups after a load.
+  ERRORCODE AddSymbolToScope(TModuleElement& scope, std::string_view name, uint32_t scopeWord, uint32_t symbolClass,
+                             LOCATE space, uint32_t address, TTypeElement* type);
   unsigned short End_of_level(TLineElement* lines, BLOCKTYPE blockType);
   unsigned short Current_module() const { return current_ != nullptr ? current_->scopeId : 0; }
   TModuleElement* Current_module_ptr() const { return current_; }
@@ -225,6 +229,8 @@ class TSymbolTable {
   // Links the symbol into the scope's list; `kept` counts it unless it was
   // dropped as a copy.
   ERRORCODE InsertSymbol(TModuleElement& scope, TSymbolElement* symbol, int32_t& kept);
+  ERRORCODE AddSymbolsInto(TModuleElement& scope, const SymbolToAdd* entries, std::size_t count, uint32_t scopeWord,
+                           uint32_t symbolClass, std::size_t& added);
   TSymbolElement* FindInList(const TModuleElement& scope, const char* name, bool caseSensitive, bool retry,
                              bool matchSpace, LOCATE space) const;
   TSymbolElement* FindNamed(const TModuleElement& scope, const char* name, bool caseSensitive, bool matchSpace,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <cstdint>
 
@@ -69,6 +70,10 @@ class TLoader {
   // Where the last LoadPGM found its file bad, when the reader can say
   // ("line 3: not an Intel HEX record"); empty otherwise.
   const std::string& FormatErrorText() const { return formatError_; }
+  // What the last LoadPGM could not take from the files beside the program
+  // (an sdcc module's listing that is bad or of another build); the program
+  // itself loaded.
+  const std::vector<std::string>& LoadNotes() const { return notes_; }
 
   // The vendor registry.
   static int GetVendorIndex(VENDORFORMAT vendor);
@@ -93,6 +98,8 @@ class TLoader {
 
  private:
   std::string formatError_;
+  std::vector<std::string> notes_;
+  std::string programFolder_;  // of the last LoadPGM: the fix-up reads files beside the program
 };
 
 // The loader constructed last, or null once it was deleted.

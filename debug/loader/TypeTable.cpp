@@ -652,7 +652,7 @@ ERRORCODE TTypeTable::SimpleTypeValue(uint16_t id, AddressInfo where, ValueUnion
   if (element == nullptr || value == nullptr) return EC_NOVALUE;
   if (access_ == nullptr) return EC_FAIL;
   std::vector<unsigned char> bytes(std::max<std::size_t>(element->TypeLen(), 8), 0);
-  ERRORCODE read = access_->ReadControlBlock(where.space, where.address, element->TypeLen(), bytes.data(), -1);
+  ERRORCODE read = ReadValueBytes(where, element->TypeLen(), bytes.data());
   if (read != EC_OK) return read;
   TargetOrder(*element, bytes.data());
   return element->SimpleValue(bytes.data(), value);
@@ -669,6 +669,22 @@ ERRORCODE TTypeTable::PointerTypeValue(uint16_t id, AddressInfo where, unsigned 
   if (read != EC_OK) return read;
   TargetOrder(*pointer, bytes.data());
   return pointer->PointerValue(bytes.data(), value);
+}
+
+ERRORCODE TTypeTable::ReadValueBytes(AddressInfo where, uint32_t length, unsigned char* bytes) const {
+  // A direct address above 0xFF is no RAM: it is the pair of SFRs of a
+  // 16-bit SFR (sdcc's __sfr16 __at(0xHHLL)), the high byte's in the
+  // address's high byte. The bytes come out in the program's memory order.
+  const bool pair = (where.space == LOC_DATA || where.space == LOC_SFR) && where.address > 0xFF &&
+                    where.address <= 0xFFFF && length == 2;
+  if (!pair) return access_->ReadControlBlock(where.space, where.address, static_cast<int32_t>(length), bytes, -1);
+  unsigned char high = 0, low = 0;
+  ERRORCODE read = access_->ReadControlBlock(LOC_SFR, where.address >> 8, 1, &high, -1);
+  if (read == EC_OK) read = access_->ReadControlBlock(LOC_SFR, where.address & 0xFF, 1, &low, -1);
+  if (read != EC_OK) return read;
+  bytes[0] = lowByteFirst_ ? low : high;
+  bytes[1] = lowByteFirst_ ? high : low;
+  return EC_OK;
 }
 
 void TTypeTable::TargetOrder(const TTypeElement& element, unsigned char* bytes) const {

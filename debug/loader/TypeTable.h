@@ -289,6 +289,8 @@ class TTypeTable {
   void DetachHolder(TTypeTable** slot);
 
  private:
+  // The value's bytes as they lie in target memory.
+  ERRORCODE ReadValueBytes(AddressInfo where, uint32_t length, unsigned char* bytes) const;
   ERRORCODE InitPredTable();
   void Append(TTypeElement* element);
   // Bytes read for element turned into the readers' order (high first).

@@ -744,6 +744,8 @@ int Run(const Options& options, const std::string& folder) {
   if ((load == EC_OK || load == EC_HEXLOADED) && debug.LoadFlushResult() != EC_OK) load = debug.LoadFlushResult();
   std::printf("load %d modules %d lines %d\n", static_cast<int>(load), static_cast<int>(debug.SLDRetModuleNum()),
               static_cast<int>(debug.SLDRetLineNum()));
+  if (TSLDClass* sld = debug.RetSLDPtr())
+    for (const std::string& note : sld->Loader().LoadNotes()) std::printf("note %s\n", note.c_str());
   if (debug.GetEMUMode() == EM_EMULATOR && (load == EC_OK || load == EC_HEXLOADED)) {
     // The loaded code into the chip through the boot loader, then the
     // emulator back from its firmware's programming.

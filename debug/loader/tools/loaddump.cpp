@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
   bool loaded = result == EC_OK || result == EC_OVERLAP || result == EC_HEXLOADED;
   if (!loaded) std::cerr << "loaddump: " << file << ": " << ResultLine(result) << " as vendor " << vendor << "\n";
   if (!loader.FormatErrorText().empty()) std::cerr << "loaddump: " << file << ": " << loader.FormatErrorText() << "\n";
+  for (const std::string& note : loader.LoadNotes()) std::cerr << "loaddump: " << note << "\n";
   if (image != nullptr) {
     std::ofstream out(image, std::ios::binary);
     out.write(reinterpret_cast<const char*>(TheCodeImage().bytes), sizeof TheCodeImage().bytes);

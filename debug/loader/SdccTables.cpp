@@ -1,0 +1,165 @@
+// The sdcc supplement walks the scope tree once without recursion (the tree
+// comes from the file), retypes symbols in place (their space and address,
+// by which the scope lists are ordered, stay), then reads each module's
+// listing. Before a listing's bits are taken its code labels are checked
+// against the program's code symbols: a listing left from another build
+// would give its bits wrong addresses, so it gives a note instead.
+#include "debug/loader/SdccTables.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "debug/loader/SdccListing.h"
+#include "debug/loader/TableHolder.h"
+
+namespace {
+
+constexpr char kSdccModule[] = "OTHER_SDCC_STUFF";
+constexpr std::uintmax_t kLongestListing = 64u << 20;  // bytes; sdcc's largest are a few MB
+
+// The scopes of the tree, parents before children.
+std::vector<TModuleElement*> AllScopes(TModuleElement* root) {
+  std::vector<TModuleElement*> scopes;
+  for (TModuleElement* top = root; top != nullptr; top = top->next) scopes.push_back(top);
+  for (std::size_t i = 0; i < scopes.size(); ++i)
+    for (TModuleElement* child = scopes[i]->child; child != nullptr; child = child->next) scopes.push_back(child);
+  return scopes;
+}
+
+// sdcc's __sfr16 __at(0xHHLL): the SFRs of the high and the low byte.
+bool IsSfrPair(uint32_t address) { return address > 0xFF && address <= 0xFFFF && (address & 0x80) && (address & 0x8000); }
+
+void Retype(TTableHolder& holder, const std::vector<TModuleElement*>& scopes) {
+  if (holder.typeTable == nullptr) return;
+  std::unordered_set<uint32_t> procedureStarts;
+  for (const TModuleElement* scope : scopes)
+    if (scope->scopeKind == SK_PROCEDURE) procedureStarts.insert(scope->start);
+  TTypeElement* byte = holder.typeTable->Pred_type_pointer(T_BYTE);
+  TTypeElement* word = holder.typeTable->Pred_type_pointer(T_UINT);
+  for (TModuleElement* scope : scopes)
+    for (TSymbolElement* symbol = scope->symbols; symbol != nullptr; symbol = symbol->next) {
+      const int code = symbol->type != nullptr ? static_cast<int>(symbol->type->TypeCode()) : -1;
+      if (symbol->space == LOC_CODE && code == T_CODELABEL && procedureStarts.count(symbol->address) == 0)
+        symbol->type = byte;
+      else if (symbol->space == LOC_DATA && IsSfrPair(symbol->address))
+        symbol->type = word;
+    }
+}
+
+// The whole file, or nothing with a note when it is there but cannot be read.
+bool ReadListing(const std::filesystem::path& path, std::string& text, std::string& problem) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > kLongestListing) {
+    problem = error ? "cannot be read" : "larger than 64 MB";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    problem = "cannot be read";
+    return false;
+  }
+  return true;
+}
+
+std::unordered_map<std::string, uint32_t> CodeSymbols(const TModuleElement& scope) {
+  std::unordered_map<std::string, uint32_t> named;
+  for (const TSymbolElement* symbol = scope.symbols; symbol != nullptr; symbol = symbol->next)
+    if (symbol->space == LOC_CODE) named.emplace(std::string(symbol->name.view()), symbol->address);
+  return named;
+}
+
+std::unordered_set<std::string> Names(const TModuleElement& scope) {
+  std::unordered_set<std::string> names;
+  for (const TSymbolElement* symbol = scope.symbols; symbol != nullptr; symbol = symbol->next)
+    names.emplace(symbol->name.view());
+  return names;
+}
+
+// A code label of the listing at another address than the program's symbol
+// of that name; empty when every label that the program names agrees.
+std::string Disagreement(const SdccListing& listing, const std::unordered_map<std::string, uint32_t>& global,
+                         const std::unordered_map<std::string, uint32_t>& module) {
+  for (const ListedLabel& label : listing.codeLabels) {
+    auto found = module.find(label.name);
+    if (found == module.end()) found = global.find(label.name);
+    if (found == global.end() || found->second == label.address) continue;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s at 0x%04X in the listing, 0x%04X in the program: not this program's listing",
+                  label.name.c_str(), static_cast<unsigned>(label.address), static_cast<unsigned>(found->second));
+    return text;
+  }
+  return {};
+}
+
+void AddBits(TTableHolder& holder, TModuleElement& root, TModuleElement& module, const SdccListing& listing,
+             std::unordered_set<std::string>& globalNames) {
+  TSymbolTable& symbols = *holder.symbolTable;
+  TTypeElement* bitType = holder.typeTable != nullptr ? holder.typeTable->Pred_type_pointer(T_BIT) : nullptr;
+  std::unordered_map<std::string, TModuleElement*> functions;
+  for (TModuleElement* child = module.child; child != nullptr; child = child->next)
+    if (child->scopeKind == SK_PROCEDURE) functions.emplace(child->name, child);
+  std::unordered_map<const TModuleElement*, std::unordered_set<std::string>> taken;
+  for (const ListedBit& bit : listing.bits) {
+    TModuleElement* scope = &root;
+    if (bit.scope == ListedScope::Module) scope = &module;
+    if (bit.scope == ListedScope::Function) {
+      auto found = functions.find(bit.function);
+      if (found == functions.end()) continue;  // a function the program's tables do not hold
+      scope = found->second;
+    }
+    std::unordered_set<std::string>& names =
+        scope == &root ? globalNames : taken.try_emplace(scope, Names(*scope)).first->second;
+    if (!names.insert(bit.name).second) continue;  // the OMF file has it (an absolute bit)
+    const uint32_t word = scope == &root ? 0 : scope->scopeId;
+    const uint32_t symbolClass = scope == &root ? 0 : 1;
+    if (symbols.AddSymbolToScope(*scope, bit.name, word, symbolClass, LOC_BIT, bit.address, bitType) != EC_OK) return;
+  }
+}
+
+}  // namespace
+
+bool IsSdccTables(const TTableHolder& holder) {
+  if (holder.symbolTable == nullptr) return false;
+  for (const TModuleElement* top = holder.symbolTable->Root(); top != nullptr; top = top->next)
+    if (top->name == kSdccModule) return true;
+  return false;
+}
+
+void SupplementSdccTables(TTableHolder& holder, const std::string& programFolder, std::vector<std::string>& notes) {
+  if (!IsSdccTables(holder)) return;
+  TModuleElement* root = holder.symbolTable->Root();
+  Retype(holder, AllScopes(root));
+  const std::filesystem::path folder(programFolder);
+  const std::unordered_map<std::string, uint32_t> globalCode = CodeSymbols(*root);
+  std::unordered_set<std::string> globalNames = Names(*root);
+  for (TModuleElement* module = root->next; module != nullptr; module = module->next) {
+    if (module->scopeKind != SK_MODULE || module->name.empty() || module->name == kSdccModule) continue;
+    const std::string file = module->name + ".rst";
+    std::string text, problem;
+    if (!ReadListing(folder / file, text, problem)) {
+      if (!problem.empty()) notes.push_back(file + ": " + problem);
+      continue;
+    }
+    SdccListing listing;
+    if (!ReadSdccListing(text, listing, problem)) {
+      notes.push_back(file + ": " + problem);
+      continue;
+    }
+    if (listing.module != module->name) {
+      notes.push_back(file + ": the listing of module " + listing.module + ", not of " + module->name);
+      continue;
+    }
+    if (problem = Disagreement(listing, globalCode, CodeSymbols(*module)); !problem.empty()) {
+      notes.push_back(file + ": " + problem);
+      continue;
+    }
+    AddBits(holder, *root, *module, listing, globalNames);
+  }
+}

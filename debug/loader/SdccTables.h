@@ -1,0 +1,23 @@
+// What an sdcc program's OMF file leaves out of the debug tables, added after
+// its load: the types of its code tables and 16-bit SFRs, and its bit
+// variables from the modules' relocated listings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TTableHolder;
+
+// True when the loaded tables are an sdcc program's: its linker adds the
+// module OTHER_SDCC_STUFF.
+bool IsSdccTables(const TTableHolder& holder);
+
+// For an sdcc program: a code symbol that starts no procedure (a `__code`
+// table) becomes a byte symbol, read from code memory as a data array is; a
+// data symbol whose address is two SFR addresses (sdcc's `__sfr16 __at`,
+// high byte's SFR in the high byte) becomes unsigned int; and each module's
+// bit variables are added from MODULE.rst in the program's folder. A
+// listing that is missing adds nothing; one that is bad, or belongs to
+// another build (a code label at another address than the program's), adds
+// nothing and gives a line in `notes` ("emu_bits.rst: line 4: ...").
+void SupplementSdccTables(TTableHolder& holder, const std::string& programFolder, std::vector<std::string>& notes);

@@ -1,0 +1,277 @@
+// sdcc programs: the listing reader on built listings (each malformed shape
+// refused with its line), and the tables of a real two-module sdcc program
+// (tests/fixtures/sdccbits, made by make_fixture.sh there) with its bits,
+// its 16-bit SFR and its code table, with good, stale, bad and missing
+// listings beside it.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "debug/loader/SdccListing.h"
+#include "debug/loader/tests/LoadSession.h"
+
+namespace {
+
+// One listing line in the linker's columns: the location (or none), an
+// equate's value (or none), the listing line number and the source, with
+// an instruction's bytes and cycles ("E4 [12]") after the location.
+std::string Row(int location, int value, int number, const std::string& source, const std::string& code = "") {
+  char text[64];
+  std::string row(6, ' ');
+  if (location >= 0) {
+    std::snprintf(text, sizeof text, "%06X ", static_cast<unsigned>(location));
+    row += text + code;
+  }
+  row.resize(27, ' ');
+  if (value >= 0) {
+    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(value));
+    row += text;
+  }
+  row.resize(34, ' ');
+  std::snprintf(text, sizeof text, "%5d ", number);
+  return row + text + source + "\n";
+}
+
+std::string Source(int number, const std::string& source) { return Row(-1, -1, number, source); }
+
+// A module's bit area with the bits at their offsets, placed from `base`.
+std::string BitArea(int base, const std::vector<std::pair<std::string, int>>& bits, int first = 10) {
+  std::string text = Source(first, "\t.area BSEG    (BIT)");
+  for (const auto& [name, offset] : bits) {
+    text += Row(-1, offset, ++first, name + "==.");
+    text += Row(base + offset, -1, ++first, "_x" + std::to_string(offset) + ":");
+    text += Row(base + offset, -1, ++first, "\t.ds 1");
+  }
+  return text;
+}
+
+TEST(SdccListing, BitsLabelsAndScopesOfAListing) {
+  std::string text = Source(1, ";--------------------------------------------------------") + Source(2, "\t.module m") +
+                     Source(3, "\t.area RSEG    (ABS,DATA)") + Row(-1, -1, 4, "_out::") +
+                     BitArea(5, {{"G$ready$0_0$0", 0}, {"Fm$seen$0_0$0", 1}, {"Lm.work$odd$1_0$3", 2}}) +
+                     Source(30, "\t.area CSEG    (CODE)") + Row(0x62, -1, 31, "_main:") +
+                     Row(0x62, -1, 32, "_work::") + Row(0x62, -1, 33, "00101$:") +
+                     Row(0x62, -1, 34, "\tclr\ta", "E4               [12]") + Source(35, "\t.area CONST   (CODE)") +
+                     Row(0xA7, -1, 36, "_steps:") + Row(0xA7, -1, 37, "\t.db #0x03", "03 05 07 09");
+  SdccListing listing;
+  std::string error;
+  ASSERT_TRUE(ReadSdccListing(text, listing, error)) << error;
+  EXPECT_EQ(listing.module, "m");
+  ASSERT_EQ(listing.bits.size(), 3u);
+  const ListedBit expected[] = {{ListedScope::Global, "", "ready", 5},
+                                {ListedScope::Module, "", "seen", 6},
+                                {ListedScope::Function, "work", "odd", 7}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(listing.bits[i].scope, expected[i].scope) << i;
+    EXPECT_EQ(listing.bits[i].function, expected[i].function) << i;
+    EXPECT_EQ(listing.bits[i].name, expected[i].name) << i;
+    EXPECT_EQ(listing.bits[i].address, expected[i].address) << i;
+  }
+  // Labels of code areas only (not _out of a data area, not the local 00101$).
+  ASSERT_EQ(listing.codeLabels.size(), 3u);
+  EXPECT_EQ(listing.codeLabels[0].name, "main");
+  EXPECT_EQ(listing.codeLabels[1].name, "work");
+  EXPECT_EQ(listing.codeLabels[2].name, "steps");
+  EXPECT_EQ(listing.codeLabels[2].address, 0xA7u);
+
+  // The same listing with CR LF line ends.
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_TRUE(ReadSdccListing(crlf, listing, error)) << error;
+  EXPECT_EQ(listing.bits.size(), 3u);
+}
+
+TEST(SdccListing, MalformedListingsAreRefusedWithTheirLine) {
+  const std::string module = Source(1, "\t.module m");
+  const std::string longName(300, 'n');
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"empty", "", "no .module line: not an sdcc listing"},
+      {"no module line", BitArea(0, {{"G$a$0_0$0", 0}}, 1), "no .module line: not an sdcc listing"},
+      {"a line of another file", module + "int main(void) { return 0; }\n", "line 2: not a listing line"},
+      {"no line number", module + std::string(40, ' ') + "_x::\n", "line 2: no listing line number"},
+      {"letters for a line number", module + std::string(34, ' ') + "  1x2 _x::\n", "line 2: no listing line number"},
+      {"bits moved apart", module + Source(2, "\t.area BSEG (BIT)") + Row(-1, 0, 3, "G$a$0_0$0==.") +
+                               Row(4, -1, 4, "_a::") + Row(-1, 1, 5, "G$b$0_0$0==.") + Row(9, -1, 6, "_b::"),
+       "line 6: bit b moved apart from the module's other bits"},
+      {"a bit beyond the bit RAM", module + BitArea(0x7F, {{"G$a$0_0$0", 1}}, 2),
+       "line 4: bit a outside the bit RAM"},
+      {"a bit below its offset", module + BitArea(-3, {{"G$a$0_0$0", 4}}, 2), "line 4: bit a outside the bit RAM"},
+      {"a bit without a place in its area", module + Source(2, "\t.area BSEG (BIT)") +
+                                                 Row(-1, 0, 3, "G$a$0_0$0==.") + Source(4, "\t.area CSEG (CODE)"),
+       "line 4: bit a has no place in its area"},
+      {"a bit at the end", module + Source(2, "\t.area BSEG (BIT)") + Row(-1, 0, 3, "G$a$0_0$0==."),
+       "line 3: bit a has no place"},
+      {"an equate without its value", module + Source(2, "\t.area BSEG (BIT)") + Source(3, "G$a$0_0$0==."),
+       "line 3: the equate of G$a$0_0$0 has no value"},
+      {"a static of another module", module + BitArea(0, {{"Fother$a$0_0$0", 0}}, 2),
+       "line 3: Fother$a$0_0$0 belongs to another module"},
+      {"a static before the module line", BitArea(0, {{"Fm$a$0_0$0", 0}}, 1) + module,
+       "line 2: Fm$a$0_0$0 before the .module line"},
+      {"a local without its function", module + BitArea(0, {{"Lm$a$0_0$0", 0}}, 2),
+       "line 3: local Lm$a$0_0$0 names no function"},
+      {"a debug name without a variable", module + BitArea(0, {{"G$$0_0$0", 0}}, 2),
+       "line 3: debug name G$$0_0$0 without a variable"},
+      {"a name too long", module + Source(2, "_" + longName + "::"), "line 2: a name of more than 255 characters"},
+      {"two modules", module + Source(2, "\t.module n"), "line 2: a second module n"},
+      {"a module without a name", Source(1, "\t.module"), "line 1: .module without a name"},
+      {"area attributes that do not end", module + Source(2, "\t.area BSEG (BIT"),
+       "line 2: the attributes of area BSEG do not end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SdccListing listing;
+    std::string error;
+    EXPECT_FALSE(ReadSdccListing(c.text, listing, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// The tables of a loaded program: "scope/name" (the scope's name, "" for
+// the global scope) to "space address type".
+std::map<std::string, std::string> SymbolsByScope(TSymbolTable& symbols) {
+  std::map<std::string, std::string> found;
+  std::vector<const TModuleElement*> scopes;
+  for (const TModuleElement* top = symbols.Root(); top != nullptr; top = top->next) scopes.push_back(top);
+  for (std::size_t i = 0; i < scopes.size(); ++i)
+    for (const TModuleElement* child = scopes[i]->child; child != nullptr; child = child->next)
+      scopes.push_back(child);
+  for (const TModuleElement* scope : scopes)
+    for (const TSymbolElement* symbol = scope->symbols; symbol != nullptr; symbol = symbol->next) {
+      std::string type;
+      if (symbol->type != nullptr) symbol->type->Type(type);
+      while (!type.empty() && type.back() == ' ') type.pop_back();
+      char text[64];
+      std::snprintf(text, sizeof text, "%d 0x%X ", static_cast<int>(symbol->space), static_cast<unsigned>(symbol->address));
+      const std::string key = (scope == symbols.Root() ? std::string() : scope->name) + "/" + std::string(symbol->name);
+      found[key] = text + type;
+    }
+  return found;
+}
+
+std::string MainListing() {
+  std::ifstream in(std::string(LOADER_SOURCE_DIR) + "/tests/fixtures/sdccbits/main.rst", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SdccProgram : public LoadSession {
+ protected:
+  // The fixture's files copied to a folder of the test's own, so listings
+  // can be changed or left out.
+  std::string CopyFixture() {
+    namespace fs = std::filesystem;
+    folder_ = Temp("sdccbits");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    for (const char* name : {"main.omf", "main.rst", "work.rst"})
+      fs::copy_file(Source(std::string("tests/fixtures/sdccbits/") + name), folder_ + "/" + name);
+    return folder_ + "/main.omf";
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder_);
+    LoadSession::TearDown();
+  }
+  std::string ReadFile(const std::string& name) {
+    std::ifstream in(folder_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(folder_ + "/" + name, std::ios::binary) << text;
+  }
+  std::map<std::string, std::string> LoadTables(const std::string& path) {
+    EXPECT_EQ(Load(path), EC_OK);
+    loader->FixupSymbolTable();
+    return SymbolsByScope(Symbols());
+  }
+  std::string folder_;
+};
+
+// The bits of each module with the addresses the linker gave them (the .rst
+// listings' label lines): main's first, then work's.
+const std::map<std::string, std::string> kMainBits = {{"/ready", "3 0x0 bit"}, {"main/seen", "3 0x1 bit"}};
+const std::map<std::string, std::string> kWorkBits = {
+    {"/busy", "3 0x2 bit"}, {"/spare", "3 0x3 bit"}, {"work/fast", "3 0x4 bit"}, {"work/toggled", "3 0x5 bit"}};
+
+TEST_F(SdccProgram, BitsSfrPairsAndCodeTablesGetTheirPlacesAndTypes) {
+  const std::map<std::string, std::string> tables = LoadTables(CopyFixture());
+  EXPECT_TRUE(loader->LoadNotes().empty());
+  for (const auto* bits : {&kMainBits, &kWorkBits})
+    for (const auto& [name, value] : *bits) {
+      ASSERT_EQ(tables.count(name), 1u) << name;
+      EXPECT_EQ(tables.at(name), value) << name;
+    }
+  const std::map<std::string, std::string> others = {
+      {"/fixed_bit", "3 0x10 bit"},            // an absolute bit: the OMF file has it, once
+      {"/TIMER2", "2 0xCDCC unsigned int"},    // __sfr16 __at(0xCDCC)
+      {"/steps", "13 0xAB byte"},              // a table in code memory
+      {"/main", "13 0x62 code label"},         // the functions stay code labels
+      {"/work", "13 0x9A code label"},
+      {"/TH2", "2 0xCD byte"},
+  };
+  for (const auto& [name, value] : others) {
+    ASSERT_EQ(tables.count(name), 1u) << name;
+    EXPECT_EQ(tables.at(name), value) << name;
+  }
+}
+
+TEST_F(SdccProgram, AListingOfAnotherBuildOrABadOneAddsNoBitsAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string (*change)(const std::string& text);
+    const char* note;
+  } cases[] = {
+      {"work's code moved by another build",
+       [](const std::string& text) {
+         std::string changed = text;
+         const std::size_t at = changed.find("      00009A                        ");
+         changed.replace(at + 6, 6, "0000A0");
+         return changed;
+       },
+       "work.rst: work at 0x00A0 in the listing, 0x009A in the program: not this program's listing"},
+      {"another module's listing", [](const std::string&) { return MainListing(); },
+       "work.rst: the listing of module main, not of work"},
+      {"a file that is no listing", [](const std::string&) { return std::string("\x7F" "ELF\x01\x02\n\0\0", 10); },
+       "work.rst: line 1: not a listing line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = CopyFixture();
+    WriteFile("work.rst", c.change(ReadFile("work.rst")));
+    NewLoader();
+    const std::map<std::string, std::string> tables = LoadTables(path);
+    ASSERT_EQ(loader->LoadNotes().size(), 1u);
+    EXPECT_EQ(loader->LoadNotes()[0], c.note);
+    for (const auto& [name, value] : kWorkBits) EXPECT_EQ(tables.count(name), 0u) << name;
+    for (const auto& [name, value] : kMainBits) EXPECT_EQ(tables.count(name), 1u) << name;
+  }
+}
+
+TEST_F(SdccProgram, WithoutItsListingsTheProgramLoadsWithoutItsBits) {
+  const std::string path = CopyFixture();
+  std::filesystem::remove(folder_ + "/main.rst");
+  std::filesystem::remove(folder_ + "/work.rst");
+  const std::map<std::string, std::string> tables = LoadTables(path);
+  EXPECT_TRUE(loader->LoadNotes().empty());
+  for (const auto* bits : {&kMainBits, &kWorkBits})
+    for (const auto& [name, value] : *bits) EXPECT_EQ(tables.count(name), 0u) << name;
+  EXPECT_EQ(tables.at("/fixed_bit"), "3 0x10 bit");
+  EXPECT_EQ(tables.at("/TIMER2"), "2 0xCDCC unsigned int");
+}
+
+TEST_F(SdccProgram, OtherProgramsKeepTheirCodeLabels) {
+  // A Keil-style OMF file: a code symbol that starts no procedure is a
+  // label, and a data address above 0xFF stays as the file says.
+  OmfBuilder omf;
+  omf.ModuleHeader("PROG").Symbols(1, {{"table", 0x00, 0x300}});
+  omf.Scope(0, "PROG").Content(0, 0x300, std::vector<uint8_t>(4, 1)).Scope(3, "PROG").ModuleEnd("PROG");
+  const std::map<std::string, std::string> tables = LoadTables(WriteOmf(omf));
+  ASSERT_EQ(tables.count("/table"), 1u);
+  EXPECT_EQ(tables.at("/table").find("byte"), std::string::npos) << tables.at("/table");
+}
+
+}  // namespace
