@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ TEST(PathwiseDebugTool, SessionLinesAndResult) {
             "symbol limit#byte#X:0xA#\n"
             "symbol value#byte#X:0xB#\n"
             "symbol result#byte#X:0xD#\n"
-            "symbol __xinit_scale#code label#C:0x145#\n"
+            "symbol __xinit_scale#byte#C:0x145#\n"  // the initial value of a static in xdata, in code memory
             "asm 0x0300 result 0 (success)\n"
             "code 0300: 74 0C\n"
             "regs A=00 B=00 PSW=00 SP=07 DPTR=0000 PC=00F0 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
@@ -907,6 +908,96 @@ TEST(PathwiseDebugSession, BitsPrintTheirValue) {
     EXPECT_GT(ones, 0);
     EXPECT_LT(ones, static_cast<int>(std::size(cases)));
   }
+}
+
+// The bytes of each mem line of a run: "idata 0020" to its bytes.
+std::map<std::string, std::vector<unsigned>> MemLines(const std::string& out) {
+  std::map<std::string, std::vector<unsigned>> lines;
+  for (const char* space : {"idata ", "sfr ", "code "})
+    for (const std::string& line : Lines(out, space)) {
+      const std::size_t colon = line.find(':');
+      std::istringstream bytes(line.substr(colon + 1));
+      std::vector<unsigned>& into = lines[line.substr(0, colon)];
+      for (unsigned byte; bytes >> std::hex >> byte;) into.push_back(byte);
+    }
+  return lines;
+}
+
+TEST(PathwiseDebugSession, SdccBitsSixteenBitSfrsAndCodeTablesPrintTheirValues) {
+  // Real sdcc programs (debug/emulator/tests/fixtures/emu): `__bit`
+  // variables at the addresses of the modules' listings, `__sfr16` pairs
+  // (the high byte's SFR in the address's high byte) and `__code` tables,
+  // each against the bytes the same session reads.
+  using Mem = std::map<std::string, std::vector<unsigned>>;
+  struct Case {
+    const char* program;
+    const char* chip;
+    const char* commands;
+    std::vector<std::string> (*expected)(const Mem& mem);
+  } cases[] = {
+      {"emu_bits.omf", nullptr,
+       "break 0x62; go; go; print flag; print other; print LED; mem idata:0x20:1; mem sfr:0x90:1",
+       [](const Mem& mem) {
+         const unsigned bits = mem.at("idata 0020").at(0), port = mem.at("sfr 0090").at(0);
+         return std::vector<std::string>{"var flag 3 bit 0x0000 1 bit = " + std::to_string(bits & 1),
+                                         "var other 3 bit 0x0001 1 bit = " + std::to_string(bits >> 1 & 1),
+                                         "var LED 3 bit 0x0090 1 bit = " + std::to_string(port & 1),
+                                         // toggle ran once: flag set, other read from P1.1 (0)
+                                         "var flag 3 bit 0x0000 1 bit = 1", "var other 3 bit 0x0001 1 bit = 0"};
+       }},
+      {"emu_sfr16.omf", "5",
+       "break 0x62; go; go; go; print TIMER0; print RELOAD2; print flag; print parity; mem sfr:0x8A:3; mem sfr:0xCA:2; "
+       "mem idata:0x20:1",
+       [](const Mem& mem) {
+         const std::vector<unsigned>& timer = mem.at("sfr 008A");  // TL0, TL1, TH0
+         const std::vector<unsigned>& reload = mem.at("sfr 00CA");  // RCAP2L, RCAP2H
+         const unsigned bits = mem.at("idata 0020").at(0);
+         char text[3][64];
+         std::snprintf(text[0], sizeof text[0], "var TIMER0 2 data 0x8C8A 7 unsigned int = 0x%X", timer.at(2) << 8 | timer.at(0));
+         std::snprintf(text[1], sizeof text[1], "var RELOAD2 2 data 0xCBCA 7 unsigned int = 0x%X",
+                       reload.at(1) << 8 | reload.at(0));
+         return std::vector<std::string>{text[0], text[1], "var RELOAD2 2 data 0xCBCA 7 unsigned int = 0xABCD",
+                                         "var flag 3 bit 0x0000 1 bit = " + std::to_string(bits & 1),
+                                         "var parity 3 bit 0x0001 1 bit = " + std::to_string(bits >> 1 & 1)};
+       }},
+      {"emu_uart.omf", nullptr, "print text; print main; mem code:0x9B:1",
+       [](const Mem& mem) {
+         char text[64];
+         std::snprintf(text, sizeof text, "var text 13 code 0x009B 20 byte = 0x%X", mem.at("code 009B").at(0));
+         // 'H'; a function stays a code label
+         return std::vector<std::string>{text, "var text 13 code 0x009B 20 byte = 0x48",
+                                         "var main 13 code 0x0070 16 code label = -"};
+       }},
+      {"emu_dispatch.omf", nullptr, "print actions; mem code:0x22B:1",
+       [](const Mem& mem) {
+         char text[64];
+         std::snprintf(text, sizeof text, "var actions 13 code 0x022B 20 byte = 0x%X", mem.at("code 022B").at(0));
+         return std::vector<std::string>{text, "var actions 13 code 0x022B 20 byte = 0x87"};  // add_one's low byte
+       }},
+      {"emu_strings.omf", nullptr, "print greeting; mem code:0x253:1",
+       [](const Mem& mem) {
+         char text[64];
+         std::snprintf(text, sizeof text, "var greeting 13 code 0x0253 20 byte = 0x%X", mem.at("code 0253").at(0));
+         return std::vector<std::string>{text, "var greeting 13 code 0x0253 20 byte = 0x48"};  // 'H'
+       }},
+  };
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal.
+  const std::string folder = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/";
+  const std::vector<std::vector<std::string>> modes = {{}, {"--mode", "emu", "--virtual-emulator"}};
+  for (const Case& c : cases)
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(std::string(c.program) + (mode.empty() ? " in simulation" : " on the emulator"));
+      std::vector<std::string> args = mode;
+      if (c.chip != nullptr) args.insert(args.end(), {"--chip", c.chip});
+      args.insert(args.end(), {"--commands", c.commands, folder + c.program});
+      ToolRun run = Debug(args);
+      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_TRUE(Lines(run.out, "note ").empty()) << run.out;
+      const std::vector<std::string> vars = Lines(run.out, "var ");
+      for (const std::string& line : c.expected(MemLines(run.out)))
+        EXPECT_NE(std::find(vars.begin(), vars.end(), line), vars.end()) << line << "\n" << run.out;
+    }
 }
 
 TEST(PathwiseDebugSession, OneHexDigitAddressesReadAsTwo) {

@@ -26,7 +26,10 @@ Columns (one row per program and way):
           equal simulation's; in simulation their state equals s51's
   stack   the frames equal simulation's; in simulation each frame's return
           address is the one s51's stack holds (iram equal up to SP)
-  print   every global's printed first byte equals the byte in s51's memory
+  print   every global's printed value equals s51's memory: a byte variable's
+          first byte, a bit its bit, a 16-bit SFR its two SFRs (the high
+          byte's address in the address's high byte), a code table its
+          first byte of code memory
 
 Usage: stop_table.py BUILD_DIR [PROGRAM...]; prints a markdown table and the
 differences under it.
@@ -176,7 +179,7 @@ def parse_peer(out):
     for block in blocks[1:]:
         m = re.match(r"Simulated (\d+) ticks", block)
         total += int(m.group(1))
-        s = {"ticks": total, "iram": {}, "sfr": {}, "xram": {}}
+        s = {"ticks": total, "iram": {}, "sfr": {}, "xram": {}, "rom": {}}
         r = re.search(r"\n +R0 R1 R2 R3 R4 R5 R6 R7\n +((?:[0-9a-f]{2} ){7}[0-9a-f]{2})\n"
                       r"@R0 \w+ .  ACC= 0x(\w+) .*B= 0x(\w+)\n@R1 \w+ .  PSW= 0x(\w+) .*\nSP 0x(\w+) .*\n +DPTR= 0x(\w+)",
                       block)
@@ -199,8 +202,8 @@ def parse_peer(out):
                     s["sfr"][at] = value
             elif section == "iram":
                 s["iram"][at] = value
-            elif section == "xram":
-                s["xram"][at] = value
+            elif section in ("xram", "rom"):
+                s[section][at] = value
         stops.append(s)
     return stops
 
@@ -228,13 +231,20 @@ def session(build, program, way_args):
     return status, out, parse_ours(out)
 
 
+def code_addresses(stops):
+    """The code addresses our prints read (the code tables)."""
+    return sorted({int(m.group(1), 16) for s in stops for v in s["vars"]
+                   for m in [re.match(r"var \w+ \S+ code 0x([0-9A-F]+) \S+ byte = ", v)] if m})
+
+
 def peer(program, stops):
     name, folder, chip, s51type, function = program
+    code = "".join("dump rom 0x%x 0x%x 1\n" % (a, a) for a in code_addresses(stops))
     with tempfile.TemporaryDirectory() as tmp:
         commands = 'file "%s"\n' % os.path.join(folder, name + ".ihx")
         for s in stops:
             commands += ("break 0x%04x\nrun\ninfo registers\ndump iram 0 0xff 1\ndump sfr 0x80 0xff 1\n"
-                         "dump xram 0 0xff 1\ndelete\n" % s["pc"])
+                         "dump xram 0 0xff 1\n%sdelete\n" % (s["pc"], code))
         commands += "quit\n"
         path = os.path.join(tmp, "s51.cmd")
         with open(path, "w") as f:
@@ -292,7 +302,7 @@ def compare(program, ours, sim, peers, xdata, is_sim, masks):
         if o["cycles"] is not None and o["reason"] != "timeout" and 12 * o["cycles"] != p["ticks"]:
             bad["cycles"].append("%s ours %d s51 %d" % (where, 12 * o["cycles"], p["ticks"]))
         for v in o["vars"]:
-            m = re.match(r"var (\w+) \S+ (data|idata|xdata|bit) 0x([0-9A-F]+) \S+ \S+ = (0x[0-9A-F]+|\d+)$", v)
+            m = re.match(r"var (\w+) \S+ (data|idata|xdata|bit|code) 0x([0-9A-F]+) \S+ .* = (0x[0-9A-F]+|\d+)$", v)
             if not m:
                 continue
             space, address, value = m.group(2), int(m.group(3), 16), int(m.group(4), 0)
@@ -300,6 +310,11 @@ def compare(program, ours, sim, peers, xdata, is_sim, masks):
                 theirs = bit_value(p, address)
             elif space == "xdata":
                 theirs = p["xram"].get(address)
+            elif space == "code":
+                theirs = p["rom"].get(address)
+            elif address > 0xFF and space == "data":
+                high, low = p["sfr"].get(address >> 8), p["sfr"].get(address & 0xFF)
+                theirs = None if high is None or low is None else high << 8 | low
             elif address >= 0x80 and space == "data":
                 theirs = p["sfr"].get(address)
             else:

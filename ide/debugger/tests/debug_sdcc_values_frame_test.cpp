@@ -1,0 +1,226 @@
+// The values of an sdcc program's bit variables, 16-bit SFR and code table
+// in wrenfield's Watch window under a real X server. A project is made
+// through the menus (New Project, Add Files, the SDCC tool set) and built
+// with sdcc; a session breaks in a function three times, and at each stop
+// the Watch rows of `flag`, `other`, `TIMER0`, `table`, `table[2]` and
+// `count` are compared with what pathwise-debug prints on the program the
+// IDE built at the same stops (and the memory it reads there).
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "debug/engine/tests/TempFolder.h"
+
+namespace ide {
+
+namespace {
+
+const char* const kMain =
+    "#include <8051.h>\n"
+    "\n"
+    "__bit flag;\n"
+    "__bit other;\n"
+    "__sfr16 __at(0x8C8A) TIMER0; /* TH0:TL0 */\n"
+    "__code const unsigned char table[4] = {0x11, 0x22, 0x33, 0x44};\n"
+    "volatile unsigned char count;\n"
+    "\n"
+    "void step(unsigned char i) {\n"
+    "  flag = !flag;\n"
+    "  other = flag ^ (i & 1);\n"
+    "  TIMER0 = table[i & 3] | (unsigned int)count << 8;\n"
+    "  count++;\n"  // line 13
+    "}\n"
+    "\n"
+    "void main(void) {\n"
+    "  unsigned char i;\n"
+    "  for (i = 0;; i++)\n"
+    "    step(i);\n"
+    "}\n";
+constexpr int kStops = 3;
+const char* const kWatches[] = {"flag", "other", "TIMER0", "table", "table[2]", "count"};
+const QRegularExpression kScriptError("^script \\d+: error", QRegularExpression::MultilineOption);
+
+// The Watch 1 rows of each print-bar: "bar Watch 1 (N rows)" and N lines.
+std::vector<QStringList> WatchRows(const QString& printed) {
+  std::vector<QStringList> stops;
+  const QStringList lines = printed.split('\n');
+  const QRegularExpression head("^bar Watch 1 \\((\\d+) rows\\)$");
+  for (int i = 0; i < lines.size(); ++i) {
+    const QRegularExpressionMatch m = head.match(lines[i]);
+    if (!m.hasMatch()) continue;
+    QStringList rows;
+    for (int r = 0; r < m.captured(1).toInt() && i + 1 < lines.size(); ++r) rows << lines[++i];
+    stops.push_back(rows);
+  }
+  return stops;
+}
+
+// What pathwise-debug printed at each stop: the print values and the code
+// bytes it read.
+struct PeerStop {
+  std::map<QString, QString> values;  // the text after "= "
+  std::map<QString, unsigned> addresses;
+  std::map<unsigned, unsigned> code;
+};
+
+std::vector<PeerStop> PeerStops(const QString& printed) {
+  std::vector<PeerStop> stops;
+  const QRegularExpression var("^var (\\S+) \\d+ \\w+ 0x([0-9A-F]+) .*= (.*)$");
+  const QRegularExpression mem("^code ([0-9A-F]{4}):((?: [0-9A-F]{2})+)$");
+  for (const QString& line : printed.split('\n')) {
+    QRegularExpressionMatch m;
+    if (line.startsWith("stop 0x")) {
+      stops.emplace_back();
+    } else if (stops.empty()) {
+      continue;
+    } else if ((m = var.match(line)).hasMatch()) {
+      stops.back().values[m.captured(1)] = m.captured(3);
+      stops.back().addresses[m.captured(1)] = m.captured(2).toUInt(nullptr, 16);
+    } else if ((m = mem.match(line)).hasMatch()) {
+      unsigned at = m.captured(1).toUInt(nullptr, 16);
+      for (const QString& b : m.captured(2).split(' ', Qt::SkipEmptyParts)) stops.back().code[at++] = b.toUInt(nullptr, 16);
+    }
+  }
+  return stops;
+}
+
+unsigned Number(const QString& text, bool* ok) { return text.trimmed().toUInt(ok, 0); }
+
+// The first start: the project through the menus, built with sdcc, a
+// session, the watches typed in, a breakpoint at step's last line and the
+// Watch rows at each of the stops; then Stop Debug and Exit.
+QString Script() {
+  QString s =
+      "choose-folder WORK\n"
+      "resize 1270 980\n"
+      "command 32885\n"
+      "wait 300\n"
+      "type bits\n"
+      "click ...\n"
+      "wait 200\n"
+      "click Create\n"
+      "wait 500\n"
+      "tree-item \"Source Files\" select\n"
+      "command 32930\n"
+      "wait 500\n"
+      "type WORK/src/\n"
+      "keys Return\n"
+      "wait 300\n"
+      "type main.c\n"
+      "keys Return\n"
+      "wait 500\n"
+      "command 32931\n"
+      "wait 300\n"
+      "settings-page Make\n"
+      "settings-control 2479 1\n"
+      "click OK\n"
+      "wait 300\n"
+      "command 32800\n"
+      "wait-build\n"
+      "print-output Build\n"
+      "command 33017\n"
+      "wait-idle\n"
+      "print-output Debug\n"
+      "goto-line 13\n"
+      "command 33088\n";
+  for (const char* watch : kWatches) s += QString("watch-add ") + watch + "\n";
+  for (int stop = 1; stop <= kStops; ++stop) {
+    s += "command Go\n"
+         "wait-idle\n"
+         "print-bar Watch 1\n";
+    if (stop == kStops) s += "screenshot OUT/sdcc-values-watch.png\n";
+  }
+  s += "command 34108\n"
+       "wait-idle\n"
+       "quit\n";
+  return s;
+}
+
+}  // namespace
+
+class DebugSdccValuesFrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void TheWatchWindowShowsBitsSfrPairsAndCodeTables() {
+    TempFolder work;
+    work.Write("src/main.c", kMain);
+    const std::string project = work.path + "bits/";
+    QString script = Script();
+    script.replace("WORK", QString::fromStdString(work.path).chopped(1))
+        .replace("OUT", QString::fromStdString(std::string(BUILD_DIR) + "/ide-screens"));
+    std::filesystem::create_directories(std::string(BUILD_DIR) + "/ide-screens");
+    const std::string path = work.Write("values.script", script.toStdString());
+    QProcess ide;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(work.path + "config"));
+    env.insert("NORVANE_REGISTRY", QString::fromStdString(work.path + "registry.ini"));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    env.remove("QT_QPA_PLATFORM");
+    ide.setProcessEnvironment(env);
+    ide.setProcessChannelMode(QProcess::MergedChannels);
+    ide.start(WRENFIELD, {"--script", QString::fromStdString(path)});
+    if (!ide.waitForFinished(240000)) ide.kill();
+    ide.waitForFinished();
+    const QString out = QString::fromUtf8(ide.readAll());
+    QVERIFY2(ide.exitStatus() == QProcess::NormalExit && ide.exitCode() == 0 && !out.contains(kScriptError),
+             qPrintable(out.right(3000)));
+    QVERIFY2(out.contains("bits - 0 error(s), 0 warning(s)."), qPrintable(out));
+    const std::vector<QStringList> watch = WatchRows(out);
+    QCOMPARE(static_cast<int>(watch.size()), kStops);
+
+    // pathwise-debug on the program the IDE built, to the same stops.
+    QString commands = "break main.c:13";
+    for (int stop = 0; stop < kStops; ++stop)
+      commands += "; go; print flag; print other; print TIMER0; print table; print count; mem code:TABLE:4";
+    QProcess peer;
+    peer.setWorkingDirectory(QString::fromStdString(project));
+    peer.start(PATHWISE_DEBUG, {"--commands", "print table", "bits"});
+    QVERIFY(peer.waitForFinished(60000));
+    const std::vector<PeerStop> first = PeerStops(QString::fromUtf8(peer.readAllStandardOutput()));
+    QVERIFY(!first.empty() && first[0].addresses.count("table") == 1);
+    commands.replace("TABLE", "0x" + QString::number(first[0].addresses.at("table"), 16));
+    peer.start(PATHWISE_DEBUG, {"--commands", commands, "bits"});
+    QVERIFY(peer.waitForFinished(60000));
+    const QString peerOut = QString::fromUtf8(peer.readAllStandardOutput());
+    std::vector<PeerStop> tool = PeerStops(peerOut);
+    QCOMPARE(static_cast<int>(tool.size()), kStops + 1);  // the start-up stop first
+    tool.erase(tool.begin());
+
+    for (int k = 0; k < kStops; ++k) {
+      const PeerStop& t = tool[static_cast<std::size_t>(k)];
+      const QStringList& rows = watch[static_cast<std::size_t>(k)];
+      const QString at = QString("stop %1: ").arg(k + 1);
+      QCOMPARE(rows.size(), static_cast<int>(std::size(kWatches)));
+      std::map<QString, unsigned> shown;
+      for (const QString& row : rows) {
+        bool ok = false;
+        shown[row.section('\t', 0, 0)] = Number(row.section('\t', 1).section(' ', 0, 0), &ok);
+        QVERIFY2(ok, qPrintable(at + row + "\n" + out.right(2000)));
+      }
+      // The bits, the SFR pair and the table's first byte as the peer prints
+      // them; table[2] as the code memory the peer reads holds it.
+      for (const char* name : {"flag", "other", "TIMER0", "table", "count"}) {
+        bool ok = false;
+        const unsigned peerValue = Number(t.values.at(name), &ok);
+        QVERIFY2(ok, qPrintable(at + name + " = " + t.values.at(name) + "\n" + peerOut));
+        QVERIFY2(shown.at(name) == peerValue, qPrintable(at + name + "\n" + rows.join('\n') + "\n" + peerOut));
+      }
+      QCOMPARE(shown.at("table[2]"), t.code.at(t.addresses.at("table") + 2));
+      QCOMPARE(shown.at("table[2]"), 0x33u);
+      // step ran k + 1 times: flag alternates, TIMER0 holds table[k] and
+      // count k in its high byte.
+      QCOMPARE(shown.at("flag"), (k + 1) % 2 == 1 ? 1u : 0u);
+      QCOMPARE(shown.at("TIMER0"), static_cast<unsigned>((0x11 * (k + 1)) | k << 8));
+    }
+  }
+};
+
+}  // namespace ide
+
+QTEST_GUILESS_MAIN(ide::DebugSdccValuesFrameTest)
+#include "debug_sdcc_values_frame_test.moc"
