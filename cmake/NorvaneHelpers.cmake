@@ -44,8 +44,10 @@ function(norvane_binary_resource target symbol file)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
-# norvane_fuzz(<name> SOURCES <files...> LIBS <targets...> [SEEDS <folder>] [CRASHES <folder>])
-# A libFuzzer target <name> (an executable defining LLVMFuzzerTestOneInput).
+# norvane_fuzz(<name> SOURCES <files...> LIBS <targets...> [SEEDS <folder>] [CRASHES <folder>]
+#              [DEFINES <compile definitions...>])
+# A libFuzzer target <name> (an executable defining LLVMFuzzerTestOneInput);
+# DEFINES are given to it and to its replay alike.
 # In the fuzz tree (NORVANE_FUZZ) it is linked with libFuzzer and listed, with
 # its seed and crash folders, in <build>/fuzz-targets.txt ("name seeds crashes",
 # absolute paths, "-" when none), which bench/fuzz/run-all reads. In the test tree the same source is linked with a
@@ -53,10 +55,11 @@ endfunction()
 # inputs that once crashed or hung the target, relative to this folder), so
 # every kept input is run again by ./test.
 function(norvane_fuzz name)
-  cmake_parse_arguments(F "" "SEEDS;CRASHES" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS;CRASHES" "SOURCES;LIBS;DEFINES" ${ARGN})
   if(NORVANE_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_compile_definitions(${name} PRIVATE ${F_DEFINES})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(seeds "-")
@@ -71,6 +74,7 @@ function(norvane_fuzz name)
   elseif(NORVANE_TESTS AND F_CRASHES)
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/common/FuzzReplayMain.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+    target_compile_definitions(${name}_replay PRIVATE ${F_DEFINES})
     target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
     add_test(NAME ${name}_replay
       COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/${F_CRASHES})

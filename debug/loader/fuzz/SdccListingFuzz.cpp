@@ -12,10 +12,9 @@
 
 #include "debug/loader/Loader.h"
 #include "debug/loader/SdccListing.h"
+#include "debug/loader/fuzz/FuzzTables.h"
 
 namespace {
-
-ERRORCODE DropContent(LOCATE, uint32_t, int32_t, unsigned char*) { return EC_OK; }
 
 // The program's folder, one per process, removed when the process ends.
 class ProgramFolder {
@@ -58,17 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const ProgramFolder folder;
   if (!folder.WriteListing(data, size)) return 0;
-  InitCallBackSymbolFunc(DropContent);
-  DebugControls controls{};
-  Set_SYMB_Ref(&controls);
-  TBufferClass target;
-  TTypeTable types(&target, VF_KEIL, LS_C);
-  {
-    TLoader loader(&types);
-    const std::string program = folder.Program();
-    ERRORCODE result = loader.LoadPGM(program.c_str(), nullptr, VF_KEIL, 0, LS_C);
-    if (result == EC_OK || result == EC_OVERLAP) loader.FixupSymbolTable();
-  }
-  ResetLoaderRegistrations();
+  FuzzTables tables;
+  TLoader loader(&tables.types);
+  const std::string program = folder.Program();
+  ERRORCODE result = loader.LoadPGM(program.c_str(), nullptr, VF_KEIL, 0, LS_C);
+  if (result == EC_OK || result == EC_OVERLAP) loader.FixupSymbolTable();
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "libs/evaluate/tests/PeerMemory.h"
 #include "platform/Registry.h"
 #include "debug/serial/COMDriver.h"
+#include "ide/debugger/tests/MenuProject.h"
 
 namespace ide {
 
@@ -175,35 +176,11 @@ struct Work {
   }
 };
 
-struct Run {
-  int exitCode = -1;
-  QString printed;
-};
-
-// wrenfield with `script` (WORK and OUT filled in) over the work's profile.
-Run Wrenfield(const Work& work, QString script, const std::string& name) {
-  script.replace("WORK", QString::fromStdString(work.folder.path).chopped(1))
-      .replace("OUT", QString::fromStdString(std::string(BUILD_DIR) + "/ide-screens"));
-  std::filesystem::create_directories(std::string(BUILD_DIR) + "/ide-screens");
-  const std::string path = work.folder.Write(name, script.toStdString());
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(work.config));
-  env.insert("NORVANE_REGISTRY", QString::fromStdString(work.registry));
-  env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-  env.remove("QT_QPA_PLATFORM");
-  p.setProcessEnvironment(env);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(WRENFIELD, {"--script", QString::fromStdString(path)});
-  Run run;
-  // The virtual emulator of the test serves the link meanwhile, on its own thread.
-  if (!p.waitForFinished(240000)) {
-    p.kill();
-    p.waitForFinished();
-  }
-  run.printed = QString::fromUtf8(p.readAll());
-  run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return run;
+// wrenfield with `script` (WORK and OUT filled in) over the work's profile;
+// the virtual emulator of the test serves the link meanwhile, on its own
+// thread.
+WrenfieldRun Wrenfield(const Work& work, const QString& script, const std::string& name) {
+  return RunWrenfield(work.folder.path, script, work.folder.path + name, work.config, work.registry);
 }
 
 // A session started, switched to the emulator (Debug > Debug mode).
@@ -222,34 +199,7 @@ const char* const kToEmulator =
 // the emulator found on COM1 by autodetection, then COM1 chosen without it), the watches typed in, the windows shown, breakpoints in both modules and
 // the rows of every window at each stop; then Stop Debug and Exit.
 QString FirstScript(const QString& tag, bool emulator) {
-  QString s =
-      "choose-folder WORK\n"
-      "resize 1270 980\n"
-      "command 32885\n"
-      "wait 300\n"
-      "type demo\n"
-      "click ...\n"
-      "wait 200\n"
-      "click Create\n"
-      "wait 500\n"
-      "tree-item \"Source Files\" select\n"
-      "command 32930\n"
-      "wait 500\n"
-      "type WORK/src/\n"
-      "keys Return\n"
-      "wait 300\n"
-      "type \"\\\"main.c\\\" \\\"util.c\\\"\"\n"
-      "keys Return\n"
-      "wait 500\n"
-      "command 32931\n"
-      "wait 300\n"
-      "settings-page Make\n"
-      "settings-control 2479 1\n"
-      "click OK\n"
-      "wait 300\n"
-      "command 32800\n"
-      "wait-build\n"
-      "print-output Build\n"
+  QString s = MenuProjectScript("demo", "\"\\\"main.c\\\" \\\"util.c\\\"\"") +
       "command 32951\n"
       "wait 300\n"
       "options-page Debug\n"
@@ -386,7 +336,7 @@ class DebugPeersFrameTest : public QObject {
                                 port == 1 ? virtualEmulator->SlavePath() : work.folder.path + "no-such-tty");
       qunsetenv("NORVANE_REGISTRY");
     }
-    const Run first = Wrenfield(work, FirstScript(tag, emulator), "first.script");
+    const WrenfieldRun first = Wrenfield(work, FirstScript(tag, emulator), "first.script");
     const QString& out = first.printed;
     QVERIFY2(first.exitCode == 0 && !out.contains(kScriptError), qPrintable(out.right(3000)));
     // The project the menus made, with the SDCC tool set, built by sdcc.
@@ -589,7 +539,7 @@ class DebugPeersFrameTest : public QObject {
 
     // The IDE started again on the project: the watches as the first
     // start left them, with the values of the same stop.
-    const Run second = Wrenfield(work, RestartScript(tag, emulator), "second.script");
+    const WrenfieldRun second = Wrenfield(work, RestartScript(tag, emulator), "second.script");
     QVERIFY2(second.exitCode == 0 && !second.printed.contains(kScriptError), qPrintable(second.printed.right(3000)));
     QVERIFY2(second.printed.contains(emulator ? "Mode: emulation" : "Mode: simulation"), qPrintable(second.printed));
     const std::vector<Bar> again = Bars(second.printed);

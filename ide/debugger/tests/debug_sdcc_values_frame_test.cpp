@@ -3,7 +3,7 @@
 // through the menus (New Project, Add Files, the SDCC tool set) and built
 // with sdcc; a session breaks in a function three times, and at each stop
 // the Watch rows of `flag`, `other`, `TIMER0`, `table`, `table[2]` and
-// `count` are compared with what pathwise-debug prints on the program the
+// `count` (and TH0, TL0) are compared with what pathwise-debug prints on the program the
 // IDE built at the same stops (and the memory it reads there).
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "debug/engine/tests/TempFolder.h"
+#include "ide/debugger/tests/MenuProject.h"
 
 namespace ide {
 
@@ -41,7 +42,7 @@ const char* const kMain =
     "    step(i);\n"
     "}\n";
 constexpr int kStops = 3;
-const char* const kWatches[] = {"flag", "other", "TIMER0", "table", "table[2]", "count"};
+const char* const kWatches[] = {"flag", "other", "TIMER0", "table", "table[2]", "count", "TH0", "TL0"};
 const QRegularExpression kScriptError("^script \\d+: error", QRegularExpression::MultilineOption);
 
 // The Watch 1 rows of each print-bar: "bar Watch 1 (N rows)" and N lines.
@@ -91,49 +92,24 @@ std::vector<PeerStop> PeerStops(const QString& printed) {
 unsigned Number(const QString& text, bool* ok) { return text.trimmed().toUInt(ok, 0); }
 
 // The first start: the project through the menus, built with sdcc, a
-// session, the watches typed in, a breakpoint at step's last line and the
+// session, the watches typed in and the Watch window shown, a breakpoint at step's last line and the
 // Watch rows at each of the stops; then Stop Debug and Exit.
 QString Script() {
-  QString s =
-      "choose-folder WORK\n"
-      "resize 1270 980\n"
-      "command 32885\n"
-      "wait 300\n"
-      "type bits\n"
-      "click ...\n"
-      "wait 200\n"
-      "click Create\n"
-      "wait 500\n"
-      "tree-item \"Source Files\" select\n"
-      "command 32930\n"
-      "wait 500\n"
-      "type WORK/src/\n"
-      "keys Return\n"
-      "wait 300\n"
-      "type main.c\n"
-      "keys Return\n"
-      "wait 500\n"
-      "command 32931\n"
-      "wait 300\n"
-      "settings-page Make\n"
-      "settings-control 2479 1\n"
-      "click OK\n"
-      "wait 300\n"
-      "command 32800\n"
-      "wait-build\n"
-      "print-output Build\n"
+  QString s = MenuProjectScript("bits", "main.c") +
       "command 33017\n"
       "wait-idle\n"
       "print-output Debug\n"
       "goto-line 13\n"
       "command 33088\n";
   for (const char* watch : kWatches) s += QString("watch-add ") + watch + "\n";
+  s += "command 32973\n";  // View > Watch
   for (int stop = 1; stop <= kStops; ++stop) {
     s += "command Go\n"
          "wait-idle\n"
          "print-bar Watch 1\n";
     if (stop == kStops) s += "screenshot OUT/sdcc-values-watch.png\n";
   }
+
   s += "command 34108\n"
        "wait-idle\n"
        "quit\n";
@@ -150,33 +126,22 @@ class DebugSdccValuesFrameTest : public QObject {
     TempFolder work;
     work.Write("src/main.c", kMain);
     const std::string project = work.path + "bits/";
-    QString script = Script();
-    script.replace("WORK", QString::fromStdString(work.path).chopped(1))
-        .replace("OUT", QString::fromStdString(std::string(BUILD_DIR) + "/ide-screens"));
-    std::filesystem::create_directories(std::string(BUILD_DIR) + "/ide-screens");
-    const std::string path = work.Write("values.script", script.toStdString());
-    QProcess ide;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(work.path + "config"));
-    env.insert("NORVANE_REGISTRY", QString::fromStdString(work.path + "registry.ini"));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    env.remove("QT_QPA_PLATFORM");
-    ide.setProcessEnvironment(env);
-    ide.setProcessChannelMode(QProcess::MergedChannels);
-    ide.start(WRENFIELD, {"--script", QString::fromStdString(path)});
-    if (!ide.waitForFinished(240000)) ide.kill();
-    ide.waitForFinished();
-    const QString out = QString::fromUtf8(ide.readAll());
-    QVERIFY2(ide.exitStatus() == QProcess::NormalExit && ide.exitCode() == 0 && !out.contains(kScriptError),
+    const WrenfieldRun ide =
+        RunWrenfield(work.path, Script(), work.path + "values.script", work.path + "config", work.path + "registry.ini");
+    const QString& out = ide.printed;
+    QVERIFY2(ide.exitCode == 0 && !out.contains(kScriptError),
              qPrintable(out.right(3000)));
     QVERIFY2(out.contains("bits - 0 error(s), 0 warning(s)."), qPrintable(out));
     const std::vector<QStringList> watch = WatchRows(out);
+    QString shownRows;
+    for (const QStringList& rows : watch) shownRows += rows.join(", ") + "\n";
     QCOMPARE(static_cast<int>(watch.size()), kStops);
 
     // pathwise-debug on the program the IDE built, to the same stops.
     QString commands = "break main.c:13";
     for (int stop = 0; stop < kStops; ++stop)
-      commands += "; go; print flag; print other; print TIMER0; print table; print count; mem code:TABLE:4";
+      commands += "; go; print flag; print other; print TIMER0; print table; print count; print TH0; print TL0; "
+                  "mem code:TABLE:4";
     QProcess peer;
     peer.setWorkingDirectory(QString::fromStdString(project));
     peer.start(PATHWISE_DEBUG, {"--commands", "print table", "bits"});
@@ -204,11 +169,11 @@ class DebugSdccValuesFrameTest : public QObject {
       }
       // The bits, the SFR pair and the table's first byte as the peer prints
       // them; table[2] as the code memory the peer reads holds it.
-      for (const char* name : {"flag", "other", "TIMER0", "table", "count"}) {
+      for (const char* name : {"flag", "other", "TIMER0", "table", "count", "TH0", "TL0"}) {
         bool ok = false;
         const unsigned peerValue = Number(t.values.at(name), &ok);
         QVERIFY2(ok, qPrintable(at + name + " = " + t.values.at(name) + "\n" + peerOut));
-        QVERIFY2(shown.at(name) == peerValue, qPrintable(at + name + "\n" + rows.join('\n') + "\n" + peerOut));
+        QVERIFY2(shown.at(name) == peerValue, qPrintable(at + name + "\n" + shownRows + peerOut));
       }
       QCOMPARE(shown.at("table[2]"), t.code.at(t.addresses.at("table") + 2));
       QCOMPARE(shown.at("table[2]"), 0x33u);

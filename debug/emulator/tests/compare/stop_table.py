@@ -277,6 +277,7 @@ def compare(program, ours, sim, peers, xdata, is_sim, masks):
     if not same_pcs:
         notes.append("PC: ours %s, simulation %s" % ([hex(o["pc"]) for o in ours], [hex(s["pc"]) for s in sim]))
     bad = {"regs": [], "iram": [], "SFR": [], "xram": [], "cycles": [], "print": [], "timers": []}
+    compared = {"bits": 0, "16-bit SFRs": 0, "code bytes": 0}  # prints of these kinds s51's memory answered
     for i in range(n):
         o, p = ours[i], peers[i]
         where = "stop %d at 0x%04X" % (i, o["pc"])
@@ -319,8 +320,14 @@ def compare(program, ours, sim, peers, xdata, is_sim, masks):
                 theirs = p["sfr"].get(address)
             else:
                 theirs = p["iram"].get(address)
+            kind = "bits" if space == "bit" else "code bytes" if space == "code" else \
+                "16-bit SFRs" if address > 0xFF and space == "data" else None
+            if theirs is not None and kind:
+                compared[kind] += 1
             if theirs is not None and theirs != value:
                 bad["print"].append("%s %s=%#x s51 %#x" % (where, m.group(1), value, theirs))
+    if any(compared.values()):
+        notes.append("print: compared " + ", ".join("%d %s" % (n, k) for k, n in compared.items() if n))
     for column in ["regs", "iram", "SFR", "xram"]:
         count(column, bad[column])
     if bad["timers"]:
