@@ -1,14 +1,18 @@
 // For IDE tests that run wrenfield as a user would: the script lines that
 // make a project through the menus (New Project in WORK, Add Files from
 // WORK/src, the SDCC tool set on the Make page) and build it with sdcc, and
-// wrenfield run on a script over a profile of the test's own.
+// wrenfield run on a script over a profile of the test's own, and the rows
+// of the windows its print-bar verbs printed.
 #pragma once
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QString>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace ide {
 
@@ -42,6 +46,27 @@ inline QString MenuProjectScript(const QString& project, const QString& files) {
          "command 32800\n"
          "wait-build\n"
          "print-output Build\n";
+}
+
+// One window's rows as print-bar gives them: "bar NAME (N rows)", then N lines.
+struct Bar {
+  QString name;
+  QStringList rows;
+};
+
+inline std::vector<Bar> Bars(const QString& printed) {
+  std::vector<Bar> bars;
+  const QStringList lines = printed.split('\n');
+  const QRegularExpression head("^bar (.+) \\((\\d+) rows\\)$");
+  for (int i = 0; i < lines.size(); ++i) {
+    const QRegularExpressionMatch m = head.match(lines[i]);
+    if (!m.hasMatch()) continue;
+    Bar bar{m.captured(1), {}};
+    const int n = m.captured(2).toInt();
+    for (int r = 0; r < n && i + 1 < lines.size(); ++r) bar.rows << lines[++i];
+    bars.push_back(bar);
+  }
+  return bars;
 }
 
 struct WrenfieldRun {

@@ -79,27 +79,6 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// One window's rows as print-bar gives them: "bar NAME (N rows)", then N lines.
-struct Bar {
-  QString name;
-  QStringList rows;
-};
-
-std::vector<Bar> Bars(const QString& printed) {
-  std::vector<Bar> bars;
-  const QStringList lines = printed.split('\n');
-  const QRegularExpression head("^bar (.+) \\((\\d+) rows\\)$");
-  for (int i = 0; i < lines.size(); ++i) {
-    const QRegularExpressionMatch m = head.match(lines[i]);
-    if (!m.hasMatch()) continue;
-    Bar bar{m.captured(1), {}};
-    const int n = m.captured(2).toInt();
-    for (int r = 0; r < n && i + 1 < lines.size(); ++r) bar.rows << lines[++i];
-    bars.push_back(bar);
-  }
-  return bars;
-}
-
 // The windows at each stop: a stop's group starts at its Registers rows.
 std::vector<std::map<QString, QStringList>> StopsOf(const std::vector<Bar>& bars) {
   std::vector<std::map<QString, QStringList>> stops;

@@ -45,18 +45,11 @@ constexpr int kStops = 3;
 const char* const kWatches[] = {"flag", "other", "TIMER0", "table", "table[2]", "count", "TH0", "TL0"};
 const QRegularExpression kScriptError("^script \\d+: error", QRegularExpression::MultilineOption);
 
-// The Watch 1 rows of each print-bar: "bar Watch 1 (N rows)" and N lines.
+// The Watch 1 rows of each print-bar.
 std::vector<QStringList> WatchRows(const QString& printed) {
   std::vector<QStringList> stops;
-  const QStringList lines = printed.split('\n');
-  const QRegularExpression head("^bar Watch 1 \\((\\d+) rows\\)$");
-  for (int i = 0; i < lines.size(); ++i) {
-    const QRegularExpressionMatch m = head.match(lines[i]);
-    if (!m.hasMatch()) continue;
-    QStringList rows;
-    for (int r = 0; r < m.captured(1).toInt() && i + 1 < lines.size(); ++r) rows << lines[++i];
-    stops.push_back(rows);
-  }
+  for (const Bar& bar : Bars(printed))
+    if (bar.name == "Watch 1") stops.push_back(bar.rows);
   return stops;
 }
 
