@@ -1,7 +1,8 @@
 #!/bin/sh
 # Rebuilds the simulator benchmark's programs with Debian's sdcc and writes
 # programs.txt: name, chip code of pathwise-debug, s51's CPU type and the
-# address of halt_here (from the linker map). Run from this folder.
+# address of halt_here (from the linker map); "-" for a chip s51 does not
+# simulate. Run from this folder.
 set -eu
 : > programs.txt
 build() {  # name source chip s51-type sdcc-options...
@@ -19,3 +20,5 @@ build uart_every_cycle uart.c 4 8051 -DEVERY_CYCLE -DSENT=230000
 build timer0 timer0.c 4 8051
 build timer2 timer2.c 5 8052
 build cpu cpu.c 4 8051
+build pca pca.c 27 89C51R
+build c552 c552.c 16 -

@@ -37,6 +37,25 @@ constexpr uint8_t kNoLatch = 0xFF;
   core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
   cycleCount += cycles;
 }
+
+// How an 8052's timer 2 counts in a fast run, by T2CON, T2MOD and the T2EX pin.
+enum class Timer2Count : uint8_t {
+  Off,
+  Up,     // machine cycles, up to the overflow (auto-reload or capture mode)
+  Baud,   // six ticks a cycle, reloaded from RCAP2 at each overflow (RCLK, TCLK)
+  Down,   // machine cycles down, DCEN with T2EX high, to the wrap through 0xFFFF
+  Pin,    // falling edges of the T2 pin (C/T2)
+  Other,  // the clock output toggles P1.0 at each overflow: the full tail's
+};
+
+Timer2Count Timer2CountOf(uint8_t t2con, uint8_t t2mod, int t2exPin) {
+  if ((t2con & 0x04u) == 0) return Timer2Count::Off;
+  if ((t2mod & 0x02u) != 0) return Timer2Count::Other;
+  if ((t2con & 0x02u) != 0) return Timer2Count::Pin;
+  if ((t2con & 0x30u) != 0) return Timer2Count::Baud;
+  if ((t2con & 0x01u) == 0 && (t2mod & 0x01u) != 0 && t2exPin == 1) return Timer2Count::Down;
+  return Timer2Count::Up;
+}
 }  // namespace
 
 TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
@@ -47,6 +66,7 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
   const unsigned timers = RegisteredTimerCount();
   plan.oneTimer = timers < 2;
   plan.timer2 = timers > 2 && !HasTm2irAtT2con(chip);
+  plan.timer2Baud = Has8052T2con(chip, timers);
   plan.pins = &portPins[chip.intPort];
   plan.latch = chip.intPort < 4 ? directView->sfr.bytes + 0x10u * chip.intPort : &kNoLatch;  // SFR 0x80 first
   plan.intMask = static_cast<uint8_t>(1u << chip.int0Bit | 1u << chip.int1Bit);
@@ -66,10 +86,12 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   if (plan.timer2) {
     const uint8_t t2con = sfr[kT2CON - 0x80u];
     timer2Runs = (t2con & 0x04u) != 0;
-    // Timer 2 counts machine cycles up (no baud clock, no T2 pin); the
-    // compare-timer variants keep the full step.
-    if (timer2Runs && (CurrentChipTraits().compareTimerKind != 0 || (t2con & 0x32u) != 0)) return TailState::Full;
+    // The compare-timer variants keep the full step; counting the T2 pin,
+    // timer 2 stands still while the pin is as its latch.
+    if (timer2Runs && CurrentChipTraits().compareTimerKind != 0) return TailState::Full;
     if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return TailState::Full;
+    if (timer2Runs && (t2con & 0x02u) != 0 && ReadPortBit(portPins[1], 0) != lastPinLevel[kLatchT2])
+      return TailState::Full;
   }
   if (plan.unitsPlanned) return plan.oneTimer ? TailState::Full : TailState::Units;
   if ((sfr[kTCON - 0x80u] & (plan.oneTimer ? 0x10u : 0x50u)) == 0 && !timer2Runs)
@@ -124,6 +146,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   } counts[2];  // filled only where the timers run
   bool timer2Counts = false;
   unsigned timer2Value = 0;
+  unsigned timer2Carries = 0;  // its overflows as a baud clock
   unsigned baudEvents = 0;  // timer 1's carries in mode 2, the baud clock's input
   bool serial = false;      // the baud clock or a transmission moves
   uint16_t bitTimes = 0;
@@ -188,25 +211,51 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     };
     if (!countTimer(std::integral_constant<unsigned, 0>{}) || !countTimer(std::integral_constant<unsigned, 1>{}))
       return false;
-    if (plan.timer2 && (at(kT2CON) & 0x04u) != 0) {
-      // Counting up (QuietTailState): the clock output, down-counting and
-      // the overflow with its reload are the full step's.
-      if ((at(kT2MOD) & 0x03u) != 0) return false;
-      timer2Value = (static_cast<unsigned>(at(kTH2)) << 8 | at(kTL2)) + cycles;
-      if (timer2Value > 0xFFFFu) return false;
-      timer2Counts = true;
+    if (plan.timer2) {
+      // An overflow with its flag (and reload) is the full step's, as is
+      // the clock output; as a baud clock each carry reloads from RCAP2.
+      const unsigned value = static_cast<unsigned>(at(kTH2)) << 8 | at(kTL2);
+      switch (Timer2CountOf(at(kT2CON), at(kT2MOD), ReadPortBit(core.portPins[1], 1))) {
+        case Timer2Count::Off:
+        case Timer2Count::Pin:  // no edge (QuietTailState)
+          break;
+        case Timer2Count::Other: return false;
+        case Timer2Count::Up:
+          timer2Value = value + cycles;
+          if (timer2Value > 0xFFFFu) return false;
+          timer2Counts = true;
+          break;
+        case Timer2Count::Down:
+          if (value < cycles) return false;
+          timer2Value = value - cycles;
+          timer2Counts = true;
+          break;
+        case Timer2Count::Baud: {
+          timer2Value = value + cycles * 6u;
+          if (timer2Value > 0xFFFFu) {
+            const unsigned reload = static_cast<unsigned>(at(kRCAP2H)) << 8 | at(kRCAP2L);
+            const unsigned period = 0x10000u - reload, beyond = timer2Value - 0x10000u;
+            timer2Carries = 1 + beyond / period;
+            timer2Value = reload + beyond % period;
+          }
+          timer2Counts = true;
+          break;
+        }
+      }
     }
-    // The serial port's divide-by-16 (32 without SMOD) counter takes every
-    // carry of timer 1; a transmission in mode 1 or 3 counts its rollovers
-    // as bit times, and the step that ends it is the full step's.
+    // The serial port's divide-by-16 (32 without SMOD on timer 1) counter
+    // takes every carry of its baud clock, timer 1 or, with TCLK, timer 2;
+    // a transmission in mode 1 or 3 counts its rollovers as bit times, and
+    // the step that ends it is the full step's.
     // (The shared state through `core`: a member of the virtual base
     // reached through this object costs a look-up of its offset.)
+    const bool tclk = plan.timer2Baud && (at(kT2CON) & 0x10u) != 0;
+    if (tclk) baudEvents = timer2Carries;
     if (baudEvents != 0 || core.txBusy) {
-      if (plan.timer2 && (at(kT2CON) & 0x10u) != 0) return false;  // timer 2 is the baud clock
       serial = true;
       bitTimes = core.txBitTimes;
       divider = core.baudDivider;
-      const unsigned divide = (at(kPCON) & 0x80u) != 0 ? 16u : 32u;
+      const unsigned divide = tclk || (at(kPCON) & 0x80u) != 0 ? 16u : 32u;
       const unsigned rollovers = ((divider & (divide - 1u)) + baudEvents) / divide;
       divider = static_cast<uint8_t>((divider + baudEvents) & 31u);
       if (core.txBusy) {
@@ -304,16 +353,44 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
     }
     if (!counted) return TimerHorizon{};
   }
-  if (plan.timer2 && (at(kT2CON) & 0x04u) != 0) {
-    if ((at(kT2MOD) & 0x03u) != 0 || !counter(kTL2, kTH2, 256, true)) return TimerHorizon{};
-    cycles = std::min(cycles, 0x10000u - (static_cast<unsigned>(at(kTH2)) << 8 | at(kTL2)));
-    h.watchT2mod = true;
+  if (plan.timer2) {
+    const uint8_t t2mod = at(kT2MOD);
+    const unsigned value = static_cast<unsigned>(at(kTH2)) << 8 | at(kTL2);
+    const Timer2Count mode = Timer2CountOf(at(kT2CON), t2mod, ReadPortBit(portPins[1], 1));
+    switch (mode) {
+      case Timer2Count::Off:
+      case Timer2Count::Pin:  // no edge (QuietTailState): the count stands
+        break;
+      case Timer2Count::Other: return TimerHorizon{};
+      case Timer2Count::Up:
+        if (!counter(kTL2, kTH2, 256, true)) return TimerHorizon{};
+        cycles = std::min(cycles, 0x10000u - value);
+        break;
+      case Timer2Count::Down:
+        if (((watched[kTL2] | watched[kTH2]) & TDirectView::kWatchPoll) != 0) return TimerHorizon{};
+        h.downLow = sfr + (kTL2 - 0x80u);
+        h.downHigh = sfr + (kTH2 - 0x80u);
+        cycles = std::min(cycles, value + 1);
+        break;
+      case Timer2Count::Baud: {
+        if (!counter(kTL2, kTH2, 256, true)) return TimerHorizon{};
+        h.counter[h.count - 1].rate = 6;
+        cycles = std::min(cycles, (0x10000u - value + 5) / 6);
+        const unsigned reload = static_cast<unsigned>(at(kRCAP2H)) << 8 | at(kRCAP2L);
+        if (0x10000u - reload < 96) worthwhile = false;  // a baud clock of a few cycles
+        break;
+      }
+    }
+    if (mode != Timer2Count::Off) {
+      h.watchT2mod = true;
+      h.t2mod = static_cast<uint8_t>(t2mod & 0x03u);
+    }
   }
   if (txBusy) {
     // No carry of timer 1 comes before the horizon: the bit times stay, if
     // the mode stays one the tail counts them in.
     const unsigned mode = at(kSCON) >> 6;
-    if ((plan.timer2 && (at(kT2CON) & 0x10u) != 0) || mode == 0 || mode == 2 || baudDivider > 31 ||
+    if (mode == 0 || mode == 2 || baudDivider > 31 ||
         txBitTimes >= (mode == 1 ? 10u : 11u))
       return TimerHorizon{};
     h.watchScon = true;
@@ -332,7 +409,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
   if (horizon.cycles <= cycles) return false;
   uint8_t* const sfr = core.directView->sfr.bytes;
   if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return false;
-  if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != 0) return false;
+  if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != horizon.t2mod) return false;
   if (horizon.units) {
     if (horizon.steps == 0 || core.unitsStale != 0) return false;
     --horizon.steps;
@@ -341,6 +418,10 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
     if (horizon.stepByte != nullptr) ++*horizon.stepByte;
   }
   horizon.cycles -= cycles;
+  if (horizon.downLow != nullptr) {
+    if (*horizon.downLow < cycles) --*horizon.downHigh;
+    *horizon.downLow = static_cast<uint8_t>(*horizon.downLow - cycles);
+  }
   for (unsigned i = 0; i < horizon.count; ++i) {
     const TimerHorizon::Counter& c = horizon.counter[i];
     const unsigned value = *c.low + cycles * c.rate;

@@ -154,7 +154,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     bool unitsIdle;        // no watchdog, PCA, compare unit, A/D, PWM or further inputs
     bool unitsPlanned;     // units whose next event PlanUnitHorizon finds, and nothing else
     bool oneTimer;         // the chip counts 16 bits with a reload on timer 0 alone
-    bool timer2;           // an 8052-style timer 2 the tail must see stopped
+    bool timer2;           // an 8052-style timer 2
+    bool timer2Baud;       // T2CON's TCLK makes timer 2 the serial port's baud clock
     const uint8_t* pins;   // the INT port's pin image
     const uint8_t* latch;  // its latch, or a byte of ones where the port has none
     uint8_t intMask;       // the INT0 and INT1 bits
@@ -197,7 +198,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     uint8_t count = 0;
     bool watchScon = false;   // a transmission under way: its mode (1 or 3) must stay
     uint8_t sconMode = 0;     // SCON's mode bits then
-    bool watchT2mod = false;  // timer 2 counts: T2MOD must keep it counting up
+    bool watchT2mod = false;  // timer 2 counts: T2MOD must keep its mode bits
+    uint8_t t2mod = 0;        // T2MOD's DCEN and T2OE then
+    uint8_t* downLow = nullptr;   // timer 2 counting down: TL2 and TH2
+    uint8_t* downHigh = nullptr;
     bool worthwhile = false;  // planned: no auto-reload period so short that each step would end it
     Counter counter[4];
     // The units' part (PlanUnitHorizon): the steps that may pass, a 16-bit

@@ -335,7 +335,7 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
 // The programs that make the chips' units run (unit_programs.txt: each with
 // the unit it drives, its halt address and the data addresses of counters
 // that only the unit's events advance), on every kind of chip with that
-// unit: the state after each of the first 5000 instructions and then every
+// unit (timer 2's modes on the chips without further units): the state after each of the first 5000 instructions and then every
 // 997 to the halt, and the counters moved, so the units did act.
 TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
   std::ifstream list(FixtureDir() + "/unit_programs.txt");
@@ -356,11 +356,13 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
     unsigned chipsRun = 0;
     for (const ChipInfo& chip : chips) {
       const ChipTraits& t = TraitsOfChipType(chip.chipType);
+      const bool units = t.captureCompareUnit || t.pwmKind || t.compareTimerKind || t.watchdogKind || t.pca ||
+                         t.adcKind;
       const bool has = unit == "pca"        ? t.pca != 0
                        : unit == "unit552"  ? t.captureCompareUnit != 0
                        : unit == "watchdog" ? t.watchdogKind != 0 && t.watchdogKind != 6
                        : unit == "adc"      ? t.adcKind != 0
-                       : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) && t.compareTimerKind == 0
+                       : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) && !units
                                             : false;
       if (!has) continue;
       ++chipsRun;
