@@ -338,7 +338,7 @@ void outputImplicitMembers(CpppOutput& out, CpppScope* scope, const ClassContext
   const std::string qualifier = qualifiedName(out.classNames);
   for (int32_t i = 1; i < scope->sonCount(); ++i) {
     CpppAst_Object_Function* function = functionObject(scope->son(i));
-    if (!function) continue;
+    if (!function || !function->writtenInC()) continue;
     Role role;
     std::string base;
     int kind;

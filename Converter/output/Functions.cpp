@@ -197,6 +197,8 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   if (!outputFlag) return;
   CpppAst_Object_Function* function = functionOf(this);
   if (function && suppressedMemberFunction(function)) return;
+  // A generated member that nothing uses is left out of the C file.
+  if (function && !function->writtenInC()) return;
   if (out.typeMode == 1) {
     out.hoisted.append(this);
     return;

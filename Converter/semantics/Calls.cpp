@@ -560,6 +560,7 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
     return CpppTypes::undefinedType;
   }
   calledObject = chosen;
+  if (request.context) request.context->generatedUses.note(chosen);
   CpppAst* head = chosen;
   if (chosen->kind == kObjectVariable) head = CpppStatements::nameOf(chosen, chosen->type, son(1));
   // A static member function called through an object (o.f(), p->f())
@@ -631,6 +632,7 @@ CpppTypeInfo* CpppAst_CallExpr::matchObjectCall(CpppResolveRequest& request, Cpp
     return CpppTypes::undefinedType;
   }
   calledObject = chosen;
+  if (request.context) request.context->generatedUses.note(chosen);
   // The callee object becomes the object argument.
   CpppAst* callee = son(1);
   if (working == callee) working = thisArgument(callee, request);

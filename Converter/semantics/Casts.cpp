@@ -352,6 +352,7 @@ CpppAst* CpppAst_AddrExpr::semExprResolve(CpppResolveRequest& request) {
     report(request, formatMessage(303), this);
   for (CpppObjectInfo* f = object; f && f->kind == kObjectFunction; f = f->next) {
     if (f->inlineSpec() == CpppSpec::specInline) f->markFunctionState(1);
+    if (request.context) request.context->generatedUses.note(f);
     if (!f->next || f->next->identifier != object->identifier) break;
   }
   if (object && (object->isDataMember() || (object->type && object->type->isNonStaticMemberFunction())))

@@ -50,7 +50,8 @@ struct FunctionState {
         functionEntries(c.functionEntries),
         returnType(c.returnType),
         currentScope(c.currentScope),
-        enclosingScope(c.enclosingScope) {}
+        enclosingScope(c.enclosingScope),
+        defining(c.generatedUses.defining) {}
   ~FunctionState() {
     context.blockDestructions = blockDestructions;
     context.liveDestructions = liveDestructions;
@@ -58,12 +59,14 @@ struct FunctionState {
     context.returnType = returnType;
     context.currentScope = currentScope;
     context.enclosingScope = enclosingScope;
+    context.generatedUses.defining = defining;
   }
   CpppSemContext& context;
   CpppRefList blockDestructions, liveDestructions, functionEntries;
   CpppTypeInfo* returnType;
   CpppScope* currentScope;
   CpppScope* enclosingScope;
+  CpppAst_Object_Function* defining;
 };
 
 // The body of the member-pointer record's default constructor: the null
@@ -98,6 +101,11 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
                     CpppObjectInfo* function, Implicit which) {
   if (!function) return;
   FunctionState kept(context);
+  // The body's uses count once the member is needed itself; a virtual
+  // member is needed by its class's virtual table.
+  auto* generated = function->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(function) : nullptr;
+  context.generatedUses.defining = generated;
+  if (generated && generated->virtualSpec() == CpppSpec::specVirtual) context.generatedUses.markNeeded(generated);
   CpppScope* members = cls->memberScope;
   CpppAst* statements = which == Implicit::Destructor ? members->statementsFromList() : new CpppAst_StmtList();
   auto* fct = new CpppAst_FctDecl(function, new CpppAst_CtorInitList(), new CpppAst_FctBody(statements));

@@ -259,6 +259,7 @@ CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppOb
     call->setPositionFrom(at);
     call->setType(CpppTypes::voidType);
     if (destructor->kind == kObjectFunction) destructor->fctCall();
+    context.generatedUses.note(destructor);
     auto* statement = new CpppAst_ExprStmt(call);
     statement->setPositionFrom(at);
     return statement;
@@ -285,6 +286,7 @@ CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppOb
   call->setPositionFrom(at);
   call->setType(CpppTypes::voidType);
   if (destructor->kind == kObjectFunction) destructor->fctCall();
+  context.generatedUses.note(destructor);
   CpppConstruction::markSpecialUse(destructor, 1);
   auto* statement = new CpppAst_ExprStmt(call);
   statement->setPositionFrom(at);

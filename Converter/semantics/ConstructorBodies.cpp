@@ -132,6 +132,7 @@ CpppAst* specialCall(CpppSemContext& context, CpppObjectInfo* function, CpppAst*
   CpppTypeInfo* result = function->type->removeQualifier()->baseType;
   call->setType(result);
   if (function->kind == kObjectFunction) function->fctCall();
+  context.generatedUses.note(function);
   return call;
 }
 

@@ -177,6 +177,7 @@ CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
           new CpppAst_CallExpr(operatorNode("()"), nameOf(destructor, destructor->type, this), new CpppAst_ExprList(object));
       destruction->virtualDispatch = 1;
       destruction->setPositionFrom(this);
+      context.generatedUses.note(destructor);
       destruction->setType(CpppTypes::voidType);
       if (arrayFlag) {
         CpppTypeInfo* intPointer = CpppTypes::intType->pointerTo(&context, this);

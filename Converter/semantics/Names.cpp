@@ -394,6 +394,7 @@ CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
       }
       for (CpppObjectInfo* f = object; f; f = f->next) {
         if (f->inlineSpec() == CpppSpec::specInline) f->markFunctionState(1);
+        if (request.context) request.context->generatedUses.note(f);
         if (!f->next || f->next->identifier != object->identifier) break;
       }
       break;

@@ -309,6 +309,15 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   uint8_t generatedCopyConstructor = 0;       // implicitly declared copy constructor
   uint8_t generatedAssignment = 0;            // implicitly declared assignment
   uint8_t generatedDestructor = 0;            // implicitly declared destructor
+  // A generated member that written code uses (GeneratedUses.h): only
+  // these are declared and defined in the C file.
+  uint8_t neededInC = 0;
+  bool isGeneratedMember() const {
+    return generatedDefaultConstructor || generatedCopyConstructor || generatedAssignment || generatedDestructor;
+  }
+  // Whether the C file holds the function: every function but a generated
+  // member that nothing uses (helpers asked of it are uses).
+  bool writtenInC() const { return !isGeneratedMember() || neededInC || helperRequests; }
   uint8_t namedFlag = 0;                      // its mangled name was in the name map already
   uint8_t helperRequests = 0;                 // HelperRequest bits
 

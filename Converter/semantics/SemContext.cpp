@@ -188,5 +188,7 @@ bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
 bool CpppParser::semanticPass(CpppDiagSink sink, bool trace) {
   auto* context = new CpppSemContext(sink);
   if (!root) return true;
-  return root->semProcess(*context, trace ? 0 : -1);
+  bool clean = root->semProcess(*context, trace ? 0 : -1);
+  context->generatedUses.finish();
+  return clean;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Converter/frontend/Frontend.h"
+#include "Converter/semantics/GeneratedUses.h"
 
 class CpppScope;
 class CpppTypeInfo;
@@ -187,6 +188,8 @@ class CpppSemContext : public CpppTracked {
   // statement runs (the right operand of && and ||, sizeof): calls there are
   // not expanded inline, since the expansion runs before the statement.
   int32_t conditionalOperands = 0;
+  // The generated special members the written code uses.
+  CpppGeneratedUses generatedUses;
 
  private:
   // The collection both forms share, once the back-links are in place.

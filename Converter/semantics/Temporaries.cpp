@@ -195,6 +195,7 @@ CpppAst* destructorCall(CpppSemContext& context, CpppObjectInfo* temporary, Cppp
   CpppObjectInfo* destructor = members ? members->registers().destructorObject : nullptr;
   if (!destructor) return EMPTY;
   CpppAst* callee = nameOf(destructor, destructor->type, context.currentNode);
+  context.generatedUses.note(destructor);
   auto* arguments = new CpppAst_ExprList(addressOf(context, nameOf(temporary, cls, context.currentNode), cls));
   auto* call = new CpppAst_CallExpr(operatorNode("()"), callee, arguments);
   call->virtualDispatch = 1;

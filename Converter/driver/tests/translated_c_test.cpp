@@ -410,6 +410,40 @@ TEST_F(TranslatedC, NoFunctionDeclaratorIsNestedInAResult) {
   }
 }
 
+// The implicit special members stand in the C file only where the program
+// uses them (the program runs in the run corpus against g++, and its C
+// file is checked there as C89).
+TEST_F(TranslatedC, GeneratedMembersStandOnlyWhereUsed) {
+  const std::string text = translate(fs::path(RUN_DIR) / "generated_members_in_use.cpp", kKeilForm, "generated.c");
+  ASSERT_FALSE(text.empty());
+  struct Member {
+    const char* mangled;
+    bool written;
+    const char* why;
+  };
+  const Member members[] = {
+      {"__ct__5PointFv", true, "a declared object"},
+      {"__dt__5PointFv", true, "a declared object"},
+      {"__ct__5PointFRC5Point", true, "a value passed and returned"},
+      {"__as__5PointFRC5Point", true, "an assignment"},
+      {"__ct__4PairFRC4Pair", true, "a copy of a derived class"},
+      {"__as__4PairFRC4Pair", true, "an assignment of a derived class"},
+      {"__ct__6HolderFRC6Holder", true, "a copy that copies its member"},
+      {"__as__7CountedFRC7Counted", true, "the member's assignment, called by Holder's"},
+      {"__dt__6SquareFv", true, "named by the virtual table only"},
+      {"__ct__6OpaqueFv", false, "a class used through pointers"},
+      {"__ct__6OpaqueFRC6Opaque", false, "a class used through pointers"},
+      {"__as__6OpaqueFRC6Opaque", false, "a class used through pointers"},
+      {"__dt__6OpaqueFv", false, "a class used through pointers"},
+      {"__ct__6SquareFRC6Square", false, "never copied"},
+      {"__as__6SquareFRC6Square", false, "never assigned"},
+      {"__ct__5ShapeFRC5Shape", false, "the base of a class never copied"},
+      {"__as__5ShapeFRC5Shape", false, "the base of a class never assigned"},
+  };
+  for (const Member& m : members)
+    EXPECT_EQ(text.find(m.mangled) != std::string::npos, m.written) << m.mangled << ": " << m.why;
+}
+
 // sdcc takes a called cast to a pointer to a function whose result is a
 // pointer or a reference for no function ("called object is not a
 // function"). Such casts, of virtual-table entries and of member-function

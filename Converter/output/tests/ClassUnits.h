@@ -119,7 +119,7 @@ class ClassUnits : public ClassTreeTest {
       field(a, "v", intType);
       implicitMember(a, Implicit::defaultConstructor, F::kRequestArrayInit | F::kRequestTemporary);
       implicitMember(a, Implicit::copyConstructor, F::kRequestArrayCopy);
-      implicitMember(a, Implicit::assignment);
+      implicitMember(a, Implicit::assignment)->neededInC = 1;  // an assignment of the program calls it
       implicitMember(a, Implicit::destructor, F::kRequestArrayDestroy);
       return {a.definition};
     }

@@ -214,7 +214,7 @@ TEST_F(ClassLowering, ImplicitMembersComeAfterTheDeclaredOnes) {
   field(c, "v", intType);
   implicitMember(c, Implicit::defaultConstructor, F::kRequestArrayInit);
   implicitMember(c, Implicit::copyConstructor, F::kRequestArrayCopy);
-  implicitMember(c, Implicit::assignment);
+  implicitMember(c, Implicit::assignment)->neededInC = 1;  // an assignment of the program calls it
   implicitMember(c, Implicit::destructor, F::kRequestArrayDestroy);
   const std::string text = writeClasses({&c});
   EXPECT_EQ(text,
@@ -230,6 +230,20 @@ TEST_F(ClassLowering, ImplicitMembersComeAfterTheDeclaredOnes) {
             " void __dt__4AutoFv(struct _4Auto *) ;"
             "static void _ClassArrayDest___dt__4AutoFv(struct _4Auto* _array, int _nItems){int _i;"
             "for (_i=_nItems-1 ; _i>=0; _i-- )__dt__4AutoFv(_array + _i);}\n");
+}
+
+TEST_F(ClassLowering, ImplicitMembersNothingUsesAreLeftOut) {
+  // Only the members the program uses (or asks helpers of) are named and
+  // declared; the others leave no trace in the C file.
+  BuiltClass& c = defineClass("Quiet", ClassKey::structKey, 1, 3);
+  field(c, "v", intType);
+  implicitMember(c, Implicit::defaultConstructor);
+  implicitMember(c, Implicit::copyConstructor)->neededInC = 1;
+  implicitMember(c, Implicit::assignment);
+  implicitMember(c, Implicit::destructor);
+  EXPECT_EQ(writeClasses({&c}),
+            "struct _5Quiet{ int v;};"
+            " void __ct__5QuietFRC5Quiet(struct _5Quiet *, const  struct _5Quiet*) ;");
 }
 
 TEST_F(ClassLowering, VirtualTables) {

@@ -1,0 +1,33 @@
+// Which implicitly declared special members the C file needs. A generated
+// default or copy constructor, assignment or destructor is written only
+// when written code uses it: a call, its address, a virtual table, a
+// helper for arrays or temporaries. A use inside another generated
+// member's body counts only once that member is needed itself, so the
+// needs are kept as edges and followed when their source becomes needed.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+class CpppObjectInfo;
+class CpppAst_Object_Function;
+
+class CpppGeneratedUses {
+ public:
+  // A use of a function by the code being made: the body of the generated
+  // member being defined (an edge), or any other code (needed at once).
+  // Functions that are no generated members are passed over.
+  void note(CpppObjectInfo* function);
+  // Marks a generated member needed, and every generated member its body
+  // uses, without recursion.
+  void markNeeded(CpppAst_Object_Function* function);
+  // The end of the pass: a member that arrays or temporaries ask helpers
+  // of is written with them, and so is every member its body uses.
+  void finish();
+
+  // The generated member whose body is being defined, or null.
+  CpppAst_Object_Function* defining = nullptr;
+
+ private:
+  std::unordered_map<CpppAst_Object_Function*, std::vector<CpppAst_Object_Function*>> uses_;
+};
