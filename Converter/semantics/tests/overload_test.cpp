@@ -201,6 +201,10 @@ TEST_F(Overloads, ChoosingAmongOverloads) {
       {{{"int", "..."}, {"long"}}, {"int"}, 2, 4},
       {{{"B *"}, {"void *"}}, {"D *"}, 1, 4},
       {{{"int"}, {"char"}}, {"char"}, 2, 0},
+      // Pointers to unrelated classes take no pointer at all; a base's does.
+      {{{"S *"}, {"T *"}, {"B *"}, {"U *"}}, {"D *"}, 3, 4},
+      {{{"S *"}, {"T *"}}, {"U *"}, 0, 10},
+      {{{"S *"}, {"U *"}}, {"U *"}, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case of " << c.overloads.size() << ", chosen " << c.chosen);
