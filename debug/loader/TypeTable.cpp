@@ -671,13 +671,22 @@ ERRORCODE TTypeTable::PointerTypeValue(uint16_t id, AddressInfo where, unsigned 
   return pointer->PointerValue(bytes.data(), value);
 }
 
+namespace {
+
+// A direct address above 0xFF is no RAM: it is the pair of SFRs of a 16-bit
+// SFR (sdcc's __sfr16 __at(0xHHLL)), the high byte's in the address's high
+// byte.
+bool IsSfrPair(AddressInfo where, uint32_t length) {
+  return (where.space == LOC_DATA || where.space == LOC_SFR) && where.address > 0xFF && where.address <= 0xFFFF &&
+         length == 2;
+}
+
+}  // namespace
+
 ERRORCODE TTypeTable::ReadValueBytes(AddressInfo where, uint32_t length, unsigned char* bytes) const {
-  // A direct address above 0xFF is no RAM: it is the pair of SFRs of a
-  // 16-bit SFR (sdcc's __sfr16 __at(0xHHLL)), the high byte's in the
-  // address's high byte. The bytes come out in the program's memory order.
-  const bool pair = (where.space == LOC_DATA || where.space == LOC_SFR) && where.address > 0xFF &&
-                    where.address <= 0xFFFF && length == 2;
-  if (!pair) return access_->ReadControlBlock(where.space, where.address, static_cast<int32_t>(length), bytes, -1);
+  // The bytes come out in the program's memory order.
+  if (!IsSfrPair(where, length))
+    return access_->ReadControlBlock(where.space, where.address, static_cast<int32_t>(length), bytes, -1);
   unsigned char high = 0, low = 0;
   ERRORCODE read = access_->ReadControlBlock(LOC_SFR, where.address >> 8, 1, &high, -1);
   if (read == EC_OK) read = access_->ReadControlBlock(LOC_SFR, where.address & 0xFF, 1, &low, -1);
@@ -685,6 +694,17 @@ ERRORCODE TTypeTable::ReadValueBytes(AddressInfo where, uint32_t length, unsigne
   bytes[0] = lowByteFirst_ ? low : high;
   bytes[1] = lowByteFirst_ ? high : low;
   return EC_OK;
+}
+
+ERRORCODE TTypeTable::WriteValueBytes(AddressInfo where, uint32_t length, unsigned char* bytes) const {
+  if (access_ == nullptr) return EC_FAIL;
+  if (!IsSfrPair(where, length))
+    return access_->WriteControlBlock(where.space, where.address, static_cast<int32_t>(length), bytes, -1);
+  // Low byte first, as sdcc's code writes the pair.
+  unsigned char low = lowByteFirst_ ? bytes[0] : bytes[1];
+  unsigned char high = lowByteFirst_ ? bytes[1] : bytes[0];
+  ERRORCODE written = access_->WriteControlBlock(LOC_SFR, where.address & 0xFF, 1, &low, -1);
+  return written == EC_OK ? access_->WriteControlBlock(LOC_SFR, where.address >> 8, 1, &high, -1) : written;
 }
 
 void TTypeTable::TargetOrder(const TTypeElement& element, unsigned char* bytes) const {

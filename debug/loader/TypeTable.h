@@ -272,6 +272,9 @@ class TTypeTable {
   ERRORCODE SimpleTypeValue(uint16_t id, AddressInfo where, ValueUnion* value) const;
   ERRORCODE PointerTypeValue(uint16_t id, AddressInfo where, unsigned char depth, ValueUnion* value) const;
   ERRORCODE Value2Bytes(LOCATE space, uint32_t address, unsigned short id, unsigned char* buffer, int size) const;
+  // A value's bytes (in target order, as Value2Bytes makes them) written
+  // where a typed read takes them from: a 16-bit SFR's two SFRs apart.
+  ERRORCODE WriteValueBytes(AddressInfo where, uint32_t length, unsigned char* bytes) const;
 
   // Inspection and the loading owner of new user types.
   TTypeElement* First() const { return first_; }

@@ -133,6 +133,9 @@ ERRORCODE CDebuggerWatchTarget::Value2Bytes(LOCATE space, uint32_t address, unsi
 }
 
 ERRORCODE CDebuggerWatchTarget::WriteBlock(LOCATE space, uint32_t address, int32_t length, unsigned char* bytes) {
+  // Through the type table, which reads the value from the same places.
+  TTypeTable* types = debug_.GetTypeTablePtr();
+  if (types != nullptr && length > 0) return types->WriteValueBytes({address, space}, static_cast<uint32_t>(length), bytes);
   return debug_.WriteBlock(space, address, length, bytes, -1);
 }
 

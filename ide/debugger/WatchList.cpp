@@ -1,7 +1,7 @@
 // The list control's rows and the expression path: a row holds the
 // expression in column 0 and the evaluator's value text in column 1; a
 // change writes the bytes Calculate made, in the session's byte order,
-// only after Calculate accepted the entry, and the row then shows the
+// only after Calculate accepted the entry, and every row then shows its
 // value read back.
 #include "ide/debugger/WatchList.h"
 
@@ -106,7 +106,9 @@ void CWatchList::ChangeValue(IValueEntry& entry, IWatchTarget* target) {
   if (TChangeParserClass().Calculate(entered.data(), &value, &element, where) == 0) return;
   if (target->Value2Bytes(where.space, where.address, value.typeIndex, value.bytes, 8) != EC_OK) return;
   if (target->WriteBlock(where.space, where.address, value.length, value.bytes) != EC_OK) return;
-  SetCellText(row, 1, EvaluateText(CellText(row, 0)));
+  // Every row again: another may show the same memory (TH0 beside a 16-bit
+  // TIMER0, an element beside its array).
+  for (int other = 0; other < RowCount(); ++other) SetCellText(other, 1, EvaluateText(CellText(other, 0)));
 }
 
 void CWatchList::OnDrop(IDraggedText* dragged) {

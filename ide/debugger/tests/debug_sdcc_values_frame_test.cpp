@@ -4,7 +4,8 @@
 // with sdcc; a session breaks in a function three times, and at each stop
 // the Watch rows of `flag`, `other`, `TIMER0`, `table`, `table[2]` and
 // `count` (and TH0, TL0) are compared with what pathwise-debug prints on the program the
-// IDE built at the same stops (and the memory it reads there).
+// IDE built at the same stops (and the memory it reads there); then TIMER0
+// is changed in the Watch window, and TH0 and TL0 hold its two bytes.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -102,6 +103,11 @@ QString Script() {
          "print-bar Watch 1\n";
     if (stop == kStops) s += "screenshot OUT/sdcc-values-watch.png\n";
   }
+  // TIMER0 (row 3) changed in the Watch window: both of its SFRs.
+  s += "watch-set 3 0x4321\n"
+       "wait 300\n"
+       "print-bar Watch 1\n"
+       "screenshot OUT/sdcc-values-watch-changed.png\n";
 
   s += "command 34108\n"
        "wait-idle\n"
@@ -128,7 +134,7 @@ class DebugSdccValuesFrameTest : public QObject {
     const std::vector<QStringList> watch = WatchRows(out);
     QString shownRows;
     for (const QStringList& rows : watch) shownRows += rows.join(", ") + "\n";
-    QCOMPARE(static_cast<int>(watch.size()), kStops);
+    QCOMPARE(static_cast<int>(watch.size()), kStops + 1);
 
     // pathwise-debug on the program the IDE built, to the same stops.
     QString commands = "break main.c:13";
@@ -175,6 +181,12 @@ class DebugSdccValuesFrameTest : public QObject {
       QCOMPARE(shown.at("flag"), (k + 1) % 2 == 1 ? 1u : 0u);
       QCOMPARE(shown.at("TIMER0"), static_cast<unsigned>((0x11 * (k + 1)) | k << 8));
     }
+    // After the change: TH0 holds the high byte, TL0 the low one.
+    const QStringList& changed = watch.back();
+    QCOMPARE(changed.size(), static_cast<int>(std::size(kWatches)));
+    QCOMPARE(changed[2], QString("TIMER0\t0x4321"));
+    QCOMPARE(changed[6], QString("TH0\t0x43"));
+    QCOMPARE(changed[7], QString("TL0\t0x21"));
   }
 };
 

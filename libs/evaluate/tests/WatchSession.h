@@ -82,5 +82,6 @@ inline bool Change(TDebugClass& debug, const std::string& expression, const std:
   if (parser.Calculate(typed.data(), &value, &element, where) == 0) return false;
   if (debug.GetTypeTablePtr()->Value2Bytes(where.space, where.address, value.typeIndex, value.bytes, 8) != EC_OK)
     return false;
-  return debug.WriteBlock(where.space, where.address, value.length, value.bytes, -1) == EC_OK;
+  // As the IDE's watch target writes: where the typed read takes the value from.
+  return debug.GetTypeTablePtr()->WriteValueBytes(where, value.length, value.bytes) == EC_OK;
 }
