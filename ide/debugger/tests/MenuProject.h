@@ -1,7 +1,8 @@
 // For IDE tests that run wrenfield as a user would: the script lines that
 // make a project through the menus (New Project in WORK, Add Files from
 // WORK/src, the SDCC tool set on the Make page) and build it with sdcc, and
-// wrenfield run on a script over a profile of the test's own, and the rows
+// switch of a session to the emulator, wrenfield run on a script over a
+// profile of the test's own, and the rows
 // of the windows its print-bar verbs printed.
 #pragma once
 
@@ -13,6 +14,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "debug/serial/COMDriver.h"
+#include "platform/Registry.h"
 
 namespace ide {
 
@@ -67,6 +71,41 @@ inline std::vector<Bar> Bars(const QString& printed) {
     bars.push_back(bar);
   }
   return bars;
+}
+
+// A session started and switched to the emulator (Debug > Debug mode).
+inline const char* const kToEmulator =
+    "command 33017\n"
+    "wait-idle\n"
+    "command 33081\n"
+    "wait 300\n"
+    "dialog-control 2443 1\n"
+    "click OK\n"
+    "wait-idle\n";
+
+// The first switch to the emulator: Debug > Debug mode, then Debug >
+// Communication with COM1 chosen (autodetection off, 57600 baud), and the
+// session stopped again.
+inline QString FirstToEmulatorScript() {
+  return QString(kToEmulator) +
+         "command 33079\n"
+         "wait 300\n"
+         "dialog-control 2441 0\n"
+         "dialog-control 2431 1\n"
+         "dialog-control 2439 1\n"
+         "click OK\n"
+         "wait 300\n"
+         "command 34108\n"
+         "wait-idle\n";
+}
+
+// The registry file's COM1 is the emulator's terminal; COM2 to COM4 name
+// no device.
+inline void PortsToEmulator(const std::string& registry, const std::string& emulatorPath, const std::string& work) {
+  qputenv("NORVANE_REGISTRY", QByteArray::fromStdString(registry));
+  for (int port = 1; port <= 4; ++port)
+    platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(port), port == 1 ? emulatorPath : work + "no-such-tty");
+  qunsetenv("NORVANE_REGISTRY");
 }
 
 struct WrenfieldRun {

@@ -162,16 +162,6 @@ WrenfieldRun Wrenfield(const Work& work, const QString& script, const std::strin
   return RunWrenfield(work.folder.path, script, work.folder.path + name, work.config, work.registry);
 }
 
-// A session started, switched to the emulator (Debug > Debug mode).
-const char* const kToEmulator =
-    "command 33017\n"
-    "wait-idle\n"
-    "command 33081\n"
-    "wait 300\n"
-    "dialog-control 2443 1\n"
-    "click OK\n"
-    "wait-idle\n";
-
 // The script of the first start: the project through the menus, built,
 // a Debug page option set; a session (after a switch to the emulator
 // through Debug > Communication and Debug > Debug mode when `emulator`),
@@ -185,17 +175,7 @@ QString FirstScript(const QString& tag, bool emulator) {
       "set-control 2476 250\n"
       "click OK\n"
       "wait 300\n";
-  if (emulator)
-    s += QString(kToEmulator) +
-         "command 33079\n"
-         "wait 300\n"
-         "dialog-control 2441 0\n"
-         "dialog-control 2431 1\n"
-         "dialog-control 2439 1\n"
-         "click OK\n"
-         "wait 300\n"
-         "command 34108\n"
-         "wait-idle\n";
+  if (emulator) s += FirstToEmulatorScript();
   s += "command 33017\n"
        "wait-idle\n"
        "print-output Debug\n"
@@ -309,11 +289,7 @@ class DebugPeersFrameTest : public QObject {
     if (emulator) {
       virtualEmulator = std::make_unique<tarvel::VirtualEmulator>(tarvel::VirtualOptions{});
       QVERIFY(virtualEmulator->Start());
-      qputenv("NORVANE_REGISTRY", QByteArray::fromStdString(work.registry));
-      for (int port = 1; port <= 4; ++port)
-        platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(port),
-                                port == 1 ? virtualEmulator->SlavePath() : work.folder.path + "no-such-tty");
-      qunsetenv("NORVANE_REGISTRY");
+      PortsToEmulator(work.registry, virtualEmulator->SlavePath(), work.folder.path);
     }
     const WrenfieldRun first = Wrenfield(work, FirstScript(tag, emulator), "first.script");
     const QString& out = first.printed;

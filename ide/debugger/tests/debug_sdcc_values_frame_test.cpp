@@ -1,5 +1,6 @@
 // The values of an sdcc program's bit variables, 16-bit SFR and code table
-// in wrenfield's Watch window under a real X server. A project is made
+// in wrenfield's Watch window under a real X server, in simulation and on
+// the virtual emulator. A project is made
 // through the menus (New Project, Add Files, the SDCC tool set) and built
 // with sdcc; a session breaks in a function three times, and at each stop
 // the Watch rows of `flag`, `other`, `TIMER0`, `table`, `table[2]` and
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include "debug/emulator/tests/virtual/VirtualEmulator.h"
 #include "debug/engine/tests/TempFolder.h"
 #include "ide/debugger/tests/MenuProject.h"
 
@@ -88,8 +91,8 @@ unsigned Number(const QString& text, bool* ok) { return text.trimmed().toUInt(ok
 // The first start: the project through the menus, built with sdcc, a
 // session, the watches typed in and the Watch window shown, a breakpoint at step's last line and the
 // Watch rows at each of the stops; then Stop Debug and Exit.
-QString Script() {
-  QString s = MenuProjectScript("bits", "main.c") +
+QString Script(bool emulator) {
+  QString s = MenuProjectScript("bits", "main.c") + (emulator ? FirstToEmulatorScript() : QString()) +
       "command 33017\n"
       "wait-idle\n"
       "print-output Debug\n"
@@ -101,13 +104,13 @@ QString Script() {
     s += "command Go\n"
          "wait-idle\n"
          "print-bar Watch 1\n";
-    if (stop == kStops) s += "screenshot OUT/sdcc-values-watch.png\n";
+    if (stop == kStops) s += "screenshot OUT/sdcc-values-watch-" + QString(emulator ? "emu" : "sim") + ".png\n";
   }
   // TIMER0 (row 3) changed in the Watch window: both of its SFRs.
   s += "watch-set 3 0x4321\n"
        "wait 300\n"
        "print-bar Watch 1\n"
-       "screenshot OUT/sdcc-values-watch-changed.png\n";
+       "screenshot OUT/sdcc-values-watch-changed-" + QString(emulator ? "emu" : "sim") + ".png\n";
 
   s += "command 34108\n"
        "wait-idle\n"
@@ -121,16 +124,30 @@ class DebugSdccValuesFrameTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void TheWatchWindowShowsBitsSfrPairsAndCodeTables() {
+  void InSimulation() { Course(false); }
+  void OnTheVirtualEmulator() { Course(true); }
+
+ private:
+  // On the emulator (the hardware is not here: the virtual emulator of the
+  // test on a pseudo-terminal) the program's timers stay stopped, so every
+  // value compares as in simulation.
+  void Course(bool emulator) {
     TempFolder work;
     work.Write("src/main.c", kMain);
+    std::unique_ptr<tarvel::VirtualEmulator> virtualEmulator;
+    if (emulator) {
+      virtualEmulator = std::make_unique<tarvel::VirtualEmulator>(tarvel::VirtualOptions{});
+      QVERIFY(virtualEmulator->Start());
+      PortsToEmulator(work.path + "registry.ini", virtualEmulator->SlavePath(), work.path);
+    }
     const std::string project = work.path + "bits/";
     const WrenfieldRun ide =
-        RunWrenfield(work.path, Script(), work.path + "values.script", work.path + "config", work.path + "registry.ini");
+        RunWrenfield(work.path, Script(emulator), work.path + "values.script", work.path + "config", work.path + "registry.ini");
     const QString& out = ide.printed;
     QVERIFY2(ide.exitCode == 0 && !out.contains(kScriptError),
              qPrintable(out.right(3000)));
     QVERIFY2(out.contains("bits - 0 error(s), 0 warning(s)."), qPrintable(out));
+    QVERIFY2(out.contains(emulator ? "Mode: emulation" : "Mode: simulation"), qPrintable(out));
     const std::vector<QStringList> watch = WatchRows(out);
     QString shownRows;
     for (const QStringList& rows : watch) shownRows += rows.join(", ") + "\n";
@@ -143,12 +160,13 @@ class DebugSdccValuesFrameTest : public QObject {
                   "mem code:TABLE:4";
     QProcess peer;
     peer.setWorkingDirectory(QString::fromStdString(project));
-    peer.start(PATHWISE_DEBUG, {"--commands", "print table", "bits"});
+    const QStringList mode = emulator ? QStringList{"--mode", "emu", "--virtual-emulator"} : QStringList{};
+    peer.start(PATHWISE_DEBUG, QStringList{"--commands", "print table", "bits"});
     QVERIFY(peer.waitForFinished(60000));
     const std::vector<PeerStop> first = PeerStops(QString::fromUtf8(peer.readAllStandardOutput()));
     QVERIFY(!first.empty() && first[0].addresses.count("table") == 1);
     commands.replace("TABLE", "0x" + QString::number(first[0].addresses.at("table"), 16));
-    peer.start(PATHWISE_DEBUG, {"--commands", commands, "bits"});
+    peer.start(PATHWISE_DEBUG, mode + QStringList{"--commands", commands, "bits"});
     QVERIFY(peer.waitForFinished(60000));
     const QString peerOut = QString::fromUtf8(peer.readAllStandardOutput());
     std::vector<PeerStop> tool = PeerStops(peerOut);
