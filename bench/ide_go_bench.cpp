@@ -3,9 +3,12 @@
 // run to 0x62 by a run to cursor and driven by a real QCoreApplication's
 // idle timer (zero interval while the target runs, stopped when it does not,
 // as the main frame's), beside `tarvel-run --break 0x62 --stops 1` on the
-// same file, each side the best of three runs. Printed: both sides'
-// instructions per second and their ratio (target at least 0.8), and the
-// longest gap of a 10 ms probe timer during the Go (target under 50 ms).
+// same file, each side the best of three runs, and s51 (`-t 8051`, its own
+// "Host usage" time, best of three) to the same address in the same run.
+// Printed: both sides' instructions per second and their ratio (target at
+// least 0.8), s51's time over the IDE's Go and over tarvel-run's (target at
+// least 10), and the longest gap of a 10 ms probe timer during the Go
+// (target under 50 ms).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -42,6 +45,24 @@ bool PeerRun(double& perSecond, unsigned long long& instructions) {
   instructions = std::stoull(m[1]);
   perSecond = static_cast<double>(instructions) / std::stod(m[2]);
   return true;
+}
+
+// s51's own time of the same run to 0x62 ("Host usage: S sec"), 0 when it
+// gave none (not installed).
+double S51Seconds() {
+  const std::string commands = std::filesystem::temp_directory_path() / "ide_go_bench_s51.cmd";
+  const std::string out = std::filesystem::temp_directory_path() / "ide_go_bench_s51.txt";
+  std::ofstream(commands) << "file \"" << kProgram << "\"\nbreak 0x62\nrun\nquit\n";
+  RunProgram({"s51", "-b", "-t", "8051", "-C", commands}, out);
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(out);
+  std::filesystem::remove(commands);
+  std::smatch m;
+  const std::string s = text.str();
+  if (!std::regex_search(s, m, std::regex(R"(Host usage: ([0-9.]+) sec)"))) return 0;
+  return std::stod(m[1]);
 }
 
 }  // namespace
@@ -126,9 +147,21 @@ int main(int argc, char** argv) {
     }
     peer = std::max(peer, perSecond);
   }
+  double s51 = 0;
+  for (int run = 0; run < 3; ++run) {
+    const double seconds = S51Seconds();
+    if (seconds > 0 && (s51 == 0 || seconds < s51)) s51 = seconds;
+  }
   std::printf("ide_go instructions/s %.0f (%llu instructions)\n", best, executed);
   std::printf("tarvel-run instructions/s %.0f (%llu instructions)\n", peer, peerInstructions);
   std::printf("ratio ide/tarvel-run %.2f (target >= 0.80)\n", best / peer);
+  if (s51 > 0) {
+    // Both sides' times for the same run: the instructions over each rate.
+    std::printf("s51 seconds %.3f; ratio s51/ide %.2f, s51/tarvel-run %.2f (target >= 10)\n", s51,
+                s51 * best / static_cast<double>(executed), s51 * peer / static_cast<double>(peerInstructions));
+  } else {
+    std::printf("s51 gave no time (is sdcc-ucsim installed?)\n");
+  }
   std::printf("longest probe gap during the go %ld ms (target < 50)\n", longestGap);
   return 0;
 }

@@ -38,6 +38,26 @@ constexpr uint8_t kNoLatch = 0xFF;
   cycleCount += cycles;
 }
 
+// The opcode table's existence, length and cycles in a table of this file:
+// the loop reads them without the shared table's indirection through the
+// library's global offsets and its 24-byte rows.
+struct FastOpcode {
+  uint8_t exists, length, cycles;
+};
+
+constexpr std::array<FastOpcode, 256> BuildFastOpcodes() {
+  std::array<FastOpcode, 256> table{};
+  for (unsigned op = 0; op < 256; ++op)
+    table[op] = {static_cast<uint8_t>(i8051::kOpcodes[op].exists ? 1 : 0), i8051::kOpcodes[op].length,
+                 i8051::kOpcodes[op].cycles};
+  return table;
+}
+
+constexpr std::array<FastOpcode, 256> kFastOpcodes = BuildFastOpcodes();
+
+// A run without stop addresses reads this empty map.
+constexpr uint64_t kNoStops[0x10000 / 64] = {};
+
 // How an 8052's timer 2 counts in a fast run, by T2CON, T2MOD and the T2EX pin.
 enum class Timer2Count : uint8_t {
   Off,
@@ -119,14 +139,18 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 [[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
                                                        TimerHorizon& horizon, TMemoryAcc& core) {
   if (state == TailState::Full) return false;
-  // A failed host access of the instruction: the tail's reads give their
-  // placeholders, as Peripherals has them.
-  if (core.accessError != EC_OK) return false;
   uint8_t* sfr = core.directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
-  // PinLevels on the arrays: the host's image and the port latch.
-  if ((*plan.pins & *plan.latch & plan.intMask) != plan.intMask) return false;
+  // Tested again only after the step's own path (its host accesses, a
+  // failed one giving the tail's reads their placeholders, as Peripherals
+  // has them) and after a write to the INT pins' port latch: the pins'
+  // levels (PinLevels on the arrays, the host's image and the latch) high.
+  if (core.pinsStale != 0) {
+    if (core.accessError != EC_OK) return false;
+    if ((*plan.pins & *plan.latch & plan.intMask) != plan.intMask) return false;
+    core.pinsStale = 0;
+  }
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
-  const uint8_t cycles = i8051::kOpcodes[opcode].cycles;
+  const uint8_t cycles = kFastOpcodes[opcode].cycles;
   auto parityBankCycles = [&]() __attribute__((always_inline)) { ParityBankCycles(sfr, core, cycleCount, cycles); };
   if (state == TailState::TimersStopped) {
     parityBankCycles();
@@ -451,6 +475,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
     if (const uint8_t watch = view.watched[address]) {
       if (watch & TDirectView::kWatchPoll) core.pollStale = 1;
       if (watch & TDirectView::kWatchUnits) core.unitsStale = 1;
+      if (watch & TDirectView::kWatchPins) core.pinsStale = 1;
     }
   };
   auto setAcc = [&](uint8_t value) __attribute__((always_inline)) {
@@ -858,7 +883,12 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   const QuickTailPlan plan = PlanQuickTail(chip);
   const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0;
   const uint8_t* const codeBytes = view->code.bytes;
-  const uint32_t codeStart = view->code.start, codeSpan = view->code.size > 2 ? view->code.size - 2 : 0;
+  // The instruction's three bytes in the view, at a PC up to 0xFFFF.
+  const uint32_t codeStart = view->code.start;
+  const uint32_t codeSpan = std::min(view->code.size > 2 ? view->code.size - 2 : 0,
+                                     codeStart <= 0xFFFFu ? 0x10000u - codeStart : 0u);
+  if (stops == nullptr) stops = kNoStops;
+  core.pinsStale = 1;  // the host may have changed the pin images
   TailState quiet = QuietTailState(plan);
   TimerHorizon horizon = PlanTimerHorizon(plan, quiet), noHorizon;
   uint32_t done = 0;
@@ -880,19 +910,20 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   auto fullTail = [&](uint32_t at, uint8_t opcode) {
     lastInstructionPc = at;
     Peripherals(opcode, chip);
+    core.pinsStale = 1;
     afterEntry = lastInstructionPc == kNoInstruction;
     quiet = QuietTailState(plan);
     horizon = PlanTimerHorizon(plan, quiet);
   };
   while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
     const uint32_t at = pc;
-    if (at > 0xFFFFu) break;
-    if (stops != nullptr && (stops[at >> 6] >> (at & 63u) & 1u) != 0) break;
     const uint32_t codeOffset = at - codeStart;
-    if (codeOffset >= codeSpan) break;  // the instruction's three bytes in the view
+    if (codeOffset >= codeSpan) break;
+    if ((stops[at >> 6] >> (at & 63u) & 1u) != 0) break;
     const uint8_t* code = codeBytes + codeOffset;
     const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
-    if (!i8051::kOpcodes[opcode].exists || (*pcon & 0x03u) != 0) break;
+    const FastOpcode& tabled = kFastOpcodes[opcode];
+    if (!tabled.exists || (*pcon & 0x03u) != 0) break;
     // The step's poll: with EA set it is repeated only when what it reads
     // may have changed, and at every instruction while the last poll found
     // requests (a young one, not yet polled by the chip, or one a level in
@@ -909,6 +940,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
         // The entry is a step of its own, traced at the interrupted PC.
         prevPc = at;
         afterEntry = true;
+        core.pinsStale = 1;
         quiet = QuietTailState(plan);
         horizon = PlanTimerHorizon(plan, quiet);
         takeTracePoint(at);
@@ -919,12 +951,13 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     if (core.interruptHold == 1) core.interruptHold = 0;
     prevPc = at;
     afterEntry = false;
-    uint32_t next = TabledNext(at, opcode);
+    uint32_t next = (at + tabled.length) & 0xFFFFu;
     if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view)) {
       pc = next;
       if (!QuickTail(opcode, plan, quiet, horizon, core)) fullTail(at, opcode);
     } else {
       pc = ExecuteStep(at, next, opcode, op1, op2, chip);
+      core.pinsStale = 1;
       // A held timer write is put in place by the full tail only.
       // (The horizon was planned before the instruction: none here.)
       if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core)) {

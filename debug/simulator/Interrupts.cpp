@@ -214,6 +214,8 @@ void TSimStep::MarkPolledSfrs(uint8_t (&watched)[256]) {
   const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
   for (unsigned slot = 0; slot < family.sfrCount; ++slot) watched[family.sfr[slot]] |= TDirectView::kWatchPoll;
   watched[kIE] |= TDirectView::kWatchPoll;
+  const ChipTraits& chip = CurrentChipTraits();
+  if (chip.intPort < 4) watched[0x80u + 0x10u * chip.intPort] |= TDirectView::kWatchPins;
 }
 
 void TSimStep::ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh) {

@@ -47,8 +47,9 @@ struct TDirectView {
   int32_t dataSize = 256;       // the host's HereSizeMem answer for space 4
   // What a fast run must notice of a write to each SFR address (filled by
   // AttachDirectView): kWatchPoll, the interrupt poll reads it; kWatchUnits,
-  // a plan of the units' next event reads it.
-  static constexpr uint8_t kWatchPoll = 1, kWatchUnits = 2;
+  // a plan of the units' next event reads it; kWatchPins, it is the latch
+  // of the INT pins' port.
+  static constexpr uint8_t kWatchPoll = 1, kWatchUnits = 2, kWatchPins = 4;
   uint8_t watched[256] = {};
 
   uint8_t* Byte(LOCATE space, uint32_t address) const {
@@ -168,8 +169,10 @@ class TMemoryAcc {
   // been written since the last poll of the fast run found no request.
   const TDirectView* directView = nullptr;
   int32_t pollStale = 1;
-  // A fast run's instruction wrote an SFR the units' next-event plan read.
+  // A fast run's instruction wrote an SFR the units' next-event plan read;
+  // the INT pins' levels must be tested again.
   int32_t unitsStale = 0;
+  int32_t pinsStale = 1;
   ERRORCODE accessError;     // first failed host access since BeginGo/HaltSim; 0 when none
   uint8_t bankBase;          // data address of R0: PSW bits 3-4 times 8
   int32_t goRunning;         // a Go run is active

@@ -28,7 +28,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh);
   // The poll's rows, once EA is found set.
   uint32_t PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& priorityHigh);
-  // Marks the SFRs the registered chip's poll reads (kWatchPoll), and those
+  // Marks the SFRs the registered chip's poll reads (kWatchPoll) and the
+  // latch of its INT pins (kWatchPins), and those
   // a plan of its units' next event reads (kWatchUnits, FastUnits.cpp).
   static void MarkPolledSfrs(uint8_t (&watched)[256]);
   static void MarkUnitSfrs(uint8_t (&watched)[256]);
