@@ -32,6 +32,17 @@ void combineKind(CpppMatch& match, int32_t kind, CpppTypeInfo* target) {
   match.combine(step);
 }
 
+// The same for a step that C++ counts as none: a reference binding the
+// value it is given, or the const a reference's referred type adds to it.
+// Its cast stays in the list, but the route is not longer for it, so
+// g(const Fix &) and g(Fix) take g(3) alike, as f(const long &) and
+// f(long) take an int.
+void combineUncounted(CpppMatch& match, int32_t kind, CpppTypeInfo* target) {
+  int32_t count = match.count;
+  combineKind(match, kind, target);
+  match.count = count;
+}
+
 // 0 or 1 give 1, 2 gives 2, anything else the fallback kind.
 int32_t pointeeKind(const CpppMatch& pointee, int32_t otherwise) {
   if (pointee.kind == 0 || pointee.kind == 1) return 1;
@@ -320,7 +331,7 @@ bool RankWalk::rankQualified(RankFrame& f, CpppAst_Type_Qualified* target) {
   }
   if (f.step == 2) {
     match = f.child;
-    combineKind(match, 2, target);
+    combineUncounted(match, 2, target);
     return true;
   }
   if (source->kind == kTypeQualified) {
@@ -416,7 +427,7 @@ bool RankWalk::rankAddress(RankFrame& f, CpppAst_Type_Address* target) {
     // f(Fix) take a Fix alike. Two such bindings are told apart by their
     // qualifiers when the candidates are compared.
     if (f.match.kind == 2 && f.source->stripRefAndQual() == target->baseType->stripRefAndQual()) f.match.kind = 1;
-    combineKind(f.match, 1, target);
+    combineUncounted(f.match, 1, target);
     return true;
   }
   if (isKind(f.source, kTypeClass) && isKind(target->baseType, kTypeClass)) {

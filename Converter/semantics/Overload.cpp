@@ -66,6 +66,15 @@ bool bindsRvalueToPlainReference(CpppTypeInfo* parameter, CpppAst* argument) {
   return !argument->isLvalue();
 }
 
+// A by-value parameter takes a copy of the argument's value: the const or
+// volatile of either (a literal is a const int) makes no conversion there,
+// though the ranking calls it 2 as a pointee needs. m(int) and
+// m(const int &) take m(4) alike.
+void copiesAsIs(CpppMatch& position, CpppTypeInfo* argument, CpppTypeInfo* parameter) {
+  if (position.kind == 2 && !parameter->isReference() && argument->stripRefAndQual() == parameter->stripRefAndQual())
+    position.kind = 1;
+}
+
 // The operand node at an argument index of a call (its parsed argument) or
 // of an operator expression (operator, operands), or null.
 CpppAst* operandNode(CpppAst* caller, int32_t index) {
@@ -225,6 +234,7 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
         position.set(10);
       } else if (i - offset < count) {
         arguments[i - offset]->classConversion(position, parameter, request.node, true);
+        copiesAsIs(position, arguments[i - offset], parameter);
         // Kind 8 keeps the conversions: the candidate loses to any viable
         // one, and a lone one is applied so that the binding reports 253.
         if (!position.unusable() && bindsRvalueToPlainReference(parameter, parsedArgument(caller, i - offset)))
