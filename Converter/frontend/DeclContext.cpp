@@ -455,11 +455,19 @@ void keepDefinitionParameters(CpppAst* declarator) {
   }
 }
 
-void declareDefinitionParameters() {
+bool declareDefinitionParameters() {
   State& s = state();
+  bool hidesType = false;
   if (s.current)
-    for (CpppIdentEntry* ident : s.definitionParameters) s.current->declare(ident, 4);
+    for (CpppIdentEntry* ident : s.definitionParameters) {
+      s.current->declare(ident, 4);
+      // The parameter's binding heads the chain; what it hides comes next.
+      CpppPairTable::Slot* slot = s.pairs.find(s.current, ident);
+      CpppDeclBinding* head = slot ? s.bindings.at(slot->head) : nullptr;
+      if (head && head->next && head->next->kind != 4) hidesType = true;
+    }
   s.definitionParameters.clear();
+  return hidesType;
 }
 
 void setClassBases(CpppAst* classHead) {

@@ -122,10 +122,11 @@ void declareEnumName(CpppAst* node);
 void declareOrdinaryName(CpppAst* node);
 void declareDeclaratorName(CpppAst* node);
 // A function definition's parameters (those of the declarator nearest its
-// name), kept when its declarator ends and declared again in the body's
-// outermost block when it starts: a parameter hides a type name there.
+// name), kept when its declarator ends and declared again in the context of
+// its constructor initializers and body: a parameter hides a type name
+// there. True when one of them hides a type name visible outside.
 void keepDefinitionParameters(CpppAst* declarator);
-void declareDefinitionParameters();
+bool declareDefinitionParameters();
 void setClassBases(CpppAst* classHead);
 
 // Lookup from the current context (recorded in the name node).

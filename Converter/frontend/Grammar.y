@@ -605,7 +605,7 @@ mem_initializer_list
 
 mem_initializer
   : IDENTIFIER '(' argument_list_opt ')'
-                                      { $$.node = pa::make<CpppAst_CtorInit>($1.node, $3.node); }
+                                      { $$.node = pa::memberInitializer($1.node, $3.node); }
   | class_type_name '(' argument_list_opt ')'
                                       { $$.node = pa::make<CpppAst_CtorInit>($1.node, $3.node); }
   ;

@@ -108,13 +108,25 @@ CpppAst* memberInitialised(CpppAst* declarator, CpppAst* expression) {
   return make<CpppAst_InitDeclarator>(declarator, assignInitializer(expression), CpppSpec::emptyExpr);
 }
 
+CpppAst* memberInitializer(CpppAst* name, CpppAst* arguments) {
+  auto* init = new (std::nothrow) CpppAst_CtorInit(name, arguments);
+  if (init) init->namesNoType = 1;
+  return init;
+}
+
 void functionDeclaratorEnd(CpppAst* declarator) {
   CpppDeclContext::declareDeclarator(declarator);
   CpppDecl::keepDefinitionParameters(declarator);
   CpppDeclContext::setTypedef(false);
   CpppDeclContext::enterDeclaratorScope(declarator);
-  // The constructor initializers were classified ahead, outside the body.
-  if (CpppDecl::enterMemberBody()) CpppParser::tokenBuffer().reopen();
+  bool classifiedAhead = CpppDecl::enterMemberBody();
+  // The body's context starts here, so the constructor initializers see the
+  // parameters too (a parameter named like a type hides it in m(Count + 1)).
+  CpppDeclContext::push(4);
+  classifiedAhead = CpppDecl::declareDefinitionParameters() || classifiedAhead;
+  // The initializers were classified ahead, outside the body and before the
+  // parameters were declared in it.
+  if (classifiedAhead) CpppParser::tokenBuffer().reopen();
 }
 
 CpppAst* appendEllipsis(CpppAst* parameters) {
@@ -151,8 +163,6 @@ CpppAst* functionDefinition(CpppAst* specifiers, CpppAst* declarator, CpppAst* i
 void functionBodyStart(const CpppPosition& openBrace) {
   CpppDecl::leaveMemberHead();
   if (cpppNestingHooks.incNestLevel) cpppNestingHooks.incNestLevel(openBrace);
-  CpppDeclContext::push(4);
-  CpppDecl::declareDefinitionParameters();
 }
 
 CpppAst* functionBody(CpppAst* statements, const CpppPosition& openBrace, const CpppPosition& closeBrace) {

@@ -74,6 +74,8 @@ CpppAst* assignInitializer(CpppAst* expression);
 // written as the one digit is the pure specifier; anything else is the
 // initializer of a (static const) member, which the declaration checks judge.
 CpppAst* memberInitialised(CpppAst* declarator, CpppAst* expression);
+// mem_initializer: IDENTIFIER "(" argument_list_opt ")"
+CpppAst* memberInitializer(CpppAst* name, CpppAst* arguments);
 // function_declarator_end
 void functionDeclaratorEnd(CpppAst* declarator);
 // parameter_declaration_clause with "...", parameter_declaration(_list)

@@ -1066,6 +1066,9 @@ class CpppAst_CtorInit : public CpppAst {
   CpppAst_CtorInit() { initKind(); }
   CpppAst_CtorInit(CpppAst* name, CpppAst* arguments) : CpppAst_CtorInit() { addSon2(name, arguments); }
   uint8_t used = 0;
+  // The name was read as no type: a member's, or a class's that a
+  // parameter hides, which then names no base.
+  uint8_t namesNoType = 0;
 };
 
 // ============================================================ classes and enumerations

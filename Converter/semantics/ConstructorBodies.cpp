@@ -580,7 +580,9 @@ void CpppAst_FctDecl::checkInitializerList(CpppSemContext& context) {
   for (int32_t i = 0; initializers && initializers != EMPTY && i < initializers->sonCount(); ++i) {
     auto* init = static_cast<CpppAst_CtorInit*>(initializers->son(i));
     if (!isKind(init, "CtorInit") || init->used) continue;
-    bool namesBase = base && std::string_view(init->son(0)->getIdentifier().text()) == baseName;
+    // A base's name that a parameter hides names the parameter.
+    bool namesBase =
+        base && !init->namesNoType && std::string_view(init->son(0)->getIdentifier().text()) == baseName;
     if (!namesBase) {
       // Also in a class with a base: an initializer for nothing is an error.
       context.report(this, formatMessage(386));
