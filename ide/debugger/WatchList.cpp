@@ -89,8 +89,8 @@ void CWatchList::AddExpression(const std::string& text) {
   PutCellText(n, 1, EvaluateText(text));
 }
 
-void CWatchList::ChangeValue(IValueEntry& entry, IWatchTarget* target) {
-  if (selected_ < 0) return;
+bool CWatchList::ChangeValue(IValueEntry& entry, IWatchTarget* target) {
+  if (selected_ < 0) return false;
   const int row = selected_;
   EvalWatchInspectElement element;
   std::string expression = CellText(row, 0);
@@ -98,17 +98,18 @@ void CWatchList::ChangeValue(IValueEntry& entry, IWatchTarget* target) {
   char current[kValueTextLength + 1] = {};
   int result = 0;
   element.FormatValue(current, &result, 0);
-  if (element.CanChange() == 0) return;
+  if (element.CanChange() == 0) return false;
   std::string entered;
-  if (!entry.EnterValue(current, entered) || entered.size() > kValueTextLength || target == nullptr) return;
+  if (!entry.EnterValue(current, entered) || entered.size() > kValueTextLength || target == nullptr) return false;
   EvalValueStruct value{};
   AddressInfo where{};
-  if (TChangeParserClass().Calculate(entered.data(), &value, &element, where) == 0) return;
-  if (target->Value2Bytes(where.space, where.address, value.typeIndex, value.bytes, 8) != EC_OK) return;
-  if (target->WriteBlock(where.space, where.address, value.length, value.bytes) != EC_OK) return;
+  if (TChangeParserClass().Calculate(entered.data(), &value, &element, where) == 0) return false;
+  if (target->Value2Bytes(where.space, where.address, value.typeIndex, value.bytes, 8) != EC_OK) return false;
+  if (target->WriteBlock(where.space, where.address, value.length, value.bytes) != EC_OK) return false;
   // Every row again: another may show the same memory (TH0 beside a 16-bit
   // TIMER0, an element beside its array).
   for (int other = 0; other < RowCount(); ++other) SetCellText(other, 1, EvaluateText(CellText(other, 0)));
+  return true;
 }
 
 void CWatchList::OnDrop(IDraggedText* dragged) {

@@ -76,7 +76,8 @@ class CWatchList {
   // Column 0 inserts a row at `row`; any other column sets that cell.
   void PutCellText(int row, int column, const std::string& text, int image = -1);
   // The double-click change of the selected row.
-  void ChangeValue(IValueEntry& entry, IWatchTarget* target);
+  // True when a value was written to the target.
+  bool ChangeValue(IValueEntry& entry, IWatchTarget* target);
   // A left-button release: takes the dragged text when the list accepts
   // drops; always ends the drag. `dragged` is null without an active view.
   void OnDrop(IDraggedText* dragged);

@@ -209,8 +209,9 @@ void CWatchListView::mouseDoubleClickEvent(QMouseEvent* event) {
   TDebugClass* debug = host_.debugger ? host_.debugger() : nullptr;
   if (host_.valueEntry == nullptr || debug == nullptr) return;
   CDebuggerWatchTarget target(*debug);
-  List().ChangeValue(*host_.valueEntry, &target);
+  const bool written = List().ChangeValue(*host_.valueEntry, &target);
   Reset();
+  if (written && host_.targetWritten) host_.targetWritten();
 }
 
 bool CWatchListView::Acceptable(const QMimeData* data) const {

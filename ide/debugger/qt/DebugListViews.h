@@ -28,6 +28,9 @@ struct DebugWindowsHost {
   // The font of a window category of the environment options ("Watch
   // Window", "Stack Window", ...); unset or nothing: the views keep theirs.
   std::function<std::optional<QFont>(int category)> windowFont;
+  // A value written to the target from a window: the other debug windows
+  // read the target again (unset: nothing).
+  std::function<void()> targetWritten;
 };
 
 // Rows and columns of a CWatchList for a view.

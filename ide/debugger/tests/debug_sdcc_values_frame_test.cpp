@@ -6,7 +6,8 @@
 // the Watch rows of `flag`, `other`, `TIMER0`, `table`, `table[2]` and
 // `count` (and TH0, TL0) are compared with what pathwise-debug prints on the program the
 // IDE built at the same stops (and the memory it reads there); then TIMER0
-// is changed in the Watch window, and TH0 and TL0 hold its two bytes.
+// is changed in the Watch window: TH0 and TL0 hold its two bytes, and the
+// Variables window shows the new value.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -110,6 +111,7 @@ QString Script(bool emulator) {
   s += "watch-set 3 0x4321\n"
        "wait 300\n"
        "print-bar Watch 1\n"
+       "print-bar Global\n"
        "screenshot OUT/sdcc-values-watch-changed-" + QString(emulator ? "emu" : "sim") + ".png\n";
 
   s += "command 34108\n"
@@ -205,6 +207,11 @@ class DebugSdccValuesFrameTest : public QObject {
     QCOMPARE(changed[2], QString("TIMER0\t0x4321"));
     QCOMPARE(changed[6], QString("TH0\t0x43"));
     QCOMPARE(changed[7], QString("TL0\t0x21"));
+    // The Variables window read the target again too.
+    QStringList global;
+    for (const Bar& bar : Bars(out))
+      if (bar.name == "Global") global = bar.rows;
+    QVERIFY2(global.contains("TIMER0\t0x4321"), qPrintable(global.join('\n')));
   }
 };
 

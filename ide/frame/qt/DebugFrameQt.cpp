@@ -73,6 +73,7 @@ CDebugFrameQt::CDebugFrameQt(CIdeApp& app, CMainFrame& frame)
   listHost_.debugger = [this] { return controller_.Debugger(); };
   listHost_.valueEntry = &windowHost_;
   listHost_.prompt = &app_.Prompt();
+  listHost_.targetWritten = [this] { controller_.RefreshDebugWindows(); };
   listHost_.windowFont = [this](int category) -> std::optional<QFont> {
     LOGFONT font;
     if (!windowHost_.GetWindowFont(category, font)) return std::nullopt;
