@@ -42,14 +42,14 @@ constexpr uint8_t kNoLatch = 0xFF;
 // the loop reads them without the shared table's indirection through the
 // library's global offsets and its 24-byte rows.
 struct FastOpcode {
-  uint8_t exists, length, cycles;
+  uint8_t exists, length, cycles, unused;  // four bytes: a row is found by a scaled index
 };
 
 constexpr std::array<FastOpcode, 256> BuildFastOpcodes() {
   std::array<FastOpcode, 256> table{};
   for (unsigned op = 0; op < 256; ++op)
     table[op] = {static_cast<uint8_t>(i8051::kOpcodes[op].exists ? 1 : 0), i8051::kOpcodes[op].length,
-                 i8051::kOpcodes[op].cycles};
+                 i8051::kOpcodes[op].cycles, 0};
   return table;
 }
 
@@ -137,9 +137,8 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 // cycle and stays here) and the transmitter's bit times, as Peripherals
 // gives them; false, with nothing changed, for any other case.
 [[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
-                                                       TimerHorizon& horizon, TMemoryAcc& core) {
+                                                       TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr) {
   if (state == TailState::Full) return false;
-  uint8_t* sfr = core.directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   // Tested again only after the step's own path (its host accesses, a
   // failed one giving the tail's reads their placeholders, as Peripherals
   // has them) and after a write to the INT pins' port latch: the pins'
@@ -156,7 +155,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     parityBankCycles();
     return true;
   }
-  if (HorizonTail(cycles, horizon, core)) return true;
+  if (HorizonTail(cycles, horizon, core, sfr)) return true;
   if (state == TailState::Units) return false;
   // Past the horizon: the next is planned after this step's counts.
   horizon.cycles = 0;
@@ -429,9 +428,9 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
   return h;
 }
 
-[[gnu::always_inline]] inline bool TSimStep::HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core) {
+[[gnu::always_inline]] inline bool TSimStep::HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core,
+                                                         uint8_t* sfr) {
   if (horizon.cycles <= cycles) return false;
-  uint8_t* const sfr = core.directView->sfr.bytes;
   if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return false;
   if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != horizon.t2mod) return false;
   if (horizon.units) {
@@ -464,10 +463,11 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
 
 [[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2,
                                                                   uint32_t& next, bool secondDptr,
-                                                                  TMemoryAcc& core, const TDirectView& view) {
-  uint8_t* const data = view.data.bytes;
-  const uint32_t dataSize = view.data.size;
-  uint8_t* const sfr = view.sfr.bytes;  // SFR 0x80 first
+                                                                  TMemoryAcc& core, const TDirectView& view,
+                                                                  FastArrays arrays) {
+  uint8_t* const data = arrays.data;
+  const uint32_t dataSize = arrays.dataSize;
+  uint8_t* const sfr = arrays.sfr;
   const uint8_t bank = core.bankBase;
   uint8_t& acc = sfr[kACC - 0x80];
   uint8_t& psw = sfr[kPSW - 0x80];
@@ -888,6 +888,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   const uint32_t codeSpan = std::min(view->code.size > 2 ? view->code.size - 2 : 0,
                                      codeStart <= 0xFFFFu ? 0x10000u - codeStart : 0u);
   if (stops == nullptr) stops = kNoStops;
+  const FastArrays arrays{view->data.bytes, view->data.size, view->sfr.bytes};
   core.pinsStale = 1;  // the host may have changed the pin images
   TailState quiet = QuietTailState(plan);
   TimerHorizon horizon = PlanTimerHorizon(plan, quiet), noHorizon;
@@ -952,15 +953,15 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
     prevPc = at;
     afterEntry = false;
     uint32_t next = (at + tabled.length) & 0xFFFFu;
-    if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view)) {
+    if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view, arrays)) {
       pc = next;
-      if (!QuickTail(opcode, plan, quiet, horizon, core)) fullTail(at, opcode);
+      if (!QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr)) fullTail(at, opcode);
     } else {
       pc = ExecuteStep(at, next, opcode, op1, op2, chip);
       core.pinsStale = 1;
       // A held timer write is put in place by the full tail only.
       // (The horizon was planned before the instruction: none here.)
-      if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core)) {
+      if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core, arrays.sfr)) {
         fullTail(at, opcode);
       } else {
         quiet = QuietTailState(plan);

@@ -76,9 +76,16 @@ class TSimProtocol : public TSimStep {
   // changed, for any other (FastRun.cpp). `secondDptr`: the chip has a
   // second data pointer (the data pointer forms are left to the step);
   // `core` and `view` are this object's shared state and direct view, as
-  // RunFast found them once.
+  // RunFast found them once, with the arrays of `view` every instruction
+  // reads: taken as values, a store through them cannot make the compiler
+  // read them again from the view.
+  struct FastArrays {
+    uint8_t* data;
+    uint32_t dataSize;
+    uint8_t* sfr;  // SFR 0x80 first
+  };
   bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next, bool secondDptr, TMemoryAcc& core,
-                       const TDirectView& view);
+                       const TDirectView& view, FastArrays arrays);
   // The step's poll and entry inside a fast run: where the step would enter
   // an interrupt before the instruction at `at`, the entry as the step makes
   // it (the call, the flag, the entry's cycles through the full tail), and

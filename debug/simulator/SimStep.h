@@ -180,7 +180,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // (below), used up by this step where it lies within them.
   struct TimerHorizon;
   bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
-                 TMemoryAcc& core);
+                 TMemoryAcc& core, uint8_t* sfr);
   // The running timer counts, up to three, that a fast run adds the
   // instructions' cycles to until the first of them would overflow: between
   // overflows a count only grows, so the tail is an addition per counter
@@ -222,7 +222,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   bool PlanUnitHorizon(TimerHorizon& h);
   // The tail of an instruction of `cycles` within the horizon (false, nothing
   // changed, past it).
-  bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core);
+  bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr);
 
  private:
   // The work of UpdateCycle.
