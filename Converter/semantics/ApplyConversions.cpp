@@ -63,8 +63,10 @@ void bindThroughTemporary(CpppResolveRequest& request, CpppAst* cast) {
 }
 
 // The built-in conversion of E to T; A is the argument as the call had it.
+// madeObject: an earlier conversion of the argument made E's object (a
+// converting constructor, a conversion function returning a value).
 CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo* target, CpppResolveRequest& request,
-                           bool flag) {
+                           bool flag, bool madeObject) {
   auto* cast = new CpppAst_BuiltinCast(target, expression);
   cast->implicitCast = flag ? 1 : 0;
   cast->setPositionFrom(expression);
@@ -86,6 +88,13 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
   CpppAst* operand = argument->castOperand();
   CpppTypeInfo* expressionType = expression->semExprType();
   bool value = expressionType && !expressionType->isReference();
+  // The object a user conversion made is a temporary, whatever the
+  // argument was: only a reference to const takes it (Sample & given an
+  // int through Sample(int)).
+  if (madeObject && value && !referredConst) {
+    refuseBinding(request, cast);
+    return cast;
+  }
   if (!((operand->isCall() || isCommaExpr(operand)) && value)) {
     if (!cast->semCheckCast(request.context)) {
       cast->markSemError();
@@ -171,13 +180,14 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
       argument = object;
   const bool bindsObject = bound && bound->isReference() && argument->isLvalue();
   CpppAst* expression = argument;
+  bool madeObject = false;
   for (int32_t i = 0; i < chunk->count; ++i) {
     CpppAst* item = chunk->items[i];
     CpppTypeInfo* target = chunk->data[i] ? chunk->data[i]->asTypeInfo() : nullptr;
     CpppObjectInfo* function = item->asObjectInfo();
     CpppAst* conversion;
     if (item == convertBuiltin() || !function) {
-      conversion = builtinConversion(argument, expression, target, request, flag);
+      conversion = builtinConversion(argument, expression, target, request, flag, madeObject);
     } else {
       conversion = new CpppAst_UnaryExpr();
       conversion->addSon2(function, expression);
@@ -193,6 +203,7 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
       conversion->semSetType(function->type->memberClass());
     else
       conversion->semSetType(target);
+    if (function && item != convertBuiltin()) madeObject = !conversion->semExprType()->isReference();
     expression = conversion;
   }
   // A chunk that lost a pair cannot be applied whole.
