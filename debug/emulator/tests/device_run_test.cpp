@@ -816,6 +816,49 @@ TEST_F(EmuSession, CodeMemoryStaysTheProgramsThroughRunsStepsHaltsAndResets) {
   ExpectProgramIntact("at the breakpoint after the reset");
 }
 
+// The program's MOVC reads of code see its own bytes when the line spoilt
+// one of the host's writes of the reset jump into the monitor or of a
+// breakpoint and the host, reading it back, wrote it again: emu_crc's CRC
+// over the first 4 KB of code, both placed there while it reads, equals the
+// CRC of the file's bytes at its halt loop.
+TEST_F(EmuSession, TheProgramReadsItsOwnCodeAfterASpoiltWriteOfTheHostsWasWrittenAgain) {
+  const std::string program = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_crc.ihx";
+  constexpr uint16_t kHaltLoop = 0xC7, kCrc = 0x08;
+  const struct {
+    const char* name;
+    bool spoilt;
+    uint16_t at;    // the write spoilt starts here
+    uint32_t skip;  // after this many writes there
+  } cases[] = {{"a sound line", false, 0, 0},
+               // The go writes the program's own reset vector first.
+               {"the reset jump spoilt", true, 0, 1},
+               {"the breakpoint spoilt", true, kHaltLoop, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(program, 5, 0);
+    // Spoils one of the writes of the run to come.
+    if (c.spoilt) emulator_->AddFault({tarvel::Fault::FlipWrite, c.at, 0, c.skip});
+    ASSERT_EQ(device_->AddToggleBP(kHaltLoop), EC_OK);
+    ASSERT_EQ(RunToStop(std::chrono::seconds(60)), EC_OK);  // half a million instructions
+    EXPECT_EQ(device_->RetPCCounter(), kHaltLoop);
+    const std::vector<std::string> log = emulator_->Log();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("flip write", 0) == 0; }),
+              c.spoilt ? 1 : 0);
+    unsigned crc = 0xFFFF;  // CRC-16 CCITT, as the program computes it
+    for (std::size_t a = 0; a < 0x1000; ++a) {
+      crc ^= unsigned(image_[a]) << 8;
+      for (int k = 0; k < 8; ++k) crc = (crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1) & 0xFFFF;
+    }
+    unsigned char got[2] = {};
+    ASSERT_EQ(device_->ReadBlock(LOC_IDATA, kCrc, 2, got, -1), EC_OK);
+    EXPECT_EQ(unsigned(got[0] | got[1] << 8), crc) << std::hex << "file's CRC 0x" << crc;
+    types_.reset();
+    DeviceTest::device_.reset();
+    emulators_.clear();
+    ResetHaltkeeper();
+  }
+}
+
 // Every halt mechanism stops a loop with EA set by a halt order, and at the
 // halt the vectors hold the program's bytes. A chained mechanism runs the
 // program's own handler (a RETI at its vector; the program enables it), an

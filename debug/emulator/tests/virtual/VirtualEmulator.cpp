@@ -110,7 +110,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"slow", Fault::Slow, true, true},         {"busy", Fault::Busy, true, true},
       {"error", Fault::Error, true, true},       {"powerup", Fault::PowerUp, false, false},
       {"refuse", Fault::Refuse, false, false},   {"relay-max-baud", Fault::RelayMaxBaud, true, true},
-      {"reset-fail", Fault::ResetFail, true, true},
+      {"reset-fail", Fault::ResetFail, true, true}, {"flip-write", Fault::FlipWrite, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -158,6 +158,20 @@ void VirtualEmulator::Stop() {
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
   master_ = slave_ = -1;
+}
+
+void VirtualEmulator::FlipWrittenByte(uint16_t start, unsigned char& last) {
+  for (FaultSpec& f : options_.faults) {
+    if (f.kind != Fault::FlipWrite || frames_ < f.after || f.arg != start) continue;
+    if (f.skip != 0) {
+      --f.skip;
+      return;
+    }
+    last ^= 1;
+    f.kind = Fault::None;  // spent
+    Record("flip write " + HexLine(' ', &last, 1).substr(2));
+    return;
+  }
 }
 
 bool VirtualEmulator::HasFault(Fault kind, uint32_t* arg) const {
@@ -509,6 +523,7 @@ void VirtualEmulator::HandleFirmware() {
     case 0x02: {  // write: id, start, end, data
       if (length < 6 || !KnownSpace(p[0])) return Fail(length < 6 ? VE_ARGUMENT : VE_SPACE);
       if (end() < start() || std::size_t(end() - start()) + 6 != length) return Fail(VE_ARGUMENT);
+      if (p[0] == kCodeId) FlipWrittenByte(start(), p.back());
       if (p[0] == 20) {  // the clock synthesizer: the bit count as the address
         clockBits_ = start();
         clockWord_.assign(p.begin() + 5, p.end());

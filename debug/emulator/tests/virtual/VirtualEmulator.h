@@ -35,12 +35,15 @@ enum class Fault {
   Refuse,        // the boot loaders refuse data records with "X"
   RelayMaxBaud,  // the relayed boot loader answers only at or below `faultArg` baud
   ResetFail,     // the first `faultArg` reset orders leave the error 0x54 pending
+  FlipWrite,     // a memory write of code starting at `faultArg` (the first but `skip`) arrives
+                 // with the low bit of its last byte flipped, once
 };
 
 struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
+  uint32_t skip = 0;   // FlipWrite: the writes that would match let through first
 };
 
 // Parses "silence", "partial:K", ...; false for an unknown name or argument.
@@ -138,6 +141,8 @@ class VirtualEmulator {
   void HandleRecord(const std::string& record);
   void PaceBytes(std::size_t count);
   bool HasFault(Fault kind, uint32_t* arg = nullptr) const;
+  // A FlipWrite fault for a code write from `start`: its last byte flipped.
+  void FlipWrittenByte(uint16_t start, unsigned char& last);
 
   VirtualOptions options_;
   int master_ = -1;

@@ -162,8 +162,17 @@ void VirtualTarget::CodeWritten(uint32_t start, uint32_t end, bool placed) {
   // The boot loader's reset jump (the log-in's) names the monitor page.
   if (!placed && start == 0 && end >= 2 && code_[0] == kLjmp && code_[2] == kEntryReset && code_[1] != 0)
     namedPage_ = uint32_t(code_[1]) << 8;
-  if (!HostStructure(start, end, placed))
+  const bool structure = HostStructure(start, end, placed);
+  if (structure && placed && !beforeLast_.empty() && start == lastStart_ && end == lastEnd_)
+    for (uint32_t a = start; a <= end; ++a) program_[a & 0xFFFF] = beforeLast_[a - start];  // a spoilt try
+  beforeLast_.clear();
+  if (!structure) {
+    if (placed && end - start < kLongestPatch) {
+      lastStart_ = start, lastEnd_ = end;
+      for (uint32_t a = start; a <= end; ++a) beforeLast_.push_back(program_[a & 0xFFFF]);
+    }
     for (uint32_t a = start; a <= end; ++a) program_[a & 0xFFFF] = code_[a & 0xFFFF];
+  }
   FindMonitor();
 }
 

@@ -24,7 +24,11 @@
 // page the boot loader's reset jump named), placed breakpoints 12 00 00
 // (each with the 00 bytes that pad it over the instructions it covers),
 // and writes inside the monitor area. Every other write of code, the
-// program's load and the host's restores of its bytes, goes into the copy.
+// program's load and the host's restores of its bytes, goes into the copy,
+// except a short write the host at once writes again, over the same range,
+// as one of its structures: that was a try of the structure the line
+// spoilt (the host read it back and found it wrong), and the copy gets
+// back the bytes it had before it.
 //
 // The simulator's chip registration is process-wide (Set_SIM_Ref): each
 // slice and reset the target runs holds the registration (SimChipScope),
@@ -130,6 +134,10 @@ class VirtualTarget : public FlatHost {
   std::vector<unsigned char>& sfr_;
   std::vector<bool> placed_;  // per code address: a 12 00 00 placed by the host starts here
   std::vector<unsigned char> program_;  // code as the program has it (see above)
+  // The last write of code, when it was short and went into program_: its
+  // range and program_'s bytes there before it.
+  uint32_t lastStart_ = 0, lastEnd_ = 0;
+  std::vector<unsigned char> beforeLast_;
   uint32_t namedPage_ = 0;    // the monitor page the boot loader's reset jump named (0: none)
 
   bool running_ = false;
