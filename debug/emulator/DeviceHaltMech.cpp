@@ -399,6 +399,16 @@ std::string CTarvelDevice::PatchRefusal(uint32_t address, uint32_t length) {
       std::snprintf(text, sizeof text, "inside the instruction at 0x%04X", static_cast<unsigned>(at));
       return text;
     }
+  // Without the program's function records the walk does not know the
+  // functions reached only through pointers: a place it never met as an
+  // instruction start may be an operand byte of theirs, so it takes no patch.
+  if (!seen[address]) {
+    std::vector<uint32_t> functions, lines;
+    KnownInstructionStarts(functions, lines);
+    if (functions.empty())
+      return "no instruction the program runs from reset or its vectors starts there (loading the object file with "
+             "its symbols lets the functions it calls through pointers be checked)";
+  }
   const uint32_t end = std::min<uint32_t>(address + length, static_cast<uint32_t>(seen.size()));
   std::vector<uint32_t> to;
   const uint32_t firstLength = static_cast<uint32_t>(AsmCommandSize(&code[address]));

@@ -20,6 +20,7 @@
 #include "debug/engine/DebugState.h"
 #include "debug/engine/EngineText.h"
 #include "debug/engine/NumberFormat.h"
+#include "debug/loader/CodeStarts.h"
 #include "libs/splicer/Splicer.h"
 
 namespace {
@@ -245,17 +246,7 @@ int TDebugClass::IsPatchSafe(uint32_t address, uint32_t length) {
 }
 
 void TDebugClass::KnownInstructionStarts(std::vector<uint32_t>& functions, std::vector<uint32_t>& lines) {
-  if (sld_ == nullptr) return;
-  if (const TSymbolTable* symbols = sld_->Symbols(); symbols != nullptr)
-    for (const ListAddr* a = symbols->ProcList(); a != nullptr; a = a->next)
-      if (a->scope->scopeKind == SK_PROCEDURE && (a->scope->start >> 16) == 0) functions.push_back(a->scope->start);
-  if (const TLineTable* table = sld_->Lines(); table != nullptr)
-    for (const TLineElement* line = table->head_line_address; line != nullptr; line = line->nextAddress)
-      if ((line->address >> 16) == 0) lines.push_back(line->address);
-  for (std::vector<uint32_t>* starts : {&functions, &lines}) {
-    std::sort(starts->begin(), starts->end());
-    starts->erase(std::unique(starts->begin(), starts->end()), starts->end());
-  }
+  if (sld_ != nullptr) KnownCodeStarts(sld_->Symbols(), sld_->Lines(), functions, lines);
 }
 
 int TDebugClass::IsEntry(uint32_t address) {

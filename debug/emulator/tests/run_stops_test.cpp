@@ -383,6 +383,20 @@ TEST(TarvelRunStops, BreakpointsWhosePatchWouldChangeTheProgramAreRefusedWithThe
   }
 }
 
+namespace {
+
+// tarvel-run's stop lines without their cycles, its data dumps and its result.
+std::string StopLines(const std::string& output) {
+  std::string kept;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("stop ", 0) == 0 || line.rfind("data ", 0) == 0 || line.rfind("result ", 0) == 0)
+      kept += line.substr(0, line.find(" cycles ")) + (line.rfind("stop ", 0) == 0 ? line.substr(line.find(" A=")) : "") + "\n";
+  return kept;
+}
+
+}  // namespace
+
 // The emulator hardware is not here: the virtual emulator answers the link.
 // emu_dispatch's switch is a jump table (MOV DPTR,#0x00CF; JMP @A+DPTR at
 // 0x00CE over LJMPs), which the program's flow reaches only through A: the
@@ -404,14 +418,6 @@ TEST(TarvelRunStops, BreakpointsInASwitchsJumpTableAndItsCasesAreRefusedOrRunAsI
       {0xE1, nullptr},
       {0x198, nullptr},
   };
-  auto stops = [](const std::string& output) {
-    std::string kept;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("stop ", 0) == 0 || line.rfind("data ", 0) == 0 || line.rfind("result ", 0) == 0)
-        kept += line.substr(0, line.find(" cycles ")) + (line.rfind("stop ", 0) == 0 ? line.substr(line.find(" A=")) : "") + "\n";
-    return kept;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     const std::string options = " --stops 5 --timeout 5 --dump data:0x08:8 --break 0x1A7 --break " +
@@ -428,7 +434,54 @@ TEST(TarvelRunStops, BreakpointsInASwitchsJumpTableAndItsCasesAreRefusedOrRunAsI
     char first[16];
     std::snprintf(first, sizeof first, "stop 0x%04X ", c.address);
     EXPECT_NE(simulated.find(first), std::string::npos) << simulated;
-    EXPECT_EQ(stops(emulated), stops(simulated)) << emulated;
+    EXPECT_EQ(StopLines(emulated), StopLines(simulated)) << emulated;
+  }
+}
+
+// emu_dispatch's handlers (add_one at 0x0087, shift, mix) are reached only
+// through a code table of pointers, which the walk of the code from reset
+// and the vectors does not follow. From the Intel HEX file alone (no
+// function records) a breakpoint where that walk meets no instruction
+// start is refused with the reason (before, 0x0088, inside add_one's first
+// instruction, was placed and the run ended with the target restarted and
+// 34); the object file's function records let add_one's start be placed
+// and its operand byte be refused as such. A breakpoint in code the walk
+// knows is placed from either file. Placed ones stop as in simulation.
+TEST(TarvelRunStops, BreakpointsInFunctionsReachedOnlyThroughPointersNeedTheFunctionRecords) {
+  const std::string hex = kOwnFixtures + "/emu/emu_dispatch.ihx", object = kOwnFixtures + "/emu/emu_dispatch.omf";
+  const std::string unknown =
+      " refused: no instruction the program runs from reset or its vectors starts there (loading the object file "
+      "with its symbols lets the functions it calls through pointers be checked)\n";
+  struct Case {
+    const std::string& program;
+    unsigned address;
+    std::string refusal;  // empty: placed, and the stops equal simulation's
+  } cases[] = {
+      {hex, 0x88, "break 0x0088" + unknown},
+      {hex, 0x87, "break 0x0087" + unknown},
+      {hex, 0xE1, ""},
+      {object, 0x88, "break 0x0088 refused: inside the instruction at 0x0087\n"},
+      {object, 0x87, ""},
+      {object, 0xE1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + std::to_string(c.address));
+    const std::string options = " --stops 3 --timeout 5 --dump data:0x08:8 --break 0x1A7 --break " +
+                                std::to_string(c.address) + " '" + c.program + "'";
+    int status = 0;
+    const std::string emulated =
+        Output("timeout 60 " + std::string(TARVEL_RUN) + " --mode emu --virtual-emulator" + options, &status);
+    if (!c.refusal.empty()) {
+      EXPECT_NE(emulated.find(c.refusal), std::string::npos) << emulated;
+      EXPECT_NE(emulated.find("result " + results::Text(0) + "\n"), std::string::npos) << emulated;
+      continue;
+    }
+    EXPECT_EQ(emulated.find("refused"), std::string::npos) << emulated;
+    const std::string simulated = Output("timeout 60 " + std::string(TARVEL_RUN) + options, &status);
+    char first[16];
+    std::snprintf(first, sizeof first, "stop 0x%04X ", c.address);
+    EXPECT_NE(simulated.find(first), std::string::npos) << simulated;
+    EXPECT_EQ(StopLines(emulated), StopLines(simulated)) << emulated;
   }
 }
 

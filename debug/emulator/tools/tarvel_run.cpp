@@ -19,6 +19,11 @@
 // free), 0 chains the program's own handler. --timeout bounds each run in
 // host time (10 s): the target is halted there, its stop printed after
 // "timeout", and no further run starts.
+// On the emulator a breakpoint whose patch would change the program is
+// refused ("break 0xADDR refused: REASON"): the code is walked from reset,
+// the vectors and, for an object file with symbols, its functions and line
+// records; a file without function records (Intel HEX) takes no breakpoint
+// where that walk meets no instruction start.
 // The ports are named in a registry file of the tool's own (a temporary
 // folder that also takes the serial trace), never the user's.
 // --virtual-emulator serves COM1 by a virtual emulator in this process;
@@ -43,6 +48,7 @@
 #include "common/ResultNames.h"
 #include "debug/emulator/TarvelDevice.h"
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
+#include "debug/loader/CodeStarts.h"
 #include "debug/loader/Loader.h"
 #include "debug/emulator/tools/CountingDriver.h"
 #include "debug/emulator/tools/EmulatorOptions.h"
@@ -288,6 +294,20 @@ ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
   return result;
 }
 
+// The tool's device: the breakpoint checks also walk the code from the
+// loaded file's functions and line records (an object file with symbols).
+class ToolDevice : public CTarvelDevice {
+ public:
+  using CTarvelDevice::CTarvelDevice;
+  std::vector<uint32_t> functions, lines;
+
+ protected:
+  void KnownInstructionStarts(std::vector<uint32_t>& f, std::vector<uint32_t>& l) override {
+    f = functions;
+    l = lines;
+  }
+};
+
 int Run(const Options& options, const std::string& folder) {
   std::unique_ptr<tarvel::VirtualEmulator> emulator;
   if (std::string error; !tool_options::SetUpPorts(options.emulatorOptions, folder, emulator, error)) {
@@ -296,7 +316,7 @@ int Run(const Options& options, const std::string& folder) {
   }
 
   auto* driver = new CountingDriver(folder + "/debugger.rtf");
-  CTarvelDevice device(driver);
+  ToolDevice device(driver);
   device.Init();
   *device.GetChip() = options.chip;
   device.SetRefParam();
@@ -344,6 +364,7 @@ int Run(const Options& options, const std::string& folder) {
                   static_cast<unsigned long long>(driver->bytes - bytes));
     std::printf("\n");
     if (!loader.FormatErrorText().empty()) std::printf("error %s: %s\n", options.file.c_str(), loader.FormatErrorText().c_str());
+    KnownCodeStarts(loader.holder.symbolTable, loader.holder.lineTable, device.functions, device.lines);
     InitCallBackSymbolFunc(LoadDumpFunc);
   }
   if (result == EC_OK && load != EC_OK && load != EC_HEXLOADED) result = load;
