@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -149,7 +150,7 @@ struct Range {
 };
 
 struct Case {
-  std::string program;  // the .ihx file
+  std::string program;  // the .ihx file, or an object file beside it
   std::vector<unsigned> breaks;
   int stops;
   std::vector<Way> ways;
@@ -277,7 +278,8 @@ std::vector<Stop> TraceStops(const std::string& text, const std::vector<unsigned
 
 // Every way of the case gives s51's stops (its breakpoints, as many stops).
 void ExpectStopsAsS51(const Case& c) {
-  std::optional<std::vector<Stop>> peer = RunPeer(c.program, c.breaks, c.stops);
+  std::optional<std::vector<Stop>> peer =
+      RunPeer(std::filesystem::path(c.program).replace_extension(".ihx").string(), c.breaks, c.stops);
   ASSERT_TRUE(peer.has_value()) << c.program;
   ASSERT_EQ(peer->size(), static_cast<std::size_t>(c.stops)) << c.program;
   for (const Way& way : c.ways) {
@@ -546,8 +548,10 @@ TEST(TarvelRunStops, SdccProgramsOfEveryShapeEqualS51OrAreRefused) {
        {kEmulatorSerial}},
       // A code table of function pointers: here the start-up code runs
       // through the serial vector whole (warning 14), and external interrupt
-      // 1's cuts an instruction.
-      {{dir + "emu_fptr.ihx", {0x64, 0x6C, 0x73}, 6, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorSerial}, true, true, {}},
+      // 1's cuts an instruction. The breakpoints are on the functions the
+      // table names: tarvel-run loads the object file, whose function
+      // records let the emulator place them (s51 the HEX file).
+      {{dir + "emu_fptr.omf", {0x64, 0x6C, 0x73}, 6, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorSerial}, true, true, {}},
        {kEmulatorExt1Chained}},
       // Bits and sbits.
       {{dir + "emu_bits.ihx", {0x62}, 5, {kSimulation, kEmulatorDefault, kEmulatorNoVector, kEmulatorExt1Chained}, true, true, {}},

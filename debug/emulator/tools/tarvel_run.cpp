@@ -364,7 +364,10 @@ int Run(const Options& options, const std::string& folder) {
                   static_cast<unsigned long long>(driver->bytes - bytes));
     std::printf("\n");
     if (!loader.FormatErrorText().empty()) std::printf("error %s: %s\n", options.file.c_str(), loader.FormatErrorText().c_str());
-    KnownCodeStarts(loader.holder.symbolTable, loader.holder.lineTable, device.functions, device.lines);
+    if (load == EC_OK || load == EC_OVERLAP) {
+      loader.FixupSymbolTable();  // the functions' scopes in address order
+      KnownCodeStarts(loader.holder.symbolTable, loader.holder.lineTable, device.functions, device.lines);
+    }
     InitCallBackSymbolFunc(LoadDumpFunc);
   }
   if (result == EC_OK && load != EC_OK && load != EC_HEXLOADED) result = load;
