@@ -1026,11 +1026,12 @@ TEST_F(EmuSession, BreakpointsThatCannotBePatchedAreRefusedWhenSet) {
 // A halt the program cannot take (the serial mechanism, EA never set) resets
 // the target, and the device follows: the PC read after it is the reset's.
 TEST_F(EmuSession, AFailedHaltLeavesTheDeviceAtTheReset) {
+  // A breakpoint on main's call through the table of pointers.
   Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_fptr.ihx", 0, 0);
-  ASSERT_EQ(device_->AddToggleBP(0x64), EC_OK);
+  ASSERT_EQ(device_->AddToggleBP(0x7C), EC_OK);
   ASSERT_EQ(RunToStop(), EC_OK);
-  ASSERT_EQ(device_->RetPCCounter(), 0x64u);
-  ASSERT_EQ(device_->DeleteToggleBP(0x64), EC_OK);
+  ASSERT_EQ(device_->RetPCCounter(), 0x7Cu);
+  ASSERT_EQ(device_->DeleteToggleBP(0x7C), EC_OK);
   device_->SetSavedPC(device_->RetPCCounter());
   ASSERT_EQ(device_->FastBPUpdate(), EC_OK);
   ASSERT_EQ(device_->PrepareGoMode(), tarveldevice::kVectorInUse);
@@ -1061,9 +1062,9 @@ TEST_F(EmuSession, AHaltOverAFailingLinkEndsWithAResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Load(devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_fptr.ihx", 5, 0);
-    ASSERT_EQ(device_->AddToggleBP(0x64), EC_OK);
+    ASSERT_EQ(device_->AddToggleBP(0x7C), EC_OK);  // main's call through the table
     ASSERT_EQ(RunToStop(), EC_OK);
-    ASSERT_EQ(device_->DeleteToggleBP(0x64), EC_OK);
+    ASSERT_EQ(device_->DeleteToggleBP(0x7C), EC_OK);
     device_->SetSavedPC(device_->RetPCCounter());
     ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
     ASSERT_EQ(device_->Go(), EC_OK);
