@@ -534,7 +534,14 @@ int CTarvelDevice::IsBPSim(uint32_t address, uint32_t instructionAddress) {
   if (IsBankEnable() == 0 && HasMemoryConditions() == 0 && MayBreakAt(address) == 0) return 0;
   if (IsBankEnable() != 0) address = GetFullBankAddr(address, 0);
   unsigned char code[4] = {};
-  if (ReadLogicBlock(LOC_CODE, instructionAddress, GetMaxAsmSize(), code, -1, DIRECT_TARGET) != EC_OK) return 0;
+  // The instruction's bytes as the 16-bit program counter fetches them: one
+  // at 0xFFFE or 0xFFFF goes on at 0x0000.
+  const int32_t size = GetMaxAsmSize();
+  const uint32_t page = instructionAddress & ~0xFFFFu;  // a code bank's bits stay
+  const int32_t top =
+      static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(size), 0x10000 - (instructionAddress & 0xFFFF)));
+  if (ReadLogicBlock(LOC_CODE, instructionAddress, top, code, -1, DIRECT_TARGET) != EC_OK) return 0;
+  if (top < size && ReadLogicBlock(LOC_CODE, page, size - top, code + top, -1, DIRECT_TARGET) != EC_OK) return 0;
   uint32_t memoryAddress = 0;
   const CYCLEMATCH cycle = GetCycleType(AccessMemoryOpcode(code, &memoryAddress, static_cast<unsigned short>(GetMaxAsmSize())));
   const int goMode = goMode_;

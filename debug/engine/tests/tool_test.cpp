@@ -851,6 +851,11 @@ TEST(PathwiseDebugRun, HostileProgramsEndEachRunClearlyAndLeaveTheSessionUsable)
       // breakpoint after the NOP (it used to end with a halt at 0xFFFE).
       {"erased code to the top", ":0400000000020100F9\n:00000001FF\n", "break 0x0001; go; go; regs",
        {"stop 0x0001 - - reason=breakpoint cycles=1\n", "stop 0x0001 - - reason=breakpoint cycles=65284\n"}},
+      // The same program, its breakpoint at 0x0000: reached over the top, from
+      // the instruction at 0xFFFF (whose decode for the breakpoint's
+      // conditions used to fail past 0xFFFF, so the runs ran to their deadline).
+      {"erased code to a breakpoint at 0x0000", ":0400000000020100F9\n:00000001FF\n", "break 0x0000; go; go; regs",
+       {"stop 0x0000 - - reason=breakpoint cycles=65283\n", "stop 0x0000 - - reason=breakpoint cycles=130566\n"}},
       // INC 30h; SJMP 0: the session writes the jump over while the program
       // runs between two runs; the second run takes the new code.
       {"code written between runs", ":04000000053080FC4B\n:00000001FF\n",
