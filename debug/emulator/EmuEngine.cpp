@@ -102,9 +102,33 @@ unsigned char CEmuEngine::ReadAnswer(unsigned char* buffer, std::size_t n, unsig
                                      unsigned long busyMs) {
   uint32_t got = 0;
   if (driver_->ReadCOMPort(buffer, static_cast<uint32_t>(n), static_cast<uint32_t>(timeout), &got) && got == n)
-    return DeviceStatusError();
+    return AnswerOverran() ? emulink::LR_INCOMPLETE : DeviceStatusError();
   unsigned char result = DeviceStatusBusy(busyMs);
   return result == 0 ? emulink::LR_INCOMPLETE : result;
+}
+
+bool CEmuEngine::AnswerOverran() {
+  unsigned char extra = 0;
+  uint32_t got = 0;
+  driver_->ReadCOMPort(&extra, 1, 0, &got);  // what has arrived already, no wait
+  if (got == 0) return false;
+  DrainLine();
+  return true;
+}
+
+void CEmuEngine::DrainLine() {
+  // Quiet: no byte for twenty character times, at least 5 ms. The longest
+  // answer the emulator can give (a read of 64 KB) ends within its line
+  // time; past that and a second the line is left as it is.
+  const double charMs = driver_->DataBitLen() * 1000.0 / std::max(driver_->GetPortBaudrate(), 1);
+  const auto quiet = static_cast<uint32_t>(std::max(5.0, 20 * charMs));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(charMs * 65536) + 1000);
+  unsigned char scrap[256];
+  while (driver_->Connected() && std::chrono::steady_clock::now() < limit) {
+    uint32_t got = 0;
+    driver_->ReadCOMPort(scrap, sizeof scrap, quiet, &got);
+    if (got == 0) return;
+  }
 }
 
 unsigned char CEmuEngine::SystemConfig(unsigned char a, unsigned char b, unsigned char c) {

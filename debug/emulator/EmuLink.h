@@ -137,6 +137,13 @@ class CEmuEngine {
   // answer came whole but no two agreed. A flipped, lost or doubled byte
   // on the line never passes as data.
   static constexpr int kAnswerTries = 4;
+  // After an answer of the length asked for: whether more bytes have come
+  // already (the line lengthened the request's range, or added bytes). The
+  // answer is then spoilt, and what follows it is read away (DrainLine), so
+  // no later answer is cut from it.
+  bool AnswerOverran();
+  // Reads and drops bytes until the line is quiet; bounded in time.
+  void DrainLine();
   template <typename Once>
   unsigned char AgreedAnswer(unsigned char* out, std::size_t n, Once once);
 

@@ -420,6 +420,33 @@ TEST_F(LoggedIn, ClearCodeFillsTheTargetsCodeToo) {
   EXPECT_EQ(emulator_->Memory(1)[0x0123], 0xFF);
 }
 
+// A read whose end address the line changed (its top bit set) is answered
+// with 32 KB more than asked, as the emulator answers the range it
+// received. The bytes past the answer spoil it: the host reads them away
+// and asks again, so neither that read nor the next one takes an answer
+// from them. Before, the long answer's first 64 bytes agreed with the
+// second read's, and the next read's two answers, both cut from its zeros,
+// agreed as well: R0-R7 read as zeros with success (seen on a noisy line).
+// The spoilt request is the read's first or its second.
+TEST_F(LoggedIn, AnAnswerLongerThanAskedIsSpoiltAndReadAway) {
+  std::vector<unsigned char> sfr(64), data(8);
+  for (std::size_t i = 0; i < sfr.size(); ++i) sfr[i] = static_cast<unsigned char>(0x40 + i);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(0x11 * (i + 1));
+  emulator_->PokeMemory(5, 0xC0, sfr);
+  emulator_->PokeMemory(4, 0, data);
+  std::size_t spoilt = 0;
+  for (uint32_t skip : {0u, 1u}) {
+    SCOPED_TRACE(skip);
+    emulator_->AddFault({tarvel::Fault::LongRead, 0xC0, 0, skip});
+    std::vector<unsigned char> got(64), bank(8);
+    ASSERT_EQ(device_->ReadBlock(LOC_SFR, 0xC0, 64, got.data(), -1), EC_OK);
+    EXPECT_EQ(got, sfr);
+    ASSERT_EQ(device_->ReadBlock(LOC_IDATA, 0, 8, bank.data(), -1), EC_OK);
+    EXPECT_EQ(bank, data);
+    EXPECT_EQ(Count(emulator_->Log(), "long read"), ++spoilt);
+  }
+}
+
 TEST_F(LoggedIn, SetFrequencySendsTheSynthesizerWord) {
   device_->SetXtal(11059200.0f);
   device_->ispClockFlag = 0;

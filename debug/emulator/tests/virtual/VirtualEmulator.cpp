@@ -111,6 +111,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"error", Fault::Error, true, true},       {"powerup", Fault::PowerUp, false, false},
       {"refuse", Fault::Refuse, false, false},   {"relay-max-baud", Fault::RelayMaxBaud, true, true},
       {"reset-fail", Fault::ResetFail, true, true}, {"flip-write", Fault::FlipWrite, true, true},
+      {"long-read", Fault::LongRead, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -160,18 +161,29 @@ void VirtualEmulator::Stop() {
   master_ = slave_ = -1;
 }
 
-void VirtualEmulator::FlipWrittenByte(uint16_t start, unsigned char& last) {
+bool VirtualEmulator::TakeOnceFault(Fault kind, uint16_t start) {
   for (FaultSpec& f : options_.faults) {
-    if (f.kind != Fault::FlipWrite || frames_ < f.after || f.arg != start) continue;
+    if (f.kind != kind || frames_ < f.after || f.arg != start) continue;
     if (f.skip != 0) {
       --f.skip;
-      return;
+      return false;
     }
-    last ^= 1;
     f.kind = Fault::None;  // spent
-    Record("flip write " + HexLine(' ', &last, 1).substr(2));
-    return;
+    return true;
   }
+  return false;
+}
+
+void VirtualEmulator::FlipWrittenByte(uint16_t start, unsigned char& last) {
+  if (!TakeOnceFault(Fault::FlipWrite, start)) return;
+  last ^= 1;
+  Record("flip write " + HexLine(' ', &last, 1).substr(2));
+}
+
+void VirtualEmulator::LengthenRead(uint16_t start, unsigned char& endHigh) {
+  if (!TakeOnceFault(Fault::LongRead, start)) return;
+  endHigh |= 0x80;
+  Record("long read");
 }
 
 bool VirtualEmulator::HasFault(Fault kind, uint32_t* arg) const {
@@ -540,6 +552,7 @@ void VirtualEmulator::HandleFirmware() {
     }
     case 0x04: {  // read: id, start, end
       if (length != 5 || !KnownSpace(p[0])) return Fail(length != 5 ? VE_ARGUMENT : VE_SPACE);
+      LengthenRead(start(), p[3]);
       if (end() < start() || (p[0] == kBitId && end() > 0xFF)) return Fail(VE_ARGUMENT);
       if (p[0] == kBitId) {
         std::vector<unsigned char> bits;

@@ -37,6 +37,8 @@ enum class Fault {
   ResetFail,     // the first `faultArg` reset orders leave the error 0x54 pending
   FlipWrite,     // a memory write of code starting at `faultArg` (the first but `skip`) arrives
                  // with the low bit of its last byte flipped, once
+  LongRead,      // a memory read from `faultArg` (the first but `skip`) arrives with the top bit of
+                 // its end address set: 32 KB more are answered, once
 };
 
 struct FaultSpec {
@@ -143,6 +145,10 @@ class VirtualEmulator {
   bool HasFault(Fault kind, uint32_t* arg = nullptr) const;
   // A FlipWrite fault for a code write from `start`: its last byte flipped.
   void FlipWrittenByte(uint16_t start, unsigned char& last);
+  // A LongRead fault for a read from `start`: its end's top bit set.
+  void LengthenRead(uint16_t start, unsigned char& endHigh);
+  // The fault of `kind` for an access from `start` whose turn it is, spent.
+  bool TakeOnceFault(Fault kind, uint16_t start);
 
   VirtualOptions options_;
   int master_ = -1;
