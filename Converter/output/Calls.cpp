@@ -190,6 +190,12 @@ void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
     writeCallThroughExpression(out, call);
     return;
   }
+  // A call of a generated member that does nothing is left out; in an
+  // expression a void value stands for it.
+  if (function->doesNothing && !form.temporary && !form.arrayCopy) {
+    out.writeText("(void)(0)");
+    return;
+  }
   const int32_t count = call.count();
   // A destructor call on the object being returned is left out.
   if (!out.returnedObject.empty() && function->destructorFlag) {

@@ -229,7 +229,7 @@ void writeHelpers(CpppOutput& out, CpppAst_Object_Function* function, Role role,
   using F = CpppAst_Object_Function;
   const uint8_t bits = function->helperRequests;
   if (role == Role::destructor) {
-    if (bits & F::kRequestArrayDestroy) out.writeClassArrayDest(helperRequest(function, cType, false));
+    if ((bits & F::kRequestArrayDestroy) && !function->doesNothing) out.writeClassArrayDest(helperRequest(function, cType, false));
     return;
   }
   if (role != Role::constructor) return;
@@ -361,7 +361,7 @@ void outputImplicitMembers(CpppOutput& out, CpppScope* scope, const ClassContext
       // Only the bits that belong to the kind of constructor it is.
       if (function->generatedDefaultConstructor) {
         if (cls.unmarked && (bits & F::kRequestTemporary)) out.writeOpConstr(helperRequest(function, cls.cType, true));
-        if (cls.unmarked && (bits & F::kRequestArrayInit))
+        if (cls.unmarked && (bits & F::kRequestArrayInit) && !function->doesNothing)
           out.writeClassArrayInit(helperRequest(function, cls.cType, true));
       }
       if (function->generatedCopyConstructor) {

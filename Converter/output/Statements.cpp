@@ -11,6 +11,7 @@
 
 #include "Converter/output/CWriter.h"
 #include "Converter/output/NodeServices.h"
+#include "Converter/semantics/GeneratedUses.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/TypeInfo.h"
 
@@ -128,6 +129,7 @@ bool isDereference(CpppAst* value) {
 // calls a statement without effect.
 void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) {
   CpppAst* value = son(0);
+  if (callDoesNothing(value)) return;  // a generated member with nothing to do
   CpppTypeInfo* type = value->semExprType();
   std::string_view kind = value->kindName;
   // A discarded class value, or the discarded result of an expanded inline

@@ -108,7 +108,9 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
   if (generated && generated->virtualSpec() == CpppSpec::specVirtual) context.generatedUses.markNeeded(generated);
   CpppScope* members = cls->memberScope;
   CpppAst* statements = which == Implicit::Destructor ? members->statementsFromList() : new CpppAst_StmtList();
-  auto* fct = new CpppAst_FctDecl(function, new CpppAst_CtorInitList(), new CpppAst_FctBody(statements));
+  auto* body = new CpppAst_FctBody(statements);  // made first: the dumps number nodes in order
+  auto* initList = new CpppAst_CtorInitList();
+  auto* fct = new CpppAst_FctDecl(function, initList, body);
   fct->setPositionFrom(definition);
   statements->setPositionFrom(definition);
 
@@ -154,6 +156,21 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
   }
   context.addUnique(fct);
   context.currentNode = definition;
+  // A default constructor or destructor with nothing to do is left out of
+  // the C with its calls. A class without a scalar member of its own keeps
+  // its constructor: nothing else writes its objects, and cc warns when
+  // the address of an object nothing wrote is passed to a const member.
+  bool holdsScalars = which != Implicit::DefaultConstructor;
+  for (int32_t i = 1; !holdsScalars && i < members->sonCount(); ++i) {
+    CpppObjectInfo* member = members->son(i)->asObjectInfo();
+    holdsScalars = member && member->kind == kObjectVariable && member->scope == members &&
+                   member->storageClass() != CpppSpec::storageStatic &&
+                   !member->type->stripRefAndQual()->isClassOrUnion();
+  }
+  if (generated && holdsScalars && (which == Implicit::DefaultConstructor || which == Implicit::Destructor) &&
+      generated->virtualSpec() != CpppSpec::specVirtual && !fct->error && !fct->semError &&
+      initList->sonCount() == 0 && statementsDoNothing(statements))
+    generated->doesNothing = 1;
 }
 
 }  // namespace

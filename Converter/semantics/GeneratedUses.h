@@ -31,3 +31,14 @@ class CpppGeneratedUses {
  private:
   std::unordered_map<CpppAst_Object_Function*, std::vector<CpppAst_Object_Function*>> uses_;
 };
+
+class CpppAst;
+
+// Whether an expression is a call of a generated member that does nothing
+// (CpppAst_Object_Function::doesNothing): the C leaves such calls out,
+// array helpers for them included. A temporary made by one is a value and
+// stays.
+bool callDoesNothing(CpppAst* expression);
+// Whether the statements of a generated default constructor or destructor
+// do nothing: each one, if any, a call that does nothing.
+bool statementsDoNothing(CpppAst* statements);

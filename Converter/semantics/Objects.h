@@ -317,7 +317,17 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   }
   // Whether the C file holds the function: every function but a generated
   // member that nothing uses (helpers asked of it are uses).
-  bool writtenInC() const { return !isGeneratedMember() || neededInC || helperRequests; }
+  // A generated default constructor or destructor whose body does nothing
+  // once the calls of such members in it are left out (no virtual table
+  // pointer to set, no member or base whose own one does something). Calls
+  // of it are left out of the C, and so is the function unless a
+  // temporary's helper is asked of it.
+  uint8_t doesNothing = 0;
+  bool writtenInC() const {
+    if (!isGeneratedMember()) return true;
+    if (doesNothing) return (helperRequests & kRequestTemporary) != 0;
+    return neededInC || helperRequests;
+  }
   uint8_t namedFlag = 0;                      // its mangled name was in the name map already
   uint8_t helperRequests = 0;                 // HelperRequest bits
 

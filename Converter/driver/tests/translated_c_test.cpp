@@ -422,8 +422,8 @@ TEST_F(TranslatedC, GeneratedMembersStandOnlyWhereUsed) {
     const char* why;
   };
   const Member members[] = {
-      {"__ct__5PointFv", true, "a declared object"},
-      {"__dt__5PointFv", true, "a declared object"},
+      {"__ct__5PointFv", false, "a declared object, but it does nothing"},
+      {"__dt__5PointFv", false, "a declared object, but it does nothing"},
       {"__ct__5PointFRC5Point", true, "a value passed and returned"},
       {"__as__5PointFRC5Point", true, "an assignment"},
       {"__ct__4PairFRC4Pair", true, "a copy of a derived class"},
@@ -439,6 +439,33 @@ TEST_F(TranslatedC, GeneratedMembersStandOnlyWhereUsed) {
       {"__as__6SquareFRC6Square", false, "never assigned"},
       {"__ct__5ShapeFRC5Shape", false, "the base of a class never copied"},
       {"__as__5ShapeFRC5Shape", false, "the base of a class never assigned"},
+  };
+  for (const Member& m : members)
+    EXPECT_EQ(text.find(m.mangled) != std::string::npos, m.written) << m.mangled << ": " << m.why;
+}
+
+// A generated default constructor or destructor with nothing to do is
+// left out with its calls (the program runs in the run corpus against
+// g++); one that sets a virtual table pointer, calls a member's own or
+// makes a temporary stays.
+TEST_F(TranslatedC, GeneratedMembersWithNothingToDoAreLeftOut) {
+  const std::string text = translate(fs::path(RUN_DIR) / "trivial_members_left_out.cpp", kKeilForm, "trivial.c");
+  ASSERT_FALSE(text.empty());
+  struct Member {
+    const char* mangled;
+    bool written;
+    const char* why;
+  };
+  const Member members[] = {
+      {"__ct__5PlainFv", false, "a struct of scalars, objects of every storage, arrays, new"},
+      {"__dt__5PlainFv", false, "a struct of scalars, early returns and breaks, delete"},
+      {"__ct__4WrapFv", false, "a base and a member that do nothing"},
+      {"__dt__4WrapFv", false, "a base and a member that do nothing, delete[]"},
+      {"__ct__7VirtualFv", true, "sets the virtual table pointer"},
+      {"__ct__6HolderFv", true, "constructs a member with a constructor of its own"},
+      {"__dt__6HolderFv", true, "destroys a member with a destructor of its own"},
+      {"__ct__4TempFv", true, "makes a temporary"},
+      {"__ct__5PlainFRC5Plain", true, "a copy copies"},
   };
   for (const Member& m : members)
     EXPECT_EQ(text.find(m.mangled) != std::string::npos, m.written) << m.mangled << ": " << m.why;
