@@ -227,6 +227,9 @@ int32_t CpppAst_Object_Function::overloadCompare(CpppObjectInfo* other, CpppSemC
     }
     return kRedeclHides;
   }
+  // A hidden virtual function still goes down to the derived classes.
+  if (!other->erased && other->kind == kObjectInherited && CpppScope::isClassScope(other->scope))
+    other->scope->noteErasedInherited(other);
   other->markErased();
   return kRedeclOverload;
 }

@@ -363,9 +363,10 @@ CpppTypeInfo* ownVia(CpppObjectInfo* object, CpppTypeInfo* via) {
 }  // namespace
 
 CpppAst_Object_Inherited::CpppAst_Object_Inherited(CpppObjectInfo* from, CpppScope* derivedScope, CpppTypeInfo* v,
-                                                   CpppAst* derivation, CpppAst* derivationAccess)
+                                                   CpppAst* derivation, CpppAst* derivationAccess, CpppAst* fromAccess)
     : CpppObjectInfo(from->identifier, derivedScope, from->type,
-                     inheritedAccess(from->access, derivationAccess), from->linkage, kObjectInherited,
+                     inheritedAccess(fromAccess ? fromAccess : from->access, derivationAccess), from->linkage,
+                     kObjectInherited,
                      kSons, SonsPlacedLater{}) {
   initKind();
   virtualIndex = from->virtualIndex;

@@ -353,8 +353,10 @@ class CpppAst_Object_BuiltinFunction : public CpppAst_Object_Function {
 
 class CpppAst_Object_Inherited : public CpppObjectInfo {
   CPPP_NODE_KIND
+  // fromAccess: the access `source` has in the class it comes from, when
+  // that class holds no object for it (null: source's own access).
   CpppAst_Object_Inherited(CpppObjectInfo* source, CpppScope* derivedScope, CpppTypeInfo* via,
-                           CpppAst* derivation, CpppAst* derivationAccess);
+                           CpppAst* derivation, CpppAst* derivationAccess, CpppAst* fromAccess = nullptr);
   bool isTypeName() override;
   CpppTypeInfo* denotedType() override;
   void setDefinition(CpppAst* node) override { source()->setDefinition(node); }

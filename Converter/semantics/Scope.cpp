@@ -9,6 +9,7 @@
 #include <ostream>
 #include <unordered_set>
 
+#include "Converter/semantics/InheritedMembers.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/SemContext.h"
@@ -270,6 +271,8 @@ CpppObjectInfo* chainHead(CpppScopeBindings* table, CpppScope* scope) {
   CpppScope* s = scope;
   const bool uncached = table->hasUncachedEntries();
   for (; s; s = outward(s)) {
+    // A class's base members of the name are entered before its entry is read.
+    if (s->lazyBases() && CpppInheritedMembers::pending(table, s)) CpppInheritedMembers::enter(table, s, nullptr);
     CpppScopeBindings::Entry* entry = uncached || cachesLookups(s) ? table->find(s) : nullptr;
     if (entry && entry->valid) {
       found = entry;
@@ -304,6 +307,23 @@ CpppObjectInfo* chainHead(CpppScopeBindings* table, CpppScope* scope) {
 }
 
 }  // namespace
+
+namespace CpppScopes {
+
+CpppScopeBindings::Entry* validEntry(CpppScopeBindings* table, CpppScope* scope) {
+  CpppScopeBindings::Entry* entry = table->find(scope);
+  if (entry && entry->valid) return entry;
+  // A new entry in a scope with scopes inside it stands between those
+  // scopes and the answers their shortcuts name.
+  if (scope->children.count > 0 && !cachesLookups(scope)) table->dropShortcuts();
+  CpppObjectInfo* outerHead = scope->parent ? chainHead(table, scope->parent) : nullptr;
+  entry = &table->entryFor(scope);
+  entry->valid = true;
+  entry->head = outerHead;
+  return entry;
+}
+
+}  // namespace CpppScopes
 
 CpppObjectInfo* CpppScope::lookup(const CpppIdent& identifier, bool outer, bool typesOnly) {
   CpppScopeBindings* table = identifier.symbolData();
@@ -417,8 +437,8 @@ bool duplicateInClass(CpppObjectInfo* existing, CpppObjectInfo* fresh) {
 CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* context, bool outsideClassBody) {
   if (!object) return object;
   const CpppIdent& identifier = object->identifier;
-  // Own-name checks.
-  if (!name.empty() && identifier == name) {
+  // Own-name checks (a base's member may have the class's name).
+  if (!name.empty() && identifier == name && object->kind != kObjectInherited) {
     CpppTypeInfo* t = object->type;
     std::string text = identifier.text();
     if (t->kind == kTypeMemberFunction && t->baseType->kind != kTypeVoid && t->baseType->kind != kTypeNoType) {
@@ -431,16 +451,9 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   }
   CpppScopeBindings* table = identifier.symbolData();
   if (!table) return object;
-  CpppScopeBindings::Entry* entry = table->find(this);
-  if (!entry || !entry->valid) {
-    // A new entry in a scope with scopes inside it stands between those
-    // scopes and the answers their shortcuts name.
-    if (children.count > 0 && !cachesLookups(this)) table->dropShortcuts();
-    CpppObjectInfo* outerHead = parent ? chainHead(table, parent) : nullptr;
-    entry = &table->entryFor(this);
-    entry->valid = true;
-    entry->head = outerHead;
-  }
+  // The members of the name inherited from the bases come first.
+  if (lazyBases() && CpppInheritedMembers::pending(table, this)) CpppInheritedMembers::enter(table, this, context);
+  CpppScopeBindings::Entry* entry = CpppScopes::validEntry(table, this);
   // Objects of this scope enter its chain only here, so the entry's counts
   // and index cover every one of them.
 
@@ -514,6 +527,10 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
         entry->head = after;
       forgetOwn(*entry, v);
       removeSon(v);
+      if (v->erased && registers_) {
+        std::vector<CpppObjectInfo*>& erased = registers_->erasedInherited;
+        erased.erase(std::remove(erased.begin(), erased.end(), v), erased.end());
+      }
       v = after;
       continue;
     }

@@ -51,6 +51,20 @@ struct CpppClassRegisters {
   CpppObjectInfo* constCopyConstructor = nullptr;
   CpppRefList memberDestructions;
   CpppRefList pureFunctions[2];  // [0] every pure function, [1] those still to get a stub
+  // The bases whose members this class holds. A base member is entered here
+  // (as an inherited object) only when its name is first looked up or
+  // declared here, all of that name's members at once: entering every
+  // member of every base up front made a chain of n classes hold n * n / 2
+  // inherited objects.
+  struct Base {
+    CpppTypeInfo* baseClass;
+    CpppAst* derivation;
+    CpppAst* derivationAccess;
+  };
+  std::vector<Base> bases;
+  // Inherited functions a member of this class erased: a virtual one among
+  // them still goes down to the derived classes, which may override it.
+  std::vector<CpppObjectInfo*> erasedInherited;
 };
 
 class CpppScope : public CpppAst {
@@ -104,6 +118,10 @@ class CpppScope : public CpppAst {
   void markAbstract();
   void addConversion(CpppObjectInfo* object);
   CpppObjectInfo* destructor() const { return registers_ ? registers_->destructorObject : nullptr; }
+  // The bases whose members are entered name by name (see CpppClassRegisters).
+  std::size_t lazyBases() const { return registers_ ? registers_->bases.size() : 0; }
+  void noteErasedInherited(CpppObjectInfo* object);
+  const CpppClassRegisters* registersIfAny() const { return registers_.get(); }
   CpppAst* statementsFromList();
   bool mayAccess(CpppTypeInfo* cls, CpppAst* access);
 
@@ -171,6 +189,9 @@ class CpppScopeBindings {
     int32_t others = 0;          // own objects that are not plain functions
     uint8_t functionKinds = 0;   // bit per function type kind declared in the scope
     bool valid = false;
+    // Of a class scope's bases, how many have had their members of this
+    // name entered here (all of them once the name is used here).
+    uint16_t basesEntered = 0;
   };
 
   // From a pool of their own: a lookup or declaration reads the table of
@@ -259,6 +280,9 @@ class CpppScopeBindings {
 };
 
 namespace CpppScopes {
+// The scope's entry in the table, made valid (holding the answer of the
+// enclosing scopes) when it was not.
+CpppScopeBindings::Entry* validEntry(CpppScopeBindings* table, CpppScope* scope);
 // Installs the identifier table's binding hooks.
 void installBindingHooks();
 void removeBindingHooks();

@@ -1,6 +1,7 @@
 // The scope services the declarations use: argument type and default
 // argument lists from a parameter scope, the implicit parameters of member
-// functions, inherited members, and the layout of a class's data members.
+// functions, and the layout of a class's data members (inherited members:
+// InheritedMembers.cpp).
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -88,53 +89,6 @@ void CpppScope::declareCopiedParameter(CpppTypeInfo* cls, bool isConst, CpppSemC
 
 void CpppScope::declareAssignedParameter(CpppTypeInfo* cls, bool isConst, CpppSemContext* context) {
   declareParameter("_assigned", cls, isConst, context);
-}
-
-namespace {
-
-// A member the base itself hides by name (an inherited function that a
-// function of the base erased) is no member of the base's classes below
-// it: every class's own operator= hides the one it inherited, so copying
-// the hidden ones down would give class k of a chain k-1 of them. A hidden
-// virtual function is kept: a class further down may still override it.
-bool hiddenInBase(CpppObjectInfo* member) {
-  if (!member->erased) return false;
-  CpppObjectInfo* source = member->finalSource();
-  return !(source && source->kind == kObjectFunction &&
-           static_cast<CpppAst_Object_Function*>(source)->virtualSpec() == CpppSpec::specVirtual);
-}
-
-// The special members are named by a word and the type's text
-// ("constructorclass A", "destructorunion U"); a plain member whose name
-// merely begins with the word (constructorCount) is inherited like any
-// other. The first letter is tested first: most members fail it, and the
-// whole test then reads no more of the text.
-bool isConstructorOrDestructor(CpppObjectInfo* member) {
-  const char* text = member->identifier.text();
-  if (text[0] != 'c' && text[0] != 'd') return false;
-  return member->isClassConstructorName() || member->isUnionConstructorName() || member->isDestructorName();
-}
-
-}  // namespace
-
-void CpppScope::inheritMembers(CpppSemContext* context, CpppTypeInfo* baseClass, CpppAst* derivationAccess,
-                               bool isVirtual) {
-  CpppAst* derivation = isVirtual ? CpppSpec::accessVirtual : CpppSpec::accessNonVirtual;
-  CpppScope* baseScope = baseClass ? baseClass->classScope() : nullptr;
-  if (!baseScope) return;
-  registers().pureFunctions[0].appendAll(baseScope->registers().pureFunctions[0]);
-  if (owner) owner->setClassFlags(false, false, false, false, false, false, false, baseClass->isAbstract());
-  // The base scope's sons are read by index: declaring in this scope never
-  // adds to the base scope. Room for all of them is made at once, so the
-  // son array of a deep chain's class is not regrown and copied as it fills.
-  reserveSons(sonCount() + baseScope->sonCount(), isGrowable());
-  for (int32_t i = 1; i < baseScope->sonCount(); ++i) {
-    CpppObjectInfo* member = baseScope->son(i)->asObjectInfo();
-    if (!member || hiddenInBase(member) || isConstructorOrDestructor(member)) continue;
-    auto* inherited = new CpppAst_Object_Inherited(member, this, baseClass, derivation, derivationAccess);
-    CpppObjectInfo* entered = declare(inherited, context);
-    if (member->isConversionMember()) addConversion(entered);
-  }
 }
 
 void CpppScope::fieldLayout(int32_t& size, int32_t& alignment) {

@@ -157,8 +157,11 @@ TEST_F(ClassDefinitions, TheGeneratedMembersFollowWhatBasesAndMembersAllow) {
 
 // ---------------------------------------------------------------- hiding
 
-// The inherited members of a class's scope named `name`.
+// The inherited members of a class's scope named `name`. A base's members
+// of a name are entered into the class when the name is first used there,
+// so the name is looked up first.
 int32_t inheritedNamed(CpppAst_Type_Class* cls, const std::string& name) {
+  cls->memberScope->lookup(CpppIdent(name.c_str()), false, false);
   int32_t count = 0;
   for (int32_t i = 1; i < cls->memberScope->sonCount(); ++i) {
     CpppObjectInfo* object = cls->memberScope->son(i)->asObjectInfo();
