@@ -18,7 +18,10 @@
 // 225 MB instead of 245 MB. Then the marks record moved out of the node
 // into a table by node address (the node keeps one bit): the base is 64
 // bytes, a name node 128 (with its small fields packed), and that parse
-// peaks at 193 MB instead of 210 MB (1.4 M nodes live at the peak).
+// peaks at 193 MB instead of 210 MB (1.4 M nodes live at the peak). Then
+// the kind name became a one-byte code in the flags' spare byte: the base
+// is 56 bytes, and the translation of 30 000 lines of expressions peaks at
+// 107 MB instead of 114 MB.
 #include "Converter/frontend/Ast.h"
 
 #include <algorithm>
@@ -33,6 +36,8 @@
 #include "Converter/frontend/AddressMap.h"
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/Specifiers.h"
+
+static_assert(sizeof(CpppAst) == 56, "the node base as laid out in Ast.h");
 
 CpppAst::CpppAst() {
   CpppFrontendState& state = cpppState();

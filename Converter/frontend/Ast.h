@@ -37,6 +37,7 @@
 
 #include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Ident.h"
+#include "Converter/frontend/KindName.h"
 #include "Converter/frontend/Position.h"
 #include "Converter/frontend/RefList.h"
 #include "Converter/frontend/Tracked.h"
@@ -316,7 +317,6 @@ class CpppAst : public CpppTracked {
   // --- base data ---
   // Laid out for size: a parse holds more than one node per source token,
   // so every word here costs megabytes (see Ast.cpp for the figures).
-  const char* kindName = "*NOT SET YET*";
   CpppPosition beginPos;
   CpppPosition endPos;
   CpppAst** backLink;          // the cell that currently holds this node
@@ -374,6 +374,13 @@ class CpppAst : public CpppTracked {
   bool hasMarks_ : 1 = false;  // the marks table holds a record for this node
   bool sonsLinked_ : 1 = false;  // a son's back-link was pointed into the array
   bool inlineSons_ : 1 = false;  // sons_ is the node's own cells (useInlineSons), no pooled array
+
+ public:
+  // In the byte after the flags: a node is 8 bytes smaller than with a
+  // pointer to the text.
+  CpppKindName kindName;
+
+ private:
   CpppAst** sons_ = nullptr;   // made with the first son (reserveSons only sets the capacity)
   int32_t sonCount_ = 0;
   int32_t sonCapacity_ = 0;

@@ -23,7 +23,7 @@ namespace {
 class CpppEmptySentinel : public CpppAst {
  public:
   CpppEmptySentinel() {
-    kindName = "EMPTY";
+    kindName = CpppKindName::of(kKindEmpty);
     reserveSons(0, false);
     makePermanent();
   }

@@ -191,7 +191,7 @@ void CpppAst_Pragma::cOutputNode(CpppOutput& out) {
   out.syncPosition(beginPosition());
   startDirectiveLine(out);
   const std::string word = pragmaWord.text();
-  switch (formOf(kindName)) {
+  switch (formOf(kindName.c_str())) {
     case PragmaForm::ArgumentList:
       out.writeText("#pragma " + word);
       if (sonCount() > 0) {

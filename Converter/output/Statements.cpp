@@ -131,7 +131,7 @@ void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) {
   CpppAst* value = son(0);
   if (callDoesNothing(value)) return;  // a generated member with nothing to do
   CpppTypeInfo* type = value->semExprType();
-  std::string_view kind = value->kindName;
+  std::string_view kind = value->kindName.c_str();
   // A discarded class value, or the discarded result of an expanded inline
   // call, stands as the name of its temporary: C would call that statement
   // one without effect.

@@ -109,7 +109,7 @@ CpppAst* braceOf(CpppAst* values, CpppTypeInfo* type, CpppAst* at) {
 
 // A literal never needs statements: its element needs no target.
 bool isLiteral(CpppAst* node) {
-  std::string_view kind = node->kindName;
+  std::string_view kind = node->kindName.c_str();
   return kind == "Integer" || kind == "Character" || kind == "Float" || kind == "String";
 }
 

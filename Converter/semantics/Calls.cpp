@@ -36,7 +36,7 @@ bool isRealObject(CpppAst* object) { return object && object != EMPTY && object 
 
 // An object given by a name alone (o, p, this): evaluating it does nothing.
 bool isNamedObject(CpppAst* object) {
-  std::string_view kind = object->kindName;
+  std::string_view kind = object->kindName.c_str();
   return kind == "SimpleName" || kind == "PrivateName";
 }
 
@@ -81,7 +81,7 @@ CpppTypeInfo* memberFunctionThrough(CpppTypeInfo* callee, CpppAst* object) {
 // The text of the callee for messages: its name as written.
 std::string calleeText(CpppAst* callee) {
   // A member call names its member, not the access to it.
-  std::string_view kind = callee->kindName;
+  std::string_view kind = callee->kindName.c_str();
   if ((kind == "MemRefExpr" || kind == "MemPtrExpr") && callee->sonCount() > 2) callee = callee->son(2);
   std::ostringstream text;
   callee->printName(text);

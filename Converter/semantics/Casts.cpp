@@ -404,7 +404,7 @@ CpppTypeInfo* CpppAst_NamedType::semTypeId(CpppScope* scope, bool) {
   if (CpppTypeInfo::isUndefined(type)) return CpppTypes::undefinedType;
   if (isConst || isVolatile) type = type->typeQualify(isConst, isVolatile, CpppSpec::memUndefined, nullptr, nullptr);
   for (CpppAst* declarator = son(1); declarator != EMPTY;) {
-    std::string_view kind = declarator->kindName;
+    std::string_view kind = declarator->kindName.c_str();
     if (kind == "PrivateName" || kind == "SimpleName") break;
     if (kind != "PtrDeclarator") return CpppTypes::undefinedType;
     type = type->pointerTo(nullptr, this);

@@ -178,7 +178,7 @@ static bool operandsConstant(CpppAst* root) {
     work.pop_back();
     for (int32_t i = 1; i < expression->sonCount(); ++i) {
       CpppAst* operand = belowBuiltinCasts(expression->son(i));
-      std::string_view kind = operand->kindName;
+      std::string_view kind = operand->kindName.c_str();
       if (kind == "Sizeof" || kind == "SizeofType" || kind == "Integer") continue;
       auto* nested = cpppNodeAs<CpppAst_OperExpr>(operand);
       if ((nested && !cpppNodeAs<CpppAst_CallExpr>(operand)) || kind == "IfThenExpr") {

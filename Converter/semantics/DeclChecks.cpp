@@ -277,7 +277,7 @@ bool CpppAst_SimpleName::checkVariable(CpppDeclInfo& record) {
   std::string name(identifier.text());
   // An object, member or parameter names its type too (`const cp(0);`, a
   // member `degrees;`, a parameter `const &r` or an unnamed `const`).
-  std::string_view kind = kindName;
+  std::string_view kind = kindName.c_str();
   // (A declaration already refused for its specifiers, `typedef` in a
   // parameter, gets no second message.)
   bool refused = record.declNode && record.declNode != EMPTY && record.declNode->semError;
@@ -406,7 +406,7 @@ bool CpppAst_SimpleName::checkFunction(CpppDeclInfo& record) {
   // A name of its class is a constructor, which the scope's own-name
   // checks judge.
   bool className = record.declScope && !record.declScope->name.empty() && identifier == record.declScope->name;
-  std::string_view kind = kindName;
+  std::string_view kind = kindName.c_str();
   if (record.typeState == 0 && result != CpppTypes::noType && (kind == "SimpleName" || kind == "OperatorName") &&
       !className) {
     // A definition in its class body was reported at its prototype. The

@@ -56,7 +56,7 @@ namespace {
 // The name of the class or enumeration that a specifier defines, or null
 // (a friend, an elaborated name).
 CpppAst* definedTypeName(CpppAst* spec) {
-  std::string_view kind = spec->kindName;
+  std::string_view kind = spec->kindName.c_str();
   if (kind == "EnumDef") return spec->son(0);
   if (kind == "ClassBody" && spec->sonCount() > 0 && spec->son(0)->sonCount() > 0 &&
       spec->son(0)->son(0)->sonCount() > 0)
@@ -130,7 +130,7 @@ void CpppAst_ObjDecl::semPreAction(CpppSemContext& context) {
   }
   for (int32_t i = 0; i < specifiers->sonCount(); ++i) {
     CpppAst* spec = specifiers->son(i);
-    std::string_view kind = spec->kindName;
+    std::string_view kind = spec->kindName.c_str();
     // The class specifier's own action reads the mark and looks its name
     // up through the enclosing scopes instead of declaring it.
     if (kind == "ClassSpec" || kind == "UnionSpec") static_cast<CpppAst_ClassSpec*>(spec)->specFlags[0] = 1;

@@ -66,7 +66,7 @@ bool isWrappingDeclarator(std::string_view kind) {
 // that no nesting of declarators deepens the stack.
 CpppScope* CpppAst_Declarator::semArgScope(CpppSemContext& context) {
   CpppAst* innermost = nullptr;
-  for (CpppAst* d = this; d && d != EMPTY && isWrappingDeclarator(d->kindName);
+  for (CpppAst* d = this; d && d != EMPTY && isWrappingDeclarator(d->kindName.c_str());
        d = d->sonCount() > 0 ? d->son(0) : nullptr)
     if (std::string_view(d->kindName) == "FctDeclarator") innermost = d;
   if (innermost) return innermost->sonCount() > 3 ? innermost->son(3)->asScope() : nullptr;

@@ -134,7 +134,7 @@ bool walkBound(CpppAst* root, const DefinitionScopes* scopes, Visit visit) {
 }
 
 bool isMemberAccess(CpppAst* node) {
-  std::string_view kind = node->kindName;
+  std::string_view kind = node->kindName.c_str();
   return kind == "MemRefExpr" || kind == "MemPtrExpr" || kind == "PtrMemRefExpr" || kind == "PtrMemPtrExpr";
 }
 

@@ -78,7 +78,7 @@ CpppAst* computedOnce(CpppAst* call, CpppTypeInfo* pointer, CpppResolveRequest& 
 // and elements reached from one by constant indices or variables.
 bool readsTwiceSafely(CpppAst* operand) {
   for (CpppAst* node = operand;;) {
-    std::string_view kind = node->kindName;
+    std::string_view kind = node->kindName.c_str();
     if (kind == "SimpleName") {
       CpppObjectInfo* object = node->getRefObject() ? node->getRefObject()->asObjectInfo() : nullptr;
       return object && object->kind == kObjectVariable;
@@ -140,7 +140,7 @@ bool CpppExpressions::isPointerToMemberRecordNode(CpppAst* node) {
   if (!node || node->serial < kRecordSerialBase || node->serial >= kRecordSerialEnd) return false;
   // The declaration, and the class definition and constructor its walk
   // leaves among the unit's declarations.
-  std::string_view kind = node->kindName;
+  std::string_view kind = node->kindName.c_str();
   if (kind == "ObjDecl" || kind == "StructDef" || kind == "FctDecl") return true;
   CpppObjectInfo* object = node->asObjectInfo();
   return object && object->scope && object->scope->kind == kScopeFile;

@@ -664,7 +664,7 @@ CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) 
     markSemError();
     return typedUndefined(this);
   }
-  std::string_view kind = kindName;
+  std::string_view kind = kindName.c_str();
   if (operandType(left)->isClassOrUnion() || operandType(right)->isClassOrUnion()) {
     CpppMatch match;
     CpppAst* chosen = proposeOperator(match, request);
@@ -686,7 +686,7 @@ CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) 
 }
 
 CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& request) {
-  std::string_view kind = kindName;
+  std::string_view kind = kindName.c_str();
   CpppTypeInfo* left = son(1)->semExprType();
   CpppTypeInfo* right = son(2)->semExprType();
   if (kind == "CommaExpr") {

@@ -36,7 +36,7 @@ bool inFileScope(const CpppSemContext& context) {
 }  // namespace
 
 void CpppAst_Pragma::semPreAction(CpppSemContext& context) {
-  std::string_view kind = kindName;
+  std::string_view kind = kindName.c_str();
   if (!inFileScope(context)) pragmaFlags[1] = 1;
   if (kind == "Pragma" || kind == "FilePragma") return;
   if (kind == "UnknownPragma") {
@@ -71,7 +71,7 @@ void CpppAst_Pragma::semPreAction(CpppSemContext& context) {
 // A kept pragma stands in its declaration list; "disable" applies to the
 // next function head whether or not the pragma is kept.
 void CpppAst_Pragma::semPostAction(CpppSemContext& context) {
-  std::string_view kind = kindName;
+  std::string_view kind = kindName.c_str();
   if (kind == "IllegalPragmaC" || kind == "PragmaCNotBegun") return;
   if (kind == "UnknownPragma") {
     context.addUnique(this);

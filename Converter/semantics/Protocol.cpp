@@ -50,7 +50,7 @@ bool isNullMemberPointer(CpppAst* conversion) {
   if ((!type || CpppTypeInfo::isUndefined(type)) && conversion->sonCount() > 1) type = conversion->son(0)->asTypeInfo();
   if (!type || CpppTypeInfo::isUndefined(type) || type->isReference() || !type->stripRefAndQual()->isMemberPointer())
     return false;
-  std::string_view kind = conversion->kindName;
+  std::string_view kind = conversion->kindName.c_str();
   return isNullConstant(conversion) || ((kind == "BuiltinCast" || kind == "Cast") && isNullConstant(conversion->son(1)));
 }
 
@@ -82,19 +82,21 @@ bool nestingReported = false; // the running outermost resolution reported the d
 // instructions and was 13 % of all instructions of the translation of a
 // 10k-line file of functions. Every node of one kind name is of that kind's
 // class (or of a class derived from it), so the answer is the kind's. A
-// direct-mapped cache: a collision only costs the cast again.
+// table by kind code; the code that stands for every name beyond the
+// table's is asked each time.
 struct KindFamily {
-  const char* kindName = nullptr;
+  bool known = false;
   bool expression = false;
   bool operatorExpression = false;
 };
 
 const KindFamily& familyOf(CpppAst* node) {
-  static KindFamily cache[512];
-  auto word = reinterpret_cast<uintptr_t>(node->kindName);
-  KindFamily& slot = cache[(word ^ (word >> 9)) % 512];
-  if (slot.kindName != node->kindName) {
-    slot.kindName = node->kindName;
+  static KindFamily cache[256];
+  static KindFamily asked;
+  uint8_t code = node->kindName.code();
+  KindFamily& slot = CpppKindName::isShared(code) ? asked : cache[code];
+  if (!slot.known || &slot == &asked) {
+    slot.known = true;
     slot.expression = dynamic_cast<CpppAst_Expr*>(node) != nullptr;
     slot.operatorExpression = dynamic_cast<CpppAst_OperExpr*>(node) != nullptr;
   }
@@ -224,7 +226,7 @@ constexpr uint32_t kCastNodes = 2;
 // to the null-constant form, and names of constants to what they name:
 // those go the general way.)
 bool foldableLiteral(CpppAst* operand, CpppTypeInfo* wanted, int32_t& value) {
-  std::string_view kind = operand->kindName;
+  std::string_view kind = operand->kindName.c_str();
   if (!(kind == "Integer" || kind == "Character") || !wanted->isIntegral() || wanted->basicKind() == kTypeBool ||
       !operand->getIntConstant(value))
     return false;
@@ -473,7 +475,7 @@ bool CpppAst_ExprList::isConstant() {
       continue;
     }
     CpppAst* element = top.list->son(top.next++);
-    std::string_view kind = element->kindName;
+    std::string_view kind = element->kindName.c_str();
     if (kind == "SetIniter") {
       work.push_back({element->son(0), 0});
     } else if (kind == "ExprList") {
@@ -534,7 +536,7 @@ bool CpppAst_UnaryExpr::isLvalue() {
 }
 
 bool CpppAst_BuiltinBinaryExpr::isLvalue() {
-  std::string_view kind = kindName;
+  std::string_view kind = kindName.c_str();
   if (kind == "CommaExpr") return son(2)->isLvalue();
   if (kind == "IndexExpr") return typedNotUndefined(typeHandle) && !typeHandle->isArray();
   return false;

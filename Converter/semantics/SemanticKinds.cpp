@@ -18,7 +18,7 @@ using CpppAst_Scope = CpppScope;
 #define CPPP_KIND(C, K, N, G, P, F)
 #define CPPP_SEM_KIND(C, K, N, G, P, F) \
   void CpppAst_##C::initKind() {        \
-    kindName = K;                       \
+    kindName = CpppKindName::of(kKind_##C); \
     reserveSons(N, G);                  \
     if (P) makePermanent();             \
   }                                     \

@@ -141,6 +141,24 @@ TEST_F(NodeKinds, PrivateNamesCountFromOne) {
   delete object;
 }
 
+// A kind name is a code of one byte: a name given by a listed text takes
+// that kind's code, names compare by their texts (a JoinedName is a
+// "SimpleName" too), and a text of a test double's own reads back.
+TEST_F(NodeKinds, KindNamesGivenByTextReadAndCompareAsTheirTexts) {
+  CpppAst_SimpleName simple;
+  CpppAst_JoinedName joined("constructor", "Widget");
+  EXPECT_NE(simple.kindName.code(), joined.kindName.code());
+  EXPECT_TRUE(simple.kindName == joined.kindName);
+  EXPECT_EQ(CpppKindName("SimpleName").code(), simple.kindName.code());
+  EXPECT_EQ(CpppKindName("EMPTY").code(), EMPTY->kindName.code());
+  CpppKindName probe("KindNameProbe");
+  EXPECT_STREQ(probe, "KindNameProbe");
+  EXPECT_EQ(CpppKindName("KindNameProbe").code(), probe.code());
+  EXPECT_FALSE(probe == simple.kindName);
+  EXPECT_TRUE(probe == std::string_view("KindNameProbe"));
+  EXPECT_STREQ(CpppKindName(), "*NOT SET YET*");
+}
+
 TEST_F(NodeKinds, JoinedNameIsASimpleName) {
   auto* j = new CpppAst_JoinedName("constructor", "Widget");
   EXPECT_STREQ(j->kindName, "SimpleName");

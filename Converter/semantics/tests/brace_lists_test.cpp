@@ -28,7 +28,7 @@ std::string shape(CpppAst* node) {
   int32_t value = 0;
   if (node->getIntConstant(value)) return std::to_string(value);
   if (isKind(node, "SimpleName")) return node->getIdentifier().text();
-  return node->kindName;
+  return node->kindName.c_str();
 }
 
 class BraceLists : public ExprTest {

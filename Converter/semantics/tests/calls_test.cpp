@@ -196,10 +196,10 @@ class LoweringTest : public CallTest {
     CpppRefListIter it;
     for (it.start(statements); it.valid(); it.next()) {
       CpppAst* s = it.current();
-      std::string kind = s->kindName;
-      if (kind == "ExprStmt") kind += std::string(":") + s->son(0)->kindName;
+      std::string kind = s->kindName.c_str();
+      if (kind == "ExprStmt") kind += std::string(":") + s->son(0)->kindName.c_str();
       if (kind == "ExprStmt:BinaryExpr") {
-        kind += std::string(" ") + s->son(0)->son(1)->son(2)->getIdentifier().text() + "=" + s->son(0)->son(2)->kindName;
+        kind += std::string(" ") + s->son(0)->son(1)->son(2)->getIdentifier().text() + "=" + s->son(0)->son(2)->kindName.c_str();
         if (std::string_view(s->son(0)->son(2)->kindName) == "Integer")
           kind += std::to_string(static_cast<CpppAst_Integer*>(s->son(0)->son(2))->value);
       }

@@ -286,7 +286,7 @@ TEST_F(FunctionDefinitions, APrototypeOfAHeadCopiesTheDeclaratorWithLocalInline)
   EXPECT_EQ(specifiers->son(specifiers->sonCount() - 1), CpppSpec::specLocalInline);
   ASSERT_TRUE(isKind(prototype->son(1), "DeclaratorList"));
   EXPECT_NE(prototype->son(1)->son(0), heads[0]->son(1));  // a copy
-  EXPECT_TRUE(isKind(prototype->son(1)->son(0), heads[0]->son(1)->kindName));
+  EXPECT_TRUE(isKind(prototype->son(1)->son(0), heads[0]->son(1)->kindName.c_str()));
   EXPECT_TRUE(heads[0]->shared);
   CpppAst* copied = prototype->son(1);
   prototype->clearSons();  // the specifier list stays the head's

@@ -44,7 +44,7 @@ int runExpressionMode(const std::string& expression) {
     CpppAst* result = statement->son(0);
     int32_t value = 0;
     double floating = 0;
-    std::string_view kind = result->kindName;
+    std::string_view kind = result->kindName.c_str();
     if ((kind == "Integer" || kind == "Character") && result->getIntConstant(value)) {
       std::cout << "constant ";
       if (isUnsigned(plain))
