@@ -153,7 +153,8 @@ void CpppScopeBindings::clear() {
   // The walk for the indexes misses the cache on every entry of the
   // table: a 200-deep class chain leaves 400 000 entries without one.
   if (ownIndexes_ && slots_)
-    for (std::size_t i = 0; i <= mask_; ++i) delete slots_[i].entry.own;
+    for (std::size_t i = 0; i <= mask_; ++i)
+      if (!(reinterpret_cast<uintptr_t>(slots_[i].entry.own) & 1)) delete slots_[i].entry.own;
   ownIndexes_ = false;
   giveSlots(slots_, slots_ ? mask_ + 1 : 0);
   slots_ = nullptr;
@@ -390,6 +391,17 @@ bool isPlainFunctionObject(const CpppObjectInfo* object) {
 
 int32_t kindBit(const CpppTypeInfo* type) { return 1 << (type->kind - kTypeFunction); }
 
+// An entry's plain functions are indexed from the second one on: the one
+// before stands in the index's place, its pointer marked by the low bit.
+// Most names of a scope have one function (every generated member of every
+// class), and an index for each was 150 bytes (12 MB of a unit of 14 000
+// small classes).
+bool holdsOne(const CpppScopeBindings::Entry& entry) { return reinterpret_cast<uintptr_t>(entry.own) & 1; }
+
+CpppObjectInfo* theOne(const CpppScopeBindings::Entry& entry) {
+  return reinterpret_cast<CpppObjectInfo*>(reinterpret_cast<uintptr_t>(entry.own) & ~uintptr_t{1});
+}
+
 void indexOwn(CpppScopeBindings& table, CpppScopeBindings::Entry& entry, CpppObjectInfo* object) {
   if (!isPlainFunctionObject(object)) {
     ++entry.others;
@@ -397,8 +409,14 @@ void indexOwn(CpppScopeBindings& table, CpppScopeBindings::Entry& entry, CpppObj
   }
   entry.functionKinds |= kindBit(object->type);
   if (!entry.own) {
+    entry.own = reinterpret_cast<CpppScopeBindings::OwnIndex*>(reinterpret_cast<uintptr_t>(object) | 1);
+    return;
+  }
+  if (holdsOne(entry)) {
+    CpppObjectInfo* first = theOne(entry);
     entry.own = new CpppScopeBindings::OwnIndex();
     table.noteOwnIndex();
+    entry.own->byArguments.insert(argumentsKey(first->type), first);
   }
   entry.own->byArguments.insert(argumentsKey(object->type), object);
 }
@@ -408,7 +426,11 @@ void forgetOwn(CpppScopeBindings::Entry& entry, CpppObjectInfo* object) {
     --entry.others;
     return;
   }
-  if (entry.own) entry.own->byArguments.erase(argumentsKey(object->type), object);
+  if (holdsOne(entry)) {
+    if (theOne(entry) == object) entry.own = nullptr;
+  } else if (entry.own) {
+    entry.own->byArguments.erase(argumentsKey(object->type), object);
+  }
 }
 
 bool insideClassLines(CpppObjectInfo* a, CpppObjectInfo* b) {
@@ -465,7 +487,9 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   bool indexed = isPlainFunctionObject(object) && entry->others == 0 &&
                  (entry->functionKinds == 0 || entry->functionKinds == kindBit(object->type));
   std::vector<CpppObjectInfo*> candidates;
-  if (indexed && entry->own) {
+  if (indexed && holdsOne(*entry)) {
+    if (argumentsKey(theOne(*entry)->type) == argumentsKey(object->type)) candidates.push_back(theOne(*entry));
+  } else if (indexed && entry->own) {
     entry->own->byArguments.find(argumentsKey(object->type), [&](CpppObjectInfo* found) {
       candidates.push_back(found);
       return false;

@@ -185,7 +185,9 @@ class CpppScopeBindings {
   };
   struct Entry {
     CpppObjectInfo* head = nullptr;
-    OwnIndex* own = nullptr;     // made by the first plain function declared in the scope
+    // Made by the second plain function declared in the scope; before, the
+    // first one's pointer with the low bit set (Scope.cpp, holdsOne).
+    OwnIndex* own = nullptr;
     int32_t others = 0;          // own objects that are not plain functions
     uint8_t functionKinds = 0;   // bit per function type kind declared in the scope
     bool valid = false;
