@@ -20,7 +20,14 @@ class InputDriver : public COMDriver {
   bool WriteCOMPort(unsigned char*, uint32_t, uint32_t) override { return true; }
   bool ReadCOMPort(unsigned char* buffer, uint32_t count, uint32_t timeout, uint32_t* countRead) override {
     std::size_t n = std::min<std::size_t>(count, size_ - at_);
-    if (timeout == 0) n = at_ < size_ ? std::min<std::size_t>(data_[at_++], std::min<std::size_t>(count, size_ - at_)) : 0;
+    if (timeout == 0) {
+      // A read that does not wait: the next input byte says how many bytes have arrived.
+      n = 0;
+      if (at_ < size_) {
+        const std::size_t arrived = data_[at_++];
+        n = std::min<std::size_t>(arrived, std::min<std::size_t>(count, size_ - at_));
+      }
+    }
     if (n != 0) std::memcpy(buffer, data_ + at_, n);
     at_ += n;
     if (countRead) *countRead = static_cast<uint32_t>(n);

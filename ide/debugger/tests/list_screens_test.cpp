@@ -110,7 +110,7 @@ class ListScreens : public QObject {
     unsigned char pointer[] = {0x00, 0x24}, counts[] = {0x01, 0x23, 0x00, 0x04, 0x00, 0x05, 0xFF, 0xFE};
     typed.debug.WriteBlock(LOC_XDATA, 0x30, 2, pointer, -1);
     typed.debug.WriteBlock(LOC_XDATA, 0x40, 8, counts, -1);
-    DebugWindowsHost host{[&] { return &typed.debug; }, &entry, nullptr, {}};
+    DebugWindowsHost host{[&] { return &typed.debug; }, &entry, nullptr, {}, {}};
     CWatchBarWidget bar(host);
     bar.resize(560, 230);
     for (const char* w : {"pts[1]", "pts", "counts", "pp->x", "counts[3]", "ratio", "nosuch", "pts[", "total * 2"})
@@ -121,7 +121,7 @@ class ListScreens : public QObject {
  private:
   QtSession pulse;
   ScriptedEntry entry;
-  DebugWindowsHost host{[this] { return &pulse.debug; }, &entry, nullptr, {}};
+  DebugWindowsHost host{[this] { return &pulse.debug; }, &entry, nullptr, {}, {}};
 };
 
 // No session bus under xvfb-run: Qt's attempt to reach one would leave

@@ -233,7 +233,7 @@ class ListViewsTest : public QObject {
  private:
   QtSession session;
   ScriptedEntry entry;
-  DebugWindowsHost host{[this] { return &session.debug; }, &entry, nullptr, {}};
+  DebugWindowsHost host{[this] { return &session.debug; }, &entry, nullptr, {}, {}};
 };
 
 QTEST_MAIN(ListViewsTest)
