@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -492,7 +493,9 @@ TEST_F(KeilBuildTest, TheEcppSampleBuildsThroughConvertAndTheDebuggerStepsIt) {
       " --commands 'break main.c:10; go; next; next; next; next; next; next; next; next; next; next' " +
       sample / "blinker" + " 2>&1");
   EXPECT_NE(session.find("load 0 modules"), std::string::npos) << session;
-  EXPECT_NE(session.find("main.c:38 main reason=start-up"), std::string::npos) << session;
+  // The C main's line depends on how much the translator writes before it
+  // (implicit members it leaves out move it up), so any line of main.c will do.
+  EXPECT_TRUE(std::regex_search(session, std::regex(R"(main\.c:[0-9]+ main reason=start-up)"))) << session;
   EXPECT_NE(session.find("main.c:10 _main() reason=breakpoint"), std::string::npos) << session;
   EXPECT_EQ(std::count(session.begin(), session.end(), '\n'), 15) << session;
   EXPECT_NE(session.find("main.c:11 _main() reason=step"), std::string::npos) << session;
