@@ -49,6 +49,18 @@ class CpppMatchList {
   ~CpppMatchList() = default;
 };
 
+// The ranking fields of a match, without its conversions: what two
+// matches are compared by.
+struct CpppRank {
+  int32_t kind = 11;
+  int32_t count = 0;
+  int32_t value = 0;
+  int32_t subRank = 0;
+
+  // -1 this one is better, 1 the other is, 0 neither.
+  int32_t compare(const CpppRank& other, bool useCount) const;
+};
+
 class CpppMatch {
  public:
   // Kinds: 0 exact, 1 counts as exact, 2..5 usable at rising cost, 6 through
@@ -72,7 +84,8 @@ class CpppMatch {
   // Adds the next parameter position's match to a whole list's record.
   void accumulate(const CpppMatch& other);
   // -1 this one is better, 1 the other is, 0 neither.
-  int32_t compare(const CpppMatch& other, bool useCount) const;
+  int32_t compare(const CpppMatch& other, bool useCount) const { return rank().compare(other.rank(), useCount); }
+  CpppRank rank() const { return {kind, count, value, subRank}; }
 
   // The argument rewritten by the conversions recorded for the position;
   // the argument itself when there are none.

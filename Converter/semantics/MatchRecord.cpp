@@ -174,7 +174,7 @@ void CpppMatch::accumulate(const CpppMatch& other) {
   last = list->appendChain(other.list == list ? nullptr : other.list, last);
 }
 
-int32_t CpppMatch::compare(const CpppMatch& other, bool useCount) const {
+int32_t CpppRank::compare(const CpppRank& other, bool useCount) const {
   if (kind != other.kind) {
     if (kind <= 1 && other.kind <= 1) return 0;
     return kind < other.kind ? -1 : 1;

@@ -175,10 +175,31 @@ int32_t bindingOrder(CpppTypeInfo* a, CpppTypeInfo* b, int32_t positions) {
   return order == 0 ? 2 : order;
 }
 
+// Two usable candidates whose whole-list records tie, by their positions'
+// ranks: the one no worse at any position and better at one is the better
+// (f(long, char) before f(long, int) for (1, 'a'), where int to long makes
+// both records alike; a member inherited from a base, whose object
+// parameter every candidate converts the same way, likewise). -1 a is
+// better, 1 b is, 0 neither, also when the two rank different positions
+// (a static member function beside a non-static one, an ellipsis).
+int32_t positionOrder(const std::vector<CpppRank>& a, const std::vector<CpppRank>& b) {
+  if (a.size() != b.size()) return 0;
+  int32_t order = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    int32_t here = a[i].compare(b[i], true);
+    if (here == 0) continue;
+    if (order != 0 && order != here) return 0;
+    order = here;
+  }
+  return order;
+}
+
 }  // namespace
 
 void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
-                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request) {
+                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request,
+                    std::vector<CpppRank>* ranks) {
+  if (ranks) ranks->clear();
   CpppAst* parameters = function ? function->argumentTypes() : nullptr;
   if (!parameters || parameters == EMPTY) {
     result.set(10);
@@ -219,6 +240,7 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
         objectType = objectType->baseType->stripRefAndQual()->pointerTo(request.context, request.node);
       objectType->classConversion(position, parameter, request.node, true);
       total = position;
+      if (ranks) ranks->push_back(position.rank());
     } else {
       if (parameter->kind == kTypeEllipsis) {
         // The arguments before the ellipsis keep their conversions, so that a
@@ -241,6 +263,7 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
           position.kind = 8;
         if (!position.unusable() && dropsConst(parameter, arguments[i - offset], operandNode(caller, i - offset)))
           position.set(10);
+        if (ranks) ranks->push_back(position.rank());
       } else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
                defaults->son(i) != EMPTY)
         position.set(0);
@@ -279,14 +302,19 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
   // one, comes first.
   int32_t positions = count + (isRealObject(object) ? 1 : 0);
   CpppAst* lastObject = object;
+  // The positions' ranks of the best candidate so far and of the one at
+  // hand; kept across candidates, so the loop allocates only as they grow.
+  std::vector<CpppRank> bestRanks;
+  std::vector<CpppRank> ranks;
   for (CpppObjectInfo* c = candidate; c;) {
     CpppMatch match;
     if ((memberCall && !CpppScope::isClassScope(c->scope) && !c->type->isMemberPointer()) ||
         (convertingOnly && isExplicitConstructor(c))) {
       match.set(10);
+      ranks.clear();
     } else {
       CpppAst* working = object;
-      matchArguments(caller, match, calledType(c), count, arguments, working, c->definition(), request);
+      matchArguments(caller, match, calledType(c), count, arguments, working, c->definition(), request, &ranks);
       lastObject = working;
     }
     bool viaExplicit = match.kind == 6 && match.anyExplicitConstructor();
@@ -295,13 +323,17 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
       order = viaExplicit ? -1 : 1;
     } else if (!best.unusable() && !match.unusable() && chosen) {
       int32_t binding = bindingOrder(calledType(chosen), calledType(c), positions);
-      if (binding != 2) order = binding;
+      if (binding != 2)
+        order = binding;
+      else if (order == 0 && calledType(chosen)->kind == calledType(c)->kind)
+        order = positionOrder(bestRanks, ranks);
     }
     if (order > 0) {
       best = match;
       bestExplicit = viaExplicit;
       ambiguous = false;
       chosen = c;
+      bestRanks.swap(ranks);
       // The holder takes the converted object: later candidates start from
       // it (an address is converted no further), so the object is made once.
       object = lastObject;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Converter/semantics/Match.h"
 
@@ -18,9 +19,12 @@ class CpppTypeInfo;
 // receives the object's type when an object expression is converted.
 // object is EMPTY or the empty expression when the call has none; on return
 // it holds the converted object. defaults is the function's default
-// argument list, or EMPTY.
+// argument list, or EMPTY. ranks, when given, receives the rank of each
+// position that takes an argument (the object's first), up to the first
+// unusable one or an ellipsis.
 void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
-                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request);
+                    CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request,
+                    std::vector<CpppRank>* ranks = nullptr);
 
 // The best function of the overload chain that starts at candidate; on
 // return candidate is the chosen function or null (kind 9 ambiguous, kind
