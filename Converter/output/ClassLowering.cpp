@@ -593,10 +593,10 @@ void CpppAst_ClassDef::outputDataMembers(CpppOutput& out, CpppAst* members, int3
     // A member of an anonymous union is reached through the field that
     // holds the union in the enclosing class.
     if (storage == CpppSpec::storageAnonMember && anonymousHolder) {
-      CpppObjectInfo* holder = anonymousHolder->asObjectInfo();
+      CpppAst_Object_Variable* holder = variableObject(anonymousHolder);
       if (!holder) continue;
-      out.then([variable, holder](CpppOutput&) {
-        std::string path = std::string(holder->identifier.text()) + "." + variable->identifier.outputText();
+      out.then([variable, holder](CpppOutput& now) {
+        std::string path = anonymousHolderName(holder, now) + "." + variable->identifier.outputText();
         variable->identifier.rebind(CpppName(path.c_str()));
       });
     }

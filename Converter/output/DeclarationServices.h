@@ -9,12 +9,16 @@
 #include <vector>
 
 class CpppAst;
+class CpppAst_Object_Variable;
 class CpppObjectInfo;
 class CpppOutput;
 class CpppTypeInfo;
 
 // The type's C text with the declarator, rendered on a temporary writer
 // that takes the signature mode and the no-const flag of `like`.
+// The C name the members of an anonymous union are reached through.
+std::string anonymousHolderName(CpppAst_Object_Variable* holder, CpppOutput& out);
+
 std::string renderType(const CpppOutput& like, CpppTypeInfo* type, const std::string& declarator);
 
 // sdcc misreads a function declarator nested in the result of another

@@ -47,7 +47,9 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
     const std::string declared = variable->identifier.text();
     CpppAst* storage = variable->storageClass();
     std::string cName;
-    if (isTemporaryName(declared)) {
+    if (isTemporaryName(declared) || storage == CpppSpec::storageAnonMember) {
+      // A member of an anonymous union is a field of the union's C type,
+      // whatever scope it is entered in.
       cName = declared;
     } else if (variable->isStaticDataMember()) {
       cName = nameMap().cNameFor(staticDataMemberName(qualifiedName(out.classNames), declared), 7);
@@ -394,6 +396,13 @@ void CpppAst_InterruptSpec::cOutputNode(CpppOutput& out) { writeNumberedSpec(out
 void nameObject(CpppObjectInfo* object, const std::string& mangled, int kind) {
   if (object->hasOutputName()) return;
   object->assignOutputName(CpppName(nameMap().cNameFor(mangled, kind).c_str()));
+}
+
+std::string anonymousHolderName(CpppAst_Object_Variable* holder, CpppOutput& out) {
+  // At file scope the holder is an object of the file, named as such before
+  // its declaration is written; a member or local holder keeps its name.
+  if (isFileScope(holder->scope)) return nameVariable(holder, out);
+  return holder->identifier.text();
 }
 
 bool CpppObjectInfo::hasOutputName() const { return outputNameAssigned != 0; }

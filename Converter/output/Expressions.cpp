@@ -605,7 +605,10 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
   std::string text = final->identifier.text();
   CpppAst* storage = final->storageClass();
   bool inClass = CpppScope::isClassScope(final->scope);
-  bool member = storage == CpppSpec::storageField || (inClass && storage == CpppSpec::storageAnonMember);
+  // A class's anonymous union is a field too: its holder is named when the
+  // constructor makes it.
+  bool member = storage == CpppSpec::storageField ||
+                (inClass && (storage == CpppSpec::storageAnonMember || storage == CpppSpec::storageAnonHolder));
   if (!member) {
     if (inClass) out.dataMemberWritten = false;
     // The target of a store that binds a reference to an address names the
