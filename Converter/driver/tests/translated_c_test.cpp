@@ -410,17 +410,26 @@ TEST_F(TranslatedC, NoFunctionDeclaratorIsNestedInAResult) {
   }
 }
 
+// A member's mangled name and whether the C file must hold it, with the
+// reason the table gives.
+struct Member {
+  const char* mangled;
+  bool written;
+  const char* why;
+};
+
+template <std::size_t N>
+void ExpectMembersWritten(const std::string& text, const Member (&members)[N]) {
+  for (const Member& m : members)
+    EXPECT_EQ(text.find(m.mangled) != std::string::npos, m.written) << m.mangled << ": " << m.why;
+}
+
 // The implicit special members stand in the C file only where the program
 // uses them (the program runs in the run corpus against g++, and its C
 // file is checked there as C89).
 TEST_F(TranslatedC, GeneratedMembersStandOnlyWhereUsed) {
   const std::string text = translate(fs::path(RUN_DIR) / "generated_members_in_use.cpp", kKeilForm, "generated.c");
   ASSERT_FALSE(text.empty());
-  struct Member {
-    const char* mangled;
-    bool written;
-    const char* why;
-  };
   const Member members[] = {
       {"__ct__5PointFv", false, "a declared object, but it does nothing"},
       {"__dt__5PointFv", false, "a declared object, but it does nothing"},
@@ -440,8 +449,7 @@ TEST_F(TranslatedC, GeneratedMembersStandOnlyWhereUsed) {
       {"__ct__5ShapeFRC5Shape", false, "the base of a class never copied"},
       {"__as__5ShapeFRC5Shape", false, "the base of a class never assigned"},
   };
-  for (const Member& m : members)
-    EXPECT_EQ(text.find(m.mangled) != std::string::npos, m.written) << m.mangled << ": " << m.why;
+  ExpectMembersWritten(text, members);
 }
 
 // A generated default constructor or destructor with nothing to do is
@@ -451,11 +459,6 @@ TEST_F(TranslatedC, GeneratedMembersStandOnlyWhereUsed) {
 TEST_F(TranslatedC, GeneratedMembersWithNothingToDoAreLeftOut) {
   const std::string text = translate(fs::path(RUN_DIR) / "trivial_members_left_out.cpp", kKeilForm, "trivial.c");
   ASSERT_FALSE(text.empty());
-  struct Member {
-    const char* mangled;
-    bool written;
-    const char* why;
-  };
   const Member members[] = {
       {"__ct__5PlainFv", false, "a struct of scalars, objects of every storage, arrays, new"},
       {"__dt__5PlainFv", false, "a struct of scalars, early returns and breaks, delete"},
@@ -467,8 +470,7 @@ TEST_F(TranslatedC, GeneratedMembersWithNothingToDoAreLeftOut) {
       {"__ct__4TempFv", true, "makes a temporary"},
       {"__ct__5PlainFRC5Plain", true, "a copy copies"},
   };
-  for (const Member& m : members)
-    EXPECT_EQ(text.find(m.mangled) != std::string::npos, m.written) << m.mangled << ": " << m.why;
+  ExpectMembersWritten(text, members);
 }
 
 // sdcc takes a called cast to a pointer to a function whose result is a

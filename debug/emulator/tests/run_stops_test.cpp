@@ -399,6 +399,19 @@ std::string StopLines(const std::string& output) {
 
 }  // namespace
 
+// A breakpoint the emulator placed: the run in simulation with the same
+// options stops there first, and both runs make the same stops.
+static void ExpectPlacedAndStoppingAsInSimulation(const std::string& options, unsigned address,
+                                                  const std::string& emulated) {
+  EXPECT_EQ(emulated.find("refused"), std::string::npos) << emulated;
+  int status = 0;
+  const std::string simulated = Output("timeout 60 " + std::string(TARVEL_RUN) + options, &status);
+  char first[16];
+  std::snprintf(first, sizeof first, "stop 0x%04X ", address);
+  EXPECT_NE(simulated.find(first), std::string::npos) << simulated;
+  EXPECT_EQ(StopLines(emulated), StopLines(simulated)) << emulated;
+}
+
 // The emulator hardware is not here: the virtual emulator answers the link.
 // emu_dispatch's switch is a jump table (MOV DPTR,#0x00CF; JMP @A+DPTR at
 // 0x00CE over LJMPs), which the program's flow reaches only through A: the
@@ -431,12 +444,7 @@ TEST(TarvelRunStops, BreakpointsInASwitchsJumpTableAndItsCasesAreRefusedOrRunAsI
       EXPECT_NE(emulated.find(c.refusal), std::string::npos) << emulated;
       continue;
     }
-    EXPECT_EQ(emulated.find("refused"), std::string::npos) << emulated;
-    const std::string simulated = Output("timeout 60 " + std::string(TARVEL_RUN) + options, &status);
-    char first[16];
-    std::snprintf(first, sizeof first, "stop 0x%04X ", c.address);
-    EXPECT_NE(simulated.find(first), std::string::npos) << simulated;
-    EXPECT_EQ(StopLines(emulated), StopLines(simulated)) << emulated;
+    ExpectPlacedAndStoppingAsInSimulation(options, c.address, emulated);
   }
 }
 
@@ -478,12 +486,7 @@ TEST(TarvelRunStops, BreakpointsInFunctionsReachedOnlyThroughPointersNeedTheFunc
       EXPECT_NE(emulated.find("result " + results::Text(0) + "\n"), std::string::npos) << emulated;
       continue;
     }
-    EXPECT_EQ(emulated.find("refused"), std::string::npos) << emulated;
-    const std::string simulated = Output("timeout 60 " + std::string(TARVEL_RUN) + options, &status);
-    char first[16];
-    std::snprintf(first, sizeof first, "stop 0x%04X ", c.address);
-    EXPECT_NE(simulated.find(first), std::string::npos) << simulated;
-    EXPECT_EQ(StopLines(emulated), StopLines(simulated)) << emulated;
+    ExpectPlacedAndStoppingAsInSimulation(options, c.address, emulated);
   }
 }
 
