@@ -66,6 +66,46 @@ bool bindsRvalueToPlainReference(CpppTypeInfo* parameter, CpppAst* argument) {
   return !argument->isLvalue();
 }
 
+// Whether a reference to `referred` designates an object of type `given`
+// itself: the same type, or a class derived from the referred class.
+bool designatesObjectOf(CpppTypeInfo* referred, CpppTypeInfo* given) {
+  referred = referred->stripRefAndQual();
+  given = given->stripRefAndQual();
+  return referred == given || (referred->isClass() && given->isClass() && referred->isBaseClassOf(given));
+}
+
+// A reference that is not to const never binds a value that a conversion
+// made on the way: the object of a converting constructor or of a
+// conversion function returning a value, or a value of another type than
+// the argument's (a char for an "int &"). Walks the position's conversions
+// from the argument, an lvalue: such a parameter is not viable for it.
+bool bindsConvertedValueToPlainReference(const CpppMatch& position, CpppTypeInfo* argument, CpppTypeInfo* parameter) {
+  if (!parameter->isReference() || parameter->removeReference()->isConst() || !position.list) return false;
+  if (!argument || CpppTypeInfo::isUndefined(argument)) return false;
+  CpppTypeInfo* held = argument->isReference() ? argument->removeReference() : argument;
+  bool object = true;
+  const CpppMatchList* chunk = position.list;
+  for (int32_t i = 0; i < chunk->count; ++i) {
+    CpppAst* item = chunk->items[i];
+    CpppTypeInfo* target = chunk->data[i] ? chunk->data[i]->asTypeInfo() : nullptr;
+    if (!target || CpppTypeInfo::isUndefined(target)) return false;
+    if (item != convertBuiltin() && item->asObjectInfo()) {
+      // A converting function: only a result that is a reference is an object.
+      object = target->isReference();
+      held = object ? target->removeReference() : target;
+      continue;
+    }
+    if (target->isReference()) {
+      if (!object || !designatesObjectOf(target->removeReference(), held)) return true;
+      held = target->removeReference();
+      continue;
+    }
+    if (!designatesObjectOf(target, held)) object = false;
+    held = target;
+  }
+  return false;
+}
+
 // A by-value parameter takes a copy of the argument's value: the const or
 // volatile of either (a literal is a const int) makes no conversion there,
 // though the ranking calls it 2 as a pointee needs. m(int) and
@@ -97,9 +137,7 @@ bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument, CpppAst* operan
   bool constAccess = operand->marksIfAny() && operand->marksIfAny()->constAccess;
   bool dropsVolatile = object->isVolatile() && !parameter->removeReference()->isVolatile();
   if (!object->isConst() && !constAccess && !dropsVolatile) return false;
-  CpppTypeInfo* referred = parameter->removeReference()->stripRefAndQual();
-  CpppTypeInfo* given = object->stripRefAndQual();
-  return referred == given || (referred->isClass() && given->isClass() && referred->isBaseClassOf(given));
+  return designatesObjectOf(parameter->removeReference(), object);
 }
 
 // What a parameter binds to when it is a reference, or, for the object
@@ -259,7 +297,9 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
         copiesAsIs(position, arguments[i - offset], parameter);
         // Kind 8 keeps the conversions: the candidate loses to any viable
         // one, and a lone one is applied so that the binding reports 253.
-        if (!position.unusable() && bindsRvalueToPlainReference(parameter, parsedArgument(caller, i - offset)))
+        if (!position.unusable() &&
+            (bindsRvalueToPlainReference(parameter, parsedArgument(caller, i - offset)) ||
+             bindsConvertedValueToPlainReference(position, arguments[i - offset], parameter)))
           position.kind = 8;
         if (!position.unusable() && dropsConst(parameter, arguments[i - offset], operandNode(caller, i - offset)))
           position.set(10);

@@ -65,9 +65,12 @@ class OverloadPeer : public MatchingTest {
   std::string answer(const Row& row) {
     std::string error;
     CpppTypeSpelling spelling(context);
-    for (const char* cls : {"B", "D:B", "E:D", "S", "T"}) EXPECT_TRUE(spelling.declareClass(cls, error)) << error;
+    for (const char* cls : {"B", "D:B", "E:D", "S", "T", "U", "R"})
+      EXPECT_TRUE(spelling.declareClass(cls, error)) << error;
     EXPECT_TRUE(spelling.addConversionFunction("S", "int", error));
     EXPECT_TRUE(spelling.addConvertingConstructor("T", "int", error));
+    EXPECT_TRUE(spelling.addConvertingConstructor("U", "int", error));
+    EXPECT_TRUE(spelling.addConversionFunction("R", "int &", error));
     std::string chosen = spelling.choose(row.argument, row.parameterLists, error);
     EXPECT_FALSE(chosen.empty()) << error;
     return chosen.rfind("chosen ", 0) == 0 ? chosen.substr(7) : chosen;
@@ -102,9 +105,7 @@ TEST_F(OverloadPeer, TheCommittedAnswersAreGxxsNow) {
 // The rows where the translator decides otherwise than C++, each with its
 // rule: the ranking is the 8051's (int and unsigned int are 16 bits, the
 // 8051 types rank as promotions to int and unsigned int, bool takes what
-// int takes), a base class is at distance 1 however far up, and a reference
-// binding is ranked without regard to lvalues (binding a converted value to
-// a plain reference is refused when the conversion is applied, message 253).
+// int takes), and a base class is at distance 1 however far up.
 TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
   struct Case {
     const char* row;
@@ -129,9 +130,6 @@ TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
       // Every base is at distance 1.
       {"E * | B * | D *", "ambiguous", "2"},
       {"E | B | D", "ambiguous", "2"},
-      // Reference bindings ranked on types: a plain reference takes a
-      // converted char (253 when applied).
-      {"char | int & | long", "1", "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);

@@ -314,7 +314,9 @@ class Applying : public Overloads {
     slots.assign(2, type);
     CpppAst* object = EMPTY;
     matchArguments(caller, match, function, 1, slots.data() + 1, object, EMPTY, request);
-    EXPECT_LT(match.kind, 8);
+    // Kind 8 (a converted value for a plain reference) is no candidate but
+    // keeps its conversions, so that the binding reports it.
+    EXPECT_LE(match.kind, 8);
     call = new CpppAst_ExprList();
     call->addSon(CpppSpec::emptyExpr);
     call->addSon(argument);

@@ -26,6 +26,8 @@ grep -v '^#' "$rows" | grep -v '^ *$' | while IFS= read -r row; do
     echo 'struct B {}; struct D : B {}; struct E : D {};'
     echo 'struct S { operator int() { return 0; } };'
     echo 'struct T { T(int) {} };'
+    echo 'struct U { U(int) {} };'
+    echo 'struct R { operator int &() { static int held; return held; } };'
     echo 'template <class X> X& lvalue() { static double storage[64]; return *reinterpret_cast<X*>(storage); }'
     n=0
     echo "$row" | cut -d'|' -f2- | tr '|' '\n' | while IFS= read -r list; do
