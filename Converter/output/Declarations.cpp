@@ -399,9 +399,10 @@ void nameObject(CpppObjectInfo* object, const std::string& mangled, int kind) {
 }
 
 std::string anonymousHolderName(CpppAst_Object_Variable* holder, CpppOutput& out) {
-  // At file scope the holder is an object of the file, named as such before
-  // its declaration is written; a member or local holder keeps its name.
-  if (isFileScope(holder->scope)) return nameVariable(holder, out);
+  // At file scope or static the holder is named as such an object before
+  // its declaration is written; a member or automatic holder keeps its name.
+  if (isFileScope(holder->scope) || holder->storageClass() == CpppSpec::storageStatic)
+    return nameVariable(holder, out);
   return holder->identifier.text();
 }
 

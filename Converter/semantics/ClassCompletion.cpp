@@ -226,8 +226,15 @@ bool CpppAst_ClassDef::checkAnonymous(CpppSemContext& context, CpppTypeInfo* typ
 
 void CpppAst_ClassDef::declareAnonymousUnion(CpppSemContext& context, CpppTypeInfo* type) {
   CpppScope* enclosing = declaringScope ? declaringScope : type->classScope()->parent;
+  // A static union's holder is a static object: made once in a function,
+  // of internal linkage in its file.
+  CpppAst* unionName = son(0)->son(0);
+  CpppObjectInfo* unionObject = unionName->getRefObject() ? unionName->getRefObject()->asObjectInfo() : nullptr;
+  bool isStatic = unionObject && unionObject->storageClass() == CpppSpec::storageStatic &&
+                  !CpppScope::isClassScope(enclosing);
   CpppDeclInfo record(EMPTY, &context);
-  record.describeGenerated(enclosing, type, CpppSpec::storageAnonHolder, CpppSpec::protectPublic);
+  record.describeGenerated(enclosing, type, isStatic ? CpppSpec::storageStatic : CpppSpec::storageAnonHolder,
+                           CpppSpec::protectPublic);
   std::string name = "anonym_union_" + std::to_string(CpppTranslation::nextAnonymousUnionNumber());
   CpppIdent identifier(name.c_str());
   identifier.setGenerated(true);
