@@ -40,6 +40,13 @@ bool isNamedObject(CpppAst* object) {
   return kind == "SimpleName" || kind == "PrivateName";
 }
 
+// The member a construction call's object `p->m' names, else null.
+CpppObjectInfo* accessedMember(CpppAst* object) {
+  if (std::string_view(object->kindName) != "MemPtrExpr" || object->sonCount() < 3) return nullptr;
+  CpppAst* referred = object->son(2)->getRefObject();
+  return referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+}
+
 bool unusable(CpppAst* node) { return !node || node == EMPTY || node->error || node->semError; }
 
 CpppTypeInfo* storedType(CpppAst* node) {
@@ -128,7 +135,9 @@ bool lacksCopyConstructor(CpppTypeInfo* type) {
 // without a copy constructor is refused there, as its other copies are,
 // and so is a temporary (a call's value, T(x), a converted value) of a
 // class whose copy constructor takes a reference that is not to const,
-// which cannot bind it.
+// which cannot bind it. The copy is the caller's: its copy constructor
+// must be reachable from the call, on an object of the parameter's class
+// (a protected one is not, from a derived class).
 void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveRequest& request) {
   CpppAst* parameters = function->argumentTypes();
   if (!parameters || parameters == EMPTY) return;
@@ -138,7 +147,12 @@ void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveR
     CpppTypeInfo* cls = parameter->stripRefAndQual();
     if (lacksCopyConstructor(cls)) {
       report(request, formatMessage(290, refusedCopyText(cls, request)), call);
-    } else if (cls->kind == kTypeClass && cls->isComplete() && !cls->hasConstCopyConstructor()) {
+      continue;
+    }
+    if (cls->kind == kTypeClass && !CpppConstruction::checkSpecialMemberAccess(
+                                       call, CpppConstruction::copyConstructorOf(cls), cls, request))
+      continue;
+    if (cls->kind == kTypeClass && cls->isComplete() && !cls->hasConstCopyConstructor()) {
       CpppAst* argument = call->son(i + 1);
       if (!argument->semError && !argument->isLvalue()) report(request, formatMessage(253), call);
     }
@@ -281,7 +295,8 @@ CpppAst* CpppAst_CallExpr::semExprResolve(CpppResolveRequest& request) {
       probe.accessFromNamingClass(fn->scope, request.scope, objectClass);
       probe.accessibleThroughABaseClass(fn->scope, request.scope, objectClass);
     }
-    if (specialObject && isRealObject(specialObject)) {
+    if (specialObject && isRealObject(specialObject) &&
+        !CpppConstruction::reachedOnBasePart(accessedMember(specialObject), chosen)) {
       CpppTypeInfo* objectType = specialObject->semExprType()->stripRefAndQual();
       if (objectType->isPointer()) objectType = objectType->baseType->stripRefAndQual();
       CpppConstruction::checkSpecialMemberAccess(this, chosen, objectType, request);

@@ -85,8 +85,19 @@ CpppObjectInfo* partCopyConstructor(CpppTypeInfo* part) {
   return registers.constCopyConstructor ? registers.constCopyConstructor : registers.copyConstructor;
 }
 
+// Whether the class may copy a part into an object of its own, as an
+// assignment that takes the part by value has its argument copied: a
+// protected copy constructor does not serve here, the copy being no part
+// of the class.
+bool partCopyableApart(CpppAst_Type_Class* cls, CpppTypeInfo* part) {
+  if (!part->hasCopyConstructor()) return false;
+  CpppObjectInfo* copy = partCopyConstructor(part);
+  return !copy || copy->access == CpppSpec::protectPublic || part->hasFriendClass(cls);
+}
+
 // True when some copy assignment of the part (an "operator=" of its own
-// whose last parameter is the part) may be called by the class.
+// whose last parameter is the part) may be called by the class, with the
+// copy of its argument when it takes the part by value.
 bool partAssignmentCallable(CpppAst_Type_Class* cls, CpppTypeInfo* part) {
   CpppScope* members = part->classScope();
   if (!members) return true;
@@ -98,7 +109,7 @@ bool partAssignmentCallable(CpppAst_Type_Class* cls, CpppTypeInfo* part) {
     int32_t count = arguments && arguments != EMPTY ? arguments->sonCount() : 0;
     CpppTypeInfo* last = count > 0 ? arguments->son(count - 1)->asTypeInfo() : nullptr;
     if (!last || last->stripRefAndQual() != part) continue;
-    if (partMemberCallable(cls, part, object)) return true;
+    if (partMemberCallable(cls, part, object) && (last->isReference() || partCopyableApart(cls, part))) return true;
     seen = true;
   }
   return !seen;

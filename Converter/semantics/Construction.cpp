@@ -120,6 +120,15 @@ bool CpppConstruction::checkSpecialMemberAccess(CpppAst* at, CpppObjectInfo* cho
   return false;
 }
 
+bool CpppConstruction::reachedOnBasePart(CpppObjectInfo* part, CpppObjectInfo* special) {
+  if (!part || !special || special->access != CpppSpec::protectProtected) return false;
+  if (std::string_view(part->identifier.text()) != "_base_struct") return false;
+  if (!CpppScope::isClassScope(part->scope) || !CpppScope::isClassScope(special->scope)) return false;
+  CpppTypeInfo* derived = part->scope->owner;
+  CpppTypeInfo* base = special->scope->owner;
+  return derived && base && base->isBaseClassOf(derived);
+}
+
 CpppAst* CpppConstruction::constructorNameOf(CpppTypeInfo* cls, CpppAst* at) {
   auto* name = new CpppAst_ConstructorName(new CpppAst_SimpleName(cls->son(0)->getIdentifier()));
   name->identifier = CpppIdent(("constructor" + cls->typeText()).c_str());
@@ -249,7 +258,9 @@ CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppOb
     }
     CpppObjectInfo* destructor = members->destructor();
     if (!destructor) return EMPTY;
-    if (!CpppConstruction::checkSpecialMemberAccess(at, destructor, type, request)) return EMPTY;
+    if (!CpppConstruction::reachedOnBasePart(object, destructor) &&
+        !CpppConstruction::checkSpecialMemberAccess(at, destructor, type, request))
+      return EMPTY;
     CpppAst* name = CpppStatements::nameOf(object, type, at);
     auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"),
                                       CpppStatements::nameOf(destructor, destructor->type, at),

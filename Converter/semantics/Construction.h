@@ -31,6 +31,18 @@ CpppTypeInfo* resolveSpecialMemberAccess(CpppAst* callee, CpppResolveRequest& re
 // request's scope; true when it can.
 bool checkSpecialMemberAccess(CpppAst* at, CpppObjectInfo* chosen, CpppTypeInfo* cls, CpppResolveRequest& request);
 
+// Whether a protected constructor or destructor of a base may be used on
+// `part' for that reason alone: `part' is a class's own base part
+// (its "_base_struct"), which the class's constructors make and its
+// destructor ends (elsewhere a protected one is refused from a derived
+// class, the object being no part of it).
+bool reachedOnBasePart(CpppObjectInfo* part, CpppObjectInfo* special);
+
+// The copy constructor that copies a class object passed by value (the
+// one taking a const reference first, else the other, else the generated
+// one); null for an incomplete class or one without a copy.
+CpppObjectInfo* copyConstructorOf(CpppTypeInfo* cls);
+
 // The name of cls's constructor ("constructorclass S"), positioned at `at`,
 // for a construction call the lowering builds.
 CpppAst* constructorNameOf(CpppTypeInfo* cls, CpppAst* at);

@@ -154,15 +154,6 @@ CpppObjectInfo* defaultConstructorOf(CpppTypeInfo* cls) {
   return c->generatedDefaultConstructorObject;
 }
 
-// The class's copy constructor (the const one first).
-CpppObjectInfo* copyConstructorOf(CpppTypeInfo* cls) {
-  CpppScope* members = cls->classScope();
-  if (!members || !cls->isComplete()) return nullptr;
-  if (members->registers().constCopyConstructor) return members->registers().constCopyConstructor;
-  if (members->registers().copyConstructor) return members->registers().copyConstructor;
-  return static_cast<CpppAst_Type_Class*>(cls)->generatedCopyConstructor;
-}
-
 // The class's copy assignment: an "operator=" of its scope whose last
 // parameter refers to the class.
 CpppObjectInfo* assignmentOf(CpppTypeInfo* cls) {
@@ -302,6 +293,14 @@ CpppAst* plainCopy(CpppSemContext& context, CpppAst* at, CpppObjectInfo* self, C
 }
 
 }  // namespace
+
+CpppObjectInfo* CpppConstruction::copyConstructorOf(CpppTypeInfo* cls) {
+  CpppScope* members = cls->classScope();
+  if (!members || !cls->isComplete()) return nullptr;
+  if (members->registers().constCopyConstructor) return members->registers().constCopyConstructor;
+  if (members->registers().copyConstructor) return members->registers().copyConstructor;
+  return static_cast<CpppAst_Type_Class*>(cls)->generatedCopyConstructor;
+}
 
 CpppAst* CpppConstruction::defaultConstructionLoop(CpppSemContext& context, CpppObjectInfo* constructor,
                                                    CpppTypeInfo* element, int32_t count, CpppAst* array) {
@@ -560,7 +559,7 @@ void CpppAst_FctDecl::copyMember(CpppSemContext& context, CpppObjectInfo* member
   CpppObjectInfo* self = parameterAt(parameters, 0);
   CpppObjectInfo* source = parameterAt(parameters, 1);
   if (!self || !source) return;
-  CpppAst* statement = memberwiseCall(context, this, self, source, member, &copyConstructorOf, 351);
+  CpppAst* statement = memberwiseCall(context, this, self, source, member, &CpppConstruction::copyConstructorOf, 351);
   if (!statement) statement = plainCopy(context, this, self, source, member);
   if (statement != EMPTY) initialisationList->addSon(statement);
 }
@@ -688,7 +687,7 @@ void CpppAst_FctDecl::copyClassParameters(CpppSemContext& context) {
     if (!parameter || parameter->kind != kObjectVariable || parameter->type->isReference()) continue;
     CpppTypeInfo* cls = parameter->type->stripRefAndQual();
     if (!cls->isClassOrUnion()) continue;
-    CpppObjectInfo* copy = copyConstructorOf(cls);
+    CpppObjectInfo* copy = CpppConstruction::copyConstructorOf(cls);
     if (!copy) {
       context.report(this, formatMessage(351, cls->typeText()));
       continue;
