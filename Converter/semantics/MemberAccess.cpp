@@ -64,6 +64,18 @@ CpppAst* finishAccess(CpppAst_MemPtrExpr* node, CpppTypeInfo* cls, bool constObj
   if (constObject && !(type && type->isReference())) node->marks().constAccess = 1;
   if (node->semError || CpppTypeInfo::isUndefined(type)) return typedUndefined(node);
   if (!node->checkMemberAccess(cls, request)) return typedUndefined(node);
+  // A non-static member function reached through an object can only be
+  // called (`o.f;' and `(p->f, 1)' are refused, as C++ does).
+  bool callee = node->marksIfAny() && node->marksIfAny()->calleeMark;
+  CpppAst* referred = member->getRefObject();
+  CpppObjectInfo* named = referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+  if (named) named = named->finalSource();
+  bool memberFunction = named && named->kind == kObjectFunction && named->type &&
+                        named->type->isNonStaticMemberFunction();
+  if (memberFunction && !request.wantFunction && !callee) {
+    report(request, formatMessage(318), node);
+    return typedUndefined(node);
+  }
   node->semSetType(type);
   return node;
 }

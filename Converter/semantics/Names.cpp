@@ -405,6 +405,17 @@ CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
         break;
       }
       CpppObjectInfo* declared = declaredMember(object);
+      bool memberFunction = declared && declared->kind == kObjectFunction && declared->type &&
+                            declared->type->isNonStaticMemberFunction();
+      // A base's member function named alone is refused as the class's
+      // own is, outside a call and `&'.
+      if (memberFunction && inNonStaticMember(request.scope) && !request.wantFunction &&
+          !(marksIfAny() && marksIfAny()->addressTaken)) {
+        report(request, formatMessage(318), this);
+        semSetType(CpppTypes::undefinedType);
+        request.resolvedObject = nullptr;
+        return this;
+      }
       if (inNonStaticMember(request.scope)) {
         rewrite = true;
         callee = declared && declared->kind == kObjectFunction;
@@ -509,7 +520,9 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
     if (!semError && !staticOrEnum && !memberAccess && !addressTaken && inNonStaticMember(request.scope)) {
       qualFlag = 1;
       semSetType(memberType);
-      CpppAst* access = implicitMemberAccess(this, declared->kind == kObjectFunction, request);
+      // Only a call's callee; a member function named otherwise is refused
+      // by the access.
+      CpppAst* access = implicitMemberAccess(this, declared->kind == kObjectFunction && request.wantFunction, request);
       request.resolvedObject = found;
       return access;
     }
