@@ -21,4 +21,7 @@ build timer0 timer0.c 4 8051
 build timer2 timer2.c 5 8052
 build cpu cpu.c 4 8051
 build pca pca.c 27 89C51R
+build uart_pca uart.c 27 89C51R -DSENT=40000 -DWITH_PCA
 build c552 c552.c 16 -
+build c552_slow c552.c 16 - -DTM2_MODE=0x0D
+build t2clock t2clock.c 5 8052

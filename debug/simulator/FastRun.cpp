@@ -65,15 +65,18 @@ enum class Timer2Count : uint8_t {
   Baud,   // six ticks a cycle, reloaded from RCAP2 at each overflow (RCLK, TCLK)
   Down,   // machine cycles down, DCEN with T2EX high, to the wrap through 0xFFFF
   Pin,    // falling edges of the T2 pin (C/T2)
-  Other,  // the clock output toggles P1.0 at each overflow: the full tail's
+  Clock,  // the clock output: six ticks a cycle, each overflow (reload, P1.0 toggled) the full tail's
+  Other,  // the clock output counting the T2 pin: the full tail's
 };
 
+// In the order the step tests them: DCEN with T2EX high counts down also
+// under RCLK, TCLK or the clock output.
 Timer2Count Timer2CountOf(uint8_t t2con, uint8_t t2mod, int t2exPin) {
   if ((t2con & 0x04u) == 0) return Timer2Count::Off;
-  if ((t2mod & 0x02u) != 0) return Timer2Count::Other;
-  if ((t2con & 0x02u) != 0) return Timer2Count::Pin;
-  if ((t2con & 0x30u) != 0) return Timer2Count::Baud;
+  if ((t2con & 0x02u) != 0) return (t2mod & 0x02u) != 0 ? Timer2Count::Other : Timer2Count::Pin;
   if ((t2con & 0x01u) == 0 && (t2mod & 0x01u) != 0 && t2exPin == 1) return Timer2Count::Down;
+  if ((t2mod & 0x02u) != 0) return Timer2Count::Clock;
+  if ((t2con & 0x30u) != 0) return Timer2Count::Baud;
   return Timer2Count::Up;
 }
 }  // namespace
@@ -83,6 +86,7 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
   plan.unitsIdle = chip.watchdogKind == 0 && !chip.pca && !chip.captureCompareUnit && chip.adcKind == 0 &&
                    chip.pwmKind == 0 && !chip.extraInputs;
   plan.unitsPlanned = !plan.unitsIdle && UnitsPlannable(chip);
+  plan.pca = chip.pca != 0;
   const unsigned timers = RegisteredTimerCount();
   plan.oneTimer = timers < 2;
   plan.timer2 = timers > 2 && !HasTm2irAtT2con(chip);
@@ -156,9 +160,13 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     return true;
   }
   if (HorizonTail(cycles, horizon, core, sfr)) return true;
-  if (state == TailState::Units) return false;
+  // On a unit chip the timers take this path only beside the units' own
+  // horizon (ownTimers: a short reload period, a timer the horizon cannot
+  // count), which the step must leave before its end.
+  const bool units = state == TailState::Units;
+  if (units && (!horizon.ownTimers || !UnitsWithin(cycles, horizon, core))) return false;
   // Past the horizon: the next is planned after this step's counts.
-  horizon.cycles = 0;
+  if (!units) horizon.cycles = 0;
   const uint8_t tcon = at(kTCON);
   struct Count {
     bool runs;
@@ -234,6 +242,8 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     };
     if (!countTimer(std::integral_constant<unsigned, 0>{}) || !countTimer(std::integral_constant<unsigned, 1>{}))
       return false;
+    // Timer 0's carries may clock the PCA: its step is the full tail's.
+    if (units && plan.pca && counts[0].carries != 0) return false;
     if (plan.timer2) {
       // An overflow with its flag (and reload) is the full step's, as is
       // the clock output; as a baud clock each carry reloads from RCAP2.
@@ -243,6 +253,11 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
         case Timer2Count::Pin:  // no edge (QuietTailState)
           break;
         case Timer2Count::Other: return false;
+        case Timer2Count::Clock:
+          timer2Value = value + cycles * 6u;
+          if (timer2Value > 0xFFFFu) return false;
+          timer2Counts = true;
+          break;
         case Timer2Count::Up:
           timer2Value = value + cycles;
           if (timer2Value > 0xFFFFu) return false;
@@ -290,6 +305,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     }
   }
   parityBankCycles();
+  if (units) AdvanceHorizon(cycles, horizon);
   // WriteRByteMem on the arrays (the view holds every SFR, no error latched).
   auto put = [&](uint8_t address, uint8_t value) __attribute__((always_inline)) {
     sfr[address - 0x80u] = value;
@@ -331,9 +347,23 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 
 
 TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, TailState state) {
-  TimerHorizon h;
   unitsStale = 0;
-  if (state != TailState::TimersRun && state != TailState::Units) return h;
+  if (state != TailState::TimersRun && state != TailState::Units) return TimerHorizon{};
+  TimerHorizon h = PlanTimerCounts(plan);
+  if (state != TailState::Units) return h;
+  if (!h.worthwhile) {
+    // The timers take QuickTail's own path at each step, the units count
+    // in bulk beside them.
+    h = TimerHorizon{};
+    h.cycles = 1u << 30;
+    h.ownTimers = true;
+  }
+  if (!PlanUnitHorizon(h)) return TimerHorizon{};
+  return h;
+}
+
+TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
+  TimerHorizon h;
   uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   const uint8_t* const watched = directView->watched;
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
@@ -395,7 +425,8 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
         h.downHigh = sfr + (kTH2 - 0x80u);
         cycles = std::min(cycles, value + 1);
         break;
-      case Timer2Count::Baud: {
+      case Timer2Count::Baud:
+      case Timer2Count::Clock: {
         if (!counter(kTL2, kTH2, 256, true)) return TimerHorizon{};
         h.counter[h.count - 1].rate = 6;
         cycles = std::min(cycles, (0x10000u - value + 5) / 6);
@@ -424,7 +455,6 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
   if (!worthwhile) return TimerHorizon{};
   h.cycles = cycles;
   h.worthwhile = true;
-  if (state == TailState::Units && !PlanUnitHorizon(h)) return TimerHorizon{};
   return h;
 }
 
@@ -433,12 +463,26 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
   if (horizon.cycles <= cycles) return false;
   if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return false;
   if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != horizon.t2mod) return false;
+  if (horizon.units && (horizon.ownTimers || !UnitsWithin(cycles, horizon, core))) return false;
+  AdvanceHorizon(cycles, horizon);
+  ParityBankCycles(sfr, core, cycleCount, cycles);
+  stepCycles = cycles;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool TSimStep::UnitsWithin(uint8_t cycles, const TimerHorizon& horizon,
+                                                         const TMemoryAcc& core) {
+  return horizon.cycles > cycles && horizon.steps != 0 && core.unitsStale == 0 &&
+         (horizon.adcCycles == nullptr || *horizon.adcCycles < horizon.adcThreshold);
+}
+
+[[gnu::always_inline]] inline void TSimStep::AdvanceHorizon(uint8_t cycles, TimerHorizon& horizon) {
   if (horizon.units) {
-    if (horizon.steps == 0 || core.unitsStale != 0) return false;
     --horizon.steps;
     if (horizon.wide != nullptr) *horizon.wide = static_cast<uint16_t>(*horizon.wide + cycles);
     if (horizon.stepWord != nullptr) ++*horizon.stepWord;
     if (horizon.stepByte != nullptr) ++*horizon.stepByte;
+    if (horizon.adcCycles != nullptr) *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
   }
   horizon.cycles -= cycles;
   if (horizon.downLow != nullptr) {
@@ -447,6 +491,8 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
   }
   for (unsigned i = 0; i < horizon.count; ++i) {
     const TimerHorizon::Counter& c = horizon.counter[i];
+    if (c.everySecond != nullptr && ++*c.everySecond < 2) continue;  // this step counts nothing
+    if (c.everySecond != nullptr) *c.everySecond = 0;
     const unsigned value = *c.low + cycles * c.rate;
     if (c.high != nullptr && value >= c.limit) {
       *c.low = static_cast<uint8_t>(value - c.limit);
@@ -455,9 +501,6 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
       *c.low = static_cast<uint8_t>(value);
     }
   }
-  ParityBankCycles(sfr, core, cycleCount, cycles);
-  stepCycles = cycles;
-  return true;
 }
 
 

@@ -1,6 +1,6 @@
 // The next event of the units a fast run counts in bulk: the PCA, the
-// 80C552-style capture/compare unit and its PWM prescaler, the watchdog and
-// the A/D converter. From the state before a step, PlanUnitHorizon finds
+// 80C552-style capture/compare unit and its PWM prescaler, the watchdog,
+// the A/D converter and the further interrupt inputs of some families. From the state before a step, PlanUnitHorizon finds
 // whether each unit would do nothing in the coming steps but count (its
 // latches and outputs already as the step leaves them) and how many
 // cycles and steps may pass before one of them acts: a carry that sets a
@@ -8,8 +8,8 @@
 // prescaler that clocks. Until then HorizonTail adds the cycles (times the
 // unit's rate) to the counts, as the full tail would; the event itself is
 // the full tail's. A unit that acts in the next step (an edge on an input,
-// a latch to clear, a conversion under way, a restart to make) gives no
-// horizon. A write of the program to an SFR a plan read marks the horizon
+// a latch to clear, a restart to make) gives no horizon; a conversion
+// under way gives one up to its next result bit. A write of the program to an SFR a plan read marks the horizon
 // stale (MarkUnitSfrs), so the plan never outlives its inputs.
 #include <algorithm>
 #include <initializer_list>
@@ -58,11 +58,39 @@ void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
     if (chip.watchdogStart != WatchdogStart::FirstRefresh) mark({chip.watchdogStartSfr});
     mark({0x8E, 0x86, 0xC1});
   }
-  if (chip.adcKind != 0) mark({kADCON, 0xA2});
+  if (chip.adcKind != 0) mark({kADCON, 0xA2, kPCON});
+  if (chip.interrupts == InterruptFamily::C366) mark({0xC0, 0xC9, 0xE9});
 }
 
-bool TSimStep::UnitsPlannable(const ChipTraits& chip) {
-  return chip.compareTimerKind == 0 && chip.pwmKind != 1 && !chip.extraInputs;
+bool TSimStep::UnitsPlannable(const ChipTraits& chip) { return chip.compareTimerKind == 0 && chip.pwmKind != 1; }
+
+// The pins are the host's images, which stand through a fast run: an input
+// whose latch holds its pin's level samples no edge.
+bool TSimStep::ExtraInputsQuiet(const ChipTraits& chip) const {
+  using F = InterruptFamily;
+  auto still = [this](unsigned latch, unsigned port, uint8_t bit) {
+    return lastPinLevel[latch] == ReadPortBit(portPins[port], bit);
+  };
+  switch (chip.interrupts) {
+    case F::C515: return still(kLatchCapture, 1, 4);
+    case F::C508: return still(kLatchCapture, 5, 4) && still(kLatchP57, 5, 7);
+    case F::C504: return still(kLatchP36, 3, 6);
+    case F::Dallas:
+    case F::Dallas320:
+      for (uint8_t k = 0; k < 4; ++k)
+        if (!still(kLatchDallas + k, 1, static_cast<uint8_t>(4 + k))) return false;
+      return true;
+    case F::C366: {
+      // Level inputs: a pin at its polarity sets its flag at every step;
+      // with the flag set already that changes nothing.
+      const uint8_t* const sfr = directView->sfr.bytes;
+      const uint8_t polarity = sfr[0xE9 - 0x80], flags = sfr[0xC0 - 0x80];
+      for (uint8_t b : {0, 1, 2, 3, 4, 7})
+        if (ReadPortBit(portPins[1], b) == ReadPortBit(polarity, b) && ReadPortBit(flags, b) == 0) return false;
+      return lastPinLevel[kLatchC9] == ReadPortBit(sfr[0xC9 - 0x80], 0);
+    }
+    default: return true;
+  }
 }
 
 bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
@@ -80,6 +108,7 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
   auto byteAt = [this](uint8_t address) { return directView->sfr.bytes + (address - 0x80u); };
   const int32_t* const matched = gGlimmer.captureCompareMatched;
 
+  if (chip.extraInputs && !ExtraInputsQuiet(chip)) return false;
   if (chip.watchdogKind != 0 && wdtResetRequest != 0) return false;  // the restart
   if (chip.watchdogKind != 0 && chip.watchdogKind != 6) {  // kind 6 never counts
     bool started = false;
@@ -156,14 +185,17 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
     const unsigned mode = tm2con & 3u;
     if (mode != 0) {
       unsigned rate = 0;
+      // Prescale 11 counts three a cycle in every second step: the bound
+      // below takes every step's cycles, so it holds.
+      bool everySecond = false;
       if (mode == 3) {
         if (lastPinLevel[kLatchUnitCount] != ReadPortBit(portPins[1], 4)) return false;
       } else {
-        static constexpr uint8_t kRates[4] = {1, 6, 3, 0};
+        static constexpr uint8_t kRates[4] = {1, 6, 3, 3};
         rate = kRates[(tm2con >> 2) & 3u];
-        if (rate == 0) return false;  // every second step: the full tail's
+        everySecond = ((tm2con >> 2) & 3u) == 3;
       }
-      if (gGlimmer.unitPrescale != 0) return false;
+      if (gGlimmer.unitPrescale != 0 && !everySecond) return false;
       const unsigned low = at(kTML2), count = static_cast<unsigned>(at(kTMH2)) << 8 | low;
       uint32_t ticks = 0x10000u - count;                          // T2OV
       if ((tm2con & 0x10u) == 0) ticks = std::min(ticks, 0x100u - low);  // the carry sets TM2CON bit 4
@@ -178,6 +210,7 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
       if (rate != 0) {
         cycles = std::min(cycles, CyclesFor(ticks, rate));
         counter(byteAt(kTML2), byteAt(kTMH2), rate);
+        if (everySecond) h.counter[h.count - 1].everySecond = &gGlimmer.unitPrescale;
       }
     }
   } else if (chip.pca && (at(kCCON) & 0x40u) != 0) {
@@ -226,9 +259,22 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
   }
 
   if (chip.adcKind != 0) {
-    // Idle without a start to make, or a finished conversion not yet taken.
+    // Idle without a start to make, a finished conversion not yet taken, or
+    // a conversion under way: its cycles grow up to the step that begins
+    // with them at the next bit's (PerformADC takes a bit in the step whose
+    // count before it has passed the bit's).
     const uint8_t adcon = at(kADCON);
-    if (adcIdle != 0 ? (adcon & 0x18u) == 0x08u : (adcon & 0x10u) == 0) return false;
+    if (adcIdle != 0) {
+      if ((adcon & 0x18u) == 0x08u) return false;
+    } else if ((adcon & 0x10u) == 0) {
+      const int kind = chip.adcKind;
+      const bool eightBit = kind == 1 || kind == 2 || (kind == 3 && (at(0xA2) & 0x80u));
+      const unsigned cyclesPerBit = (kind == 2 || (kind == 3 && eightBit)) ? 2 : 4;
+      const unsigned threshold = 10u + cyclesPerBit * (adcBits + 1u);
+      if (adcCycles >= threshold) return false;
+      h.adcCycles = &adcCycles;
+      h.adcThreshold = static_cast<uint8_t>(threshold);
+    }
   }
 
   h.cycles = cycles;

@@ -154,6 +154,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   struct QuickTailPlan {
     bool unitsIdle;        // no watchdog, PCA, compare unit, A/D, PWM or further inputs
     bool unitsPlanned;     // units whose next event PlanUnitHorizon finds, and nothing else
+    bool pca;              // a PCA, which timer 0's carries may clock
     bool oneTimer;         // the chip counts 16 bits with a reload on timer 0 alone
     bool timer2;           // an 8052-style timer 2
     bool timer2Baud;       // T2CON's TCLK makes timer 2 the serial port's baud clock
@@ -194,6 +195,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
       uint8_t* high;   // null for a mode 2 count (TL alone moves)
       unsigned limit;  // TL's range: 32 in mode 0, else 256
       uint8_t rate;    // counts a machine cycle
+      uint8_t* everySecond = nullptr;  // a prescaler that lets every second step count, or null
     };
     uint32_t cycles = 0;
     uint8_t count = 0;
@@ -209,20 +211,33 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     // count that takes the cycles (the watchdog's), and counts that take
     // one a step (the watchdog's, a prescaler's); null for none.
     bool units = false;
+    bool ownTimers = false;  // the timers take QuickTail's own path: `counter` holds the units' counts alone
     uint32_t steps = 0xFFFFFFFFu;
     uint16_t* wide = nullptr;
     uint16_t* stepWord = nullptr;
     uint8_t* stepByte = nullptr;
+    // A conversion under way: its cycle count, and the count at which a
+    // step takes the next bit (the full tail's).
+    uint8_t* adcCycles = nullptr;
+    uint8_t adcThreshold = 0;
   };
   TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state);
+  // The timers' part of it: not worthwhile where QuickTail's own path must count them.
+  TimerHorizon PlanTimerCounts(const QuickTailPlan& plan);
   // Whether the chip's units are all of those PlanUnitHorizon plans.
   static bool UnitsPlannable(const ChipTraits& chip);
+  // The further interrupt inputs of the chip's family sample nothing new in the next step.
+  bool ExtraInputsQuiet(const ChipTraits& chip) const;
   // Adds the units' counts and limits to a planned horizon; false where a
   // unit acts in the next step (FastUnits.cpp).
   bool PlanUnitHorizon(TimerHorizon& h);
   // The tail of an instruction of `cycles` within the horizon (false, nothing
   // changed, past it).
   bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr);
+  // Whether a step of `cycles` stays within the units' part of the horizon,
+  // and the horizon's counts (not the parity, bank and cycles) advanced by it.
+  static bool UnitsWithin(uint8_t cycles, const TimerHorizon& horizon, const TMemoryAcc& core);
+  static void AdvanceHorizon(uint8_t cycles, TimerHorizon& horizon);
 
  private:
   // The work of UpdateCycle.
