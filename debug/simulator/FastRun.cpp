@@ -87,6 +87,7 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
                    chip.pwmKind == 0 && !chip.extraInputs;
   plan.unitsPlanned = !plan.unitsIdle && UnitsPlannable(chip);
   plan.pca = chip.pca != 0;
+  plan.gatesOnIntPins = chip.intPort == 3 && chip.int0Bit == 2 && chip.int1Bit == 3;
   const unsigned timers = RegisteredTimerCount();
   plan.oneTimer = timers < 2;
   plan.timer2 = timers > 2 && !HasTm2irAtT2con(chip);
@@ -191,7 +192,11 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
       c = Count{false, 0, 0, false, 0, 0};
       if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) return true;
       const unsigned control = tmod >> (4 * index);
-      if ((control & 0x0Cu) != 0) return false;  // gated or counting pin edges
+      if ((control & 0x0Cu) != 0) {  // gated or counting pin edges
+        const TimerInput input = GatedOrCounting(plan, control, index);
+        if (input == TimerInput::Stands) return true;
+        if (input == TimerInput::Step) return false;
+      }
       const uint8_t low = at(index == 0 ? kTL0 : kTL1), high = at(index == 0 ? kTH0 : kTH1);
       c.runs = true;
       c.high = high;
@@ -346,6 +351,19 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 }
 
 
+// A gate on P3.2 or P3.3 is open wherever the quick tail runs (it tests
+// those pins high); a T0 or T1 count input is the host's pin image, which
+// stands through a fast run, so without an edge pending the count stands.
+// Mode 3 (timer 0's two halves) and gates on other pins are the step's.
+TSimStep::TimerInput TSimStep::GatedOrCounting(const QuickTailPlan& plan, unsigned control, unsigned index) const {
+  if ((control & 0x0Cu) == 0) return TimerInput::Cycles;
+  if ((control & 0x08u) != 0 && !plan.gatesOnIntPins) return TimerInput::Step;
+  if ((control & 0x04u) == 0) return TimerInput::Cycles;
+  if ((control & 3u) == 3u) return TimerInput::Step;
+  const int pin = ReadPortBit(portPins[3], index == 0 ? 4 : 5);
+  return lastPinLevel[index == 0 ? kLatchT0 : kLatchT1] == pin ? TimerInput::Stands : TimerInput::Step;
+}
+
 TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, TailState state) {
   unitsStale = 0;
   if (state != TailState::TimersRun && state != TailState::Units) return TimerHorizon{};
@@ -381,7 +399,9 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   for (unsigned index = 0; index < 2; ++index) {
     if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
     const unsigned control = tmod >> (4 * index);
-    if ((control & 0x0Cu) != 0) return TimerHorizon{};  // gated or counting pin edges
+    const TimerInput input = GatedOrCounting(plan, control, index);
+    if (input == TimerInput::Step) return TimerHorizon{};
+    if (input == TimerInput::Stands) continue;
     const uint8_t lowAddress = index == 0 ? kTL0 : kTL1, highAddress = index == 0 ? kTH0 : kTH1;
     const unsigned low = at(lowAddress), high = at(highAddress);
     bool counted = true;

@@ -155,6 +155,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     bool unitsIdle;        // no watchdog, PCA, compare unit, A/D, PWM or further inputs
     bool unitsPlanned;     // units whose next event PlanUnitHorizon finds, and nothing else
     bool pca;              // a PCA, which timer 0's carries may clock
+    bool gatesOnIntPins;   // the timers' gates are the INT pins QuickTail tests high
     bool oneTimer;         // the chip counts 16 bits with a reload on timer 0 alone
     bool timer2;           // an 8052-style timer 2
     bool timer2Baud;       // T2CON's TCLK makes timer 2 the serial port's baud clock
@@ -163,6 +164,11 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     uint8_t intMask;       // the INT0 and INT1 bits
   };
   QuickTailPlan PlanQuickTail(const ChipTraits& chip) const;
+  // How timer 0 or 1 counts under TMOD's gate and counter bits (`control`,
+  // the timer's nibble) where the quick tail runs: machine cycles, not at
+  // all, or only in the full step.
+  enum class TimerInput : uint8_t { Cycles, Stands, Step };
+  TimerInput GatedOrCounting(const QuickTailPlan& plan, unsigned control, unsigned index) const;
   // The part of QuickTail's test only the full step or the host changes: no
   // baud-clock carries or ended transmission pending, the INT latches high,
   // timer 2 off or counting machine cycles up, its T2EX input unchanged

@@ -335,7 +335,8 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
 // The programs that make the chips' units run (unit_programs.txt: each with
 // the unit it drives, its halt address and the data addresses of counters
 // that only the unit's events advance), on every kind of chip with that
-// unit (timer 2's modes on the chips without further units): the state after each of the first 5000 instructions and then every
+// unit (timer 2's modes on the chips without further units, timers 0 and 1
+// on one such chip of each timer count and one PCA chip): the state after each of the first 5000 instructions and then every
 // 997 to the halt, and the counters moved, so the units did act.
 TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
   std::ifstream list(FixtureDir() + "/unit_programs.txt");
@@ -354,6 +355,10 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
     }
     ++programs;
     unsigned chipsRun = 0;
+    // The timers' program runs on the first chip of each timer count
+    // without units and on the first PCA chip.
+    unsigned pcaRun = 0;
+    std::set<int> timerCounts;
     for (const ChipInfo& chip : chips) {
       const ChipTraits& t = TraitsOfChipType(chip.chipType);
       const bool units = t.captureCompareUnit || t.pwmKind || t.compareTimerKind || t.watchdogKind || t.pca ||
@@ -362,6 +367,9 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
                        : unit == "unit552"  ? t.captureCompareUnit != 0
                        : unit == "watchdog" ? t.watchdogKind != 0 && t.watchdogKind != 6
                        : unit == "adc"      ? t.adcKind != 0
+                       : unit == "c366"     ? t.interrupts == InterruptFamily::C366
+                       : unit == "timers"   ? chip.timerCount >= 2 && (units ? t.pca && !pcaRun++
+                                                                              : timerCounts.insert(chip.timerCount).second)
                        : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) && !units
                                             : false;
       if (!has) continue;
