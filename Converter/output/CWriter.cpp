@@ -4,16 +4,17 @@
 //
 // A step is one thing to do: run a template from an offset, write a node,
 // write a text, synchronise, or a step of the caller. The drain loop pops
-// a step, runs it, and pushes the steps it queued (its frame) in front of
-// the rest, in their order. A step asked for while the frame is empty runs
-// at once, so a node's text before its first son costs no queueing.
+// a step, runs it, and turns the steps it queued on top of the stack (its
+// frame) round, so they run in their order before the rest. A step asked
+// for while the frame is empty runs at once, so a node's text before its
+// first son costs no queueing.
 #include "Converter/output/CWriter.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <ostream>
-#include <variant>
 
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/ParserNodes.h"
@@ -64,23 +65,17 @@ struct CpppOutput::Sink {
   bool flushedAtLineStart = true;  // the text handed to the stream ends a line (or indentation)
 };
 
-struct CpppOutput::Step {
-  enum Kind : uint8_t { Template, Node, Text, Raw, NewLine, Indent, CatchUp, Sync, SyncNode, Call, Each };
-  explicit Step(Kind k) : kind(k) {}
-  Kind kind;
-  bool atEnd = false;
-  bool bare = false;  // Node: the operand needs no parentheses of its own
-  int32_t sonIndex = 0;
-  size_t offset = 0;
-  const char* templateText = nullptr;
-  CpppAst* node = nullptr;
-  CpppPosition position;
-  EachItem each = nullptr;  // Each: the item; sonIndex its index, offset the count
-  // The text of Text and Raw, the call of Call. One of them at most: the
-  // steps of nodes and templates, most of them, move no string or call.
-  std::variant<std::monostate, std::string, std::function<void(CpppOutput&)>> payload;
-  const std::string& text() const { return std::get<std::string>(payload); }
-};
+
+CpppOutput::Call::Call(Call&& other) noexcept
+    : invoke(other.invoke), move(other.move), destroy(other.destroy) {
+  if (!invoke) return;
+  if (move) {
+    move(bytes, other.bytes);
+  } else {
+    std::memcpy(bytes, other.bytes, kBytes);
+  }
+  other.invoke = nullptr;
+}
 
 CpppOutput::CpppOutput(std::ostream& out) : CpppOutput(new Sink, true) {
   sink_->stream = &out;
@@ -102,9 +97,8 @@ CpppOutput::CpppOutput() : CpppOutput(new Sink, true) {
     sink_->buffer.clear();
   }
   std::vector<std::vector<Step>>& spare = spareSteps();
-  for (std::vector<Step>* steps : {&stack_, &frame_}) {
-    if (spare.empty()) break;
-    *steps = std::move(spare.back());
+  if (!spare.empty()) {
+    stack_ = std::move(spare.back());
     spare.pop_back();
   }
 }
@@ -118,10 +112,9 @@ CpppOutput::~CpppOutput() {
   } else {
     sink_->buffer.clear();
     bufferPool().push_back(std::move(sink_->buffer));
-    for (std::vector<Step>* steps : {&stack_, &frame_}) {
-      if (steps->capacity() == 0 || steps->capacity() > kKeptSteps) continue;
-      steps->clear();
-      spareSteps().push_back(std::move(*steps));
+    if (stack_.capacity() != 0 && stack_.capacity() <= kKeptSteps) {
+      stack_.clear();
+      spareSteps().push_back(std::move(stack_));
     }
   }
   delete sink_;
@@ -148,39 +141,94 @@ bool CpppOutput::atLineStart() const {
 
 // ---------------------------------------------------------------- the work stack
 
-void CpppOutput::queue(Step&& step) {
+void CpppOutput::startDrain() {
+  draining_ = collecting_ = true;
+  frameBase_ = stack_.size();
+}
+
+void CpppOutput::finishDrain() {
+  drain();
+  draining_ = collecting_ = false;
+  frameBase_ = 0;
+}
+
+void CpppOutput::queue(const Step& step) {
   if (!draining_) {
-    draining_ = collecting_ = true;
+    startDrain();
     run(step);
-    drain();
-    draining_ = collecting_ = false;
+    finishDrain();
     return;
   }
   if (mustQueue() || step.kind == Step::Node) {
-    frame_.push_back(std::move(step));
+    stack_.push_back(step);
     return;
   }
   run(step);
 }
 
+// The step is taken off the stack before it runs: what it queues goes on
+// top, and is turned round behind it into the order of running.
 void CpppOutput::drain() {
-  for (;;) {
-    for (size_t i = frame_.size(); i > 0; --i) stack_.push_back(std::move(frame_[i - 1]));
-    frame_.clear();
-    if (stack_.empty()) return;
-    // Run in place: a step queues only into the frame, never onto the
-    // stack, so the step stays where it is until it has run.
-    run(stack_.back());
+  static_assert(std::is_trivially_copyable_v<Step>, "steps are copied as bytes");
+  std::reverse(stack_.begin() + static_cast<std::ptrdiff_t>(frameBase_), stack_.end());
+  while (!stack_.empty()) {
+    const Step step = stack_.back();
     stack_.pop_back();
+    frameBase_ = stack_.size();
+    run(step);
+    std::reverse(stack_.begin() + static_cast<std::ptrdiff_t>(frameBase_), stack_.end());
   }
 }
 
-void CpppOutput::run(Step& step) {
+uint32_t CpppOutput::takeTextSlot() {
+  if (!freeTexts_.empty()) {
+    uint32_t slot = freeTexts_.back();
+    freeTexts_.pop_back();
+    return slot;
+  }
+  texts_.emplace_back();
+  return static_cast<uint32_t>(texts_.size() - 1);
+}
+
+uint32_t CpppOutput::takeCallSlot() {
+  if (!freeCalls_.empty()) {
+    uint32_t slot = freeCalls_.back();
+    freeCalls_.pop_back();
+    return slot;
+  }
+  calls_.emplace_back();
+  return static_cast<uint32_t>(calls_.size() - 1);
+}
+
+void CpppOutput::queueCall(uint32_t slot) {
+  Step step(Step::Call);
+  step.offset = slot;
+  stack_.push_back(step);
+}
+
+// The call leaves its slot before it runs: it may queue calls of its own.
+void CpppOutput::runCall(uint32_t slot) {
+  Call call(std::move(calls_[slot]));
+  freeCalls_.push_back(slot);
+  call.invoke(call.bytes, *this);
+}
+
+void CpppOutput::run(const Step& step) {
   switch (step.kind) {
     case Step::Template: interpret(step.templateText, step.offset, step.sonIndex, step.node); break;
     case Step::Node: writeSonNow(step.node, step.bare); break;
-    case Step::Text: writeTextNow(step.text().data(), step.text().size()); break;
-    case Step::Raw: putRaw(step.text().data(), step.text().size()); break;
+    case Step::Text:
+      writeTextNow(texts_[step.offset].data(), texts_[step.offset].size());
+      freeTexts_.push_back(step.offset);
+      break;
+    case Step::Raw:
+      putRaw(texts_[step.offset].data(), texts_[step.offset].size());
+      freeTexts_.push_back(step.offset);
+      break;
+    case Step::Char:
+      appendCharEscape(sink_->buffer, step.byte);
+      lastBlank = indentPending = false;
+      break;
     case Step::NewLine: newLineNow(); break;
     case Step::Indent: writeIndentNow(); break;
     case Step::CatchUp: catchUpNow(step.node, step.atEnd); break;
@@ -200,7 +248,7 @@ void CpppOutput::run(Step& step) {
       syncPositionNow(state.generatedPosition);
       break;
     }
-    case Step::Call: std::get<std::function<void(CpppOutput&)>>(step.payload)(*this); break;
+    case Step::Call: runCall(step.offset); break;
     case Step::Each: runEachItem(step.node, step.sonIndex, static_cast<int32_t>(step.offset), step.each); break;
   }
 }
@@ -230,8 +278,8 @@ void CpppOutput::writeTemplate(const char* text, CpppAst* node) {
   // The catch-up to the node comes before anything of the template.
   Step catchUpStep(Step::CatchUp);
   catchUpStep.node = step.node;
-  queue(std::move(catchUpStep));
-  queue(std::move(step));
+  queue(catchUpStep);
+  queue(step);
 }
 
 void CpppOutput::writeNode(CpppAst* node) { writeOperand(node, false); }
@@ -240,41 +288,38 @@ void CpppOutput::writeOperand(CpppAst* node, bool bare) {
   Step step(Step::Node);
   step.node = node;
   step.bare = bare;
-  queue(std::move(step));
+  queue(step);
 }
 
 void CpppOutput::writeText(const char* text) {
   if (!text) return;
-  writeText(std::string(text));
+  queueText(Step::Text, text, std::strlen(text));
 }
 
-void CpppOutput::writeText(const std::string& text) {
+void CpppOutput::writeText(const std::string& text) { queueText(Step::Text, text.data(), text.size()); }
+
+void CpppOutput::writeRaw(const std::string& text) { queueText(Step::Raw, text.data(), text.size()); }
+
+// A text waits in a slot of the writer's texts while sons are pending.
+void CpppOutput::queueText(uint8_t kind, const char* text, size_t length) {
   if (mustQueue()) {
-    Step step(Step::Text);
-    step.payload = text;
-    frame_.push_back(std::move(step));
+    Step step(static_cast<Step::Kind>(kind));
+    step.offset = takeTextSlot();
+    texts_[step.offset].assign(text, length);
+    stack_.push_back(step);
     return;
   }
-  writeTextNow(text.data(), text.size());
+  if (kind == Step::Raw) {
+    putRaw(text, length);
+  } else {
+    writeTextNow(text, length);
+  }
 }
 
 void CpppOutput::writeChar(unsigned char byte) {
-  if (mustQueue()) {
-    then([byte](CpppOutput& out) { out.writeChar(byte); });
-    return;
-  }
-  appendCharEscape(sink_->buffer, byte);
-  lastBlank = indentPending = false;
-}
-
-void CpppOutput::writeRaw(const std::string& text) {
-  if (mustQueue()) {
-    Step step(Step::Raw);
-    step.payload = text;
-    frame_.push_back(std::move(step));
-    return;
-  }
-  putRaw(text.data(), text.size());
+  Step step(Step::Char);
+  step.byte = byte;
+  queue(step);
 }
 
 void CpppOutput::writeInt(int32_t value) { writeLong(value); }
@@ -293,25 +338,19 @@ void CpppOutput::catchUp(CpppAst* node, bool atEnd) {
   Step step(Step::CatchUp);
   step.node = node ? node : EMPTY;
   step.atEnd = atEnd;
-  queue(std::move(step));
+  queue(step);
 }
 
 void CpppOutput::syncPosition(const CpppPosition& position) {
   Step step(Step::Sync);
   step.position = position;
-  queue(std::move(step));
+  queue(step);
 }
 
 void CpppOutput::syncToNode(CpppAst* node) {
   Step step(Step::SyncNode);
   step.node = node ? node : EMPTY;
-  queue(std::move(step));
-}
-
-void CpppOutput::then(std::function<void(CpppOutput&)> call) {
-  Step step(Step::Call);
-  step.payload = std::move(call);
-  queue(std::move(step));
+  queue(step);
 }
 
 void CpppOutput::writeEach(CpppAst* node, int32_t count, EachItem item) {
@@ -319,9 +358,9 @@ void CpppOutput::writeEach(CpppAst* node, int32_t count, EachItem item) {
   Step step(Step::Each);
   step.node = node;
   step.sonIndex = 0;
-  step.offset = static_cast<size_t>(count);
+  step.offset = static_cast<uint32_t>(count);
   step.each = item;
-  queue(std::move(step));
+  queue(step);
 }
 
 // The step of item `index` runs the item, then puts the step of the next
@@ -334,9 +373,9 @@ void CpppOutput::runEachItem(CpppAst* node, int32_t index, int32_t count, EachIt
   Step next(Step::Each);
   next.node = node;
   next.sonIndex = following;
-  next.offset = static_cast<size_t>(count);
+  next.offset = static_cast<uint32_t>(count);
   next.each = item;
-  frame_.push_back(std::move(next));
+  stack_.push_back(next);
 }
 
 std::string CpppOutput::generatedCodeSyncText() {
@@ -413,14 +452,14 @@ void CpppOutput::interpret(const char* text, size_t offset, int32_t sonIndex, Cp
         // The son first, then the rest of this template.
         Step son(Step::Node);
         son.node = node->son(sonIndex);
-        frame_.push_back(std::move(son));
+        stack_.push_back(son);
         if (text[i + 1]) {
           Step rest(Step::Template);
           rest.templateText = text;
-          rest.offset = i + 1;
+          rest.offset = static_cast<uint32_t>(i + 1);
           rest.sonIndex = sonIndex;
           rest.node = node;
-          frame_.push_back(std::move(rest));
+          stack_.push_back(rest);
         }
         return;
       }

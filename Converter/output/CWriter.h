@@ -15,6 +15,11 @@
 // that must follow a son's text goes through then(). Steps asked for
 // before the first son run at once.
 //
+// A step is a small record of plain fields; a queued text or a queued
+// step of the caller stands in a slot of the writer's own, and a slot is
+// used again once its step has run, so a warm writer queues without
+// allocating.
+//
 // The text goes to a buffer of the writer's own, handed to the stream in
 // blocks; temporary writers render into a buffer taken from a pool, so a
 // rendering costs no stream and, once warm, no allocation.
@@ -24,11 +29,14 @@
 // reset runs with the library reset of every compile call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -144,8 +152,10 @@ class CpppOutput : public CpppTracked {
   void writeClassArrayDest(const CpppHelperRequest& request);
   // "_ClassArrayCopy_": copy-constructs one array from another.
   void writeClassArrayCopy(const CpppHelperRequest& request);
-  // Runs a step of the caller after the steps queued before it.
-  void then(std::function<void(CpppOutput&)> step);
+  // Runs a step of the caller (a callable taking the writer) after the
+  // steps queued before it; at once when nothing is pending.
+  template <class Fn>
+  void then(Fn&& step);
   // Runs item(out, node, i) from i = 0 while i < count, each after the
   // steps the one before queued; an item answers the index of the next
   // (i + 1, or further to skip items that would write nothing). So a long
@@ -219,16 +229,59 @@ class CpppOutput : public CpppTracked {
 
  private:
   struct Sink;
-  struct Step;
+  // A step to do; plain fields only, so the drain copies steps as bytes.
+  struct Step {
+    enum Kind : uint8_t { Template, Node, Text, Raw, Char, NewLine, Indent, CatchUp, Sync, SyncNode, Call, Each };
+    explicit Step(Kind k) : kind(k) {}
+    Kind kind;
+    bool atEnd = false;
+    bool bare = false;       // Node: the operand needs no parentheses of its own
+    unsigned char byte = 0;  // Char: the byte
+    int32_t sonIndex = 0;
+    // Template: the offset to go on from; Each: the count; Text, Raw and
+    // Call: the slot of the text or the call.
+    uint32_t offset = 0;
+    CpppPosition position;
+    CpppAst* node = nullptr;
+    union {
+      const char* templateText = nullptr;
+      EachItem each;  // Each: the item; sonIndex its index, offset the count
+    };
+  };
+  // A queued step of the caller: the callable stands in the slot's bytes,
+  // or, when it is larger, on the heap with its address in them. move
+  // takes it to other bytes (null: the bytes copy as they are), destroy
+  // ends it (null: nothing to do). No invoke: the slot is free.
+  struct Call {
+    static constexpr size_t kBytes = 64;
+    alignas(std::max_align_t) unsigned char bytes[kBytes];
+    void (*invoke)(void* callable, CpppOutput& out) = nullptr;
+    void (*move)(void* to, void* from) = nullptr;
+    void (*destroy)(void* callable) = nullptr;
+    Call() = default;
+    Call(Call&& other) noexcept;
+    Call& operator=(Call&&) = delete;
+    ~Call() {
+      if (invoke && destroy) destroy(bytes);
+    }
+  };
   CpppOutput(Sink* sink, bool ownsSink);
   // Step vectors of finished temporary writers, kept for the next ones.
   static std::vector<std::vector<Step>>& spareSteps();
 
   // True when a step must wait in the frame behind a pending son.
-  bool mustQueue() const { return collecting_ && !frame_.empty(); }
-  void queue(Step&& step);
-  void run(Step& step);
+  bool mustQueue() const { return collecting_ && stack_.size() > frameBase_; }
+  void queue(const Step& step);
+  void run(const Step& step);
   void drain();
+  // Runs the first step asked for outside a drain, then drains what it queued.
+  void startDrain();
+  void finishDrain();
+  void queueText(uint8_t kind, const char* text, size_t length);
+  uint32_t takeTextSlot();
+  uint32_t takeCallSlot();
+  void queueCall(uint32_t slot);
+  void runCall(uint32_t slot);
   // Interprets the template from offset; stops behind a son escape, with
   // the rest queued after the son. The son index carries over.
   void interpret(const char* text, size_t offset, int32_t sonIndex, CpppAst* node);
@@ -248,6 +301,59 @@ class CpppOutput : public CpppTracked {
   bool draining_ = false;
   bool collecting_ = false;
   bool bareRequest_ = false;  // the node being started may leave out its parentheses
-  std::vector<Step> stack_;  // steps still to run, the next one last
-  std::vector<Step> frame_;  // steps queued by the step that runs now
+  // Steps still to run, the next one last. Those from frameBase_ on are the
+  // ones the running step queued, in their order; once it has run they are
+  // turned round, so the first of them runs next.
+  std::vector<Step> stack_;
+  size_t frameBase_ = 0;
+  std::vector<std::string> texts_;   // texts of queued Text and Raw steps, by slot
+  std::vector<uint32_t> freeTexts_;  // slots of texts_ free for the next text
+  std::vector<Call> calls_;          // queued steps of the caller, by slot
+  std::vector<uint32_t> freeCalls_;  // slots of calls_ free for the next one
 };
+
+template <class Fn>
+void CpppOutput::then(Fn&& step) {
+  using Callable = std::decay_t<Fn>;
+  if (!mustQueue()) {
+    if (draining_) {
+      step(*this);
+    } else {
+      startDrain();
+      step(*this);
+      finishDrain();
+    }
+    return;
+  }
+  const uint32_t slot = takeCallSlot();
+  Call& call = calls_[slot];
+  if constexpr (sizeof(Callable) <= Call::kBytes && alignof(Callable) <= alignof(std::max_align_t)) {
+    new (call.bytes) Callable(std::forward<Fn>(step));
+    call.invoke = [](void* callable, CpppOutput& out) { (*static_cast<Callable*>(callable))(out); };
+    if constexpr (std::is_trivially_copyable_v<Callable>) {
+      call.move = nullptr;
+      call.destroy = nullptr;
+    } else {
+      call.move = [](void* to, void* from) {
+        new (to) Callable(std::move(*static_cast<Callable*>(from)));
+        static_cast<Callable*>(from)->~Callable();
+      };
+      call.destroy = [](void* callable) { static_cast<Callable*>(callable)->~Callable(); };
+    }
+  } else {
+    Callable* held = new Callable(std::forward<Fn>(step));
+    std::memcpy(call.bytes, &held, sizeof held);
+    call.invoke = [](void* callable, CpppOutput& out) {
+      Callable* c;
+      std::memcpy(&c, callable, sizeof c);
+      (*c)(out);
+    };
+    call.move = nullptr;
+    call.destroy = [](void* callable) {
+      Callable* c;
+      std::memcpy(&c, callable, sizeof c);
+      delete c;
+    };
+  }
+  queueCall(slot);
+}

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/frontend/ParserNodes.h"
@@ -123,6 +125,56 @@ TEST_F(CWriterTest, WriteTextAndWriteChar) {
     out.writeChar(b.byte);
     EXPECT_EQ(out.text(), b.expected) << int(b.byte);
   }
+}
+
+// A list that asks the writer for every kind of step behind its pending
+// first son: texts, a byte, raw bytes, calls holding a short string, a
+// long string and more bytes than a call's own room, a call that writes a
+// son and queues a call behind it, and enough calls that their slots move.
+class QueueProbe : public CpppAst_ExprList {
+ public:
+  using CpppAst_ExprList::CpppAst_ExprList;
+  void cOutputNode(CpppOutput& out) override {
+    out.writeText("[");
+    out.writeNode(son(0));
+    out.writeText("|");
+    out.writeChar('\n');
+    out.writeRaw("r");
+    std::string shortText = "s";
+    std::string longText(40, 'L');
+    std::array<char, 100> large{};
+    large[99] = 'B';
+    out.then([shortText](CpppOutput& o) { o.writeText(shortText); });
+    out.then([longText](CpppOutput& o) { o.writeInt(static_cast<int32_t>(longText.size())); });
+    out.then([large](CpppOutput& o) { o.writeChar(static_cast<unsigned char>(large[99])); });
+    out.then([this](CpppOutput& o) {
+      o.writeNode(son(1));
+      o.then([](CpppOutput& w) { w.writeText("q"); });
+    });
+    for (int i = 0; i < 30; ++i) out.then([digit = std::to_string(i % 10)](CpppOutput& o) { o.writeText(digit); });
+    out.writeText("]");
+  }
+};
+
+TEST_F(CWriterTest, StepsBehindAPendingSonRunInTheOrderTheyWereAsked) {
+  const std::string tail = "|\\nrs40B";
+  const std::string digits = "012345678901234567890123456789";
+  CpppAst* flat = keep(new QueueProbe(new CpppAst_Integer(1), new CpppAst_Integer(2)));
+  const std::string inner = "[1" + tail + "2q" + digits + "]";
+  CpppOutput out;
+  flat->cOutput(out);
+  EXPECT_EQ(out.text(), inner);
+  // The same steps one level down, queued while the outer ones wait (their
+  // calls move as the slots grow); the second writing of the tree on the
+  // same writer takes the slots the first one freed.
+  CpppAst* nested =
+      keep(new QueueProbe(new QueueProbe(new CpppAst_Integer(1), new CpppAst_Integer(2)), new CpppAst_Integer(3)));
+  const std::string outer = "[" + inner + tail + "3q" + digits + "]";
+  CpppOutput again;
+  nested->cOutput(again);
+  EXPECT_EQ(again.text(), outer);
+  nested->cOutput(again);
+  EXPECT_EQ(again.text(), outer + outer);
 }
 
 TEST_F(CWriterTest, NumbersAreCConstantsOfTheSameValue) {
