@@ -368,7 +368,8 @@ void CpppAst_CallExpr::cOutputNode(CpppOutput& out) { writeCall(out, this, formO
 namespace {
 
 bool isWrittenApart(CpppAst* node) {
-  return isKind(node, "FctDecl") || isKind(node, "ClassDef") || isKind(node, "StructDef") || isKind(node, "UnionDef");
+  const uint8_t code = node->kindName.code();
+  return code == kKind_FctDecl || code == kKind_ClassDef || code == kKind_StructDef || code == kKind_UnionDef;
 }
 
 // The function's result is a pointer in C: a pointer or a reference.
@@ -403,9 +404,13 @@ CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
     CpppAst* node = pending.back();
     pending.pop_back();
     if (!node || node == EMPTY || node->asTypeInfo() || isWrittenApart(node)) continue;
-    if (seen.find(node)) continue;
-    seen.insert(node, node);
-    if (CpppObjectInfo* object = node->asObjectInfo()) {
+    CpppObjectInfo* object = node->asObjectInfo();
+    // A leaf reached twice costs no more than the look-up that would stop it.
+    if (object || node->sonCount() > 0) {
+      if (seen.find(node)) continue;
+      seen.insert(node, node);
+    }
+    if (object) {
       // A variable the body declares: its initialisation.
       if (object->kind == kObjectVariable) {
         pending.push_back(object->leadingDeclaration());
@@ -431,7 +436,10 @@ CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
     // A scope's son 0 is the enclosing scope, which the walk leaves: the
     // body's own scopes hold what it declares.
     const int32_t first = node->asScope() ? 1 : 0;
-    for (int32_t i = node->sonCount() - 1; i >= first; --i) pending.push_back(node->son(i));
+    for (int32_t i = node->sonCount() - 1; i >= first; --i) {
+      CpppAst* son = node->son(i);
+      if (son != EMPTY) pending.push_back(son);
+    }
   }
   return casts;
 }

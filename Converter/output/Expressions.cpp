@@ -111,7 +111,7 @@ Level operatorLevel(CpppAst* node) {
   }
   if (!spelling) return kNoLevel;
   for (const SpellingLevel& entry : kBinaryLevels)
-    if (std::strcmp(entry.spelling, spelling) == 0) return entry.level;
+    if (entry.spelling[0] == spelling[0] && std::strcmp(entry.spelling, spelling) == 0) return entry.level;
   return kNoLevel;
 }
 

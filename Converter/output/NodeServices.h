@@ -6,11 +6,13 @@
 
 #include "Converter/frontend/Ast.h"
 
-// The node has the kind name (kind names are static texts). The first
-// letters decide most questions without a call of strcmp.
+// The node has the kind name. The first letters decide most questions
+// without a call of strcmp (a node's kind name reads as the text of its
+// code in the table).
 inline bool isKind(const CpppAst* node, const char* kind) {
-  return node && (node->kindName == kind ||
-                  (node->kindName[0] == kind[0] && std::strcmp(node->kindName, kind) == 0));
+  if (!node) return false;
+  const char* name = node->kindName.c_str();
+  return name == kind || (name[0] == kind[0] && std::strcmp(name, kind) == 0);
 }
 
 // The shared empty node or the empty expression (an omitted expression).
