@@ -27,14 +27,10 @@ constexpr size_t kFlushSize = 64 * 1024;
 // one gets a line directive.
 constexpr int64_t kCatchUpBlankLines = 16;
 
-// The largest step vector kept for the next temporary writer.
+// The largest step vector and the most text and call slots kept for the
+// next temporary writer.
 constexpr size_t kKeptSteps = 256;
-
-// Buffers of finished temporary writers, kept for the next one.
-std::vector<std::string>& bufferPool() {
-  static thread_local std::vector<std::string> pool;
-  return pool;
-}
+constexpr size_t kKeptSlots = 64;
 
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -82,25 +78,38 @@ CpppOutput::CpppOutput(std::ostream& out) : CpppOutput(new Sink, true) {
   stream = &out;
 }
 
-std::vector<std::vector<CpppOutput::Step>>& CpppOutput::spareSteps() {
-  static thread_local std::vector<std::vector<Step>> spare;
+// What a finished temporary writer leaves to the next one.
+struct CpppOutput::Spare {
+  std::unique_ptr<Sink> sink;
+  std::vector<Step> stack;
+  std::vector<std::string> texts;
+  std::vector<uint32_t> freeTexts;
+  std::vector<Call> calls;
+  std::vector<uint32_t> freeCalls;
+};
+
+std::vector<CpppOutput::Spare>& CpppOutput::spares() {
+  static thread_local std::vector<Spare> spare;
   return spare;
 }
 
-// A temporary writer takes a kept buffer and kept step vectors: writers
-// made for one parameter or type each grew theirs from nothing.
-CpppOutput::CpppOutput() : CpppOutput(new Sink, true) {
-  std::vector<std::string>& pool = bufferPool();
-  if (!pool.empty()) {
-    sink_->buffer = std::move(pool.back());
-    pool.pop_back();
-    sink_->buffer.clear();
+// A temporary writer takes the buffer, step vector and slots a finished
+// one left: writers made for one parameter or type each grew theirs from
+// nothing.
+CpppOutput::CpppOutput() : CpppOutput(nullptr, true) {
+  std::vector<Spare>& pool = spares();
+  if (pool.empty()) {
+    sink_ = new Sink;
+    return;
   }
-  std::vector<std::vector<Step>>& spare = spareSteps();
-  if (!spare.empty()) {
-    stack_ = std::move(spare.back());
-    spare.pop_back();
-  }
+  Spare& spare = pool.back();
+  sink_ = spare.sink.release();
+  stack_ = std::move(spare.stack);
+  texts_ = std::move(spare.texts);
+  freeTexts_ = std::move(spare.freeTexts);
+  calls_ = std::move(spare.calls);
+  freeCalls_ = std::move(spare.freeCalls);
+  pool.pop_back();
 }
 
 CpppOutput::CpppOutput(Sink* sink, bool ownsSink) : sink_(sink), ownsSink_(ownsSink) {}
@@ -109,15 +118,19 @@ CpppOutput::~CpppOutput() {
   if (!ownsSink_) return;
   if (sink_->stream) {
     flush();
-  } else {
-    sink_->buffer.clear();
-    bufferPool().push_back(std::move(sink_->buffer));
-    if (stack_.capacity() != 0 && stack_.capacity() <= kKeptSteps) {
-      stack_.clear();
-      spareSteps().push_back(std::move(stack_));
-    }
+    delete sink_;
+    return;
   }
-  delete sink_;
+  // Kept only when nothing waits in them and they are not large.
+  const bool idle = stack_.empty() && freeTexts_.size() == texts_.size() && freeCalls_.size() == calls_.size();
+  if (!idle || stack_.capacity() > kKeptSteps || texts_.size() > kKeptSlots || calls_.size() > kKeptSlots) {
+    delete sink_;
+    return;
+  }
+  sink_->buffer.clear();
+  sink_->flushedAtLineStart = true;
+  spares().push_back(Spare{std::unique_ptr<Sink>(sink_), std::move(stack_), std::move(texts_), std::move(freeTexts_), std::move(calls_),
+                           std::move(freeCalls_)});
 }
 
 void CpppOutput::flush() {

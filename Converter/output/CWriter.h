@@ -265,9 +265,10 @@ class CpppOutput : public CpppTracked {
       if (invoke && destroy) destroy(bytes);
     }
   };
+  struct Spare;
   CpppOutput(Sink* sink, bool ownsSink);
-  // Step vectors of finished temporary writers, kept for the next ones.
-  static std::vector<std::vector<Step>>& spareSteps();
+  // What finished temporary writers left, kept for the next ones.
+  static std::vector<Spare>& spares();
 
   // True when a step must wait in the frame behind a pending son.
   bool mustQueue() const { return collecting_ && stack_.size() > frameBase_; }
