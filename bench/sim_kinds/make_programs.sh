@@ -2,7 +2,8 @@
 # Rebuilds the simulator benchmark's programs with Debian's sdcc and writes
 # programs.txt: name, chip code of pathwise-debug, s51's CPU type and the
 # address of halt_here (from the linker map); "-" for a chip s51 does not
-# simulate. Run from this folder.
+# simulate; a fifth field names the program of a kind that runs another
+# kind's on another chip. Run from this folder.
 set -eu
 : > programs.txt
 build() {  # name source chip s51-type sdcc-options...
@@ -25,3 +26,8 @@ build uart_pca uart.c 27 89C51R -DSENT=40000 -DWITH_PCA
 build c552 c552.c 16 -
 build c552_slow c552.c 16 - -DTM2_MODE=0x0D
 build t2clock t2clock.c 5 8052
+again() {  # name chip s51-type program: a built program on another chip
+  grep "^$4 " programs.txt | awk -v n="$1" -v c="$2" -v t="$3" -v p="$4" '{ print n, c, t, $4, p }' >> programs.txt
+}
+again uart_517 37 517 uart
+again uart_ds320 107 DS320 uart

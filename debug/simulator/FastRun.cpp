@@ -90,7 +90,8 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
   plan.gatesOnIntPins = chip.intPort == 3 && chip.int0Bit == 2 && chip.int1Bit == 3;
   const unsigned timers = RegisteredTimerCount();
   plan.oneTimer = timers < 2;
-  plan.timer2 = timers > 2 && !HasTm2irAtT2con(chip);
+  // The compare-timer variants' timer 2 (kinds 3 to 5) is the units' plan's.
+  plan.timer2 = Has8052T2con(chip, timers);
   plan.timer2Baud = Has8052T2con(chip, timers);
   plan.pins = &portPins[chip.intPort];
   plan.latch = chip.intPort < 4 ? directView->sfr.bytes + 0x10u * chip.intPort : &kNoLatch;  // SFR 0x80 first

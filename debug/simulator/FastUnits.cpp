@@ -60,9 +60,36 @@ void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
   }
   if (chip.adcKind != 0) mark({kADCON, 0xA2, kPCON});
   if (chip.interrupts == InterruptFamily::C366) mark({0xC0, 0xC9, 0xE9});
+  if (chip.compareTimerKind != 0) mark({kT2CON, 0xC1, 0xDE, 0xE1, 0xF1});
 }
 
-bool TSimStep::UnitsPlannable(const ChipTraits& chip) { return chip.compareTimerKind == 0 && chip.pwmKind != 1; }
+// The compare-timer chips' timers and compare units stand: timer 2 (or its
+// compare variant) stopped, the 80C517 compare timer never started (no
+// write to 0xDE yet; its prescaler counts steps all the same), the 8xC504/
+// 508 unit's two timers off, no edge on the reload input (P1.5), and no
+// channel flag for the timers' clock to clear (only a compare that fires
+// sets one). Their next event is then a program write, which ends the plan.
+bool TSimStep::CompareUnitsStand(const ChipTraits& chip, TimerHorizon& h) {
+  const uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
+  const int kind = chip.compareTimerKind;
+  for (unsigned k = 0; k < 8; ++k)
+    if (channelTransfer[k] != 0 || channelShadowed[k] != 0) return false;
+  if (kind != 6 && (at(kT2CON) & 3u) != 0) return false;  // T2I: timer 2 counts
+  if ((kind == 3 || kind == 4) && lastPinLevel[kLatchReload] != ReadPortBit(portPins[1], 5)) return false;
+  if (kind == 4) {
+    if (sfrDeWritten != 0) return false;
+    if ((at(0xE1) & 7u) >= 2) {
+      if (h.stepByte != nullptr) return false;
+      h.stepByte = &gGlimmer.compareTimerPrescale;
+    }
+  }
+  if ((kind == 5 || kind == 6) && ((at(kind == 6 ? 0xC1 : 0xF1) >> 3 & 3u) != 0 || (at(0xE1) >> 3 & 3u) != 0))
+    return false;
+  return true;
+}
+
+bool TSimStep::UnitsPlannable(const ChipTraits& chip) { return chip.pwmKind != 1; }
 
 // The pins are the host's images, which stand through a fast run: an input
 // whose latch holds its pin's level samples no edge.
@@ -178,6 +205,8 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
     }
     h.stepByte = prescale;
   }
+
+  if (chip.compareTimerKind != 0 && !CompareUnitsStand(chip, h)) return false;
 
   if (chip.captureCompareUnit) {
     const uint8_t tm2con = at(kTM2CON);

@@ -234,6 +234,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   static bool UnitsPlannable(const ChipTraits& chip);
   // The further interrupt inputs of the chip's family sample nothing new in the next step.
   bool ExtraInputsQuiet(const ChipTraits& chip) const;
+  // The compare-timer chips' timers and compare units do nothing in the
+  // coming steps but what the plan counts (FastUnits.cpp).
+  bool CompareUnitsStand(const ChipTraits& chip, TimerHorizon& h);
   // Adds the units' counts and limits to a planned horizon; false where a
   // unit acts in the next step (FastUnits.cpp).
   bool PlanUnitHorizon(TimerHorizon& h);

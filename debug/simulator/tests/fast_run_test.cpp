@@ -368,6 +368,7 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
                        : unit == "watchdog" ? t.watchdogKind != 0 && t.watchdogKind != 6
                        : unit == "adc"      ? t.adcKind != 0
                        : unit == "c366"     ? t.interrupts == InterruptFamily::C366
+                       : unit == "compare"  ? t.compareTimerKind != 0
                        : unit == "timers"   ? chip.timerCount >= 2 && (units ? t.pca && !pcaRun++
                                                                               : timerCounts.insert(chip.timerCount).second)
                        : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) && !units
