@@ -24,9 +24,10 @@ namespace {
 // The latch of a port without one: its pins alone decide.
 constexpr uint8_t kNoLatch = 0xFF;
 
-// ParityAndBank on the arrays (P written only when it changes), then the cycles.
+// ParityAndBank on the arrays (P written only when it changes), then the
+// cycles: the bank and the cycle count are the fast loop's registers.
 [[gnu::always_inline]] inline void ParityBankCycles(uint8_t* sfr, TMemoryAcc& core, uint32_t& cycleCount,
-                                                    uint8_t cycles) {
+                                                    uint8_t& bank, uint8_t cycles) {
   uint8_t& psw = sfr[kPSW - 0x80u];
   const uint8_t pswBefore = psw;
   const unsigned parity = static_cast<unsigned>(__builtin_parity(sfr[kACC - 0x80u]));
@@ -34,7 +35,7 @@ constexpr uint8_t kNoLatch = 0xFF;
     psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
     if (core.directView->watched[kPSW] & TDirectView::kWatchPoll) core.pollStale = 1;
   }
-  core.bankBase = static_cast<uint8_t>(pswBefore & 0x18u);
+  bank = static_cast<uint8_t>(pswBefore & 0x18u);
   cycleCount += cycles;
 }
 
@@ -143,7 +144,8 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 // cycle and stays here) and the transmitter's bit times, as Peripherals
 // gives them; false, with nothing changed, for any other case.
 [[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
-                                                       TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr) {
+                                                       TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr,
+                                                       FastRegisters& regs) {
   if (state == TailState::Full) return false;
   // Tested again only after the step's own path (its host accesses, a
   // failed one giving the tail's reads their placeholders, as Peripherals
@@ -156,12 +158,12 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   }
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
   const uint8_t cycles = kFastOpcodes[opcode].cycles;
-  auto parityBankCycles = [&]() __attribute__((always_inline)) { ParityBankCycles(sfr, core, cycleCount, cycles); };
+  auto parityBankCycles = [&]() __attribute__((always_inline)) { ParityBankCycles(sfr, core, regs.cycles, regs.bank, cycles); };
   if (state == TailState::TimersStopped) {
     parityBankCycles();
     return true;
   }
-  if (HorizonTail(cycles, horizon, core, sfr)) return true;
+  if (HorizonTail(cycles, horizon, core, sfr, regs)) return true;
   // On a unit chip the timers take this path only beside the units' own
   // horizon (ownTimers: a short reload period, a timer the horizon cannot
   // count), which the step must leave before its end.
@@ -338,7 +340,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   };
   commitTimer(std::integral_constant<unsigned, 0>{});
   commitTimer(std::integral_constant<unsigned, 1>{});
-  if (noted) timerFlagsAt = cycleCount;
+  if (noted) timerFlagsAt = regs.cycles;
   if (timer2Counts) {
     put(kTL2, static_cast<uint8_t>(timer2Value));
     put(kTH2, static_cast<uint8_t>(timer2Value >> 8));
@@ -480,13 +482,13 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
 }
 
 [[gnu::always_inline]] inline bool TSimStep::HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core,
-                                                         uint8_t* sfr) {
+                                                         uint8_t* sfr, FastRegisters& regs) {
   if (horizon.cycles <= cycles) return false;
   if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return false;
   if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != horizon.t2mod) return false;
   if (horizon.units && (horizon.ownTimers || !UnitsWithin(cycles, horizon, core))) return false;
   AdvanceHorizon(cycles, horizon);
-  ParityBankCycles(sfr, core, cycleCount, cycles);
+  ParityBankCycles(sfr, core, regs.cycles, regs.bank, cycles);
   stepCycles = cycles;
   return true;
 }
@@ -528,11 +530,10 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
 [[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2,
                                                                   uint32_t& next, bool secondDptr,
                                                                   TMemoryAcc& core, const TDirectView& view,
-                                                                  FastArrays arrays) {
+                                                                  FastArrays arrays, uint8_t bank) {
   uint8_t* const data = arrays.data;
   const uint32_t dataSize = arrays.dataSize;
   uint8_t* const sfr = arrays.sfr;
-  const uint8_t bank = core.bankBase;
   uint8_t& acc = sfr[kACC - 0x80];
   uint8_t& psw = sfr[kPSW - 0x80];
   auto markSfr = [&](uint8_t address) __attribute__((always_inline)) {
@@ -936,6 +937,20 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
 }
 
 uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace trace) {
+  return trace != nullptr ? RunFastLoop<true>(count, stops, trace) : RunFastLoop<false>(count, stops, nullptr);
+}
+
+// The loop keeps the PC, the previous PC, the cycle count and the register
+// bank in locals: each store of an instruction through the arrays' bytes
+// would otherwise make the compiler read the members again. They are
+// written back before every path that reads them from the object (the
+// step's instruction path, the full tail, the poll and its entry) and read
+// again after it. Between two such paths nothing but those paths and the
+// host changes the run's end (accessError, goRunning), the interrupt hold
+// or the requests the last poll found: a stretch of instructions tests them
+// once, at its start.
+template <bool kTraced>
+uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTrace trace) {
   const TDirectView* view = directView;
   if (view == nullptr || gGlimmer.chip == nullptr) return 0;
   if (view->sfr.start != 0x80 || view->sfr.size < 0x80 || view->data.start != 0 || view->data.size < 0x20) return 0;
@@ -957,85 +972,126 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
   TailState quiet = QuietTailState(plan);
   TimerHorizon horizon = PlanTimerHorizon(plan, quiet), noHorizon;
   uint32_t done = 0;
-  uint32_t tracePcs[kFastTraceBatch], traceCycles[kFastTraceBatch];
+  uint32_t tracePcs[kTraced ? kFastTraceBatch : 1], traceCycles[kTraced ? kFastTraceBatch : 1];
   uint32_t traced = 0;
+  // The loop's registers and their write-back.
+  uint32_t nextPc = pc, lastPc = prevPc;
+  FastRegisters regs{cycleCount, core.bankBase};
+  auto writeBack = [&]() __attribute__((always_inline)) {
+    pc = nextPc;
+    prevPc = lastPc;
+    cycleCount = regs.cycles;
+    core.bankBase = regs.bank;
+  };
+  auto readBack = [&]() __attribute__((always_inline)) {
+    nextPc = pc;
+    lastPc = prevPc;
+    regs = FastRegisters{cycleCount, core.bankBase};
+  };
   // A trace point of the instruction (or entry) at PC, handed on in batches.
-  auto takeTracePoint = [&](uint32_t pcAt) {
-    if (trace == nullptr) return;
-    tracePcs[traced] = pcAt;
-    traceCycles[traced] = cycleCount;
-    if (++traced == kFastTraceBatch) {
-      trace(*this, tracePcs, traceCycles, traced);
-      traced = 0;
+  auto takeTracePoint = [&](uint32_t pcAt) __attribute__((always_inline)) {
+    if constexpr (kTraced) {
+      tracePcs[traced] = pcAt;
+      traceCycles[traced] = regs.cycles;
+      if (++traced == kFastTraceBatch) {
+        trace(*this, tracePcs, traceCycles, traced);
+        traced = 0;
+      }
     }
   };
   bool afterEntry = false;  // the last step was an entry or a reset, which leave no last instruction
   // The full tail after an instruction at `at`, with the last instruction
   // as the step keeps it: a watchdog's reset in the tail clears it.
   auto fullTail = [&](uint32_t at, uint8_t opcode) {
+    writeBack();
     lastInstructionPc = at;
     Peripherals(opcode, chip);
     core.pinsStale = 1;
     afterEntry = lastInstructionPc == kNoInstruction;
     quiet = QuietTailState(plan);
     horizon = PlanTimerHorizon(plan, quiet);
+    readBack();
   };
   while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
-    const uint32_t at = pc;
-    const uint32_t codeOffset = at - codeStart;
-    if (codeOffset >= codeSpan) break;
-    if ((stops[at >> 6] >> (at & 63u) & 1u) != 0) break;
-    const uint8_t* code = codeBytes + codeOffset;
-    const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
-    const FastOpcode& tabled = kFastOpcodes[opcode];
-    if (!tabled.exists || (*pcon & 0x03u) != 0) break;
-    // The step's poll: with EA set it is repeated only when what it reads
-    // may have changed, and at every instruction while the last poll found
-    // requests (a young one, not yet polled by the chip, or one a level in
-    // service blocks). Then the step's own decision: its poll and the
-    // requests taken by now, with the last instruction's PC as the step
-    // keeps it; an entry is left to the step, which finds the same. A
-    // poll that finds nothing leaves what the step's own poll would leave
-    // (levelRequest cleared).
-    const bool pollDue =
-        (*ie & 0x80u) != 0 && (core.pollStale != 0 || core.i2cTimerRequest != 0 || core.pwmRequest != 0);
-    if (pollDue || polledRequests != 0) {
-      if (done != 0 && !afterEntry) lastInstructionPc = prevPc;
-      if (FastPollEnter(*ie, at, chip)) {
-        // The entry is a step of its own, traced at the interrupted PC.
-        prevPc = at;
-        afterEntry = true;
-        core.pinsStale = 1;
-        quiet = QuietTailState(plan);
-        horizon = PlanTimerHorizon(plan, quiet);
-        takeTracePoint(at);
-        ++done;
-        continue;
+    // What only the step's own paths change, for the stretch.
+    bool hold = core.interruptHold == 1;
+    bool polled = polledRequests != 0;
+    bool requests = core.i2cTimerRequest != 0 || core.pwmRequest != 0;
+    do {
+      const uint32_t at = nextPc;
+      const uint32_t codeOffset = at - codeStart;
+      if (codeOffset >= codeSpan) goto end;
+      if ((stops[at >> 6] >> (at & 63u) & 1u) != 0) goto end;
+      const uint8_t* code = codeBytes + codeOffset;
+      const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
+      const FastOpcode& tabled = kFastOpcodes[opcode];
+      if (!tabled.exists || (*pcon & 0x03u) != 0) goto end;
+      // The step's poll: with EA set it is repeated only when what it reads
+      // may have changed, and at every instruction while the last poll found
+      // requests (a young one, not yet polled by the chip, or one a level in
+      // service blocks). Then the step's own decision: its poll and the
+      // requests taken by now, with the last instruction's PC as the step
+      // keeps it; an entry is left to the step, which finds the same. A
+      // poll that finds nothing leaves what the step's own poll would leave
+      // (levelRequest cleared).
+      if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) {
+        if (done != 0 && !afterEntry) lastInstructionPc = lastPc;
+        writeBack();
+        const bool entered = FastPollEnter(*ie, at, chip);
+        readBack();
+        polled = polledRequests != 0;
+        requests = core.i2cTimerRequest != 0 || core.pwmRequest != 0;
+        if (entered) {
+          // The entry is a step of its own, traced at the interrupted PC.
+          lastPc = at;
+          afterEntry = true;
+          core.pinsStale = 1;
+          quiet = QuietTailState(plan);
+          horizon = PlanTimerHorizon(plan, quiet);
+          takeTracePoint(at);
+          ++done;
+          break;
+        }
       }
-    }
-    if (core.interruptHold == 1) core.interruptHold = 0;
-    prevPc = at;
-    afterEntry = false;
-    uint32_t next = (at + tabled.length) & 0xFFFFu;
-    if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view, arrays)) {
-      pc = next;
-      if (!QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr)) fullTail(at, opcode);
-    } else {
-      pc = ExecuteStep(at, next, opcode, op1, op2, chip);
-      core.pinsStale = 1;
-      // A held timer write is put in place by the full tail only.
-      // (The horizon was planned before the instruction: none here.)
-      if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core, arrays.sfr)) {
+      if (hold) {
+        core.interruptHold = 0;
+        hold = false;
+      }
+      lastPc = at;
+      afterEntry = false;
+      uint32_t next = (at + tabled.length) & 0xFFFFu;
+      if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view, arrays, regs.bank)) {
+        nextPc = next;
+        if (QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr, regs)) {
+          takeTracePoint(at);
+          ++done;
+          continue;
+        }
         fullTail(at, opcode);
       } else {
-        quiet = QuietTailState(plan);
-        horizon = PlanTimerHorizon(plan, quiet);
+        writeBack();
+        pc = ExecuteStep(at, next, opcode, op1, op2, chip);
+        core.pinsStale = 1;
+        readBack();
+        // A held timer write is put in place by the full tail only.
+        // (The horizon was planned before the instruction: none here.)
+        if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core, arrays.sfr, regs)) {
+          fullTail(at, opcode);
+        } else {
+          quiet = QuietTailState(plan);
+          horizon = PlanTimerHorizon(plan, quiet);
+        }
       }
-    }
-    takeTracePoint(at);
-    ++done;
+      takeTracePoint(at);
+      ++done;
+      break;
+    } while (done < count);
   }
-  if (traced != 0) trace(*this, tracePcs, traceCycles, traced);
+end:
+  writeBack();
+  if constexpr (kTraced) {
+    if (traced != 0) trace(*this, tracePcs, traceCycles, traced);
+  }
   // The last instruction run, for the response time of a request it made
   // (RunFast keeps it in prevPc only).
   if (done != 0 && !afterEntry) lastInstructionPc = prevPc;

@@ -84,8 +84,12 @@ class TSimProtocol : public TSimStep {
     uint32_t dataSize;
     uint8_t* sfr;  // SFR 0x80 first
   };
+  // `bank`: the register bank's base, which the loop keeps in a register.
   bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next, bool secondDptr, TMemoryAcc& core,
-                       const TDirectView& view, FastArrays arrays);
+                       const TDirectView& view, FastArrays arrays, uint8_t bank);
+  // RunFast's loop, with or without the trace.
+  template <bool kTraced>
+  uint32_t RunFastLoop(uint32_t count, const uint64_t* stops, FastTrace trace);
   // The step's poll and entry inside a fast run: where the step would enter
   // an interrupt before the instruction at `at`, the entry as the step makes
   // it (the call, the flag, the entry's cycles through the full tail), and

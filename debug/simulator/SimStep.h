@@ -185,9 +185,15 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // state, found once by the caller.
   // `horizon`: the cycles the running timers may count without an overflow
   // (below), used up by this step where it lies within them.
+  // `regs`: the fast loop's cycle count and register bank, which it keeps
+  // in registers and writes back before the step's own paths.
   struct TimerHorizon;
+  struct FastRegisters {
+    uint32_t cycles;  // cycleCount
+    uint8_t bank;     // bankBase
+  };
   bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
-                 TMemoryAcc& core, uint8_t* sfr);
+                 TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);
   // The running timer counts, up to three, that a fast run adds the
   // instructions' cycles to until the first of them would overflow: between
   // overflows a count only grows, so the tail is an addition per counter
@@ -242,7 +248,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   bool PlanUnitHorizon(TimerHorizon& h);
   // The tail of an instruction of `cycles` within the horizon (false, nothing
   // changed, past it).
-  bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr);
+  bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);
   // Whether a step of `cycles` stays within the units' part of the horizon,
   // and the horizon's counts (not the parity, bank and cycles) advanced by it.
   static bool UnitsWithin(uint8_t cycles, const TimerHorizon& horizon, const TMemoryAcc& core);
