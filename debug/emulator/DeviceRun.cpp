@@ -181,8 +181,18 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
   while (done < count) {
     if (view != nullptr && core.accessError == EC_OK && core.goRunning != 0) {
       const unsigned long chunk = std::min<unsigned long>(count - done, 1ul << 30);
-      const FastTrace trace = GetTraceEnable() != 0 ? &TracePoint : nullptr;
-      done += RunFast(static_cast<uint32_t>(chunk), BreakAddressMap(), trace);
+      // GoStep's trace points, written by the fast run into the dump's ring.
+      uint32_t ran;
+      if (GetTraceEnable() != 0) {
+        const SimulatedRing ring = BeginSimulatedPoints();
+        static_assert(vaultcell::kTraceCapacity == kFastTraceSlots, "the dump's ring is the fast run's");
+        FastTraceRing trace{ring.pcs, ring.cycles, ring.next};
+        ran = RunFast(static_cast<uint32_t>(chunk), BreakAddressMap(), &trace);
+        EndSimulatedPoints(ran);
+      } else {
+        ran = RunFast(static_cast<uint32_t>(chunk), BreakAddressMap());
+      }
+      done += ran;
       if (done >= count) break;
     }
     if (core.accessError == EC_OK && core.goRunning != 0 && plain && MayBreakAt(pc) == 0) {

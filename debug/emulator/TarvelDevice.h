@@ -550,10 +550,6 @@ class CTarvelDevice : public CTarvelEmu,
   void GoStep() {
     SimStepTraced([this](uint32_t stepped) { NewSimulatedPoint(stepped, cycleCount); });
   }
-  // GoStep's trace points of a fast run's instructions.
-  static void TracePoint(TSimProtocol& simulator, const uint32_t* pcs, const uint32_t* cycles, uint32_t count) {
-    static_cast<CTarvelDevice&>(simulator).NewSimulatedPoints(pcs, cycles, count);
-  }
   // The host buffers as the simulator's direct view: in EMUMODE 2 with one
   // flat code segment, where the memory slots above do nothing but read and
   // write them; null otherwise.

@@ -557,8 +557,10 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     return address < dataSize ? data + address : nullptr;
   };
   // The byte of a predicted direct write, null where the step must do it.
+  // PCON's idle and power-down bits are written by the step alone: the loop
+  // tests them once a stretch.
   auto writable = [&](uint8_t address) __attribute__((always_inline)) -> uint8_t* {
-    if (address >= 0x80 && !WriteWithoutEffects(address)) return nullptr;
+    if (address >= 0x80 && (address == kPCON || !WriteWithoutEffects(address))) return nullptr;
     return direct(address);
   };
   auto afterWrite = [&](uint8_t address) __attribute__((always_inline)) {
@@ -936,7 +938,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   return false;
 }
 
-uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace trace) {
+uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
   return trace != nullptr ? RunFastLoop<true>(count, stops, trace) : RunFastLoop<false>(count, stops, nullptr);
 }
 
@@ -950,7 +952,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTrace 
 // or the requests the last poll found: a stretch of instructions tests them
 // once, at its start.
 template <bool kTraced>
-uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTrace trace) {
+uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
   const TDirectView* view = directView;
   if (view == nullptr || gGlimmer.chip == nullptr) return 0;
   if (view->sfr.start != 0x80 || view->sfr.size < 0x80 || view->data.start != 0 || view->data.size < 0x20) return 0;
@@ -971,9 +973,11 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   core.pinsStale = 1;  // the host may have changed the pin images
   TailState quiet = QuietTailState(plan);
   TimerHorizon horizon = PlanTimerHorizon(plan, quiet), noHorizon;
-  uint32_t done = 0;
-  uint32_t tracePcs[kTraced ? kFastTraceBatch : 1], traceCycles[kTraced ? kFastTraceBatch : 1];
-  uint32_t traced = 0;
+  uint32_t left = count;  // instructions still to run: RunFast returns count - left
+  // The trace ring, its slot counter a local.
+  uint32_t* const tracePcs = kTraced ? trace->pcs : nullptr;
+  uint32_t* const traceCycles = kTraced ? trace->cycles : nullptr;
+  uint32_t traceNext = kTraced ? trace->next : 0;
   // The loop's registers and their write-back.
   uint32_t nextPc = pc, lastPc = prevPc;
   FastRegisters regs{cycleCount, core.bankBase};
@@ -988,21 +992,19 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     lastPc = prevPc;
     regs = FastRegisters{cycleCount, core.bankBase};
   };
-  // A trace point of the instruction (or entry) at PC, handed on in batches.
+  // A trace point of the instruction (or entry) at PC, in its ring slot.
   auto takeTracePoint = [&](uint32_t pcAt) __attribute__((always_inline)) {
     if constexpr (kTraced) {
-      tracePcs[traced] = pcAt;
-      traceCycles[traced] = regs.cycles;
-      if (++traced == kFastTraceBatch) {
-        trace(*this, tracePcs, traceCycles, traced);
-        traced = 0;
-      }
+      static_assert((kFastTraceSlots & (kFastTraceSlots - 1)) == 0, "slots wrap by a mask");
+      const uint32_t slot = traceNext++ & (kFastTraceSlots - 1);
+      tracePcs[slot] = pcAt;
+      traceCycles[slot] = regs.cycles;
     }
   };
   bool afterEntry = false;  // the last step was an entry or a reset, which leave no last instruction
   // The full tail after an instruction at `at`, with the last instruction
   // as the step keeps it: a watchdog's reset in the tail clears it.
-  auto fullTail = [&](uint32_t at, uint8_t opcode) {
+  auto fullTail = [&](uint32_t at, uint8_t opcode) __attribute__((always_inline)) {
     writeBack();
     lastInstructionPc = at;
     Peripherals(opcode, chip);
@@ -1012,8 +1014,10 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     horizon = PlanTimerHorizon(plan, quiet);
     readBack();
   };
-  while (done < count && core.accessError == EC_OK && core.goRunning != 0) {
-    // What only the step's own paths change, for the stretch.
+  while (left != 0 && core.accessError == EC_OK && core.goRunning != 0) {
+    // What only the step's own paths change, for the stretch: idle or
+    // power-down (a PCON write is the step's), the run's end, the hold.
+    if ((*pcon & 0x03u) != 0) break;
     bool hold = core.interruptHold == 1;
     bool polled = polledRequests != 0;
     bool requests = core.i2cTimerRequest != 0 || core.pwmRequest != 0;
@@ -1025,7 +1029,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
       const uint8_t* code = codeBytes + codeOffset;
       const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
       const FastOpcode& tabled = kFastOpcodes[opcode];
-      if (!tabled.exists || (*pcon & 0x03u) != 0) goto end;
+      if (!tabled.exists) goto end;
       // The step's poll: with EA set it is repeated only when what it reads
       // may have changed, and at every instruction while the last poll found
       // requests (a young one, not yet polled by the chip, or one a level in
@@ -1035,7 +1039,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
       // poll that finds nothing leaves what the step's own poll would leave
       // (levelRequest cleared).
       if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) {
-        if (done != 0 && !afterEntry) lastInstructionPc = lastPc;
+        if (left != count && !afterEntry) lastInstructionPc = lastPc;
         writeBack();
         const bool entered = FastPollEnter(*ie, at, chip);
         readBack();
@@ -1049,7 +1053,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
           quiet = QuietTailState(plan);
           horizon = PlanTimerHorizon(plan, quiet);
           takeTracePoint(at);
-          ++done;
+          --left;
           break;
         }
       }
@@ -1064,7 +1068,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         nextPc = next;
         if (QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr, regs)) {
           takeTracePoint(at);
-          ++done;
+          --left;
           continue;
         }
         fullTail(at, opcode);
@@ -1083,17 +1087,15 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         }
       }
       takeTracePoint(at);
-      ++done;
+      --left;
       break;
-    } while (done < count);
+    } while (left != 0);
   }
 end:
   writeBack();
-  if constexpr (kTraced) {
-    if (traced != 0) trace(*this, tracePcs, traceCycles, traced);
-  }
+  if constexpr (kTraced) trace->next = traceNext;
   // The last instruction run, for the response time of a request it made
   // (RunFast keeps it in prevPc only).
-  if (done != 0 && !afterEntry) lastInstructionPc = prevPc;
-  return done;
+  if (left != count && !afterEntry) lastInstructionPc = prevPc;
+  return count - left;
 }

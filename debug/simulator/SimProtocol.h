@@ -56,18 +56,23 @@ class TSimProtocol : public TSimStep {
   // power-down, an interrupt request the poll finds, an address set in
   // `stops` (a bitmap of 65536 bits, null for none), a latched access error
   // or the end of the run. The poll runs only when an SFR it reads has been
-  // written since it last found no request. `trace`, when given, gets the
-  // PC of each instruction run and the machine cycles after it, in order,
-  // in batches of up to kFastTraceBatch and all before RunFast returns (as
-  // SimStepTraced's trace sees them one at a time); it records and leaves
-  // the simulator's state as it is. A batch rather than a call a step:
-  // callgrind on bench/simulator_kinds, the call and its ring slot took 39
-  // host instructions a simulated instruction.
-  static constexpr uint32_t kFastTraceBatch = 256;
-  using FastTrace = void (*)(TSimProtocol& simulator, const uint32_t* pcs, const uint32_t* cycles, uint32_t count);
+  // written since it last found no request. `trace`, when given, is a ring
+  // that gets a point for each instruction run and each entry made, in
+  // order: the PC in pcs and the machine cycles after it in cycles, at slot
+  // `next % kFastTraceSlots`, `next` counting on by one a point (as
+  // SimStepTraced's trace sees them one at a time); so the points written
+  // are RunFast's result. The points go in place rather than through a
+  // call: batches handed to the trace dump cost it 16 host instructions a
+  // point (callgrind, bench/simulator_kinds_instructions).
+  static constexpr uint32_t kFastTraceSlots = 0x8000;
+  struct FastTraceRing {
+    uint32_t* pcs;
+    uint32_t* cycles;
+    uint32_t next;
+  };
   void AttachDirectView(TDirectView* view);
   void DetachDirectView() { directView = nullptr; }
-  uint32_t RunFast(uint32_t count, const uint64_t* stops, FastTrace trace = nullptr);
+  uint32_t RunFast(uint32_t count, const uint64_t* stops, FastTraceRing* trace = nullptr);
 
  private:
   // The instruction straight on the view's arrays, for the common
@@ -89,7 +94,7 @@ class TSimProtocol : public TSimStep {
                        const TDirectView& view, FastArrays arrays, uint8_t bank);
   // RunFast's loop, with or without the trace.
   template <bool kTraced>
-  uint32_t RunFastLoop(uint32_t count, const uint64_t* stops, FastTrace trace);
+  uint32_t RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace);
   // The step's poll and entry inside a fast run: where the step would enter
   // an interrupt before the instruction at `at`, the entry as the step makes
   // it (the call, the flag, the entry's cycles through the full tail), and

@@ -1,7 +1,8 @@
 // The trace dump: a ring of trace points, each 2 bytes (PC high, low) or 3
 // (a bank byte third), with the machine-cycle count beside it. The
-// simulator appends one point per instruction; the emulator's trace is read
-// into the same storage from its start. Time stamps come from the cycle
+// simulator appends one point per instruction, its PC a word (a fast run
+// writes them in place); the emulator's trace is read into byte slots from
+// its start. Time stamps come from the cycle
 // counts: those the simulator kept, or those DefineTraceCycle adds up from
 // the instructions of a trace read from the emulator.
 #include <algorithm>
@@ -13,9 +14,8 @@
 using vaultcell::kTraceCapacity;
 
 void TTraceDump::Allocate() {
-  if (!points_.empty()) return;
-  points_.assign(kTraceCapacity * 3, 0);
-  cycles_.assign(kTraceCapacity, 0);
+  if (points_.empty()) points_.assign(kTraceCapacity * 3, 0);
+  if (cycles_.empty()) cycles_.assign(kTraceCapacity, 0);
 }
 
 void TTraceDump::ResetTrace() {
@@ -29,7 +29,8 @@ void TTraceDump::ResetTrace() {
 
 void TTraceDump::BeginSimulated() {
   // The buffers are made with the first point; the test alone after that.
-  if (points_.empty()) Allocate();
+  if (simulatedPcs_.empty()) simulatedPcs_.assign(kTraceCapacity, 0);
+  if (cycles_.empty()) cycles_.assign(kTraceCapacity, 0);
   if (!simulated_) {
     // A trace read from the emulator is replaced by the simulated one.
     first_ = count_ = 0;
@@ -38,36 +39,35 @@ void TTraceDump::BeginSimulated() {
   }
 }
 
-void TTraceDump::NewSimulatedPoints(const uint32_t* pcs, const uint32_t* cycles, uint32_t count) {
-  if (traceEnable_ == 0 || count == 0) return;
-  if (!simulated_ || points_.empty()) BeginSimulated();
-  static_assert((vaultcell::kTraceCapacity & (vaultcell::kTraceCapacity - 1)) == 0, "slots wrap by a mask");
-  constexpr uint32_t kMask = vaultcell::kTraceCapacity - 1;
-  unsigned char* const points = points_.data();
-  uint32_t* const marks = cycles_.data();
-  auto put = [&](uint32_t slot, uint32_t i) __attribute__((always_inline)) {
-    // Both read first: the stores below may alias the caller's arrays for all the compiler knows.
-    const uint32_t pc = pcs[i], mark = cycles[i];
-    unsigned char* p = points + slot * 3;
-    p[0] = static_cast<unsigned char>(pc >> 8);
-    p[1] = static_cast<unsigned char>(pc);
-    p[2] = static_cast<unsigned char>(pc >> 16);
-    marks[slot] = mark;
-  };
-  uint32_t i = 0;
-  // Filling: each point takes the next free slot.
-  for (; i < count && count_ < vaultcell::kTraceCapacity; ++i) put((first_ + count_++) & kMask, i);
-  // Full: each point replaces the oldest, in runs of slots up to the ring's end.
-  if (i < count) full_ = 1;
-  uint32_t first = first_;
-  while (i < count) {
-    const uint32_t run = std::min(count - i, vaultcell::kTraceCapacity - first);
-    for (uint32_t k = 0; k < run; ++k) put(first + k, i + k);
-    i += run;
-    first = (first + run) & kMask;
+TTraceDump::SimulatedRing TTraceDump::BeginSimulatedPoints() {
+  if (!simulated_ || simulatedPcs_.empty()) BeginSimulated();
+  return {simulatedPcs_.data(), cycles_.data(), (first_ + count_) & (kTraceCapacity - 1)};
+}
+
+void TTraceDump::EndSimulatedPoints(uint32_t written) {
+  if (written == 0) return;
+  static_assert((kTraceCapacity & (kTraceCapacity - 1)) == 0, "slots wrap by a mask");
+  const uint32_t start = (first_ + count_) & (kTraceCapacity - 1);
+  if (static_cast<uint64_t>(count_) + written > kTraceCapacity) {
+    // The newest kTraceCapacity points stay; the oldest follows the last one written.
+    full_ = 1;
+    count_ = kTraceCapacity;
+    first_ = (start + written) & (kTraceCapacity - 1);
+  } else {
+    count_ += written;
   }
-  first_ = first;
   traceCycles_ = 1;
+}
+
+void TTraceDump::PointBytes(uint32_t slot, unsigned char* out) const {
+  if (simulated_) {
+    const uint32_t pc = simulatedPcs_[slot];
+    out[0] = static_cast<unsigned char>(pc >> 8);
+    out[1] = static_cast<unsigned char>(pc);
+    out[2] = static_cast<unsigned char>(pc >> 16);
+  } else {
+    std::memcpy(out, &points_[slot * 3], 3);
+  }
 }
 
 void TTraceDump::NewTracePoint(unsigned char* point) {
@@ -78,7 +78,9 @@ void TTraceDump::NewTracePoint(unsigned char* point) {
 
 unsigned char* TTraceDump::ReadTracePoint(unsigned short index, unsigned char* buffer) const {
   if (buffer == nullptr || index >= count_) return nullptr;
-  std::memcpy(buffer, &points_[Slot(index) * 3], pointSize_);
+  unsigned char point[3];
+  PointBytes(Slot(index), point);
+  std::memcpy(buffer, point, pointSize_);
   return buffer;
 }
 
@@ -126,7 +128,8 @@ ERRORCODE TTraceDump::DefineTraceCycle() {
   if (count_ == 0) return EC_OK;
   uint32_t total = 0;
   for (uint32_t i = 0; i < count_; ++i) {
-    const unsigned char* p = &points_[Slot(i) * 3];
+    unsigned char p[3];
+    PointBytes(Slot(i), p);
     uint32_t address = uint32_t{p[0]} << 8 | p[1];
     if (pointSize_ == 3 && p[2] != 0) address |= uint32_t{p[2]} << 16;
     cycles_[Slot(i)] = total;

@@ -187,7 +187,7 @@ class TTraceDump {
   // of line once).
   void NewSimulatedPoint(uint32_t pc, uint32_t cycles) {
     if (traceEnable_ == 0) return;
-    if (!simulated_ || points_.empty()) BeginSimulated();
+    if (!simulated_ || simulatedPcs_.empty()) BeginSimulated();
     uint32_t slot;
     if (count_ < vaultcell::kTraceCapacity) {
       slot = Slot(count_++);
@@ -196,16 +196,23 @@ class TTraceDump {
       first_ = first_ + 1 == vaultcell::kTraceCapacity ? 0 : first_ + 1;
       full_ = 1;
     }
-    unsigned char* p = points_.data() + slot * 3;
-    p[0] = static_cast<unsigned char>(pc >> 8);
-    p[1] = static_cast<unsigned char>(pc);
-    p[2] = static_cast<unsigned char>(pc >> 16);
+    simulatedPcs_[slot] = pc;
     cycles_[slot] = cycles;
     traceCycles_ = 1;
   }
-  // NewSimulatedPoint for each of `count` points, in order (TraceDump.cpp:
-  // the tests once, then the ring filled in runs of slots).
-  void NewSimulatedPoints(const uint32_t* pcs, const uint32_t* cycles, uint32_t count);
+  // The simulated trace's ring for a run that writes its points in place:
+  // point k of the run goes to slot (next + k) & (kTraceCapacity - 1) of
+  // both arrays, the PC (the bank above bit 15) and the machine cycles
+  // after it. EndSimulatedPoints then takes the `written` points as
+  // NewSimulatedPoint would have taken them one at a time (the oldest
+  // overwritten once the ring is full). Only with the trace enabled.
+  struct SimulatedRing {
+    uint32_t* pcs;
+    uint32_t* cycles;
+    uint32_t next;
+  };
+  SimulatedRing BeginSimulatedPoints();
+  void EndSimulatedPoints(uint32_t written);
   int GetTraceMode() const { return traceMode_; }
   int GetTraceEnable() const { return traceEnable_; }
   void SetTraceEnable(int enable) { traceEnable_ = enable; }
@@ -252,7 +259,11 @@ class TTraceDump {
   // The buffers made and a trace read from the emulator dropped, before
   // the first simulated point.
   void BeginSimulated();
-  std::vector<unsigned char> points_;
+  // The three bytes of the point in `slot` (PC high, low, bank), from the
+  // trace the dump holds.
+  void PointBytes(uint32_t slot, unsigned char* out) const;
+  std::vector<unsigned char> points_;     // a trace read from the emulator, 3 bytes a slot
+  std::vector<uint32_t> simulatedPcs_;    // a simulated trace, the PC a slot
   std::vector<uint32_t> cycles_;
   uint32_t first_ = 0;
   uint32_t count_ = 0;

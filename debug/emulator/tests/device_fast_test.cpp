@@ -100,8 +100,10 @@ class DeviceFast : public DeviceTest {
       device.TraceLines(lines);
       Stop points;
       points.pc = lines;
-      std::vector<unsigned char> buffer(static_cast<size_t>(lines) * 4 + 4);
-      device.ReadTrace(0, lines, 4, buffer.data());
+      // Read at the dump's own point size (another size is refused).
+      const unsigned short size = device.GetTracePointSize();
+      std::vector<unsigned char> buffer(static_cast<size_t>(lines) * size + 4);
+      EXPECT_EQ(device.ReadTrace(0, lines, size, buffer.data()), EC_OK);
       points.xdata = buffer;
       seen.push_back(points);
     }
@@ -165,13 +167,19 @@ TEST_F(DeviceFast, TheManyInstructionsCallStopsAndEndsAsOneInstructionPerCall) {
   }
 }
 
+// Within the trace's ring and past it: the run of 100000 instructions
+// overwrites the oldest points in the middle of many-instruction calls.
 TEST_F(DeviceFast, WithTheTraceOnEveryPointIsWrittenAsByOneInstructionPerCall) {
   const std::string ihx = kFixtures + "/cpubound_timer.ihx";
-  const auto steps = Stops(ihx, 5, {0x6D}, true, true, 2, 30000);
-  const auto fast = Stops(ihx, 5, {0x6D}, false, true, 2, 30000);
-  ASSERT_EQ(fast.size(), steps.size());
-  for (size_t i = 0; i < steps.size(); ++i) EXPECT_TRUE(fast[i] == steps[i]) << "stop " << i;
-  EXPECT_GT(steps.back().pc, 100u) << "the trace holds points";
+  for (const unsigned long limit : {30000ul, 100000ul}) {
+    SCOPED_TRACE(limit);
+    const auto steps = Stops(ihx, 5, {0x6D}, true, true, 2, limit);
+    const auto fast = Stops(ihx, 5, {0x6D}, false, true, 2, limit);
+    ASSERT_EQ(fast.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_TRUE(fast[i] == steps[i]) << "stop " << i;
+    EXPECT_GT(steps.back().pc, 100u) << "the trace holds points";
+    if (limit > vaultcell::kTraceCapacity) EXPECT_EQ(steps.back().pc, vaultcell::kTraceCapacity) << "a full ring";
+  }
 }
 
 }  // namespace

@@ -460,6 +460,14 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
       {"INT0 edges the program makes", {0x80, 0x06, 0, 0, 0, 0, 0, 0, 0xC2, 0xB2, 0xD2, 0xB2, 0x80, 0xFA}, 256},
       // JMP @A+DPTR into the top of code, where fetches wrap
       {"code at the end of the address space", {0x90, 0xFF, 0xF0, 0x74, 0x0E, 0x73}, 256},
+      // MOV IE,#82h; MOV TMOD,#2; SETB TR0; SJMP 0Dh; vector 0x0B: INC R0; RETI; at 0x0D: ORL PCON,#1;
+      // INC A; SJMP 0Dh (idle entered by a program write and left by the timer's interrupt)
+      {"idle until the timer's interrupt",
+       {0x75, 0xA8, 0x82, 0x75, 0x89, 0x02, 0xD2, 0x8C, 0x80, 0x03, 0x00, 0x08, 0x32, 0x43, 0x87, 0x01, 0x04, 0x80,
+        0xFA},
+       256},
+      // INC A; ORL PCON,#80h (SMOD alone); INC A; MOV PCON,#2 (power-down); INC A; SJMP $
+      {"power-down after a write of SMOD", {0x04, 0x43, 0x87, 0x80, 0x04, 0x75, 0x87, 0x02, 0x04, 0x80, 0xFE}, 256},
   };
   for (const uint8_t timers : {2, 3}) {
     const ChipInfo chip = MakeChip(timers == 2 ? 4 : 5, timers);

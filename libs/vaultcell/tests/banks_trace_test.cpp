@@ -181,6 +181,52 @@ TEST(TraceDump, TheRingKeepsTheNewestPoints) {
   EXPECT_EQ(m.GetTraceAddress(point, 0, 1, 2, nullptr), 5u);
 }
 
+// A run that writes its points into the ring in place ends as the same
+// points taken one at a time: held before it, the ring filled to the end
+// exactly, one past it, and a run that goes round the ring three times.
+TEST(TraceDump, PointsWrittenInPlaceEqualPointsTakenOneAtATime) {
+  struct Case { uint32_t before, written; } cases[] = {
+      {0, 5}, {10, kTraceCapacity - 10}, {10, kTraceCapacity - 9}, {kTraceCapacity - 3, 7}, {100, 3 * kTraceCapacity + 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " held, " << c.written << " written");
+    RecordingDevice single, ring;
+    ChipInfo chip = TestChip(5, 0xFF, 0x1FFF);
+    single.InitChart(&chip);
+    ring.InitChart(&chip);
+    // PCs in banks (bit 16 up) so that the third byte is seen too.
+    auto pcOf = [](uint32_t i) { return (i * 7u) & 0x3FFFFu; };
+    for (uint32_t i = 0; i < c.before; ++i) {
+      single.NewSimulatedPoint(pcOf(i), i);
+      ring.NewSimulatedPoint(pcOf(i), i);
+    }
+    const TTraceDump::SimulatedRing slots = ring.BeginSimulatedPoints();
+    for (uint32_t i = c.before; i < c.before + c.written; ++i) {
+      single.NewSimulatedPoint(pcOf(i), i);
+      const uint32_t slot = (slots.next + (i - c.before)) & (kTraceCapacity - 1);
+      slots.pcs[slot] = pcOf(i);
+      slots.cycles[slot] = i;
+    }
+    ring.EndSimulatedPoints(c.written);
+    ASSERT_EQ(ring.GetTracePointsNumber(), single.GetTracePointsNumber());
+    EXPECT_EQ(ring.IsTraceFull(), single.IsTraceFull());
+    ASSERT_EQ(ring.SetTracePointSize(3), EC_OK);
+    ASSERT_EQ(single.SetTracePointSize(3), EC_OK);
+    const uint32_t held = single.GetTracePointsNumber();
+    const uint32_t oldest = c.before + c.written - held;
+    for (uint32_t index : {0u, 1u, held / 2, held - 1}) {
+      unsigned char a[3], b[3];
+      ASSERT_NE(ring.ReadTracePoint(static_cast<unsigned short>(index), a), nullptr);
+      ASSERT_NE(single.ReadTracePoint(static_cast<unsigned short>(index), b), nullptr);
+      EXPECT_EQ(std::memcmp(a, b, 3), 0) << index;
+      EXPECT_EQ(ring.GetTraceAddress(a, 0, 1, 3, nullptr), pcOf(oldest + index)) << index;
+      char ringText[255], singleText[255];
+      ASSERT_NE(ring.GetTraceTimeStamps(ringText, a, 0, 0, 3, 1, static_cast<unsigned short>(index), 1), nullptr);
+      ASSERT_NE(single.GetTraceTimeStamps(singleText, b, 0, 0, 3, 1, static_cast<unsigned short>(index), 1), nullptr);
+      EXPECT_STREQ(ringText, singleText) << index;
+    }
+  }
+}
+
 TEST(TraceDump, AnEmulatorTraceGetsCyclesFromItsInstructions) {
   RecordingDevice m;
   ChipInfo chip = TestChip(5, 0xFF, 0x1FFF);
