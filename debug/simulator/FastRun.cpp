@@ -527,10 +527,11 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
 }
 
 
-[[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2,
+[[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, const uint8_t* code,
                                                                   uint32_t& next, bool secondDptr,
                                                                   TMemoryAcc& core, const TDirectView& view,
                                                                   FastArrays arrays, uint8_t bank) {
+  const uint8_t op1 = code[1], op2 = code[2];
   uint8_t* const data = arrays.data;
   const uint32_t dataSize = arrays.dataSize;
   uint8_t* const sfr = arrays.sfr;
@@ -1027,7 +1028,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
       if (codeOffset >= codeSpan) goto end;
       if ((stops[at >> 6] >> (at & 63u) & 1u) != 0) goto end;
       const uint8_t* code = codeBytes + codeOffset;
-      const uint8_t opcode = code[0], op1 = code[1], op2 = code[2];
+      const uint8_t opcode = code[0];
       const FastOpcode& tabled = kFastOpcodes[opcode];
       if (!tabled.exists) goto end;
       // The step's poll: with EA set it is repeated only when what it reads
@@ -1064,7 +1065,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
       lastPc = at;
       afterEntry = false;
       uint32_t next = (at + tabled.length) & 0xFFFFu;
-      if (FastInstruction(opcode, op1, op2, next, secondDptr, core, *view, arrays, regs.bank)) {
+      if (FastInstruction(opcode, code, next, secondDptr, core, *view, arrays, regs.bank)) {
         nextPc = next;
         if (QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr, regs)) {
           takeTracePoint(at);
@@ -1074,7 +1075,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         fullTail(at, opcode);
       } else {
         writeBack();
-        pc = ExecuteStep(at, next, opcode, op1, op2, chip);
+        pc = ExecuteStep(at, next, opcode, code[1], code[2], chip);
         core.pinsStale = 1;
         readBack();
         // A held timer write is put in place by the full tail only.

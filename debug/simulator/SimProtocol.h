@@ -89,8 +89,11 @@ class TSimProtocol : public TSimStep {
     uint32_t dataSize;
     uint8_t* sfr;  // SFR 0x80 first
   };
+  // `code`: the instruction's three bytes in the view, the operands read
+  // inside (passed as values, the loop kept them for every case: callgrind,
+  // 121 to 111 host instructions a simulated one on the CPU-bound program);
   // `bank`: the register bank's base, which the loop keeps in a register.
-  bool FastInstruction(uint8_t opcode, uint8_t op1, uint8_t op2, uint32_t& next, bool secondDptr, TMemoryAcc& core,
+  bool FastInstruction(uint8_t opcode, const uint8_t* code, uint32_t& next, bool secondDptr, TMemoryAcc& core,
                        const TDirectView& view, FastArrays arrays, uint8_t bank);
   // RunFast's loop, with or without the trace.
   template <bool kTraced>
