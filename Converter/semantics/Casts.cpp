@@ -22,10 +22,11 @@ using CpppExpressions::typedUndefined;
 
 namespace {
 
-// Whether a type is a pointer to an object (or an array, which is taken as
-// one); pointers to functions and to members are not.
-bool isObjectPointer(CpppTypeInfo* type) {
-  return type->isPointerOrArray() && !type->isMemberPointer() && !type->isFunctionPointer();
+// Whether a type is a pointer to an object or to a function (an array and
+// a function, which decay to one, are taken as one); pointers to members
+// are not.
+bool isPlainPointer(CpppTypeInfo* type) {
+  return (type->isPointerOrArray() || type->isFunction()) && !type->isMemberPointer();
 }
 
 // A built-in conversion C allows where no ranked conversion exists. No
@@ -185,11 +186,12 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   }
   CpppAst* result = nullptr;
   if (match.unusable()) {
-    // An implicit conversion between object pointers that the ranking
-    // refuses (another pointee, a base to its derived class, void * to a
-    // typed pointer, qualifiers dropped) has no built-in form either, as a
-    // call's argument has none.
-    if (implicitCast != 0 && isObjectPointer(from->stripRefAndQual()) && isObjectPointer(to->stripRefAndQual())) {
+    // An implicit conversion between object or function pointers that the
+    // ranking refuses (another pointee, a base to its derived class, void *
+    // to a typed pointer, qualifiers dropped, an object pointer to a
+    // function pointer or back, a function to void *) has no built-in form
+    // either, as a call's argument has none.
+    if (implicitCast != 0 && isPlainPointer(from->stripRefAndQual()) && isPlainPointer(to->stripRefAndQual())) {
       report(request, formatMessage(300, from->stripRefAndQual()->typeText(), to->stripRefAndQual()->typeText()), this);
       return typedUndefined(this);
     }

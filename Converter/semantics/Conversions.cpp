@@ -395,10 +395,13 @@ bool RankWalk::rankPointer(RankFrame& f, CpppAst_Type_Pointer* target) {
     if (!from->isFunction() && ((from->isConst() && !pointee->isConst()) || (from->isVolatile() && !pointee->isVolatile())))
       return true;
   }
-  if (pointee->basicKind() == kTypeVoid && (s->isPointer() || s->isArray() || s->isFunction())) {
+  // Only an object pointer goes to void *: a function or a pointer to one
+  // does not (C++ has no such conversion).
+  if (pointee->basicKind() == kTypeVoid && ((s->isPointer() && !s->isFunctionPointer()) || s->isArray())) {
     match.setKind(5, 0, target);
     return true;
   }
+  if (pointee->basicKind() == kTypeVoid && (s->isFunction() || s->isFunctionPointer())) return true;
   if ((s->isArray() || (s->isPointer() && !target->isFunctionPointer())) && arrayBoundsDiffer(s->baseType, pointee))
     return true;
   CpppTypeInfo* inner = nullptr;
