@@ -86,7 +86,6 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
   QuickTailPlan plan{};
   plan.unitsIdle = chip.watchdogKind == 0 && !chip.pca && !chip.captureCompareUnit && chip.adcKind == 0 &&
                    chip.pwmKind == 0 && !chip.extraInputs;
-  plan.unitsPlanned = !plan.unitsIdle && UnitsPlannable(chip);
   plan.pca = chip.pca != 0;
   plan.gatesOnIntPins = chip.intPort == 3 && chip.int0Bit == 2 && chip.int1Bit == 3;
   const unsigned timers = RegisteredTimerCount();
@@ -105,7 +104,7 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
 // TMOD and T2CON are among it: the fast run leaves every write of a timer
 // register to the step's own path.
 TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
-  if ((!plan.unitsIdle && !plan.unitsPlanned) || txDone || timer1Overflowed || timer2Overflowed)
+  if (txDone || timer1Overflowed || timer2Overflowed)
     return TailState::Full;
   if (lastPinLevel[kLatchInt0] != 1 || lastPinLevel[kLatchInt1] != 1) return TailState::Full;
   const uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
@@ -120,19 +119,18 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     if (timer2Runs && (t2con & 0x02u) != 0 && ReadPortBit(portPins[1], 0) != lastPinLevel[kLatchT2])
       return TailState::Full;
   }
-  if (plan.unitsPlanned) return plan.oneTimer ? TailState::Full : TailState::Units;
+  if (!plan.unitsIdle) return TailState::Units;
   if ((sfr[kTCON - 0x80u] & (plan.oneTimer ? 0x10u : 0x50u)) == 0 && !timer2Runs)
     return txBusy ? TailState::Full : TailState::TimersStopped;
-  // The one-timer chips count 16 bits with a reload.
-  return plan.oneTimer ? TailState::Full : TailState::TimersRun;
+  return TailState::TimersRun;
 }
 
 // The common tail of a fast run, decided before anything is written. On a
-// chip with a PCA, capture/compare unit, PWM prescaler, watchdog or A/D
-// converter (state Units) it is the horizon's alone: the units and timers
-// count in bulk up to the next event of either, which is the full tail's.
-// Otherwise: no
-// unit that acts at every step, the INT inputs and their latches high,
+// chip with units (state Units: a PCA, capture/compare unit, PWM, watchdog,
+// A/D converter, compare timers or further inputs) the units count in bulk
+// up to their next event, which is the full tail's, and the timers with
+// them or, where the horizon cannot count them (ownTimers), on the path
+// below. Otherwise: no unit that acts at every step, the INT inputs and their latches high,
 // timers 0 and 1 either off or counting machine cycles in modes 0 to 2, an
 // 8052's timer 2 off or counting machine cycles up without reaching its
 // overflow, and a transmission in mode 1 or 3 on timer 1's baud clock that
@@ -169,6 +167,9 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   // count), which the step must leave before its end.
   const bool units = state == TailState::Units;
   if (units && (!horizon.ownTimers || !UnitsWithin(cycles, horizon, core))) return false;
+  // The one-timer chips' timer (16 bits, reloaded at its overflow) counts
+  // in the horizon only.
+  if (plan.oneTimer) return false;
   // Past the horizon: the next is planned after this step's counts.
   if (!units) horizon.cycles = 0;
   const uint8_t tcon = at(kTCON);
@@ -399,6 +400,20 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     return ((watched[lowAddress] | watched[highAddress]) & TDirectView::kWatchPoll) == 0;
   };
   const uint8_t tcon = at(kTCON), tmod = at(kTMOD);
+  if (plan.oneTimer) {
+    // The one timer counts 16 bits up to its overflow, which reloads it
+    // from 0x8B/0x8D (the full tail's); its gate and counter bits are TCON's.
+    if ((tcon & 0x10u) != 0) {
+      if ((tcon & 0x0Cu) != 0 || !counter(kTL0, kTH0, 256, true)) return TimerHorizon{};
+      cycles = std::min(cycles, 0x10000u - (static_cast<unsigned>(at(kTH0)) << 8 | at(kTL0)));
+      const unsigned reload = static_cast<unsigned>(at(0x8D)) << 8 | at(0x8B);
+      if (0x10000u - reload < 16) worthwhile = false;  // a reload period of a few cycles
+    }
+    if (!worthwhile) return TimerHorizon{};
+    h.cycles = cycles;
+    h.worthwhile = true;
+    return h;
+  }
   for (unsigned index = 0; index < 2; ++index) {
     if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
     const unsigned control = tmod >> (4 * index);

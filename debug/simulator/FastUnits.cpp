@@ -1,6 +1,8 @@
 // The next event of the units a fast run counts in bulk: the PCA, the
-// 80C552-style capture/compare unit and its PWM prescaler, the watchdog,
-// the A/D converter and the further interrupt inputs of some families. From the state before a step, PlanUnitHorizon finds
+// 80C552-style capture/compare unit, the PWM prescalers, the watchdog, the
+// A/D converter, the further interrupt inputs of some families and the
+// compare-timer chips' units while they stand. From the state before a
+// step, PlanUnitHorizon finds
 // whether each unit would do nothing in the coming steps but count (its
 // latches and outputs already as the step leaves them) and how many
 // cycles and steps may pass before one of them acts: a carry that sets a
@@ -9,8 +11,8 @@
 // unit's rate) to the counts, as the full tail would; the event itself is
 // the full tail's. A unit that acts in the next step (an edge on an input,
 // a latch to clear, a restart to make) gives no horizon; a conversion
-// under way gives one up to its next result bit. A write of the program to an SFR a plan read marks the horizon
-// stale (MarkUnitSfrs), so the plan never outlives its inputs.
+// under way gives one up to its next result bit. A write of the program to
+// an SFR a plan read marks the horizon stale (MarkUnitSfrs), so the plan never outlives its inputs.
 #include <algorithm>
 #include <initializer_list>
 
@@ -54,6 +56,7 @@ void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
     for (unsigned i = 0; i < 3; ++i) mark({0xA9 + i, 0xC9 + i});
   }
   if (chip.pwmKind == 2) mark({0xFE});
+  if (chip.pwmKind == 1) mark({0xFE, 0x8F});
   if (chip.watchdogKind != 0) {
     if (chip.watchdogStart != WatchdogStart::FirstRefresh) mark({chip.watchdogStartSfr});
     mark({0x8E, 0x86, 0xC1});
@@ -88,8 +91,6 @@ bool TSimStep::CompareUnitsStand(const ChipTraits& chip, TimerHorizon& h) {
     return false;
   return true;
 }
-
-bool TSimStep::UnitsPlannable(const ChipTraits& chip) { return chip.pwmKind != 1; }
 
 // The pins are the host's images, which stand through a fast run: an input
 // whose latch holds its pin's level samples no edge.
@@ -195,11 +196,12 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
     }
   }
 
-  if (chip.pwmKind == 2) {
-    // The prescaler counts steps; with 0 in 0xFE it clocks the PWM counter
-    // at 255, with any other value never.
+  // The PWM prescaler counts steps; with 0 in its register (0xFE, on the
+  // 8xC752 0x8F, which counts only while PWENA enables the PWM) it clocks
+  // the PWM counter at 255, with any other value never.
+  if (chip.pwmKind == 2 || (chip.pwmKind == 1 && (at(0xFE) & 0x01u) != 0)) {
     uint8_t* const prescale = &gGlimmer.pwmPrescale;
-    if (at(0xFE) == 0) {
+    if (at(chip.pwmKind == 1 ? 0x8F : 0xFE) == 0) {
       if (*prescale == 255) return false;
       h.steps = std::min<uint32_t>(h.steps, 255u - *prescale);
     }

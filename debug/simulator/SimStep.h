@@ -152,8 +152,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // What QuickTail finds the same all through a fast run: the chip's units,
   // its timers and the bytes its INT pins are read from.
   struct QuickTailPlan {
-    bool unitsIdle;        // no watchdog, PCA, compare unit, A/D, PWM or further inputs
-    bool unitsPlanned;     // units whose next event PlanUnitHorizon finds, and nothing else
+    bool unitsIdle;        // no watchdog, PCA, compare unit, A/D, PWM or further inputs (else PlanUnitHorizon's)
     bool pca;              // a PCA, which timer 0's carries may clock
     bool gatesOnIntPins;   // the timers' gates are the INT pins QuickTail tests high
     bool oneTimer;         // the chip counts 16 bits with a reload on timer 0 alone
@@ -236,8 +235,6 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state);
   // The timers' part of it: not worthwhile where QuickTail's own path must count them.
   TimerHorizon PlanTimerCounts(const QuickTailPlan& plan);
-  // Whether the chip's units are all of those PlanUnitHorizon plans.
-  static bool UnitsPlannable(const ChipTraits& chip);
   // The further interrupt inputs of the chip's family sample nothing new in the next step.
   bool ExtraInputsQuiet(const ChipTraits& chip) const;
   // The compare-timer chips' timers and compare units do nothing in the

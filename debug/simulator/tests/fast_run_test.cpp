@@ -369,6 +369,7 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
                        : unit == "adc"      ? t.adcKind != 0
                        : unit == "c366"     ? t.interrupts == InterruptFamily::C366
                        : unit == "compare"  ? t.compareTimerKind != 0
+                       : unit == "onetimer" ? chip.timerCount == 1
                        : unit == "timers"   ? chip.timerCount >= 2 && (units ? t.pca && !pcaRun++
                                                                               : timerCounts.insert(chip.timerCount).second)
                        : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) && !units
