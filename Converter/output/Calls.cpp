@@ -206,7 +206,7 @@ void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
   CpppAst* types = type->argumentTypes();
   const bool variadic = isVariadic(types);
   const int32_t last = count - 1;
-  const int32_t declared = isEmptyExpression(function->defaultArguments) ? 0 : function->defaultArguments->sonCount();
+  const int32_t declared = isEmptyExpression(function->definition()) ? 0 : function->definition()->sonCount();
   const int32_t parameters = declared - (form.memberOperator ? 1 : 0) - (variadic ? 1 : 0);
   const bool missing = last < parameters;
   const bool reference = returnsReference(type);
@@ -253,7 +253,7 @@ void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
       writeArgument(out, call.argument(i), parameter);
     }
     if (missing) {
-      CpppAst* defaults = function->defaultArguments;
+      CpppAst* defaults = function->definition();
       const int32_t from = form.memberOperator ? count : last;
       for (int32_t k = from; form.memberOperator ? k <= parameters : k < parameters; ++k) {
         if (k >= defaults->sonCount()) break;

@@ -323,7 +323,7 @@ void outputMemberFunctions(CpppOutput& out, CpppAst_ClassDef* definition, CpppAs
     CpppAst_Object_Function* function = functionObject(members->son(i));
     if (!function) continue;
     if (browseOn()) definition->collectFunctionMemberBrowse(function);
-    if (!isEmptyExpression(function->taskSpec) || !isEmptyExpression(function->interruptSpec)) continue;
+    if (!isEmptyExpression(function->taskSpec()) || !isEmptyExpression(function->interruptSpec())) continue;
     const Role role = roleOf(function);
     nameMemberFunction(function, qualifier, baseName(function, role), cNameKind(role), true);
     out.writeNode(function);

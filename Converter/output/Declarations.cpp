@@ -163,9 +163,9 @@ void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, Cp
     o.noConst = savedNoConst;
   });
   popResultTypedefs(out, typedefs);
-  if (!isEmptyExpression(variable->address)) {
+  if (!isEmptyExpression(variable->addressExpr())) {
     out.writeTemplate(" _at_ ", EMPTY);
-    out.writeNode(variable->address);
+    out.writeNode(variable->addressExpr());
     out.writeTemplate(" ", EMPTY);
   }
 }
@@ -187,7 +187,7 @@ void writeInitializerValue(CpppAst_Object_Variable* variable, CpppOutput& out, C
 bool initialisedByAssignment(CpppAst_Object_Variable* variable) {
   CpppTypeInfo* type = variable->type;
   if (!type || !isFunctionLocal(variable->scope) || type->isConst() || type->isReference()) return false;
-  if (variable->storage != CpppSpec::storageAuto && variable->storage != CpppSpec::storageRegister) return false;
+  if (variable->storageClass() != CpppSpec::storageAuto && variable->storageClass() != CpppSpec::storageRegister) return false;
   CpppTypeInfo* plain = type->stripRefAndQual();
   return plain->isIntegral() || plain->isFloating() || plain->isPointer() || plain->basicKind() == kTypeEnum ||
          plain->basicKind() == kTypeBool;
@@ -197,6 +197,7 @@ bool initialisedByAssignment(CpppAst_Object_Variable* variable) {
 
 void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
   if (!outputFlag && !(deferredOutput && out.statementMode == kStatementInitialise)) return;
+  CpppAst* storage = storageClass();
   if (out.typeMode == 1) {
     if (isFunctionLocal(scope) && (storage == CpppSpec::storageStatic || storage == CpppSpec::storageExtern)) {
       defer(out, this);
@@ -209,7 +210,7 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
   // A static data member is declared extern where it is first written; its
   // next output is the definition.
   CpppAst* writtenStorage = storage;
-  CpppAst* writtenInitializer = initializer;
+  CpppAst* writtenInitializer = definition();
   if (storage == CpppSpec::storageGlobal && CpppScope::isClassScope(scope) && !staticMemberFixed) {
     writtenStorage = CpppSpec::storageExtern;
     writtenInitializer = CpppSpec::emptyExpr;
@@ -274,7 +275,7 @@ void CpppAst_Object_Variable::cOutputNode(CpppOutput& out) {
     }
     case kStatementDeclList:
       writeDeclarationText(this, out, writtenStorage, keepConst);
-      if (hasValue && isEmptyExpression(address)) writeInitializerValue(this, out, writtenInitializer);
+      if (hasValue && isEmptyExpression(addressExpr())) writeInitializerValue(this, out, writtenInitializer);
       break;
     default:
       break;

@@ -158,7 +158,7 @@ void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
     typedefs = writeHeadTypedefs(out, type, nullptr, this);
     pushResultTypedefs(out, typedefs);
     out.writeTemplate("%4", this);
-    if (!storageWithoutInline(storage)) out.writeTemplate(" %7", this);
+    if (!storageWithoutInline(storageClass())) out.writeTemplate(" %7", this);
     out.writeTemplate(" %8", this);
   }
   std::string declarator = out.signatureMode ? readableName(this) : std::string(identifier.text());
@@ -166,7 +166,7 @@ void CpppAst_Object_Function::cOutputNode(CpppOutput& out) {
   out.writeNode(type);
   popResultTypedefs(out, typedefs);
   // The prototype shows only the interrupt specifier its type carries.
-  if (!out.signatureMode) writeAttributes(out, this, !isKind(interruptSpec, "InterruptSpec"));
+  if (!out.signatureMode) writeAttributes(out, this, !isKind(interruptSpec(), "InterruptSpec"));
   if (!out.signatureMode) writeReentrant(out, this, true);
   if (withHead) {
     out.writeText(";");
@@ -206,7 +206,7 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   if (!function) return;
   // A pure function the program defines itself (a pure virtual destructor
   // has to be) takes that definition; its stub is not written.
-  if (fctFlags[2] && function->defined && function->definingDeclaration != this) return;
+  if (fctFlags[2] && function->defined && function->functionDefinition() != this) return;
 
   // Local statics, externs, enumerations and nested definitions go before
   // the function.
@@ -263,7 +263,7 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   const std::string resultName = resultTypedefName(typedefs, type);
   std::string declarator = std::string(function->identifier.text()) + "(" + parameterText(this, typedefs) + ")";
   out.writeTemplate("%4", function);
-  if (!storageWithoutInline(function->storage)) out.writeNode(function->inlineSpecifier);
+  if (!storageWithoutInline(function->storageClass())) out.writeNode(function->inlineSpec());
   if (type->baseType->isReference()) declarator = "* " + declarator;
   if (resultName.empty()) {
     out.then([declarator](CpppOutput& o) { o.declarator = declarator; });

@@ -587,7 +587,7 @@ CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
     } else if (record.friendSeen && record.friendOfClass) {
       auto* friendNode = new CpppAst_FriendClass(new CpppAst_SimpleName(CpppIdent()));
       friendNode->friendType = record.friendOfClass;
-      if (CpppAst* list = result->frienClassList(); list && list != EMPTY) list->addSon(friendNode);
+      if (auto* function = dynamic_cast<CpppAst_Object_Function*>(result)) function->addFriendClass(friendNode);
       else CpppTranslation::noteNode(friendNode);
       record.friendOfClass = nullptr;
     }

@@ -42,8 +42,8 @@ bool sameParameters(CpppTypeInfo* a, CpppTypeInfo* b) {
 // same constant number.
 bool sameInterrupt(CpppObjectInfo* a, CpppObjectInfo* b) {
   if (a->kind != kObjectFunction || b->kind != kObjectFunction) return true;
-  CpppAst* ia = static_cast<CpppAst_Object_Function*>(a)->interruptSpec;
-  CpppAst* ib = static_cast<CpppAst_Object_Function*>(b)->interruptSpec;
+  CpppAst* ia = static_cast<CpppAst_Object_Function*>(a)->interruptSpec();
+  CpppAst* ib = static_cast<CpppAst_Object_Function*>(b)->interruptSpec();
   if (ia == ib) return true;
   int32_t va = 0, vb = 0;
   bool ca = ia->sonCount() > 0 && ia->son(0)->getIntConstant(va);
@@ -66,31 +66,31 @@ CpppAst_Object_Function::CpppAst_Object_Function(const CpppIdent& ident, CpppDec
 }
 
 CpppAst_Object_Function::CpppAst_Object_Function(const CpppIdent& ident, CpppDeclInfo& record, bool)
-    : CpppObjectInfo(ident, record, kObjectFunction),
-      storage(record.storage),
-      definingDeclaration(CpppSpec::specUndefined),
-      pure(CpppSpec::specNotPure),
-      defaultArguments(orEmptyExpr(record.defaultArguments)),
-      // A member function defined in its class body is inline.
-      inlineSpecifier(record.inlineSeen || record.localInlineSeen ? CpppSpec::specInline : CpppSpec::specNotInline),
-      virtualSpecifier(record.virtualSeen ? CpppSpec::specVirtual : CpppSpec::specNotVirtual),
-      explicitSpecifier(record.explicitSeen ? CpppSpec::specExplicit : CpppSpec::specNotExplicit),
-      taskSpec(orEmptyExpr(record.taskSpec)),
-      registerBankSpec(orEmptyExpr(record.registerBankSpec)),
-      interruptSpec(orEmptyExpr(record.interruptSpec)),
-      memoryModel(record.memoryModel ? record.memoryModel : CpppSpec::modelUndefined) {}
+    : CpppObjectInfo(ident, record.declScope, record.type, record.access, record.linkage, kObjectFunction, kSons,
+                     SonsPlacedLater{}) {
+  useInlineSons(sonCells_, kSons);
+}
 
 void CpppAst_Object_Function::initFunction(CpppDeclInfo& record) {
+  using namespace CpppSpec;
+  CpppAst* defaultArguments = orEmptyExpr(record.defaultArguments);
+  CpppAst* taskSpec = orEmptyExpr(record.taskSpec);
+  CpppAst* registerBankSpec = orEmptyExpr(record.registerBankSpec);
+  CpppAst* interruptSpec = orEmptyExpr(record.interruptSpec);
   // The specifier nodes of the declaration stand in its tree, which owns them.
   for (CpppAst* node : {defaultArguments, taskSpec, registerBankSpec, interruptSpec})
     if (!node->permanent) node->setShared();
-  addSon5(storage, definingDeclaration, defaultArguments, inlineSpecifier, virtualSpecifier);
-  addSon5(taskSpec, memoryModel, registerBankSpec, interruptSpec, explicitSpecifier);
-  friendClasses = new CpppAst_FriendClassList();
-  addSon(friendClasses);
+  // A member function defined in its class body is inline.
+  CpppAst* inlineSpecifier = record.inlineSeen || record.localInlineSeen ? specInline : specNotInline;
+  addBaseSons();
+  addSon5(record.storage, specUndefined, defaultArguments, inlineSpecifier,
+          record.virtualSeen ? specVirtual : specNotVirtual);
+  addSon5(taskSpec, record.memoryModel ? record.memoryModel : modelUndefined, registerBankSpec, interruptSpec,
+          record.explicitSeen ? specExplicit : specNotExplicit);
+  CpppAst* pure = specNotPure;
   if (record.pureSeen) {
     if (record.virtualSeen) {
-      pure = CpppSpec::specPure;
+      pure = specPure;
       if (CpppScope::isClassScope(scope)) {
         scope->registers().pureFunctions[0].append(this);
         scope->registers().pureFunctions[1].append(this);
@@ -102,6 +102,17 @@ void CpppAst_Object_Function::initFunction(CpppDeclInfo& record) {
   addSon(pure);
 }
 
+void CpppAst_Object_Function::addFriendClass(CpppAst* entry) {
+  if (!friendClassesHeld) {
+    CpppAst* pure = pureSpec();
+    removeSonAt(kFriendClassesSon);
+    addSon(new CpppAst_FriendClassList());
+    addSon(pure);
+    friendClassesHeld = 1;
+  }
+  son(kFriendClassesSon)->addSon(entry);
+}
+
 void CpppAst_Object_Function::fctDefine(CpppSemContext* context, CpppAst* definition) {
   if (defined) {
     std::string text = type->baseType->typeText() + " " + signatureText(this, false, true);
@@ -110,16 +121,15 @@ void CpppAst_Object_Function::fctDefine(CpppSemContext* context, CpppAst* defini
     markSemError();
     return;
   }
-  definingDeclaration = definition;
   if (!definition->permanent) definition->setShared();
-  setSon(5, definition);
+  setSon(kDefinitionSon, definition);
   defined = 1;
 }
 
 void CpppAst_Object_Function::setDefinition(CpppAst* node) {
-  defaultArguments = orEmptyExpr(node);
+  CpppAst* defaultArguments = orEmptyExpr(node);
   if (!defaultArguments->permanent) defaultArguments->setShared();
-  setSon(6, defaultArguments);
+  setSon(kDefaultArgumentsSon, defaultArguments);
 }
 
 void CpppAst_Object_Function::markFunctionState(int32_t bits) {
@@ -128,34 +138,33 @@ void CpppAst_Object_Function::markFunctionState(int32_t bits) {
 }
 
 void CpppAst_Object_Function::setVirtualSpec(CpppAst* spec) {
-  virtualSpecifier = spec;
-  setSon(8, spec);
+  setSon(kVirtualSon, spec);
 }
 
 void CpppAst_Object_Function::setInlineSpec(CpppAst* spec) {
-  inlineSpecifier = spec;
-  setSon(7, spec);
+  setSon(kInlineSon, spec);
 }
 
 void CpppAst_Object_Function::setStorageClass(CpppAst* spec) {
-  storage = spec;
-  setSon(4, spec);
+  setSon(kStorageSon, spec);
 }
 
 int32_t CpppAst_Object_Function::redeclarationMatch(CpppObjectInfo* freshObject, CpppSemContext* context) {
   auto* fresh = static_cast<CpppAst_Object_Function*>(freshObject);
   if (fresh->type == type) {
-    if (fresh->storage != storage) {
-      bool pair = (storage == CpppSpec::storageEFunction && fresh->storage == CpppSpec::storageGFunction) ||
-                  (storage == CpppSpec::storageGFunction && fresh->storage == CpppSpec::storageEFunction);
+    CpppAst* storage = storageClass();
+    CpppAst* inlineSpecifier = inlineSpec();
+    if (fresh->storageClass() != storage) {
+      bool pair = (storage == CpppSpec::storageEFunction && fresh->storageClass() == CpppSpec::storageGFunction) ||
+                  (storage == CpppSpec::storageGFunction && fresh->storageClass() == CpppSpec::storageEFunction);
       // An inline function is file-local ("sfunction"); a declaration
       // without body ("efunction") before or after its inline
       // definition names the same function.
       bool inlineDefinition =
-          (storage == CpppSpec::storageEFunction && fresh->storage == CpppSpec::storageSFunction &&
-           fresh->inlineSpecifier == CpppSpec::specInline) ||
+          (storage == CpppSpec::storageEFunction && fresh->storageClass() == CpppSpec::storageSFunction &&
+           fresh->inlineSpec() == CpppSpec::specInline) ||
           (storage == CpppSpec::storageSFunction && inlineSpecifier == CpppSpec::specInline &&
-           fresh->storage == CpppSpec::storageEFunction);
+           fresh->storageClass() == CpppSpec::storageEFunction);
       if (pair)
         setStorageClass(CpppSpec::storageGFunction);
       else if (inlineDefinition)
@@ -163,11 +172,11 @@ int32_t CpppAst_Object_Function::redeclarationMatch(CpppObjectInfo* freshObject,
       else
         reportAt(context, formatMessage(221, identifier.text()));
     }
-    if (fresh->inlineSpecifier != inlineSpecifier && fresh->inlineSpecifier == CpppSpec::specInline)
+    if (fresh->inlineSpec() != inlineSpecifier && fresh->inlineSpec() == CpppSpec::specInline)
       setInlineSpec(CpppSpec::specInline);
     // Default arguments, parameter by parameter.
-    CpppAst* mine = defaultArguments;
-    CpppAst* theirs = fresh->defaultArguments;
+    CpppAst* mine = definition();
+    CpppAst* theirs = fresh->definition();
     int32_t count = mine->sonCount() > theirs->sonCount() ? mine->sonCount() : theirs->sonCount();
     CpppTypeList* parameters = argumentList(type);
     bool hadDefault = false;
@@ -207,7 +216,7 @@ int32_t CpppAst_Object_Function::overloadCompare(CpppObjectInfo* other, CpppSemC
   CpppObjectInfo* source = other->finalSource();
   if (source->kind != kObjectFunction || source->type->kind != type->kind) return kRedeclHides;
   auto* base = static_cast<CpppAst_Object_Function*>(source);
-  if (base->virtualSpecifier == CpppSpec::specVirtual && sameParameters(type, base->type) &&
+  if (base->virtualSpec() == CpppSpec::specVirtual && sameParameters(type, base->type) &&
       sameInterrupt(this, base)) {
     CpppTypeInfo* mineResult = type->baseType;
     CpppTypeInfo* baseResult = base->type->baseType;
@@ -220,7 +229,7 @@ int32_t CpppAst_Object_Function::overloadCompare(CpppObjectInfo* other, CpppSemC
     setVirtualSpec(CpppSpec::specVirtual);
     overridesVirtual = 1;
     virtualIndex = base->virtualIndex;
-    if (base->pure == CpppSpec::specPure && context && context->currentScope) {
+    if (base->pureSpec() == CpppSpec::specPure && context && context->currentScope) {
       context->currentScope->registers().pureFunctions[0].append(base);
       if (!context->specifierFlag && context->currentScope->owner)
         context->currentScope->owner->setClassFlags(false, false, false, false, false, false, false, true);
@@ -238,7 +247,7 @@ bool CpppAst_Object_Function::isSimpleInline() {
   CpppObjectInfo* source = finalSource();
   if (source->kind == kObjectFunction) {
     auto* f = static_cast<CpppAst_Object_Function*>(source);
-    if (f->inlineSpecifier == CpppSpec::specInline && f->virtualSpecifier == CpppSpec::specNotVirtual &&
+    if (f->inlineSpec() == CpppSpec::specInline && f->virtualSpec() == CpppSpec::specNotVirtual &&
         !f->destructorFlag && !f->constructorFlag && !f->operatorFlag && !f->conversionFlag &&
         !f->isSpecialBuiltin() && !f->useFlags[0] && !f->useFlags[1] && !f->useFlags[2])
       return true;

@@ -227,17 +227,17 @@ void CpppAst_Object_Enumerant::markValueUnknown(CpppAst* expression) {
 // --- variables ---
 
 CpppAst_Object_Variable::CpppAst_Object_Variable(const CpppIdent& ident, CpppDeclInfo& record)
-    : CpppObjectInfo(ident, record, kObjectVariable),
-      storage(record.storage),
-      memoryTypeSpec(record.memoryType),
-      address(orEmptyExpr(record.addressExpr)),
-      initializer(orEmptyExpr(record.initializer)) {
+    : CpppObjectInfo(ident, record.declScope, record.type, record.access, record.linkage, kObjectVariable, kSons,
+                     SonsPlacedLater{}) {
   initKind();
+  CpppAst* initializer = orEmptyExpr(record.initializer);
   variableFlags[2] = record.initializer && record.initializer != EMPTY ? 1 : 0;
   // The initializer stands in the declaration's tree too, which owns it.
   if (!initializer->permanent) initializer->setShared();
+  useInlineSons(sonCells_, kSons);
+  addBaseSons();
   // Sons 4 to 7: storage, initializer, memory type, address.
-  addSon4(storage, initializer, memoryTypeSpec, address);
+  addSon4(record.storage, initializer, record.memoryType, orEmptyExpr(record.addressExpr));
 }
 
 CpppTypeInfo* CpppAst_Object_Variable::getFunctionType() {
@@ -249,17 +249,14 @@ CpppTypeInfo* CpppAst_Object_Variable::getFunctionType() {
   return CpppTypes::undefinedType;
 }
 
-bool CpppAst_Object_Variable::isConstantVariable() { return type->isConst() && initializer->isConstant(); }
+bool CpppAst_Object_Variable::isConstantVariable() { return type->isConst() && definition()->isConstant(); }
 
-void CpppAst_Object_Variable::setStorage(CpppAst* spec) {
-  storage = spec;
-  setSon(4, spec);
-}
+void CpppAst_Object_Variable::setStorage(CpppAst* spec) { setSon(kStorageSon, spec); }
 
 void CpppAst_Object_Variable::setDefinition(CpppAst* node) {
-  initializer = orEmptyExpr(node);
+  CpppAst* initializer = orEmptyExpr(node);
   if (!initializer->permanent) initializer->setShared();
-  setSon(5, initializer);
+  setSon(kInitializerSon, initializer);
 }
 
 // The type one variable has after two declarations of types a and b: the
@@ -294,7 +291,7 @@ namespace {
 bool externAfterDefinition(CpppAst_Object_Variable* existing, CpppObjectInfo* fresh) {
   using namespace CpppSpec;
   return fresh->storageClass() == storageExtern && existing->scope && existing->scope->kind == kScopeFile &&
-         (existing->storage == storageGlobal || existing->storage == storageStatic);
+         (existing->storageClass() == storageGlobal || existing->storageClass() == storageStatic);
 }
 
 }  // namespace
@@ -306,7 +303,7 @@ int32_t CpppAst_Object_Variable::redeclarationMatch(CpppObjectInfo* fresh, CpppS
     if (merged != type) setType(merged);
     return kRedeclSame;
   }
-  if (storage != CpppSpec::storageExtern) return kRedeclConflict;
+  if (storageClass() != CpppSpec::storageExtern) return kRedeclConflict;
   if (merged != type) setType(merged);
   // A static member initialised in its class keeps that value at its
   // definition outside, which has none.

@@ -124,7 +124,6 @@ class CpppObjectInfo : public CpppAst {
   CpppAst* access;
   CpppAst* qualifiedProtection;
   CpppAst* linkage;
-  CpppAst* friendClasses = nullptr;
   CpppObjectInfo* next = nullptr;
   CpppName name;
   int32_t virtualIndex = -1;
@@ -207,16 +206,25 @@ class CpppAst_Object_Variable : public CpppObjectInfo {
   CPPP_NODE_KIND
   CPPP_C_OUTPUT
   CpppAst_Object_Variable(const CpppIdent& identifier, CpppDeclInfo& record);
+  // The sons live in the object's cells, which the base destructor must
+  // still find.
+  ~CpppAst_Object_Variable() override {
+    if (hasInlineSons()) baseDestructor();
+  }
   CpppTypeInfo* getFunctionType() override;
   bool isConstantVariable() override;
   void setStorage(CpppAst* storage) override;
-  CpppAst* storageClass() override { return storage; }
+  CpppAst* storageClass() override { return son(kStorageSon); }
   void setDefinition(CpppAst* node) override;
-  CpppAst* definition() override { return initializer; }
+  CpppAst* definition() override { return son(kInitializerSon); }
   bool hasInitializer() override { return variableFlags[2] != 0; }
   int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
   CpppAst* leadingDeclaration() override;
   void setLeadingDeclaration(CpppAst* node) override;
+  // The memory type specifier and the address expression (_at_) of the
+  // declaration.
+  CpppAst* memoryTypeSpec() { return son(kMemoryTypeSon); }
+  CpppAst* addressExpr() { return son(kAddressSon); }
   // Records the destruction of a declared variable where its lifetime ends
   // (the module finaliser, the class's members, or the block's lists); with
   // append at the end of those lists, else in front. The dispatch flag and
@@ -233,39 +241,64 @@ class CpppAst_Object_Variable : public CpppObjectInfo {
   // The placement alone, for a destructor call already made.
   static void placeDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call, bool append);
 
-  CpppAst* storage;
-  CpppAst* memoryTypeSpec;
-  CpppAst* address;
-  CpppAst* initializer;
   uint8_t variableFlags[7] = {0, 1, 0, 0, 0, 0, 0};  // [2] has initializer
   uint8_t deferredOutput = 0;     // collected by a scanning writer, written before its function
   uint8_t staticMemberFixed = 0;  // a static data member declared extern once; next comes its definition
+
+ private:
+  // Sons 4 to 7 after the four base sons; a leading declaration comes
+  // ninth and moves the sons to an array of their own.
+  static constexpr int32_t kStorageSon = 4, kInitializerSon = 5, kMemoryTypeSon = 6, kAddressSon = 7;
+  // The sons are the only copy of the storage class, initializer, memory
+  // type and address, and live in the object: a unit of many small classes
+  // holds about ten variables a class (the this and the parameters of the
+  // generated members), each with a son array of its own before.
+  static constexpr int32_t kSons = 8;
+  CpppAst* sonCells_[kSons];
 };
 
 class CpppAst_Object_Function : public CpppObjectInfo {
   CPPP_NODE_KIND
   CPPP_C_OUTPUT
   CpppAst_Object_Function(const CpppIdent& identifier, CpppDeclInfo& record);
+  // The sons live in the object's cells, which the base destructor must
+  // still find.
+  ~CpppAst_Object_Function() override {
+    if (hasInlineSons()) baseDestructor();
+  }
   void fctDefine(CpppSemContext* context, CpppAst* definition) override;
   void fctCall() override { called = 1; }
-  CpppAst* storageClass() override { return storage; }
+  CpppAst* storageClass() override { return son(kStorageSon); }
   void setDefinition(CpppAst* node) override;
-  CpppAst* definition() override { return defaultArguments; }
-  CpppAst* functionDefinition() override { return definingDeclaration; }
-  CpppAst* pureSpec() override { return pure; }
-  CpppAst* inlineSpec() override { return inlineSpecifier; }
+  // The default arguments (an ExprList, or the empty expression).
+  CpppAst* definition() override { return son(kDefaultArgumentsSon); }
+  CpppAst* functionDefinition() override { return son(kDefinitionSon); }
+  CpppAst* pureSpec() override { return son(friendClassesHeld ? kPureSon : kPureSon - 1); }
+  CpppAst* inlineSpec() override { return son(kInlineSon); }
   int32_t functionState() override { return state; }
   void markFunctionState(int32_t bits) override;
   int32_t redeclarationMatch(CpppObjectInfo* fresh, CpppSemContext* context) override;
   int32_t overloadCompare(CpppObjectInfo* other, CpppSemContext* context) override;
-  CpppAst* frienClassList() override { return friendClasses; }
+  // The classes whose friend the function is (a FriendClassList), null
+  // while it is the friend of none.
+  CpppAst* frienClassList() override { return friendClassesHeld ? son(kFriendClassesSon) : nullptr; }
+  // Adds a FriendClass entry, making the list on the first.
+  void addFriendClass(CpppAst* entry);
 
   bool isSimpleInline();
   bool isDefined() const { return defined != 0; }
   void setVirtualSpec(CpppAst* spec);
-  CpppAst* virtualSpec() const { return virtualSpecifier; }
-  CpppAst* explicitSpec() const { return explicitSpecifier; }
+  CpppAst* virtualSpec() { return son(kVirtualSon); }
+  CpppAst* explicitSpec() { return son(kExplicitSon); }
+  // The 8051 specifiers of the declaration: _task_, the memory model,
+  // using and interrupt (the empty expression or the model singleton when
+  // absent).
+  CpppAst* taskSpec() { return son(kTaskSon); }
+  CpppAst* memoryModel() { return son(kMemoryModelSon); }
+  CpppAst* registerBankSpec() { return son(kRegisterBankSon); }
+  CpppAst* interruptSpec() { return son(kInterruptSon); }
   void setInlineSpec(CpppAst* spec);
+  void setPureSpec(CpppAst* spec) { setSon(friendClassesHeld ? kPureSon : kPureSon - 1, spec); }
   void setStorageClass(CpppAst* spec);
   // The codes of the parameter types in order, without the implicit this of
   // a non-static member function; "v" when there is no other parameter. The
@@ -274,17 +307,6 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   // The text of a function for messages (see the .cpp).
   static std::string signatureText(CpppObjectInfo* object, bool withResult, bool declarationForm);
 
-  CpppAst* storage;
-  CpppAst* definingDeclaration;
-  CpppAst* pure;
-  CpppAst* defaultArguments;
-  CpppAst* inlineSpecifier;
-  CpppAst* virtualSpecifier;
-  CpppAst* explicitSpecifier;
-  CpppAst* taskSpec;
-  CpppAst* registerBankSpec;
-  CpppAst* interruptSpec;
-  CpppAst* memoryModel;
   uint8_t defined = 0;
   uint8_t called = 0;
   uint8_t functionFlag = 0;
@@ -330,10 +352,24 @@ class CpppAst_Object_Function : public CpppObjectInfo {
   }
   uint8_t namedFlag = 0;                      // its mangled name was in the name map already
   uint8_t helperRequests = 0;                 // HelperRequest bits
+  uint8_t friendClassesHeld = 0;              // son 14 is the FriendClassList, the pure specifier 15
 
  protected:
   CpppAst_Object_Function(const CpppIdent& identifier, CpppDeclInfo& record, bool);
   void initFunction(CpppDeclInfo& record);
+
+ private:
+  // The sons after the four base sons. They are the only copy of the
+  // specifiers and definitions they hold, and live in the object: a unit of
+  // many small classes holds five functions a class (four of them the
+  // generated members), each with 16 fields and a 16-son array before. The
+  // FriendClassList stands before the pure specifier only in a function
+  // that is some class's friend: every function held an empty one before.
+  static constexpr int32_t kStorageSon = 4, kDefinitionSon = 5, kDefaultArgumentsSon = 6, kInlineSon = 7,
+                           kVirtualSon = 8, kTaskSon = 9, kMemoryModelSon = 10, kRegisterBankSon = 11,
+                           kInterruptSon = 12, kExplicitSon = 13, kFriendClassesSon = 14, kPureSon = 15;
+  static constexpr int32_t kSons = 16;
+  CpppAst* sonCells_[kSons];
 };
 
 // The text of a function for messages: with the call flag the declared

@@ -89,9 +89,9 @@ class Access : public ExprTest {
     }
     freeFn = body(file, "g");
     friendF = body(file, "f");
-    befriend(friendF->functionObject->frienClassList(), b);
+    befriend(friendF->functionObject, b);
     friendH = body(file, "h");
-    befriend(friendH->functionObject->frienClassList(), d);
+    befriend(friendH->functionObject, d);
   }
 
   CpppAst_Type_Class* classIn(const char* name, std::vector<std::pair<CpppTypeInfo*, CpppAst*>> bases) {
@@ -109,12 +109,17 @@ class Access : public ExprTest {
     cls->defineClass(context, list, cls->classScope());
     return cls;
   }
-  // Adds cls to a friend list (a class's friend classes, or the classes a
-  // function is a friend of).
-  void befriend(CpppAst* list, CpppTypeInfo* cls) {
+  // A friend entry naming cls.
+  static CpppAst* friendEntry(CpppTypeInfo* cls) {
     auto* spec = new CpppAst_FriendClass(new CpppAst_SimpleName(CpppIdent("friend")));
     spec->friendType = cls;
-    list->addSon(spec);
+    return spec;
+  }
+  // Adds cls to a class's friend classes.
+  void befriend(CpppAst* list, CpppTypeInfo* cls) { list->addSon(friendEntry(cls)); }
+  // Makes the function a friend of cls.
+  void befriend(CpppObjectInfo* function, CpppTypeInfo* cls) {
+    static_cast<CpppAst_Object_Function*>(function)->addFriendClass(friendEntry(cls));
   }
   CpppScope* body(CpppScope* parent, CpppObjectInfo* function, CpppTypeInfo* type) {
     CpppScope* s = scope(parent, kScopeFunction);

@@ -170,10 +170,19 @@ TEST_F(Classes, Friends) {
   EXPECT_TRUE(cls->hasFriendFunction(m));
   CpppObjectInfo* free = function(context->currentScope, "g", voidType->functionReturning());
   EXPECT_FALSE(cls->hasFriendFunction(free));
+  // A function is nobody's friend until a class names it: its list is
+  // made then, and its pure specifier stays what it was.
+  EXPECT_EQ(free->frienClassList(), nullptr);
   auto* befriended = new CpppAst_FriendClass(new CpppAst_SimpleName(CpppIdent("C")));
   befriended->friendType = cls;
-  free->frienClassList()->addSon(befriended);
+  auto* freeFunction = static_cast<CpppAst_Object_Function*>(free);
+  freeFunction->addFriendClass(befriended);
   EXPECT_TRUE(cls->hasFriendFunction(free));
+  EXPECT_EQ(free->frienClassList()->sonCount(), 1);
+  EXPECT_EQ(free->pureSpec(), CpppSpec::specNotPure);
+  freeFunction->setPureSpec(CpppSpec::specPure);
+  EXPECT_EQ(free->pureSpec(), CpppSpec::specPure);
+  EXPECT_EQ(free->frienClassList()->sonCount(), 1);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(Ranking, ConstructorsThatDoNotConvert) {
   defaults->addSon(CpppSpec::emptyExpr);
   defaults->addSon(CpppSpec::emptyExpr);
   defaults->addSon(new CpppAst_Integer(1));
-  two->defaultArguments = defaults;
+  two->setDefinition(defaults);
   EXPECT_EQ(rank("char", "K").kind, 6);
   EXPECT_EQ(rank("K", "K").kind, 0);
 }

@@ -141,9 +141,9 @@ TEST_F(Declarations, ADeclarationWithEverySpecifierTwiceGivesEachMessageOnce) {
   // The first of each 8051 attribute stays on the function.
   auto* f = static_cast<CpppAst_Object_Function*>(named("f"));
   ASSERT_NE(f, nullptr) << lines.str();
-  EXPECT_EQ(f->memoryModel, CpppSpec::modelSmall);
+  EXPECT_EQ(f->memoryModel(), CpppSpec::modelSmall);
   int32_t task = -1;
-  EXPECT_TRUE(f->taskSpec->son(0)->getIntConstant(task));
+  EXPECT_TRUE(f->taskSpec()->son(0)->getIntConstant(task));
   EXPECT_EQ(task, 1);
 }
 

@@ -472,7 +472,7 @@ TEST_F(ClassExprTest, AbstractClassCastListsEachPureFunctionAsANote) {
     // Pure virtual functions: the class stays abstract while they are the
     // final overriders.
     auto* function = static_cast<CpppAst_Object_Function*>(fn);
-    function->pure = CpppSpec::specPure;
+    function->setPureSpec(CpppSpec::specPure);
     function->setVirtualSpec(CpppSpec::specVirtual);
     shape->classScope()->registers().pureFunctions[0].append(fn);
   }
