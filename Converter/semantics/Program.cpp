@@ -115,10 +115,8 @@ CpppScope* parameterScope(CpppAst* definition) {
     if (scope->kind == kScopeParameter) return scope;
     for (int32_t j = 1; j < scope->sonCount(); ++j)
       if (CpppScope* inner = scope->son(j)->asScope(); inner && inner->kind == kScopeParameter) return inner;
-    CpppRefList children = scope->children;
-    CpppRefListIter it;
-    for (it.start(children); it.valid(); it.next())
-      if (CpppScope* inner = it.current()->asScope(); inner && inner->kind == kScopeParameter) return inner;
+    for (CpppScope* inner = scope->firstChild; inner; inner = inner->nextSibling)
+      if (inner->kind == kScopeParameter) return inner;
   }
   return nullptr;
 }

@@ -203,8 +203,9 @@ CpppScope::~CpppScope() = default;
 void CpppScope::printKind(std::ostream& out) { out << kindName << ' ' << kind; }
 
 void CpppScope::addChild(CpppScope* child) {
-  children.append(child);
-  if (isClassScope(child)) classChildren.append(child);
+  (lastChild ? lastChild->nextSibling : firstChild) = child;
+  lastChild = child;
+  if (isClassScope(child)) holdsClassScope = 1;
 }
 
 // --- lookup ---
@@ -316,7 +317,7 @@ CpppScopeBindings::Entry* validEntry(CpppScopeBindings* table, CpppScope* scope)
   if (entry && entry->valid) return entry;
   // A new entry in a scope with scopes inside it stands between those
   // scopes and the answers their shortcuts name.
-  if (scope->children.count > 0 && !cachesLookups(scope)) table->dropShortcuts();
+  if (scope->firstChild && !cachesLookups(scope)) table->dropShortcuts();
   CpppObjectInfo* outerHead = scope->parent ? chainHead(table, scope->parent) : nullptr;
   entry = &table->entryFor(scope);
   entry->valid = true;
@@ -578,7 +579,7 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   // stops at an object an earlier walk passed: what lies behind it was
   // seen then. Without that, 3 000 nested classes walked their enclosing
   // classes' members once per nested class.
-  if (classChildren.count > 0) {
+  if (holdsClassScope) {
     std::unordered_set<const CpppObjectInfo*> passed;
     for (CpppScope* key : table->classEntries()) {
       if (key == this || !key->isNestedIn(this)) continue;

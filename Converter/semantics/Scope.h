@@ -140,10 +140,16 @@ class CpppScope : public CpppAst {
   int32_t kind;
   uint8_t scopeFlag = 0;
   uint8_t returnSeen = 0;
+  uint8_t holdsClassScope = 0;  // some scope made inside it is a class or union scope
   CpppTypeInfo* owner;
   CpppIdent name;
-  CpppRefList children;
-  CpppRefList classChildren;
+  // The scopes made inside this one, in the order made, linked through
+  // their nextSibling: most scopes hold none, and two lists of references
+  // (48 bytes, and an element on the heap for each scope) cost every scope
+  // more than the three links.
+  CpppScope* firstChild = nullptr;
+  CpppScope* lastChild = nullptr;
+  CpppScope* nextSibling = nullptr;
   CpppScope* parent;
   // The registers of a class or union scope, made on first use.
   CpppClassRegisters& registers() {

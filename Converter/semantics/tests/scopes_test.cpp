@@ -177,7 +177,9 @@ TEST_F(Scopes, BlockPrefixesAndStructure) {
   EXPECT_FALSE(nested->isInsideOuterClass(nested));
   EXPECT_TRUE(nested->crossesClassScope(file));
   EXPECT_FALSE(l2->crossesClassScope(file));
-  EXPECT_EQ(outer->classChildren.count, 1);
+  EXPECT_TRUE(outer->holdsClassScope);
+  EXPECT_EQ(outer->firstChild, nested);
+  EXPECT_EQ(nested->nextSibling, nullptr);
 }
 
 // Blocks nested deeper than a lookup walks before it leaves a shortcut: every
