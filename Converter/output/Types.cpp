@@ -251,7 +251,7 @@ void CpppTypeInfo::cOutputNode(CpppOutput& out) {
 void CpppAst_Type_Primitive::cOutputNode(CpppOutput& out) {
   if (!startType(out, this)) return;
   std::string declarator = takeDeclarator(out);
-  if (!(out.signatureMode && this == CpppTypes::voidType)) out.writeText(cachedText);
+  if (!(out.signatureMode && this == CpppTypes::voidType)) out.writeText(typeText());
   writeDeclarator(out, declarator);
 }
 

@@ -241,7 +241,7 @@ class CpppAst_Object_Variable : public CpppObjectInfo {
   // The placement alone, for a destructor call already made.
   static void placeDestruction(CpppSemContext& context, CpppObjectInfo* variable, CpppAst* call, bool append);
 
-  uint8_t variableFlags[7] = {0, 1, 0, 0, 0, 0, 0};  // [2] has initializer
+  uint8_t variableFlags[4] = {0, 1, 0, 0};  // [2] has initializer, [3] holds an anonymous union
   uint8_t deferredOutput = 0;     // collected by a scanning writer, written before its function
   uint8_t staticMemberFixed = 0;  // a static data member declared extern once; next comes its definition
 

@@ -165,13 +165,12 @@ CpppAst_Type_Primitive::CpppAst_Type_Primitive(int32_t k, const char* name, bool
   CpppTypes::sizeOfKind(k, size, alignment);
   nullConstant = isNullConstant ? 1 : 0;
   aggregateState = 2;
-  cachedText = name;
-  textCached = true;
+  keepText(name);
 }
 
-void CpppAst_Type_Primitive::printKind(std::ostream& out) { out << kindName << ' ' << cachedText; }
+void CpppAst_Type_Primitive::printKind(std::ostream& out) { out << kindName << ' ' << typeText(); }
 
-void CpppAst_Type_Primitive::printType(std::ostream& out) { out << cachedText; }
+void CpppAst_Type_Primitive::printType(std::ostream& out) { out << typeText(); }
 
 CpppTypeInfo* CpppAst_Type_Primitive::nullConstantType() {
   if (nullConstant) return this;

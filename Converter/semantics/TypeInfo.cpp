@@ -353,11 +353,11 @@ bool CpppTypeInfo::isCovariantWith(CpppTypeInfo* other) {
 // the asked type keeps its text (a chain of N levels that cached each one
 // held N texts of up to N levels).
 const std::string& CpppTypeInfo::typeText() {
-  if (!textCached) {
+  if (!hasText()) {
     // No cut: two long types never share a text.
     std::vector<CpppTypeInfo*> levels;
     std::ostringstream probe;  // printSuffix also tells whether a level is one of them
-    for (CpppTypeInfo* level = this; !level->textCached && level->baseType && level->baseType != level &&
+    for (CpppTypeInfo* level = this; !level->hasText() && level->baseType && level->baseType != level &&
                                      level->printSuffix(probe);
          level = level->baseType)
       levels.push_back(level);
@@ -368,8 +368,7 @@ const std::string& CpppTypeInfo::typeText() {
       text << levels.back()->baseType->typeText();
       for (auto it = levels.rbegin(); it != levels.rend(); ++it) (*it)->printSuffix(text);
     }
-    cachedText = text.str();
-    textCached = true;
+    keepText(text.str());
   }
-  return cachedText;
+  return *text_;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,17 +268,17 @@ class CpppTypeInfo : public CpppAst {
   static int32_t basicKindOf(CpppTypeInfo* type) { return type ? type->basicKind() : 0; }
 
   // --- fields ---
+  // The 4-byte fields lie together, and the text is made only when asked
+  // (most types never are: a std::string took 32 bytes of every type).
   int32_t kind;
   int32_t size;
   int32_t alignment;
-  CpppAst* associatedNode;
-  std::string cachedText;           // empty until typeText is first asked
-  bool textCached = false;
-  CpppTypeInfo* baseType;           // the undefined type when none
   int32_t depth = 0;                // derivation levels below: pointers, arrays, functions (with parameters)
+  int32_t aggregateState = 0;       // 0 unknown, 1 aggregate, 2 not an aggregate
+  CpppAst* associatedNode;
+  CpppTypeInfo* baseType;           // the undefined type when none
   CpppTypeInfo* firstDerived = nullptr;
   CpppTypeInfo* nextDerived = nullptr;
-  int32_t aggregateState = 0;       // 0 unknown, 1 aggregate, 2 not an aggregate
   intptr_t typeWords[4] = {0, 0, 0, 0};
 
  protected:
@@ -286,6 +287,12 @@ class CpppTypeInfo : public CpppAst {
   // context's current node, this type marked; the undefined type.
   CpppTypeInfo* refuse(CpppSemContext* context, int32_t number, const char* argument);
   void debugText(const char* text, bool withKind = true);
+  // The text typeText answers from now on.
+  void keepText(std::string text) { text_ = std::make_unique<std::string>(std::move(text)); }
+  bool hasText() const { return text_ != nullptr; }
+
+ private:
+  std::unique_ptr<std::string> text_;  // typeText's answer once built
 };
 
 // --- primitive types ---
