@@ -515,22 +515,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
 }
 
 [[gnu::always_inline]] inline void TSimStep::AdvanceHorizon(uint8_t cycles, TimerHorizon& horizon) {
-  if (horizon.units) {
-    --horizon.steps;
-    if (horizon.wide != nullptr) *horizon.wide = static_cast<uint16_t>(*horizon.wide + cycles);
-    if (horizon.stepWord != nullptr) ++*horizon.stepWord;
-    if (horizon.stepByte != nullptr) ++*horizon.stepByte;
-    if (horizon.adcCycles != nullptr) *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
-  }
-  horizon.cycles -= cycles;
-  if (horizon.downLow != nullptr) {
-    if (*horizon.downLow < cycles) --*horizon.downHigh;
-    *horizon.downLow = static_cast<uint8_t>(*horizon.downLow - cycles);
-  }
-  for (unsigned i = 0; i < horizon.count; ++i) {
-    const TimerHorizon::Counter& c = horizon.counter[i];
-    if (c.everySecond != nullptr && ++*c.everySecond < 2) continue;  // this step counts nothing
-    if (c.everySecond != nullptr) *c.everySecond = 0;
+  auto advance = [cycles](const TimerHorizon::Counter& c) __attribute__((always_inline)) {
     const unsigned value = *c.low + cycles * c.rate;
     if (c.high != nullptr && value >= c.limit) {
       *c.low = static_cast<uint8_t>(value - c.limit);
@@ -538,7 +523,24 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     } else {
       *c.low = static_cast<uint8_t>(value);
     }
+  };
+  if (horizon.units) {
+    --horizon.steps;
+    if (horizon.wide != nullptr) *horizon.wide = static_cast<uint16_t>(*horizon.wide + cycles);
+    if (horizon.stepWord != nullptr) ++*horizon.stepWord;
+    if (horizon.stepByte != nullptr) ++*horizon.stepByte;
+    if (horizon.adcCycles != nullptr) *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
+    if (horizon.slowPrescale != nullptr && ++*horizon.slowPrescale >= 2) {
+      *horizon.slowPrescale = 0;
+      advance(horizon.slow);
+    }
   }
+  horizon.cycles -= cycles;
+  if (horizon.downLow != nullptr) {
+    if (*horizon.downLow < cycles) --*horizon.downHigh;
+    *horizon.downLow = static_cast<uint8_t>(*horizon.downLow - cycles);
+  }
+  for (unsigned i = 0; i < horizon.count; ++i) advance(horizon.counter[i]);
 }
 
 

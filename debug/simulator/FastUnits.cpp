@@ -241,7 +241,10 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
       if (rate != 0) {
         cycles = std::min(cycles, CyclesFor(ticks, rate));
         counter(byteAt(kTML2), byteAt(kTMH2), rate);
-        if (everySecond) h.counter[h.count - 1].everySecond = &gGlimmer.unitPrescale;
+        if (everySecond) {  // counted beside the others, in every second step
+          h.slow = h.counter[--h.count];
+          h.slowPrescale = &gGlimmer.unitPrescale;
+        }
       }
     }
   } else if (chip.pca && (at(kCCON) & 0x40u) != 0) {

@@ -206,7 +206,6 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
       uint8_t* high;   // null for a mode 2 count (TL alone moves)
       unsigned limit;  // TL's range: 32 in mode 0, else 256
       uint8_t rate;    // counts a machine cycle
-      uint8_t* everySecond = nullptr;  // a prescaler that lets every second step count, or null
     };
     uint32_t cycles = 0;
     uint8_t count = 0;
@@ -231,6 +230,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     // step takes the next bit (the full tail's).
     uint8_t* adcCycles = nullptr;
     uint8_t adcThreshold = 0;
+    // A count that takes the cycles of every second step only (the 80C552
+    // unit's prescale 11): its prescaler's step count, null for none.
+    uint8_t* slowPrescale = nullptr;
+    Counter slow{};
   };
   TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state);
   // The timers' part of it: not worthwhile where QuickTail's own path must count them.
