@@ -72,8 +72,9 @@ struct State {
 };
 
 // The construct a word of C++ that Embedded C++ lacks introduces, or null.
-const char* absentConstruct(const std::string& word) {
-  static const std::pair<const char*, const char*> kWords[] = {
+// Asked of every identifier: the lengths are compared before the letters.
+const char* absentConstruct(std::string_view word) {
+  static constexpr std::pair<std::string_view, const char*> kWords[] = {
       {"template", "templates"},
       {"try", "exception handling (`try')"},
       {"catch", "exception handling (`catch')"},
@@ -89,7 +90,7 @@ const char* absentConstruct(const std::string& word) {
       {"wchar_t", "the type `wchar_t'"},
   };
   for (const auto& [spelling, construct] : kWords)
-    if (word == spelling) return construct;
+    if (word.size() == spelling.size() && word[0] == spelling[0] && word == spelling) return construct;
   return nullptr;
 }
 
@@ -104,10 +105,14 @@ const char* cachedName(const std::string& name) {
   return names.insert(name).first->c_str();
 }
 
-bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
-bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+// The letters are those of the "C" locale (the translator never sets
+// another), tested inline: a call of the library's isalnum per character
+// cost a tenth of the scanner's own work.
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isIdentStart(char c) { return isLetter(c) || c == '_' || c == '$'; }
+bool isIdentChar(char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string upperCaseText(std::string text) {
@@ -482,11 +487,12 @@ std::size_t Lexer::quoted(std::size_t from, char quote, int& continuations) cons
 int Lexer::scanIdentifier(std::size_t length) {
   if (!take(length)) return overflow();
   const std::string& text = s_.text;
-  if (text == "true" || text == "false") {
+  std::string_view word(text);
+  if (word == std::string_view("true") || word == std::string_view("false")) {
     nodeValue(CpppParserNodes::makeBooleanLiteral(text));
     return CpppTok::Boolean;
   }
-  if (const char* construct = absentConstruct(text)) {
+  if (const char* construct = absentConstruct(word)) {
     if (s_.absentWords.size() >= 64) s_.absentWords.pop_front();
     s_.absentWords.push_back({s_.file, s_.line, construct});
   }

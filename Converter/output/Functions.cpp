@@ -73,7 +73,13 @@ std::string readableName(CpppAst_Object_Function* function) {
   auto startsWith = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
   if (startsWith("conversion")) return "operator " + name.substr(10);
   if (startsWith("constructorclass ")) return name.substr(17);
-  if (startsWith("destructorclass ")) return "~" + name.substr(16);
+  if (startsWith("destructorclass ")) {
+    // Built by appending: "~" + name.substr(16) inserts in front of the
+    // temporary, which gcc 12 at -O3 wrongly takes for an overlapping copy.
+    std::string destructor(1, '~');
+    destructor.append(name, 16);
+    return destructor;
+  }
   return name;
 }
 
