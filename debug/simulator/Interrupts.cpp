@@ -29,7 +29,9 @@ class SfrCache {
   SfrCache(TMemoryAcc& memory, const PolledFamily& family, uint8_t ie) : memory_(memory), family_(family) {
     value_[0] = ie;
   }
-  uint8_t operator()(uint8_t slot) {
+  // Inline: out of line it was a call for each SFR a row names (245.5 to
+  // 241.9 host instructions a simulated one, the same program).
+  [[gnu::always_inline]] uint8_t operator()(uint8_t slot) {
     if ((valid_ >> slot & 1u) == 0) {
       value_[slot] = memory_.ReadRByteMem(family_.sfr[slot]);
       valid_ |= 1u << slot;
@@ -196,16 +198,19 @@ uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t p
     }
   }
   if (youngRequests == 0) return mask;
+  // Over the set bits only (all 32 positions at every poll with a young
+  // request: callgrind, two timer handlers, 251.4 host instructions a
+  // simulated instruction against 245.5).
   uint32_t taken = mask;
-  for (uint32_t n = 0; n < 32; ++n) {
-    if ((youngRequests >> n & 1u) == 0) continue;
+  for (uint32_t young = youngRequests; young != 0; young &= young - 1) {
+    const unsigned n = static_cast<unsigned>(__builtin_ctz(young));
     if (static_cast<int32_t>(cycleCount - youngFrom[n]) >= 0) youngRequests &= ~(1u << n);
     else taken &= ~(1u << n);
   }
   if (taken != mask) {
     std::memset(levelRequest, 0, sizeof levelRequest);
-    for (uint32_t n = 0; n < 32; ++n)
-      if (taken >> n & 1u) ++levelRequest[LevelOf(n, priorityLow, priorityHigh)];
+    for (uint32_t bits = taken; bits != 0; bits &= bits - 1)
+      ++levelRequest[LevelOf(static_cast<unsigned>(__builtin_ctz(bits)), priorityLow, priorityHigh)];
   }
   return taken;
 }
