@@ -100,7 +100,10 @@ uint32_t TSimStep::PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& prio
   uint32_t mask = 0;
   for (uint32_t n = 0; n < family.count; ++n) {
     const PolledSource& s = family.source[n];
-    if (Requested(s, family, sfr, *this) && sfr.BitSet(s.enable)) mask |= 1u << n;
+    // The enable bit first: IE is read already, and a disabled source's
+    // flags need not be looked at (callgrind, two timer handlers: 241.9 to
+    // 236.5 host instructions a simulated instruction).
+    if (sfr.BitSet(s.enable) && Requested(s, family, sfr, *this)) mask |= 1u << n;
   }
   std::memset(levelRequest, 0, sizeof levelRequest);  // one store; byte stores reload the base offset
   if (mask == 0) return 0;
