@@ -138,6 +138,9 @@ struct RankFrame {
   CpppMatch match;  // the record being made
   CpppMatch child;  // the record of the frame pushed last
   CpppMatch kept;   // classConversion: the identity ranking's record
+  // A ranking inside a pointee's: the outermost pointer level has checked
+  // every level below it already.
+  bool belowPointer = false;
 };
 
 class RankWalk {
@@ -149,7 +152,8 @@ class RankWalk {
   // A step that pushes returns at once: the frame it ran on may have moved.
   // A ranking with no level below it to walk is made at once, into the
   // pushing frame's child, and that frame runs again.
-  void push(Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag, const CpppMatch& start) {
+  void push(Ranking ranking, CpppTypeInfo* source, CpppTypeInfo* target, bool flag, const CpppMatch& start,
+            bool pointee = false) {
     if ((ranking == Ranking::convert || ranking == Ranking::convertFrom) && !walkedBelow(source, target)) {
       CpppMatch& child = top().child;
       child = start;
@@ -159,7 +163,8 @@ class RankWalk {
         target->conversionFrom(child, source, node_, flag);
       return;
     }
-    frames_.push_back(RankFrame{ranking, 0, source, target, flag, start, CpppMatch(), CpppMatch()});
+    bool below = pointee || top().belowPointer;
+    frames_.push_back(RankFrame{ranking, 0, source, target, flag, start, CpppMatch(), CpppMatch(), below});
   }
   // Whether ranking source to target takes a step to a level below: the
   // identity ranking of a qualified or reference source, the ranking of a
@@ -361,6 +366,39 @@ bool RankWalk::rankQualified(RankFrame& f, CpppAst_Type_Qualified* target) {
   return false;
 }
 
+// A pointer or array level below a pointer: the pointee of a pointer to
+// pointer (or to array), which a conversion may only qualify.
+bool isLevel(CpppTypeInfo* type) {
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  return plain->kind == kTypePointer || plain->isArray();
+}
+
+// Whether the pointee `from` of a pointer to pointer (or of an array of
+// pointers) reaches the pointee `to` by added qualifiers alone: level by
+// level the target keeps the source's const and volatile, every level above
+// one that adds a qualifier is const, and below the levels both reach one
+// type (int ** goes to int const * const *, never to int const **, through
+// which an int * could be set to point at a const int; int (*)[4] is no
+// int **). Functions at the bottom are left to the pointee ranking.
+bool qualifiesLevelsOnly(CpppTypeInfo* from, CpppTypeInfo* to) {
+  bool constAbove = true;
+  for (;;) {
+    if (!from || !to) return false;
+    bool fromConst = from->isConst(), fromVolatile = from->isVolatile();
+    bool toConst = to->isConst(), toVolatile = to->isVolatile();
+    if ((fromConst && !toConst) || (fromVolatile && !toVolatile)) return false;
+    if ((fromConst != toConst || fromVolatile != toVolatile) && !constAbove) return false;
+    constAbove = constAbove && toConst;
+    CpppTypeInfo* f = from->stripRefAndQual();
+    CpppTypeInfo* t = to->stripRefAndQual();
+    if (f == t) return true;
+    bool pointers = f->kind == kTypePointer && t->kind == kTypePointer;
+    if (!pointers && !(f->isArray() && t->isArray())) return f->isFunction() && t->isFunction();
+    from = f->baseType;
+    to = t->baseType;
+  }
+}
+
 bool RankWalk::rankPointer(RankFrame& f, CpppAst_Type_Pointer* target) {
   CpppMatch& match = f.match;
   CpppTypeInfo* s = f.source->stripRefAndQual();
@@ -418,7 +456,9 @@ bool RankWalk::rankPointer(RankFrame& f, CpppAst_Type_Pointer* target) {
     if (target->isFunctionPointer() && s->isFunctionPointer() && s->baseType == pointee) match.set(0);
     return true;
   }
-  push(Ranking::convert, inner, pointee, false, CpppMatch());
+  if (!f.belowPointer && f.step != 2 && (isLevel(inner) || isLevel(pointee)) && !qualifiesLevelsOnly(inner, pointee))
+    return true;
+  push(Ranking::convert, inner, pointee, false, CpppMatch(), true);
   return false;
 }
 
