@@ -288,6 +288,10 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
         total.count = 0;
         total.value = 0;
         total.subRank = 0;
+        // Each argument the ellipsis takes ranks as such: f(int, ...) takes
+        // f(1) before f(...), at whose position the int is ellipsis-matched.
+        if (ranks)
+          for (int32_t a = i - offset; a < count; ++a) ranks->push_back(CpppRank{7, 0, 0, 0});
         break;
       }
       if (i - offset < count && unrelatedClassPointers(arguments[i - offset], parameter)) {

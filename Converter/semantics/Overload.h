@@ -21,7 +21,7 @@ class CpppTypeInfo;
 // it holds the converted object. defaults is the function's default
 // argument list, or EMPTY. ranks, when given, receives the rank of each
 // position that takes an argument (the object's first), up to the first
-// unusable one or an ellipsis.
+// unusable one; the arguments an ellipsis takes rank as kind 7.
 void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, int32_t count,
                     CpppTypeInfo** arguments, CpppAst*& object, CpppAst* defaults, CpppResolveRequest& request,
                     std::vector<CpppRank>* ranks = nullptr);

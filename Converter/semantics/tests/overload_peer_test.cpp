@@ -130,6 +130,13 @@ TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
       // Every base is at distance 1.
       {"E * | B * | D *", "ambiguous", "2"},
       {"E | B | D", "ambiguous", "2"},
+      // A list that reaches an ellipsis is an ellipsis match as a whole,
+      // also where no argument is left for it.
+      {"int | int, ... | int", "2", "ambiguous"},
+      // One candidate better at one argument, the other at another: ISO C++
+      // calls it ambiguous; g++ takes the one whose worst conversion is
+      // better (here the other's worst is the ellipsis).
+      {"int, char | int, ... | long, char, ...", "ambiguous", "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
