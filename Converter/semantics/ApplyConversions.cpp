@@ -75,7 +75,8 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
     CpppExpressions::noteNullMemberPointer(request.context, cast);
     return cast;
   }
-  bool referredConst = target->removeReference()->isConst();
+  // (A reference to const volatile takes no temporary either.)
+  bool referredConst = takesTemporary(target);
   // A literal or a folded value has no object; a named constant object is
   // bound like any other lvalue.
   if (argument->isConstant() && !argument->isLvalue()) {

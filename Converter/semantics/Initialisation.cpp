@@ -13,6 +13,7 @@
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/InitialisationServices.h"
 #include "Converter/semantics/Objects.h"
+#include "Converter/semantics/Overload.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
 #include "Converter/semantics/Scope.h"
@@ -200,7 +201,7 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   CpppTypeInfo* converted = CpppExpressions::convertStoredValue(*list, 0, type, context);
   // A conversion that failed has given its message already.
   if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && !written->isLvalue() &&
-      !type->removeReference()->isConst())
+      !takesTemporary(type))
     context.report(this, formatMessage(253));
   else if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError &&
            CpppExpressions::dropsConstOf(type, written))

@@ -56,11 +56,11 @@ CpppAst* parsedArgument(CpppAst* caller, int32_t index) {
   return list->son(index);
 }
 
-// A reference that is not to const never binds an rvalue (x + 1, a
-// constant, a call's value, a class temporary): such a parameter is not
-// viable for it.
+// A reference that is not to const (or is to const volatile) never binds
+// an rvalue (x + 1, a constant, a call's value, a class temporary): such a
+// parameter is not viable for it.
 bool bindsRvalueToPlainReference(CpppTypeInfo* parameter, CpppAst* argument) {
-  if (!argument || !parameter->isReference() || parameter->removeReference()->isConst()) return false;
+  if (!argument || !parameter->isReference() || takesTemporary(parameter)) return false;
   CpppTypeInfo* type = argument->semExprType();
   if (!type || CpppTypeInfo::isUndefined(type) || type->isReference()) return false;
   return !argument->isLvalue();
@@ -80,7 +80,7 @@ bool designatesObjectOf(CpppTypeInfo* referred, CpppTypeInfo* given) {
 // the argument's (a char for an "int &"). Walks the position's conversions
 // from the argument, an lvalue: such a parameter is not viable for it.
 bool bindsConvertedValueToPlainReference(const CpppMatch& position, CpppTypeInfo* argument, CpppTypeInfo* parameter) {
-  if (!parameter->isReference() || parameter->removeReference()->isConst() || !position.list) return false;
+  if (!parameter->isReference() || takesTemporary(parameter) || !position.list) return false;
   if (!argument || CpppTypeInfo::isUndefined(argument)) return false;
   CpppTypeInfo* held = argument->isReference() ? argument->removeReference() : argument;
   bool object = true;
@@ -321,6 +321,11 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
     if (total.unusable() && total.kind != 8) break;
   }
   result = total;
+}
+
+bool takesTemporary(CpppTypeInfo* reference) {
+  CpppTypeInfo* referred = reference->removeReference();
+  return referred->isConst() && !referred->isVolatile();
 }
 
 bool isExplicitConstructor(CpppObjectInfo* function) {

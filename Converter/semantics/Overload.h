@@ -36,6 +36,10 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
                     CpppTypeInfo** arguments, bool firstOnly, CpppAst*& object, CpppResolveRequest& request,
                     bool convertingOnly = false);
 
+// A reference to const that is not to volatile: the only reference that a
+// temporary (an rvalue, a value a conversion made) may be bound to.
+bool takesTemporary(CpppTypeInfo* reference);
+
 // A constructor declared `explicit` (followed to its declaration).
 bool isExplicitConstructor(CpppObjectInfo* function);
 
