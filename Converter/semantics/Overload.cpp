@@ -269,7 +269,9 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
         if (!objectType) objectType = undefinedType;
         arguments[-1] = objectType;
         offset = 1;
-        if (length == count) {
+        // The object takes a parameter: as many arguments as parameters are
+        // one too many, unless the last parameter is an ellipsis.
+        if (length == count && parameterAt(length - 1)->kind != kTypeEllipsis) {
           result.set(10);
           return;
         }
