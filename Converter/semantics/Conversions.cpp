@@ -272,7 +272,10 @@ bool RankWalk::convertFrom(RankFrame& f) {
 
 // Slot 117 of a qualified or reference source; any other asks its own.
 // A reference source is read first (kind 1, the conversion to the referred
-// type), then its referred type is ranked.
+// type), then its referred type is ranked. The read is no conversion in
+// C++ (an lvalue's value): its cast stays in the list but the route is not
+// longer for it, so a conversion function returning int & reaches an int
+// parameter as it reaches an int & one.
 bool RankWalk::identity(RankFrame& f) {
   CpppTypeInfo* source = f.source;
   if (source->kind == kTypeQualified) {
@@ -296,6 +299,7 @@ bool RankWalk::identity(RankFrame& f) {
       return false;
     }
     f.match.combine(f.child);
+    f.match.count = f.child.count;
     return true;
   }
   source->identityConversionRank(f.match, f.target, node_, f.flag);
