@@ -128,13 +128,15 @@ CpppAst* operandNode(CpppAst* caller, int32_t index) {
 // included: that would drop the const; nor a volatile one unless it is to
 // volatile. A constant that is no object (the binding refuses it as an
 // rvalue) is left to the binding; a named constant object is an lvalue
-// whose const is dropped.
+// whose const is dropped. Without the operand (a choice asked on types
+// alone) the argument's type decides: a const value, object or constant,
+// binds no such reference either way.
 bool dropsConst(CpppTypeInfo* parameter, CpppTypeInfo* argument, CpppAst* operand) {
   if (!parameter->isReference() || parameter->removeReference()->isConst()) return false;
-  if (!operand || (operand->isConstant() && !operand->isLvalue()) || !argument || CpppTypeInfo::isUndefined(argument))
+  if ((operand && operand->isConstant() && !operand->isLvalue()) || !argument || CpppTypeInfo::isUndefined(argument))
     return false;
   CpppTypeInfo* object = argument->isReference() ? argument->removeReference() : argument;
-  bool constAccess = operand->marksIfAny() && operand->marksIfAny()->constAccess;
+  bool constAccess = operand && operand->marksIfAny() && operand->marksIfAny()->constAccess;
   bool dropsVolatile = object->isVolatile() && !parameter->removeReference()->isVolatile();
   if (!object->isConst() && !constAccess && !dropsVolatile) return false;
   return designatesObjectOf(parameter->removeReference(), object);
@@ -307,8 +309,15 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
             (bindsRvalueToPlainReference(parameter, parsedArgument(caller, i - offset)) ||
              bindsConvertedValueToPlainReference(position, arguments[i - offset], parameter)))
           position.kind = 8;
-        if (!position.unusable() && dropsConst(parameter, arguments[i - offset], operandNode(caller, i - offset)))
-          position.set(10);
+        CpppAst* operand = operandNode(caller, i - offset);
+        if (!position.unusable() && dropsConst(parameter, arguments[i - offset], operand)) {
+          // Known on its type alone, the argument may be a constant: the
+          // conversions stay, so that a lone candidate's binding reports it.
+          if (operand)
+            position.set(10);
+          else
+            position.kind = 8;
+        }
         if (ranks) ranks->push_back(position.rank());
       } else if (isDefaultList(defaults) && i < defaults->sonCount() && defaults->son(i) != CpppSpec::emptyExpr &&
                defaults->son(i) != EMPTY)
