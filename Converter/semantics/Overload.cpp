@@ -152,6 +152,15 @@ CpppTypeInfo* boundType(CpppTypeInfo* parameter, bool objectParameter) {
   return pointer->isPointer() ? pointer->baseType : nullptr;
 }
 
+// What a pointer parameter points to, or null: the pointer a candidate's
+// conversion only qualifies. A null constant reaches every pointer alike,
+// so it makes no pointer less qualified than another.
+CpppTypeInfo* pointedType(CpppTypeInfo* parameter, CpppTypeInfo* argument) {
+  CpppTypeInfo* pointer = parameter->stripRefAndQual();
+  if (pointer->kind != kTypePointer || !argument || argument->isNullConstant()) return nullptr;
+  return pointer->baseType;
+}
+
 // A pointer to one class passed for a pointer to another class that is not
 // one of its bases: no conversion reaches it (a pointer converts to a base's
 // pointer only, and converts through no constructor or conversion
@@ -167,9 +176,10 @@ bool unrelatedClassPointers(CpppTypeInfo* argument, CpppTypeInfo* parameter) {
 
 // -1 when a binds to a type less qualified than b's (its const and volatile
 // are a proper part of b's), 1 the other way, 0 when the two are alike, and
-// 2 when they differ in anything else.
-int32_t qualificationOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
-  if (a->stripRefAndQual() != b->stripRefAndQual() || a->memoryType() != b->memoryType()) return 2;
+// 2 when they differ in anything else; qualifierOrder compares the
+// qualifiers alone.
+int32_t qualifierOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
+  if (a->memoryType() != b->memoryType()) return 2;
   bool aConst = a->isConst(), aVolatile = a->isVolatile();
   bool bConst = b->isConst(), bVolatile = b->isVolatile();
   if (aConst == bConst && aVolatile == bVolatile) return 0;
@@ -178,17 +188,44 @@ int32_t qualificationOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
   return 2;
 }
 
+int32_t qualificationOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
+  return a->stripRefAndQual() != b->stripRefAndQual() ? 2 : qualifierOrder(a, b);
+}
+
+// qualificationOrder over every level of two pointees: a pointer to
+// int * goes to int * const * before int const * const *, whose levels hold
+// a proper part more of const and volatile.
+int32_t levelsOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
+  int32_t order = 0;
+  for (;;) {
+    CpppTypeInfo* plainA = a->stripRefAndQual();
+    CpppTypeInfo* plainB = b->stripRefAndQual();
+    bool deeper = plainA != plainB && plainA->kind == kTypePointer && plainB->kind == kTypePointer;
+    int32_t here = deeper ? qualifierOrder(a, b) : qualificationOrder(a, b);
+    if (here == 2) return 2;
+    if (here != 0) {
+      if (order != 0 && order != here) return 0;
+      order = here;
+    }
+    if (!deeper) return order;
+    a = plainA->baseType;
+    b = plainB->baseType;
+  }
+}
+
 // Two usable candidates whose parameters, at every position that takes an
-// argument, are the same type or bind references to one type with other
+// argument, are the same type, bind references to one type with other
 // qualifiers (the object parameters of a member function and its const
-// overload included): the one whose bindings are never more qualified and
+// overload included) or point to one type with other qualifiers at some
+// level: the one whose bindings are never more qualified and
 // at least once less qualified is the better, as C++ has it (f(Fix &) takes
 // a non-const Fix before f(const Fix &), also beside further parameters,
 // where the whole-list records come out alike). -1 a is better, 1 b is, 0
 // neither (less qualified at one position, more at another); 2 when the
 // lists differ in more than that, or not in qualification at all, so that
 // the records decide.
-int32_t bindingOrder(CpppTypeInfo* a, CpppTypeInfo* b, int32_t positions) {
+int32_t bindingOrder(CpppTypeInfo* a, CpppTypeInfo* b, int32_t positions, CpppTypeInfo** arguments,
+                     int32_t objectOffset) {
   if (a == b) return 2;
   if (a->kind != b->kind) return 2;
   CpppAst* first = a->argumentTypes();
@@ -205,8 +242,17 @@ int32_t bindingOrder(CpppTypeInfo* a, CpppTypeInfo* b, int32_t positions) {
     if (p->kind == kTypeEllipsis || q->kind == kTypeEllipsis) return 2;
     CpppTypeInfo* bp = boundType(p, member && i == 0);
     CpppTypeInfo* bq = boundType(q, member && i == 0);
-    if (!bp || !bq) return 2;
-    int32_t here = qualificationOrder(bp, bq);
+    int32_t here;
+    if (bp && bq) {
+      here = qualificationOrder(bp, bq);
+    } else {
+      bool object = member && i == 0;
+      CpppTypeInfo* argument = object ? nullptr : arguments[i - objectOffset];
+      bp = object || p->isReference() ? nullptr : pointedType(p, argument);
+      bq = object || q->isReference() ? nullptr : pointedType(q, argument);
+      if (!bp || !bq) return 2;
+      here = levelsOrder(bp, bq);
+    }
     if (here == 2) return 2;
     if (here == 0) continue;
     if (order != 0 && order != here) return 0;
@@ -360,7 +406,8 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
   bool memberCall = isRealObject(object) || (candidate && isAllocationFunction(candidate));
   // Parameter positions that take an argument: the object's, when there is
   // one, comes first.
-  int32_t positions = count + (isRealObject(object) ? 1 : 0);
+  int32_t objectOffset = isRealObject(object) ? 1 : 0;
+  int32_t positions = count + objectOffset;
   CpppAst* lastObject = object;
   // The positions' ranks of the best candidate so far and of the one at
   // hand; kept across candidates, so the loop allocates only as they grow.
@@ -382,7 +429,7 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
     if (!best.unusable() && !match.unusable() && viaExplicit != bestExplicit) {
       order = viaExplicit ? -1 : 1;
     } else if (!best.unusable() && !match.unusable() && chosen) {
-      int32_t binding = bindingOrder(calledType(chosen), calledType(c), positions);
+      int32_t binding = bindingOrder(calledType(chosen), calledType(c), positions, arguments, objectOffset);
       if (binding != 2)
         order = binding;
       else if (order == 0 && calledType(chosen)->kind == calledType(c)->kind)
