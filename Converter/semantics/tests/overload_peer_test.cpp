@@ -105,7 +105,8 @@ TEST_F(OverloadPeer, TheCommittedAnswersAreGxxsNow) {
 // The rows where the translator decides otherwise than C++, each with its
 // rule: the ranking is the 8051's (int and unsigned int are 16 bits, the
 // 8051 types rank as promotions to int and unsigned int, bool takes what
-// int takes), and a base class is at distance 1 however far up.
+// int takes and no pointer), a base class is at distance 1 however far up,
+// and a list that reaches an ellipsis is an ellipsis match.
 TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
   struct Case {
     const char* row;
@@ -119,9 +120,24 @@ TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
       {"unsigned char | unsigned int | int", "ambiguous", "2"},
       {"unsigned short | unsigned int | int", "1", "1"},
       {"unsigned int | int | long", "ambiguous", "ambiguous"},
+      {"unsigned char | unsigned int | long", "1", "ambiguous"},
+      {"short | unsigned int | long", "1", "ambiguous"},
+      {"unsigned short | unsigned int | long", "1", "ambiguous"},
+      {"int | unsigned int | double", "1", "ambiguous"},
+      // Every integral promotion ranks alike (to int and to unsigned int).
+      {"char | int | unsigned int", "ambiguous", "1"},
+      {"unsigned char | int | unsigned int", "ambiguous", "1"},
+      {"short | int | unsigned int", "ambiguous", "1"},
       // bool takes char, short and int as promotions.
       {"char | bool | long", "1", "ambiguous"},
       {"int | bool | double", "1", "ambiguous"},
+      {"char | bool | int", "ambiguous", "2"},
+      {"int | bool | char", "1", "ambiguous"},
+      // A bool takes arithmetic values only: a pointer converts to bool in
+      // the truth test of a condition alone.
+      {"int * | bool | long", "none", "1"},
+      {"void * | bool | int", "none", "1"},
+      {"char const * | bool | char *", "none", "1"},
       // The 8051 types promote to int and unsigned int.
       {"bit | int | long", "1", "-"},
       {"sbit | bool | int", "ambiguous", "-"},
@@ -130,6 +146,8 @@ TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
       // Every base is at distance 1.
       {"E * | B * | D *", "ambiguous", "2"},
       {"E | B | D", "ambiguous", "2"},
+      {"E | D const & | B const &", "ambiguous", "1"},
+      {"E | D & | B &", "ambiguous", "1"},
       // A list that reaches an ellipsis is an ellipsis match as a whole,
       // also where no argument is left for it.
       {"int | int, ... | int", "2", "ambiguous"},
