@@ -178,7 +178,9 @@ TEST_F(DeviceFast, WithTheTraceOnEveryPointIsWrittenAsByOneInstructionPerCall) {
     ASSERT_EQ(fast.size(), steps.size());
     for (size_t i = 0; i < steps.size(); ++i) EXPECT_TRUE(fast[i] == steps[i]) << "stop " << i;
     EXPECT_GT(steps.back().pc, 100u) << "the trace holds points";
-    if (limit > vaultcell::kTraceCapacity) EXPECT_EQ(steps.back().pc, vaultcell::kTraceCapacity) << "a full ring";
+    if (limit > vaultcell::kTraceCapacity) {
+      EXPECT_EQ(steps.back().pc, vaultcell::kTraceCapacity) << "a full ring";
+    }
   }
 }
 
