@@ -193,25 +193,21 @@ void CpppOutput::drain() {
   }
 }
 
-uint32_t CpppOutput::takeTextSlot() {
-  if (!freeTexts_.empty()) {
-    uint32_t slot = freeTexts_.back();
-    freeTexts_.pop_back();
+// A slot of `slots` for the next queued item: a freed one, else a new one.
+template <class Slots>
+static uint32_t TakeSlot(std::vector<uint32_t>& freed, Slots& slots) {
+  if (!freed.empty()) {
+    uint32_t slot = freed.back();
+    freed.pop_back();
     return slot;
   }
-  texts_.emplace_back();
-  return static_cast<uint32_t>(texts_.size() - 1);
+  slots.emplace_back();
+  return static_cast<uint32_t>(slots.size() - 1);
 }
 
-uint32_t CpppOutput::takeCallSlot() {
-  if (!freeCalls_.empty()) {
-    uint32_t slot = freeCalls_.back();
-    freeCalls_.pop_back();
-    return slot;
-  }
-  calls_.emplace_back();
-  return static_cast<uint32_t>(calls_.size() - 1);
-}
+uint32_t CpppOutput::takeTextSlot() { return TakeSlot(freeTexts_, texts_); }
+
+uint32_t CpppOutput::takeCallSlot() { return TakeSlot(freeCalls_, calls_); }
 
 void CpppOutput::queueCall(uint32_t slot) {
   Step step(Step::Call);
