@@ -72,7 +72,7 @@ struct State {
 };
 
 // The construct a word of C++ that Embedded C++ lacks introduces, or null.
-// Asked of every identifier: the lengths are compared before the letters.
+// Asked of every identifier: a view's comparison tests the lengths first.
 const char* absentConstruct(std::string_view word) {
   static constexpr std::pair<std::string_view, const char*> kWords[] = {
       {"template", "templates"},
@@ -90,7 +90,7 @@ const char* absentConstruct(std::string_view word) {
       {"wchar_t", "the type `wchar_t'"},
   };
   for (const auto& [spelling, construct] : kWords)
-    if (word.size() == spelling.size() && word[0] == spelling[0] && word == spelling) return construct;
+    if (word == spelling) return construct;
   return nullptr;
 }
 
