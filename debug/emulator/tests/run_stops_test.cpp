@@ -603,6 +603,49 @@ TEST(TarvelRunStops, RunsWithoutBreakpointsEndAtTheirTimeout) {
   }
 }
 
+// A read at a stop that the emulator never answers (its line fails there):
+// what was not read prints as not read with the link's result, never as
+// values, nothing is read after it, and the run ends with that result.
+// emu_crc at 0x0062 runs in bank 0: R0-R7 are data 00-07.
+TEST(TarvelRunStops, AReadThatFailsAtAStopPrintsNoValues) {
+  const std::string notRead = "not read: " + results::Text(EC_COMMFAIL);
+  struct Case {
+    const char* name;
+    const char* fault;  // mute-read:ADDRESS:SPACE-ID (4: data)
+    std::vector<std::string> lines;   // printed, in this order
+    std::vector<std::string> absent;  // never printed
+    std::size_t stopsWithValues;
+  } cases[] = {
+      {"the registers' bank", "mute-read:0:4",
+       {"stop 0x0062 cycles - registers " + notRead + "\n", "result " + results::Text(EC_COMMFAIL) + "\n"},
+       {" R0=", "data 0000:", "data 0010:"},
+       0},
+      {"the second line of a dump", "mute-read:16:4",
+       {" R6=FF R7=FF\n", "data 0000: 00 00 00 00 00 00 FF FF", "data 0010: " + notRead + "\n",
+        "result " + results::Text(EC_COMMFAIL) + "\n"},
+       {"data 0010: 00", "data 0020:", "stop 0x0062 cycles - registers not"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = 0;
+    const std::string output =
+        Output("timeout 120 " + std::string(TARVEL_RUN) + " --mode emu --virtual-emulator --virtual-option fault=" +
+                   c.fault + " --halt-mech 5 --break 0x62 --stops 2 --dump data:0:48 '" + kOwnFixtures +
+                   "/emu/emu_crc.ihx'",
+               &status);
+    EXPECT_EQ(status, 1) << output;
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      std::size_t found = output.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << output;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    for (const std::string& text : c.absent) EXPECT_EQ(output.find(text), std::string::npos) << text << "\n" << output;
+    EXPECT_EQ(DeviceStops(output).size(), c.stopsWithValues) << output;
+  }
+}
+
 namespace {
 
 TEST(TarvelRunTool, HelpPrintsTheUsageAndResultsCarryTheirNames) {

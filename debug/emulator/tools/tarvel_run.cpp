@@ -13,6 +13,9 @@
 // breakpoints placed as the user's: each stop prints
 // "stop 0xPC cycles N A=HH ... R7=HH" and the dumps, and the run goes on
 // from there; then "run instructions N seconds S" (the runs' host time).
+// A read that fails prints "not read: RESULT" in place of its values
+// ("stop 0xPC cycles N registers not read: RESULT"), nothing is read
+// after it and the tool ends with that result.
 // --max-instructions bounds each run (the target is halted there; on the
 // emulator after N microseconds). --halt-variant 1 makes the interrupt of
 // the halt mechanism the monitor's alone (the program leaves its vector
@@ -151,33 +154,55 @@ ERRORCODE CountingSink(LOCATE space, uint32_t address, int32_t length, unsigned 
   return result;
 }
 
-void PrintDump(CTarvelDevice& device, const Dump& dump, ERRORCODE& result) {
+// A read that failed prints as not read, with its result, never as the
+// buffer's bytes; once the link has failed nothing more is read (each read
+// over a dead line waits for its answer's time-out).
+std::string NotRead(ERRORCODE e) { return "not read: " + results::Text(e); }
+
+bool PrintDump(CTarvelDevice& device, const Dump& dump, ERRORCODE& result) {
   for (unsigned long line = 0; line < dump.length; line += 16) {
     unsigned long n = std::min<unsigned long>(16, dump.length - line);
     unsigned char bytes[16] = {};
     ERRORCODE e = device.ReadBlock(dump.locate, static_cast<uint32_t>(dump.start + line), static_cast<int32_t>(n),
                                    bytes, -1);
-    if (e != EC_OK && result == EC_OK) result = e;
     std::printf("%s %04lX:", dump.space.c_str(), dump.start + line);
+    if (e != EC_OK) {
+      if (result == EC_OK) result = e;
+      std::printf(" %s\n", NotRead(e).c_str());
+      return false;
+    }
     for (unsigned long i = 0; i < n; ++i) std::printf(" %02X", bytes[i]);
     std::printf("\n");
   }
+  return true;
 }
 
-// "stop 0xPC cycles N A=HH B=HH PSW=HH SP=HH DPTR=HHHH R0=HH .. R7=HH".
-void PrintStop(CTarvelDevice& device, bool emulator, ERRORCODE& result) {
+// The dumps, up to the first read that fails.
+void PrintDumps(CTarvelDevice& device, const std::vector<Dump>& dumps, ERRORCODE& result) {
+  for (const Dump& dump : dumps)
+    if (!PrintDump(device, dump, result)) return;
+}
+
+// "stop 0xPC cycles N A=HH B=HH PSW=HH SP=HH DPTR=HHHH R0=HH .. R7=HH", or
+// "stop 0xPC cycles N registers not read: RESULT".
+bool PrintStop(CTarvelDevice& device, bool emulator, ERRORCODE& result) {
   unsigned char sfr[0x80] = {}, bank[8] = {};
   ERRORCODE e = device.ReadBlock(LOC_SFR, 0x80, 0x80, sfr, -1);
   auto at = [&](unsigned address) { return static_cast<unsigned>(sfr[address - 0x80]); };
   if (e == EC_OK) e = device.ReadBlock(LOC_IDATA, at(0xD0) & 0x18, 8, bank, -1);
-  if (e != EC_OK && result == EC_OK) result = e;
   std::printf("stop 0x%04X cycles ", static_cast<unsigned>(device.RetPCCounter()));
   if (emulator) std::printf("-");
   else std::printf("%u", static_cast<unsigned>(device.GetSystemTime()));
+  if (e != EC_OK) {
+    if (result == EC_OK) result = e;
+    std::printf(" registers %s\n", NotRead(e).c_str());
+    return false;
+  }
   std::printf(" A=%02X B=%02X PSW=%02X SP=%02X DPTR=%02X%02X", at(0xE0), at(0xF0), at(0xD0), at(0x81), at(0x83),
               at(0x82));
   for (int r = 0; r < 8; ++r) std::printf(" R%d=%02X", r, bank[r]);
   std::printf("\n");
+  return true;
 }
 
 // One run from where the target stands to its next stop; the instructions
@@ -286,8 +311,7 @@ ERRORCODE RunStops(CTarvelDevice& device, const Options& options) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result != EC_OK) break;
     if (timedOut) std::printf("timeout %lu seconds\n", options.timeout);
-    PrintStop(device, options.emulator, result);
-    for (const Dump& dump : options.dumps) PrintDump(device, dump, result);
+    if (PrintStop(device, options.emulator, result)) PrintDumps(device, options.dumps, result);
   }
   if (options.emulator) std::printf("run instructions - seconds %.3f\n", seconds);
   else std::printf("run instructions %lu seconds %.3f\n", instructions, seconds);
@@ -374,7 +398,7 @@ int Run(const Options& options, const std::string& folder) {
   if (options.stops != 0) {
     if (result == EC_OK) result = RunStops(device, options);
   } else {
-    for (const Dump& dump : options.dumps) PrintDump(device, dump, result);
+    PrintDumps(device, options.dumps, result);
   }
   device.InitTypeTableInChipConfigClass(nullptr);
   std::printf("result %s\n", results::Text(result).c_str());

@@ -111,7 +111,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"error", Fault::Error, true, true},       {"powerup", Fault::PowerUp, false, false},
       {"refuse", Fault::Refuse, false, false},   {"relay-max-baud", Fault::RelayMaxBaud, true, true},
       {"reset-fail", Fault::ResetFail, true, true}, {"flip-write", Fault::FlipWrite, true, true},
-      {"long-read", Fault::LongRead, true, true},
+      {"long-read", Fault::LongRead, true, true}, {"mute-read", Fault::MuteRead, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -120,10 +120,21 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
     out = FaultSpec{f.kind, 0};
     if (colon == std::string::npos) return !f.needsArg;
     if (!f.takesArg) return false;
+    auto number = [](const std::string& digits, uint32_t& value) {
+      if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+      value = static_cast<uint32_t>(std::stoul(digits));
+      return true;
+    };
     std::string arg = text.substr(colon + 1);
-    if (arg.empty() || arg.size() > 9 || arg.find_first_not_of("0123456789") != std::string::npos) return false;
-    out.arg = static_cast<uint32_t>(std::stoul(arg));
-    return true;
+    std::size_t second = arg.find(':');
+    if (second != std::string::npos) {  // a space id after the address
+      uint32_t space = 0;
+      if (f.kind != Fault::MuteRead || !number(arg.substr(second + 1), space) || space > 0xFF) return false;
+      out.space = static_cast<int>(space);
+      arg.resize(second);
+    }
+    return number(arg, out.arg);
   }
   return false;
 }
@@ -184,6 +195,13 @@ void VirtualEmulator::LengthenRead(uint16_t start, unsigned char& endHigh) {
   if (!TakeOnceFault(Fault::LongRead, start)) return;
   endHigh |= 0x80;
   Record("long read");
+}
+
+bool VirtualEmulator::MutedRead(unsigned char wireId, uint16_t start) const {
+  for (const FaultSpec& f : options_.faults)
+    if (f.kind == Fault::MuteRead && frames_ >= f.after && f.arg == start && (f.space < 0 || f.space == wireId))
+      return true;
+  return false;
 }
 
 bool VirtualEmulator::HasFault(Fault kind, uint32_t* arg) const {
@@ -554,6 +572,10 @@ void VirtualEmulator::HandleFirmware() {
       if (length != 5 || !KnownSpace(p[0])) return Fail(length != 5 ? VE_ARGUMENT : VE_SPACE);
       LengthenRead(start(), p[3]);
       if (end() < start() || (p[0] == kBitId && end() > 0xFF)) return Fail(VE_ARGUMENT);
+      if (MutedRead(p[0], start())) {
+        Record("read not answered");
+        break;
+      }
       if (p[0] == kBitId) {
         std::vector<unsigned char> bits;
         ReadBits(start(), end(), bits);

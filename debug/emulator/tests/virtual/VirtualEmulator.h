@@ -39,6 +39,7 @@ enum class Fault {
                  // with the low bit of its last byte flipped, once
   LongRead,      // a memory read from `faultArg` (the first but `skip`) arrives with the top bit of
                  // its end address set: 32 KB more are answered, once
+  MuteRead,      // every memory read from `faultArg` (of `space` when set) goes unanswered
 };
 
 struct FaultSpec {
@@ -46,9 +47,11 @@ struct FaultSpec {
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
   uint32_t skip = 0;   // FlipWrite: the writes that would match let through first
+  int space = -1;      // MuteRead: the wire space id it holds for (-1: every space)
 };
 
-// Parses "silence", "partial:K", ...; false for an unknown name or argument.
+// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", ...; false for
+// an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
 
 struct VirtualOptions {
@@ -147,6 +150,8 @@ class VirtualEmulator {
   void FlipWrittenByte(uint16_t start, unsigned char& last);
   // A LongRead fault for a read from `start`: its end's top bit set.
   void LengthenRead(uint16_t start, unsigned char& endHigh);
+  // Whether a MuteRead fault holds for a read of space `wireId` from `start`.
+  bool MutedRead(unsigned char wireId, uint16_t start) const;
   // The fault of `kind` for an access from `start` whose turn it is, spent.
   bool TakeOnceFault(Fault kind, uint16_t start);
 
