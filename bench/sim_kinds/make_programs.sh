@@ -22,12 +22,13 @@ build timer0 timer0.c 4 8051
 build timer2 timer2.c 5 8052
 build cpu cpu.c 4 8051
 build pca pca.c 27 89C51R
-build uart_pca uart.c 27 89C51R -DSENT=40000 -DWITH_PCA
+build uart_smod uart.c 4 8051 -DSENT=80000 -DDOUBLE_RATE
+build uart_pca uart.c 27 89C51R -DSENT=80000 -DDOUBLE_RATE -DWITH_PCA
 build c552 c552.c 16 -
 build c552_slow c552.c 16 - -DTM2_MODE=0x0D
 build t2clock t2clock.c 5 8052
 again() {  # name chip s51-type program: a built program on another chip
   grep "^$4 " programs.txt | awk -v n="$1" -v c="$2" -v t="$3" -v p="$4" '{ print n, c, t, $4, p }' >> programs.txt
 }
-again uart_517 37 517 uart
-again uart_ds320 107 DS320 uart
+again uart_517 37 517 uart_smod
+again uart_ds320 107 8052 uart_smod

@@ -1,6 +1,7 @@
 /* A polled mode-1 UART sending a text over and over; timer 1 in mode 2 is
    the baud generator. TH1 = 0xFD: a carry every 3 machine cycles;
    built with -DEVERY_CYCLE, TH1 = 0xFF and SMOD: a carry every cycle;
+   built with -DDOUBLE_RATE, TH1 = 0xFD and SMOD: a bit every 16 carries;
    built with -DWITH_PCA for a PCA chip, the PCA counts machine cycles
    beside it with a compare on module 0. */
 #include <8051.h>
@@ -30,6 +31,9 @@ void main(void) {
   TH1 = 0xFF;
   TL1 = 0xFF;
 #else
+#ifdef DOUBLE_RATE
+  PCON |= 0x80;
+#endif
   TH1 = 0xFD;
   TL1 = 0xFD;
 #endif
