@@ -816,34 +816,50 @@ TEST_F(EmuSession, CodeMemoryStaysTheProgramsThroughRunsStepsHaltsAndResets) {
   ExpectProgramIntact("at the breakpoint after the reset");
 }
 
-// The program's MOVC reads of code see its own bytes when the line spoilt
-// one of the host's writes of the reset jump into the monitor or of a
-// breakpoint and the host, reading it back, wrote it again: emu_crc's CRC
-// over the first 4 KB of code, both placed there while it reads, equals the
-// CRC of the file's bytes at its halt loop.
-TEST_F(EmuSession, TheProgramReadsItsOwnCodeAfterASpoiltWriteOfTheHostsWasWrittenAgain) {
+// The program's MOVC reads of code see its own bytes whatever the host
+// wrote over them for itself: when the line spoilt one of the host's writes
+// of the reset jump into the monitor or of a breakpoint (once, or its
+// second try too) and the host, reading it back, wrote it again, and after
+// the user's own change of code over all or part of a breakpoint's range,
+// which the breakpoint's patch then covers. emu_crc's CRC over the first
+// 4 KB of code, the patches placed there while it reads, equals the CRC of
+// the file's bytes (with the user's change) at its halt loop 0xC7
+// (SJMP $, then a RET that never runs, under the patch's three bytes).
+TEST_F(EmuSession, TheProgramReadsItsOwnCodeWhateverTheHostPlacedOverIt) {
   const std::string program = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_crc.ihx";
   constexpr uint16_t kHaltLoop = 0xC7, kCrc = 0x08;
+  const std::vector<unsigned char> kLoopByLjmp = {0x02, 0x00, 0xC7}, kNopForRet = {0x00};
   const struct {
     const char* name;
-    bool spoilt;
-    uint16_t at;    // the write spoilt starts here
+    int spoilt;     // writes spoilt
+    uint16_t at;    // the writes spoilt start here
     uint32_t skip;  // after this many writes there
-  } cases[] = {{"a sound line", false, 0, 0},
+    uint16_t changeAt;  // the user's change of code (none when empty)
+    std::vector<unsigned char> change;
+  } cases[] = {{"a sound line", 0, 0, 0, 0, {}},
                // The go writes the program's own reset vector first.
-               {"the reset jump spoilt", true, 0, 1},
-               {"the breakpoint spoilt", true, kHaltLoop, 0}};
+               {"the reset jump spoilt", 1, 0, 1, 0, {}},
+               {"the breakpoint spoilt", 1, kHaltLoop, 0, 0, {}},
+               {"the breakpoint spoilt twice", 2, kHaltLoop, 0, 0, {}},
+               {"the loop changed under the breakpoint", 0, 0, 0, kHaltLoop, kLoopByLjmp},
+               {"the loop changed, then its breakpoint spoilt", 1, kHaltLoop, 0, kHaltLoop, kLoopByLjmp},
+               {"the last byte under the breakpoint changed", 0, 0, 0, kHaltLoop + 2, kNopForRet},
+               {"the last byte changed, then the breakpoint spoilt twice", 2, kHaltLoop, 0, kHaltLoop + 2, kNopForRet}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Load(program, 5, 0);
-    // Spoils one of the writes of the run to come.
-    if (c.spoilt) emulator_->AddFault({tarvel::Fault::FlipWrite, c.at, 0, c.skip});
+    if (!c.change.empty()) {
+      Code(c.changeAt, c.change);
+      std::copy(c.change.begin(), c.change.end(), image_.begin() + c.changeAt);
+    }
+    // Spoils writes of the run to come.
+    for (int k = 0; k < c.spoilt; ++k) emulator_->AddFault({tarvel::Fault::FlipWrite, c.at, 0, c.skip});
     ASSERT_EQ(device_->AddToggleBP(kHaltLoop), EC_OK);
     ASSERT_EQ(RunToStop(std::chrono::seconds(60)), EC_OK);  // half a million instructions
     EXPECT_EQ(device_->RetPCCounter(), kHaltLoop);
     const std::vector<std::string> log = emulator_->Log();
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("flip write", 0) == 0; }),
-              c.spoilt ? 1 : 0);
+              c.spoilt);
     unsigned crc = 0xFFFF;  // CRC-16 CCITT, as the program computes it
     for (std::size_t a = 0; a < 0x1000; ++a) {
       crc ^= unsigned(image_[a]) << 8;

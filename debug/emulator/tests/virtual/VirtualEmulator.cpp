@@ -496,6 +496,7 @@ void VirtualEmulator::HandleFirmware() {
   };
   if (command >= 0x80 || command == 0x00 || command == 0x55) {
     consume(1);
+    if (command != 0x80 && command != 0x88) target_->HostWentOn();
     switch (command) {
       case 0x00: Answer(std::vector<unsigned char>(std::begin(emulink::kIdentAnswer), std::end(emulink::kIdentAnswer))); break;
       case 0x55: AnswerText("!"); break;
@@ -542,6 +543,9 @@ void VirtualEmulator::HandleFirmware() {
   std::vector<unsigned char> p(input_.begin() + 3, input_.begin() + 3 + static_cast<std::ptrdiff_t>(length));
   consume(3 + length);
   AfterRequest();
+  // A read, write or fill of code leaves a try of a write of code as it is
+  // (the host checks and writes code that way); every other order ends it.
+  if (command < 0x02 || command > 0x04 || p.empty() || p[0] != kCodeId) target_->HostWentOn();
   auto start = [&] { return static_cast<uint16_t>((p[1] << 8) | p[2]); };
   auto end = [&] { return static_cast<uint16_t>((p[3] << 8) | p[4]); };
   switch (command) {

@@ -163,18 +163,32 @@ void VirtualTarget::CodeWritten(uint32_t start, uint32_t end, bool placed) {
   if (!placed && start == 0 && end >= 2 && code_[0] == kLjmp && code_[2] == kEntryReset && code_[1] != 0)
     namedPage_ = uint32_t(code_[1]) << 8;
   const bool structure = HostStructure(start, end, placed);
-  if (structure && placed && !beforeLast_.empty() && start == lastStart_ && end == lastEnd_)
-    for (uint32_t a = start; a <= end; ++a) program_[a & 0xFFFF] = beforeLast_[a - start];  // a spoilt try
-  beforeLast_.clear();
-  if (!structure) {
+  const bool again = trying_ && placed && start == tryStart_ && end == tryEnd_;
+  if (structure) {
+    // A structure over a try's range, the host having done nothing but
+    // check it: the try (one or more) was the structure, spoilt.
+    if (again)
+      for (uint32_t a = start; a <= end; ++a) program_[a & 0xFFFF] = beforeTry_[a - start];
+    trying_ = false;
+  } else {
     if (placed && end - start < kLongestPatch) {
-      lastStart_ = start, lastEnd_ = end;
-      for (uint32_t a = start; a <= end; ++a) beforeLast_.push_back(program_[a & 0xFFFF]);
+      // A try of its own; a second one over the same range keeps the
+      // program's bytes from before the first.
+      if (!again) {
+        tryStart_ = start, tryEnd_ = end;
+        beforeTry_.clear();
+        for (uint32_t a = start; a <= end; ++a) beforeTry_.push_back(program_[a & 0xFFFF]);
+      }
+      trying_ = true;
+    } else {
+      trying_ = false;
     }
     for (uint32_t a = start; a <= end; ++a) program_[a & 0xFFFF] = code_[a & 0xFFFF];
   }
   FindMonitor();
 }
+
+void VirtualTarget::HostWentOn() { trying_ = false; }
 
 void VirtualTarget::StepProgram() {
   const uint32_t at = pc & 0xFFFF;

@@ -24,11 +24,15 @@
 // page the boot loader's reset jump named), placed breakpoints 12 00 00
 // (each with the 00 bytes that pad it over the instructions it covers),
 // and writes inside the monitor area. Every other write of code, the
-// program's load and the host's restores of its bytes, goes into the copy,
-// except a short write the host at once writes again, over the same range,
-// as one of its structures: that was a try of the structure the line
-// spoilt (the host read it back and found it wrong), and the copy gets
-// back the bytes it had before it.
+// program's load and the host's restores of its bytes, goes into the copy.
+// A short write is a try until the host sends an order other than a status
+// or error request or a read of code: when the host writes one of its
+// structures over the same range while the write (or a second try over the
+// same range) is still a try, the tries were that structure spoilt by the
+// line (the host read them back and found them wrong), and the copy gets
+// back the bytes it had before the first. Any other order means the host
+// took the write as it was (its own change of code, which a breakpoint's
+// patch may cover next).
 //
 // The simulator's chip registration is process-wide (Set_SIM_Ref): each
 // slice and reset the target runs holds the registration (SimChipScope),
@@ -88,6 +92,9 @@ class VirtualTarget : public FlatHost {
   // writes (a 12 00 00 they leave is a breakpoint), false for records of
   // the boot loader.
   void CodeWritten(uint32_t start, uint32_t end, bool placed);
+  // The host sent an order that is neither a status or error request nor
+  // a read or write of code: the last short write of code was no try.
+  void HostWentOn();
 
   // The fast-register record (A, PC, PSW, DPTR, SP) on the target's chip.
   void ReadFastRegisters(unsigned char* regs);
@@ -134,10 +141,11 @@ class VirtualTarget : public FlatHost {
   std::vector<unsigned char>& sfr_;
   std::vector<bool> placed_;  // per code address: a 12 00 00 placed by the host starts here
   std::vector<unsigned char> program_;  // code as the program has it (see above)
-  // The last write of code, when it was short and went into program_: its
-  // range and program_'s bytes there before it.
-  uint32_t lastStart_ = 0, lastEnd_ = 0;
-  std::vector<unsigned char> beforeLast_;
+  // The short write of code that is still a try (see above): its range and
+  // program_'s bytes there before the first try.
+  bool trying_ = false;
+  uint32_t tryStart_ = 0, tryEnd_ = 0;
+  std::vector<unsigned char> beforeTry_;
   uint32_t namedPage_ = 0;    // the monitor page the boot loader's reset jump named (0: none)
 
   bool running_ = false;
