@@ -6,10 +6,15 @@
 // which add the member-wise work (ConstructorBodies.cpp).
 //
 // The definition runs while the class completes, possibly inside the body
-// of a function that defines a local class: the context's function state
+// of a function that defines a local class, or, for a class whose members
+// are defined late (GeneratedUses.h), at the member's first use, in the
+// middle of another function's body: the context's function state
 // (destruction lists, function entries, return type, enclosing scope) is
-// kept around it.
+// kept around it. A late definition's tree is made and placed at the
+// class's completion as the others are, so the C keeps its order.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/DeclInfo.h"
@@ -97,22 +102,45 @@ void nullMemberPointerBody(CpppAst* statements, CpppScope* functionScope, CpppSe
   }
 }
 
-void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls,
-                    CpppObjectInfo* function, Implicit which) {
-  if (!function) return;
+// The definition's tree as the parser would build it: the head (the
+// function itself), an empty initializer list and the body.
+CpppAst_FctDecl* definitionTree(CpppAst* at, CpppAst_Type_Class* cls, CpppObjectInfo* function, Implicit which) {
+  CpppScope* members = cls->memberScope;
+  CpppAst* statements = which == Implicit::Destructor ? members->statementsFromList() : new CpppAst_StmtList();
+  auto* body = new CpppAst_FctBody(statements);  // made first: the dumps number nodes in order
+  auto* initList = new CpppAst_CtorInitList();
+  auto* fct = new CpppAst_FctDecl(function, initList, body);
+  fct->setPositionFrom(at);
+  statements->setPositionFrom(at);
+  return fct;
+}
+
+Implicit implicitKind(CpppAst_Object_Function* function) {
+  if (function->generatedDefaultConstructor) return Implicit::DefaultConstructor;
+  if (function->generatedCopyConstructor) return Implicit::CopyConstructor;
+  if (function->generatedAssignment) return Implicit::Assignment;
+  return Implicit::Destructor;
+}
+
+// The definition's scopes, parameters and function-definition semantics
+// (the member-wise body), its message, and whether it does nothing. With
+// `late` the tree stands in its declaration list already and the function
+// knows it as its definition.
+void runDefinition(CpppSemContext& context, CpppAst_FctDecl* fct, CpppAst_Type_Class* cls, CpppObjectInfo* function,
+                   Implicit which, bool late) {
   FunctionState kept(context);
+  CpppAst* outerNode = context.currentNode;
+  // A late definition makes its nodes on the class's line, as at the
+  // class's completion.
+  CpppMadeAt made(late && !fct->beginPosition().empty() ? fct->beginPosition() : cpppState().tokenPosition);
   // The body's uses count once the member is needed itself; a virtual
   // member is needed by its class's virtual table.
   auto* generated = function->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(function) : nullptr;
   context.generatedUses.defining = generated;
   if (generated && generated->virtualSpec() == CpppSpec::specVirtual) context.generatedUses.markNeeded(generated);
   CpppScope* members = cls->memberScope;
-  CpppAst* statements = which == Implicit::Destructor ? members->statementsFromList() : new CpppAst_StmtList();
-  auto* body = new CpppAst_FctBody(statements);  // made first: the dumps number nodes in order
-  auto* initList = new CpppAst_CtorInitList();
-  auto* fct = new CpppAst_FctDecl(function, initList, body);
-  fct->setPositionFrom(definition);
-  statements->setPositionFrom(definition);
+  CpppAst* statements = fct->son(2)->son(0);
+  auto* initList = fct->son(1);
 
   CpppDeclInfo record(fct, &context);
   record.declScope = record.contextScope = record.enclosingScope = members;
@@ -143,10 +171,10 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
   fct->fctFlags[0] = 1;  // generated definition
   fct->previousScope = members;
   // The generated member has this body: later calls may expand it.
-  function->fctDefine(&context, fct);
+  if (!late) function->fctDefine(&context, fct);
 
   if (which == Implicit::DefaultConstructor && cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers]) {
-    nullMemberPointerBody(statements, functionScope, context, definition);
+    nullMemberPointerBody(statements, functionScope, context, fct);
   }
   context.currentNode = fct;
   fct->semPostAction(context);
@@ -154,8 +182,7 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
     std::string className = cls->son(0)->getIdentifier().text();
     context.report(fct, formatMessage(plan.message, className));
   }
-  context.addUnique(fct);
-  context.currentNode = definition;
+  context.currentNode = outerNode;
   // A default constructor or destructor with nothing to do is left out of
   // the C with its calls. A class without a scalar member of its own keeps
   // its constructor: nothing else writes its objects, and cc warns when
@@ -173,7 +200,97 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
     generated->doesNothing = 1;
 }
 
+// The base's generated member of the same kind, or null.
+CpppAst_Object_Function* baseMemberOfKind(CpppAst_Type_Class* cls, Implicit which) {
+  CpppAst_Type_Class* base = cls->firstBase();
+  if (!base) return nullptr;
+  CpppObjectInfo* member = nullptr;
+  switch (which) {
+    case Implicit::DefaultConstructor: member = base->generatedDefaultConstructorObject; break;
+    case Implicit::CopyConstructor: member = base->generatedCopyConstructor; break;
+    case Implicit::Assignment: member = base->generatedAssignmentObject; break;
+    case Implicit::Destructor: member = base->generatedDestructor ? base->memberScope->destructor() : nullptr; break;
+  }
+  return member && member->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(member) : nullptr;
+}
+
+// Whether the class's generated members may be defined at their first use:
+// their bodies give no message, make no numbered temporary and record
+// nothing their callers read, and they call no generated member but their
+// base's of the same kind. A class or struct without virtual function or
+// anonymous union whose data members are all non-static scalars that are
+// neither const, references nor arrays (a static member's storage changes
+// at its definition, which the member-wise steps read); its base, if any,
+// such a class too with all four members generated.
+bool definedLate(CpppAst_ClassDef* definition, CpppAst_Type_Class* cls) {
+  if (definition->error || definition->semError || cls->isUnion() || cls->virtualCount > 0 ||
+      cls->hasVirtualFunctions || cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers] ||
+      static_cast<CpppAst_ClassDefSpec*>(definition->son(0))->headMark != 0)
+    return false;
+  CpppAst* bases = definition->son(1);
+  CpppAst_Type_Class* base = nullptr;
+  if (bases->sonCount() > 0) {
+    base = cls->firstBase();
+    if (bases->sonCount() != 1 || !base || base->isUnion() || !base->membersDefinedLate ||
+        !base->generatedDefaultConstructorObject || !base->generatedCopyConstructor ||
+        !base->generatedAssignmentObject || !base->generatedDestructor)
+      return false;
+  }
+  CpppScope* members = cls->memberScope;
+  for (int32_t i = 1; i < members->sonCount(); ++i) {
+    CpppObjectInfo* member = members->son(i)->asObjectInfo();
+    if (!member || member->kind != kObjectVariable) continue;
+    if (member->storageClass() != CpppSpec::storageField) return false;
+    CpppTypeInfo* type = member->type;
+    if (base && type == base && std::string_view(member->identifier.text()) == "_base_struct") continue;
+    if (!type || CpppTypeInfo::isUndefined(type) || type->isReference() || type->isConst()) return false;
+    CpppTypeInfo* plain = type->stripRefAndQual();
+    if (CpppTypeInfo::isUndefined(plain) || plain->isClassOrUnion() || plain->isArray() || plain->isConst())
+      return false;
+  }
+  return true;
+}
+
+void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls,
+                    CpppObjectInfo* function, Implicit which) {
+  if (!function) return;
+  CpppAst_FctDecl* fct = definitionTree(definition, cls, function, which);
+  cls->membersDefinedLate = definedLate(definition, cls);
+  auto* generated = function->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(function) : nullptr;
+  // A member already used (before its class completed) is defined now.
+  if (generated && !generated->neededInC && !generated->helperRequests && cls->membersDefinedLate) {
+    function->fctDefine(&context, fct);
+    generated->definitionDeferred = 1;
+    context.generatedUses.deferDefinition(generated);
+  } else {
+    runDefinition(context, fct, cls, function, which, false);
+  }
+  context.addUnique(fct);
+  context.currentNode = definition;
+}
+
 }  // namespace
+
+void defineDeferredMember(CpppSemContext& context, CpppAst_Object_Function* function) {
+  // The bases' members of the kind that wait too are defined first, the
+  // deepest first, so that no definition starts another.
+  Implicit which = implicitKind(function);
+  std::vector<CpppAst_Object_Function*> chain;
+  for (CpppAst_Object_Function* member = function; member && member->definitionDeferred;) {
+    member->definitionDeferred = 0;
+    chain.push_back(member);
+    CpppTypeInfo* owner = member->type ? member->type->removeQualifier()->memberClass() : nullptr;
+    member = owner && owner->isClassOrUnion() ? baseMemberOfKind(static_cast<CpppAst_Type_Class*>(owner), which)
+                                              : nullptr;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    CpppAst_Object_Function* member = *it;
+    auto* fct = static_cast<CpppAst_FctDecl*>(member->functionDefinition());
+    CpppTypeInfo* owner = member->type->removeQualifier()->memberClass();
+    if (!fct || fct == EMPTY || !owner || !owner->isClassOrUnion()) continue;
+    runDefinition(context, fct, static_cast<CpppAst_Type_Class*>(owner), member, which, true);
+  }
+}
 
 void CpppAst_ClassDef::defineDefaultConstructor(CpppSemContext& context, CpppTypeInfo* type) {
   auto* cls = static_cast<CpppAst_Type_Class*>(type);

@@ -10,7 +10,11 @@ void CpppGeneratedUses::note(CpppObjectInfo* function) {
   CpppObjectInfo* declared = function->finalSource();
   if (!declared || declared->kind != kObjectFunction) return;
   auto* fn = static_cast<CpppAst_Object_Function*>(declared);
-  if (!fn->isGeneratedMember() || fn->neededInC) return;
+  if (!fn->isGeneratedMember()) return;
+  // The use may read the body (an inline expansion, whether it does
+  // anything): it is made first.
+  if (fn->definitionDeferred && context) defineDeferredMember(*context, fn);
+  if (fn->neededInC) return;
   if (defining && defining != fn && !defining->neededInC) {
     uses_[defining].push_back(fn);
     return;
@@ -23,6 +27,12 @@ void CpppGeneratedUses::finish() {
   for (const auto& entry : uses_)
     if (entry.first->helperRequests) asked.push_back(entry.first);
   for (CpppAst_Object_Function* fn : asked) markNeeded(fn);
+  // A late definition has no uses of other generated members, so running
+  // it asks for nothing more.
+  if (context)
+    for (CpppAst_Object_Function* fn : deferred_)
+      if (fn->definitionDeferred && (fn->neededInC || fn->helperRequests)) defineDeferredMember(*context, fn);
+  deferred_.clear();
 }
 
 void CpppGeneratedUses::markNeeded(CpppAst_Object_Function* function) {

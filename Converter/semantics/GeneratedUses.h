@@ -4,6 +4,12 @@
 // helper for arrays or temporaries. A use inside another generated
 // member's body counts only once that member is needed itself, so the
 // needs are kept as edges and followed when their source becomes needed.
+//
+// The members of a class whose generated bodies can give no message and
+// call no other generated member are defined late: their definition's
+// tree waits in place, and its semantics run at the member's first use
+// (or at the pass's end, for a member the C asks for), so a class nothing
+// copies, assigns, constructs or destroys holds no body.
 #pragma once
 
 #include <unordered_map>
@@ -11,6 +17,7 @@
 
 class CpppObjectInfo;
 class CpppAst_Object_Function;
+class CpppSemContext;
 
 class CpppGeneratedUses {
  public:
@@ -22,15 +29,25 @@ class CpppGeneratedUses {
   // uses, without recursion.
   void markNeeded(CpppAst_Object_Function* function);
   // The end of the pass: a member that arrays or temporaries ask helpers
-  // of is written with them, and so is every member its body uses.
+  // of is written with them, and so is every member its body uses; a late
+  // definition the C needs runs now.
   void finish();
+  // A generated member whose definition waits for its first use.
+  void deferDefinition(CpppAst_Object_Function* function) { deferred_.push_back(function); }
 
   // The generated member whose body is being defined, or null.
   CpppAst_Object_Function* defining = nullptr;
+  // The context the late definitions run in.
+  CpppSemContext* context = nullptr;
 
  private:
   std::unordered_map<CpppAst_Object_Function*, std::vector<CpppAst_Object_Function*>> uses_;
+  std::vector<CpppAst_Object_Function*> deferred_;
 };
+
+// Runs the semantics of a generated member's late definition
+// (ClassImplicitDefinitions.cpp); nothing when it has run.
+void defineDeferredMember(CpppSemContext& context, CpppAst_Object_Function* function);
 
 class CpppAst;
 

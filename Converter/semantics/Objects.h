@@ -350,6 +350,9 @@ class CpppAst_Object_Function : public CpppObjectInfo {
     if (doesNothing) return (helperRequests & kRequestTemporary) != 0;
     return neededInC || helperRequests;
   }
+  // A generated member whose definition's tree stands in its place but
+  // whose semantics wait for its first use (GeneratedUses.h).
+  uint8_t definitionDeferred = 0;
   uint8_t namedFlag = 0;                      // its mangled name was in the name map already
   uint8_t helperRequests = 0;                 // HelperRequest bits
   uint8_t friendClassesHeld = 0;              // son 14 is the FriendClassList, the pure specifier 15

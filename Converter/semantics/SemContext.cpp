@@ -34,6 +34,7 @@ CpppSemContext::CpppSemContext(CpppDiagSink diagnostics)
       switchType(CpppTypes::undefinedType),
       returnType(CpppTypes::undefinedType) {
   sink.setPhase(2);
+  generatedUses.context = this;
   currentScope = new CpppScope(nullptr, kScopeRoot);
   CpppTranslation::noteContext(this);
   // The first context of a unit makes the unit's fixed built-ins; later

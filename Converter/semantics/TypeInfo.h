@@ -608,6 +608,8 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   uint8_t generatedDefaultConstructor = 0;
   uint8_t generatedDestructor = 0;
   uint8_t generatedAssignment = 0;
+  // Its generated members are defined at their first use (GeneratedUses.h).
+  uint8_t membersDefinedLate = 0;
 
  protected:
   CpppAst_Type_Class(int32_t kind, CpppAst* name);

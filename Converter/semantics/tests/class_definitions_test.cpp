@@ -155,6 +155,102 @@ TEST_F(ClassDefinitions, TheGeneratedMembersFollowWhatBasesAndMembersAllow) {
   }
 }
 
+// The generated members of a class whose definitions have run, as "dcab"
+// (default constructor, copy constructor, assignment, destructor; "-" for
+// one that is declared and still undefined, nothing for one not declared).
+std::string definedMembers(CpppAst_Type_Class* cls) {
+  CpppObjectInfo* members[] = {cls->generatedDefaultConstructorObject, cls->generatedCopyConstructor,
+                               cls->generatedAssignmentObject,
+                               cls->generatedDestructor ? cls->memberScope->destructor() : nullptr};
+  std::string shown;
+  for (int i = 0; i < 4; ++i) {
+    if (!members[i]) continue;
+    CpppAst* definition = members[i]->functionDefinition();
+    // A definition that ran holds its function and parameter scopes.
+    bool ran = definition && definition != EMPTY && definition->sonCount() >= 5;
+    shown += ran ? "dcab"[i] : '-';
+  }
+  return shown;
+}
+
+TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* cls;
+    const char* defined;
+  };
+  const Case cases[] = {
+      {"unused", "struct P { int v; char *s; };", "P", "----"},
+      {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "--a-"},
+      {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c-b"},
+      {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", "d--b"},
+      {"made and deleted", "struct P { int v; };\nvoid f() { P *p = new P; delete p; }", "P", "d--b"},
+      {"passed by value", "struct P { int v; };\nint f(P p) { return p.v; }\nint g(P &q) { return f(q); }", "P",
+       "-c-b"},
+      {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "--a-"},
+      // The derived class's members call their base's, which are defined
+      // first; the base part's destruction is noted at the completion.
+      {"derived assigned: the derived", "struct B { int v; };\nstruct D : B { int w; };\n"
+       "void f(D &a, const D &b) { a = b; }", "D", "--a-"},
+      {"derived assigned: its base", "struct B { int v; };\nstruct D : B { int w; };\n"
+       "void f(D &a, const D &b) { a = b; }", "B", "--ab"},
+      {"three levels copied: the first", "struct B { int v; };\nstruct C : B { };\nstruct D : C { int w; };\n"
+       "int f(const D &b) { D c(b); return c.w; }", "B", "-c-b"},
+      // What the members' definitions can report or record stays at the
+      // class: every member is defined at its completion.
+      {"array member", "struct A { int a[2]; };", "A", "dcab"},
+      {"static member", "struct A { static int n; int v; };", "A", "dcab"},
+      {"const member", "struct A { const int k; };", "A", "dcb"},
+      {"virtual function", "struct A { int v; virtual int f() { return v; } };", "A", "dcab"},
+      {"union", "union A { int i; char c; };", "A", "dcab"},
+      {"class member", "struct P { int v; };\nstruct A { P p; };", "A", "dcab"},
+      {"base with its own constructor", "struct B { int v; B(); };\nstruct A : B { int w; };", "A", "dcab"},
+      // An eager definition uses its member's: defined with it.
+      {"member of an eager class", "struct P { int v; };\nstruct A { P p; };", "P", "dcab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    holder.releaseTree();
+    pass(std::string(c.source) + "\n");
+    EXPECT_EQ(takeMessages(), "");
+    CpppAst_Type_Class* cls = classNamed(c.cls);
+    ASSERT_TRUE(cls);
+    EXPECT_EQ(definedMembers(cls), c.defined);
+  }
+}
+
+TEST_F(ClassDefinitions, ALateDefinitionIsMadeAsAtItsClass) {
+  // A class whose default constructor does nothing because its member's
+  // does nothing: the member's is defined for its definition.
+  pass("struct P { int v; };\nstruct A { P p; int n; };\n");
+  EXPECT_EQ(takeMessages(), "");
+  auto* constructor = static_cast<CpppAst_Object_Function*>(classNamed("A")->generatedDefaultConstructorObject);
+  auto* inner = static_cast<CpppAst_Object_Function*>(classNamed("P")->generatedDefaultConstructorObject);
+  ASSERT_TRUE(constructor && inner);
+  EXPECT_TRUE(inner->doesNothing);
+  EXPECT_TRUE(constructor->doesNothing);
+
+  // Defined at a use three lines below the class, the member's parameters
+  // still stand on the class's line, and a destructor with nothing to do
+  // is known as such.
+  holder.releaseTree();
+  pass("struct P { int v; };\n\n\nint f(const P &b) { P c(b); return c.v; }\n");
+  EXPECT_EQ(takeMessages(), "");
+  CpppAst_Type_Class* cls = classNamed("P");
+  CpppAst* copy = cls->generatedCopyConstructor->functionDefinition();
+  ASSERT_EQ(copy->sonCount(), 5);
+  CpppScope* parameters = copy->son(4)->asScope();
+  ASSERT_TRUE(parameters && parameters->kind == kScopeParameter && parameters->sonCount() == 3);
+  for (int32_t i = 1; i < 3; ++i) {
+    SCOPED_TRACE(parameters->son(i)->asObjectInfo()->identifier.text());
+    EXPECT_EQ(parameters->son(i)->beginPosition().line(), 1);
+  }
+  auto* destructor = static_cast<CpppAst_Object_Function*>(cls->memberScope->destructor());
+  EXPECT_TRUE(destructor->doesNothing);
+  EXPECT_FALSE(destructor->writtenInC());
+}
+
 // ---------------------------------------------------------------- hiding
 
 // The inherited members of a class's scope named `name`. A base's members
