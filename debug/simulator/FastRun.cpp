@@ -85,7 +85,7 @@ Timer2Count Timer2CountOf(uint8_t t2con, uint8_t t2mod, int t2exPin) {
 TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
   QuickTailPlan plan{};
   plan.unitsIdle = chip.watchdogKind == 0 && !chip.pca && !chip.captureCompareUnit && chip.adcKind == 0 &&
-                   chip.pwmKind == 0 && !chip.extraInputs;
+                   chip.pwmKind == 0 && !chip.extraInputs && chip.compareTimerKind == 0;
   plan.pca = chip.pca != 0;
   plan.gatesOnIntPins = chip.intPort == 3 && chip.int0Bit == 2 && chip.int1Bit == 3;
   const unsigned timers = RegisteredTimerCount();
@@ -112,9 +112,9 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   if (plan.timer2) {
     const uint8_t t2con = sfr[kT2CON - 0x80u];
     timer2Runs = (t2con & 0x04u) != 0;
-    // The compare-timer variants keep the full step; counting the T2 pin,
-    // timer 2 stands still while the pin is as its latch.
-    if (timer2Runs && CurrentChipTraits().compareTimerKind != 0) return TailState::Full;
+    // Counting the T2 pin, timer 2 stands still while the pin is as its
+    // latch. (The 8xC504's timer 2 is an 8052's: its clock clears channel
+    // flags that nothing on that chip sets.)
     if (ReadPortBit(portPins[1], 1) != lastPinLevel[kLatchT2ex]) return TailState::Full;
     if (timer2Runs && (t2con & 0x02u) != 0 && ReadPortBit(portPins[1], 0) != lastPinLevel[kLatchT2])
       return TailState::Full;

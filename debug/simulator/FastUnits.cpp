@@ -1,7 +1,7 @@
 // The next event of the units a fast run counts in bulk: the PCA, the
 // 80C552-style capture/compare unit, the PWM prescalers, the watchdog, the
 // A/D converter, the further interrupt inputs of some families and the
-// compare-timer chips' units while they stand. From the state before a
+// compare-timer chips' timers and units (FastCompare.cpp). From the state before a
 // step, PlanUnitHorizon finds
 // whether each unit would do nothing in the coming steps but count (its
 // latches and outputs already as the step leaves them) and how many
@@ -18,29 +18,9 @@
 
 #include "debug/simulator/SimProtocol.h"
 #include "debug/simulator/SimRegs.h"
+#include "debug/simulator/UnitHorizon.h"
 
 using namespace sim;
-
-namespace {
-
-constexpr uint32_t kNoLimit = 1u << 30;
-
-// Cycles before `ticks` counts at `rate` a cycle are reached (no limit at rate 0).
-uint32_t CyclesFor(uint32_t ticks, unsigned rate) { return rate == 0 ? kNoLimit : (ticks + rate - 1) / rate; }
-
-// A module's or channel's compare of a count that grows by `rate` a cycle:
-// false where the next step changes its match latch; else the ticks before
-// it would (kNoLimit where only the count's wrap, an event of its own, can).
-bool CompareQuiet(unsigned count, unsigned compare, int32_t latch, unsigned rate, uint32_t& ticks) {
-  if (count < compare) {
-    if (latch != 0) return false;  // cleared in the next step
-    if (rate != 0) ticks = std::min(ticks, compare - count);
-    return true;
-  }
-  return latch != 0;  // at or above with the latch clear: a match now
-}
-
-}  // namespace
 
 void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
   const ChipTraits& chip = CurrentChipTraits();
@@ -63,33 +43,20 @@ void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
   }
   if (chip.adcKind != 0) mark({kADCON, 0xA2, kPCON});
   if (chip.interrupts == InterruptFamily::C366) mark({0xC0, 0xC9, 0xE9});
-  if (chip.compareTimerKind != 0) mark({kT2CON, 0xC1, 0xDE, 0xE1, 0xF1});
-}
-
-// The compare-timer chips' timers and compare units stand: timer 2 (or its
-// compare variant) stopped, the 80C517 compare timer never started (no
-// write to 0xDE yet; its prescaler counts steps all the same), the 8xC504/
-// 508 unit's two timers off, no edge on the reload input (P1.5), and no
-// channel flag for the timers' clock to clear (only a compare that fires
-// sets one). Their next event is then a program write, which ends the plan.
-bool TSimStep::CompareUnitsStand(const ChipTraits& chip, TimerHorizon& h) {
-  const uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
-  auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
-  const int kind = chip.compareTimerKind;
-  for (unsigned k = 0; k < 8; ++k)
-    if (channelTransfer[k] != 0 || channelShadowed[k] != 0) return false;
-  if (kind != 6 && (at(kT2CON) & 3u) != 0) return false;  // T2I: timer 2 counts
-  if ((kind == 3 || kind == 4) && lastPinLevel[kLatchReload] != ReadPortBit(portPins[1], 5)) return false;
-  if (kind == 4) {
-    if (sfrDeWritten != 0) return false;
-    if ((at(0xE1) & 7u) >= 2) {
-      if (h.stepByte != nullptr) return false;
-      h.stepByte = &gGlimmer.compareTimerPrescale;
+  if (chip.compareTimerKind != 0) {
+    mark({kT2CON, 0xC1, 0xDE, 0xE1, 0xF1});
+    // What the plan of timer 2's channels reads (FastCompare.cpp): IRCON,
+    // CC4EN, the compare registers, TL2/TH2, the ports the channels drive,
+    // the 80C517's concurrent and set/clear compare registers.
+    if (chip.compareTimerKind != 6) {
+      for (unsigned a = 0xC0; a <= 0xCF; ++a) mark({a});
+      mark({kP1, 0xF8});
+    }
+    if (chip.compareTimerKind == 4) {
+      mark({0xF6, 0xF7, 0xA1, 0xA2, 0xA3, 0xA4, 0xDF});
+      for (unsigned a : {0xD2, 0xD4, 0xD6, 0xE2, 0xE4, 0xE6, 0xF2, 0xF4}) mark({a, a + 1});
     }
   }
-  if ((kind == 5 || kind == 6) && ((at(kind == 6 ? 0xC1 : 0xF1) >> 3 & 3u) != 0 || (at(0xE1) >> 3 & 3u) != 0))
-    return false;
-  return true;
 }
 
 // The pins are the host's images, which stand through a fast run: an input
@@ -208,7 +175,7 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
     h.stepByte = prescale;
   }
 
-  if (chip.compareTimerKind != 0 && !CompareUnitsStand(chip, h)) return false;
+  if (chip.compareTimerKind != 0 && !PlanCompareUnits(chip, h, cycles)) return false;
 
   if (chip.captureCompareUnit) {
     const uint8_t tm2con = at(kTM2CON);

@@ -241,8 +241,15 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // The further interrupt inputs of the chip's family sample nothing new in the next step.
   bool ExtraInputsQuiet(const ChipTraits& chip) const;
   // The compare-timer chips' timers and compare units do nothing in the
-  // coming steps but what the plan counts (FastUnits.cpp).
-  bool CompareUnitsStand(const ChipTraits& chip, TimerHorizon& h);
+  // coming steps but what the plan counts: their counts and bounds added
+  // to the horizon and `cycles` (FastCompare.cpp).
+  bool PlanCompareUnits(const ChipTraits& chip, TimerHorizon& h, uint32_t& cycles);
+  // Timer 2's compare channels (and the 80C517's concurrent and set/clear
+  // compare on it) as the next clocks of timer 2 leave them: false where
+  // the next one changes a latch, an output or a flag; else `ticks` bounded
+  // by the next match, and the channel flags each clock sets (bit k of
+  // `shadowed` and `transfer`: channelShadowed[k], channelTransfer[k]).
+  bool Timer2ChannelsQuiet(const ChipTraits& chip, uint32_t& ticks, unsigned& shadowed, unsigned& transfer);
   // Adds the units' counts and limits to a planned horizon; false where a
   // unit acts in the next step (FastUnits.cpp).
   bool PlanUnitHorizon(TimerHorizon& h);

@@ -335,9 +335,11 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
 // The programs that make the chips' units run (unit_programs.txt: each with
 // the unit it drives, its halt address and the data addresses of counters
 // that only the unit's events advance), on every kind of chip with that
-// unit (timer 2's modes on the chips without further units, timers 0 and 1
-// on one such chip of each timer count and one PCA chip): the state after each of the first 5000 instructions and then every
-// 997 to the halt, and the counters moved, so the units did act.
+// unit (timer 2's modes on the chips without further units and the first
+// 8xC504, timers 0 and 1 on one such chip of each timer count and one PCA
+// chip, timer 2's compare channels on the 80C515, 80C517 and 8xC508
+// kinds): the state after each of the first 5000 instructions and then
+// every 997 to the halt, and the counters moved, so the units did act.
 TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
   std::ifstream list(FixtureDir() + "/unit_programs.txt");
   ASSERT_TRUE(list) << "unit_programs.txt";
@@ -358,6 +360,8 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
     // The timers' program runs on the first chip of each timer count
     // without units and on the first PCA chip.
     unsigned pcaRun = 0;
+    // Timer 2's programs also run on the first 8xC504, whose timer 2 is an 8052's.
+    unsigned c504Run = 0;
     std::set<int> timerCounts;
     for (const ChipInfo& chip : chips) {
       const ChipTraits& t = TraitsOfChipType(chip.chipType);
@@ -369,10 +373,12 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
                        : unit == "adc"      ? t.adcKind != 0
                        : unit == "c366"     ? t.interrupts == InterruptFamily::C366
                        : unit == "compare"  ? t.compareTimerKind != 0
+                       : unit == "t2compare" ? t.compareTimerKind >= 3 && t.compareTimerKind <= 5
                        : unit == "onetimer" ? chip.timerCount == 1
                        : unit == "timers"   ? chip.timerCount >= 2 && (units ? t.pca && !pcaRun++
                                                                               : timerCounts.insert(chip.timerCount).second)
-                       : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) && !units
+                       : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) &&
+                                                  (!units || (t.compareTimerKind == 6 && !c504Run++))
                                             : false;
       if (!has) continue;
       ++chipsRun;
