@@ -27,6 +27,8 @@ build uart_pca uart.c 27 89C51R -DSENT=80000 -DDOUBLE_RATE -DWITH_PCA
 build c552 c552.c 16 -
 build c552_slow c552.c 16 - -DTM2_MODE=0x0D
 build t2clock t2clock.c 5 8052
+build cmp517 compare.c 37 -
+build cmp515 compare.c 35 - -DT2_PRESCALE
 again() {  # name chip s51-type program: a built program on another chip
   grep "^$4 " programs.txt | awk -v n="$1" -v c="$2" -v t="$3" -v p="$4" '{ print n, c, t, $4, p }' >> programs.txt
 }

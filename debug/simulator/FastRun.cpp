@@ -530,7 +530,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     if (horizon.stepWord != nullptr) ++*horizon.stepWord;
     if (horizon.stepByte != nullptr) ++*horizon.stepByte;
     if (horizon.adcCycles != nullptr) *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
-    if (horizon.slowPrescale != nullptr && ++*horizon.slowPrescale >= 2) {
+    if (horizon.slowPrescale != nullptr && ++*horizon.slowPrescale >= horizon.slowPeriod) {
       *horizon.slowPrescale = 0;
       advance(horizon.slow);
     }

@@ -47,13 +47,15 @@ void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
     mark({kT2CON, 0xC1, 0xDE, 0xE1, 0xF1});
     // What the plan of timer 2's channels reads (FastCompare.cpp): IRCON,
     // CC4EN, the compare registers, TL2/TH2, the ports the channels drive,
-    // the 80C517's concurrent and set/clear compare registers.
+    // the 80C517's concurrent and set/clear compare registers, CTREL and P4,
+    // the 8xC504/508 first unit timer's period, compare and level.
     if (chip.compareTimerKind != 6) {
       for (unsigned a = 0xC0; a <= 0xCF; ++a) mark({a});
       mark({kP1, 0xF8});
     }
+    if (chip.compareTimerKind == 5 || chip.compareTimerKind == 6) mark({kP1, 0xD2, 0xD3, 0xD4, 0xD5, 0xE2});
     if (chip.compareTimerKind == 4) {
-      mark({0xF6, 0xF7, 0xA1, 0xA2, 0xA3, 0xA4, 0xDF});
+      mark({0xF6, 0xF7, 0xA1, 0xA2, 0xA3, 0xA4, 0xDF, 0xE8});
       for (unsigned a : {0xD2, 0xD4, 0xD6, 0xE2, 0xE4, 0xE6, 0xF2, 0xF4}) mark({a, a + 1});
     }
   }

@@ -230,9 +230,11 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     // step takes the next bit (the full tail's).
     uint8_t* adcCycles = nullptr;
     uint8_t adcThreshold = 0;
-    // A count that takes the cycles of every second step only (the 80C552
-    // unit's prescale 11): its prescaler's step count, null for none.
+    // A count that takes the cycles of every slowPeriod-th step only (the
+    // 80C552 unit's prescale 11, the 80C515's T2PS, the 80C517 compare
+    // timer's divided clocks): its prescaler's step count, null for none.
     uint8_t* slowPrescale = nullptr;
+    uint8_t slowPeriod = 2;
     Counter slow{};
   };
   TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state);
@@ -250,6 +252,16 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // by the next match, and the channel flags each clock sets (bit k of
   // `shadowed` and `transfer`: channelShadowed[k], channelTransfer[k]).
   bool Timer2ChannelsQuiet(const ChipTraits& chip, uint32_t& ticks, unsigned& shadowed, unsigned& transfer);
+  // The same for the 80C517's compare timer and the concurrent compare
+  // registers on it: `transfer` the flags each of its clocks sets, `any`
+  // whether a register is on it.
+  bool CompareTimerQuiet(uint32_t& ticks, unsigned& transfer, bool& any);
+  // The 8xC504/508 unit's timers, their counts added to the horizon.
+  bool PlanUnitTimers(int kind, TimerHorizon& h, uint32_t& cycles);
+  // A unit's count of `rate` ticks a cycle, or in every `period`-th step
+  // by the step count at `prescale`; false where the horizon has no room.
+  static bool AddUnitCount(TimerHorizon& h, uint8_t* low, uint8_t* high, unsigned rate, uint8_t* prescale,
+                           unsigned period);
   // Adds the units' counts and limits to a planned horizon; false where a
   // unit acts in the next step (FastUnits.cpp).
   bool PlanUnitHorizon(TimerHorizon& h);

@@ -338,7 +338,7 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
 // unit (timer 2's modes on the chips without further units and the first
 // 8xC504, timers 0 and 1 on one such chip of each timer count and one PCA
 // chip, timer 2's compare channels on the 80C515, 80C517 and 8xC508
-// kinds): the state after each of the first 5000 instructions and then
+// kinds, the 8xC504/508 unit's first timer on each of the two): the state after each of the first 5000 instructions and then
 // every 997 to the halt, and the counters moved, so the units did act.
 TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
   std::ifstream list(FixtureDir() + "/unit_programs.txt");
@@ -374,6 +374,8 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
                        : unit == "c366"     ? t.interrupts == InterruptFamily::C366
                        : unit == "compare"  ? t.compareTimerKind != 0
                        : unit == "t2compare" ? t.compareTimerKind >= 3 && t.compareTimerKind <= 5
+                       : unit == "unit504"  ? t.compareTimerKind == 6
+                       : unit == "unit508"  ? t.compareTimerKind == 5
                        : unit == "onetimer" ? chip.timerCount == 1
                        : unit == "timers"   ? chip.timerCount >= 2 && (units ? t.pca && !pcaRun++
                                                                               : timerCounts.insert(chip.timerCount).second)
