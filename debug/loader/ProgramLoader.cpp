@@ -2,7 +2,6 @@
 // tables after a load with the vendor's rules, and the vendor registry.
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -46,7 +45,7 @@ ERRORCODE TLoader::LoadPGM(const char* path, void*, VENDORFORMAT vendor, int sym
   holder.vendor = vendor;
   formatError_.clear();
   notes_.clear();
-  programFolder_ = path != nullptr ? std::filesystem::path(path).parent_path().string() : std::string();
+  program_ = path != nullptr ? std::string(path) : std::string();
   if (holder.typeTable != nullptr) {
     holder.typeTable->Update_predefined_type_table(vendor, language);
     holder.typeTable->SetLoadingOwner(&holder);
@@ -145,7 +144,7 @@ void TLoader::FixupSymbolTable() {
   if (vendor != VF_BSO_IEEE && vendor != VF_OMF251 && vendor != VF_VENDOR20) symbols->DefStopAddr(holder.frameTable);
   if (holder.lineTable != nullptr) holder.lineTable->Restart();
   // With the procedures' ranges set: what an sdcc program's OMF file leaves out.
-  if (ReadsOmf(vendor)) SupplementSdccTables(holder, programFolder_, notes_);
+  if (ReadsOmf(vendor)) SupplementSdccTables(holder, program_, notes_);
 }
 
 int TLoader::GetVendorIndex(VENDORFORMAT vendor) {

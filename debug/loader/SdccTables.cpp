@@ -13,13 +13,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "debug/loader/SdccDebugFile.h"
 #include "debug/loader/SdccListing.h"
 #include "debug/loader/TableHolder.h"
 
 namespace {
 
 constexpr char kSdccModule[] = "OTHER_SDCC_STUFF";
-constexpr std::uintmax_t kLongestListing = 64u << 20;  // bytes; sdcc's largest are a few MB
+constexpr std::uintmax_t kLongestFile = 64u << 20;  // bytes; sdcc's largest listings are a few MB
 
 // The scopes of the tree, parents before children.
 std::vector<TModuleElement*> AllScopes(TModuleElement* root) {
@@ -51,11 +52,11 @@ void Retype(TTableHolder& holder, const std::vector<TModuleElement*>& scopes) {
 }
 
 // The whole file, or nothing with a note when it is there but cannot be read.
-bool ReadListing(const std::filesystem::path& path, std::string& text, std::string& problem) {
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& problem) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > kLongestListing) {
+  if (error || size > kLongestFile) {
     problem = error ? "cannot be read" : "larger than 64 MB";
     return false;
   }
@@ -123,6 +124,88 @@ void AddBits(TTableHolder& holder, TModuleElement& root, TModuleElement& module,
   }
 }
 
+// The predefined integer type of an array element, null when the table has none.
+TTypeElement* ElementType(const TTypeTable& types, const CdbIntegerArray& shape) {
+  switch (shape.elementSize) {
+    case 1: return types.Pred_type_pointer(shape.isSigned ? T_CHAR : T_UCHAR);
+    case 2: return types.Pred_type_pointer(shape.isSigned ? T_INT : T_UINT);
+    case 4: return types.Pred_type_pointer(shape.isSigned ? T_LONG : T_ULONG);
+    default: return nullptr;
+  }
+}
+
+TTypeElement* ArrayType(TTypeTable& types, const CdbIntegerArray& shape) {
+  TTypeElement* element = ElementType(types, shape);
+  if (element == nullptr) return nullptr;
+  TypeInfo info;
+  info.code = T_ARRAY;
+  info.payload.array.element = TypeRef{element, element->typeId};
+  info.payload.array.dimensionCount = static_cast<uint8_t>(shape.dimensions.size());
+  DimensionNode** tail = &info.payload.array.dimensions;
+  for (uint16_t count : shape.dimensions) {
+    *tail = new (std::nothrow) DimensionNode{count, nullptr};
+    if (*tail == nullptr) {
+      FreeTypeChains(info.code, info.payload);
+      return nullptr;
+    }
+    tail = &(*tail)->next;
+  }
+  ERRORCODE result = EC_OK;
+  return types.Add_New_Element_And_Get_Id(info, result);
+}
+
+TModuleElement* Procedure(TModuleElement& module, const std::string& name) {
+  for (TModuleElement* child = module.child; child != nullptr; child = child->next)
+    if (child->scopeKind == SK_PROCEDURE && child->name == name) return child;
+  return nullptr;
+}
+
+TSymbolElement* CodeSymbol(TModuleElement& scope, const std::string& name) {
+  for (TSymbolElement* symbol = scope.symbols; symbol != nullptr; symbol = symbol->next)
+    if (symbol->space == LOC_CODE && symbol->name.view() == name) return symbol;
+  return nullptr;
+}
+
+// The code tables the program's debug file types as arrays of integers
+// (global, module-static and function-static ones) take that type; the
+// others stay bytes.
+// A debug file that is there but bad gives a note and changes nothing.
+void TypeCodeArrays(TTableHolder& holder, TModuleElement* root, const std::filesystem::path& debugFile,
+                    std::vector<std::string>& notes) {
+  if (holder.typeTable == nullptr) return;
+  const std::string file = debugFile.filename().string();
+  std::string text, problem;
+  if (!ReadWholeFile(debugFile, text, problem)) {
+    if (!problem.empty()) notes.push_back(file + ": " + problem);
+    return;
+  }
+  std::vector<CdbSymbol> records;
+  if (!ReadSdccDebugFile(text, records, problem)) {
+    notes.push_back(file + ": " + problem);
+    return;
+  }
+  std::unordered_map<std::string, TModuleElement*> modules;
+  for (TModuleElement* module = root->next; module != nullptr; module = module->next)
+    if (module->scopeKind == SK_MODULE) modules.emplace(module->name, module);
+  for (const CdbSymbol& record : records) {
+    CdbIntegerArray shape;
+    if (record.space != 'D' || !IntegerArrayOf(record.type, shape)) continue;
+    TModuleElement* scope = root;
+    if (record.scope != 'G') {
+      // F: the module; L: "module.function", a function of the module.
+      const std::size_t dot = record.scope == 'L' ? record.owner.find('.') : std::string::npos;
+      auto found = modules.find(record.owner.substr(0, dot));
+      if (found == modules.end() || (record.scope == 'L' && dot == std::string::npos)) continue;
+      scope = found->second;
+      if (record.scope == 'L') scope = Procedure(*scope, record.owner.substr(dot + 1));
+      if (scope == nullptr) continue;
+    }
+    TSymbolElement* symbol = CodeSymbol(*scope, record.name);
+    if (symbol == nullptr) continue;
+    if (TTypeElement* array = ArrayType(*holder.typeTable, shape)) symbol->type = array;
+  }
+}
+
 }  // namespace
 
 bool IsSdccTables(const TTableHolder& holder) {
@@ -132,18 +215,19 @@ bool IsSdccTables(const TTableHolder& holder) {
   return false;
 }
 
-void SupplementSdccTables(TTableHolder& holder, const std::string& programFolder, std::vector<std::string>& notes) {
+void SupplementSdccTables(TTableHolder& holder, const std::string& program, std::vector<std::string>& notes) {
   if (!IsSdccTables(holder)) return;
   TModuleElement* root = holder.symbolTable->Root();
   Retype(holder, AllScopes(root));
-  const std::filesystem::path folder(programFolder);
+  const std::filesystem::path folder = std::filesystem::path(program).parent_path();
+  TypeCodeArrays(holder, root, std::filesystem::path(program).replace_extension(".cdb"), notes);
   const std::unordered_map<std::string, uint32_t> globalCode = CodeSymbols(*root);
   std::unordered_set<std::string> globalNames = Names(*root);
   for (TModuleElement* module = root->next; module != nullptr; module = module->next) {
     if (module->scopeKind != SK_MODULE || module->name.empty() || module->name == kSdccModule) continue;
     const std::string file = module->name + ".rst";
     std::string text, problem;
-    if (!ReadListing(folder / file, text, problem)) {
+    if (!ReadWholeFile(folder / file, text, problem)) {
       if (!problem.empty()) notes.push_back(file + ": " + problem);
       continue;
     }

@@ -12,12 +12,14 @@ class TTableHolder;
 // module OTHER_SDCC_STUFF.
 bool IsSdccTables(const TTableHolder& holder);
 
-// For an sdcc program: a code symbol that starts no procedure (a `__code`
-// table) becomes a byte symbol, read from code memory as a data array is; a
-// data symbol whose address is two SFR addresses (sdcc's `__sfr16 __at`,
-// high byte's SFR in the high byte) becomes unsigned int; and each module's
-// bit variables are added from MODULE.rst in the program's folder. A
-// listing that is missing adds nothing; one that is bad, or belongs to
-// another build (a code label at another address than the program's), adds
-// nothing and gives a line in `notes` ("emu_bits.rst: line 4: ...").
-void SupplementSdccTables(TTableHolder& holder, const std::string& programFolder, std::vector<std::string>& notes);
+// For an sdcc program (the file `program`): a code symbol that starts no
+// procedure (a `__code` table) becomes an array of its integers where the
+// program's debug file PROGRAM.cdb types it so, else a byte symbol, read
+// from code memory as a data array is; a data symbol whose address is two
+// SFR addresses (sdcc's `__sfr16 __at`, high byte's SFR in the high byte)
+// becomes unsigned int; and each module's bit variables are added from
+// MODULE.rst in the program's folder. A listing or debug file that is
+// missing adds nothing; one that is bad, or a listing of another build (a
+// code label at another address than the program's), adds nothing and
+// gives a line in `notes` ("emu_bits.rst: line 4: ...").
+void SupplementSdccTables(TTableHolder& holder, const std::string& program, std::vector<std::string>& notes);

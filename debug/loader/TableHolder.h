@@ -99,7 +99,7 @@ class TLoader {
  private:
   std::string formatError_;
   std::vector<std::string> notes_;
-  std::string programFolder_;  // of the last LoadPGM: the fix-up reads files beside the program
+  std::string program_;  // of the last LoadPGM: the fix-up reads files beside it
 };
 
 // The loader constructed last, or null once it was deleted.

@@ -928,11 +928,22 @@ std::map<std::string, std::vector<unsigned>> MemLines(const std::string& out) {
   return lines;
 }
 
+// Bytes as print shows an array of them: "{0x48, 0x65}".
+std::string Braced(const std::vector<unsigned>& bytes) {
+  std::string text = "{";
+  char one[8];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(one, sizeof one, "%s0x%X", i == 0 ? "" : ", ", bytes[i]);
+    text += one;
+  }
+  return text + "}";
+}
+
 TEST(PathwiseDebugSession, SdccBitsSixteenBitSfrsAndCodeTablesPrintTheirValues) {
   // Real sdcc programs (debug/emulator/tests/fixtures/emu): `__bit`
   // variables at the addresses of the modules' listings, `__sfr16` pairs
-  // (the high byte's SFR in the address's high byte) and `__code` tables,
-  // each against the bytes the same session reads.
+  // (the high byte's SFR in the address's high byte) and `__code` tables
+  // whole, each against the bytes the same session reads.
   using Mem = std::map<std::string, std::vector<unsigned>>;
   struct Case {
     const char* program;
@@ -965,12 +976,12 @@ TEST(PathwiseDebugSession, SdccBitsSixteenBitSfrsAndCodeTablesPrintTheirValues) 
                                          "var flag 3 bit 0x0000 1 bit = " + std::to_string(bits & 1),
                                          "var parity 3 bit 0x0001 1 bit = " + std::to_string(bits >> 1 & 1)};
        }},
-      {"emu_uart.omf", nullptr, "print text; print main; mem code:0x9B:1",
+      // Code tables whole, as the program's debug file types them; a table
+      // of function pointers (no integers) stays its first byte.
+      {"emu_uart.omf", nullptr, "print text; print main; mem code:0x9B:6",
        [](const Mem& mem) {
-         char text[64];
-         std::snprintf(text, sizeof text, "var text 13 code 0x009B 20 byte = 0x%X", mem.at("code 009B").at(0));
-         // 'H'; a function stays a code label
-         return std::vector<std::string>{text, "var text 13 code 0x009B 20 byte = 0x48",
+         return std::vector<std::string>{"var text 13 code 0x009B 29 array = " + Braced(mem.at("code 009B")),
+                                         "var text 13 code 0x009B 29 array = {0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x0}",
                                          "var main 13 code 0x0070 16 code label = -"};
        }},
       {"emu_dispatch.omf", nullptr, "print actions; mem code:0x22B:1",
@@ -979,11 +990,11 @@ TEST(PathwiseDebugSession, SdccBitsSixteenBitSfrsAndCodeTablesPrintTheirValues) 
          std::snprintf(text, sizeof text, "var actions 13 code 0x022B 20 byte = 0x%X", mem.at("code 022B").at(0));
          return std::vector<std::string>{text, "var actions 13 code 0x022B 20 byte = 0x87"};  // add_one's low byte
        }},
-      {"emu_strings.omf", nullptr, "print greeting; mem code:0x253:1",
+      {"emu_strings.omf", nullptr, "print greeting; mem code:0x253:12",
        [](const Mem& mem) {
-         char text[64];
-         std::snprintf(text, sizeof text, "var greeting 13 code 0x0253 20 byte = 0x%X", mem.at("code 0253").at(0));
-         return std::vector<std::string>{text, "var greeting 13 code 0x0253 20 byte = 0x48"};  // 'H'
+         return std::vector<std::string>{"var greeting 13 code 0x0253 29 array = " + Braced(mem.at("code 0253")),
+                                         "var greeting 13 code 0x0253 29 array = {0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x2C, "
+                                         "0x20, 0x38, 0x30, 0x35, 0x31, 0x0}"};  // "Hello, 8051"
        }},
   };
   // The emulator hardware is not here: the virtual emulator of the tests

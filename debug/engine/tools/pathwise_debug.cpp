@@ -194,6 +194,11 @@ class Session {
   std::string FunctionAt(uint32_t address);
   // The value of a symbol FindSymbol found, "-" when it has none.
   std::string ValueText(const Info_Union& symbol, char bit);
+  // A scalar at `where`, "-" when it cannot be read.
+  std::string ScalarText(const TTypeElement& type, AddressInfo where);
+  // An array of scalars, every element, in braces a dimension
+  // ("{{0x1, 0x2}, {0x3, 0x4}}"); "-" when an element cannot be read.
+  std::string ArrayText(const TTypeElement& array, AddressInfo where);
   std::string BitText(const Info_Union& symbol, char bit);
 
   void Modules();
@@ -596,19 +601,24 @@ std::string Session::ValueText(const Info_Union& found, char bit) {
   const int code = type != nullptr ? static_cast<int>(type->TypeCode()) : -1;
   if (bit >= 0 || found.symbol.space == LOC_BIT || found.symbol.space == LOC_SFRBIT || code == T_BIT)
     return BitText(found, bit);
+  if (type == nullptr || debug_.GetTypeTablePtr() == nullptr) return "-";
+  const AddressInfo where{found.symbol.address, found.symbol.space};
+  return code == T_ARRAY ? ArrayText(*type, where) : ScalarText(*type, where);
+}
+
+std::string Session::ScalarText(const TTypeElement& type, AddressInfo where) {
   TTypeTable* types = debug_.GetTypeTablePtr();
-  if (type == nullptr || types == nullptr) return "-";
+  const int code = static_cast<int>(type.TypeCode());
   ValueUnion value{};
-  AddressInfo where{found.symbol.address, found.symbol.space};
   char text[64];
-  if (type->IsSimpleType() != 0 && types->SimpleTypeValue(type->RetTypeID(), where, &value) == EC_OK) {
+  if (type.IsSimpleType() != 0 && types->SimpleTypeValue(type.RetTypeID(), where, &value) == EC_OK) {
     if (code == T_FLOAT || code == T_FLOAT_HOST) {
       std::snprintf(text, sizeof text, "%g", static_cast<double>(value.f));
     } else if (code >= T_DOUBLE_HOST && code <= T_LDOUBLE) {
       std::snprintf(text, sizeof text, "%g", value.d);
     } else if (SignedType(code)) {
       // The decimal value beside the hex, sign-extended from the type's size.
-      const unsigned bits = std::min<unsigned>(type->TypeLen(), 4) * 8;
+      const unsigned bits = std::min<unsigned>(type.TypeLen(), 4) * 8;
       const uint32_t raw = bits >= 32 ? value.value : value.value & ((1u << bits) - 1);
       const int64_t decimal = bits < 32 && bits > 0 && (raw >> (bits - 1) & 1) ? int64_t{raw} - (int64_t{1} << bits)
                                                                                  : static_cast<int64_t>(static_cast<int32_t>(raw));
@@ -618,11 +628,38 @@ std::string Session::ValueText(const Info_Union& found, char bit) {
     }
     return text;
   }
-  if (code == T_POINTER && types->PointerTypeValue(type->RetTypeID(), where, 0, &value) == EC_OK) {
+  if (code == T_POINTER && types->PointerTypeValue(type.RetTypeID(), where, 0, &value) == EC_OK) {
     std::snprintf(text, sizeof text, "0x%X", value.value);
     return text;
   }
   return "-";
+}
+
+std::string Session::ArrayText(const TTypeElement& array, AddressInfo where) {
+  const ArrayForm& form = array.payload.array;
+  const TTypeElement* element = form.element.type;
+  if (element == nullptr || element->IsSimpleType() == 0 || element->TypeLen() == 0) return "-";
+  // The element count of a block at each level: blocks[k] elements make
+  // one element of dimension k, blocks[0] the whole array.
+  std::vector<uint64_t> blocks;
+  for (const DimensionNode* d = form.dimensions; d != nullptr && blocks.size() < form.dimensionCount; d = d->next)
+    blocks.push_back(d->count);
+  if (blocks.empty()) return "-";
+  for (std::size_t k = blocks.size() - 1; k-- > 0;) blocks[k] *= blocks[k + 1];
+  if (blocks[0] == 0 || blocks[0] > 0x10000) return "-";
+  std::string out;
+  for (uint64_t i = 0; i < blocks[0]; ++i) {
+    if (i != 0) out += ", ";
+    for (uint64_t block : blocks)
+      if (i % block == 0) out += "{";
+    const AddressInfo at{static_cast<uint32_t>(where.address + i * element->TypeLen()), where.space};
+    const std::string value = ScalarText(*element, at);
+    if (value == "-") return "-";
+    out += value;
+    for (uint64_t block : blocks)
+      if ((i + 1) % block == 0) out += "}";
+  }
+  return out;
 }
 
 // A space prefix and "0x" with one hexadecimal digit ("X:0x1") names the

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 
+#include "debug/loader/SdccDebugFile.h"
 #include "debug/loader/SdccListing.h"
 #include "debug/loader/tests/LoadSession.h"
 
@@ -132,6 +133,100 @@ TEST(SdccListing, MalformedListingsAreRefusedWithTheirLine) {
   }
 }
 
+TEST(SdccDebugFile, SymbolRecordsAndTheTypesOfTheirArrays) {
+  // Lines of a real sdcc debug file: a module record, symbols of every
+  // scope, a linker record, a function, a blank line and a CR line end.
+  const std::string text =
+      "M:main\n"
+      "S:G$steps$0_0$0({4}DA4d,SC:U),D,0,0\n"
+      "S:Fmain$seen$0_0$0({1}SB0$1:U),H,0,0\r\n"
+      "\n"
+      "S:Lmain.main$grid$1_0$3({6}DA2d,DA3d,SC:S),D,0,0\n"
+      "F:G$main$0_0$0({2}DF,SV:S),C,0,0,0,0,0\n"
+      "L:G$steps$0_0$0:AB\n";
+  std::vector<CdbSymbol> symbols;
+  std::string error;
+  ASSERT_TRUE(ReadSdccDebugFile(text, symbols, error)) << error;
+  ASSERT_EQ(symbols.size(), 3u);
+  const struct {
+    char scope;
+    const char *owner, *name, *type;
+    char space;
+  } expected[] = {{'G', "", "steps", "{4}DA4d,SC:U", 'D'},
+                  {'F', "main", "seen", "{1}SB0$1:U", 'H'},
+                  {'L', "main.main", "grid", "{6}DA2d,DA3d,SC:S", 'D'}};
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(symbols[i].scope, expected[i].scope);
+    EXPECT_EQ(symbols[i].owner, expected[i].owner);
+    EXPECT_EQ(symbols[i].name, expected[i].name);
+    EXPECT_EQ(symbols[i].type, expected[i].type);
+    EXPECT_EQ(symbols[i].space, expected[i].space);
+  }
+
+  struct Shape {
+    const char* type;
+    bool array;
+    std::vector<uint16_t> dimensions;
+    unsigned elementSize;
+    bool isSigned;
+  } shapes[] = {
+      {"{4}DA4d,SC:U", true, {4}, 1, false},
+      {"{6}DA2d,DA3d,SC:S", true, {2, 3}, 1, true},
+      {"{6}DA3d,SI:U", true, {3}, 2, false},
+      {"{4}DA2d,SS:S", true, {2}, 2, true},
+      {"{8}DA2d,SL:S", true, {2}, 4, true},
+      {"{5}DA4d,SC:U", false, {}, 0, false},          // the size disagrees
+      {"{6}DA3d,DC,DF,SV:S", false, {}, 0, false},    // code pointers
+      {"{8}DA2d,SF:S", false, {}, 0, false},          // floats
+      {"{6}DA2d,STpoint:S", false, {}, 0, false},     // structs
+      {"{1}SC:U", false, {}, 0, false},               // no array
+      {"{0}DA0d,SC:U", false, {}, 0, false},          // no elements
+      {"{4}DA4,SC:U", false, {}, 0, false},           // a dimension that does not end
+      {"{99999}DA99999d,SC:U", false, {}, 0, false},  // past 64 KB
+      {"{16}DA2d,DA2d,DA2d,DA2d,DA1d,SC:U", false, {}, 0, false},  // five dimensions
+      {"", false, {}, 0, false},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.type);
+    CdbIntegerArray array;
+    ASSERT_EQ(IntegerArrayOf(shape.type, array), shape.array);
+    if (!shape.array) continue;
+    EXPECT_EQ(array.dimensions, shape.dimensions);
+    EXPECT_EQ(array.elementSize, shape.elementSize);
+    EXPECT_EQ(array.isSigned, shape.isSigned);
+  }
+}
+
+TEST(SdccDebugFile, LinesOutOfTheFormAreRefusedWithTheirLine) {
+  const std::string good = "M:main\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"a line of another file", good + "int main(void);\n", "line 2: not a debug record"},
+      {"a lower-case record letter", "s:G$a$0_0$0({1}SC:U),E,0,0\n", "line 1: not a debug record"},
+      {"binary bytes", std::string("\x7F" "ELF\0\0", 6), "line 1: not a debug record"},
+      {"an unknown scope", "S:X$a$0_0$0({1}SC:U),E,0,0\n", "line 1: a symbol record out of its form"},
+      {"a global with an owner", "S:Gm$a$0_0$0({1}SC:U),E,0,0\n", "line 1: a symbol record out of its form"},
+      {"a static without its module", "S:F$a$0_0$0({1}SC:U),E,0,0\n", "line 1: a symbol record out of its form"},
+      {"no name", "S:G$$0_0$0({1}SC:U),E,0,0\n", "line 1: a symbol record out of its form"},
+      {"no type", "S:G$a$0_0$0,E,0,0\n", "line 1: a symbol record out of its form"},
+      {"a type that does not end", "S:G$a$0_0$0({1}SC:U,E,0,0\n", "line 1: a symbol record out of its form"},
+      {"no space", "S:G$a$0_0$0({1}SC:U)\n", "line 1: a symbol record out of its form"},
+      {"a name too long", "S:G$" + std::string(300, 'n') + "$0_0$0({1}SC:U),E,0,0\n",
+       "line 1: a symbol record out of its form"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CdbSymbol> symbols;
+    std::string error;
+    EXPECT_FALSE(ReadSdccDebugFile(c.text, symbols, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // The tables of a loaded program: "scope/name" (the scope's name, "" for
 // the global scope) to "space address type".
 std::map<std::string, std::string> SymbolsByScope(TSymbolTable& symbols) {
@@ -168,7 +263,7 @@ class SdccProgram : public LoadSession {
     folder_ = Temp("sdccbits");
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    for (const char* name : {"main.omf", "main.rst", "work.rst"})
+    for (const char* name : {"main.omf", "main.cdb", "main.rst", "work.rst"})
       fs::copy_file(Source(std::string("tests/fixtures/sdccbits/") + name), folder_ + "/" + name);
     return folder_ + "/main.omf";
   }
@@ -208,7 +303,7 @@ TEST_F(SdccProgram, BitsSfrPairsAndCodeTablesGetTheirPlacesAndTypes) {
   const std::map<std::string, std::string> others = {
       {"/fixed_bit", "3 0x10 bit"},            // an absolute bit: the OMF file has it, once
       {"/TIMER2", "2 0xCDCC unsigned int"},    // __sfr16 __at(0xCDCC)
-      {"/steps", "13 0xAB byte"},              // a table in code memory
+      {"/steps", "13 0xAB unsigned char [4]"}, // a table in code memory, typed by main.cdb
       {"/main", "13 0x62 code label"},         // the functions stay code labels
       {"/work", "13 0x9A code label"},
       {"/TH2", "2 0xCD byte"},
@@ -261,6 +356,41 @@ TEST_F(SdccProgram, WithoutItsListingsTheProgramLoadsWithoutItsBits) {
     for (const auto& [name, value] : *bits) EXPECT_EQ(tables.count(name), 0u) << name;
   EXPECT_EQ(tables.at("/fixed_bit"), "3 0x10 bit");
   EXPECT_EQ(tables.at("/TIMER2"), "2 0xCDCC unsigned int");
+}
+
+// The program's debug file types its code tables; without it, or with one
+// that is not one (a note says so), a table is a byte, the rest as before.
+TEST_F(SdccProgram, CodeTablesTakeTheirArrayTypesFromTheDebugFile) {
+  const struct {
+    const char* what;
+    const char* text;  // main.cdb, none when null
+    const char* steps;
+    const char* note;  // none when null
+  } cases[] = {
+      {"the linker's debug file", "", "13 0xAB unsigned char [4]", nullptr},
+      {"no debug file", nullptr, "13 0xAB byte", nullptr},
+      {"a file that is no debug file", "\x7F" "ELF\n", "13 0xAB byte", "main.cdb: line 1: not a debug record"},
+      {"a size its dimensions disagree with", "S:G$steps$0_0$0({4}DA5d,SC:U),D,0,0\n", "13 0xAB byte", nullptr},
+      {"a table of ints", "S:G$steps$0_0$0({4}DA2d,SI:S),D,0,0\n", "13 0xAB int [2]", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = CopyFixture();
+    if (c.text == nullptr) {
+      std::filesystem::remove(folder_ + "/main.cdb");
+    } else if (c.text[0] != '\0') {
+      WriteFile("main.cdb", c.text);
+    }
+    NewLoader();
+    const std::map<std::string, std::string> tables = LoadTables(path);
+    EXPECT_EQ(tables.at("/steps"), c.steps);
+    EXPECT_EQ(tables.at("/main"), "13 0x62 code label");
+    EXPECT_EQ(tables.at("/ready"), "3 0x0 bit");
+    ASSERT_EQ(loader->LoadNotes().size(), c.note == nullptr ? 0u : 1u);
+    if (c.note != nullptr) {
+      EXPECT_EQ(loader->LoadNotes()[0], c.note);
+    }
+  }
 }
 
 TEST_F(SdccProgram, OtherProgramsKeepTheirCodeLabels) {

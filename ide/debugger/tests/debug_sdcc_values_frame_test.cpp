@@ -181,14 +181,33 @@ class DebugSdccValuesFrameTest : public QObject {
       const QString at = QString("stop %1: ").arg(k + 1);
       QCOMPARE(rows.size(), static_cast<int>(std::size(kWatches)));
       std::map<QString, unsigned> shown;
+      QString table;  // the table's row shows it whole
       for (const QString& row : rows) {
+        if (row.section('\t', 0, 0) == "table") {
+          table = row.section('\t', 1);
+          continue;
+        }
         bool ok = false;
         shown[row.section('\t', 0, 0)] = Number(row.section('\t', 1).section(' ', 0, 0), &ok);
         QVERIFY2(ok, qPrintable(at + row + "\n" + out.right(2000)));
       }
-      // The bits, the SFR pair and the table's first byte as the peer prints
-      // them; table[2] as the code memory the peer reads holds it.
-      for (const char* name : {"flag", "other", "TIMER0", "table", "count", "TH0", "TL0"}) {
+      // The table whole, its bytes as the code memory the peer reads holds
+      // them (the Watch adds a printable byte's character), as the peer
+      // prints it.
+      QString bytes, characters;
+      const unsigned tableAt = t.addresses.at("table");
+      for (unsigned i = 0; i < 4; ++i) {
+        const unsigned byte = t.code.at(tableAt + i);
+        const QString hex = "0x" + QString::number(byte, 16).toUpper();
+        bytes += (i == 0 ? "" : ", ") + hex;
+        characters += (i == 0 ? "" : ", ") + hex + (byte >= 0x20 && byte < 0x7F ? QString(" '%1'").arg(QChar(byte)) : "");
+      }
+      QCOMPARE(table, "{" + characters + "}");
+      QCOMPARE(t.values.at("table"), "{" + bytes + "}");
+      QCOMPARE(t.values.at("table"), QString("{0x11, 0x22, 0x33, 0x44}"));
+      // The bits and the SFR pair as the peer prints them; table[2] as the
+      // code memory the peer reads holds it.
+      for (const char* name : {"flag", "other", "TIMER0", "count", "TH0", "TL0"}) {
         bool ok = false;
         const unsigned peerValue = Number(t.values.at(name), &ok);
         QVERIFY2(ok, qPrintable(at + name + " = " + t.values.at(name) + "\n" + peerOut));
