@@ -92,6 +92,7 @@ bool IntegerArrayOf(const std::string& type, CdbIntegerArray& out) {
       return false;
     out.dimensions.push_back(static_cast<uint16_t>(n));
     count *= n;
+    if (count > 0xFFFF) return false;  // no table of code memory holds more
     text.remove_prefix(d + 2);
   }
   if (out.dimensions.empty() || text.size() != 4 || text[0] != 'S' || text[2] != ':' || (text[3] != 'U' && text[3] != 'S'))

@@ -185,6 +185,8 @@ TEST(SdccDebugFile, SymbolRecordsAndTheTypesOfTheirArrays) {
       {"{4}DA4,SC:U", false, {}, 0, false},           // a dimension that does not end
       {"{99999}DA99999d,SC:U", false, {}, 0, false},  // past 64 KB
       {"{16}DA2d,DA2d,DA2d,DA2d,DA1d,SC:U", false, {}, 0, false},  // five dimensions
+      // 2^63 + 817 elements of 2 bytes: the size wraps to 1634 in 64 bits
+      {"{1634}DA49633d,DA62515d,DA53565d,DA55495d,SI:U", false, {}, 0, false},
       {"", false, {}, 0, false},
   };
   for (const Shape& shape : shapes) {
