@@ -251,6 +251,27 @@ bool definedLate(CpppAst_ClassDef* definition, CpppAst_Type_Class* cls) {
   return true;
 }
 
+// What the definition of a late class's default constructor or destructor
+// would find: nothing to do when the class holds a data member of its own
+// (for the constructor; see runDefinition) and its base's member of the
+// kind, if any, does nothing. Such a member is defined only if the C still
+// writes it (a temporary's helper asks for it).
+bool knownToDoNothing(CpppAst_Type_Class* cls, Implicit which) {
+  if (which != Implicit::DefaultConstructor && which != Implicit::Destructor) return false;
+  if (which == Implicit::DefaultConstructor) {
+    bool own = false;
+    CpppScope* members = cls->memberScope;
+    for (int32_t i = 1; !own && i < members->sonCount(); ++i) {
+      CpppObjectInfo* member = members->son(i)->asObjectInfo();
+      own = member && member->kind == kObjectVariable && std::string_view(member->identifier.text()) != "_base_struct";
+    }
+    if (!own) return false;
+  }
+  if (!cls->firstBase()) return true;
+  CpppAst_Object_Function* inherited = baseMemberOfKind(cls, which);
+  return inherited && inherited->doesNothing;
+}
+
 void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls,
                     CpppObjectInfo* function, Implicit which) {
   if (!function) return;
@@ -261,6 +282,7 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
   if (generated && !generated->neededInC && !generated->helperRequests && cls->membersDefinedLate) {
     function->fctDefine(&context, fct);
     generated->definitionDeferred = 1;
+    if (knownToDoNothing(cls, which)) generated->doesNothing = 1;
     context.generatedUses.deferDefinition(generated);
   } else {
     runDefinition(context, fct, cls, function, which, false);
@@ -273,10 +295,12 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
 
 void defineDeferredMember(CpppSemContext& context, CpppAst_Object_Function* function) {
   // The bases' members of the kind that wait too are defined first, the
-  // deepest first, so that no definition starts another.
+  // deepest first, so that no definition starts another (one that does
+  // nothing is not defined for a call).
   Implicit which = implicitKind(function);
   std::vector<CpppAst_Object_Function*> chain;
-  for (CpppAst_Object_Function* member = function; member && member->definitionDeferred;) {
+  for (CpppAst_Object_Function* member = function;
+       member && member->definitionDeferred && (member == function || !member->doesNothing);) {
     member->definitionDeferred = 0;
     chain.push_back(member);
     CpppTypeInfo* owner = member->type ? member->type->removeQualifier()->memberClass() : nullptr;

@@ -11,9 +11,10 @@ void CpppGeneratedUses::note(CpppObjectInfo* function) {
   if (!declared || declared->kind != kObjectFunction) return;
   auto* fn = static_cast<CpppAst_Object_Function*>(declared);
   if (!fn->isGeneratedMember()) return;
-  // The use may read the body (an inline expansion, whether it does
-  // anything): it is made first.
-  if (fn->definitionDeferred && context) defineDeferredMember(*context, fn);
+  // The use may read the body (a generated member's definition asks
+  // whether it does anything): it is made first, unless it is known to do
+  // nothing, which leaves its calls out of the C.
+  if (fn->definitionDeferred && !fn->doesNothing && context) defineDeferredMember(*context, fn);
   if (fn->neededInC) return;
   if (defining && defining != fn && !defining->neededInC) {
     uses_[defining].push_back(fn);
@@ -31,7 +32,7 @@ void CpppGeneratedUses::finish() {
   // it asks for nothing more.
   if (context)
     for (CpppAst_Object_Function* fn : deferred_)
-      if (fn->definitionDeferred && (fn->neededInC || fn->helperRequests)) defineDeferredMember(*context, fn);
+      if (fn->definitionDeferred && fn->writtenInC()) defineDeferredMember(*context, fn);
   deferred_.clear();
 }
 

@@ -183,20 +183,30 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
   const Case cases[] = {
       {"unused", "struct P { int v; char *s; };", "P", "----"},
       {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "--a-"},
-      {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c-b"},
-      {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", "d--b"},
-      {"made and deleted", "struct P { int v; };\nvoid f() { P *p = new P; delete p; }", "P", "d--b"},
+      {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c--"},
+      {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", "----"},
+      {"made and deleted", "struct P { int v; };\nvoid f() { P *p = new P; delete p; }", "P", "----"},
       {"passed by value", "struct P { int v; };\nint f(P p) { return p.v; }\nint g(P &q) { return f(q); }", "P",
-       "-c-b"},
+       "-c--"},
       {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "--a-"},
+      // A default constructor or destructor with nothing to do is defined
+      // only for the helper of a temporary; one that has something to do
+      // (a class without a data member of its own keeps its constructor)
+      // is defined for its use.
+      {"temporary", "struct P { int v; };\nint f() { return P().v; }", "P", "d---"},
+      {"no data member", "struct E { };\nint f() { E e; return 0; }", "E", "d---"},
+      {"derived without a data member", "struct B { int v; };\nstruct C : B { };\nint f() { C c; return 0; }", "C",
+       "d---"},
+      {"derived without a data member: its base", "struct B { int v; };\nstruct C : B { };\n"
+       "int f() { C c; return 0; }", "B", "----"},
       // The derived class's members call their base's, which are defined
       // first; the base part's destruction is noted at the completion.
       {"derived assigned: the derived", "struct B { int v; };\nstruct D : B { int w; };\n"
        "void f(D &a, const D &b) { a = b; }", "D", "--a-"},
       {"derived assigned: its base", "struct B { int v; };\nstruct D : B { int w; };\n"
-       "void f(D &a, const D &b) { a = b; }", "B", "--ab"},
+       "void f(D &a, const D &b) { a = b; }", "B", "--a-"},
       {"three levels copied: the first", "struct B { int v; };\nstruct C : B { };\nstruct D : C { int w; };\n"
-       "int f(const D &b) { D c(b); return c.w; }", "B", "-c-b"},
+       "int f(const D &b) { D c(b); return c.w; }", "B", "-c--"},
       // What the members' definitions can report or record stays at the
       // class: every member is defined at its completion.
       {"array member", "struct A { int a[2]; };", "A", "dcab"},
@@ -206,8 +216,9 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
       {"union", "union A { int i; char c; };", "A", "dcab"},
       {"class member", "struct P { int v; };\nstruct A { P p; };", "A", "dcab"},
       {"base with its own constructor", "struct B { int v; B(); };\nstruct A : B { int w; };", "A", "dcab"},
-      // An eager definition uses its member's: defined with it.
-      {"member of an eager class", "struct P { int v; };\nstruct A { P p; };", "P", "dcab"},
+      // An eager definition uses its member's: defined with it, but for
+      // those known to do nothing.
+      {"member of an eager class", "struct P { int v; };\nstruct A { P p; };", "P", "-ca-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
