@@ -114,6 +114,7 @@ void writeCallThroughExpression(CpppOutput& out, const CallShape& call) {
   out.writeNode(call.callee);
   out.writeText("(");
   CpppAst* types = function->argumentTypes();
+  if (takesOnlyEllipsis(types)) out.writeText(call.count() > 1 ? "0," : "0");
   for (int32_t i = 1; i < call.count(); ++i) {
     if (i > 1) out.writeText(",");
     writeArgument(out, call.argument(i), argumentType(types, i - 1));
@@ -229,6 +230,7 @@ void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
   out.writeText("(");
 
   if (variadic && !missing) {
+    if (takesOnlyEllipsis(types)) out.writeText(count > 1 ? "0," : "0");
     for (int32_t i = 1; i < count; ++i) {
       if (i <= parameters)
         writeArgument(out, call.argument(i), argumentType(types, i - 1));

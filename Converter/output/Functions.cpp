@@ -148,6 +148,8 @@ std::string parameterText(CpppAst_FctDecl* definition, const CpppResultTypedefs&
     parameter = start == std::string::npos ? std::string() : parameter.substr(start);
     if (parameter.empty()) continue;
     if (!text.empty()) text += ", ";
+    // A lone ellipsis follows the named char its calls pass.
+    if (text.empty() && parameter == "...") text = std::string("char ") + kEllipsisLead + ", ";
     text += parameter;
   }
   return text.empty() ? "void" : text;

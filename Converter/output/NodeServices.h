@@ -48,6 +48,11 @@ void writeBaseCastOpening(CpppOutput& out, CpppTypeInfo* pointee);
 // The address a reference is bound to: "&(" the value without its casts
 // ")", cast to the referred type's pointer for an object of a derived class.
 void writeReferenceAddress(CpppOutput& out, CpppAst* value, CpppTypeInfo* reference);
+// A parameter list that is only an ellipsis. C takes no "..." without a
+// named parameter in front of it, so such a function takes a char first,
+// named kEllipsisLead in its definition, and its calls pass 0 for it.
+bool takesOnlyEllipsis(CpppAst* parameterTypes);
+inline constexpr const char* kEllipsisLead = "_Ellipsis_Lead";
 // An argument against its parameter type: its address for a reference
 // parameter, a derived object's address cast to a base pointer parameter,
 // else the argument as it is.

@@ -377,6 +377,12 @@ void CpppAst_Type_Function::cOutputNode(CpppOutput& out) {
   out.writeNode(baseType);
 }
 
+bool takesOnlyEllipsis(CpppAst* parameterTypes) {
+  if (!parameterTypes || parameterTypes->sonCount() == 0) return false;
+  CpppTypeInfo* first = parameterTypes->son(0)->asTypeInfo();
+  return first && first->kind == kTypeEllipsis;
+}
+
 // The parameter types as abstract declarators; a reference parameter is a
 // pointer.
 void CpppAst_TypeList::cOutputNode(CpppOutput& out) {
@@ -387,6 +393,10 @@ void CpppAst_TypeList::cOutputNode(CpppOutput& out) {
     return;
   }
   bool first = true;
+  if (!out.signatureMode && out.firstParameter && takesOnlyEllipsis(this)) {
+    out.writeText("char");
+    first = false;
+  }
   for (int32_t i = out.firstParameter ? 0 : 1; i < sonCount(); ++i) {
     if (!first) out.writeText(", ");
     first = false;
