@@ -982,7 +982,7 @@ class CpppAst_FctDecl : public CpppAst_FctDeclBase {
   bool isMainDefinition() const { return fctFlags[1] != 0; }
 
   // --- completion of the body (the work C++ leaves implicit) ---
-  void storeVirtualPointer(CpppSemContext& context);
+  CpppAst* storeVirtualPointer(CpppSemContext& context);
   void initFromInitializer(CpppSemContext& context, CpppObjectInfo* member, CpppAst* initializer);
   void initByDefault(CpppSemContext& context, CpppObjectInfo* member);
   void copyMember(CpppSemContext& context, CpppObjectInfo* member);

@@ -255,7 +255,7 @@ CpppAst* memberwiseCall(CpppSemContext& context, CpppAst* at, CpppObjectInfo* se
   CpppTypeInfo* cls = element ? element : plain;
   CpppObjectInfo* special = find(cls);
   if (!special) {
-    context.report(at, formatMessage(message, cls->typeText()));
+    context.report(at, formatMessage(message, cls->messageText()));
     return EMPTY;
   }
   if (!element)
@@ -319,7 +319,10 @@ void CpppAst_FctDecl::completeBody(CpppSemContext& context, CpppObjectInfo* func
   CpppScope* saved = context.currentScope;
   for (int32_t i = 3; i < sonCount(); ++i)
     if (CpppScope* scope = son(i)->asScope(); scope && scope->kind == kScopeParameter) context.currentScope = scope;
-  storeVirtualPointer(context);
+  // A constructor sets its class's table after its base part is made and
+  // before its members are, so a virtual called in a member's initializer
+  // is the class's own; a destructor sets it at the start of its body.
+  CpppAst* tableStore = storeVirtualPointer(context);
   CpppAst* statements = bodyStatements(this);
   bool constructor = function->isClassConstructorName() || function->isUnionConstructorName();
   CpppTypeInfo* type = function->type ? function->type->removeQualifier() : nullptr;
@@ -334,6 +337,10 @@ void CpppAst_FctDecl::completeBody(CpppSemContext& context, CpppObjectInfo* func
       CpppObjectInfo* member = members->son(i)->asObjectInfo();
       if (!visitedMember(member, members)) continue;
       std::string_view name = member->identifier.text();
+      if (tableStore && name != "_base_struct") {
+        initialisationList->addSon(tableStore);
+        tableStore = nullptr;
+      }
       if (generatedCopy) {
         if (name != "_vfptr") copyMember(context, member);
         continue;
@@ -350,11 +357,14 @@ void CpppAst_FctDecl::completeBody(CpppSemContext& context, CpppObjectInfo* func
         initByDefault(context, member);
       }
     }
+    if (tableStore) initialisationList->addSon(tableStore);
+    tableStore = nullptr;
     if (!error && !semError) checkInitializerList(context);
     statements->prependSon(initialisationList);
   } else if (function->kind == kObjectFunction && static_cast<CpppAst_Object_Function*>(function)->generatedAssignment) {
     assignMembers(context);
   }
+  if (tableStore) statements->prependSon(tableStore);
   copyClassParameters(context);
   context.currentScope = saved;
 }
@@ -370,16 +380,16 @@ CpppAst* CpppAst_FctDecl::findMemberInit(CpppAst* initializers, std::string_view
   return nullptr;
 }
 
-void CpppAst_FctDecl::storeVirtualPointer(CpppSemContext& context) {
+CpppAst* CpppAst_FctDecl::storeVirtualPointer(CpppSemContext& context) {
   CpppObjectInfo* function = son(0)->asObjectInfo();
-  if (!function) return;
+  if (!function) return nullptr;
   bool constructor = function->isClassConstructorName() || function->isUnionConstructorName();
-  if (!constructor && !function->isDestructorName()) return;
+  if (!constructor && !function->isDestructorName()) return nullptr;
   CpppAst_Type_Class* cls = classOf(function);
   CpppAst* statements = bodyStatements(this);
-  if (!cls || cls->virtualCount <= 0 || !statements) return;
+  if (!cls || cls->virtualCount <= 0 || !statements) return nullptr;
   CpppObjectInfo* self = parameterAt(scopeSon(this, kScopeParameter), 0);
-  if (!self) return;
+  if (!self) return nullptr;
   // this->_vfptr = _VTBL_...: the path to the table pointer names no
   // declared member, and the table's name is given by the C writer, which
   // names every reference recorded in the class.
@@ -395,9 +405,9 @@ void CpppAst_FctDecl::storeVirtualPointer(CpppSemContext& context) {
   tableName->semSetType(table);
   cls->virtualTableReferences.append(tableName);
   CpppAst* statement = statementOf(CpppStatements::store(pointer, tableName, table), this);
-  statements->prependSon(statement);
   statement->setShared();
   cls->furtherList.append(statement);
+  return statement;
 }
 
 namespace {
@@ -689,7 +699,7 @@ void CpppAst_FctDecl::copyClassParameters(CpppSemContext& context) {
     if (!cls->isClassOrUnion()) continue;
     CpppObjectInfo* copy = CpppConstruction::copyConstructorOf(cls);
     if (!copy) {
-      context.report(this, formatMessage(351, cls->typeText()));
+      context.report(this, formatMessage(351, cls->messageText()));
       continue;
     }
     CpppAst* declaration = nullptr;

@@ -28,9 +28,10 @@ CpppObjectInfo* declaredMember(CpppObjectInfo* object) {
 }
 
 // The function type that owns the nearest non-block scope, when it is a
-// function scope.
+// function scope; a definition's parameter scope (where a constructor's
+// initializers are read) stands for its function's.
 CpppTypeInfo* enclosingFunctionType(CpppScope* scope) {
-  CpppScope* s = scope ? scope->nonBlockScope() : nullptr;
+  CpppScope* s = scope ? scope->accessScope() : nullptr;
   return s && s->kind == kScopeFunction ? s->owner : nullptr;
 }
 
@@ -42,7 +43,7 @@ bool inNonStaticMember(CpppScope* scope) {
 // The class scope of the non-static member function the scope lies in.
 CpppScope* memberFunctionClass(CpppScope* scope) {
   if (!inNonStaticMember(scope)) return nullptr;
-  return scope->nonBlockScope()->parent;
+  return scope->accessScope()->parent;
 }
 
 CpppAst* accessOf(CpppObjectInfo* object) { return object->access ? object->access : CpppSpec::protectNone; }
@@ -504,8 +505,8 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
     // this->f.
     bool skip = (memberType && memberType->isMemberPointer() && inNonStaticMember(request.scope)) || addressTaken;
     if (!skip) {
-      CpppScope* s = request.scope->nonBlockScope();
-      if (inNonStaticMember(request.scope)) s = s->parent;
+      CpppScope* s = inNonStaticMember(request.scope) ? memberFunctionClass(request.scope)
+                                                      : request.scope->nonBlockScope();
       CpppTypeInfo* current = CpppScope::isClassScope(s) ? s->owner : nullptr;
       if (!current) {
         report(request, formatMessage(318), this);
