@@ -659,10 +659,36 @@ void CpppAst_Integer::cOutputNode(CpppOutput& out) {
   writeSigned(out, narrow ? CpppExpressions::heldValue(type, value) : value);
 }
 
+namespace {
+
+// A named object, array or function (a member's included), with no
+// effect to evaluate.
+bool isNamed(CpppAst* node) {
+  while (isKind(node, "MemPtrExpr") && node->sonCount() > 1) node = node->son(1);
+  return isKind(node, "SimpleName") || node->asObjectInfo();
+}
+
+// A named array or function, or the address of a named object, tested as
+// a bool: the address is never null, and C compilers warn of the test.
+bool namesAnAddress(CpppAst* operand) {
+  if (isKind(operand, "AddrExpr") && operand->sonCount() > 1) return isNamed(operand->son(1));
+  CpppTypeInfo* type = operand->semExprType();
+  if (CpppTypeInfo::isUndefined(type) || !isNamed(operand)) return false;
+  type = type->stripRefAndQual();
+  if (type->isArray() || type->isFunction()) return true;
+  CpppAst* referred = operand->getRefObject();
+  CpppObjectInfo* object = referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+  return object && object->kind == kObjectFunction;
+}
+
+}  // namespace
+
 void CpppAst_Boolean::cOutputNode(CpppOutput& out) {
   if (out.typeMode == 1) return;
-  if (sonCount() > 1 && !isEmptyExpression(son(1)))
+  if (sonCount() > 1 && !isEmptyExpression(son(1)) && !namesAnAddress(son(1)))
     out.writeTemplate("( (%1 ) ? 1 : 0)", this);
+  else if (sonCount() > 1 && !isEmptyExpression(son(1)))
+    out.writeInt(1);
   else
     out.writeInt(value ? 1 : 0);
 }

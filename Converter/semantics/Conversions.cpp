@@ -560,19 +560,17 @@ bool takesConstObject(CpppObjectInfo* function) {
 
 }  // namespace
 
-// In the truth test of a condition a pointer result is tested against
-// null: a conversion to bool of its own (4), as C++ has it. Nowhere else
-// does a pointer convert to bool, so overload choices stay as they are.
-// Such a route also counts worse (value 1) than another one alike, since
-// C++ ranks the test of a pointer below any other conversion to bool: an
-// operator int() is chosen before an operator T *().
+// A pointer result goes to bool by its test against null; such a route
+// counts worse (value 1) than another one alike, since C++ ranks the test
+// of a pointer below any other conversion to bool: an operator int() is
+// chosen before an operator T *().
 void CpppAst_Type_Class::conversionFunctionRank(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag) {
   rankConversionFunctions(match, target, node, flag, false);
 }
 
 void CpppAst_Type_Class::rankConversionFunctions(CpppMatch& match, CpppTypeInfo* target, CpppAst* node, bool flag,
                                                  bool constObject) {
-  bool truthTest = match.booleanContext && target == CpppTypes::boolType;
+  bool truthTest = target == CpppTypes::boolType;
   match.set(10);
   if (!flag || !isComplete() || !memberScope) return;
   BestRoute best(match);
@@ -586,9 +584,7 @@ void CpppAst_Type_Class::rankConversionFunctions(CpppMatch& match, CpppTypeInfo*
     CpppTypeInfo* returned = function->type->stripRefAndQual()->baseType;
     returned->classConversion(result, target, node, false);
     CpppTypeInfo* plain = returned->stripRefAndQual();
-    bool pointerTest =
-        truthTest && result.unusable() && result.kind != 9 && plain->isPointer() && !plain->isMemberPointer();
-    if (pointerTest) result.setKind(4, 0, target);
+    bool pointerTest = truthTest && !result.unusable() && plain->isPointer();
     route.combine(result);
     if (pointerTest && route.value < 1) route.value = 1;
     best.offer(route);
@@ -647,6 +643,16 @@ void CpppAst_Type_Primitive::conversionRank(CpppMatch& match, CpppTypeInfo* sour
       nullConstantTwin() == s || s->nullConstantTwin() == this) {
     match.set(0);
     return;
+  }
+  // A pointer, an array, a function or a member pointer tests against
+  // null on its way to bool. The route ranks below every other conversion
+  // of its kind, as C++ ranks it below a pointer's conversion to void *.
+  if (kind == kTypeBool) {
+    CpppTypeInfo* plain = source->stripRefAndQual();
+    if (plain->isPointer() || plain->isArray() || plain->isFunction()) {
+      match.setKind(5, 1, this);
+      return;
+    }
   }
   int32_t promotion = 0;
   switch (kind) {

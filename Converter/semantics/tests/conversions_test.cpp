@@ -50,7 +50,9 @@ TEST_F(Ranking, StandardConversions) {
       {"int[4]", "long *", 10, 0},
       {"int", "void", 4, 0},
       {"D", "void", 4, 0},
-      {"char *", "bool", 10, 0},
+      {"char *", "bool", 5, 1},  // its test against null, below a conversion to void *
+      {"int[4]", "bool", 5, 1},
+      {"D *", "bool", 5, 1},
       {"int", "...", 7, 0},
       {"D", "...", 7, 0},
       {"S", "int", 6, 0},

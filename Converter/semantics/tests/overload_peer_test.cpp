@@ -105,7 +105,7 @@ TEST_F(OverloadPeer, TheCommittedAnswersAreGxxsNow) {
 // The rows where the translator decides otherwise than C++, each with its
 // rule: the ranking is the 8051's (int and unsigned int are 16 bits, the
 // 8051 types rank as promotions to int and unsigned int, bool takes what
-// int takes and no pointer), a base class is at distance 1 however far up,
+// int takes), a base class is at distance 1 however far up,
 // and a list that reaches an ellipsis is an ellipsis match.
 TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
   struct Case {
@@ -133,11 +133,6 @@ TEST_F(OverloadPeer, RowsWhereTheTranslatorDecidesOtherwise) {
       {"int | bool | double", "1", "ambiguous"},
       {"char | bool | int", "ambiguous", "2"},
       {"int | bool | char", "1", "ambiguous"},
-      // A bool takes arithmetic values only: a pointer converts to bool in
-      // the truth test of a condition alone.
-      {"int * | bool | long", "none", "1"},
-      {"void * | bool | int", "none", "1"},
-      {"char const * | bool | char *", "none", "1"},
       // The 8051 types promote to int and unsigned int.
       {"bit | int | long", "1", "-"},
       {"sbit | bool | int", "ambiguous", "-"},
