@@ -183,7 +183,7 @@ bool CpppAst_Type_MemberPointer::checkMemberAddress(CpppAst* expression, CpppRes
   source = source->stripRefAndQual();
   if (!source->isMemberPointer()) return false;
   auto mismatch = [&]() {
-    report(request, formatMessage(300, source->typeText(), target->typeText()), expression);
+    report(request, formatMessage(300, source->messageText(), target->messageText()), expression);
     expression->semSetType(CpppTypes::undefinedType);
     return false;
   };

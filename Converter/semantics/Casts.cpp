@@ -192,7 +192,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     // function pointer or back, a function to void *) has no built-in form
     // either, as a call's argument has none.
     if (implicitCast != 0 && isPlainPointer(from->stripRefAndQual()) && isPlainPointer(to->stripRefAndQual())) {
-      report(request, formatMessage(300, from->stripRefAndQual()->typeText(), to->stripRefAndQual()->typeText()), this);
+      report(request, formatMessage(300, from->stripRefAndQual()->messageText(), to->stripRefAndQual()->messageText()), this);
       return typedUndefined(this);
     }
     bool allowed = builtinAllowed(from->stripRefAndQual(), to->stripRefAndQual(), implicitCast == 0);
@@ -200,7 +200,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
       allowed = builtinAllowed(from->removeReference()->stripRefAndQual(), to->stripRefAndQual(), implicitCast == 0);
     if (!allowed) {
       report(request,
-             formatMessage(match.kind == 9 ? 301 : 302, from->typeText(), to->typeText()), this);
+             formatMessage(match.kind == 9 ? 301 : 302, from->messageText(), to->messageText()), this);
       return typedUndefined(this);
     }
     auto* builtin = new CpppAst_BuiltinCast(to, son(1));
@@ -284,23 +284,23 @@ bool CpppAst_BuiltinCast::semCheckCast(CpppSemContext* context) {
     bool innermostDiffer = false;
     int32_t q = from->compareQualification(to, innermostDiffer);
     bool toVoid = to->isVoidPointer();
-    if ((q == 3 || q == 4 || q == 5) && !toVoid) return fail(300, from->typeText(), to->typeText());
+    if ((q == 3 || q == 4 || q == 5) && !toVoid) return fail(300, from->messageText(), to->messageText());
     // Pointers to arrays of other bounds, at any level: the elements would
     // be reached at the wrong places.
-    if (!toVoid && arrayBoundsDiffer(from->baseType, to->baseType)) return fail(300, from->typeText(), to->typeText());
+    if (!toVoid && arrayBoundsDiffer(from->baseType, to->baseType)) return fail(300, from->messageText(), to->messageText());
     CpppTypeInfo* fromClass = from->baseType->stripRefAndQual();
     CpppTypeInfo* toClass = to->baseType->stripRefAndQual();
     if (!toClass->isBaseClassOf(fromClass)) {
-      if (innermostDiffer && !toVoid && q != 1) return fail(300, from->typeText(), to->typeText());
+      if (innermostDiffer && !toVoid && q != 1) return fail(300, from->messageText(), to->messageText());
       return true;
     }
     if (!fromClass->baseIsAccessible(toClass, context ? context->currentScope : nullptr))
-      return fail(299, from->typeText(), to->typeText());
+      return fail(299, from->messageText(), to->messageText());
     return true;
   }
   if (!to->isBaseClassOf(from)) return true;
   if (!from->baseIsAccessible(to, context ? context->currentScope : nullptr))
-    return fail(299, from->typeText(), to->typeText());
+    return fail(299, from->messageText(), to->messageText());
   return true;
 }
 

@@ -112,7 +112,7 @@ void CpppAst_ClassDef::completeClass(CpppSemContext& context) {
   auto* cls = static_cast<CpppAst_Type_Class*>(type);
   if (!cls->defineClass(&context, son(1), members)) {
     // The earlier definition stays as it was.
-    context.report(this, formatMessage(340, cls->typeText()));
+    context.report(this, formatMessage(340, cls->messageText()));
     context.memberDestructions = memberList;
     return;
   }

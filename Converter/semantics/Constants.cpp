@@ -233,7 +233,7 @@ bool CpppExpressions::narrowedConstant(int32_t value, CpppTypeInfo* target, Cppp
   const uint32_t mask = (uint32_t{1} << bits) - 1;
   int32_t becomes = static_cast<int32_t>(static_cast<uint32_t>(value) & mask);
   if (signedKind && becomes > high / 2) becomes -= static_cast<int32_t>(int64_t{1} << bits);
-  message = formatMessage(110, value, plain->typeText(), becomes);
+  message = formatMessage(110, value, plain->messageText(), becomes);
   return true;
 }
 

@@ -189,10 +189,10 @@ CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
       }
       body = comma(destruction, call);
     } else {
-      context.report(this, formatMessage(103, destroyed->typeText()));
+      context.report(this, formatMessage(103, destroyed->messageText()));
     }
   } else if (destroyed == CpppTypes::voidType) {
-    context.report(this, formatMessage(104, operandType->typeText()));
+    context.report(this, formatMessage(104, operandType->messageText()));
   }
   CpppAst* test = binary("!=", nameOf(operand, pointer, this), integer(0, this), CpppTypes::boolType, this);
   CpppAst* nothing = castTo(CpppTypes::voidType, integer(0, this), this);

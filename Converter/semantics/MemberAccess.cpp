@@ -171,7 +171,7 @@ bool CpppAst_MemPtrExpr::checkMemberAccess(CpppTypeInfo* objectClass, CpppResolv
     CpppTypeInfo* qualifier = qualified->qualifierType;
     if (qualifier && !CpppTypeInfo::isUndefined(qualifier) && qualifier != objectClass &&
         !(qualifier->isBaseClassOf(objectClass) && objectClass->baseIsAccessible(qualifier, request.scope))) {
-      report(request, formatMessage(299, objectClass->typeText(), qualifier->typeText()), this);
+      report(request, formatMessage(299, objectClass->messageText(), qualifier->messageText()), this);
       member->markNotAccessible();
       return false;
     }

@@ -472,7 +472,7 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
   qualifierType = qualifier;
   CpppScope* members = CpppTypeInfo::isUndefined(qualifier) ? nullptr : qualifier->classScope();
   if (!members) {
-    report(request, formatMessage(314, qualifier->typeText()), this);
+    report(request, formatMessage(314, qualifier->messageText()), this);
     semSetType(CpppTypes::undefinedType);
     return this;
   }
@@ -511,7 +511,7 @@ CpppAst* CpppAst_QualName::semExprResolve(CpppResolveRequest& request) {
       if (!current) {
         report(request, formatMessage(318), this);
       } else if (current != qualifier && !qualifier->isBaseClassOf(current)) {
-        report(request, formatMessage(225, qualifier->typeText(), current->typeText()), this);
+        report(request, formatMessage(225, qualifier->messageText(), current->messageText()), this);
       } else {
         baseLevels = current == qualifier ? 0 : baseSteps(current, qualifier);
       }

@@ -273,7 +273,7 @@ bool steppedFunction(CpppAst* node, CpppTypeInfo* type, CpppResolveRequest& requ
     return true;
   }
   if (plain->isPointerOrArray() && plain->baseType && plain->baseType->stripRefAndQual()->isFunction()) {
-    report(request, formatMessage(313, spellingOf(node->son(0)), type->typeText()), node);
+    report(request, formatMessage(313, spellingOf(node->son(0)), type->messageText()), node);
     return true;
   }
   return false;
@@ -322,11 +322,11 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   bool failed = false;
   bool reported = false;  // one message per error: the expression adds none
   if (t->isArithmetic()) {
-    if (s == "*") report(request, formatMessage(313, "*", type->typeText()), this);
+    if (s == "*") report(request, formatMessage(313, "*", type->messageText()), this);
     CpppTypeInfo* p = t->commonArithmeticType(t, this);
     if (CpppTypeInfo::isUndefined(p) || ((p->isBit() || p->isSbit()) && s != "~" && s != "!") ||
         (p->isFloating() && s == "~") || (t->basicKind() == kTypeBool && s == "--") || (t->isEnum() && lvalueOp)) {
-      if (s != "*") report(request, formatMessage(313, s, type->typeText()), this);
+      if (s != "*") report(request, formatMessage(313, s, type->messageText()), this);
       failed = reported = true;
     } else if (s == "!") {
       b = makeBuiltin(op, t, nullptr, CpppTypes::boolType, request);
@@ -403,7 +403,7 @@ void warnShiftCount(CpppResolveRequest& request, CpppAst* shift, CpppTypeInfo* l
   int32_t value = 0;
   if (!promoted || CpppTypeInfo::isUndefined(promoted) || !count->getIntConstant(value) || !request.context) return;
   if (value >= 0 && value < promoted->size) return;
-  request.context->report(shift, formatMessage(111, value, promoted->size - 1, promoted->typeText()));
+  request.context->report(shift, formatMessage(111, value, promoted->size - 1, promoted->messageText()));
 }
 
 }  // namespace
@@ -468,7 +468,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     if (s != "=" && steppedFunction(this, left, request)) return errorFunction(request);
     if (!leftLvalue) return fail(formatMessage(s == "=" ? 310 : 312));
     // A step of an enumeration would give it an int.
-    if (s != "=" && l->isEnum()) return fail(formatMessage(313, text, left->typeText()));
+    if (s != "=" && l->isEnum()) return fail(formatMessage(313, text, left->messageText()));
     // A function is no object to assign.
     if (s == "=" && operandIsFunction(this, left)) return fail(formatMessage(310));
     bool exempt = initAssign() || (request.context->lowerFlag && left->isConst());
@@ -476,7 +476,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     // A class left without an assignment (a reference or const member, or
     // a part without one) is not copied as a plain structure.
     if (s == "=" && userFailed && !operatorFixed() && !initAssign() && lacksAssignment(l))
-      return fail(formatMessage(349, l->typeText()));
+      return fail(formatMessage(349, l->messageText()));
     b = makeBuiltin(op, l, l, l, request);
     convertFirst = false;
     // A function pointer or member-function pointer on the left selects the
@@ -495,7 +495,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     if (userFailed && oneOf(s, {"<<=", ">>="})) warnShiftCount(request, this, left, son(2));
     if (!leftLvalue || leftConst) return fail(formatMessage(311));
     // So would a compound assignment to it.
-    if (l->isEnum()) return fail(formatMessage(313, text, left->typeText()));
+    if (l->isEnum()) return fail(formatMessage(313, text, left->messageText()));
     if (l->basicKind() == kTypeBool) return fail(formatMessage(308));
     if (l->isFloating() && !oneOf(s, {"+=", "-=", "*=", "/="})) {
       b = Builtin();

@@ -134,7 +134,7 @@ void CpppAst_SwitchExpr::semPostAction(CpppSemContext& context) {
     context.switchLabelTypes.back() = plain->isEnum() ? CpppTypes::intType : plain->integralPromotion();
   if (!plain->isIntegral()) {
     if (!CpppTypeInfo::isUndefined(plain)) {
-      context.report(this, formatMessage(413, written->typeText()));
+      context.report(this, formatMessage(413, written->messageText()));
     } else {
       markSemError();
     }
@@ -159,7 +159,7 @@ void CpppAst_CaseStmt::semPostAction(CpppSemContext& context) {
     return;
   }
   if (!type->stripRefAndQual()->isIntegral()) {
-    context.report(this, formatMessage(414, type->typeText()));
+    context.report(this, formatMessage(414, type->messageText()));
     return;
   }
   // The label is converted to the switch's type; it is warned of against

@@ -257,6 +257,9 @@ class CpppTypeInfo : public CpppAst {
   bool isCovariantWith(CpppTypeInfo* other);
   // The source form of the type, built once and kept.
   const std::string& typeText();
+  // The type as a message names it, in the order a C++ declaration reads
+  // ("const int*", "int [2][4]", "int (*)(int)"); made afresh each time.
+  std::string messageText();
   // True when a type derived from this one would be deeper than
   // kMaxTypeDepth; a declaration's maker (one with a context) then reports
   // it there and marks this type.
