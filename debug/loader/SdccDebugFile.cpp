@@ -5,14 +5,11 @@
 
 #include <cctype>
 
+#include "debug/loader/TextLines.h"
+
 namespace {
 
 constexpr std::size_t kLongestName = 255;
-
-bool Fail(std::string& error, std::size_t line, const char* what) {
-  error = "line " + std::to_string(line) + ": " + what;
-  return false;
-}
 
 bool IsName(std::string_view text) {
   if (text.empty() || text.size() > kLongestName) return false;
@@ -56,23 +53,16 @@ bool Number(std::string_view text, uint32_t& value) {
 
 bool ReadSdccDebugFile(std::string_view text, std::vector<CdbSymbol>& out, std::string& error) {
   out.clear();
-  std::size_t number = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) continue;
+  return EachLine(text, [&](std::string_view line, std::size_t number) {
+    if (line.empty()) return true;
     if (line.size() < 2 || std::isupper(static_cast<unsigned char>(line[0])) == 0 || line[1] != ':')
-      return Fail(error, number, "not a debug record");
-    if (line[0] != 'S') continue;
+      return LineError(error, number, "not a debug record");
+    if (line[0] != 'S') return true;
     CdbSymbol symbol;
-    if (!ReadSymbol(line.substr(2), symbol)) return Fail(error, number, "a symbol record out of its form");
+    if (!ReadSymbol(line.substr(2), symbol)) return LineError(error, number, "a symbol record out of its form");
     out.push_back(std::move(symbol));
-  }
-  return true;
+    return true;
+  });
 }
 
 bool IntegerArrayOf(const std::string& type, CdbIntegerArray& out) {

@@ -157,37 +157,57 @@ struct Reader {
     return true;
   }
 
-  // G$name$..., F<module>$name$..., L<module>.<function>$name$...
   bool DebugName(std::string_view name, uint32_t offset) {
     ListedBit bit{ListedScope::Global, {}, {}, 0};
-    std::string_view rest;
-    if (StartsWith(name, "G$")) {
-      rest = name.substr(2);
-    } else if (name[0] == 'F' || name[0] == 'L') {
-      const std::size_t dollar = name.find('$');
-      if (dollar == std::string_view::npos) return true;
-      std::string_view owner = name.substr(1, dollar - 1);
-      if (name[0] == 'L') {
-        const std::size_t dot = owner.find('.');
-        if (dot == std::string_view::npos || dot + 1 == owner.size()) return Fail("local " + std::string(name) + " names no function");
-        bit.function = std::string(owner.substr(dot + 1));
-        owner = owner.substr(0, dot);
-      }
+    std::string_view owner;
+    std::string problem;
+    switch (SplitDebugName(name, bit, owner, problem)) {
+      case DebugNameForm::None: return true;  // a name of the listing's own
+      case DebugNameForm::Bad: return Fail(problem);
+      case DebugNameForm::Bit: break;
+    }
+    if (bit.scope != ListedScope::Global) {
       if (out.module.empty()) return Fail(std::string(name) + " before the .module line");
       if (owner != out.module) return Fail(std::string(name) + " belongs to another module");
-      bit.scope = name[0] == 'F' ? ListedScope::Module : ListedScope::Function;
-      rest = name.substr(dollar + 1);
-    } else {
-      return true;  // a name of the listing's own
     }
-    bit.name = std::string(rest.substr(0, rest.find('$')));
-    if (bit.name.empty()) return Fail("debug name " + std::string(name) + " without a variable");
     pending.push_back({std::move(bit), offset});
     return true;
   }
 };
 
 }  // namespace
+
+DebugNameForm SplitDebugName(std::string_view name, ListedBit& bit, std::string_view& module, std::string& problem) {
+  bit = ListedBit{ListedScope::Global, {}, {}, 0};
+  module = {};
+  std::string_view rest;
+  if (StartsWith(name, "G$")) {
+    rest = name.substr(2);
+  } else if (!name.empty() && (name[0] == 'F' || name[0] == 'L')) {
+    const std::size_t dollar = name.find('$');
+    if (dollar == std::string_view::npos) return DebugNameForm::None;
+    module = name.substr(1, dollar - 1);
+    if (name[0] == 'L') {
+      const std::size_t dot = module.find('.');
+      if (dot == std::string_view::npos || dot + 1 == module.size()) {
+        problem = "local " + std::string(name) + " names no function";
+        return DebugNameForm::Bad;
+      }
+      bit.function = std::string(module.substr(dot + 1));
+      module = module.substr(0, dot);
+    }
+    bit.scope = name[0] == 'F' ? ListedScope::Module : ListedScope::Function;
+    rest = name.substr(dollar + 1);
+  } else {
+    return DebugNameForm::None;
+  }
+  bit.name = std::string(rest.substr(0, rest.find('$')));
+  if (bit.name.empty()) {
+    problem = "debug name " + std::string(name) + " without a variable";
+    return DebugNameForm::Bad;
+  }
+  return DebugNameForm::Bit;
+}
 
 bool ReadSdccListing(std::string_view text, SdccListing& out, std::string& error) {
   out = SdccListing{};

@@ -47,3 +47,12 @@ struct SdccListing {
 // what was read before. Linear in the text; names over 255 characters are
 // refused.
 bool ReadSdccListing(std::string_view text, SdccListing& out, std::string& error);
+
+// A debug name as sdcc writes it for a variable: G$name$... (global),
+// F<module>$name$... (static in the module), L<module>.<function>$name$...
+// (local to the function). Bit fills `bit`'s scope, function and name (its
+// address is left 0) and `module` the owner's module (empty for a global);
+// None for a name of another form; Bad, with `problem`, for one that starts
+// as a debug name but lacks a part.
+enum class DebugNameForm : char { None, Bit, Bad };
+DebugNameForm SplitDebugName(std::string_view name, ListedBit& bit, std::string_view& module, std::string& problem);

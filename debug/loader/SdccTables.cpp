@@ -3,7 +3,9 @@
 // by which the scope lists are ordered, stay), then reads each module's
 // listing. Before a listing's bits are taken its code labels are checked
 // against the program's code symbols: a listing left from another build
-// would give its bits wrong addresses, so it gives a note instead.
+// would give its bits wrong addresses, so it gives a note instead. Last, the
+// link map and the objects it names place the bits of the modules that no
+// listing gave (each library is read once however many members it gives).
 #include "debug/loader/SdccTables.h"
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <unordered_set>
 
 #include "debug/loader/SdccDebugFile.h"
+#include "debug/loader/SdccLink.h"
 #include "debug/loader/SdccListing.h"
 #include "debug/loader/TableHolder.h"
 
@@ -83,17 +86,19 @@ std::unordered_set<std::string> Names(const TModuleElement& scope) {
   return names;
 }
 
-// A code label of the listing at another address than the program's symbol
-// of that name; empty when every label that the program names agrees.
-std::string Disagreement(const SdccListing& listing, const std::unordered_map<std::string, uint32_t>& global,
-                         const std::unordered_map<std::string, uint32_t>& module) {
-  for (const ListedLabel& label : listing.codeLabels) {
+// A code label of the listing (or the map: `file` names which) at another
+// address than the program's symbol of that name; empty when every label
+// that the program names agrees.
+std::string Disagreement(const std::vector<ListedLabel>& labels, const std::unordered_map<std::string, uint32_t>& global,
+                         const std::unordered_map<std::string, uint32_t>& module, const char* file = "listing") {
+  for (const ListedLabel& label : labels) {
     auto found = module.find(label.name);
     if (found == module.end()) found = global.find(label.name);
     if (found == global.end() || found->second == label.address) continue;
     char text[160];
-    std::snprintf(text, sizeof text, "%s at 0x%04X in the listing, 0x%04X in the program: not this program's listing",
-                  label.name.c_str(), static_cast<unsigned>(label.address), static_cast<unsigned>(found->second));
+    std::snprintf(text, sizeof text, "%s at 0x%04X in the %s, 0x%04X in the program: not this program's %s",
+                  label.name.c_str(), static_cast<unsigned>(label.address), file, static_cast<unsigned>(found->second),
+                  file);
     return text;
   }
   return {};
@@ -121,6 +126,87 @@ void AddBits(TTableHolder& holder, TModuleElement& root, TModuleElement& module,
     const uint32_t word = scope == &root ? 0 : scope->scopeId;
     const uint32_t symbolClass = scope == &root ? 0 : 1;
     if (symbols.AddSymbolToScope(*scope, bit.name, word, symbolClass, LOC_BIT, bit.address, bitType) != EC_OK) return;
+  }
+}
+
+// The bits of modules that have no listing (library modules), placed from
+// the program's link map PROGRAM.map and the object files it names (a
+// module's part of BSEG follows the parts of the objects linked before it).
+// Only bits with sdcc's debug names are taken, and a static one only where
+// the program's tables hold its module. A map of another build (a code
+// label elsewhere than the program's), an object that cannot be read or
+// parts that do not add up to the map's BSEG give a note and no bits; an
+// object file (not a library) that is not there gives one only when a
+// module of the tables (`unlisted`) has no listing: the objects are often
+// deleted after a build whose modules' bits the listings give.
+void AddLinkedBits(TTableHolder& holder, TModuleElement& root, const std::filesystem::path& program,
+                   const std::unordered_map<std::string, uint32_t>& globalCode,
+                   std::unordered_set<std::string>& globalNames, bool unlisted, std::vector<std::string>& notes) {
+  const std::filesystem::path mapPath = std::filesystem::path(program).replace_extension(".map");
+  const std::string file = mapPath.filename().string();
+  std::string text, problem;
+  if (!ReadWholeFile(mapPath, text, problem)) {
+    if (!problem.empty()) notes.push_back(file + ": " + problem);
+    return;
+  }
+  SdccLinkMap map;
+  if (!ReadSdccMap(text, map, problem)) {
+    notes.push_back(file + ": " + problem);
+    return;
+  }
+  if (!map.hasBitArea || map.bitLength == 0) return;  // a program without bits
+  if (problem = Disagreement(map.codeLabels, globalCode, {}, "map"); !problem.empty()) {
+    notes.push_back(file + ": " + problem);
+    return;
+  }
+  std::unordered_map<std::string, std::string> files;  // by path: a library is read once for all its members
+  std::vector<std::pair<SdccObjectBits, uint32_t>> parts;  // each object's bits and its part's start
+  uint32_t next = map.bitStart;
+  for (const LinkedObject& linked : map.objects) {
+    std::filesystem::path path(linked.file);
+    if (path.is_relative()) path = mapPath.parent_path() / path;
+    const std::string named = linked.member.empty() ? linked.file : linked.file + "(" + linked.member + ")";
+    auto [entry, fresh] = files.try_emplace(path.string());
+    if (fresh && !ReadWholeFile(path, entry->second, problem)) {
+      if (problem.empty() && linked.member.empty() && !unlisted) return;
+      notes.push_back(file + ": " + named + (problem.empty() ? std::string(" is not there") : ": " + problem) +
+                      ": the bits of modules without a listing are not placed");
+      return;
+    }
+    std::string_view object = entry->second;
+    if (!linked.member.empty() && !ArchiveMember(entry->second, linked.member, object, problem)) {
+      notes.push_back(file + ": " + named + ": " + problem);
+      return;
+    }
+    SdccObjectBits bits;
+    if (!ReadSdccObject(object, bits, problem)) {
+      notes.push_back(file + ": " + named + ": " + problem);
+      return;
+    }
+    parts.emplace_back(std::move(bits), next);
+    next += parts.back().first.bitSize;
+  }
+  if (next - map.bitStart != map.bitLength) {
+    notes.push_back(file + ": its objects hold " + std::to_string(next - map.bitStart) + " bits, its BSEG " +
+                    std::to_string(map.bitLength) + ": not this program's objects");
+    return;
+  }
+  std::unordered_map<std::string, TModuleElement*> modules;
+  for (TModuleElement* module = root.next; module != nullptr; module = module->next)
+    if (module->scopeKind == SK_MODULE) modules.emplace(module->name, module);
+  for (const auto& [bits, start] : parts) {
+    auto found = modules.find(bits.module);
+    TModuleElement* module = found != modules.end() ? found->second : nullptr;
+    SdccListing placed;
+    for (const ObjectBit& symbol : bits.bits) {
+      ListedBit bit;
+      std::string_view owner;
+      if (SplitDebugName(symbol.symbol, bit, owner, problem) != DebugNameForm::Bit) continue;
+      if (bit.scope != ListedScope::Global && (module == nullptr || owner != bits.module)) continue;
+      bit.address = start + symbol.offset;
+      placed.bits.push_back(std::move(bit));
+    }
+    AddBits(holder, root, module != nullptr ? *module : root, placed, globalNames);
   }
 }
 
@@ -223,10 +309,12 @@ void SupplementSdccTables(TTableHolder& holder, const std::string& program, std:
   TypeCodeArrays(holder, root, std::filesystem::path(program).replace_extension(".cdb"), notes);
   const std::unordered_map<std::string, uint32_t> globalCode = CodeSymbols(*root);
   std::unordered_set<std::string> globalNames = Names(*root);
+  int unlisted = 0;  // modules of the tables without a listing whose bits were taken
   for (TModuleElement* module = root->next; module != nullptr; module = module->next) {
     if (module->scopeKind != SK_MODULE || module->name.empty() || module->name == kSdccModule) continue;
     const std::string file = module->name + ".rst";
     std::string text, problem;
+    ++unlisted;  // until its bits are taken
     if (!ReadWholeFile(folder / file, text, problem)) {
       if (!problem.empty()) notes.push_back(file + ": " + problem);
       continue;
@@ -240,10 +328,12 @@ void SupplementSdccTables(TTableHolder& holder, const std::string& program, std:
       notes.push_back(file + ": the listing of module " + listing.module + ", not of " + module->name);
       continue;
     }
-    if (problem = Disagreement(listing, globalCode, CodeSymbols(*module)); !problem.empty()) {
+    if (problem = Disagreement(listing.codeLabels, globalCode, CodeSymbols(*module)); !problem.empty()) {
       notes.push_back(file + ": " + problem);
       continue;
     }
     AddBits(holder, *root, *module, listing, globalNames);
+    --unlisted;
   }
+  AddLinkedBits(holder, *root, program, globalCode, globalNames, unlisted > 0, notes);
 }

@@ -18,8 +18,10 @@ bool IsSdccTables(const TTableHolder& holder);
 // from code memory as a data array is; a data symbol whose address is two
 // SFR addresses (sdcc's `__sfr16 __at`, high byte's SFR in the high byte)
 // becomes unsigned int; and each module's bit variables are added from
-// MODULE.rst in the program's folder. A listing or debug file that is
-// missing adds nothing; one that is bad, or a listing of another build (a
-// code label at another address than the program's), adds nothing and
-// gives a line in `notes` ("emu_bits.rst: line 4: ...").
+// MODULE.rst in the program's folder, and the bits of modules without a
+// listing (library modules) from the program's map PROGRAM.map and the
+// objects it names. A listing, map or debug file that is missing adds
+// nothing; one that is bad, or a listing or map of another build (a code
+// label at another address than the program's), adds nothing and gives a
+// line in `notes` ("emu_bits.rst: line 4: ...").
 void SupplementSdccTables(TTableHolder& holder, const std::string& program, std::vector<std::string>& notes);

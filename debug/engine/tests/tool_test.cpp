@@ -990,6 +990,20 @@ TEST(PathwiseDebugSession, SdccBitsSixteenBitSfrsAndCodeTablesPrintTheirValues) 
          std::snprintf(text, sizeof text, "var actions 13 code 0x022B 20 byte = 0x%X", mem.at("code 022B").at(0));
          return std::vector<std::string>{text, "var actions 13 code 0x022B 20 byte = 0x87"};  // add_one's low byte
        }},
+      // Bits of two library modules without listings, placed from the
+      // program's map and the library's objects (the second module's after
+      // the first's); main's own from its listing.
+      {"debug/loader/tests/fixtures/sdcclib/main.omf", nullptr,
+       "break 17; go; go; print busy; print spare; print late; print ready; mem idata:0x20:1",
+       [](const Mem& mem) {
+         const unsigned bits = mem.at("idata 0020").at(0);
+         return std::vector<std::string>{"var busy 3 bit 0x0001 1 bit = " + std::to_string(bits >> 1 & 1),
+                                         "var spare 3 bit 0x0002 1 bit = " + std::to_string(bits >> 2 & 1),
+                                         "var late 3 bit 0x0005 1 bit = " + std::to_string(bits >> 5 & 1),
+                                         "var ready 3 bit 0x0000 1 bit = " + std::to_string(bits & 1),
+                                         // the second pass: work(1) left busy set, mark cleared late
+                                         "var busy 3 bit 0x0001 1 bit = 1", "var late 3 bit 0x0005 1 bit = 0"};
+       }},
       {"emu_strings.omf", nullptr, "print greeting; mem code:0x253:12",
        [](const Mem& mem) {
          return std::vector<std::string>{"var greeting 13 code 0x0253 29 array = " + Braced(mem.at("code 0253")),
@@ -1006,7 +1020,11 @@ TEST(PathwiseDebugSession, SdccBitsSixteenBitSfrsAndCodeTablesPrintTheirValues) 
       SCOPED_TRACE(std::string(c.program) + (mode.empty() ? " in simulation" : " on the emulator"));
       std::vector<std::string> args = mode;
       if (c.chip != nullptr) args.insert(args.end(), {"--chip", c.chip});
-      args.insert(args.end(), {"--commands", c.commands, folder + c.program});
+      // A program named with its folder is the source tree's.
+      const std::string program = std::strchr(c.program, '/') != nullptr
+                                      ? std::string(NORVANE_SOURCE_DIR) + "/" + c.program
+                                      : folder + c.program;
+      args.insert(args.end(), {"--commands", c.commands, program});
       ToolRun run = Debug(args);
       EXPECT_EQ(run.status, 0) << run.out;
       EXPECT_TRUE(Lines(run.out, "note ").empty()) << run.out;

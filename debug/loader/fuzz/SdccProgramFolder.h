@@ -1,5 +1,5 @@
-// The folder of the fuzz targets of sdcc's side files: a copy of the real
-// two-module sdcc program of tests/fixtures/sdccbits, one per process,
+// The folder of the fuzz targets of sdcc's side files: a copy of a real
+// sdcc program of tests/fixtures (sdccbits by default), one per process,
 // removed when the process ends, with one of its files written from the
 // input and the program then loaded and fixed up as the debugger loads it.
 #pragma once
@@ -19,13 +19,14 @@
 class SdccProgramFolder {
  public:
   // `kept`: the fixture's files copied; `written`: the one the input becomes.
-  SdccProgramFolder(const std::string& tag, std::initializer_list<const char*> kept, std::string written)
+  SdccProgramFolder(const std::string& tag, std::initializer_list<const char*> kept, std::string written,
+                    const std::string& fixtureName = "sdccbits")
       : written_(std::move(written)) {
     const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     folder_ = std::string(base) + "/loader_fuzz_" + std::to_string(::getpid()) + "_" + tag;
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    const std::string fixture = std::string(LOADER_SOURCE_DIR) + "/tests/fixtures/sdccbits/";
+    const std::string fixture = std::string(LOADER_SOURCE_DIR) + "/tests/fixtures/" + fixtureName + "/";
     for (const char* name : kept)
       std::filesystem::copy_file(fixture + name, folder_ + "/" + name,
                                  std::filesystem::copy_options::overwrite_existing, error);

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "debug/loader/SdccDebugFile.h"
+#include "debug/loader/SdccLink.h"
 #include "debug/loader/SdccListing.h"
 #include "debug/loader/tests/LoadSession.h"
 
@@ -260,13 +261,13 @@ class SdccProgram : public LoadSession {
  protected:
   // The fixture's files copied to a folder of the test's own, so listings
   // can be changed or left out.
-  std::string CopyFixture() {
+  std::string CopyFixture() { return CopyFixture("sdccbits", {"main.omf", "main.cdb", "main.rst", "work.rst"}); }
+  std::string CopyFixture(const std::string& fixture, std::initializer_list<const char*> names) {
     namespace fs = std::filesystem;
-    folder_ = Temp("sdccbits");
+    folder_ = Temp(fixture);
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    for (const char* name : {"main.omf", "main.cdb", "main.rst", "work.rst"})
-      fs::copy_file(Source(std::string("tests/fixtures/sdccbits/") + name), folder_ + "/" + name);
+    for (const char* name : names) fs::copy_file(Source("tests/fixtures/" + fixture + "/" + name), folder_ + "/" + name);
     return folder_ + "/main.omf";
   }
   void TearDown() override {
@@ -388,6 +389,221 @@ TEST_F(SdccProgram, CodeTablesTakeTheirArrayTypesFromTheDebugFile) {
     EXPECT_EQ(tables.at("/steps"), c.steps);
     EXPECT_EQ(tables.at("/main"), "13 0x62 code label");
     EXPECT_EQ(tables.at("/ready"), "3 0x0 bit");
+    ASSERT_EQ(loader->LoadNotes().size(), c.note == nullptr ? 0u : 1u);
+    if (c.note != nullptr) {
+      EXPECT_EQ(loader->LoadNotes()[0], c.note);
+    }
+  }
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The first `from` of the file becomes `to` (of the same length in an
+// archive, whose member sizes stay right).
+void ReplaceIn(const std::string& path, const std::string& from, const std::string& to) {
+  std::string text = ReadWhole(path);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  WriteWhole(path, text.replace(at, from.size(), to));
+}
+
+TEST(SdccLink, TheMapsListsTheObjectsAndTheLibraryInItsArchive) {
+  // The real files of tests/fixtures/sdcclib: main.rel and two modules of
+  // libbits.lib, sdcc's own library modules after them.
+  const std::string mapText = ReadWhole(std::string(LOADER_SOURCE_DIR) + "/tests/fixtures/sdcclib/main.map");
+  SdccLinkMap map;
+  std::string error;
+  ASSERT_TRUE(ReadSdccMap(mapText, map, error)) << error;
+  ASSERT_GE(map.objects.size(), 3u);
+  EXPECT_EQ(map.objects[0].file, "main.rel");
+  EXPECT_EQ(map.objects[0].member, "");
+  EXPECT_EQ(map.objects[1].file, "./libbits.lib");
+  EXPECT_EQ(map.objects[1].member, "flags.rel");
+  EXPECT_EQ(map.objects[2].member, "more.rel");
+  EXPECT_EQ(map.objects.back().member, "_startup.rel");  // a member on the line below its library's long path
+  EXPECT_TRUE(map.hasBitArea);
+  EXPECT_EQ(map.bitStart, 0u);
+  EXPECT_EQ(map.bitLength, 7u);
+  const auto main = std::find_if(map.codeLabels.begin(), map.codeLabels.end(),
+                                 [](const ListedLabel& label) { return label.name == "main"; });
+  ASSERT_NE(main, map.codeLabels.end());
+  EXPECT_EQ(main->address, 0x62u);
+
+  const std::string library = ReadWhole(std::string(LOADER_SOURCE_DIR) + "/tests/fixtures/sdcclib/libbits.lib");
+  std::string_view member;
+  ASSERT_TRUE(ArchiveMember(library, "more.rel", member, error)) << error;
+  SdccObjectBits bits;
+  ASSERT_TRUE(ReadSdccObject(member, bits, error)) << error;
+  EXPECT_EQ(bits.module, "more");
+  EXPECT_EQ(bits.bitSize, 2u);
+  std::map<std::string, uint32_t> offsets;
+  for (const ObjectBit& bit : bits.bits) offsets[bit.symbol] = bit.offset;
+  EXPECT_EQ(offsets, (std::map<std::string, uint32_t>{{"Fmore$hidden$0_0$0", 1}, {"_late", 0}, {"G$late$0_0$0", 0}}));
+}
+
+// An ar archive of the given members, with a GNU long-name table for names
+// over 15 characters.
+std::string Archive(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string names, body;
+  auto header = [](const std::string& name, std::size_t size) {
+    char text[61];
+    std::snprintf(text, sizeof text, "%-16s%-12s%-6s%-6s%-8s%-10zu`\n", name.c_str(), "0", "0", "0", "644", size);
+    return std::string(text, 60);
+  };
+  for (const auto& [name, data] : members) {
+    std::string own = name + "/";
+    if (own.size() > 16) {
+      own = "/" + std::to_string(names.size());
+      names += name + "/\n";
+    }
+    body += header(own, data.size()) + data + (data.size() % 2 != 0 ? "\n" : "");
+  }
+  std::string out = "!<arch>\n";
+  if (!names.empty()) out += header("//", names.size()) + names + (names.size() % 2 != 0 ? "\n" : "");
+  return out + body;
+}
+
+TEST(SdccLink, ArchiveMembersAndBrokenArchives) {
+  const std::string good = Archive({{"a.rel", "XL2\n"}, {"a_very_long_member_name.rel", "XH3\nM long\n"}});
+  const struct {
+    const char* what;
+    std::string archive;
+    const char* name;
+    const char* data;   // the member, null when refused
+    const char* error;
+  } cases[] = {
+      {"a short name", good, "a.rel", "XL2\n", ""},
+      {"a name of the long-name table", good, "a_very_long_member_name.rel", "XH3\nM long\n", ""},
+      {"a member that is not there", good, "b.rel", nullptr, "no member b.rel"},
+      {"no archive", "XL2\nM a\n", "a.rel", nullptr, "not an ar archive"},
+      {"a header cut short", good.substr(0, 40), "a.rel", nullptr, "a member header out of its form"},
+      {"a size past the end", good.substr(0, good.size() - 5), "a_very_long_member_name.rel", nullptr,
+       "a member whose size is not in the archive"},
+      {"a long name past the table", Archive({{"x.rel", ""}}).replace(8, 6, "/999  "), "x.rel", nullptr,
+       "a long member name not in the name table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string_view member;
+    std::string error;
+    ASSERT_EQ(ArchiveMember(c.archive, c.name, member, error), c.data != nullptr) << error;
+    if (c.data != nullptr) EXPECT_EQ(member, c.data);
+    else EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(SdccLink, MapsAndObjectsOutOfTheirFormAreRefusedWithTheirLine) {
+  const std::string head = "\fASxxxx Linker V03.00 + NoICE + sdld,  page 1.\nHexadecimal  [32-Bits]\n";
+  using Reader = bool (*)(std::string_view text, std::string& error);
+  const Reader map = [](std::string_view text, std::string& error) {
+    SdccLinkMap out;
+    return ReadSdccMap(text, out, error);
+  };
+  const Reader object = [](std::string_view text, std::string& error) {
+    SdccObjectBits out;
+    return ReadSdccObject(text, out, error);
+  };
+  const struct {
+    const char* what;
+    Reader read;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"a file of another kind", map, "int main(void);\n", "line 1: not an sdcc linker map"},
+      {"another radix", map, "\fASxxxx Linker V03.00\nOctal  [32-Bits]\n", "line 2: a map of another radix than hexadecimal"},
+      {"no radix", map, "\fASxxxx Linker V03.00\n", "no radix line: not an sdcc linker map"},
+      {"a symbol before the radix", map, "\fASxxxx Linker V03.00\nC:   00000000  s_BSEG\n",
+       "line 2: a symbol before the map's radix"},
+      {"an entry whose [ does not end", map, head + "Files Linked   [ module(s) ]\nmain.rel   [ \n",
+       "line 4: a list entry whose [ does not end"},
+      {"a library without its member", map, head + "Libraries Linked  [ object file ]\n/lib/a.lib\n/lib/b.lib\n",
+       "line 5: library /lib/a.lib without its member"},
+      {"a library at the end without its member", map, head + "Libraries Linked  [ object file ]\n/lib/a.lib\n",
+       "library /lib/a.lib without its member"},
+      {"a member without its library", map, head + "Libraries Linked  [ object file ]\n      [ x.rel ]\n",
+       "line 4: a library member without its library"},
+      {"no object file", object, "int main(void);\n", "line 1: not an sdcc object file"},
+      {"an empty object file", object, "", "an empty object file"},
+      {"an area without its size", object, "XH3\nA BSEG flags 80\n", "line 2: an area line out of its form"},
+      {"a size of another radix", object, "DL2\nA BSEG size 1A flags 80 addr 0\n", "line 2: an area line out of its form"},
+      {"a symbol of no kind", object, "XH3\nA BSEG size 2 flags 80 addr 0\nS _a Xyz000000\n",
+       "line 3: a symbol line out of its form"},
+      {"a bit past its area", object, "XH3\nA BSEG size 2 flags 80 addr 0\nS _a Def000002\n",
+       "line 3: bit _a past its area"},
+      {"two bit areas", object, "XH3\nA BSEG size 2 flags 80 addr 0\nA BSEG size 1 flags 80 addr 0\n",
+       "line 3: area BSEG twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(c.read(c.text, error));
+    EXPECT_EQ(error, c.error);
+  }
+  // Decimal and octal objects: their numbers in their radix; a reference
+  // places nothing, and a symbol of another area is not a bit.
+  SdccObjectBits bits;
+  std::string error;
+  ASSERT_TRUE(ReadSdccObject(";!FILE a.asm\nQL2\nM a\nA BSEG size 12 flags 200 addr 0\nS G$x$0_0$0 Def000011\n"
+                             "S _y Ref000000\nA CSEG size 10 flags 40 addr 0\nS _f Def000000\n",
+                             bits, error))
+      << error;
+  EXPECT_EQ(bits.bitSize, 10u);
+  ASSERT_EQ(bits.bits.size(), 1u);
+  EXPECT_EQ(bits.bits[0].symbol, "G$x$0_0$0");
+  EXPECT_EQ(bits.bits[0].offset, 9u);
+}
+
+// A library's modules have no listings: their bits come from the program's
+// map and the objects it names, each module's after the ones linked before
+// it (main's one bit, then flags.rel's four, then more.rel's two). Statics
+// of a module the tables do not hold (sdcc's OMF has no library module)
+// are left out.
+TEST_F(SdccProgram, LibraryModulesTakeTheirBitsFromTheLinkMapAndTheirObjects) {
+  const std::map<std::string, std::string> kLibraryBits = {
+      {"/busy", "3 0x1 bit"}, {"/spare", "3 0x2 bit"}, {"/late", "3 0x5 bit"}};
+  const struct {
+    const char* what;
+    void (*change)(const std::string& folder);
+    bool placed;
+    const char* note;  // none when null
+  } cases[] = {
+      {"the linker's files", [](const std::string&) {}, true, nullptr},
+      {"no map", [](const std::string& f) { std::filesystem::remove(f + "/main.map"); }, false, nullptr},
+      {"a map of another build",
+       [](const std::string& f) { ReplaceIn(f + "/main.map", "C:   00000062  _main", "C:   00000064  _main"); },
+       false, "main.map: main at 0x0064 in the map, 0x0062 in the program: not this program's map"},
+      {"the library is not there", [](const std::string& f) { std::filesystem::remove(f + "/libbits.lib"); }, false,
+       "main.map: ./libbits.lib(flags.rel) is not there: the bits of modules without a listing are not placed"},
+      {"the library is no archive", [](const std::string& f) { WriteWhole(f + "/libbits.lib", "XH3\nM flags\n"); }, false,
+       "main.map: ./libbits.lib(flags.rel): not an ar archive"},
+      {"a member whose bits grew since the link",
+       [](const std::string& f) { ReplaceIn(f + "/libbits.lib", "A BSEG size 4", "A BSEG size 5"); },
+       false, "main.map: its objects hold 8 bits, its BSEG 7: not this program's objects"},
+      // main has its listing, so the missing object is not noted; the
+      // library's bits cannot be placed without it.
+      {"main.rel not there", [](const std::string& f) { std::filesystem::remove(f + "/main.rel"); }, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = CopyFixture("sdcclib", {"main.omf", "main.cdb", "main.map", "main.rel", "main.rst", "libbits.lib"});
+    c.change(folder_);
+    NewLoader();
+    const std::map<std::string, std::string> tables = LoadTables(path);
+    EXPECT_EQ(tables.at("/ready"), "3 0x0 bit");  // main's listing
+    for (const auto& [name, value] : kLibraryBits) {
+      if (c.placed) {
+        ASSERT_EQ(tables.count(name), 1u) << name;
+        EXPECT_EQ(tables.at(name), value) << name;
+      } else {
+        EXPECT_EQ(tables.count(name), 0u) << name;
+      }
+    }
+    EXPECT_EQ(tables.count("/hidden") + tables.count("more/hidden"), 0u);
     ASSERT_EQ(loader->LoadNotes().size(), c.note == nullptr ? 0u : 1u);
     if (c.note != nullptr) {
       EXPECT_EQ(loader->LoadNotes()[0], c.note);
