@@ -115,14 +115,11 @@ bool partAssignmentCallable(CpppAst_Type_Class* cls, CpppTypeInfo* part) {
   return !seen;
 }
 
-// One default-argument entry per parameter, `this` included, none given.
+// One default-argument entry per parameter, `this` included, none given:
+// the unit's shared list of that length.
 CpppAst* noDefaults(CpppTypeInfo* function) {
-  auto* list = new CpppAst_ExprList();
   CpppAst* arguments = function->argumentTypes();
-  int32_t count = arguments && arguments != EMPTY ? arguments->sonCount() : 0;
-  for (int32_t i = 0; i < count; ++i) list->addSon(CpppSpec::emptyExpr);
-  CpppTranslation::noteNode(list);
-  return list;
+  return CpppTranslation::noDefaultArguments(arguments && arguments != EMPTY ? arguments->sonCount() : 0);
 }
 
 // A public inline member function of the class, made by the translator and

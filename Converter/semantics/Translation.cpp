@@ -26,6 +26,7 @@ struct TranslationRecord {
   std::vector<CpppSemContext*> contexts;
   int32_t generatedNumber = 0;
   int32_t anonymousUnionNumber = 0;  // "anonym_union_" and this
+  std::vector<CpppAst*> noDefaults;  // shared default-argument lists, by count
 };
 
 TranslationRecord& record() {
@@ -75,6 +76,7 @@ void releaseTranslation() {
   cpppState().tokenPosition = CpppPosition();
   r.generatedNumber = 0;
   r.anonymousUnionNumber = 0;
+  r.noDefaults.clear();  // deleted with the unit's nodes
 }
 
 void loadStage() {
@@ -131,6 +133,22 @@ void noteContext(CpppSemContext* context) {
 }
 
 std::size_t nodeCount() { return record().nodes.size(); }
+
+CpppAst* noDefaultArguments(int32_t count) {
+  TranslationRecord& r = record();
+  if (r.recording && count < static_cast<int32_t>(r.noDefaults.size()) && r.noDefaults[count])
+    return r.noDefaults[count];
+  // Without a position: the members that hold it keep their own lines.
+  CpppMadeAt made{CpppPosition()};
+  auto* list = new CpppAst_ExprList();
+  for (int32_t i = 0; i < count; ++i) list->addSon(CpppSpec::emptyExpr);
+  noteNode(list);
+  if (!r.recording) return list;
+  list->setShared();
+  if (count >= static_cast<int32_t>(r.noDefaults.size())) r.noDefaults.resize(count + 1, nullptr);
+  r.noDefaults[count] = list;
+  return list;
+}
 
 int32_t nextGeneratedNumber() { return record().generatedNumber++; }
 

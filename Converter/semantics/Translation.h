@@ -25,6 +25,11 @@ void noteNode(CpppAst* node);
 void noteContext(CpppSemContext* context);
 // The number of nodes the running translation made so far.
 std::size_t nodeCount();
+// The default-argument list of a generated member with `count` parameters
+// (its `this` included), none given: one shared list per count and unit,
+// which every such member holds (a member made while the stage loads gets
+// a list of its own).
+CpppAst* noDefaultArguments(int32_t count);
 
 // The per-unit counter of generated names ("_3temp_", "_iflg", ...): the
 // value to use, then incremented.

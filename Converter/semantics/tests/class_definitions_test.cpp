@@ -419,6 +419,37 @@ TEST_F(ClassDefinitions, AClassNamedAsItsOwnBaseIsReported) {
 
 namespace {
 
+// Every generated member of the unit holds the one list of its length
+// that gives no default argument (`this`, and the copied or assigned
+// object), and each still stands on its own class's line.
+TEST_F(ClassDefinitions, GeneratedMembersShareTheirEmptyDefaultArgumentLists) {
+  pass("struct A { int v; };\n\nstruct B { char c; };\nvoid f(A &a, B &b) { A x(a); B y(b); x = a; y = b; }\n");
+  EXPECT_EQ(takeMessages(), "");
+  CpppAst_Type_Class* a = classNamed("A");
+  CpppAst_Type_Class* b = classNamed("B");
+  ASSERT_TRUE(a && b);
+  auto members = [](CpppAst_Type_Class* cls) {
+    return std::vector<CpppObjectInfo*>{cls->generatedDefaultConstructorObject, cls->generatedCopyConstructor,
+                                        cls->generatedAssignmentObject, cls->memberScope->destructor()};
+  };
+  // The line of the class's first data member.
+  auto lineOf = [](CpppAst_Type_Class* cls) { return cls->memberScope->son(1)->beginPosition().line(); };
+  ASSERT_LT(lineOf(a), lineOf(b));
+  const int32_t lengths[] = {1, 2, 2, 1};
+  std::vector<CpppObjectInfo*> ofA = members(a), ofB = members(b);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(ofA[i] && ofB[i]);
+    CpppAst* list = ofA[i]->definition();
+    ASSERT_TRUE(list && list != EMPTY);
+    EXPECT_EQ(list->sonCount(), lengths[i]);
+    EXPECT_EQ(ofB[i]->definition(), list);
+    EXPECT_EQ(ofA[i]->beginPosition().line(), lineOf(a));
+    EXPECT_EQ(ofB[i]->beginPosition().line(), lineOf(b));
+  }
+  EXPECT_NE(ofA[0]->definition(), ofA[1]->definition());
+}
+
 TEST_F(ClassDefinitions, GeneratedDefinitionsNameTheirFunctionScopes) {
   pass("class Inner { public: int v; };\nclass Point { int x; Inner in; };\n");
   EXPECT_EQ(takeMessages(), "");
