@@ -399,17 +399,41 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     c.rate = 1;
     return ((watched[lowAddress] | watched[highAddress]) & TDirectView::kWatchPoll) == 0;
   };
+  auto unpolled = [watched](uint8_t lowAddress, uint8_t highAddress) {
+    return ((watched[lowAddress] | watched[highAddress]) & TDirectView::kWatchPoll) == 0;
+  };
+  // A reload period of a few cycles: the reload counter takes its carries.
+  auto reloadCounter = [&](unsigned index, unsigned period, bool sixteen) {
+    TimerHorizon::Reload& r = h.reload;
+    r.low = sfr + ((index == 0 ? kTL0 : kTL1) - 0x80u);
+    r.high = sfr + ((index == 0 ? kTH0 : kTH1) - 0x80u);
+    r.period = static_cast<uint8_t>(period);
+    r.index = static_cast<uint8_t>(index);
+    r.flagMask = index == 0 ? 0x20u : 0x80u;
+    r.flagBit = index == 0 ? 0x8Du : 0x8Fu;
+    r.sixteen = sixteen;
+    // With TCLK timer 2 is the baud clock.
+    r.baud = index == 1 && !(plan.timer2Baud && (at(kT2CON) & 0x10u) != 0);
+    const bool smod = (at(kPCON) & 0x80u) != 0;
+    r.divideMask = smod ? 15 : 31;
+    r.divideShift = smod ? 4 : 5;
+  };
   const uint8_t tcon = at(kTCON), tmod = at(kTMOD);
   if (plan.oneTimer) {
     // The one timer counts 16 bits up to its overflow, which reloads it
-    // from 0x8B/0x8D (the full tail's); its gate and counter bits are TCON's.
+    // from 0x8B/0x8D (the full tail's, or the reload counter's for a
+    // period of a few cycles); its gate and counter bits are TCON's.
+    if (txBusy) return TimerHorizon{};  // the transmitter's modes 0 and 2 count machine cycles
     if ((tcon & 0x10u) != 0) {
-      if ((tcon & 0x0Cu) != 0 || !counter(kTL0, kTH0, 256, true)) return TimerHorizon{};
-      cycles = std::min(cycles, 0x10000u - (static_cast<unsigned>(at(kTH0)) << 8 | at(kTL0)));
+      if ((tcon & 0x0Cu) != 0 || !unpolled(kTL0, kTH0)) return TimerHorizon{};
       const unsigned reload = static_cast<unsigned>(at(0x8D)) << 8 | at(0x8B);
-      if (0x10000u - reload < 16) worthwhile = false;  // a reload period of a few cycles
+      if (0x10000u - reload < 16) {
+        reloadCounter(0, 0x10000u - reload, true);
+      } else {
+        counter(kTL0, kTH0, 256, true);
+        cycles = std::min(cycles, 0x10000u - (static_cast<unsigned>(at(kTH0)) << 8 | at(kTL0)));
+      }
     }
-    if (!worthwhile) return TimerHorizon{};
     h.cycles = cycles;
     h.worthwhile = true;
     return h;
@@ -434,9 +458,20 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
         cycles = std::min(cycles, 0x10000u - (high << 8 | low));
         break;
       case 2:
+        if (0x100u - high < 16) {
+          // A reload period of a few cycles would end the horizon at nearly
+          // every step: the reload counter takes one such timer's carries,
+          // except timer 0's where they may clock the PCA.
+          if (h.reload.low != nullptr || (index == 0 && plan.pca)) {
+            worthwhile = false;
+            break;
+          }
+          counted = unpolled(lowAddress, highAddress);
+          reloadCounter(index, 0x100u - high, false);
+          break;
+        }
         counted = counter(lowAddress, highAddress, 256, false);
         cycles = std::min(cycles, 0x100u - low);
-        if (0x100u - high < 16) worthwhile = false;  // a reload period of a few cycles
         break;
       default:
         if (index == 0) return TimerHorizon{};  // timer 0 in mode 3 counts both halves
@@ -479,14 +514,16 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     }
   }
   if (txBusy) {
-    // No carry of timer 1 comes before the horizon: the bit times stay, if
-    // the mode stays one the tail counts them in.
+    // No carry of timer 1 comes before the horizon, or the reload counter
+    // takes them: the bit times stay, or grow short of the transmission's
+    // end, if the mode stays one the tail counts them in.
     const unsigned mode = at(kSCON) >> 6;
     if (mode == 0 || mode == 2 || baudDivider > 31 ||
         txBitTimes >= (mode == 1 ? 10u : 11u))
       return TimerHorizon{};
     h.watchScon = true;
     h.sconMode = static_cast<uint8_t>(at(kSCON) & 0xC0u);
+    if (h.reload.baud) h.reload.endBits = mode == 1 ? 10 : 11;
   }
   // A reload period of a few cycles would end the horizon at nearly every
   // step: QuickTail's own path counts such a timer.
@@ -502,10 +539,79 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return false;
   if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != horizon.t2mod) return false;
   if (horizon.units && (horizon.ownTimers || !UnitsWithin(cycles, horizon, core))) return false;
+  ReloadStep reload;
+  if (horizon.reload.low != nullptr && !PlanReloadStep(cycles, horizon.reload, core, reload)) return false;
   AdvanceHorizon(cycles, horizon);
   ParityBankCycles(sfr, core, regs.cycles, regs.bank, cycles);
   stepCycles = cycles;
+  if (horizon.reload.low != nullptr) CommitReloadStep(horizon.reload, reload, core, sfr, regs.cycles);
   return true;
+}
+
+// As ClockTimer counts a step: in mode 2 the first carry after 256 - TL
+// ticks, then one every period, the rest counting on from the reload; the
+// one-timer chips' 16-bit count reloads at its overflow, the rest of the
+// step's ticks dropped.
+[[gnu::always_inline]] inline bool TSimStep::PlanReloadStep(uint8_t cycles, const TimerHorizon::Reload& reload,
+                                                            const TMemoryAcc& core, ReloadStep& step) {
+  const uint8_t low = *reload.low, high = *reload.high;
+  const unsigned sum = low + cycles;
+  step.high = high;
+  step.carries = 0;
+  if (sum <= 0xFFu) {
+    step.low = static_cast<uint8_t>(sum);
+    return true;
+  }
+  step.carryTick = 0x100u - low;
+  if (reload.sixteen) {
+    step.low = static_cast<uint8_t>(sum);
+    step.high = static_cast<uint8_t>(high + 1);
+    step.carries = step.high == 0 ? 1 : 0;
+    return true;
+  }
+  const unsigned beyond = sum - 0x100u;
+  step.carries = 1 + beyond / reload.period;
+  step.low = static_cast<uint8_t>(high + beyond % reload.period);
+  if (!reload.baud) return true;
+  // The serial port's divide-by-16 (32) counter takes every carry; a
+  // transmission counts its rollovers as bit times.
+  const uint8_t divider = core.baudDivider;
+  const unsigned rollovers = ((divider & reload.divideMask) + step.carries) >> reload.divideShift;
+  step.divider = static_cast<uint8_t>((divider + step.carries) & 31u);
+  step.bitTimes = static_cast<uint16_t>(core.txBitTimes + rollovers);
+  return reload.endBits == 0 || step.bitTimes < reload.endBits;
+}
+
+[[gnu::always_inline]] inline void TSimStep::CommitReloadStep(const TimerHorizon::Reload& reload,
+                                                              const ReloadStep& step, TMemoryAcc& core,
+                                                              uint8_t* sfr, uint32_t cyclesNow) {
+  // The count's bytes are no poll's (the plan tested it).
+  if (step.carries == 0) {
+    *reload.low = step.low;
+    if (step.high != *reload.high) *reload.high = step.high;
+    return;
+  }
+  if (reload.sixteen) {
+    // The overflow reloads the count from 0x8B/0x8D.
+    *reload.low = sfr[0x8B - 0x80u];
+    *reload.high = sfr[0x8D - 0x80u];
+  } else {
+    *reload.low = step.low;
+  }
+  // The overflow flag, noted for the response time as the full step notes it.
+  uint8_t& tcon = sfr[kTCON - 0x80u];
+  if ((tcon & reload.flagMask) == 0) {
+    tcon = static_cast<uint8_t>(tcon | reload.flagMask);
+    if (core.directView->watched[kTCON] & TDirectView::kWatchPoll) core.pollStale = 1;
+  }
+  lateCount = earlyCount = 0;
+  NoteTimerFlag(reload.flagBit, step.carryTick);
+  timerFlagsAt = cyclesNow;
+  if (reload.index == 0) core.timer0Overflowed = static_cast<int32_t>(step.carries);
+  if (reload.baud) {
+    core.baudDivider = step.divider;
+    if (core.txBusy) core.txBitTimes = step.bitTimes;
+  }
 }
 
 [[gnu::always_inline]] inline bool TSimStep::UnitsWithin(uint8_t cycles, const TimerHorizon& horizon,

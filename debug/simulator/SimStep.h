@@ -236,6 +236,25 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     uint8_t* slowPrescale = nullptr;
     uint8_t slowPeriod = 2;
     Counter slow{};
+    // A timer whose reload period is a few cycles (TH1 = 0xFD as a baud
+    // clock; the one-timer chips' 16-bit count with its reload close to
+    // the top): its carries come within the horizon, each step's taken as
+    // QuickTail's own path takes them, with the baud clock's rollovers and a
+    // transmission's bit times; the step that ends the transmission is
+    // the full tail's. Null `low` for none.
+    struct Reload {
+      uint8_t* low = nullptr;
+      uint8_t* high = nullptr;
+      uint8_t period = 0;    // 256 - TH in mode 2
+      uint8_t index = 0;     // timer 0 or 1
+      uint8_t flagMask = 0;  // its overflow flag in TCON
+      uint8_t flagBit = 0;   // and that flag's bit address
+      bool sixteen = false;  // the one-timer chips' count, reloaded from 0x8B/0x8D at its overflow
+      bool baud = false;     // its carries clock the serial port's divide-by-16/32 counter
+      uint8_t divideMask = 0;  // 15 or 31
+      uint8_t divideShift = 0; // 4 or 5
+      uint8_t endBits = 0;   // the bit times that end the transmission under way, 0 for none
+    } reload;
   };
   TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state);
   // The timers' part of it: not worthwhile where QuickTail's own path must count them.
@@ -268,6 +287,20 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // The tail of an instruction of `cycles` within the horizon (false, nothing
   // changed, past it).
   bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);
+  // The reload timer's part of a step of `cycles` in the horizon, decided
+  // before anything is written (false where the step ends the transmission
+  // under way), then put in place after the step's cycles are counted.
+  struct ReloadStep {
+    uint8_t low, high;
+    unsigned carries;
+    unsigned carryTick;
+    uint8_t divider;
+    uint16_t bitTimes;
+  };
+  static bool PlanReloadStep(uint8_t cycles, const TimerHorizon::Reload& reload, const TMemoryAcc& core,
+                             ReloadStep& step);
+  void CommitReloadStep(const TimerHorizon::Reload& reload, const ReloadStep& step, TMemoryAcc& core, uint8_t* sfr,
+                        uint32_t cyclesNow);
   // Whether a step of `cycles` stays within the units' part of the horizon,
   // and the horizon's counts (not the parity, bank and cycles) advanced by it.
   static bool UnitsWithin(uint8_t cycles, const TimerHorizon& horizon, const TMemoryAcc& core);

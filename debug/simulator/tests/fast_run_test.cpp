@@ -337,9 +337,11 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
 // that only the unit's events advance), on every kind of chip with that
 // unit (timer 2's modes on the chips without further units and the first
 // 8xC504, timers 0 and 1 on one such chip of each timer count and one PCA
+// chip, and with reload periods of a few cycles also on one 80C552-unit
 // chip, timer 2's compare channels on the 80C515, 80C517 and 8xC508
-// kinds, the 8xC504/508 unit's first timer on each of the two): the state after each of the first 5000 instructions and then
-// every 997 to the halt, and the counters moved, so the units did act.
+// kinds, the 8xC504/508 unit's first timer on each of the two): the state
+// after each of the first 5000 instructions and then every 997 to the
+// halt, and the counters moved, so the units did act.
 TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
   std::ifstream list(FixtureDir() + "/unit_programs.txt");
   ASSERT_TRUE(list) << "unit_programs.txt";
@@ -357,9 +359,10 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
     }
     ++programs;
     unsigned chipsRun = 0;
-    // The timers' program runs on the first chip of each timer count
-    // without units and on the first PCA chip.
-    unsigned pcaRun = 0;
+    // The timers' programs run on the first chip of each timer count
+    // without units and on the first PCA chip, the short reload periods'
+    // also on the first chip with the 80C552's unit.
+    unsigned pcaRun = 0, unitRun = 0;
     // Timer 2's programs also run on the first 8xC504, whose timer 2 is an 8052's.
     unsigned c504Run = 0;
     std::set<int> timerCounts;
@@ -379,6 +382,9 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
                        : unit == "onetimer" ? chip.timerCount == 1
                        : unit == "timers"   ? chip.timerCount >= 2 && (units ? t.pca && !pcaRun++
                                                                               : timerCounts.insert(chip.timerCount).second)
+                       : unit == "reload"   ? chip.timerCount >= 2 &&
+                                                (units ? (t.pca && !pcaRun++) || (t.captureCompareUnit && !unitRun++)
+                                                       : timerCounts.insert(chip.timerCount).second)
                        : unit == "timer2"   ? chip.timerCount > 2 && !HasTm2irAtT2con(t) &&
                                                   (!units || (t.compareTimerKind == 6 && !c504Run++))
                                             : false;
