@@ -216,11 +216,19 @@ unsigned long CTarvelDevice::GoActions(unsigned long count, int& running) {
 
 TDirectView* CTarvelDevice::SimDirectView() {
   FindFlatCode();
-  if (GetEmuMode() != EM_SIMULATOR || !flatCode_) return nullptr;
+  if (GetEmuMode() != EM_SIMULATOR) return nullptr;
+  // One code segment: 64 KB, or a chip's smaller code space (no external
+  // code), whose top the next address wraps at; the fast run leaves the
+  // instructions that reach the view's end to the step.
+  const uint32_t lastCode = TLogicView::LastMemAddr(LOC_CODE);
+  if (!flatCode_ && (lastCode > 0xFFFF || GetChipLastCode() > 0xFFFF)) return nullptr;
+  const uint32_t segment = std::max(lastCode, GetChipLastCode()) + 1;
   TDirectView& view = simView_;
   const std::pair<LOCATE, TDirectView::Block*> blocks[] = {
       {LOC_DEFDATA, &view.data}, {LOC_SFR, &view.sfr}, {LOC_XDATA, &view.xdata}, {LOC_CODE, &view.code}};
   for (const auto& [space, block] : blocks) HostBlock(space, block->bytes, block->start, block->size);
+  if (view.code.start >= segment) view.code.size = 0;
+  else view.code.size = std::min(view.code.size, segment - view.code.start);
   // Every bit address has its byte in mode 2 (spaces 3 and 11 alike).
   for (uint32_t bit = 0; bit < 256; ++bit) {
     view.bitByte[bit] = HostBitByteOf(LOC_BIT, bit);

@@ -1088,9 +1088,13 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   const QuickTailPlan plan = PlanQuickTail(chip);
   const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0;
   const uint8_t* const codeBytes = view->code.bytes;
-  // The instruction's three bytes in the view, at a PC up to 0xFFFF.
+  // The instruction's three bytes in the view, at a PC up to 0xFFFF. A
+  // view that ends below 0x10000 may end where the host wraps the next
+  // address (a chip's smaller code space): an instruction that reaches its
+  // last byte is the step's.
   const uint32_t codeStart = view->code.start;
-  const uint32_t codeSpan = std::min(view->code.size > 2 ? view->code.size - 2 : 0,
+  const uint32_t reach = codeStart + view->code.size < 0x10000u ? 3 : 2;
+  const uint32_t codeSpan = std::min(view->code.size > reach ? view->code.size - reach : 0,
                                      codeStart <= 0xFFFFu ? 0x10000u - codeStart : 0u);
   if (stops == nullptr) stops = kNoStops;
   const FastArrays arrays{view->data.bytes, view->data.size, view->sfr.bytes};

@@ -52,6 +52,13 @@ struct TDirectView {
   static constexpr uint8_t kWatchPoll = 1, kWatchUnits = 2, kWatchPins = 4;
   uint8_t watched[256] = {};
 
+  // Whether the instruction of `length` bytes at `pc` is followed by the
+  // one at pc + length (wrapped at 0xFFFF): a code view that ends below
+  // 0x10000 ends where the host may wrap the address.
+  bool NextUnwrapped(uint32_t pc, uint32_t length) const {
+    const uint32_t end = code.start + code.size;
+    return end >= 0x10000u || pc + length < end;
+  }
   uint8_t* Byte(LOCATE space, uint32_t address) const {
     switch (space) {
       case LOC_DATA: return address < 0x80 ? data.At(address) : sfr.At(address);

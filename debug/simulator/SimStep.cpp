@@ -221,8 +221,11 @@ uint32_t TSimStep::MakeSimStep(uint32_t pc) {
   if (interruptHold == 1) interruptHold = 0;
 
   // Over the direct view the host's lengths and existence are the shared
-  // opcode table's (for addresses up to 0xFFFF).
-  const bool tabled = directView != nullptr && pc <= 0xFFFFu;
+  // opcode table's (for addresses up to 0xFFFF), and so is the next
+  // address, but where the instruction reaches the end of a code view that
+  // ends below 0x10000 (a chip's smaller code space: the host wraps there).
+  const bool tabled = directView != nullptr && pc <= 0xFFFFu &&
+                      directView->NextUnwrapped(pc, i8051::kOpcodes[opcode].length);
   if ((directView != nullptr ? (i8051::kOpcodes[opcode].exists ? 1 : 0) : HereInstExist(code)) == 0) {
     goRunning = 0;
     SetPC(tabled ? TabledNext(pc, opcode) : HereNewAddress(pc, opcode));

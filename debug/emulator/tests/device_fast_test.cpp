@@ -26,9 +26,9 @@ struct Stop {
   bool operator==(const Stop&) const = default;
 };
 
-// Database indexes of a plain 80C51, an 8052, an 80C552-family chip, a PCA
+// The type codes of a plain 80C51, an 8052, an 80C552-family chip, a PCA
 // chip and an A/D chip: the first of each in the database.
-std::vector<unsigned short> ChipIndexes() {
+std::vector<unsigned short> ChipTypes() {
   std::vector<unsigned short> found(5, 0);
   for (unsigned short index = 1;; ++index) {
     ChipInfo chip;
@@ -41,7 +41,7 @@ std::vector<unsigned short> ChipIndexes() {
     else if (t.captureCompareUnit) kind = 2;
     else if (t.pca) kind = 3;
     else if (t.adcKind) kind = 4;
-    if (kind >= 0 && found[kind] == 0) found[kind] = index;
+    if (kind >= 0 && found[kind] == 0) found[kind] = chip.chipType;  // the device takes the type code
   }
   found.erase(std::remove(found.begin(), found.end(), 0), found.end());
   return found;
@@ -135,7 +135,7 @@ std::vector<uint32_t> Reached(const std::string& ihx, unsigned steps) {
 }
 
 TEST_F(DeviceFast, TheManyInstructionsCallStopsAndEndsAsOneInstructionPerCall) {
-  const std::vector<unsigned short> chips = ChipIndexes();
+  const std::vector<unsigned short> chips = ChipTypes();
   ASSERT_GE(chips.size(), 4u);
   std::mt19937 random(69);
   for (const char* name : {"calls", "cpubound_timer", "txint", "fmath", "banks", "uart", "large"}) {
@@ -163,6 +163,48 @@ TEST_F(DeviceFast, TheManyInstructionsCallStopsAndEndsAsOneInstructionPerCall) {
         }
         if (HasFailure()) return;
       }
+    }
+  }
+}
+
+// Chips with 2 KB of code and no external code (the 8xC751, one timer; the
+// AT89C2051, two timers and a UART): the view of their code ends below
+// 64 KB, where the next address wraps to 0. The wrapping program passes
+// the top four times, the others run timers, the UART and interrupts;
+// each stops as by one instruction per call.
+TEST_F(DeviceFast, OnAChipWithASmallCodeSpaceTheManyInstructionsCallWrapsAsTheStep) {
+  struct Case {
+    unsigned timers;
+    std::vector<std::pair<const char*, uint32_t>> programs;  // with their halt addresses
+  };
+  const Case cases[] = {
+      {1, {{"topwrap", 0x04}, {"onetimer", 0x62}}},
+      {2, {{"topwrap", 0x04}, {"uart", 0x62}, {"ticks", 0x6D}, {"txint", 0x85}}},
+  };
+  for (const Case& c : cases) {
+    unsigned short chip = 0;
+    for (unsigned short index = 1; chip == 0; ++index) {
+      ChipInfo info;
+      ASSERT_TRUE(FetchChip(index, info)) << "no chip of " << c.timers << " timers with 2 KB of code";
+      if (info.timerCount == c.timers && info.codeTop == 0x7FF) chip = info.chipType;  // the device takes the type code
+    }
+    {
+      CTarvelDevice& device = MakeDevice(EM_SIMULATOR, chip);
+      ASSERT_EQ(device.InitICE(), EC_OK);
+      ASSERT_EQ(device.LastMemAddr(LOC_CODE), 0x7FFu) << "chip " << chip << ": its code space ends at 2 KB";
+      device_.reset();
+    }
+    for (const auto& [name, halt] : c.programs) {
+      SCOPED_TRACE(testing::Message() << name << " on chip " << chip);
+      const std::string ihx = kFixtures + "/" + name + ".ihx";
+      const auto steps = Stops(ihx, chip, {halt}, true, false, 1, 3000000);
+      const auto fast = Stops(ihx, chip, {halt}, false, false, 1, 3000000);
+      ASSERT_EQ(steps.size(), 1u);
+      ASSERT_EQ(fast.size(), 1u);
+      EXPECT_EQ(steps[0].pc, halt) << "the run reached its halt";
+      EXPECT_EQ(fast[0].pc, steps[0].pc);
+      EXPECT_EQ(fast[0].cycles, steps[0].cycles);
+      EXPECT_TRUE(fast[0] == steps[0]);
     }
   }
 }
