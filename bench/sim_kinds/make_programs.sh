@@ -29,8 +29,10 @@ build c552_slow c552.c 16 - -DTM2_MODE=0x0D
 build t2clock t2clock.c 5 8052
 build cmp517 compare.c 37 -
 build cmp515 compare.c 35 - -DT2_PRESCALE
+build onetimer onetimer.c 21 - --iram-size 64 --code-size 2048
 again() {  # name chip s51-type program: a built program on another chip
   grep "^$4 " programs.txt | awk -v n="$1" -v c="$2" -v t="$3" -v p="$4" '{ print n, c, t, $4, p }' >> programs.txt
 }
 again uart_517 37 517 uart_smod
 again uart_ds320 107 8052 uart_smod
+again onetimer_752 42 - onetimer
