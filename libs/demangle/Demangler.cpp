@@ -59,7 +59,9 @@ std::optional<std::string> initialiserText(std::string_view name) {
   for (const FixedForm& form : kInitialisers) {
     if (!startsWith(name, form.prefix)) continue;
     std::string file;
-    if (name.size() == form.prefix.size() || !unescapeIdentifier(name.substr(form.prefix.size()), file))
+    // A zero byte would end the text early: no file name holds one.
+    if (name.size() == form.prefix.size() || !unescapeIdentifier(name.substr(form.prefix.size()), file) ||
+        file.find('\0') != std::string::npos)
       return std::nullopt;
     return std::string(form.text) + " (" + file + ")";
   }

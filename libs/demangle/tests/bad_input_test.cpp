@@ -54,6 +54,9 @@ TEST(DemangleBadInput, OversizedForms) {
       "f__FA4294967296_i",
       "_1sm" + std::string(3000, 'x') + "__3Foo",
       std::string(500, 'a') + "__Fi",
+      // A module initialiser whose escaped file name holds a zero byte.
+      "_2destr_lib__x0080674_2destr_lib__xb__",
+      "_2destr_lib__x00",
   };
   for (const std::string& name : cases) EXPECT_LE(Guarded(name), 0) << name.substr(0, 40);
   std::string text;
