@@ -10,8 +10,9 @@
 // are defined late (GeneratedUses.h), at the member's first use, in the
 // middle of another function's body: the context's function state
 // (destruction lists, function entries, return type, enclosing scope) is
-// kept around it. A late definition's tree is made and placed at the
-// class's completion as the others are, so the C keeps its order.
+// kept around it. A late definition's tree is placed at the class's
+// completion as the others are, so the C keeps its order, but holds only
+// its head until it runs.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,16 +103,38 @@ void nullMemberPointerBody(CpppAst* statements, CpppScope* functionScope, CpppSe
   }
 }
 
-// The definition's tree as the parser would build it: the head (the
-// function itself), an empty initializer list and the body.
-CpppAst_FctDecl* definitionTree(CpppAst* at, CpppAst_Type_Class* cls, CpppObjectInfo* function, Implicit which) {
+// The definition's body as the parser would build it: an empty initializer
+// list and the statements (the destructor's, its class's member
+// destructions), which take the range of `at`.
+struct Body {
+  CpppAst* initList;
+  CpppAst* body;
+};
+Body makeBody(CpppAst* at, CpppAst_Type_Class* cls, Implicit which) {
   CpppScope* members = cls->memberScope;
   CpppAst* statements = which == Implicit::Destructor ? members->statementsFromList() : new CpppAst_StmtList();
   auto* body = new CpppAst_FctBody(statements);  // made first: the dumps number nodes in order
   auto* initList = new CpppAst_CtorInitList();
-  auto* fct = new CpppAst_FctDecl(function, initList, body);
-  fct->setPositionFrom(at);
   statements->setPositionFrom(at);
+  return {initList, body};
+}
+
+// The definition's tree: the head (the function itself), an empty
+// initializer list and the body. A definition that waits for its first use
+// gets the two only when it runs: most never do (a member nothing uses, or
+// one known to do nothing), and the tree stands in its declaration list
+// only to keep its place in the C.
+CpppAst_FctDecl* definitionTree(CpppAst* at, CpppAst_Type_Class* cls, CpppObjectInfo* function, Implicit which,
+                                bool deferred) {
+  CpppAst_FctDecl* fct;
+  if (deferred) {
+    fct = new CpppAst_FctDecl();
+    fct->addSon(function);
+  } else {
+    Body made = makeBody(at, cls, which);
+    fct = new CpppAst_FctDecl(function, made.initList, made.body);
+  }
+  fct->setPositionFrom(at);
   return fct;
 }
 
@@ -275,11 +298,12 @@ bool knownToDoNothing(CpppAst_Type_Class* cls, Implicit which) {
 void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls,
                     CpppObjectInfo* function, Implicit which) {
   if (!function) return;
-  CpppAst_FctDecl* fct = definitionTree(definition, cls, function, which);
   cls->membersDefinedLate = definedLate(definition, cls);
   auto* generated = function->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(function) : nullptr;
   // A member already used (before its class completed) is defined now.
-  if (generated && !generated->neededInC && !generated->helperRequests && cls->membersDefinedLate) {
+  bool deferred = generated && !generated->neededInC && !generated->helperRequests && cls->membersDefinedLate;
+  CpppAst_FctDecl* fct = definitionTree(definition, cls, function, which, deferred);
+  if (deferred) {
     function->fctDefine(&context, fct);
     generated->definitionDeferred = 1;
     if (knownToDoNothing(cls, which)) generated->doesNothing = 1;
@@ -312,7 +336,17 @@ void defineDeferredMember(CpppSemContext& context, CpppAst_Object_Function* func
     auto* fct = static_cast<CpppAst_FctDecl*>(member->functionDefinition());
     CpppTypeInfo* owner = member->type->removeQualifier()->memberClass();
     if (!fct || fct == EMPTY || !owner || !owner->isClassOrUnion()) continue;
-    runDefinition(context, fct, static_cast<CpppAst_Type_Class*>(owner), member, which, true);
+    auto* cls = static_cast<CpppAst_Type_Class*>(owner);
+    if (fct->sonCount() == 1) {
+      // The body's nodes stand on the class's first line, as at its
+      // completion (not on the line of the use).
+      const CpppPosition& begin = fct->beginPosition();
+      CpppMadeAt at(begin.empty() ? cpppState().tokenPosition : begin);
+      Body made = makeBody(fct, cls, which);
+      fct->addSon(made.initList);
+      fct->addSon(made.body);
+    }
+    runDefinition(context, fct, cls, member, which, true);
   }
 }
 

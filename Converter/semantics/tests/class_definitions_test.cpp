@@ -260,6 +260,28 @@ TEST_F(ClassDefinitions, ALateDefinitionIsMadeAsAtItsClass) {
   auto* destructor = static_cast<CpppAst_Object_Function*>(cls->memberScope->destructor());
   EXPECT_TRUE(destructor->doesNothing);
   EXPECT_FALSE(destructor->writtenInC());
+
+  // The body of a late definition is made when it runs, on the class's
+  // line as at its completion (a class of three lines, used two lines
+  // below it); one that never runs holds its head alone.
+  holder.releaseTree();
+  pass("struct P {\n  int v;\n};\n\nint f(const P &b) { P c(b); return c.v; }\n");
+  EXPECT_EQ(takeMessages(), "");
+  cls = classNamed("P");
+  copy = cls->generatedCopyConstructor->functionDefinition();
+  ASSERT_EQ(copy->sonCount(), 5);
+  CpppAst* statements = copy->son(2)->son(0);
+  const struct {
+    const char* what;
+    CpppPosition position;
+  } placed[] = {{"begin", copy->beginPosition()},         {"end", copy->endPosition()},
+                {"initializers", copy->son(1)->beginPosition()}, {"body", copy->son(2)->beginPosition()},
+                {"statements", statements->beginPosition()}, {"statements' end", statements->endPosition()}};
+  for (const auto& p : placed) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(p.position.line(), 1);
+  }
+  EXPECT_EQ(cls->generatedAssignmentObject->functionDefinition()->sonCount(), 1);
 }
 
 // ---------------------------------------------------------------- hiding
