@@ -22,20 +22,22 @@ using CpppExpressions::typedUndefined;
 
 namespace {
 
-// Whether a type is a pointer to an object or to a function (an array and
-// a function, which decay to one, are taken as one); pointers to members
-// are not.
-bool isPlainPointer(CpppTypeInfo* type) {
-  return (type->isPointerOrArray() || type->isFunction()) && !type->isMemberPointer();
-}
+// Whether a type is a pointer to an object, to a function or to a member
+// (an array and a function, which decay to a pointer, are taken as one).
+// An implicit conversion among them that the ranking refuses has no
+// built-in form either.
+bool isPointerKind(CpppTypeInfo* type) { return type->isPointerOrArray() || type->isFunction(); }
 
 // A built-in conversion C allows where no ranked conversion exists. No
 // implicit one reaches an enumeration: only its own enumerators and
 // objects convert to it without a cast.
+// A pointer to a member and any other pointer do not convert into each
+// other, not even by a cast: the one is an offset or a method record, the
+// other an address.
 bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
   if (!isExplicit && to->isEnum()) return false;
   if (from->isArithmetic() && to->isArithmetic()) return true;
-  if (from->isPointerOrArray() && to->isPointerOrArray()) return true;
+  if (from->isPointerOrArray() && to->isPointerOrArray()) return from->isMemberPointer() == to->isMemberPointer();
   if (isExplicit && ((from->isIntegral() && to->isPointerOrArray()) || (from->isPointerOrArray() && to->isIntegral())))
     return true;
   return false;
@@ -186,12 +188,13 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   }
   CpppAst* result = nullptr;
   if (match.unusable()) {
-    // An implicit conversion between object or function pointers that the
-    // ranking refuses (another pointee, a base to its derived class, void *
-    // to a typed pointer, qualifiers dropped, an object pointer to a
-    // function pointer or back, a function to void *) has no built-in form
-    // either, as a call's argument has none.
-    if (implicitCast != 0 && isPlainPointer(from->stripRefAndQual()) && isPlainPointer(to->stripRefAndQual())) {
+    // An implicit conversion between object, function or member pointers
+    // that the ranking refuses (another pointee, a base to its derived
+    // class, void * to a typed pointer, qualifiers dropped, an object
+    // pointer to a function pointer or back, a function to void *, a member
+    // pointer to a plain one or back) has no built-in form either, as a
+    // call's argument has none.
+    if (implicitCast != 0 && isPointerKind(from->stripRefAndQual()) && isPointerKind(to->stripRefAndQual())) {
       report(request, formatMessage(300, from->stripRefAndQual()->messageText(), to->stripRefAndQual()->messageText()), this);
       return typedUndefined(this);
     }

@@ -428,6 +428,9 @@ bool RankWalk::rankPointer(RankFrame& f, CpppAst_Type_Pointer* target) {
     match.setKind(4, 0, target);
     return true;
   }
+  // A pointer to a member is an offset or a method, no address: it goes to
+  // no plain pointer, void * included.
+  if (s->isMemberPointer()) return true;
   // A pointer conversion never drops the pointee's const or volatile: a
   // "char const *" goes to "void const *", never to "void *" or "char *".
   // (An array keeps the older rule, under which a string literal still
