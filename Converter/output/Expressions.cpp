@@ -534,8 +534,10 @@ void CpppAst_SetIniter::cOutputNode(CpppOutput& out) {
   CpppTypeInfo* type = semExprType();
   bool typed = type && !CpppTypeInfo::isUndefined(type);
   // A member pointer is a record in C: its value keeps its brace, so the
-  // members after it in an enclosing brace keep their places.
-  bool record = typed && (type->isClassOrUnion() || type->stripRefAndQual()->kind == kTypeMemberPointer);
+  // members after it in an enclosing brace keep their places. A reference
+  // member, to a class too, is a pointer.
+  bool record = typed && !type->isReference() &&
+                (type->isClassOrUnion() || type->stripRefAndQual()->kind == kTypeMemberPointer);
   if (typed && !record && values->sonCount() == 1 && !isKind(values->son(0), "SetIniter")) {
     out.writeNode(values->son(0));
     return;

@@ -283,7 +283,7 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
   // where it stands: it needs no target, no temporaries and no statements.
   // (Measured on a 65 536-entry table: the general path below costs about a
   // third more per element.)
-  if (!defaultFill && initializer != EMPTY && type->isArithmetic() && isLiteral(initializer) &&
+  if (!defaultFill && initializer != EMPTY && type->isArithmetic() && !type->isReference() && isLiteral(initializer) &&
       !isKind(initializer, "String")) {
     // The list is the only holder of its elements (braceElementOwned).
     context.braceElementOwned = true;
@@ -324,9 +324,12 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
     if (type->isArithmetic() && !defaultFill && single->sonCount() != 1)
       context.report(this, formatMessage(280, nameText(object)));
     if (single->sonCount() > 0) {
-      // A literal needs no target, but for a member pointer: its 0 is a
-      // "_ptom" temporary stored into the element.
-      CpppAst* name = isLiteral(initializer) && !type->isMemberPointer() ? nullptr : realize(this, object, target);
+      // A literal needs no target, but for a member pointer (its 0 is a
+      // "_ptom" temporary stored into the element) and a reference (bound
+      // to a temporary that holds it).
+      CpppAst* name = isLiteral(initializer) && !type->isMemberPointer() && !type->isReference()
+                          ? nullptr
+                          : realize(this, object, target);
       initByExpression(context, object, type, name);
     } else {
       setSon(1, zeroOf(type, this));
@@ -346,7 +349,8 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
       if (isKind(value, "ExprList")) value = value->sonCount() > 0 ? value->son(0) : CpppSpec::emptyExpr;
       if (value != CpppSpec::emptyExpr && value != EMPTY) {
         value->setShared();  // the single list still holds it
-        if (value->isConstant()) {
+        // A reference takes an address, never a constant's value.
+        if (value->isConstant() && !type->isReference()) {
           values->addSon(value);
         } else {
           CpppAst* where = realize(this, object, target);
@@ -356,7 +360,9 @@ bool CpppAst_InitDeclarator::initElement(BraceWalk& walk, const BraceTarget& tar
           where = holder->son(0);
           holder->removeSonAt(0);
           CpppStatements::orphan(holder);
-          CpppAst* assignment = CpppStatements::store(where, value, type);
+          // A reference member is bound to its value's object.
+          CpppAst* assignment = type->isReference() ? CpppStatements::bindReference(context, where, value, type)
+                                                    : CpppStatements::store(where, value, type);
           static_cast<CpppAst_OperExpr*>(assignment)->operFlags[3] = 1;  // made for an initialisation
           assignment->setPositionFrom(this);
           briefStatements.append(CpppStatements::wrapped(assignment, this));

@@ -567,10 +567,12 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   }
   // A generated default constructor that leaves a const member without a
   // value cannot make a declared object. (T() and new T() value-initialise
-  // in C++, and stay accepted.)
+  // in C++, and stay accepted, unless the member is a reference, which has
+  // no value of its own.)
   CpppObjectInfo* unset = CpppConstruction::unsetConstMember(chosen);
-  if (unset && request.node && std::string_view(request.node->kindName) == "InitDeclarator" &&
-      request.node->son(1) == this) {
+  bool declared = request.node && std::string_view(request.node->kindName) == "InitDeclarator" &&
+                  request.node->son(1) == this;
+  if (unset && (declared || unset->type->isReference())) {
     report(request, formatMessage(352, unset->identifier.text()), this);
     return CpppTypes::undefinedType;
   }

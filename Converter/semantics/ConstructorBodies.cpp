@@ -424,17 +424,19 @@ bool isConstScalar(CpppTypeInfo* type) {
   return false;
 }
 
-// The const member a class's default constructor leaves without a value
-// when that constructor is the generated one; null otherwise.
+// The const or reference member a class's default constructor leaves
+// without a value when that constructor is the generated one; null
+// otherwise.
 CpppObjectInfo* unsetConstMemberOf(CpppTypeInfo* cls, CpppObjectInfo* constructor) {
   auto* c = static_cast<CpppAst_Type_Class*>(cls);
   return constructor && constructor == c->generatedDefaultConstructorObject ? c->unsetConstMember : nullptr;
 }
 
-// A const member `unset` that a constructor leaves without a value: the
-// generated default constructor records it for the places that call it
-// (a class that is never default-constructed is valid); a written
-// constructor is refused with 352.
+// A const or reference member `unset` that a constructor leaves without a
+// value: the generated default constructor records it for the places that
+// call it (a class that is never default-constructed is valid, and a brace
+// list may give the member its value); a written constructor is refused
+// with 352.
 void leaveConstUnset(CpppAst_FctDecl* definition, CpppSemContext& context, CpppObjectInfo* unset) {
   CpppObjectInfo* function = definition->son(0)->asObjectInfo();
   CpppAst_Type_Class* cls = function ? classOf(function) : nullptr;
@@ -454,12 +456,8 @@ CpppObjectInfo* CpppConstruction::unsetConstMember(CpppObjectInfo* constructor) 
 
 void CpppAst_FctDecl::initByDefault(CpppSemContext& context, CpppObjectInfo* member) {
   std::string_view name = member->identifier.text();
-  if (!isStaticData(member) && member->type->isReference()) {
-    context.report(this, formatMessage(352, std::string(name)));
-    return;
-  }
   if (name == "_base_struct" || isStaticData(member)) return;
-  if (isConstScalar(member->type)) {
+  if (member->type->isReference() || isConstScalar(member->type)) {
     leaveConstUnset(this, context, member);
     return;
   }

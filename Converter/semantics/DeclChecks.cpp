@@ -259,14 +259,18 @@ bool CpppDeclInfo::checkDeclaration(int32_t stage) {
   return true;
 }
 
+void CpppDeclInfo::reportUnnumbered(CpppAst* node, const std::string& text) {
+  if (context) {
+    CpppDiagSink sink = context->sink;
+    sink.atNode(node, 3) << text << endMessage;
+  }
+  cpppState().translationError = true;
+}
+
 // C++ has no implicit int: a declaration names its type. No catalogue
 // message fits: an error without a number, at the declaration.
 void CpppDeclInfo::reportImplicitInt(const std::string& name) {
-  if (context) {
-    CpppDiagSink sink = context->sink;
-    sink.atNode(declNode, 3) << "'" << name << "' : declared without a type (C++ has no implicit int)" << endMessage;
-  }
-  cpppState().translationError = true;
+  reportUnnumbered(declNode, "'" + name + "' : declared without a type (C++ has no implicit int)");
 }
 
 // --- the 8051 checks ---

@@ -44,6 +44,9 @@ class CpppDeclInfo : public CpppTracked {
   // Reports a catalogue message at the declaration node.
   void report(const CpppMessage& message);
   void reportAt(CpppAst* node, const CpppMessage& message);
+  // An error that no catalogue message fits: the text without a number,
+  // at the node.
+  void reportUnnumbered(CpppAst* node, const std::string& text);
   // The error of a declaration that names no type (C++ has no implicit
   // int), for the declared name.
   void reportImplicitInt(const std::string& name);

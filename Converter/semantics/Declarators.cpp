@@ -207,9 +207,11 @@ bool objectFitsItsSpace(CpppObjectInfo* object, const std::string& name, CpppDec
 
 // The object checks after the name made it: a missing bound, a const or
 // reference without initializer, a file-scope auto, an object its memory
-// space cannot hold. False when the declaration is refused.
+// space cannot hold. False when the declaration is refused. A typedef
+// makes no object: it needs none of them.
 bool objectNeedsMet(CpppObjectInfo* object, bool initialised, CpppAst* initializerNode, CpppDeclInfo& record) {
   using namespace CpppSpec;
+  if (object->kind == kObjectTypedef) return true;
   CpppTypeInfo* type = object->type;
   std::string name(object->identifier.text());
   if (!objectFitsItsSpace(object, name, record)) return false;
@@ -384,12 +386,19 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
 namespace {
 
 // One pointer or reference level: the qualifiers written after the "*" or
-// "&" qualify this level at the next one.
+// "&" qualify this level at the next one. A reference takes none: C++ has
+// no const or volatile reference (one named by a typedef keeps them off).
 CpppObjectInfo* definePointerLevel(CpppAst* declarator, CpppDeclInfo& record, bool reference) {
   record.applyPendingQualifiers(declarator);
   record.type = reference ? record.type->addressOf(record.context, declarator)
                           : record.type->pointerTo(record.context, declarator);
   declarator->son(1)->semCollectDeclSpec(record);
+  if (reference && (record.constPending || record.volatilePending)) {
+    std::string words = record.constPending ? (record.volatilePending ? "const volatile" : "const") : "volatile";
+    record.reportUnnumbered(declarator, "'" + words + "' qualifiers cannot be applied to '" +
+                                            record.type->messageText() + "'");
+    record.constPending = record.volatilePending = 0;
+  }
   return declarator->son(0)->semDefine(record);
 }
 

@@ -218,12 +218,8 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   value->setShared();  // the assignment holds it; the list is given up below
   CpppAst* target = name ? name : CpppStatements::nameOf(object, type, this);
   // A reference is bound: the store writes the address into it.
-  if (reference)
-    if (auto* simple = dynamic_cast<CpppAst_SimpleName*>(target)) simple->extras().nameFlag = 1;
-  CpppAst* assignment = reference
-                            ? CpppStatements::store(target, CpppStatements::addressOf(context, value, type->removeReference()),
-                                                    type)
-                            : CpppStatements::store(target, value, type);
+  CpppAst* assignment = reference ? CpppStatements::bindReference(context, target, value, type)
+                                  : CpppStatements::store(target, value, type);
   static_cast<CpppAst_OperExpr*>(assignment)->operFlags[3] = 1;  // made for an initialisation
   assignment->setPositionFrom(this);
   auto* statements = new CpppAst_StmtList();

@@ -484,10 +484,11 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
   CpppAst* initialise = EMPTY;
   // new T without parentheses default-initialises, which a generated
   // default constructor that leaves a const member without a value cannot
-  // do (new T() value-initialises, and is taken).
+  // do (new T() value-initialises, and is taken, unless the member is a
+  // reference).
   auto* cls = isClass ? static_cast<CpppAst_Type_Class*>(element) : nullptr;
-  if (cls && initializer->sonCount() == 0 && !initializer->processedMark && cls->generatedDefaultConstructorObject &&
-      cls->unsetConstMember) {
+  if (cls && initializer->sonCount() == 0 && cls->generatedDefaultConstructorObject && cls->unsetConstMember &&
+      (!initializer->processedMark || cls->unsetConstMember->type->isReference())) {
     report(request, formatMessage(352, cls->unsetConstMember->identifier.text()), this);
     orphan(keep);
     markSemError();

@@ -65,6 +65,10 @@ CpppObjectInfo* makeTemporary(CpppSemContext& context, CpppTypeInfo* type, CpppA
 CpppAst* nameOf(CpppObjectInfo* object, CpppTypeInfo* type, CpppAst* at);
 // The built-in store target = value (never a user operator), typed `type`.
 CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type);
+// The store that binds the reference `target` (a name, or a member
+// selected from an object) to value: the target is written as the pointer
+// it holds, and the value's address is stored into it.
+CpppAst* bindReference(CpppSemContext& context, CpppAst* target, CpppAst* value, CpppTypeInfo* reference);
 // Whether a class-valued comma expression designates its right operand's
 // object: not where the right operand is the value a lowering made (a
 // conditional's result temporary, which a copy takes).

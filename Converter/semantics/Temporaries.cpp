@@ -97,6 +97,14 @@ CpppAst* store(CpppAst* target, CpppAst* value, CpppTypeInfo* type) {
   return node;
 }
 
+CpppAst* bindReference(CpppSemContext& context, CpppAst* target, CpppAst* value, CpppTypeInfo* reference) {
+  CpppAst* named = target;
+  const std::string_view kind(target->kindName);
+  if ((kind == "MemRefExpr" || kind == "MemPtrExpr") && target->sonCount() > 2) named = target->son(2);
+  if (auto* simple = dynamic_cast<CpppAst_SimpleName*>(named)) simple->extras().nameFlag = 1;
+  return store(target, addressOf(context, value, reference->removeReference()), reference);
+}
+
 bool designatesRightOperand(CpppAst* comma) {
   CpppAst* right = comma;
   while (right->kindName == std::string_view("CommaExpr") || right->kindName == std::string_view("BuiltinCast"))

@@ -601,7 +601,7 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   CpppObjectInfo* generatedCopyConstructor = nullptr;
   CpppObjectInfo* generatedDefaultConstructorObject = nullptr;
   CpppObjectInfo* generatedAssignmentObject = nullptr;
-  // A const member the generated default constructor leaves uninitialised
+  // A const or reference member the generated default constructor leaves
   // (its own, or one of a member's or the base's): the constructor is
   // refused where it is called, not where the class is defined.
   CpppObjectInfo* unsetConstMember = nullptr;
