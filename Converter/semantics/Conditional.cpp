@@ -208,8 +208,16 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
     } else if (yes == no) {
       result = yes;
     } else {
-      CpppTypeInfo* a = yes->stripRefAndQual();
-      CpppTypeInfo* b = no->stripRefAndQual();
+      // A string literal beside another kind of branch (c ? "on" : 0) is an
+      // array of const characters there too.
+      auto branchType = [&](int32_t i, CpppTypeInfo* type) {
+        CpppTypeInfo* plain = type->stripRefAndQual();
+        if (!dynamic_cast<CpppAst_String*>(son(i)->stripCasts()) || !plain->isArray()) return plain;
+        return plain->baseType->typeQualify(true, false, CpppSpec::memUndefined, nullptr, nullptr)
+            ->pointerTo(&context, this);
+      };
+      CpppTypeInfo* a = branchType(2, yes);
+      CpppTypeInfo* b = branchType(3, no);
       result = a->commonArithmeticType(b, this);
       if (CpppTypeInfo::isUndefined(result) && (a->isPointerOrArray() || b->isPointerOrArray()))
         result = a->commonPointerType(b, this);

@@ -88,9 +88,10 @@ Builtin makeBuiltin(CpppAst* op, CpppTypeInfo* first, CpppTypeInfo* second, Cppp
 
 // One pointer or array operand (type ptr, on the left when pointerLeft)
 // with an arithmetic one: the pointer moves by an int offset; "&&" and
-// "||" take the pointer as a pointer to void; a comparison needs a null
-// constant as the other operand. An arithmetic left operand minus a
-// pointer has no built-in: C has no such difference.
+// "||" take the pointer as a pointer to void; an equality needs a null
+// constant as the other operand, and an ordered comparison with a null
+// constant is none (p > 0 is refused, as C++ refuses it). An arithmetic
+// left operand minus a pointer has no built-in: C has no such difference.
 Builtin pointerArithmetic(CpppAst* op, const std::string& s, CpppTypeInfo* ptr, bool pointerLeft, bool otherIsNull,
                           CpppResolveRequest& request) {
   using namespace CpppTypes;
@@ -109,7 +110,7 @@ Builtin pointerArithmetic(CpppAst* op, const std::string& s, CpppTypeInfo* ptr, 
   } else if (oneOf(s, {"&&", "||"})) {
     b = ordered(pointerToVoid, intType, boolType);
     b.first = b.second = nullptr;
-  } else if (isComparison(s) && otherIsNull) {
+  } else if ((s == "==" || s == "!=") && otherIsNull) {
     b = makeBuiltin(op, pointerToVoid, pointerToVoid, boolType, request);
     b.first = b.second = nullptr;
   }
@@ -467,8 +468,10 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   if (oneOf(s, {"=", "++", "--"})) {
     if (s != "=" && steppedFunction(this, left, request)) return errorFunction(request);
     if (!leftLvalue) return fail(formatMessage(s == "=" ? 310 : 312));
-    // A step of an enumeration would give it an int.
+    // A step of an enumeration would give it an int; a bool counts up only
+    // (b-- is refused as --b is).
     if (s != "=" && l->isEnum()) return fail(formatMessage(313, text, left->messageText()));
+    if (s == "--" && l->basicKind() == kTypeBool) return fail(formatMessage(313, text, left->messageText()));
     // A function is no object to assign.
     if (s == "=" && operandIsFunction(this, left)) return fail(formatMessage(310));
     bool exempt = initAssign() || (request.context->lowerFlag && left->isConst());
