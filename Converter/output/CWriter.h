@@ -221,6 +221,7 @@ class CpppOutput : public CpppTracked {
   CpppIdent returnedObject;           // the object the return being written returns
   CpppRefList hoisted;                // declarations collected by a scanning writer
   std::unordered_set<std::string> automaticNames;  // C names of the automatic variables of the function written
+  std::unordered_map<std::string, int32_t> nextNameSuffix;  // per automatic name met twice, the first "__n" not tried
   bool holdLine = false;              // the blank-line catch-up writes nothing (a block's later declarations)
   // Variables with a constant initialiser that their statement pass
   // initialises (their declaration was held on an earlier line).

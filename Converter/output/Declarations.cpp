@@ -72,11 +72,16 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
       // the outer one for the statements before it. (The return's own
       // variable stands alone in the return's block, and the return writes
       // its name.)
+      // The suffixes go on from the last one given to the name: names are
+      // never given back within a function, so every one below it is taken
+      // (trying each from 1 again made 10 000 locals of one name in one
+      // function 4 s of writing).
       cName = declared;
       bool taken = !out.automaticNames.insert(cName).second || (out.holdLine && namesACObjectOfTheFile(variable));
-      for (int32_t n = 1; taken; ++n) {
-        cName = declared + "__" + std::to_string(n);
-        taken = !out.automaticNames.insert(cName).second;
+      if (taken) {
+        int32_t& next = out.nextNameSuffix.try_emplace(declared, 1).first->second;
+        do cName = declared + "__" + std::to_string(next++);
+        while (!out.automaticNames.insert(cName).second);
       }
     } else {
       cName = declared;

@@ -263,6 +263,7 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   out.syncToNode(this);
   out.then([](CpppOutput& o) {
     o.automaticNames.clear();
+    o.nextNameSuffix.clear();
     o.heldInitialisations.clear();
   });
   nameFunction(function, 17);

@@ -179,6 +179,23 @@ TEST_F(VariableText, ReferencesArePointers) {
   EXPECT_STREQ(p->identifier.text(), "(*__156765__p)");
 }
 
+TEST_F(VariableText, AutomaticsOfOneNameTakeTheFirstFreeSuffix) {
+  // Locals of a function that share a name are told apart by "__n", the
+  // first that no local holds, also past a local declared with that
+  // spelling.
+  const struct {
+    const char* name;
+    const char* cName;
+  } locals[] = {{"t__2", "t__2"}, {"t", "t"}, {"t", "t__1"}, {"t", "t__3"}, {"u", "u"}, {"t", "t__4"}};
+  CpppOutput out;
+  out.statementMode = kStatementDeclarations;
+  for (const auto& l : locals) {
+    auto* variable = variableWith(block(), l.name, intType, storageUndefined);
+    out.writeNode(variable);
+    EXPECT_STREQ(variable->identifier.text(), l.cName) << l.name;
+  }
+}
+
 TEST_F(VariableText, LocalStaticsAreCollectedByTheScanningWriter) {
   auto* calls = variableWith(block(), "calls", intType, storageStatic, new CpppAst_Integer(0));
   auto* automatic = variableWith(block(), "i", intType, storageUndefined, new CpppAst_Integer(0));
