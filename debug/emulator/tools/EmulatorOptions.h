@@ -216,4 +216,15 @@ inline std::string HaltMechNote(CTarvelDevice& device, ERRORCODE check) {
          CTarvelDevice::HaltMechName(mech, device.GetHaltVariant()) + "), which the program leaves free";
 }
 
+// Why a halt on the emulator did not stop the target: the halt is the
+// mechanism's interrupt, which the chip takes only while the program lets
+// it in (a program that ends with EA cleared, or never sets it under the
+// serial mechanism, cannot be halted, only stopped at a breakpoint).
+inline std::string HaltNotTaken(CTarvelDevice& device) {
+  const int mech = static_cast<int>(device.GetHaltMech());
+  return "the target did not stop at the halt: the halt mechanism's interrupt (" +
+         CTarvelDevice::HaltMechName(mech, device.GetHaltVariant()) +
+         ") was not taken, the program keeping it disabled (EA or its enable bit clear)";
+}
+
 }  // namespace tool_options

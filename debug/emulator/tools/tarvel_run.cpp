@@ -259,6 +259,9 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
       timedOut = true;
       halt();
       if (running) halted = EC_DEVICE;  // it did not stop
+      // The device reset a target that did not stop (34): say why.
+      if (halted == EC_DEVICE && options.emulator)
+        std::printf("%s; a breakpoint stops such a program\n", tool_options::HaltNotTaken(device).c_str());
       break;
     }
     if (options.emulator) {

@@ -245,6 +245,21 @@ TEST(PathwiseDebugRun, AProgramThatNeverReachesMainStopsAtTheDeadline) {
   EXPECT_NE(run.out.find("stop 0x0000 - - reason=step cycles="), std::string::npos) << run.out;
 }
 
+// A Go the emulator cannot halt at its deadline: emu_fptr never sets EA,
+// so the serial mechanism's interrupt is never taken. The device resets
+// the target (34), and the session says why before the reset's stop
+// (before, only "result 34 (device error)").
+TEST(PathwiseDebugRun, AHaltTheProgramDoesNotLetInSaysWhy) {
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--timeout", "1", "--commands", "go",
+                       std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_fptr.omf"});
+  EXPECT_NE(run.out.find("note the target did not stop at the halt: the halt mechanism's interrupt (serial "
+                         "interrupt) was not taken, the program keeping it disabled (EA or its enable bit clear); "
+                         "the device reset it (a breakpoint stops such a program)\n"
+                         "stop 0x0000 - - reason=reset cycles=- result 34 (device error)\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST(PathwiseDebugRun, TheStartUpStopOnTheVirtualEmulator) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal.

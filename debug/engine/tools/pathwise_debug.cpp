@@ -304,6 +304,10 @@ void Session::PrintStop(ERRORCODE result, const StopInfo& stop) {
   if (result == static_cast<ERRORCODE>(3) && !debug_.EngineMessage().empty())
     std::printf("error %s: %s\n", debug_.EngineMessageTitle().c_str(), debug_.EngineMessage().c_str());
   Note(result);
+  // A halt the target did not take: the device reset it.
+  if (stop.reason == StopReason::Reset && result == EC_DEVICE)
+    std::printf("note %s; the device reset it (a breakpoint stops such a program)\n",
+                tool_options::HaltNotTaken(debug_).c_str());
   std::string cycles = "-";
   if (tarveldevice::SimulatorRuns(debug_.GetEMUMode())) cycles = std::to_string(debug_.GetSystemTime());
   std::printf("stop 0x%04X %s reason=%s cycles=%s", static_cast<unsigned>(stop.pc), PlaceOf(stop.pc).c_str(),
