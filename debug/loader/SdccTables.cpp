@@ -63,12 +63,17 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::st
     problem = error ? "cannot be read" : "larger than 64 MB";
     return false;
   }
+  // One read of the size the file has (a library of sdcc's is 400 KB; a
+  // character at a time took most of a load's time): a file that shrank
+  // since gives what it still holds.
   std::ifstream in(path, std::ios::binary);
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  text.resize(static_cast<std::size_t>(size));
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  if (in.bad() || (!in && !in.eof())) {
     problem = "cannot be read";
     return false;
   }
+  text.resize(static_cast<std::size_t>(in.gcount()));
   return true;
 }
 
