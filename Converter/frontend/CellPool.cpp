@@ -296,6 +296,12 @@ void CpppCellArena::endIfDone() {
 void CpppSizedPool::give(void* p) {
   if (!p) return;
   auto* cell = static_cast<FreeCell*>(p);
+  if (!CpppNodeCells::kUnitCellsReused && arena_) {
+    ASAN_POISON_MEMORY_REGION(cell, cellSize_);
+    --live_;
+    arena_->cellReturned();
+    return;
+  }
   cell->next = free_;
   free_ = cell;
   // Under the address checker a cell given back may not be read or written

@@ -172,6 +172,21 @@ constexpr std::size_t kGrain = 8;
 constexpr std::size_t kLargestCell = 1024;
 constexpr std::size_t kClasses = kLargestCell / kGrain + 1;
 
+// Under the address checker a unit's cell given back is never handed out
+// again, so that a pointer that outlived its node reads poisoned memory
+// instead of the next node made in the cell.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnitCellsReused = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnitCellsReused = false;
+#else
+constexpr bool kUnitCellsReused = true;
+#endif
+#else
+constexpr bool kUnitCellsReused = true;
+#endif
+
 // Memory for size bytes, or null when exhausted: from the running unit's
 // pools when a unit runs, else from the process's.
 void* take(std::size_t size) noexcept;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -147,9 +148,13 @@ void CpppAst_DeclStmt::semPostAction(CpppSemContext& context) {
     adopt(this, it.current());
     kept.insert(it.current());
   }
-  // A declaration lowered to other nodes leaves its own node to nobody.
-  for (CpppAst* old : before)
-    if (!kept.count(old)) orphan(old);
+  // A declaration lowered to other nodes is freed, or left to the unit's
+  // end when other nodes may still hold its parts.
+  for (CpppAst* old : before) {
+    if (kept.count(old)) continue;
+    if (CpppDroppedTrees::isReleasable(old)) CpppDroppedTrees::release(old);
+    else orphan(old);
+  }
   context.closeDeclarationList(savedDeclarations);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
@@ -249,6 +250,12 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     result = kept;
   }
   result->semSetType(to);
+  // The cast leaves the tree for its result: its type name has served.
+  if (result != this && son(0)->kindName.code() == kKind_NamedType) {
+    CpppAst* typeName = son(0);
+    setSon(0, to);
+    CpppDroppedTrees::releaseTypeName(typeName);
+  }
   return result;
 }
 

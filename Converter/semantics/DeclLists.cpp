@@ -3,8 +3,11 @@
 // declaration list keeps exactly what its declarations leave in the
 // context's pending declarations between its two actions.
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/ObjectDeclarations.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -32,16 +35,24 @@ void CpppAst_DeclList::semPreAction(CpppSemContext& context) {
 }
 
 // The sons become the collected nodes in their order, less the erroneous
-// ones; one pass over the collected list.
+// ones; one pass over the collected list. A declaration replaced by its
+// objects is freed.
 void CpppAst_DeclList::semPostAction(CpppSemContext& context) {
+  std::vector<CpppAst*> before;
+  for (int32_t i = 0; i < sonCount(); ++i)
+    if (CpppDroppedTrees::isReleasable(son(i))) before.push_back(son(i));
   clearSons();
+  std::unordered_set<CpppAst*> kept;
   CpppRefListIter it;
   for (it.start(context.pendingDeclarations); it.valid(); it.next()) {
     CpppAst* node = it.current();
+    if (!before.empty()) kept.insert(node);
     if (node->error || node->semError) continue;
     addSon(node);
   }
   context.closeDeclarationList(declarations);
+  for (CpppAst* old : before)
+    if (!kept.count(old)) CpppDroppedTrees::release(old);
 }
 
 void CpppAst_AsmDeclList::semPostAction(CpppSemContext& context) {

@@ -14,6 +14,7 @@
 
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/ObjectDeclarations.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -360,11 +361,12 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
     }
   }
 
-  // The declarator is now the object; the replaced subtree goes with the
-  // translation.
+  // The declarator is now the object; a function declarator's structure is
+  // freed, a name or another declarator goes with the translation.
   if (declarator != object) {
     setSon(0, object);
-    CpppTranslation::noteNode(declarator);
+    if (CpppDroppedTrees::isReleasable(declarator)) CpppDroppedTrees::release(declarator);
+    else CpppTranslation::noteNode(declarator);
   }
   if (record.ordinaryDeclaration && record.context && !record.redeclaresDefinition(object)) {
     // The initializer of a static member's definition is in its class's

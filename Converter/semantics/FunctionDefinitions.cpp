@@ -7,6 +7,7 @@
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/ResolveRequest.h"
@@ -122,7 +123,9 @@ void CpppAst_FctDeclHead::semPostAction(CpppSemContext& context) {
     if (CpppObjectInfo* parameter = parameters->son(i)->asObjectInfo())
       context.currentScope->declare(parameter, &context);
   if (function) {
+    CpppAst* declarator = son(1);
     setSon(1, function);
+    CpppDroppedTrees::release(declarator);
     if (CpppTypeInfo* result = returnTypeOf(function->type)) context.returnType = result;
   } else if (CpppTypeInfo* result = returnTypeOf(record.type)) {
     context.returnType = result;
@@ -188,6 +191,8 @@ void CpppAst_FctDecl::semPostAction(CpppSemContext& context) {
       CpppAst* parameters = head->sonCount() > 2 ? head->son(2) : nullptr;
       setSon(0, function);
       if (parameters && parameters->asScope()) addSon(parameters);
+      // The head's specifiers and declarator are the function now.
+      CpppDroppedTrees::release(head);
     } else {
       markSemError();
     }

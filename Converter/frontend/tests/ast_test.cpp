@@ -629,7 +629,8 @@ TEST_F(Ast, MarksBelongToTheirNodeAndDieWithIt) {
   delete marked;
   nodes[7] = nullptr;
   auto* fresh = new CpppAst_ExprList;
-  EXPECT_EQ(static_cast<void*>(fresh), cell);  // the same cell, made anew
+  // The same cell, made anew (the address checker hands no freed cell out).
+  if (CpppNodeCells::kUnitCellsReused) EXPECT_EQ(static_cast<void*>(fresh), cell);
   EXPECT_EQ(fresh->marksIfAny(), nullptr);
   EXPECT_EQ(fresh->semanticWord(), 0);
   EXPECT_EQ(fresh->codeString(), "");

@@ -2,7 +2,9 @@
 // function definitions, on parsed sources and on hand-built nodes.
 #include <algorithm>
 #include <map>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "Converter/frontend/CellPool.h"
@@ -293,6 +295,91 @@ TEST_F(FunctionDefinitions, APrototypeOfAHeadCopiesTheDeclaratorWithLocalInline)
   CpppAst::deleteNode(copied);
   CpppAst::deleteNode(prototype);
   other.releaseTree();
+}
+
+// ------------------------------------------------------------ dropped declarations
+
+class DroppedDeclarations : public SourceTest {
+ protected:
+  struct Seen {
+    CpppAst* node;
+    uint32_t serial;
+    std::string kind;
+  };
+  // Every node of the parse below root, before the pass.
+  static std::vector<Seen> parsed(CpppAst* root) {
+    std::vector<Seen> all;
+    std::vector<CpppAst*> work{root};
+    std::unordered_set<CpppAst*> seen;
+    while (!work.empty()) {
+      CpppAst* node = work.back();
+      work.pop_back();
+      if (!node || node == EMPTY || node->permanent || !seen.insert(node).second) continue;
+      all.push_back({node, node->serial, node->kindName.c_str()});
+      for (int32_t i = 0; i < node->sonCount(); ++i) work.push_back(node->son(i));
+    }
+    return all;
+  }
+  // Still the node the parse made (its cell may hold a newer node).
+  static bool stays(const Seen& seen) {
+    return CpppRegistry::isLive(seen.node) && seen.node->serial == seen.serial;
+  }
+};
+
+// The specifier and declarator lists, init-declarators, parameter lists
+// and a definition's head that the pass replaced by objects are freed, at
+// file scope, in a class, in a block and in a parameter list, and so are
+// the type names of the casts the pass replaced. What the
+// objects and the C still read of them stays: the names, the initializers
+// and default arguments, the class defined among the specifiers, and the
+// specifiers an in-class definition shares with its prototype.
+TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
+  const char* source =
+      "int x = 1, *p = &x;\n"
+      "struct S { int v; int get() const { return v; } } s;\n"
+      "int f(int a, int b = 2) { int y = a + 40; return y + b + x; }\n"
+      "int g(int c);\n"
+      "int h() { return f(3) + s.get() + (int)(long)x + (int)(char *)p[0]; }\n";
+  cpppState().translationError = false;
+  ASSERT_EQ(CpppParser::parseText(holder, CpppDiagSink(diag), source, "source.c"), 0) << lines.str();
+  std::vector<Seen> before = parsed(holder.root);
+  holder.semanticPass(CpppDiagSink(diag), false);
+  EXPECT_EQ(takeMessages(), "");
+
+  std::map<std::string, int> freed, kept;
+  for (const Seen& seen : before) (stays(seen) ? kept : freed)[seen.kind]++;
+  for (const char* kind :
+       {"ObjDecl", "DeclaratorList", "InitDeclarator", "ArgDecl", "ArgDeclList", "FctDeclarator", "NamedType"})
+    EXPECT_EQ(kept[kind], 0) << kind;
+  // f's and h's heads go; get's head and the specifiers it shares with its
+  // prototype stay.
+  EXPECT_EQ(freed["FctDeclHead"], 2);
+  EXPECT_EQ(kept["FctDeclHead"], 1);
+  int sharedSpecifiers = 0;
+  for (const Seen& seen : before)
+    if (seen.kind == "DeclSpecList" && stays(seen) && seen.node->shared) ++sharedSpecifiers;
+  EXPECT_EQ(sharedSpecifiers, 1);
+  EXPECT_GE(freed["DeclSpecList"], 10);
+  EXPECT_GE(freed["ObjDecl"], 5);  // x/p, S/s, v, get's prototype, y
+  EXPECT_GE(freed["ArgDecl"], 3);
+  // The casts' type names, with their made-up declarator names and the
+  // pointer declarator of char *.
+  EXPECT_EQ(freed["NamedType"], 4);
+  EXPECT_EQ(freed["PtrDeclarator"], 1);
+  EXPECT_EQ(kept["PrivateName"], 0);
+  for (const char* kind : {"SimpleName", "Integer", "BinaryExpr", "ClassBody", "ClassDef", "FctBody"})
+    EXPECT_EQ(freed[kind], 0) << kind;
+
+  // The class still names its head, which stood among s's specifiers.
+  CpppObjectInfo* classObject = nullptr;
+  for (CpppAst* node : allOfKind(holder.root, "Object_Class"))
+    if (CpppObjectInfo* object = node->asObjectInfo(); object && std::string_view(object->identifier.text()) == "S")
+      classObject = object;
+  ASSERT_NE(classObject, nullptr);
+  CpppTypeInfo* cls = classObject->type;
+  ASSERT_TRUE(cls && cls->associatedNode);
+  EXPECT_TRUE(CpppRegistry::isLive(cls->associatedNode));
+  EXPECT_TRUE(isKind(cls->associatedNode, "ClassDefSpec"));
 }
 
 // ------------------------------------------------------------ unit pools

@@ -386,7 +386,8 @@ TEST_F(OperatorTest, ExplicitAndImplicitCastsOfAPointerToInt) {
   auto* implicitCast = new CpppAst_Cast(CpppTypes::intType, new CpppAst_SimpleName(CpppIdent("p")));
   implicitCast->implicitCast = 1;
   statement = new CpppAst_ExprStmt(implicitCast);
-  EXPECT_EQ(statement->resolveSon(0, request), CpppTypes::undefinedType);
+  CpppResolveRequest second(statement, context);  // the first statement is gone
+  EXPECT_EQ(statement->resolveSon(0, second), CpppTypes::undefinedType);
   EXPECT_EQ(errorNumbers(), "302");
   CpppAst::deleteNode(statement);
 }

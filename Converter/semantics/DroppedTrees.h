@@ -1,0 +1,28 @@
+// Nodes the semantic pass has replaced and nothing else holds, freed as soon
+// as they are dropped: the parse-time structure of a declaration and a
+// cast's type name.
+#pragma once
+
+class CpppAst;
+
+namespace CpppDroppedTrees {
+
+// True for the kinds release frees: the declaration, specifier and
+// declarator lists, an init-declarator, a parameter list and a function
+// definition's head and declarator.
+bool isReleasable(const CpppAst* node);
+
+// Frees root and, below it, every node of a releasable kind reached through
+// nodes of those kinds. Any other node below them (names, initializers,
+// class bodies, the objects, types and scopes the pass hung there) may be
+// held elsewhere and stays until the unit ends, as does a node that several
+// parents hold (shared) or one already gone. root must be out of the tree
+// and recorded nowhere (not handed to orphan).
+void release(CpppAst* root);
+
+// The same for the type name of a cast the pass has replaced: besides those
+// kinds, the type name itself, the made-up name of its abstract declarator
+// and its pointer declarators go.
+void releaseTypeName(CpppAst* typeName);
+
+}  // namespace CpppDroppedTrees
