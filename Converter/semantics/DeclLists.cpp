@@ -2,8 +2,8 @@
 // declarations, type names, linkage blocks, member access levels. A
 // declaration list keeps exactly what its declarations leave in the
 // context's pending declarations between its two actions.
+#include <algorithm>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -42,17 +42,22 @@ void CpppAst_DeclList::semPostAction(CpppSemContext& context) {
   for (int32_t i = 0; i < sonCount(); ++i)
     if (CpppDroppedTrees::isReleasable(son(i))) before.push_back(son(i));
   clearSons();
-  std::unordered_set<CpppAst*> kept;
+  // Only a collected node of a releasable kind can be one of them (most
+  // lists collect none): a sorted vector of those, not a set of them all
+  // (callgrind, 10k lines of overloads: 1 481 M instructions with the set,
+  // 1 473 M with the vector).
+  std::vector<CpppAst*> kept;
   CpppRefListIter it;
   for (it.start(context.pendingDeclarations); it.valid(); it.next()) {
     CpppAst* node = it.current();
-    if (!before.empty()) kept.insert(node);
+    if (!before.empty() && CpppDroppedTrees::isReleasable(node)) kept.push_back(node);
     if (node->error || node->semError) continue;
     addSon(node);
   }
   context.closeDeclarationList(declarations);
+  std::sort(kept.begin(), kept.end());
   for (CpppAst* old : before)
-    if (!kept.count(old)) CpppDroppedTrees::release(old);
+    if (!std::binary_search(kept.begin(), kept.end(), old)) CpppDroppedTrees::release(old);
 }
 
 void CpppAst_AsmDeclList::semPostAction(CpppSemContext& context) {
