@@ -4,8 +4,11 @@
 // Back-links are kept current: every operation that places a son in the son
 // array (prepend, set, the shifts of remove, growth) points the son's
 // back-link at its slot, and a son that leaves the array (removal, clearing,
-// a parent that dies while the son survives) gets its private cell back, so
-// no back-link ever points into a freed or reused slot.
+// a parent that dies while the son survives) loses its back-link, so no
+// back-link ever points into a freed or reused slot. A node no parent holds
+// has none (null): every replacement through a back-link checks the cell
+// first, so it has nothing to write into, where a private cell in each node
+// took the write that nobody read and cost every node a word.
 //
 // Size: the base record keeps only what every node needs; the marks of the
 // later passes live in a record of their own made on first use, the flags
@@ -21,7 +24,8 @@
 // peaks at 193 MB instead of 210 MB (1.4 M nodes live at the peak). Then
 // the kind name became a one-byte code in the flags' spare byte: the base
 // is 56 bytes, and the translation of 30 000 lines of expressions peaks at
-// 107 MB instead of 114 MB.
+// 107 MB instead of 114 MB. Then the private cell went (a node that no
+// parent holds has no back-link): the base is 48 bytes.
 #include "Converter/frontend/Ast.h"
 
 #include <algorithm>
@@ -37,14 +41,13 @@
 #include "Converter/frontend/Library.h"
 #include "Converter/frontend/Specifiers.h"
 
-static_assert(sizeof(CpppAst) == 56, "the node base as laid out in Ast.h");
+static_assert(sizeof(CpppAst) == 48, "the node base as laid out in Ast.h");
 
 CpppAst::CpppAst() {
   CpppFrontendState& state = cpppState();
   serial = state.nextSerial++;
   beginPos = endPos = state.tokenPosition;
-  ownCell_ = this;
-  backLink = &ownCell_;
+  backLink = nullptr;
 }
 
 namespace {
@@ -60,11 +63,10 @@ CpppAddressMap& markTable() {
 
 CpppAst::Marks* CpppAst::storedMarks() const { return static_cast<Marks*>(markTable().find(this)); }
 
-// The recorded places start at the private cell, as the back-link does.
+// The recorded places start empty, as the back-link does.
 CpppAst::Marks& CpppAst::marks() {
   if (hasMarks_) return *storedMarks();
   auto* made = new Marks;
-  made->place2 = made->place3 = &ownCell_;
   markTable().insert(this, made);
   hasMarks_ = true;
   return *made;
@@ -174,7 +176,7 @@ void CpppAst::baseDestructor() {
       CpppAst* s = sons_[i];
       if (!CpppRegistry::isLive(s)) continue;
       if (s->shared || s->permanent) {
-        if (s->backLink == &sons_[i]) s->backLink = &s->ownCell_;
+        if (s->backLink == &sons_[i]) s->backLink = nullptr;
         continue;
       }
       try {
@@ -334,7 +336,7 @@ void CpppAst::setSon(int32_t index, CpppAst* node) {
   }
   CpppAst* old = sons_[index];
   if (old != node && CpppRegistry::isLive(old) && old->backLink == &sons_[index])
-    old->backLink = &old->ownCell_;
+    old->backLink = nullptr;
   sons_[index] = node;
   node->backLink = &sons_[index];
   sonsLinked_ = true;
@@ -353,7 +355,7 @@ void CpppAst::removeSonAt(int32_t index) {
   if (index < 0 || index >= sonCount_) return;
   CpppAst* removed = sons_[index];
   if (CpppRegistry::isLive(removed) && removed->backLink == &sons_[index])
-    removed->backLink = &removed->ownCell_;
+    removed->backLink = nullptr;
   for (int32_t i = index; i + 1 < sonCount_; ++i) {
     sons_[i] = sons_[i + 1];
     relink(i);
@@ -364,7 +366,7 @@ void CpppAst::removeSonAt(int32_t index) {
 void CpppAst::clearSons() {
   for (int32_t i = 0; i < sonCount_; ++i) {
     CpppAst* s = sons_[i];
-    if (CpppRegistry::isLive(s) && s->backLink == &sons_[i]) s->backLink = &s->ownCell_;
+    if (CpppRegistry::isLive(s) && s->backLink == &sons_[i]) s->backLink = nullptr;
     sons_[i] = nullptr;
   }
   sonCount_ = 0;

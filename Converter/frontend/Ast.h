@@ -319,7 +319,7 @@ class CpppAst : public CpppTracked {
   // so every word here costs megabytes (see Ast.cpp for the figures).
   CpppPosition beginPos;
   CpppPosition endPos;
-  CpppAst** backLink;          // the cell that currently holds this node
+  CpppAst** backLink;          // the cell that currently holds this node, null while none does
   uint32_t serial;             // creation number, printed by stable dumps
   uint8_t processedMark = 0;   // parser and semantic passes
   bool error : 1 = false;      // syntax error: sons lost, prints as ERROR
@@ -384,7 +384,6 @@ class CpppAst : public CpppTracked {
   CpppAst** sons_ = nullptr;   // made with the first son (reserveSons only sets the capacity)
   int32_t sonCount_ = 0;
   int32_t sonCapacity_ = 0;
-  CpppAst* ownCell_ = nullptr;  // the private cell: holds this node while no parent does
 };
 
 // Son iterator: walks the sons of one node; `more` reads the son count again

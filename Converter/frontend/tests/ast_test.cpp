@@ -41,7 +41,7 @@ TEST_F(Ast, ConstructionDefaults) {
   EXPECT_FALSE(n.error || n.permanent || n.shared || n.semError || n.skipSem);
   EXPECT_EQ(n.beginPosition().line(), 12);
   EXPECT_EQ(n.endPos.record(), n.beginPos.record());
-  EXPECT_EQ(*n.backLink, &n);  // a private cell
+  EXPECT_EQ(n.backLink, nullptr);  // no parent holds it
 }
 
 TEST_F(Ast, FixedNodeGrowsWithAReport) {
@@ -234,7 +234,7 @@ TEST_F(Ast, PrependRemoveAndSetKeepBackLinksCurrent) {
   EXPECT_EQ(n->son(1), c);
   EXPECT_EQ(*b->backLink, b);
   EXPECT_EQ(*c->backLink, c);
-  EXPECT_EQ(*a->backLink, a);  // the removed son has its own cell back
+  EXPECT_EQ(a->backLink, nullptr);  // the removed son is held by no parent
 
   // Replacing through a back-link puts the replacement into the parent.
   *c->backLink = a;
@@ -276,7 +276,7 @@ TEST_F(Ast, SharedSonsOutliveTheirParent) {
   parent->sonArraySlotFix(0);
   CpppAst::deleteNode(parent);
   EXPECT_TRUE(CpppRegistry::isLive(shared));
-  EXPECT_EQ(*shared->backLink, shared);  // no link into the freed array
+  EXPECT_EQ(shared->backLink, nullptr);  // no link into the freed array
   CpppAst::deleteNode(shared);           // shared: refused
   EXPECT_TRUE(CpppRegistry::isLive(shared));
   shared->clearShared();
@@ -297,7 +297,7 @@ struct UnownedSonsNode : CpppAst {
 
 // The son array goes without a visit of the sons only while no son's
 // back-link points into it; a son placed by setSon, prependSon or a slot
-// fix gets its private cell back, as with the base destructor.
+// fix loses its back-link, as with the base destructor.
 TEST_F(Ast, ReleasingUnownedSonsKeepsTheSonsAndTheirBackLinks) {
   struct Case {
     const char* name;
@@ -320,14 +320,14 @@ TEST_F(Ast, ReleasingUnownedSonsKeepsTheSonsAndTheirBackLinks) {
     auto* node = new UnownedSonsNode;
     node->reserveSons(4, true);
     node->addSon(first);
-    CpppAst** privateCell = second->backLink;
+    CpppAst** unplaced = second->backLink;
     c.place(node, second);
     ASSERT_EQ(node->sonCount(), 2);
-    EXPECT_EQ(second->backLink != privateCell, c.linked);
+    EXPECT_EQ(second->backLink != unplaced, c.linked);
     delete node;
     for (CpppAst* son : {first, second}) {
       EXPECT_TRUE(CpppRegistry::isLive(son));
-      EXPECT_EQ(*son->backLink, son);  // its private cell, never the freed array
+      EXPECT_EQ(son->backLink, nullptr);  // no parent holds it, never the freed array
       son->clearShared();
       CpppAst::deleteNode(son);
     }
@@ -635,7 +635,8 @@ TEST_F(Ast, MarksBelongToTheirNodeAndDieWithIt) {
   EXPECT_EQ(fresh->semanticWord(), 0);
   EXPECT_EQ(fresh->codeString(), "");
   fresh->marks().calleeMark = 1;
-  EXPECT_EQ(fresh->marks().place2, fresh->backLink);  // recorded places start at the private cell
+  EXPECT_EQ(fresh->marks().place2, nullptr);  // recorded places start empty, as the back-link does
+  EXPECT_EQ(fresh->backLink, nullptr);
   EXPECT_EQ(fresh->dumpMark(), 0);
   delete fresh;
   for (CpppAst* n : nodes) delete n;
@@ -666,18 +667,21 @@ TEST_F(Ast, SonArraysWidenWithinTheCapacity) {
     for (CpppAst* list : lists) {
       ASSERT_EQ(list->sonCount(), c.sons) << c.reserved << "/" << c.sons;
       EXPECT_EQ(list->sonCapacity(), c.capacity) << c.reserved << "/" << c.sons;
-      for (int32_t i = 0; i < c.sons; ++i) ASSERT_EQ(*list->son(i)->backLink, list->son(i)) << i;
+      // A son added at the end has no back-link; a placed one (prepended,
+      // moved up by a prepend) points at the slot that holds it now.
+      for (int32_t i = 0; i < c.sons; ++i)
+        if (CpppAst** cell = list->son(i)->backLink) ASSERT_EQ(*cell, list->son(i)) << i;
     }
     for (int32_t i = 0; i < c.sons; ++i) ASSERT_EQ(static_cast<CpppAst_Integer*>(lists[0]->son(i))->value, i);
     int32_t expectedFirst = c.sons % 2 == 1 ? -(c.sons - 1) : -(c.sons - 2);  // the last prepended son
     EXPECT_EQ(static_cast<CpppAst_Integer*>(lists[1]->son(0))->value, expectedFirst);
     CpppAst* first = lists[0]->son(0);
     lists[0]->removeSonAt(0);
-    EXPECT_EQ(*first->backLink, first);
+    EXPECT_EQ(first->backLink, nullptr);
     CpppAst::deleteNode(first);
     CpppAst* taken = lists[1]->son(c.sons - 1);
     lists[1]->removeSonAt(c.sons - 1);
-    EXPECT_EQ(*taken->backLink, taken);  // its private cell again
+    EXPECT_EQ(taken->backLink, nullptr);  // held by no parent again
     CpppAst::deleteNode(taken);
     for (CpppAst* list : lists) CpppAst::deleteNode(list);
     EXPECT_EQ(liveSinceStart(), 0);
