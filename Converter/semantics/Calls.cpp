@@ -17,6 +17,7 @@
 
 #include "Converter/semantics/Calls.h"
 #include "Converter/semantics/Construction.h"
+#include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/Overload.h"
@@ -435,8 +436,12 @@ namespace {
 
 // Moves the call's sons into their resolved order: head, the object
 // argument unless empty, then the arguments of the parsed list. The object
-// as written (original) leaves the member access that held it; the callee
-// and the list, when no longer used, are freed with the translation.
+// as written (original) leaves the member access that held it. A callee
+// name that holds only its object and type is freed at once; a callee with
+// parts of its own (a member access, whose object may still be evaluated
+// through it) and the emptied list, which another node may still hold (the
+// address checker found one in the tree after such a free), are freed with
+// the translation.
 void reshape(CpppAst_CallExpr* call, CpppAst* head, CpppAst* original, CpppAst* object) {
   CpppAst* callee = call->son(1);
   CpppAst* list = call->son(2);
@@ -457,7 +462,8 @@ void reshape(CpppAst_CallExpr* call, CpppAst* head, CpppAst* original, CpppAst* 
   }
   call->reserveSons(call->sonCount() + static_cast<int32_t>(arguments.size()), true);
   for (CpppAst* argument : arguments) call->addSon(argument);
-  if (callee != head && callee != original && callee != object) CpppStatements::orphan(callee);
+  if (callee != head && callee != original && callee != object && !CpppDroppedTrees::releaseAlone(callee))
+    CpppStatements::orphan(callee);
   CpppStatements::orphan(list);
 }
 

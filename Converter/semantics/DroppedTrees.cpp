@@ -72,6 +72,17 @@ bool isReleasable(const CpppAst* node) {
 
 void release(CpppAst* root) { releaseWhere(root, &isReleasable); }
 
+bool releaseAlone(CpppAst* node) {
+  if (!node || node == EMPTY || !CpppRegistry::isLive(node) || node->shared || node->permanent) return false;
+  for (int32_t i = 0; i < node->sonCount(); ++i) {
+    CpppAst* son = node->son(i);
+    if (CpppRegistry::isLive(son) && !son->shared && !son->permanent) return false;
+  }
+  node->clearSons();
+  delete node;
+  return true;
+}
+
 void releaseTypeName(CpppAst* typeName) {
   if (typeName && typeName != EMPTY && typeName->kindName.code() == kKind_NamedType)
     releaseWhere(typeName, &isTypeNamePart);

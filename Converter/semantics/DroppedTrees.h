@@ -25,4 +25,10 @@ void release(CpppAst* root);
 // and its pointer declarators go.
 void releaseTypeName(CpppAst* typeName);
 
+// Frees a node the pass has dropped when nothing goes with it: it holds no
+// son, or only permanent and shared ones (the objects and types a resolved
+// name holds). True when freed; otherwise the caller keeps it for the
+// unit's end. node must be out of the tree and recorded nowhere.
+bool releaseAlone(CpppAst* node);
+
 }  // namespace CpppDroppedTrees

@@ -329,8 +329,9 @@ class DroppedDeclarations : public SourceTest {
 // The specifier and declarator lists, init-declarators, parameter lists
 // and a definition's head that the pass replaced by objects are freed, at
 // file scope, in a class, in a block and in a parameter list, and so are
-// the type names of the casts the pass replaced. What the
-// objects and the C still read of them stays: the names, the initializers
+// the type names of the casts the pass replaced and the name a call by
+// name no longer holds. What the objects and the C still read of them
+// stays: the other names, the initializers
 // and default arguments, the class defined among the specifiers, and the
 // specifiers an in-class definition shares with its prototype.
 TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
@@ -367,8 +368,11 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
   EXPECT_EQ(freed["NamedType"], 4);
   EXPECT_EQ(freed["PtrDeclarator"], 1);
   EXPECT_EQ(kept["PrivateName"], 0);
-  for (const char* kind : {"SimpleName", "Integer", "BinaryExpr", "ClassBody", "ClassDef", "FctBody"})
+  for (const char* kind : {"Integer", "BinaryExpr", "ClassBody", "ClassDef", "FctBody"})
     EXPECT_EQ(freed[kind], 0) << kind;
+  // Of the names, only the callee of f(3) goes: the call holds f itself.
+  // The member access of s.get() keeps its name.
+  EXPECT_EQ(freed["SimpleName"], 1);
 
   // The class still names its head, which stood among s's specifiers.
   CpppObjectInfo* classObject = nullptr;
