@@ -1038,6 +1038,64 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   }
 }
 
+// A loop of one or two instructions that waits on what no quick tail or
+// horizon writes (they write TCON, the timers' counts, the units' counters
+// and PSW's parity, which stays with A): SJMP, JZ, JNZ, JC or JNC to
+// itself, or JB or JNB to itself on a bit of internal RAM or SCON (TI and
+// RI, which the full tail sets); or SJMP back to a JB, JNB, JBC, JZ, JNZ,
+// JC or JNC just before it that is not taken now (JBC then writes
+// nothing). `at` ran last, `next` follows it. Its instructions must lie
+// in the fast run's span and be no stop.
+TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opcode, const uint8_t* code,
+                                        const TDirectView& view, const uint64_t* stops, uint32_t codeStart,
+                                        uint32_t codeSpan) {
+  auto safeBit = [](uint8_t bit) { return bit < 0x80 || (bit & 0xF8u) == kSCON; };
+  auto bitSet = [&view](uint8_t bit) { return (*view.bitByte[bit] >> (bit & 7u) & 1u) != 0; };
+  const uint8_t psw = view.sfr.bytes[kPSW - 0x80u], acc = view.sfr.bytes[kACC - 0x80u];
+  auto stop = [stops](uint32_t pc) { return (stops[pc >> 6] >> (pc & 63u) & 1u) != 0; };
+  Spin spin;
+  if (next == at) {
+    switch (opcode) {
+      case 0x80: case 0x60: case 0x70: case 0x40: case 0x50: break;
+      case 0x20: case 0x30: if (!safeBit(code[1])) return spin; break;
+      default: return spin;
+    }
+    spin.length = 1;
+    spin.pcs[0] = at;
+    spin.opcodes[0] = opcode;
+    return spin;
+  }
+  if (opcode != 0x80) return spin;
+  // The SJMP's target, the instruction just before it.
+  const uint32_t target = next;
+  if (target - codeStart >= codeSpan || stop(target)) return spin;
+  const uint8_t* first = code - (at - target);
+  const uint8_t condition = first[0];
+  bool taken;
+  switch (condition) {
+    case 0x20: case 0x10: case 0x30:
+      if (at - target != 3 || !safeBit(first[1])) return spin;
+      taken = bitSet(first[1]) == (condition != 0x30);
+      break;
+    case 0x60: case 0x70:
+      if (at - target != 2) return spin;
+      taken = (acc == 0) == (condition == 0x60);
+      break;
+    case 0x40: case 0x50:
+      if (at - target != 2) return spin;
+      taken = ((psw & 0x80u) != 0) == (condition == 0x40);
+      break;
+    default: return spin;
+  }
+  if (taken) return spin;
+  spin.length = 2;
+  spin.pcs[0] = target;
+  spin.opcodes[0] = condition;
+  spin.pcs[1] = at;
+  spin.opcodes[1] = opcode;
+  return spin;
+}
+
 // The front of the step in a fast run, out of line (the loop's registers
 // stay its own): the poll, the requests taken by now, and the entry where
 // the step would make one (MakeSimStep's; in a fast run the chip is
@@ -1130,6 +1188,90 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     }
   };
   bool afterEntry = false;  // the last step was an entry or a reset, which leave no last instruction
+  // A spin's repeats within the horizon, all at once, short of its end
+  // (the last step that fits, the transmission's end, a first overflow
+  // flag the poll reads), as the repeats one by one give them: the cycles,
+  // the horizon's counts, the reload counter's carries with the flag and
+  // the note of the last step that had one, the baud clock's rollovers and
+  // the bit times, and each repeat's trace point. Where the horizon holds
+  // units, a count down or the one-timer chips' count, none. The spin's
+  // instruction at pcs[0] is the next.
+  auto spinInBulk = [&](const Spin& spin) __attribute__((always_inline)) -> uint32_t {
+    if (quiet != TailState::TimersRun || core.pinsStale != 0 || !horizon.worthwhile || horizon.units ||
+        horizon.downLow != nullptr)
+      return 0;
+    uint8_t* const sfr = arrays.sfr;
+    if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return 0;
+    if (horizon.watchT2mod && (sfr[kT2MOD - 0x80u] & 0x03u) != horizon.t2mod) return 0;
+    const uint32_t c = kFastOpcodes[spin.opcodes[0]].cycles;
+    if (spin.length == 2 && kFastOpcodes[spin.opcodes[1]].cycles != c) return 0;
+    if (horizon.cycles <= c) return 0;
+    uint64_t n = std::min<uint64_t>(left, (horizon.cycles - 1) / c);
+    const TimerHorizon::Reload& r = horizon.reload;
+    uint64_t toFirst = 0;  // ticks to the reload counter's first carry
+    auto carriesIn = [&](uint64_t ticks) { return ticks < toFirst ? 0 : 1 + (ticks - toFirst) / r.period; };
+    if (r.low != nullptr) {
+      if (r.sixteen) return 0;
+      toFirst = 0x100u - *r.low;
+      if (r.baud && r.endBits != 0) {
+        const int64_t carriesLeft = (static_cast<int64_t>(r.endBits - core.txBitTimes) << r.divideShift) -
+                                    (core.baudDivider & r.divideMask) - 1;
+        if (carriesLeft < 0) return 0;
+        n = std::min<uint64_t>(n, (toFirst - 1 + static_cast<uint64_t>(carriesLeft) * r.period) / c);
+      }
+      if ((sfr[kTCON - 0x80u] & r.flagMask) == 0 && (view->watched[kTCON] & TDirectView::kWatchPoll) != 0)
+        n = std::min<uint64_t>(n, (toFirst - 1) / c);
+    }
+    if (n == 0) return 0;
+    const uint64_t ticks = n * c;
+    const uint32_t cyclesBefore = regs.cycles;
+    for (unsigned k = 0; k < horizon.count; ++k) {
+      const TimerHorizon::Counter& counter = horizon.counter[k];
+      const uint64_t value = *counter.low + ticks * counter.rate;
+      if (counter.high != nullptr) {
+        *counter.low = static_cast<uint8_t>(value % counter.limit);
+        *counter.high = static_cast<uint8_t>(*counter.high + value / counter.limit);
+      } else {
+        *counter.low = static_cast<uint8_t>(value);
+      }
+    }
+    horizon.cycles -= static_cast<uint32_t>(ticks);
+    regs.cycles += static_cast<uint32_t>(ticks);
+    stepCycles = static_cast<uint8_t>(c);
+    if (r.low != nullptr) {
+      const uint64_t carries = carriesIn(ticks);
+      *r.low = static_cast<uint8_t>(carries == 0 ? 0x100u - toFirst + ticks
+                                                 : *r.high + (ticks - toFirst) % r.period);
+      if (carries != 0) {
+        // The last step with a carry, and its first carry's tick.
+        const uint64_t lastCarry = toFirst + (carries - 1) * r.period;
+        const uint64_t step = (lastCarry + c - 1) / c, before = (step - 1) * c;
+        const uint64_t firstInStep = toFirst > before ? toFirst : toFirst + ((before - toFirst) / r.period + 1) * r.period;
+        uint8_t& tcon = sfr[kTCON - 0x80u];
+        tcon = static_cast<uint8_t>(tcon | r.flagMask);
+        lateCount = earlyCount = 0;
+        NoteTimerFlag(r.flagBit, static_cast<unsigned>(firstInStep - before));
+        timerFlagsAt = cyclesBefore + static_cast<uint32_t>(step * c);
+        if (r.index == 0) core.timer0Overflowed = static_cast<int32_t>(carriesIn(before + c) - carriesIn(before));
+        if (r.baud) {
+          const uint64_t rollovers = ((core.baudDivider & r.divideMask) + carries) >> r.divideShift;
+          core.baudDivider = static_cast<uint8_t>((core.baudDivider + carries) & 31u);
+          if (core.txBusy) core.txBitTimes = static_cast<uint16_t>(core.txBitTimes + rollovers);
+        }
+      }
+    }
+    if constexpr (kTraced) {
+      for (uint64_t k = n > kFastTraceSlots ? n - kFastTraceSlots : 0; k < n; ++k) {
+        const uint32_t slot = static_cast<uint32_t>(traceNext + k) & (kFastTraceSlots - 1);
+        tracePcs[slot] = spin.pcs[k % spin.length];
+        traceCycles[slot] = cyclesBefore + static_cast<uint32_t>((k + 1) * c);
+      }
+      traceNext += static_cast<uint32_t>(n);
+    }
+    lastPc = spin.pcs[(n - 1) % spin.length];
+    left -= static_cast<uint32_t>(n);
+    return static_cast<uint32_t>(n);
+  };
   // The full tail after an instruction at `at`, with the last instruction
   // as the step keeps it: a watchdog's reset in the tail clears it.
   auto fullTail = [&](uint32_t at, uint8_t opcode) __attribute__((always_inline)) {
@@ -1197,6 +1339,29 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         if (QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr, regs)) {
           takeTracePoint(at);
           --left;
+          // A loop that waits on what no quick tail writes (a polled TI, a
+          // flag in RAM, A or C) runs again as it ran until a tail is the
+          // full one or the poll is due: its instructions change nothing,
+          // so its repeats are their tails alone, each as the loop above
+          // would take it, and their trace points.
+          if (next <= at) {
+            const Spin spin = SpinOf(at, next, opcode, code, *view, stops, codeStart, codeSpan);
+            unsigned i = 0;
+            if (spin.length != 0 && !(((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled)) {
+              const uint32_t repeats = spinInBulk(spin);
+              i = static_cast<unsigned>(repeats % spin.length);
+              nextPc = spin.pcs[i];
+            }
+            while (spin.length != 0 && left != 0) {
+              if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) break;
+              if (!QuickTail(spin.opcodes[i], plan, quiet, horizon, core, arrays.sfr, regs)) break;
+              lastPc = spin.pcs[i];
+              takeTracePoint(lastPc);
+              --left;
+              if (++i == spin.length) i = 0;
+              nextPc = spin.pcs[i];
+            }
+          }
           continue;
         }
         fullTail(at, opcode);

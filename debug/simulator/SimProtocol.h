@@ -95,6 +95,15 @@ class TSimProtocol : public TSimStep {
   // `bank`: the register bank's base, which the loop keeps in a register.
   bool FastInstruction(uint8_t opcode, const uint8_t* code, uint32_t& next, bool secondDptr, TMemoryAcc& core,
                        const TDirectView& view, FastArrays arrays, uint8_t bank);
+  // A loop of one or two instructions whose repeats change nothing but
+  // what their tails change (SpinOf: none, length 0).
+  struct Spin {
+    unsigned length = 0;
+    uint32_t pcs[2] = {};
+    uint8_t opcodes[2] = {};
+  };
+  static Spin SpinOf(uint32_t at, uint32_t next, uint8_t opcode, const uint8_t* code, const TDirectView& view,
+                     const uint64_t* stops, uint32_t codeStart, uint32_t codeSpan);
   // RunFast's loop, with or without the trace.
   template <bool kTraced>
   uint32_t RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "debug/simulator/tests/ChipRecord.h"
 #include "debug/emulator/tests/DeviceFixture.h"
@@ -105,6 +106,14 @@ class DeviceFast : public DeviceTest {
       std::vector<unsigned char> buffer(static_cast<size_t>(lines) * size + 4);
       EXPECT_EQ(device.ReadTrace(0, lines, size, buffer.data()), EC_OK);
       points.xdata = buffer;
+      // Each point's cycles since the one before, as the trace window shows them.
+      EXPECT_EQ(device.ReadAllTrace(1), EC_OK);
+      for (unsigned short i = 0; i < lines; ++i) {
+        char text[256] = {};
+        const char* stamp = device.GetTraceTimeStamps(text, buffer.data() + size_t{i} * size, 0, 1, size, 1, i, 1);
+        const std::string shown = stamp != nullptr ? std::string(stamp) + " " : "- ";
+        points.sfr.insert(points.sfr.end(), shown.begin(), shown.end());
+      }
       seen.push_back(points);
     }
     device_.reset();
@@ -211,17 +220,22 @@ TEST_F(DeviceFast, OnAChipWithASmallCodeSpaceTheManyInstructionsCallWrapsAsTheSt
 
 // Within the trace's ring and past it: the run of 100000 instructions
 // overwrites the oldest points in the middle of many-instruction calls.
+// The polled UARTs' waits for TI (the fixture's to its halt, the
+// benchmark's past the ring) are repeated in bulk by the fast run.
 TEST_F(DeviceFast, WithTheTraceOnEveryPointIsWrittenAsByOneInstructionPerCall) {
-  const std::string ihx = kFixtures + "/cpubound_timer.ihx";
-  for (const unsigned long limit : {30000ul, 100000ul}) {
-    SCOPED_TRACE(limit);
-    const auto steps = Stops(ihx, 5, {0x6D}, true, true, 2, limit);
-    const auto fast = Stops(ihx, 5, {0x6D}, false, true, 2, limit);
+  const std::string benchUart = devicetest::SourceDir() + "/bench/sim_kinds/uart.ihx";
+  for (const auto& [ihx, halt, limit] :
+       {std::tuple<std::string, uint32_t, unsigned long>{kFixtures + "/cpubound_timer.ihx", 0x6D, 30000ul},
+        {kFixtures + "/cpubound_timer.ihx", 0x6D, 100000ul}, {kFixtures + "/uart.ihx", 0x62, 100000ul},
+        {benchUart, 0x62, 100000ul}}) {
+    SCOPED_TRACE(testing::Message() << ihx << " " << limit);
+    const auto steps = Stops(ihx, 5, {halt}, true, true, 2, limit);
+    const auto fast = Stops(ihx, 5, {halt}, false, true, 2, limit);
     ASSERT_EQ(fast.size(), steps.size());
     for (size_t i = 0; i < steps.size(); ++i) EXPECT_TRUE(fast[i] == steps[i]) << "stop " << i;
     EXPECT_GT(steps.back().pc, 100u) << "the trace holds points";
-    if (limit > vaultcell::kTraceCapacity) {
-      EXPECT_EQ(steps.back().pc, vaultcell::kTraceCapacity) << "a full ring";
+    if (steps[0].pc != halt && limit > vaultcell::kTraceCapacity) {
+      EXPECT_EQ(steps.back().pc, vaultcell::kTraceCapacity) << "a run past the ring's capacity: a full ring";
     }
   }
 }

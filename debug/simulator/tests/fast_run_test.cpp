@@ -103,6 +103,16 @@ std::vector<int64_t> StateOf(FlatHost& h) {
   add(h.compareShadowCopy);
   for (auto v : h.channelBypass) add(v);
   for (auto v : h.p4ChannelBypass) add(v);
+  // The timer flags the last step noted for the interrupt's response time
+  // (the poll reads them only when that step noted them), as sets.
+  const bool noted = h.timerFlagsAt == h.cycleCount;
+  for (const auto& [flags, count] : {std::pair<const uint8_t*, uint8_t>{h.lateTimerFlags, h.lateCount},
+                                     {h.earlyTimerFlags, h.earlyCount}}) {
+    std::set<uint8_t> set;
+    if (noted) set.insert(flags, flags + count);
+    add(set.size());
+    for (uint8_t bit : set) add(bit);
+  }
   add(h.txBitTimes);
   add(h.baudDivider);
   add(h.txDone);
