@@ -57,21 +57,33 @@ CpppAst* combineAccess(CpppAst* path, CpppAst* member) {
   return path;
 }
 
+// Whether the class `inner` is declared inside cls, at any depth (a nested
+// class, or a local class of one of its member functions): it is then a
+// member of cls and reaches what cls's members reach, as C++ (and g++ in
+// its C++98 mode) has it.
+bool enclosedBy(CpppTypeInfo* inner, CpppTypeInfo* cls) {
+  CpppScope* scope = inner ? inner->classScope() : nullptr;
+  for (scope = scope ? scope->parent : nullptr; scope; scope = scope->parent)
+    if (CpppScope::isClassScope(scope) && scope->owner == cls) return true;
+  return false;
+}
+
 // Whether the current scope has special access to class cls: members and
-// friends of cls reach every member; derived classes reach the members
-// that are neither private nor no access.
+// friends of cls, and classes declared inside it, reach every member;
+// derived classes reach the members that are neither private nor no
+// access.
 bool specialAccess(CpppScope* current, CpppTypeInfo* cls, CpppAst* memberAccess) {
   CpppScope* s = current ? current->accessScope() : nullptr;
   if (!s || !cls) return false;
   if (s->kind == kScopeFunction && s->functionObject) {
     CpppObjectInfo* fn = s->functionObject;
     CpppTypeInfo* owner = CpppScope::isClassScope(fn->scope) ? fn->scope->owner : nullptr;
-    if (owner == cls || cls->hasFriendFunction(fn)) return true;
+    if (owner == cls || cls->hasFriendFunction(fn) || enclosedBy(owner, cls)) return true;
     return owner && cls->isBaseClassOf(owner) && memberAccess != CpppSpec::protectNoAccess &&
            memberAccess != CpppSpec::protectPrivate;
   }
   if (CpppScope::isClassScope(s)) {
-    if (s->owner == cls || cls->hasFriendClass(s->owner)) return true;
+    if (s->owner == cls || cls->hasFriendClass(s->owner) || enclosedBy(s->owner, cls)) return true;
     return s->owner && cls->isBaseClassOf(s->owner) && memberAccess != CpppSpec::protectNoAccess &&
            memberAccess != CpppSpec::protectPrivate;
   }
@@ -210,7 +222,7 @@ bool reaches(CpppScope* s, CpppTypeInfo* cls, CpppObjectInfo* candidate, CpppTyp
   if (s->kind == kScopeFunction && s->functionObject) {
     CpppObjectInfo* fn = s->functionObject;
     CpppTypeInfo* owner = CpppScope::isClassScope(fn->scope) ? fn->scope->owner : nullptr;
-    if (owner == cls || cls->hasFriendFunction(fn)) return true;
+    if (owner == cls || cls->hasFriendFunction(fn) || enclosedBy(owner, cls)) return true;
     if (!isProtected) return false;
     if (protectedThroughDerived(cls, owner, candidate->identifier, objectClass)) return true;
     CpppTypeInfo* via = nullptr;
@@ -218,7 +230,7 @@ bool reaches(CpppScope* s, CpppTypeInfo* cls, CpppObjectInfo* candidate, CpppTyp
            (!objectClass || objectClass->stripRefAndQual() == via);
   }
   if (CpppScope::isClassScope(s)) {
-    if (s->owner == cls || cls->hasFriendClass(s->owner)) return true;
+    if (s->owner == cls || cls->hasFriendClass(s->owner) || enclosedBy(s->owner, cls)) return true;
     return isProtected && protectedThroughDerived(cls, s->owner, candidate->identifier, objectClass);
   }
   return false;
