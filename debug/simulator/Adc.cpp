@@ -13,6 +13,13 @@
 
 using namespace sim;
 
+void TSimStep::CompareAdcBit(unsigned index, float input) {
+  adcBits = static_cast<uint8_t>(index);
+  const unsigned trial = adcResult | (1u << (10 - index));
+  adcTrial = (adcRefHigh - adcRefLow) * static_cast<float>(trial) / 1024.0f + adcRefLow;
+  if (adcTrial < input) adcResult = static_cast<uint16_t>(trial);
+}
+
 void TSimStep::PerformADC(uint8_t cycles, int kind) {
   if (ReadRByteMem(kPCON) & 0x01u) {
     if (kind != 3) {
@@ -41,10 +48,7 @@ void TSimStep::PerformADC(uint8_t cycles, int kind) {
     const unsigned lastIndex = eightBit ? 8 : 10;
     const unsigned index = std::min((adcCycles - 10u) / cyclesPerBit, lastIndex);
     if (index > adcBits) {
-      adcBits = static_cast<uint8_t>(index);
-      const unsigned trial = adcResult | (1u << (10 - index));
-      adcTrial = (adcRefHigh - adcRefLow) * static_cast<float>(trial) / 1024.0f + adcRefLow;
-      if (adcTrial < input) adcResult = static_cast<uint16_t>(trial);
+      CompareAdcBit(index, input);
       WriteRByteMem(kADCH, static_cast<uint8_t>(adcResult >> 2));
       uint8_t control = ReadRByteMem(kADCON);
       if (!eightBit) {

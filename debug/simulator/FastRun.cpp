@@ -617,7 +617,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
 [[gnu::always_inline]] inline bool TSimStep::UnitsWithin(uint8_t cycles, const TimerHorizon& horizon,
                                                          const TMemoryAcc& core) {
   return horizon.cycles > cycles && horizon.steps != 0 && core.unitsStale == 0 &&
-         (horizon.adcCycles == nullptr || *horizon.adcCycles < horizon.adcThreshold);
+         (horizon.adcCycles == nullptr || *horizon.adcCycles < horizon.adcEnd);
 }
 
 [[gnu::always_inline]] inline void TSimStep::AdvanceHorizon(uint8_t cycles, TimerHorizon& horizon) {
@@ -635,7 +635,10 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     if (horizon.wide != nullptr) *horizon.wide = static_cast<uint16_t>(*horizon.wide + cycles);
     if (horizon.stepWord != nullptr) ++*horizon.stepWord;
     if (horizon.stepByte != nullptr) ++*horizon.stepByte;
-    if (horizon.adcCycles != nullptr) *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
+    if (horizon.adcCycles != nullptr) {
+      if (*horizon.adcCycles >= horizon.adcThreshold) TakeAdcBit(horizon);
+      *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
+    }
     if (horizon.slowPrescale != nullptr && ++*horizon.slowPrescale >= horizon.slowPeriod) {
       *horizon.slowPrescale = 0;
       advance(horizon.slow);

@@ -263,9 +263,10 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
 
   if (chip.adcKind != 0) {
     // Idle without a start to make, a finished conversion not yet taken, or
-    // a conversion under way: its cycles grow up to the step that begins
-    // with them at the next bit's (PerformADC takes a bit in the step whose
-    // count before it has passed the bit's).
+    // a conversion under way: its cycles grow, and a step that begins with
+    // them at or past the next bit's takes that bit (PerformADC's rule, so a
+    // long instruction skips a bit as there), up to the step that takes the
+    // last bit, the full tail's.
     const uint8_t adcon = at(kADCON);
     if (adcIdle != 0) {
       if ((adcon & 0x18u) == 0x08u) return false;
@@ -273,14 +274,35 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
       const int kind = chip.adcKind;
       const bool eightBit = kind == 1 || kind == 2 || (kind == 3 && (at(0xA2) & 0x80u));
       const unsigned cyclesPerBit = (kind == 2 || (kind == 3 && eightBit)) ? 2 : 4;
-      const unsigned threshold = 10u + cyclesPerBit * (adcBits + 1u);
-      if (adcCycles >= threshold) return false;
+      const unsigned end = 10u + cyclesPerBit * (eightBit ? 8u : 10u);
+      if (adcCycles >= end) return false;
       h.adcCycles = &adcCycles;
-      h.adcThreshold = static_cast<uint8_t>(threshold);
+      h.adcThreshold = static_cast<uint8_t>(10u + cyclesPerBit * (adcBits + 1u));
+      h.adcEnd = static_cast<uint8_t>(end);
+      h.adcCyclesPerBit = static_cast<uint8_t>(cyclesPerBit);
+      h.adcEightBit = eightBit;
     }
   }
 
   h.cycles = cycles;
   h.units = true;
   return true;
+}
+
+// The bit PerformADC would take in this step, which the plan knows is not
+// the last: ADCH and, in 10-bit conversions, ADCON's two low result bits
+// written on the arrays as its host writes would leave them.
+[[gnu::noinline]] void TSimStep::TakeAdcBit(TimerHorizon& h) {
+  uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  const uint8_t* const watched = directView->watched;
+  uint8_t& adcon = sfr[kADCON - 0x80u];
+  const unsigned index = (adcCycles - 10u) / h.adcCyclesPerBit;
+  CompareAdcBit(index, analogInput[adcon & 7u]);
+  sfr[kADCH - 0x80u] = static_cast<uint8_t>(adcResult >> 2);
+  if ((watched[kADCH] & TDirectView::kWatchPoll) != 0) pollStale = 1;
+  if (!h.adcEightBit) {
+    adcon = static_cast<uint8_t>((adcon & 0x3Fu) | ((adcResult & 3u) << 6));
+    if ((watched[kADCON] & TDirectView::kWatchPoll) != 0) pollStale = 1;
+  }
+  h.adcThreshold = static_cast<uint8_t>(10u + h.adcCyclesPerBit * (index + 1u));
 }

@@ -68,6 +68,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
 
   // A/D converter of the registered chip's kind.
   void PerformADC(uint8_t cycles, int kind);
+  // The comparison of result bit `index` with the channel's input voltage:
+  // adcBits, adcTrial and adcResult as it leaves them.
+  void CompareAdcBit(unsigned index, float input);
 
   // The instruction after the one at `pc` by the shared opcode table, as
   // the hosts of the direct view answer HereNewAddress.
@@ -226,10 +229,14 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     uint16_t* wide = nullptr;
     uint16_t* stepWord = nullptr;
     uint8_t* stepByte = nullptr;
-    // A conversion under way: its cycle count, and the count at which a
-    // step takes the next bit (the full tail's).
+    // A conversion under way: its cycle count, the count from which a step
+    // takes the next result bit (TakeAdcBit, on the arrays) and the one from
+    // which it takes the last, which ends the conversion (the full tail's).
     uint8_t* adcCycles = nullptr;
     uint8_t adcThreshold = 0;
+    uint8_t adcEnd = 0;
+    uint8_t adcCyclesPerBit = 4;
+    bool adcEightBit = false;
     // A count that takes the cycles of every slowPeriod-th step only (the
     // 80C552 unit's prescale 11, the 80C515's T2PS, the 80C517 compare
     // timer's divided clocks): its prescaler's step count, null for none.
@@ -304,7 +311,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Whether a step of `cycles` stays within the units' part of the horizon,
   // and the horizon's counts (not the parity, bank and cycles) advanced by it.
   static bool UnitsWithin(uint8_t cycles, const TimerHorizon& horizon, const TMemoryAcc& core);
-  static void AdvanceHorizon(uint8_t cycles, TimerHorizon& horizon);
+  void AdvanceHorizon(uint8_t cycles, TimerHorizon& horizon);
+  // A result bit of the conversion under way that is not its last, taken
+  // in a horizon's step as PerformADC takes it, on the arrays.
+  void TakeAdcBit(TimerHorizon& horizon);
 
  private:
   // The work of UpdateCycle.

@@ -264,6 +264,10 @@ void Compare(const ChipInfo& chip, const std::string& file, uint64_t chunk, uint
     std::swap(way.module, gGlimmer);
     Set_SIM_Ref(&chip);
     way.host->SimReset();
+    // Voltages on the A/D inputs, so that conversions find ones as well as
+    // zeros (the last at full scale and above).
+    constexpr float kInputs[8] = {0.37f, 0.97f, 1.57f, 2.5f, 3.1f, 3.77f, 4.4f, 5.2f};
+    std::copy(std::begin(kInputs), std::end(kInputs), way.host->analogInput);
     way.host->BeginGo();
     std::swap(way.module, gGlimmer);
   }
