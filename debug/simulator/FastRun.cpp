@@ -1103,24 +1103,32 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
 // stay its own): the poll, the requests taken by now, and the entry where
 // the step would make one (MakeSimStep's; in a fast run the chip is
 // neither idle nor powered down, so the poll wakes nothing).
-[[gnu::noinline]] bool TSimProtocol::FastPollEnter(uint8_t ie, uint32_t at, const ChipTraits& chip) {
+[[gnu::noinline]] TSimProtocol::PollOutcome TSimProtocol::FastPollEnter(uint8_t ie, uint32_t at,
+                                                                         const ChipTraits& chip) {
   uint32_t priorityLow = 0, priorityHigh = 0;
   const bool eaSet = (ie & 0x80u) != 0;
   const uint32_t mask = eaSet ? PollSources(ie, priorityLow, priorityHigh) : 0;
   if (eaSet && mask == 0) pollStale = 0;
   const uint32_t taken = TakenRequests(mask, priorityLow, priorityHigh);
-  if (taken == 0 || interruptHold != 0) return false;
+  if (taken == 0 || interruptHold != 0) return PollOutcome::None;
   for (int level = 3; level >= 0; --level) {
-    if (levelInService[level] != 0) return false;  // an equal or higher level is being served
+    if (levelInService[level] != 0) {
+      // An equal or higher level is being served. With no young request
+      // the next poll finds the same mask, levels and taken requests
+      // unless a polled SFR is written (pollStale) or the step's path runs.
+      if (youngRequests != 0) return PollOutcome::None;
+      pollStale = 0;
+      return PollOutcome::Blocked;
+    }
     if (level == 0 || levelRequest[level] != 0) {
       ++levelInService[level];
       ServiceInterrupt(at, taken, priorityLow, priorityHigh);
       lastInstructionPc = kNoInstruction;
       PeripheralsFor(kEntryCycles, chip);
-      return true;
+      return PollOutcome::Entered;
     }
   }
-  return false;
+  return PollOutcome::None;
 }
 
 uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
@@ -1314,11 +1322,14 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
       if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) {
         if (left != count && !afterEntry) lastInstructionPc = lastPc;
         writeBack();
-        const bool entered = FastPollEnter(*ie, at, chip);
+        const PollOutcome outcome = FastPollEnter(*ie, at, chip);
         readBack();
-        polled = polledRequests != 0;
+        // Requests held back by a level in service: polled again once the
+        // program writes what the poll reads, or after the step's own path
+        // (the outer loop reads polledRequests again).
+        polled = polledRequests != 0 && outcome != PollOutcome::Blocked;
         requests = core.i2cTimerRequest != 0 || core.pwmRequest != 0;
-        if (entered) {
+        if (outcome == PollOutcome::Entered) {
           // The entry is a step of its own, traced at the interrupted PC.
           lastPc = at;
           afterEntry = true;

@@ -109,9 +109,12 @@ class TSimProtocol : public TSimStep {
   uint32_t RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace);
   // The step's poll and entry inside a fast run: where the step would enter
   // an interrupt before the instruction at `at`, the entry as the step makes
-  // it (the call, the flag, the entry's cycles through the full tail), and
-  // true.
-  bool FastPollEnter(uint8_t ie, uint32_t at, const ChipTraits& chip);
+  // it (the call, the flag, the entry's cycles through the full tail):
+  // Entered. Blocked: requests, none of them young, that a level in
+  // service holds back; until the program writes an SFR the poll reads or
+  // the step's own path runs (RETI among it), each poll finds the same.
+  enum class PollOutcome : uint8_t { None, Entered, Blocked };
+  PollOutcome FastPollEnter(uint8_t ie, uint32_t at, const ChipTraits& chip);
 
  public:
   void BeginGo();
