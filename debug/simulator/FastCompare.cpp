@@ -10,6 +10,8 @@
 // plan tests exactly that, from the state as the last step left it, and
 // bounds the count by the next match and the overflow (the reload, TF2),
 // which are the full tail's.
+#include <iterator>
+
 #include "debug/simulator/SimProtocol.h"
 #include "debug/simulator/SimRegs.h"
 #include "debug/simulator/UnitHorizon.h"
@@ -119,7 +121,7 @@ bool TSimStep::AddUnitCount(TimerHorizon& h, uint8_t* low, uint8_t* high, unsign
                             unsigned period) {
   const TimerHorizon::Counter c{low, high, 256, static_cast<uint8_t>(rate)};
   if (prescale == nullptr) {
-    if (h.count >= 4) return false;
+    if (h.count >= std::size(h.counter)) return false;
     h.counter[h.count++] = c;
     return true;
   }

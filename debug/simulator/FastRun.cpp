@@ -95,7 +95,9 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
   plan.timer2Baud = Has8052T2con(chip, timers);
   plan.pins = &portPins[chip.intPort];
   plan.latch = chip.intPort < 4 ? directView->sfr.bytes + 0x10u * chip.intPort : &kNoLatch;  // SFR 0x80 first
-  plan.intMask = static_cast<uint8_t>(1u << chip.int0Bit | 1u << chip.int1Bit);
+  plan.int0Bit = chip.int0Bit;
+  plan.int1Bit = chip.int1Bit;
+  plan.intEdgesOnly = chip.interrupts == InterruptFamily::C366;
   return plan;
 }
 
@@ -106,8 +108,15 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
 TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   if (txDone || timer1Overflowed || timer2Overflowed)
     return TailState::Full;
-  if (lastPinLevel[kLatchInt0] != 1 || lastPinLevel[kLatchInt1] != 1) return TailState::Full;
   const uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  // An INT input standing low in level mode sets its flag at every step;
+  // edge-triggered, it sets nothing while its level stands (QuickTail tests
+  // the levels against these latches).
+  if (!plan.intEdgesOnly) {
+    const uint8_t tcon = sfr[kTCON - 0x80u];
+    if ((lastPinLevel[kLatchInt0] != 1 && (tcon & 0x01u) == 0) || (lastPinLevel[kLatchInt1] != 1 && (tcon & 0x04u) == 0))
+      return TailState::Full;
+  }
   bool timer2Runs = false;
   if (plan.timer2) {
     const uint8_t t2con = sfr[kT2CON - 0x80u];
@@ -148,10 +157,14 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   // Tested again only after the step's own path (its host accesses, a
   // failed one giving the tail's reads their placeholders, as Peripherals
   // has them) and after a write to the INT pins' port latch: the pins'
-  // levels (PinLevels on the arrays, the host's image and the latch) high.
+  // levels (PinLevels on the arrays, the host's image and the latch) as
+  // their edge latches hold them, so the inputs sample no edge.
   if (core.pinsStale != 0) {
     if (core.accessError != EC_OK) return false;
-    if ((*plan.pins & *plan.latch & plan.intMask) != plan.intMask) return false;
+    const uint8_t levels = *plan.pins & *plan.latch;
+    if (ReadPortBit(levels, plan.int0Bit) != core.lastPinLevel[kLatchInt0] ||
+        ReadPortBit(levels, plan.int1Bit) != core.lastPinLevel[kLatchInt1])
+      return false;
     core.pinsStale = 0;
   }
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
@@ -355,15 +368,27 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 }
 
 
-// A gate on P3.2 or P3.3 is open wherever the quick tail runs (it tests
-// those pins high); a T0 or T1 count input is the host's pin image, which
-// stands through a fast run, so without an edge pending the count stands.
-// Mode 3 (timer 0's two halves) and gates on other pins are the step's.
+// A gate on the INT pins is as their edge latches hold it wherever the
+// quick tail runs (it tests the levels against them); on a chip whose INT
+// pins are elsewhere (8xC752, 8xC366) the gates P3.2 and P3.3 are read
+// from the host's image and the P3 latch, which the units' plan watches
+// (those chips have units). A T0 or T1 count input is the host's pin
+// image, which stands through a fast run, so without an edge pending the
+// count stands, in mode 3 both halves.
 TSimStep::TimerInput TSimStep::GatedOrCounting(const QuickTailPlan& plan, unsigned control, unsigned index) const {
   if ((control & 0x0Cu) == 0) return TimerInput::Cycles;
-  if ((control & 0x08u) != 0 && !plan.gatesOnIntPins) return TimerInput::Step;
+  if ((control & 0x08u) != 0) {
+    int level;
+    if (plan.gatesOnIntPins) {
+      level = lastPinLevel[index == 0 ? kLatchInt0 : kLatchInt1];
+    } else if (!plan.unitsIdle) {
+      level = ReadPortBit(portPins[3] & directView->sfr.bytes[kP3 - 0x80u], index == 0 ? 2 : 3);
+    } else {
+      return TimerInput::Step;
+    }
+    if (level == 0) return TimerInput::Stands;
+  }
   if ((control & 0x04u) == 0) return TimerInput::Cycles;
-  if ((control & 3u) == 3u) return TimerInput::Step;
   const int pin = ReadPortBit(portPins[3], index == 0 ? 4 : 5);
   return lastPinLevel[index == 0 ? kLatchT0 : kLatchT1] == pin ? TimerInput::Stands : TimerInput::Step;
 }
@@ -424,8 +449,10 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     // from 0x8B/0x8D (the full tail's, or the reload counter's for a
     // period of a few cycles); its gate and counter bits are TCON's.
     if (txBusy) return TimerHorizon{};  // the transmitter's modes 0 and 2 count machine cycles
-    if ((tcon & 0x10u) != 0) {
-      if ((tcon & 0x0Cu) != 0 || !unpolled(kTL0, kTH0)) return TimerHorizon{};
+    const TimerInput input = (tcon & 0x10u) != 0 ? GatedOrCounting(plan, tcon & 0x0Cu, 0) : TimerInput::Stands;
+    if (input == TimerInput::Step) return TimerHorizon{};
+    if (input == TimerInput::Cycles) {
+      if (!unpolled(kTL0, kTH0)) return TimerHorizon{};
       const unsigned reload = static_cast<unsigned>(at(0x8D)) << 8 | at(0x8B);
       if (0x10000u - reload < 16) {
         reloadCounter(0, 0x10000u - reload, true);
@@ -474,8 +501,11 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
         cycles = std::min(cycles, 0x100u - low);
         break;
       default:
-        if (index == 0) return TimerHorizon{};  // timer 0 in mode 3 counts both halves
-        break;                                  // timer 1 in mode 3 holds its count
+        if (index == 1) break;  // timer 1 in mode 3 holds its count
+        // Timer 0's halves count the same ticks, each to its own carry.
+        counted = counter(kTL0, kTL0, 256, false) && counter(kTH0, kTH0, 256, false);
+        cycles = std::min({cycles, 0x100u - low, 0x100u - high});
+        break;
     }
     if (!counted) return TimerHorizon{};
   }

@@ -15,6 +15,7 @@
 // an SFR a plan read marks the horizon stale (MarkUnitSfrs), so the plan never outlives its inputs.
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 #include "debug/simulator/SimProtocol.h"
 #include "debug/simulator/SimRegs.h"
@@ -35,6 +36,8 @@ void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
     for (unsigned a = kTM2CON; a <= kRTE; ++a) mark({a});
     for (unsigned i = 0; i < 3; ++i) mark({0xA9 + i, 0xC9 + i});
   }
+  // The timers' gates where they are not the INT pins (GatedOrCounting).
+  if (chip.intPort != 3 || chip.int0Bit != 2 || chip.int1Bit != 3) mark({kP3});
   if (chip.pwmKind == 2) mark({0xFE});
   if (chip.pwmKind == 1) mark({0xFE, 0x8F});
   if (chip.watchdogKind != 0) {
@@ -96,11 +99,13 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
   uint32_t cycles = h.cycles;
   auto counter = [&h](uint8_t* low, uint8_t* high, unsigned rate) {
+    if (h.count >= std::size(h.counter)) return false;
     TimerHorizon::Counter& c = h.counter[h.count++];
     c.low = low;
     c.high = high;
     c.limit = 256;
     c.rate = static_cast<uint8_t>(rate);
+    return true;
   };
   auto byteAt = [this](uint8_t address) { return directView->sfr.bytes + (address - 0x80u); };
   const int32_t* const matched = gGlimmer.captureCompareMatched;
@@ -209,7 +214,7 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
       }
       if (rate != 0) {
         cycles = std::min(cycles, CyclesFor(ticks, rate));
-        counter(byteAt(kTML2), byteAt(kTMH2), rate);
+        if (!counter(byteAt(kTML2), byteAt(kTMH2), rate)) return false;
         if (everySecond) {  // counted beside the others, in every second step
           h.slow = h.counter[--h.count];
           h.slowPrescale = &gGlimmer.unitPrescale;
@@ -257,7 +262,7 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
     if ((pwm || pcaLowCarry == 0) && rate != 0) ticks = std::min(ticks, 0x100u - low);
     if (rate != 0) {
       cycles = std::min(cycles, CyclesFor(ticks, rate));
-      counter(byteAt(kCL), byteAt(kCH), rate);
+      if (!counter(byteAt(kCL), byteAt(kCH), rate)) return false;
     }
   }
 

@@ -157,13 +157,14 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   struct QuickTailPlan {
     bool unitsIdle;        // no watchdog, PCA, compare unit, A/D, PWM or further inputs (else PlanUnitHorizon's)
     bool pca;              // a PCA, which timer 0's carries may clock
-    bool gatesOnIntPins;   // the timers' gates are the INT pins QuickTail tests high
+    bool gatesOnIntPins;   // the timers' gates are the INT pins, whose levels QuickTail tests standing
     bool oneTimer;         // the chip counts 16 bits with a reload on timer 0 alone
     bool timer2;           // an 8052-style timer 2
     bool timer2Baud;       // T2CON's TCLK makes timer 2 the serial port's baud clock
     const uint8_t* pins;   // the INT port's pin image
     const uint8_t* latch;  // its latch, or a byte of ones where the port has none
-    uint8_t intMask;       // the INT0 and INT1 bits
+    uint8_t int0Bit, int1Bit;  // the INT0 and INT1 bits of that port
+    bool intEdgesOnly;     // the INT inputs take edges alone (the 8xC366's rising ones)
   };
   QuickTailPlan PlanQuickTail(const ChipTraits& chip) const;
   // How timer 0 or 1 counts under TMOD's gate and counter bits (`control`,
@@ -172,7 +173,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   enum class TimerInput : uint8_t { Cycles, Stands, Step };
   TimerInput GatedOrCounting(const QuickTailPlan& plan, unsigned control, unsigned index) const;
   // The part of QuickTail's test only the full step or the host changes: no
-  // baud-clock carries or ended transmission pending, the INT latches high,
+  // baud-clock carries or ended transmission pending, each INT latch high
+  // or its input edge-triggered,
   // timer 2 off or counting machine cycles up, its T2EX input unchanged
   // (else Full); then whether any timer counts (FastRun.cpp).
   // Units: a chip whose units count in bulk until their next event, and
@@ -219,7 +221,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     uint8_t* downLow = nullptr;   // timer 2 counting down: TL2 and TH2
     uint8_t* downHigh = nullptr;
     bool worthwhile = false;  // planned: no auto-reload period so short that each step would end it
-    Counter counter[4];
+    Counter counter[5];  // timer 0 in mode 3 counts two
     // The units' part (PlanUnitHorizon): the steps that may pass, a 16-bit
     // count that takes the cycles (the watchdog's), and counts that take
     // one a step (the watchdog's, a prescaler's); null for none.

@@ -94,6 +94,7 @@ std::vector<int64_t> StateOf(FlatHost& h) {
   add(h.polledRequests);
   add(h.youngRequests);
   add(h.lastInstructionPc);
+  add(h.intRaisedAt);
   for (auto v : h.levelInService) add(v);
   for (auto v : h.levelRequest) add(v);
   for (auto v : h.compareLowWritten) add(v);
@@ -350,11 +351,11 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
 // the unit it drives, its halt address and the data addresses of counters
 // that only the unit's events advance), on every kind of chip with that
 // unit (timer 2's modes on the chips without further units and the first
-// 8xC504, timers 0 and 1 on one such chip of each timer count and one PCA
-// chip, and with reload periods of a few cycles also on one 80C552-unit
-// chip, timer 2's compare channels on the 80C515, 80C517 and 8xC508
-// kinds, the 8xC504/508 unit's first timer on each of the two): the state
-// after each of the first 5000 instructions and then every 997 to the
+// 8xC504, timers 0 and 1 on one such chip of each timer count, one PCA
+// chip and one 8xC366, and with reload periods of a few cycles also on one
+// 80C552-unit chip, timer 2's compare channels on the 80C515, 80C517 and
+// 8xC508 kinds, the 8xC504/508 unit's first timer on each of the two): the
+// state after each of the first 5000 instructions and then every 997 to the
 // halt, and the counters moved, so the units did act.
 TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
   std::ifstream list(FixtureDir() + "/unit_programs.txt");
@@ -379,6 +380,9 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
     unsigned pcaRun = 0, unitRun = 0;
     // Timer 2's programs also run on the first 8xC504, whose timer 2 is an 8052's.
     unsigned c504Run = 0;
+    // The timers' program also runs on the first 8xC366, whose gates are
+    // not its INT pins.
+    unsigned c366Run = 0;
     std::set<int> timerCounts;
     for (const ChipInfo& chip : chips) {
       const ChipTraits& t = TraitsOfChipType(chip.chipType);
@@ -394,8 +398,10 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
                        : unit == "unit504"  ? t.compareTimerKind == 6
                        : unit == "unit508"  ? t.compareTimerKind == 5
                        : unit == "onetimer" ? chip.timerCount == 1
-                       : unit == "timers"   ? chip.timerCount >= 2 && (units ? t.pca && !pcaRun++
-                                                                              : timerCounts.insert(chip.timerCount).second)
+                       : unit == "timers"   ? chip.timerCount >= 2 &&
+                                                  (t.interrupts == InterruptFamily::C366 ? !c366Run++
+                                                   : units ? t.pca && !pcaRun++
+                                                           : timerCounts.insert(chip.timerCount).second)
                        : unit == "reload"   ? chip.timerCount >= 2 &&
                                                 (units ? (t.pca && !pcaRun++) || (t.captureCompareUnit && !unitRun++)
                                                        : timerCounts.insert(chip.timerCount).second)
