@@ -239,9 +239,14 @@ int32_t CpppLookahead::classSpecifier(int32_t at) {
     }
     if (peek(at) != '{') return at;
   }
+  // The body is passed over by its braces, read as scanned: classifying
+  // its names here, in the scope around the class, is work the body's own
+  // declarations do again in the class's scope once the "{" is delivered
+  // (which clears these classifications), and a class nested n deep was
+  // classified n times.
   int depth = 0;
   for (;; ++at) {
-    int32_t t = peek(at);
+    int32_t t = buffer_.peek(at);
     if (t <= 0) return -1;
     if (t == '{') ++depth;
     if (t == '}' && --depth == 0) return at + 1;
