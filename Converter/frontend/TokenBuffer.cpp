@@ -121,7 +121,8 @@ void CpppTokenBuffer::replace(int32_t offset, int32_t code, const CpppParseValue
 }
 
 int32_t CpppTokenBuffer::insert(int32_t offset, int32_t code) {
-  applyEdits({{offset, code, true}});
+  singleEdit_.assign(1, {offset, code, true});
+  applyEdits(singleEdit_);
   return count_;
 }
 
@@ -134,10 +135,12 @@ int32_t CpppTokenBuffer::insert(int32_t offset, int32_t code) {
 // cost n squared when every commit moved the rest of the body).
 void CpppTokenBuffer::applyEdits(const std::vector<CpppTokenEdit>& edits) {
   if (edits.empty()) return;
-  std::vector<std::size_t> order(edits.size());
+  std::vector<std::size_t>& order = editOrder_;
+  order.resize(edits.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&edits](std::size_t a, std::size_t b) { return edits[a].offset < edits[b].offset; });
+  if (order.size() > 1)
+    std::stable_sort(order.begin(), order.end(),
+                     [&edits](std::size_t a, std::size_t b) { return edits[a].offset < edits[b].offset; });
   int32_t lowest = edits[order.front()].offset, highest = edits[order.back()].offset;
   if (!record(lowest) || !record(highest)) return;
   int32_t first = read_ + lowest, last = read_ + highest;
@@ -160,7 +163,7 @@ void CpppTokenBuffer::applyEdits(const std::vector<CpppTokenEdit>& edits) {
       }
     }
   };
-  std::vector<CpppToken> group;
+  std::vector<CpppToken>& group = editGroup_;
   while (recodableStart_ < recodable_.size() && recodable_[recodableStart_] < read_) ++recodableStart_;
   if (inserts == 0 || (inserts <= read_ && last - read_ <= count_ - first)) {
     // Front: the records from the read index to the last edit move down by
@@ -209,7 +212,8 @@ void CpppTokenBuffer::reindex(int32_t from, int32_t to, int32_t newFrom, int32_t
   auto begin = recodable_.begin() + static_cast<std::ptrdiff_t>(recodableStart_);
   auto low = std::lower_bound(begin, recodable_.end(), from);
   auto high = std::lower_bound(low, recodable_.end(), to);
-  std::vector<int32_t> entries;
+  std::vector<int32_t>& entries = reindexEntries_;
+  entries.clear();
   for (int32_t i = newFrom; i < newTo; ++i) {
     CpppToken& token = records_[i];
     if (!token.indexed && !isRecodable(token.code)) continue;

@@ -182,6 +182,12 @@ class CpppTokenBuffer : public CpppTokenSource {
   int32_t read_ = 0;
   int32_t count_ = 0;
   std::vector<int32_t> recodable_;    // ascending record indices
+  // Scratch of applyEdits and reindex, kept between calls: a declaration's
+  // commit edits the buffer a few times, and each allocated these afresh.
+  std::vector<std::size_t> editOrder_;
+  std::vector<CpppToken> editGroup_;
+  std::vector<int32_t> reindexEntries_;
+  std::vector<CpppTokenEdit> singleEdit_;  // insert's one edit
   std::size_t recodableStart_ = 0;    // first entry not below the read index
   uint64_t editCount_ = 0;
   uint64_t inserted_ = 0;
