@@ -3,15 +3,6 @@
 
 namespace {
 
-constexpr uint32_t kIndexMultiplier = 0x9E3779B9u;
-constexpr uint32_t kStepMultiplier = 0x6C6214FDu;
-
-// Exceeds the 80 % load: count × 100 / 80 above the capacity. Computed in
-// 64 bits so that very large tables do not overflow.
-bool overLoaded(int32_t count, int32_t capacity) {
-  return static_cast<int64_t>(count) * 100 / 80 > capacity;
-}
-
 uint64_t mix64(uint64_t x) {
   // The finaliser of MurmurHash3: every input bit reaches every output bit.
   x ^= x >> 33;
@@ -65,15 +56,15 @@ void CpppHashTable::setCapacity(int32_t n) {
 int32_t CpppHashTable::lookup(const CpppHashRecord& key, bool insert) {
   for (;;) {
     uint32_t h = key.hash();
-    uint32_t index = (h * kIndexMultiplier) >> shift;
+    uint32_t index = firstSlot(h);
     uint32_t step = 0;
     while (!isEmpty(static_cast<int32_t>(index)) && !matches(static_cast<int32_t>(index), key)) {
-      if (step == 0) step = ((h * kStepMultiplier) >> shift) | 1u;
+      if (step == 0) step = probeStep(h);
       index = (index + step) & mask;
     }
     if (!isEmpty(static_cast<int32_t>(index))) return static_cast<int32_t>(index);
     if (!insert) return -1;
-    if (overLoaded(count, capacity)) {
+    if (!hasRoomForOne()) {
       grow();
       continue;
     }

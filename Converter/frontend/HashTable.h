@@ -40,6 +40,12 @@ class CpppHashTable {
   // The slot holding key; when absent, -1 without insert, else the new slot.
   int32_t lookup(const CpppHashRecord& key, bool insert);
   void grow();
+  // The probe sequence of a hash: its first slot, and the odd step taken
+  // from there while slots hold other keys.
+  uint32_t firstSlot(uint32_t h) const { return (h * 0x9E3779B9u) >> shift; }
+  uint32_t probeStep(uint32_t h) const { return ((h * 0x6C6214FDu) >> shift) | 1u; }
+  // One more entry keeps the load within 80 % (else lookup grows first).
+  bool hasRoomForOne() const { return static_cast<int64_t>(count) * 100 / 80 <= capacity; }
 
   int32_t capacity = 0;
   int32_t count = 0;

@@ -60,14 +60,36 @@ int32_t CpppIdentTable::insert(const char* text, CpppIdentEntry* entry) {
   return lookup(key, true);
 }
 
-void CpppIdent::assign(const char* text) {
-  CpppIdentEntry* found = nullptr;
-  if (CpppIdentTable::global().find(text ? text : "", found) && found) {
-    entry_ = found;
-    return;
+// The scanner asks for every name it reads: the probe runs here without the
+// virtual key calls, and a new entry goes into the empty slot the probe
+// ended at instead of being hashed and probed again by its own insertion.
+CpppIdentEntry* CpppIdentTable::findOrAdd(const char* text) {
+  const uint32_t h = stringHash(text);
+  uint32_t index = firstSlot(h);
+  uint32_t step = 0;
+  for (;;) {
+    CpppIdentKey& slot = slots_[index];
+    if (!slot.used) break;
+    if (std::strcmp(slot.text ? slot.text : "", text) == 0) {
+      if (slot.hasValue && slot.entry) return slot.entry;
+      return new (std::nothrow) CpppIdentEntry(text, -1, -1);
+    }
+    if (step == 0) step = probeStep(h);
+    index = (index + step) & mask;
   }
-  entry_ = new (std::nothrow) CpppIdentEntry(text ? text : "", -1, -1);
+  if (!hasRoomForOne()) return new (std::nothrow) CpppIdentEntry(text, -1, -1);
+  auto* entry = new (std::nothrow) CpppIdentEntry(text, CpppIdentEntry::Unlisted{});
+  if (!entry) return nullptr;
+  CpppIdentKey& slot = slots_[index];
+  slot.used = true;
+  slot.hasValue = true;
+  slot.text = entry->spelling.text();
+  slot.entry = entry;
+  ++count;
+  return entry;
 }
+
+void CpppIdent::assign(const char* text) { entry_ = CpppIdentTable::global().findOrAdd(text ? text : ""); }
 
 void CpppIdent::setConcat(const char* a, const char* b) {
   char joined[1024];

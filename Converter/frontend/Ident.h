@@ -65,7 +65,11 @@ class CpppIdentEntry : public CpppTracked {
 
  private:
   friend class CpppIdent;
+  friend class CpppIdentTable;
   CpppIdentEntry() : keywordCode(-1), pragmaCode(-1) {}  // a private entry
+  // An entry of the spelling that the table stores itself (findOrAdd).
+  struct Unlisted {};
+  CpppIdentEntry(const char* text, Unlisted) : spelling(text), outputName(text), keywordCode(-1), pragmaCode(-1) {}
 };
 
 struct CpppIdentKey : CpppHashRecord {
@@ -82,6 +86,9 @@ class CpppIdentTable : public CpppSlotTable<CpppIdentKey> {
 
   bool find(const char* text, CpppIdentEntry*& entry) const;
   int32_t insert(const char* text, CpppIdentEntry* entry);
+  // The entry of the spelling, made and stored when there is none, in one
+  // probe of the table; null when no entry can be made.
+  CpppIdentEntry* findOrAdd(const char* text);
 
   // The library's table (made at load with room for 4096 entries).
   static CpppIdentTable& global();

@@ -293,3 +293,32 @@ TEST_F(HashIdent, ManyIdentifiersGrowTheTable) {
   for (int i = 0; i < 10000; i += 333) EXPECT_EQ(CpppIdent(("name" + std::to_string(i)).c_str()), ids[i]);
   EXPECT_EQ(CpppIdent("while").keywordCode(), 324);  // reserved words survive the growth
 }
+
+// Names the scanner adds are stored by a probe of their own: the table's
+// general lookup must find each in its slot, before and after growth, and
+// the count must follow.
+TEST_F(HashIdent, NamesAddedOneAtATimeAreFoundByTheTablesLookup) {
+  CpppIdentTable& table = CpppIdentTable::global();
+  const int32_t before = table.count;
+  const int32_t startCapacity = table.capacity;
+  std::vector<CpppIdent> ids;
+  auto expectAllFound = [&](std::size_t upTo) {
+    for (std::size_t i = 0; i < upTo; ++i) {
+      CpppIdentEntry* found = nullptr;
+      const std::string text = "probe" + std::to_string(i);
+      ASSERT_TRUE(table.find(text.c_str(), found)) << text;
+      EXPECT_EQ(found, ids[i].entry()) << text;
+    }
+  };
+  for (int i = 0; i < 2000; ++i) ids.emplace_back(("probe" + std::to_string(i)).c_str());
+  EXPECT_EQ(table.capacity, startCapacity);  // no growth yet
+  EXPECT_EQ(table.count, before + 2000);
+  expectAllFound(ids.size());
+  for (int i = 2000; i < 9000; ++i) ids.emplace_back(("probe" + std::to_string(i)).c_str());
+  EXPECT_GT(table.capacity, startCapacity);
+  EXPECT_EQ(table.count, before + 9000);
+  expectAllFound(ids.size());
+  // Asked again, every spelling gives its entry and adds nothing.
+  for (int i = 0; i < 9000; i += 7) EXPECT_EQ(CpppIdent(("probe" + std::to_string(i)).c_str()), ids[i]);
+  EXPECT_EQ(table.count, before + 9000);
+}
