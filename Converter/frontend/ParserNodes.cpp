@@ -39,11 +39,39 @@ bool isHeaderFile(const char* file) {
 
 }  // namespace
 
+namespace {
+
+// The spellings by their first character: the first spelling's index for
+// each character, and the next one of the same character after each (-1
+// ends). The semantic pass asks for an operator's node by its spelling
+// wherever it builds an expression, and "construct" and "convert" stood
+// near the end of a walk over all 48.
+struct SpellingChains {
+  int8_t first[128];
+  int8_t next[48];
+};
+
+SpellingChains makeSpellingChains() {
+  SpellingChains chains{};
+  for (int8_t& f : chains.first) f = -1;
+  for (int i = 47; i >= 0; --i) {
+    auto c = static_cast<unsigned char>(kOperatorSpellings[i][0]);
+    chains.next[i] = chains.first[c];
+    chains.first[c] = static_cast<int8_t>(i);
+  }
+  return chains;
+}
+
+const SpellingChains kSpellingChains = makeSpellingChains();
+
+}  // namespace
+
 CpppAst* operatorName(const char* spelling) {
   if (!spelling) return nullptr;
-  for (int i = 0; i < 48; ++i)
-    if (kOperatorSpellings[i][0] == spelling[0] && std::strcmp(kOperatorSpellings[i], spelling) == 0)
-      return operatorNodes[i];
+  const auto c = static_cast<unsigned char>(spelling[0]);
+  if (c >= 128) return nullptr;
+  for (int i = kSpellingChains.first[c]; i >= 0; i = kSpellingChains.next[i])
+    if (std::strcmp(kOperatorSpellings[i], spelling) == 0) return operatorNodes[i];
   return nullptr;
 }
 
