@@ -331,6 +331,7 @@ class CpppAst : public CpppTracked {
   bool semFlag : 1 = false;    // expression passes
   bool outputComplained : 1 = false;  // the base cOutputNode has reported once
   bool outputFlag : 1 = true;         // C output and declaration passes
+  bool walkSeen : 1 = false;          // met by the running walk (CpppWalkMarks)
 
  protected:
   // Copies the base part of this node into a fresh copy: positions, the

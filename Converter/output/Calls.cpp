@@ -12,10 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Converter/frontend/AddressMap.h"
 #include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
 #include "Converter/frontend/Specifiers.h"
+#include "Converter/frontend/WalkMarks.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/output/DeclarationServices.h"
 #include "Converter/output/NodeServices.h"
@@ -399,9 +399,9 @@ bool castsToPointerResultFunction(CpppTypeInfo* target) {
 // twice is walked once, so that the walk stays within the body.
 CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
   CpppCalledCasts casts;
-  CpppAddressMap seen;  // one allocation for a body's nodes, where bodies are mostly small
   std::unordered_set<CpppTypeInfo*> found;
   std::vector<CpppAst*> pending{body};
+  CpppWalkMarks seen;
   while (!pending.empty()) {
     CpppAst* node = pending.back();
     pending.pop_back();
@@ -409,8 +409,7 @@ CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
     CpppObjectInfo* object = node->asObjectInfo();
     // A leaf reached twice costs no more than the look-up that would stop it.
     if (object || node->sonCount() > 0) {
-      if (seen.find(node)) continue;
-      seen.insert(node, node);
+      if (!seen.firstMeeting(node)) continue;
     }
     if (object) {
       // A variable the body declares: its initialisation.

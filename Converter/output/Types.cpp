@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Converter/frontend/Specifiers.h"
+#include "Converter/frontend/WalkMarks.h"
 #include "Converter/output/CWriter.h"
 #include "Converter/output/DeclarationServices.h"
 #include "Converter/output/NodeServices.h"
@@ -152,8 +153,14 @@ std::string typedefText(CpppOutput& rendering, CpppTypeInfo* type, const std::st
 // work stack; never into a class, a member pointer's record, a source
 // typedef's name or a type the writer `named` (when given) names.
 std::vector<CpppTypeInfo*> innerTypesFirst(const std::vector<CpppTypeInfo*>& roots, const CpppOutput* named) {
+  auto entered = [named](CpppTypeInfo* type) {
+    return type && !namedBySourceTypedef(type) && wrapsBaseType(type) && !(named && isNamedType(*named, type));
+  };
+  // Mostly the roots are plain types (a variable's int, a class): nothing
+  // to walk, nothing to allocate.
+  if (std::none_of(roots.begin(), roots.end(), entered)) return {};
   std::vector<CpppTypeInfo*> ordered;
-  std::unordered_set<CpppTypeInfo*> seen;
+  CpppWalkMarks seen;
   std::vector<std::pair<CpppTypeInfo*, bool>> pending;  // a type, and whether what is within it is done
   for (auto root = roots.rbegin(); root != roots.rend(); ++root) pending.emplace_back(*root, false);
   while (!pending.empty()) {
@@ -163,8 +170,7 @@ std::vector<CpppTypeInfo*> innerTypesFirst(const std::vector<CpppTypeInfo*>& roo
       ordered.push_back(type);
       continue;
     }
-    if (!type || namedBySourceTypedef(type) || !wrapsBaseType(type) || (named && isNamedType(*named, type))) continue;
-    if (!seen.insert(type).second) continue;
+    if (!entered(type) || !seen.firstMeeting(type)) continue;
     pending.emplace_back(type, true);
     pending.emplace_back(type->baseType, false);
     if (isFunctionType(type))

@@ -1,0 +1,32 @@
+// CpppWalkMarks: the nodes a walk has met, marked on the nodes themselves
+// (their walkSeen flag) and cleared when the walk ends. A flag costs a
+// fraction of a set's insertion and look-up, and the writer's walks over
+// every body and every written type meet each node once. The walks that
+// use it never run inside one another: each finishes before the writer
+// goes on.
+#pragma once
+
+#include <vector>
+
+#include "Converter/frontend/Ast.h"
+
+class CpppWalkMarks {
+ public:
+  CpppWalkMarks() = default;
+  CpppWalkMarks(const CpppWalkMarks&) = delete;
+  CpppWalkMarks& operator=(const CpppWalkMarks&) = delete;
+  ~CpppWalkMarks() {
+    for (CpppAst* node : marked_) node->walkSeen = false;
+  }
+
+  // True the first time the walk meets the node.
+  bool firstMeeting(CpppAst* node) {
+    if (node->walkSeen) return false;
+    node->walkSeen = true;
+    marked_.push_back(node);
+    return true;
+  }
+
+ private:
+  std::vector<CpppAst*> marked_;
+};
