@@ -31,6 +31,10 @@ bool hasOperatorForm(CpppAst* node);
 // it, or C applies the operator to the cast's operand alone.
 bool writesBareCast(CpppAst* node);
 
+// The scanning writer of hoisted declarations would find nothing in the
+// expression (ScannedExpressions.cpp): it may be passed over there.
+bool scanFindsNothingIn(CpppAst* expression);
+
 // The C literal of a string's decoded bytes (two a character, high byte
 // first, when wide): quoted, '"' and '\' escaped, every byte that is not
 // printable as an octal escape, "??" written "?\?".

@@ -129,6 +129,7 @@ bool isDereference(CpppAst* value) {
 // calls a statement without effect.
 void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) {
   CpppAst* value = son(0);
+  if (out.typeMode == 1 && scanFindsNothingIn(value)) return;
   if (callDoesNothing(value)) return;  // a generated member with nothing to do
   CpppTypeInfo* type = value->semExprType();
   std::string_view kind = value->kindName.c_str();
