@@ -12,7 +12,8 @@
 
 class CpppWalkMarks {
  public:
-  CpppWalkMarks() = default;
+  // Room for `expected` marks before the list grows.
+  explicit CpppWalkMarks(std::size_t expected = 0) { marked_.reserve(expected); }
   CpppWalkMarks(const CpppWalkMarks&) = delete;
   CpppWalkMarks& operator=(const CpppWalkMarks&) = delete;
   ~CpppWalkMarks() {

@@ -400,8 +400,10 @@ bool castsToPointerResultFunction(CpppTypeInfo* target) {
 CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
   CpppCalledCasts casts;
   std::unordered_set<CpppTypeInfo*> found;
-  std::vector<CpppAst*> pending{body};
-  CpppWalkMarks seen;
+  std::vector<CpppAst*> pending;
+  pending.reserve(256);  // a body's walk stack: grown from one, it was reallocated about ten times
+  pending.push_back(body);
+  CpppWalkMarks seen(256);
   while (!pending.empty()) {
     CpppAst* node = pending.back();
     pending.pop_back();
