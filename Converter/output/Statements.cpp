@@ -79,7 +79,11 @@ void CpppAst_StmtList::cOutputNode(CpppOutput& out) {
     }
     o.holdLine = false;
     CpppAst* statement = list->son(step - count);
-    writeInMode(o, statement, isKind(statement, "DeclStmt") ? kStatementInitialise : kStatementOrdinary);
+    const bool declaration = isKind(statement, "DeclStmt");
+    // The scanning writer met the declaration in the first pass already;
+    // a second meeting would collect what it declares again.
+    if (declaration && o.typeMode == 1) return step + 1;
+    writeInMode(o, statement, declaration ? kStatementInitialise : kStatementOrdinary);
     return step + 1;
   });
   setMode(out, kStatementOrdinary);
