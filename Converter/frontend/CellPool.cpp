@@ -3,15 +3,21 @@
 //
 // Blocks are carved from 2 MB chunks mapped straight from the system and
 // aligned to their size, 32 blocks a chunk, handed out lowest address
-// first. A chunk is asked to be backed by huge pages where the system
-// offers them. Why: with a mapping per block, a 100k-line translation
+// first. Why: with a mapping per block, a 100k-line translation
 // (150 MB of nodes) made 7000 mmap and munmap calls and 50 000 page faults
 // (12 500 with chunks), the kernel took a quarter of its processor time,
 // and its processor time per line was 2.4 times that of a 1k-line one,
 // whose blocks all came from kept ones (1.1 times with chunks); per line
-// the instructions were the same. A chunk whose blocks have all come back
-// is kept while at most kKeptChunks (16 MB) are kept, else unmapped, so
-// the memory of a large unit leaves the process with it. The process's
+// the instructions were the same. A new chunk's pages are made present in
+// one call (its blocks are handed out lowest first, so a chunk is filled
+// before the next is mapped) instead of a fault per page. It is not asked
+// for huge pages: on a machine whose memory is fragmented the kernel then
+// compacts memory at the fault, and on 100k-line units that took 0.3 to
+// 0.8 s of system time more than the populated small pages (overloads
+// 1.0-1.25 s against 0.57-0.62 s, same peak resident memory). A chunk
+// whose blocks have all come back is kept while at most kKeptChunks
+// (16 MB) are kept, else unmapped, so the memory of a large unit leaves
+// the process with it. The process's
 // pools (the binding tables' nodes, son arrays grown during a unit, the
 // long-lived records) take their blocks from chunks of their own: taken
 // among a unit's blocks, the 197 blocks they held after a 100k-line unit
@@ -91,8 +97,8 @@ uintptr_t mapChunk(Chunks& c, Use use) {
   if (base > start) munmap(mapped, base - start);
   uintptr_t end = start + 2 * kChunkSize;
   if (end > base + kChunkSize) munmap(reinterpret_cast<void*>(base + kChunkSize), end - base - kChunkSize);
-#ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(base), kChunkSize, MADV_HUGEPAGE);  // advice only: fine if refused
+#ifdef MADV_POPULATE_WRITE
+  madvise(reinterpret_cast<void*>(base), kChunkSize, MADV_POPULATE_WRITE);  // fine if refused: faults then
 #endif
   try {
     c.byBase.emplace(base, Chunk{kAllFree, false, use});
