@@ -12,6 +12,7 @@
 // (operatorFixed, initAssign) keep their operands.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/ParserNodes.h"
@@ -38,9 +39,14 @@ std::string spellingOf(CpppAst* op) {
   return std::strncmp(text, "operator", 8) == 0 ? text + 8 : "";
 }
 
-bool oneOf(const std::string& s, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (s == w) return true;
+// The proposals ask this many times of every operator expression: a word
+// is passed over by its length and first character before its bytes are
+// compared (compared as C strings, every word was measured at each ask).
+bool oneOf(const std::string& s, std::initializer_list<std::string_view> words) {
+  const std::size_t n = s.size();
+  if (n == 0) return false;
+  for (std::string_view w : words)
+    if (w.size() == n && w[0] == s[0] && std::memcmp(w.data(), s.data(), n) == 0) return true;
   return false;
 }
 
