@@ -630,7 +630,9 @@ TEST_F(Ast, MarksBelongToTheirNodeAndDieWithIt) {
   nodes[7] = nullptr;
   auto* fresh = new CpppAst_ExprList;
   // The same cell, made anew (the address checker hands no freed cell out).
-  if (CpppNodeCells::kUnitCellsReused) EXPECT_EQ(static_cast<void*>(fresh), cell);
+  if (CpppNodeCells::kUnitCellsReused) {
+    EXPECT_EQ(static_cast<void*>(fresh), cell);
+  }
   EXPECT_EQ(fresh->marksIfAny(), nullptr);
   EXPECT_EQ(fresh->semanticWord(), 0);
   EXPECT_EQ(fresh->codeString(), "");
@@ -669,8 +671,11 @@ TEST_F(Ast, SonArraysWidenWithinTheCapacity) {
       EXPECT_EQ(list->sonCapacity(), c.capacity) << c.reserved << "/" << c.sons;
       // A son added at the end has no back-link; a placed one (prepended,
       // moved up by a prepend) points at the slot that holds it now.
-      for (int32_t i = 0; i < c.sons; ++i)
-        if (CpppAst** cell = list->son(i)->backLink) ASSERT_EQ(*cell, list->son(i)) << i;
+      for (int32_t i = 0; i < c.sons; ++i) {
+        if (CpppAst** cell = list->son(i)->backLink) {
+          ASSERT_EQ(*cell, list->son(i)) << i;
+        }
+      }
     }
     for (int32_t i = 0; i < c.sons; ++i) ASSERT_EQ(static_cast<CpppAst_Integer*>(lists[0]->son(i))->value, i);
     int32_t expectedFirst = c.sons % 2 == 1 ? -(c.sons - 1) : -(c.sons - 2);  // the last prepended son
