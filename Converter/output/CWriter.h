@@ -219,6 +219,7 @@ class CpppOutput : public CpppTracked {
   bool firstParameter = true;         // the first son of a parameter list is written
   bool suppress = false;              // no synchronisation, no indentation
   CpppIdent returnedObject;           // the object the return being written returns
+  const CpppAst* discardedValue = nullptr;  // the value of the expression statement being written
   CpppRefList hoisted;                // declarations collected by a scanning writer
   std::unordered_set<std::string> automaticNames;  // C names of the automatic variables of the function written
   std::unordered_map<std::string, int32_t> nextNameSuffix;  // per automatic name met twice, the first "__n" not tried

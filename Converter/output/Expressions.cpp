@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
@@ -60,6 +61,16 @@ bool isIncrement(CpppAst* operatorSon) {
   return std::strncmp(text, "operator", 8) == 0 && isIncrementSpelling(text + 8);
 }
 
+// The operator spelling of a unary or binary expression whose operator is
+// built in, or null; the comma keeps its operator name.
+const char* builtinOperator(CpppAst* node) {
+  CpppAst* operatorSon = node->son(0);
+  if (const char* spelling = builtinSpelling(referredObject(operatorSon))) return spelling;
+  if (!isKind(operatorSon, "OperatorName") || referredObject(operatorSon)) return nullptr;
+  const char* text = operatorSon->getIdentifier().text();
+  return std::strncmp(text, "operator", 8) == 0 ? text + 8 : text;
+}
+
 // C precedence levels, higher binds tighter; 0: not an operator
 // expression whose parentheses may be left out.
 enum Level : int32_t {
@@ -102,13 +113,7 @@ Level operatorLevel(CpppAst* node) {
   if (!node || node == EMPTY || node->error || node->semError) return kNoLevel;
   if (cpppNodeAs<CpppAst_IfThenExpr>(node)) return node->sonCount() >= 4 ? kConditional : kNoLevel;
   if (!cpppNodeAs<CpppAst_BinaryExpr>(node) || node->sonCount() < 3) return kNoLevel;
-  CpppAst* operatorSon = node->son(0);
-  const char* spelling = builtinSpelling(referredObject(operatorSon));
-  // The comma keeps its operator name.
-  if (!spelling && isKind(operatorSon, "OperatorName") && !referredObject(operatorSon)) {
-    spelling = operatorSon->getIdentifier().text();
-    if (std::strncmp(spelling, "operator", 8) == 0) spelling += 8;
-  }
+  const char* spelling = builtinOperator(node);
   if (!spelling) return kNoLevel;
   for (const SpellingLevel& entry : kBinaryLevels)
     if (entry.spelling[0] == spelling[0] && std::strcmp(entry.spelling, spelling) == 0) return entry.level;
@@ -347,6 +352,79 @@ void CpppAst_ExprList::cOutputNode(CpppOutput& out) {
   }
 }
 
+namespace {
+
+bool changesItsOperand(const char* spelling) {
+  std::size_t length = std::strlen(spelling);
+  if (isIncrementSpelling(spelling)) return true;
+  if (length == 0 || spelling[length - 1] != '=') return false;
+  return length == 1 || !(length == 2 && std::strchr("=!<>", spelling[0]));
+}
+
+// Whether writing the operand twice in C reads the same object and changes
+// nothing: names, literals, member accesses, indexes, casts and built-in
+// operators that assign nothing. Calls, assignments, increments, new and
+// delete, and operands of more than kStableLimit nodes are not.
+bool isStableOperand(CpppAst* operand) {
+  constexpr int32_t kStableLimit = 256;
+  static const char* const kPlainKinds[] = {"SimpleName", "QualName", "RootQualName", "Cast", "BuiltinCast",
+                                            "IfThenExpr", "Integer", "Boolean", "Float", "Character",
+                                            "String", "Sizeof", "SizeofType"};
+  static const char* const kOperatorKinds[] = {"UnaryExpr", "AddrExpr", "BinaryExpr", "CommaExpr",
+                                               "BoolExpr", "IndexExpr", "MemPtrExpr", "MemRefExpr"};
+  std::vector<CpppAst*> pending{operand};
+  for (int32_t visited = 0; !pending.empty(); ++visited) {
+    CpppAst* node = pending.back();
+    pending.pop_back();
+    if (!node || node == EMPTY || node->asObjectInfo() || node->asTypeInfo()) continue;
+    if (visited >= kStableLimit || node->error || node->semError) return false;
+    int32_t first = 0;
+    bool known = false;
+    for (const char* kind : kPlainKinds) known = known || isKind(node, kind);
+    for (const char* kind : kOperatorKinds) {
+      if (known || !isKind(node, kind)) continue;
+      bool member = isKind(node, "MemPtrExpr") || isKind(node, "MemRefExpr");
+      const char* spelling = member ? "." : builtinOperator(node);
+      if (!spelling || changesItsOperand(spelling)) return false;
+      known = true;
+      first = 1;
+    }
+    if (!known) return false;
+    for (int32_t i = first; i < node->sonCount(); ++i) pending.push_back(node->son(i));
+  }
+  return true;
+}
+
+bool isBoolOperand(CpppAst* operand) {
+  CpppTypeInfo* type = plainType(operand);
+  return type && !CpppTypeInfo::isUndefined(type) && type->basicKind() == kTypeBool;
+}
+
+// A bool stepped up becomes true: the prefix form, and the postfix form of
+// an expression statement, write "(b = 1)"; the postfix form whose value
+// is used "(b ? 1 : (b = 1, 0))", which yields the old value. That form
+// reads its operand twice, so an operand with side effects keeps C's own
+// increment there.
+bool writeBoolIncrement(CpppOutput& out, CpppAst* increment, CpppAst* operand, bool postfix) {
+  const char* spelling = builtinOperator(increment);
+  if (!spelling || std::strcmp(spelling, "++") != 0 || !isBoolOperand(operand)) return false;
+  if (!postfix || out.discardedValue == increment) {
+    out.writeText("(");
+    writeObject(out, operand, false);
+    out.writeText(" = 1)");
+    return true;
+  }
+  if (!isStableOperand(operand)) return false;
+  out.writeText("(");
+  writeObject(out, operand, false);
+  out.writeText(" ? 1 : (");
+  writeObject(out, operand, false);
+  out.writeText(" = 1, 0))");
+  return true;
+}
+
+}  // namespace
+
 // Also the comma and the logical operators; a postfix increment's son 2 is
 // a dummy operand.
 void CpppAst_BinaryExpr::cOutputNode(CpppOutput& out) {
@@ -371,6 +449,7 @@ void CpppAst_BinaryExpr::cOutputNode(CpppOutput& out) {
     return;
   }
   if (isIncrement(son(0))) {
+    if (writeBoolIncrement(out, this, son(1)->stripCasts(), true)) return;
     out.writeTemplate("(", this);
     writeObject(out, son(1)->stripCasts(), false);
     out.writeTemplate("%0)", this);
@@ -390,6 +469,7 @@ void CpppAst_UnaryExpr::cOutputNode(CpppOutput& out) {
     return;
   }
   if (isIncrement(son(0))) {
+    if (writeBoolIncrement(out, this, son(1)->stripCasts(), false)) return;
     out.writeTemplate("(%0", this);
     writeObject(out, son(1)->stripCasts(), false);
     out.writeText(")");

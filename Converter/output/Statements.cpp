@@ -145,7 +145,12 @@ void CpppAst_ExprStmt::cOutputNode(CpppOutput& out) {
                          std::string_view(value->getIdentifier().text()).rfind("_3temp_", 0) == 0);
   if (((kind == "CallExpr" || isDereference(value)) && type && type->isReference()) || discardedClass)
     out.writeText("(void)");
+  // Nothing of this statement is pending yet; the value's text is queued,
+  // so the old mark is put back behind it.
+  const CpppAst* outerDiscarded = out.discardedValue;
+  out.discardedValue = value;
   out.writeTemplate("%0;%n", this);
+  out.then([outerDiscarded](CpppOutput& o) { o.discardedValue = outerDiscarded; });
 }
 
 void CpppAst_DeclStmt::cOutputNode(CpppOutput& out) {

@@ -347,9 +347,16 @@ void CpppAst_Type_FixedArray::cOutputNode(CpppOutput& out) {
   writeWithoutConst(out, baseType);
 }
 
+// A bool bit-field is unsigned in C: a one-bit field of the int that bool
+// is would hold true as -1.
 void CpppAst_Type_BitField::cOutputNode(CpppOutput& out) {
   if (!startType(out, this)) return;
   out.declarator += ":" + std::to_string(width);
+  if (baseType && baseType->kind == kTypeBool) {
+    out.writeText("unsigned int");
+    writeDeclarator(out, takeDeclarator(out));
+    return;
+  }
   out.writeNode(baseType);
 }
 
