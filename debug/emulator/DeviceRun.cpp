@@ -40,6 +40,9 @@ ERRORCODE CTarvelDevice::Go() {
     return EC_OK;
   }
   if (CheckMachineState() != MS_READY) return EC_OK;
+  // From the address 0 the target enters the program through the monitor's
+  // reset trampoline (PrepareMonVector).
+  runStart_ = savedPC_ != 0 ? savedPC_ : newMonitor_ + kResetTrampoline;
   if (LinkFailed(Record(GoOrder()))) return EC_COMMFAIL;
   SetRun(1);
   return EC_OK;
@@ -96,6 +99,7 @@ ERRORCODE CTarvelDevice::Halt() {
   // The target did not stop: it is reset, and the caller learns that the
   // program's state is lost. The device follows the reset (its PC the reset
   // address, no cached memory), so nothing after it reads the old run's state.
+  runStart_.reset();
   if (Record(ResetOrder()) != 0) return EC_COMMFAIL;
   ClearBufferFlags();
   StoppedAt();
@@ -135,9 +139,25 @@ int CTarvelDevice::IsGo() {
   }
   busySince_.reset();
   if ((Status() & emulink::ST_RUNNING) != 0) return 1;
+  const unsigned char stopStatus = Status();
   StoppedAt();
   if (GetES() != 0) errorState_ = EC_COMMFAIL;
+  // A full trace has lost its first points: nothing to check then.
+  if (runStart_ && (stopStatus & emulink::ST_TRACEFULL) == 0 && errorState_ == EC_OK && !RunStartedAsSent())
+    errorState_ = EC_COMMFAIL;
+  runStart_.reset();
   return 0;
+}
+
+bool CTarvelDevice::RunStartedAsSent() {
+  uint16_t points = 0;
+  if (Record(ReadTraceLines(&points)) != 0) return false;
+  if (points == 0) return RetPCCounter() == *runStart_;
+  if (LinkFailed(Record(ReadStatus()))) return false;
+  const unsigned size = (Status() & emulink::ST_TRACE3) != 0 ? 3 : 2;
+  unsigned char point[3] = {};
+  if (Record(ReadTraceData(0, 1, size, point)) != 0) return false;
+  return (static_cast<unsigned long>(point[0]) << 8 | point[1]) == *runStart_;
 }
 
 void CTarvelDevice::StoppedAt() {
@@ -310,6 +330,7 @@ ERRORCODE CTarvelDevice::ResetAction() {
 
 ERRORCODE CTarvelDevice::Reset() {
   SetRun(0);
+  runStart_.reset();
   EMUMODE mode = GetEmuMode();
   if (mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR) {
     SetEmuMode(EM_SIMULATOR);

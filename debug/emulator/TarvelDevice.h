@@ -515,6 +515,12 @@ class CTarvelDevice : public CTarvelEmu,
   unsigned short MonitorAddress();
   // The PC the target stopped at becomes the start of the next run.
   void StoppedAt();
+  // After a run's stop: whether the emulator's trace shows the run the host
+  // started (its first point the start address, or no point and the stop at
+  // the start). A go order the host never sent (a flipped byte on the line)
+  // runs the target on ahead and leaves the host's own go a run of nothing
+  // from another address; false then, or when the trace cannot be read.
+  bool RunStartedAsSent();
   template <typename Visit>
   ERRORCODE WalkCovered(unsigned long address, Visit visit);
   // Whether the program's code, followed from the reset address through its
@@ -591,6 +597,8 @@ class CTarvelDevice : public CTarvelEmu,
   void FindFlatCode() { flatCode_ = TLogicView::LastMemAddr(LOC_CODE) == 0xFFFF && GetChipLastCode() <= 0xFFFF; }
   // Since when the polls of a run have seen the emulator busy.
   std::optional<std::chrono::steady_clock::time_point> busySince_;
+  // Where the emulator's current run started, for RunStartedAsSent.
+  std::optional<unsigned long> runStart_;
 
   // Code of a load not yet sent: contiguous bytes from pendingStart_.
   ERRORCODE QueueLoad(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);

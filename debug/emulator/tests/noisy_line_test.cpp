@@ -127,6 +127,39 @@ RunResult RunOverRelay(double rate, unsigned seed) {
   return r;
 }
 
+// nest.omf straight against the virtual emulator with the given faults, two
+// breakpoints (main and the timer-1 handler), four stops and a dump.
+RunResult RunNest(const std::vector<std::string>& faults) {
+  std::vector<std::string> args = {TARVEL_VIRTUAL, "--chip", "4"};
+  for (const std::string& f : faults) args.insert(args.end(), {"--fault", f});
+  Child emulator;
+  if (!emulator.Start(args)) return {"tarvel-virtual did not start", -1};
+  const std::string program = devicetest::SourceDir() + "/debug/simulator/tests/fixtures/nest.omf";
+  RunResult r;
+  r.out = Output("timeout 150 " + std::string(TARVEL_RUN) + " --mode emu --port " + emulator.pty +
+                     " --chip 4 --break 0x109 --break 0xee --stops 4 --timeout 20 --dump data:0:64 '" + program + "'",
+                 &r.status);
+  return r;
+}
+
+// A configuration order whose first byte arrives flipped into the go order
+// runs the target while the host still prepares its run; the host's own go
+// then finds the target elsewhere. The run must end with result 17, not
+// report the state that run ahead left as the breakpoint's stop.
+TEST(NoisyLine, AGoOrderTheHostNeverSentEndsWithSeventeen) {
+  const RunResult clean = RunNest({});
+  ASSERT_EQ(clean.status, 0) << clean.out;
+  ASSERT_NE(clean.out.find("stop 0x00EE"), std::string::npos) << clean.out;
+  // After the step-off of the second stop in the handler, with the patches
+  // in place: the target runs on to the next entry of the handler, and the
+  // host's go stops there at once (before the mend: the 4th stop with DPTR
+  // 0017 and data 0x31 CF, result 0).
+  const RunResult r = RunNest({"go-flip:5:30"});
+  EXPECT_NE(Comparable(r.out), Comparable(clean.out)) << "the fault did not act\n" << r.out;
+  EXPECT_NE(r.out.find("result 17 (communication failure)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("result 0 "), std::string::npos) << r.out;
+}
+
 TEST(NoisyLine, EveryRunEqualsTheCleanRunOrEndsWithSeventeen) {
   unsigned runs = 2;
   if (const char* text = std::getenv("NORVANE_NOISE_RUNS")) runs = static_cast<unsigned>(std::atoi(text));

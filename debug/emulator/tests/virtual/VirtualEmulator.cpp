@@ -112,6 +112,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"refuse", Fault::Refuse, false, false},   {"relay-max-baud", Fault::RelayMaxBaud, true, true},
       {"reset-fail", Fault::ResetFail, true, true}, {"flip-write", Fault::FlipWrite, true, true},
       {"long-read", Fault::LongRead, true, true}, {"mute-read", Fault::MuteRead, true, true},
+      {"go-flip", Fault::GoFlip, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -130,6 +131,11 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
     std::size_t second = arg.find(':');
     if (second != std::string::npos) {  // a space id after the address
       uint32_t space = 0;
+      if (f.kind == Fault::GoFlip) {  // the configuration orders let through first
+        if (!number(arg.substr(second + 1), out.skip)) return false;
+        arg.resize(second);
+        return number(arg, out.arg);
+      }
       if (f.kind != Fault::MuteRead || !number(arg.substr(second + 1), space) || space > 0xFF) return false;
       out.space = static_cast<int>(space);
       arg.resize(second);
@@ -189,6 +195,20 @@ void VirtualEmulator::FlipWrittenByte(uint16_t start, unsigned char& last) {
   if (!TakeOnceFault(Fault::FlipWrite, start)) return;
   last ^= 1;
   Record("flip write " + HexLine(' ', &last, 1).substr(2));
+}
+
+bool VirtualEmulator::FlipsIntoGo() {
+  for (FaultSpec& f : options_.faults) {
+    if (f.kind != Fault::GoFlip || frames_ < f.after || pcWrites_ < f.arg) continue;
+    if (f.skip != 0) {
+      --f.skip;
+      return false;
+    }
+    f.kind = Fault::None;  // spent
+    Record("flip go");
+    return true;
+  }
+  return false;
 }
 
 void VirtualEmulator::LengthenRead(uint16_t start, unsigned char& endHigh) {
@@ -484,6 +504,7 @@ void VirtualEmulator::Feed(const unsigned char* bytes, std::size_t count) {
 
 // One firmware unit from the front of the input, when it is complete.
 void VirtualEmulator::HandleFirmware() {
+  if (input_[0] == 0x01 && FlipsIntoGo()) input_[0] = 0x81;
   unsigned char command = input_[0];
   auto consume = [&](std::size_t n) {
     Record(HexLine('>', input_.data(), n));
@@ -591,7 +612,10 @@ void VirtualEmulator::HandleFirmware() {
       break;
     }
     case 0x05:  // go mode; 03 hi lo writes the program counter
-      if (length == 3 && p[0] == 0x03) target_->SimWritePCCounter(static_cast<uint16_t>((p[1] << 8) | p[2]));
+      if (length == 3 && p[0] == 0x03) {
+        target_->SimWritePCCounter(static_cast<uint16_t>((p[1] << 8) | p[2]));
+        ++pcWrites_;
+      }
       else if (length != 1 && length != 3) return Fail(VE_ARGUMENT);
       break;
     case 0x06:  // trace control: 1 restart, 2 stop, 3 re-arm

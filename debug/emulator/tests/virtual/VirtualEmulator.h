@@ -40,17 +40,19 @@ enum class Fault {
   LongRead,      // a memory read from `faultArg` (the first but `skip`) arrives with the top bit of
                  // its end address set: 32 KB more are answered, once
   MuteRead,      // every memory read from `faultArg` (of `space` when set) goes unanswered
+  GoFlip,        // a configuration order (01) after `faultArg` program counter writes (the
+                 // first but `skip`) arrives with its first byte 0x81, a go order, once
 };
 
 struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
-  uint32_t skip = 0;   // FlipWrite: the writes that would match let through first
+  uint32_t skip = 0;   // FlipWrite, GoFlip: the writes or orders that would match let through first
   int space = -1;      // MuteRead: the wire space id it holds for (-1: every space)
 };
 
-// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", ...; false for
+// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "go-flip:N[:SKIP]", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
 
@@ -150,6 +152,8 @@ class VirtualEmulator {
   void FlipWrittenByte(uint16_t start, unsigned char& last);
   // A LongRead fault for a read from `start`: its end's top bit set.
   void LengthenRead(uint16_t start, unsigned char& endHigh);
+  // Whether a GoFlip fault turns the configuration order in front into a go, spent.
+  bool FlipsIntoGo();
   // Whether a MuteRead fault holds for a read of space `wireId` from `start`.
   bool MutedRead(unsigned char wireId, uint16_t start) const;
   // The fault of `kind` for an access from `start` whose turn it is, spent.
@@ -185,6 +189,7 @@ class VirtualEmulator {
   std::string pendingRecord_;
   bool hungUp_ = false;
   uint32_t resetsFailed_ = 0;
+  uint32_t pcWrites_ = 0;  // program counter writes served (GoFlip)
 };
 
 }  // namespace tarvel
