@@ -14,7 +14,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
@@ -157,7 +156,9 @@ bool operandIsBare(Level parent, OperandSide side, CpppAst* operand) {
   if (level == kNoLevel || parent == kNoLevel) return false;
   switch (side) {
     case kCondition: return level >= kLogicalOr;
-    case kMiddleOperand: return level >= kAssignment;
+    // An assignment keeps its parentheses, which a condition would
+    // otherwise warn about.
+    case kMiddleOperand: return level > kAssignment;
     case kLastOperand: return level >= kConditional;
     default: break;
   }
@@ -354,47 +355,6 @@ void CpppAst_ExprList::cOutputNode(CpppOutput& out) {
 
 namespace {
 
-bool changesItsOperand(const char* spelling) {
-  std::size_t length = std::strlen(spelling);
-  if (isIncrementSpelling(spelling)) return true;
-  if (length == 0 || spelling[length - 1] != '=') return false;
-  return length == 1 || !(length == 2 && std::strchr("=!<>", spelling[0]));
-}
-
-// Whether writing the operand twice in C reads the same object and changes
-// nothing: names, literals, member accesses, indexes, casts and built-in
-// operators that assign nothing. Calls, assignments, increments, new and
-// delete, and operands of more than kStableLimit nodes are not.
-bool isStableOperand(CpppAst* operand) {
-  constexpr int32_t kStableLimit = 256;
-  static const char* const kPlainKinds[] = {"SimpleName", "QualName", "RootQualName", "Cast", "BuiltinCast",
-                                            "IfThenExpr", "Integer", "Boolean", "Float", "Character",
-                                            "String", "Sizeof", "SizeofType"};
-  static const char* const kOperatorKinds[] = {"UnaryExpr", "AddrExpr", "BinaryExpr", "CommaExpr",
-                                               "BoolExpr", "IndexExpr", "MemPtrExpr", "MemRefExpr"};
-  std::vector<CpppAst*> pending{operand};
-  for (int32_t visited = 0; !pending.empty(); ++visited) {
-    CpppAst* node = pending.back();
-    pending.pop_back();
-    if (!node || node == EMPTY || node->asObjectInfo() || node->asTypeInfo()) continue;
-    if (visited >= kStableLimit || node->error || node->semError) return false;
-    int32_t first = 0;
-    bool known = false;
-    for (const char* kind : kPlainKinds) known = known || isKind(node, kind);
-    for (const char* kind : kOperatorKinds) {
-      if (known || !isKind(node, kind)) continue;
-      bool member = isKind(node, "MemPtrExpr") || isKind(node, "MemRefExpr");
-      const char* spelling = member ? "." : builtinOperator(node);
-      if (!spelling || changesItsOperand(spelling)) return false;
-      known = true;
-      first = 1;
-    }
-    if (!known) return false;
-    for (int32_t i = first; i < node->sonCount(); ++i) pending.push_back(node->son(i));
-  }
-  return true;
-}
-
 bool isBoolOperand(CpppAst* operand) {
   CpppTypeInfo* type = plainType(operand);
   return type && !CpppTypeInfo::isUndefined(type) && type->basicKind() == kTypeBool;
@@ -403,18 +363,23 @@ bool isBoolOperand(CpppAst* operand) {
 // A bool stepped up becomes true: the prefix form, and the postfix form of
 // an expression statement, write "(b = 1)"; the postfix form whose value
 // is used "(b ? 1 : (b = 1, 0))", which yields the old value. That form
-// reads its operand twice, so an operand with side effects keeps C's own
-// increment there.
+// reads its operand twice; the semantic pass has put an operand with side
+// effects behind a pointer temporary, and one it could not (a bit-field
+// reached through an erroneous object) keeps C's own increment.
 bool writeBoolIncrement(CpppOutput& out, CpppAst* increment, CpppAst* operand, bool postfix) {
   const char* spelling = builtinOperator(increment);
   if (!spelling || std::strcmp(spelling, "++") != 0 || !isBoolOperand(operand)) return false;
-  if (!postfix || out.discardedValue == increment) {
+  // The statement's value may be the comma that sets the step's pointer
+  // temporary first.
+  const CpppAst* discarded = out.discardedValue;
+  if (discarded && isKind(discarded, "CommaExpr") && discarded->sonCount() >= 3) discarded = const_cast<CpppAst*>(discarded)->son(2);
+  if (!postfix || discarded == increment) {
     out.writeText("(");
     writeObject(out, operand, false);
     out.writeText(" = 1)");
     return true;
   }
-  if (!isStableOperand(operand)) return false;
+  if (!CpppExpressions::readsAlikeTwice(operand)) return false;
   out.writeText("(");
   writeObject(out, operand, false);
   out.writeText(" ? 1 : (");

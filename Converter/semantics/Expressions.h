@@ -94,6 +94,18 @@ CpppAst* memberPointerIsSet(CpppAst* value, CpppResolveRequest& request);
 void appendDefaultArguments(CpppAst* node, int32_t firstSon, CpppObjectInfo* function, int32_t given,
                             CpppSemContext& context);
 
+// Whether C may write the operand twice and read the same object each
+// time, changing nothing: names, literals, members, indexes, casts and
+// built-in operators that assign nothing (calls, steps, assignments, new
+// and delete, and operands of more than a few hundred nodes are not).
+bool readsAlikeTwice(CpppAst* operand);
+
+// A built-in postfix `x++` of a bool (node `step`, typed) whose operand
+// does not read alike twice: the step rewritten to reach its operand
+// through a pointer temporary set in place, `(t = &x, (*t)++)`; null for
+// any other step.
+CpppAst* boolStepReadOnce(CpppAst* step, CpppSemContext& context);
+
 // The undefined type, set on the node; the node itself (the result of an
 // erroneous resolution).
 CpppAst* typedUndefined(CpppAst* node);

@@ -240,6 +240,8 @@ CpppAst* CpppAst_OperExpr::semExprResolve(CpppResolveRequest& request) {
   }
   semSetType(result);
   request.resolvedObject = nullptr;
+  // The writer reads a bool step's operand twice.
+  if (CpppAst* once = CpppExpressions::boolStepReadOnce(this, *request.context)) return once;
   return this;
 }
 
