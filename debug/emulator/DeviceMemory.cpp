@@ -152,24 +152,37 @@ ERRORCODE CTarvelDevice::FillCodeBlockEmu(LOCATE space, uint32_t address, int32_
   return SetMapCodeFlag(1) != 0 ? EC_COMMFAIL : EC_OK;
 }
 
+// A transfer while the target is halted after a run, whose answers the line
+// spoilt, is taken only when the target is still halted as the run left it:
+// the byte that went astray may have reached the emulator as a go.
 ERRORCODE CTarvelDevice::ReadBlockPtr(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer) {
-  if (IsCodeSpace(space)) return ReadCodeBlockEmu(space, address, length, buffer);
-  return ReadBlockEmu(space, address, length, buffer);
+  const uint32_t faults = LineFaults();
+  ERRORCODE e = IsCodeSpace(space) ? ReadCodeBlockEmu(space, address, length, buffer)
+                                   : ReadBlockEmu(space, address, length, buffer);
+  return ConfirmHaltAfterFaults(faults) ? e : EC_COMMFAIL;
 }
 
 ERRORCODE CTarvelDevice::WriteBlockPtr(LOCATE space, uint32_t address, int32_t length, unsigned char* buffer) {
-  if (!IsCodeSpace(space)) return WriteBlockEmu(space, address, length, buffer);
+  const uint32_t faults = LineFaults();
+  if (!IsCodeSpace(space)) {
+    ERRORCODE e = WriteBlockEmu(space, address, length, buffer);
+    return ConfirmHaltAfterFaults(faults) ? e : EC_COMMFAIL;
+  }
   ERRORCODE e = WriteCodeBlockEmu(space, address, length, buffer);
   if (e == EC_OK && space != vaultcell::LOC_EMU_CODE && GetEmuMode() == EM_EMULATOR && !loadCode_)
     ValidateBPCode(address, static_cast<uint32_t>(length));
-  return e;
+  return ConfirmHaltAfterFaults(faults) ? e : EC_COMMFAIL;
 }
 
 ERRORCODE CTarvelDevice::FillBlockPtr(LOCATE space, uint32_t address, int32_t length, unsigned char value) {
-  if (!IsCodeSpace(space)) return FillBlockEmu(space, address, length, value);
+  const uint32_t faults = LineFaults();
+  if (!IsCodeSpace(space)) {
+    ERRORCODE e = FillBlockEmu(space, address, length, value);
+    return ConfirmHaltAfterFaults(faults) ? e : EC_COMMFAIL;
+  }
   ERRORCODE e = FillCodeBlockEmu(space, address, length, value);
   if (e == EC_OK && GetEmuMode() == EM_EMULATOR && !loadCode_) ValidateBPCode(address, static_cast<uint32_t>(length));
-  return e;
+  return ConfirmHaltAfterFaults(faults) ? e : EC_COMMFAIL;
 }
 
 ERRORCODE CTarvelDevice::HereReadLogical(LOCATE space, uint32_t address, int32_t length, uint8_t* buffer) {

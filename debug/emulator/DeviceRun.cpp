@@ -42,6 +42,10 @@ ERRORCODE CTarvelDevice::Go() {
   if (CheckMachineState() != MS_READY) return EC_OK;
   // From the address 0 the target enters the program through the monitor's
   // reset trampoline (PrepareMonVector).
+  if (!HaltedAsLeft()) {
+    errorState_ = EC_COMMFAIL;
+    return EC_COMMFAIL;
+  }
   runStart_ = savedPC_ != 0 ? savedPC_ : newMonitor_ + kResetTrampoline;
   if (LinkFailed(Record(GoOrder()))) return EC_COMMFAIL;
   SetRun(1);
@@ -77,6 +81,10 @@ ERRORCODE CTarvelDevice::Step() {
     return WriteBlockEmu(LOC_SFR, kSerialBuffer, 1, &sent);
   }
   if (CheckMachineState() != MS_READY) return EC_OK;
+  if (!HaltedAsLeft()) {
+    errorState_ = EC_COMMFAIL;
+    return EC_COMMFAIL;
+  }
   return LinkFailed(Record(GoOrder())) ? EC_COMMFAIL : EC_OK;
 }
 
@@ -142,22 +150,52 @@ int CTarvelDevice::IsGo() {
   const unsigned char stopStatus = Status();
   StoppedAt();
   if (GetES() != 0) errorState_ = EC_COMMFAIL;
-  // A full trace has lost its first points: nothing to check then.
-  if (runStart_ && (stopStatus & emulink::ST_TRACEFULL) == 0 && errorState_ == EC_OK && !RunStartedAsSent())
-    errorState_ = EC_COMMFAIL;
+  if (runStart_ && errorState_ == EC_OK) {
+    TraceMark mark;
+    // A full trace has lost its first points: only its mark is kept then.
+    if (!ReadTraceMark(mark) || ((stopStatus & emulink::ST_TRACEFULL) == 0 && !RunStartedAsSent(mark))) {
+      errorState_ = EC_COMMFAIL;
+    } else {
+      haltTrace_ = mark;
+      haltTraceOrders_ = TraceOrders();
+    }
+  }
   runStart_.reset();
   return 0;
 }
 
-bool CTarvelDevice::RunStartedAsSent() {
-  uint16_t points = 0;
-  if (Record(ReadTraceLines(&points)) != 0) return false;
-  if (points == 0) return RetPCCounter() == *runStart_;
+bool CTarvelDevice::ReadTraceMark(TraceMark& mark) {
+  mark = TraceMark{};
+  if (Record(ReadTraceLines(&mark.lines)) != 0) return false;
+  if (mark.lines == 0) return true;
   if (LinkFailed(Record(ReadStatus()))) return false;
   const unsigned size = (Status() & emulink::ST_TRACE3) != 0 ? 3 : 2;
   unsigned char point[3] = {};
   if (Record(ReadTraceData(0, 1, size, point)) != 0) return false;
-  return (static_cast<unsigned long>(point[0]) << 8 | point[1]) == *runStart_;
+  mark.first = static_cast<uint16_t>(point[0] << 8 | point[1]);
+  return true;
+}
+
+bool CTarvelDevice::RunStartedAsSent(const TraceMark& mark) {
+  if (mark.lines == 0) return RetPCCounter() == *runStart_;
+  return mark.first == *runStart_;
+}
+
+bool CTarvelDevice::HaltedAsLeft() {
+  if (!haltTrace_) return true;
+  const TraceMark left = *haltTrace_;
+  haltTrace_.reset();
+  if (haltTraceOrders_ != TraceOrders()) return true;
+  TraceMark now;
+  if (!ReadTraceMark(now) || now != left) return false;
+  haltTrace_ = left;
+  return true;
+}
+
+bool CTarvelDevice::ConfirmHaltAfterFaults(uint32_t faultsBefore) {
+  if (LineFaults() == faultsBefore || HaltedAsLeft()) return true;
+  errorState_ = EC_COMMFAIL;
+  return false;
 }
 
 void CTarvelDevice::StoppedAt() {

@@ -217,6 +217,7 @@ unsigned char CEmuEngine::GoHWBPMode() {
 
 unsigned char CEmuEngine::TraceControl(unsigned char op) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
+  ++traceOrders_;
   BuildFrame(0x06, &op, 1);
   return OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
 }
@@ -269,8 +270,10 @@ unsigned char CEmuEngine::ReadStatusOnce(unsigned char& status) {
   frameSize_ = 1;
   if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
   uint32_t got = 0;
-  if (!driver_->ReadCOMPort(&status, 1, static_cast<uint32_t>(CalculateTimeOut(10, 0)), &got) || got != 1)
+  if (!driver_->ReadCOMPort(&status, 1, static_cast<uint32_t>(CalculateTimeOut(10, 0)), &got) || got != 1) {
+    ++lineFaults_;
     return emulink::LR_NOSEND;
+  }
   return emulink::LR_DONE;
 }
 
@@ -291,8 +294,10 @@ unsigned char CEmuEngine::ReadStatus() {
     powerUp |= (first | second) & emulink::ST_POWERUP;
     if (((first ^ second) & ~emulink::ST_POWERUP) == 0) {
       status_ = static_cast<unsigned char>(second | powerUp);
+      if ((status_ & emulink::ST_ERROR) != 0) ++lineFaults_;
       return emulink::LR_DONE;
     }
+    ++lineFaults_;
   }
   return emulink::LR_NOSEND;
 }
@@ -304,14 +309,20 @@ unsigned char CEmuEngine::OneByteOrder(unsigned char order, unsigned long busyMs
   return OrderWithBusyWait(busyMs);
 }
 
-unsigned char CEmuEngine::GoOrder() { return OneByteOrder(0x81, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)); }
+unsigned char CEmuEngine::GoOrder() {
+  ++traceOrders_;
+  return OneByteOrder(0x81, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait));
+}
 
 unsigned char CEmuEngine::HaltOrder() {
   unsigned char result = OneByteOrder(0x82, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait));
   return result == 0 ? WaitingHalt(emulink::AccessTimeConst().haltWait) : result;
 }
 
-unsigned char CEmuEngine::ResetOrder() { return OneByteOrder(0x83, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)); }
+unsigned char CEmuEngine::ResetOrder() {
+  ++traceOrders_;
+  return OneByteOrder(0x83, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait));
+}
 unsigned char CEmuEngine::ResetCommOrder() { return OneByteOrder(0x84, CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)); }
 
 unsigned char CEmuEngine::ReadFastReg(unsigned char* buffer) {

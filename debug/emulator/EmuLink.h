@@ -108,6 +108,14 @@ class CEmuEngine {
   virtual unsigned char CheckSyncPattern() = 0;
   virtual unsigned char WritePCCounter(uint16_t pc) = 0;
 
+  // Answers the line spoilt so far: a status or data answer missing, cut
+  // short, lengthened or not agreeing with its repeat, a write without its
+  // acknowledgement, an error the emulator reported. The byte that went
+  // astray may have reached the emulator as another order.
+  uint32_t LineFaults() const { return lineFaults_; }
+  // Orders the host sent that run or reset the target or restart its trace
+  // (go, reset, trace control, the boot loader's start).
+  uint32_t TraceOrders() const { return traceOrders_; }
   unsigned char Status() const { return status_; }
   unsigned long LastBusyWait() const { return lastBusyWait_; }  // ms of the last busy wait
   unsigned char GetES() const { return lastResult_; }
@@ -126,7 +134,7 @@ class CEmuEngine {
   bool BuildWriteFrame(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data);
   bool Send(const unsigned char* bytes, std::size_t size, unsigned long timeout);
   bool SendFrame(unsigned long timeout);  // the frame built last
-  // Reads n bytes of a data answer; the completion of Part "data answers":
+  // Reads n bytes of a data answer and completes it:
   // all arrived → DeviceStatusError, else the busy wait, 33 when that is 0.
   unsigned char ReadAnswer(unsigned char* buffer, std::size_t n, unsigned long timeout, unsigned long busyMs);
   // Sends the built frame and completes with the busy wait.
@@ -153,6 +161,8 @@ class CEmuEngine {
   unsigned char frame_[kFrameSize] = {};
   std::size_t frameSize_ = 0;
   unsigned long lastBusyWait_ = 0;
+  uint32_t lineFaults_ = 0;
+  uint32_t traceOrders_ = 0;
 
  private:
   unsigned char OneByteOrder(unsigned char order, unsigned long busyMs);
@@ -174,6 +184,7 @@ unsigned char CEmuEngine::AgreedAnswer(unsigned char* out, std::size_t n, Once o
     unsigned char result = once(answer.data());
     if (!PortConnected()) return 0xFF;  // the port is closed
     if (result != 0) {
+      ++lineFaults_;
       failure = result;
       previous.clear();
       // Twice no answer at all (0x20): a silent emulator, not a noisy line.
@@ -185,6 +196,7 @@ unsigned char CEmuEngine::AgreedAnswer(unsigned char* out, std::size_t n, Once o
       std::copy(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(n), out);
       return 0;
     }
+    if (!previous.empty()) ++lineFaults_;
     previous = answer;
   }
   return failure;

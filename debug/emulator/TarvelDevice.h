@@ -515,12 +515,29 @@ class CTarvelDevice : public CTarvelEmu,
   unsigned short MonitorAddress();
   // The PC the target stopped at becomes the start of the next run.
   void StoppedAt();
-  // After a run's stop: whether the emulator's trace shows the run the host
+  // The emulator's trace as a run left it: its point count and first point.
+  struct TraceMark {
+    uint16_t lines = 0;
+    uint16_t first = 0;  // 0 without points
+    bool operator==(const TraceMark&) const = default;
+  };
+  // Reads the mark; false when the trace cannot be read.
+  bool ReadTraceMark(TraceMark& mark);
+  // After a run's stop: whether the trace `mark` shows the run the host
   // started (its first point the start address, or no point and the stop at
   // the start). A go order the host never sent (a flipped byte on the line)
   // runs the target on ahead and leaves the host's own go a run of nothing
-  // from another address; false then, or when the trace cannot be read.
-  bool RunStartedAsSent();
+  // from another address.
+  bool RunStartedAsSent(const TraceMark& mark);
+  // While the target is halted after a run: whether it is still halted as
+  // that run left it. Every go restarts the trace, so a go order the line
+  // made of another byte (a status order, a configuration order) shows as a
+  // trace other than the stop's. True when no stop's trace is kept, or when
+  // the host's own orders have run, reset or restarted it since.
+  bool HaltedAsLeft();
+  // HaltedAsLeft after a transfer whose answers the line spoilt; false
+  // (the run's error latched) when the target ran meanwhile.
+  bool ConfirmHaltAfterFaults(uint32_t faultsBefore);
   template <typename Visit>
   ERRORCODE WalkCovered(unsigned long address, Visit visit);
   // Whether the program's code, followed from the reset address through its
@@ -599,6 +616,10 @@ class CTarvelDevice : public CTarvelEmu,
   std::optional<std::chrono::steady_clock::time_point> busySince_;
   // Where the emulator's current run started, for RunStartedAsSent.
   std::optional<unsigned long> runStart_;
+  // The trace the last run's stop left, with the host's trace orders sent
+  // until then (HaltedAsLeft).
+  std::optional<TraceMark> haltTrace_;
+  uint32_t haltTraceOrders_ = 0;
 
   // Code of a load not yet sent: contiguous bytes from pendingStart_.
   ERRORCODE QueueLoad(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);

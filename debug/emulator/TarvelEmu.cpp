@@ -108,8 +108,10 @@ unsigned char CTarvelEmu::WriteSpaceOnce(LOCATE space, uint16_t start, uint16_t 
   unsigned long wait = CalculateTimeOut(0, 200 * n + emulink::AccessTimeConst().transferWait);
   unsigned char ack = 0;
   uint32_t got = 0;
-  if (!driver_->ReadCOMPort(&ack, 1, static_cast<uint32_t>(wait), &got) || got != 1 || ack != '!')
+  if (!driver_->ReadCOMPort(&ack, 1, static_cast<uint32_t>(wait), &got) || got != 1 || ack != '!') {
+    ++lineFaults_;
     return emulink::LR_NOSEND;
+  }
   return DeviceStatusBusy(wait);
 }
 
@@ -305,6 +307,7 @@ unsigned char CTarvelEmu::SendCheckSync_WithISPSync() {
 }
 
 int CTarvelEmu::StartISPSequence() {
+  ++traceOrders_;
   if (ispClockFlag) SetFrequency();
   unsigned rate = ispBaud;
   if (rate != 57600) ChangeBaud(rate);

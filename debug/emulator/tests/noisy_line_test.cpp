@@ -127,37 +127,72 @@ RunResult RunOverRelay(double rate, unsigned seed) {
   return r;
 }
 
-// nest.omf straight against the virtual emulator with the given faults, two
-// breakpoints (main and the timer-1 handler), four stops and a dump.
-RunResult RunNest(const std::vector<std::string>& faults) {
-  std::vector<std::string> args = {TARVEL_VIRTUAL, "--chip", "4"};
+// A program of the simulator's fixtures straight against the virtual
+// emulator with the given faults: two breakpoints (main and a handler),
+// four stops and dumps.
+struct Program {
+  const char* file;
+  const char* chip;
+  const char* breaks;
+};
+const Program kNest = {"nest.omf", "4", "--break 0x109 --break 0xee"};
+const Program kTimer2 = {"t2.omf", "5", "--break 0xaa --break 0x8d"};
+
+RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults) {
+  std::vector<std::string> args = {TARVEL_VIRTUAL, "--chip", p.chip};
   for (const std::string& f : faults) args.insert(args.end(), {"--fault", f});
   Child emulator;
   if (!emulator.Start(args)) return {"tarvel-virtual did not start", -1};
-  const std::string program = devicetest::SourceDir() + "/debug/simulator/tests/fixtures/nest.omf";
+  const std::string program = devicetest::SourceDir() + "/debug/simulator/tests/fixtures/" + p.file;
   RunResult r;
-  r.out = Output("timeout 150 " + std::string(TARVEL_RUN) + " --mode emu --port " + emulator.pty +
-                     " --chip 4 --break 0x109 --break 0xee --stops 4 --timeout 20 --dump data:0:64 '" + program + "'",
+  r.out = Output("timeout 150 " + std::string(TARVEL_RUN) + " --mode emu --port " + emulator.pty + " --chip " +
+                     p.chip + " " + p.breaks +
+                     " --stops 4 --timeout 20 --dump data:0:64 --dump code:0:48 --dump xdata:0:16 '" + program + "'",
                  &r.status);
   return r;
 }
 
-// A configuration order whose first byte arrives flipped into the go order
-// runs the target while the host still prepares its run; the host's own go
-// then finds the target elsewhere. The run must end with result 17, not
-// report the state that run ahead left as the breakpoint's stop.
+// A go order the host never sent, made by the line of another order's
+// byte, runs the target while the host believes it halted. The run must
+// end with result 17, never report the state that run left as a stop's.
 TEST(NoisyLine, AGoOrderTheHostNeverSentEndsWithSeventeen) {
-  const RunResult clean = RunNest({});
-  ASSERT_EQ(clean.status, 0) << clean.out;
-  ASSERT_NE(clean.out.find("stop 0x00EE"), std::string::npos) << clean.out;
-  // After the step-off of the second stop in the handler, with the patches
-  // in place: the target runs on to the next entry of the handler, and the
-  // host's go stops there at once (before the mend: the 4th stop with DPTR
-  // 0017 and data 0x31 CF, result 0).
-  const RunResult r = RunNest({"go-flip:5:30"});
-  EXPECT_NE(Comparable(r.out), Comparable(clean.out)) << "the fault did not act\n" << r.out;
-  EXPECT_NE(r.out.find("result 17 (communication failure)"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("result 0 "), std::string::npos) << r.out;
+  struct Case {
+    const char* name;
+    const Program* program;
+    const char* fault;
+  };
+  const Case cases[] = {
+      // The first byte of a configuration order, after the step-off of the
+      // second stop in the handler, with the patches in place: the target
+      // runs on to the next entry of the handler, and the host's go stops
+      // there at once (the 4th stop with DPTR 0017 and data 0x31 CF, result 0,
+      // when the trace was not checked after a stop).
+      {"a configuration order after the step-off", &kNest, "go-flip:5:30"},
+      // A status order while the host restores the third stop's patches:
+      // the target runs into its own breakpoint's patch and halts there
+      // again four cycles later, timer 2 four counts on (the last dump's
+      // data 0x14 2F for 30 with result 0, when the trace was only checked
+      // after a stop).
+      {"a status order after a stop", &kTimer2, "status-go:6:25"},
+      // A status order among the last stop's reads, the program's own code
+      // in place: it runs on, and the stop's registers and dumps are a
+      // running program's (R4=C7 for 78 with result 0, when the trace was
+      // only checked after a stop).
+      {"a status order among the last stop's reads", &kTimer2, "status-go:8:120"},
+      // A status order before the first run, while the host writes its
+      // vectors and patches.
+      {"a status order before the first run", &kTimer2, "status-go:0:900"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult clean = RunFaulted(*c.program, {});
+    ASSERT_EQ(clean.status, 0) << clean.out;
+    ASSERT_NE(clean.out.find("stop 0x"), std::string::npos) << clean.out;
+    const RunResult r = RunFaulted(*c.program, {c.fault});
+    EXPECT_NE(Comparable(r.out), Comparable(clean.out)) << "the fault did not act\n" << r.out;
+    EXPECT_NE(r.out.find("result 17 (communication failure)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("result 0 "), std::string::npos) << r.out;
+  }
 }
 
 TEST(NoisyLine, EveryRunEqualsTheCleanRunOrEndsWithSeventeen) {

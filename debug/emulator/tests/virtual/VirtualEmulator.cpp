@@ -112,7 +112,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"refuse", Fault::Refuse, false, false},   {"relay-max-baud", Fault::RelayMaxBaud, true, true},
       {"reset-fail", Fault::ResetFail, true, true}, {"flip-write", Fault::FlipWrite, true, true},
       {"long-read", Fault::LongRead, true, true}, {"mute-read", Fault::MuteRead, true, true},
-      {"go-flip", Fault::GoFlip, true, true},
+      {"go-flip", Fault::GoFlip, true, true},    {"status-go", Fault::StatusGo, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -131,7 +131,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
     std::size_t second = arg.find(':');
     if (second != std::string::npos) {  // a space id after the address
       uint32_t space = 0;
-      if (f.kind == Fault::GoFlip) {  // the configuration orders let through first
+      if (f.kind == Fault::GoFlip || f.kind == Fault::StatusGo) {  // the orders let through first
         if (!number(arg.substr(second + 1), out.skip)) return false;
         arg.resize(second);
         return number(arg, out.arg);
@@ -197,9 +197,10 @@ void VirtualEmulator::FlipWrittenByte(uint16_t start, unsigned char& last) {
   Record("flip write " + HexLine(' ', &last, 1).substr(2));
 }
 
-bool VirtualEmulator::FlipsIntoGo() {
+bool VirtualEmulator::FlipsIntoGo(Fault kind) {
+  const uint32_t served = kind == Fault::GoFlip ? pcWrites_ : traceReads_;
   for (FaultSpec& f : options_.faults) {
-    if (f.kind != Fault::GoFlip || frames_ < f.after || pcWrites_ < f.arg) continue;
+    if (f.kind != kind || frames_ < f.after || served < f.arg) continue;
     if (f.skip != 0) {
       --f.skip;
       return false;
@@ -504,7 +505,8 @@ void VirtualEmulator::Feed(const unsigned char* bytes, std::size_t count) {
 
 // One firmware unit from the front of the input, when it is complete.
 void VirtualEmulator::HandleFirmware() {
-  if (input_[0] == 0x01 && FlipsIntoGo()) input_[0] = 0x81;
+  if ((input_[0] == 0x01 && FlipsIntoGo(Fault::GoFlip)) || (input_[0] == 0x80 && FlipsIntoGo(Fault::StatusGo)))
+    input_[0] = 0x81;
   unsigned char command = input_[0];
   auto consume = [&](std::size_t n) {
     Record(HexLine('>', input_.data(), n));
@@ -624,6 +626,7 @@ void VirtualEmulator::HandleFirmware() {
       break;
     case 0x07: {  // trace data: first (2), count; points of the recorded PCs
       if (length != 3) return Fail(VE_ARGUMENT);
+      ++traceReads_;
       const unsigned size = options_.traceBank ? 3 : 2;
       std::vector<unsigned char> points(std::size_t(p[2]) * size);
       for (unsigned i = 0; i < p[2]; ++i) target_->TracePoint(((p[0] << 8) | p[1]) + i, size, points.data() + i * size);

@@ -42,17 +42,20 @@ enum class Fault {
   MuteRead,      // every memory read from `faultArg` (of `space` when set) goes unanswered
   GoFlip,        // a configuration order (01) after `faultArg` program counter writes (the
                  // first but `skip`) arrives with its first byte 0x81, a go order, once
+  StatusGo,      // a status order (80) after `faultArg` trace-data reads (the first but `skip`)
+                 // arrives as 0x81, a go order, once
 };
 
 struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
-  uint32_t skip = 0;   // FlipWrite, GoFlip: the writes or orders that would match let through first
+  uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo: the writes or orders that would match let through first
   int space = -1;      // MuteRead: the wire space id it holds for (-1: every space)
 };
 
-// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "go-flip:N[:SKIP]", ...; false for
+// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "go-flip:N[:SKIP]",
+// "status-go:N[:SKIP]", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
 
@@ -152,8 +155,9 @@ class VirtualEmulator {
   void FlipWrittenByte(uint16_t start, unsigned char& last);
   // A LongRead fault for a read from `start`: its end's top bit set.
   void LengthenRead(uint16_t start, unsigned char& endHigh);
-  // Whether a GoFlip fault turns the configuration order in front into a go, spent.
-  bool FlipsIntoGo();
+  // Whether a GoFlip fault turns the configuration order in front into a go
+  // (a StatusGo fault the status order in front), spent.
+  bool FlipsIntoGo(Fault kind);
   // Whether a MuteRead fault holds for a read of space `wireId` from `start`.
   bool MutedRead(unsigned char wireId, uint16_t start) const;
   // The fault of `kind` for an access from `start` whose turn it is, spent.
@@ -189,7 +193,8 @@ class VirtualEmulator {
   std::string pendingRecord_;
   bool hungUp_ = false;
   uint32_t resetsFailed_ = 0;
-  uint32_t pcWrites_ = 0;  // program counter writes served (GoFlip)
+  uint32_t pcWrites_ = 0;    // program counter writes served (GoFlip)
+  uint32_t traceReads_ = 0;  // trace-data reads served (StatusGo)
 };
 
 }  // namespace tarvel
