@@ -241,12 +241,17 @@ ERRORCODE TDebugClass::InitNewChip() {
   return Reset();
 }
 
+// The host's program image holds every byte of code the session loaded or
+// wrote, on the emulator as in simulation: read from there, the search costs
+// no link traffic (the emulator's memory below the monitor is 61 KB, read in
+// 64-byte requests), and bytes the emulator kept from before the session are
+// no part of the program that is programmed.
 int32_t TDebugClass::CodeEndAdrs() {
   unsigned char block[kCodeEndBlock];
   for (uint32_t start = kCodeEndLimit - kCodeEndBlock;; start -= kCodeEndBlock) {
     // Unloaded code is erased: the end is the highest byte that is not.
     std::fill(std::begin(block), std::end(block), tarveldevice::kErasedCode);
-    ReadBlock(LOC_CODE, start, static_cast<int32_t>(kCodeEndBlock), block, -1);
+    ReadCodeBlock(LOC_CODE, start, static_cast<int32_t>(kCodeEndBlock), block, DIRECT_IMAGE);
     for (uint32_t i = kCodeEndBlock; i > 0; --i)
       if (block[i - 1] != tarveldevice::kErasedCode) return static_cast<int32_t>(start + i - 1);
     if (start == 0) return 0;

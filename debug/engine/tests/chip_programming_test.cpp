@@ -103,6 +103,17 @@ TEST(ChipProgramming, OneRecordPerSixteenBytesUpToTheLastLoadedByte) {
   }
 }
 
+TEST(ChipProgramming, CodeTheEmulatorKeptFromBeforeTheLoadIsNotProgrammed) {
+  // A byte high in the emulator's code memory that no write of this session
+  // placed (a program of an earlier session): the program ends at 0x0005.
+  const std::vector<unsigned char> program = {0x02, 0x00, 0x03, 0x80, 0xFE, 0x01};
+  Programmed p(program);
+  p.session.emulator->PokeMemory(1, 0x4000, {0x5A});
+  ASSERT_EQ(p.session.debug->CodeEndAdrs(), 5);
+  ASSERT_EQ(p.session.debug->WriteDataToChip(nullptr, nullptr), EC_OK);
+  EXPECT_EQ(p.session.RelayedRecords(), std::vector<std::string>{Record(0, p.Expected(0))});
+}
+
 TEST(ChipProgramming, TheEraseFlagWritesABlankRecordAndThenTheProgram) {
   std::vector<unsigned char> program = {0x02, 0x00, 0x03, 0x80, 0xFE, 0x11, 0x22, 0x33, 0, 0, 0, 0, 0, 0, 0, 0, 0x44};
   Programmed p(program);
