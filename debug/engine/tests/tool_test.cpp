@@ -388,44 +388,52 @@ TEST(PathwiseDebugRun, StepsStopAtTheSameLinesOnTheVirtualEmulator) {
 // CRC of its own. The sets: the halt loop only; crc_step's line, hit twice
 // and cleared, then main's last line (its patch in place for the whole
 // loop); one on the start-up code after the reset vector too; one on the
-// MOVC's line.
-TEST(PathwiseDebugRun, ACrcOverCodeMemoryIsTheSameForEverySetOfBreakpoints) {
+// MOVC's line. One case a set: each runs the CRC's half million
+// instructions on the virtual emulator's simulator three times.
+class PathwiseDebugCrc : public testing::TestWithParam<const char*> {};
+
+TEST_P(PathwiseDebugCrc, ACrcOverCodeMemoryIsTheSameForEverySetOfBreakpoints) {
   const std::string program = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_crc.omf";
-  const char* const sets[] = {
-      "break 0xC7; go; mem data:8:2; regs",
-      "break emu_crc.c:7; go; go; regs; clear emu_crc.c:7; break emu_crc.c:20; go; mem data:8:2; break 0xC7; go; "
-      "mem data:8:2",
-      "break 0x06; break 0xC7; go; mem data:8:2; regs",
-      // On the MOVC's line: each run starts by stepping off the breakpoint
-      // (the covered MOVC simulated over the target), then instruction
-      // steps through it; the reads of 0x00-0x03 hit the reset and the
-      // vector jumps.
-      "break 0xA2; go; go; go; go; stepi; stepi; stepi; regs; clear 0xA2; break 0xC7; go; mem data:8:2",
-  };
+  const char* const set = GetParam();
   // None set: the session takes a mechanism the program leaves free, as a
   // new user's first session on the emulator does.
   const std::vector<std::string> mechanisms[] = {
       {"--halt-mech", "5"}, {"--halt-mech", "1", "--halt-variant", "0"}, {}};
-  for (const char* set : sets) {
-    SCOPED_TRACE(set);
-    ToolRun simulated = Debug({"--commands", set, program});
-    EXPECT_EQ(simulated.status, 0) << simulated.out;
-    EXPECT_NE(simulated.out.find("data 0008: A2 A8\n"), std::string::npos) << "the CRC s51 gives\n" << simulated.out;
-    for (const std::vector<std::string>& mechanism : mechanisms) {
-      SCOPED_TRACE(mechanism.empty() ? "none set" : mechanism[1]);
-      std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator"};
-      args.insert(args.end(), mechanism.begin(), mechanism.end());
-      args.insert(args.end(), {"--commands", set, program});
-      ToolRun emulated = Debug(args);
-      EXPECT_EQ(emulated.status, 0) << emulated.out;
-      std::string kept;
-      std::istringstream in(emulated.out);
-      for (std::string line; std::getline(in, line);)
-        if (line.rfind("warning ", 0) != 0) kept += line + "\n";  // the chained vector's warning
-      EXPECT_EQ(WithoutCycles(kept), WithoutCycles(simulated.out));
-    }
+  ToolRun simulated = Debug({"--commands", set, program});
+  EXPECT_EQ(simulated.status, 0) << simulated.out;
+  EXPECT_NE(simulated.out.find("data 0008: A2 A8\n"), std::string::npos) << "the CRC s51 gives\n" << simulated.out;
+  for (const std::vector<std::string>& mechanism : mechanisms) {
+    SCOPED_TRACE(mechanism.empty() ? "none set" : mechanism[1]);
+    std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator"};
+    args.insert(args.end(), mechanism.begin(), mechanism.end());
+    args.insert(args.end(), {"--commands", set, program});
+    ToolRun emulated = Debug(args);
+    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    std::string kept;
+    std::istringstream in(emulated.out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("warning ", 0) != 0) kept += line + "\n";  // the chained vector's warning
+    EXPECT_EQ(WithoutCycles(kept), WithoutCycles(simulated.out));
   }
 }
+
+std::string CrcSetName(const testing::TestParamInfo<const char*>& info) {
+  static const char* const names[] = {"HaltLoop", "LineHitTwiceThenCleared", "StartUpCode", "MovcLine"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BreakpointSets, PathwiseDebugCrc,
+    testing::Values("break 0xC7; go; mem data:8:2; regs",
+                    "break emu_crc.c:7; go; go; regs; clear emu_crc.c:7; break emu_crc.c:20; go; mem data:8:2; "
+                    "break 0xC7; go; mem data:8:2",
+                    "break 0x06; break 0xC7; go; mem data:8:2; regs",
+                    // On the MOVC's line: each run starts by stepping off the
+                    // breakpoint (the covered MOVC simulated over the target),
+                    // then instruction steps through it; the reads of 0x00-0x03
+                    // hit the reset and the vector jumps.
+                    "break 0xA2; go; go; go; go; stepi; stepi; stepi; regs; clear 0xA2; break 0xC7; go; mem data:8:2"),
+    CrcSetName);
 
 }  // namespace
 
