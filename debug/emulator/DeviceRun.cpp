@@ -98,6 +98,16 @@ ERRORCODE CTarvelDevice::Halt() {
   if (CheckMachineState() != MS_READY) return EC_NOANSWER;
   unsigned char result = Record(HaltOrder());
   if (result == emulink::LR_CLOSED) return EC_NOANSWER;
+  // A halt whose answers the line spoilt: the status tells whether the
+  // target stopped, and a target still running is halted again.
+  for (int attempt = 1; LineSpoilt(result) && attempt < kAnswerTries; ++attempt) {
+    result = Record(ReadStatus());
+    if (result == 0 && (Status() & emulink::ST_RUNNING) != 0) result = Record(HaltOrder());
+  }
+  if (LineSpoilt(result)) {
+    errorState_ = EC_COMMFAIL;
+    return EC_COMMFAIL;
+  }
   // The halt wait answers done also when the running bit outlasted it (a
   // program that keeps the halt interrupt off): that is no halt.
   if (result == 0 && (Status() & emulink::ST_RUNNING) == 0) {
@@ -401,7 +411,7 @@ ERRORCODE CTarvelDevice::Reset() {
     if (SendResetAddress(monitorAddress_) != 0) return EC_COMMFAIL;
     SetNewMonitor(monitorAddress_);
     if (SetForceReset() != 0 || CheckMachineState() != MS_READY) return EC_COMMFAIL;
-    if (Record(ResetOrder()) != 0) return EC_DEVICE;
+    if (ERRORCODE e = ResetOrderOf(); e != EC_OK) return e;
     if (CheckMachineState() != MS_READY || CheckMachineState() != MS_READY) return EC_COMMFAIL;
     savedPC_ = ResetPCCounter();
     if (ERRORCODE e = PrepareMonVector(savedPC_); e != EC_OK) return e;
@@ -413,6 +423,15 @@ ERRORCODE CTarvelDevice::Reset() {
     if (goMode_ == 0) BPHaltOperation();
   }
   return EC_OK;
+}
+
+ERRORCODE CTarvelDevice::ResetOrderOf() {
+  for (int attempt = 0; attempt < kAnswerTries; ++attempt) {
+    const unsigned char result = Record(ResetOrder());
+    if (result == 0) return EC_OK;
+    if (!LineSpoilt(result)) return EC_DEVICE;
+  }
+  return EC_COMMFAIL;
 }
 
 ERRORCODE CTarvelDevice::ChangeEmuMode(EMUMODE mode) {

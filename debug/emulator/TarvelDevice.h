@@ -84,6 +84,12 @@ inline constexpr unsigned short kSearchPorts = 4;  // COM1 to COM4
 
 // A link result that is a failure: anything but done and "port closed".
 inline bool LinkFailed(unsigned char result) { return result != 0 && result != emulink::LR_CLOSED; }
+// Whether a link result is the line's doing: no status or a cut answer, or an
+// error the firmware reports only for a malformed request, which the host
+// never sends (a byte lost, added or changed on the way).
+inline bool LineSpoilt(unsigned char result) {
+  return result == emulink::LR_NOSEND || result == emulink::LR_INCOMPLETE || (result >= 0x51 && result <= 0x54);
+}
 // Modes in which the simulator runs the program (3: one step of it on the
 // emulator's memory), and those in which it alone holds the trace.
 inline bool SimulatorRuns(EMUMODE mode) { return mode == EM_SIM_ATTACHED || mode == EM_SIMULATOR || mode == EM_SIM_STEP; }
@@ -513,6 +519,10 @@ class CTarvelDevice : public CTarvelEmu,
   // false when that second try failed.
   bool LogInFromScratch();
   unsigned short MonitorAddress();
+  // The reset order of Reset: sent again while the line spoils its answer (a
+  // reset twice is one reset); 17 when it never got a sound one, 34 when the
+  // emulator failed it (busy throughout, or an error of its own).
+  ERRORCODE ResetOrderOf();
   // The PC the target stopped at becomes the start of the next run.
   void StoppedAt();
   // The emulator's trace as a run left it: its point count and first point.

@@ -936,6 +936,43 @@ TEST_F(EmuSession, AHaltTheProgramCannotTakeEndsInAResetAndSaysSo) {
   EXPECT_EQ(device_->RetPCCounter(), 0u) << "reset";
 }
 
+// A reset or a halt whose answer the line spoilt (here: the error of a
+// malformed request pending after the order, as a byte the line added
+// leaves it) is no failure of the emulator. The reset is sent again (a
+// reset twice is one reset), and a reset that never gets a sound answer
+// gives 17; the halt holds when the status shows the target stopped.
+// Before, both ended with 34, the halt after resetting the target.
+TEST_F(EmuRun, AResetOrHaltTheLineSpoiltIsNoDeviceError) {
+  struct Case {
+    const char* what;
+    uint32_t spoiltResets;  // the reset orders after which the error is pending
+    ERRORCODE result;
+    std::size_t resets;  // reset orders Reset sends
+  } cases[] = {{"once", 1, EC_OK, 2}, {"every time", 1000, EC_COMMFAIL, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    emulator_->AddFault({tarvel::Fault::ResetFail, c.spoiltResets});
+    emulator_->ClearLog();
+    EXPECT_EQ(device_->Reset(), c.result);
+    // Reset sends one more reset of its own (ResetAction) after a sound one.
+    EXPECT_EQ(Sent("> 83").size(), c.result == EC_OK ? c.resets + 1 : c.resets);
+    DeviceTest::device_.reset();
+    emulators_.clear();
+  }
+  Start();
+  Code(0x100, {0x80, 0xFE});  // SJMP $
+  ASSERT_EQ(device_->WritePCCounter(0x100), EC_OK);
+  ASSERT_EQ(device_->Go(), EC_OK);
+  ASSERT_EQ(device_->GoAction(), 1);
+  emulator_->AddFault({tarvel::Fault::Error, 0x52});
+  EXPECT_EQ(device_->Halt(), EC_OK);
+  emulator_->ClearFaults();
+  EXPECT_TRUE(Sent("> 83").empty()) << "the target was reset";
+  EXPECT_EQ(device_->ReadPCCounter(), EC_OK);
+  EXPECT_EQ(device_->RetPCCounter(), 0x100u);
+}
+
 // An emulator that hangs up, or stays busy, while the program runs: the
 // polls (50 ms apart) end the run with 17 latched, in bounded time.
 TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
