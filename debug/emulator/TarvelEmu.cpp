@@ -123,12 +123,17 @@ unsigned char CTarvelEmu::WriteSpaceOnce(LOCATE space, uint16_t start, uint16_t 
 namespace {
 
 // SFRs that read back what was written: the accumulator, B, PSW, the stack
-// pointer, the data pointer, the interrupt enable and priority registers
-// (the registers a step over the emulator's memory writes back). Ports,
-// timers, serial and control registers read what the chip made of it.
+// pointer, the data pointer, the interrupt enable and priority registers,
+// the timer modes and timer 2's reload (the registers a step over the
+// emulator's memory writes back). Ports, timer counts (they count on while
+// the target is halted), serial and control registers (flags the chip sets)
+// read what the chip made of it, and the high priority register is not on
+// every chip.
 bool PlainSfr(uint16_t address) {
   switch (address) {
-    case 0x81: case 0x82: case 0x83: case 0xA8: case 0xB8: case 0xD0: case 0xE0: case 0xF0: return true;
+    case 0x81: case 0x82: case 0x83: case 0x89: case 0xA8: case 0xB8: case 0xCA: case 0xCB: case 0xD0: case 0xE0:
+    case 0xF0:
+      return true;
     default: return false;
   }
 }

@@ -138,9 +138,11 @@ struct Program {
 const Program kNest = {"nest.omf", "4", "--break 0x109 --break 0xee"};
 const Program kTimer2 = {"t2.omf", "5", "--break 0xaa --break 0x8d"};
 
-RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults) {
+// With `log`, the virtual emulator logs to that file.
+RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, const std::string& log = "") {
   std::vector<std::string> args = {TARVEL_VIRTUAL, "--chip", p.chip};
   for (const std::string& f : faults) args.insert(args.end(), {"--fault", f});
+  if (!log.empty()) args.insert(args.end(), {"--log", log});
   Child emulator;
   if (!emulator.Start(args)) return {"tarvel-virtual did not start", -1};
   const std::string program = devicetest::SourceDir() + "/debug/simulator/tests/fixtures/" + p.file;
@@ -193,6 +195,46 @@ TEST(NoisyLine, AGoOrderTheHostNeverSentEndsWithSeventeen) {
     EXPECT_NE(r.out.find("result 17 (communication failure)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("result 0 "), std::string::npos) << r.out;
   }
+}
+
+// A register write the line changed on the way, among those a run's
+// step-off and set-up send before the go: the registers that keep what is
+// written are read back and written again, so the run equals the clean one.
+// Timer counts are not among them (they count on while the target is
+// halted).
+TEST(NoisyLine, AWriteTheLineChangedBeforeAGoIsWrittenAgain) {
+  struct Case {
+    const char* name;
+    const Program* program;
+    const char* fault;  // flip-write:ADDRESS:5, an SFR
+  };
+  const Case cases[] = {
+      // RCAP2H, written by the step-off of main's breakpoint (before, not
+      // read back: timer 2 reloaded from 0xFE01, six lines of the dumps
+      // other, result 0).
+      {"timer 2's reload", &kTimer2, "flip-write:203:5"},
+      {"the stack pointer", &kNest, "flip-write:129:5"},
+  };
+  char folder[] = "/tmp/noisy-line-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string log = std::string(folder) + "/virtual.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult clean = RunFaulted(*c.program, {});
+    ASSERT_EQ(clean.status, 0) << clean.out;
+    std::remove(log.c_str());
+    const RunResult r = RunFaulted(*c.program, {c.fault}, log);
+    std::string logged;
+    if (FILE* f = std::fopen(log.c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) logged.append(buffer, n);
+      std::fclose(f);
+    }
+    EXPECT_NE(logged.find("flip write"), std::string::npos) << "the fault did not act";
+    EXPECT_EQ(Comparable(r.out), Comparable(clean.out));
+  }
+  std::remove(log.c_str());
+  rmdir(folder);
 }
 
 TEST(NoisyLine, EveryRunEqualsTheCleanRunOrEndsWithSeventeen) {

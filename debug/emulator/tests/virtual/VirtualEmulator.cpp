@@ -136,7 +136,9 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
         arg.resize(second);
         return number(arg, out.arg);
       }
-      if (f.kind != Fault::MuteRead || !number(arg.substr(second + 1), space) || space > 0xFF) return false;
+      if ((f.kind != Fault::MuteRead && f.kind != Fault::FlipWrite) || !number(arg.substr(second + 1), space) ||
+          space > 0xFF)
+        return false;
       out.space = static_cast<int>(space);
       arg.resize(second);
     }
@@ -178,9 +180,9 @@ void VirtualEmulator::Stop() {
   master_ = slave_ = -1;
 }
 
-bool VirtualEmulator::TakeOnceFault(Fault kind, uint16_t start) {
+bool VirtualEmulator::TakeOnceFault(Fault kind, uint16_t start, int space) {
   for (FaultSpec& f : options_.faults) {
-    if (f.kind != kind || frames_ < f.after || f.arg != start) continue;
+    if (f.kind != kind || frames_ < f.after || f.arg != start || f.space != space) continue;
     if (f.skip != 0) {
       --f.skip;
       return false;
@@ -191,8 +193,10 @@ bool VirtualEmulator::TakeOnceFault(Fault kind, uint16_t start) {
   return false;
 }
 
-void VirtualEmulator::FlipWrittenByte(uint16_t start, unsigned char& last) {
-  if (!TakeOnceFault(Fault::FlipWrite, start)) return;
+void VirtualEmulator::FlipWrittenByte(unsigned char wireId, uint16_t start, unsigned char& last) {
+  if (!TakeOnceFault(Fault::FlipWrite, start, wireId == kCodeId ? -1 : wireId) &&
+      !(wireId == kCodeId && TakeOnceFault(Fault::FlipWrite, start, kCodeId)))
+    return;
   last ^= 1;
   Record("flip write " + HexLine(' ', &last, 1).substr(2));
 }
@@ -580,7 +584,7 @@ void VirtualEmulator::HandleFirmware() {
     case 0x02: {  // write: id, start, end, data
       if (length < 6 || !KnownSpace(p[0])) return Fail(length < 6 ? VE_ARGUMENT : VE_SPACE);
       if (end() < start() || std::size_t(end() - start()) + 6 != length) return Fail(VE_ARGUMENT);
-      if (p[0] == kCodeId) FlipWrittenByte(start(), p.back());
+      FlipWrittenByte(p[0], start(), p.back());
       if (p[0] == 20) {  // the clock synthesizer: the bit count as the address
         clockBits_ = start();
         clockWord_.assign(p.begin() + 5, p.end());

@@ -35,8 +35,8 @@ enum class Fault {
   Refuse,        // the boot loaders refuse data records with "X"
   RelayMaxBaud,  // the relayed boot loader answers only at or below `faultArg` baud
   ResetFail,     // the first `faultArg` reset orders leave the error 0x54 pending
-  FlipWrite,     // a memory write of code starting at `faultArg` (the first but `skip`) arrives
-                 // with the low bit of its last byte flipped, once
+  FlipWrite,     // a memory write of code (of `space` when set) starting at `faultArg` (the first
+                 // but `skip`) arrives with the low bit of its last byte flipped, once
   LongRead,      // a memory read from `faultArg` (the first but `skip`) arrives with the top bit of
                  // its end address set: 32 KB more are answered, once
   MuteRead,      // every memory read from `faultArg` (of `space` when set) goes unanswered
@@ -51,10 +51,10 @@ struct FaultSpec {
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
   uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo: the writes or orders that would match let through first
-  int space = -1;      // MuteRead: the wire space id it holds for (-1: every space)
+  int space = -1;      // MuteRead: the wire space id it holds for (-1: every space); FlipWrite (-1: code)
 };
 
-// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "go-flip:N[:SKIP]",
+// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE]", "go-flip:N[:SKIP]",
 // "status-go:N[:SKIP]", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
@@ -151,8 +151,8 @@ class VirtualEmulator {
   void HandleRecord(const std::string& record);
   void PaceBytes(std::size_t count);
   bool HasFault(Fault kind, uint32_t* arg = nullptr) const;
-  // A FlipWrite fault for a code write from `start`: its last byte flipped.
-  void FlipWrittenByte(uint16_t start, unsigned char& last);
+  // A FlipWrite fault for a write of space `wireId` from `start`: its last byte flipped.
+  void FlipWrittenByte(unsigned char wireId, uint16_t start, unsigned char& last);
   // A LongRead fault for a read from `start`: its end's top bit set.
   void LengthenRead(uint16_t start, unsigned char& endHigh);
   // Whether a GoFlip fault turns the configuration order in front into a go
@@ -161,7 +161,7 @@ class VirtualEmulator {
   // Whether a MuteRead fault holds for a read of space `wireId` from `start`.
   bool MutedRead(unsigned char wireId, uint16_t start) const;
   // The fault of `kind` for an access from `start` whose turn it is, spent.
-  bool TakeOnceFault(Fault kind, uint16_t start);
+  bool TakeOnceFault(Fault kind, uint16_t start, int space = -1);
 
   VirtualOptions options_;
   int master_ = -1;
