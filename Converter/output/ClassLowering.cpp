@@ -332,12 +332,19 @@ void outputMemberFunctions(CpppOutput& out, CpppAst_ClassDef* definition, CpppAs
 }
 
 // The implicitly declared special members the class semantics entered in
-// the class scope: named without qualification, prototype and helpers.
-void outputImplicitMembers(CpppOutput& out, CpppScope* scope, const ClassContext& cls) {
+// the class scope: named without qualification, prototype and helpers, in
+// the order the class completion declares them (assignment, copy
+// constructor, default constructor, destructor), not in the scope's order:
+// a copy constructor or assignment declared at its first use stands last
+// there.
+void outputImplicitMembers(CpppOutput& out, CpppAst_Type_Class* type, const ClassContext& cls) {
+  CpppScope* scope = type ? type->classScope() : nullptr;
   if (!scope) return;
   const std::string qualifier = qualifiedName(out.classNames);
-  for (int32_t i = 1; i < scope->sonCount(); ++i) {
-    CpppAst_Object_Function* function = functionObject(scope->son(i));
+  CpppObjectInfo* destructor = type->generatedDestructor ? scope->destructor() : nullptr;
+  for (CpppObjectInfo* member : {type->generatedAssignmentObject, type->generatedCopyConstructor,
+                                 type->generatedDefaultConstructorObject, destructor}) {
+    CpppAst_Object_Function* function = member ? functionObject(member) : nullptr;
     if (!function || !function->writtenInC()) continue;
     Role role;
     std::string base;
@@ -546,7 +553,7 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
       out.nestedMemberFunctions.append(member);
   }
 
-  outputImplicitMembers(out, type ? type->classScope() : nullptr, cls);
+  outputImplicitMembers(out, type, cls);
   if (type && !isUnion) outputVirtualTable(out, type);
   out.writeTemplate("%n%n", EMPTY);
   // The queued steps still see this class on the list; the last of them

@@ -203,6 +203,11 @@ void writePureStubBody(CpppOutput& out, CpppTypeInfo* result) {
 
 void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   if (!outputFlag) return;
+  // The place of a class's late generated definitions: those made, in order.
+  if (fctFlags[3]) {
+    for (int32_t i = 0; i < sonCount(); ++i) out.writeNode(son(i));
+    return;
+  }
   CpppAst_Object_Function* function = functionOf(this);
   if (function && suppressedMemberFunction(function)) return;
   // A generated member that nothing uses is left out of the C file.

@@ -112,12 +112,34 @@ std::string refusedCopyText(CpppTypeInfo* cls, CpppResolveRequest& request) {
   return text;
 }
 
+// The class of a constructor, or null.
+CpppAst_Type_Class* constructedClass(CpppObjectInfo* candidates) {
+  if (!candidates || !candidates->constructorFlag || !candidates->type) return nullptr;
+  CpppTypeInfo* owner = candidates->type->removeQualifier()->memberClass();
+  return owner && owner->kind == kTypeClass ? static_cast<CpppAst_Type_Class*>(owner) : nullptr;
+}
+
+// The first of a class's constructors as the class declares them: its own,
+// then the generated copy constructor, then the generated default
+// constructor. A copy constructor declared at its first use stands first
+// in the chain instead (ClassMembers.cpp), and one not declared yet is
+// declared for the message.
+CpppObjectInfo* firstAsDeclared(CpppObjectInfo* candidates) {
+  CpppAst_Type_Class* cls = constructedClass(candidates);
+  if (!cls || !cls->flags[CpppAst_Type_Class::kGeneratedCopyConstructor]) return candidates;
+  if (CpppObjectInfo* made = cls->generatedDefaultConstructorObject) return made;
+  if (!cls->generatedCopyConstructor) cls->copyConstructorObject();
+  CpppObjectInfo* all = cls->memberScope->lookup(candidates->identifier, false, false);
+  return all ? all : candidates;
+}
+
 // The function 290 names for a call of the candidates: the first of the
 // chain, except for a copy of a class that has no copy constructor
 // because a part's copy cannot be called, where it is the copy
 // constructor the class was refused.
 std::string unmatchedText(CpppObjectInfo* candidates, const std::vector<CpppTypeInfo*>& types,
                           CpppResolveRequest& request) {
+  candidates = firstAsDeclared(candidates);
   std::string first = functionSignatureText(candidates, false, false);
   if (!candidates->constructorFlag || types.size() != 2 || !types[1]) return first;
   CpppTypeInfo* cls = candidates->type->memberClass();
@@ -511,8 +533,27 @@ bool resolveCandidateArguments(CpppAst_CallExpr* call, CpppObjectInfo* candidate
 
 // ---------------------------------------------------------------- a named function
 
+namespace {
+
+// The constructors of a class whose generated copy constructor waits for
+// its first use (ClassMembers.cpp): a call of one argument may be a copy,
+// so the copy constructor is declared and joins the candidates; a call of
+// none or of more takes the others, and the class stays without one.
+CpppObjectInfo* withCopyConstructor(CpppAst_CallExpr* call, CpppObjectInfo* candidates) {
+  CpppAst_Type_Class* cls = constructedClass(candidates);
+  if (!cls || !(cls->undeclaredCopyMembers & CpppAst_Type_Class::kUndeclaredCopy)) return candidates;
+  CpppAst* arguments = parsedArguments(call);
+  if (!arguments || arguments->sonCount() != 1) return candidates;
+  cls->copyConstructorObject();
+  CpppObjectInfo* all = cls->memberScope->lookup(candidates->identifier, false, false);
+  return all ? all : candidates;
+}
+
+}  // namespace
+
 CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, CpppObjectInfo* candidates,
                                                   CpppAst* object) {
+  candidates = withCopyConstructor(this, candidates);
   std::vector<CpppTypeInfo*> types;
   if (!resolveCandidateArguments(this, candidates, types, request)) return CpppTypes::undefinedType;
   int32_t count = static_cast<int32_t>(types.size()) - 1;

@@ -184,7 +184,7 @@ void CpppAst_ClassDef::completeClass(CpppSemContext& context) {
   if (!noCopyMembers) {
     // Only what was declared is defined: a class that declares both of its
     // constructors keeps the work flag set without a generated copy.
-    if (cls->generatedCopyConstructor) defineCopyConstructor(context, cls);
+    if (cls->flags[CpppAst_Type_Class::kGeneratedCopyConstructor]) defineCopyConstructor(context, cls);
     if (cls->generatedAssignment) defineAssignment(context, cls);
     if (cls->generatedDestructor) defineDestructor(context, cls);
   }

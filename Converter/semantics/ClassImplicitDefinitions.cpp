@@ -10,9 +10,9 @@
 // are defined late (GeneratedUses.h), at the member's first use, in the
 // middle of another function's body: the context's function state
 // (destruction lists, function entries, return type, enclosing scope) is
-// kept around it. A late definition's tree is placed at the class's
-// completion as the others are, so the C keeps its order, but holds only
-// its head until it runs.
+// kept around it. The class's completion leaves one node where its late
+// definitions go in the declaration list, so the C keeps their order; each
+// definition's tree is made and put there when it runs.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,22 +120,29 @@ Body makeBody(CpppAst* at, CpppAst_Type_Class* cls, Implicit which) {
 }
 
 // The definition's tree: the head (the function itself), an empty
-// initializer list and the body. A definition that waits for its first use
-// gets the two only when it runs: most never do (a member nothing uses, or
-// one known to do nothing), and the tree stands in its declaration list
-// only to keep its place in the C.
-CpppAst_FctDecl* definitionTree(CpppAst* at, CpppAst_Type_Class* cls, CpppObjectInfo* function, Implicit which,
-                                bool deferred) {
-  CpppAst_FctDecl* fct;
-  if (deferred) {
-    fct = new CpppAst_FctDecl();
-    fct->addSon(function);
-  } else {
-    Body made = makeBody(at, cls, which);
-    fct = new CpppAst_FctDecl(function, made.initList, made.body);
-  }
+// initializer list and the body, on the position of `at`.
+CpppAst_FctDecl* definitionTree(CpppAst* at, CpppAst_Type_Class* cls, CpppObjectInfo* function, Implicit which) {
+  Body made = makeBody(at, cls, which);
+  auto* fct = new CpppAst_FctDecl(function, made.initList, made.body);
   fct->setPositionFrom(at);
   return fct;
+}
+
+// The node that keeps the place of a late class's generated definitions
+// in its declaration list, so the C keeps their order: a definition node
+// marked as standing for them, whose sons are the definitions made so far.
+// Most of them are never made (a member nothing uses, or one known to do
+// nothing); the copy constructor and assignment of such a class are not
+// even declared until looked up.
+CpppAst_FctDecl* lateDefinitionsOf(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls) {
+  if (!cls->lateDefinitions) {
+    auto* place = new CpppAst_FctDecl();
+    place->fctFlags[3] = 1;
+    place->setPositionFrom(definition);
+    cls->lateDefinitions = place;
+    context.addUnique(place);
+  }
+  return static_cast<CpppAst_FctDecl*>(cls->lateDefinitions);
 }
 
 Implicit implicitKind(CpppAst_Object_Function* function) {
@@ -145,10 +152,30 @@ Implicit implicitKind(CpppAst_Object_Function* function) {
   return Implicit::Destructor;
 }
 
+// Puts a late class's definition among the others in the order the
+// completion makes them (default constructor, copy constructor,
+// assignment, destructor), whenever it is made.
+void placeLateDefinition(CpppAst* place, CpppAst_FctDecl* fct, Implicit which) {
+  std::vector<CpppAst*> sons;
+  bool placed = false;
+  for (int32_t i = 0; i < place->sonCount(); ++i) {
+    CpppAst* son = place->son(i);
+    CpppObjectInfo* head = son->sonCount() > 0 ? son->son(0)->asObjectInfo() : nullptr;
+    if (!placed && head && head->kind == kObjectFunction &&
+        implicitKind(static_cast<CpppAst_Object_Function*>(head)) > which) {
+      sons.push_back(fct);
+      placed = true;
+    }
+    sons.push_back(son);
+  }
+  if (!placed) sons.push_back(fct);
+  place->clearSons();
+  for (CpppAst* son : sons) place->addSon(son);
+}
+
 // The definition's scopes, parameters and function-definition semantics
 // (the member-wise body), its message, and whether it does nothing. With
-// `late` the tree stands in its declaration list already and the function
-// knows it as its definition.
+// `late` it runs at the member's first use, after its class completed.
 void runDefinition(CpppSemContext& context, CpppAst_FctDecl* fct, CpppAst_Type_Class* cls, CpppObjectInfo* function,
                    Implicit which, bool late) {
   FunctionState kept(context);
@@ -194,7 +221,7 @@ void runDefinition(CpppSemContext& context, CpppAst_FctDecl* fct, CpppAst_Type_C
   fct->fctFlags[0] = 1;  // generated definition
   fct->previousScope = members;
   // The generated member has this body: later calls may expand it.
-  if (!late) function->fctDefine(&context, fct);
+  function->fctDefine(&context, fct);
 
   if (which == Implicit::DefaultConstructor && cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers]) {
     nullMemberPointerBody(statements, functionScope, context, fct);
@@ -230,8 +257,8 @@ CpppAst_Object_Function* baseMemberOfKind(CpppAst_Type_Class* cls, Implicit whic
   CpppObjectInfo* member = nullptr;
   switch (which) {
     case Implicit::DefaultConstructor: member = base->generatedDefaultConstructorObject; break;
-    case Implicit::CopyConstructor: member = base->generatedCopyConstructor; break;
-    case Implicit::Assignment: member = base->generatedAssignmentObject; break;
+    case Implicit::CopyConstructor: member = base->copyConstructorObject(); break;
+    case Implicit::Assignment: member = base->assignmentObject(); break;
     case Implicit::Destructor: member = base->generatedDestructor ? base->memberScope->destructor() : nullptr; break;
   }
   return member && member->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(member) : nullptr;
@@ -246,32 +273,10 @@ CpppAst_Object_Function* baseMemberOfKind(CpppAst_Type_Class* cls, Implicit whic
 // at its definition, which the member-wise steps read); its base, if any,
 // such a class too with all four members generated.
 bool definedLate(CpppAst_ClassDef* definition, CpppAst_Type_Class* cls) {
-  if (definition->error || definition->semError || cls->isUnion() || cls->virtualCount > 0 ||
-      cls->hasVirtualFunctions || cls->flags[CpppAst_Type_Class::kNoGeneratedCopyMembers] ||
+  if (definition->error || definition->semError || cls->virtualCount > 0 || cls->hasVirtualFunctions ||
       static_cast<CpppAst_ClassDefSpec*>(definition->son(0))->headMark != 0)
     return false;
-  CpppAst* bases = definition->son(1);
-  CpppAst_Type_Class* base = nullptr;
-  if (bases->sonCount() > 0) {
-    base = cls->firstBase();
-    if (bases->sonCount() != 1 || !base || base->isUnion() || !base->membersDefinedLate ||
-        !base->generatedDefaultConstructorObject || !base->generatedCopyConstructor ||
-        !base->generatedAssignmentObject || !base->generatedDestructor)
-      return false;
-  }
-  CpppScope* members = cls->memberScope;
-  for (int32_t i = 1; i < members->sonCount(); ++i) {
-    CpppObjectInfo* member = members->son(i)->asObjectInfo();
-    if (!member || member->kind != kObjectVariable) continue;
-    if (member->storageClass() != CpppSpec::storageField) return false;
-    CpppTypeInfo* type = member->type;
-    if (base && type == base && std::string_view(member->identifier.text()) == "_base_struct") continue;
-    if (!type || CpppTypeInfo::isUndefined(type) || type->isReference() || type->isConst()) return false;
-    CpppTypeInfo* plain = type->stripRefAndQual();
-    if (CpppTypeInfo::isUndefined(plain) || plain->isClassOrUnion() || plain->isArray() || plain->isConst())
-      return false;
-  }
-  return true;
+  return cls->holdsOnlyScalars();
 }
 
 // What the definition of a late class's default constructor or destructor
@@ -295,23 +300,38 @@ bool knownToDoNothing(CpppAst_Type_Class* cls, Implicit which) {
   return inherited && inherited->doesNothing;
 }
 
-void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls,
-                    CpppObjectInfo* function, Implicit which) {
-  if (!function) return;
+// The member of the kind the class declared; null for one still undeclared.
+CpppObjectInfo* declaredMember(CpppAst_Type_Class* cls, Implicit which) {
+  switch (which) {
+    case Implicit::DefaultConstructor: return cls->generatedDefaultConstructorObject;
+    case Implicit::CopyConstructor: return cls->generatedCopyConstructor;
+    case Implicit::Assignment: return cls->generatedAssignmentObject;
+    case Implicit::Destructor: return cls->memberScope->destructor();
+  }
+  return nullptr;
+}
+
+void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls, Implicit which) {
   cls->membersDefinedLate = definedLate(definition, cls);
+  if (!cls->membersDefinedLate)
+    cls->declareUndeclared(CpppAst_Type_Class::kUndeclaredAssignment | CpppAst_Type_Class::kUndeclaredCopy);
+  CpppObjectInfo* function = declaredMember(cls, which);
+  if (!function && !cls->membersDefinedLate) return;
+  CpppAst_FctDecl* place = cls->membersDefinedLate ? lateDefinitionsOf(definition, context, cls) : nullptr;
+  if (!function) return;  // declared and defined at its first lookup
   auto* generated = function->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(function) : nullptr;
   // A member already used (before its class completed) is defined now.
-  bool deferred = generated && !generated->neededInC && !generated->helperRequests && cls->membersDefinedLate;
-  CpppAst_FctDecl* fct = definitionTree(definition, cls, function, which, deferred);
-  if (deferred) {
-    function->fctDefine(&context, fct);
+  if (generated && !generated->neededInC && !generated->helperRequests && place) {
     generated->definitionDeferred = 1;
     if (knownToDoNothing(cls, which)) generated->doesNothing = 1;
     context.generatedUses.deferDefinition(generated);
-  } else {
-    runDefinition(context, fct, cls, function, which, false);
+    context.currentNode = definition;
+    return;
   }
-  context.addUnique(fct);
+  CpppAst_FctDecl* fct = definitionTree(definition, cls, function, which);
+  runDefinition(context, fct, cls, function, which, false);
+  if (place) placeLateDefinition(place, fct, which);
+  else context.addUnique(fct);
   context.currentNode = definition;
 }
 
@@ -333,39 +353,40 @@ void defineDeferredMember(CpppSemContext& context, CpppAst_Object_Function* func
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     CpppAst_Object_Function* member = *it;
-    auto* fct = static_cast<CpppAst_FctDecl*>(member->functionDefinition());
     CpppTypeInfo* owner = member->type->removeQualifier()->memberClass();
-    if (!fct || fct == EMPTY || !owner || !owner->isClassOrUnion()) continue;
+    if (!owner || !owner->isClassOrUnion()) continue;
     auto* cls = static_cast<CpppAst_Type_Class*>(owner);
-    if (fct->sonCount() == 1) {
-      // The body's nodes stand on the class's first line, as at its
+    CpppAst* place = cls->lateDefinitions;
+    if (!place) continue;
+    CpppAst_FctDecl* fct;
+    {
+      // The tree's nodes stand on the class's first line, as at its
       // completion (not on the line of the use).
-      const CpppPosition& begin = fct->beginPosition();
+      const CpppPosition& begin = place->beginPosition();
       CpppMadeAt at(begin.empty() ? cpppState().tokenPosition : begin);
-      Body made = makeBody(fct, cls, which);
-      fct->addSon(made.initList);
-      fct->addSon(made.body);
+      fct = definitionTree(place, cls, member, which);
     }
+    placeLateDefinition(place, fct, which);
     runDefinition(context, fct, cls, member, which, true);
   }
 }
 
 void CpppAst_ClassDef::defineDefaultConstructor(CpppSemContext& context, CpppTypeInfo* type) {
   auto* cls = static_cast<CpppAst_Type_Class*>(type);
-  defineImplicit(this, context, cls, cls->generatedDefaultConstructorObject, Implicit::DefaultConstructor);
+  defineImplicit(this, context, cls, Implicit::DefaultConstructor);
 }
 
 void CpppAst_ClassDef::defineCopyConstructor(CpppSemContext& context, CpppTypeInfo* type) {
   auto* cls = static_cast<CpppAst_Type_Class*>(type);
-  defineImplicit(this, context, cls, cls->generatedCopyConstructor, Implicit::CopyConstructor);
+  defineImplicit(this, context, cls, Implicit::CopyConstructor);
 }
 
 void CpppAst_ClassDef::defineAssignment(CpppSemContext& context, CpppTypeInfo* type) {
   auto* cls = static_cast<CpppAst_Type_Class*>(type);
-  defineImplicit(this, context, cls, cls->generatedAssignmentObject, Implicit::Assignment);
+  defineImplicit(this, context, cls, Implicit::Assignment);
 }
 
 void CpppAst_ClassDef::defineDestructor(CpppSemContext& context, CpppTypeInfo* type) {
   auto* cls = static_cast<CpppAst_Type_Class*>(type);
-  defineImplicit(this, context, cls, cls->memberScope->destructor(), Implicit::Destructor);
+  defineImplicit(this, context, cls, Implicit::Destructor);
 }

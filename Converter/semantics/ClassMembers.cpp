@@ -10,6 +10,7 @@
 // a member without the needed special member means the class gets none.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -101,6 +102,11 @@ bool partCopyableApart(CpppAst_Type_Class* cls, CpppTypeInfo* part) {
 bool partAssignmentCallable(CpppAst_Type_Class* cls, CpppTypeInfo* part) {
   CpppScope* members = part->classScope();
   if (!members) return true;
+  // A generated assignment not declared yet is public and takes a
+  // reference (and is then the part's only one of its kind).
+  if (part->kind == kTypeClass &&
+      (static_cast<CpppAst_Type_Class*>(part)->undeclaredCopyMembers & CpppAst_Type_Class::kUndeclaredAssignment))
+    return true;
   bool seen = false;
   CpppObjectInfo* found = members->lookup(CpppIdent("operator="), false, false);
   for (CpppObjectInfo* object = found; object && object->scope == members; object = object->next) {
@@ -144,6 +150,53 @@ CpppTypeInfo* referenceTo(CpppTypeInfo* cls, bool isConst, CpppSemContext* conte
   return referent->addressOf(context, nullptr);
 }
 
+bool declaresVirtualFunction(CpppScope* members) {
+  for (int32_t i = 1; i < members->sonCount(); ++i) {
+    CpppObjectInfo* object = members->son(i)->asObjectInfo();
+    if (object && object->kind == kObjectFunction && object->scope == members &&
+        static_cast<CpppAst_Object_Function*>(object)->virtualSpec() == CpppSpec::specVirtual)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The class's generated members are defined at their first use
+// (ClassImplicitDefinitions.cpp) unless its definition says otherwise,
+// and its copy constructor and assignment are declared then: a struct or
+// class of non-static scalar data members, no virtual function, at most a
+// base of the same kind with all four members generated.
+bool CpppAst_Type_Class::holdsOnlyScalars() {
+  if (kind != kTypeClass || flags[kNoGeneratedCopyMembers]) return false;
+  CpppAst* bases = baseList;
+  CpppAst_Type_Class* base = firstBase();
+  if (bases && std::string_view(bases->kindName) == "BaseSpecList" && bases->sonCount() > 0) {
+    if (bases->sonCount() != 1 || !base || base->kind != kTypeClass || !base->membersDefinedLate ||
+        !base->generatedDefaultConstructor || !base->flags[kGeneratedCopyConstructor] ||
+        !base->generatedAssignment || !base->generatedDestructor || base->virtualCount > 0)
+      return false;
+  }
+  CpppScope* members = memberScope;
+  if (declaresVirtualFunction(members)) return false;
+  for (int32_t i = 1; i < members->sonCount(); ++i) {
+    CpppObjectInfo* member = members->son(i)->asObjectInfo();
+    if (!member || member->kind != kObjectVariable || member->scope != members) continue;
+    if (member->storageClass() != CpppSpec::storageField) return false;
+    CpppTypeInfo* type = member->type;
+    if (base && type == base && std::string_view(member->identifier.text()) == "_base_struct") continue;
+    if (!type || CpppTypeInfo::isUndefined(type) || type->isReference() || type->isConst()) return false;
+    CpppTypeInfo* plain = type->stripRefAndQual();
+    if (CpppTypeInfo::isUndefined(plain) || plain->isClassOrUnion() || plain->isArray() || plain->isConst())
+      return false;
+  }
+  return true;
+}
+
+namespace {
+
+CpppIdent assignmentIdentifier() { return CpppIdent("operator="); }
+
 }  // namespace
 
 CpppAst_Type_Class* CpppAst_Type_Class::firstBase() {
@@ -172,6 +225,19 @@ void CpppAst_Type_Class::declareAssignment(CpppSemContext* context) {
     if (CpppObjectInfo* object = memberScope->son(i)->asObjectInfo();
         isNonStaticDataMember(object) && isUnassignable(object->type))
       return;
+  generatedAssignment = 1;
+  flags[kHasAssignment] = 1;
+  flags[kAssignmentTakesConst] = workAssignmentTakesConst;
+  if (holdsOnlyScalars()) {
+    undeclaredCopyMembers |= kUndeclaredAssignment;
+    undeclaredContext = context;
+    if (CpppScopeBindings* table = assignmentIdentifier().symbolData()) table->noteUndeclaredMembers();
+    return;
+  }
+  declareAssignmentObject(context);
+}
+
+void CpppAst_Type_Class::declareAssignmentObject(CpppSemContext* context) {
   CpppTypeInfo* parameter = referenceTo(this, workAssignmentTakesConst, context);
   CpppTypeInfo* result = addressOf(context, nullptr);
   CpppTypeInfo* function = result->memberFunctionReturning(this, pointerTo(context, nullptr), parameter);
@@ -179,9 +245,6 @@ void CpppAst_Type_Class::declareAssignment(CpppSemContext* context) {
   assignment->operatorFlag = 1;
   assignment->generatedAssignment = 1;
   generatedAssignmentObject = assignment;
-  generatedAssignment = 1;
-  flags[kHasAssignment] = 1;
-  flags[kAssignmentTakesConst] = workAssignmentTakesConst;
 }
 
 void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
@@ -198,14 +261,15 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
   std::string name = specialName("constructor", this);
   CpppTypeInfo* self = pointerTo(context, nullptr);
   if (copyConstructorPossible) {
-    CpppAst_Object_Function* copy = declareGenerated(context, this, name, copyConstructorType(context));
-    copy->constructorFlag = 1;
-    copy->copyConstructorFlag = 1;
-    copy->generatedCopyConstructor = 1;
-    generatedCopyConstructor = copy;
     flags[kHasCopyConstructor] = 1;
     flags[kGeneratedCopyConstructor] = 1;
     flags[kCopyTakesConst] = workCopyTakesConst;
+    if (holdsOnlyScalars()) {
+      undeclaredCopyMembers |= kUndeclaredCopy;
+      undeclaredContext = context;
+    } else {
+      declareCopyConstructorObject(context);
+    }
   }
   if (!flags[kHasConstructor]) {
     CpppTypeInfo* function = CpppTypes::noType->memberFunctionReturning(this, self);
@@ -217,6 +281,55 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
     flags[kHasDefaultConstructor] = 1;
     generatedDefaultConstructor = 1;
   }
+}
+
+void CpppAst_Type_Class::declareCopyConstructorObject(CpppSemContext* context) {
+  std::string name = specialName("constructor", this);
+  CpppAst_Object_Function* copy = declareGenerated(context, this, name, copyConstructorType(context));
+  copy->constructorFlag = 1;
+  copy->copyConstructorFlag = 1;
+  copy->generatedCopyConstructor = 1;
+  generatedCopyConstructor = copy;
+}
+
+void CpppAst_Type_Class::declareUndeclared(uint8_t which) {
+  which &= undeclaredCopyMembers;
+  if (!which) return;
+  // Cleared first: the declarations look the names up themselves.
+  undeclaredCopyMembers &= static_cast<uint8_t>(~which);
+  // Made on the class's line, as at its completion, in the order the
+  // completion declares them.
+  CpppAst* place = lateDefinitions;
+  CpppMadeAt made(place && !place->beginPosition().empty() ? place->beginPosition() : cpppState().tokenPosition);
+  CpppSemContext* context = undeclaredContext;
+  if (which & kUndeclaredAssignment) declareAssignmentObject(context);
+  if (which & kUndeclaredCopy) declareCopyConstructorObject(context);
+  // After the completion the definition waits for the member's first use,
+  // as the class's other late ones do.
+  if (!place || !context) return;
+  auto defer = [context](CpppObjectInfo* object) {
+    if (!object || object->kind != kObjectFunction) return;
+    auto* function = static_cast<CpppAst_Object_Function*>(object);
+    function->definitionDeferred = 1;
+    context->generatedUses.deferDefinition(function);
+  };
+  if (which & kUndeclaredAssignment) defer(generatedAssignmentObject);
+  if (which & kUndeclaredCopy) defer(generatedCopyConstructor);
+}
+
+void CpppAst_Type_Class::declareOnLookup(CpppScopeBindings* table) {
+  if ((undeclaredCopyMembers & kUndeclaredAssignment) && assignmentIdentifier().symbolData() == table)
+    declareUndeclared(kUndeclaredAssignment);
+}
+
+CpppObjectInfo* CpppAst_Type_Class::copyConstructorObject() {
+  declareUndeclared(kUndeclaredCopy);
+  return generatedCopyConstructor;
+}
+
+CpppObjectInfo* CpppAst_Type_Class::assignmentObject() {
+  declareUndeclared(kUndeclaredAssignment);
+  return generatedAssignmentObject;
 }
 
 CpppTypeInfo* CpppAst_Type_Class::copyConstructorType(CpppSemContext* context) {

@@ -299,7 +299,7 @@ CpppObjectInfo* CpppConstruction::copyConstructorOf(CpppTypeInfo* cls) {
   if (!members || !cls->isComplete()) return nullptr;
   if (members->registers().constCopyConstructor) return members->registers().constCopyConstructor;
   if (members->registers().copyConstructor) return members->registers().copyConstructor;
-  return static_cast<CpppAst_Type_Class*>(cls)->generatedCopyConstructor;
+  return static_cast<CpppAst_Type_Class*>(cls)->copyConstructorObject();
 }
 
 CpppAst* CpppConstruction::defaultConstructionLoop(CpppSemContext& context, CpppObjectInfo* constructor,

@@ -838,7 +838,7 @@ void copyConstructionRoute(CpppMatch& match, CpppTypeInfo* cls, CpppTypeInfo* so
   CpppRefListIter it;
   for (it.start(members->registers().constructors); it.valid(); it.next()) offer(it.current()->asObjectInfo());
   // The copy constructor the class declares for itself is not among them.
-  if (cls->kind == kTypeClass) offer(static_cast<CpppAst_Type_Class*>(cls)->generatedCopyConstructor);
+  if (cls->kind == kTypeClass) offer(static_cast<CpppAst_Type_Class*>(cls)->copyConstructorObject());
   best.finish();
 }
 

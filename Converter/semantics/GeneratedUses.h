@@ -6,10 +6,11 @@
 // needs are kept as edges and followed when their source becomes needed.
 //
 // The members of a class whose generated bodies can give no message and
-// call no other generated member are defined late: their definition's
-// tree waits in place, and its semantics run at the member's first use
-// (or at the pass's end, for a member the C asks for), so a class nothing
-// copies, assigns, constructs or destroys holds no body.
+// call no other generated member are defined late: their definition is
+// made and its semantics run at the member's first use (or at the pass's
+// end, for a member the C asks for), so a class nothing copies, assigns,
+// constructs or destroys holds no body; its copy constructor and
+// assignment are not even declared until asked for.
 #pragma once
 
 #include <unordered_map>

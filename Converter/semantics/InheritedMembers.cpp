@@ -77,8 +77,14 @@ struct Source {
 Source sourceOf(CpppScopeBindings* table, CpppTypeInfo* baseClass) {
   Source source{baseClass->classScope(), baseClass, {}};
   // Only classes of the file scope are passed over: entering one of them
-  // later (enterBase) then asks no enclosing class for its answer.
-  while (source.from && CpppInheritedMembers::pending(table, source.from) && !table->find(source.from) &&
+  // later (enterBase) then asks no enclosing class for its answer. A class
+  // that declares a generated member of the name only at its first lookup
+  // holds it from here on.
+  auto declared = [table](CpppScope* scope) {
+    if (scope && table->namesUndeclaredMembers()) CpppScopes::declareUndeclaredMember(table, scope);
+    return scope;
+  };
+  while (declared(source.from) && CpppInheritedMembers::pending(table, source.from) && !table->find(source.from) &&
          source.from->parent && (source.from->parent->kind == kScopeFile || source.from->parent->kind == kScopeRoot)) {
     const std::vector<CpppClassRegisters::Base>& bases = source.from->registersIfAny()->bases;
     if (bases.size() != 1 || bases[0].derivation != CpppSpec::accessNonVirtual || !bases[0].baseClass->classScope())
@@ -175,8 +181,9 @@ namespace CpppInheritedMembers {
 
 bool pending(CpppScopeBindings* table, CpppScope* scope) {
   std::size_t bases = scope->lazyBases();
-  // A name no class holds anything of is no member of any base.
-  if (bases == 0 || table->classEntries().empty()) return false;
+  // A name no class holds anything of is no member of any base (unless a
+  // class declares it at its first lookup).
+  if (bases == 0 || (table->classEntries().empty() && !table->namesUndeclaredMembers())) return false;
   CpppScopeBindings::Entry* entry = table->find(scope);
   return !entry || entry->basesEntered < bases;
 }

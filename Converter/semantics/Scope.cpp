@@ -273,7 +273,9 @@ CpppObjectInfo* chainHead(CpppScopeBindings* table, CpppScope* scope) {
   CpppScope* s = scope;
   const bool uncached = table->hasUncachedEntries();
   for (; s; s = outward(s)) {
-    // A class's base members of the name are entered before its entry is read.
+    // A class's undeclared generated member of the name is declared, and
+    // its base members of the name are entered, before its entry is read.
+    if (table->namesUndeclaredMembers()) CpppScopes::declareUndeclaredMember(table, s);
     if (s->lazyBases() && CpppInheritedMembers::pending(table, s)) CpppInheritedMembers::enter(table, s, nullptr);
     CpppScopeBindings::Entry* entry = uncached || cachesLookups(s) ? table->find(s) : nullptr;
     if (entry && entry->valid) {
@@ -323,6 +325,14 @@ CpppScopeBindings::Entry* validEntry(CpppScopeBindings* table, CpppScope* scope)
   entry->valid = true;
   entry->head = outerHead;
   return entry;
+}
+
+void declareUndeclaredMember(CpppScopeBindings* table, CpppScope* scope) {
+  if (!table->namesUndeclaredMembers() || scope->kind != kScopeClass) return;
+  CpppTypeInfo* owner = scope->owner;
+  if (!owner || owner->kind != kTypeClass) return;
+  auto* cls = static_cast<CpppAst_Type_Class*>(owner);
+  if (cls->undeclaredCopyMembers) cls->declareOnLookup(table);
 }
 
 }  // namespace CpppScopes
@@ -474,7 +484,10 @@ CpppObjectInfo* CpppScope::declare(CpppObjectInfo* object, CpppSemContext* conte
   }
   CpppScopeBindings* table = identifier.symbolData();
   if (!table) return object;
-  // The members of the name inherited from the bases come first.
+  // The members of the name inherited from the bases come first, and, for
+  // a member defined by its qualified name, the class's own generated
+  // member of the name.
+  if (outsideClassBody && table->namesUndeclaredMembers()) CpppScopes::declareUndeclaredMember(table, this);
   if (lazyBases() && CpppInheritedMembers::pending(table, this)) CpppInheritedMembers::enter(table, this, context);
   CpppScopeBindings::Entry* entry = CpppScopes::validEntry(table, this);
   // Objects of this scope enter its chain only here, so the entry's counts

@@ -247,6 +247,11 @@ class CpppScopeBindings {
   // Some entry made its own index (clear then visits the entries to free
   // them; a table of data members and inherited objects has none to free).
   void noteOwnIndex() { ownIndexes_ = true; }
+  // Some class may hold a generated member of this name that it declares
+  // only when the name is first looked up in it ("operator=" and the
+  // constructor names of classes of scalars).
+  bool namesUndeclaredMembers() const { return undeclaredMembers_; }
+  void noteUndeclaredMembers() { undeclaredMembers_ = true; }
 
   // Every table that holds entries (emptied at the end of a translation).
   static void clearAll();
@@ -285,12 +290,16 @@ class CpppScopeBindings {
   bool plainEntries_ = false;
   bool uncachedEntries_ = false;
   bool ownIndexes_ = false;
+  bool undeclaredMembers_ = false;
 };
 
 namespace CpppScopes {
 // The scope's entry in the table, made valid (holding the answer of the
 // enclosing scopes) when it was not.
 CpppScopeBindings::Entry* validEntry(CpppScopeBindings* table, CpppScope* scope);
+// Declares the class's generated member of the table's name that waits for
+// its first lookup (ClassMembers.cpp); nothing for any other scope.
+void declareUndeclaredMember(CpppScopeBindings* table, CpppScope* scope);
 // Installs the identifier table's binding hooks.
 void installBindingHooks();
 void removeBindingHooks();

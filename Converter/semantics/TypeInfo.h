@@ -20,6 +20,7 @@
 #include "Converter/semantics/Match.h"
 
 class CpppScope;
+class CpppScopeBindings;
 class CpppObjectInfo;
 class CpppSemContext;
 class CpppResolveRequest;
@@ -613,6 +614,31 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   uint8_t generatedAssignment = 0;
   // Its generated members are defined at their first use (GeneratedUses.h).
   uint8_t membersDefinedLate = 0;
+  // Whether the class is of a kind whose generated members are defined late.
+  bool holdsOnlyScalars();
+  // The generated copy constructor and assignment of a class of scalars
+  // are declared only when first asked for (most such classes are never
+  // copied): the assignment by a lookup of "operator=" in the class, the
+  // copy constructor by a call of a constructor with one argument or by
+  // the copies the translator makes itself (copyConstructorObject). The
+  // bits of those the class has but has not declared yet.
+  enum { kUndeclaredCopy = 1, kUndeclaredAssignment = 2 };
+  uint8_t undeclaredCopyMembers = 0;
+  // The context the class completed in, which declares them.
+  CpppSemContext* undeclaredContext = nullptr;
+  // The node that stands for the class's late definitions in its
+  // declaration list (ClassImplicitDefinitions.cpp), once made.
+  CpppAst* lateDefinitions = nullptr;
+  // The generated copy constructor and assignment, declared first when
+  // they are still undeclared; null when the class has none.
+  CpppObjectInfo* copyConstructorObject();
+  CpppObjectInfo* assignmentObject();
+  // A lookup of the name in the member scope: an undeclared assignment is
+  // declared first when that is its name.
+  void declareOnLookup(CpppScopeBindings* table);
+  void declareUndeclared(uint8_t which);
+  void declareAssignmentObject(CpppSemContext* context);
+  void declareCopyConstructorObject(CpppSemContext* context);
 
  protected:
   CpppAst_Type_Class(int32_t kind, CpppAst* name);

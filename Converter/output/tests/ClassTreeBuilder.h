@@ -251,6 +251,16 @@ class ClassTreeTest : public WriterTest {
     f->helperRequests = requests;
     place(f, c.line, c.line);
     c.scope->addSon(f);
+    // The class knows its generated members, as the class semantics leave it.
+    switch (which) {
+      case Implicit::defaultConstructor: c.type->generatedDefaultConstructorObject = f; break;
+      case Implicit::copyConstructor: c.type->generatedCopyConstructor = f; break;
+      case Implicit::assignment: c.type->generatedAssignmentObject = f; break;
+      case Implicit::destructor:
+        c.type->generatedDestructor = 1;
+        c.scope->setDestructor(f);
+        break;
+    }
     return f;
   }
 

@@ -208,25 +208,29 @@ TEST_F(ClassLowering, HelpersFollowThePrototypeThatAsksForThem) {
                       " void __dt__4CellFv(struct _4Cell *) ;" + dest + " void other__4CellFv(struct _4Cell *) ;");
 }
 
+// The implicit members follow the declared ones in the order the class
+// declares them (assignment, copy constructor, default constructor,
+// destructor), whatever their order in the class scope: a copy constructor
+// or assignment declared at its first use stands last there.
 TEST_F(ClassLowering, ImplicitMembersComeAfterTheDeclaredOnes) {
   using F = CpppAst_Object_Function;
   BuiltClass& c = defineClass("Auto", ClassKey::structKey, 1, 3);
   field(c, "v", intType);
   implicitMember(c, Implicit::defaultConstructor, F::kRequestArrayInit);
   implicitMember(c, Implicit::copyConstructor, F::kRequestArrayCopy);
-  implicitMember(c, Implicit::assignment)->neededInC = 1;  // an assignment of the program calls it
   implicitMember(c, Implicit::destructor, F::kRequestArrayDestroy);
+  implicitMember(c, Implicit::assignment)->neededInC = 1;  // an assignment of the program calls it
   const std::string text = writeClasses({&c});
   EXPECT_EQ(text,
             "struct _4Auto{ int v;};"
-            " void __ct__4AutoFv(struct _4Auto *) ;"
-            "static void _ClassArrayInit___ct__4AutoFv(struct _4Auto* _array, int _nItems){int _i;"
-            "for (_i=0 ; _i<_nItems; _i++ )__ct__4AutoFv(_array + _i);}\n"
+            " struct _4Auto * __as__4AutoFRC4Auto(struct _4Auto *, const  struct _4Auto*) ;"
             " void __ct__4AutoFRC4Auto(struct _4Auto *, const  struct _4Auto*) ;"
             "static void _ClassArrayCopy___ct__4AutoFRC4Auto(struct _4Auto* _array_dest, struct _4Auto* "
             "_array_source, int _nItems){int _i;for (_i=0 ; _i<_nItems; _i++ )__ct__4AutoFRC4Auto(_array_dest + _i, "
             "_array_source + _i);}\n"
-            " struct _4Auto * __as__4AutoFRC4Auto(struct _4Auto *, const  struct _4Auto*) ;"
+            " void __ct__4AutoFv(struct _4Auto *) ;"
+            "static void _ClassArrayInit___ct__4AutoFv(struct _4Auto* _array, int _nItems){int _i;"
+            "for (_i=0 ; _i<_nItems; _i++ )__ct__4AutoFv(_array + _i);}\n"
             " void __dt__4AutoFv(struct _4Auto *) ;"
             "static void _ClassArrayDest___dt__4AutoFv(struct _4Auto* _array, int _nItems){int _i;"
             "for (_i=_nItems-1 ; _i>=0; _i-- )__dt__4AutoFv(_array + _i);}\n");

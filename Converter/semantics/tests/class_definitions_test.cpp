@@ -106,6 +106,8 @@ TEST_F(ClassDefinitions, TheGeneratedMembersFollowWhatBasesAndMembersAllow) {
   };
   const Case cases[] = {
       {"plain members", "class A { int m; char c[3]; };", true, true, true, true, true, true},
+      // Its copy constructor and assignment are declared at their first use.
+      {"scalar members", "class A { int m; char *c; };", true, true, true, true, true, true},
       {"user constructor and destructor", "class A { int m; public: A(int v); ~A(); };", false, true, true, true,
        true, false},
       {"reference member: copied, never assigned", "class A { int &r; public: A(int &v) : r(v) { } };", false, true,
@@ -157,7 +159,9 @@ TEST_F(ClassDefinitions, TheGeneratedMembersFollowWhatBasesAndMembersAllow) {
 
 // The generated members of a class whose definitions have run, as "dcab"
 // (default constructor, copy constructor, assignment, destructor; "-" for
-// one that is declared and still undefined, nothing for one not declared).
+// one that is declared and still undefined, nothing for one not declared:
+// a class of scalars declares its copy constructor and assignment only
+// when they are asked for).
 std::string definedMembers(CpppAst_Type_Class* cls) {
   CpppObjectInfo* members[] = {cls->generatedDefaultConstructorObject, cls->generatedCopyConstructor,
                                cls->generatedAssignmentObject,
@@ -181,32 +185,42 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
     const char* defined;
   };
   const Case cases[] = {
-      {"unused", "struct P { int v; char *s; };", "P", "----"},
-      {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "--a-"},
-      {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c--"},
-      {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", "----"},
-      {"made and deleted", "struct P { int v; };\nvoid f() { P *p = new P; delete p; }", "P", "----"},
+      {"unused", "struct P { int v; char *s; };", "P", "--"},
+      {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "-a-"},
+      {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c-"},
+      {"copy-initialised", "struct P { int v; };\nint f(const P &b) { P c = b; return c.v; }", "P", "-c-"},
+      {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", "--"},
+      {"made and deleted", "struct P { int v; };\nvoid f() { P *p = new P; delete p; }", "P", "--"},
+      {"made as a copy", "struct P { int v; };\nvoid f(const P &b) { P *p = new P(b); delete p; }", "P", "-c-"},
       {"passed by value", "struct P { int v; };\nint f(P p) { return p.v; }\nint g(P &q) { return f(q); }", "P",
-       "-c--"},
-      {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "--a-"},
+       "-c-"},
+      {"returned by value", "struct P { int v; };\nP f(const P &b) { return b; }", "P", "-c-"},
+      {"chosen between two", "struct P { int v; };\nint f(bool k, P &a, P &b) { P c = k ? a : b; return c.v; }",
+       "P", "-c-"},
+      {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "-a-"},
+      // A constructor called with other than one argument is no copy.
+      {"own constructor of two", "struct P { int v; P(int a, int b) : v(a + b) { } };\nint f() { P p(1, 2); return p.v; }",
+       "P", "-"},
       // A default constructor or destructor with nothing to do is defined
       // only for the helper of a temporary; one that has something to do
       // (a class without a data member of its own keeps its constructor)
       // is defined for its use.
-      {"temporary", "struct P { int v; };\nint f() { return P().v; }", "P", "d---"},
-      {"no data member", "struct E { };\nint f() { E e; return 0; }", "E", "d---"},
+      {"temporary", "struct P { int v; };\nint f() { return P().v; }", "P", "d-"},
+      {"no data member", "struct E { };\nint f() { E e; return 0; }", "E", "d-"},
       {"derived without a data member", "struct B { int v; };\nstruct C : B { };\nint f() { C c; return 0; }", "C",
-       "d---"},
+       "d-"},
       {"derived without a data member: its base", "struct B { int v; };\nstruct C : B { };\n"
-       "int f() { C c; return 0; }", "B", "----"},
+       "int f() { C c; return 0; }", "B", "--"},
       // The derived class's members call their base's, which are defined
       // first; the base part's destruction is noted at the completion.
       {"derived assigned: the derived", "struct B { int v; };\nstruct D : B { int w; };\n"
-       "void f(D &a, const D &b) { a = b; }", "D", "--a-"},
+       "void f(D &a, const D &b) { a = b; }", "D", "-a-"},
       {"derived assigned: its base", "struct B { int v; };\nstruct D : B { int w; };\n"
-       "void f(D &a, const D &b) { a = b; }", "B", "--a-"},
+       "void f(D &a, const D &b) { a = b; }", "B", "-a-"},
       {"three levels copied: the first", "struct B { int v; };\nstruct C : B { };\nstruct D : C { int w; };\n"
-       "int f(const D &b) { D c(b); return c.w; }", "B", "-c--"},
+       "int f(const D &b) { D c(b); return c.w; }", "B", "-c-"},
+      {"derived copied to its base", "struct B { int v; };\nstruct D : B { int w; };\n"
+       "int f(const D &d) { B b = d; return b.v; }", "B", "-c-"},
       // What the members' definitions can report or record stays at the
       // class: every member is defined at its completion.
       {"array member", "struct A { int a[2]; };", "A", "dcab"},
@@ -281,7 +295,15 @@ TEST_F(ClassDefinitions, ALateDefinitionIsMadeAsAtItsClass) {
     SCOPED_TRACE(p.what);
     EXPECT_EQ(p.position.line(), 1);
   }
-  EXPECT_EQ(cls->generatedAssignmentObject->functionDefinition()->sonCount(), 1);
+  // The copy constructor, declared at that use, stands on the class's line
+  // too; the assignment nothing asks for is not declared, and the class's
+  // late definitions hold the copy constructor's alone.
+  EXPECT_EQ(cls->generatedCopyConstructor->beginPosition().line(), 1);
+  EXPECT_EQ(cls->generatedAssignmentObject, nullptr);
+  EXPECT_TRUE(cls->hasAssignment());
+  ASSERT_TRUE(cls->lateDefinitions);
+  ASSERT_EQ(cls->lateDefinitions->sonCount(), 1);
+  EXPECT_EQ(cls->lateDefinitions->son(0), copy);
 }
 
 // ---------------------------------------------------------------- hiding
