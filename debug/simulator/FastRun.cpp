@@ -1137,7 +1137,7 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
                                                                          const ChipTraits& chip) {
   uint32_t priorityLow = 0, priorityHigh = 0;
   const bool eaSet = (ie & 0x80u) != 0;
-  const uint32_t mask = eaSet ? PollSources(ie, priorityLow, priorityHigh) : 0;
+  const uint32_t mask = eaSet ? PollSourcesOnView(directView->sfr.bytes, priorityLow, priorityHigh) : 0;
   if (eaSet && mask == 0) pollStale = 0;
   const uint32_t taken = TakenRequests(mask, priorityLow, priorityHigh);
   if (taken == 0 || interruptHold != 0) return PollOutcome::None;

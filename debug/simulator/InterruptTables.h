@@ -352,6 +352,22 @@ struct PolledSource {
   SlotBit enable, low, high;
 };
 
+// The positions the bits of a few SFRs give, for a poll that starts from
+// the enable (or priority) registers instead of the rows: the bits of
+// `sfr` in `bits` give `positions[bit]`.
+inline constexpr unsigned kMaxBitSfrs = 4;  // the 8xC508's enables: IE, 0xB8, 0x9A, 0xBE
+
+struct BitSpread {
+  uint8_t sfr;
+  uint8_t bits;
+  uint32_t positions[8];
+};
+
+struct BitSpreads {
+  uint8_t count;
+  BitSpread spread[kMaxBitSfrs];
+};
+
 struct PolledFamily {
   uint8_t count;
   uint8_t sfrCount;
@@ -359,7 +375,17 @@ struct PolledFamily {
   uint8_t pcaSlot[6];         // CCON 0xD8, CCAPM0-CCAPM3 0xDA-0xDD, CMOD 0xD9 of the PCA request
   uint8_t t2Slot[2];          // 0xEA and TM2IR 0xC8 of the 80C552 timer 2 request
   PolledSource source[kMaxSources];
+  BitSpreads enable, low, high;  // the rows' enable and priority bits by SFR
 };
+
+constexpr void AddSpread(BitSpreads& spreads, const Bit& b, unsigned position) {
+  if (b.sfr == 0) return;
+  unsigned i = 0;
+  while (i < spreads.count && spreads.spread[i].sfr != b.sfr) ++i;
+  if (i == spreads.count) spreads.spread[spreads.count++].sfr = b.sfr;  // more than kMaxBitSfrs do not compile
+  spreads.spread[i].bits = static_cast<uint8_t>(spreads.spread[i].bits | 1u << b.bit);
+  spreads.spread[i].positions[b.bit] |= 1u << position;
+}
 
 constexpr uint8_t SlotOf(PolledFamily& p, uint8_t sfr) {
   for (uint8_t i = 0; i < p.sfrCount; ++i)
@@ -388,6 +414,9 @@ constexpr PolledFamily Polled(const Family& f) {
     q.enable = SlotBitOf(p, s.enable);
     q.low = SlotBitOf(p, s.low);
     q.high = SlotBitOf(p, s.high);
+    AddSpread(p.enable, s.enable, n);
+    AddSpread(p.low, s.low, n);
+    AddSpread(p.high, s.high, n);
     if (s.request.test == Test::Pca) {
       constexpr uint8_t kPcaSfrs[6] = {0xD8, 0xDA, 0xDB, 0xDC, 0xDD, 0xD9};
       for (unsigned i = 0; i < 6; ++i) p.pcaSlot[i] = SlotOf(p, kPcaSfrs[i]);

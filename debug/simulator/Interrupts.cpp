@@ -47,7 +47,15 @@ class SfrCache {
   uint8_t value_[kMaxPollSfrs];
 };
 
-bool Requested(const PolledSource& r, const PolledFamily& family, SfrCache& sfr, const TMemoryAcc& state) {
+// A fast run's SFR bytes (SFR 0x80 first), read by slot.
+struct ViewSfrs {
+  const uint8_t* bytes;
+  const PolledFamily& family;
+  uint8_t operator()(uint8_t slot) const { return bytes[family.sfr[slot] - 0x80u]; }
+};
+
+template <class Sfrs>
+bool Requested(const PolledSource& r, const PolledFamily& family, Sfrs& sfr, const TMemoryAcc& state) {
   switch (r.test) {
     case Test::Any: return (sfr(r.slotA) & r.maskA) != 0;
     case Test::Either: return (sfr(r.slotA) & r.maskA) != 0 || (sfr(r.slotB) & r.maskB) != 0;
@@ -113,6 +121,40 @@ uint32_t TSimStep::PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& prio
   }
   for (uint32_t n = 0; n < family.count; ++n)
     if (mask >> n & 1u) ++levelRequest[LevelOf(n, priorityLow, priorityHigh)];
+  return mask;
+}
+
+// From the enable registers first: a chip with many rows and few of them
+// enabled (the 80C552 family's fifteen) tests only those rows' requests,
+// and the priority bits are spread by SFR, not gathered by row. The SFRs
+// are the view's bytes: a fast run holds every SFR there, with no error
+// latched. The step keeps PollSources, which reads the rows one by one, so
+// the two polls are held equal by the fast run's differential tests.
+// (callgrind, the 8xC562's A/D converter restarted by its interrupt:
+// PollSources took 497 host instructions a call.)
+uint32_t TSimStep::PollSourcesOnView(const uint8_t* sfr, uint32_t& priorityLow, uint32_t& priorityHigh) {
+  const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
+  auto spread = [sfr](const BitSpreads& spreads) {
+    uint32_t positions = 0;
+    for (unsigned i = 0; i < spreads.count; ++i) {
+      const BitSpread& s = spreads.spread[i];
+      for (unsigned bits = sfr[s.sfr - 0x80u] & s.bits; bits != 0; bits &= bits - 1)
+        positions |= s.positions[__builtin_ctz(bits)];
+    }
+    return positions;
+  };
+  ViewSfrs view{sfr, family};
+  uint32_t mask = 0;
+  for (uint32_t rows = spread(family.enable); rows != 0; rows &= rows - 1) {
+    const unsigned n = static_cast<unsigned>(__builtin_ctz(rows));
+    if (Requested(family.source[n], family, view, *this)) mask |= 1u << n;
+  }
+  std::memset(levelRequest, 0, sizeof levelRequest);
+  if (mask == 0) return 0;
+  priorityLow = spread(family.low);
+  priorityHigh = spread(family.high);
+  for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
+    ++levelRequest[LevelOf(static_cast<unsigned>(__builtin_ctz(bits)), priorityLow, priorityHigh)];
   return mask;
 }
 

@@ -28,6 +28,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   uint32_t PollInterrupt(uint32_t& priorityLow, uint32_t& priorityHigh);
   // The poll's rows, once EA is found set.
   uint32_t PollSources(uint8_t ie, uint32_t& priorityLow, uint32_t& priorityHigh);
+  // The same poll in a fast run, on the view's SFR bytes (SFR 0x80 first),
+  // once EA is found set; the outputs must come in as 0.
+  uint32_t PollSourcesOnView(const uint8_t* sfr, uint32_t& priorityLow, uint32_t& priorityHigh);
   // Marks the SFRs the registered chip's poll reads (kWatchPoll) and the
   // latch of its INT pins (kWatchPins), and those
   // a plan of its units' next event reads (kWatchUnits, FastUnits.cpp).
