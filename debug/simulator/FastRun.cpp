@@ -179,7 +179,8 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   // horizon (ownTimers: a short reload period, a timer the horizon cannot
   // count), which the step must leave before its end.
   const bool units = state == TailState::Units;
-  if (units && (!horizon.ownTimers || !UnitsWithin(cycles, horizon, core))) return false;
+  if (units && (!horizon.ownTimers || !UnitsWithin(cycles, horizon, core)))
+    return core.unitsStale != 0 && ReplannedTail(opcode, plan, state, horizon, core, sfr, regs);
   // The one-timer chips' timer (16 bits, reloaded at its overflow) counts
   // in the horizon only.
   if (plan.oneTimer) return false;
@@ -367,6 +368,18 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   return true;
 }
 
+// A write of the program to an SFR a unit's plan read (only a unit chip,
+// whose state is Units, has such SFRs): planned again from the state the
+// instruction left, which is the state this tail starts from; where a unit
+// acts in this step the plan gives no horizon and the tail is the full one.
+// (Out of the quick tail's path: a test of unitsStale at every tail cost
+// 1.4 host instructions a simulated instruction on the PCA and 80C552 kinds.)
+[[gnu::noinline]] bool TSimStep::ReplannedTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
+                                               TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr,
+                                               FastRegisters& regs) {
+  horizon = PlanTimerHorizon(plan, state);
+  return QuickTail(opcode, plan, state, horizon, core, sfr, regs);
+}
 
 // A gate on the INT pins is as their edge latches hold it wherever the
 // quick tail runs (it tests the levels against them); on a chip whose INT
@@ -646,8 +659,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
 
 [[gnu::always_inline]] inline bool TSimStep::UnitsWithin(uint8_t cycles, const TimerHorizon& horizon,
                                                          const TMemoryAcc& core) {
-  return horizon.cycles > cycles && horizon.steps != 0 && core.unitsStale == 0 &&
-         (horizon.adcCycles == nullptr || *horizon.adcCycles < horizon.adcEnd);
+  return horizon.cycles > cycles && horizon.steps != 0 && core.unitsStale == 0;
 }
 
 [[gnu::always_inline]] inline void TSimStep::AdvanceHorizon(uint8_t cycles, TimerHorizon& horizon) {
@@ -666,8 +678,8 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     if (horizon.stepWord != nullptr) ++*horizon.stepWord;
     if (horizon.stepByte != nullptr) ++*horizon.stepByte;
     if (horizon.adcCycles != nullptr) {
-      if (*horizon.adcCycles >= horizon.adcThreshold) TakeAdcBit(horizon);
-      *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
+      if (*horizon.adcCycles >= horizon.adcThreshold) AdcEvent(cycles, horizon);
+      else *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
     }
     if (horizon.slowPrescale != nullptr && ++*horizon.slowPrescale >= horizon.slowPeriod) {
       *horizon.slowPrescale = 0;
@@ -1414,13 +1426,21 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         pc = ExecuteStep(at, next, opcode, code[1], code[2], chip);
         core.pinsStale = 1;
         readBack();
-        // A held timer write is put in place by the full tail only.
-        // (The horizon was planned before the instruction: none here.)
-        if (heldTimerAddress != 0 || !QuickTail(opcode, plan, QuietTailState(plan), noHorizon, core, arrays.sfr, regs)) {
+        // A held timer write is put in place by the full tail only. The
+        // horizon was planned before the instruction: on a chip with units
+        // it is planned again from the state the instruction left, before
+        // its tail; elsewhere the tail takes QuickTail's own path and the
+        // horizon is planned after it.
+        if (heldTimerAddress != 0) {
           fullTail(at, opcode);
         } else {
           quiet = QuietTailState(plan);
-          horizon = PlanTimerHorizon(plan, quiet);
+          const bool units = quiet == TailState::Units;
+          if (units) horizon = PlanTimerHorizon(plan, quiet);
+          if (!QuickTail(opcode, plan, quiet, units ? horizon : noHorizon, core, arrays.sfr, regs))
+            fullTail(at, opcode);
+          else if (!units)
+            horizon = PlanTimerHorizon(plan, quiet);
         }
       }
       takeTracePoint(at);

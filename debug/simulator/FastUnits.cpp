@@ -10,9 +10,11 @@
 // prescaler that clocks. Until then HorizonTail adds the cycles (times the
 // unit's rate) to the counts, as the full tail would; the event itself is
 // the full tail's. A unit that acts in the next step (an edge on an input,
-// a latch to clear, a restart to make) gives no horizon; a conversion
-// under way gives one up to its next result bit. A write of the program to
-// an SFR a plan read marks the horizon stale (MarkUnitSfrs), so the plan never outlives its inputs.
+// a latch to clear, a restart to make) gives no horizon; the A/D
+// converter's start, result bits and end are taken in the horizon's steps
+// (AdcEvent). A write of the program to an SFR a plan read marks the
+// horizon stale (MarkUnitSfrs): the next tail plans again from there, so
+// the plan never outlives its inputs.
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
@@ -267,23 +269,20 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
   }
 
   if (chip.adcKind != 0) {
-    // Idle without a start to make, a finished conversion not yet taken, or
-    // a conversion under way: its cycles grow, and a step that begins with
-    // them at or past the next bit's takes that bit (PerformADC's rule, so a
-    // long instruction skips a bit as there), up to the step that takes the
-    // last bit, the full tail's.
+    // Idle without a start to make or with one (ADCS set, ADCI clear: the
+    // next step starts), a finished conversion not yet taken, or a
+    // conversion under way: its cycles grow, and a step that begins with
+    // them at or past the next bit's takes that bit (PerformADC's rule, so
+    // a long instruction skips a bit as there), the last one ending it.
     const uint8_t adcon = at(kADCON);
-    if (adcIdle != 0) {
-      if ((adcon & 0x18u) == 0x08u) return false;
-    } else if ((adcon & 0x10u) == 0) {
+    const bool start = adcIdle != 0 && (adcon & 0x18u) == 0x08u;
+    if (start || (adcIdle == 0 && (adcon & 0x10u) == 0)) {
       const int kind = chip.adcKind;
       const bool eightBit = kind == 1 || kind == 2 || (kind == 3 && (at(0xA2) & 0x80u));
       const unsigned cyclesPerBit = (kind == 2 || (kind == 3 && eightBit)) ? 2 : 4;
-      const unsigned end = 10u + cyclesPerBit * (eightBit ? 8u : 10u);
-      if (adcCycles >= end) return false;
       h.adcCycles = &adcCycles;
-      h.adcThreshold = static_cast<uint8_t>(10u + cyclesPerBit * (adcBits + 1u));
-      h.adcEnd = static_cast<uint8_t>(end);
+      h.adcStart = start;
+      h.adcThreshold = start ? 0 : static_cast<uint8_t>(10u + cyclesPerBit * (adcBits + 1u));
       h.adcCyclesPerBit = static_cast<uint8_t>(cyclesPerBit);
       h.adcEightBit = eightBit;
     }
@@ -294,20 +293,36 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
   return true;
 }
 
-// The bit PerformADC would take in this step, which the plan knows is not
-// the last: ADCH and, in 10-bit conversions, ADCON's two low result bits
-// written on the arrays as its host writes would leave them.
-[[gnu::noinline]] void TSimStep::TakeAdcBit(TimerHorizon& h) {
+// The converter's event in this step as PerformADC has it: the start
+// (which counts no cycles), or a result bit with ADCH and, in 10-bit
+// conversions, ADCON's two low result bits written on the arrays as its
+// host writes would leave them; the last bit sets ADCI, clears ADCS and
+// leaves the converter idle, with nothing more for the horizon to do.
+[[gnu::noinline]] void TSimStep::AdcEvent(uint8_t cycles, TimerHorizon& h) {
   uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   const uint8_t* const watched = directView->watched;
+  if (h.adcStart) {
+    adcIdle = 0;
+    adcCycles = 0;
+    adcResult = 0;
+    adcBits = 0;
+    h.adcStart = false;
+    h.adcThreshold = static_cast<uint8_t>(10u + h.adcCyclesPerBit);
+    return;
+  }
   uint8_t& adcon = sfr[kADCON - 0x80u];
-  const unsigned index = (adcCycles - 10u) / h.adcCyclesPerBit;
+  const unsigned last = h.adcEightBit ? 8 : 10;
+  const unsigned index = std::min((adcCycles - 10u) / h.adcCyclesPerBit, last);
   CompareAdcBit(index, analogInput[adcon & 7u]);
   sfr[kADCH - 0x80u] = static_cast<uint8_t>(adcResult >> 2);
   if ((watched[kADCH] & TDirectView::kWatchPoll) != 0) pollStale = 1;
-  if (!h.adcEightBit) {
-    adcon = static_cast<uint8_t>((adcon & 0x3Fu) | ((adcResult & 3u) << 6));
-    if ((watched[kADCON] & TDirectView::kWatchPoll) != 0) pollStale = 1;
+  if (!h.adcEightBit) adcon = static_cast<uint8_t>((adcon & 0x3Fu) | ((adcResult & 3u) << 6));
+  adcCycles = static_cast<uint8_t>(adcCycles + cycles);
+  if (index == last) {
+    adcon = static_cast<uint8_t>((adcon | 0x10u) & ~0x08u);  // ADCI, then ADCS clear
+    adcIdle = 1;
+    h.adcCycles = nullptr;
   }
+  if ((watched[kADCON] & TDirectView::kWatchPoll) != 0 && (!h.adcEightBit || index == last)) pollStale = 1;
   h.adcThreshold = static_cast<uint8_t>(10u + h.adcCyclesPerBit * (index + 1u));
 }

@@ -201,6 +201,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   };
   bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
                  TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);
+  // QuickTail after the units' horizon is planned again (a write to an SFR its plan read).
+  bool ReplannedTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
+                     TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);
   // The running timer counts, up to three, that a fast run adds the
   // instructions' cycles to until the first of them would overflow: between
   // overflows a count only grows, so the tail is an addition per counter
@@ -234,12 +237,13 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     uint16_t* wide = nullptr;
     uint16_t* stepWord = nullptr;
     uint8_t* stepByte = nullptr;
-    // A conversion under way: its cycle count, the count from which a step
-    // takes the next result bit (TakeAdcBit, on the arrays) and the one from
-    // which it takes the last, which ends the conversion (the full tail's).
+    // A conversion under way or to be started: its cycle count and the
+    // count from which a step takes the next result bit (AdcEvent, on the
+    // arrays: the start, a result bit, the last bit that ends it); null
+    // for none.
     uint8_t* adcCycles = nullptr;
-    uint8_t adcThreshold = 0;
-    uint8_t adcEnd = 0;
+    uint8_t adcThreshold = 0;     // 0 with adcStart
+    bool adcStart = false;        // the next step starts the conversion
     uint8_t adcCyclesPerBit = 4;
     bool adcEightBit = false;
     // A count that takes the cycles of every slowPeriod-th step only (the
@@ -317,9 +321,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // and the horizon's counts (not the parity, bank and cycles) advanced by it.
   static bool UnitsWithin(uint8_t cycles, const TimerHorizon& horizon, const TMemoryAcc& core);
   void AdvanceHorizon(uint8_t cycles, TimerHorizon& horizon);
-  // A result bit of the conversion under way that is not its last, taken
-  // in a horizon's step as PerformADC takes it, on the arrays.
-  void TakeAdcBit(TimerHorizon& horizon);
+  // The converter's part of a horizon's step of `cycles` that reaches the
+  // threshold: the start, or a result bit (the last ends the conversion),
+  // as PerformADC takes them, on the arrays.
+  void AdcEvent(uint8_t cycles, TimerHorizon& horizon);
 
  private:
   // The work of UpdateCycle.
