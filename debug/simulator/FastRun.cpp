@@ -674,12 +674,16 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   };
   if (horizon.units) {
     --horizon.steps;
-    if (horizon.wide != nullptr) *horizon.wide = static_cast<uint16_t>(*horizon.wide + cycles);
-    if (horizon.stepWord != nullptr) ++*horizon.stepWord;
-    if (horizon.stepByte != nullptr) ++*horizon.stepByte;
-    if (horizon.adcCycles != nullptr) {
-      if (*horizon.adcCycles >= horizon.adcThreshold) AdcEvent(cycles, horizon);
-      else *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
+    // One test for the counts most horizons lack (callgrind, the 80C515's
+    // timer 2 at half rate: their tests were 12 host instructions a step).
+    if (horizon.perStep) {
+      if (horizon.wide != nullptr) *horizon.wide = static_cast<uint16_t>(*horizon.wide + cycles);
+      if (horizon.stepWord != nullptr) ++*horizon.stepWord;
+      if (horizon.stepByte != nullptr) ++*horizon.stepByte;
+      if (horizon.adcCycles != nullptr) {
+        if (*horizon.adcCycles >= horizon.adcThreshold) AdcEvent(cycles, horizon);
+        else *horizon.adcCycles = static_cast<uint8_t>(*horizon.adcCycles + cycles);
+      }
     }
     if (horizon.slowPrescale != nullptr && ++*horizon.slowPrescale >= horizon.slowPeriod) {
       *horizon.slowPrescale = 0;

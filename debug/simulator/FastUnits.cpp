@@ -290,6 +290,7 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
 
   h.cycles = cycles;
   h.units = true;
+  h.perStep = h.wide != nullptr || h.stepWord != nullptr || h.stepByte != nullptr || h.adcCycles != nullptr;
   return true;
 }
 

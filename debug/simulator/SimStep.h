@@ -234,6 +234,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     bool units = false;
     bool ownTimers = false;  // the timers take QuickTail's own path: `counter` holds the units' counts alone
     uint32_t steps = 0xFFFFFFFFu;
+    bool perStep = false;  // any of the three counts below or the converter's
     uint16_t* wide = nullptr;
     uint16_t* stepWord = nullptr;
     uint8_t* stepByte = nullptr;
