@@ -31,6 +31,7 @@ build cmp517 compare.c 37 -
 build cmp515 compare.c 35 - -DT2_PRESCALE
 build onetimer onetimer.c 21 - --iram-size 64 --code-size 2048
 build adc adc.c 16 -
+build watchdog watchdog.c 10 -
 again() {  # name chip s51-type program: a built program on another chip
   grep "^$4 " programs.txt | awk -v n="$1" -v c="$2" -v t="$3" -v p="$4" '{ print n, c, t, $4, p }' >> programs.txt
 }
