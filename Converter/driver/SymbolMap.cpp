@@ -5,7 +5,7 @@
 
 bool SymbolMapWriter(const std::string& outputBase, std::string* error) {
   std::string text;
-  for (const auto& [mangled, cName] : nameMap().entries()) {
+  for (std::string_view mangled : nameMap().keysInOrder()) {
     text += mangled;
     text += '\n';
   }

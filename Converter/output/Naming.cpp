@@ -2,6 +2,8 @@
 // and name map, with makeCName and localStaticName reading them.
 #include "Converter/output/Naming.h"
 
+#include <algorithm>
+
 namespace {
 
 struct NamingState {
@@ -40,6 +42,14 @@ const std::string& CpppNameMap::cNameFor(std::string_view mangled, int kind) {
 const std::string* CpppNameMap::find(std::string_view mangled) const {
   auto it = entries_.find(mangled);
   return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string_view> CpppNameMap::keysInOrder() const {
+  std::vector<std::string_view> keys;
+  keys.reserve(entries_.size());
+  for (const auto& entry : entries_) keys.push_back(entry.first);
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 CpppNameMap& nameMap() { return state().map; }

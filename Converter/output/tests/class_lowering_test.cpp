@@ -537,7 +537,7 @@ TEST_F(LargeClasses, AThousandClassesInOneUnit) {
     out.writeNode(c.definition);
   }
   EXPECT_EQ(countOf(out.text(), "struct _"), 1000);
-  EXPECT_EQ(nameMap().entries().size(), 1000u);
+  EXPECT_EQ(nameMap().size(), 1000u);
   EXPECT_EQ(browseDatabase().size(), 1000u);
 }
 

@@ -232,7 +232,7 @@ TEST_F(VariableText, CNamesComeFromTheNameMap) {
   auto* b = variableWith(file(), "shared", intType, storageExtern);
   EXPECT_EQ(render(a, kStatementDeclList), " int _0shared;");
   EXPECT_EQ(render(b, kStatementDeclList), "extern  int _0shared;");
-  EXPECT_EQ(nameMap().entries().size(), 1u);
+  EXPECT_EQ(nameMap().size(), 1u);
   // With C linkage the name stays as declared.
   CpppDeclInfo& r = record(file(), intType, storageGlobal);
   r.linkage = linkageC;

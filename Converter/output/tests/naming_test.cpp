@@ -87,7 +87,7 @@ TEST_F(NamingTest, EqualMangledNamesGetOneCName) {
   map.cNameFor("B", 9);
   map.cNameFor("_0x", 9);
   std::vector<std::string> keys;
-  for (const auto& [key, value] : map.entries()) keys.push_back(key);
+  for (std::string_view key : map.keysInOrder()) keys.emplace_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"B", "_0x", "a", "f__Fi", "g__Fi"}));
   clearNameMap();
   EXPECT_TRUE(nameMap().empty());
