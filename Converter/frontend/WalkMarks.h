@@ -6,28 +6,29 @@
 // goes on.
 #pragma once
 
-#include <vector>
+#include <cstddef>
 
 #include "Converter/frontend/Ast.h"
+#include "Converter/frontend/Scratch.h"
 
 class CpppWalkMarks {
  public:
   // Room for `expected` marks before the list grows.
-  explicit CpppWalkMarks(std::size_t expected = 0) { marked_.reserve(expected); }
+  explicit CpppWalkMarks(std::size_t expected = 0) { marked_->reserve(expected); }
   CpppWalkMarks(const CpppWalkMarks&) = delete;
   CpppWalkMarks& operator=(const CpppWalkMarks&) = delete;
   ~CpppWalkMarks() {
-    for (CpppAst* node : marked_) node->walkSeen = false;
+    for (CpppAst* node : *marked_) node->walkSeen = false;
   }
 
   // True the first time the walk meets the node.
   bool firstMeeting(CpppAst* node) {
     if (node->walkSeen) return false;
     node->walkSeen = true;
-    marked_.push_back(node);
+    marked_->push_back(node);
     return true;
   }
 
  private:
-  std::vector<CpppAst*> marked_;
+  CpppScratch<CpppAst*, CpppWalkMarks> marked_;
 };

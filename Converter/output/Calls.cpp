@@ -14,6 +14,7 @@
 
 #include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Nodes.h"
+#include "Converter/frontend/Scratch.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/frontend/WalkMarks.h"
 #include "Converter/output/CWriter.h"
@@ -400,8 +401,9 @@ bool castsToPointerResultFunction(CpppTypeInfo* target) {
 CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
   CpppCalledCasts casts;
   std::unordered_set<CpppTypeInfo*> found;
-  std::vector<CpppAst*> pending;
-  pending.reserve(256);  // a body's walk stack: grown from one, it was reallocated about ten times
+  struct CastWalk;  // the use of the scratch stack
+  CpppScratch<CpppAst*, CastWalk> stack;
+  std::vector<CpppAst*>& pending = *stack;
   pending.push_back(body);
   CpppWalkMarks seen(256);
   while (!pending.empty()) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Converter/frontend/Scratch.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/frontend/WalkMarks.h"
 #include "Converter/output/CWriter.h"
@@ -161,7 +162,9 @@ std::vector<CpppTypeInfo*> innerTypesFirst(const std::vector<CpppTypeInfo*>& roo
   if (std::none_of(roots.begin(), roots.end(), entered)) return {};
   std::vector<CpppTypeInfo*> ordered;
   CpppWalkMarks seen;
-  std::vector<std::pair<CpppTypeInfo*, bool>> pending;  // a type, and whether what is within it is done
+  struct TypeWalk;  // the use of the scratch stack
+  CpppScratch<std::pair<CpppTypeInfo*, bool>, TypeWalk> stack;
+  auto& pending = *stack;  // a type, and whether what is within it is done
   for (auto root = roots.rbegin(); root != roots.rend(); ++root) pending.emplace_back(*root, false);
   while (!pending.empty()) {
     auto [type, inner] = pending.back();

@@ -12,6 +12,7 @@
 
 #include "Converter/frontend/AddressMap.h"
 #include "Converter/frontend/CellPool.h"
+#include "Converter/frontend/Scratch.h"
 #include "Converter/frontend/tests/FrontendFixture.h"
 
 using SupportTypes = FrontendTest;
@@ -1056,4 +1057,36 @@ TEST(AddressMap, EveryKeyStaysFindableWhileOthersAreErased) {
   map.insert(&words[5], &words[6]);
   EXPECT_EQ(map.find(&words[5]), &words[6]);
   EXPECT_EQ(map.find(&words[6]), nullptr);
+}
+
+// ---------------------------------------------------------------- scratch lists
+
+// A walk inside a walk of the same use must not take the list the outer
+// one is filling; a list handed back comes to the next walk empty, and one
+// grown very large is not kept.
+TEST(ScratchList, AWalkInsideAnotherGetsAListOfItsOwnAndEachStartsEmpty) {
+  struct Use;
+  const std::vector<int>* kept = nullptr;
+  {
+    CpppScratch<int, Use> outer;
+    kept = &*outer;
+    outer->assign({1, 2, 3});
+    {
+      CpppScratch<int, Use> inner;
+      EXPECT_NE(&*inner, kept);
+      EXPECT_TRUE(inner->empty());
+      inner->assign(10, 7);
+    }
+    EXPECT_EQ(*outer, (std::vector<int>{1, 2, 3}));
+  }
+  {
+    CpppScratch<int, Use> next;
+    EXPECT_EQ(&*next, kept);  // the spare again, handed back empty
+    EXPECT_TRUE(next->empty());
+    EXPECT_GE(next->capacity(), 3u);
+    next->resize(std::size_t{1} << 20);
+  }
+  CpppScratch<int, Use> after;
+  EXPECT_TRUE(after->empty());
+  EXPECT_LT(after->capacity(), std::size_t{1} << 20);
 }
