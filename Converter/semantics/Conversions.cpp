@@ -12,9 +12,11 @@
 // parameter's list ends with the cast to the reference, which the binding
 // checks of the application read).
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "Converter/frontend/Frontend.h"
+#include "Converter/frontend/Scratch.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/Overload.h"
@@ -164,7 +166,7 @@ class RankWalk {
       return;
     }
     bool below = pointee || top().belowPointer;
-    frames_.push_back(RankFrame{ranking, 0, source, target, flag, start, CpppMatch(), CpppMatch(), below});
+    frames_->push_back(RankFrame{ranking, 0, source, target, flag, start, CpppMatch(), CpppMatch(), below});
   }
   // Whether ranking source to target takes a step to a level below: the
   // identity ranking of a qualified or reference source, the ranking of a
@@ -175,7 +177,9 @@ class RankWalk {
     return s == kTypeQualified || s == kTypeAddress || t == kTypeQualified || t == kTypePointer ||
            t == kTypeAddress || t == kTypeBitField;
   }
-  RankFrame& top() { return frames_.empty() ? root_ : frames_.back(); }
+  RankFrame& top() { return frames_->empty() ? root_ : frames_->back(); }
+  // The frame below the top one.
+  RankFrame& parent() { return frames_->size() < 2 ? root_ : (*frames_)[frames_->size() - 2]; }
   // Each returns true when the frame is finished.
   bool convert(RankFrame& f);
   bool convertFrom(RankFrame& f);
@@ -187,7 +191,12 @@ class RankWalk {
 
   CpppAst* node_;
   RankFrame root_;
-  std::vector<RankFrame> frames_;  // above the root
+  // Above the root. Borrowed from walk to walk: a stack of its own cost
+  // each walk an allocation and the copies of its growth (callgrind, 10k
+  // lines of overloads: 29 000 allocations in 46 000 pushes). A walk inside
+  // another (a ranking through a class) gets one of its own, since the
+  // outer walk holds references into its frames.
+  CpppScratch<RankFrame, RankWalk> frames_;
 };
 
 CpppMatch withContextOf(const CpppMatch& match) {
@@ -209,13 +218,12 @@ void RankWalk::run(CpppMatch& match, Ranking ranking, CpppTypeInfo* source, Cppp
       case Ranking::rank: done = rank(f); break;
     }
     if (!done) continue;
-    if (frames_.empty()) {
-      match = root_.match;
+    if (frames_->empty()) {
+      match = std::move(root_.match);
       return;
     }
-    CpppMatch result = f.match;
-    frames_.pop_back();
-    top().child = result;
+    parent().child = std::move(f.match);
+    frames_->pop_back();
   }
 }
 

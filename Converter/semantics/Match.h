@@ -71,6 +71,11 @@ class CpppMatch {
   explicit CpppMatch(int32_t kind);
   CpppMatch(const CpppMatch& other);
   CpppMatch& operator=(const CpppMatch& other);
+  // A move takes the other's list instead of sharing it: the rankings pass
+  // their records from frame to frame, and a vector of records that grows
+  // moves them.
+  CpppMatch(CpppMatch&& other) noexcept;
+  CpppMatch& operator=(CpppMatch&& other) noexcept;
   ~CpppMatch();
 
   // Kind and value; a function (other than for kinds 0, 9..11) starts a
@@ -127,6 +132,17 @@ class CpppMatch {
   CpppMatchList* last = nullptr;
 
  private:
+  // Every field but the list, from other.
+  void copyFields(const CpppMatch& other) {
+    kind = other.kind;
+    count = other.count;
+    value = other.value;
+    subRank = other.subRank;
+    skipped = other.skipped;
+    explicitConstructors = other.explicitConstructors;
+    booleanContext = other.booleanContext;
+    last = other.last;
+  }
   // The first converting function recorded, or null.
   CpppAst_Object_Function* firstUserConversion() const;
   // Releases the list, stores kind and value, and starts a one-pair list

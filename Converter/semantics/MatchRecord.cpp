@@ -3,6 +3,7 @@
 // candidates are compared cost no allocation. combine and accumulate change
 // chunks in place: every record sharing a chunk sees the change.
 #include <algorithm>
+#include <utility>
 
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/Match.h"
@@ -75,16 +76,26 @@ CpppMatch::CpppMatch(const CpppMatch& other)
       explicitConstructors(other.explicitConstructors), booleanContext(other.booleanContext), last(other.last) {}
 
 CpppMatch& CpppMatch::operator=(const CpppMatch& other) {
-  kind = other.kind;
-  count = other.count;
-  value = other.value;
-  subRank = other.subRank;
-  skipped = other.skipped;
-  explicitConstructors = other.explicitConstructors;
-  booleanContext = other.booleanContext;
-  last = other.last;
+  copyFields(other);
   CpppMatchList* old = list;
   list = other.list ? CpppMatchList::share(other.list) : nullptr;
+  CpppMatchList::release(old);
+  return *this;
+}
+
+CpppMatch::CpppMatch(CpppMatch&& other) noexcept : list(other.list) {
+  copyFields(other);
+  other.list = nullptr;
+  other.last = nullptr;
+}
+
+CpppMatch& CpppMatch::operator=(CpppMatch&& other) noexcept {
+  if (this == &other) return *this;
+  copyFields(other);
+  CpppMatchList* old = list;
+  list = other.list;
+  other.list = nullptr;
+  other.last = nullptr;
   CpppMatchList::release(old);
   return *this;
 }
