@@ -76,6 +76,17 @@ void CpppSemContext::leaveScope() {
 
 void CpppSemContext::addUnique(CpppAst* node) {
   if (!node || node == EMPTY) return;
+  // A short list is searched: most lists are a block's few declarations,
+  // and filling a set for each cost an allocation a member and the set's
+  // rebuilding whenever the list had been put in place anew (callgrind,
+  // 10k lines of overloads: 555 instructions a call). The mirror is
+  // marked stale, so a list that grows past the bound is read again.
+  if (pendingDeclarations.count < kSearchedPending) {
+    if (!pendingDeclarations.find(node)) pendingDeclarations.append(node);
+    pending_.head = nullptr;
+    pending_.count = -1;
+    return;
+  }
   if (pendingDeclarations.head != pending_.head || pendingDeclarations.count != pending_.count) {
     pending_.members.clear();
     CpppRefListIter it;

@@ -194,9 +194,10 @@ class CpppSemContext : public CpppTracked {
  private:
   // The collection both forms share, once the back-links are in place.
   bool collectFrame(CpppRefList& setup, CpppRefList& cleanup, CpppRefList& declarations);
-  // Membership of pendingDeclarations, so addUnique does not walk the list;
-  // it mirrors the list whose head and count it recorded (a list put in
+  // Membership of a long pendingDeclarations, so addUnique does not walk
+  // it; it mirrors the list whose head and count it recorded (a list put in
   // place by other code is read again once).
+  static constexpr int32_t kSearchedPending = 16;  // shorter lists are searched, not mirrored
   struct PendingMirror {
     std::unordered_set<const CpppAst*> members;
     const CpppRefListItem* head = nullptr;
