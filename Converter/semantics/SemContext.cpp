@@ -154,7 +154,22 @@ struct WalkFrame {
 bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
   traceLine(this, depth);
   if (permanent || skipSem) return true;
-  std::vector<WalkFrame> stack;
+  // One stack per thread: the actions start walks of their own (a
+  // function body's, a copied body's), which push above the frames of the
+  // walk they run in and leave them as they were, also when an exception
+  // passes; a stack made per walk cost 25 000 allocations on 10k lines of
+  // overloads. Frames are reached by index, never held across an action.
+  static thread_local std::vector<WalkFrame> stack;
+  const std::size_t base = stack.size();
+  struct Restore {
+    std::vector<WalkFrame>& frames;
+    std::size_t size;
+    ~Restore() {
+      frames.resize(size);
+      // The outermost walk does not keep the room of a very deep tree.
+      if (size == 0 && frames.capacity() > (std::size_t{1} << 16)) std::vector<WalkFrame>().swap(frames);
+    }
+  } restore{stack, base};
   CpppPosition& tokenPosition = cpppState().tokenPosition;
   // A node's actions make their nodes on the line where it begins (a node
   // without a position leaves the position of the action around it).
@@ -168,7 +183,7 @@ bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
     stack.push_back({node, 0, d < 0 ? -1 : d + 1, false});
   };
   open(this, depth);
-  while (!stack.empty()) {
+  while (stack.size() > base) {
     WalkFrame& frame = stack.back();
     CpppAst* node = frame.node;
     if (frame.next < node->sonCount()) {
@@ -192,7 +207,7 @@ bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
       node->semPostAction(context);
     }
     if (sonError) node->markSemError();
-    if (!stack.empty() && node->semError) stack.back().sonError = true;
+    if (stack.size() > base && node->semError) stack.back().sonError = true;
   }
   return !semError;
 }
