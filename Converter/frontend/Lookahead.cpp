@@ -56,7 +56,8 @@ void CpppLookahead::reject(int level) {
 }
 
 void CpppLookahead::commit() {
-  std::vector<CpppTokenEdit> accepted;
+  CpppScratch<CpppTokenEdit, CpppLookahead> acceptedList;
+  std::vector<CpppTokenEdit>& accepted = *acceptedList;
   for (CpppLookaheadEdit& edit : edits_) {
     if (edit.level != 0) continue;
     accepted.push_back({edit.offset, edit.code, edit.insert});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Converter/frontend/ParseValue.h"
+#include "Converter/frontend/Scratch.h"
 
 class CpppDeclContext;
 class CpppTokenBuffer;
@@ -33,6 +34,8 @@ class CpppLookahead {
   static constexpr int kDepthLimit = 200;
 
   explicit CpppLookahead(CpppTokenBuffer& buffer) : buffer_(buffer) {}
+  CpppLookahead(const CpppLookahead&) = delete;
+  CpppLookahead& operator=(const CpppLookahead&) = delete;
 
   // Edit log.
   int newLevel() {
@@ -99,12 +102,17 @@ class CpppLookahead {
   void leave() { --depth_; }
 
   CpppTokenBuffer& buffer_;
-  std::vector<CpppLookaheadEdit> edits_;
+  // The log and the level starts are borrowed lists: a look-ahead runs for
+  // every declaration, and its own lists cost three allocations each time
+  // (callgrind, 10k lines of overloads: 36 000).
+  CpppScratch<CpppLookaheadEdit, CpppLookahead> editLog_;
+  std::vector<CpppLookaheadEdit>& edits_ = *editLog_;
   // Where each open level began in the edit log: an edit of level L or
   // higher was logged after level L opened, so accept and reject look at
   // that tail only (a walk over the whole log made a parameter list of n
   // parameters cost n squared).
-  std::vector<std::size_t> levelStart_;
+  CpppScratch<std::size_t, CpppLookahead> levelStarts_;
+  std::vector<std::size_t>& levelStart_ = *levelStarts_;
   int level_ = 0;
   int32_t cachedOffset_ = -1;
   int32_t cachedCode_ = 0;
