@@ -18,11 +18,9 @@ std::mutex libraryLock;  // taken only when the registry is first made
 
 CpppRegistry* CpppRegistry::current_ = nullptr;
 
-CpppTracked::CpppTracked() {
-  CpppRegistry* registry = CpppRegistry::current_;
-  (registry ? *registry : CpppRegistry::instance()).insert(this);
-}
-
+// Out of line: the first virtual function is the class's key function, so
+// its table is made here alone (code that includes the header without the
+// library, as the IDE's tests do, needs neither).
 CpppTracked::~CpppTracked() {
   if (CpppRegistry::current_) CpppRegistry::current_->erase(this);
 }
@@ -113,7 +111,7 @@ void CpppRegistry::grow() {
   }
 }
 
-void CpppRegistry::insert(const CpppTracked* object) {
+void CpppRegistry::insertAnywhere(const CpppTracked* object) {
   if (!object) return;
   auto address = reinterpret_cast<uintptr_t>(object);
   Region* bitmaps = regionOf(address);
@@ -127,7 +125,7 @@ void CpppRegistry::insert(const CpppTracked* object) {
   ++count_;
 }
 
-void CpppRegistry::erase(const CpppTracked* object) {
+void CpppRegistry::eraseAnywhere(const CpppTracked* object) {
   if (!object) return;
   auto address = reinterpret_cast<uintptr_t>(object);
   Region* bitmaps = regionOf(address);

@@ -40,8 +40,37 @@ class CpppRegistry {
   // The registry, made on first call (under the library lock).
   static CpppRegistry& instance();
 
-  void insert(const CpppTracked* object);
-  void erase(const CpppTracked* object);
+  // Inline for an object in a region found recently, which is nearly
+  // every object made or deleted: the call cost about a quarter of the
+  // work (callgrind, 10k lines of overloads: 544 000 inserts).
+  void insert(const CpppTracked* object) {
+    auto address = reinterpret_cast<uintptr_t>(object);
+    Region* bitmaps = object ? recentRegion(address) : nullptr;
+    if (!bitmaps) {
+      insertAnywhere(object);
+      return;
+    }
+    const std::size_t w = wordIndex(address);
+    uint64_t& word = bitmaps->words[w];
+    const uint64_t bit = bitIndex(address);
+    if (word & bit) return;  // already registered
+    word |= bit;
+    bitmaps->groupsUsed |= uint64_t{1} << (w >> kGroupShift);
+    ++count_;
+  }
+  void erase(const CpppTracked* object) {
+    auto address = reinterpret_cast<uintptr_t>(object);
+    Region* bitmaps = object ? recentRegion(address) : nullptr;
+    if (!bitmaps) {
+      eraseAnywhere(object);
+      return;
+    }
+    uint64_t& word = bitmaps->words[wordIndex(address)];
+    const uint64_t bit = bitIndex(address);
+    if (!(word & bit)) return;
+    word &= ~bit;
+    --count_;
+  }
   bool find(const CpppTracked* object) const;
   std::size_t size() const { return count_; }
   // The objects registered now, in address order.
@@ -88,6 +117,20 @@ class CpppRegistry {
   };
 
   friend class CpppTracked;
+  static std::size_t wordIndex(uintptr_t address) {
+    return (address & ((uintptr_t{1} << kRegionShift) - 1)) >> 9;
+  }
+  static uint64_t bitIndex(uintptr_t address) { return uint64_t{1} << ((address >> 3) & 63); }
+  // The bitmaps of the address's region when it is a recent one that has
+  // them, else null.
+  Region* recentRegion(uintptr_t address) const {
+    uintptr_t key = (address >> kRegionShift) + 1;
+    const Recent& recent = recent_[recentIndex(key)];
+    return recent.key == key ? recent.bitmaps : nullptr;
+  }
+  // insert and erase for any object, through the slots.
+  void insertAnywhere(const CpppTracked* object);
+  void eraseAnywhere(const CpppTracked* object);
   static CpppRegistry* current_;  // the registry, null before the first object
 
   CpppRegistry();
@@ -117,3 +160,8 @@ class CpppRegistry {
   static std::size_t recentIndex(uintptr_t key) { return key & (kRecent - 1); }
   mutable Recent recent_[kRecent] = {};
 };
+
+inline CpppTracked::CpppTracked() {
+  CpppRegistry* registry = CpppRegistry::current_;
+  (registry ? *registry : CpppRegistry::instance()).insert(this);
+}
