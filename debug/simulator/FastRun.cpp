@@ -372,12 +372,21 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 // whose state is Units, has such SFRs): planned again from the state the
 // instruction left, which is the state this tail starts from; where a unit
 // acts in this step the plan gives no horizon and the tail is the full one.
-// (Out of the quick tail's path: a test of unitsStale at every tail cost
-// 1.4 host instructions a simulated instruction on the PCA and 80C552 kinds.)
+// Where only the A/D converter's SFRs were written, only its part of the
+// horizon, which bounds nothing else, is planned again (callgrind, the
+// 8xC562's converter restarted by its interrupt: a whole plan was 285 host
+// instructions). (Out of the quick tail's path: a test of unitsStale at
+// every tail cost 1.4 host instructions a simulated instruction on the PCA
+// and 80C552 kinds.)
 [[gnu::noinline]] bool TSimStep::ReplannedTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
                                                TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr,
                                                FastRegisters& regs) {
-  horizon = PlanTimerHorizon(plan, state);
+  if (core.unitsStale == 2 && horizon.units) {
+    core.unitsStale = 0;
+    PlanConverter(CurrentChipTraits(), horizon);
+  } else {
+    horizon = PlanTimerHorizon(plan, state);
+  }
   return QuickTail(opcode, plan, state, horizon, core, sfr, regs);
 }
 
@@ -712,7 +721,8 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   auto markSfr = [&](uint8_t address) __attribute__((always_inline)) {
     if (const uint8_t watch = view.watched[address]) {
       if (watch & TDirectView::kWatchPoll) core.pollStale = 1;
-      if (watch & TDirectView::kWatchUnits) core.unitsStale = 1;
+      if (watch & TDirectView::kWatchUnits) core.unitsStale |= 1;
+      if (watch & TDirectView::kWatchConverter) core.unitsStale |= 2;
       if (watch & TDirectView::kWatchPins) core.pinsStale = 1;
     }
   };

@@ -46,7 +46,12 @@ void TSimStep::MarkUnitSfrs(uint8_t (&watched)[256]) {
     if (chip.watchdogStart != WatchdogStart::FirstRefresh) mark({chip.watchdogStartSfr});
     mark({0x8E, 0x86, 0xC1});
   }
-  if (chip.adcKind != 0) mark({kADCON, 0xA2, kPCON});
+  if (chip.adcKind != 0) {
+    // ADCON and 0xA2 only the converter's part of the plan reads (PCON's
+    // writes are the step's).
+    for (unsigned a : {static_cast<unsigned>(kADCON), 0xA2u}) watched[a] |= TDirectView::kWatchConverter;
+    mark({kPCON});
+  }
   if (chip.interrupts == InterruptFamily::C366) mark({0xC0, 0xC9, 0xE9});
   if (chip.compareTimerKind != 0) {
     mark({kT2CON, 0xC1, 0xDE, 0xE1, 0xF1});
@@ -268,30 +273,36 @@ bool TSimStep::PlanUnitHorizon(TimerHorizon& h) {
     }
   }
 
-  if (chip.adcKind != 0) {
-    // Idle without a start to make or with one (ADCS set, ADCI clear: the
-    // next step starts), a finished conversion not yet taken, or a
-    // conversion under way: its cycles grow, and a step that begins with
-    // them at or past the next bit's takes that bit (PerformADC's rule, so
-    // a long instruction skips a bit as there), the last one ending it.
-    const uint8_t adcon = at(kADCON);
-    const bool start = adcIdle != 0 && (adcon & 0x18u) == 0x08u;
-    if (start || (adcIdle == 0 && (adcon & 0x10u) == 0)) {
-      const int kind = chip.adcKind;
-      const bool eightBit = kind == 1 || kind == 2 || (kind == 3 && (at(0xA2) & 0x80u));
-      const unsigned cyclesPerBit = (kind == 2 || (kind == 3 && eightBit)) ? 2 : 4;
-      h.adcCycles = &adcCycles;
-      h.adcStart = start;
-      h.adcThreshold = start ? 0 : static_cast<uint8_t>(10u + cyclesPerBit * (adcBits + 1u));
-      h.adcCyclesPerBit = static_cast<uint8_t>(cyclesPerBit);
-      h.adcEightBit = eightBit;
-    }
-  }
+  if (chip.adcKind != 0) PlanConverter(chip, h);
 
   h.cycles = cycles;
   h.units = true;
-  h.perStep = h.wide != nullptr || h.stepWord != nullptr || h.stepByte != nullptr || h.adcCycles != nullptr;
+  h.NotePerStep();
   return true;
+}
+
+// Idle without a start to make or with one (ADCS set, ADCI clear: the next
+// step starts), a finished conversion not yet taken, or a conversion under
+// way: its cycles grow, and a step that begins with them at or past the
+// next bit's takes that bit (PerformADC's rule, so a long instruction skips
+// a bit as there), the last one ending it. This part bounds neither the
+// horizon's cycles nor its steps, so it may be planned again alone.
+void TSimStep::PlanConverter(const ChipTraits& chip, TimerHorizon& h) {
+  const uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
+  const uint8_t adcon = sfr[kADCON - 0x80u];
+  const bool start = adcIdle != 0 && (adcon & 0x18u) == 0x08u;
+  h.adcCycles = nullptr;
+  if (start || (adcIdle == 0 && (adcon & 0x10u) == 0)) {
+    const int kind = chip.adcKind;
+    const bool eightBit = kind == 1 || kind == 2 || (kind == 3 && (sfr[0xA2 - 0x80u] & 0x80u));
+    const unsigned cyclesPerBit = (kind == 2 || (kind == 3 && eightBit)) ? 2 : 4;
+    h.adcCycles = &adcCycles;
+    h.adcStart = start;
+    h.adcThreshold = start ? 0 : static_cast<uint8_t>(10u + cyclesPerBit * (adcBits + 1u));
+    h.adcCyclesPerBit = static_cast<uint8_t>(cyclesPerBit);
+    h.adcEightBit = eightBit;
+  }
+  h.NotePerStep();
 }
 
 // The converter's event in this step as PerformADC has it: the start

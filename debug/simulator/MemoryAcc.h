@@ -48,8 +48,9 @@ struct TDirectView {
   // What a fast run must notice of a write to each SFR address (filled by
   // AttachDirectView): kWatchPoll, the interrupt poll reads it; kWatchUnits,
   // a plan of the units' next event reads it; kWatchPins, it is the latch
-  // of the INT pins' port.
-  static constexpr uint8_t kWatchPoll = 1, kWatchUnits = 2, kWatchPins = 4;
+  // of the INT pins' port; kWatchConverter, only the A/D converter's part
+  // of that plan reads it.
+  static constexpr uint8_t kWatchPoll = 1, kWatchUnits = 2, kWatchPins = 4, kWatchConverter = 8;
   uint8_t watched[256] = {};
 
   // Whether the instruction of `length` bytes at `pc` is followed by the
@@ -176,8 +177,9 @@ class TMemoryAcc {
   // been written since the last poll of the fast run found no request.
   const TDirectView* directView = nullptr;
   int32_t pollStale = 1;
-  // A fast run's instruction wrote an SFR the units' next-event plan read;
-  // the INT pins' levels must be tested again.
+  // A fast run's instruction wrote an SFR the units' next-event plan read
+  // (bit 0; bit 1: one only its converter's part read); the INT pins'
+  // levels must be tested again.
   int32_t unitsStale = 0;
   int32_t pinsStale = 1;
   ERRORCODE accessError;     // first failed host access since BeginGo/HaltSim; 0 when none

@@ -235,6 +235,7 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     bool ownTimers = false;  // the timers take QuickTail's own path: `counter` holds the units' counts alone
     uint32_t steps = 0xFFFFFFFFu;
     bool perStep = false;  // any of the three counts below or the converter's
+    void NotePerStep() { perStep = wide != nullptr || stepWord != nullptr || stepByte != nullptr || adcCycles != nullptr; }
     uint16_t* wide = nullptr;
     uint16_t* stepWord = nullptr;
     uint8_t* stepByte = nullptr;
@@ -301,6 +302,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Adds the units' counts and limits to a planned horizon; false where a
   // unit acts in the next step (FastUnits.cpp).
   bool PlanUnitHorizon(TimerHorizon& h);
+  // The A/D converter's part of a units' horizon, also planned again alone.
+  void PlanConverter(const ChipTraits& chip, TimerHorizon& h);
   // The tail of an instruction of `cycles` within the horizon (false, nothing
   // changed, past it).
   bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);
