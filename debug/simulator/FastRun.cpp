@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "common/Opcodes8051.h"
+#include "debug/simulator/InterruptTables.h"
 #include "debug/simulator/SimProtocol.h"
 #include "debug/simulator/SimRegs.h"
 
@@ -24,18 +25,30 @@ namespace {
 // The latch of a port without one: its pins alone decide.
 constexpr uint8_t kNoLatch = 0xFF;
 
-// ParityAndBank on the arrays (P written only when it changes), then the
-// cycles: the bank and the cycle count are the fast loop's registers.
-[[gnu::always_inline]] inline void ParityBankCycles(uint8_t* sfr, TMemoryAcc& core, uint32_t& cycleCount,
-                                                    uint8_t& bank, uint8_t cycles) {
+// The parity flag P is put in place lazily: PSW's bit 0 is made the parity
+// of A only where something reads PSW (a fast instruction's direct or bit
+// operand, the step's own paths, the poll and the host after the run), not
+// after every instruction. Nothing else can see it: the tail writes P from A
+// alone, and no interrupt family polls PSW (so a changed P never makes the
+// poll stale).
+constexpr bool NoFamilyPollsPsw() {
+  for (const irq::PolledFamily& family : irq::kPolledFamilies)
+    for (unsigned slot = 0; slot < family.sfrCount; ++slot)
+      if (family.sfr[slot] == kPSW) return false;
+  return true;
+}
+static_assert(NoFamilyPollsPsw(), "a poll of PSW needs the parity flag after every instruction");
+
+[[gnu::always_inline]] inline void PutParity(uint8_t* sfr) {
   uint8_t& psw = sfr[kPSW - 0x80u];
-  const uint8_t pswBefore = psw;
-  const unsigned parity = static_cast<unsigned>(__builtin_parity(sfr[kACC - 0x80u]));
-  if ((pswBefore & 1u) != parity) {
-    psw = static_cast<uint8_t>((pswBefore & 0xFEu) | parity);
-    if (core.directView->watched[kPSW] & TDirectView::kWatchPoll) core.pollStale = 1;
-  }
-  bank = static_cast<uint8_t>(pswBefore & 0x18u);
+  psw = static_cast<uint8_t>((psw & 0xFEu) | static_cast<unsigned>(__builtin_parity(sfr[kACC - 0x80u])));
+}
+
+// UpdateCycle's bank on the arrays, then the cycles: the bank and the cycle
+// count are the fast loop's registers.
+[[gnu::always_inline]] inline void BankCycles(const uint8_t* sfr, uint32_t& cycleCount, uint8_t& bank,
+                                              uint8_t cycles) {
+  bank = static_cast<uint8_t>(sfr[kPSW - 0x80u] & 0x18u);
   cycleCount += cycles;
 }
 
@@ -169,9 +182,8 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   }
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
   const uint8_t cycles = kFastOpcodes[opcode].cycles;
-  auto parityBankCycles = [&]() __attribute__((always_inline)) { ParityBankCycles(sfr, core, regs.cycles, regs.bank, cycles); };
   if (state == TailState::TimersStopped) {
-    parityBankCycles();
+    BankCycles(sfr, regs.cycles, regs.bank, cycles);
     return true;
   }
   if (HorizonTail(cycles, horizon, core, sfr, regs)) return true;
@@ -327,7 +339,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
       }
     }
   }
-  parityBankCycles();
+  BankCycles(sfr, regs.cycles, regs.bank, cycles);
   if (units) AdvanceHorizon(cycles, horizon);
   // WriteRByteMem on the arrays (the view holds every SFR, no error latched).
   auto put = [&](uint8_t address, uint8_t value) __attribute__((always_inline)) {
@@ -594,7 +606,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   ReloadStep reload;
   if (horizon.reload.low != nullptr && !PlanReloadStep(cycles, horizon.reload, core, reload)) return false;
   AdvanceHorizon(cycles, horizon);
-  ParityBankCycles(sfr, core, regs.cycles, regs.bank, cycles);
+  BankCycles(sfr, regs.cycles, regs.bank, cycles);
   stepCycles = cycles;
   if (horizon.reload.low != nullptr) CommitReloadStep(horizon.reload, reload, core, sfr, regs.cycles);
   return true;
@@ -735,8 +747,12 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     markSfr(kPSW);
   };
   // A direct operand's byte, or null where the view does not hold it.
+  // PSW read as a byte or a bit gets its parity flag first (PutParity).
   auto direct = [&](uint8_t address) __attribute__((always_inline)) -> uint8_t* {
-    if (address >= 0x80) return sfr + (address - 0x80);
+    if (address >= 0x80) {
+      if (address == kPSW) PutParity(sfr);
+      return sfr + (address - 0x80);
+    }
     return address < dataSize ? data + address : nullptr;
   };
   // The byte of a predicted direct write, null where the step must do it.
@@ -759,7 +775,10 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   auto relative = [&](uint8_t rel) __attribute__((always_inline)) {
     return next + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(rel)));
   };
-  auto bitByte = [&](uint8_t bit) __attribute__((always_inline)) -> uint8_t& { return *view.bitByte[bit]; };
+  auto bitByte = [&](uint8_t bit) __attribute__((always_inline)) -> uint8_t& {
+    if ((bit & 0xF8u) == kPSW) PutParity(sfr);
+    return *view.bitByte[bit];
+  };
   auto readBit = [&](uint8_t bit) __attribute__((always_inline)) { return (bitByte(bit) >> (bit & 7u) & 1u) != 0; };
   auto writeBit = [&](uint8_t bit, bool value) __attribute__((always_inline)) {
     uint8_t& byte = bitByte(bit);
@@ -1235,6 +1254,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   uint32_t nextPc = pc, lastPc = prevPc;
   FastRegisters regs{cycleCount, core.bankBase};
   auto writeBack = [&]() __attribute__((always_inline)) {
+    PutParity(arrays.sfr);
     pc = nextPc;
     prevPc = lastPc;
     cycleCount = regs.cycles;
