@@ -69,6 +69,11 @@ constexpr std::array<FastOpcode, 256> BuildFastOpcodes() {
 
 constexpr std::array<FastOpcode, 256> kFastOpcodes = BuildFastOpcodes();
 
+// The timers' count registers, which a stretch counts only at its end.
+[[gnu::always_inline]] constexpr bool IsCountRegister(uint8_t address) {
+  return (address >= kTL0 && address <= kTH1) || address == kTL2 || address == kTH2;
+}
+
 // A run without stop addresses reads this empty map.
 constexpr uint64_t kNoStops[0x10000 / 64] = {};
 
@@ -720,6 +725,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
 }
 
 
+template <bool kStretch>
 [[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, const uint8_t* code,
                                                                   uint32_t& next, bool secondDptr,
                                                                   TMemoryAcc& core, const TDirectView& view,
@@ -750,6 +756,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   // PSW read as a byte or a bit gets its parity flag first (PutParity).
   auto direct = [&](uint8_t address) __attribute__((always_inline)) -> uint8_t* {
     if (address >= 0x80) {
+      if (kStretch && IsCountRegister(address)) return nullptr;
       if (address == kPSW) PutParity(sfr);
       return sfr + (address - 0x80);
     }
@@ -760,6 +767,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
   // tests them once a stretch.
   auto writable = [&](uint8_t address) __attribute__((always_inline)) -> uint8_t* {
     if (address >= 0x80 && (address == kPCON || !WriteWithoutEffects(address))) return nullptr;
+    if (kStretch && (address == kSCON || address == kT2MOD)) return nullptr;
     return direct(address);
   };
   auto afterWrite = [&](uint8_t address) __attribute__((always_inline)) {
@@ -787,13 +795,19 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     if (bit >= 0x80) markSfr(static_cast<uint8_t>(bit & 0xF8u));
   };
   // A bit of TCON or T2CON: the step holds its write until the timers counted.
+  // In a stretch also SCON's mode bits, which the horizon watches.
   auto timerBit = [&](uint8_t bit) __attribute__((always_inline)) {
+    if (kStretch && (bit == 0x9E || bit == 0x9F)) return true;
     return bit >= 0x80 && IsTimerRegister(static_cast<uint8_t>(bit & 0xF8u));
   };
   // The operand of the "A, operand" forms: 4 #data, 5 direct, 6-7 @Ri, 8-F Rn.
   auto source = [&](uint8_t op, uint8_t operand, uint8_t& value) __attribute__((always_inline)) {
     const unsigned form = op & 0x0Fu;
-    const uint8_t* byte = form >= 8 ? &reg(op) : form >= 6 ? indirect(op) : form == 5 ? direct(operand) : &operand;
+    if (form == 4) {  // the operand's own byte, kept out of memory
+      value = operand;
+      return true;
+    }
+    const uint8_t* byte = form >= 8 ? &reg(op) : form >= 6 ? indirect(op) : direct(operand);
     if (byte == nullptr) return false;
     value = *byte;
     return true;
@@ -891,9 +905,9 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     case 0xB4: case 0xB5: case 0xB6: case 0xB7:
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF: {
       const uint8_t* first = opcode <= 0xB5 ? &acc : opcode <= 0xB7 ? indirect(opcode) : &reg(opcode);
-      const uint8_t* second = opcode == 0xB5 ? direct(op1) : &op1;
+      const uint8_t* second = opcode == 0xB5 ? direct(op1) : &acc;  // a placeholder for #data
       if (first == nullptr || second == nullptr) return false;
-      const uint8_t a = *first, b = *second;
+      const uint8_t a = *first, b = opcode == 0xB5 ? *second : op1;
       setCarry(a < b);
       if (a != b) next = relative(op2);
       return true;
@@ -942,9 +956,9 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     }
     case 0x76: case 0x77: case 0xF6: case 0xF7: case 0xA6: case 0xA7: {
       uint8_t* target = indirect(opcode);
-      const uint8_t* value = (opcode & 0xF0u) == 0x70 ? &op1 : (opcode & 0xF0u) == 0xA0 ? direct(op1) : &acc;
+      const uint8_t* value = (opcode & 0xF0u) == 0xA0 ? direct(op1) : &acc;
       if (target == nullptr || value == nullptr) return false;
-      *target = *value;
+      *target = (opcode & 0xF0u) == 0x70 ? op1 : *value;
       return true;
     }
     case 0x75: return moveToDirect(op1, op2);
@@ -1206,6 +1220,95 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
   return PollOutcome::None;
 }
 
+// The stretch is a function of its own so that the few values it keeps
+// stay in registers (among the values of RunFastLoop's other paths the
+// compiler kept them on the stack). Each instruction's front is the loop's:
+// the span, a stop, a defined opcode and the poll (the caller enters with
+// no request polled, no hold and no request of the units, which only the
+// paths the stretch leaves to it change); the instruction must fit in the
+// horizon's cycles. Its tail is the bank, the cycles and the trace point.
+// Between overflows a timer's count only grows, so the horizon's counts
+// take the stretch's cycles at its end (spinInBulk's sums), where
+// HorizonTail would have added them one step at a time; no instruction of
+// the stretch reads them (FastInstruction<true>).
+template <bool kTraced>
+[[gnu::noinline]] TSimProtocol::StretchEnd TSimProtocol::RunStretch(Stretch& s, TMemoryAcc& core,
+                                                                    const TDirectView& view, FastArrays arrays,
+                                                                    TimerHorizon* horizon) {
+  // The loop keeps the PC, the cycles, the bank and the instructions run;
+  // the rest follows from them at the end: the instructions left and the
+  // trace slot from the instructions run, the horizon's cycles left from
+  // the cycle count (`limit` the count at which they are used up).
+  const uint32_t cyclesBefore = s.cycles, leftBefore = s.left, traceBefore = s.traceNext;
+  const uint32_t limit = cyclesBefore + s.budget;
+  uint32_t nextPc = s.nextPc, lastPc = s.lastPc, cycles = cyclesBefore, ran = 0;
+  uint8_t bank = s.bank;
+  const uint32_t codeStart = s.codeStart, codeSpan = s.codeSpan;
+  const uint8_t* const codeBytes = s.codeBytes;
+  const uint64_t* const stops = s.stops;
+  uint8_t* const sfr = arrays.sfr;
+  // With EA clear the poll does nothing, and the program's write that sets
+  // it marks the poll stale: until then the stretch tests that mark alone.
+  if ((*s.ie & 0x80u) == 0) core.pollStale = 0;
+  StretchEnd end = StretchEnd::Before;
+  while (ran != leftBefore) {
+    const uint32_t at = nextPc;
+    const uint32_t codeOffset = at - codeStart;
+    if (codeOffset >= codeSpan) break;
+    if ((stops[at >> 6] >> (at & 63u) & 1u) != 0) break;
+    const uint8_t* code = codeBytes + codeOffset;
+    const uint8_t opcode = code[0];
+    const FastOpcode tabled = kFastOpcodes[opcode];
+    if (!tabled.exists || core.pollStale != 0 || limit - cycles <= tabled.cycles) break;
+    uint32_t next = (at + tabled.length) & 0xFFFFu;
+    if (!FastInstruction<true>(opcode, code, next, s.secondDptr, core, view, arrays, bank)) break;
+    lastPc = at;
+    nextPc = next;
+    // A write to the INT pins' latch, or a jump back that may close a
+    // spin (SpinOf's shapes): the caller takes the tail.
+    if (core.pinsStale != 0 || (next <= at && (next == at || (opcode == 0x80 && at - next <= 3)))) {
+      s.at = at;
+      s.next = next;
+      s.opcode = opcode;
+      end = StretchEnd::After;
+      break;
+    }
+    bank = static_cast<uint8_t>(sfr[kPSW - 0x80u] & 0x18u);
+    cycles += tabled.cycles;
+    if constexpr (kTraced) {
+      const uint32_t slot = (traceBefore + ran) & (kFastTraceSlots - 1);
+      s.tracePcs[slot] = at;
+      s.traceCycles[slot] = cycles;
+    }
+    ++ran;
+  }
+  if (horizon != nullptr && ran != 0) {
+    const uint64_t ticks = cycles - cyclesBefore;
+    for (unsigned k = 0; k < horizon->count; ++k) {
+      const TimerHorizon::Counter& counter = horizon->counter[k];
+      const uint64_t value = *counter.low + ticks * counter.rate;
+      if (counter.high != nullptr) {
+        *counter.low = static_cast<uint8_t>(value % counter.limit);
+        *counter.high = static_cast<uint8_t>(*counter.high + value / counter.limit);
+      } else {
+        *counter.low = static_cast<uint8_t>(value);
+      }
+    }
+    horizon->cycles = limit - cycles;
+    // The last tail's cycles, as HorizonTail leaves them (after an
+    // instruction whose tail is the caller's, that tail sets them again).
+    stepCycles = kFastOpcodes[codeBytes[lastPc - codeStart]].cycles;
+  }
+  s.ran = ran;
+  s.nextPc = nextPc;
+  s.lastPc = lastPc;
+  s.cycles = cycles;
+  s.left = leftBefore - ran;
+  s.traceNext = traceBefore + ran;
+  s.bank = bank;
+  return end;
+}
+
 uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
   return trace != nullptr ? RunFastLoop<true>(count, stops, trace) : RunFastLoop<false>(count, stops, nullptr);
 }
@@ -1371,6 +1474,48 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     horizon = PlanTimerHorizon(plan, quiet);
     readBack();
   };
+  // The quick tail of a fast instruction at `at` that ran, its trace point,
+  // and a spin's repeats after it; false where the full tail must follow.
+  auto fastTail = [&](uint32_t at, uint8_t opcode, const uint8_t* code, uint32_t next, bool requests,
+                      bool polled) __attribute__((always_inline)) {
+    nextPc = next;
+    if (!QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr, regs)) return false;
+    takeTracePoint(at);
+    --left;
+    // A loop that waits on what no quick tail writes (a polled TI, a
+    // flag in RAM, A or C) runs again as it ran until a tail is the
+    // full one or the poll is due: its instructions change nothing,
+    // so its repeats are their tails alone, each as the loop above
+    // would take it, and their trace points.
+    if (next <= at) {
+      const Spin spin = SpinOf(at, next, opcode, code, *view, stops, codeStart, codeSpan);
+      unsigned i = 0;
+      if (spin.length != 0 && !(((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled)) {
+        const uint32_t repeats = spinInBulk(spin);
+        i = static_cast<unsigned>(repeats % spin.length);
+        nextPc = spin.pcs[i];
+      }
+      while (spin.length != 0 && left != 0) {
+        if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) break;
+        if (!QuickTail(spin.opcodes[i], plan, quiet, horizon, core, arrays.sfr, regs)) break;
+        lastPc = spin.pcs[i];
+        takeTracePoint(lastPc);
+        --left;
+        if (++i == spin.length) i = 0;
+        nextPc = spin.pcs[i];
+      }
+    }
+    return true;
+  };
+  Stretch stretch{};
+  stretch.codeStart = codeStart;
+  stretch.codeSpan = codeSpan;
+  stretch.codeBytes = codeBytes;
+  stretch.stops = stops;
+  stretch.ie = ie;
+  stretch.tracePcs = tracePcs;
+  stretch.traceCycles = traceCycles;
+  stretch.secondDptr = secondDptr;
   while (left != 0 && core.accessError == EC_OK && core.goRunning != 0) {
     // What only the step's own paths change, for the stretch: idle or
     // power-down (a PCON write is the step's), the run's end, the hold.
@@ -1423,37 +1568,41 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
       }
       lastPc = at;
       afterEntry = false;
-      uint32_t next = (at + tabled.length) & 0xFFFFu;
-      if (FastInstruction(opcode, code, next, secondDptr, core, *view, arrays, regs.bank)) {
-        nextPc = next;
-        if (QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr, regs)) {
-          takeTracePoint(at);
+      // A stretch where each tail is the bank, the cycles and at most a
+      // plain horizon's counts (RunStretch); its first instruction is this
+      // one. Where it takes none, the instruction takes the path below.
+      if (core.pinsStale == 0 && !polled && !requests &&
+          (quiet == TailState::TimersStopped ||
+           (quiet == TailState::TimersRun && horizon.worthwhile && !horizon.units && horizon.reload.low == nullptr &&
+            horizon.downLow == nullptr))) {
+        stretch.nextPc = nextPc;
+        stretch.lastPc = lastPc;
+        stretch.cycles = regs.cycles;
+        stretch.left = left;
+        stretch.traceNext = traceNext;
+        stretch.bank = regs.bank;
+        stretch.budget = quiet == TailState::TimersRun ? horizon.cycles : 0xFFFFFFFFu;
+        const StretchEnd stretchEnd =
+            RunStretch<kTraced>(stretch, core, *view, arrays, quiet == TailState::TimersRun ? &horizon : nullptr);
+        nextPc = stretch.nextPc;
+        lastPc = stretch.lastPc;
+        regs.cycles = stretch.cycles;
+        left = stretch.left;
+        traceNext = stretch.traceNext;
+        regs.bank = stretch.bank;
+        if (stretchEnd == StretchEnd::After) {
+          const uint32_t ran = stretch.at;
+          if (fastTail(ran, stretch.opcode, codeBytes + (ran - codeStart), stretch.next, requests, polled)) continue;
+          fullTail(ran, stretch.opcode);
+          takeTracePoint(ran);
           --left;
-          // A loop that waits on what no quick tail writes (a polled TI, a
-          // flag in RAM, A or C) runs again as it ran until a tail is the
-          // full one or the poll is due: its instructions change nothing,
-          // so its repeats are their tails alone, each as the loop above
-          // would take it, and their trace points.
-          if (next <= at) {
-            const Spin spin = SpinOf(at, next, opcode, code, *view, stops, codeStart, codeSpan);
-            unsigned i = 0;
-            if (spin.length != 0 && !(((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled)) {
-              const uint32_t repeats = spinInBulk(spin);
-              i = static_cast<unsigned>(repeats % spin.length);
-              nextPc = spin.pcs[i];
-            }
-            while (spin.length != 0 && left != 0) {
-              if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) break;
-              if (!QuickTail(spin.opcodes[i], plan, quiet, horizon, core, arrays.sfr, regs)) break;
-              lastPc = spin.pcs[i];
-              takeTracePoint(lastPc);
-              --left;
-              if (++i == spin.length) i = 0;
-              nextPc = spin.pcs[i];
-            }
-          }
-          continue;
+          break;
         }
+        if (stretch.ran != 0) continue;
+      }
+      uint32_t next = (at + tabled.length) & 0xFFFFu;
+      if (FastInstruction<false>(opcode, code, next, secondDptr, core, *view, arrays, regs.bank)) {
+        if (fastTail(at, opcode, code, next, requests, polled)) continue;
         fullTail(at, opcode);
       } else {
         writeBack();

@@ -93,8 +93,42 @@ class TSimProtocol : public TSimStep {
   // inside (passed as values, the loop kept them for every case: callgrind,
   // 121 to 111 host instructions a simulated one on the CPU-bound program);
   // `bank`: the register bank's base, which the loop keeps in a register.
+  // `kStretch`: inside RunStretch, which counts the timers only when it
+  // ends, so a count register (TL0 to TH1, TL2, TH2) is not read there, nor
+  // SCON's mode or T2MOD written, which the horizon watches (false).
+  template <bool kStretch>
   bool FastInstruction(uint8_t opcode, const uint8_t* code, uint32_t& next, bool secondDptr, TMemoryAcc& core,
                        const TDirectView& view, FastArrays arrays, uint8_t bank);
+  // The run's state RunStretch starts from and leaves, and what it reads.
+  struct Stretch {
+    // In and out.
+    uint32_t nextPc, lastPc, cycles, left, traceNext;
+    uint8_t bank;
+    uint32_t budget;       // the horizon's cycles, or any number where the timers stand
+    // Out: the instructions whose tails it took, and, for After, the one
+    // that ran last, whose tail it left to the caller.
+    uint32_t ran = 0;
+    uint32_t at = 0, next = 0;
+    uint8_t opcode = 0, lastCycles = 0;
+    // Constants of the run.
+    uint32_t codeStart, codeSpan;
+    const uint8_t* codeBytes;
+    const uint64_t* stops;
+    const uint8_t* ie;
+    uint32_t* tracePcs;
+    uint32_t* traceCycles;
+    bool secondDptr;
+  };
+  enum class StretchEnd : uint8_t { Before, After };
+  // Instructions whose tails are the bank, the cycles and the counts of a
+  // horizon without units, reload counter or count down (or no count at
+  // all: the timers stand), as QuickTail takes them, until the next one is
+  // not such (Before: nothing of it done) or the last one's tail may be
+  // another (After: a write to the INT pins' latch, a loop that may spin).
+  // The horizon's counts are added once, at the end (FastRun.cpp).
+  template <bool kTraced>
+  StretchEnd RunStretch(Stretch& s, TMemoryAcc& core, const TDirectView& view, FastArrays arrays,
+                        TimerHorizon* horizon);
   // A loop of one or two instructions whose repeats change nothing but
   // what their tails change (SpinOf: none, length 0).
   struct Spin {
