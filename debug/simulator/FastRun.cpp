@@ -1230,8 +1230,13 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
 // Between overflows a timer's count only grows, so the horizon's counts
 // take the stretch's cycles at its end (spinInBulk's sums), where
 // HorizonTail would have added them one step at a time; no instruction of
-// the stretch reads them (FastInstruction<true>).
-template <bool kTraced>
+// the stretch reads them (FastInstruction<true>). With kReload the
+// horizon's reload counter (a timer reloading every few cycles that is no
+// baud clock: timer 0 or 1 in mode 2, the one-timer chips' 16-bit count)
+// counts in the loop's registers, each step as PlanReloadStep and
+// CommitReloadStep take it: its carries set the flag at once (a program
+// may test it) with the note of the response time.
+template <bool kTraced, bool kReload>
 [[gnu::noinline]] TSimProtocol::StretchEnd TSimProtocol::RunStretch(Stretch& s, TMemoryAcc& core,
                                                                     const TDirectView& view, FastArrays arrays,
                                                                     TimerHorizon* horizon) {
@@ -1250,6 +1255,12 @@ template <bool kTraced>
   // With EA clear the poll does nothing, and the program's write that sets
   // it marks the poll stale: until then the stretch tests that mark alone.
   if ((*s.ie & 0x80u) == 0) core.pollStale = 0;
+  // The reload counter's count, in registers (its bytes are count
+  // registers: no instruction of the stretch reads them).
+  const TimerHorizon::Reload* const reload = kReload ? &horizon->reload : nullptr;
+  uint8_t reloadLow = kReload ? *reload->low : 0, reloadHigh = kReload ? *reload->high : 0;
+  uint8_t& tcon = sfr[kTCON - 0x80u];
+  const bool tconPolled = (view.watched[kTCON] & TDirectView::kWatchPoll) != 0;
   StretchEnd end = StretchEnd::Before;
   while (ran != leftBefore) {
     const uint32_t at = nextPc;
@@ -1275,6 +1286,39 @@ template <bool kTraced>
     }
     bank = static_cast<uint8_t>(sfr[kPSW - 0x80u] & 0x18u);
     cycles += tabled.cycles;
+    if constexpr (kReload) {
+      const unsigned sum = reloadLow + tabled.cycles;
+      if (sum <= 0xFFu) {
+        reloadLow = static_cast<uint8_t>(sum);
+      } else {
+        unsigned carries;
+        const unsigned carryTick = 0x100u - reloadLow;
+        if (reload->sixteen) {
+          // The 16-bit count's overflow reloads it from 0x8B/0x8D.
+          carries = ++reloadHigh == 0 ? 1 : 0;
+          reloadLow = static_cast<uint8_t>(sum);
+          if (carries != 0) {
+            reloadLow = sfr[0x8B - 0x80u];
+            reloadHigh = sfr[0x8D - 0x80u];
+          }
+        } else {
+          const unsigned beyond = sum - 0x100u;
+          carries = 1 + beyond / reload->period;
+          reloadLow = static_cast<uint8_t>(reloadHigh + beyond % reload->period);
+        }
+        if (carries != 0) {
+          if ((tcon & reload->flagMask) == 0) {
+            tcon = static_cast<uint8_t>(tcon | reload->flagMask);
+            if (tconPolled) core.pollStale = 1;
+          }
+          stepCycles = tabled.cycles;
+          lateCount = earlyCount = 0;
+          NoteTimerFlag(reload->flagBit, carryTick);
+          timerFlagsAt = cycles;
+          if (reload->index == 0) core.timer0Overflowed = static_cast<int32_t>(carries);
+        }
+      }
+    }
     if constexpr (kTraced) {
       const uint32_t slot = (traceBefore + ran) & (kFastTraceSlots - 1);
       s.tracePcs[slot] = at;
@@ -1295,6 +1339,10 @@ template <bool kTraced>
       }
     }
     horizon->cycles = limit - cycles;
+    if constexpr (kReload) {
+      *reload->low = reloadLow;
+      *reload->high = reloadHigh;
+    }
     // The last tail's cycles, as HorizonTail leaves them (after an
     // instruction whose tail is the caller's, that tail sets them again).
     stepCycles = kFastOpcodes[codeBytes[lastPc - codeStart]].cycles;
@@ -1309,8 +1357,17 @@ template <bool kTraced>
   return end;
 }
 
+// On a chip with units every quick tail is the units' (state Units), and
+// no stretch runs: its loop leaves the stretch out, whose call among the
+// loop's paths made the compiler keep more of the loop's values on the
+// stack (callgrind: the PCA kind 210 to 236 host instructions a simulated
+// one with it).
 uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
-  return trace != nullptr ? RunFastLoop<true>(count, stops, trace) : RunFastLoop<false>(count, stops, nullptr);
+  if (directView == nullptr || gGlimmer.chip == nullptr) return 0;
+  const bool stretches = PlanQuickTail(CurrentChipTraits()).unitsIdle;
+  if (trace != nullptr)
+    return stretches ? RunFastLoop<true, true>(count, stops, trace) : RunFastLoop<true, false>(count, stops, trace);
+  return stretches ? RunFastLoop<false, true>(count, stops, nullptr) : RunFastLoop<false, false>(count, stops, nullptr);
 }
 
 // The loop keeps the PC, the previous PC, the cycle count and the register
@@ -1322,7 +1379,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTraceR
 // host changes the run's end (accessError, goRunning), the interrupt hold
 // or the requests the last poll found: a stretch of instructions tests them
 // once, at its start.
-template <bool kTraced>
+template <bool kTraced, bool kStretches>
 uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
   const TDirectView* view = directView;
   if (view == nullptr || gGlimmer.chip == nullptr) return 0;
@@ -1508,6 +1565,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     return true;
   };
   Stretch stretch{};
+  bool pending = false;  // the stretch left the tail of its last instruction to the loop
   stretch.codeStart = codeStart;
   stretch.codeSpan = codeSpan;
   stretch.codeBytes = codeBytes;
@@ -1524,108 +1582,120 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     bool polled = polledRequests != 0;
     bool requests = core.i2cTimerRequest != 0 || core.pwmRequest != 0;
     do {
-      const uint32_t at = nextPc;
-      const uint32_t codeOffset = at - codeStart;
-      if (codeOffset >= codeSpan) goto end;
-      if ((stops[at >> 6] >> (at & 63u) & 1u) != 0) goto end;
-      const uint8_t* code = codeBytes + codeOffset;
-      const uint8_t opcode = code[0];
-      const FastOpcode& tabled = kFastOpcodes[opcode];
-      if (!tabled.exists) goto end;
-      // The step's poll: with EA set it is repeated only when what it reads
-      // may have changed, and at every instruction while the last poll found
-      // requests (a young one, not yet polled by the chip, or one a level in
-      // service blocks). Then the step's own decision: its poll and the
-      // requests taken by now, with the last instruction's PC as the step
-      // keeps it; an entry is left to the step, which finds the same. A
-      // poll that finds nothing leaves what the step's own poll would leave
-      // (levelRequest cleared).
-      if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) {
-        if (left != count && !afterEntry) lastInstructionPc = lastPc;
-        writeBack();
-        const PollOutcome outcome = FastPollEnter(*ie, at, chip);
-        readBack();
-        // Requests held back by a level in service: polled again once the
-        // program writes what the poll reads, or after the step's own path
-        // (the outer loop reads polledRequests again).
-        polled = polledRequests != 0 && outcome != PollOutcome::Blocked;
-        requests = core.i2cTimerRequest != 0 || core.pwmRequest != 0;
-        if (outcome == PollOutcome::Entered) {
-          // The entry is a step of its own, traced at the interrupted PC.
-          lastPc = at;
-          afterEntry = true;
+      uint32_t at, next;
+      const uint8_t* code;
+      uint8_t opcode;
+      if (pending) {
+        // The instruction the stretch ran last, its tail left to this loop.
+        pending = false;
+        at = stretch.at;
+        next = stretch.next;
+        opcode = stretch.opcode;
+        code = codeBytes + (at - codeStart);
+      } else {
+        at = nextPc;
+        const uint32_t codeOffset = at - codeStart;
+        if (codeOffset >= codeSpan) goto end;
+        if ((stops[at >> 6] >> (at & 63u) & 1u) != 0) goto end;
+        code = codeBytes + codeOffset;
+        opcode = code[0];
+        const FastOpcode& tabled = kFastOpcodes[opcode];
+        if (!tabled.exists) goto end;
+        // The step's poll: with EA set it is repeated only when what it reads
+        // may have changed, and at every instruction while the last poll found
+        // requests (a young one, not yet polled by the chip, or one a level in
+        // service blocks). Then the step's own decision: its poll and the
+        // requests taken by now, with the last instruction's PC as the step
+        // keeps it; an entry is left to the step, which finds the same. A
+        // poll that finds nothing leaves what the step's own poll would leave
+        // (levelRequest cleared).
+        if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) {
+          if (left != count && !afterEntry) lastInstructionPc = lastPc;
+          writeBack();
+          const PollOutcome outcome = FastPollEnter(*ie, at, chip);
+          readBack();
+          // Requests held back by a level in service: polled again once the
+          // program writes what the poll reads, or after the step's own path
+          // (the outer loop reads polledRequests again).
+          polled = polledRequests != 0 && outcome != PollOutcome::Blocked;
+          requests = core.i2cTimerRequest != 0 || core.pwmRequest != 0;
+          if (outcome == PollOutcome::Entered) {
+            // The entry is a step of its own, traced at the interrupted PC.
+            lastPc = at;
+            afterEntry = true;
+            core.pinsStale = 1;
+            quiet = QuietTailState(plan);
+            horizon = PlanTimerHorizon(plan, quiet);
+            takeTracePoint(at);
+            --left;
+            break;
+          }
+        }
+        if (hold) {
+          core.interruptHold = 0;
+          hold = false;
+        }
+        lastPc = at;
+        afterEntry = false;
+        // A stretch where each tail is the bank, the cycles and at most a
+        // plain horizon's counts (RunStretch); its first instruction is this
+        // one. Where it takes none, the instruction takes the path below.
+        if (kStretches && core.pinsStale == 0 && !polled && !requests &&
+            (quiet == TailState::TimersStopped ||
+             (quiet == TailState::TimersRun && horizon.worthwhile && !horizon.units && !horizon.reload.baud &&
+              horizon.downLow == nullptr))) {
+          stretch.nextPc = nextPc;
+          stretch.lastPc = lastPc;
+          stretch.cycles = regs.cycles;
+          stretch.left = left;
+          stretch.traceNext = traceNext;
+          stretch.bank = regs.bank;
+          stretch.budget = quiet == TailState::TimersRun ? horizon.cycles : 1u << 30;
+          const StretchEnd stretchEnd =
+              quiet != TailState::TimersRun    ? RunStretch<kTraced, false>(stretch, core, *view, arrays, nullptr)
+              : horizon.reload.low == nullptr ? RunStretch<kTraced, false>(stretch, core, *view, arrays, &horizon)
+                                              : RunStretch<kTraced, true>(stretch, core, *view, arrays, &horizon);
+          nextPc = stretch.nextPc;
+          lastPc = stretch.lastPc;
+          regs.cycles = stretch.cycles;
+          left = stretch.left;
+          traceNext = stretch.traceNext;
+          regs.bank = stretch.bank;
+          if (stretchEnd == StretchEnd::After) {
+            pending = true;
+            continue;
+          }
+          if (stretch.ran != 0) continue;
+        }
+        next = (at + tabled.length) & 0xFFFFu;
+        if (!FastInstruction<false>(opcode, code, next, secondDptr, core, *view, arrays, regs.bank)) {
+          writeBack();
+          pc = ExecuteStep(at, next, opcode, code[1], code[2], chip);
           core.pinsStale = 1;
-          quiet = QuietTailState(plan);
-          horizon = PlanTimerHorizon(plan, quiet);
+          readBack();
+          // A held timer write is put in place by the full tail only. The
+          // horizon was planned before the instruction: on a chip with units
+          // it is planned again from the state the instruction left, before
+          // its tail; elsewhere the tail takes QuickTail's own path and the
+          // horizon is planned after it.
+          if (heldTimerAddress != 0) {
+            fullTail(at, opcode);
+          } else {
+            quiet = QuietTailState(plan);
+            const bool units = quiet == TailState::Units;
+            if (units) horizon = PlanTimerHorizon(plan, quiet);
+            if (!QuickTail(opcode, plan, quiet, units ? horizon : noHorizon, core, arrays.sfr, regs))
+              fullTail(at, opcode);
+            else if (!units)
+              horizon = PlanTimerHorizon(plan, quiet);
+          }
           takeTracePoint(at);
           --left;
           break;
         }
       }
-      if (hold) {
-        core.interruptHold = 0;
-        hold = false;
-      }
-      lastPc = at;
-      afterEntry = false;
-      // A stretch where each tail is the bank, the cycles and at most a
-      // plain horizon's counts (RunStretch); its first instruction is this
-      // one. Where it takes none, the instruction takes the path below.
-      if (core.pinsStale == 0 && !polled && !requests &&
-          (quiet == TailState::TimersStopped ||
-           (quiet == TailState::TimersRun && horizon.worthwhile && !horizon.units && horizon.reload.low == nullptr &&
-            horizon.downLow == nullptr))) {
-        stretch.nextPc = nextPc;
-        stretch.lastPc = lastPc;
-        stretch.cycles = regs.cycles;
-        stretch.left = left;
-        stretch.traceNext = traceNext;
-        stretch.bank = regs.bank;
-        stretch.budget = quiet == TailState::TimersRun ? horizon.cycles : 0xFFFFFFFFu;
-        const StretchEnd stretchEnd =
-            RunStretch<kTraced>(stretch, core, *view, arrays, quiet == TailState::TimersRun ? &horizon : nullptr);
-        nextPc = stretch.nextPc;
-        lastPc = stretch.lastPc;
-        regs.cycles = stretch.cycles;
-        left = stretch.left;
-        traceNext = stretch.traceNext;
-        regs.bank = stretch.bank;
-        if (stretchEnd == StretchEnd::After) {
-          const uint32_t ran = stretch.at;
-          if (fastTail(ran, stretch.opcode, codeBytes + (ran - codeStart), stretch.next, requests, polled)) continue;
-          fullTail(ran, stretch.opcode);
-          takeTracePoint(ran);
-          --left;
-          break;
-        }
-        if (stretch.ran != 0) continue;
-      }
-      uint32_t next = (at + tabled.length) & 0xFFFFu;
-      if (FastInstruction<false>(opcode, code, next, secondDptr, core, *view, arrays, regs.bank)) {
-        if (fastTail(at, opcode, code, next, requests, polled)) continue;
-        fullTail(at, opcode);
-      } else {
-        writeBack();
-        pc = ExecuteStep(at, next, opcode, code[1], code[2], chip);
-        core.pinsStale = 1;
-        readBack();
-        // A held timer write is put in place by the full tail only. The
-        // horizon was planned before the instruction: on a chip with units
-        // it is planned again from the state the instruction left, before
-        // its tail; elsewhere the tail takes QuickTail's own path and the
-        // horizon is planned after it.
-        if (heldTimerAddress != 0) {
-          fullTail(at, opcode);
-        } else {
-          quiet = QuietTailState(plan);
-          const bool units = quiet == TailState::Units;
-          if (units) horizon = PlanTimerHorizon(plan, quiet);
-          if (!QuickTail(opcode, plan, quiet, units ? horizon : noHorizon, core, arrays.sfr, regs))
-            fullTail(at, opcode);
-          else if (!units)
-            horizon = PlanTimerHorizon(plan, quiet);
-        }
-      }
+      if (fastTail(at, opcode, code, next, requests, polled)) continue;
+      fullTail(at, opcode);
       takeTracePoint(at);
       --left;
       break;

@@ -121,12 +121,12 @@ class TSimProtocol : public TSimStep {
   };
   enum class StretchEnd : uint8_t { Before, After };
   // Instructions whose tails are the bank, the cycles and the counts of a
-  // horizon without units, reload counter or count down (or no count at
-  // all: the timers stand), as QuickTail takes them, until the next one is
+  // horizon without units, baud clock carries or count down (or no count
+  // at all: the timers stand), as QuickTail takes them, until the next one is
   // not such (Before: nothing of it done) or the last one's tail may be
   // another (After: a write to the INT pins' latch, a loop that may spin).
   // The horizon's counts are added once, at the end (FastRun.cpp).
-  template <bool kTraced>
+  template <bool kTraced, bool kReload>
   StretchEnd RunStretch(Stretch& s, TMemoryAcc& core, const TDirectView& view, FastArrays arrays,
                         TimerHorizon* horizon);
   // A loop of one or two instructions whose repeats change nothing but
@@ -138,8 +138,9 @@ class TSimProtocol : public TSimStep {
   };
   static Spin SpinOf(uint32_t at, uint32_t next, uint8_t opcode, const uint8_t* code, const TDirectView& view,
                      const uint64_t* stops, uint32_t codeStart, uint32_t codeSpan);
-  // RunFast's loop, with or without the trace.
-  template <bool kTraced>
+  // RunFast's loop, with or without the trace, and with stretches
+  // (RunStretch) on a chip without units.
+  template <bool kTraced, bool kStretches>
   uint32_t RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace);
   // The step's poll and entry inside a fast run: where the step would enter
   // an interrupt before the instruction at `at`, the entry as the step makes

@@ -58,7 +58,8 @@ std::vector<Fixture> Fixtures() {
   // MUL, DIV, calls, PUSH and POP of sdcc's long arithmetic.
   const std::set<std::string> eventful = {"ticks",  "uart",      "banks",  "txint",  "tmodes",
                                           "cpubound_timer", "polled", "t2", "nest", "int0",
-                                          "uart2",  "twotimers", "timer0", "timer2", "uart_every_cycle"};
+                                          "uart2",  "twotimers", "timer0", "timer2", "uart_every_cycle",
+                                          "reload"};
   std::vector<Fixture> list;
   for (const char* folder : {"debug/simulator/tests/fixtures", "debug/emulator/tests/fixtures", "samples/blinky",
                              "samples/pulse", "bench/sim_kinds"}) {
@@ -337,11 +338,16 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
       Compare(chip, fixture.path, 1, 5000);
       if (HasFatalFailure()) return;
     }
-    // Longer, to the programs' ends, on the 80C51 and the 8052.
+    // Longer, to the programs' ends, on the 80C51 and the 8052; and in
+    // runs of three instructions, so that the state is compared after the
+    // instructions a run takes past its first (each run starts on the
+    // loop's own path, where the host may have changed the pins).
     for (const uint8_t timers : {2, 3}) {
       const ChipInfo chip = MakeChip(timers == 2 ? 4 : 5, timers);
       SCOPED_TRACE(testing::Message() << fixture.path << " with " << int(timers) << " timers");
       Compare(chip, fixture.path, 997, 300000);
+      if (HasFatalFailure()) return;
+      Compare(chip, fixture.path, 3, 6000);
       if (HasFatalFailure()) return;
     }
   }
