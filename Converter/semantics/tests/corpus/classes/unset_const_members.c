@@ -3,7 +3,8 @@
 // it where it makes a declared object (of the class, of a derived class,
 // of a class holding one, an array) and at new T and new T[n]. A class
 // that is never made so, one filled by a brace list or copied, T() and
-// new T() are valid.
+// new T() are valid. A written constructor of a derived class that leaves
+// such a base to its default construction gives 352 too.
 class A { public: const int c; };
 class K { public: const int c; K() {} };                  // expect T352
 class L { public: const int c; L() : c(1) {} };
@@ -13,6 +14,8 @@ R::R() {}                                                 // expect T352
 class B : public A { public: int d; };
 class M { public: A a; };
 class Unused { public: const int c; };
+class Over : public A { public: int e; Over() : e(2) {} };  // expect T352
+class Beyond : public B { public: Beyond(int) {} };       // expect T352
 struct P { const int c; int d; };
 P p = { 1, 2 };
 int main() {
