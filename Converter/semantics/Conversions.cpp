@@ -351,6 +351,13 @@ bool RankWalk::rankQualified(RankFrame& f, CpppAst_Type_Qualified* target) {
     combineUncounted(match, 2, target);
     return true;
   }
+  // A class reaches a scalar only through its conversion functions, which
+  // the source's own ranking has tried (with the source's qualifiers):
+  // trying them again here would find each route twice.
+  if (!target->isClassOrUnion() && source->isClassOrUnion()) {
+    match.set(10);
+    return true;
+  }
   if (source->kind == kTypeQualified) {
     // A scalar made into a class object is read as a value: its own const
     // and volatile say nothing of the object made (a volatile register
@@ -368,10 +375,6 @@ bool RankWalk::rankQualified(RankFrame& f, CpppAst_Type_Qualified* target) {
     f.step = 1;
     push(Ranking::convert, from, baseType, f.flag, withContextOf(match));
     return false;
-  }
-  if (!target->isClassOrUnion() && source->isClassOrUnion()) {
-    match.set(10);
-    return true;
   }
   f.step = 2;
   push(Ranking::convertFrom, source, baseType, f.flag, match);

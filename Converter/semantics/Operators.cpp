@@ -576,7 +576,19 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       match = user;
       return userFunction;
     }
-    int32_t order = user.compare(builtin, false);
+    // Operand by operand first: one no worse at any operand and better at
+    // one wins. Where each is better at one operand (ambiguous in ISO C++)
+    // the worst conversions decide, as g++ lets them: `ring << 'c'` with
+    // a member operator<<(unsigned char) beside a conversion to bool takes
+    // the member. Two user conversions (through different functions) are
+    // no better than each other there: `fixed < 1` with Fixed(int), an
+    // operator int() and a member operator<(const Fixed &) is ambiguous.
+    CpppTypeInfo* userOperands[3] = {nullptr, objectTypeOf(son(1), left), right};
+    int32_t order = operandOrder(this, userFunction, userOperands + 1, b.function, arguments + 1, 2, request);
+    if (order == 2 && user.kind == 6 && builtin.kind == 6)
+      order = 0;
+    else if (order != -1 && order != 1)
+      order = user.compare(builtin, false);
     if (order < 0) {
       match = user;
       return userFunction;

@@ -267,17 +267,23 @@ int32_t bindingOrder(CpppTypeInfo* a, CpppTypeInfo* b, int32_t positions, CpppTy
 // both records alike; a member inherited from a base, whose object
 // parameter every candidate converts the same way, likewise). -1 a is
 // better, 1 b is, 0 neither, also when the two rank different positions
-// (a static member function beside a non-static one, an ellipsis).
-int32_t positionOrder(const std::vector<CpppRank>& a, const std::vector<CpppRank>& b) {
+// (a static member function beside a non-static one, an ellipsis); 2 when
+// each is better at one position.
+int32_t positionOrderOrMixed(const std::vector<CpppRank>& a, const std::vector<CpppRank>& b) {
   if (a.size() != b.size()) return 0;
   int32_t order = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     int32_t here = a[i].compare(b[i], true);
     if (here == 0) continue;
-    if (order != 0 && order != here) return 0;
+    if (order != 0 && order != here) return 2;
     order = here;
   }
   return order;
+}
+
+int32_t positionOrder(const std::vector<CpppRank>& a, const std::vector<CpppRank>& b) {
+  int32_t order = positionOrderOrMixed(a, b);
+  return order == 2 ? 0 : order;
 }
 
 }  // namespace
@@ -461,6 +467,21 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
   candidate = chosen;
   object = lastObject;
   result = best;
+}
+
+int32_t operandOrder(CpppAst* caller, CpppObjectInfo* user, CpppTypeInfo** userOperands, CpppObjectInfo* builtin,
+                     CpppTypeInfo** builtinOperands, int32_t count, CpppResolveRequest& request) {
+  std::vector<CpppRank> userRanks;
+  std::vector<CpppRank> builtinRanks;
+  CpppMatch userMatch;
+  CpppMatch builtinMatch;
+  CpppAst* object = CpppSpec::emptyExpr;
+  matchArguments(caller, userMatch, calledType(user), count, userOperands, object, user->definition(), request,
+                 &userRanks);
+  object = CpppSpec::emptyExpr;
+  matchArguments(caller, builtinMatch, calledType(builtin), count, builtinOperands, object, EMPTY, request,
+                 &builtinRanks);
+  return positionOrderOrMixed(userRanks, builtinRanks);
 }
 
 void CpppAst::matchCandidates(CpppMatch& match, CpppObjectInfo*& candidate, int32_t count, CpppTypeInfo** arguments,

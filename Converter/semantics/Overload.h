@@ -36,6 +36,15 @@ void chooseOverload(CpppAst* caller, CpppMatch& result, CpppObjectInfo*& candida
                     CpppTypeInfo** arguments, bool firstOnly, CpppAst*& object, CpppResolveRequest& request,
                     bool convertingOnly = false);
 
+// A user operator function and a built-in operator that both take an
+// operator expression's operands, compared operand by operand (each with
+// its own operand types, a slot free in front of each array): -1 the user
+// function is no worse at any operand and better at one, 1 the built-in
+// is, 0 neither is better at any, 2 each is better at one (the choice is
+// ambiguous, whatever the whole records say).
+int32_t operandOrder(CpppAst* caller, CpppObjectInfo* user, CpppTypeInfo** userOperands, CpppObjectInfo* builtin,
+                     CpppTypeInfo** builtinOperands, int32_t count, CpppResolveRequest& request);
+
 // A reference to const that is not to volatile: the only reference that a
 // temporary (an rvalue, a value a conversion made) may be bound to.
 bool takesTemporary(CpppTypeInfo* reference);
