@@ -94,6 +94,7 @@ class CpppPairTable {
     }
     used_ = 0;
   }
+  std::size_t size() const { return used_; }
 
  private:
   // Small, since every parse empties the table: 1024 slots (16 KB) cost
@@ -401,6 +402,8 @@ bool seesLaterNamesOf(const CpppDeclContext* cls) {
   return cls && cls->memberBody;
 }
 
+std::size_t pairCount() { return state().pairs.size(); }
+
 std::size_t contextDepth() {
   std::size_t depth = 0;
   for (CpppDeclContext* c = state().current; c; c = c->parent) ++depth;
@@ -522,6 +525,22 @@ CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly
   auto outward = [skipPlain](CpppDeclContext* c) {
     return skipPlain && CpppDecl::isPlain(c) ? c->outerStop : c->parent;
   };
+  // A name no context has bound in this parse has no pair in any: at most
+  // a class declared it ahead for its members' bodies. The walk looks only
+  // for that and caches no empty answer on the way (each member name of
+  // classes nested 2 000 deep was looked up from its own depth before its
+  // declaration and left an empty pair in every class outside it).
+  if (ident->boundParse != s.parseCount) {
+    if (ident->laterParse != s.parseCount) return nullptr;
+    bool inBody = fromMemberBody;
+    for (CpppDeclContext* c = this; c; c = outward(c)) {
+      if (c->kind == 4 || c->memberBody) inBody = true;
+      if (inBody && c->laterNames)
+        if (CpppDeclBinding* later = CpppDecl::laterBinding(c, ident)) return later;
+      if (c->kind == 5 && !searchOutward && c == this) break;
+    }
+    return nullptr;
+  }
   CpppDeclBinding* result = nullptr;
   CpppDeclContext* context = this;
   CpppDeclContext* firstCaching = nullptr;  // the innermost caching context passed
@@ -645,6 +664,7 @@ void CpppDeclContext::declare(CpppIdentEntry* ident, int32_t bindingKind) {
     if (CpppDecl::isPlain(this)) ident->blockBoundParse = s.parseCount;
     if (hasChildren && !cachesAnswers(this)) s.shortcuts.renew(ident);
   }
+  ident->boundParse = s.parseCount;
   if (kind == 5) s.classBound.insert(ident);
   CpppDeclBinding* head = s.bindings.at(slot->head);
   if (head && (head->kind == 2 || head->kind == 5) && head->classContext == this) return;
@@ -670,6 +690,7 @@ void CpppDeclContext::declareLater(CpppIdentEntry* ident, int32_t bindingKind) {
   CpppDecl::State& s = CpppDecl::state();
   auto [entry, fresh] = s.later.try_emplace(CpppDecl::LaterKey{number, ident}, 0u);
   if (!fresh) return;
+  ident->laterParse = s.parseCount;
   CpppDeclBinding* binding = s.bindings.make();
   binding->kind = bindingKind;
   binding->declaringContext = this;

@@ -114,6 +114,7 @@ bool leaveDefaultArgument();
 // argument or constructor initializers, which see cls's later names.
 bool seesLaterNamesOf(const CpppDeclContext* cls);
 std::size_t contextDepth();  // contexts from the current one outward
+std::size_t pairCount();     // (context, name) pairs held: bindings and cached answers
 
 // Declarations: each declares the simple name of the node in the context
 // recorded in it.

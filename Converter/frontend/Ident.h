@@ -62,6 +62,8 @@ class CpppIdentEntry : public CpppTracked {
   CpppScopeBindings* symbolData = nullptr;  // owned; made on first request
   uint8_t generated = 0;  // 1 for names the translator made
   uint32_t blockBoundParse = 0;  // the parse in which a block or parameter clause bound it (DeclContext.cpp)
+  uint32_t boundParse = 0;       // the parse in which any context bound it (DeclContext.cpp)
+  uint32_t laterParse = 0;       // the parse in which a class body declared it ahead (DeclContext.cpp)
 
  private:
   friend class CpppIdent;

@@ -320,7 +320,14 @@ CpppScopeBindings::Entry* validEntry(CpppScopeBindings* table, CpppScope* scope)
   // A new entry in a scope with scopes inside it stands between those
   // scopes and the answers their shortcuts name.
   if (scope->firstChild && !cachesLookups(scope)) table->dropShortcuts();
-  CpppObjectInfo* outerHead = scope->parent ? chainHead(table, scope->parent) : nullptr;
+  // A name no scope has declared or looked up hides nothing (a base class
+  // that declares it would hold an entry, a class that declares it on its
+  // first lookup is marked in the table): no walk outward, which would
+  // leave the empty answer in every caching scope outside. Each member of
+  // classes nested 2 000 deep left 2 000 such entries.
+  CpppObjectInfo* outerHead = nullptr;
+  if (scope->parent && (table->size() > 0 || table->namesUndeclaredMembers()))
+    outerHead = chainHead(table, scope->parent);
   entry = &table->entryFor(scope);
   entry->valid = true;
   entry->head = outerHead;
@@ -340,6 +347,13 @@ void declareUndeclaredMember(CpppScopeBindings* table, CpppScope* scope) {
 CpppObjectInfo* CpppScope::lookup(const CpppIdent& identifier, bool outer, bool typesOnly) {
   CpppScopeBindings* table = identifier.symbolData();
   if (!table) return nullptr;
+  // A scope without an entry of the name (and no base members or generated
+  // member of it to enter) declares none: a lookup in it alone walks nowhere and caches
+  // no outer answer (a class head asking its own scope of every class
+  // nested around it left an entry in each).
+  if (!outer && !table->find(this) && !table->namesUndeclaredMembers() &&
+      !(lazyBases() && CpppInheritedMembers::pending(table, this)))
+    return nullptr;
   CpppObjectInfo* head = chainHead(table, this);
   if (!outer && head && head->scope != this) return nullptr;
   if (typesOnly)

@@ -183,6 +183,35 @@ TEST_F(DeclContextTest, ManyBodiesEachKeepTheirOwnAnswers) {
   }
 }
 
+// Classes nested hundreds deep, each looking up a name of its own before
+// declaring it (as a member's declarator is read): a name no context binds
+// yet leaves no cached answer in the classes outside, so each name costs
+// its own pair only; the names are then found from the innermost class, a
+// name bound nowhere is none, and one an outer class binds later is seen.
+TEST_F(DeclContextTest, NamesOfNestedClassesLeaveNoPairsOutsideTheirClass) {
+  constexpr int kDepth = 300;
+  std::vector<CpppDeclContext*> nest;
+  std::size_t before = CpppDecl::pairCount();
+  for (int i = 0; i < kDepth; ++i) {
+    CpppDecl::enterNewContext(5);
+    nest.push_back(CpppDecl::currentDeclContext());
+    std::string own = "own" + std::to_string(i);
+    CpppAst* member = name(own.c_str());
+    ASSERT_EQ(CpppDecl::lookupName(member, false), nullptr) << i;
+    CpppDecl::declareOrdinaryName(member);
+  }
+  EXPECT_LE(CpppDecl::pairCount() - before, std::size_t{2 * kDepth});
+  for (int i = 0; i < kDepth; ++i) ASSERT_EQ(kindOf(("own" + std::to_string(i)).c_str()), 4) << i;
+  EXPECT_EQ(kindOf("nowhere"), 0);
+  CpppIdentEntry* late = CpppIdent("late").entry();
+  EXPECT_EQ(nest.back()->lookup(late, false, true), nullptr);
+  nest[1]->declare(late, 2);
+  CpppDeclBinding* found = nest.back()->lookup(late, false, true);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->declaringContext, nest[1]);
+  for (int i = 0; i < kDepth; ++i) CpppDecl::leaveContext();
+}
+
 // Blocks nested deeper than a lookup walks before it leaves a shortcut: a
 // declaration made in a block on the way after deeper blocks looked the
 // name up is seen from inside them (x, which blocks bind, so its lookups

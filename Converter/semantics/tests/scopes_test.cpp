@@ -93,6 +93,33 @@ TEST_F(Scopes, ANameBoundInHundredsOfScopesKeepsEveryBinding) {
   EXPECT_EQ(takeMessages(), "");
 }
 
+// Classes nested hundreds deep, each declaring a name of its own from the
+// innermost out (as classes are completed): a name no scope has declared or
+// looked up leaves no empty answer in the classes outside, so each name's
+// table holds its own class's entry only; the innermost class finds every
+// name, and none for a name declared nowhere; a member the outermost
+// class declares after that lookup is seen from the innermost.
+TEST_F(Scopes, ANestedClassMemberLeavesNoEntriesInTheClassesOutside) {
+  constexpr int kDepth = 300;
+  std::vector<CpppScope*> nest{scope(context->currentScope, kScopeFile)};
+  for (int i = 0; i < kDepth; ++i)
+    nest.push_back(classType(("N" + std::to_string(i)).c_str(), nest.back())->classScope());
+  std::vector<CpppObjectInfo*> own(kDepth + 1);
+  for (int i = kDepth; i >= 1; --i) {
+    std::string member = "own" + std::to_string(i);
+    own[i] = variable(nest[i], member.c_str(), intType, CpppSpec::storageField);
+    ASSERT_EQ(nest[i]->declare(own[i], context), own[i]);
+    ASSERT_EQ(CpppIdent(member.c_str()).symbolData()->size(), 1u) << i;
+  }
+  for (int i = 1; i <= kDepth; ++i)
+    ASSERT_EQ(nest[kDepth]->lookup(CpppIdent(("own" + std::to_string(i)).c_str()), true, false), own[i]) << i;
+  EXPECT_EQ(nest[kDepth]->lookup(CpppIdent("declared_nowhere"), true, false), nullptr);
+  CpppObjectInfo* later = variable(nest[0], "declared_nowhere", intType);
+  ASSERT_EQ(nest[0]->declare(later, context), later);
+  EXPECT_EQ(nest[kDepth]->lookup(CpppIdent("declared_nowhere"), true, false), later);
+  EXPECT_EQ(takeMessages(), "");
+}
+
 TEST_F(Scopes, ErasedObjectsAreUnlinkedByTheNextLookup) {
   CpppScope* file = scope(context->currentScope, kScopeFile);
   CpppObjectInfo* kept = variable(file, "e", intType);
