@@ -160,8 +160,13 @@ bool lacksCopyConstructor(CpppTypeInfo* type) {
 // class whose copy constructor takes a reference that is not to const,
 // which cannot bind it. The copy is the caller's: its copy constructor
 // must be reachable from the call, on an object of the parameter's class
-// (a protected one is not, from a derived class).
-void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveRequest& request) {
+// (a protected one is not, from a derived class). An argument of the
+// parameter's class or of one derived from it is copy-initialised, which
+// an explicit copy constructor does not do (404); a value a converting
+// constructor made initialises the parameter directly. `given` holds the
+// arguments' types before their conversions.
+void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, const std::vector<CpppTypeInfo*>& given,
+                             CpppResolveRequest& request) {
   CpppAst* parameters = function->argumentTypes();
   if (!parameters || parameters == EMPTY) return;
   for (int32_t i = 0; i < parameters->sonCount() && i + 1 < call->sonCount(); ++i) {
@@ -175,11 +180,26 @@ void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, CpppResolveR
     if (cls->kind == kTypeClass && !CpppConstruction::checkSpecialMemberAccess(
                                        call, CpppConstruction::copyConstructorOf(cls), cls, request))
       continue;
+    CpppTypeInfo* argument = static_cast<std::size_t>(i) < given.size() ? given[i] : nullptr;
+    argument = argument && !CpppTypeInfo::isUndefined(argument) ? argument->stripRefAndQual() : nullptr;
+    if (cls->kind == kTypeClass && argument && (argument == cls || cls->isBaseClassOf(argument)) &&
+        isExplicitConstructor(CpppConstruction::copyConstructorOf(cls))) {
+      report(request, formatMessage(404), call);
+      continue;
+    }
     if (cls->kind == kTypeClass && cls->isComplete() && !cls->hasConstCopyConstructor()) {
       CpppAst* argument = call->son(i + 1);
       if (!argument->semError && !argument->isLvalue()) report(request, formatMessage(253), call);
     }
   }
+}
+
+// The types of a call's arguments (son i + 1 at i), read before their
+// conversions.
+std::vector<CpppTypeInfo*> givenArgumentTypes(CpppAst* call) {
+  std::vector<CpppTypeInfo*> types;
+  for (int32_t i = 1; i < call->sonCount(); ++i) types.push_back(call->son(i)->semExprType());
+  return types;
 }
 
 // The constants given as arguments, against the parameters they are
@@ -643,8 +663,9 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
     cpppState().translationError = true;
     markSemError();
   }
+  std::vector<CpppTypeInfo*> given = givenArgumentTypes(this);
   applyConversions(match, request);
-  refuseUncopiedArguments(this, type, request);
+  refuseUncopiedArguments(this, type, given, request);
   relinkSons(this);
   return type->baseType;
 }
@@ -704,8 +725,9 @@ CpppTypeInfo* CpppAst_CallExpr::matchObjectCall(CpppResolveRequest& request, Cpp
   addDefaultArguments(chosen, sonCount() - 1, request);
   CpppTypeInfo* type = calledType(chosen);
   if (type->isNonStaticMemberFunction()) match.dropFirstConversion();
+  std::vector<CpppTypeInfo*> given = givenArgumentTypes(this);
   applyConversions(match, request);
-  refuseUncopiedArguments(this, type, request);
+  refuseUncopiedArguments(this, type, given, request);
   relinkSons(this);
   return type->baseType;
 }
@@ -731,8 +753,9 @@ CpppTypeInfo* CpppAst_CallExpr::matchExpressionCall(CpppResolveRequest& request,
   }
   reshape(this, son(1), object, working);
   if (function->isNonStaticMemberFunction()) match.dropFirstConversion();
+  std::vector<CpppTypeInfo*> given = givenArgumentTypes(this);
   applyConversions(match, request);
-  refuseUncopiedArguments(this, function, request);
+  refuseUncopiedArguments(this, function, given, request);
   relinkSons(this);
   return function->baseType;
 }
