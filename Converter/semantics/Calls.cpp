@@ -127,7 +127,7 @@ CpppAst_Type_Class* constructedClass(CpppObjectInfo* candidates) {
 CpppObjectInfo* firstAsDeclared(CpppObjectInfo* candidates) {
   CpppAst_Type_Class* cls = constructedClass(candidates);
   if (!cls || !cls->flags[CpppAst_Type_Class::kGeneratedCopyConstructor]) return candidates;
-  if (CpppObjectInfo* made = cls->generatedDefaultConstructorObject) return made;
+  if (cls->generatedDefaultConstructor) return cls->defaultConstructorObject();
   if (!cls->generatedCopyConstructor) cls->copyConstructorObject();
   CpppObjectInfo* all = cls->memberScope->lookup(candidates->identifier, false, false);
   return all ? all : candidates;
@@ -558,7 +558,8 @@ namespace {
 // The constructors of a class whose generated copy constructor waits for
 // its first use (ClassMembers.cpp): a call of one argument may be a copy,
 // so the copy constructor is declared and joins the candidates; a call of
-// none or of more takes the others, and the class stays without one.
+// none or of more takes the others, and the class stays without one. (The
+// lookup of the constructors' name declares an undeclared default one.)
 CpppObjectInfo* withCopyConstructor(CpppAst_CallExpr* call, CpppObjectInfo* candidates) {
   CpppAst_Type_Class* cls = constructedClass(candidates);
   if (!cls || !(cls->undeclaredCopyMembers & CpppAst_Type_Class::kUndeclaredCopy)) return candidates;

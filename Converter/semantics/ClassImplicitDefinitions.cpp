@@ -256,7 +256,7 @@ CpppAst_Object_Function* baseMemberOfKind(CpppAst_Type_Class* cls, Implicit whic
   if (!base) return nullptr;
   CpppObjectInfo* member = nullptr;
   switch (which) {
-    case Implicit::DefaultConstructor: member = base->generatedDefaultConstructorObject; break;
+    case Implicit::DefaultConstructor: member = base->defaultConstructorObject(); break;
     case Implicit::CopyConstructor: member = base->copyConstructorObject(); break;
     case Implicit::Assignment: member = base->assignmentObject(); break;
     case Implicit::Destructor: member = base->generatedDestructor ? base->memberScope->destructor() : nullptr; break;
@@ -314,7 +314,8 @@ CpppObjectInfo* declaredMember(CpppAst_Type_Class* cls, Implicit which) {
 void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls, Implicit which) {
   cls->membersDefinedLate = definedLate(definition, cls);
   if (!cls->membersDefinedLate)
-    cls->declareUndeclared(CpppAst_Type_Class::kUndeclaredAssignment | CpppAst_Type_Class::kUndeclaredCopy);
+    cls->declareUndeclared(CpppAst_Type_Class::kUndeclaredAssignment | CpppAst_Type_Class::kUndeclaredCopy |
+                           CpppAst_Type_Class::kUndeclaredDefault);
   CpppObjectInfo* function = declaredMember(cls, which);
   if (!function && !cls->membersDefinedLate) return;
   CpppAst_FctDecl* place = cls->membersDefinedLate ? lateDefinitionsOf(definition, context, cls) : nullptr;
@@ -322,9 +323,7 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
   auto* generated = function->kind == kObjectFunction ? static_cast<CpppAst_Object_Function*>(function) : nullptr;
   // A member already used (before its class completed) is defined now.
   if (generated && !generated->neededInC && !generated->helperRequests && place) {
-    generated->definitionDeferred = 1;
-    if (knownToDoNothing(cls, which)) generated->doesNothing = 1;
-    context.generatedUses.deferDefinition(generated);
+    deferLateDefinition(context, generated);
     context.currentNode = definition;
     return;
   }
@@ -336,6 +335,16 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
 }
 
 }  // namespace
+
+void deferLateDefinition(CpppSemContext& context, CpppObjectInfo* function) {
+  if (!function || function->kind != kObjectFunction) return;
+  auto* generated = static_cast<CpppAst_Object_Function*>(function);
+  CpppTypeInfo* owner = generated->type ? generated->type->removeQualifier()->memberClass() : nullptr;
+  if (!owner || owner->kind != kTypeClass) return;
+  generated->definitionDeferred = 1;
+  if (knownToDoNothing(static_cast<CpppAst_Type_Class*>(owner), implicitKind(generated))) generated->doesNothing = 1;
+  context.generatedUses.deferDefinition(generated);
+}
 
 void defineDeferredMember(CpppSemContext& context, CpppAst_Object_Function* function) {
   // The bases' members of the kind that wait too are defined first, the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Converter/semantics/DeclInfo.h"
+#include "Converter/semantics/GeneratedUses.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
@@ -258,8 +259,6 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
     if (!part->hasConstCopyConstructor()) workCopyTakesConst = 0;
   }
   if (!copyConstructorPossible && flags[kHasConstructor]) return;
-  std::string name = specialName("constructor", this);
-  CpppTypeInfo* self = pointerTo(context, nullptr);
   if (copyConstructorPossible) {
     flags[kHasCopyConstructor] = 1;
     flags[kGeneratedCopyConstructor] = 1;
@@ -272,15 +271,26 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
     }
   }
   if (!flags[kHasConstructor]) {
-    CpppTypeInfo* function = CpppTypes::noType->memberFunctionReturning(this, self);
-    CpppAst_Object_Function* constructor = declareGenerated(context, this, name, function);
-    constructor->constructorFlag = 1;
-    constructor->generatedDefaultConstructor = 1;
-    generatedDefaultConstructorObject = constructor;
     flags[kHasConstructor] = 1;
     flags[kHasDefaultConstructor] = 1;
     generatedDefaultConstructor = 1;
+    if (holdsOnlyScalars()) {
+      undeclaredCopyMembers |= kUndeclaredDefault;
+      undeclaredContext = context;
+      if (CpppScopeBindings* table = CpppIdent(specialName("constructor", this).c_str()).symbolData())
+        table->noteUndeclaredMembers();
+    } else {
+      declareDefaultConstructorObject(context);
+    }
   }
+}
+
+void CpppAst_Type_Class::declareDefaultConstructorObject(CpppSemContext* context) {
+  CpppTypeInfo* function = CpppTypes::noType->memberFunctionReturning(this, pointerTo(context, nullptr));
+  CpppAst_Object_Function* constructor = declareGenerated(context, this, specialName("constructor", this), function);
+  constructor->constructorFlag = 1;
+  constructor->generatedDefaultConstructor = 1;
+  generatedDefaultConstructorObject = constructor;
 }
 
 void CpppAst_Type_Class::declareCopyConstructorObject(CpppSemContext* context) {
@@ -304,22 +314,26 @@ void CpppAst_Type_Class::declareUndeclared(uint8_t which) {
   CpppSemContext* context = undeclaredContext;
   if (which & kUndeclaredAssignment) declareAssignmentObject(context);
   if (which & kUndeclaredCopy) declareCopyConstructorObject(context);
+  if (which & kUndeclaredDefault) declareDefaultConstructorObject(context);
   // After the completion the definition waits for the member's first use,
   // as the class's other late ones do.
   if (!place || !context) return;
-  auto defer = [context](CpppObjectInfo* object) {
-    if (!object || object->kind != kObjectFunction) return;
-    auto* function = static_cast<CpppAst_Object_Function*>(object);
-    function->definitionDeferred = 1;
-    context->generatedUses.deferDefinition(function);
-  };
-  if (which & kUndeclaredAssignment) defer(generatedAssignmentObject);
-  if (which & kUndeclaredCopy) defer(generatedCopyConstructor);
+  if (which & kUndeclaredAssignment) deferLateDefinition(*context, generatedAssignmentObject);
+  if (which & kUndeclaredCopy) deferLateDefinition(*context, generatedCopyConstructor);
+  if (which & kUndeclaredDefault) deferLateDefinition(*context, generatedDefaultConstructorObject);
 }
 
 void CpppAst_Type_Class::declareOnLookup(CpppScopeBindings* table) {
-  if ((undeclaredCopyMembers & kUndeclaredAssignment) && assignmentIdentifier().symbolData() == table)
+  CpppScopeBindings* assignment = assignmentIdentifier().symbolData();
+  if (table == assignment) {
     declareUndeclared(kUndeclaredAssignment);
+    return;
+  }
+  // A class without a constructor of its own but undeclared generated ones
+  // holds nothing of its constructor name yet.
+  if ((undeclaredCopyMembers & kUndeclaredDefault) &&
+      CpppIdent(specialName("constructor", this).c_str()).symbolData() == table)
+    declareUndeclared(kUndeclaredDefault);
 }
 
 CpppObjectInfo* CpppAst_Type_Class::copyConstructorObject() {
@@ -330,6 +344,11 @@ CpppObjectInfo* CpppAst_Type_Class::copyConstructorObject() {
 CpppObjectInfo* CpppAst_Type_Class::assignmentObject() {
   declareUndeclared(kUndeclaredAssignment);
   return generatedAssignmentObject;
+}
+
+CpppObjectInfo* CpppAst_Type_Class::defaultConstructorObject() {
+  declareUndeclared(kUndeclaredDefault);
+  return generatedDefaultConstructorObject;
 }
 
 CpppTypeInfo* CpppAst_Type_Class::copyConstructorType(CpppSemContext* context) {

@@ -151,7 +151,7 @@ CpppObjectInfo* defaultConstructorOf(CpppTypeInfo* cls) {
     if (required == 1) return constructor;
   }
   auto* c = static_cast<CpppAst_Type_Class*>(cls);
-  return c->generatedDefaultConstructorObject;
+  return c->defaultConstructorObject();
 }
 
 // The class's copy assignment: an "operator=" of its scope whose last

@@ -49,6 +49,9 @@ class CpppGeneratedUses {
 // Runs the semantics of a generated member's late definition
 // (ClassImplicitDefinitions.cpp); nothing when it has run.
 void defineDeferredMember(CpppSemContext& context, CpppAst_Object_Function* function);
+// A generated member of a late class declared after the class completed
+// (at its first use): its definition waits as the class's others do.
+void deferLateDefinition(CpppSemContext& context, CpppObjectInfo* function);
 
 class CpppAst;
 

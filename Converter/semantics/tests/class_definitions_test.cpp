@@ -160,8 +160,9 @@ TEST_F(ClassDefinitions, TheGeneratedMembersFollowWhatBasesAndMembersAllow) {
 // The generated members of a class whose definitions have run, as "dcab"
 // (default constructor, copy constructor, assignment, destructor; "-" for
 // one that is declared and still undefined, nothing for one not declared:
-// a class of scalars declares its copy constructor and assignment only
-// when they are asked for).
+// a class of scalars declares its copy constructor, assignment and
+// default constructor only when they are asked for; a lookup of its
+// constructors declares the default one).
 std::string definedMembers(CpppAst_Type_Class* cls) {
   CpppObjectInfo* members[] = {cls->generatedDefaultConstructorObject, cls->generatedCopyConstructor,
                                cls->generatedAssignmentObject,
@@ -185,19 +186,19 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
     const char* defined;
   };
   const Case cases[] = {
-      {"unused", "struct P { int v; char *s; };", "P", "--"},
-      {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "-a-"},
+      {"unused", "struct P { int v; char *s; };", "P", "-"},
+      {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "a-"},
       {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c-"},
       {"copy-initialised", "struct P { int v; };\nint f(const P &b) { P c = b; return c.v; }", "P", "-c-"},
       {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", "--"},
       {"made and deleted", "struct P { int v; };\nvoid f() { P *p = new P; delete p; }", "P", "--"},
       {"made as a copy", "struct P { int v; };\nvoid f(const P &b) { P *p = new P(b); delete p; }", "P", "-c-"},
       {"passed by value", "struct P { int v; };\nint f(P p) { return p.v; }\nint g(P &q) { return f(q); }", "P",
-       "-c-"},
+       "c-"},
       {"returned by value", "struct P { int v; };\nP f(const P &b) { return b; }", "P", "-c-"},
       {"chosen between two", "struct P { int v; };\nint f(bool k, P &a, P &b) { P c = k ? a : b; return c.v; }",
        "P", "-c-"},
-      {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "-a-"},
+      {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "a-"},
       // A constructor called with other than one argument is no copy.
       {"own constructor of two", "struct P { int v; P(int a, int b) : v(a + b) { } };\nint f() { P p(1, 2); return p.v; }",
        "P", "-"},
@@ -214,11 +215,11 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
       // The derived class's members call their base's, which are defined
       // first; the base part's destruction is noted at the completion.
       {"derived assigned: the derived", "struct B { int v; };\nstruct D : B { int w; };\n"
-       "void f(D &a, const D &b) { a = b; }", "D", "-a-"},
+       "void f(D &a, const D &b) { a = b; }", "D", "a-"},
       {"derived assigned: its base", "struct B { int v; };\nstruct D : B { int w; };\n"
-       "void f(D &a, const D &b) { a = b; }", "B", "-a-"},
+       "void f(D &a, const D &b) { a = b; }", "B", "a-"},
       {"three levels copied: the first", "struct B { int v; };\nstruct C : B { };\nstruct D : C { int w; };\n"
-       "int f(const D &b) { D c(b); return c.w; }", "B", "-c-"},
+       "int f(const D &b) { D c(b); return c.w; }", "B", "c-"},
       {"derived copied to its base", "struct B { int v; };\nstruct D : B { int w; };\n"
        "int f(const D &d) { B b = d; return b.v; }", "B", "-c-"},
       // What the members' definitions can report or record stays at the
