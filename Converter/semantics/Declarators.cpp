@@ -361,12 +361,12 @@ CpppObjectInfo* CpppAst_InitDeclarator::semDefine(CpppDeclInfo& record) {
     }
   }
 
-  // The declarator is now the object; a function declarator's structure is
-  // freed, a name or another declarator goes with the translation.
+  // The declarator is now the object; a function declarator's structure,
+  // pointer levels and the declared name are freed; another declarator goes
+  // with the translation.
   if (declarator != object) {
     setSon(0, object);
-    if (CpppDroppedTrees::isReleasable(declarator)) CpppDroppedTrees::release(declarator);
-    else CpppTranslation::noteNode(declarator);
+    if (!CpppDroppedTrees::releaseDeclarator(declarator)) CpppTranslation::noteNode(declarator);
   }
   if (record.ordinaryDeclaration && record.context && !record.redeclaresDefinition(object)) {
     // The initializer of a static member's definition is in its class's

@@ -8,6 +8,7 @@
 
 #include "Converter/frontend/Ast.h"
 #include "Converter/frontend/KindName.h"
+#include "Converter/semantics/Translation.h"
 
 namespace CpppDroppedTrees {
 
@@ -22,6 +23,19 @@ bool isTypeNamePart(const CpppAst* node) {
     default:
       return isReleasable(node);
   }
+}
+
+// A name whose only sons are the permanent or shared nodes it was bound to
+// (its object and type), held through a back-link.
+bool isBareName(CpppAst* node) {
+  if (!node || node == EMPTY || node->kindName.code() != kKind_SimpleName || !node->backLink ||
+      !CpppRegistry::isLive(node) || node->shared || node->permanent)
+    return false;
+  for (int32_t i = 0; i < node->sonCount(); ++i) {
+    CpppAst* son = node->son(i);
+    if (CpppRegistry::isLive(son) && !son->shared && !son->permanent) return false;
+  }
+  return true;
 }
 
 // The walk keeps its first levels on the stack: most dropped trees are a
@@ -42,13 +56,25 @@ void releaseWhere(CpppAst* root, bool (*freed)(const CpppAst*)) {
     }
     if (!node || node == EMPTY || !CpppRegistry::isLive(node) || node->shared || node->permanent || !freed(node))
       continue;
+    // A name this node holds that holds nothing of its own goes with the
+    // node: when letting go of the sons clears its back-link, no later
+    // holder took it.
+    CpppAst* names[kNear];
+    int nameCount = 0;
     for (int32_t i = 0; i < node->sonCount(); ++i) {
-      if (nearCount < kNear && far.empty()) near[nearCount++] = node->son(i);
-      else far.push_back(node->son(i));
+      CpppAst* son = node->son(i);
+      if (nameCount < kNear && isBareName(son)) {
+        names[nameCount++] = son;
+        continue;
+      }
+      if (nearCount < kNear && far.empty()) near[nearCount++] = son;
+      else far.push_back(son);
     }
     // The sons are looked at on their own: the node lets go of them first.
     node->clearSons();
     delete node;
+    for (int i = 0; i < nameCount; ++i)
+      if (!names[i]->backLink && CpppRegistry::isLive(names[i])) releaseAlone(names[i]);
   }
 }
 
@@ -81,6 +107,31 @@ bool releaseAlone(CpppAst* node) {
   node->clearSons();
   delete node;
   return true;
+}
+
+bool releaseDeclarator(CpppAst* declarator) {
+  if (isReleasable(declarator)) {
+    release(declarator);
+    return true;
+  }
+  // Pointer and reference levels hold the level's qualifiers (son 1) and
+  // the declarator within (son 0), down to the declared name.
+  CpppAst* node = declarator;
+  while (node && node != EMPTY && CpppRegistry::isLive(node) && !node->shared && !node->permanent &&
+         (node->kindName.code() == kKind_PtrDeclarator || node->kindName.code() == kKind_AddrDeclarator) &&
+         node->sonCount() == 2) {
+    CpppAst* inner = node->son(0);
+    CpppAst* qualifiers = node->son(1);
+    node->clearSons();
+    delete node;
+    if (CpppRegistry::isLive(qualifiers) && isReleasable(qualifiers)) release(qualifiers);
+    node = inner;
+  }
+  if (node == declarator && node->kindName.code() != kKind_SimpleName) return false;
+  if (node && node != EMPTY && node->kindName.code() == kKind_SimpleName && releaseAlone(node)) return true;
+  // What is left of it goes with the translation.
+  if (node != declarator) CpppTranslation::noteNode(node);
+  return node != declarator;
 }
 
 void releaseTypeName(CpppAst* typeName) {

@@ -20,6 +20,15 @@ bool isReleasable(const CpppAst* node);
 // and recorded nowhere (not handed to orphan).
 void release(CpppAst* root);
 
+// Frees a declarator the declared object has replaced: the releasable
+// structure as release does, and the pointer and reference levels with
+// their qualifiers down to a declared name, which goes when it holds only
+// what it was bound to (releaseAlone). True when it took the declarator;
+// otherwise the caller keeps it for the unit's end. A part below that may
+// be held elsewhere (an array bound, a function declarator's parameters
+// under a pointer) is left to the unit's end.
+bool releaseDeclarator(CpppAst* declarator);
+
 // The same for the type name of a cast the pass has replaced: besides those
 // kinds, the type name itself, the made-up name of its abstract declarator
 // and its pointer declarators go.

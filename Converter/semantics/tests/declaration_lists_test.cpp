@@ -2,6 +2,7 @@
 // function definitions, on parsed sources and on hand-built nodes.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -305,6 +306,7 @@ class DroppedDeclarations : public SourceTest {
     CpppAst* node;
     uint32_t serial;
     std::string kind;
+    std::string name;  // a name's identifier
   };
   // Every node of the parse below root, before the pass.
   static std::vector<Seen> parsed(CpppAst* root) {
@@ -315,7 +317,8 @@ class DroppedDeclarations : public SourceTest {
       CpppAst* node = work.back();
       work.pop_back();
       if (!node || node == EMPTY || node->permanent || !seen.insert(node).second) continue;
-      all.push_back({node, node->serial, node->kindName.c_str()});
+      std::string kind = node->kindName.c_str();
+      all.push_back({node, node->serial, kind, kind == "SimpleName" ? node->getIdentifier().text() : ""});
       for (int32_t i = 0; i < node->sonCount(); ++i) work.push_back(node->son(i));
     }
     return all;
@@ -329,11 +332,12 @@ class DroppedDeclarations : public SourceTest {
 // The specifier and declarator lists, init-declarators, parameter lists
 // and a definition's head that the pass replaced by objects are freed, at
 // file scope, in a class, in a block and in a parameter list, and so are
-// the type names of the casts the pass replaced and the name a call by
-// name no longer holds. What the objects and the C still read of them
-// stays: the other names, the initializers
-// and default arguments, the class defined among the specifiers, and the
-// specifiers an in-class definition shares with its prototype.
+// the type names of the casts the pass replaced, the name a call by name
+// no longer holds and the declared names the objects replaced. What the
+// objects and the C still read of them stays: the names of expressions,
+// the initializers and default arguments, the class defined among the
+// specifiers, and the specifiers an in-class definition shares with its
+// prototype.
 TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
   const char* source =
       "int x = 1, *p = &x;\n"
@@ -366,13 +370,21 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
   // The casts' type names, with their made-up declarator names and the
   // pointer declarator of char *.
   EXPECT_EQ(freed["NamedType"], 4);
-  EXPECT_EQ(freed["PtrDeclarator"], 1);
   EXPECT_EQ(kept["PrivateName"], 0);
   for (const char* kind : {"Integer", "BinaryExpr", "ClassBody", "ClassDef", "FctBody"})
     EXPECT_EQ(freed[kind], 0) << kind;
-  // Of the names, only the callee of f(3) goes: the call holds f itself.
-  // The member access of s.get() keeps its name.
-  EXPECT_EQ(freed["SimpleName"], 1);
+  // The declared names go (p's with its pointer level, get's of its
+  // prototype in the class), and so does the callee of f(3): the call holds
+  // f itself. The names read in expressions stay, the member access of
+  // s.get() among them, and so do the class name S among s's specifiers
+  // and the name of get's definition.
+  std::multiset<std::string> freedNames, keptNames;
+  for (const Seen& seen : before)
+    if (seen.kind == "SimpleName") (stays(seen) ? keptNames : freedNames).insert(seen.name);
+  EXPECT_EQ(freedNames,
+            (std::multiset<std::string>{"a", "b", "c", "f", "f", "g", "get", "h", "p", "s", "v", "x", "y"}));
+  EXPECT_EQ(keptNames, (std::multiset<std::string>{"S", "a", "b", "get", "p", "s", "v", "x", "x", "x", "y"}));
+  EXPECT_EQ(freed["PtrDeclarator"], 2);  // p's and the cast's
 
   // The class still names its head, which stood among s's specifiers.
   CpppObjectInfo* classObject = nullptr;
