@@ -155,6 +155,24 @@ void resolveAssignmentSpine(CpppAst* son, CpppResolveRequest& request) {
   for (auto it = spine.rbegin(); it != spine.rend(); ++it) (*it)->resolveSon(2, request);
 }
 
+// The implicit cast a conversion made, once its resolution has put another
+// node in its place: freed when that node is the cast's operand or holds
+// nothing of the cast but the operand (a conversion of it, a folded
+// literal), and no other place took the cast. (A written cast stays: the
+// checks of a direct initialisation still look for it.)
+void releaseImplicitCast(CpppAst* cast, CpppAst* now, CpppSemContext& context) {
+  if (now == cast || !CpppRegistry::isLive(cast) || cast->shared || cast->permanent || cast->backLink ||
+      context.currentNode == cast)
+    return;
+  CpppAst* operand = cast->son(1);
+  for (int32_t i = 0; now != operand && i < now->sonCount(); ++i) {
+    CpppAst* son = now->son(i);
+    if (son != operand && CpppRegistry::isLive(son) && !son->shared && !son->permanent) return;
+  }
+  cast->clearSons();
+  delete cast;
+}
+
 }  // namespace
 
 CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
@@ -314,6 +332,7 @@ CpppTypeInfo* convertSonTo(CpppAst& node, int32_t index, CpppTypeInfo* wanted, C
   node.setSon(index, cast);
   node.resolveSon(index, request);
   CpppAst* now = node.son(index);
+  releaseImplicitCast(cast, now, context);
   CpppAst* replacement = now->semResultObject();
   if (replacement && replacement != EMPTY && replacement != now) {
     node.setSon(index, replacement);

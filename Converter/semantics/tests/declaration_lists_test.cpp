@@ -332,8 +332,8 @@ class DroppedDeclarations : public SourceTest {
 // The specifier and declarator lists, init-declarators, parameter lists
 // and a definition's head that the pass replaced by objects are freed, at
 // file scope, in a class, in a block and in a parameter list, and so are
-// the type names of the casts the pass replaced, the name a call by name
-// no longer holds and the declared names the objects replaced. What the
+// the type names of the casts the pass replaced, the name a call by
+// name no longer holds and the declared names the objects replaced. What the
 // objects and the C still read of them stays: the names of expressions,
 // the initializers and default arguments, the class defined among the
 // specifiers, and the specifiers an in-class definition shares with its
@@ -385,6 +385,20 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
             (std::multiset<std::string>{"a", "b", "c", "f", "f", "g", "get", "h", "p", "s", "v", "x", "y"}));
   EXPECT_EQ(keptNames, (std::multiset<std::string>{"S", "a", "b", "get", "p", "s", "v", "x", "x", "x", "y"}));
   EXPECT_EQ(freed["PtrDeclarator"], 2);  // p's and the cast's
+  // The written casts stay, and no implicit cast a conversion made is left
+  // once its conversion took its place (the pass makes one for each operand
+  // it converts: x + 40, y + b + x, the returns, the arguments).
+  EXPECT_EQ(freed["Cast"], 0);
+  std::unordered_set<const void*> inTree;
+  for (CpppAst* node : allOfKind(holder.root, "Cast")) inTree.insert(node);
+  int implicitOutside = 0;
+  CpppNodeCells::forEachCell([&](const void* cell, std::size_t, bool unit) {
+    auto* object = static_cast<const CpppTracked*>(cell);
+    if (!unit || !CpppRegistry::isLive(object)) return;
+    auto* cast = dynamic_cast<const CpppAst_Cast*>(object);
+    if (cast && cast->implicitCast && !inTree.count(cast)) ++implicitOutside;
+  });
+  EXPECT_EQ(implicitOutside, 0);
 
   // The class still names its head, which stood among s's specifiers.
   CpppObjectInfo* classObject = nullptr;
