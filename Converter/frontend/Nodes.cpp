@@ -166,7 +166,17 @@ void CpppAst_RootQualName::printName(std::ostream& out) {
 
 // ---------------------------------------------------------------- expressions
 
-CpppAst_CallExpr::CpppAst_CallExpr() : elementCount(new CpppAst_Integer(1)) { initKind(); }
+// A call takes the shared count 1 and passes over the serial number a
+// count of its own would have taken, so that dumps number the nodes alike.
+CpppAst_CallExpr::CpppAst_CallExpr() {
+  if (CpppSpec::singleElementCount) {
+    elementCount = CpppSpec::singleElementCount;
+    ++cpppState().nextSerial;
+  } else {
+    elementCount = new CpppAst_Integer(1);
+  }
+  initKind();
+}
 
 CpppAst_CallExpr::~CpppAst_CallExpr() { deleteNode(elementCount); }
 

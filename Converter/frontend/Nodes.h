@@ -471,7 +471,7 @@ class CpppAst_CallExpr : public CpppAst_OperExpr {
 
   CpppObjectInfo* calledObject = nullptr;  // the function the resolution chose (not owned)
 
-  CpppAst* elementCount;            // an Integer 1 at construction; owned
+  CpppAst* elementCount;            // Integer 1 at construction (the shared one); owned when not shared
   uint8_t arrayConstruct = 0;       // "_ClassArrayInit_"
   uint8_t arrayDestruct = 0;        // "_ClassArrayDest_"
   uint8_t arrayCopy = 0;            // "_ClassArrayCopy_"

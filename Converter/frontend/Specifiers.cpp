@@ -1,9 +1,11 @@
 // The specifier singletons in load order, and the two placeholder nodes.
 #include "Converter/frontend/Specifiers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "Converter/frontend/Library.h"
 #include "Converter/frontend/Nodes.h"
 
 namespace CpppSpec {
@@ -23,7 +25,7 @@ CpppAst *accessVirtual, *accessNonVirtual, *accessPrivate, *accessProtected, *ac
     *accessImplicit;
 CpppAst *primShort, *primLong, *primSigned, *primUnsigned;
 CpppAst *linkageCxx, *linkageC;
-CpppAst *emptyExpr, *emptyFunction;
+CpppAst *emptyExpr, *emptyFunction, *singleElementCount;
 }  // namespace CpppSpec
 
 using namespace CpppSpec;
@@ -115,9 +117,15 @@ void makeSpecifiers() {
   for (const CpppSpecifierInfo& s : cpppSpecifierTable) *s.global = makeSpecifier(s.family, s.text);
   emptyExpr = new (std::nothrow) CpppAst_EmptyExpr();
   emptyFunction = new (std::nothrow) CpppAst_EmptyFunction();
+  // No dump shows the count: it takes no serial number from the nodes made
+  // after it.
+  const uint32_t serial = cpppState().nextSerial;
+  singleElementCount = new (std::nothrow) CpppAst_Integer(1);
+  if (singleElementCount) singleElementCount->makePermanent();
+  cpppState().nextSerial = serial;
 }
 
 void forgetSpecifiers() {
   for (const CpppSpecifierInfo& s : cpppSpecifierTable) *s.global = nullptr;
-  emptyExpr = emptyFunction = nullptr;
+  emptyExpr = emptyFunction = singleElementCount = nullptr;
 }

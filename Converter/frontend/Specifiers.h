@@ -134,6 +134,9 @@ extern CpppAst* linkageCxx;
 extern CpppAst* linkageC;
 extern CpppAst* emptyExpr;       // "EmptyExpr"
 extern CpppAst* emptyFunction;   // "EmptyFunction"
+// "Integer" 1: the element count of every call that is not over an array's
+// elements (one node for all of them, never typed or changed).
+extern CpppAst* singleElementCount;
 }  // namespace CpppSpec
 
 // One entry per specifier singleton in load order.

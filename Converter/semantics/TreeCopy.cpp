@@ -13,6 +13,9 @@ CpppAst* CpppAst_CallExpr::copyTree() {
   CpppAst* copy = CpppAst_OperExpr::copyTree();
   auto* call = dynamic_cast<CpppAst_CallExpr*>(copy);
   if (!call || copy == this) return copy;
+  // The shared count stays shared; the copy passes over the serial number
+  // a copy of it would take, as the call itself does.
+  if (elementCount == CpppSpec::singleElementCount) ++cpppState().nextSerial;
   CpppAst* extra = elementCount ? elementCount->copyTree() : nullptr;
   if (extra != elementCount) {
     deleteNode(call->elementCount);

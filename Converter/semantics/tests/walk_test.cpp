@@ -197,14 +197,28 @@ TEST_F(Walk, CopiesShareTypesObjectsAndSingletons) {
   EXPECT_EQ(declarator->son(0)->getIdentifier(), CpppIdent("p"));
   EXPECT_EQ(declarator->son(1), CpppSpec::emptyExpr);
   EXPECT_EQ(declarator->son(2), CpppSpec::emptyExpr);
-  // A call keeps its flags and gets its own element count.
+  // A call keeps its flags and gets its own element count; a call over no
+  // array's elements and its copy share the count 1, which outlives both.
+  // Node numbers come out as if each had a count of its own.
+  uint32_t serialBefore = cpppState().nextSerial;
   auto* call = new CpppAst_CallExpr(CpppSpec::emptyExpr, new CpppAst_Integer(1), new CpppAst_ExprList());
+  EXPECT_EQ(cpppState().nextSerial, serialBefore + 4);  // call, count, integer, list
+  serialBefore = cpppState().nextSerial;
+  auto* single = static_cast<CpppAst_CallExpr*>(call->copyTree());
+  EXPECT_EQ(cpppState().nextSerial, serialBefore + 5);  // call, count, integer, list, the count's copy
+  EXPECT_EQ(call->elementCount, CpppSpec::singleElementCount);
+  EXPECT_EQ(single->elementCount, CpppSpec::singleElementCount);
+  CpppAst::deleteNode(single);
+  ASSERT_TRUE(CpppRegistry::isLive(CpppSpec::singleElementCount));
+  EXPECT_EQ(static_cast<CpppAst_Integer*>(CpppSpec::singleElementCount)->value, 1);
   call->arrayConstruct = 1;
+  call->elementCount = new CpppAst_Integer(3);
   call->virtualDispatch = 0;
   auto* copiedCall = static_cast<CpppAst_CallExpr*>(call->copyTree());
   EXPECT_EQ(copiedCall->arrayConstruct, 1);
   EXPECT_EQ(copiedCall->virtualDispatch, 0);
   EXPECT_NE(copiedCall->elementCount, call->elementCount);
+  EXPECT_EQ(static_cast<CpppAst_Integer*>(copiedCall->elementCount)->value, 3);
   // A return's extra node standing for an object becomes a declaration of it.
   auto* ret = new CpppAst_ReturnStmt(CpppSpec::emptyExpr);
   auto* holder = new CpppAst_ExprStmt(v);
