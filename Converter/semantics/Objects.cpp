@@ -3,6 +3,7 @@
 // of built-in calls (Folding.cpp).
 #include "Converter/semantics/Objects.h"
 
+#include <iterator>
 #include <ostream>
 
 #include "Converter/semantics/DeclInfo.h"
@@ -44,7 +45,6 @@ CpppObjectInfo::CpppObjectInfo(const CpppIdent& ident, CpppScope* s, CpppTypeInf
       scope(s),
       type(t ? t : CpppTypes::undefinedType),
       access(a ? a : CpppSpec::protectNone),
-      qualifiedProtection(CpppSpec::protectNone),
       linkage(l ? l : CpppSpec::linkageCxx) {
   reserveSons(sonRoom, false);
   CpppTranslation::noteNode(this);
@@ -63,10 +63,28 @@ void CpppObjectInfo::reportAt(CpppSemContext* context, const CpppMessage& messag
   markSemError();
 }
 
+namespace {
+
+// The access singletons a qualified protection may be, by the index the
+// object keeps; "none" first, the value at construction.
+CpppAst* const* accessSingletons[] = {&CpppSpec::protectNone, &CpppSpec::protectPublic, &CpppSpec::protectProtected,
+                                      &CpppSpec::protectPrivate, &CpppSpec::protectNoAccess};
+
+}  // namespace
+
 bool CpppObjectInfo::qualProtection(CpppAst* protection) {
-  qualifiedProtection = protection;
-  return true;
+  for (std::size_t i = 0; i < std::size(accessSingletons); ++i) {
+    if (*accessSingletons[i] == protection) {
+      qualifiedProtection_ = static_cast<uint8_t>(i);
+      return true;
+    }
+  }
+  if (std::ostream* out = cpppVerbose())
+    *out << "INTERR: qualProtection of " << kindName << " with a node that is no access singleton\n";
+  return false;
 }
+
+CpppAst* CpppObjectInfo::qualifiedProtection() const { return *accessSingletons[qualifiedProtection_]; }
 
 void CpppObjectInfo::printKind(std::ostream& out) { out << kindName << ' ' << identifier.text(); }
 

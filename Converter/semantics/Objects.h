@@ -115,6 +115,8 @@ class CpppObjectInfo : public CpppAst {
   // --- fields ---
   // The one-byte fields sit beside the 32-bit ones, so that every object
   // (a unit of many small classes holds about 40 a class) takes no padding.
+  // The bytes come last, so that the fields of the kinds' classes fill the
+  // rest of their last word.
   int32_t kind;
   uint8_t objectFlag = 0;
   uint8_t conversionFlag = 0, operatorFlag = 0, constructorFlag = 0;
@@ -122,10 +124,12 @@ class CpppObjectInfo : public CpppAst {
   CpppScope* scope;
   CpppTypeInfo* type;
   CpppAst* access;
-  CpppAst* qualifiedProtection;
   CpppAst* linkage;
   CpppObjectInfo* next = nullptr;
   CpppName name;
+  // The C name the writer gave (Converter/output): the name as declared is
+  // kept in declaredName, the identifier then reads the C name.
+  CpppName declaredName;
   int32_t virtualIndex = -1;
   uint8_t destructorFlag = 0;
   uint8_t overridesVirtual = 0;
@@ -133,11 +137,18 @@ class CpppObjectInfo : public CpppAst {
   uint8_t liveFlag = 1;
   uint8_t useFlags[6] = {0, 0, 0, 0, 0, 0};
   uint8_t erased = 0;
-  // The C name the writer gave (Converter/output): the name as declared is
-  // kept in declaredName, the identifier then reads the C name.
   uint8_t outputNameAssigned = 0;
-  intptr_t objectWord = 0;
-  CpppName declaredName;
+  // The lookup's mark of a candidate: 0, 1 (not accessible) or 2.
+  uint8_t objectWord = 0;
+
+  // The access singleton the last qualProtection stored ("none" at first).
+  CpppAst* qualifiedProtection() const;
+
+ private:
+  // It is one of the five access singletons: their index, in a byte.
+  uint8_t qualifiedProtection_ = 0;
+
+ public:
 
  protected:
   // For a kind that places the four base sons and its own in one step: the

@@ -444,7 +444,7 @@ TEST_F(CallText, OperatorNamesAndNameOperations) {
   auto* bound = new CpppAst_SimpleName(CpppIdent("v"));
   bound->setRefObject(v);
   bound->qualProtection(protectPrivate);
-  EXPECT_EQ(v->qualifiedProtection, protectPrivate);
+  EXPECT_EQ(v->qualifiedProtection(), protectPrivate);
   // setRefObject makes the object son 0, replacing an earlier one.
   EXPECT_EQ(bound->son(0), v);
   auto* w = variableWith(file(), "w", intType, storageGlobal);

@@ -318,7 +318,7 @@ TEST_F(Access, QualifiedLookupWithoutTheCheckStoresTheCombinedAccess) {
     context->currentScope = scopeOf(row.where);
     qualified.semLookupName(context->currentScope, *context, true, false);
     CpppObjectInfo* member = qualified.son(1)->getRefObject()->asObjectInfo();
-    EXPECT_EQ(member->qualifiedProtection, row.stored);
+    EXPECT_EQ(member->qualifiedProtection(), row.stored);
   }
   EXPECT_EQ(errorNumbers(), "");
 }
@@ -357,7 +357,7 @@ TEST_F(Access, SimpleLookupStoresTheDeclaredAccess) {
   CpppAst_SimpleName name{CpppIdent("prot")};
   name.semLookupName(b->classScope(), *context, false, true);
   ASSERT_NE(name.refObject, nullptr);
-  EXPECT_EQ(name.refObject->asObjectInfo()->qualifiedProtection, CpppSpec::protectProtected);
+  EXPECT_EQ(name.refObject->asObjectInfo()->qualifiedProtection(), CpppSpec::protectProtected);
   CpppAst_SimpleName outer{CpppIdent("g")};
   outer.semLookupName(bodies[b], *context, false, true);
   EXPECT_EQ(outer.refObject, nullptr);

@@ -200,6 +200,21 @@ TEST_F(Objects, FunctionStateMarks) {
   EXPECT_EQ(v->functionState(), 0);
 }
 
+// The qualified protection reads "none" until a lookup stores one of the
+// access singletons; a node that is none of them is refused and changes
+// nothing.
+TEST_F(Objects, QualifiedProtectionKeepsTheAccessSingletonStored) {
+  CpppObjectInfo* v = variable(context->currentScope, "v", intType);
+  EXPECT_EQ(v->qualifiedProtection(), CpppSpec::protectNone);
+  for (CpppAst* access : {CpppSpec::protectPublic, CpppSpec::protectProtected, CpppSpec::protectPrivate,
+                          CpppSpec::protectNoAccess, CpppSpec::protectNone, CpppSpec::protectProtected}) {
+    EXPECT_TRUE(v->qualProtection(access));
+    EXPECT_EQ(v->qualifiedProtection(), access);
+  }
+  EXPECT_FALSE(v->qualProtection(CpppSpec::accessPublic));
+  EXPECT_EQ(v->qualifiedProtection(), CpppSpec::protectProtected);
+}
+
 TEST_F(Objects, PureOnlyOnVirtualFunctions) {
   auto* cls = classType("C", context->currentScope);
   CpppTypeInfo* thisPointer = cls->pointerTo(context, nullptr);
