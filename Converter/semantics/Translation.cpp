@@ -2,6 +2,7 @@
 // translation unit makes, with its end.
 #include "Converter/semantics/Translation.h"
 
+#include <deque>
 #include <vector>
 
 #include "Converter/frontend/CellPool.h"
@@ -22,7 +23,10 @@ namespace {
 
 struct TranslationRecord {
   bool recording = false;  // false while the stage loads: load-time nodes stay
-  std::vector<CpppAst*> nodes;
+  // A node or two a source line: a vector doubled to twice what it holds
+  // and held both arrays while it moved (32 + 16 MB at 100k lines); the
+  // deque's blocks hold what is recorded and move nothing.
+  std::deque<CpppAst*> nodes;
   std::vector<CpppSemContext*> contexts;
   int32_t generatedNumber = 0;
   int32_t anonymousUnionNumber = 0;  // "anonym_union_" and this
@@ -53,15 +57,10 @@ void releaseTranslation() {
   CpppScopeBindings::clearAll();
   CpppTypeIndex::clear();
   CpppTypes::forEachPrimitive(&resetPrimitive);
-  std::vector<CpppAst*> nodes;
+  std::deque<CpppAst*> nodes;
   nodes.swap(r.nodes);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
     if (CpppRegistry::isLive(*it)) delete *it;
-  // The next unit records into the same array rather than regrowing one.
-  if (r.nodes.empty()) {
-    nodes.clear();
-    r.nodes.swap(nodes);
-  }
   // The unit's built-ins are gone with the nodes: so is every memo entry.
   CpppBuiltins::forgetUnitBuiltins();
   // The parse made its own operator-name nodes.
