@@ -287,9 +287,12 @@ CpppAst* CpppAst_Type_MemberPointer::lowerMemberPointer(CpppAst* expression, Cpp
       index->semExprResolve(literal);
       assign("_vidx", index);
     } else {
-      CpppAst* copy = expression->copyTree();
-      copy->semSetType(expression->semExprType());
-      assign("_pmeth", copy);
+      // The function's address by its object: a copy of the written
+      // `&C::operator=` would write the operator's spelling, not its C name.
+      auto* address = new CpppAst_AddrExpr(CpppExpressions::operatorNode("&"), nameOf(function, function->type, expression));
+      address->setPositionFrom(expression);
+      address->semSetType(expression->semExprType());
+      assign("_pmeth", address);
     }
   }
   return nameOf(temporary, this, expression);
