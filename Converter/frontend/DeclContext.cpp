@@ -622,6 +622,12 @@ CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
     // The class context of the last base (EC++ classes have one).
     CpppDeclContext* base = nullptr;
     for (CpppAst* entry : derived->bases) {
+      // A class whose declaration the parser has already released (after an
+      // error) keeps its context but no longer its base names.
+      if (!CpppRegistry::isLive(entry)) {
+        base = nullptr;
+        break;
+      }
       CpppAst_SimpleName* name = CpppDecl::simpleNameOf(entry);
       CpppDeclContext* from = derived->parent ? derived->parent : derived;
       CpppDeclBinding* found = name ? from->lookup(name->identifier.entry(), true, true) : nullptr;

@@ -126,6 +126,21 @@ TEST_F(ParserTest, AnUnknownLinkageTextIsReported) {
   EXPECT_NE(outcome.messages.find("Illegal linkage type near token"), std::string::npos) << outcome.messages;
 }
 
+// After the error the parser releases each finished declaration, while the
+// classes' contexts live on: a member definition that looks a name up in a
+// base class must not read the released base names.
+TEST_F(ParserTest, ALookupInABaseAfterAnErrorReadsNoReleasedNode) {
+  ParseOutcome outcome = parseSource(
+      "# 1 \"test.c\"\n"
+      "extern \"tally\" int printf(const char *, ...);\n"
+      "class Counter { };\n"
+      "int Counter::current() const { return value_; }\n"
+      "class Tally : private Counter { };\n"
+      "int Tally::total() const { return current(); }\n");
+  EXPECT_NE(outcome.messages.find("test.c:1: error : Illegal linkage type near token"), std::string::npos)
+      << outcome.messages;
+}
+
 TEST_F(ParserTest, NewDeleteAndAsmRaiseTheUsageFlags) {
   CpppParserNodes::usesNewDelete = CpppParserNodes::usesAsm = false;
   parseSource("void f() { }");
