@@ -1413,12 +1413,15 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   // The loop's registers and their write-back.
   uint32_t nextPc = pc, lastPc = prevPc;
   FastRegisters regs{cycleCount, core.bankBase};
-  auto writeBack = [&]() __attribute__((always_inline)) {
-    PutParity(arrays.sfr);
+  auto writeBackRegisters = [&]() __attribute__((always_inline)) {
     pc = nextPc;
     prevPc = lastPc;
     cycleCount = regs.cycles;
     core.bankBase = regs.bank;
+  };
+  auto writeBack = [&]() __attribute__((always_inline)) {
+    writeBackRegisters();
+    PutParity(arrays.sfr);
   };
   auto readBack = [&]() __attribute__((always_inline)) {
     nextPc = pc;
@@ -1702,7 +1705,12 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     } while (left != 0);
   }
 end:
-  writeBack();
+  // A run that ran nothing (an idle or powered-down CPU, a stop at its
+  // start) leaves PSW as the host wrote it, as the step does.
+  if (left != count)
+    writeBack();
+  else
+    writeBackRegisters();
   if constexpr (kTraced) trace->next = traceNext;
   // The last instruction run, for the response time of a request it made
   // (RunFast keeps it in prevPc only).
