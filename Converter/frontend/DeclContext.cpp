@@ -481,7 +481,11 @@ void setClassBases(CpppAst* classHead) {
   binding->classContext = current;
   CpppAst* baseList = classHead->son(1);
   current->bases.clear();
-  for (int32_t i = 0; i < baseList->sonCount(); ++i) current->bases.push_back(baseList->son(i)->son(0));
+  for (int32_t i = 0; i < baseList->sonCount(); ++i) {
+    CpppAst* below = declaredNameBelow(baseList->son(i)->son(0));
+    auto* name = below && below != EMPTY ? cpppNodeAs<CpppAst_SimpleName>(below) : nullptr;
+    current->bases.push_back(name ? name->identifier.entry() : nullptr);
+  }
 }
 
 CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward) {
@@ -621,17 +625,9 @@ CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
   while (derived) {
     // The class context of the last base (EC++ classes have one).
     CpppDeclContext* base = nullptr;
-    for (CpppAst* entry : derived->bases) {
-      // A class whose declaration the parser has already released (after an
-      // error) keeps its context but no longer its base names.
-      if (!CpppRegistry::isLive(entry)) {
-        base = nullptr;
-        break;
-      }
-      CpppAst_SimpleName* name = CpppDecl::simpleNameOf(entry);
+    for (CpppIdentEntry* name : derived->bases) {
       CpppDeclContext* from = derived->parent ? derived->parent : derived;
-      CpppDeclBinding* found = name ? from->lookup(name->identifier.entry(), true, true) : nullptr;
-      if (name) name->declScope = derived->parent;
+      CpppDeclBinding* found = name ? from->lookup(name, true, true) : nullptr;
       base = found ? found->classContext : nullptr;
       if (!base) break;
     }

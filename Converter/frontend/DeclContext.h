@@ -60,7 +60,11 @@ class CpppDeclContext {
   int32_t kind = 0;                 // 1 outermost, 2 file scope, 3 block, 4 function body, 5 class body, 6 parameters
   uint32_t number = 0;              // its place among the parse's contexts, from 1 (the pair table's key)
   CpppDeclContext* parent = nullptr;
-  std::vector<CpppAst*> bases;      // base-class name nodes of a class context
+  // The simple names of a class context's base classes (null for a base
+  // named otherwise). Identifiers, not name nodes: the context lives to the
+  // end of the parse, and a declaration the parser releases after a syntax
+  // error takes its nodes with it.
+  std::vector<CpppIdentEntry*> bases;
   bool typedefFlag = false;         // a typedef declaration is being parsed
   bool templateFlag = false;        // never set by this front end
   uint32_t walkMark = 0;            // the last walk through base classes that passed it

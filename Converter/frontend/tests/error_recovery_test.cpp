@@ -141,6 +141,19 @@ TEST_F(ParserTest, ALookupInABaseAfterAnErrorReadsNoReleasedNode) {
       << outcome.messages;
 }
 
+// The released declaration's class context still knows its base by name: a
+// type the base declares stays a type in the derived class's member
+// definitions, so the one error brings no second one.
+TEST_F(ParserTest, ABaseTypeStaysATypeAfterItsDerivedClassIsReleased) {
+  ParseOutcome outcome = parseSource(
+      "# 1 \"test.c\"\n"
+      "extern \"tally\" int printf(const char *, ...);\n"
+      "class Counter { public: typedef int Count; };\n"
+      "class Tally : private Counter { int total() const; };\n"
+      "int Tally::total() const { Count c = 1; return c; }\n");
+  EXPECT_EQ(outcome.messages, "test.c:1: error : Illegal linkage type near token `;'\n");
+}
+
 TEST_F(ParserTest, NewDeleteAndAsmRaiseTheUsageFlags) {
   CpppParserNodes::usesNewDelete = CpppParserNodes::usesAsm = false;
   parseSource("void f() { }");

@@ -285,7 +285,7 @@ TEST_F(DeclContextTest, AMemberOfABaseIsFoundThroughTheDerivedClass) {
   CpppDecl::leaveContext();
   // class D : B { ... m ... };
   CpppDecl::enterNewContext(5);
-  CpppDecl::currentDeclContext()->bases.push_back(name("B"));
+  CpppDecl::currentDeclContext()->bases.push_back(CpppIdent("B").entry());
   EXPECT_EQ(kindOf("m"), 4);
   EXPECT_EQ(kindOf("n"), 0);
 }
@@ -302,7 +302,7 @@ class BaseChainTest : public DeclContextTest {
     CpppDecl::enterNewContext(5);
     CpppDeclContext* body = CpppDecl::currentDeclContext();
     body->parent->lookup(cls->getIdentifier().entry(), true, true)->classContext = body;
-    if (base) body->bases.push_back(name(base));
+    if (base) body->bases.push_back(CpppIdent(base).entry());
     return body;
   }
   void declareMember(const char* text, bool isTypedef = false) {
