@@ -458,6 +458,14 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     }
   }
   bool userFailed = !userFunction || user.unusable();
+  // A class object is assigned by its class's operator= (declared or
+  // generated) whenever that one matches: the built-in struct copy, which
+  // would lose to it below, is not made (a function object and its types
+  // per assigned class).
+  if (!userFailed && s == "=" && l->isClassOrUnion()) {
+    match = user;
+    return userFunction;
+  }
   auto fail = [&](const CpppMessage& message) -> CpppAst* {
     if (!userFailed) {
       match = user;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Converter/frontend/Parser.h"
+#include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/tests/SemFixture.h"
 
@@ -320,6 +322,42 @@ int32_t inheritedNamed(CpppAst_Type_Class* cls, const std::string& name) {
     if (object && object->kind == kObjectInherited && object->identifier.text() == name) ++count;
   }
   return count;
+}
+
+// A class object is assigned by its class's operator=: no built-in struct
+// copy (a function object with its types) is made for the class beside it.
+TEST_F(ClassDefinitions, AClassAssignmentMakesNoBuiltinStructCopy) {
+  struct Case {
+    const char* name;
+    const char* source;  // ends with `int n; n = 1;` in f, the control
+    std::vector<const char*> classes;
+  };
+  const Case cases[] = {
+      {"generated", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b;", {"P"}},
+      {"declared", "struct P { int v; P &operator=(const P &o) { v = o.v; return *this; } };\n"
+       "void f(P &a, const P &b) { a = b;", {"P"}},
+      {"derived, and its base inside", "struct B { int v; };\nstruct D : B { int w; };\n"
+       "void f(D &a, const D &b) { a = b; B &c = a; c = b;", {"D", "B"}},
+      {"with virtuals, and its member inside", "struct P { int v; };\nstruct A { P p; virtual int g() { return 0; } };\n"
+       "void f(A &a, A &b) { a = b; a.p = b.p;", {"A", "P"}},
+      {"union", "union U { int i; char c; };\nvoid f(U &a, const U &b) { a = b;", {"U"}},
+      {"a value of the class", "struct P { int v; };\nP make();\nvoid f(P &a) { a = make();", {"P"}},
+  };
+  CpppIdentEntry* assign = CpppParserNodes::operatorName("=")->getIdentifier().entry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    holder.releaseTree();
+    pass(std::string(c.source) + " int n; n = 1; }\n");
+    EXPECT_EQ(takeMessages(), "");
+    CpppObjectInfo* found = nullptr;
+    // The int assignment's built-in is there: the table holds this pass's.
+    EXPECT_TRUE(CpppMemoTable::instance().find(assign, CpppTypes::intType, CpppTypes::intType, found));
+    for (const char* name : c.classes) {
+      CpppAst_Type_Class* cls = classNamed(name);
+      ASSERT_TRUE(cls) << name;
+      EXPECT_FALSE(CpppMemoTable::instance().find(assign, cls, cls, found)) << name;
+    }
+  }
 }
 
 TEST_F(ClassDefinitions, AClassHoldsOnlyItsDirectBasesAssignmentHiddenByItsOwn) {
