@@ -878,9 +878,6 @@ template <bool kStretch>
     sfr[kSP - 0x80] = value;
     markSfr(kSP);
   };
-  auto dptr = [&]() __attribute__((always_inline)) {
-    return static_cast<uint32_t>(sfr[kDPH - 0x80] << 8 | sfr[kDPL - 0x80]);
-  };
 
   switch (opcode) {
     case 0x00: return true;
@@ -1091,41 +1088,40 @@ template <bool kStretch>
     }
     default: break;
   }
-  // The data pointer forms, on chips with one data pointer only.
-  if (secondDptr) return false;
+  // The data pointer forms, through the pointer in use: on a chip with a
+  // second one, bit 0 of SFR 0x86 selects DPL1/DPH1 (0x84/0x85), as the
+  // step reads it; `secondDptr` holds only where the step honours it.
+  const uint8_t dpl = static_cast<uint8_t>(kDPL + (secondDptr ? (sfr[0x86 - 0x80] & 1u) << 1 : 0u));
+  const uint8_t dph = static_cast<uint8_t>(dpl + 1u);
+  const uint32_t dptr = static_cast<uint32_t>(sfr[dph - 0x80] << 8 | sfr[dpl - 0x80]);
+  auto setDptr = [&](uint32_t value) __attribute__((always_inline)) {
+    sfr[dph - 0x80] = static_cast<uint8_t>(value >> 8);
+    sfr[dpl - 0x80] = static_cast<uint8_t>(value);
+    markSfr(dph);
+    markSfr(dpl);
+  };
   switch (opcode) {
-    case 0x90:
-      sfr[kDPH - 0x80] = op1;
-      sfr[kDPL - 0x80] = op2;
-      markSfr(kDPH);
-      markSfr(kDPL);
-      return true;
-    case 0xA3: {
-      const uint32_t value = (dptr() + 1u) & 0xFFFFu;
-      sfr[kDPL - 0x80] = static_cast<uint8_t>(value);
-      sfr[kDPH - 0x80] = static_cast<uint8_t>(value >> 8);
-      markSfr(kDPH);
-      markSfr(kDPL);
-      return true;
-    }
+    case 0x90: setDptr(static_cast<uint32_t>(op1) << 8 | op2); return true;
+    case 0xA3: setDptr(dptr + 1u); return true;
     case 0xE0: {
-      const uint8_t* byte = view.xdata.At(dptr());
+      const uint8_t* byte = view.xdata.At(dptr);
       if (byte == nullptr) return false;
       setAcc(*byte);
       return true;
     }
     case 0xF0: {
-      uint8_t* byte = view.xdata.At(dptr());
+      uint8_t* byte = view.xdata.At(dptr);
       if (byte == nullptr) return false;
       *byte = acc;
       return true;
     }
     case 0x93: {
-      const uint8_t* byte = view.code.At(acc + dptr());
+      const uint8_t* byte = view.code.At(acc + dptr);
       if (byte == nullptr) return false;
       setAcc(*byte);
       return true;
     }
+    case 0x73: next = (acc + dptr) & 0xFFFFu; return true;
     default: return false;
   }
 }
@@ -1390,7 +1386,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   // The shared state sits in a virtual base: found once.
   TMemoryAcc& core = *this;
   const QuickTailPlan plan = PlanQuickTail(chip);
-  const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0;
+  const bool secondDptr = (gGlimmer.chip->featureFlags & 1u) != 0 && core.SimGetEMUMode() == EM_SIMULATOR;
   const uint8_t* const codeBytes = view->code.bytes;
   // The instruction's three bytes in the view, at a PC up to 0xFFFF. A
   // view that ends below 0x10000 may end where the host wraps the next

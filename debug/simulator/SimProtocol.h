@@ -79,7 +79,7 @@ class TSimProtocol : public TSimStep {
   // instructions whose every operand the view holds; `next` is the
   // fall-through address and becomes the next PC. False, with nothing
   // changed, for any other (FastRun.cpp). `secondDptr`: the chip has a
-  // second data pointer (the data pointer forms are left to the step);
+  // second data pointer and the host's mode honours it (SFR 0x86 selects it);
   // `core` and `view` are this object's shared state and direct view, as
   // RunFast found them once, with the arrays of `view` every instruction
   // reads: taken as values, a store through them cannot make the compiler

@@ -360,7 +360,8 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
 // 8xC504, timers 0 and 1 on one such chip of each timer count, one PCA
 // chip and one 8xC366, and with reload periods of a few cycles also on one
 // 80C552-unit chip, timer 2's compare channels on the 80C515, 80C517 and
-// 8xC508 kinds, the 8xC504/508 unit's first timer on each of the two): the
+// 8xC508 kinds, the 8xC504/508 unit's first timer on each of the two; the
+// two data pointers' program on every kind of chip that has them): the
 // state after each of the first 5000 instructions and then every 997 to the
 // halt, and the counters moved, so the units did act.
 TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
@@ -404,6 +405,7 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
                        : unit == "unit504"  ? t.compareTimerKind == 6
                        : unit == "unit508"  ? t.compareTimerKind == 5
                        : unit == "onetimer" ? chip.timerCount == 1
+                       : unit == "dptr2"    ? (chip.featureFlags & 1u) != 0
                        : unit == "timers"   ? chip.timerCount >= 2 &&
                                                   (t.interrupts == InterruptFamily::C366 ? !c366Run++
                                                    : units ? t.pca && !pcaRun++
