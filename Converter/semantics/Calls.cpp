@@ -570,6 +570,15 @@ CpppObjectInfo* withCopyConstructor(CpppAst_CallExpr* call, CpppObjectInfo* cand
   return all ? all : candidates;
 }
 
+// Whether a constructor call's one argument is an object of the
+// constructed class or of a class derived from it.
+bool fromOwnClass(CpppObjectInfo* candidates, const std::vector<CpppTypeInfo*>& types) {
+  CpppAst_Type_Class* cls = constructedClass(candidates);
+  if (!cls || types.size() != 2 || !types[1] || CpppTypeInfo::isUndefined(types[1])) return false;
+  CpppTypeInfo* given = types[1]->stripRefAndQual();
+  return given == cls || (given->isClass() && cls->isBaseClassOf(given));
+}
+
 }  // namespace
 
 CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, CpppObjectInfo* candidates,
@@ -602,14 +611,17 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   // whose value C's copy constructor takes. A further one on the way to the
   // parameter would be a second (C c = 5 with only C(const P &) and
   // P(int)). A direct initialisation C c(5) may convert its argument so, as
-  // a call does.
-  bool directInit = marksIfAny() && marksIfAny()->explicitAllowed;
+  // a call does; so may a copy initialisation from a C (or a class derived
+  // from C), which chooses among C's constructors as the direct one does
+  // (C c = C(1) with C(C &) and C(int) beside an operator int()).
+  bool directInit = (marksIfAny() && marksIfAny()->explicitAllowed) || fromOwnClass(candidates, types);
   auto* chosenFunction = chosen && chosen->finalSource()->kind == kObjectFunction
                              ? static_cast<CpppAst_Object_Function*>(chosen->finalSource())
                              : nullptr;
   bool convertedForCopy = chosenFunction && chosenFunction->copyConstructorFlag && !match.throughConstructor();
-  if (chosen && chosen->constructorFlag && match.kind == 6 && !directInit && !convertedForCopy && request.node &&
-      std::string_view(request.node->kindName) == "InitDeclarator") {
+  bool copyInit = chosen && chosen->constructorFlag && !directInit && request.node &&
+                  std::string_view(request.node->kindName) == "InitDeclarator";
+  if (copyInit && match.kind == 6 && !convertedForCopy) {
     match.set(10);
     chosen = nullptr;
   }
@@ -643,6 +655,17 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   if (unset && (declared || unset->type->isReference())) {
     report(request, formatMessage(352, unset->identifier.text()), this);
     return CpppTypes::undefinedType;
+  }
+  // C c = v from a value of another type makes a C and copies it into c:
+  // the copy may be left out but must be possible, and a copy constructor
+  // whose reference is not to const takes no such temporary (C c = 5 with
+  // C(int) and C(C &)).
+  if (copyInit && count == 1 && chosenFunction && !chosenFunction->copyConstructorFlag) {
+    CpppAst_Type_Class* cls = constructedClass(chosen);
+    if (cls && cls->isComplete() && !cls->hasConstCopyConstructor()) {
+      report(request, formatMessage(253), this);
+      return CpppTypes::undefinedType;
+    }
   }
   calledObject = chosen;
   if (request.context) request.context->generatedUses.note(chosen);
