@@ -444,7 +444,10 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
     h.cycles = 1u << 30;
     h.ownTimers = true;
   }
+  const uint8_t timerCounts = h.count;
   if (!PlanUnitHorizon(h)) return TimerHorizon{};
+  h.unitsIdle = !h.ownTimers && !h.perStep && h.slowPrescale == nullptr && h.steps == 0xFFFFFFFFu &&
+                h.count == timerCounts;
   return h;
 }
 
@@ -1232,7 +1235,7 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
 // counts in the loop's registers, each step as PlanReloadStep and
 // CommitReloadStep take it: its carries set the flag at once (a program
 // may test it) with the note of the response time.
-template <bool kTraced, bool kReload>
+template <bool kTraced, bool kReload, bool kUnits>
 [[gnu::noinline]] TSimProtocol::StretchEnd TSimProtocol::RunStretch(Stretch& s, TMemoryAcc& core,
                                                                     const TDirectView& view, FastArrays arrays,
                                                                     TimerHorizon* horizon) {
@@ -1271,9 +1274,11 @@ template <bool kTraced, bool kReload>
     if (!FastInstruction<true>(opcode, code, next, s.secondDptr, core, view, arrays, bank)) break;
     lastPc = at;
     nextPc = next;
-    // A write to the INT pins' latch, or a jump back that may close a
-    // spin (SpinOf's shapes): the caller takes the tail.
-    if (core.pinsStale != 0 || (next <= at && (next == at || (opcode == 0x80 && at - next <= 3)))) {
+    // A write to the INT pins' latch or to what the units' plan read, or
+    // a jump back that may close a spin (SpinOf's shapes): the caller
+    // takes the tail.
+    if (core.pinsStale != 0 || (kUnits && core.unitsStale != 0) ||
+        (next <= at && (next == at || (opcode == 0x80 && at - next <= 3)))) {
       s.at = at;
       s.next = next;
       s.opcode = opcode;
@@ -1354,13 +1359,16 @@ template <bool kTraced, bool kReload>
 }
 
 // On a chip with units every quick tail is the units' (state Units), and
-// no stretch runs: its loop leaves the stretch out, whose call among the
-// loop's paths made the compiler keep more of the loop's values on the
-// stack (callgrind: the PCA kind 210 to 236 host instructions a simulated
-// one with it).
+// a stretch runs only where they count nothing (unitsIdle): there its loop
+// leaves the stretch out, whose call among the loop's paths made the
+// compiler keep more of the loop's values on the stack (callgrind: the PCA
+// kind 210 to 236 host instructions a simulated one with it), except on
+// the one-timer chips (the 8xC752's PWM, mostly off), whose 16-bit count
+// with a reload near its top the stretch takes in registers.
 uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
   if (directView == nullptr || gGlimmer.chip == nullptr) return 0;
-  const bool stretches = PlanQuickTail(CurrentChipTraits()).unitsIdle;
+  const QuickTailPlan plan = PlanQuickTail(CurrentChipTraits());
+  const bool stretches = plan.unitsIdle || plan.oneTimer;
   if (trace != nullptr)
     return stretches ? RunFastLoop<true, true>(count, stops, trace) : RunFastLoop<true, false>(count, stops, trace);
   return stretches ? RunFastLoop<false, true>(count, stops, nullptr) : RunFastLoop<false, false>(count, stops, nullptr);
@@ -1641,19 +1649,24 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         // one. Where it takes none, the instruction takes the path below.
         if (kStretches && core.pinsStale == 0 && !polled && !requests &&
             (quiet == TailState::TimersStopped ||
-             (quiet == TailState::TimersRun && horizon.worthwhile && !horizon.units && !horizon.reload.baud &&
-              horizon.downLow == nullptr))) {
+             (((quiet == TailState::TimersRun && !horizon.units) ||
+               (quiet == TailState::Units && horizon.unitsIdle && core.unitsStale == 0)) &&
+              horizon.worthwhile && !horizon.reload.baud && horizon.downLow == nullptr))) {
           stretch.nextPc = nextPc;
           stretch.lastPc = lastPc;
           stretch.cycles = regs.cycles;
           stretch.left = left;
           stretch.traceNext = traceNext;
           stretch.bank = regs.bank;
-          stretch.budget = quiet == TailState::TimersRun ? horizon.cycles : 1u << 30;
+          const bool stands = quiet == TailState::TimersStopped, reloads = horizon.reload.low != nullptr;
+          stretch.budget = stands ? 1u << 30 : horizon.cycles;
           const StretchEnd stretchEnd =
-              quiet != TailState::TimersRun    ? RunStretch<kTraced, false>(stretch, core, *view, arrays, nullptr)
-              : horizon.reload.low == nullptr ? RunStretch<kTraced, false>(stretch, core, *view, arrays, &horizon)
-                                              : RunStretch<kTraced, true>(stretch, core, *view, arrays, &horizon);
+              stands ? RunStretch<kTraced, false, false>(stretch, core, *view, arrays, nullptr)
+              : quiet == TailState::Units
+                  ? (reloads ? RunStretch<kTraced, true, true>(stretch, core, *view, arrays, &horizon)
+                             : RunStretch<kTraced, false, true>(stretch, core, *view, arrays, &horizon))
+              : reloads ? RunStretch<kTraced, true, false>(stretch, core, *view, arrays, &horizon)
+                        : RunStretch<kTraced, false, false>(stretch, core, *view, arrays, &horizon);
           nextPc = stretch.nextPc;
           lastPc = stretch.lastPc;
           regs.cycles = stretch.cycles;

@@ -126,7 +126,9 @@ class TSimProtocol : public TSimStep {
   // not such (Before: nothing of it done) or the last one's tail may be
   // another (After: a write to the INT pins' latch, a loop that may spin).
   // The horizon's counts are added once, at the end (FastRun.cpp).
-  template <bool kTraced, bool kReload>
+  // `kUnits`: a units' horizon whose units count nothing (TimerHorizon's
+  // unitsIdle); a write to an SFR their plan reads ends the stretch.
+  template <bool kTraced, bool kReload, bool kUnits>
   StretchEnd RunStretch(Stretch& s, TMemoryAcc& core, const TDirectView& view, FastArrays arrays,
                         TimerHorizon* horizon);
   // A loop of one or two instructions whose repeats change nothing but

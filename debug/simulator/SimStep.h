@@ -233,6 +233,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     // one a step (the watchdog's, a prescaler's); null for none.
     bool units = false;
     bool ownTimers = false;  // the timers take QuickTail's own path: `counter` holds the units' counts alone
+    // The units add nothing to the timers' horizon but a bound of its
+    // cycles (no count, no per-step count, no bound of its steps): its
+    // steps are those of a plain horizon until a write marks the units stale.
+    bool unitsIdle = false;
     uint32_t steps = 0xFFFFFFFFu;
     bool perStep = false;  // any of the three counts below or the converter's
     void NotePerStep() { perStep = wide != nullptr || stepWord != nullptr || stepByte != nullptr || adcCycles != nullptr; }
