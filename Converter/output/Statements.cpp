@@ -43,6 +43,21 @@ void writeLabelledDeclarations(CpppOutput& out, CpppAst* statement) {
   }
 }
 
+// A label in the statement pass: the statement behind it follows the
+// label. A declaration there gives its initialisation, as one in a list
+// does (written in the ordinary mode it gives none, and its object would
+// never be set or constructed); the scanning writer met it in the
+// declaration pass already.
+void writeLabelledStatement(CpppOutput& out, CpppAst* statement) {
+  if (!isKind(statement, "DeclStmt")) {
+    out.writeNode(statement);
+    return;
+  }
+  if (out.typeMode == 1) return;
+  writeInMode(out, statement, kStatementInitialise);
+  setMode(out, kStatementOrdinary);
+}
+
 // A line-state save around a piece that must stay on one line: the writer
 // is cloned and suppress set; restoreLineState puts the state back.
 std::shared_ptr<CpppOutput> saveLineState(CpppOutput& out) {
@@ -205,24 +220,31 @@ void CpppAst_BreakStmt::cOutputNode(CpppOutput& out) {
 }
 
 void CpppAst_CaseStmt::cOutputNode(CpppOutput& out) {
-  if (out.statementMode == kStatementDeclarations)
+  if (out.statementMode == kStatementDeclarations) {
     writeLabelledDeclarations(out, son(1));
-  else
-    out.writeTemplate("case (%0) : %1", this);
+  } else {
+    out.writeTemplate("case (%0) : ", this);
+    writeLabelledStatement(out, son(1));
+  }
 }
 
 void CpppAst_DefaultStmt::cOutputNode(CpppOutput& out) {
-  if (out.statementMode == kStatementDeclarations)
+  if (out.statementMode == kStatementDeclarations) {
     writeLabelledDeclarations(out, son(0));
-  else
-    out.writeTemplate("default : %0", this);
+  } else {
+    out.writeTemplate("default : ", this);
+    writeLabelledStatement(out, son(0));
+  }
 }
 
 void CpppAst_LabelStmt::cOutputNode(CpppOutput& out) {
-  if (out.statementMode == kStatementDeclarations)
+  if (out.statementMode == kStatementDeclarations) {
     writeLabelledDeclarations(out, son(1));
-  else
-    out.writeTemplate("%0:%t%n%1%T%n", this);
+  } else {
+    out.writeTemplate("%0:%t%n", this);
+    writeLabelledStatement(out, son(1));
+    out.writeTemplate("%T%n", this);
+  }
 }
 
 void CpppAst_IfStmt::cOutputNode(CpppOutput& out) { out.writeTemplate("if (%0) %t%n%1%T", this); }

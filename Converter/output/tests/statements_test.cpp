@@ -56,13 +56,16 @@ TEST_F(StatementsTest, AStatementListWritesItsDeclarationsFirstAndTheirInitialis
        "i@1j@1a;i@2b;j@2"},
       {"behind a case label",
        [] { return (CpppAst*)new CpppAst_StmtList(new CpppAst_CaseStmt(integer(1), decl("k")), stmt("x")); },
-       "k@1case (1) : k@0x;"},
+       "k@1case (1) : k@2x;"},
       {"behind a chain of labels",
        [] {
          return (CpppAst*)new CpppAst_StmtList(new CpppAst_DefaultStmt(new CpppAst_LabelStmt(
              label("L"), new CpppAst_CaseStmt(integer(2), decl("m")))));
        },
-       "m@1default : L:case (2) : m@0"},
+       "m@1default : L:case (2) : m@2"},
+      {"behind a goto label, its initialisation in place",
+       [] { return (CpppAst*)new CpppAst_StmtList(stmt("a"), new CpppAst_LabelStmt(label("L"), decl("d")), stmt("b")); },
+       "d@1a;L:d@2b;"},
       {"in the init of a labelled for",
        [] {
          return (CpppAst*)new CpppAst_StmtList(new CpppAst_LabelStmt(
