@@ -341,7 +341,7 @@ void outputImplicitMembers(CpppOutput& out, CpppAst_Type_Class* type, const Clas
   CpppScope* scope = type ? type->classScope() : nullptr;
   if (!scope) return;
   const std::string qualifier = qualifiedName(out.classNames);
-  CpppObjectInfo* destructor = type->generatedDestructor ? scope->destructor() : nullptr;
+  CpppObjectInfo* destructor = type->generatedDestructor ? scope->declaredDestructor() : nullptr;
   for (CpppObjectInfo* member : {type->generatedAssignmentObject, type->generatedCopyConstructor,
                                  type->generatedDefaultConstructorObject, destructor}) {
     CpppAst_Object_Function* function = member ? functionObject(member) : nullptr;

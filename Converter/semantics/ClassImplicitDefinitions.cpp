@@ -306,7 +306,7 @@ CpppObjectInfo* declaredMember(CpppAst_Type_Class* cls, Implicit which) {
     case Implicit::DefaultConstructor: return cls->generatedDefaultConstructorObject;
     case Implicit::CopyConstructor: return cls->generatedCopyConstructor;
     case Implicit::Assignment: return cls->generatedAssignmentObject;
-    case Implicit::Destructor: return cls->memberScope->destructor();
+    case Implicit::Destructor: return cls->memberScope->declaredDestructor();
   }
   return nullptr;
 }
@@ -315,7 +315,7 @@ void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppA
   cls->membersDefinedLate = definedLate(definition, cls);
   if (!cls->membersDefinedLate)
     cls->declareUndeclared(CpppAst_Type_Class::kUndeclaredAssignment | CpppAst_Type_Class::kUndeclaredCopy |
-                           CpppAst_Type_Class::kUndeclaredDefault);
+                           CpppAst_Type_Class::kUndeclaredDefault | CpppAst_Type_Class::kUndeclaredDestructor);
   CpppObjectInfo* function = declaredMember(cls, which);
   if (!function && !cls->membersDefinedLate) return;
   CpppAst_FctDecl* place = cls->membersDefinedLate ? lateDefinitionsOf(definition, context, cls) : nullptr;

@@ -198,6 +198,16 @@ namespace {
 
 CpppIdent assignmentIdentifier() { return CpppIdent("operator="); }
 
+// A class of scalars leaves the generated member undeclared until a lookup
+// of its name (marked in the name's table) or the translator asks for it.
+bool leftUndeclared(CpppAst_Type_Class* cls, uint8_t which, const CpppIdent& name, CpppSemContext* context) {
+  if (!cls->holdsOnlyScalars()) return false;
+  cls->undeclaredCopyMembers |= which;
+  cls->undeclaredContext = context;
+  if (CpppScopeBindings* table = name.symbolData()) table->noteUndeclaredMembers();
+  return true;
+}
+
 }  // namespace
 
 CpppAst_Type_Class* CpppAst_Type_Class::firstBase() {
@@ -229,13 +239,7 @@ void CpppAst_Type_Class::declareAssignment(CpppSemContext* context) {
   generatedAssignment = 1;
   flags[kHasAssignment] = 1;
   flags[kAssignmentTakesConst] = workAssignmentTakesConst;
-  if (holdsOnlyScalars()) {
-    undeclaredCopyMembers |= kUndeclaredAssignment;
-    undeclaredContext = context;
-    if (CpppScopeBindings* table = assignmentIdentifier().symbolData()) table->noteUndeclaredMembers();
-    return;
-  }
-  declareAssignmentObject(context);
+  if (!leftUndeclared(this, kUndeclaredAssignment, assignmentIdentifier(), context)) declareAssignmentObject(context);
 }
 
 void CpppAst_Type_Class::declareAssignmentObject(CpppSemContext* context) {
@@ -274,14 +278,8 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
     flags[kHasConstructor] = 1;
     flags[kHasDefaultConstructor] = 1;
     generatedDefaultConstructor = 1;
-    if (holdsOnlyScalars()) {
-      undeclaredCopyMembers |= kUndeclaredDefault;
-      undeclaredContext = context;
-      if (CpppScopeBindings* table = CpppIdent(specialName("constructor", this).c_str()).symbolData())
-        table->noteUndeclaredMembers();
-    } else {
+    if (!leftUndeclared(this, kUndeclaredDefault, CpppIdent(specialName("constructor", this).c_str()), context))
       declareDefaultConstructorObject(context);
-    }
   }
 }
 
@@ -315,12 +313,14 @@ void CpppAst_Type_Class::declareUndeclared(uint8_t which) {
   if (which & kUndeclaredAssignment) declareAssignmentObject(context);
   if (which & kUndeclaredCopy) declareCopyConstructorObject(context);
   if (which & kUndeclaredDefault) declareDefaultConstructorObject(context);
+  if (which & kUndeclaredDestructor) declareDestructorObject(context);
   // After the completion the definition waits for the member's first use,
   // as the class's other late ones do.
   if (!place || !context) return;
   if (which & kUndeclaredAssignment) deferLateDefinition(*context, generatedAssignmentObject);
   if (which & kUndeclaredCopy) deferLateDefinition(*context, generatedCopyConstructor);
   if (which & kUndeclaredDefault) deferLateDefinition(*context, generatedDefaultConstructorObject);
+  if (which & kUndeclaredDestructor) deferLateDefinition(*context, memberScope->declaredDestructor());
 }
 
 void CpppAst_Type_Class::declareOnLookup(CpppScopeBindings* table) {
@@ -330,10 +330,13 @@ void CpppAst_Type_Class::declareOnLookup(CpppScopeBindings* table) {
     return;
   }
   // A class without a constructor of its own but undeclared generated ones
-  // holds nothing of its constructor name yet.
+  // holds nothing of its constructor name yet, nor of its destructor's.
   if ((undeclaredCopyMembers & kUndeclaredDefault) &&
       CpppIdent(specialName("constructor", this).c_str()).symbolData() == table)
     declareUndeclared(kUndeclaredDefault);
+  if ((undeclaredCopyMembers & kUndeclaredDestructor) &&
+      CpppIdent(specialName("destructor", this).c_str()).symbolData() == table)
+    declareUndeclared(kUndeclaredDestructor);
 }
 
 CpppObjectInfo* CpppAst_Type_Class::copyConstructorObject() {
@@ -358,13 +361,18 @@ CpppTypeInfo* CpppAst_Type_Class::copyConstructorType(CpppSemContext* context) {
 
 void CpppAst_Type_Class::declareDestructor(CpppSemContext* context) {
   if (flags[kHasDestructor] || flags[kNoGeneratedCopyMembers]) return;
+  flags[kHasDestructor] = 1;
+  generatedDestructor = 1;
+  if (!leftUndeclared(this, kUndeclaredDestructor, CpppIdent(specialName("destructor", this).c_str()), context))
+    declareDestructorObject(context);
+}
+
+void CpppAst_Type_Class::declareDestructorObject(CpppSemContext* context) {
   CpppTypeInfo* function = CpppTypes::noType->memberFunctionReturning(this, pointerTo(context, nullptr));
   CpppAst_Object_Function* destructor = declareGenerated(context, this, specialName("destructor", this), function);
   destructor->destructorFlag = 1;
   destructor->generatedDestructor = 1;
   memberScope->setDestructor(destructor);
-  flags[kHasDestructor] = 1;
-  generatedDestructor = 1;
 }
 
 // Slots of the base that this class does not override stay empty here; the
@@ -374,7 +382,7 @@ void CpppAst_Type_Class::assignVirtualIndices() {
   CpppAst_Type_Class* base = firstBase();
   virtualCount = base ? base->virtualCount : 0;
   if (virtualCount > 0) hasVirtualFunctions = 1;
-  CpppObjectInfo* baseDestructor = base && base->memberScope ? base->memberScope->destructor() : nullptr;
+  CpppObjectInfo* baseDestructor = base && base->memberScope ? base->memberScope->declaredDestructor() : nullptr;
   auto* virtualBaseDestructor = baseDestructor && baseDestructor->kind == kObjectFunction &&
                                         static_cast<CpppAst_Object_Function*>(baseDestructor)->virtualSpec() ==
                                             CpppSpec::specVirtual

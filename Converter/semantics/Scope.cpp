@@ -742,6 +742,16 @@ void CpppScope::setDestructor(CpppObjectInfo* object) {
   setFlags(false, false, false, false, true, false, false, false);
 }
 
+CpppObjectInfo* CpppScope::destructor() {
+  if (registers_ && registers_->destructorObject) return registers_->destructorObject;
+  if (kind == kScopeClass && owner && owner->kind == kTypeClass) {
+    auto* cls = static_cast<CpppAst_Type_Class*>(owner);
+    if (cls->undeclaredCopyMembers & CpppAst_Type_Class::kUndeclaredDestructor)
+      cls->declareUndeclared(CpppAst_Type_Class::kUndeclaredDestructor);
+  }
+  return declaredDestructor();
+}
+
 void CpppScope::markAssignment() { setFlags(false, false, false, false, false, true, false, false); }
 void CpppScope::markConstAssignment() { setFlags(false, false, false, false, false, true, true, false); }
 void CpppScope::markAbstract() { setFlags(false, false, false, false, false, false, false, true); }

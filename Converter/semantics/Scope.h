@@ -117,7 +117,11 @@ class CpppScope : public CpppAst {
   void markConstAssignment();
   void markAbstract();
   void addConversion(CpppObjectInfo* object);
-  CpppObjectInfo* destructor() const { return registers_ ? registers_->destructorObject : nullptr; }
+  // The class's destructor; a generated one its class has not declared
+  // yet (a class of scalars declares it at its first use) is declared
+  // first. declaredDestructor() declares nothing.
+  CpppObjectInfo* destructor();
+  CpppObjectInfo* declaredDestructor() const { return registers_ ? registers_->destructorObject : nullptr; }
   // The bases whose members are entered name by name (see CpppClassRegisters).
   std::size_t lazyBases() const { return registers_ ? registers_->bases.size() : 0; }
   void noteErasedInherited(CpppObjectInfo* object);

@@ -200,7 +200,7 @@ void replaceEverywhere(CpppAst* old, CpppAst* fresh) {
 // scope, called with the temporary's address.
 CpppAst* destructorCall(CpppSemContext& context, CpppObjectInfo* temporary, CpppTypeInfo* cls) {
   CpppScope* members = cls->classScope();
-  CpppObjectInfo* destructor = members ? members->registers().destructorObject : nullptr;
+  CpppObjectInfo* destructor = members ? members->destructor() : nullptr;
   if (!destructor) return EMPTY;
   CpppAst* callee = nameOf(destructor, destructor->type, context.currentNode);
   context.generatedUses.note(destructor);

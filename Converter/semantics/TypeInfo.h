@@ -616,16 +616,16 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   uint8_t membersDefinedLate = 0;
   // Whether the class is of a kind whose generated members are defined late.
   bool holdsOnlyScalars();
-  // The generated copy constructor, assignment and default constructor of
-  // a class of scalars are declared only when first asked for (most such
-  // classes are never copied, many never made but through pointers): the
-  // assignment by a lookup of "operator=" in the class, the default
-  // constructor by a lookup of the class's constructor name, the copy
-  // constructor by a call of a constructor with one argument; also by the
-  // copies and constructions the translator makes itself
-  // (copyConstructorObject, defaultConstructorObject). The bits of those
-  // the class has but has not declared yet.
-  enum { kUndeclaredCopy = 1, kUndeclaredAssignment = 2, kUndeclaredDefault = 4 };
+  // The generated members of a class of scalars are declared only when
+  // first asked for (most such classes are never copied, many never made
+  // but through pointers): the assignment by a lookup of "operator=" in the
+  // class, the default constructor by a lookup of the class's constructor
+  // name, the copy constructor by a call of a constructor with one
+  // argument, the destructor by a lookup of its name; also by the copies,
+  // constructions and destructions the translator makes itself
+  // (copyConstructorObject, defaultConstructorObject, CpppScope::destructor).
+  // The bits of those the class has but has not declared yet.
+  enum { kUndeclaredCopy = 1, kUndeclaredAssignment = 2, kUndeclaredDefault = 4, kUndeclaredDestructor = 8 };
   uint8_t undeclaredCopyMembers = 0;
   // The context the class completed in, which declares them.
   CpppSemContext* undeclaredContext = nullptr;
@@ -637,13 +637,14 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   CpppObjectInfo* copyConstructorObject();
   CpppObjectInfo* assignmentObject();
   CpppObjectInfo* defaultConstructorObject();
-  // A lookup of the name in the member scope: an undeclared assignment or
-  // default constructor of that name is declared first.
+  // A lookup of the name in the member scope: an undeclared assignment,
+  // default constructor or destructor of that name is declared first.
   void declareOnLookup(CpppScopeBindings* table);
   void declareUndeclared(uint8_t which);
   void declareAssignmentObject(CpppSemContext* context);
   void declareCopyConstructorObject(CpppSemContext* context);
   void declareDefaultConstructorObject(CpppSemContext* context);
+  void declareDestructorObject(CpppSemContext* context);
 
  protected:
   CpppAst_Type_Class(int32_t kind, CpppAst* name);

@@ -168,7 +168,7 @@ TEST_F(ClassDefinitions, TheGeneratedMembersFollowWhatBasesAndMembersAllow) {
 std::string definedMembers(CpppAst_Type_Class* cls) {
   CpppObjectInfo* members[] = {cls->generatedDefaultConstructorObject, cls->generatedCopyConstructor,
                                cls->generatedAssignmentObject,
-                               cls->generatedDestructor ? cls->memberScope->destructor() : nullptr};
+                               cls->generatedDestructor ? cls->memberScope->declaredDestructor() : nullptr};
   std::string shown;
   for (int i = 0; i < 4; ++i) {
     if (!members[i]) continue;
@@ -188,8 +188,8 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
     const char* defined;
   };
   const Case cases[] = {
-      {"unused", "struct P { int v; char *s; };", "P", "-"},
-      {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "a-"},
+      {"unused", "struct P { int v; char *s; };", "P", ""},
+      {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "a"},
       {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c-"},
       {"copy-initialised", "struct P { int v; };\nint f(const P &b) { P c = b; return c.v; }", "P", "-c-"},
       {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", "--"},
@@ -200,8 +200,16 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
       {"returned by value", "struct P { int v; };\nP f(const P &b) { return b; }", "P", "-c-"},
       {"chosen between two", "struct P { int v; };\nint f(bool k, P &a, P &b) { P c = k ? a : b; return c.v; }",
        "P", "-c-"},
-      {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "a-"},
+      {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "a"},
       // A constructor called with other than one argument is no copy.
+      // The destructor is declared by whatever destroys an object of the
+      // class (and by its derived classes, whose destructors end their base
+      // part).
+      {"used through pointers", "struct P { int v; };\nint f(P *p) { return p->v; }", "P", ""},
+      {"array destroyed", "struct P { int v; };\nint f() { P a[2]; a[1].v = 1; return a[1].v; }", "P", "--"},
+      {"array deleted", "struct P { int v; };\nvoid f() { P *p = new P[2]; delete [] p; }", "P", "--"},
+      {"temporary of a call", "struct P { int v; };\nP make();\nint f() { return make().v; }", "P", "-"},
+      {"derived unused: its base", "struct B { int v; };\nstruct D : B { int w; };", "B", "-"},
       {"own constructor of two", "struct P { int v; P(int a, int b) : v(a + b) { } };\nint f() { P p(1, 2); return p.v; }",
        "P", "-"},
       // A default constructor or destructor with nothing to do is defined
@@ -217,7 +225,7 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
       // The derived class's members call their base's, which are defined
       // first; the base part's destruction is noted at the completion.
       {"derived assigned: the derived", "struct B { int v; };\nstruct D : B { int w; };\n"
-       "void f(D &a, const D &b) { a = b; }", "D", "a-"},
+       "void f(D &a, const D &b) { a = b; }", "D", "a"},
       {"derived assigned: its base", "struct B { int v; };\nstruct D : B { int w; };\n"
        "void f(D &a, const D &b) { a = b; }", "B", "a-"},
       {"three levels copied: the first", "struct B { int v; };\nstruct C : B { };\nstruct D : C { int w; };\n"
