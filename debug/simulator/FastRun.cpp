@@ -69,6 +69,15 @@ constexpr std::array<FastOpcode, 256> BuildFastOpcodes() {
 
 constexpr std::array<FastOpcode, 256> kFastOpcodes = BuildFastOpcodes();
 
+// The one undefined opcode is 0xA5, which FastInstruction does not serve:
+// a stretch leaves it to the loop's path without testing `exists`.
+constexpr bool OnlyA5Undefined() {
+  for (unsigned op = 0; op < 256; ++op)
+    if ((kFastOpcodes[op].exists == 0) != (op == 0xA5)) return false;
+  return true;
+}
+static_assert(OnlyA5Undefined(), "a stretch relies on FastInstruction refusing the undefined opcode");
+
 // The timers' count registers, which a stretch counts only at its end.
 [[gnu::always_inline]] constexpr bool IsCountRegister(uint8_t address) {
   return (address >= kTL0 && address <= kTH1) || address == kTL2 || address == kTH2;
@@ -778,11 +787,15 @@ template <bool kStretch>
     markSfr(address);
     AfterPredictedWrite(address, CurrentChipTraits());
   };
+  // The register bank: in a stretch PSW's, read where a register is (each
+  // instruction starts with the bank its predecessor's tail left, and no
+  // instruction changes the bank before it reads a register).
+  auto bankBase = [&]() __attribute__((always_inline)) -> unsigned { return kStretch ? psw & 0x18u : bank; };
   auto indirect = [&](uint8_t opcodeBit) __attribute__((always_inline)) -> uint8_t* {
-    const uint8_t target = data[bank + (opcodeBit & 1u)];
+    const uint8_t target = data[bankBase() + (opcodeBit & 1u)];
     return target < dataSize ? data + target : nullptr;
   };
-  auto reg = [&](uint8_t op) __attribute__((always_inline)) -> uint8_t& { return data[bank + (op & 7u)]; };
+  auto reg = [&](uint8_t op) __attribute__((always_inline)) -> uint8_t& { return data[bankBase() + (op & 7u)]; };
   auto relative = [&](uint8_t rel) __attribute__((always_inline)) {
     return next + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(rel)));
   };
@@ -1222,10 +1235,11 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
 // The stretch is a function of its own so that the few values it keeps
 // stay in registers (among the values of RunFastLoop's other paths the
 // compiler kept them on the stack). Each instruction's front is the loop's:
-// the span, a stop, a defined opcode and the poll (the caller enters with
-// no request polled, no hold and no request of the units, which only the
-// paths the stretch leaves to it change); the instruction must fit in the
-// horizon's cycles. Its tail is the bank, the cycles and the trace point.
+// the span, a stop, a defined opcode (FastInstruction refuses 0xA5) and
+// the poll (the caller enters with no request polled, no hold and no
+// request of the units, which only the paths the stretch leaves to it
+// change); the instruction must fit in the horizon's cycles. Its tail is
+// the cycles and the trace point (the bank is PSW's, read at each use).
 // Between overflows a timer's count only grows, so the horizon's counts
 // take the stretch's cycles at its end (spinInBulk's sums), where
 // HorizonTail would have added them one step at a time; no instruction of
@@ -1239,18 +1253,26 @@ template <bool kTraced, bool kReload, bool kUnits>
 [[gnu::noinline]] TSimProtocol::StretchEnd TSimProtocol::RunStretch(Stretch& s, TMemoryAcc& core,
                                                                     const TDirectView& view, FastArrays arrays,
                                                                     TimerHorizon* horizon) {
-  // The loop keeps the PC, the cycles, the bank and the instructions run;
-  // the rest follows from them at the end: the instructions left and the
-  // trace slot from the instructions run, the horizon's cycles left from
-  // the cycle count (`limit` the count at which they are used up).
+  // The loop keeps the PC, the cycles and the instructions run; the rest
+  // follows from them at the end: the instructions left and the trace slot
+  // from the instructions run, the horizon's cycles left from the cycle
+  // count (`limit` the count at which they are used up), the bank from PSW
+  // and, traced, the last PC from the ring.
   const uint32_t cyclesBefore = s.cycles, leftBefore = s.left, traceBefore = s.traceNext;
   const uint32_t limit = cyclesBefore + s.budget;
-  uint32_t nextPc = s.nextPc, lastPc = s.lastPc, cycles = cyclesBefore, ran = 0;
-  uint8_t bank = s.bank;
+  // `serial` counts the instructions run from the trace slot counter on
+  // (the slot is its low bits): one register for both.
+  uint32_t nextPc = s.nextPc, lastPc = s.lastPc, cycles = cyclesBefore, serial = traceBefore;
+  const uint32_t serialEnd = traceBefore + leftBefore;
   const uint32_t codeStart = s.codeStart, codeSpan = s.codeSpan;
   const uint8_t* const codeBytes = s.codeBytes;
   const uint64_t* const stops = s.stops;
   uint8_t* const sfr = arrays.sfr;
+  // Locals, not read through `s`: a byte store of an instruction may alias
+  // it, so the compiler would read them again at every instruction.
+  const bool secondDptr = s.secondDptr;
+  uint32_t* const tracePcs = s.tracePcs;
+  uint32_t* const traceCycles = s.traceCycles;
   // With EA clear the poll does nothing, and the program's write that sets
   // it marks the poll stale: until then the stretch tests that mark alone.
   if ((*s.ie & 0x80u) == 0) core.pollStale = 0;
@@ -1261,18 +1283,19 @@ template <bool kTraced, bool kReload, bool kUnits>
   uint8_t& tcon = sfr[kTCON - 0x80u];
   const bool tconPolled = (view.watched[kTCON] & TDirectView::kWatchPoll) != 0;
   StretchEnd end = StretchEnd::Before;
-  while (ran != leftBefore) {
+  while (serial != serialEnd) {
     const uint32_t at = nextPc;
     const uint32_t codeOffset = at - codeStart;
     if (codeOffset >= codeSpan) break;
     if ((stops[at >> 6] >> (at & 63u) & 1u) != 0) break;
     const uint8_t* code = codeBytes + codeOffset;
     const uint8_t opcode = code[0];
-    const FastOpcode tabled = kFastOpcodes[opcode];
-    if (!tabled.exists || core.pollStale != 0 || limit - cycles <= tabled.cycles) break;
+    const FastOpcode& tabled = kFastOpcodes[opcode];
+    if (core.pollStale != 0 || limit - cycles <= tabled.cycles) break;
     uint32_t next = (at + tabled.length) & 0xFFFFu;
-    if (!FastInstruction<true>(opcode, code, next, s.secondDptr, core, view, arrays, bank)) break;
-    lastPc = at;
+    if (!FastInstruction<true>(opcode, code, next, secondDptr, core, view, arrays, 0)) break;
+    // Traced, the last PC is the ring's last point, found at the end.
+    if constexpr (!kTraced) lastPc = at;
     nextPc = next;
     // A write to the INT pins' latch or to what the units' plan read, or
     // a jump back that may close a spin (SpinOf's shapes): the caller
@@ -1285,7 +1308,6 @@ template <bool kTraced, bool kReload, bool kUnits>
       end = StretchEnd::After;
       break;
     }
-    bank = static_cast<uint8_t>(sfr[kPSW - 0x80u] & 0x18u);
     cycles += tabled.cycles;
     if constexpr (kReload) {
       const unsigned sum = reloadLow + tabled.cycles;
@@ -1321,11 +1343,18 @@ template <bool kTraced, bool kReload, bool kUnits>
       }
     }
     if constexpr (kTraced) {
-      const uint32_t slot = (traceBefore + ran) & (kFastTraceSlots - 1);
-      s.tracePcs[slot] = at;
-      s.traceCycles[slot] = cycles;
+      const uint32_t slot = serial & (kFastTraceSlots - 1);
+      tracePcs[slot] = at;
+      traceCycles[slot] = cycles;
     }
-    ++ran;
+    ++serial;
+  }
+  const uint32_t ran = serial - traceBefore;
+  if constexpr (kTraced) {
+    if (end == StretchEnd::After)
+      lastPc = s.at;
+    else if (ran != 0)
+      lastPc = tracePcs[(serial - 1) & (kFastTraceSlots - 1)];
   }
   if (horizon != nullptr && ran != 0) {
     const uint64_t ticks = cycles - cyclesBefore;
@@ -1353,8 +1382,10 @@ template <bool kTraced, bool kReload, bool kUnits>
   s.lastPc = lastPc;
   s.cycles = cycles;
   s.left = leftBefore - ran;
-  s.traceNext = traceBefore + ran;
-  s.bank = bank;
+  s.traceNext = serial;
+  // The bank PSW holds after the last tail the stretch took (an After
+  // instruction's tail, the caller's, sets it again).
+  if (ran != 0) s.bank = static_cast<uint8_t>(sfr[kPSW - 0x80u] & 0x18u);
   return end;
 }
 

@@ -184,6 +184,12 @@ struct Way {
   GlimmerModuleState module;
   bool fast = false;
   const uint64_t* stops = nullptr;  // the addresses a run stops before
+  // With `traced`, the fast runs write the trace ring the device gives them
+  // (the fast run's traced form keeps some state apart from the plain one).
+  bool traced = false;
+  std::vector<uint32_t> tracePcs = std::vector<uint32_t>(TSimProtocol::kFastTraceSlots);
+  std::vector<uint32_t> traceCycles = std::vector<uint32_t>(TSimProtocol::kFastTraceSlots);
+  TSimProtocol::FastTraceRing ring{tracePcs.data(), traceCycles.data(), 0};
   uint64_t instructions = 0;
   std::vector<std::pair<uint64_t, uint32_t>> stopsSeen;  // instruction count and PC of each stop
 
@@ -216,7 +222,8 @@ struct Way {
         break;
       }
       if (fast) {
-        const uint32_t ran = host->RunFast(static_cast<uint32_t>(std::min<uint64_t>(count - done, 1u << 30)), stops);
+        const uint32_t ran = host->RunFast(static_cast<uint32_t>(std::min<uint64_t>(count - done, 1u << 30)), stops,
+                                           traced ? &ring : nullptr);
         done += ran;
         instructions += ran;
         if (done == count) break;
@@ -253,12 +260,14 @@ std::string FirstDifference(Way& fast, Way& step) {
 // Runs a fixture both ways on a chip; `chunk` instructions between the
 // comparisons (one after each of the first `everyFirst`), at most `limit`
 // in all or until the step's PC is `haltAt` after a comparison; `dataOut`
-// gets the internal RAM at the end.
+// gets the internal RAM at the end; `traced`: the fast run with a trace ring.
 void Compare(const ChipInfo& chip, const std::string& file, uint64_t chunk, uint64_t limit,
              const uint64_t* stops = nullptr, std::vector<std::pair<uint64_t, uint32_t>>* stopsOut = nullptr,
-             uint64_t everyFirst = 0, std::vector<uint8_t>* dataOut = nullptr, uint32_t haltAt = 0x10000) {
+             uint64_t everyFirst = 0, std::vector<uint8_t>* dataOut = nullptr, uint32_t haltAt = 0x10000,
+             bool traced = false) {
   Way ways[2];
   ways[0].fast = true;
+  ways[0].traced = traced;
   for (Way& way : ways) {
     std::string error;
     ASSERT_TRUE(way.host->LoadIntelHex(file, error)) << error;
@@ -341,13 +350,16 @@ TEST_F(FastRun, TimerSerialAndInterruptFixturesAfterEveryInstruction) {
     // Longer, to the programs' ends, on the 80C51 and the 8052; and in
     // runs of three instructions, so that the state is compared after the
     // instructions a run takes past its first (each run starts on the
-    // loop's own path, where the host may have changed the pins).
+    // loop's own path, where the host may have changed the pins), plain
+    // and with the trace ring.
     for (const uint8_t timers : {2, 3}) {
       const ChipInfo chip = MakeChip(timers == 2 ? 4 : 5, timers);
       SCOPED_TRACE(testing::Message() << fixture.path << " with " << int(timers) << " timers");
       Compare(chip, fixture.path, 997, 300000);
       if (HasFatalFailure()) return;
       Compare(chip, fixture.path, 3, 6000);
+      if (HasFatalFailure()) return;
+      Compare(chip, fixture.path, 3, 6000, nullptr, nullptr, 0, nullptr, 0x10000, true);
       if (HasFatalFailure()) return;
     }
   }
@@ -421,8 +433,9 @@ TEST_F(FastRun, UnitProgramsOnTheChipsOfTheirUnitsGiveTheStateOfTheStep) {
       SCOPED_TRACE(testing::Message() << name << " on chip type " << chip.chipType << " ("
                                       << std::string(chip.name, strnlen(chip.name, 16)) << ")");
       std::vector<uint8_t> data;
+      // Traced on every other chip: the device's runs write the trace ring.
       Compare(chip, FixtureDir() + "/" + name + ".ihx", 997, 3000000, nullptr, nullptr, 5000, &data,
-              std::stoul(halt, nullptr, 0));
+              std::stoul(halt, nullptr, 0), chipsRun % 2 == 0);
       if (HasFatalFailure()) return;
       for (const auto& [what, address] : counters) EXPECT_NE(data.at(address), 0) << what << " never moved";
     }
