@@ -48,6 +48,15 @@ CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
       markSemError();
       return nullptr;
     }
+    // A typedef names a type, which takes no value (`typedef Obj h(71);`,
+    // `typedef int k = 3;`); no catalogue message fits. (A class member's
+    // initializer is refused as such after the definition, 394.)
+    if (record.inInitDeclarator && record.initializer && record.initializer != EMPTY &&
+        record.initializer != CpppSpec::emptyExpr && !CpppScope::isClassScope(record.contextScope)) {
+      record.reportUnnumbered(record.declNode, "'" + std::string(identifier.text()) + "' : a typedef cannot be initialized");
+      markSemError();
+      return nullptr;
+    }
     object = new CpppAst_Object_Typedef(identifier, record);
   } else if (checkVariable(record)) {
     object = new CpppAst_Object_Variable(identifier, record);
