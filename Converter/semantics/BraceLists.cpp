@@ -150,6 +150,27 @@ bool constructsNothing(CpppTypeInfo* cls) {
   return true;
 }
 
+// The reference member that a brace list leaving out `member` leaves
+// unbound: the member itself, or one of the aggregate classes (and arrays
+// of them) it holds; null when there is none. A class that is no aggregate
+// is default-constructed, which has its own refusal. Walks with a work
+// list, as above.
+CpppObjectInfo* unboundReferenceIn(CpppObjectInfo* member) {
+  if (member->type->removeQualifier()->isReference()) return member;
+  std::vector<CpppTypeInfo*> work{member->type};
+  while (!work.empty()) {
+    CpppTypeInfo* cls = work.back()->removeQualifier();
+    work.pop_back();
+    while (cls->isArray()) cls = cls->baseType->removeQualifier();
+    if (!cls->isClassOrUnion() || !cls->isAggregate()) continue;
+    for (CpppObjectInfo* member : dataMembers(cls)) {
+      if (member->type->removeQualifier()->isReference()) return member;
+      work.push_back(member->type);
+    }
+  }
+  return nullptr;
+}
+
 // The expression of a target. As a pattern (for a frame's elements to
 // build on) it holds its base itself, so that a frame costs the same at
 // any depth; made for use it is a fresh copy.
@@ -550,6 +571,9 @@ void CpppAst_InitDeclarator::initMembers(BraceWalk& walk, BraceFrame& frame) {
       semError = marked;
     }
     if (level.exhausted()) {
+      for (CpppObjectInfo* member : frame.members)
+        if (CpppObjectInfo* unbound = unboundReferenceIn(member))
+          context.report(this, formatMessage(245, unbound->qualifiedNameText()));
       defaultFill = 1;
       initElement(walk, BraceTarget{frame.target}, level, frame.type, frame.output);
       defaultFill = 0;
@@ -565,6 +589,12 @@ void CpppAst_InitDeclarator::initMembers(BraceWalk& walk, BraceFrame& frame) {
     if (!level.exhausted()) {
       initSubList(walk, target, level, type, frame.elements);
       return;
+    }
+    // A reference member the list leaves out has nothing to bind, nor has
+    // one inside a class member it leaves out.
+    if (CpppObjectInfo* unbound = unboundReferenceIn(member)) {
+      context.report(this, formatMessage(245, unbound->qualifiedNameText()));
+      continue;
     }
     std::size_t depth = walk.frames.size();
     defaultFill = 1;
