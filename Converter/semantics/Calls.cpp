@@ -180,6 +180,12 @@ void refuseUncopiedArguments(CpppAst* call, CpppTypeInfo* function, const std::v
     if (cls->kind == kTypeClass && !CpppConstruction::checkSpecialMemberAccess(
                                        call, CpppConstruction::copyConstructorOf(cls), cls, request))
       continue;
+    if (CpppTypeInfo* uncopied = cls->kind == kTypeClass ? CpppConstruction::uncopiedConstType(
+                                                               CpppConstruction::copyConstructorOf(cls))
+                                                         : nullptr) {
+      report(request, formatMessage(351, uncopied->messageText()), call);
+      continue;
+    }
     CpppTypeInfo* argument = static_cast<std::size_t>(i) < given.size() ? given[i] : nullptr;
     argument = argument && !CpppTypeInfo::isUndefined(argument) ? argument->stripRefAndQual() : nullptr;
     if (cls->kind == kTypeClass && argument && (argument == cls || cls->isBaseClassOf(argument)) &&
@@ -654,6 +660,10 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
                   request.node->son(1) == this;
   if (unset && (declared || unset->type->isReference())) {
     report(request, formatMessage(352, unset->identifier.text()), this);
+    return CpppTypes::undefinedType;
+  }
+  if (CpppTypeInfo* uncopied = CpppConstruction::uncopiedConstType(chosen)) {
+    report(request, formatMessage(351, uncopied->messageText()), this);
     return CpppTypes::undefinedType;
   }
   // C c = v from a value of another type makes a C and copies it into c:

@@ -63,6 +63,11 @@ CpppAst* defaultConstructionLoop(CpppSemContext& context, CpppObjectInfo* constr
 // constructor is refused (352) where it is called.
 CpppObjectInfo* unsetConstMember(CpppObjectInfo* constructor);
 
+// The type of a const member that `constructor`, a class's generated copy
+// constructor, cannot copy (the member's class copies only through a plain
+// reference); null otherwise. Such a copy is refused (351) where it is made.
+CpppTypeInfo* uncopiedConstType(CpppObjectInfo* constructor);
+
 }  // namespace CpppConstruction
 
 // The constructor a construction expression or constructor call calls is

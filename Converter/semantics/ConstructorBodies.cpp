@@ -242,6 +242,29 @@ CpppAst* pointee(CpppAst* pointer, CpppTypeInfo* element) {
   return node;
 }
 
+// The const class type of a member's objects (the member's, or its array
+// elements'), or null when they are not const.
+CpppTypeInfo* constObjectType(CpppTypeInfo* type) {
+  for (;;) {
+    if (type->isConst()) return type;
+    CpppTypeInfo* plain = type->removeQualifier();
+    if (!plain->isArray()) return nullptr;
+    type = plain->baseType;
+  }
+}
+
+// The const class type of a member that the member's class cannot copy: its
+// copy constructor takes a plain reference. Null for any other member.
+CpppTypeInfo* uncopiedConstType(CpppObjectInfo* member) {
+  int32_t count = 1;
+  CpppTypeInfo* plain = member->type->stripRefAndQual();
+  CpppTypeInfo* element = classArrayElement(member->type, count);
+  if (member->type->isReference() || (!plain->isClassOrUnion() && !element)) return nullptr;
+  CpppTypeInfo* cls = element ? element : plain;
+  if (!CpppConstruction::copyConstructorOf(cls) || cls->hasConstCopyConstructor()) return nullptr;
+  return constObjectType(member->type);
+}
+
 // The member-wise copy or assignment of a member of class type, or of a
 // fixed array of them, through the special function `find` picks in the
 // member's class: the call statement, EMPTY after the message when the
@@ -449,6 +472,14 @@ void leaveConstUnset(CpppAst_FctDecl* definition, CpppSemContext& context, CpppO
 
 }  // namespace
 
+CpppTypeInfo* CpppConstruction::uncopiedConstType(CpppObjectInfo* constructor) {
+  CpppAst_Type_Class* cls = constructor ? classOf(constructor) : nullptr;
+  auto* function = constructor && constructor->finalSource()->kind == kObjectFunction
+                       ? static_cast<CpppAst_Object_Function*>(constructor->finalSource())
+                       : nullptr;
+  return cls && function && function->generatedCopyConstructor ? cls->uncopiedConstType : nullptr;
+}
+
 CpppObjectInfo* CpppConstruction::unsetConstMember(CpppObjectInfo* constructor) {
   CpppAst_Type_Class* cls = constructor ? classOf(constructor) : nullptr;
   return cls ? unsetConstMemberOf(cls, constructor) : nullptr;
@@ -567,6 +598,16 @@ void CpppAst_FctDecl::copyMember(CpppSemContext& context, CpppObjectInfo* member
   CpppObjectInfo* self = parameterAt(parameters, 0);
   CpppObjectInfo* source = parameterAt(parameters, 1);
   if (!self || !source) return;
+  // A const member of a class whose copy constructor takes a plain
+  // reference cannot be copied (that would drop the const): the generated
+  // copy constructor records it and is refused where it is called, since a
+  // class that is never copied is valid.
+  if (CpppTypeInfo* uncopied = uncopiedConstType(member)) {
+    CpppObjectInfo* function = son(0)->asObjectInfo();
+    if (CpppAst_Type_Class* cls = function ? classOf(function) : nullptr; cls && !cls->uncopiedConstType)
+      cls->uncopiedConstType = uncopied;
+    return;
+  }
   CpppAst* statement = memberwiseCall(context, this, self, source, member, &CpppConstruction::copyConstructorOf, 351);
   if (!statement) statement = plainCopy(context, this, self, source, member);
   if (statement != EMPTY) initialisationList->addSon(statement);

@@ -606,6 +606,10 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   // (its own, or one of a member's or the base's): the constructor is
   // refused where it is called, not where the class is defined.
   CpppObjectInfo* unsetConstMember = nullptr;
+  // The type of a const member the generated copy constructor cannot copy
+  // (its class copies only through a plain reference): refused where the
+  // class is copied.
+  CpppTypeInfo* uncopiedConstType = nullptr;
   uint8_t copyConstructorPossible = 0;
   uint8_t workCopyTakesConst = 0;
   uint8_t workAssignmentTakesConst = 0;
