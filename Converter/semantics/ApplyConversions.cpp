@@ -78,8 +78,10 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
   // (A reference to const volatile takes no temporary either.)
   bool referredConst = takesTemporary(target);
   // A literal or a folded value has no object; a named constant object is
-  // bound like any other lvalue.
-  if (argument->isConstant() && !argument->isLvalue()) {
+  // bound like any other lvalue, and so is a string literal's array by a
+  // reference to an array.
+  bool arrayBound = target->removeReference()->removeQualifier()->isArray() && CpppExpressions::bindsAsObject(argument);
+  if (argument->isConstant() && !argument->isLvalue() && !arrayBound) {
     if (referredConst)
       recordTemporary(request, cast);
     else
@@ -116,14 +118,14 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
         recordTemporary(request, expression);
       else
         refuseBinding(request, cast);
-    } else if (value && !expressionType->isClassOrUnion() && !argument->isLvalue()) {
+    } else if (value && !expressionType->isClassOrUnion() && !CpppExpressions::bindsAsObject(argument)) {
       // A scalar rvalue (x + y, -x, x++) has no object: a reference to
       // const binds a temporary holding it, any other cannot take it.
       if (referredConst)
         bindThroughTemporary(request, cast);
       else
         refuseBinding(request, cast);
-    } else if (value && !referredConst && !argument->isLvalue()) {
+    } else if (value && !referredConst && !CpppExpressions::bindsAsObject(argument)) {
       // A class rvalue that is no call (T(x), a cast's copy) is a temporary
       // too: only a reference to const takes it.
       refuseBinding(request, cast);

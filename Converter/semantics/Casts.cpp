@@ -284,12 +284,26 @@ bool CpppAst_BuiltinCast::semCheckCast(CpppSemContext* context) {
   CpppTypeInfo* from = son(1)->semExprType();
   CpppTypeInfo* to = son(0)->asTypeInfo();
   if (!to || CpppTypeInfo::isUndefined(from)) return true;
-  from = from->stripRefAndQual();
-  to = to->stripRefAndQual();
   auto fail = [&](int32_t number, const std::string& a, const std::string& b) {
     if (context) context->report(context->currentNode, formatMessage(number, a, b));
     return false;
   };
+  // A reference bound to an array takes its bounds and elements, with
+  // qualifiers only added; the levels are no pointers to compare.
+  if (to->isReference() && from->removeQualifier()->isFixedArray() &&
+      to->removeReference()->removeQualifier()->isFixedArray()) {
+    CpppTypeInfo* referred = to->removeReference();
+    if (!qualifiesArrayOnly(from, referred))
+      return fail(300, from->stripRefAndQual()->messageText(), to->stripRefAndQual()->messageText());
+    // A string literal's characters are const, whatever its type says here.
+    bool constElements = referred->isConst();
+    for (CpppTypeInfo* t = referred->removeQualifier(); t->isFixedArray(); t = t->baseType->removeQualifier())
+      constElements = constElements || t->baseType->isConst();
+    if (std::string_view(son(1)->kindName) == "String" && !constElements) return fail(310, "", "");
+    return true;
+  }
+  from = from->stripRefAndQual();
+  to = to->stripRefAndQual();
   if (from->isPointerOrArray() && to->isPointerOrArray() && !to->isMemberPointer() && !to->isFunctionPointer()) {
     bool innermostDiffer = false;
     int32_t q = from->compareQualification(to, innermostDiffer);

@@ -491,6 +491,12 @@ bool RankWalk::rankAddress(RankFrame& f, CpppAst_Type_Address* target) {
     combineUncounted(f.match, 1, target);
     return true;
   }
+  if (f.source->removeQualifier()->isFixedArray() && target->baseType->removeQualifier()->isFixedArray() &&
+      qualifiesArrayOnly(f.source, target->baseType)) {
+    f.match.set(1);
+    combineUncounted(f.match, 1, target);
+    return true;
+  }
   if (isKind(f.source, kTypeClass) && isKind(target->baseType, kTypeClass)) {
     int32_t distance = f.source->baseClassDistance(target->baseType);
     if (distance != 0) {
@@ -815,6 +821,26 @@ void bestConstructor(CpppMatch& match, CpppScope* members, CpppTypeInfo* cls, Cp
 }
 
 }  // namespace
+
+bool qualifiesArrayOnly(CpppTypeInfo* from, CpppTypeInfo* to) {
+  if (from->isReference()) from = from->removeReference();
+  bool fromConst = false, fromVolatile = false, toConst = false, toVolatile = false;
+  for (;;) {
+    fromConst = fromConst || from->isConst();
+    fromVolatile = fromVolatile || from->isVolatile();
+    toConst = toConst || to->isConst();
+    toVolatile = toVolatile || to->isVolatile();
+    CpppTypeInfo* f = from->removeQualifier();
+    CpppTypeInfo* t = to->removeQualifier();
+    if (!f->isFixedArray() || !t->isFixedArray()) {
+      if (f->isArray() || t->isArray() || f != t) return false;
+      return (!fromConst || toConst) && (!fromVolatile || toVolatile);
+    }
+    if (f->elementCount() != t->elementCount()) return false;
+    from = f->baseType;
+    to = t->baseType;
+  }
+}
 
 bool arrayBoundsDiffer(CpppTypeInfo* a, CpppTypeInfo* b) {
   for (int32_t level = 0; a && b && level < 4096; ++level) {

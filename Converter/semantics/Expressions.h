@@ -65,6 +65,10 @@ void noteNullMemberPointer(CpppSemContext* context, CpppAst* conversion);
 // function through a plain reference included).
 bool dropsConstOf(CpppTypeInfo* reference, CpppAst* value);
 
+// Whether a reference can bind the value as an object: an lvalue, or an
+// array (an object, though no assignment takes it, so isLvalue says no).
+bool bindsAsObject(CpppAst* value);
+
 // An integer constant converted implicitly to a char, short or int type
 // keeps only that type's bits in C: a value that fits them in no reading
 // (below -2^(n-1) or above 2^n - 1, so 0xFF for a char and -1 for an

@@ -79,11 +79,11 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
   bool byStatements = false;
   CpppTypeInfo* element = nullptr;
   if (initialisedHere(object->storageClass())) {
-    if (count > 0 && type->isArray() && !brace && !isCharacterType(type->baseType)) {
+    if (count > 0 && type->isArray() && !type->isReference() && !brace && !isCharacterType(type->baseType)) {
       context.report(this, formatMessage(204, nameText(object)));
       return;
     }
-    if (count > 0 && type->isArray() && !brace) {
+    if (count > 0 && type->isArray() && !type->isReference() && !brace) {
       initCharArrayFromString(context, object, byStatements, type);
     } else if (brace && count == 1) {
       if (!initFromBraceList(context, object, type)) return;
@@ -159,6 +159,12 @@ void CpppAst_InitDeclarator::initCharArrayFromString(CpppSemContext& context, Cp
   byStatements = true;
 }
 
+bool CpppExpressions::bindsAsObject(CpppAst* value) {
+  if (value->isLvalue()) return true;
+  CpppTypeInfo* type = value->semExprType();
+  return type && !CpppTypeInfo::isUndefined(type) && !type->isReference() && type->isArray();
+}
+
 bool CpppExpressions::dropsConstOf(CpppTypeInfo* reference, CpppAst* value) {
   CpppTypeInfo* referred = reference->removeReference();
   CpppTypeInfo* given = value->semExprType();
@@ -200,8 +206,8 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   CpppAst* written = list->son(0);
   CpppTypeInfo* converted = CpppExpressions::convertStoredValue(*list, 0, type, context);
   // A conversion that failed has given its message already.
-  if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError && !written->isLvalue() &&
-      !takesTemporary(type))
+  if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError &&
+      !CpppExpressions::bindsAsObject(written) && !takesTemporary(type))
     context.report(this, formatMessage(253));
   else if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError &&
            CpppExpressions::dropsConstOf(type, written))

@@ -70,3 +70,9 @@ void copyConstructionRoute(CpppMatch& match, CpppTypeInfo* cls, CpppTypeInfo* so
 // are, meet arrays of other bounds (or an open array beside a fixed one):
 // a pointer to one is no pointer to the other, though their elements match.
 bool arrayBoundsDiffer(CpppTypeInfo* a, CpppTypeInfo* b);
+
+// Whether the array `from` is the array `to` with const or volatile added:
+// the qualifiers of an array are its elements', so int[4] binds
+// const int (&)[4] as an int binds const int &. The bounds agree level by
+// level and the elements are one type.
+bool qualifiesArrayOnly(CpppTypeInfo* from, CpppTypeInfo* to);
