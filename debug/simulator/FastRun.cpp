@@ -12,6 +12,7 @@
 // SFRs the poll reads mark it stale. The result is the step's because each
 // host of a view stores and loads exactly these bytes (see TDirectView).
 #include <algorithm>
+#include <new>
 #include <type_traits>
 
 #include "common/Opcodes8051.h"
@@ -390,7 +391,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     core.baudDivider = divider;
     core.txBitTimes = bitTimes;
   }
-  if (horizon.worthwhile) horizon = PlanTimerHorizon(plan, state);  // past an overflow: the next one
+  if (horizon.worthwhile) PlanTimerHorizon(plan, state, horizon);  // past an overflow: the next one
   return true;
 }
 
@@ -411,7 +412,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     core.unitsStale = 0;
     PlanConverter(CurrentChipTraits(), horizon);
   } else {
-    horizon = PlanTimerHorizon(plan, state);
+    PlanTimerHorizon(plan, state, horizon);
   }
   return QuickTail(opcode, plan, state, horizon, core, sfr, regs);
 }
@@ -441,11 +442,32 @@ TSimStep::TimerInput TSimStep::GatedOrCounting(const QuickTailPlan& plan, unsign
   return lastPinLevel[index == 0 ? kLatchT0 : kLatchT1] == pin ? TimerInput::Stands : TimerInput::Step;
 }
 
-TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, TailState state) {
+namespace {
+// A plan that gives no horizon leaves none.
+template <class Horizon>
+[[gnu::always_inline]] inline void NoHorizon(Horizon& h) {
+  h = Horizon{};
+}
+// A plan starts from the members' defaults, the counters left unset (a
+// plan fills those it counts).
+template <class Horizon>
+[[gnu::always_inline]] inline void FreshHorizon(Horizon& h) {
+  static_assert(std::is_trivially_destructible_v<Horizon>);
+  ::new (static_cast<void*>(&h)) Horizon;
+}
+}  // namespace
+
+// In place: the horizon, some 270 bytes, was returned and copied twice a
+// plan (callgrind, the timer 0 kind: PlanTimerCounts 213 host
+// instructions a call).
+void TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, TailState state, TimerHorizon& h) {
   unitsStale = 0;
-  if (state != TailState::TimersRun && state != TailState::Units) return TimerHorizon{};
-  TimerHorizon h = PlanTimerCounts(plan);
-  if (state != TailState::Units) return h;
+  if (state != TailState::TimersRun && state != TailState::Units) {
+    h = TimerHorizon{};
+    return;
+  }
+  PlanTimerCounts(plan, h);
+  if (state != TailState::Units) return;
   if (!h.worthwhile) {
     // The timers take QuickTail's own path at each step, the units count
     // in bulk beside them.
@@ -454,14 +476,16 @@ TSimStep::TimerHorizon TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, Tai
     h.ownTimers = true;
   }
   const uint8_t timerCounts = h.count;
-  if (!PlanUnitHorizon(h)) return TimerHorizon{};
+  if (!PlanUnitHorizon(h)) {
+    h = TimerHorizon{};
+    return;
+  }
   h.unitsIdle = !h.ownTimers && !h.perStep && h.slowPrescale == nullptr && h.steps == 0xFFFFFFFFu &&
                 h.count == timerCounts;
-  return h;
 }
 
-TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
-  TimerHorizon h;
+void TSimStep::PlanTimerCounts(const QuickTailPlan& plan, TimerHorizon& h) {
+  FreshHorizon(h);
   uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   const uint8_t* const watched = directView->watched;
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
@@ -499,11 +523,11 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     // The one timer counts 16 bits up to its overflow, which reloads it
     // from 0x8B/0x8D (the full tail's, or the reload counter's for a
     // period of a few cycles); its gate and counter bits are TCON's.
-    if (txBusy) return TimerHorizon{};  // the transmitter's modes 0 and 2 count machine cycles
+    if (txBusy) return NoHorizon(h);  // the transmitter's modes 0 and 2 count machine cycles
     const TimerInput input = (tcon & 0x10u) != 0 ? GatedOrCounting(plan, tcon & 0x0Cu, 0) : TimerInput::Stands;
-    if (input == TimerInput::Step) return TimerHorizon{};
+    if (input == TimerInput::Step) return NoHorizon(h);
     if (input == TimerInput::Cycles) {
-      if (!unpolled(kTL0, kTH0)) return TimerHorizon{};
+      if (!unpolled(kTL0, kTH0)) return NoHorizon(h);
       const unsigned reload = static_cast<unsigned>(at(0x8D)) << 8 | at(0x8B);
       if (0x10000u - reload < 16) {
         reloadCounter(0, 0x10000u - reload, true);
@@ -514,20 +538,20 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     }
     h.cycles = cycles;
     h.worthwhile = true;
-    return h;
+    return;
   }
   for (unsigned index = 0; index < 2; ++index) {
     if ((tcon & (index == 0 ? 0x10u : 0x40u)) == 0) continue;
     const unsigned control = tmod >> (4 * index);
     const TimerInput input = GatedOrCounting(plan, control, index);
-    if (input == TimerInput::Step) return TimerHorizon{};
+    if (input == TimerInput::Step) return NoHorizon(h);
     if (input == TimerInput::Stands) continue;
     const uint8_t lowAddress = index == 0 ? kTL0 : kTL1, highAddress = index == 0 ? kTH0 : kTH1;
     const unsigned low = at(lowAddress), high = at(highAddress);
     bool counted = true;
     switch (control & 3u) {
       case 0:  // 13 bits; TL's upper bits set take QuickTail's own path
-        if (low >= 32) return TimerHorizon{};
+        if (low >= 32) return NoHorizon(h);
         counted = counter(lowAddress, highAddress, 32, true);
         cycles = std::min(cycles, 0x2000u - (high << 5 | low));
         break;
@@ -558,7 +582,7 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
         cycles = std::min({cycles, 0x100u - low, 0x100u - high});
         break;
     }
-    if (!counted) return TimerHorizon{};
+    if (!counted) return NoHorizon(h);
   }
   if (plan.timer2) {
     const uint8_t t2mod = at(kT2MOD);
@@ -568,20 +592,20 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
       case Timer2Count::Off:
       case Timer2Count::Pin:  // no edge (QuietTailState): the count stands
         break;
-      case Timer2Count::Other: return TimerHorizon{};
+      case Timer2Count::Other: return NoHorizon(h);
       case Timer2Count::Up:
-        if (!counter(kTL2, kTH2, 256, true)) return TimerHorizon{};
+        if (!counter(kTL2, kTH2, 256, true)) return NoHorizon(h);
         cycles = std::min(cycles, 0x10000u - value);
         break;
       case Timer2Count::Down:
-        if (((watched[kTL2] | watched[kTH2]) & TDirectView::kWatchPoll) != 0) return TimerHorizon{};
+        if (((watched[kTL2] | watched[kTH2]) & TDirectView::kWatchPoll) != 0) return NoHorizon(h);
         h.downLow = sfr + (kTL2 - 0x80u);
         h.downHigh = sfr + (kTH2 - 0x80u);
         cycles = std::min(cycles, value + 1);
         break;
       case Timer2Count::Baud:
       case Timer2Count::Clock: {
-        if (!counter(kTL2, kTH2, 256, true)) return TimerHorizon{};
+        if (!counter(kTL2, kTH2, 256, true)) return NoHorizon(h);
         h.counter[h.count - 1].rate = 6;
         cycles = std::min(cycles, (0x10000u - value + 5) / 6);
         const unsigned reload = static_cast<unsigned>(at(kRCAP2H)) << 8 | at(kRCAP2L);
@@ -601,17 +625,17 @@ TSimStep::TimerHorizon TSimStep::PlanTimerCounts(const QuickTailPlan& plan) {
     const unsigned mode = at(kSCON) >> 6;
     if (mode == 0 || mode == 2 || baudDivider > 31 ||
         txBitTimes >= (mode == 1 ? 10u : 11u))
-      return TimerHorizon{};
+      return NoHorizon(h);
     h.watchScon = true;
     h.sconMode = static_cast<uint8_t>(at(kSCON) & 0xC0u);
     if (h.reload.baud) h.reload.endBits = mode == 1 ? 10 : 11;
   }
   // A reload period of a few cycles would end the horizon at nearly every
   // step: QuickTail's own path counts such a timer.
-  if (!worthwhile) return TimerHorizon{};
+  if (!worthwhile) return NoHorizon(h);
   h.cycles = cycles;
   h.worthwhile = true;
-  return h;
+  return;
 }
 
 [[gnu::always_inline]] inline bool TSimStep::HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core,
@@ -1439,7 +1463,8 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   const FastArrays arrays{view->data.bytes, view->data.size, view->sfr.bytes};
   core.pinsStale = 1;  // the host may have changed the pin images
   TailState quiet = QuietTailState(plan);
-  TimerHorizon horizon = PlanTimerHorizon(plan, quiet), noHorizon;
+  TimerHorizon horizon, noHorizon;
+  PlanTimerHorizon(plan, quiet, horizon);
   uint32_t left = count;  // instructions still to run: RunFast returns count - left
   // The trace ring, its slot counter a local.
   uint32_t* const tracePcs = kTraced ? trace->pcs : nullptr;
@@ -1566,7 +1591,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     core.pinsStale = 1;
     afterEntry = lastInstructionPc == kNoInstruction;
     quiet = QuietTailState(plan);
-    horizon = PlanTimerHorizon(plan, quiet);
+    PlanTimerHorizon(plan, quiet, horizon);
     readBack();
   };
   // The quick tail of a fast instruction at `at` that ran, its trace point,
@@ -1663,7 +1688,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
             afterEntry = true;
             core.pinsStale = 1;
             quiet = QuietTailState(plan);
-            horizon = PlanTimerHorizon(plan, quiet);
+            PlanTimerHorizon(plan, quiet, horizon);
             takeTracePoint(at);
             --left;
             break;
@@ -1726,11 +1751,11 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
           } else {
             quiet = QuietTailState(plan);
             const bool units = quiet == TailState::Units;
-            if (units) horizon = PlanTimerHorizon(plan, quiet);
+            if (units) PlanTimerHorizon(plan, quiet, horizon);
             if (!QuickTail(opcode, plan, quiet, units ? horizon : noHorizon, core, arrays.sfr, regs))
               fullTail(at, opcode);
             else if (!units)
-              horizon = PlanTimerHorizon(plan, quiet);
+              PlanTimerHorizon(plan, quiet, horizon);
           }
           takeTracePoint(at);
           --left;

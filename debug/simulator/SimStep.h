@@ -278,9 +278,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
       uint8_t endBits = 0;   // the bit times that end the transmission under way, 0 for none
     } reload;
   };
-  TimerHorizon PlanTimerHorizon(const QuickTailPlan& plan, TailState state);
+  // Planned into `h`, the horizon in use (nothing of the plan reads it).
+  void PlanTimerHorizon(const QuickTailPlan& plan, TailState state, TimerHorizon& h);
   // The timers' part of it: not worthwhile where QuickTail's own path must count them.
-  TimerHorizon PlanTimerCounts(const QuickTailPlan& plan);
+  void PlanTimerCounts(const QuickTailPlan& plan, TimerHorizon& h);
   // The further interrupt inputs of the chip's family sample nothing new in the next step.
   bool ExtraInputsQuiet(const ChipTraits& chip) const;
   // The compare-timer chips' timers and compare units do nothing in the
