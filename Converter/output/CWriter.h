@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "Converter/frontend/Ast.h"
+#include "common/mangling/ClassPath.h"
 
 // The options that steer the writer (set by the translator from its
 // settings before a C file is written).
@@ -212,7 +213,7 @@ class CpppOutput : public CpppTracked {
   // (virtualCallTypedefs), by that name; shared like namedTypes.
   std::shared_ptr<const std::unordered_map<CpppTypeInfo*, std::string>> virtualCallTypes;
   std::string memberPrefix;           // the access path in front of member names
-  std::vector<std::string> classNames;// the classes being written, outermost first
+  mangling::ClassPath classNames;     // the classes being written, outermost first (tail shared)
   bool outsideAssembler = true;       // cleared while inline assembler is written
   bool lineMapping = true;            // string literals quoted, "%n" mapped
   bool signatureMode = false;         // a type is rendered for a signature

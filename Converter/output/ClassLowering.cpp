@@ -114,10 +114,10 @@ ClassNaming nameClass(CpppOutput& out, CpppAst_Object_Class* object, const CpppI
   if (!named) {
     std::string prefix = scope ? scope->blockPrefix() : std::string();
     if (!prefix.empty()) {
-      out.classNames.push_back(prefix);
+      out.classNames.push(prefix);
       ++naming.pushed;
     }
-    out.classNames.push_back(identifier.outputText());
+    out.classNames.push(identifier.outputText());
     ++naming.pushed;
     if (object) object->savedClassNames = out.classNames;
   } else {
@@ -285,7 +285,7 @@ void writeAsDeclaration(CpppOutput& out, CpppAst* node) {
 // The object's text in signature mode, rendered apart under the class's
 // names (a static data member takes its C name from them). The rendering
 // leaves a static data member's first declaration to the real writer.
-std::string signatureText(CpppAst* node, const std::vector<std::string>& classNames) {
+std::string signatureText(CpppAst* node, const mangling::ClassPath& classNames) {
   CpppOutput rendering;
   rendering.signatureMode = true;
   rendering.statementMode = kStatementDeclarations;
@@ -304,7 +304,7 @@ std::string signatureText(CpppAst* node, const std::vector<std::string>& classNa
 // The state of one class being written, shared by the routines below.
 struct ClassContext {
   CpppAst_Type_Class* type = nullptr;
-  std::vector<std::string> names;  // the class-name list while the class is written
+  mangling::ClassPath names;  // the class-name list while the class is written
   std::string cType;
   std::string key;
   bool unmarked = true;
@@ -450,7 +450,7 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
     out.hoisted.append(this);
     return;
   }
-  const std::vector<std::string> entryNames = out.classNames;
+  const mangling::ClassPath entryNames = out.classNames;
   const bool outermost = !out.outermostClassWritten;
   if (outermost) {
     out.outermostClassWritten = true;
@@ -654,7 +654,7 @@ void CpppAst_Object_Class::cOutputNode(CpppOutput& out) {
   assignOutputName(CpppName(naming.cType.c_str()));
   setCodeString(naming.path);
   if (type && type->isClassOrUnion()) nameClassType(static_cast<CpppAst_Type_Class*>(type), naming);
-  out.classNames.resize(out.classNames.size() - naming.pushed);
+  out.classNames.truncate(out.classNames.size() - naming.pushed);
 }
 
 void CpppAst_Object_Union::cOutputNode(CpppOutput& out) { CpppAst_Object_Class::cOutputNode(out); }

@@ -308,7 +308,7 @@ void CpppAst_EnumDef::cOutputNode(CpppOutput& out) {
     return;
   }
   CpppAst* nameNode = son(0);
-  out.classNames.push_back(nameNode->getIdentifier().outputText());
+  out.classNames.push(nameNode->getIdentifier().outputText());
   const std::string path = qualifiedName(out.classNames);
   const std::string& cName = nameMap().cNameFor(path, 4);
   // The path is the type's code in the C names of functions that take it.
@@ -322,7 +322,7 @@ void CpppAst_EnumDef::cOutputNode(CpppOutput& out) {
     if (CpppObjectInfo* object = referred->asObjectInfo()) object->assignOutputName(CpppName(cName.c_str()));
   out.writeTemplate("%0 %1;%n%n", this);
   out.then([](CpppOutput& o) {
-    if (!o.classNames.empty()) o.classNames.pop_back();
+    o.classNames.pop();
   });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Converter/frontend/Frontend.h"
+#include "common/mangling/ClassPath.h"
 
 class CpppDeclInfo;
 class CpppScope;
@@ -176,7 +177,7 @@ class CpppAst_Object_Class : public CpppObjectInfo {
   CpppAst* storageClass() override { return storage; }
   CpppAst* storage;
   uint8_t declarationMark = 0;               // the class head's mark, copied when the class is declared
-  std::vector<std::string> savedClassNames;  // the C writer's class-name path, outermost first
+  mangling::ClassPath savedClassNames;       // the C writer's class-name path, outermost first
 
  protected:
   CpppAst_Object_Class(const CpppIdent& identifier, CpppDeclInfo& record, int32_t kind);

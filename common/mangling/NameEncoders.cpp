@@ -39,6 +39,8 @@ std::string qualifiedName(const std::vector<std::string>& names) {
   return path;
 }
 
+std::string qualifiedName(const ClassPath& path) { return qualifiedName(path.names()); }
+
 namespace {
 
 std::string functionHead(std::string_view name, bool isConst, bool isVolatile, bool isInterrupt) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/mangling/ClassPath.h"
+
 namespace mangling {
 
 // The 31-hash: h = h * 31 + c over the characters as signed 8-bit values,
@@ -21,6 +23,7 @@ std::string hashDigits(std::string_view mangled);
 
 std::string lengthPrefixedName(std::string_view name);
 std::string qualifiedName(const std::vector<std::string>& names);
+std::string qualifiedName(const ClassPath& path);
 std::string memberFunctionName(std::string_view qualifier, std::string_view name, std::string_view parameterCode,
                                bool isConst, bool isVolatile, bool isInterrupt);
 std::string staticMemberFunctionName(std::string_view qualifier, std::string_view name,

@@ -369,10 +369,10 @@ TEST_F(ClassLowering, TheWriterStateIsGivenBack) {
   BuiltClass& inner = defineClass("Inner", ClassKey::classKey, 2, 4, &outer);
   defineInClass(inner, method(inner, "f", voidType, {}));
   CpppOutput out;
-  out.classNames = {"Space"};
+  out.classNames.push("Space");
   out.statementMode = kStatementDeclList;
   out.writeNode(outer.definition);
-  EXPECT_EQ(out.classNames, std::vector<std::string>{"Space"});
+  EXPECT_EQ(out.classNames.names(), std::vector<std::string>{"Space"});
   EXPECT_FALSE(out.outermostClassWritten);
   EXPECT_EQ(out.nestedMemberFunctions.count, 0);
   EXPECT_NE(out.text().find("struct _Q35Space5Outer5Inner{"), std::string::npos) << out.text();
@@ -433,13 +433,13 @@ TEST_F(ClassLowering, ANamedClassObjectIsNamedOnce) {
   BuiltClass& outer = defineClass("Outer", ClassKey::classKey, 1, 5);
   BuiltClass& inner = defineClass("Inner", ClassKey::unionKey, 2, 3, &outer);
   CpppOutput out;
-  out.classNames = {"Outer"};
+  out.classNames.push("Outer");
   inner.object->cOutputNode(out);
   EXPECT_STREQ(inner.object->identifier.text(), "union _Q25Outer5Inner");
   EXPECT_EQ(inner.object->codeString(), "Q25Outer5Inner");
   EXPECT_EQ(inner.type->codeString(), "Q25Outer5Inner");
-  EXPECT_EQ(out.classNames, std::vector<std::string>{"Outer"});
-  EXPECT_EQ(inner.object->savedClassNames, (std::vector<std::string>{"Outer", "Inner"}));
+  EXPECT_EQ(out.classNames.names(), std::vector<std::string>{"Outer"});
+  EXPECT_EQ(inner.object->savedClassNames.names(), (std::vector<std::string>{"Outer", "Inner"}));
   // Nothing in the initialisation pass; collected by the scanning writer.
   BuiltClass& other = defineClass("Other", ClassKey::classKey, 6, 7);
   CpppOutput initialise;

@@ -220,7 +220,7 @@ TEST_F(VariableText, StaticDataMemberDeclaredThenDefined) {
   CpppScope* members = scope(file(), kScopeClass);
   auto* count = variableWith(members, "count", intType, storageGlobal, new CpppAst_Integer(9));
   CpppOutput first;
-  first.classNames = {"Box"};
+  first.classNames.push("Box");
   first.statementMode = kStatementDeclList;
   first.writeNode(count);
   EXPECT_EQ(first.text(), "extern  int _1smcount__3Box;");
@@ -267,7 +267,7 @@ TEST_F(VariableText, Enumerations) {
   nested->addSon(new CpppAst_SimpleName(CpppIdent("Mode")));
   nested->addSon(new CpppAst_EnumList());
   CpppOutput out;
-  out.classNames = {"Box"};
+  out.classNames.push("Box");
   out.writeNode(nested);
   EXPECT_EQ(out.text(), "enum _Q23Box4Mode {  };");
   EXPECT_EQ(out.classNames.size(), 1u);

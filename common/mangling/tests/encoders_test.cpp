@@ -13,7 +13,7 @@ TEST(NameEncoders, PathsAndLengthPrefixes) {
   EXPECT_EQ(lengthPrefixedName("a_name_of_12"), "12a_name_of_12");
   EXPECT_EQ(qualifiedName({"Foo"}), "3Foo");
   EXPECT_EQ(qualifiedName({"Outer", "Inner"}), "Q25Outer5Inner");
-  EXPECT_EQ(qualifiedName({}), "Q0");
+  EXPECT_EQ(qualifiedName(std::vector<std::string>{}), "Q0");
   std::vector<std::string> nine(9, "a"), twelve(12, "a");
   EXPECT_EQ(qualifiedName(nine), "Q91a1a1a1a1a1a1a1a1a");
   EXPECT_EQ(qualifiedName(twelve).substr(0, 5), "Q_12_");
