@@ -178,7 +178,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 // clock: a reload period of one cycle, TH1 = 0xFF, gives a carry every
 // cycle and stays here) and the transmitter's bit times, as Peripherals
 // gives them; false, with nothing changed, for any other case.
-[[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
+[[gnu::always_inline]] inline bool TSimStep::QuickTail(uint8_t cycles, const QuickTailPlan& plan, TailState state,
                                                        TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr,
                                                        FastRegisters& regs) {
   if (state == TailState::Full) return false;
@@ -196,7 +196,6 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
     core.pinsStale = 0;
   }
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
-  const uint8_t cycles = kFastOpcodes[opcode].cycles;
   if (state == TailState::TimersStopped) {
     BankCycles(sfr, regs.cycles, regs.bank, cycles);
     return true;
@@ -207,7 +206,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   // count), which the step must leave before its end.
   const bool units = state == TailState::Units;
   if (units && (!horizon.ownTimers || !UnitsWithin(cycles, horizon, core)))
-    return core.unitsStale != 0 && ReplannedTail(opcode, plan, state, horizon, core, sfr, regs);
+    return core.unitsStale != 0 && ReplannedTail(cycles, plan, state, horizon, core, sfr, regs);
   // The one-timer chips' timer (16 bits, reloaded at its overflow) counts
   // in the horizon only.
   if (plan.oneTimer) return false;
@@ -405,7 +404,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
 // instructions). (Out of the quick tail's path: a test of unitsStale at
 // every tail cost 1.4 host instructions a simulated instruction on the PCA
 // and 80C552 kinds.)
-[[gnu::noinline]] bool TSimStep::ReplannedTail(uint8_t opcode, const QuickTailPlan& plan, TailState state,
+[[gnu::noinline]] bool TSimStep::ReplannedTail(uint8_t cycles, const QuickTailPlan& plan, TailState state,
                                                TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr,
                                                FastRegisters& regs) {
   if (core.unitsStale == 2 && horizon.units) {
@@ -414,7 +413,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
   } else {
     PlanTimerHorizon(plan, state, horizon);
   }
-  return QuickTail(opcode, plan, state, horizon, core, sfr, regs);
+  return QuickTail(cycles, plan, state, horizon, core, sfr, regs);
 }
 
 // A gate on the INT pins is as their edge latches hold it wherever the
@@ -1229,7 +1228,9 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
 // the step would make one (MakeSimStep's; in a fast run the chip is
 // neither idle nor powered down, so the poll wakes nothing).
 [[gnu::noinline]] TSimProtocol::PollOutcome TSimProtocol::FastPollEnter(uint8_t ie, uint32_t at,
-                                                                         const ChipTraits& chip) {
+                                                                         const ChipTraits& chip,
+                                                                         const QuickTailPlan& plan, TailState quiet,
+                                                                         TimerHorizon& horizon) {
   uint32_t priorityLow = 0, priorityHigh = 0;
   const bool eaSet = (ie & 0x80u) != 0;
   const uint32_t mask = eaSet ? PollSourcesOnView(directView->sfr.bytes, priorityLow, priorityHigh) : 0;
@@ -1247,13 +1248,42 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
     }
     if (level == 0 || levelRequest[level] != 0) {
       ++levelInService[level];
+      // The poll has just read its SFRs: a write of the entry (the flag it
+      // clears) marks them stale again, and the loop polls. Every request
+      // taken is of this level or lower, so with none young (a young one
+      // may be of a higher level, taken once the chip has polled it) and
+      // neither shared request flag cleared, the next poll finds the same
+      // requests held back by this level.
+      pollStale = 0;
+      const int32_t i2cTimer = i2cTimerRequest, pwm = pwmRequest;
       ServiceInterrupt(at, taken, priorityLow, priorityHigh);
       lastInstructionPc = kNoInstruction;
-      PeripheralsFor(kEntryCycles, chip);
-      return PollOutcome::Entered;
+      const bool held = youngRequests == 0 && i2cTimer == i2cTimerRequest && pwm == pwmRequest;
+      EntryTail(chip, plan, quiet, horizon);
+      return held ? PollOutcome::EnteredHeld : PollOutcome::Entered;
     }
   }
   return PollOutcome::None;
+}
+
+// The entry writes the stack, SP and the flag it clears (ServiceInterrupt):
+// none of them is what QuietTailState reads, and a flag a units' plan read
+// marks it stale (MarkWatched). So its two cycles are a quick tail's as an
+// instruction's would be (callgrind, the 8xC562's converter restarted by
+// its interrupt: the full tail and the plan after it were ~900 host
+// instructions an entry).
+[[gnu::noinline]] void TSimProtocol::EntryTail(const ChipTraits& chip, const QuickTailPlan& plan, TailState quiet,
+                                               TimerHorizon& horizon) {
+  TMemoryAcc& core = *this;
+  FastRegisters regs{cycleCount, core.bankBase};
+  if (QuickTail(kEntryCycles, plan, quiet, horizon, core, directView->sfr.bytes, regs)) {
+    cycleCount = regs.cycles;
+    core.bankBase = regs.bank;
+    return;
+  }
+  PeripheralsFor(kEntryCycles, chip);
+  core.pinsStale = 1;
+  PlanTimerHorizon(plan, QuietTailState(plan), horizon);
 }
 
 // The stretch is a function of its own so that the few values it keeps
@@ -1599,7 +1629,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   auto fastTail = [&](uint32_t at, uint8_t opcode, const uint8_t* code, uint32_t next, bool requests,
                       bool polled) __attribute__((always_inline)) {
     nextPc = next;
-    if (!QuickTail(opcode, plan, quiet, horizon, core, arrays.sfr, regs)) return false;
+    if (!QuickTail(kFastOpcodes[opcode].cycles, plan, quiet, horizon, core, arrays.sfr, regs)) return false;
     takeTracePoint(at);
     --left;
     // A loop that waits on what no quick tail writes (a polled TI, a
@@ -1617,7 +1647,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
       }
       while (spin.length != 0 && left != 0) {
         if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) break;
-        if (!QuickTail(spin.opcodes[i], plan, quiet, horizon, core, arrays.sfr, regs)) break;
+        if (!QuickTail(kFastOpcodes[spin.opcodes[i]].cycles, plan, quiet, horizon, core, arrays.sfr, regs)) break;
         lastPc = spin.pcs[i];
         takeTracePoint(lastPc);
         --left;
@@ -1675,22 +1705,24 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         if (((*ie & 0x80u) != 0 && (core.pollStale != 0 || requests)) || polled) {
           if (left != count && !afterEntry) lastInstructionPc = lastPc;
           writeBack();
-          const PollOutcome outcome = FastPollEnter(*ie, at, chip);
+          const PollOutcome outcome = FastPollEnter(*ie, at, chip, plan, quiet, horizon);
           readBack();
           // Requests held back by a level in service: polled again once the
           // program writes what the poll reads, or after the step's own path
           // (the outer loop reads polledRequests again).
-          polled = polledRequests != 0 && outcome != PollOutcome::Blocked;
+          polled = polledRequests != 0 && outcome != PollOutcome::Blocked && outcome != PollOutcome::EnteredHeld;
           requests = core.i2cTimerRequest != 0 || core.pwmRequest != 0;
-          if (outcome == PollOutcome::Entered) {
+          if (outcome == PollOutcome::Entered || outcome == PollOutcome::EnteredHeld) {
             // The entry is a step of its own, traced at the interrupted PC.
             lastPc = at;
             afterEntry = true;
-            core.pinsStale = 1;
             quiet = QuietTailState(plan);
-            PlanTimerHorizon(plan, quiet, horizon);
             takeTracePoint(at);
             --left;
+            // Held: the next poll is not due (`polled` is false), and the
+            // entry changed nothing else the outer loop reads but a failed
+            // host access of its call.
+            if (outcome == PollOutcome::EnteredHeld && core.accessError == EC_OK) continue;
             break;
           }
         }
@@ -1745,14 +1777,20 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
           // horizon was planned before the instruction: on a chip with units
           // it is planned again from the state the instruction left, before
           // its tail; elsewhere the tail takes QuickTail's own path and the
-          // horizon is planned after it.
+          // horizon is planned after it. RETI writes SP alone (its levels
+          // and hold are no plan's), so the horizon stands; a write of its
+          // host to an SFR a plan read marks it stale (MarkWatched), and an
+          // empty one (a plan of the full tail) leads to the full tail.
+          // (Callgrind, the 8xC562's converter restarted by its interrupt: a
+          // whole plan is ~360 host instructions.)
           if (heldTimerAddress != 0) {
             fullTail(at, opcode);
           } else {
             quiet = QuietTailState(plan);
             const bool units = quiet == TailState::Units;
-            if (units) PlanTimerHorizon(plan, quiet, horizon);
-            if (!QuickTail(opcode, plan, quiet, units ? horizon : noHorizon, core, arrays.sfr, regs))
+            if (units && opcode != 0x32) PlanTimerHorizon(plan, quiet, horizon);
+            if (!QuickTail(kFastOpcodes[opcode].cycles, plan, quiet, units ? horizon : noHorizon, core, arrays.sfr,
+                           regs))
               fullTail(at, opcode);
             else if (!units)
               PlanTimerHorizon(plan, quiet, horizon);

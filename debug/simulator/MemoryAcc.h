@@ -149,7 +149,8 @@ class TMemoryAcc {
   }
   void WriteHost(LOCATE space, uint32_t address, uint8_t value);
   // A write through the direct view; false when the view does not hold the
-  // byte. Marks the interrupt poll stale when the byte is one it reads.
+  // byte. Marks the interrupt poll and the units' plan stale when the byte
+  // is one they read.
   [[gnu::always_inline]] bool WriteViewed(LOCATE space, uint32_t address, uint8_t value) {
     const TDirectView& view = *directView;
     if (space == LOC_BIT || space == LOC_SFRBIT) {
@@ -158,7 +159,7 @@ class TMemoryAcc {
       const uint8_t mask = static_cast<uint8_t>(1u << (address & 7u));
       const bool set = view.bitWriteNonzero ? value != 0 : (value & 1u) != 0;
       byte = set ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
-      if (address >= 0x80u && (view.watched[address & 0xF8u] & TDirectView::kWatchPoll)) pollStale = 1;
+      if (address >= 0x80u) MarkWatched(view.watched[address & 0xF8u]);
       return true;
     }
     // Direct operands are written as internal RAM or SFR (WriteDirectByteMem).
@@ -166,8 +167,16 @@ class TMemoryAcc {
     uint8_t* byte = view.Byte(space, address);
     if (byte == nullptr) return false;
     *byte = value;
-    if (space == LOC_SFR && (view.watched[address & 0xFFu] & TDirectView::kWatchPoll)) pollStale = 1;
+    if (space == LOC_SFR) MarkWatched(view.watched[address & 0xFFu]);
     return true;
+  }
+  // A written SFR's marks: the poll, and a units' plan that read it, are
+  // stale (an interrupt entry's flag, a step's own instruction).
+  [[gnu::always_inline]] void MarkWatched(uint8_t watch) {
+    if (watch == 0) return;
+    if (watch & TDirectView::kWatchPoll) pollStale = 1;
+    if (watch & TDirectView::kWatchUnits) unitsStale |= 1;
+    if (watch & TDirectView::kWatchConverter) unitsStale |= 2;
   }
 
  public:

@@ -146,12 +146,24 @@ class TSimProtocol : public TSimStep {
   uint32_t RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace);
   // The step's poll and entry inside a fast run: where the step would enter
   // an interrupt before the instruction at `at`, the entry as the step makes
-  // it (the call, the flag, the entry's cycles through the full tail):
-  // Entered. Blocked: requests, none of them young, that a level in
-  // service holds back; until the program writes an SFR the poll reads or
-  // the step's own path runs (RETI among it), each poll finds the same.
-  enum class PollOutcome : uint8_t { None, Entered, Blocked };
-  PollOutcome FastPollEnter(uint8_t ie, uint32_t at, const ChipTraits& chip);
+  // it (the call, the flag, the entry's cycles through EntryTail): Entered,
+  // or EnteredHeld where the next poll would find what this one found, now
+  // held back by the level just entered (no young request, nothing the
+  // poll reads written by the entry). Blocked: requests, none of them
+  // young, that a level in service holds back; until the program writes an
+  // SFR the poll reads or the step's own path runs (RETI among it), each
+  // poll finds the same. `quiet` and `horizon`: the loop's, which the
+  // entry's tail uses; after an entry the caller finds `quiet` again.
+  // (`quiet` by value: its address taken, the loop kept it in memory, 4
+  // host instructions a simulated one more on the PCA kind by callgrind.)
+  enum class PollOutcome : uint8_t { None, Entered, EnteredHeld, Blocked };
+  PollOutcome FastPollEnter(uint8_t ie, uint32_t at, const ChipTraits& chip, const QuickTailPlan& plan,
+                            TailState quiet, TimerHorizon& horizon);
+  // The tail of an interrupt entry's cycles: the quick tail where it may
+  // take them (the entry wrote nothing but the stack, SP and the flag it
+  // clears, whose marks make the poll or the units' plan stale), else the
+  // full one, after which the horizon is planned again.
+  void EntryTail(const ChipTraits& chip, const QuickTailPlan& plan, TailState quiet, TimerHorizon& horizon);
 
  public:
   void BeginGo();

@@ -184,7 +184,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // whose every event, and every timer overflow, is the full tail's.
   enum class TailState : uint8_t { Full, TimersStopped, TimersRun, Units };
   TailState QuietTailState(const QuickTailPlan& plan) const;
-  // The tail of a fast run where nothing but the parity, the bank, the
+  // The tail of a fast run's step of `cycles` (an instruction's, or an
+  // interrupt entry's) where nothing but the parity, the bank, the
   // cycles, timer counts and their overflows and a transmission's bit
   // times change; false, with
   // nothing changed, where Peripherals must run. `state`: QuietTailState's
@@ -199,10 +200,10 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     uint32_t cycles;  // cycleCount
     uint8_t bank;     // bankBase
   };
-  bool QuickTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
+  bool QuickTail(uint8_t cycles, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
                  TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);
   // QuickTail after the units' horizon is planned again (a write to an SFR its plan read).
-  bool ReplannedTail(uint8_t opcode, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
+  bool ReplannedTail(uint8_t cycles, const QuickTailPlan& plan, TailState state, TimerHorizon& horizon,
                      TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);
   // The running timer counts, up to three, that a fast run adds the
   // instructions' cycles to until the first of them would overflow: between

@@ -491,12 +491,26 @@ TEST_F(FastRun, RunsWithTenAndAThousandStopAddressesStopAtTheSamePlaces) {
 
 // Programs no compiler would make: self-modifying code (MOVX into code is
 // not possible, so the host writes code between chunks), a stack pointer
-// that wraps, interrupts nested to the stack's end and reserved opcodes.
+// that wraps, interrupts nested to the stack's end and reserved opcodes;
+// and interrupt entries on the edge of what the fast run takes as the
+// step does, on the chip they need.
 TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
   struct Case {
     const char* what;
     std::vector<uint8_t> program;
     int32_t dataSize;
+    uint16_t chipType = 0;  // 0: the 80C51 and the 8052
+    uint8_t timers = 3;
+    unsigned chunk = 37;  // instructions between the comparisons, 200 times
+  };
+  // A program at 0x0080 after LJMP 0080h, with code at vectors: `vectors`
+  // pairs of address and bytes.
+  auto withVectors = [](std::vector<std::pair<uint16_t, std::vector<uint8_t>>> vectors, std::vector<uint8_t> main) {
+    std::vector<uint8_t> code(0x80, 0x00);
+    code[0] = 0x02, code[1] = 0x00, code[2] = 0x80;
+    for (const auto& [at, bytes] : vectors) std::copy(bytes.begin(), bytes.end(), code.begin() + at);
+    code.insert(code.end(), main.begin(), main.end());
+    return code;
   };
   const Case cases[] = {
       // MOV SP,#0F0h; loop: PUSH ACC; INC A; SJMP loop (the stack wraps past 0xFF, and at 0x80 with 128 bytes)
@@ -524,10 +538,29 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
        256},
       // INC A; ORL PCON,#80h (SMOD alone); INC A; MOV PCON,#2 (power-down); INC A; SJMP $
       {"power-down after a write of SMOD", {0x04, 0x43, 0x87, 0x80, 0x04, 0x75, 0x87, 0x02, 0x04, 0x80, 0xFE}, 256},
+      // Timer 2's flag (low priority, left set on entry) let through by SETB EA, and timer 1's
+      // (high) set by the next instruction: timer 2 is entered while timer 1's request is still
+      // young, and timer 1 is entered, nested, at the handler's first instruction. loop:
+      // MOV IP,#08h; MOV IE,#28h; SETB TF2; SETB EA; SETB TF1; INC A; SJMP loop. Timer 1's
+      // handler: INC R1; RETI; timer 2's: INC R2; CLR TF2; RETI.
+      {"a higher level's request young at another's entry",
+       withVectors({{0x1B, {0x09, 0x32}}, {0x2B, {0x0A, 0xC2, 0xCF, 0x32}}},
+                   {0x75, 0xB8, 0x08, 0x75, 0xA8, 0x28, 0xD2, 0xCF, 0xD2, 0xAF, 0xD2, 0x8F, 0x04, 0x80, 0xF1}),
+       256, 5, 3, 4},
+      // 80C515: timer 2 overflows once (TF2 stays set), and then compare channel 0 in mode 0
+      // sets IRCON bit 2 at every clock; its entry clears that flag, which the units' plan read.
+      // MOV CCEN,#02h; MOV TH2,#0FFh; MOV IEN1,#04h; MOV IE,#80h; MOV T2CON,#01h;
+      // loop: INC A; SJMP loop. The handler at 0x53: MOV R7,IRCON; INC R6; RETI.
+      {"an entry that clears a flag of a compare unit",
+       withVectors({{0x53, {0xAF, 0xC0, 0x0E, 0x32}}},
+                   {0x75, 0xC1, 0x02, 0x75, 0xCD, 0xFF, 0x75, 0xB8, 0x04, 0x75, 0xA8, 0x80, 0x75, 0xC8, 0x01,
+                    0x04, 0x80, 0xFD}),
+       256, 35, 3},
   };
   for (const uint8_t timers : {2, 3}) {
-    const ChipInfo chip = MakeChip(timers == 2 ? 4 : 5, timers);
     for (const Case& c : cases) {
+      if (c.chipType != 0 && timers != c.timers) continue;
+      const ChipInfo chip = c.chipType != 0 ? MakeChip(c.chipType, c.timers) : MakeChip(timers == 2 ? 4 : 5, timers);
       SCOPED_TRACE(c.what);
       Way ways[2];
       ways[0].fast = true;
@@ -544,8 +577,8 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
       }
       for (int round = 0; round < 200; ++round) {
         if (round == 0 || round == 100) ways[0].Attach();
-        ways[0].Run(37);
-        ways[1].Run(37);
+        ways[0].Run(c.chunk);
+        ways[1].Run(c.chunk);
         // The host writes code while the program runs.
         for (Way& way : ways) way.host->Code(static_cast<uint16_t>(5 + round % 3)) = static_cast<uint8_t>(round);
         ASSERT_EQ(FirstDifference(ways[0], ways[1]), "") << "round " << round;
