@@ -212,14 +212,26 @@ uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t p
   polledRequests = mask;
   youngRequests &= mask;
   if (fresh != 0) {
-    const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
-    uint8_t code[3] = {};
-    if (lastInstructionPc != kNoInstruction) ReadCodeBlock(lastInstructionPc, 3, code);
-    const uint8_t written = WrittenSfr(static_cast<uint32_t>(code[0] | code[1] << 8 | code[2] << 16));
-    bool wrotePolled = written == kIE;
-    for (unsigned slot = 0; slot < family.sfrCount; ++slot) wrotePolled = wrotePolled || family.sfr[slot] == written;
-    for (uint32_t n = 0; n < family.count; ++n) {
-      if ((fresh >> n & 1u) == 0) continue;
+    const ChipTraits& chip = CurrentChipTraits();
+    const PolledFamily& family = PolledFamilyOf(chip.interrupts);
+    // The SFR the last instruction wrote and whether the poll reads it,
+    // found once, where a request needs them (callgrind, the 8xC562's
+    // converter restarted by its interrupt: ~340 host instructions an
+    // entry, read for every one).
+    bool known = false, wrotePolled = false;
+    uint8_t written = 0;
+    auto instruction = [&] {
+      if (known) return;
+      known = true;
+      uint8_t code[3] = {};
+      if (lastInstructionPc != kNoInstruction) ReadCodeBlock(lastInstructionPc, 3, code);
+      written = WrittenSfr(static_cast<uint32_t>(code[0] | code[1] << 8 | code[2] << 16));
+      wrotePolled = written == kIE;
+      for (unsigned slot = 0; slot < family.sfrCount; ++slot) wrotePolled = wrotePolled || family.sfr[slot] == written;
+    };
+    const bool lastStep = timerFlagsAt == cycleCount;  // the timer flags noted by the step just run
+    for (uint32_t bits = fresh; bits != 0; bits &= bits - 1) {
+      const unsigned n = static_cast<unsigned>(__builtin_ctz(bits));
       const PolledSource& s = family.source[n];
       auto any = [&](const uint8_t* flags, uint8_t count) {
         for (uint8_t i = 0; i < count; ++i)
@@ -227,15 +239,20 @@ uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t p
         return false;
       };
       uint32_t delay = 0;
-      const bool lastStep = timerFlagsAt == cycleCount;  // the timer flags noted by the step just run
-      if (lastStep && any(lateTimerFlags, lateCount)) delay = 1;
-      else if (lastStep && any(earlyTimerFlags, earlyCount)) delay = 0;
-      else if (intRaisedAt == cycleCount && (SourceReadsBit(s, family, 0x89) || SourceReadsBit(s, family, 0x8B)))
+      if (lastStep && any(lateTimerFlags, lateCount)) {
+        delay = 1;
+      } else if (lastStep && any(earlyTimerFlags, earlyCount)) {
+        delay = 0;
+      } else if (intRaisedAt == cycleCount && (SourceReadsBit(s, family, 0x89) || SourceReadsBit(s, family, 0x8B))) {
         // The pin the instruction wrote through its latch is latched in the
         // next cycle; one an outside driver changed before the step was
         // latched in the step's first cycle.
-        delay = written == 0x80u + 0x10u * CurrentChipTraits().intPort ? 2 : stepCycles >= 2 ? 0 : 2 - stepCycles;
-      else if (wrotePolled) delay = written == kIE || written == kIP ? 1 : 2;
+        instruction();
+        delay = written == 0x80u + 0x10u * chip.intPort ? 2 : stepCycles >= 2 ? 0 : 2 - stepCycles;
+      } else {
+        instruction();
+        if (wrotePolled) delay = written == kIE || written == kIP ? 1 : 2;
+      }
       if (delay != 0) {
         youngRequests |= 1u << n;
         youngFrom[n] = cycleCount + delay;
