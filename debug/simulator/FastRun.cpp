@@ -133,17 +133,24 @@ TSimStep::QuickTailPlan TSimStep::PlanQuickTail(const ChipTraits& chip) const {
 // host change: RunFast tests it again after each of those. TCON's run bits,
 // TMOD and T2CON are among it: the fast run leaves every write of a timer
 // register to the step's own path.
-TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) const {
+TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) {
+  intLevelsHeld = false;
   if (txDone || timer1Overflowed || timer2Overflowed)
     return TailState::Full;
   const uint8_t* sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
-  // An INT input standing low in level mode sets its flag at every step;
-  // edge-triggered, it sets nothing while its level stands (QuickTail tests
-  // the levels against these latches).
+  // An INT input standing low in level mode sets its flag at every step:
+  // with the flag set already that changes only intRaisedAt (the loop's
+  // write-back); an interrupt entry or the step's own path that clears it
+  // finds the state again. Edge-triggered, it sets nothing while its level
+  // stands (QuickTail tests the levels against these latches).
   if (!plan.intEdgesOnly) {
     const uint8_t tcon = sfr[kTCON - 0x80u];
-    if ((lastPinLevel[kLatchInt0] != 1 && (tcon & 0x01u) == 0) || (lastPinLevel[kLatchInt1] != 1 && (tcon & 0x04u) == 0))
-      return TailState::Full;
+    const bool low0 = lastPinLevel[kLatchInt0] != 1 && (tcon & 0x01u) == 0;
+    const bool low1 = lastPinLevel[kLatchInt1] != 1 && (tcon & 0x04u) == 0;
+    if (low0 || low1) {
+      if ((low0 && (tcon & 0x02u) == 0) || (low1 && (tcon & 0x08u) == 0)) return TailState::Full;
+      intLevelsHeld = true;
+    }
   }
   bool timer2Runs = false;
   if (plan.timer2) {
@@ -1267,8 +1274,8 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
 }
 
 // The entry writes the stack, SP and the flag it clears (ServiceInterrupt):
-// none of them is what QuietTailState reads, and a flag a units' plan read
-// marks it stale (MarkWatched). So its two cycles are a quick tail's as an
+// of them QuietTailState reads only the flag of an INT input held low
+// (found again), and a flag a units' plan read marks it stale (MarkWatched). So its two cycles are a quick tail's as an
 // instruction's would be (callgrind, the 8xC562's converter restarted by
 // its interrupt: the full tail and the plan after it were ~900 host
 // instructions an entry).
@@ -1276,6 +1283,8 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
                                                TimerHorizon& horizon) {
   TMemoryAcc& core = *this;
   FastRegisters regs{cycleCount, core.bankBase};
+  // The entry may have cleared the flag of an INT input held low.
+  if (intLevelsHeld) quiet = QuietTailState(plan);
   if (QuickTail(kEntryCycles, plan, quiet, horizon, core, directView->sfr.bytes, regs)) {
     cycleCount = regs.cycles;
     core.bankBase = regs.bank;
@@ -1512,6 +1521,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   auto writeBack = [&]() __attribute__((always_inline)) {
     writeBackRegisters();
     PutParity(arrays.sfr);
+    if (intLevelsHeld) intRaisedAt = regs.cycles;  // the last tail's end
   };
   auto readBack = [&]() __attribute__((always_inline)) {
     nextPc = pc;

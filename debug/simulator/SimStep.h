@@ -176,14 +176,19 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   enum class TimerInput : uint8_t { Cycles, Stands, Step };
   TimerInput GatedOrCounting(const QuickTailPlan& plan, unsigned control, unsigned index) const;
   // The part of QuickTail's test only the full step or the host changes: no
-  // baud-clock carries or ended transmission pending, each INT latch high
-  // or its input edge-triggered,
+  // baud-clock carries or ended transmission pending, each INT latch high,
+  // its input edge-triggered or (intLevelsHeld) its flag set,
   // timer 2 off or counting machine cycles up, its T2EX input unchanged
   // (else Full); then whether any timer counts (FastRun.cpp).
   // Units: a chip whose units count in bulk until their next event, and
   // whose every event, and every timer overflow, is the full tail's.
   enum class TailState : uint8_t { Full, TimersStopped, TimersRun, Units };
-  TailState QuietTailState(const QuickTailPlan& plan) const;
+  TailState QuietTailState(const QuickTailPlan& plan);
+  // QuietTailState found a level-triggered INT input standing low with its
+  // flag set: each step's tail sets the flag again, which changes nothing
+  // but intRaisedAt, the cycle count at the tail's end, which the fast loop
+  // puts in place where it writes its registers back.
+  bool intLevelsHeld = false;
   // The tail of a fast run's step of `cycles` (an instruction's, or an
   // interrupt entry's) where nothing but the parity, the bank, the
   // cycles, timer counts and their overflows and a transmission's bit

@@ -502,6 +502,7 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
     uint16_t chipType = 0;  // 0: the 80C51 and the 8052
     uint8_t timers = 3;
     unsigned chunk = 37;  // instructions between the comparisons, 200 times
+    uint8_t p3Pins = 0xFF;  // the host's P3 pin image (an outside driver pulls a pin low)
   };
   // A program at 0x0080 after LJMP 0080h, with code at vectors: `vectors`
   // pairs of address and bytes.
@@ -547,6 +548,21 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
        withVectors({{0x1B, {0x09, 0x32}}, {0x2B, {0x0A, 0xC2, 0xCF, 0x32}}},
                    {0x75, 0xB8, 0x08, 0x75, 0xA8, 0x28, 0xD2, 0xCF, 0xD2, 0xAF, 0xD2, 0x8F, 0x04, 0x80, 0xF1}),
        256, 5, 3, 4},
+      // INT0 level-triggered, held low by the program's CLR P3.2, with timer 0 running: the
+      // handler disables it, and the main line runs on with IE0 set again at every step.
+      // MOV IE,#81h; MOV TMOD,#01h; MOV TCON,#10h; CLR P3.2; loop: INC A; MOV R2,A;
+      // SJMP loop. The handler: CLR EX0; INC R3; RETI.
+      {"INT0 level-triggered held low by the latch, the handler disabling it",
+       withVectors({{0x03, {0xC2, 0xA8, 0x0B, 0x32}}},
+                   {0x75, 0xA8, 0x81, 0x75, 0x89, 0x01, 0x75, 0x88, 0x10, 0xC2, 0xB2, 0x04, 0xFA, 0x80, 0xFC}),
+       256},
+      // The same input held low by an outside driver and a handler that returns while it is
+      // low, entered again after each RETI's one instruction. MOV IE,#81h; MOV TMOD,#01h;
+      // MOV TCON,#10h; loop: INC A; MOV R2,A; SJMP loop. The handler: INC R3; RETI.
+      {"INT0 level-triggered held low by a driver, the handler returning while it is low",
+       withVectors({{0x03, {0x0B, 0x32}}},
+                   {0x75, 0xA8, 0x81, 0x75, 0x89, 0x01, 0x75, 0x88, 0x10, 0x04, 0xFA, 0x80, 0xFC}),
+       256, 0, 3, 37, 0xFB},
       // 80C515: timer 2 overflows once (TF2 stays set), and then compare channel 0 in mode 0
       // sets IRCON bit 2 at every clock; its entry clears that flag, which the units' plan read.
       // MOV CCEN,#02h; MOV TH2,#0FFh; MOV IEN1,#04h; MOV IE,#80h; MOV T2CON,#01h;
@@ -571,6 +587,7 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
         way.host->Code(0xFFFE) = 0x04;  // INC A at the top, then the fetch wraps to 0
         way.host->Code(0xFFFF) = 0x00;
         way.host->dataSize = c.dataSize;
+        way.host->portPins[3] = c.p3Pins;
         way.host->SimReset();
         way.host->BeginGo();
         std::swap(way.module, gGlimmer);
