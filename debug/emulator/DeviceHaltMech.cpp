@@ -426,9 +426,30 @@ std::string CTarvelDevice::PatchRefusal(uint32_t address, uint32_t length) {
   // reaches them (a call's or jump's destination, the next function). The
   // debugger engine adds the functions it knows by name.
   if (falls) return "";
-  for (uint32_t at = address + firstLength; at < end; ++at)
-    if (targets[at] || (seen[at] && !byLines[at])) return "its patch covers the code after a jump or return";
+  if (EnteredOnItsOwn(targets, seen, byLines, address + firstLength, end))
+    return "its patch covers the code after a jump or return";
   return "";
+}
+
+bool CTarvelDevice::EnteredOnItsOwn(const std::vector<bool>& targets, const std::vector<bool>& seen,
+                                    const std::vector<bool>& byLines, uint32_t from, uint32_t end) {
+  for (uint32_t at = from; at < end; ++at)
+    if (targets[at] || (seen[at] && !byLines[at])) return true;
+  return false;
+}
+
+int CTarvelDevice::IsStepPatchSafe(uint32_t address, uint32_t length) {
+  std::vector<unsigned char> code;
+  std::vector<bool> seen, targets, byLines;
+  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets, true, &byLines) || address >= seen.size()) return 1;
+  const uint32_t end = std::min<uint32_t>(address + length, static_cast<uint32_t>(seen.size()));
+  std::vector<uint32_t> to;
+  for (uint32_t at = address; at < end;) {
+    const uint32_t size = static_cast<uint32_t>(std::max(AsmCommandSize(&code[at]), 1));
+    if (!FlowOf(&code[at], at, size, to)) return EnteredOnItsOwn(targets, seen, byLines, at + size, end) ? 0 : 1;
+    at += size;
+  }
+  return 1;
 }
 
 std::string CTarvelDevice::BreakRefusal(uint32_t address) {

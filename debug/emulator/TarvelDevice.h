@@ -422,6 +422,11 @@ class CTarvelDevice : public CTarvelEmu,
   // unsound, in words ("inside the instruction at 0x00C4", ...); empty when
   // it does not.
   std::string PatchRefusal(uint32_t address, uint32_t length);
+  // Of the flow LoadedFlow gives: a byte of [from, end) is code the program
+  // enters on its own (a destination, or met by the walk other than through
+  // the line records alone).
+  static bool EnteredOnItsOwn(const std::vector<bool>& targets, const std::vector<bool>& seen,
+                              const std::vector<bool>& byLines, uint32_t from, uint32_t end);
   // Why a software breakpoint at address is refused, in words.
   std::string BreakRefusal(uint32_t address);
   static HaltMechOp CurrentHaltOp();
@@ -435,6 +440,7 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE CheckValidResetVector(unsigned long address);
   uint32_t CalculateChangeCode(uint32_t address, int n) override;
   int IsPatchSafe(uint32_t address, uint32_t length) override;
+  int IsStepPatchSafe(uint32_t address, uint32_t length) override;
   int IsEntry(uint32_t address) override;
   ERRORCODE SendBPMap() override;
   ERRORCODE SendEBBP(BPMapInfo& block);

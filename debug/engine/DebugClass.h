@@ -176,10 +176,16 @@ class TDebugClass : public CTarvelDevice {
   // within the patch after its first instruction (a function reached only
   // through a pointer, after a RET).
   int IsPatchSafe(uint32_t address, uint32_t length) override;
+  // The device's answer, and no function of the program's symbols begins
+  // within the patch after its first instruction.
+  int IsStepPatchSafe(uint32_t address, uint32_t length) override;
   // The device's answer, or a function of the program's symbols begins there.
   int IsEntry(uint32_t address) override;
   // A code symbol of the loaded program begins at address.
   bool CodeSymbolAt(uint32_t address);
+  // No code symbol begins in the patch of `length` bytes at address after
+  // its first instruction.
+  bool NoFunctionInPatch(uint32_t address, uint32_t length);
   // The first addresses of the loaded functions and line records: each
   // begins an instruction.
   void KnownInstructionStarts(std::vector<uint32_t>& functions, std::vector<uint32_t>& lines) override;
@@ -267,6 +273,21 @@ class TDebugClass : public CTarvelDevice {
   void Construct();
   // The PC as the debug tables address code.
   uint32_t DebugPC();
+  // On the emulator a step's breakpoint is a patch over whole instructions:
+  // 1 when the one at `address` would cover code the program enters on its
+  // own (the next function after a RET or RETI).
+  bool PatchUnsafe(uint32_t address);
+  // The length of the patch at address (whole instructions covering three
+  // bytes) in the loaded program's image, read without the link; 0 when
+  // it cannot be read.
+  uint32_t ImagePatchLength(uint32_t address);
+  // For the step's breakpoint at `at`, reached from the instructions of
+  // `code` (read at pc, decoded from its start): the last instruction
+  // after pc from which the program can only fall through to `at` and
+  // whose patch ends within the instruction at `at`; pc when only the
+  // instruction at pc is left before `at` (it is stepped alone); `at` when
+  // there is no such place.
+  uint32_t SafeStepPlace(const std::vector<unsigned char>& code, uint32_t pc, uint32_t at);
   // The symbol form of a found name; 20 when neither the tables nor the
   // register tables know it.
   ERRORCODE FindNamedSymbol(const std::string& name, Info_Union& out);

@@ -176,6 +176,30 @@ int TDebugClass::SetInternalBP(STATE state) {
     internalBP = 0;
     return 0;
   }
+  // A patch there would cover code the program enters on its own (an
+  // interrupt handler after the RETI that ends the line): the step stops
+  // before it, where the program can only fall through to it, and goes on
+  // from there by simulated instructions (one when that is the PC). The
+  // range end is then no breakpoint of its own: the program meets the
+  // place first. Without such a place the manager refuses the patch, and
+  // the step goes on by simulated instructions from the PC.
+  bool rangeEndPlaced = true;
+  if (HardwareRuns(GetEMUMode()) && GetBPStyle() == 1) {
+    if (PatchUnsafe(place)) {
+      const uint32_t before = SafeStepPlace(code, pc, place);
+      if (before != place) {
+        place = before;
+        follow = branchFound = false;
+        rangeEndPlaced = false;
+        if (place == pc) {
+          internalBP = 0;
+          return 0;
+        }
+      }
+    } else if (rangeEnd != place && PatchUnsafe(rangeEnd)) {
+      rangeEndPlaced = false;
+    }
+  }
   if (GetBPStyle() == 1) {
     internalBP = follow || branchFound ? 1 : 0;
   } else if (GetAddressBPStyle(place, 1) != 0 && follow) {
@@ -190,8 +214,50 @@ int TDebugClass::SetInternalBP(STATE state) {
   if (place == pc) return 0;
   ERRORCODE first = AddInternalBP(place, GetAddressBPStyle(place, 1));
   ERRORCODE second = first;
-  if (rangeEnd != place) second = AddInternalBP(rangeEnd, GetAddressBPStyle(rangeEnd, 1));
+  if (rangeEnd != place && rangeEndPlaced) second = AddInternalBP(rangeEnd, GetAddressBPStyle(rangeEnd, 1));
   return first != EC_OK && second != EC_OK ? 0 : 1;
+}
+
+uint32_t TDebugClass::ImagePatchLength(uint32_t address) {
+  unsigned char bytes[8] = {};
+  const int32_t longest = std::min<int32_t>(GetMaxAsmSize(), 4);
+  if (ReadCodeBlock(LOC_CODE, address, 3 + longest, bytes, DIRECT_IMAGE) != EC_OK) return 0;
+  uint32_t length = 0;
+  while (length < 3) length += static_cast<uint32_t>(std::max(AsmCommandSize(bytes + length), 1));
+  return length;
+}
+
+bool TDebugClass::PatchUnsafe(uint32_t address) {
+  const uint32_t n = ImagePatchLength(address);
+  return n >= 3 && IsStepPatchSafe(address, n) == 0;
+}
+
+uint32_t TDebugClass::SafeStepPlace(const std::vector<unsigned char>& code, uint32_t pc, uint32_t at) {
+  // The instruction starts from pc up to at, as the line's code runs.
+  std::vector<uint32_t> starts;
+  uint32_t offset = 0;
+  const uint32_t n = at - pc;
+  unsigned char* bytes = const_cast<unsigned char*>(code.data());
+  while (offset < n) {
+    starts.push_back(offset);
+    offset += static_cast<uint32_t>(std::max(AsmCommandSize(bytes + offset), 1));
+  }
+  if (offset != n || IsEntry(at) != 0) return at;
+  unsigned char atCode[4] = {};
+  if (ReadCodeBlock(LOC_CODE, at, 1, atCode, DIRECT_IMAGE) != EC_OK) return at;
+  const uint32_t atEnd = at + static_cast<uint32_t>(AsmCommandSize(atCode));
+  for (auto k = starts.rbegin(); k != starts.rend(); ++k) {
+    // A jump or a call: the program leaves the straight way to at (a call
+    // simulated alone would stop the step in the function it calls).
+    if (IsBranchCommand(bytes + *k, 1) != 0) return at;
+    if (*k == 0) return pc;
+    const uint32_t q = pc + *k;
+    const uint32_t length = ImagePatchLength(q);
+    if (length >= 3 && q + length <= atEnd && IsPatchSafe(q, length) != 0) return q;
+    // Entered on its own, a place before it would miss that way in.
+    if (IsEntry(q) != 0) return at;
+  }
+  return at;
 }
 
 ERRORCODE TDebugClass::GoOnAfterTrapStep() {

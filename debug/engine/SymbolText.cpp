@@ -238,11 +238,20 @@ bool TDebugClass::CodeSymbolAt(uint32_t address) {
 
 int TDebugClass::IsPatchSafe(uint32_t address, uint32_t length) {
   if (CTarvelDevice::IsPatchSafe(address, length) == 0) return 0;
+  return NoFunctionInPatch(address, length) ? 1 : 0;
+}
+
+int TDebugClass::IsStepPatchSafe(uint32_t address, uint32_t length) {
+  if (CTarvelDevice::IsStepPatchSafe(address, length) == 0) return 0;
+  return NoFunctionInPatch(address, length) ? 1 : 0;
+}
+
+bool TDebugClass::NoFunctionInPatch(uint32_t address, uint32_t length) {
   unsigned char first = 0;
-  if (sld_ == nullptr || ReadBlock(LOC_CODE, address, 1, &first, -1) != EC_OK) return 1;
+  if (sld_ == nullptr || ReadCodeBlock(LOC_CODE, address, 1, &first, DIRECT_IMAGE) != EC_OK) return true;
   for (uint32_t at = address + static_cast<uint32_t>(AsmCommandSize(&first)); at < address + length; ++at)
-    if (CodeSymbolAt(at)) return 0;
-  return 1;
+    if (CodeSymbolAt(at)) return false;
+  return true;
 }
 
 void TDebugClass::KnownInstructionStarts(std::vector<uint32_t>& functions, std::vector<uint32_t>& lines) {

@@ -114,4 +114,5 @@ uint32_t THaltkeeper::GetLineTablesGeneration() { return 0; }
 int THaltkeeper::IsLineOfProgram(const TLineElement*) { return 0; }
 TLineElement* THaltkeeper::FindModuleLine(const std::string&, unsigned short) { return nullptr; }
 int THaltkeeper::IsPatchSafe(uint32_t, uint32_t) { return 1; }
+int THaltkeeper::IsStepPatchSafe(uint32_t, uint32_t) { return 1; }
 int THaltkeeper::IsEntry(uint32_t) { return 1; }

@@ -304,6 +304,13 @@ class THaltkeeper {
   // working: after a first instruction that does not go on (a RET, a jump)
   // the covered bytes are no other code (the next function).
   virtual int IsPatchSafe(uint32_t address, uint32_t length);     // 1
+  // Non-zero when a step's patch of `length` bytes at address leaves the
+  // program working: after any covered instruction that does not go on,
+  // the covered bytes are no code the program enters on its own (an
+  // interrupt handler after a RETI). The further checks of IsPatchSafe are
+  // a user's breakpoint's: a step's lasts one run and stands where the step
+  // meets it first.
+  virtual int IsStepPatchSafe(uint32_t address, uint32_t length);  // 1
   // Non-zero when the program may enter the instruction at address other
   // than from the one before it (a jump's or call's destination, a vector).
   virtual int IsEntry(uint32_t address);                           // 1

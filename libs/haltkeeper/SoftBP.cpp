@@ -120,6 +120,12 @@ ERRORCODE THaltkeeper::FastBPUpdate() {
       refused = true;
       continue;
     }
+    // A step's breakpoint (a user's was checked when it was set) may not
+    // cover code the program enters on its own after a RET or RETI.
+    if (!OverlapsPatch(address, address + n) && IsStepPatchSafe(address, n) == 0) {
+      refused = true;
+      continue;
+    }
     if (OverlapsPatch(address, address + n)) {
       // A step's breakpoint inside the patch placed before it, at an
       // instruction the program only reaches through the instructions

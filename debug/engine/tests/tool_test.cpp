@@ -731,6 +731,16 @@ TEST(PathwiseDebugSession, ALineStepThatEntersAHandlerStopsAtTheBreakpointInIt) 
   }
 }
 
+// pathwise-debug's commands on the virtual emulator with a chip and the
+// halt mechanism `mech` ("" for the one the session picks).
+ToolRun OnEmulator(const std::string& chip, const std::string& mech, const std::string& commands,
+                   const std::string& program) {
+  std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator", "--chip", chip};
+  if (!mech.empty()) args.insert(args.end(), {"--halt-mech", mech});
+  args.insert(args.end(), {"--commands", commands, program});
+  return Debug(args);
+}
+
 TEST(PathwiseDebugSession, InstructionStepsInAHandlerOnTheEmulatorStayInIt) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. Stopped at the first
@@ -767,12 +777,65 @@ TEST(PathwiseDebugSession, InstructionStepsInAHandlerOnTheEmulatorStayInIt) {
   EXPECT_NE(expected.find("var TF2 3 bit 0x00CF 1 bit = 0\n"), std::string::npos) << simulated.out;
   for (const char* mech : {"", "5"}) {
     SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
-    std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator", "--chip", "5"};
-    if (*mech != 0) args.insert(args.end(), {"--halt-mech", mech});
-    args.insert(args.end(), {"--commands", commands, SimulatorFixture("t2.omf")});
-    ToolRun emulated = Debug(args);
+    ToolRun emulated = OnEmulator("5", mech, commands, SimulatorFixture("t2.omf"));
     EXPECT_EQ(emulated.status, 0) << emulated.out;
     EXPECT_EQ(withoutMainsAddress(stopsAndFrames(emulated.out)), expected) << emulated.out;
+  }
+}
+
+// What a session on the emulator shares with simulation at each stop: the
+// stop without its cycles, the registers and the frames, of which only the
+// top one keeps its address and line. The timers
+// count on while the emulator is halted, so where a handler interrupted the
+// code below it differs.
+std::string StopsRegistersAndFrames(const std::string& out) {
+  std::string kept;
+  for (const std::string& line : Lines(out, "")) {
+    if (line.rfind("stop ", 0) == 0) {
+      kept += line.substr(0, line.find(" cycles=")) + "\n";
+    } else if (line.rfind("frame 0 ", 0) == 0 || line.rfind("regs ", 0) == 0 || line.rfind("result ", 0) == 0) {
+      kept += line + "\n";
+    } else if (line.rfind("frame ", 0) == 0) {
+      char index[8] = {}, address[16] = {}, function[64] = {};
+      if (std::sscanf(line.c_str(), "frame %7s %15s %63s", index, address, function) == 3)
+        kept += std::string("frame ") + index + " " + function + "\n";
+    }
+  }
+  return kept;
+}
+
+TEST(PathwiseDebugSession, LineStepsInALowPriorityHandlerKeepTheStackWhileAHighPriorityOneNestsInThem) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. nest: the timer 0 handler (low
+  // priority) loops over a call, and the timer 1 handler (high priority)
+  // interrupts it during the steps. The line after the loop is the timer 0
+  // handler's RETI, which the timer 1 handler follows in code: a step's
+  // breakpoint there covered the timer 1 handler's first instruction, so
+  // the nested entry skipped its PUSH ACC and returned with the stack two
+  // bytes short (SP 30 -> 13, main's frame gone, result 0). The steps stop
+  // at the lines simulation stops at, with its registers and frames, up to
+  // the RETI. And they run on the chip, as in simulation, with the timer 1
+  // handler nesting in them (its count goes on), not one simulated
+  // instruction after another, in which the chip takes no interrupt.
+  const std::string commands =
+      "break 21; go; clear 21; print fast; regs; stack; " + Repeat("next; regs; stack", 12) + "print fast";
+  auto fastGrows = [](const std::string& out) {
+    const std::vector<std::string> counts = Lines(out, "var fast ");
+    auto value = [](const std::string& line) { return std::strtoul(line.c_str() + line.find(" = ") + 3, nullptr, 16); };
+    return counts.size() == 2 && value(counts[0]) < value(counts[1]);
+  };
+  ToolRun simulated = Debug({"--chip", "4", "--commands", commands, SimulatorFixture("nest.omf")});
+  ASSERT_EQ(simulated.status, 0) << simulated.out;
+  const std::string expected = StopsRegistersAndFrames(simulated.out);
+  EXPECT_NE(expected.find("stop 0x00ED nest.c:23 timer0_isr reason=step\n"), std::string::npos) << simulated.out;
+  EXPECT_NE(expected.find("frame 1 main\n"), std::string::npos) << simulated.out;
+  EXPECT_TRUE(fastGrows(simulated.out)) << simulated.out;
+  for (const char* mech : {"", "5"}) {
+    SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
+    ToolRun emulated = OnEmulator("4", mech, commands, SimulatorFixture("nest.omf"));
+    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    EXPECT_EQ(StopsRegistersAndFrames(emulated.out), expected) << emulated.out;
+    EXPECT_TRUE(fastGrows(emulated.out)) << emulated.out;
   }
 }
 

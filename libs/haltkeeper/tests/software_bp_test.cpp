@@ -70,8 +70,14 @@ class CodeDevice : public THaltkeeper {
     return entries.empty() || std::find(entries.begin(), entries.end(), address) != entries.end() ? 1 : 0;
   }
 
+  // The device's answer for a step's patch: unsafe at the addresses in unsafe.
+  int IsStepPatchSafe(uint32_t address, uint32_t) override {
+    return std::find(unsafe.begin(), unsafe.end(), address) == unsafe.end() ? 1 : 0;
+  }
+
   std::vector<uint8_t> code;
   std::vector<uint32_t> entries;
+  std::vector<uint32_t> unsafe;
   EMUMODE mode = EM_EMULATOR;
   Addr_Vector monitor{0, 0};
   bool failReads = false;
@@ -378,4 +384,26 @@ TEST(HaltkeeperSoftware, AStepBreakpointInsideAnotherPatch) {
     ASSERT_EQ(device.BPHaltOperation(), EC_OK);
     EXPECT_EQ(device.code, original);
   }
+}
+
+TEST(HaltkeeperSoftware, AStepBreakpointWhosePatchWouldCoverOtherCodeRefusesTheRun) {
+  // A step's breakpoint is checked when the run places it: a patch the
+  // device calls unsafe (over the SJMP $ at 0x38 it covers the first bytes
+  // of the LCALL after it, code the program enters on its own) is not
+  // written, and no other patch of the run either: the engine steps instead.
+  CodeDevice device;
+  device.unsafe = {0x38};
+  const std::vector<uint8_t> original = device.code;
+  ASSERT_EQ(device.AddToggleBP(0x30), EC_OK);
+  ASSERT_EQ(device.AddInternalBP(0x38, 1), EC_OK);
+  EXPECT_EQ(device.FastBPUpdate(), EC_FAIL);
+  EXPECT_TRUE(device.Blocks().empty());
+  EXPECT_EQ(device.code, original);
+  // The step's breakpoint gone, the user's is placed.
+  ASSERT_EQ(device.BPHaltOperation(), EC_OK);
+  ASSERT_EQ(device.FastBPUpdate(), EC_OK);
+  ASSERT_EQ(device.Blocks().size(), 1u);
+  EXPECT_EQ(device.Blocks()[0].address, 0x30u);
+  ASSERT_EQ(device.BPHaltOperation(), EC_OK);
+  EXPECT_EQ(device.code, original);
 }
