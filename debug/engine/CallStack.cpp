@@ -10,6 +10,7 @@ namespace {
 constexpr unsigned char kLcall = 0x12;
 constexpr unsigned char kLjmp = 0x02;
 constexpr unsigned char kPush = 0xC0;
+constexpr unsigned char kPop = 0xD0;
 constexpr uint32_t kSpAddress = 0x81;
 // The interrupt vectors: 0x03, 0x0B, ... up to the 16th source.
 constexpr uint32_t kFirstVector = 0x03;
@@ -60,14 +61,18 @@ bool OnInstruction(TDebugClass& debug, const TModuleElement& procedure, uint32_t
   return false;
 }
 
-// The bytes an interrupt handler's prologue pushed before `until` (the
-// PUSH instructions from its start up to the first other instruction).
-unsigned ProloguePushes(TDebugClass& debug, const TModuleElement& handler, uint32_t until) {
+// The bytes an interrupt handler holds on the stack above its return
+// address when it is at `until`: its PUSH instructions less its POPs, in
+// address order from its start (sdcc's handlers push in their prologue,
+// around the calls in their body and pop before their RETI).
+unsigned HandlerPushes(TDebugClass& debug, const TModuleElement& handler, uint32_t until) {
   unsigned pushes = 0;
-  for (uint32_t at = handler.start; at < until && at <= handler.end; at += 2) {
+  for (uint32_t at = handler.start; at < until && at <= handler.end;) {
     unsigned char opcode = 0;
-    if (debug.ReadBlock(LOC_CODE, at, 1, &opcode, -1) != EC_OK || opcode != kPush) break;
-    ++pushes;
+    if (debug.ReadBlock(LOC_CODE, at, 1, &opcode, -1) != EC_OK) break;
+    if (opcode == kPush) ++pushes;
+    else if (opcode == kPop && pushes > 0) --pushes;
+    at += static_cast<uint32_t>(std::max(debug.AsmCommandSize(&opcode), 1));
   }
   return pushes;
 }
@@ -105,9 +110,9 @@ std::vector<CallFrame> WalkCallStack(TDebugClass& debug) {
     if (innerScope != nullptr && innerScope == mainScope) break;
     if (innerScope != nullptr && IsInterruptEntry(debug, innerScope->start)) {
       // The handler's return address is the interrupted instruction, below
-      // what its prologue pushed; it follows no call.
+      // what the handler pushed up to where it is; it follows no call.
       const unsigned top = inner.stackIndex == 0xFFFF ? sp : inner.stackIndex - 2;
-      const unsigned pushes = ProloguePushes(debug, *innerScope, inner.stackIndex == 0xFFFF ? inner.address : ~0u);
+      const unsigned pushes = HandlerPushes(debug, *innerScope, inner.address);
       if (top >= pushes + 1 && top - pushes <= i) {
         const unsigned at = top - pushes;
         const uint32_t address = uint32_t{ram[at]} << 8 | ram[at - 1];

@@ -839,6 +839,54 @@ TEST(PathwiseDebugSession, LineStepsInALowPriorityHandlerKeepTheStackWhileAHighP
   }
 }
 
+// The functions of each stack command's frames, a stack a vector.
+std::vector<std::vector<std::string>> StackFunctions(const std::string& out) {
+  std::vector<std::vector<std::string>> stacks;
+  for (const std::vector<std::string>& frames : Stacks(out)) {
+    stacks.emplace_back();
+    for (const std::string& frame : frames) {
+      char function[64] = {};
+      if (std::sscanf(frame.c_str(), "frame %*u %*s %63s", function) == 1) stacks.back().push_back(function);
+    }
+  }
+  return stacks;
+}
+
+TEST(PathwiseDebugSession, TheStackThroughAHandlerCountsWhatItsBodyPushed) {
+  // nest's timer 0 handler pushes R7 around its call of mix and pops its
+  // registers before the RETI: the handler's return address lies below what
+  // it holds at the PC, not below its prologue. Before, the stack at those
+  // places ended at the handler (main's frame missing), on the emulator and
+  // in simulation alike. (The emulator refuses a breakpoint on the RETI,
+  // whose patch would cover the next handler; its line steps stop there,
+  // see the test above.)
+  struct Case {
+    const char* at;
+    std::vector<std::string> functions;
+    bool onEmulator;
+  } cases[] = {
+      {"0xB8", {"timer0_isr", "main"}, true},          // after the call, R7 still pushed
+      {"0x83", {"mix", "timer0_isr", "main"}, true},   // in the call
+      {"0xED", {"timer0_isr", "main"}, false},         // the RETI, every register popped
+      {"0xA7", {"timer0_isr", "main"}, true},          // the body's first line
+  };
+  for (const bool emulator : {false, true}) {
+    SCOPED_TRACE(emulator ? "emulator" : "simulation");
+    std::string commands;
+    std::vector<std::vector<std::string>> expected;
+    for (const Case& c : cases) {
+      if (emulator && !c.onEmulator) continue;
+      commands += std::string("break ") + c.at + "; go; stack; clear " + c.at + "; ";
+      expected.push_back(c.functions);
+    }
+    std::vector<std::string> args = {"--chip", "4", "--commands", commands, SimulatorFixture("nest.omf")};
+    if (emulator) args.insert(args.begin(), {"--mode", "emu", "--virtual-emulator"});
+    ToolRun run = Debug(args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(StackFunctions(run.out), expected) << run.out;
+  }
+}
+
 TEST(PathwiseDebugSession, AGoFromABreakpointOnASerialBufferWriteSendsTheByte) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. put() writes SBUF (MOV
