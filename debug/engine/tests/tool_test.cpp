@@ -852,6 +852,8 @@ std::vector<std::vector<std::string>> StackFunctions(const std::string& out) {
   return stacks;
 }
 
+std::string NestCallFixture() { return FixtureFolder() + "../nestcall/nestcall.omf"; }
+
 TEST(PathwiseDebugSession, TheStackThroughAHandlerCountsWhatItsBodyPushed) {
   // nest's timer 0 handler pushes R7 around its call of mix and pops its
   // registers before the RETI: the handler's return address lies below what
@@ -884,6 +886,100 @@ TEST(PathwiseDebugSession, TheStackThroughAHandlerCountsWhatItsBodyPushed) {
     ToolRun run = Debug(args);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(StackFunctions(run.out), expected) << run.out;
+  }
+}
+
+TEST(PathwiseDebugSession, StepsAroundNestedHandlersOnTheEmulatorAgreeWithSimulation) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. Its timers count on while it
+  // is halted, so where a handler comes in need not be where it does in
+  // simulation: each session is compared with simulation's in what does
+  // not depend on it.
+  //  - out from the timer 0 handler after two steps in it (nest): the
+  //    first entry interrupts main where simulation's does, and out returns
+  //    there with main's registers, SP and frames. Before, the steps' patch
+  //    over the timer 1 handler's entry had left SP two bytes short.
+  //  - next over the call in the timer 1 handler while it interrupts the
+  //    timer 0 handler (nestcall): the stops are the handler's lines, its
+  //    SP falls as in simulation, and the frames below it end in main.
+  //  - a breakpoint in the timer 1 handler that comes in during the steps
+  //    in the timer 0 handler (nest): each entry stops there, reason
+  //    breakpoint, over the frames down to main.
+  struct Case {
+    const char* what;
+    std::string program;
+    std::string commands;
+    bool exact;  // the whole of StopsRegistersAndFrames equals simulation's
+  } cases[] = {
+      {"out of the low priority handler", SimulatorFixture("nest.omf"),
+       "break 21; go; clear 21; next; next; out; regs; stack; next; regs; stack", true},
+      {"next over a call in the high priority handler", NestCallFixture(),
+       "break 28; go; clear 28; break 35; go; clear 35; regs; stack; next; regs; stack; next; regs; stack", false},
+      {"a breakpoint in the high priority handler", SimulatorFixture("nest.omf"),
+       "break 21; go; clear 21; break 28; " + Repeat("next; regs; stack", 12), false},
+  };
+  auto registers = [](const std::string& out) {
+    std::vector<unsigned> sp;
+    for (const std::string& line : Lines(out, "regs ")) sp.push_back(std::strtoul(line.c_str() + line.find("SP=") + 3, nullptr, 16));
+    return sp;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun simulated = Debug({"--chip", "4", "--commands", c.commands, c.program});
+    ASSERT_EQ(simulated.status, 0) << simulated.out;
+    ToolRun emulated = OnEmulator("4", "", c.commands, c.program);
+    ASSERT_EQ(emulated.status, 0) << emulated.out;
+    if (c.exact) {
+      EXPECT_EQ(StopsRegistersAndFrames(emulated.out), StopsRegistersAndFrames(simulated.out)) << emulated.out;
+      continue;
+    }
+    for (const ToolRun* run : {&simulated, &emulated}) {
+      for (const std::vector<std::string>& functions : StackFunctions(run->out)) {
+        ASSERT_FALSE(functions.empty());
+        EXPECT_EQ(functions.back(), "main") << run->out;
+      }
+    }
+    const std::vector<std::string> simulatedStops = Lines(simulated.out, "stop "), emulatedStops = Lines(emulated.out, "stop ");
+    if (c.program == NestCallFixture()) {
+      // Stopped in the timer 1 handler over the timer 0 handler (or mix,
+      // which it calls): its three lines, the same SP at the first two and
+      // its registers popped at the RETI.
+      for (const ToolRun* run : {&simulated, &emulated}) {
+        const std::vector<std::string> stops = Lines(run->out, "stop ");
+        ASSERT_EQ(stops.size(), 5u) << run->out;
+        EXPECT_NE(stops[2].find(" nestcall.c:35 timer1_isr reason=breakpoint"), std::string::npos) << run->out;
+        EXPECT_NE(stops[3].find(" nestcall.c:36 timer1_isr reason=step"), std::string::npos) << run->out;
+        EXPECT_NE(stops[4].find(" nestcall.c:37 timer1_isr reason=step"), std::string::npos) << run->out;
+        const std::vector<std::vector<std::string>> stacks = StackFunctions(run->out);
+        ASSERT_EQ(stacks.size(), 3u) << run->out;
+        for (const std::vector<std::string>& functions : stacks) {
+          ASSERT_GE(functions.size(), 3u) << run->out;
+          EXPECT_EQ(functions[0], "timer1_isr");
+          EXPECT_TRUE(functions[1] == "timer0_isr" || functions[1] == "mix") << run->out;
+        }
+      }
+      const std::vector<unsigned> sim = registers(simulated.out), emu = registers(emulated.out);
+      ASSERT_EQ(sim.size(), 3u);
+      ASSERT_EQ(emu.size(), 3u);
+      EXPECT_EQ(emu[1], emu[0]) << emulated.out;
+      EXPECT_EQ(sim[0] - sim[2], emu[0] - emu[2]) << emulated.out;
+    } else {
+      // Every entry of the timer 1 handler stops at its breakpoint.
+      int entries = 0;
+      for (const std::string& stop : emulatedStops) {
+        if (stop.find(" timer1_isr ") == std::string::npos) continue;
+        if (stop.find(" nest.c:28 timer1_isr reason=breakpoint") != std::string::npos) ++entries;
+      }
+      EXPECT_GT(entries, 0) << emulated.out;
+      std::string previous;
+      for (const std::string& stop : emulatedStops) {
+        const bool inHandler = stop.find(" timer1_isr ") != std::string::npos;
+        if (inHandler && previous.find(" timer1_isr ") == std::string::npos)
+          EXPECT_NE(stop.find(" nest.c:28 timer1_isr reason=breakpoint"), std::string::npos) << emulated.out;
+        previous = stop;
+      }
+    }
+    EXPECT_EQ(emulatedStops.size(), simulatedStops.size()) << emulated.out;
   }
 }
 
