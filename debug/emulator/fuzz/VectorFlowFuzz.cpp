@@ -1,7 +1,7 @@
 // Fuzz target of the halt mechanism's vector checks and the breakpoint
 // patch check: any bytes as the program's code (its image), walked from the
 // reset address through its jumps, branches and calls, for every interrupt
-// vector and for breakpoints at the first addresses. Simulation mode: the
+// vector and for breakpoints (a user's and a step's) at the first addresses. Simulation mode: the
 // checks read the image only.
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (uint32_t address = 0; address < 0x40; ++address) {
     const uint32_t n = device->CalculateChangeCode(address, 3);
     if (n != 0) device->IsPatchSafe(address, n);
+    if (n != 0) device->IsStepPatchSafe(address, n);
   }
   device->IsPatchSafe(0xFFFE, 3);
+  device->IsStepPatchSafe(0xFFFE, 3);
   return 0;
 }
