@@ -24,6 +24,7 @@
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
+#include "Converter/semantics/Translation.h"
 #include "Converter/semantics/TypeInfo.h"
 
 namespace {
@@ -397,9 +398,11 @@ bool castsToPointerResultFunction(CpppTypeInfo* target) {
 // variables it declares and the module initialiser's statements; names
 // (whose son is the object named), enclosing scopes, type informations and
 // other objects (a call's function) are not entered, and a node reached
-// twice is walked once, so that the walk stays within the body.
+// twice is walked once, so that the walk stays within the body. A unit
+// that has made no callee with such a result needs no walk.
 CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
   CpppCalledCasts casts;
+  if (!CpppTranslation::pointerResultCallees) return casts;
   std::unordered_set<CpppTypeInfo*> found;
   struct CastWalk;  // the use of the scratch stack
   CpppScratch<CpppAst*, CastWalk> stack;

@@ -134,6 +134,7 @@ CpppAst_Type_Pointer::CpppAst_Type_Pointer(CpppTypeInfo* pointee) : CpppAst_Type
 CpppAst_Type_Pointer::CpppAst_Type_Pointer(int32_t k, CpppTypeInfo* pointee) : CpppTypeInfo(k, 24, 24, pointee) {
   initKind();
   addSon(pointee);
+  CpppTranslation::notePointerResultCallee(pointee);
 }
 
 void CpppAst_Type_Pointer::printType(std::ostream& out) { out << baseType->typeText() << " *"; }

@@ -9,6 +9,7 @@
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/SemContext.h"
+#include "Converter/semantics/Translation.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void CpppAst_Object_Function::initFunction(CpppDeclInfo& record) {
   addBaseSons();
   addSon5(record.storage, specUndefined, defaultArguments, inlineSpecifier,
           record.virtualSeen ? specVirtual : specNotVirtual);
+  if (record.virtualSeen) CpppTranslation::notePointerResultCallee(type);
   addSon5(taskSpec, record.memoryModel ? record.memoryModel : modelUndefined, registerBankSpec, interruptSpec,
           record.explicitSeen ? specExplicit : specNotExplicit);
   CpppAst* pure = specNotPure;
@@ -139,6 +141,7 @@ void CpppAst_Object_Function::markFunctionState(int32_t bits) {
 
 void CpppAst_Object_Function::setVirtualSpec(CpppAst* spec) {
   setSon(kVirtualSon, spec);
+  if (spec == CpppSpec::specVirtual) CpppTranslation::notePointerResultCallee(type);
 }
 
 void CpppAst_Object_Function::setInlineSpec(CpppAst* spec) {

@@ -69,6 +69,7 @@ void releaseTranslation() {
   convertBuiltin() = nullptr;
   CpppObjectInfo::erasedPending() = 0;
   CpppTranslation::memberPointersUsed = false;
+  CpppTranslation::pointerResultCallees = CpppTranslation::pointerResultCalleesAtLoad;
   CpppTranslation::globalInit = nullptr;
   CpppTranslation::globalDestr = nullptr;
   // The current token's position names one of the unit's records.
@@ -102,6 +103,7 @@ void unloadStage() {
   CpppDeclSpecifiers::removeHooks();
   CpppBuiltins::forgetAll();
   CpppTypes::forgetPrimitiveTypes();
+  CpppTranslation::pointerResultCallees = CpppTranslation::pointerResultCalleesAtLoad = false;
   // The binding hooks stay: the identifier entries the registry deletes
   // after this step still destroy their tables through them.
 }
@@ -120,6 +122,19 @@ CpppStageRegistration cppp_semantic_stage;
 namespace CpppTranslation {
 
 bool memberPointersUsed = false;
+bool pointerResultCallees = false;
+bool pointerResultCalleesAtLoad = false;  // made while the stage loaded: every unit may use them
+
+void notePointerResultCallee(CpppTypeInfo* function) {
+  const bool loading = !record().recording;
+  if (!function || (pointerResultCallees && (!loading || pointerResultCalleesAtLoad))) return;
+  function = function->stripRefAndQual();
+  if (!function->isFunction()) return;
+  CpppTypeInfo* result = function->baseType;
+  if (!result || !(result->isReference() || result->stripRefAndQual()->kind == kTypePointer)) return;
+  pointerResultCallees = true;
+  if (loading) pointerResultCalleesAtLoad = true;
+}
 CpppAst_GlobalInit* globalInit = nullptr;
 CpppAst_GlobalDestr* globalDestr = nullptr;
 

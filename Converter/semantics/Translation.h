@@ -16,6 +16,7 @@ class CpppAst;
 class CpppAst_GlobalDestr;
 class CpppAst_GlobalInit;
 class CpppSemContext;
+class CpppTypeInfo;
 
 namespace CpppTranslation {
 
@@ -48,6 +49,17 @@ extern CpppAst_GlobalDestr* globalDestr;
 // True while member pointers occur in the unit (set by the member-pointer
 // maker, read by the C writer).
 extern bool memberPointersUsed;
+
+// True once a virtual function or a pointer to a function whose result C
+// holds as a pointer (a pointer or a reference) has been made: only then
+// can a body call through a pointer that sdcc reads only by a typedef, so
+// the C writer looks for such calls only then. Set where those are made;
+// the unit's end puts back what the stage's load made.
+extern bool pointerResultCallees;
+extern bool pointerResultCalleesAtLoad;
+// Sets it when `function` (a function type, possibly qualified) has such a
+// result.
+void notePointerResultCallee(CpppTypeInfo* function);
 
 }  // namespace CpppTranslation
 

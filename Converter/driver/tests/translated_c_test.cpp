@@ -479,7 +479,9 @@ TEST_F(TranslatedC, GeneratedMembersWithNothingToDoAreLeftOut) {
 // pointers, are written by the name of a "_Local_Type_N" typedef declared
 // in front of the function; a virtual call of a function with any other
 // result keeps its cast written out. Each program compiles through the
-// stand-in, and its object defines the functions that make the calls.
+// stand-in, and its object defines the functions that make the calls. One
+// program has member-function pointers and no virtual function: its
+// pointer types alone tell the writer to look for such calls.
 TEST_F(TranslatedC, CastsCalledForPointerResultsGoThroughTypedefs) {
   // A pointer result in front of a pointer to a function's abstract
   // declarator: "const char *(*)(", "struct _C * (*)(".
@@ -501,7 +503,7 @@ TEST_F(TranslatedC, CastsCalledForPointerResultsGoThroughTypedefs) {
   };
   struct Case {
     const char* program;
-    const char* keptCast;  // a virtual call's cast that keeps its form
+    const char* keptCast;  // a virtual call's cast that keeps its form; null: no virtual call
     bool memberPointerCalls;
     std::vector<std::string> functions;  // defined in the object, each holding such calls
   };
@@ -512,6 +514,7 @@ TEST_F(TranslatedC, CastsCalledForPointerResultsGoThroughTypedefs) {
       {"class_virtuals.cpp", "( ( int (*)(", false, {"_44__main__Fv"}},
       {"covariant_clones.cpp", "( ( int (*)(", false, {"_44__main__Fv"}},
       {"sensor_drivers.cpp", "( ( int (*)(", false, {"_44__main__Fv"}},
+      {"nonvirtual_pointer_result_calls.cpp", nullptr, true, {"_44__main__Fv"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -519,9 +522,9 @@ TEST_F(TranslatedC, CastsCalledForPointerResultsGoThroughTypedefs) {
     ASSERT_FALSE(text.empty());
     std::smatch found;
     EXPECT_FALSE(std::regex_search(text, found, writtenOut)) << found.str();
-    EXPECT_GT(namedUses(text, virtualCall), 0);
+    EXPECT_EQ(namedUses(text, virtualCall) > 0, c.keptCast != nullptr);
     EXPECT_EQ(namedUses(text, memberPointerCall) > 0, c.memberPointerCalls);
-    EXPECT_NE(text.find(c.keptCast), std::string::npos);
+    if (c.keptCast) EXPECT_NE(text.find(c.keptCast), std::string::npos);
     const std::string object = compileThroughStandIn(fs::path(RUN_DIR) / c.program);
     for (const std::string& function : c.functions)
       EXPECT_NE(object.find("\nS _" + function + " Def"), std::string::npos) << function;
