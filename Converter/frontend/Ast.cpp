@@ -489,6 +489,8 @@ void CpppAst::extendPosition(const CpppPosition& position) {
 
 void CpppAst::extendPositionFrom(CpppAst* node) {
   if (isEmptyNode(node)) return;
+  // A son standing on its parent's first and last lines changes neither.
+  if (node->beginPos.sameHandle(beginPos) && node->endPos.sameHandle(endPos)) return;
   if (beginPos.empty()) {
     beginPos = node->beginPos;
     endPos = node->endPos;

@@ -95,6 +95,8 @@ class CpppPosition {
     return isBeforeRecord(other);
   }
   static bool isAfter(const CpppPosition& a, const CpppPosition& b);
+  // The same handle (the same record, or both empty): no record is read.
+  bool sameHandle(const CpppPosition& other) const { return handle_ == other.handle_; }
   void nextLine();
   bool operator==(const CpppPosition& other) const;
   bool operator==(const CpppPositionRec* rec) const { return record() == rec; }
