@@ -248,6 +248,12 @@ class CpppAst : public CpppTracked {
   void growSons(int32_t wanted);
   void copyShape(CpppAst* fresh);
   void sonArraySlotFix(int32_t index);
+  // sonArraySlotFix for a walk that reads the son anyway (so knows it
+  // live): no registry question. `index` is below the son count.
+  void linkWalkedSon(int32_t index) {
+    sons_[index]->backLink = &sons_[index];
+    sonsLinked_ = true;
+  }
   void markError();
 
   static void deleteNode(CpppAst* node);

@@ -189,7 +189,7 @@ bool CpppAst::semProcess(CpppSemContext& context, int32_t depth) {
     if (frame.next < node->sonCount()) {
       int32_t index = frame.next++;
       CpppAst* son = node->son(index);
-      node->sonArraySlotFix(index);
+      node->linkWalkedSon(index);
       if (son->permanent) continue;
       traceLine(son, frame.depth);
       if (son->skipSem) {
