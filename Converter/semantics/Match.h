@@ -74,9 +74,26 @@ class CpppMatch {
   // A move takes the other's list instead of sharing it: the rankings pass
   // their records from frame to frame, and a vector of records that grows
   // moves them.
-  CpppMatch(CpppMatch&& other) noexcept;
-  CpppMatch& operator=(CpppMatch&& other) noexcept;
-  ~CpppMatch();
+  // Inline, as the destructor: the rankings move and drop records by the
+  // hundred thousand, and most hold no list.
+  CpppMatch(CpppMatch&& other) noexcept : list(other.list) {
+    copyFields(other);
+    other.list = nullptr;
+    other.last = nullptr;
+  }
+  CpppMatch& operator=(CpppMatch&& other) noexcept {
+    if (this == &other) return *this;
+    copyFields(other);
+    CpppMatchList* old = list;
+    list = other.list;
+    other.list = nullptr;
+    other.last = nullptr;
+    if (old) CpppMatchList::release(old);
+    return *this;
+  }
+  ~CpppMatch() {
+    if (list) CpppMatchList::release(list);
+  }
 
   // Kind and value; a function (other than for kinds 0, 9..11) starts a
   // one-chunk list with (function, the return type of its type).

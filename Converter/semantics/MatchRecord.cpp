@@ -83,25 +83,6 @@ CpppMatch& CpppMatch::operator=(const CpppMatch& other) {
   return *this;
 }
 
-CpppMatch::CpppMatch(CpppMatch&& other) noexcept : list(other.list) {
-  copyFields(other);
-  other.list = nullptr;
-  other.last = nullptr;
-}
-
-CpppMatch& CpppMatch::operator=(CpppMatch&& other) noexcept {
-  if (this == &other) return *this;
-  copyFields(other);
-  CpppMatchList* old = list;
-  list = other.list;
-  other.list = nullptr;
-  other.last = nullptr;
-  CpppMatchList::release(old);
-  return *this;
-}
-
-CpppMatch::~CpppMatch() { CpppMatchList::release(list); }
-
 namespace {
 
 bool keepsNoList(int32_t kind) { return kind == 0 || kind == 9 || kind == 10 || kind == 11; }
