@@ -17,13 +17,16 @@ uint32_t hash31(std::string_view text) {
   return h;
 }
 
+// The digits are made from the last one back in a buffer (a 32-bit value
+// has at most 11), so the string is made once.
 std::string base9(uint32_t value) {
-  std::string digits;
+  char digits[16];
+  char* first = digits + sizeof digits;
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + value % 9));
+    *--first = static_cast<char>('0' + value % 9);
     value /= 9;
   } while (value != 0);
-  return digits;
+  return std::string(first, digits + sizeof digits);
 }
 
 std::string hashDigits(std::string_view mangled) { return base9(hash31(mangled) % 80u); }
@@ -101,7 +104,11 @@ std::string localStaticName(std::string_view name, uint32_t counter) {
 std::string globalObjectName(std::string_view name) { return std::string(kGlobalObject) + std::string(name); }
 
 std::string parameterName(std::string_view name, std::string_view keyText) {
-  return std::string(kNameSplit) + base9(hash31(keyText)) + std::string(kNameSplit) + std::string(name);
+  const std::string digits = base9(hash31(keyText));
+  std::string text;
+  text.reserve(2 * kNameSplit.size() + digits.size() + name.size());
+  text.append(kNameSplit).append(digits).append(kNameSplit).append(name);
+  return text;
 }
 
 std::string joinNames(std::string_view first, std::string_view second) {

@@ -49,6 +49,7 @@ TEST(NameEncoders, HashIsTheSigned31Hash) {
   EXPECT_EQ(hash31("\x80" "a"), static_cast<uint32_t>(-128) * 31u + 97u);
   EXPECT_EQ(base9(0), "0");
   EXPECT_EQ(base9(79), "87");
+  EXPECT_EQ(base9(0xFFFFFFFFu), "12068657453");  // the longest: eleven digits
   EXPECT_EQ(base9(hash31("arg")), "156765");
   EXPECT_EQ(hashDigits("f__Fi"), "63");
   EXPECT_EQ(hashDigits("3Foo"), "3");
