@@ -256,13 +256,18 @@ CpppTypeInfo* constObjectType(CpppTypeInfo* type) {
 // The const class type of a member that the member's class cannot copy: its
 // copy constructor takes a plain reference. Null for any other member.
 CpppTypeInfo* uncopiedConstType(CpppObjectInfo* member) {
+  if (member->type->isReference()) return nullptr;
+  CpppTypeInfo* constType = constObjectType(member->type);
+  if (!constType) return nullptr;
   int32_t count = 1;
   CpppTypeInfo* plain = member->type->stripRefAndQual();
   CpppTypeInfo* element = classArrayElement(member->type, count);
-  if (member->type->isReference() || (!plain->isClassOrUnion() && !element)) return nullptr;
+  if (!plain->isClassOrUnion() && !element) return nullptr;
   CpppTypeInfo* cls = element ? element : plain;
-  if (!CpppConstruction::copyConstructorOf(cls) || cls->hasConstCopyConstructor()) return nullptr;
-  return constObjectType(member->type);
+  // (Asked only of const members: the lookup of a class's copy constructor
+  // declares a generated one that waits for its first use.)
+  if (cls->hasConstCopyConstructor() || !CpppConstruction::copyConstructorOf(cls)) return nullptr;
+  return constType;
 }
 
 // The member-wise copy or assignment of a member of class type, or of a
