@@ -221,7 +221,15 @@ class CTarvelEmu : public CEmuEngine {
   unsigned char ISP_Sync();
   int ISP_GetID(unsigned char& first, unsigned char& second);
   int Download_Firmware(void* buffer, const char* name, unsigned long length);
+  // 0 all accepted; kRecordRefused when the boot loader refused a record at
+  // every try, kRecordUnanswered when a record got no sound answer at every
+  // try (the line). A refused or unanswered record is sent again, up to
+  // kRecordTries times: the line may have spoilt it or its answer, and a
+  // record written twice leaves the same bytes.
   int ISP_WriteData(uint16_t address, const unsigned char* data, uint16_t count, int extraColon, int unused = 0);
+  static constexpr int kRecordRefused = -1;
+  static constexpr int kRecordUnanswered = -2;
+  static constexpr int kRecordTries = 4;
   int FullChipErase(int extraColon);
   int EraseBSB(int extraColon);
   int StartISPSequence();
@@ -258,7 +266,10 @@ class CTarvelEmu : public CEmuEngine {
   // Reads single characters until ".", "X" or "R" arrives, at most three
   // reads of 1000 ms without one: 0 accepted, 1 refused, -1 no answer.
   int WaitForRecordAnswer();
-  int SendRecord(const std::string& record, int extraColon);  // 0 accepted, else 1
+  // One try: 0 accepted, 1 refused, -1 not sent or no answer.
+  int SendRecordOnce(const std::string& record, int extraColon);
+  // Up to kRecordTries tries: 0 accepted, else the last try's failure.
+  int SendRecord(const std::string& record, int extraColon);
 
   bool updateConsent_ = false;
   std::optional<BoardIdentity> updateNeeded_;

@@ -258,31 +258,42 @@ int CTarvelEmu::WaitForRecordAnswer() {
   return -1;
 }
 
-int CTarvelEmu::SendRecord(const std::string& record, int extraColon) {
-  if (!driver_->Connected()) return 1;
+int CTarvelEmu::SendRecordOnce(const std::string& record, int extraColon) {
+  if (!driver_->Connected()) return -1;
   auto bytes = reinterpret_cast<const unsigned char*>(record.data());
-  if (!Send(bytes, record.size(), CalculateTimeOut(static_cast<unsigned>(record.size()), 0))) return 1;
+  if (!Send(bytes, record.size(), CalculateTimeOut(static_cast<unsigned>(record.size()), 0))) return -1;
   Pause(10);
   if (extraColon) {
     const unsigned char colon = ':';
-    if (!Send(&colon, 1, CalculateTimeOut(static_cast<unsigned>(record.size()), 0))) return 1;
+    if (!Send(&colon, 1, CalculateTimeOut(static_cast<unsigned>(record.size()), 0))) return -1;
   }
-  return WaitForRecordAnswer() == 0 ? 0 : 1;
+  return WaitForRecordAnswer();
+}
+
+int CTarvelEmu::SendRecord(const std::string& record, int extraColon) {
+  int result = -1;
+  for (int attempt = 0; attempt < kRecordTries && driver_->Connected(); ++attempt) {
+    result = SendRecordOnce(record, extraColon);
+    if (result == 0) return 0;
+    ++lineFaults_;
+  }
+  return result;
 }
 
 int CTarvelEmu::ISP_WriteData(uint16_t address, const unsigned char* data, uint16_t count, int extraColon, int) {
   uint32_t at = address;
   for (uint16_t done = 0; done < count;) {
     std::size_t n = std::min<std::size_t>(16, count - done);
-    if (SendRecord(emulink::DataRecord(static_cast<uint16_t>(at), data + done, n), extraColon) != 0) return -1;
+    if (int result = SendRecord(emulink::DataRecord(static_cast<uint16_t>(at), data + done, n), extraColon); result != 0)
+      return result == 1 ? kRecordRefused : kRecordUnanswered;
     at += static_cast<uint32_t>(n);
     done = static_cast<uint16_t>(done + n);
   }
   return 0;
 }
 
-int CTarvelEmu::FullChipErase(int extraColon) { return SendRecord(kFullEraseRecord, extraColon); }
-int CTarvelEmu::EraseBSB(int extraColon) { return SendRecord(kEraseBsbRecord, extraColon); }
+int CTarvelEmu::FullChipErase(int extraColon) { return SendRecord(kFullEraseRecord, extraColon) == 0 ? 0 : 1; }
+int CTarvelEmu::EraseBSB(int extraColon) { return SendRecord(kEraseBsbRecord, extraColon) == 0 ? 0 : 1; }
 
 unsigned char CTarvelEmu::SendCheckSync_WithISPSync() {
   if (!driver_->Connected()) return emulink::LR_CLOSED;

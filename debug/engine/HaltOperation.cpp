@@ -171,12 +171,14 @@ ERRORCODE TDebugClass::WriteDataToChip(void* /*progress*/, void* /*status*/) {
   for (int32_t i = 0; i < records; ++i) {
     const uint16_t at = static_cast<uint16_t>(i * kRecordSize);
     const unsigned char* record = code.data() + static_cast<std::size_t>(i) * kRecordSize;
-    bool refused = erase && ISP_WriteData(at, blank, kRecordSize, 1) != 0;
-    refused = refused || ISP_WriteData(at, record, kRecordSize, 1) != 0;
-    if (refused) {
-      // The emulator goes back to its firmware.
+    int written = erase ? ISP_WriteData(at, blank, kRecordSize, 1) : 0;
+    if (written == 0) written = ISP_WriteData(at, record, kRecordSize, 1);
+    if (written != 0) {
+      // The emulator goes back to its firmware. A record the boot loader
+      // refused at every try is its refusal; one the line never let it
+      // answer soundly is the link's failure.
       TerminateSlaveISP();
-      return EC_FAIL;
+      return written == kRecordRefused ? EC_FAIL : EC_COMMFAIL;
     }
   }
   TerminateSlaveISP();

@@ -141,7 +141,9 @@ TEST_F(LinkTest, RefusedRecordEndsTheUpdate) {
   Connect(options);
   link_->SetUpdateConsent(true);
   EXPECT_EQ(link_->SendCheckSync_WithISPSync(), 0x20);
-  EXPECT_EQ(Lines("refuse own").size(), 1u);  // the first data record, and nothing after it
+  // The first data record, sent again at each try, and nothing after it.
+  const std::vector<std::string> refused = Lines("refuse own");
+  EXPECT_EQ(refused, std::vector<std::string>(CTarvelEmu::kRecordTries, refused.empty() ? "" : refused[0]));
   EXPECT_EQ(emulator_->Mode(), "boot-loader");
 }
 

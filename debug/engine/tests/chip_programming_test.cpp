@@ -4,6 +4,7 @@
 // afterwards, and the failures of the boot loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -132,20 +133,46 @@ TEST(ChipProgramming, BootLoaderFailures) {
     const char* name;
     tarvel::FaultSpec fault;
     ERRORCODE result;
+    std::size_t written;  // times the boot loader wrote the first record
   };
   const Case cases[] = {
       // The chip's boot loader never answers the start: nothing is written.
-      {"no boot loader", {tarvel::Fault::RelayMaxBaud, 0}, EC_COMMFAIL},
-      // A refused record ends the programming; the emulator leaves the
-      // boot loader for its firmware.
-      {"a refused record", {tarvel::Fault::Refuse, 0}, EC_FAIL},
+      {"no boot loader", {tarvel::Fault::RelayMaxBaud, 0}, EC_COMMFAIL, 0},
+      // A record the boot loader refuses at every try ends the programming;
+      // the emulator leaves the boot loader for its firmware.
+      {"a refused record", {tarvel::Fault::Refuse, 0}, EC_FAIL, 0},
+      // Records whose answers never come: sent again, then the link's
+      // failure, not the boot loader's refusal.
+      {"no answer to the records", {tarvel::Fault::MuteRecords, 0}, EC_COMMFAIL, CTarvelEmu::kRecordTries},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Programmed p({0x02, 0x00, 0x03, 0x80, 0xFE, 0x01});
     p.session.emulator->AddFault(c.fault);
     EXPECT_EQ(p.session.debug->WriteDataToChip(nullptr, nullptr), c.result);
-    EXPECT_EQ(p.session.RelayedRecords(), std::vector<std::string>{});
+    EXPECT_EQ(p.session.RelayedRecords(), std::vector<std::string>(c.written, Record(0, p.Expected(0))));
+    EXPECT_EQ(p.session.emulator->Mode(), "firmware");
+  }
+}
+
+// A record the line spoilt reaches the boot loader with a wrong checksum
+// and is refused: it is sent again, and the chip ends up holding the
+// program, every record accepted once and in order.
+TEST(ChipProgramming, ARecordTheLineSpoiltIsSentAgain) {
+  for (uint32_t spoilt : {0u, 1u, 2u}) {
+    SCOPED_TRACE(spoilt);
+    std::vector<unsigned char> program(0x30);
+    for (std::size_t i = 0; i < program.size(); ++i) program[i] = static_cast<unsigned char>(0x11 * i + 1);
+    Programmed p(program);
+    p.session.emulator->AddFault({tarvel::Fault::SpoilRecord, spoilt});
+    ASSERT_EQ(p.session.debug->WriteDataToChip(nullptr, nullptr), EC_OK);
+    const std::vector<std::string> log = p.session.emulator->Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "spoil record"), log.end()) << "the fault was taken";
+    EXPECT_EQ(p.session.RelayedRecords(),
+              (std::vector<std::string>{Record(0, p.Expected(0)), Record(16, p.Expected(16)), Record(32, p.Expected(32))}));
+    const std::vector<unsigned char> code = p.session.emulator->Memory(1);
+    for (uint16_t at : {0, 16, 32})
+      EXPECT_EQ(std::vector<unsigned char>(code.begin() + at, code.begin() + at + 16), p.Expected(at)) << at;
     EXPECT_EQ(p.session.emulator->Mode(), "firmware");
   }
 }

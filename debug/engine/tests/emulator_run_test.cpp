@@ -203,4 +203,47 @@ TEST(EmulatorRunControl, ABreakpointOverTheNextFunctionIsRefusedWhenSet) {
   }
 }
 
+// One answer the line spoilt within a line step costs the link its whole
+// time-out (a read of 64 SFRs: 14.4 s), longer than the command's deadline:
+// that wait is the link's, not the program's, so the step ends at its own
+// stop. A line that spoils answers past the line-wait limit ends the
+// command as the link's failure, never as the program's time-out (there a
+// read of 6 code bytes, 2.8 s).
+TEST(EmulatorRunControl, AnAnswerTheLineSpoiltWithinAStepIsNoTimeout) {
+  struct Case {
+    const char* name;
+    uint32_t address;  // of the read whose answer is lost, once
+    int space;         // its wire space id
+    std::chrono::milliseconds lineWaitLimit;
+    ERRORCODE result;
+  };
+  const Case cases[] = {
+      {"within the limit", 0x80, 5, RunController::kLineWaitLimit, EC_OK},
+      {"past the limit", 0, 1, std::chrono::seconds(1), EC_COMMFAIL},
+  };
+  StopInfo clean;
+  {
+    EmuTwoModules t;
+    ASSERT_EQ(t.run.StepOver(clean), EC_OK);
+    ASSERT_EQ(clean.reason, StopReason::Step);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmuTwoModules t;
+    t.run.SetDeadline(std::chrono::seconds(2));
+    t.run.SetLineWaitLimit(c.lineWaitLimit);
+    t.session.emulator->ClearLog();
+    tarvel::FaultSpec drop{tarvel::Fault::DropRead, c.address};
+    drop.space = c.space;
+    t.session.emulator->AddFault(drop);
+    StopInfo stop;
+    EXPECT_EQ(t.run.StepOver(stop), c.result);
+    const std::vector<std::string> log = t.session.emulator->Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "read not answered"), log.end()) << "the fault was taken";
+    if (c.result != EC_OK) continue;
+    EXPECT_EQ(stop.reason, StopReason::Step);
+    EXPECT_EQ(stop.pc, clean.pc);
+  }
+}
+
 }  // namespace

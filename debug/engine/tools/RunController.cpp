@@ -33,6 +33,15 @@ const char* StopReasonText(StopReason reason) {
   return "halt";
 }
 
+template <typename Call>
+auto RunController::OverLink(Call device) {
+  const uint32_t faults = debug_.LineFaults();
+  const auto started = std::chrono::steady_clock::now();
+  auto result = device();
+  if (debug_.LineFaults() != faults) lineWait_ += std::chrono::steady_clock::now() - started;
+  return result;
+}
+
 bool RunController::InSimulation() const {
   // Not the one simulated step on the emulator's memory: its instructions
   // go over the link, so it is polled one at a time.
@@ -44,12 +53,20 @@ ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool&
   int halts = 0;
   unsigned long executed = 0;
   while (debug_.GetGoMode() != 0) {
+    if (lineWait_ > lineWaitLimit_) {
+      // The line, not the program: the command ends as the link's failure.
+      OverLink([&] { return debug_.FastHalt(); });
+      debug_.SetGoMode(0);
+      debug_.HaltOperation();
+      debug_.runState = ST_STOPPED;
+      return EC_COMMFAIL;
+    }
     const bool bounded = limit_ != 0 && InSimulation() && executed >= limit_;
-    if (bounded || std::chrono::steady_clock::now() >= until) {
+    if (bounded || std::chrono::steady_clock::now() - lineWait_ >= until) {
       // The deadline passed: the target is halted and polled to its stop.
       // A target that does not stop after a few halts ends the command.
       timedOut = true;
-      ERRORCODE e = ++halts > kHaltTries ? EC_DEVICE : debug_.FastHalt();
+      ERRORCODE e = ++halts > kHaltTries ? EC_DEVICE : OverLink([&] { return debug_.FastHalt(); });
       if (e != EC_OK) {
         // The halt failed: the target was reset or the link is gone. The
         // program's code gets its bytes back and the step breakpoints go,
@@ -66,7 +83,7 @@ ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool&
       executed += debug_.GoActions(std::max(1ul, std::min(kSimulatedPerPoll, left)), running);
     } else {
       if (debug_.runState == ST_GO && !timedOut) std::this_thread::sleep_for(kEmulatorPollInterval);
-      running = debug_.GoAction();
+      running = OverLink([&] { return debug_.GoAction(); });
     }
     if (debug_.GetErrorState() == EC_COMMFAIL) {
       debug_.SetGoMode(0);
@@ -199,7 +216,8 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
   auto until = std::chrono::steady_clock::now() + deadline_;
   if (limit_ != 0 && !InSimulation())
     until = std::min(until, std::chrono::steady_clock::now() + std::chrono::microseconds(limit_));
-  ERRORCODE result = Begin(state);
+  lineWait_ = {};
+  ERRORCODE result = OverLink([&] { return Begin(state); });
   bool timedOut = false;
   if (result == EC_OK) {
     for (bool goesOn = true; goesOn;) {
@@ -207,7 +225,7 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
       result = Poll(until, late);
       timedOut = timedOut || late;
       if (result != EC_OK) break;
-      result = HandleHalt(goesOn);
+      result = OverLink([&] { return HandleHalt(goesOn); });
       if (result != EC_OK) break;
       if (timedOut && goesOn) {
         // Halted at the deadline while the command would go on: it ends here.
@@ -258,7 +276,7 @@ ERRORCODE RunController::StepOut(StopInfo& stop) {
   const bool interrupted = frames[1].interrupted;
   // SP after the return: below the return address the call pushed.
   const unsigned spAfter = frames[1].stackIndex - 2;
-  const auto until = std::chrono::steady_clock::now() + deadline_;
+  auto until = std::chrono::steady_clock::now() + deadline_;
   for (;;) {
     if (ERRORCODE e = debug_.AddInternalBP(back, debug_.GetAddressBPStyle(back, 1)); e != EC_OK) return e;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -266,6 +284,7 @@ ERRORCODE RunController::StepOut(StopInfo& stop) {
     deadline_ = std::max(left, std::chrono::milliseconds(1));
     ERRORCODE result = Run(ST_GO, StopReason::Step, stop);
     deadline_ = saved;
+    until += std::chrono::duration_cast<std::chrono::milliseconds>(lineWait_);
     if (result != EC_OK || stop.reason == StopReason::Timeout) return result;
     if (stop.pc != back) {
       stop.reason = debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0 ? StopReason::Breakpoint : StopReason::Halt;

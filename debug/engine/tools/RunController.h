@@ -4,7 +4,11 @@
 // the halt handler, which either keeps the stop or goes on (stepping off a
 // breakpoint, the further stops of a source-line step, a breakpoint that
 // only carried an action). Each command has a deadline; when it passes,
-// the target is halted and the stop's reason is "timeout".
+// the target is halted and the stop's reason is "timeout". The time the
+// emulator's link spends on answers the line spoilt (a read that ran to its
+// time-out, the repeats) is not the program's: the deadline moves on by it,
+// and a line that spoils answers for longer than the line-wait limit in one
+// command ends it as a communication failure.
 #pragma once
 
 #include <chrono>
@@ -54,7 +58,11 @@ class RunController {
   ERRORCODE Begin(STATE state);
   ERRORCODE HandleHalt(bool& goesOn);
 
+  // The most time one command gives the line's spoilt answers (60 s).
+  static constexpr std::chrono::milliseconds kLineWaitLimit = std::chrono::seconds(60);
+
   void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+  void SetLineWaitLimit(std::chrono::milliseconds limit) { lineWaitLimit_ = limit; }
   // A bound of each run besides the deadline: in simulation N instructions,
   // on the emulator N microseconds; reached, it stops the run as the
   // deadline does. 0: none.
@@ -65,6 +73,10 @@ class RunController {
   // Polls until the target stops or the deadline passes (then breaks).
   ERRORCODE Poll(std::chrono::steady_clock::time_point until, bool& timedOut);
   bool InSimulation() const;
+  // Calls `device` (orders over the link); when the line spoilt one of its
+  // answers, its time counts to lineWait_.
+  template <typename Call>
+  auto OverLink(Call device);
   // A user's breakpoint (not a step's own) at the code address.
   bool UserBreakpointAt(uint32_t pc);
   // A line step that stopped at an interrupt vector: the interrupt was
@@ -82,6 +94,8 @@ class RunController {
 
   TDebugClass& debug_;
   std::chrono::milliseconds deadline_;
+  std::chrono::milliseconds lineWaitLimit_ = kLineWaitLimit;
+  std::chrono::steady_clock::duration lineWait_{};  // of the command's run so far
   std::optional<Resume> resume_;
   uint32_t stepStart_ = 0;  // the PC the command started from
   uint32_t entries_ = 0;    // the simulator's interrupt entries at the last halt

@@ -113,6 +113,8 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"reset-fail", Fault::ResetFail, true, true}, {"flip-write", Fault::FlipWrite, true, true},
       {"long-read", Fault::LongRead, true, true}, {"mute-read", Fault::MuteRead, true, true},
       {"go-flip", Fault::GoFlip, true, true},    {"status-go", Fault::StatusGo, true, true},
+      {"drop-read", Fault::DropRead, true, true}, {"spoil-record", Fault::SpoilRecord, true, true},
+      {"mute-records", Fault::MuteRecords, false, false},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -136,8 +138,13 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
         arg.resize(second);
         return number(arg, out.arg);
       }
-      if ((f.kind != Fault::MuteRead && f.kind != Fault::FlipWrite) || !number(arg.substr(second + 1), space) ||
-          space > 0xFF)
+      std::string spaceText = arg.substr(second + 1);
+      if (std::size_t third = spaceText.find(':'); third != std::string::npos && f.kind == Fault::DropRead) {
+        if (!number(spaceText.substr(third + 1), out.skip)) return false;
+        spaceText.resize(third);
+      }
+      if ((f.kind != Fault::MuteRead && f.kind != Fault::FlipWrite && f.kind != Fault::DropRead) ||
+          !number(spaceText, space) || space > 0xFF)
         return false;
       out.space = static_cast<int>(space);
       arg.resize(second);
@@ -222,11 +229,11 @@ void VirtualEmulator::LengthenRead(uint16_t start, unsigned char& endHigh) {
   Record("long read");
 }
 
-bool VirtualEmulator::MutedRead(unsigned char wireId, uint16_t start) const {
+bool VirtualEmulator::MutedRead(unsigned char wireId, uint16_t start) {
   for (const FaultSpec& f : options_.faults)
     if (f.kind == Fault::MuteRead && frames_ >= f.after && f.arg == start && (f.space < 0 || f.space == wireId))
       return true;
-  return false;
+  return TakeOnceFault(Fault::DropRead, start, wireId) || TakeOnceFault(Fault::DropRead, start, -1);
 }
 
 bool VirtualEmulator::HasFault(Fault kind, uint32_t* arg) const {
@@ -742,11 +749,27 @@ void VirtualEmulator::HandleBootText() {
   std::size_t total = 11 + 2 * std::size_t(high * 16 + low);
   if (input_.size() < total) return;
   std::string record = take(total);
+  SpoilRecord(record);
   if (own) {
     HandleRecord(record);
   } else {
     pendingRecord_ = record;
     awaitColon_ = true;
+  }
+}
+
+void VirtualEmulator::SpoilRecord(std::string& record) {
+  if (record.size() < 13 || record.compare(7, 2, "00") != 0) return;  // no data record
+  for (FaultSpec& f : options_.faults) {
+    if (f.kind != Fault::SpoilRecord || frames_ < f.after) continue;
+    if (f.arg != 0) {  // records let through first
+      --f.arg;
+      return;
+    }
+    f.kind = Fault::None;  // spent
+    record[record.size() - 3] ^= 1;
+    Record("spoil record");
+    return;
   }
 }
 
@@ -780,6 +803,7 @@ void VirtualEmulator::HandleRecord(const std::string& record) {
     for (std::size_t i = 0; i < count; ++i) memory[(address + i) & 0xFFFF] = data[i];
     if (!own && count != 0) target_->CodeWritten(address, address + count - 1, false);
     Record(Words({"isp", where, record}));
+    if (HasFault(Fault::MuteRecords)) return Record("record not answered");
     return AnswerText(".");
   }
   if (type == 0x03 && count == 1 && data[0] == 0x07) {

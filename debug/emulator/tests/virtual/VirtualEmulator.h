@@ -40,6 +40,11 @@ enum class Fault {
   LongRead,      // a memory read from `faultArg` (the first but `skip`) arrives with the top bit of
                  // its end address set: 32 KB more are answered, once
   MuteRead,      // every memory read from `faultArg` (of `space` when set) goes unanswered
+  MuteRecords,   // the boot loaders write data records but their answers are lost
+  SpoilRecord,   // the data record after `faultArg` data records (from the fault's start) arrives
+                 // with a bit of its last data digit flipped, once (the boot loader refuses it)
+  DropRead,      // a memory read from `faultArg` (of `space` when set; the first but `skip`) goes
+                 // unanswered, once
   GoFlip,        // a configuration order (01) after `faultArg` program counter writes (the
                  // first but `skip`) arrives with its first byte 0x81, a go order, once
   StatusGo,      // a status order (80) after `faultArg` trace-data reads (the first but `skip`)
@@ -50,12 +55,13 @@ struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
-  uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo: the writes or orders that would match let through first
-  int space = -1;      // MuteRead: the wire space id it holds for (-1: every space); FlipWrite (-1: code)
+  uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo, DropRead: the accesses or orders that would match let through first
+  int space = -1;      // MuteRead, DropRead: the wire space id it holds for (-1: every space); FlipWrite (-1: code)
 };
 
 // Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE]", "go-flip:N[:SKIP]",
-// "status-go:N[:SKIP]", ...; false for
+// "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]",
+// "spoil-record:N", "mute-records", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
 
@@ -149,6 +155,8 @@ class VirtualEmulator {
   // per bit); false when the range is not in the space.
   bool StoreRange(unsigned char wireId, uint16_t start, uint16_t end, const unsigned char* bytes, bool fill);
   void HandleRecord(const std::string& record);
+  // A SpoilRecord fault for the data record just taken: one bit changed.
+  void SpoilRecord(std::string& record);
   void PaceBytes(std::size_t count);
   bool HasFault(Fault kind, uint32_t* arg = nullptr) const;
   // A FlipWrite fault for a write of space `wireId` from `start`: its last byte flipped.
@@ -158,8 +166,9 @@ class VirtualEmulator {
   // Whether a GoFlip fault turns the configuration order in front into a go
   // (a StatusGo fault the status order in front), spent.
   bool FlipsIntoGo(Fault kind);
-  // Whether a MuteRead fault holds for a read of space `wireId` from `start`.
-  bool MutedRead(unsigned char wireId, uint16_t start) const;
+  // Whether a MuteRead fault holds for a read of space `wireId` from `start`,
+  // or a DropRead fault's turn came (spent).
+  bool MutedRead(unsigned char wireId, uint16_t start);
   // The fault of `kind` for an access from `start` whose turn it is, spent.
   bool TakeOnceFault(Fault kind, uint16_t start, int space = -1);
 
