@@ -9,6 +9,7 @@
 // at once: both reach the emulator whole.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -108,9 +109,13 @@ unsigned char CEmuEngine::ReadAnswer(unsigned char* buffer, std::size_t n, unsig
 }
 
 bool CEmuEngine::AnswerOverran() {
+  // A byte past the answer comes one character time after its last byte:
+  // it is waited for two character times (the wait's grain, 1 ms, at least).
+  const double charMs = driver_->DataBitLen() * 1000.0 / std::max(driver_->GetPortBaudrate(), 1);
+  const auto wait = static_cast<uint32_t>(std::max(1.0, std::ceil(2 * charMs)));
   unsigned char extra = 0;
   uint32_t got = 0;
-  driver_->ReadCOMPort(&extra, 1, 0, &got);  // what has arrived already, no wait
+  driver_->ReadCOMPort(&extra, 1, wait, &got);
   if (got == 0) return false;
   DrainLine();
   return true;

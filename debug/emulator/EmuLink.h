@@ -145,8 +145,9 @@ class CEmuEngine {
   // answer came whole but no two agreed. A flipped, lost or doubled byte
   // on the line never passes as data.
   static constexpr int kAnswerTries = 4;
-  // After an answer of the length asked for: whether more bytes have come
-  // already (the line lengthened the request's range, or added bytes). The
+  // After an answer of the length asked for: whether more bytes follow
+  // within two character times (the line lengthened the request's range,
+  // or added bytes). The
   // answer is then spoilt, and what follows it is read away (DrainLine), so
   // no later answer is cut from it.
   bool AnswerOverran();

@@ -406,8 +406,12 @@ void VirtualEmulator::Answer(const std::vector<unsigned char>& bytes) {
   if (HasFault(Fault::Partial, &arg) && out.size() > arg) out.resize(arg);
   if (HasFault(Fault::Slow, &arg)) std::this_thread::sleep_for(std::chrono::milliseconds(arg));
   if (out.empty()) return;
+  // Unpaced, an answer goes out in as few writes as the terminal takes, so
+  // the host finds it whole, as a UART sends it back to back; paced, in
+  // pieces of 16 bytes at the rate.
+  const std::size_t piece = options_.baud == 0 ? out.size() : 16;
   for (std::size_t done = 0; done < out.size();) {
-    std::size_t n = std::min<std::size_t>(16, out.size() - done);
+    std::size_t n = std::min<std::size_t>(piece, out.size() - done);
     PaceBytes(n);
     // A host that reads no more (gone, the slave kept open by us) leaves
     // the terminal's buffer full: the answer is dropped after a second
