@@ -241,6 +241,9 @@ class CTarvelEmu : public CEmuEngine {
   static unsigned PrevBaud(unsigned rate);
 
   // supplied by the device
+  // Whether the chip has the SFR at address (its register table lists it);
+  // the link alone knows no chip.
+  virtual bool ChipHasSfr(uint16_t) { return false; }
   virtual int GetEraseForce() = 0;
   virtual int GetDevice() = 0;
   virtual unsigned char SetFrequency() = 0;
@@ -267,6 +270,9 @@ class CTarvelEmu : public CEmuEngine {
   // Reads single characters until ".", "X" or "R" arrives, at most three
   // reads of 1000 ms without one: 0 accepted, 1 refused, -1 no answer.
   int WaitForRecordAnswer();
+  // Whether the SFR at address is the count of a timer the emulator has
+  // stopped (its run bits clear, read over the link); the read's failure.
+  unsigned char StoppedCount(LOCATE space, uint16_t address, bool& stopped);
   // One try: 0 accepted, 1 refused, -1 not sent or no answer.
   int SendRecordOnce(const std::string& record, int extraColon);
   // Up to kRecordTries tries: 0 accepted, else the last try's failure.

@@ -55,6 +55,12 @@ void CTarvelDevice::SetRefParam() {
   gRegistered = this;
 }
 
+bool CTarvelDevice::ChipHasSfr(uint16_t address) {
+  for (const RegisterNode* node = registers.Head(); node != nullptr; node = node->next)
+    if (node->address == address && node->space == LOC_SFR && node->typeCode != T_BIT) return true;
+  return false;
+}
+
 ERRORCODE CTarvelDevice::SetDebugControl(DebugControls* controls) {
   if (controls != nullptr) controls_ = *controls;
   return EC_OK;

@@ -126,9 +126,10 @@ namespace {
 // pointer, the data pointer, the interrupt enable and priority registers,
 // the timer modes and timer 2's reload (the registers a step over the
 // emulator's memory writes back). Ports, timer counts (they count on while
-// the target is halted), serial and control registers (flags the chip sets)
-// read what the chip made of it, and the high priority register is not on
-// every chip.
+// the target is halted; see StoppedCount), serial and control registers
+// (flags the chip sets) read what the chip made of it, and the high
+// priority register is not on every chip (no chip's register table lists
+// it, so the host cannot tell).
 bool PlainSfr(uint16_t address) {
   switch (address) {
     case 0x81: case 0x82: case 0x83: case 0x89: case 0xA8: case 0xB8: case 0xCA: case 0xCB: case 0xD0: case 0xE0:
@@ -150,13 +151,45 @@ bool ReadsBack(unsigned char id, uint16_t start, uint16_t end) {
   return true;
 }
 
+constexpr uint16_t kTcon = 0x88, kT2con = 0xC8;
+
+// A timer count and the control register and run bits that stop its timer:
+// TL0 counts while TR0 is set, TH0 while TR0 or (timer 0 in mode 3) TR1 is
+// set, timer 1 while TR1 is set, timer 2 while TR2 is set. No count: false.
+bool CountControl(uint16_t address, uint16_t& control, unsigned char& runBits) {
+  switch (address) {
+    case 0x8A: control = kTcon, runBits = 0x10; return true;
+    case 0x8C: control = kTcon, runBits = 0x50; return true;
+    case 0x8B: case 0x8D: control = kTcon, runBits = 0x40; return true;
+    case 0xCC: case 0xCD: control = kT2con, runBits = 0x04; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+unsigned char CTarvelEmu::StoppedCount(LOCATE space, uint16_t address, bool& stopped) {
+  stopped = false;
+  uint16_t control = 0;
+  unsigned char runBits = 0;
+  if (!CountControl(address, control, runBits) || (control == kT2con && !ChipHasSfr(kT2con))) return 0;
+  unsigned char value = 0;
+  if (unsigned char result = ReadSpace(space, control, control, &value); result != 0) return result;
+  stopped = (value & runBits) == 0;
+  return 0;
+}
 
 unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
   if (end < start) return emulink::LR_NOSEND;
   const unsigned char id = GetMemorySpaceID(space);
-  const bool readBack = ReadsBack(id, start, end);
+  bool readBack = ReadsBack(id, start, end);
+  if (!readBack && id == 5 && start == end) {
+    // A timer count keeps what is written while its timer is stopped (on
+    // the hardware a running timer counts on while the target is halted,
+    // and its count would read back other without any fault of the line).
+    if (unsigned char result = StoppedCount(space, start, readBack); result != 0) return result;
+  }
   const std::size_t n = std::size_t(end) - start + 1;
   std::vector<unsigned char> back(n);
   unsigned char result = emulink::LR_NOSEND;

@@ -447,6 +447,49 @@ TEST_F(LoggedIn, AnAnswerLongerThanAskedIsSpoiltAndReadAway) {
   }
 }
 
+// A timer count keeps what is written while its timer is stopped: then it
+// is read back, as the registers that keep their bytes are. A running timer
+// counts on while the target is halted (on the hardware), so its count is
+// taken on the acknowledgement: a read-back would differ without any fault
+// of the line. TH0 counts with TR1 too (timer 0 in mode 3).
+TEST_F(LoggedIn, ATimersCountIsReadBackWhileItsTimerIsStopped) {
+  struct Case {
+    const char* name;
+    uint16_t control;        // TCON or T2CON
+    unsigned char value;     // its run bits
+    uint16_t count;          // the count written
+    bool readBack;
+  };
+  const Case cases[] = {
+      {"TL0, timer 0 stopped", 0x88, 0x40, 0x8A, true},
+      {"TL0, timer 0 running", 0x88, 0x10, 0x8A, false},
+      {"TH0, timer 1 running (mode 3)", 0x88, 0x40, 0x8C, false},
+      {"TH0, both stopped", 0x88, 0xAF, 0x8C, true},
+      {"TH1, timer 1 stopped", 0x88, 0x10, 0x8D, true},
+      {"TH1, timer 1 running", 0x88, 0x40, 0x8D, false},
+      {"TL2, timer 2 stopped", 0xC8, 0x80, 0xCC, true},
+      {"TH2, timer 2 running", 0xC8, 0x04, 0xCD, false},
+  };
+  char read[32];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator_->PokeMemory(5, c.control, {c.value});
+    emulator_->ClearLog();
+    unsigned char value = 0x5A;
+    ASSERT_EQ(device_->WriteBlock(LOC_SFR, c.count, 1, &value, -1), EC_OK);
+    std::snprintf(read, sizeof read, "> 04 05 00 05 00 %02X 00 %02X", c.count, c.count);
+    EXPECT_EQ(Count(Requests(*emulator_), read), c.readBack ? 2u : 0u);
+    EXPECT_EQ(emulator_->Memory(5)[c.count], 0x5A);
+  }
+  // A count of a stopped timer the line changed is written again.
+  emulator_->PokeMemory(5, 0x88, {0x00});
+  emulator_->AddFault({tarvel::Fault::FlipWrite, 0x8A, 0, 0, 5});
+  unsigned char value = 0x38;
+  ASSERT_EQ(device_->WriteBlock(LOC_SFR, 0x8A, 1, &value, -1), EC_OK);
+  EXPECT_EQ(Count(emulator_->Log(), "flip write"), 1u);
+  EXPECT_EQ(emulator_->Memory(5)[0x8A], 0x38);
+}
+
 TEST_F(LoggedIn, SetFrequencySendsTheSynthesizerWord) {
   device_->SetXtal(11059200.0f);
   device_->ispClockFlag = 0;

@@ -137,6 +137,7 @@ struct Program {
 };
 const Program kNest = {"nest.omf", "4", "--break 0x109 --break 0xee"};
 const Program kTimer2 = {"t2.omf", "5", "--break 0xaa --break 0x8d"};
+const Program kTimer2Start = {"t2.omf", "5", "--break 0xb0 --break 0x8d"};  // main's TH2 = 0xFF
 
 // With `log`, the virtual emulator logs to that file.
 RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, const std::string& log = "") {
@@ -200,13 +201,13 @@ TEST(NoisyLine, AGoOrderTheHostNeverSentEndsWithSeventeen) {
 // A register write the line changed on the way, among those a run's
 // step-off and set-up send before the go: the registers that keep what is
 // written are read back and written again, so the run equals the clean one.
-// Timer counts are not among them (they count on while the target is
-// halted).
+// Timer counts are among them while their timer is stopped (a running one
+// counts on while the target is halted).
 TEST(NoisyLine, AWriteTheLineChangedBeforeAGoIsWrittenAgain) {
   struct Case {
     const char* name;
     const Program* program;
-    const char* fault;  // flip-write:ADDRESS:5, an SFR
+    const char* fault;  // flip-write:ADDRESS:5[:SKIP], an SFR
   };
   const Case cases[] = {
       // RCAP2H, written by the step-off of main's breakpoint (before, not
@@ -214,6 +215,11 @@ TEST(NoisyLine, AWriteTheLineChangedBeforeAGoIsWrittenAgain) {
       // other, result 0).
       {"timer 2's reload", &kTimer2, "flip-write:203:5"},
       {"the stack pointer", &kNest, "flip-write:129:5"},
+      // TH2 = 0xFF before TR2 is set, the step-off of a breakpoint on it
+      // (its third write of TH2): before, not read back, timer 2's first
+      // period was 256 counts longer and every stop after it other, with
+      // result 0.
+      {"a stopped timer's count", &kTimer2Start, "flip-write:205:5:2"},
   };
   char folder[] = "/tmp/noisy-line-test-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);

@@ -139,7 +139,8 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
         return number(arg, out.arg);
       }
       std::string spaceText = arg.substr(second + 1);
-      if (std::size_t third = spaceText.find(':'); third != std::string::npos && f.kind == Fault::DropRead) {
+      if (std::size_t third = spaceText.find(':');
+          third != std::string::npos && (f.kind == Fault::DropRead || f.kind == Fault::FlipWrite)) {
         if (!number(spaceText.substr(third + 1), out.skip)) return false;
         spaceText.resize(third);
       }

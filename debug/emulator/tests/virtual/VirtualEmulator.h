@@ -59,7 +59,7 @@ struct FaultSpec {
   int space = -1;      // MuteRead, DropRead: the wire space id it holds for (-1: every space); FlipWrite (-1: code)
 };
 
-// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE]", "go-flip:N[:SKIP]",
+// Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE[:SKIP]]", "go-flip:N[:SKIP]",
 // "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]",
 // "spoil-record:N", "mute-records", ...; false for
 // an unknown name or argument.
