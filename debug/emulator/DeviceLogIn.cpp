@@ -190,6 +190,7 @@ int CTarvelDevice::PowerUpSeq() {
 
 bool CTarvelDevice::LogInFromScratch() {
   loginState_ = kPowerUpInProgress;
+  programRan_ = false;
   unsigned char first = LogIn();
   if (first == kBootLoaderRewritten) {
     // The emulator was put back into its boot loader: log in once more, and
@@ -227,7 +228,10 @@ MACHINESTATE CTarvelDevice::CheckMachineState() {
     if (PowerUpSeq() != 1) return MS_LINKFAIL;
     loginState_ = kLoggedIn;
     // Set up again from a reset: the target's state is gone, and what was
-    // asked of it fails.
+    // asked of it fails. Once the program has run, the runs' error latches:
+    // their stops would be a reset program's (a power-up bit the line set in
+    // one status answer looks the same).
+    if (programRan_) errorState_ = EC_COMMFAIL;
     Record(emulink::LR_NOSEND);
     return MS_LINKFAIL;
   }

@@ -47,6 +47,7 @@ ERRORCODE CTarvelDevice::Go() {
     return EC_COMMFAIL;
   }
   runStart_ = savedPC_ != 0 ? savedPC_ : newMonitor_ + kResetTrampoline;
+  programRan_ = true;
   if (LinkFailed(Record(GoOrder()))) return EC_COMMFAIL;
   SetRun(1);
   return EC_OK;

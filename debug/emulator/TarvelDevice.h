@@ -633,6 +633,7 @@ class CTarvelDevice : public CTarvelEmu,
   std::optional<std::chrono::steady_clock::time_point> busySince_;
   // Where the emulator's current run started, for RunStartedAsSent.
   std::optional<unsigned long> runStart_;
+  bool programRan_ = false;  // a go was sent since the log-in
   // The trace the last run's stop left, with the host's trace orders sent
   // until then (HaltedAsLeft).
   std::optional<TraceMark> haltTrace_;

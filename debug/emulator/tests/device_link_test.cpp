@@ -155,6 +155,30 @@ TEST_F(DeviceTest, APowerUpReportIsHandledBeforeTheOperation) {
   ASSERT_LT(at("> 84"), static_cast<long>(requests.size())) << "the power-up sequence resets the communication";
   EXPECT_LT(at("> 0C 01 00 0A"), at("> 04 05 00 02 00 40 00 43")) << "set up again before the read";
   EXPECT_LT(at("> 83"), at("> 04 05 00 02 00 40 00 43"));
+  EXPECT_EQ(device.GetErrorState(), EC_OK) << "no program had run";
+}
+
+// A power-up report after the program ran (or a status answer the line gave
+// the power-up bit): the set-up reset the target, so the runs' error
+// latches and no stop of the reset program is reported. Before, a run on a
+// noisy line went on from the reset with result 0 (the fourth stop of
+// emu_uart at main again, SP 08).
+TEST_F(DeviceTest, APowerUpReportAfterARunEndsTheRunsWithSeventeen) {
+  tarvel::VirtualEmulator& emulator = StartEmulator(1);
+  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+  ASSERT_EQ(device.CheckMachineState(), MS_READY);
+  const unsigned char loop[] = {0x80, 0xFE};  // SJMP $
+  ASSERT_EQ(device.WriteBlock(LOC_CODE, 0x100, 2, const_cast<unsigned char*>(loop), -1), EC_OK);
+  ASSERT_EQ(device.WritePCCounter(0x100), EC_OK);
+  device.SetGoMode(1);
+  ASSERT_EQ(device.Go(), EC_OK);
+  ASSERT_EQ(device.Halt(), EC_OK);
+  device.SetGoMode(0);
+  ASSERT_EQ(device.GetErrorState(), EC_OK);
+  emulator.SignalPowerUp();
+  unsigned char bytes[4] = {};
+  EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0x40, 4, bytes, -1), EC_COMMFAIL);
+  EXPECT_EQ(device.GetErrorState(), EC_COMMFAIL);
 }
 
 // Each fault of the virtual emulator, met by a memory read through a device
