@@ -1026,7 +1026,7 @@ postfix_expression
   | simple_type_specifier '(' argument_list_opt ')'
                                       { $$.node = pa::make<CpppAst_ConstructExpr>(pa::op("construct"), $1.node, $3.node); }
   | postfix_expression '(' argument_list_opt ')'
-                                      { $$.node = pa::make<CpppAst_CallExpr>(pa::op("()"), $1.node, $3.node); }
+                                      { $$.node = pa::call($1.node, $3.node); }
   | postfix_expression '[' expression ']'
                                       { $$.node = pa::make<CpppAst_IndexExpr>(pa::op("[]"), $1.node, $3.node); }
   | primary_expression

@@ -236,6 +236,12 @@ CpppAst* postfix(const char* spelling, CpppAst* operand) {
   return make<CpppAst_BinaryExpr>(op(spelling), operand, CpppParserNodes::makeIntegerLiteral("0"));
 }
 
+CpppAst* call(CpppAst* callee, CpppAst* arguments) {
+  CpppAst* node = make<CpppAst_CallExpr>(op("()"), callee, arguments);
+  if (node) static_cast<CpppAst_CallExpr*>(node)->ownsArguments = 1;
+  return node;
+}
+
 CpppAst* newExpression(CpppAst* keyword, CpppAst* type, CpppAst* placement, CpppAst* initializer) {
   CpppAst* node = make<CpppAst_New>(keyword, type, placement, initializer);
   if (node && initializer && initializer->processedMark) node->processedMark = 1;

@@ -112,6 +112,10 @@ CpppAst* ifElseStmt(CpppAst* condition, CpppAst* then, CpppAst* otherwise, const
 CpppAst* binary(const char* spelling, CpppAst* left, CpppAst* right);
 CpppAst* unary(const char* spelling, CpppAst* operand);
 CpppAst* postfix(const char* spelling, CpppAst* operand);
+// postfix_expression: postfix_expression "(" argument_list_opt ")"
+// The call holds its argument list alone, so the resolution may free the
+// list it empties.
+CpppAst* call(CpppAst* callee, CpppAst* arguments);
 CpppAst* newExpression(CpppAst* keyword, CpppAst* type, CpppAst* placement, CpppAst* initializer);
 CpppAst* rootedKeyword(const char* spelling);  // "::" "new" / "::" "delete"
 CpppAst* plainKeyword(const char* spelling);   // "new" / "delete"

@@ -478,6 +478,7 @@ class CpppAst_CallExpr : public CpppAst_OperExpr {
   uint8_t constructAsExpr = 0;      // "_opconstr_"
   uint8_t callFlag = 0;
   uint8_t virtualDispatch = 1;      // may go through the virtual table
+  uint8_t ownsArguments = 0;        // the parser made it: no other node holds its argument list
 };
 
 // Call operator, the type, the argument list.

@@ -485,11 +485,12 @@ namespace {
 // Moves the call's sons into their resolved order: head, the object
 // argument unless empty, then the arguments of the parsed list. The object
 // as written (original) leaves the member access that held it. A callee
-// name that holds only its object and type is freed at once; a callee with
-// parts of its own (a member access, whose object may still be evaluated
-// through it) and the emptied list, which another node may still hold (the
-// address checker found one in the tree after such a free), are freed with
-// the translation.
+// name that holds only its object and type is freed at once, and so is the
+// emptied list of a call the parser made, which holds it alone; a callee
+// with parts of its own (a member access, whose object may still be
+// evaluated through it) and the list of a call the pass made, which may
+// have come from another node that still holds it (an initializer's), are
+// freed with the translation.
 void reshape(CpppAst_CallExpr* call, CpppAst* head, CpppAst* original, CpppAst* object) {
   CpppAst* callee = call->son(1);
   CpppAst* list = call->son(2);
@@ -512,7 +513,9 @@ void reshape(CpppAst_CallExpr* call, CpppAst* head, CpppAst* original, CpppAst* 
   for (CpppAst* argument : arguments) call->addSon(argument);
   if (callee != head && callee != original && callee != object && !CpppDroppedTrees::releaseAlone(callee))
     CpppStatements::orphan(callee);
-  CpppStatements::orphan(list);
+  const bool ownedList = call->ownsArguments;
+  call->ownsArguments = 0;
+  if (!ownedList || !CpppDroppedTrees::releaseAlone(list)) CpppStatements::orphan(list);
 }
 
 void relinkSons(CpppAst* node) {

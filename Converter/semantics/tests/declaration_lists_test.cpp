@@ -348,6 +348,9 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
   cpppState().translationError = false;
   ASSERT_EQ(CpppParser::parseText(holder, CpppDiagSink(diag), source, "source.c"), 0) << lines.str();
   std::vector<Seen> before = parsed(holder.root);
+  std::unordered_set<CpppAst*> callLists;
+  for (const Seen& seen : before)
+    if (seen.kind == "CallExpr") callLists.insert(seen.node->son(2));
   holder.semanticPass(CpppDiagSink(diag), false);
   EXPECT_EQ(takeMessages(), "");
 
@@ -385,6 +388,15 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
             (std::multiset<std::string>{"a", "b", "c", "f", "f", "g", "get", "h", "p", "s", "v", "x", "y"}));
   EXPECT_EQ(keptNames, (std::multiset<std::string>{"S", "a", "b", "get", "p", "s", "v", "x", "x", "x", "y"}));
   EXPECT_EQ(freed["PtrDeclarator"], 2);  // p's and the cast's
+  // The argument lists the calls f(3) and s.get() emptied go; the other
+  // expression lists stay.
+  int freedCallLists = 0;
+  for (const Seen& list : before)
+    if (callLists.count(list.node) && !stays(list)) ++freedCallLists;
+  EXPECT_EQ(callLists.size(), 2u);
+  EXPECT_EQ(freedCallLists, 2);
+  EXPECT_EQ(freed["ExprList"], 2);
+  EXPECT_GE(kept["ExprList"], 1);
   // The written casts stay, and no implicit cast a conversion made is left
   // once its conversion took its place (the pass makes one for each operand
   // it converts: x + 40, y + b + x, the returns, the arguments).
