@@ -209,7 +209,6 @@ class CpppCellArena {
     for (CpppSizedPool* pool : pools_) delete pool;
   }
 
-  CpppSizedPool*& poolFor(std::size_t size) { return pools_[(size + CpppNodeCells::kGrain - 1) / CpppNodeCells::kGrain]; }
 
   // Deletes every tracked object still living in its blocks, each once and
   // in address order (as the registry's clean-up does), then itself.
@@ -221,7 +220,7 @@ class CpppCellArena {
   }
   void cellTaken() { ++live_; }
 
-  CpppSizedPool* const* pools() const { return pools_; }
+  CpppSizedPool** pools() { return pools_; }  // one per size class, null until first used
 
   std::size_t blocks() const {
     std::size_t n = 0;
@@ -325,9 +324,9 @@ namespace CpppNodeCells {
 
 namespace {
 
-CpppSizedPool*& processPoolFor(std::size_t size) {
+CpppSizedPool** processPools() {
   static CpppSizedPool** pools = new CpppSizedPool*[kClasses]();
-  return pools[(size + kGrain - 1) / kGrain];
+  return pools;
 }
 
 std::size_t& exhausted() {
@@ -340,21 +339,37 @@ void* counted(void* taken) noexcept {
   return taken;
 }
 
+// A cell of size bytes from the pools of one size class each (a unit's,
+// arena, or the process's, null): a returned cell of its class, else one
+// returned to a class a little larger, else a fresh cell of its class.
+void* takeFrom(CpppSizedPool** classes, CpppCellArena* arena, std::size_t size) noexcept {
+  if (size > kLargestCell) return counted(std::malloc(size));
+  const std::size_t sizeClass = (size + kGrain - 1) / kGrain;
+  CpppSizedPool*& pool = classes[sizeClass];
+  void* cell = nullptr;
+  if (!pool || !pool->hasReturned()) {
+    const std::size_t last = std::min(sizeClass + kBorrowClasses, kClasses - 1);
+    for (std::size_t c = sizeClass + 1; c <= last && !cell; ++c)
+      if (CpppSizedPool* larger = classes[c]) cell = larger->takeReturned();
+  }
+  if (!cell) {
+    if (!pool) {
+      pool = new (std::nothrow) CpppSizedPool(sizeClass * kGrain, arena);
+      if (!pool) return counted(nullptr);
+    }
+    cell = pool->take();
+  }
+  if (cell && arena) arena->cellTaken();
+  return counted(cell);
+}
+
 }  // namespace
 
 std::size_t exhaustedTakes() noexcept { return exhausted(); }
 
 void* take(std::size_t size) noexcept {
-  if (size > kLargestCell) return counted(std::malloc(size));
   CpppCellArena* arena = units().running;
-  CpppSizedPool*& pool = arena ? arena->poolFor(size) : processPoolFor(size);
-  if (!pool) {
-    pool = new (std::nothrow) CpppSizedPool((size + kGrain - 1) / kGrain * kGrain, arena);
-    if (!pool) return counted(nullptr);
-  }
-  void* cell = pool->take();
-  if (cell && arena) arena->cellTaken();
-  return counted(cell);
+  return takeFrom(arena ? arena->pools() : processPools(), arena, size);
 }
 
 void beginUnit() {
@@ -371,21 +386,13 @@ void endUnit() {
   arena->sweepAndRetire();  // deletes it at once unless a cell outside the registry is live
 }
 
-void* takeOutsideUnit(std::size_t size) noexcept {
-  if (size > kLargestCell) return counted(std::malloc(size));
-  CpppSizedPool*& pool = processPoolFor(size);
-  if (!pool) {
-    pool = new (std::nothrow) CpppSizedPool((size + kGrain - 1) / kGrain * kGrain);
-    if (!pool) return counted(nullptr);
-  }
-  return counted(pool->take());
-}
+void* takeOutsideUnit(std::size_t size) noexcept { return takeFrom(processPools(), nullptr, size); }
 
 std::vector<const CpppSizedPool*> pools(bool unit) {
   std::vector<const CpppSizedPool*> found;
   CpppCellArena* arena = units().running;
   if (unit && !arena) return found;
-  for (std::size_t c = 0; c < kClasses; ++c) found.push_back(unit ? arena->pools()[c] : processPoolFor(c * kGrain));
+  for (std::size_t c = 0; c < kClasses; ++c) found.push_back(unit ? arena->pools()[c] : processPools()[c]);
   return found;
 }
 

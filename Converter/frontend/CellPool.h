@@ -18,7 +18,8 @@
 //
 // CpppNodeCells serves the syntax-tree nodes and their son arrays the same
 // way, with one pool per 8-byte size class (the node classes differ in
-// size). Why: two thirds of a parse went to malloc and free (a node and a
+// size); a class without a returned cell takes one of a class a little
+// larger before it touches fresh memory. Why: two thirds of a parse went to malloc and free (a node and a
 // son array per reduced rule, freed one by one with the tree); see
 // Ast.h for the figures.
 //
@@ -85,6 +86,18 @@ class CpppSizedPool {
     ++live_;
     return cell;
   }
+
+  // A returned cell, or null when none waits: for a smaller size class
+  // whose own pool has none (CpppNodeCells::take).
+  void* takeReturned() {
+    FreeCell* cell = free_;
+    if (!cell) return nullptr;
+    ASAN_UNPOISON_MEMORY_REGION(cell, cellSize_);
+    free_ = cell->next;
+    ++live_;
+    return cell;
+  }
+  bool hasReturned() const { return free_ != nullptr; }
 
   // Gives back a cell of this pool; may end the pool's retired arena.
   void give(void* p);
@@ -171,6 +184,14 @@ namespace CpppNodeCells {
 constexpr std::size_t kGrain = 8;
 constexpr std::size_t kLargestCell = 1024;
 constexpr std::size_t kClasses = kLargestCell / kGrain + 1;
+// A take whose own size class holds no returned cell takes one returned to
+// a class at most this many grains larger before it touches fresh memory:
+// the pass frees many nodes the parse made (names, lists, literals) and
+// makes smaller ones after, which the freed cells then serve. Measured
+// (peak resident, 10k-line generated sources): overloads 60.6 MB without,
+// 58.3 MB with 4 classes, 60.5 MB with 8 (a wider reach takes cells their
+// own class needs later); the 10k joined firmware programs 41.2 MB, 39.0.
+constexpr std::size_t kBorrowClasses = 4;
 
 // Under the address checker a unit's cell given back is never handed out
 // again, so that a pointer that outlived its node reads poisoned memory
@@ -188,7 +209,10 @@ constexpr bool kUnitCellsReused = true;
 #endif
 
 // Memory for size bytes, or null when exhausted: from the running unit's
-// pools when a unit runs, else from the process's.
+// pools when a unit runs, else from the process's. A cell returned to the
+// size class comes first, then one returned to a class up to
+// kBorrowClasses larger (it stays that class's cell: give sends it back
+// there), then a fresh one.
 void* take(std::size_t size) noexcept;
 
 // Gives back memory that take(size) gave, with the same size.

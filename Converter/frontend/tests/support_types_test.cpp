@@ -847,6 +847,65 @@ TEST(CellPool, ALoneBlockStaysWhenEmptySeveralBlocksGo) {
   EXPECT_EQ(pool.blocks(), 0u);
 }
 
+// A take whose size class has no returned cell takes one returned to a
+// class up to kBorrowClasses grains larger, never one of a smaller class
+// or of a class further up; the cell stays its class's: given back, it
+// serves that class again. The process's pools (no unit runs), whose cells
+// are handed out again under the address checker too; sizes no record of
+// the library takes, their returned cells taken first so that the pools
+// start empty.
+TEST(CellPool, AReturnedCellOfALittleLargerClassServesASmallerTake) {
+  using CpppNodeCells::kGrain;
+  CpppNodeCells::endUnit();
+  constexpr std::size_t kBase = 800;
+  std::vector<std::pair<void*, std::size_t>> drained;
+  auto poolOf = [](std::size_t size) { return CpppNodeCells::pools(false)[(size + kGrain - 1) / kGrain]; };
+  auto drain = [&](std::size_t size) {
+    while (poolOf(size) && poolOf(size)->hasReturned()) drained.push_back({CpppNodeCells::take(size), size});
+  };
+  struct Case {
+    const char* what;
+    std::size_t returnedSize;  // the size of the cell given back before the take
+    bool served;               // whether the take gets that cell
+  };
+  const Case cases[] = {
+      {"one grain larger", kBase + kGrain, true},
+      {"four grains larger", kBase + 4 * kGrain, true},
+      {"five grains larger", kBase + 5 * kGrain, false},
+      {"one grain smaller", kBase - kGrain, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t size = kBase - kGrain; size <= kBase + 5 * kGrain; size += kGrain) drain(size);
+    void* returned = CpppNodeCells::take(c.returnedSize);
+    ASSERT_NE(returned, nullptr) << c.what;
+    const CpppSizedPool* owner = CpppSizedPool::ownerOf(returned);
+    CpppNodeCells::give(returned, c.returnedSize);
+    const std::size_t ownerLive = owner->live();
+    void* taken = CpppNodeCells::take(kBase);
+    ASSERT_NE(taken, nullptr) << c.what;
+    EXPECT_EQ(taken == returned, c.served) << c.what;
+    EXPECT_EQ(owner->live(), ownerLive + (c.served ? 1 : 0)) << c.what;
+    CpppNodeCells::give(taken, kBase);
+    EXPECT_EQ(owner->live(), ownerLive) << c.what;
+    if (c.served) {
+      // Back in its own class: a take of that size gets it.
+      void* again = CpppNodeCells::take(c.returnedSize);
+      EXPECT_EQ(again, returned) << c.what;
+      CpppNodeCells::give(again, c.returnedSize);
+    }
+  }
+  // A cell returned to the take's own class comes before a larger one.
+  for (std::size_t size = kBase - kGrain; size <= kBase + 5 * kGrain; size += kGrain) drain(size);
+  void* larger = CpppNodeCells::take(kBase + kGrain);
+  void* own = CpppNodeCells::take(kBase);
+  CpppNodeCells::give(larger, kBase + kGrain);
+  CpppNodeCells::give(own, kBase);
+  void* taken = CpppNodeCells::take(kBase);
+  EXPECT_EQ(taken, own);
+  CpppNodeCells::give(taken, kBase);
+  for (auto& [cell, size] : drained) CpppNodeCells::give(cell, size);
+}
+
 // Blocks come from chunks mapped from the system: aligned to their size,
 // distinct, the blocks of a fresh chunk lowest address first, and the
 // chunks whose blocks have all come back unmapped beyond the few kept.
