@@ -565,9 +565,15 @@ void CpppAst_FctDecl::initFromInitializer(CpppSemContext& context, CpppObjectInf
     return;
   }
   CpppAst* value = nullptr;
-  if (!valueInitialised) value = arguments->son(0);
-  else if (plain->isEnum()) value = CpppExpressions::foldedIntegral(plain, 0, initializer, false);
-  else value = new CpppAst_Integer(0);
+  if (!valueInitialised) {
+    // The initializer's argument list keeps it: held in two places.
+    value = arguments->son(0);
+    if (!value->permanent) value->setShared();
+  } else if (plain->isEnum()) {
+    value = CpppExpressions::foldedIntegral(plain, 0, initializer, false);
+  } else {
+    value = new CpppAst_Integer(0);
+  }
   if (valueInitialised) value->setPositionFrom(initializer);
   CpppAst* target = thisMember(context, self, member);
   auto* assignment = CpppStatements::store(target, value, member->type->removeReference());

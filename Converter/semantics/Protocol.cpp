@@ -15,6 +15,7 @@
 
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/Construction.h"
+#include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/MemoTable.h"
 #include "Converter/semantics/Objects.h"
@@ -321,6 +322,10 @@ CpppTypeInfo* convertSonTo(CpppAst& node, int32_t index, CpppTypeInfo* wanted, C
       CpppAst* folded = CpppExpressions::integerLiteral(value, fold.carried, operand);
       folded->semSetType(wanted);
       node.setSon(index, folded);
+      // The written literal goes when this node held it last and no other
+      // marked it shared (a constructor initializer's argument that a
+      // member's assignment also holds is shared).
+      if (!operand->backLink && context.currentNode != operand) CpppDroppedTrees::releaseAlone(operand);
       return wanted;
     }
   }

@@ -349,8 +349,11 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
   ASSERT_EQ(CpppParser::parseText(holder, CpppDiagSink(diag), source, "source.c"), 0) << lines.str();
   std::vector<Seen> before = parsed(holder.root);
   std::unordered_set<CpppAst*> callLists;
-  for (const Seen& seen : before)
+  std::map<CpppAst*, int32_t> literalValues;
+  for (const Seen& seen : before) {
     if (seen.kind == "CallExpr") callLists.insert(seen.node->son(2));
+    if (seen.kind == "Integer") literalValues[seen.node] = static_cast<CpppAst_Integer*>(seen.node)->value;
+  }
   holder.semanticPass(CpppDiagSink(diag), false);
   EXPECT_EQ(takeMessages(), "");
 
@@ -374,8 +377,14 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
   // pointer declarator of char *.
   EXPECT_EQ(freed["NamedType"], 4);
   EXPECT_EQ(kept["PrivateName"], 0);
-  for (const char* kind : {"Integer", "BinaryExpr", "ClassBody", "ClassDef", "FctBody"})
+  for (const char* kind : {"BinaryExpr", "ClassBody", "ClassDef", "FctBody"})
     EXPECT_EQ(freed[kind], 0) << kind;
+  std::multiset<int32_t> freedLiterals;
+  for (const Seen& seen : before)
+    if (seen.kind == "Integer" && !stays(seen)) freedLiterals.insert(literalValues[seen.node]);
+  // Of the literals, only the one its folded copy replaced in a + 40; the
+  // initializers and arguments stay.
+  EXPECT_EQ(freedLiterals, (std::multiset<int32_t>{40}));
   // The declared names go (p's with its pointer level, get's of its
   // prototype in the class), and so does the callee of f(3): the call holds
   // f itself. The names read in expressions stay, the member access of
@@ -422,6 +431,35 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
   ASSERT_TRUE(cls && cls->associatedNode);
   EXPECT_TRUE(CpppRegistry::isLive(cls->associatedNode));
   EXPECT_TRUE(isKind(cls->associatedNode, "ClassDefSpec"));
+}
+
+// A literal that a conversion replaces by its folded copy goes (3: the
+// declared objects keep their initializers, 1 and 2), unless another node
+// holds it too: a member's initializer argument (4, 5), which the initializer
+// list keeps beside the member's assignment, stays readable there.
+TEST_F(DroppedDeclarations, AFoldedLiteralGoesAnArgumentHeldTwiceStays) {
+  const char* source =
+      "void g() { long a = 1, b = 2; a = b + 3; }\n"
+      "struct M { long v, w; M() : v(4), w(5) { } } m;\n";
+  cpppState().translationError = false;
+  ASSERT_EQ(CpppParser::parseText(holder, CpppDiagSink(diag), source, "source.c"), 0) << lines.str();
+  std::map<int32_t, Seen> literals;
+  for (const Seen& seen : parsed(holder.root))
+    if (seen.kind == "Integer") literals[static_cast<CpppAst_Integer*>(seen.node)->value] = seen;
+  ASSERT_EQ(literals.size(), 5u);
+  holder.semanticPass(CpppDiagSink(diag), false);
+  EXPECT_EQ(takeMessages(), "");
+  EXPECT_TRUE(stays(literals[1]));
+  EXPECT_TRUE(stays(literals[2]));
+  EXPECT_FALSE(stays(literals[3]));
+  for (int32_t value : {4, 5}) {
+    ASSERT_TRUE(stays(literals[value])) << value;
+    // The initializer list still holds it.
+    bool held = false;
+    for (CpppAst* list : allOfKind(holder.root, "CtorInitList"))
+      for (CpppAst* node : allOfKind(list, "Integer")) held |= node == literals[value].node;
+    EXPECT_TRUE(held) << value;
+  }
 }
 
 // ------------------------------------------------------------ unit pools
