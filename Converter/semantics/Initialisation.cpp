@@ -342,7 +342,23 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
       copy = CpppStatements::store(CpppStatements::nameOf(temporary, held, this), value, held);
       copy->setPositionFrom(this);
     } else {
+      // A class value among several arguments (C c(T(1), 2)) is a temporary
+      // that the collection replaces by its name: the name stands for that
+      // value, so a reference that is not to const takes it no more than it
+      // takes the value in a call.
+      std::vector<bool> classValues(static_cast<std::size_t>(count), false);
+      for (int32_t i = 0; count > 1 && i < count; ++i) {
+        CpppAst* argument = arguments->son(i);
+        CpppTypeInfo* argumentType = argument->semExprType();
+        classValues[static_cast<std::size_t>(i)] = !argument->semError && !argument->isLvalue() && argumentType &&
+                                                   !CpppTypeInfo::isUndefined(argumentType) &&
+                                                   !argumentType->isReference() && argumentType->isClassOrUnion();
+      }
       argumentTemporaries = context.collectTemporaries(this, argumentSetup, argumentCleanup, argumentDeclarations);
+      for (int32_t i = 0; count > 1 && i < count; ++i) {
+        auto* name = dynamic_cast<CpppAst_SimpleName*>(arguments->son(i));
+        if (name && classValues[static_cast<std::size_t>(i)]) name->extras().classValue = 1;
+      }
     }
   }
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);

@@ -524,7 +524,9 @@ TEST_F(TranslatedC, CastsCalledForPointerResultsGoThroughTypedefs) {
     EXPECT_FALSE(std::regex_search(text, found, writtenOut)) << found.str();
     EXPECT_EQ(namedUses(text, virtualCall) > 0, c.keptCast != nullptr);
     EXPECT_EQ(namedUses(text, memberPointerCall) > 0, c.memberPointerCalls);
-    if (c.keptCast) EXPECT_NE(text.find(c.keptCast), std::string::npos);
+    if (c.keptCast) {
+      EXPECT_NE(text.find(c.keptCast), std::string::npos);
+    }
     const std::string object = compileThroughStandIn(fs::path(RUN_DIR) / c.program);
     for (const std::string& function : c.functions)
       EXPECT_NE(object.find("\nS _" + function + " Def"), std::string::npos) << function;

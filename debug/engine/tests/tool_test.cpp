@@ -974,8 +974,9 @@ TEST(PathwiseDebugSession, StepsAroundNestedHandlersOnTheEmulatorAgreeWithSimula
       std::string previous;
       for (const std::string& stop : emulatedStops) {
         const bool inHandler = stop.find(" timer1_isr ") != std::string::npos;
-        if (inHandler && previous.find(" timer1_isr ") == std::string::npos)
+        if (inHandler && previous.find(" timer1_isr ") == std::string::npos) {
           EXPECT_NE(stop.find(" nest.c:28 timer1_isr reason=breakpoint"), std::string::npos) << emulated.out;
+        }
         previous = stop;
       }
     }
