@@ -204,7 +204,7 @@ bool leftUndeclared(CpppAst_Type_Class* cls, uint8_t which, const CpppIdent& nam
   if (!cls->holdsOnlyScalars()) return false;
   cls->undeclaredCopyMembers |= which;
   cls->undeclaredContext = context;
-  if (CpppScopeBindings* table = name.symbolData()) table->noteUndeclaredMembers();
+  if (CpppScopeBindings* table = name.symbolData()) table->noteUndeclaredMembers(cls);
   return true;
 }
 
@@ -330,7 +330,10 @@ void CpppAst_Type_Class::declareOnLookup(CpppScopeBindings* table) {
     return;
   }
   // A class without a constructor of its own but undeclared generated ones
-  // holds nothing of its constructor name yet, nor of its destructor's.
+  // holds nothing of its constructor name yet, nor of its destructor's. A
+  // name noted only for other classes is neither (a derived class's
+  // constructor looked up through its bases), so no special name is made.
+  if (!table->mayNameUndeclaredMembersOf(this)) return;
   if ((undeclaredCopyMembers & kUndeclaredDefault) &&
       CpppIdent(specialName("constructor", this).c_str()).symbolData() == table)
     declareUndeclared(kUndeclaredDefault);

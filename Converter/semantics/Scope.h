@@ -255,7 +255,17 @@ class CpppScopeBindings {
   // only when the name is first looked up in it ("operator=" and the
   // constructor names of classes of scalars).
   bool namesUndeclaredMembers() const { return undeclaredMembers_; }
-  void noteUndeclaredMembers() { undeclaredMembers_ = true; }
+  // `owner` is the class noted with the name. A constructor's or destructor's
+  // name is one class's, so a lookup through another class's scope need not
+  // compare that class's special names with it ("operator=" has many).
+  void noteUndeclaredMembers(const void* owner) {
+    if (undeclaredMembers_ && undeclaredOwner_ != owner) manyUndeclaredOwners_ = true;
+    undeclaredOwner_ = owner;
+    undeclaredMembers_ = true;
+  }
+  bool mayNameUndeclaredMembersOf(const void* owner) const {
+    return manyUndeclaredOwners_ || undeclaredOwner_ == owner;
+  }
 
   // Every table that holds entries (emptied at the end of a translation).
   static void clearAll();
@@ -295,6 +305,8 @@ class CpppScopeBindings {
   bool uncachedEntries_ = false;
   bool ownIndexes_ = false;
   bool undeclaredMembers_ = false;
+  bool manyUndeclaredOwners_ = false;
+  const void* undeclaredOwner_ = nullptr;
 };
 
 namespace CpppScopes {
