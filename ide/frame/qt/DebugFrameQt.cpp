@@ -634,6 +634,7 @@ bool CDebugFrameQt::CreateCpuFrame(CDocument& document) {
   connect(view, &QObject::destroyed, this, [this] { controller_.CpuWindowClosed(); });
   frame_.MdiArea()->addSubWindow(frame);
   frame->resize(420, 360);
+  frame->move(frame_.CascadePosition(frame->size()));
   frame->ActivateFrame(1);
   view->Refresh();
   view->setFocus();

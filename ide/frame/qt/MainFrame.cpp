@@ -16,6 +16,8 @@
 #include "ide/project/FormatPath.h"
 #include "ide/project/ToolRun.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -493,11 +495,30 @@ bool CMainFrame::CreateDocumentWindow(CDocument& document) {
   sub->setWindowTitle(QString::fromStdString(document.GetTitle()));
   sub->setWindowIcon(GlyphFor(kTreeFileGlyph));
   sub->resize(600, 400);
+  sub->move(CascadePosition(sub->size()));
   sub->show();
   mdi_->setActiveSubWindow(sub);
   childFrame->GetActiveView()->setFocus();
   if (watcher_ && !document.GetPathName().empty()) watcher_->AddFile(document.GetPathName());
   return true;
+}
+
+QPoint CMainFrame::CascadePosition(const QSize& size) const {
+  // Each window one caption's height on from the one before, as the
+  // platform's MDI children open, so every new window is seen whole and its
+  // caption stays free; a window that would reach past the client area
+  // starts the cascade again at the corner.
+  int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2;
+  if (step < 8) step = 24;
+  int open = 0;
+  for (QMdiSubWindow* s : mdi_->subWindowList())
+    if (s->isVisible()) ++open;
+  const QSize area = mdi_->viewport()->size();
+  const int roomX = (area.width() - size.width()) / step, roomY = (area.height() - size.height()) / step;
+  const int room = std::min(roomX, roomY);
+  if (room <= 0) return QPoint(0, 0);
+  const int at = open % (room + 1);
+  return QPoint(at * step, at * step);
 }
 
 void CMainFrame::DocumentPathChanged(CDocument& document, const std::string& oldPath) {

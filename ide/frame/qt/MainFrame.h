@@ -69,6 +69,9 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
   CWorkspaceBar* WorkspaceBar() { return workspace_; }
   CFlatToolBar* ToolBar(const QString& name) const;
   QMdiArea* MdiArea() { return mdi_; }
+  // Where a new child window of that size goes: cascaded below and right of
+  // the windows already open, back at the corner when it would not fit.
+  QPoint CascadePosition(const QSize& size) const;
   QLabel* StatusPane(uint32_t id) const;
   uint32_t CurrentMenu() const { return currentMenu_; }
   CDocument* ActiveDocument() const;

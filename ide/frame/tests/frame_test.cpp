@@ -307,6 +307,34 @@ class FrameTest : public QObject {
     QCOMPARE(ide.frame()->MdiArea()->subWindowList().size(), 0);
   }
 
+  void newSourceWindowsCascadeInsideTheClientArea() {
+    // Each window opens whole inside the client area, one step on from the
+    // one before, and the cascade starts again at the corner when the next
+    // step would reach past the area (the tiling placement put the second
+    // window half outside it).
+    TempFolder dir;
+    Ide ide(profile, project, debug, prompt);
+    ide.frame()->resize(1260, 900);
+    QApplication::processEvents();
+    const QRect area(QPoint(0, 0), ide.frame()->MdiArea()->viewport()->size());
+    std::vector<QPoint> at;
+    for (int i = 0; i < 24; ++i) {
+      ide.app->OpenDocumentFile(dir.Write("f" + std::to_string(i) + ".c", "int x;"));
+      QApplication::processEvents();
+      QMdiSubWindow* sub = ide.frame()->MdiArea()->activeSubWindow();
+      QVERIFY(sub != nullptr);
+      QVERIFY2(area.contains(sub->geometry()), qPrintable(QString("window %1 outside the area").arg(i)));
+      at.push_back(sub->pos());
+    }
+    QCOMPARE(at[0], QPoint(0, 0));
+    const int step = at[1].x();
+    QVERIFY(step > 0);
+    QCOMPARE(at[1], QPoint(step, step));
+    QCOMPARE(at[2], QPoint(2 * step, 2 * step));
+    // The cascade came back to the corner somewhere in 24 windows.
+    QVERIFY(std::count(at.begin() + 1, at.end(), QPoint(0, 0)) >= 1);
+  }
+
   void projectSettingsNeedAnOpenProject() {
     // The project double keeps no record: Alt+F7 stays off, open or not.
     Ide ide(profile, project, debug, prompt);
