@@ -2,6 +2,7 @@
 // command lines and broken HEX files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -177,6 +178,48 @@ TEST(TraceTool, StepLimitBeforeTheUntilAddressIsAnError) {
   EXPECT_NE(r.out.find("instructions 1000\n"), std::string::npos);
   EXPECT_EQ(plain.status, 0) << "a step limit without --until is the run's end";
   EXPECT_EQ(plain.err, "");
+}
+
+// The tool simulates the chip a debug session simulates: the chip
+// database's record of the type code (the 80C51RA+, 136, has a second
+// data pointer, which the 80C51, 4, lacks), and code the file leaves
+// unloaded reads 0xFF. Each case runs by the fast run and step by step.
+TEST(TraceTool, SimulatesTheChipOfTheChipDatabase) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;  // a line of the output
+  };
+  // MOV DPTR,#0x3000; CLR A; MOVC A,@A+DPTR; SJMP $ (0x0005)
+  const std::string unloaded = testing::TempDir() + "glimmer_trace_unloaded.ihx";
+  std::ofstream(unloaded, std::ios::binary) << HexRecord(0, 0, {0x90, 0x30, 0x00, 0xE4, 0x93, 0x80, 0xFE})
+                                            << HexRecord(0, 1, {});
+  const std::string dptrs = FixtureDir() + "/dptrs.ihx";
+  const Case cases[] = {
+      // The first copy, source in one pointer and destination in the other.
+      {{"--chip", "136", "--until", "0x59", "--dump", "xdata:0x1F8:16", dptrs},
+       "xdata 01F8: 11 22 33 44 55 66 77 88 99 AA BB CC DD EE F0 0F"},
+      // One pointer: the table is read from the unloaded code at the destination.
+      {{"--chip", "4", "--until", "0x59", "--dump", "xdata:0x1F8:16", dptrs},
+       "xdata 01F8: 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF"},
+      {{"--until", "0x5", unloaded}, "A=FF B=00 PSW=00 SP=07 DPTR=3000 PC=0005"},
+  };
+  for (const Case& c : cases) {
+    for (const bool stepByStep : {false, true}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), "--quiet");
+      if (stepByStep) args.insert(args.begin(), "--step-by-step");
+      SCOPED_TRACE(args[args.size() - 3] + " " + args.back() + (stepByStep ? " step by step" : ""));
+      const Result r = RunTool(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::vector<std::string> lines = LinesOf(r.out);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << r.out;
+    }
+  }
+  std::remove(unloaded.c_str());
+  const Result unknown = RunTool({"--chip", "999", dptrs});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "glimmer-trace: no chip of type code 999 in the chip database\n");
+  EXPECT_EQ(unknown.out, "");
 }
 
 TEST(TraceTool, UnknownOpcodeStopsTheRun) {

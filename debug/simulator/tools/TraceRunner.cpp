@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "common/Opcodes8051.h"
+#include "debug/chipdb/Ledgerly.h"
 #include "debug/simulator/tests/FlatHost.h"
 
 namespace {
@@ -21,8 +22,9 @@ const char kUsage[] =
     "                     [--step-by-step] [--dump SPACE:START:LENGTH]... FILE.ihx\n"
     "       glimmer-trace --help\n"
     "  --chip CODE     the chip type code, as in the type code column of ledgerly-dump\n"
-    "                  (default 4, the 80C51); it selects the simulated peripherals\n"
-    "  --timers N      the chip's timers, 1 to 3 (default: those of the chip's family)\n"
+    "                  (default 4, the 80C51); the chip database's record of it\n"
+    "                  selects the simulated peripherals, as in a debug session\n"
+    "  --timers N      the chip's timers, 1 to 3 (default: those of its record)\n"
     "  --steps N       stop after N instructions (default 1000000; no limit when\n"
     "                  --until is given alone)\n"
     "  --until ADDR    stop when the PC reaches ADDR; a run that ends by its step\n"
@@ -174,14 +176,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
   return true;
 }
 
-// Timer count of a chip family when --timers is not given.
-unsigned DefaultTimers(uint16_t chip) {
-  using F = InterruptFamily;
-  switch (TraitsOfChipType(chip).interrupts) {
-    case F::C751: case F::C752: case F::C750: return 1;
-    case F::Default: case F::C451: case F::C453: case F::C550: case F::C366: return 2;
-    default: return 3;
-  }
+// The chip database's record of a chip type code, as the debug session
+// hands it to the simulator (feature flags such as a second data pointer
+// included); --timers replaces its timer count.
+bool ChipRecordOf(const Options& options, ChipInfo& chip) {
+  const ledgerly::ChipDatabase database(ledgerly::BuiltInTable());
+  unsigned short index = 0;
+  if (!database.ReturnChipIndex(options.chip, index) || !database.BuildChipInfo(index, chip)) return false;
+  if (options.timers) chip.timerCount = static_cast<uint8_t>(*options.timers);
+  return true;
 }
 
 void PrintRegisters(FlatHost& host, std::ostream& out) {
@@ -229,14 +232,21 @@ int RunGlimmerTrace(const std::vector<std::string>& args, std::ostream& out, std
     out << kUsage;
     return 0;
   }
+  ChipInfo chip;
+  if (!ChipRecordOf(options, chip)) {
+    err << "glimmer-trace: no chip of type code " << options.chip << " in the chip database\n";
+    return 2;
+  }
   // --until alone runs until the address is reached.
   const bool limited = options.stepsGiven || !options.until;
   auto host = std::make_unique<FlatHost>();
+  // Code the file does not load reads 0xFF, erased code memory, as in a
+  // debug session and in s51.
+  for (uint32_t address = 0; address <= 0xFFFFu; ++address) host->Code(static_cast<uint16_t>(address)) = 0xFF;
   if (!host->LoadIntelHex(options.file, error)) {
     err << "glimmer-trace: " << options.file << ": " << error << "\n";
     return 2;
   }
-  const ChipInfo chip = MakeChip(options.chip, static_cast<uint8_t>(options.timers.value_or(DefaultTimers(options.chip))));
   Set_SIM_Ref(&chip);
   host->SimReset();
   host->breakAddress = options.until;
