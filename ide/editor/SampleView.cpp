@@ -189,6 +189,11 @@ void CSampleView::GoToLine(int line, bool mark) {
   CLucidEditView::GoToLine(line, mark);
 }
 
+void CSampleView::ShowPCLine(int line) {
+  if (line < 1 || line > GetLineCount()) return;
+  GoToLineStart(line - 1);
+}
+
 int CSampleView::GetLineAtY(int y) {
   if (y <= 0 || GetBuffer() == nullptr) return -1;
   const int height = std::max(1, GetLineHeight());

@@ -37,6 +37,10 @@ class CSampleView : public CLucidEditView, public IDocView, public IGoToLine {
   // The caret to column 0 of the 1-based line, shown; `mark` sets the
   // marked-target-line flag on it alone.
   void GoToLine(int line, bool mark) override;
+  // The cursor to the start of the program counter's line (from 1), scrolled
+  // into view, without taking the focus: a stop must leave the window the
+  // user steps in (the CPU window) active.
+  void ShowPCLine(int line);
   // The line the debugger's commands act on (F2, Run to cursor): the
   // 0-based line under the last left click (-1: the click was on no line),
   // or the cursor's line once the cursor has moved since that click by

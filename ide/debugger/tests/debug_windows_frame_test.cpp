@@ -466,6 +466,42 @@ class DebugWindowsFrameTest : public QObject {
     QVERIFY(ide.Run(34108));
   }
 
+  // Step Into with the CPU window active steps one instruction each time:
+  // a stop shows the PC in the source window as well but leaves the CPU
+  // window active (the source window took the focus at each stop, so the
+  // second Step Into became a source line's). The instructions are
+  // pathwise-debug's `stepi`s.
+  void StepIntoInTheCpuWindowStaysOneInstructionAStep() {
+    Session session;
+    Ide& ide = session.ide;
+    CSampleView* source = StartWithSourceView(ide);
+    QVERIFY(source != nullptr);
+    QVERIFY(ide.Run(ID_DBG_VIEW_CPU));
+    QCOMPARE(ide.debugger->CpuViews().size(), std::size_t(1));
+    auto* cpuWindow = qobject_cast<QMdiSubWindow*>(ide.debugger->CpuViews().front()->parentWidget());
+    QVERIFY(cpuWindow != nullptr);
+    // The frame active as under a window manager, so focus moves as it does
+    // for a user.
+    ide.frame()->activateWindow();
+    ide.frame()->MdiArea()->setActiveSubWindow(cpuWindow);
+    ide.debugger->CpuViews().front()->setFocus();
+    QTest::qWait(100);
+    QVERIFY(ide.frame()->MdiArea()->activeSubWindow() == cpuWindow);
+    std::vector<unsigned> stops;
+    const QRegularExpression stop("^stop 0x([0-9A-F]+) ", QRegularExpression::MultilineOption);
+    for (auto it = stop.globalMatch(Peer(session.folder.path, "stepi; stepi; stepi; stepi")); it.hasNext();)
+      stops.push_back(it.next().captured(1).toUInt(nullptr, 16));
+    QCOMPARE(stops.size(), std::size_t(5));  // the start-up stop and four instructions
+    QCOMPARE(ide.controller().Debugger()->RetPCCounter(), stops[0]);
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+      QVERIFY(ide.Run(ID_DBG_STEP_INTO));
+      QCOMPARE(ide.controller().Debugger()->RetPCCounter(), stops[i]);
+      QVERIFY2(ide.frame()->MdiArea()->activeSubWindow() == cpuWindow, qPrintable(QString("step %1").arg(i)));
+    }
+    QVERIFY(source->GetPCLine() > 0);  // the source still marks the PC's line
+    QVERIFY(ide.Run(34108));
+  }
+
   // Toggle (F2, Breakpoints > Toggle) leaves the source cursor where the
   // user put it, so that the next toggle a line below lands there.
   void ToggleKeepsTheSourceCursor() {

@@ -710,7 +710,7 @@ void CDebugFrameQt::MarkSourceViews(bool goToPc) {
   for (QMdiSubWindow* sub : frame_.MdiArea()->subWindowList()) {
     for (CSampleView* view : CChildFrame::ViewsOf(sub->widget())) {
       view->RefreshBreakpoints();
-      if (goToPc && view->GetPCLine() > 0) view->GoToLine(view->GetPCLine(), false);
+      if (goToPc && view->GetPCLine() > 0) view->ShowPCLine(view->GetPCLine());
     }
   }
 }
