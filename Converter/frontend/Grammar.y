@@ -1023,6 +1023,12 @@ postfix_expression
                                       { $$.node = pa::make<CpppAst_MemPtrExpr>(pa::op("->"), $1.node, $3.node); }
   | postfix_expression '.' id_expression
                                       { $$.node = pa::make<CpppAst_MemRefExpr>(pa::op("."), $1.node, $3.node); }
+  // A destructor called by name: a class's, or a type's that is no class
+  // (a typedef of a scalar), whose call ends nothing.
+  | postfix_expression ARROW '~' destructor_type_name
+                                      { $$.node = pa::make<CpppAst_MemPtrExpr>(pa::op("->"), $1.node, pa::make<CpppAst_DestructorName>($4.node)); }
+  | postfix_expression '.' '~' destructor_type_name
+                                      { $$.node = pa::make<CpppAst_MemRefExpr>(pa::op("."), $1.node, pa::make<CpppAst_DestructorName>($4.node)); }
   | simple_type_specifier '(' argument_list_opt ')'
                                       { $$.node = pa::make<CpppAst_ConstructExpr>(pa::op("construct"), $1.node, $3.node); }
   | postfix_expression '(' argument_list_opt ')'
@@ -1030,6 +1036,11 @@ postfix_expression
   | postfix_expression '[' expression ']'
                                       { $$.node = pa::make<CpppAst_IndexExpr>(pa::op("[]"), $1.node, $3.node); }
   | primary_expression
+  ;
+
+destructor_type_name
+  : class_name
+  | type_name
   ;
 
 argument_list_opt

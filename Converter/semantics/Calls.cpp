@@ -296,6 +296,7 @@ CpppAst* CpppAst_CallExpr::semExprResolve(CpppResolveRequest& request) {
   std::vector<NestedCall> chain = firstArgumentChain(this);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->list->resolveSon(0, request);
   request.resolvedObject = nullptr;
+  if (CpppAst* scalar = CpppConstruction::scalarDestruction(this, request)) return scalar;
 
   // 1. The callee, typed as a function rather than a pointer.
   uint8_t wantFunction = request.wantFunction;

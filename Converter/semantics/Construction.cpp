@@ -109,6 +109,50 @@ CpppTypeInfo* CpppConstruction::resolveSpecialMemberAccess(CpppAst* callee, Cppp
   return type;
 }
 
+CpppAst* CpppConstruction::scalarDestruction(CpppAst* call, CpppResolveRequest& request) {
+  CpppAst* callee = call->son(1);
+  if (!isSpecialMemberAccess(callee) || !isKindNamed(callee->son(2), "DestructorName")) return nullptr;
+  CpppTypeInfo* named = callee->son(2)->son(0)->semTypeId(request.scope, false);
+  if (!named || CpppTypeInfo::isUndefined(named)) return nullptr;
+  named = named->stripRefAndQual();
+  if (named->isClassOrUnion()) return nullptr;
+  uint8_t savedWant = request.wantFunction;
+  request.wantFunction = 0;
+  CpppTypeInfo* objectType = storedType(callee->son(1));
+  if (!objectType) objectType = callee->resolveSon(1, request);
+  request.wantFunction = savedWant;
+  request.resolvedObject = nullptr;
+  if (CpppTypeInfo::isUndefined(objectType)) {
+    typedUndefined(callee);
+    call->markSemError();
+    return typedUndefined(call);
+  }
+  CpppTypeInfo* destroyed = objectType->stripRefAndQual();
+  if (isKindNamed(callee, "MemPtrExpr")) destroyed = destroyed->isPointer() ? destroyed->baseType->stripRefAndQual() : nullptr;
+  // A class object looks the name up among its members, which holds no
+  // destructor of that name.
+  if (destroyed && destroyed->isClassOrUnion()) return nullptr;
+  if (!destroyed || !destroyed->sameType(named)) {
+    report(request, formatMessage(384), callee);
+    typedUndefined(callee);
+    call->markSemError();
+    return typedUndefined(call);
+  }
+  CpppAst* arguments = call->sonCount() > 2 ? call->son(2) : nullptr;
+  if (arguments && arguments != EMPTY && arguments->sonCount() > 0) {
+    report(request, formatMessage(216), call);
+    call->markSemError();
+    return typedUndefined(call);
+  }
+  CpppAst* object = callee->son(1);
+  // The callee keeps the object too.
+  object->setShared();
+  auto* discarded = new CpppAst_Cast(CpppTypes::voidType, object);
+  discarded->setPositionFrom(call);
+  discarded->semSetType(CpppTypes::voidType);
+  return discarded;
+}
+
 bool CpppConstruction::checkSpecialMemberAccess(CpppAst* at, CpppObjectInfo* chosen, CpppTypeInfo* cls,
                                                 CpppResolveRequest& request) {
   if (!chosen || !CpppScope::isClassScope(chosen->scope)) return true;

@@ -27,6 +27,13 @@ bool isSpecialMemberAccess(CpppAst* callee);
 // reported error.
 CpppTypeInfo* resolveSpecialMemberAccess(CpppAst* callee, CpppResolveRequest& request, CpppAst*& object);
 
+// `x.~T()` or `p->~T()` where T names a type that is no class (a typedef
+// of a scalar): nothing is destroyed, the object is only evaluated, so the
+// call becomes `(void)x`. Null when the callee is no such access (a class's
+// destructor goes the usual way); the call typed undefined after a
+// reported error (an object of another type, arguments).
+CpppAst* scalarDestruction(CpppAst* call, CpppResolveRequest& request);
+
 // Message 202 when the chosen special member cannot be reached from the
 // request's scope; true when it can.
 bool checkSpecialMemberAccess(CpppAst* at, CpppObjectInfo* chosen, CpppTypeInfo* cls, CpppResolveRequest& request);

@@ -50,6 +50,10 @@ CpppTypeInfo* lengthOrSignWordType(CpppAst* word, CpppSemContext* context);
 // The class name message 203 gives (no "class" word, no qualifiers).
 std::string abstractClassName(CpppTypeInfo* cls);
 
+// A name as the source wrote it, for messages: a destructor's name is "~"
+// and its class name, not the identifier it is declared under.
+std::string writtenName(CpppAst* name);
+
 // True for an expression whose type is a null-constant twin (the literal 0).
 bool isNullConstant(CpppAst* expression);
 

@@ -24,7 +24,7 @@ using CpppExpressions::typedUndefined;
 
 namespace {
 
-std::string memberText(CpppAst* member) { return member->getIdentifier().text(); }
+std::string memberText(CpppAst* member) { return CpppExpressions::writtenName(member); }
 
 bool isQualName(CpppAst* node) { return std::string_view(node->kindName) == "QualName"; }
 

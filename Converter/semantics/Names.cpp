@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/Expressions.h"
@@ -331,6 +332,12 @@ std::string CpppAst::memberSignatureText(CpppObjectInfo* object, bool withTypePr
   return s;
 }
 
+std::string CpppExpressions::writtenName(CpppAst* name) {
+  if (std::string_view(name->kindName) == "DestructorName" && name->sonCount() > 0 && name->son(0))
+    return std::string("~") + name->son(0)->getIdentifier().text();
+  return name->getIdentifier().text();
+}
+
 // ---------------------------------------------------------------- resolution
 
 namespace {
@@ -363,7 +370,7 @@ CpppAst* CpppAst_SimpleName::semExprResolve(CpppResolveRequest& request) {
   if (!object && request.scope)
     object = request.scope->lookupPreferObject(identifier, request.outerLookup != 0, false);
   if (!object) {
-    report(request, formatMessage(201, identifier.text()), this);
+    report(request, formatMessage(201, CpppExpressions::writtenName(this).c_str()), this);
     semSetType(CpppTypes::undefinedType);
     request.resolvedObject = nullptr;
     return this;

@@ -79,14 +79,14 @@ TEST(GrammarAutomaton, SettlesItsShiftReduceConflictsAsTheGrammarDecides) {
 using namespace CpppTables;
 
 TEST(GrammarAutomaton, PackedTablesHaveTheSizesOfThisGrammar) {
-  EXPECT_EQ(kRuleCount, 495 + 5);  // the grammar's rules and five of the engine's
-  EXPECT_EQ(kNonterminalCount, 149);
-  EXPECT_EQ(kFullStateCount, 411);
+  EXPECT_EQ(kRuleCount, 499 + 5);  // the grammar's rules and five of the engine's
+  EXPECT_EQ(kNonterminalCount, 150);
+  EXPECT_EQ(kFullStateCount, 413);
   EXPECT_EQ(kDefaultStateCount, 127);
-  EXPECT_EQ(kStateCount - kFullStateCount, 419);  // reduce-only states, one per rule
-  EXPECT_EQ(kStartState, 756);
-  EXPECT_EQ(kShiftTableSize, 4224);
-  EXPECT_EQ(kGotoTableSize, 794);
+  EXPECT_EQ(kStateCount - kFullStateCount, 423);  // reduce-only states, one per rule
+  EXPECT_EQ(kStartState, 760);
+  EXPECT_EQ(kShiftTableSize, 4234);
+  EXPECT_EQ(kGotoTableSize, 805);
   // Bison's default reductions: its 52 explicit reductions and the accepting
   // end of input as pairs, plus one closing pair per state that has any.
   EXPECT_EQ(kReductionExceptionsSize, 2 * (52 + 1 + 26));
@@ -96,13 +96,13 @@ TEST(GrammarAutomaton, RulesAreNumberedByActionAndReduceOnlyState) {
   EXPECT_EQ(ruleLength[kAcceptRule], 1);
   EXPECT_EQ(ruleLength[kErrorRule], 0);
   EXPECT_EQ(ruleLength[kRuleCount - 2], 2);  // translation_unit, end of input
-  EXPECT_EQ(kFirstActionlessRule, 409);  // rules 3-408 carry actions
+  EXPECT_EQ(kFirstActionlessRule, 411);  // rules 3-410 carry actions
   // The reduce-only states stand for one range of rules, across the border
   // between rules with and without actions.
-  EXPECT_EQ(kReduceOnlyOffset, 348);
+  EXPECT_EQ(kReduceOnlyOffset, 350);
   int firstRule = kFullStateCount - kReduceOnlyOffset, lastRule = kStateCount - 1 - kReduceOnlyOffset;
   EXPECT_EQ(firstRule, 63);
-  EXPECT_EQ(lastRule, 481);
+  EXPECT_EQ(lastRule, 485);
   EXPECT_LT(firstRule, kFirstActionlessRule);
   EXPECT_GT(lastRule, kFirstActionlessRule);
   // The start state reduces the empty declaration list, the last rule with
