@@ -50,7 +50,7 @@ bool ChainedOp(HaltMechOp op) { return op == 2 || op == 4 || op == 6 || op == 8;
 
 constexpr uint32_t kHaltEntry = 6, kSerialEntry = 10, kResetEntry = 12, kResetTrampoline = 16,
                    kIntTrampoline = 58, kMonitorLength = 0xC00;
-constexpr unsigned char kLjmp = 0x02, kLcall = 0x12, kReti = 0x32, kSetb = 0xD2, kEA = 0xAF;
+constexpr unsigned char kLjmp = 0x02, kLcall = 0x12, kRet = 0x22, kReti = 0x32, kSetb = 0xD2, kEA = 0xAF;
 constexpr unsigned char kSjmp = 0x80, kJmpADptr = 0x73, kMovDptr = 0x90;  // SJMP, JMP @A+DPTR, MOV DPTR,#data16
 
 // Where control goes after the instruction at address (length bytes):
@@ -285,7 +285,7 @@ ERRORCODE CTarvelDevice::CheckValidResetVector(unsigned long address) {
 }
 
 bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen, std::vector<bool>& targets,
-                              bool fromVectors, std::vector<bool>* byLines) {
+                              bool fromVectors, std::vector<bool>* byLines, bool* throughPointers) {
   const uint32_t size = std::min<uint32_t>(TLogicView::LastMemAddr(LOC_CODE) + 1, 0x10000);
   code.assign(size + static_cast<uint32_t>(GetMaxAsmSize()), 0);
   // The program as loaded (the image), not the target's patched bytes.
@@ -316,6 +316,7 @@ bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<boo
     if (v % 8 == 3 && v < size) vectors.push_back(v);
   bool walkingLines = false;
   if (byLines != nullptr) byLines->assign(size, false);
+  if (throughPointers != nullptr) *throughPointers = false;
   while (!work.empty() || !vectors.empty()) {
     if (work.empty()) {
       walkingLines = vectors.size() <= fromLines;
@@ -339,6 +340,8 @@ bool CTarvelDevice::LoadedFlow(std::vector<unsigned char>& code, std::vector<boo
       const bool falls = FlowOf(&code[at], at, length, to);
       if (code[at] == kJmpADptr && previous + 3 == at && code[previous] == kMovDptr)
         JumpTable(code, uint32_t{code[previous + 1]} << 8 | code[previous + 2], size, to);
+      else if (code[at] == kJmpADptr && throughPointers != nullptr)
+        *throughPointers = true;
       previous = at;
       for (uint32_t target : to)
         if (target < size) {
@@ -390,7 +393,10 @@ int CTarvelDevice::IsPatchSafe(uint32_t address, uint32_t length) { return Patch
 std::string CTarvelDevice::PatchRefusal(uint32_t address, uint32_t length) {
   std::vector<unsigned char> code;
   std::vector<bool> seen, targets, byLines;
-  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets, true, &byLines) || address >= seen.size()) return "";
+  bool throughPointers = false;
+  if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets, true, &byLines, &throughPointers) ||
+      address >= seen.size())
+    return "";
   // An operand byte of an instruction the program runs: the patch there
   // would change that instruction, and the program never reaches the place.
   for (uint32_t at = address > 2 ? address - 2 : 0; at < address; ++at)
@@ -402,16 +408,12 @@ std::string CTarvelDevice::PatchRefusal(uint32_t address, uint32_t length) {
   // Without the program's function records the walk does not know the
   // functions reached only through pointers: a place it never met as an
   // instruction start may be an operand byte of theirs, so it takes no patch.
-  if (!seen[address]) {
-    std::vector<uint32_t> functions, lines;
-    KnownInstructionStarts(functions, lines);
-    if (functions.empty())
-      return "no instruction the program runs from reset or its vectors starts there (loading the object file with "
-             "its symbols lets the functions it calls through pointers be checked)";
-  }
+  std::vector<uint32_t> functions, lines;
+  KnownInstructionStarts(functions, lines);
+  if (!seen[address] && functions.empty())
+    return "no instruction the program runs from reset or its vectors starts there (loading the object file with "
+           "its symbols lets the functions it calls through pointers be checked)";
   const uint32_t end = std::min<uint32_t>(address + length, static_cast<uint32_t>(seen.size()));
-  std::vector<uint32_t> to;
-  const uint32_t firstLength = static_cast<uint32_t>(AsmCommandSize(&code[address]));
   // The program jumps, branches or calls into the bytes the patch covers
   // after its first instruction: it would land inside the patch.
   for (uint32_t at = address + 1; at < end; ++at)
@@ -420,15 +422,40 @@ std::string CTarvelDevice::PatchRefusal(uint32_t address, uint32_t length) {
       std::snprintf(text, sizeof text, "its patch covers 0x%04X, which the program jumps to", static_cast<unsigned>(at));
       return text;
     }
-  const bool falls = FlowOf(&code[address], address, firstLength, to);
-  // After an instruction that does not go on (a RET, a jump) the covered
-  // bytes are only entered on their own: unsafe when the program's code
-  // reaches them (a call's or jump's destination, the next function). The
-  // debugger engine adds the functions it knows by name.
-  if (falls) return "";
-  if (EnteredOnItsOwn(targets, seen, byLines, address + firstLength, end))
-    return "its patch covers the code after a jump or return";
+  // After a covered instruction that does not go on (a RET, a jump) the
+  // covered bytes are only entered on their own: unsafe when the program's
+  // code reaches them (a call's or jump's destination, the next function).
+  // The debugger engine adds the functions it knows by name.
+  uint32_t stop = 0, after = 0;
+  if (!CoveredStop(code, address, end, stop, after)) return "";
+  if (EnteredOnItsOwn(targets, seen, byLines, after, end)) return "its patch covers the code after a jump or return";
+  // After a RET or RETI a compiler places the next function. A program
+  // that jumps through pointers may call it that way, which the walk does
+  // not follow; only the function records tell.
+  if (functions.empty() && throughPointers && (code[stop] == kRet || code[stop] == kReti)) {
+    char text[224];
+    std::snprintf(text, sizeof text,
+                  "its patch covers 0x%04X after the return at 0x%04X, which may be a function the program calls "
+                  "through a pointer (loading the object file with its symbols lets that be checked)",
+                  static_cast<unsigned>(after), static_cast<unsigned>(stop));
+    return text;
+  }
   return "";
+}
+
+bool CTarvelDevice::CoveredStop(std::vector<unsigned char>& code, uint32_t address, uint32_t end, uint32_t& stop,
+                                uint32_t& after) {
+  std::vector<uint32_t> to;
+  for (uint32_t at = address; at < end;) {
+    const uint32_t size = static_cast<uint32_t>(std::max(AsmCommandSize(&code[at]), 1));
+    if (!FlowOf(&code[at], at, size, to)) {
+      stop = at;
+      after = at + size;
+      return after < end;
+    }
+    at += size;
+  }
+  return false;
 }
 
 bool CTarvelDevice::EnteredOnItsOwn(const std::vector<bool>& targets, const std::vector<bool>& seen,
@@ -443,13 +470,8 @@ int CTarvelDevice::IsStepPatchSafe(uint32_t address, uint32_t length) {
   std::vector<bool> seen, targets, byLines;
   if ((address >> 16) != 0 || !LoadedFlow(code, seen, targets, true, &byLines) || address >= seen.size()) return 1;
   const uint32_t end = std::min<uint32_t>(address + length, static_cast<uint32_t>(seen.size()));
-  std::vector<uint32_t> to;
-  for (uint32_t at = address; at < end;) {
-    const uint32_t size = static_cast<uint32_t>(std::max(AsmCommandSize(&code[at]), 1));
-    if (!FlowOf(&code[at], at, size, to)) return EnteredOnItsOwn(targets, seen, byLines, at + size, end) ? 0 : 1;
-    at += size;
-  }
-  return 1;
+  uint32_t stop = 0, after = 0;
+  return CoveredStop(code, address, end, stop, after) && EnteredOnItsOwn(targets, seen, byLines, after, end) ? 0 : 1;
 }
 
 std::string CTarvelDevice::BreakRefusal(uint32_t address) {

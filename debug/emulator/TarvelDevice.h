@@ -428,6 +428,11 @@ class CTarvelDevice : public CTarvelEmu,
   // the line records alone).
   static bool EnteredOnItsOwn(const std::vector<bool>& targets, const std::vector<bool>& seen,
                               const std::vector<bool>& byLines, uint32_t from, uint32_t end);
+  // The first instruction of the patch [address, end) over code that does
+  // not go on (a RET, RETI or jump) at stop, and after it the first byte
+  // past it; false when none is followed by covered bytes.
+  bool CoveredStop(std::vector<unsigned char>& code, uint32_t address, uint32_t end, uint32_t& stop,
+                   uint32_t& after);
   // Why a software breakpoint at address is refused, in words.
   std::string BreakRefusal(uint32_t address);
   static HaltMechOp CurrentHaltOp();
@@ -573,9 +578,11 @@ class CTarvelDevice : public CTarvelEmu,
   // fromVectors: also from each interrupt vector the walk from reset does
   // not meet inside an instruction (the handlers).
   // fromVectors: also from the vectors and the starts the debugger knows;
-  // byLines, when given, receives what only the line records reach.
+  // byLines, when given, receives what only the line records reach;
+  // throughPointers, when given, whether the walk met a JMP @A+DPTR that is
+  // no jump table (a call through a pointer: code the walk cannot follow).
   bool LoadedFlow(std::vector<unsigned char>& code, std::vector<bool>& seen, std::vector<bool>& targets,
-                  bool fromVectors = false, std::vector<bool>* byLines = nullptr);
+                  bool fromVectors = false, std::vector<bool>* byLines = nullptr, bool* throughPointers = nullptr);
 
  protected:
   // Addresses where an instruction of the program is known to begin beyond

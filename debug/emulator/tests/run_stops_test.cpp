@@ -429,6 +429,33 @@ static void ExpectPlacedAndStoppingAsInSimulation(const std::string& options, un
   EXPECT_EQ(StopLines(emulated), StopLines(simulated)) << emulated;
 }
 
+// A breakpoint on the emulator: refused when set with the text given, or
+// placed and stopping as in simulation.
+struct BreakCase {
+  std::string program;
+  unsigned address;
+  std::string refusal;  // empty: placed, and the stops equal simulation's
+};
+
+// Runs tarvel-run with options and each case's breakpoint on the virtual
+// emulator (with emulatorOptions too), and in simulation for a placed one.
+static void ExpectRefusedOrAsInSimulation(const std::vector<BreakCase>& cases, const std::string& emulatorOptions,
+                                          const std::string& options) {
+  for (const BreakCase& c : cases) {
+    SCOPED_TRACE(c.program + " " + std::to_string(c.address));
+    const std::string run = options + " --break " + std::to_string(c.address) + " '" + c.program + "'";
+    int status = 0;
+    const std::string emulated = Output(
+        "timeout 60 " + std::string(TARVEL_RUN) + " --mode emu --virtual-emulator" + emulatorOptions + run, &status);
+    if (c.refusal.empty()) {
+      ExpectPlacedAndStoppingAsInSimulation(run, c.address, emulated);
+      continue;
+    }
+    EXPECT_NE(emulated.find(c.refusal), std::string::npos) << emulated;
+    EXPECT_NE(emulated.find("result " + results::Text(0) + "\n"), std::string::npos) << emulated;
+  }
+}
+
 // The emulator hardware is not here: the virtual emulator answers the link.
 // emu_dispatch's switch is a jump table (MOV DPTR,#0x00CF; JMP @A+DPTR at
 // 0x00CE over LJMPs), which the program's flow reaches only through A: the
@@ -479,32 +506,41 @@ TEST(TarvelRunStops, BreakpointsInFunctionsReachedOnlyThroughPointersNeedTheFunc
   const std::string unknown =
       " refused: no instruction the program runs from reset or its vectors starts there (loading the object file "
       "with its symbols lets the functions it calls through pointers be checked)\n";
-  struct Case {
-    const std::string& program;
-    unsigned address;
-    std::string refusal;  // empty: placed, and the stops equal simulation's
-  } cases[] = {
-      {hex, 0x88, "break 0x0088" + unknown},
-      {hex, 0x87, "break 0x0087" + unknown},
-      {hex, 0xE1, ""},
-      {object, 0x88, "break 0x0088 refused: inside the instruction at 0x0087\n"},
-      {object, 0x87, ""},
-      {object, 0xE1, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.program + " " + std::to_string(c.address));
-    const std::string options = " --stops 3 --timeout 5 --dump data:0x08:8 --break 0x1A7 --break " +
-                                std::to_string(c.address) + " '" + c.program + "'";
-    int status = 0;
-    const std::string emulated =
-        Output("timeout 60 " + std::string(TARVEL_RUN) + " --mode emu --virtual-emulator" + options, &status);
-    if (!c.refusal.empty()) {
-      EXPECT_NE(emulated.find(c.refusal), std::string::npos) << emulated;
-      EXPECT_NE(emulated.find("result " + results::Text(0) + "\n"), std::string::npos) << emulated;
-      continue;
-    }
-    ExpectPlacedAndStoppingAsInSimulation(options, c.address, emulated);
-  }
+  ExpectRefusedOrAsInSimulation(
+      {
+          {hex, 0x88, "break 0x0088" + unknown},
+          {hex, 0x87, "break 0x0087" + unknown},
+          {hex, 0xE1, ""},
+          {object, 0x88, "break 0x0088 refused: inside the instruction at 0x0087\n"},
+          {object, 0x87, ""},
+          {object, 0xE1, ""},
+      },
+      "", " --stops 3 --timeout 5 --dump data:0x08:8 --break 0x1A7");
+}
+
+// emu_tail's store ends in MOVX @DPTR,A (0x69) and its RET (0x6A); twice
+// follows at 0x6B, called only through a code pointer. A patch at either
+// covers twice's first byte: on the emulator twice then ran a NOP and
+// INC R0 in place of MOV A,acc, and acc stayed 01 where simulation doubles
+// it at each stop, with result 0. From the Intel HEX file the walk cannot
+// know twice, and the program calls through pointers: the bytes after the
+// covered RET are refused with the reason; the object file's function
+// records name twice as a destination. A breakpoint whose patch ends at the
+// RET (0x67) is placed from either file and stops as in simulation.
+TEST(TarvelRunStops, ABreakpointWhosePatchReachesPastAReturnIntoAFunctionCalledThroughAPointerIsRefused) {
+  const std::string hex = kOwnFixtures + "/emu/emu_tail.ihx", object = kOwnFixtures + "/emu/emu_tail.omf";
+  const std::string pointer =
+      " refused: its patch covers 0x006B after the return at 0x006A, which may be a function the program calls "
+      "through a pointer (loading the object file with its symbols lets that be checked)\n";
+  ExpectRefusedOrAsInSimulation(
+      {
+          {hex, 0x69, "break 0x0069" + pointer},
+          {hex, 0x6A, "break 0x006A" + pointer},
+          {object, 0x69, "break 0x0069 refused: its patch covers 0x006B, which the program jumps to\n"},
+          {hex, 0x67, ""},
+          {object, 0x67, ""},
+      },
+      " --halt-mech 5", " --stops 4 --timeout 5 --dump data:0x08:1");
 }
 
 // sdcc programs of the shapes firmware has (fixtures/emu, made by its
