@@ -197,6 +197,40 @@ bool owns(const void* address) { return address && chunks().byBase.count(chunkOf
 
 }  // namespace CpppCellBlocks
 
+namespace CpppNodeCells {
+namespace {
+
+// The pools of a set, one per size class, made on first use, and a mask of
+// the classes whose pools hold a returned cell: a take finds its own class
+// or the nearest one that can lend a cell in one look at the mask instead
+// of asking each pool in reach (callgrind, 10k-line overloads: 72
+// instructions a take on average with the walk over the pools, 60 with the
+// mask).
+struct ClassPools {
+  static constexpr std::size_t kMaskWords = (kClasses + 63) / 64 + 1;  // one more: a window's top word
+  CpppSizedPool* pools[kClasses] = {};
+  uint64_t returned[kMaskWords] = {};  // bit c: pools[c] holds a returned cell
+
+  // Bit i: class sizeClass + i holds a returned cell, for i up to
+  // kBorrowClasses.
+  uint64_t returnedFrom(std::size_t sizeClass) const {
+    const std::size_t word = sizeClass / 64, bit = sizeClass % 64;
+    uint64_t window = returned[word] >> bit;
+    if (bit != 0) window |= returned[word + 1] << (64 - bit);
+    return window & ((uint64_t{1} << (kBorrowClasses + 1)) - 1);
+  }
+  CpppSizedPool* make(std::size_t sizeClass, CpppCellArena* arena) {
+    auto* pool = new (std::nothrow) CpppSizedPool(sizeClass * kGrain, arena);
+    if (!pool) return nullptr;
+    pool->trackReturnedIn(&returned[sizeClass / 64], uint64_t{1} << (sizeClass % 64));
+    pools[sizeClass] = pool;
+    return pool;
+  }
+};
+
+}  // namespace
+}  // namespace CpppNodeCells
+
 // The node pools of one translation unit, one per size class, made on first
 // use. Retired, it deletes itself (and so unmaps its blocks) when the last
 // of its cells comes back.
@@ -206,7 +240,7 @@ class CpppCellArena {
   CpppCellArena(const CpppCellArena&) = delete;
   CpppCellArena& operator=(const CpppCellArena&) = delete;
   ~CpppCellArena() {
-    for (CpppSizedPool* pool : pools_) delete pool;
+    for (CpppSizedPool* pool : classes_.pools) delete pool;
   }
 
 
@@ -220,11 +254,11 @@ class CpppCellArena {
   }
   void cellTaken() { ++live_; }
 
-  CpppSizedPool** pools() { return pools_; }  // one per size class, null until first used
+  CpppNodeCells::ClassPools& classes() { return classes_; }
 
   std::size_t blocks() const {
     std::size_t n = 0;
-    for (const CpppSizedPool* pool : pools_)
+    for (const CpppSizedPool* pool : classes_.pools)
       if (pool) n += pool->blocks();
     return n;
   }
@@ -232,7 +266,7 @@ class CpppCellArena {
  private:
   void endIfDone();
 
-  CpppSizedPool* pools_[CpppNodeCells::kClasses] = {};
+  CpppNodeCells::ClassPools classes_;
   std::size_t live_ = 0;  // cells of its pools in use
   bool retired_ = false;
 };
@@ -270,7 +304,7 @@ void CpppCellArena::sweepAndRetire() {
   };
   std::vector<Span> spans;
   for (std::size_t c = 0; c < CpppNodeCells::kClasses; ++c) {
-    if (const CpppSizedPool* pool = pools_[c])
+    if (const CpppSizedPool* pool = classes_.pools[c])
       pool->forEachBlock([&](unsigned char* begin, unsigned char* end, std::size_t step) {
         spans.push_back({begin, end, step});
       });
@@ -307,6 +341,7 @@ void CpppSizedPool::give(void* p) {
     arena_->cellReturned();
     return;
   }
+  if (!free_) markReturned(true);
   cell->next = free_;
   free_ = cell;
   // Under the address checker a cell given back may not be read or written
@@ -324,10 +359,9 @@ namespace CpppNodeCells {
 
 namespace {
 
-CpppSizedPool** processPools() {
-  static CpppSizedPool** pools = new CpppSizedPool*[kClasses]();
-  return pools;
-}
+// Constant-initialised and trivially destroyed: never torn down, so cells
+// freed during exit still find their pools.
+ClassPools processClasses;
 
 std::size_t& exhausted() {
   static std::size_t count = 0;
@@ -339,24 +373,19 @@ void* counted(void* taken) noexcept {
   return taken;
 }
 
-// A cell of size bytes from the pools of one size class each (a unit's,
-// arena, or the process's, null): a returned cell of its class, else one
-// returned to a class a little larger, else a fresh cell of its class.
-void* takeFrom(CpppSizedPool** classes, CpppCellArena* arena, std::size_t size) noexcept {
+// A cell of size bytes from a set of pools (a unit's, arena, or the
+// process's, null): a returned cell of its class, else one returned to the
+// nearest class a little larger, else a fresh cell of its class.
+void* takeFrom(ClassPools& classes, CpppCellArena* arena, std::size_t size) noexcept {
   if (size > kLargestCell) return counted(std::malloc(size));
   const std::size_t sizeClass = (size + kGrain - 1) / kGrain;
-  CpppSizedPool*& pool = classes[sizeClass];
+  const uint64_t returned = classes.returnedFrom(sizeClass);
   void* cell = nullptr;
-  if (!pool || !pool->hasReturned()) {
-    const std::size_t last = std::min(sizeClass + kBorrowClasses, kClasses - 1);
-    for (std::size_t c = sizeClass + 1; c <= last && !cell; ++c)
-      if (CpppSizedPool* larger = classes[c]) cell = larger->takeReturned();
-  }
+  if (returned != 0 && (returned & 1) == 0)  // none of its own, one in reach
+    cell = classes.pools[sizeClass + std::countr_zero(returned)]->takeReturned();
   if (!cell) {
-    if (!pool) {
-      pool = new (std::nothrow) CpppSizedPool(sizeClass * kGrain, arena);
-      if (!pool) return counted(nullptr);
-    }
+    CpppSizedPool* pool = classes.pools[sizeClass];
+    if (!pool && !(pool = classes.make(sizeClass, arena))) return counted(nullptr);
     cell = pool->take();
   }
   if (cell && arena) arena->cellTaken();
@@ -369,7 +398,7 @@ std::size_t exhaustedTakes() noexcept { return exhausted(); }
 
 void* take(std::size_t size) noexcept {
   CpppCellArena* arena = units().running;
-  return takeFrom(arena ? arena->pools() : processPools(), arena, size);
+  return takeFrom(arena ? arena->classes() : processClasses, arena, size);
 }
 
 void beginUnit() {
@@ -386,13 +415,13 @@ void endUnit() {
   arena->sweepAndRetire();  // deletes it at once unless a cell outside the registry is live
 }
 
-void* takeOutsideUnit(std::size_t size) noexcept { return takeFrom(processPools(), nullptr, size); }
+void* takeOutsideUnit(std::size_t size) noexcept { return takeFrom(processClasses, nullptr, size); }
 
 std::vector<const CpppSizedPool*> pools(bool unit) {
   std::vector<const CpppSizedPool*> found;
   CpppCellArena* arena = units().running;
   if (unit && !arena) return found;
-  for (std::size_t c = 0; c < kClasses; ++c) found.push_back(unit ? arena->pools()[c] : processPools()[c]);
+  for (std::size_t c = 0; c < kClasses; ++c) found.push_back(unit ? arena->classes().pools[c] : processClasses.pools[c]);
   return found;
 }
 

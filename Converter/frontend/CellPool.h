@@ -77,6 +77,7 @@ class CpppSizedPool {
     if (FreeCell* cell = free_) {
       ASAN_UNPOISON_MEMORY_REGION(cell, cellSize_);
       free_ = cell->next;
+      if (!free_) markReturned(false);
       ++live_;
       return cell;
     }
@@ -94,10 +95,18 @@ class CpppSizedPool {
     if (!cell) return nullptr;
     ASAN_UNPOISON_MEMORY_REGION(cell, cellSize_);
     free_ = cell->next;
+    if (!free_) markReturned(false);
     ++live_;
     return cell;
   }
   bool hasReturned() const { return free_ != nullptr; }
+  // Keeps bit in *word set exactly while the pool holds a returned cell
+  // (CpppNodeCells finds the classes that can lend a cell in one look).
+  void trackReturnedIn(uint64_t* word, uint64_t bit) {
+    returnedWord_ = word;
+    returnedBit_ = bit;
+    markReturned(free_ != nullptr);
+  }
 
   // Gives back a cell of this pool; may end the pool's retired arena.
   void give(void* p);
@@ -158,10 +167,19 @@ class CpppSizedPool {
     return true;
   }
 
+  void markReturned(bool returned) {
+    if (!returnedWord_) return;
+    if (returned)
+      *returnedWord_ |= returnedBit_;
+    else
+      *returnedWord_ &= ~returnedBit_;
+  }
+
   void releaseBlocks() {
     for (unsigned char* block : blocks_) CpppCellBlocks::give(block);
     blocks_.clear();
     free_ = nullptr;
+    markReturned(false);
     fresh_ = freshEnd_ = nullptr;
   }
 
@@ -173,6 +191,8 @@ class CpppSizedPool {
   unsigned char* freshEnd_ = nullptr;
   std::vector<unsigned char*> blocks_;
   std::size_t live_ = 0;
+  uint64_t* returnedWord_ = nullptr;  // the mask word of trackReturnedIn, or null
+  uint64_t returnedBit_ = 0;
 };
 
 // Cells for nodes and son arrays: a pool per 8-byte size class up to

@@ -847,45 +847,56 @@ TEST(CellPool, ALoneBlockStaysWhenEmptySeveralBlocksGo) {
   EXPECT_EQ(pool.blocks(), 0u);
 }
 
-// A take whose size class has no returned cell takes one returned to a
-// class up to kBorrowClasses grains larger, never one of a smaller class
-// or of a class further up; the cell stays its class's: given back, it
-// serves that class again. The process's pools (no unit runs), whose cells
-// are handed out again under the address checker too; sizes no record of
-// the library takes, their returned cells taken first so that the pools
-// start empty.
+// A take whose size class has no returned cell takes one returned to the
+// nearest class up to kBorrowClasses grains larger, never one of a smaller
+// class or of a class further up; the cell stays its class's: given back,
+// it serves that class again. The classes that hold returned cells are
+// kept as bits of 64-class words, so rows reach across a word's end (class
+// 64 is 512 bytes) and up to the largest class. The process's pools (no
+// unit runs), whose cells are handed out again under the address checker
+// too; sizes no record of the library takes, their returned cells taken
+// first so that the pools start empty.
 TEST(CellPool, AReturnedCellOfALittleLargerClassServesASmallerTake) {
   using CpppNodeCells::kGrain;
   CpppNodeCells::endUnit();
-  constexpr std::size_t kBase = 800;
   std::vector<std::pair<void*, std::size_t>> drained;
   auto poolOf = [](std::size_t size) { return CpppNodeCells::pools(false)[(size + kGrain - 1) / kGrain]; };
   auto drain = [&](std::size_t size) {
     while (poolOf(size) && poolOf(size)->hasReturned()) drained.push_back({CpppNodeCells::take(size), size});
   };
+  auto drainAround = [&](std::size_t base) {
+    for (std::size_t size = base - kGrain; size <= std::min(base + 5 * kGrain, CpppNodeCells::kLargestCell);
+         size += kGrain)
+      drain(size);
+  };
   struct Case {
     const char* what;
+    std::size_t takeSize;      // the take after the cells were given back
     std::size_t returnedSize;  // the size of the cell given back before the take
     bool served;               // whether the take gets that cell
   };
   const Case cases[] = {
-      {"one grain larger", kBase + kGrain, true},
-      {"four grains larger", kBase + 4 * kGrain, true},
-      {"five grains larger", kBase + 5 * kGrain, false},
-      {"one grain smaller", kBase - kGrain, false},
+      {"one grain larger", 800, 800 + kGrain, true},
+      {"four grains larger", 800, 800 + 4 * kGrain, true},
+      {"five grains larger", 800, 800 + 5 * kGrain, false},
+      {"one grain smaller", 800, 800 - kGrain, false},
+      {"one grain larger, in the next word", 504, 512, true},
+      {"four grains larger, in the next word", 496, 528, true},
+      {"three grains larger, both words", 488, 512, true},
+      {"two grains larger, the largest class", 1008, 1024, true},
   };
   for (const Case& c : cases) {
-    for (std::size_t size = kBase - kGrain; size <= kBase + 5 * kGrain; size += kGrain) drain(size);
+    drainAround(c.takeSize);
     void* returned = CpppNodeCells::take(c.returnedSize);
     ASSERT_NE(returned, nullptr) << c.what;
     const CpppSizedPool* owner = CpppSizedPool::ownerOf(returned);
     CpppNodeCells::give(returned, c.returnedSize);
     const std::size_t ownerLive = owner->live();
-    void* taken = CpppNodeCells::take(kBase);
+    void* taken = CpppNodeCells::take(c.takeSize);
     ASSERT_NE(taken, nullptr) << c.what;
     EXPECT_EQ(taken == returned, c.served) << c.what;
     EXPECT_EQ(owner->live(), ownerLive + (c.served ? 1 : 0)) << c.what;
-    CpppNodeCells::give(taken, kBase);
+    CpppNodeCells::give(taken, c.takeSize);
     EXPECT_EQ(owner->live(), ownerLive) << c.what;
     if (c.served) {
       // Back in its own class: a take of that size gets it.
@@ -894,14 +905,21 @@ TEST(CellPool, AReturnedCellOfALittleLargerClassServesASmallerTake) {
       CpppNodeCells::give(again, c.returnedSize);
     }
   }
-  // A cell returned to the take's own class comes before a larger one.
-  for (std::size_t size = kBase - kGrain; size <= kBase + 5 * kGrain; size += kGrain) drain(size);
-  void* larger = CpppNodeCells::take(kBase + kGrain);
+  // A cell returned to the take's own class comes before a larger one, and
+  // of two larger classes the nearer lends first.
+  constexpr std::size_t kBase = 800;
+  drainAround(kBase);
+  void* farther = CpppNodeCells::take(kBase + 3 * kGrain);
+  void* nearer = CpppNodeCells::take(kBase + kGrain);
   void* own = CpppNodeCells::take(kBase);
-  CpppNodeCells::give(larger, kBase + kGrain);
+  CpppNodeCells::give(farther, kBase + 3 * kGrain);
+  CpppNodeCells::give(nearer, kBase + kGrain);
   CpppNodeCells::give(own, kBase);
   void* taken = CpppNodeCells::take(kBase);
   EXPECT_EQ(taken, own);
+  void* lent = CpppNodeCells::take(kBase);
+  EXPECT_EQ(lent, nearer);
+  CpppNodeCells::give(lent, kBase);
   CpppNodeCells::give(taken, kBase);
   for (auto& [cell, size] : drained) CpppNodeCells::give(cell, size);
 }
