@@ -324,16 +324,21 @@ void CpppAst_Type_Class::declareUndeclared(uint8_t which) {
 }
 
 void CpppAst_Type_Class::declareOnLookup(CpppScopeBindings* table) {
+  // A name noted only for other classes names none of this class's
+  // undeclared members: a class that leaves one undeclared notes its name
+  // (leftUndeclared), and a table noted for two classes answers yes for
+  // all. Asked first, as it is cheap: the lookup of "operator=" below
+  // hashes the name, and a derived class's constructor looked up through
+  // 2 000 bases asked it at each (callgrind, that chain: 3 058 M -> 1 226 M
+  // instructions).
+  if (!table->mayNameUndeclaredMembersOf(this)) return;
   CpppScopeBindings* assignment = assignmentIdentifier().symbolData();
   if (table == assignment) {
     declareUndeclared(kUndeclaredAssignment);
     return;
   }
   // A class without a constructor of its own but undeclared generated ones
-  // holds nothing of its constructor name yet, nor of its destructor's. A
-  // name noted only for other classes is neither (a derived class's
-  // constructor looked up through its bases), so no special name is made.
-  if (!table->mayNameUndeclaredMembersOf(this)) return;
+  // holds nothing of its constructor name yet, nor of its destructor's.
   if ((undeclaredCopyMembers & kUndeclaredDefault) &&
       CpppIdent(specialName("constructor", this).c_str()).symbolData() == table)
     declareUndeclared(kUndeclaredDefault);
