@@ -9,6 +9,7 @@
 // function that ends without the value it promises.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -143,10 +144,10 @@ std::string parameterText(CpppAst_FctDecl* definition, const CpppResultTypedefs&
     rendering.statementMode = kStatementNoSemicolon;
     rendering.writeNode(scope->son(i));
     rendering.statementMode = kStatementOrdinary;
-    std::string parameter = rendering.text();
+    std::string_view parameter = rendering.text();
     size_t start = parameter.find_first_not_of(' ');
-    parameter = start == std::string::npos ? std::string() : parameter.substr(start);
-    if (parameter.empty()) continue;
+    if (start == std::string_view::npos) continue;
+    parameter.remove_prefix(start);
     if (!text.empty()) text += ", ";
     // A lone ellipsis follows the named char its calls pass.
     if (text.empty() && parameter == "...") text = std::string("char ") + kEllipsisLead + ", ";
