@@ -264,6 +264,16 @@ TEST_F(Types, Texts) {
   CpppTypeInfo* deep = intType;
   for (int i = 0; i < 400; ++i) deep = deep->pointerTo(context, nullptr);
   EXPECT_EQ(deep->typeText().size(), 3 + 2 * 400u);
+  // Texts made inside texts, more deeply nested than the streams kept for
+  // them: each function takes a pointer to the one inside, whose text its
+  // own text asks for first.
+  CpppTypeInfo* nested = intType->functionReturning(charType);
+  std::string expected = "(char)";
+  for (int i = 0; i < 8; ++i) {
+    nested = intType->functionReturning(nested->pointerTo(context, nullptr), charType);
+    expected = "(" + expected + " *,char)";
+  }
+  EXPECT_EQ(nested->typeText(), expected);
 }
 
 TEST_F(Types, TypeCodes) {
