@@ -275,9 +275,11 @@ namespace {
 
 // The arenas of units: the running one (null when none runs) and the
 // retired ones whose cells are still in use. Made on first use and never
-// destroyed, like the process's pools.
+// destroyed, like the process's pools. The running one is a constant-
+// initialised pointer of its own: every take reads it, and the first-use
+// guard of the record cost a test and a load a take.
+CpppCellArena* runningArena = nullptr;
 struct Units {
-  CpppCellArena* running = nullptr;
   std::vector<CpppCellArena*> retired;
 };
 
@@ -373,23 +375,34 @@ void* counted(void* taken) noexcept {
   return taken;
 }
 
+// A cell of a size class whose pools hold no returned cell in reach: a
+// fresh cell of its pool, made with its first block when needed, or null
+// when memory is exhausted (counted). Apart from takeFrom, so that the
+// common take saves no registers for the pool's making and growth.
+[[gnu::noinline]] void* takeFresh(ClassPools& classes, CpppCellArena* arena, std::size_t sizeClass) noexcept {
+  CpppSizedPool* pool = classes.pools[sizeClass];
+  if (!pool && !(pool = classes.make(sizeClass, arena))) return counted(nullptr);
+  void* cell = pool->take();
+  if (cell && arena) arena->cellTaken();
+  return counted(cell);
+}
+
+[[gnu::noinline]] void* takeLarge(std::size_t size) noexcept { return counted(std::malloc(size)); }
+
 // A cell of size bytes from a set of pools (a unit's, arena, or the
 // process's, null): a returned cell of its class, else one returned to the
 // nearest class a little larger, else a fresh cell of its class.
-void* takeFrom(ClassPools& classes, CpppCellArena* arena, std::size_t size) noexcept {
-  if (size > kLargestCell) return counted(std::malloc(size));
+inline void* takeFrom(ClassPools& classes, CpppCellArena* arena, std::size_t size) noexcept {
+  if (size > kLargestCell) return takeLarge(size);
   const std::size_t sizeClass = (size + kGrain - 1) / kGrain;
   const uint64_t returned = classes.returnedFrom(sizeClass);
-  void* cell = nullptr;
-  if (returned != 0 && (returned & 1) == 0)  // none of its own, one in reach
-    cell = classes.pools[sizeClass + std::countr_zero(returned)]->takeReturned();
-  if (!cell) {
-    CpppSizedPool* pool = classes.pools[sizeClass];
-    if (!pool && !(pool = classes.make(sizeClass, arena))) return counted(nullptr);
-    cell = pool->take();
-  }
-  if (cell && arena) arena->cellTaken();
-  return counted(cell);
+  if (returned == 0) return takeFresh(classes, arena, sizeClass);
+  // Its own class first, else the nearest larger one: a set bit's pool
+  // holds a returned cell.
+  void* cell = classes.pools[sizeClass + std::countr_zero(returned)]->takeReturned();
+  if (!cell) return takeFresh(classes, arena, sizeClass);
+  if (arena) arena->cellTaken();
+  return cell;
 }
 
 }  // namespace
@@ -397,20 +410,20 @@ void* takeFrom(ClassPools& classes, CpppCellArena* arena, std::size_t size) noex
 std::size_t exhaustedTakes() noexcept { return exhausted(); }
 
 void* take(std::size_t size) noexcept {
-  CpppCellArena* arena = units().running;
+  CpppCellArena* arena = runningArena;
   return takeFrom(arena ? arena->classes() : processClasses, arena, size);
 }
 
 void beginUnit() {
   endUnit();
-  units().running = new CpppCellArena;
+  runningArena = new CpppCellArena;
 }
 
 void endUnit() {
   Units& u = units();
-  CpppCellArena* arena = u.running;
+  CpppCellArena* arena = runningArena;
   if (!arena) return;
-  u.running = nullptr;
+  runningArena = nullptr;
   u.retired.push_back(arena);
   arena->sweepAndRetire();  // deletes it at once unless a cell outside the registry is live
 }
@@ -419,7 +432,7 @@ void* takeOutsideUnit(std::size_t size) noexcept { return takeFrom(processClasse
 
 std::vector<const CpppSizedPool*> pools(bool unit) {
   std::vector<const CpppSizedPool*> found;
-  CpppCellArena* arena = units().running;
+  CpppCellArena* arena = runningArena;
   if (unit && !arena) return found;
   for (std::size_t c = 0; c < kClasses; ++c) found.push_back(unit ? arena->classes().pools[c] : processClasses.pools[c]);
   return found;
@@ -435,7 +448,7 @@ std::vector<PoolUse> poolUse() {
 
 std::size_t unitBlocks() {
   Units& u = units();
-  std::size_t n = u.running ? u.running->blocks() : 0;
+  std::size_t n = runningArena ? runningArena->blocks() : 0;
   for (const CpppCellArena* arena : u.retired) n += arena->blocks();
   return n;
 }
