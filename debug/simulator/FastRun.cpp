@@ -84,6 +84,19 @@ static_assert(OnlyA5Undefined(), "a stretch relies on FastInstruction refusing t
   return (address >= kTL0 && address <= kTH1) || address == kTL2 || address == kTH2;
 }
 
+// A horizon's count after `ticks` of its input at once, as its steps one by
+// one would leave it: no count passes its top within a horizon.
+template <class Counter>
+[[gnu::always_inline]] inline void AddTicks(const Counter& counter, uint64_t ticks) {
+  const uint64_t value = *counter.low + ticks * counter.rate;
+  if (counter.high != nullptr) {
+    *counter.low = static_cast<uint8_t>(value % counter.limit);
+    *counter.high = static_cast<uint8_t>(*counter.high + value / counter.limit);
+  } else {
+    *counter.low = static_cast<uint8_t>(value);
+  }
+}
+
 // A run without stop addresses reads this empty map.
 constexpr uint64_t kNoStops[0x10000 / 64] = {};
 
@@ -481,13 +494,37 @@ void TSimStep::PlanTimerHorizon(const QuickTailPlan& plan, TailState state, Time
     h.cycles = 1u << 30;
     h.ownTimers = true;
   }
-  const uint8_t timerCounts = h.count;
   if (!PlanUnitHorizon(h)) {
     h = TimerHorizon{};
     return;
   }
-  h.unitsIdle = !h.ownTimers && !h.perStep && h.slowPrescale == nullptr && h.steps == 0xFFFFFFFFu &&
-                h.count == timerCounts;
+  // A slow count beside a reload counter takes the loop's path.
+  h.unitsInBulk = !h.ownTimers && !(h.slowPrescale != nullptr && h.reload.low != nullptr);
+  if (h.unitsInBulk) MarkLazyCounts(h);
+}
+
+// The SFRs of the horizon's counts, for a stretch on a units' horizon (the
+// others live in the simulator's own state, which no instruction reads).
+// None is bit-addressable (TL0-TH1, TL2/TH2, CL/CH, TML2/TMH2), so the
+// stretch's bit instructions read none of them.
+void TSimStep::MarkLazyCounts(TimerHorizon& h) const {
+  const uintptr_t first = reinterpret_cast<uintptr_t>(directView->sfr.bytes);
+  auto mark = [&](const uint8_t* byte) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(byte);
+    if (byte == nullptr || at < first || at - first >= 0x80u) return;
+    const unsigned offset = static_cast<unsigned>(at - first);  // SFR 0x80 + offset
+    h.lazy[offset >> 6] |= uint64_t{1} << (offset & 63u);
+  };
+  for (unsigned k = 0; k < h.count; ++k) {
+    mark(h.counter[k].low);
+    mark(h.counter[k].high);
+  }
+  if (h.slowPrescale != nullptr) {
+    mark(h.slow.low);
+    mark(h.slow.high);
+  }
+  mark(h.reload.low);
+  mark(h.reload.high);
 }
 
 void TSimStep::PlanTimerCounts(const QuickTailPlan& plan, TimerHorizon& h) {
@@ -767,7 +804,7 @@ void TSimStep::PlanTimerCounts(const QuickTailPlan& plan, TimerHorizon& h) {
 }
 
 
-template <bool kStretch>
+template <int kStretch>
 [[gnu::always_inline]] inline bool TSimProtocol::FastInstruction(uint8_t opcode, const uint8_t* code,
                                                                   uint32_t& next, bool secondDptr,
                                                                   TMemoryAcc& core, const TDirectView& view,
@@ -798,7 +835,11 @@ template <bool kStretch>
   // PSW read as a byte or a bit gets its parity flag first (PutParity).
   auto direct = [&](uint8_t address) __attribute__((always_inline)) -> uint8_t* {
     if (address >= 0x80) {
-      if (kStretch && IsCountRegister(address)) return nullptr;
+      if constexpr (kStretch == kInUnitsStretch) {
+        if ((arrays.lazy[(address >> 6) & 1u] >> (address & 63u) & 1u) != 0) return nullptr;
+      } else if (kStretch && IsCountRegister(address)) {
+        return nullptr;
+      }
       if (address == kPSW) PutParity(sfr);
       return sfr + (address - 0x80);
     }
@@ -1311,8 +1352,12 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
 // baud clock: timer 0 or 1 in mode 2, the one-timer chips' 16-bit count)
 // counts in the loop's registers, each step as PlanReloadStep and
 // CommitReloadStep take it: its carries set the flag at once (a program
-// may test it) with the note of the response time.
-template <bool kTraced, bool kReload, bool kUnits>
+// may test it) with the note of the response time. With kUnits the
+// horizon's units count beside the timers, as AdvanceHorizon counts them:
+// their counts and the per-step counts at the end, the steps bounded by
+// the horizon's; with kSlow a count that takes the cycles of every few
+// steps has its prescaler in a register.
+template <bool kTraced, bool kReload, bool kUnits, bool kSlow>
 [[gnu::noinline]] TSimProtocol::StretchEnd TSimProtocol::RunStretch(Stretch& s, TMemoryAcc& core,
                                                                     const TDirectView& view, FastArrays arrays,
                                                                     TimerHorizon* horizon) {
@@ -1324,9 +1369,12 @@ template <bool kTraced, bool kReload, bool kUnits>
   const uint32_t cyclesBefore = s.cycles, leftBefore = s.left, traceBefore = s.traceNext;
   const uint32_t limit = cyclesBefore + s.budget;
   // `serial` counts the instructions run from the trace slot counter on
-  // (the slot is its low bits): one register for both.
+  // (the slot is its low bits): one register for both. A units' horizon
+  // bounds the steps.
   uint32_t nextPc = s.nextPc, lastPc = s.lastPc, cycles = cyclesBefore, serial = traceBefore;
-  const uint32_t serialEnd = traceBefore + leftBefore;
+  const uint32_t serialEnd = traceBefore + (kUnits ? std::min(leftBefore, horizon->steps) : leftBefore);
+  FastArrays instructionArrays = arrays;
+  if constexpr (kUnits) instructionArrays.lazy = horizon->lazy;
   const uint32_t codeStart = s.codeStart, codeSpan = s.codeSpan;
   const uint8_t* const codeBytes = s.codeBytes;
   const uint64_t* const stops = s.stops;
@@ -1345,6 +1393,11 @@ template <bool kTraced, bool kReload, bool kUnits>
   uint8_t reloadLow = kReload ? *reload->low : 0, reloadHigh = kReload ? *reload->high : 0;
   uint8_t& tcon = sfr[kTCON - 0x80u];
   const bool tconPolled = (view.watched[kTCON] & TDirectView::kWatchPoll) != 0;
+  // The slow count's prescaler, in a register, and the cycles of the steps
+  // in which it clocked.
+  uint8_t slowSteps = kSlow ? *horizon->slowPrescale : 0;
+  const uint8_t slowPeriod = kSlow ? horizon->slowPeriod : 0;
+  uint32_t slowTicks = 0;
   StretchEnd end = StretchEnd::Before;
   while (serial != serialEnd) {
     const uint32_t at = nextPc;
@@ -1356,7 +1409,9 @@ template <bool kTraced, bool kReload, bool kUnits>
     const FastOpcode& tabled = kFastOpcodes[opcode];
     if (core.pollStale != 0 || limit - cycles <= tabled.cycles) break;
     uint32_t next = (at + tabled.length) & 0xFFFFu;
-    if (!FastInstruction<true>(opcode, code, next, secondDptr, core, view, arrays, 0)) break;
+    if (!FastInstruction<kUnits ? kInUnitsStretch : kInStretch>(opcode, code, next, secondDptr, core, view,
+                                                                 instructionArrays, 0))
+      break;
     // Traced, the last PC is the ring's last point, found at the end.
     if constexpr (!kTraced) lastPc = at;
     nextPc = next;
@@ -1372,6 +1427,12 @@ template <bool kTraced, bool kReload, bool kUnits>
       break;
     }
     cycles += tabled.cycles;
+    if constexpr (kSlow) {
+      if (++slowSteps >= slowPeriod) {
+        slowSteps = 0;
+        slowTicks += tabled.cycles;
+      }
+    }
     if constexpr (kReload) {
       const unsigned sum = reloadLow + tabled.cycles;
       if (sum <= 0xFFu) {
@@ -1421,17 +1482,20 @@ template <bool kTraced, bool kReload, bool kUnits>
   }
   if (horizon != nullptr && ran != 0) {
     const uint64_t ticks = cycles - cyclesBefore;
-    for (unsigned k = 0; k < horizon->count; ++k) {
-      const TimerHorizon::Counter& counter = horizon->counter[k];
-      const uint64_t value = *counter.low + ticks * counter.rate;
-      if (counter.high != nullptr) {
-        *counter.low = static_cast<uint8_t>(value % counter.limit);
-        *counter.high = static_cast<uint8_t>(*counter.high + value / counter.limit);
-      } else {
-        *counter.low = static_cast<uint8_t>(value);
-      }
-    }
+    for (unsigned k = 0; k < horizon->count; ++k) AddTicks(horizon->counter[k], ticks);
     horizon->cycles = limit - cycles;
+    if constexpr (kUnits) {
+      // As AdvanceHorizon takes each step (the converter's and the slow
+      // counts run no stretch).
+      horizon->steps -= ran;
+      if (horizon->wide != nullptr) *horizon->wide = static_cast<uint16_t>(*horizon->wide + ticks);
+      if (horizon->stepWord != nullptr) *horizon->stepWord = static_cast<uint16_t>(*horizon->stepWord + ran);
+      if (horizon->stepByte != nullptr) *horizon->stepByte = static_cast<uint8_t>(*horizon->stepByte + ran);
+    }
+    if constexpr (kSlow) {
+      *horizon->slowPrescale = slowSteps;
+      AddTicks(horizon->slow, slowTicks);
+    }
     if constexpr (kReload) {
       *reload->low = reloadLow;
       *reload->high = reloadHigh;
@@ -1452,20 +1516,14 @@ template <bool kTraced, bool kReload, bool kUnits>
   return end;
 }
 
-// On a chip with units every quick tail is the units' (state Units), and
-// a stretch runs only where they count nothing (unitsIdle): there its loop
-// leaves the stretch out, whose call among the loop's paths made the
-// compiler keep more of the loop's values on the stack (callgrind: the PCA
-// kind 210 to 236 host instructions a simulated one with it), except on
-// the one-timer chips (the 8xC752's PWM, mostly off), whose 16-bit count
-// with a reload near its top the stretch takes in registers.
+// Every chip's loop takes stretches: on a chip with units every quick tail
+// is the units' (state Units), and a stretch runs where they count in bulk
+// (TimerHorizon's unitsInBulk; callgrind, Ir a simulated instruction: the
+// PCA kind 193.4 to 112.8, the 80C552 unit 195.5 to 101.3, at its prescale
+// 11 193.1 to 107.5, the 80C528's watchdog 197.4 to 95.6).
 uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
   if (directView == nullptr || gGlimmer.chip == nullptr) return 0;
-  const QuickTailPlan plan = PlanQuickTail(CurrentChipTraits());
-  const bool stretches = plan.unitsIdle || plan.oneTimer;
-  if (trace != nullptr)
-    return stretches ? RunFastLoop<true, true>(count, stops, trace) : RunFastLoop<true, false>(count, stops, trace);
-  return stretches ? RunFastLoop<false, true>(count, stops, nullptr) : RunFastLoop<false, false>(count, stops, nullptr);
+  return trace != nullptr ? RunFastLoop<true>(count, stops, trace) : RunFastLoop<false>(count, stops, nullptr);
 }
 
 // The loop keeps the PC, the previous PC, the cycle count and the register
@@ -1477,7 +1535,7 @@ uint32_t TSimProtocol::RunFast(uint32_t count, const uint64_t* stops, FastTraceR
 // host changes the run's end (accessError, goRunning), the interrupt hold
 // or the requests the last poll found: a stretch of instructions tests them
 // once, at its start.
-template <bool kTraced, bool kStretches>
+template <bool kTraced>
 uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace) {
   const TDirectView* view = directView;
   if (view == nullptr || gGlimmer.chip == nullptr) return 0;
@@ -1575,16 +1633,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     if (n == 0) return 0;
     const uint64_t ticks = n * c;
     const uint32_t cyclesBefore = regs.cycles;
-    for (unsigned k = 0; k < horizon.count; ++k) {
-      const TimerHorizon::Counter& counter = horizon.counter[k];
-      const uint64_t value = *counter.low + ticks * counter.rate;
-      if (counter.high != nullptr) {
-        *counter.low = static_cast<uint8_t>(value % counter.limit);
-        *counter.high = static_cast<uint8_t>(*counter.high + value / counter.limit);
-      } else {
-        *counter.low = static_cast<uint8_t>(value);
-      }
-    }
+    for (unsigned k = 0; k < horizon.count; ++k) AddTicks(horizon.counter[k], ticks);
     horizon.cycles -= static_cast<uint32_t>(ticks);
     regs.cycles += static_cast<uint32_t>(ticks);
     stepCycles = static_cast<uint8_t>(c);
@@ -1743,12 +1792,14 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         lastPc = at;
         afterEntry = false;
         // A stretch where each tail is the bank, the cycles and at most a
-        // plain horizon's counts (RunStretch); its first instruction is this
-        // one. Where it takes none, the instruction takes the path below.
-        if (kStretches && core.pinsStale == 0 && !polled && !requests &&
+        // plain horizon's counts or a units' horizon's counts in bulk
+        // (RunStretch); its first instruction is this one. Where it takes
+        // none, the instruction takes the path below.
+        if (core.pinsStale == 0 && !polled && !requests &&
             (quiet == TailState::TimersStopped ||
              (((quiet == TailState::TimersRun && !horizon.units) ||
-               (quiet == TailState::Units && horizon.unitsIdle && core.unitsStale == 0)) &&
+               (quiet == TailState::Units && horizon.unitsInBulk && horizon.adcCycles == nullptr &&
+                horizon.steps != 0 && core.unitsStale == 0)) &&
               horizon.worthwhile && !horizon.reload.baud && horizon.downLow == nullptr))) {
           stretch.nextPc = nextPc;
           stretch.lastPc = lastPc;
@@ -1759,12 +1810,14 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
           const bool stands = quiet == TailState::TimersStopped, reloads = horizon.reload.low != nullptr;
           stretch.budget = stands ? 1u << 30 : horizon.cycles;
           const StretchEnd stretchEnd =
-              stands ? RunStretch<kTraced, false, false>(stretch, core, *view, arrays, nullptr)
+              stands ? RunStretch<kTraced, false, false, false>(stretch, core, *view, arrays, nullptr)
               : quiet == TailState::Units
-                  ? (reloads ? RunStretch<kTraced, true, true>(stretch, core, *view, arrays, &horizon)
-                             : RunStretch<kTraced, false, true>(stretch, core, *view, arrays, &horizon))
-              : reloads ? RunStretch<kTraced, true, false>(stretch, core, *view, arrays, &horizon)
-                        : RunStretch<kTraced, false, false>(stretch, core, *view, arrays, &horizon);
+                  ? (reloads ? RunStretch<kTraced, true, true, false>(stretch, core, *view, arrays, &horizon)
+                     : horizon.slowPrescale != nullptr
+                         ? RunStretch<kTraced, false, true, true>(stretch, core, *view, arrays, &horizon)
+                         : RunStretch<kTraced, false, true, false>(stretch, core, *view, arrays, &horizon))
+              : reloads ? RunStretch<kTraced, true, false, false>(stretch, core, *view, arrays, &horizon)
+                        : RunStretch<kTraced, false, false, false>(stretch, core, *view, arrays, &horizon);
           nextPc = stretch.nextPc;
           lastPc = stretch.lastPc;
           regs.cycles = stretch.cycles;
@@ -1778,7 +1831,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
           if (stretch.ran != 0) continue;
         }
         next = (at + tabled.length) & 0xFFFFu;
-        if (!FastInstruction<false>(opcode, code, next, secondDptr, core, *view, arrays, regs.bank)) {
+        if (!FastInstruction<kInLoop>(opcode, code, next, secondDptr, core, *view, arrays, regs.bank)) {
           writeBack();
           pc = ExecuteStep(at, next, opcode, code[1], code[2], chip);
           core.pinsStale = 1;

@@ -87,7 +87,8 @@ class TSimProtocol : public TSimStep {
   struct FastArrays {
     uint8_t* data;
     uint32_t dataSize;
-    uint8_t* sfr;  // SFR 0x80 first
+    uint8_t* sfr;                   // SFR 0x80 first
+    const uint64_t* lazy = nullptr;  // in a units' stretch: its horizon's `lazy`
   };
   // `code`: the instruction's three bytes in the view, the operands read
   // inside (passed as values, the loop kept them for every case: callgrind,
@@ -95,8 +96,11 @@ class TSimProtocol : public TSimStep {
   // `bank`: the register bank's base, which the loop keeps in a register.
   // `kStretch`: inside RunStretch, which counts the timers only when it
   // ends, so a count register (TL0 to TH1, TL2, TH2) is not read there, nor
-  // SCON's mode or T2MOD written, which the horizon watches (false).
-  template <bool kStretch>
+  // SCON's mode or T2MOD written, which the horizon watches; in a stretch
+  // on a units' horizon the registers not read are the horizon's counts
+  // (`arrays.lazy`).
+  enum FastPath : int { kInLoop, kInStretch, kInUnitsStretch };
+  template <int kStretch>
   bool FastInstruction(uint8_t opcode, const uint8_t* code, uint32_t& next, bool secondDptr, TMemoryAcc& core,
                        const TDirectView& view, FastArrays arrays, uint8_t bank);
   // The run's state RunStretch starts from and leaves, and what it reads.
@@ -126,9 +130,12 @@ class TSimProtocol : public TSimStep {
   // not such (Before: nothing of it done) or the last one's tail may be
   // another (After: a write to the INT pins' latch, a loop that may spin).
   // The horizon's counts are added once, at the end (FastRun.cpp).
-  // `kUnits`: a units' horizon whose units count nothing (TimerHorizon's
-  // unitsIdle); a write to an SFR their plan reads ends the stretch.
-  template <bool kTraced, bool kReload, bool kUnits>
+  // `kUnits`: a units' horizon (TimerHorizon's unitsInBulk): its steps
+  // bound the stretch, its per-step counts and the units' counts are added
+  // at the end, and a write to an SFR the units' plan reads ends it.
+  // `kSlow`: with a count that takes every few steps' cycles (the horizon's
+  // `slow`), whose prescaler counts in a register.
+  template <bool kTraced, bool kReload, bool kUnits, bool kSlow>
   StretchEnd RunStretch(Stretch& s, TMemoryAcc& core, const TDirectView& view, FastArrays arrays,
                         TimerHorizon* horizon);
   // A loop of one or two instructions whose repeats change nothing but
@@ -140,9 +147,8 @@ class TSimProtocol : public TSimStep {
   };
   static Spin SpinOf(uint32_t at, uint32_t next, uint8_t opcode, const uint8_t* code, const TDirectView& view,
                      const uint64_t* stops, uint32_t codeStart, uint32_t codeSpan);
-  // RunFast's loop, with or without the trace, and with stretches
-  // (RunStretch) on a chip without units.
-  template <bool kTraced, bool kStretches>
+  // RunFast's loop, with or without the trace.
+  template <bool kTraced>
   uint32_t RunFastLoop(uint32_t count, const uint64_t* stops, FastTraceRing* trace);
   // The step's poll and entry inside a fast run: where the step would enter
   // an interrupt before the instruction at `at`, the entry as the step makes

@@ -239,10 +239,13 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
     // one a step (the watchdog's, a prescaler's); null for none.
     bool units = false;
     bool ownTimers = false;  // the timers take QuickTail's own path: `counter` holds the units' counts alone
-    // The units add nothing to the timers' horizon but a bound of its
-    // cycles (no count, no per-step count, no bound of its steps): its
-    // steps are those of a plain horizon until a write marks the units stale.
-    bool unitsIdle = false;
+    // The units' steps may run as a stretch (RunStretch) until a write
+    // marks the units stale: the timers count in the horizon and a slow
+    // count comes without a reload counter. `lazy` marks the SFRs of the
+    // counts (the timers' and the units'), which the stretch adds to only
+    // at its end.
+    bool unitsInBulk = false;
+    uint64_t lazy[2] = {};  // SFR 0x80 + 64 * i + bit
     uint32_t steps = 0xFFFFFFFFu;
     bool perStep = false;  // any of the three counts below or the converter's
     void NotePerStep() { perStep = wide != nullptr || stepWord != nullptr || stepByte != nullptr || adcCycles != nullptr; }
@@ -288,6 +291,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   void PlanTimerHorizon(const QuickTailPlan& plan, TailState state, TimerHorizon& h);
   // The timers' part of it: not worthwhile where QuickTail's own path must count them.
   void PlanTimerCounts(const QuickTailPlan& plan, TimerHorizon& h);
+  // Its counts' SFRs into `lazy`.
+  void MarkLazyCounts(TimerHorizon& h) const;
   // The further interrupt inputs of the chip's family sample nothing new in the next step.
   bool ExtraInputsQuiet(const ChipTraits& chip) const;
   // The compare-timer chips' timers and compare units do nothing in the
