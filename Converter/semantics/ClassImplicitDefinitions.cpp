@@ -286,15 +286,7 @@ bool definedLate(CpppAst_ClassDef* definition, CpppAst_Type_Class* cls) {
 // writes it (a temporary's helper asks for it).
 bool knownToDoNothing(CpppAst_Type_Class* cls, Implicit which) {
   if (which != Implicit::DefaultConstructor && which != Implicit::Destructor) return false;
-  if (which == Implicit::DefaultConstructor) {
-    bool own = false;
-    CpppScope* members = cls->memberScope;
-    for (int32_t i = 1; !own && i < members->sonCount(); ++i) {
-      CpppObjectInfo* member = members->son(i)->asObjectInfo();
-      own = member && member->kind == kObjectVariable && std::string_view(member->identifier.text()) != "_base_struct";
-    }
-    if (!own) return false;
-  }
+  if (which == Implicit::DefaultConstructor && !cls->holdsDataMemberOfItsOwn()) return false;
   if (!cls->firstBase()) return true;
   CpppAst_Object_Function* inherited = baseMemberOfKind(cls, which);
   return inherited && inherited->doesNothing;

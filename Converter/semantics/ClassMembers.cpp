@@ -362,6 +362,30 @@ CpppObjectInfo* CpppAst_Type_Class::defaultConstructorObject() {
   return generatedDefaultConstructorObject;
 }
 
+bool CpppAst_Type_Class::holdsDataMemberOfItsOwn() {
+  CpppScope* members = memberScope;
+  for (int32_t i = 1; i < members->sonCount(); ++i) {
+    CpppObjectInfo* member = members->son(i)->asObjectInfo();
+    if (member && member->kind == kObjectVariable && std::string_view(member->identifier.text()) != "_base_struct")
+      return true;
+  }
+  return false;
+}
+
+bool CpppAst_Type_Class::undeclaredMemberDoesNothing(uint8_t which) {
+  if (!(undeclaredCopyMembers & which)) return false;
+  for (CpppAst_Type_Class* cls = this; cls; cls = cls->firstBase()) {
+    if (!cls->membersDefinedLate) return false;
+    if (which == kUndeclaredDefault && !cls->holdsDataMemberOfItsOwn()) return false;
+    if (cls->undeclaredCopyMembers & which) continue;
+    // A declared one was judged with its own bases.
+    CpppObjectInfo* member =
+        which == kUndeclaredDefault ? cls->generatedDefaultConstructorObject : cls->memberScope->declaredDestructor();
+    return member && member->kind == kObjectFunction && static_cast<CpppAst_Object_Function*>(member)->doesNothing;
+  }
+  return true;
+}
+
 CpppTypeInfo* CpppAst_Type_Class::copyConstructorType(CpppSemContext* context) {
   CpppTypeInfo* parameter = referenceTo(this, workCopyTakesConst, context);
   return CpppTypes::noType->memberFunctionReturning(this, pointerTo(context, nullptr), parameter);

@@ -109,6 +109,10 @@ CpppTypeInfo* CpppConstruction::resolveSpecialMemberAccess(CpppAst* callee, Cppp
   return type;
 }
 
+bool CpppConstruction::doesNothingUndeclared(CpppTypeInfo* type, uint8_t which) {
+  return type && type->kind == kTypeClass && static_cast<CpppAst_Type_Class*>(type)->undeclaredMemberDoesNothing(which);
+}
+
 CpppAst* CpppConstruction::scalarDestruction(CpppAst* call, CpppResolveRequest& request) {
   CpppAst* callee = call->son(1);
   if (!isSpecialMemberAccess(callee) || !isKindNamed(callee->son(2), "DestructorName")) return nullptr;
@@ -300,6 +304,9 @@ CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppOb
       if (!object->scope || !object->scope->isParameterScope()) context.report(at, formatMessage(385));
       return EMPTY;
     }
+    // A destruction that does nothing makes no statement (its call would be
+    // left out of the C).
+    if (CpppConstruction::doesNothingUndeclared(type, CpppAst_Type_Class::kUndeclaredDestructor)) return EMPTY;
     CpppObjectInfo* destructor = members->destructor();
     if (!destructor) return EMPTY;
     if (!CpppConstruction::reachedOnBasePart(object, destructor) &&
@@ -322,6 +329,7 @@ CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppOb
   int32_t total = 1;
   CpppTypeInfo* element = nullptr;
   if (!type->isFixedArray() || !type->fixedArrayClassElement(total, element) || !element) return EMPTY;
+  if (CpppConstruction::doesNothingUndeclared(element, CpppAst_Type_Class::kUndeclaredDestructor)) return EMPTY;
   CpppScope* members = element->classScope();
   CpppObjectInfo* destructor = members ? members->destructor() : nullptr;
   if (!destructor) return EMPTY;

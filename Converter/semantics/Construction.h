@@ -34,6 +34,12 @@ CpppTypeInfo* resolveSpecialMemberAccess(CpppAst* callee, CpppResolveRequest& re
 // reported error (an object of another type, arguments).
 CpppAst* scalarDestruction(CpppAst* call, CpppResolveRequest& request);
 
+// Whether a default construction (CpppAst_Type_Class::kUndeclaredDefault)
+// or a destruction (kUndeclaredDestructor) of an object of `type` does
+// nothing while its class leaves that member undeclared (a class of
+// scalars): the object then gets no call, and the member is not declared.
+bool doesNothingUndeclared(CpppTypeInfo* type, uint8_t which);
+
 // Message 202 when the chosen special member cannot be reached from the
 // request's scope; true when it can.
 bool checkSpecialMemberAccess(CpppAst* at, CpppObjectInfo* chosen, CpppTypeInfo* cls, CpppResolveRequest& request);

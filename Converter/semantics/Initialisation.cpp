@@ -296,6 +296,15 @@ bool CpppAst_InitDeclarator::initClassObject(CpppSemContext& context, CpppObject
   CpppAst* arguments = son(1);
   CpppTypeInfo* cls = type->stripRefAndQual();
   int32_t count = isKind(arguments, "ExprList") ? arguments->sonCount() : 0;
+  // A default construction that does nothing makes no statement (its
+  // call would be left out of the C).
+  if (!name && count == 0 && isKind(arguments, "ExprList") &&
+      CpppConstruction::doesNothingUndeclared(cls, CpppAst_Type_Class::kUndeclaredDefault)) {
+    setSon(1, CpppSpec::emptyExpr);
+    CpppStatements::orphan(arguments);
+    byStatements = true;
+    return true;
+  }
   CpppAst* temporaryDeclaration = nullptr;
   CpppAst* copy = nullptr;
   CpppObjectInfo* temporary = nullptr;
@@ -428,6 +437,15 @@ bool constantArguments(CpppAst_CallExpr* call) {
 void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo*,
                                             CpppTypeInfo* element, int32_t count, CpppAst* name,
                                             bool& byStatements, CpppAst* loopStart) {
+  CpppAst* defaults = son(1);
+  // Elements whose default construction does nothing: no statement.
+  if (!name && !loopStart && isKind(defaults, "ExprList") && defaults->sonCount() == 0 &&
+      CpppConstruction::doesNothingUndeclared(element, CpppAst_Type_Class::kUndeclaredDefault)) {
+    setSon(1, CpppSpec::emptyExpr);
+    CpppStatements::orphan(defaults);
+    byStatements = true;
+    return;
+  }
   CpppAst* target = name ? name : CpppStatements::nameOf(object, object->type, this);
   CpppAst* constructor = CpppConstruction::constructorNameOf(element, this);
   auto* cast = new CpppAst_Cast(element->pointerTo(&context, this), target);

@@ -641,6 +641,16 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   CpppObjectInfo* copyConstructorObject();
   CpppObjectInfo* assignmentObject();
   CpppObjectInfo* defaultConstructorObject();
+  // Whether a default construction (kUndeclaredDefault) or a destruction
+  // (kUndeclaredDestructor) of an object of the class does nothing while
+  // the class has not declared that member: down its base chain each class
+  // is late and leaves its member of the kind undeclared, or holds one
+  // known to do nothing; for a construction each holds a data member of its
+  // own (one without keeps its constructor). Such an object needs no call,
+  // so the member stays undeclared.
+  bool undeclaredMemberDoesNothing(uint8_t which);
+  // A non-static data member besides the base part.
+  bool holdsDataMemberOfItsOwn();
   // A lookup of the name in the member scope: an undeclared assignment,
   // default constructor or destructor of that name is declared first.
   void declareOnLookup(CpppScopeBindings* table);

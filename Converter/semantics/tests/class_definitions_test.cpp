@@ -190,48 +190,55 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
   const Case cases[] = {
       {"unused", "struct P { int v; char *s; };", "P", ""},
       {"assigned", "struct P { int v; };\nvoid f(P &a, const P &b) { a = b; }", "P", "a"},
-      {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c-"},
-      {"copy-initialised", "struct P { int v; };\nint f(const P &b) { P c = b; return c.v; }", "P", "-c-"},
-      {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", "--"},
+      // A default construction or destruction that does nothing makes no
+      // call, so it declares nothing.
+      {"copied and destroyed", "struct P { int v; };\nint f(const P &b) { P c(b); return c.v; }", "P", "-c"},
+      {"copy-initialised", "struct P { int v; };\nint f(const P &b) { P c = b; return c.v; }", "P", "-c"},
+      {"declared", "struct P { int v; };\nint f() { P p; p.v = 1; return p.v; }", "P", ""},
+      {"declared static and at file scope", "struct P { int v; };\nP g;\nint f() { static P s; return s.v + g.v; }",
+       "P", ""},
+      {"array declared", "struct P { int v; };\nint f() { P a[2][3]; a[1][2].v = 1; return a[1][2].v; }", "P", ""},
+      {"derived declared: its base", "struct B { int v; };\nstruct D : B { int w; };\nint f() { D d; return d.w; }",
+       "B", ""},
       {"made and deleted", "struct P { int v; };\nvoid f() { P *p = new P; delete p; }", "P", "--"},
       {"made as a copy", "struct P { int v; };\nvoid f(const P &b) { P *p = new P(b); delete p; }", "P", "-c-"},
       {"passed by value", "struct P { int v; };\nint f(P p) { return p.v; }\nint g(P &q) { return f(q); }", "P",
-       "c-"},
-      {"returned by value", "struct P { int v; };\nP f(const P &b) { return b; }", "P", "-c-"},
+       "c"},
+      {"returned by value", "struct P { int v; };\nP f(const P &b) { return b; }", "P", "-c"},
       {"chosen between two", "struct P { int v; };\nint f(bool k, P &a, P &b) { P c = k ? a : b; return c.v; }",
-       "P", "-c-"},
+       "P", "-c"},
       {"address of its assignment", "struct P { int v; };\nP &(P::*op)(const P &) = &P::operator=;", "P", "a"},
       // A constructor called with other than one argument is no copy.
-      // The destructor is declared by whatever destroys an object of the
-      // class (and by its derived classes, whose destructors end their base
-      // part).
+      // The destructor is declared by a delete, a temporary's end or a
+      // call by its name (a declared object's end, which does nothing,
+      // makes no call; nor does a derived class's base part).
       {"used through pointers", "struct P { int v; };\nint f(P *p) { return p->v; }", "P", ""},
-      {"array destroyed", "struct P { int v; };\nint f() { P a[2]; a[1].v = 1; return a[1].v; }", "P", "--"},
       {"array deleted", "struct P { int v; };\nvoid f() { P *p = new P[2]; delete [] p; }", "P", "--"},
       {"temporary of a call", "struct P { int v; };\nP make();\nint f() { return make().v; }", "P", "-"},
-      {"derived unused: its base", "struct B { int v; };\nstruct D : B { int w; };", "B", "-"},
+      {"called by its name", "struct P { int v; };\nvoid f(P *p) { p->~P(); }", "P", "-"},
+      {"derived unused: its base", "struct B { int v; };\nstruct D : B { int w; };", "B", ""},
       {"own constructor of two", "struct P { int v; P(int a, int b) : v(a + b) { } };\nint f() { P p(1, 2); return p.v; }",
-       "P", "-"},
+       "P", ""},
       // A default constructor or destructor with nothing to do is defined
       // only for the helper of a temporary; one that has something to do
       // (a class without a data member of its own keeps its constructor)
       // is defined for its use.
       {"temporary", "struct P { int v; };\nint f() { return P().v; }", "P", "d-"},
-      {"no data member", "struct E { };\nint f() { E e; return 0; }", "E", "d-"},
+      {"no data member", "struct E { };\nint f() { E e; return 0; }", "E", "d"},
       {"derived without a data member", "struct B { int v; };\nstruct C : B { };\nint f() { C c; return 0; }", "C",
-       "d-"},
+       "d"},
       {"derived without a data member: its base", "struct B { int v; };\nstruct C : B { };\n"
-       "int f() { C c; return 0; }", "B", "--"},
+       "int f() { C c; return 0; }", "B", "-"},
       // The derived class's members call their base's, which are defined
       // first; the base part's destruction is noted at the completion.
       {"derived assigned: the derived", "struct B { int v; };\nstruct D : B { int w; };\n"
        "void f(D &a, const D &b) { a = b; }", "D", "a"},
       {"derived assigned: its base", "struct B { int v; };\nstruct D : B { int w; };\n"
-       "void f(D &a, const D &b) { a = b; }", "B", "a-"},
+       "void f(D &a, const D &b) { a = b; }", "B", "a"},
       {"three levels copied: the first", "struct B { int v; };\nstruct C : B { };\nstruct D : C { int w; };\n"
-       "int f(const D &b) { D c(b); return c.w; }", "B", "c-"},
+       "int f(const D &b) { D c(b); return c.w; }", "B", "c"},
       {"derived copied to its base", "struct B { int v; };\nstruct D : B { int w; };\n"
-       "int f(const D &d) { B b = d; return b.v; }", "B", "-c-"},
+       "int f(const D &d) { B b = d; return b.v; }", "B", "-c"},
       // What the members' definitions can report or record stays at the
       // class: every member is defined at its completion.
       {"array member", "struct A { int a[2]; };", "A", "dcab"},
@@ -243,7 +250,7 @@ TEST_F(ClassDefinitions, AClassOfScalarsDefinesTheGeneratedMembersItsUsesNeed) {
       {"base with its own constructor", "struct B { int v; B(); };\nstruct A : B { int w; };", "A", "dcab"},
       // An eager definition uses its member's: defined with it, but for
       // those known to do nothing.
-      {"member of an eager class", "struct P { int v; };\nstruct A { P p; };", "P", "-ca-"},
+      {"member of an eager class", "struct P { int v; };\nstruct A { P p; };", "P", "-ca"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
