@@ -97,6 +97,11 @@ void PushAddress(std::vector<unsigned char>& bytes, uint32_t address) {
 
 }  // namespace
 
+bool CTarvelDevice::InstructionFlow(const unsigned char* code, uint32_t address, uint32_t length,
+                                    std::vector<uint32_t>& to) {
+  return FlowOf(code, address, length, to);
+}
+
 HaltMechOp CTarvelDevice::CurrentHaltOp() { return gCurrentOp; }
 
 HaltMechOp CTarvelDevice::GetHaltMechEnum() {

@@ -433,6 +433,11 @@ class CTarvelDevice : public CTarvelEmu,
   // past it; false when none is followed by covered bytes.
   bool CoveredStop(std::vector<unsigned char>& code, uint32_t address, uint32_t end, uint32_t& stop,
                    uint32_t& after);
+  // Where control goes after the instruction at address (length bytes of
+  // code): the destinations it names go to `to` (a call's too); the result
+  // is whether it falls through to the next instruction. RET, RETI and
+  // JMP @A+DPTR name none and do not fall through.
+  static bool InstructionFlow(const unsigned char* code, uint32_t address, uint32_t length, std::vector<uint32_t>& to);
   // Why a software breakpoint at address is refused, in words.
   std::string BreakRefusal(uint32_t address);
   static HaltMechOp CurrentHaltOp();

@@ -288,6 +288,16 @@ class TDebugClass : public CTarvelDevice {
   // instruction at pc is left before `at` (it is stepped alone); `at` when
   // there is no such place.
   uint32_t SafeStepPlace(const std::vector<unsigned char>& code, uint32_t pc, uint32_t at);
+  // On the emulator: the line starts a step by source line from pc over
+  // the line's code [lineStart, rangeEnd) can leave it for, when its
+  // breakpoints can stand at them alone: every way out of the code the step
+  // runs (a loop's included) is a jump, a branch or the fall to a line
+  // start, calls return into it (step into: only calls of code without
+  // source), and each line start takes a patch that no way of the code
+  // runs into. The step then runs the line's loops on the chip in one go.
+  bool LineExits(uint32_t pc, uint32_t lineStart, uint32_t rangeEnd, int classification,
+                 std::vector<uint32_t>& exits);
+  bool IsLineStart(uint32_t address);
   // The symbol form of a found name; 20 when neither the tables nor the
   // register tables know it.
   ERRORCODE FindNamedSymbol(const std::string& name, Info_Union& out);

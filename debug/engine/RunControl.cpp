@@ -126,8 +126,8 @@ int TDebugClass::SetInternalBP(STATE state) {
   std::vector<unsigned char> code(n + static_cast<uint32_t>(GetMaxAsmSize()), 0);
   if (n != 0 && ReadBlock(LOC_CODE, pc, static_cast<int32_t>(n), code.data(), -1) != EC_OK) return 0;
 
-  // The scan for the first branch that leaves the range.
   const int classification = state == ST_LINE_INTO || state == ST_STEP_INTO ? 1 : 0;
+  // The scan for the first branch that leaves the range.
   unsigned long offset = 0;
   bool follow = false;
   bool branchFound = false;
@@ -169,6 +169,24 @@ int TDebugClass::SetInternalBP(STATE state) {
     rangeStep = 0;
     branchFound = true;
     break;
+  }
+
+  // On the emulator each stop of a step is a halt, a restore of the patches
+  // and a go over the link: a line whose every way out is a line start
+  // runs to those in one go, its loops on the chip (a line looping 600
+  // times made 1 200 go orders, with a simulated instruction at each
+  // branch). The stops are the ones the scan's breakpoints lead to, and the
+  // range-step flag stays as the scan set it.
+  if (lineRange && !banked && HardwareRuns(GetEMUMode()) && GetBPStyle() == 1) {
+    std::vector<uint32_t> exits;
+    if (LineExits(pc, stepRangeStart, rangeEnd, classification, exits)) {
+      bool placed = true;
+      for (const uint32_t exit : exits) placed = AddInternalBP(exit, GetAddressBPStyle(exit, 1)) == EC_OK && placed;
+      if (placed) {
+        internalBP = 0;
+        return 1;
+      }
+    }
   }
 
   uint32_t place = GetFullWrapAddr(pc, static_cast<int32_t>(offset), LOC_CODE);
@@ -258,6 +276,70 @@ uint32_t TDebugClass::SafeStepPlace(const std::vector<unsigned char>& code, uint
     if (IsEntry(q) != 0) return at;
   }
   return at;
+}
+
+bool TDebugClass::IsLineStart(uint32_t address) {
+  const TLineElement* line = sld_ != nullptr ? sld_->FindLineAddress(address) : nullptr;
+  return line != nullptr && line->address == address;
+}
+
+bool TDebugClass::LineExits(uint32_t pc, uint32_t lineStart, uint32_t rangeEnd, int classification,
+                            std::vector<uint32_t>& exits) {
+  exits.clear();
+  if (sld_ == nullptr || lineStart > pc || pc >= rangeEnd || rangeEnd - lineStart >= 0x7FFF) return false;
+  const uint32_t n = rangeEnd - lineStart;
+  std::vector<unsigned char> code(n + static_cast<uint32_t>(GetMaxAsmSize()), 0);
+  if (ReadCodeBlock(LOC_CODE, lineStart, static_cast<int32_t>(n), code.data(), DIRECT_IMAGE) != EC_OK) return false;
+  // The walk of the code the step can run from pc, each instruction once;
+  // every place control can go to next is kept to check it against the
+  // exits' patches.
+  std::vector<bool> seen(n, false);
+  std::vector<uint32_t> work{pc}, to, reached;
+  while (!work.empty()) {
+    const uint32_t at = work.back();
+    work.pop_back();
+    if (seen[at - lineStart]) continue;
+    seen[at - lineStart] = true;
+    unsigned char* bytes = code.data() + (at - lineStart);
+    const uint32_t length = static_cast<uint32_t>(AsmCommandSize(bytes));
+    if (at + length > rangeEnd) return false;  // an instruction across the line's end
+    to.clear();
+    const bool falls = InstructionFlow(bytes, at, length, to);
+    if (IsCall(bytes) != 0) {
+      // The call returns to the next instruction; a step into stops in a
+      // callee with source, which this run would not do.
+      if (classification == 1 && (to.empty() || sld_->Loader().IsBankSwitchCall(to[0]) != 0 ||
+                                  sld_->IsInSourceModule(to[0]) == 0))
+        return false;
+      to.clear();
+    } else if (!falls && to.empty()) {
+      return false;  // RET, RETI, JMP @A+DPTR: where it goes is not in the code
+    }
+    if (falls) to.push_back(at + length);
+    for (const uint32_t next : to) {
+      reached.push_back(next);
+      if (IsLineStart(next)) {
+        exits.push_back(next);
+      } else if (next >= lineStart && next < rangeEnd) {
+        if (!seen[next - lineStart]) work.push_back(next);
+      } else {
+        return false;  // out of the line to the middle of another: the step goes on from there
+      }
+    }
+  }
+  std::sort(exits.begin(), exits.end());
+  exits.erase(std::unique(exits.begin(), exits.end()), exits.end());
+  // Each exit's patch: safe, apart from the others, and entered by the
+  // step's code only at its start.
+  uint32_t patchedUpTo = 0;
+  for (const uint32_t exit : exits) {
+    const uint32_t length = ImagePatchLength(exit);
+    if (length < 3 || exit < patchedUpTo || PatchUnsafe(exit)) return false;
+    patchedUpTo = exit + length;
+    for (const uint32_t next : reached)
+      if (next > exit && next < exit + length) return false;
+  }
+  return !exits.empty();
 }
 
 ERRORCODE TDebugClass::GoOnAfterTrapStep() {

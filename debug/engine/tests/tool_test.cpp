@@ -984,6 +984,50 @@ TEST(PathwiseDebugSession, StepsAroundNestedHandlersOnTheEmulatorAgreeWithSimula
   }
 }
 
+// The lines of a virtual emulator's log that are go orders.
+int GoOrders(const std::string& log) {
+  std::ifstream in(log);
+  int orders = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line == "> 81") ++orders;
+  return orders;
+}
+
+TEST(PathwiseDebugSession, ALineStepRunsTheLinesLoopOnTheEmulatorInOneGo) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal and logs each request. farx's
+  // line 16 sums a 600-byte table in a loop (a CJNE forward and a JC back
+  // within the line), line 17 scans a 19-character string. A step over or
+  // into each line stops at the next line with simulation's registers and
+  // sum, after one go order a step: the loop runs on the chip up to the
+  // only line start it leaves for. Before, each pass stopped at both
+  // branches and simulated them over the link: the first step ran into the
+  // 10 s deadline (reason=timeout at 0x0468) after some 190 go orders.
+  auto kept = [](const std::string& out) {
+    std::string text = StopsRegistersAndFrames(out);
+    for (const std::string& line : Lines(out, "xdata ")) text += line + "\n";
+    return text;
+  };
+  for (const char* step : {"next", "step"}) {
+    SCOPED_TRACE(step);
+    const std::string commands = std::string(step) + "; regs; mem xdata:0x110:2; " + step + "; regs; " + step + "; regs";
+    ToolRun simulated = Debug({"--commands", commands, SimulatorFixture("farx.omf")});
+    ASSERT_EQ(simulated.status, 0) << simulated.out;
+    const std::string expected = kept(simulated.out);
+    EXPECT_NE(expected.find("stop 0x0496 farx.LST:17 main reason=step\n"), std::string::npos) << simulated.out;
+    EXPECT_NE(expected.find("xdata 0110: 86 02\n"), std::string::npos) << simulated.out;
+    TempFolder folder;
+    const std::string log = folder.path + "virtual.log";
+    ToolRun emulated =
+        Debug({"--mode", "emu", "--virtual-emulator", "--virtual-option", "log=" + log, "--commands", commands,
+               SimulatorFixture("farx.omf")});
+    EXPECT_EQ(emulated.status, 0) << emulated.out;
+    EXPECT_EQ(kept(emulated.out), expected) << emulated.out;
+    // The start-up's go and one a step.
+    EXPECT_LE(GoOrders(log), 4) << emulated.out;
+  }
+}
+
 TEST(PathwiseDebugSession, AGoFromABreakpointOnASerialBufferWriteSendsTheByte) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. put() writes SBUF (MOV
