@@ -491,8 +491,10 @@ void CpppAst_InitDeclarator::moveRunTimeInitialisation(CpppSemContext& context, 
   if (!reference && object->definitionIsConstant()) return;
   if (!CpppTranslation::globalInit) return;
   CpppAst* target = CpppStatements::nameOf(object, object->type, this);
-  if (reference) value = CpppStatements::addressOf(context, value, object->type->removeReference());
-  CpppAst* assignment = CpppStatements::store(target, value, object->type);
+  // A reference is bound: the store writes the address into the pointer
+  // itself, not through it.
+  CpppAst* assignment = reference ? CpppStatements::bindReference(context, target, value, object->type)
+                                  : CpppStatements::store(target, value, object->type);
   static_cast<CpppAst_OperExpr*>(assignment)->operFlags[3] = 1;  // made for an initialisation
   assignment->setPositionFrom(this);
   CpppTranslation::globalInit->statements->addSon(statementOf(assignment, this));
