@@ -48,7 +48,7 @@ std::vector<std::string> extraParameters(CpppTypeInfo* functionType, int32_t fir
       continue;
     }
     std::string argument = "_arg_" + std::to_string(counter++);
-    std::string rendered = renderType(like, type, (type->isReference() ? "*" : "") + argument);
+    std::string rendered = renderType(like, type, type->isReference() ? referenceDeclarator(type, argument) : argument);
     size_t start = rendered.find_first_not_of(' ');
     parameters.push_back(start == std::string::npos ? rendered : rendered.substr(start));
     arguments.push_back(argument);

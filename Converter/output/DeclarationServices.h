@@ -21,6 +21,11 @@ std::string anonymousHolderName(CpppAst_Object_Variable* holder, CpppOutput& out
 
 std::string renderType(const CpppOutput& like, CpppTypeInfo* type, const std::string& declarator);
 
+// The declarator of the pointer a reference becomes in C: "*d", or "(*d)"
+// when the reference is to an array or a function, whose bounds or
+// parameters must bind after the "*".
+std::string referenceDeclarator(CpppTypeInfo* reference, const std::string& declarator);
+
 // sdcc misreads a function declarator nested in the result of another
 // (int (*(*p)(int))(int), int (**f(void))(int)): it loses the inner
 // parameter list. So every function type within the types of one

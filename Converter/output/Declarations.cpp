@@ -147,14 +147,8 @@ void writeDeclarationText(CpppAst_Object_Variable* variable, CpppOutput& out, Cp
   out.writeTemplate(" ", EMPTY);
   std::string declarator;
   // A reference is a pointer in C; a signature shows it as the reference.
-  // A reference to an array binds its "*" first, as a pointer to one does.
-  if (!isEllipsis(type)) {
-    declarator = name;
-    if (type && type->isReference() && !out.signatureMode) {
-      CpppTypeInfo* referred = type->removeReference()->removeQualifier();
-      declarator = referred->isArray() ? "(*" + name + ")" : "*" + name;
-    }
-  }
+  if (!isEllipsis(type))
+    declarator = type && type->isReference() && !out.signatureMode ? referenceDeclarator(type, name) : name;
   out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
   bool savedNoConst = out.noConst;
   CpppTypeInfo* plain = type ? type->stripRefAndQual() : nullptr;

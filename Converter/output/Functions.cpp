@@ -279,7 +279,8 @@ void CpppAst_FctDecl::cOutputNode(CpppOutput& out) {
   std::string declarator = std::string(function->identifier.text()) + "(" + parameterText(this, typedefs) + ")";
   out.writeTemplate("%4", function);
   if (!storageWithoutInline(function->storageClass())) out.writeNode(function->inlineSpec());
-  if (type->baseType->isReference()) declarator = "* " + declarator;
+  if (type->baseType->isReference())
+    declarator = resultName.empty() ? referenceDeclarator(type->baseType, " " + declarator) : "* " + declarator;
   if (resultName.empty()) {
     out.then([declarator](CpppOutput& o) { o.declarator = declarator; });
     out.writeNode(type->baseType);

@@ -103,17 +103,29 @@ std::string renderType(const CpppOutput& like, CpppTypeInfo* type, const std::st
   return rendering.text();
 }
 
+std::string referenceDeclarator(CpppTypeInfo* reference, const std::string& declarator) {
+  CpppTypeInfo* referred = reference->removeReference()->removeQualifier();
+  return referred->isArray() || referred->isFunction() ? "(*" + declarator + ")" : "*" + declarator;
+}
+
 namespace {
+
+bool isFunctionType(CpppTypeInfo* type) { return type->kind >= kTypeFunction && type->kind <= kTypeStaticMemberFunction; }
 
 // The type a function's result typedef names: the result, or what a
 // returned reference refers to (the "* " of the reference stays in the
 // function's declarator). Null unless the result is pointers (with their
-// qualifiers) to a function or an array, which nest their declarator, or
-// when a source typedef names a level of it.
+// qualifiers) to a function or an array, or a reference to a function or
+// an array, which nest their declarator, or when a source typedef names a
+// level of it.
 CpppTypeInfo* typedefResult(CpppTypeInfo* function) {
   CpppTypeInfo* result = function->baseType;
   if (!result) return nullptr;
-  if (result->kind == kTypeAddress) result = result->baseType;
+  if (result->kind == kTypeAddress) {
+    result = result->baseType;
+    CpppTypeInfo* referred = result->removeQualifier();
+    if ((isFunctionType(referred) || referred->isArray()) && !namedBySourceTypedef(result)) return result;
+  }
   bool pointer = false;
   for (CpppTypeInfo* step = result; step; step = step->baseType) {
     if (namedBySourceTypedef(step)) return nullptr;
@@ -123,8 +135,6 @@ CpppTypeInfo* typedefResult(CpppTypeInfo* function) {
   }
   return nullptr;
 }
-
-bool isFunctionType(CpppTypeInfo* type) { return type->kind >= kTypeFunction && type->kind <= kTypeStaticMemberFunction; }
 
 // The types whose text holds their base type's.
 bool wrapsBaseType(CpppTypeInfo* type) {
@@ -194,10 +204,14 @@ std::string localTypedefs(const std::vector<CpppTypeInfo*>& types, CpppNamedType
   auto sofar = std::make_shared<CpppNamedTypes>();
   std::string text;
   for (CpppTypeInfo* type : walked) {
-    if (type->kind != kTypePointer) continue;
+    // A reference to a function is a pointer to one in C too: its typedef
+    // names the function type, and the declaration puts the "(*" around
+    // its name.
+    bool functionReference = type->kind == kTypeAddress && isFunctionType(type->baseType->removeQualifier());
+    if (type->kind != kTypePointer && !functionReference) continue;
     CpppTypeInfo* pointed = type->baseType;
     while (pointed && pointed->kind == kTypeQualified) pointed = pointed->baseType;
-    if (!(pointed && pointed->isFunction()) && results.count(type) == 0) continue;
+    if (!functionReference && !(pointed && pointed->isFunction()) && results.count(type) == 0) continue;
     std::string name = "_Local_Type_" + std::to_string(cpppOutputState().localTypeCounter++);
     CpppOutput rendering;
     rendering.namedTypes = sofar;
@@ -384,7 +398,8 @@ void CpppAst_Type_Function::cOutputNode(CpppOutput& out) {
   }
   if (functionTypeIsReentrant(this) && !out.signatureMode) list.writeText(" reentrant");
   declarator += list.text();
-  if (baseType->isReference() && !out.signatureMode) declarator = "* " + declarator;
+  if (baseType->isReference() && !out.signatureMode)
+    declarator = resultName.empty() ? referenceDeclarator(baseType, " " + declarator) : "* " + declarator;
   if (!resultName.empty()) {
     out.writeText(resultName + " " + declarator);
     return;
@@ -416,8 +431,21 @@ void CpppAst_TypeList::cOutputNode(CpppOutput& out) {
   for (int32_t i = out.firstParameter ? 0 : 1; i < sonCount(); ++i) {
     if (!first) out.writeText(", ");
     first = false;
-    out.writeNode(son(i));
     CpppTypeInfo* type = son(i)->asTypeInfo();
-    if (type && type->isReference() && !out.signatureMode) out.writeText("*");
+    bool reference = type && type->isReference() && !out.signatureMode;
+    CpppTypeInfo* referred = reference ? type->removeReference()->removeQualifier() : nullptr;
+    // sdcc misreads an unnamed pointer to a function among a prototype's
+    // parameters (`int (*)(int)`: "incompatible types" at a call before
+    // the definition), so such a parameter is named "__private_N".
+    bool function = referred ? referred->isFunction()
+                             : type && !out.signatureMode && type->removeQualifier()->isFunctionPointer() &&
+                                   !type->removeQualifier()->isMemberPointer();
+    if (function || (referred && referred->isArray())) {
+      std::string name = function ? "__private_" + std::to_string(cpppOutputState().privateNameCounter++) : "";
+      out.writeText(renderType(out, type, reference ? referenceDeclarator(type, name) : name));
+      continue;
+    }
+    out.writeNode(son(i));
+    if (reference) out.writeText("*");
   }
 }

@@ -172,6 +172,17 @@ bool CpppAst_Type_Pointer::checkFunctionAddress(CpppAst* expression, CpppResolve
   return mismatch();
 }
 
+bool CpppAddresses::bindReferredFunction(CpppAst* expression, CpppTypeInfo* function, CpppResolveRequest&) {
+  CpppObjectInfo* object = referredObject(expression);
+  if (!object || object->finalSource()->kind != kObjectFunction) return false;
+  Walk walk = walkChain(
+      object, [](CpppTypeInfo* t) { return t->isPlainFunction() || t->isStaticMemberFunction(); },
+      [&](CpppTypeInfo* t) { return function->typeFunctionMatch(t); });
+  if (!walk.candidate) return false;
+  bind(expression, expression, walk.candidate, walk.candidate->finalSource()->type);
+  return true;
+}
+
 // ---------------------------------------------------------------- member pointers
 
 bool CpppAst_Type_MemberPointer::checkMemberAddress(CpppAst* expression, CpppResolveRequest& request,

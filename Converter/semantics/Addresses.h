@@ -4,7 +4,9 @@
 
 #include <string>
 
+class CpppAst;
 class CpppObjectInfo;
+class CpppResolveRequest;
 class CpppTypeInfo;
 
 namespace CpppAddresses {
@@ -20,5 +22,11 @@ std::string memberText(CpppObjectInfo* member, bool withReturnType, bool nameInP
 
 // The class name, "::" and the member name.
 std::string qualifiedMemberText(CpppObjectInfo* member);
+
+// A reference to the plain function type `function` bound to a name of
+// overloaded functions binds the overload of that type: the name is bound
+// to it and takes its type. True when the expression now names such a
+// function; false, with nothing changed, when no overload has the type.
+bool bindReferredFunction(CpppAst* expression, CpppTypeInfo* function, CpppResolveRequest& request);
 
 }  // namespace CpppAddresses

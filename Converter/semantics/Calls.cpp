@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Converter/semantics/Addresses.h"
 #include "Converter/semantics/Calls.h"
 #include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DroppedTrees.h"
@@ -448,12 +449,15 @@ bool addressedBy(CpppTypeInfo* function, int32_t index, CpppTypeInfo*& type, Cpp
   if (!parameters || parameters == EMPTY) return false;
   int32_t position = index + (function->isNonStaticMemberFunction() ? 1 : 0);
   if (position >= parameters->sonCount()) return false;
-  CpppTypeInfo* parameter = parameters->son(position)->asTypeInfo()->stripRefAndQual();
+  CpppTypeInfo* declared = parameters->son(position)->asTypeInfo();
+  CpppTypeInfo* parameter = declared->stripRefAndQual();
   bool selected = false;
   if (parameter->isMemberPointer() && parameter->baseType->isNonStaticMemberFunction())
     selected = parameter->checkMemberAddress(argument, request, false);
   else if (parameter->isFunctionPointer())
     selected = parameter->checkFunctionAddress(argument, request, false);
+  else if (declared->isReference() && parameter->isPlainFunction())
+    selected = CpppAddresses::bindReferredFunction(argument, parameter, request);
   // Only a binding counts: a target that takes no function answers true
   // without one.
   if (!selected || argument->semExprType() != parameter) return false;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Converter/semantics/Addresses.h"
 #include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
@@ -147,6 +148,8 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   // names the overload the target points to.
   CpppTypeInfo* target = to->stripRefAndQual();
   if (target->isFunctionPointer()) target->checkFunctionAddress(son(1), request, true);
+  // So does a function name bound to a reference to a function.
+  if (to->isReference() && target->isPlainFunction()) CpppAddresses::bindReferredFunction(son(1), target, request);
   if (target->isMemberPointer() && target->baseType->isNonStaticMemberFunction())
     target->checkMemberAddress(son(1), request, true);
   // An implicit conversion to a data member's pointer takes only a member of
@@ -301,6 +304,16 @@ bool CpppAst_BuiltinCast::semCheckCast(CpppSemContext* context) {
       constElements = constElements || t->baseType->isConst();
     if (std::string_view(son(1)->kindName) == "String" && !constElements) return fail(310, "", "");
     return true;
+  }
+  // A reference to a function binds a function (its name, `*p`, another
+  // such reference), not a pointer's value, though a function's name is
+  // typed as its pointer.
+  if (to->isReference() && to->removeReference()->removeQualifier()->isPlainFunction() &&
+      from->stripRefAndQual()->isFunctionPointer()) {
+    CpppAst* named = son(1)->getRefObject();
+    CpppObjectInfo* object = named && named != EMPTY ? named->asObjectInfo() : nullptr;
+    if (!object || object->finalSource()->kind != kObjectFunction)
+      return fail(300, from->stripRefAndQual()->messageText(), to->messageText());
   }
   from = from->stripRefAndQual();
   to = to->stripRefAndQual();

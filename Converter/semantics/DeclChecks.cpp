@@ -138,14 +138,14 @@ void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
     storage = storageExtern;
   }
   if (constPending || volatilePending || memoryType != memUndefined) {
-    if (type->isFunction()) {
+    if (type->isFunctionItself()) {
       report(formatMessage(401));
       type = nullptr;
       return;
     }
     type = type->typeQualify(constPending, volatilePending, memoryType, nullptr, nullptr);
   }
-  if (type->isFunction()) {
+  if (type->isFunctionItself()) {
     bool memberFunction = type->isMemberFunction();
     if (storage == storageUndefined) {
       if (!hasBody && !pureSeen) {
@@ -201,7 +201,7 @@ bool CpppDeclInfo::checkDeclaration(int32_t stage) {
     report(formatMessage(315));
     return false;
   }
-  if (type->isFunction()) {
+  if (type->isFunctionItself()) {
     bool memberFunction = type->isMemberFunction();
     auto fail = [&](const CpppMessage& message) {
       report(message);

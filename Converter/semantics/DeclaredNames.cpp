@@ -39,7 +39,7 @@ CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
   markAbstractClass(record);
   if (!record.checkDeclaration(0) || record.skipObject) return nullptr;
   CpppObjectInfo* object = nullptr;
-  if (record.type->isFunction()) {
+  if (record.type->isFunctionItself()) {
     if (checkFunction(record)) object = new CpppAst_Object_Function(identifier, record);
   } else if (record.typedefSeen) {
     // A typedef names the type it gives a name to (`typedef Wide;`).

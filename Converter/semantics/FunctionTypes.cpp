@@ -175,6 +175,7 @@ uint64_t functionKey(CpppTypeInfo* returnType, CpppAst_TypeList* arguments, Cppp
 
 // The return-type checks of the declared makers: messages 258 and 259.
 bool returnTypeRefused(CpppTypeInfo* returnType, CpppDeclInfo& record) {
+  if (returnType->isReference()) return false;  // a reference to an array or a function is returned
   int32_t k = returnType->basicKind();
   int32_t number = 0;
   if (k == kTypeArray || k == kTypeFixedArray) number = 258;

@@ -71,7 +71,7 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
   CpppTypeInfo* type = object->type->removeQualifier();
   // A function outside a class takes no initializer (int f(int) = g;); in
   // a class "= 0" makes it pure, which the declaration has seen to.
-  if (type->isFunction() && (count > 0 || brace) && !CpppScope::isClassScope(object->scope)) {
+  if (type->isFunctionItself() && (count > 0 || brace) && !CpppScope::isClassScope(object->scope)) {
     context.report(this, formatMessage(387, nameText(object)));
     return;
   }
@@ -117,7 +117,7 @@ void CpppAst_InitDeclarator::semSetIniter(CpppSemContext& context, CpppObjectInf
       return;
     }
   }
-  if (type->isFunction()) return;
+  if (type->isFunctionItself()) return;
   // The definition is the initializer as it now stands: the one converted
   // expression, the brace list, or nothing.
   CpppAst* now = son(1);

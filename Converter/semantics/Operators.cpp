@@ -428,6 +428,10 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     left = designateSon(this, 1, left, request);
   CpppTypeInfo* l = operandType(left);
   CpppTypeInfo* r = operandType(right);
+  // A function operand (a reference to one, `*p` of a pointer to one) is
+  // its address, as a function's name is.
+  if (l->isFunctionWithoutThis()) l = l->pointerTo(request.context, this);
+  if (r->isFunctionWithoutThis()) r = r->pointerTo(request.context, this);
 
   // The user operator functions, and the scalar conversions of class
   // operands.

@@ -219,6 +219,10 @@ class CpppTypeInfo : public CpppAst {
   int32_t wrappedBasicKind();  // basicKind() through the wrapping levels
   bool isFunction() { return inRange(basicKind(), 27, 29); }
   bool isFunctionWithoutThis() { return basicKind() == 27 || basicKind() == 29; }
+  // A function type, not a reference to one (which isFunction also takes,
+  // as an expression of a reference type is its referent): what declares a
+  // function rather than an object.
+  bool isFunctionItself() { return isFunction() && !isReference(); }
   bool isMemberFunction() { return inRange(basicKind(), 28, 29); }
   bool isStaticMemberFunction() { return basicKind() == 29; }
   bool isNonStaticMemberFunction() { return basicKind() == 28; }
