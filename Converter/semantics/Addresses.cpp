@@ -111,7 +111,7 @@ namespace CpppAddresses {
 std::string functionText(CpppTypeInfo* pointer, const std::string& name, bool named) {
   CpppTypeInfo* function = pointer->stripRefAndQual()->baseType->stripRefAndQual();
   std::string result = function->baseType ? function->baseType->typeText() : "";
-  return named ? result + " " + name + parameterText(function) : result + " *" + parameterText(function);
+  return named ? result + " " + name + parameterText(function) : pointer->stripRefAndQual()->messageText();
 }
 
 std::string memberText(CpppObjectInfo* member, bool withReturnType, bool nameInPlace) {

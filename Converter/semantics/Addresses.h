@@ -13,7 +13,7 @@ namespace CpppAddresses {
 
 // A pointer to function (or member pointer) as text: with named, the return
 // type, a blank, the name and the parameters ("int f(char)"); without it the
-// return type, " *" and the parameters ("int *(char)").
+// pointer type as messages write it ("int (*)(char)").
 std::string functionText(CpppTypeInfo* pointer, const std::string& name, bool named);
 
 // A member as messages name it, from the text of its type (see

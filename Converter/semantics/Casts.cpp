@@ -45,6 +45,29 @@ bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
   return false;
 }
 
+// Whether the name stands for several functions of one scope (an
+// overload set, which a cast must narrow to one of them).
+bool namesOverloads(CpppAst* operand) {
+  CpppAst* name = std::string_view(operand->kindName) == "AddrExpr" ? operand->son(1) : operand;
+  CpppAst* referred = name->getRefObject();
+  CpppObjectInfo* object = referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+  if (!object || object->finalSource()->kind != kObjectFunction) return false;
+  CpppObjectInfo* next = object->next;
+  return next && next->scope == object->scope && next->identifier == object->identifier;
+}
+
+// The function a conversion to the pointer to function `target` takes: an
+// implicit one, or a cast of several overloads, only the one of the
+// target's type; an explicit cast of one function or of a function
+// pointer of another type reinterprets it, as C++ casts it.
+void checkCastFunctionAddress(CpppTypeInfo* target, CpppAst* operand, CpppResolveRequest& request, bool implicit) {
+  if (implicit || !target->checkFunctionAddress(operand, request, false)) {
+    target->checkFunctionAddress(operand, request, true);
+    return;
+  }
+  if (operand->semExprType() != target && namesOverloads(operand)) target->checkFunctionAddress(operand, request, true);
+}
+
 CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
   CpppAst* target = cast->son(0);
   if (CpppTypeInfo* type = target->asTypeInfo()) return type;
@@ -147,7 +170,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   // A function name converted to a pointer to function (or member) first
   // names the overload the target points to.
   CpppTypeInfo* target = to->stripRefAndQual();
-  if (target->isFunctionPointer()) target->checkFunctionAddress(son(1), request, true);
+  if (target->isFunctionPointer()) checkCastFunctionAddress(target, son(1), request, implicitCast != 0);
   // So does a function name bound to a reference to a function.
   if (to->isReference() && target->isPlainFunction()) CpppAddresses::bindReferredFunction(son(1), target, request);
   if (target->isMemberPointer() && target->baseType->isNonStaticMemberFunction())
@@ -245,7 +268,7 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     markSemError();
     return typedUndefined(this);
   }
-  if (to->isFunctionPointer()) to->checkFunctionAddress(result, request, true);
+  if (to->isFunctionPointer()) checkCastFunctionAddress(to, result, request, implicitCast != 0);
   if (to->isMemberPointer() && to->baseType->isNonStaticMemberFunction()) to->checkMemberAddress(result, request, true);
   if (result == son(1) && to->isPointer() && (to->isFunctionPointer() || to->isMemberPointer())) {
     auto* kept = new CpppAst_Cast(to, result);

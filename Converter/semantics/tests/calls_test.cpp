@@ -264,7 +264,10 @@ TEST_F(CallTest, MessageTexts) {
   CpppObjectInfo* m = member(a, "m", intType, CpppSpec::storageField);
   CpppTypeInfo* pointer = intType->functionReturning(charType)->pointerTo(context, nullptr);
   EXPECT_EQ(CpppAddresses::functionText(pointer, "f", true), "int f(char)");
-  EXPECT_EQ(CpppAddresses::functionText(pointer, "f", false), "int *(char)");
+  EXPECT_EQ(CpppAddresses::functionText(pointer, "f", false), "int (*)(char)");
+  CpppTypeInfo* passer = intType->pointerTo(context, nullptr);
+  passer = passer->functionReturning(passer)->pointerTo(context, nullptr);
+  EXPECT_EQ(CpppAddresses::functionText(passer, "", false), "int* (*)(int*)");
   CpppTypeInfo* memberPointer = f->type->memberPointerTo(a, context, nullptr);
   EXPECT_EQ(CpppAddresses::functionText(memberPointer, "f", true), "int f(char)");
   EXPECT_EQ(CpppAddresses::qualifiedMemberText(m), "A::m");
