@@ -36,12 +36,18 @@ bool isPointerKind(CpppTypeInfo* type) { return type->isPointerOrArray() || type
 // A pointer to a member and any other pointer do not convert into each
 // other, not even by a cast: the one is an offset or a method record, the
 // other an address.
+// A cast of a pointer to an integral type takes one of any width, as the
+// 8051 compilers do, but no enumeration, and a function's address (a code
+// address of 16 bits) goes into no char: neither holds it.
 bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
   if (!isExplicit && to->isEnum()) return false;
   if (from->isArithmetic() && to->isArithmetic()) return true;
   if (from->isPointerOrArray() && to->isPointerOrArray()) return from->isMemberPointer() == to->isMemberPointer();
-  if (isExplicit && ((from->isIntegral() && to->isPointerOrArray()) || (from->isPointerOrArray() && to->isIntegral())))
-    return true;
+  if (isExplicit && from->isIntegral() && to->isPointerOrArray()) return true;
+  if (isExplicit && from->isPointerOrArray() && to->isIntegral() && !to->isEnum()) {
+    bool code = from->isFunctionPointer() && !from->isMemberPointer();
+    return !(code && to->basicKind() != kTypeBool && to->size < 16);
+  }
   return false;
 }
 

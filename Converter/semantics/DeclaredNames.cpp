@@ -40,6 +40,15 @@ CpppObjectInfo* CpppAst_SimpleName::semDefine(CpppDeclInfo& record) {
   if (!record.checkDeclaration(0) || record.skipObject) return nullptr;
   CpppObjectInfo* object = nullptr;
   if (record.type->isFunctionItself()) {
+    // The program's main has external linkage and is called once: it is
+    // neither static nor inline. No catalogue message fits.
+    if (identifier.text() == std::string_view("main") && record.declScope->kind == kScopeFile &&
+        (record.storage == CpppSpec::storageSFunction || record.inlineSeen)) {
+      record.reportUnnumbered(record.declNode, std::string("'main' : cannot be declared ") +
+                                                   (record.inlineSeen ? "inline" : "static"));
+      markSemError();
+      return nullptr;
+    }
     if (checkFunction(record)) object = new CpppAst_Object_Function(identifier, record);
   } else if (record.typedefSeen) {
     // A typedef names the type it gives a name to (`typedef Wide;`).

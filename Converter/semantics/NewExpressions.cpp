@@ -385,7 +385,10 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
     return fail();
   }
   CpppTypeInfo* elementPointer = element->removeQualifier()->pointerTo(&context, this);
-  CpppTypeInfo* resultPointer = allocated->removeReference()->pointerTo(&context, this);
+  // The result points to the allocated type with its qualifiers: new const
+  // int(1) gives a const int *. (removeReference would drop them.)
+  CpppTypeInfo* resultPointer =
+      (allocated->isReference() ? allocated->removeReference() : allocated)->pointerTo(&context, this);
 
   // Placement arguments, in order.
   CpppAst* placement = son(2);

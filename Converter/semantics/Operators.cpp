@@ -770,7 +770,8 @@ CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& r
     if (scalar && !CpppTypeInfo::isUndefined(scalar) && operandType(scalar)->isPointer())
       base = operandType(convertSon(1, operandType(scalar), *request.context));
   }
-  if (!base->isPointerOrArray()) {
+  // A function (its name is typed as its pointer) has no elements.
+  if (!base->isPointerOrArray() || base->isFunctionPointer() || base->isMemberPointer()) {
     report(request, formatMessage(306), this);
     return CpppTypes::undefinedType;
   }

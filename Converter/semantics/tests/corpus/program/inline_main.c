@@ -1,0 +1,2 @@
+// The program's main is neither static nor inline, declared or defined.
+inline int main() { return 0; }  // expect error
