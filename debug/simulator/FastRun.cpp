@@ -97,6 +97,17 @@ template <class Counter>
   }
 }
 
+// A units' horizon after `steps` steps of `ticks` cycles in all, as
+// AdvanceHorizon takes them one by one, but for the converter's and the
+// slow count, which take no steps in bulk.
+template <class Horizon>
+[[gnu::always_inline]] inline void AddUnitSteps(Horizon& h, uint32_t steps, uint64_t ticks) {
+  h.steps -= steps;
+  if (h.wide != nullptr) *h.wide = static_cast<uint16_t>(*h.wide + ticks);
+  if (h.stepWord != nullptr) *h.stepWord = static_cast<uint16_t>(*h.stepWord + steps);
+  if (h.stepByte != nullptr) *h.stepByte = static_cast<uint8_t>(*h.stepByte + steps);
+}
+
 // A run without stop addresses reads this empty map.
 constexpr uint64_t kNoStops[0x10000 / 64] = {};
 
@@ -1484,14 +1495,7 @@ template <bool kTraced, bool kReload, bool kUnits, bool kSlow>
     const uint64_t ticks = cycles - cyclesBefore;
     for (unsigned k = 0; k < horizon->count; ++k) AddTicks(horizon->counter[k], ticks);
     horizon->cycles = limit - cycles;
-    if constexpr (kUnits) {
-      // As AdvanceHorizon takes each step (the converter's and the slow
-      // counts run no stretch).
-      horizon->steps -= ran;
-      if (horizon->wide != nullptr) *horizon->wide = static_cast<uint16_t>(*horizon->wide + ticks);
-      if (horizon->stepWord != nullptr) *horizon->stepWord = static_cast<uint16_t>(*horizon->stepWord + ran);
-      if (horizon->stepByte != nullptr) *horizon->stepByte = static_cast<uint8_t>(*horizon->stepByte + ran);
-    }
+    if constexpr (kUnits) AddUnitSteps(*horizon, ran, ticks);
     if constexpr (kSlow) {
       *horizon->slowPrescale = slowSteps;
       AddTicks(horizon->slow, slowTicks);
@@ -1601,12 +1605,19 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
   // flag the poll reads), as the repeats one by one give them: the cycles,
   // the horizon's counts, the reload counter's carries with the flag and
   // the note of the last step that had one, the baud clock's rollovers and
-  // the bit times, and each repeat's trace point. Where the horizon holds
-  // units, a count down or the one-timer chips' count, none. The spin's
+  // the bit times, and each repeat's trace point, and on a units' horizon
+  // the units' counts and steps as a stretch takes them. Where its units
+  // count otherwise (the converter, a slow count), or the horizon holds a
+  // count down or the one-timer chips' count, none. The spin's
   // instruction at pcs[0] is the next.
   auto spinInBulk = [&](const Spin& spin) __attribute__((always_inline)) -> uint32_t {
-    if (quiet != TailState::TimersRun || core.pinsStale != 0 || !horizon.worthwhile || horizon.units ||
-        horizon.downLow != nullptr)
+    if (core.pinsStale != 0 || !horizon.worthwhile || horizon.downLow != nullptr) return 0;
+    // A units' horizon as a stretch takes it (unitsInBulk), without its
+    // slow count (each repeat's prescaler would be counted).
+    const bool units = quiet == TailState::Units;
+    if (units ? !horizon.unitsInBulk || horizon.adcCycles != nullptr || horizon.slowPrescale != nullptr ||
+                    horizon.steps == 0 || core.unitsStale != 0
+              : quiet != TailState::TimersRun || horizon.units)
       return 0;
     uint8_t* const sfr = arrays.sfr;
     if (horizon.watchScon && (sfr[kSCON - 0x80u] & 0xC0u) != horizon.sconMode) return 0;
@@ -1614,7 +1625,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     const uint32_t c = kFastOpcodes[spin.opcodes[0]].cycles;
     if (spin.length == 2 && kFastOpcodes[spin.opcodes[1]].cycles != c) return 0;
     if (horizon.cycles <= c) return 0;
-    uint64_t n = std::min<uint64_t>(left, (horizon.cycles - 1) / c);
+    uint64_t n = std::min<uint64_t>(units ? std::min(left, horizon.steps) : left, (horizon.cycles - 1) / c);
     const TimerHorizon::Reload& r = horizon.reload;
     uint64_t toFirst = 0;  // ticks to the reload counter's first carry
     auto carriesIn = [&](uint64_t ticks) { return ticks < toFirst ? 0 : 1 + (ticks - toFirst) / r.period; };
@@ -1635,6 +1646,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
     const uint32_t cyclesBefore = regs.cycles;
     for (unsigned k = 0; k < horizon.count; ++k) AddTicks(horizon.counter[k], ticks);
     horizon.cycles -= static_cast<uint32_t>(ticks);
+    if (units) AddUnitSteps(horizon, static_cast<uint32_t>(n), ticks);
     regs.cycles += static_cast<uint32_t>(ticks);
     stepCycles = static_cast<uint8_t>(c);
     if (r.low != nullptr) {
