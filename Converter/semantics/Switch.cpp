@@ -51,8 +51,19 @@ size_t commonLive(const std::vector<CpppAst*>& a, const std::vector<CpppAst*>& b
   return n;
 }
 
+// Whether a class's default construction and destruction are both the
+// generated ones of a class of scalars (its base, if any, one too): an
+// object of it declared without an initializer may be jumped past, as a
+// plain C struct may.
+bool constructedAndEndedTrivially(CpppTypeInfo* type) {
+  if (type->kind != kTypeClass) return false;
+  auto* cls = static_cast<CpppAst_Type_Class*>(type);
+  return cls->membersDefinedLate && cls->generatedDefaultConstructor && cls->generatedDestructor;
+}
+
 // An object that a jump may not pass: one with an initializer or one that
-// its block's end destroys.
+// its block's end destroys (or whose declaration constructs it), but for a
+// class of scalars without an initializer.
 bool needsItsDeclaration(CpppObjectInfo* object) {
   if (!object || object->kind != kObjectVariable || object->storageClass() == CpppSpec::storageStatic ||
       object->storageClass() == CpppSpec::storageExtern)
@@ -62,8 +73,8 @@ bool needsItsDeclaration(CpppObjectInfo* object) {
   int32_t count = 1;
   CpppTypeInfo* element = nullptr;
   if (type && type->isFixedArray() && type->fixedArrayClassElement(count, element)) type = element;
-  return type && !type->isReference() && type->isClassOrUnion() && type->classScope() &&
-         type->classScope()->destructor();
+  if (!type || type->isReference() || !type->isClassOrUnion() || constructedAndEndedTrivially(type)) return false;
+  return type->classScope() && type->classScope()->destructor();
 }
 
 // A forward goto reaching its label: every object declared between them in
