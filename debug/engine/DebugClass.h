@@ -175,6 +175,16 @@ class TDebugClass : public CTarvelDevice {
   // The device's answer, and no function of the program's symbols begins
   // within the patch after its first instruction (a function reached only
   // through a pointer, after a RET).
+  // On the emulator, where a step out of the function at the PC stops on
+  // its way back to `back` when a patch at `back` would cover code the
+  // program enters on its own (a handler that returns onto a RET another
+  // handler follows): at each RET or RETI the function's code reaches from
+  // the PC (calls return), or at the last instruction before it from which
+  // the program can only fall through to it; the PC itself when only the
+  // instructions from the PC to the return are left. The caller steps from
+  // such a place through the return. False when `back` takes its patch or
+  // no sound places are found (the out then goes by simulated instructions).
+  bool OutPlaces(uint32_t back, std::vector<uint32_t>& places);
   int IsPatchSafe(uint32_t address, uint32_t length) override;
   // The device's answer, and no function of the program's symbols begins
   // within the patch after its first instruction.

@@ -11,6 +11,8 @@ namespace {
 
 bool HardwareRuns(EMUMODE mode) { return mode == EM_EMULATOR || mode == EM_ANIMATE; }
 
+constexpr unsigned char kRetOpcode = 0x22, kRetiOpcode = 0x32;  // RET, RETI
+
 }  // namespace
 
 ERRORCODE TDebugClass::ProgramGo() {
@@ -340,6 +342,81 @@ bool TDebugClass::LineExits(uint32_t pc, uint32_t lineStart, uint32_t rangeEnd, 
       if (next > exit && next < exit + length) return false;
   }
   return !exits.empty();
+}
+
+bool TDebugClass::OutPlaces(uint32_t back, std::vector<uint32_t>& places) {
+  places.clear();
+  if (!HardwareRuns(GetEMUMode()) || GetBPStyle() != 1 || IsBankEnable() != 0 || !PatchUnsafe(back)) return false;
+  const uint32_t size = std::min<uint32_t>(TLogicView::LastMemAddr(LOC_CODE) + 1, 0x10000);
+  std::vector<unsigned char> code(size + static_cast<uint32_t>(GetMaxAsmSize()), 0);
+  if (ReadCodeBlock(LOC_CODE, 0, static_cast<int32_t>(size), code.data(), DIRECT_IMAGE) != EC_OK) return false;
+  const uint32_t pc = DebugPC();
+  // The code the function runs from the PC to its returns, each
+  // instruction once.
+  std::vector<bool> seen(size, false);
+  std::vector<uint32_t> work{pc}, to, returns;
+  while (!work.empty()) {
+    const uint32_t at = work.back();
+    work.pop_back();
+    if (at >= size || seen[at]) continue;
+    seen[at] = true;
+    unsigned char* bytes = &code[at];
+    const uint32_t length = static_cast<uint32_t>(AsmCommandSize(bytes));
+    to.clear();
+    const bool falls = InstructionFlow(bytes, at, length, to);
+    if (IsCall(bytes) != 0) {
+      to.clear();  // the callee returns after the call
+    } else if (!falls && to.empty()) {
+      if (*bytes != kRetOpcode && *bytes != kRetiOpcode) return false;  // JMP @A+DPTR: not in the code
+      returns.push_back(at);
+      continue;
+    }
+    if (falls) to.push_back(at + length);
+    for (const uint32_t next : to)
+      if (next < size && !seen[next]) work.push_back(next);
+  }
+  // The instruction the walk met that ends at `at`, or size when none.
+  auto before = [&](uint32_t at) {
+    for (uint32_t k = 1; k <= 3 && k <= at; ++k)
+      if (seen[at - k] && at - k + static_cast<uint32_t>(AsmCommandSize(&code[at - k])) == at) return at - k;
+    return size;
+  };
+  for (const uint32_t r : returns) {
+    if (!PatchUnsafe(r)) {
+      places.push_back(r);
+      continue;
+    }
+    // Back over the instructions that only fall through to the return; it
+    // and they are entered no other way.
+    if (r != pc && IsEntry(r) != 0) return false;
+    uint32_t place = r;
+    while (place != pc) {
+      const uint32_t q = before(place);
+      if (q == size || IsBranchCommand(&code[q], 1) != 0) return false;
+      if (q == pc) {
+        place = pc;
+        break;
+      }
+      const uint32_t length = ImagePatchLength(q);
+      if (length >= 3 && q + length <= r + 1 && IsPatchSafe(q, length) != 0) {
+        place = q;
+        break;
+      }
+      if (IsEntry(q) != 0) return false;
+      place = q;
+    }
+    places.push_back(place);
+  }
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  // The patches may not cross (the PC, stepped from, takes none).
+  uint32_t patchedUpTo = 0;
+  for (const uint32_t place : places) {
+    if (place == pc) continue;
+    if (place < patchedUpTo) return false;
+    patchedUpTo = place + ImagePatchLength(place);
+  }
+  return !places.empty();
 }
 
 ERRORCODE TDebugClass::GoOnAfterTrapStep() {

@@ -1028,6 +1028,55 @@ TEST(PathwiseDebugSession, ALineStepRunsTheLinesLoopOnTheEmulatorInOneGo) {
   }
 }
 
+// The lines of a virtual emulator's log that are requests, status reads
+// (whose number follows the time a run takes) left out.
+int Requests(const std::string& log) {
+  std::ifstream in(log);
+  int requests = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("> ", 0) == 0 && line != "> 80") ++requests;
+  return requests;
+}
+
+TEST(PathwiseDebugSession, AnOutOfAHandlerThatReturnsOntoAReturnRunsOnTheEmulator) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal and logs each request. retout:
+  // request sets IE0 one instruction before its RET (0x006A), and the
+  // handler, a loop of 40 passes, follows that RET in code, so it returns
+  // onto it. A breakpoint at that return address would cover the handler's
+  // PUSH ACC, and one at the handler's RETI main's first bytes. `out` from
+  // the handler's first line stops at 0x006A in request with simulation's
+  // registers and frames, and the session goes on as in simulation: the run
+  // stops before the RETI (at POP ACC, whose patch ends with it) and steps
+  // through it. Before, the run was refused and the out went by simulated
+  // instructions over the link: it ran into the 10 s deadline inside the
+  // handler's loop (reason=timeout at 0x0081).
+  const std::string start = "break 19; go; clear 19; regs; stack";
+  const std::string commands = start + "; out; regs; stack; next; regs; stack";
+  const std::string program = FixtureFolder() + "../retout/retout.omf";
+  ToolRun simulated = Debug({"--commands", commands, program});
+  ASSERT_EQ(simulated.status, 0) << simulated.out;
+  const std::string expected = StopsRegistersAndFrames(simulated.out);
+  EXPECT_NE(expected.find("stop 0x006A retout.c:14 request reason=step\n"), std::string::npos) << simulated.out;
+  for (const char* mech : {"", "5"}) {
+    SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
+    TempFolder folder;
+    auto emulated = [&](const std::string& what, const std::string& log) {
+      std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator", "--virtual-option", "log=" + log};
+      if (*mech != 0) args.insert(args.end(), {"--halt-mech", mech});
+      args.insert(args.end(), {"--commands", what, program});
+      return Debug(args);
+    };
+    ToolRun before = emulated(start, folder.path + "start.log");
+    ToolRun run = emulated(commands, folder.path + "out.log");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(StopsRegistersAndFrames(run.out), expected) << run.out;
+    // The out and the next: one go each and a few instructions stepped
+    // (644 requests in all with the reads of the registers and frames).
+    EXPECT_LT(Requests(folder.path + "out.log") - Requests(folder.path + "start.log"), 2000) << before.out;
+  }
+}
+
 TEST(PathwiseDebugSession, AGoFromABreakpointOnASerialBufferWriteSendsTheByte) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. put() writes SBUF (MOV

@@ -16,6 +16,9 @@ constexpr auto kEmulatorPollInterval = std::chrono::milliseconds(50);
 
 constexpr uint32_t kSpAddress = 0x81;
 constexpr int kHaltTries = 3;
+// The instructions an out steps from a place before a return through it.
+constexpr int kOutSteps = 8;
+constexpr unsigned char kRetOpcode = 0x22, kRetiOpcode = 0x32;  // RET, RETI
 
 
 }  // namespace
@@ -276,19 +279,50 @@ ERRORCODE RunController::StepOut(StopInfo& stop) {
   const bool interrupted = frames[1].interrupted;
   // SP after the return: below the return address the call pushed.
   const unsigned spAfter = frames[1].stackIndex - 2;
+  // On the emulator a return address whose patch would cover code the
+  // program enters on its own stops the run at the function's returns
+  // instead (or just before them); the steps from there pass the return.
+  std::vector<uint32_t> places;
+  const bool viaReturns = debug_.OutPlaces(back, places);
+  if (!viaReturns) places = {back};
+  auto isPlace = [&](uint32_t pc) { return std::find(places.begin(), places.end(), pc) != places.end(); };
   auto until = std::chrono::steady_clock::now() + deadline_;
-  for (;;) {
-    if (ERRORCODE e = debug_.AddInternalBP(back, debug_.GetAddressBPStyle(back, 1)); e != EC_OK) return e;
+  // A run or a step within what is left of the command's deadline.
+  auto within = [&](STATE state) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     const std::chrono::milliseconds saved = deadline_;
     deadline_ = std::max(left, std::chrono::milliseconds(1));
-    ERRORCODE result = Run(ST_GO, StopReason::Step, stop);
+    ERRORCODE result = Run(state, StopReason::Step, stop);
     deadline_ = saved;
     until += std::chrono::duration_cast<std::chrono::milliseconds>(lineWait_);
-    if (result != EC_OK || stop.reason == StopReason::Timeout) return result;
-    if (stop.pc != back) {
-      stop.reason = debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0 ? StopReason::Breakpoint : StopReason::Halt;
-      return EC_OK;
+    return result;
+  };
+  for (bool first = true;; first = false) {
+    if (!(viaReturns && first && isPlace(debug_.RetPCCounter()))) {
+      for (const uint32_t place : places)
+        if (ERRORCODE e = debug_.AddInternalBP(place, debug_.GetAddressBPStyle(place, 1)); e != EC_OK) return e;
+      ERRORCODE result = within(ST_GO);
+      if (result != EC_OK || stop.reason == StopReason::Timeout) return result;
+      if (!isPlace(stop.pc)) {
+        stop.reason =
+            debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0 ? StopReason::Breakpoint : StopReason::Halt;
+        return EC_OK;
+      }
+    }
+    if (viaReturns) {
+      // From the place through the RET or RETI, an instruction at a time:
+      // a few at most, the place only falling through to the return.
+      bool returned = false;
+      for (int step = 0; step < kOutSteps && !returned; ++step) {
+        unsigned char opcode = 0;
+        if (ERRORCODE e = debug_.ReadCodeBlock(LOC_CODE, debug_.RetPCCounter(), 1, &opcode, DIRECT_IMAGE); e != EC_OK)
+          return e;
+        returned = opcode == kRetOpcode || opcode == kRetiOpcode;
+        ERRORCODE result = within(ST_STEP_INSTR);
+        if (result != EC_OK || stop.reason == StopReason::Timeout) return result;
+      }
+      if (!returned) return EC_OK;
+      if (stop.pc != back) continue;  // a deeper activation returned; run again
     }
     unsigned char sp = 0;
     if (ERRORCODE e = debug_.ReadBlock(LOC_SFR, kSpAddress, 1, &sp, -1); e != EC_OK) return e;
