@@ -241,8 +241,9 @@ class CTarvelEmu : public CEmuEngine {
   static unsigned PrevBaud(unsigned rate);
 
   // supplied by the device
-  // Whether the chip has the SFR at address (its register table lists it);
-  // the link alone knows no chip.
+  // Whether the chip has the SFR at address (its register table lists it,
+  // or for IPH its interrupt logic has four levels); the link alone knows
+  // no chip.
   virtual bool ChipHasSfr(uint16_t) { return false; }
   virtual int GetEraseForce() = 0;
   virtual int GetDevice() = 0;

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr uint16_t kIph = 0xB7;
+
 // The device SetRefParam registered; the loader's sink writes through it.
 CTarvelDevice* gRegistered = nullptr;
 
@@ -56,6 +58,15 @@ void CTarvelDevice::SetRefParam() {
 }
 
 bool CTarvelDevice::ChipHasSfr(uint16_t address) {
+  // The register tables list no high priority register: IPH (0xB7) is the
+  // chip's where its interrupt logic has four levels from it, as the
+  // simulator's interrupt families say (the 8052 family but the AT89C52 and
+  // AT89S52, the 89C66x, the 80C591 family).
+  if (address == kIph) {
+    using F = InterruptFamily;
+    const F family = TraitsOfChipType(ChipRecord().chipType).interrupts;
+    return family == F::I8052 || family == F::C66x || family == F::C552Four;
+  }
   for (const RegisterNode* node = registers.Head(); node != nullptr; node = node->next)
     if (node->address == address && node->space == LOC_SFR && node->typeCode != T_BIT) return true;
   return false;

@@ -128,8 +128,8 @@ namespace {
 // emulator's memory writes back). Ports, timer counts (they count on while
 // the target is halted; see StoppedCount), serial and control registers
 // (flags the chip sets) read what the chip made of it, and the high
-// priority register is not on every chip (no chip's register table lists
-// it, so the host cannot tell).
+// priority register is not on every chip (read back where the chip has it,
+// see WriteSpace).
 bool PlainSfr(uint16_t address) {
   switch (address) {
     case 0x81: case 0x82: case 0x83: case 0x89: case 0xA8: case 0xB8: case 0xCA: case 0xCB: case 0xD0: case 0xE0:
@@ -151,7 +151,7 @@ bool ReadsBack(unsigned char id, uint16_t start, uint16_t end) {
   return true;
 }
 
-constexpr uint16_t kTcon = 0x88, kT2con = 0xC8;
+constexpr uint16_t kTcon = 0x88, kT2con = 0xC8, kIph = 0xB7;
 
 // A timer count and the control register and run bits that stop its timer:
 // TL0 counts while TR0 is set, TH0 while TR0 or (timer 0 in mode 3) TR1 is
@@ -184,6 +184,9 @@ unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end,
   if (end < start) return emulink::LR_NOSEND;
   const unsigned char id = GetMemorySpaceID(space);
   bool readBack = ReadsBack(id, start, end);
+  // IPH keeps what is written on a chip that has it; elsewhere the host's
+  // read-modify-write of it goes to no register and reads back anything.
+  if (!readBack && id == 5 && start == kIph && end == kIph) readBack = ChipHasSfr(kIph);
   if (!readBack && id == 5 && start == end) {
     // A timer count keeps what is written while its timer is stopped (on
     // the hardware a running timer counts on while the target is halted,

@@ -514,6 +514,40 @@ TEST_F(LoggedIn, ATimersCountIsReadBackWhileItsTimerIsStopped) {
   EXPECT_EQ(emulator_->Memory(5)[0x8A], 0x38);
 }
 
+// IPH (0xB7) keeps what is written on the chips whose interrupt logic has
+// four levels from it (the simulator's interrupt families), and is read
+// back there; on the others the host's read-modify-write of it goes to no
+// register, and a read-back would differ without any fault of the line.
+// The register tables list IPH for no chip.
+TEST_F(DeviceTest, TheHighPriorityRegisterIsReadBackOnTheChipsThatHaveIt) {
+  struct Case {
+    const char* name;
+    unsigned short chip;
+    bool readBack;
+  };
+  const Case cases[] = {
+      {"80C52", 5, true},         {"80C32", 2, true},     {"89C660", 163, true}, {"80C591", 160, true},
+      {"80C51", 4, false},        {"AT89C52", 151, false}, {"80C552", 14, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tarvel::VirtualEmulator& emulator = StartEmulator(1);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR, c.chip);
+    ASSERT_EQ(device.CheckMachineState(), MS_READY);
+    emulator.ClearLog();
+    unsigned char value = 0x15;
+    ASSERT_EQ(device.WriteBlock(LOC_SFR, 0xB7, 1, &value, -1), EC_OK);
+    EXPECT_EQ(Count(Requests(emulator), "> 04 05 00 05 00 B7 00 B7"), c.readBack ? 2u : 0u);
+    if (!c.readBack) continue;
+    // A write the line changed is written again.
+    emulator.AddFault({tarvel::Fault::FlipWrite, 0xB7, 0, 0, 5});
+    value = 0x04;
+    ASSERT_EQ(device.WriteBlock(LOC_SFR, 0xB7, 1, &value, -1), EC_OK);
+    EXPECT_EQ(Count(emulator.Log(), "flip write"), 1u);
+    EXPECT_EQ(emulator.Memory(5)[0xB7], 0x04);
+  }
+}
+
 TEST_F(LoggedIn, SetFrequencySendsTheSynthesizerWord) {
   device_->SetXtal(11059200.0f);
   device_->ispClockFlag = 0;

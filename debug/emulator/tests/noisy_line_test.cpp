@@ -133,11 +133,12 @@ RunResult RunOverRelay(double rate, unsigned seed) {
 struct Program {
   const char* file;
   const char* chip;
-  const char* breaks;
+  const char* options;  // the breakpoints, and any dump beside the common ones
 };
 const Program kNest = {"nest.omf", "4", "--break 0x109 --break 0xee"};
 const Program kTimer2 = {"t2.omf", "5", "--break 0xaa --break 0x8d"};
 const Program kTimer2Start = {"t2.omf", "5", "--break 0xb0 --break 0x8d"};  // main's TH2 = 0xFF
+const Program kTimer2Iph = {"t2.omf", "5", "--break 0xaa --break 0x8d --dump sfr:0xB0:16"};
 
 // With `log`, the virtual emulator logs to that file.
 RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, const std::string& log = "") {
@@ -149,7 +150,7 @@ RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, c
   const std::string program = devicetest::SourceDir() + "/debug/simulator/tests/fixtures/" + p.file;
   RunResult r;
   r.out = Output("timeout 150 " + std::string(TARVEL_RUN) + " --mode emu --port " + emulator.pty + " --chip " +
-                     p.chip + " " + p.breaks +
+                     p.chip + " " + p.options +
                      " --stops 4 --timeout 20 --dump data:0:64 --dump code:0:48 --dump xdata:0:16 '" + program + "'",
                  &r.status);
   return r;
@@ -220,6 +221,10 @@ TEST(NoisyLine, AWriteTheLineChangedBeforeAGoIsWrittenAgain) {
       // period was 256 counts longer and every stop after it other, with
       // result 0.
       {"a stopped timer's count", &kTimer2Start, "flip-write:205:5:2"},
+      // IPH of the 8052, its second write (the first is undone by the
+      // reset after the load): before, not read back, every stop's dump
+      // showed 0xB7 11 for 10, with result 0.
+      {"the high priority register", &kTimer2Iph, "flip-write:183:5:1"},
   };
   char folder[] = "/tmp/noisy-line-test-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
