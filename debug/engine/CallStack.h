@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/DebugRecords.h"
+
 class TDebugClass;
 class TLineElement;
 
@@ -24,7 +26,10 @@ struct CallFrame {
 };
 
 // The frames, innermost first; empty when SP or internal RAM cannot be read.
-std::vector<CallFrame> WalkCallStack(TDebugClass& debug);
+// The walk ends at the first read of the target that fails, with the frames
+// found before it; that read's result goes to *failure (EC_OK when every
+// read succeeded).
+std::vector<CallFrame> WalkCallStack(TDebugClass& debug, ERRORCODE* failure = nullptr);
 
 // The name of the procedure whose scope holds address; "-" when none.
 std::string ProcedureAt(TDebugClass& debug, uint32_t address);

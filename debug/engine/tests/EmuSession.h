@@ -27,7 +27,8 @@ struct EmuSession {
   std::unique_ptr<tarvel::VirtualEmulator> emulator;
   std::unique_ptr<TDebugClass> debug;
 
-  explicit EmuSession(tarvel::VirtualOptions options = {}) {
+  // chip: the session's chip type code (the emulator's is options.chip).
+  explicit EmuSession(tarvel::VirtualOptions options = {}, unsigned short chip = 1) {
     setenv("NORVANE_REGISTRY", (folder.path + "registry.ini").c_str(), 1);
     emulator = std::make_unique<tarvel::VirtualEmulator>(options);
     EXPECT_TRUE(emulator->Start());
@@ -35,6 +36,7 @@ struct EmuSession {
       EXPECT_TRUE(platform::RegistryWrite(portwell::kPortKey, "COM" + std::to_string(port),
                                           port == 1 ? emulator->SlavePath() : folder.path + "no-such-tty"));
     debug = std::make_unique<TDebugClass>(DT_EMULATOR, folder.path);
+    *debug->GetChip() = chip;
     debug->SetEMUMode(EM_EMULATOR);
     debug->SetSearchAllPorts(0);
     debug->SetRefParam();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "debug/engine/CallStack.h"
 #include "debug/engine/tests/EmuSession.h"
 #include "debug/engine/tests/SimSession.h"
 #include "debug/engine/tools/RunController.h"
@@ -244,6 +245,54 @@ TEST(EmulatorRunControl, AnAnswerTheLineSpoiltWithinAStepIsNoTimeout) {
     EXPECT_EQ(stop.reason, StopReason::Step);
     EXPECT_EQ(stop.pc, clean.pc);
   }
+}
+
+// The call-stack walk reads code on the emulator to tell a return address
+// (a call before it) and a handler's entry. A read the link cannot serve
+// ends the walk with that read's result and the frames found before it:
+// never a stack that lacks the frame behind the bytes it could not read,
+// and no further reads (each one costs a log-in attempt when the link is
+// gone). nest.omf stopped in timer1_isr nested in timer0_isr: main's frame
+// 0x0133 is a return address because of the LCALL read at 0x0130.
+TEST(EmulatorRunControl, AStackWalkEndsAtTheFirstReadTheLinkCannotServe) {
+  tarvel::VirtualOptions options;
+  options.chip = 4;
+  EmuSession session(options, 4);
+  ASSERT_EQ(session.login, EC_OK);
+  TDebugClass& debug = *session.debug;
+  debug.SetHaltMech(static_cast<HaltMechOp>(5));
+  ASSERT_EQ(session.Load(std::string(NORVANE_SOURCE_DIR) + "/debug/simulator/tests/fixtures/nest.omf", VF_KEIL), EC_OK);
+  ASSERT_EQ(debug.SetStartupSkip(), EC_OK);
+  RunController run(debug);
+  StopInfo stop;
+  ASSERT_EQ(run.StartUp(stop), EC_OK);
+  ASSERT_EQ(debug.ToggleBP(0xEE, 1), EC_OK);
+  for (int go = 0; go < 3; ++go) {
+    ASSERT_EQ(run.Go(stop), EC_OK);
+    ASSERT_EQ(stop.pc, 0xEEu);
+  }
+  ERRORCODE failure = EC_FAIL;
+  const std::vector<CallFrame> clean = WalkCallStack(debug, &failure);
+  EXPECT_EQ(failure, EC_OK);
+  ASSERT_EQ(clean.size(), 3u);
+  EXPECT_EQ(clean[1].procedure, "timer0_isr");
+  EXPECT_EQ(clean[2].address, 0x133u);
+
+  tarvel::FaultSpec mute{tarvel::Fault::MuteRead, 0x130};
+  mute.space = 1;  // code
+  session.emulator->AddFault(mute);
+  session.emulator->ClearLog();
+  const std::vector<CallFrame> frames = WalkCallStack(debug, &failure);
+  EXPECT_EQ(failure, EC_COMMFAIL);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1].address, clean[1].address);
+  // The muted read is the last one of code the walk asked for.
+  std::string lastCodeRead;
+  for (const std::string& line : session.emulator->Log())
+    if (line.rfind("> 04 05 00 01 ", 0) == 0) lastCodeRead = line;
+  EXPECT_EQ(lastCodeRead, "> 04 05 00 01 01 30 01 32");
+  // A step out of the handler needs the walk: it fails with it.
+  EXPECT_EQ(run.StepOut(stop), EC_COMMFAIL);
 }
 
 }  // namespace

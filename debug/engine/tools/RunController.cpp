@@ -273,7 +273,9 @@ ERRORCODE RunController::RunTo(unsigned long address, StopInfo& stop) {
 }
 
 ERRORCODE RunController::StepOut(StopInfo& stop) {
-  std::vector<CallFrame> frames = WalkCallStack(debug_);
+  ERRORCODE failure = EC_OK;
+  std::vector<CallFrame> frames = WalkCallStack(debug_, &failure);
+  if (failure != EC_OK) return failure;
   if (frames.size() < 2) return StepOver(stop);
   const uint32_t back = frames[1].address;
   const bool interrupted = frames[1].interrupted;

@@ -447,13 +447,18 @@ void Session::Breakpoint(const Command& command) {
 }
 
 void Session::Stack() {
-  std::vector<CallFrame> frames = WalkCallStack(debug_);
+  ERRORCODE failure = EC_OK;
+  std::vector<CallFrame> frames = WalkCallStack(debug_, &failure);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     std::string place = PlaceOf(frames[i].address);
     std::string file = place.substr(0, place.find(' '));
     std::printf("frame %zu 0x%04X %s %s\n", i, static_cast<unsigned>(frames[i].address),
                 frames[i].procedure.c_str(), file.c_str());
   }
+  // The frames above are those found before a read failed; the rest of
+  // the stack is not known.
+  if (failure != EC_OK) std::printf("stack not read: %s\n", results::Text(failure).c_str());
+  Note(failure);
 }
 
 void Session::Trace(const Command& command) {
