@@ -357,6 +357,36 @@ TEST(TarvelRunStops, AHaltTheProgramDoesNotLetInSaysWhy) {
   EXPECT_NE(output.find("result " + results::Text(EC_DEVICE) + "\n"), std::string::npos) << output;
 }
 
+// A run's status polls whose answers the line loses cost the link its
+// time-out each (about 0.6 s): that time is the line's, not the program's.
+// The run's deadline leaves it out, and a line that spoils answers for
+// longer than the line-wait limit in one run ends it with 17 (before, the
+// time-out counted the lost answers, and the run ended at it as a
+// "timeout" stop with result 0). emu_crc loops for ever: only the time-out
+// or the line ends its run.
+TEST(TarvelRunStops, TheLinesLostAnswersAreNoTimeoutOfTheRun) {
+  char folder[] = "/tmp/tarvel-run-line-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string log = std::string(folder) + "/virtual.log";
+  int status = 0;
+  const std::string output =
+      Output("timeout 120 " + std::string(TARVEL_RUN) +
+                 " --mode emu --virtual-emulator --virtual-option fault=lose-status:1000 --virtual-option log=" + log +
+                 " --halt-mech 5 --stops 1 --timeout 2 --line-wait-limit 1 '" + devicetest::SourceDir() +
+                 "/debug/emulator/tests/fixtures/emu/emu_crc.ihx'",
+             &status);
+  std::string logged;
+  if (FILE* f = std::fopen(log.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) logged.append(buffer, n);
+    std::fclose(f);
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(logged.find("status lost"), std::string::npos) << "the fault did not act";
+  EXPECT_EQ(output.find("timeout 2 seconds"), std::string::npos) << output;
+  EXPECT_NE(output.find("result " + results::Text(EC_COMMFAIL) + "\n"), std::string::npos) << output;
+}
+
 TEST(TarvelRunStops, ABreakpointWhosePatchCoversTheNextFunctionIsRefused) {
   int status = 0;
   std::string output = Output("timeout 60 " + std::string(TARVEL_RUN) +

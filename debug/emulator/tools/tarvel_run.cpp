@@ -7,7 +7,7 @@
 //              [--search-all-ports] [--allow-firmware-update]
 //              [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]
 //              [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N]
-//              [--timeout SECONDS] FILE
+//              [--timeout SECONDS] [--line-wait-limit SECONDS] FILE
 //
 // With --stops the program runs from reset after the load, with the
 // breakpoints placed as the user's: each stop prints
@@ -21,7 +21,11 @@
 // the halt mechanism the monitor's alone (the program leaves its vector
 // free), 0 chains the program's own handler. --timeout bounds each run in
 // host time (10 s): the target is halted there, its stop printed after
-// "timeout", and no further run starts.
+// "timeout", and no further run starts. On the emulator the time of the
+// polls during which the link saw a spoilt answer (the read's time-out,
+// the repeats) is the line's, not the program's: the run's deadline moves
+// on by it, and past --line-wait-limit of it in one run (60 s) the run
+// ends with 17, as a pathwise-debug command does.
 // On the emulator a breakpoint whose patch would change the program is
 // refused ("break 0xADDR refused: REASON"): the code is walked from reset,
 // the vectors and, for an object file with symbols, its functions and line
@@ -74,6 +78,7 @@ struct Options : tool_options::DeviceOptions {
   unsigned long stops = 0;
   bool onePerCall = false;
   unsigned long timeout = 10;  // seconds per run
+  unsigned long lineWaitLimit = 60;  // seconds of spoilt answers per run
   std::string file;
 };
 
@@ -86,7 +91,7 @@ int Usage(const std::string& error = "", bool help = false) {
                "                  [--search-all-ports] [--allow-firmware-update]\n"
                "                  [--dump SPACE:START:LENGTH]... [--break ADDR]... [--stops N]\n"
                "                  [--halt-mech N] [--halt-variant N] [--one-per-call] [--max-instructions N]\n"
-               "                  [--timeout SECONDS] FILE\n"
+               "                  [--timeout SECONDS] [--line-wait-limit SECONDS] FILE\n"
                "  SPACE: data, idata, sfr, xdata, code\n"
                "  virtual options: chip=CODE boot-loader=IDHEX clock-synth=0|1 baud=RATE fault=KIND[:ARG] log=FILE\n"
                "  --help: this text\n";
@@ -137,6 +142,7 @@ bool Parse(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg == "--stops" && value(text) && Number(text, n)) options.stops = n;
     else if (arg == "--one-per-call") options.onePerCall = true;
     else if (arg == "--timeout" && value(text) && Number(text, n) && n > 0 && n < 1000000) options.timeout = n;
+    else if (arg == "--line-wait-limit" && value(text) && Number(text, n) && n < 1000000) options.lineWaitLimit = n;
     else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
     else return 0;
     return 1;
@@ -247,15 +253,30 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
   int running = 1;
   ERRORCODE halted = EC_OK;
   auto started = std::chrono::steady_clock::now();
+  // The time of the device calls during which the link saw a spoilt answer.
+  std::chrono::steady_clock::duration lineWait{};
+  auto overLink = [&](auto call) {
+    const uint32_t faults = device.LineFaults();
+    const auto before = std::chrono::steady_clock::now();
+    auto result = call();
+    if (device.LineFaults() != faults) lineWait += std::chrono::steady_clock::now() - before;
+    return result;
+  };
   // A halt that fails (the target was reset instead, or the link is gone)
   // ends the run with its result.
   auto halt = [&] {
-    halted = device.Halt();
-    running = halted == EC_OK ? device.IsGo() : 0;
+    halted = overLink([&] { return device.Halt(); });
+    running = halted == EC_OK ? overLink([&] { return device.IsGo(); }) : 0;
   };
   const auto deadline = started + std::chrono::seconds(options.timeout);
   while (running) {
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (lineWait > std::chrono::seconds(options.lineWaitLimit)) {
+      // The line, not the program: the run ends as the link's failure.
+      halt();
+      halted = EC_COMMFAIL;
+      break;
+    }
+    if (std::chrono::steady_clock::now() - lineWait >= deadline) {
       timedOut = true;
       halt();
       if (running) halted = EC_DEVICE;  // it did not stop
@@ -265,7 +286,7 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
       break;
     }
     if (options.emulator) {
-      running = device.GoAction();
+      running = overLink([&] { return device.GoAction(); });
       if (running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (running && limit != 0 &&
           std::chrono::steady_clock::now() - started > std::chrono::milliseconds(limit / 1000 + 1))

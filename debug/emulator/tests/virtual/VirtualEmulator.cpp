@@ -114,7 +114,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"long-read", Fault::LongRead, true, true}, {"mute-read", Fault::MuteRead, true, true},
       {"go-flip", Fault::GoFlip, true, true},    {"status-go", Fault::StatusGo, true, true},
       {"drop-read", Fault::DropRead, true, true}, {"spoil-record", Fault::SpoilRecord, true, true},
-      {"mute-records", Fault::MuteRecords, false, false},
+      {"mute-records", Fault::MuteRecords, false, false}, {"lose-status", Fault::LoseStatus, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -235,6 +235,15 @@ bool VirtualEmulator::MutedRead(unsigned char wireId, uint16_t start) {
     if (f.kind == Fault::MuteRead && frames_ >= f.after && f.arg == start && (f.space < 0 || f.space == wireId))
       return true;
   return TakeOnceFault(Fault::DropRead, start, wireId) || TakeOnceFault(Fault::DropRead, start, -1);
+}
+
+bool VirtualEmulator::LosesStatus() {
+  uint32_t times = 0;
+  if (!target_->Running() || !HasFault(Fault::LoseStatus, &times) || statusesLost_ >= times) return false;
+  if (runningStatuses_++ % 3 != 0) return false;
+  ++statusesLost_;
+  Record("status lost");
+  return true;
 }
 
 bool VirtualEmulator::HasFault(Fault kind, uint32_t* arg) const {
@@ -539,7 +548,9 @@ void VirtualEmulator::HandleFirmware() {
     switch (command) {
       case 0x00: Answer(std::vector<unsigned char>(std::begin(emulink::kIdentAnswer), std::end(emulink::kIdentAnswer))); break;
       case 0x55: AnswerText("!"); break;
-      case 0x80: Answer({StatusByte()}); break;
+      case 0x80:
+        if (!LosesStatus()) Answer({StatusByte()});
+        break;
       case 0x81: target_->Go(), AfterRequest(); break;
       case 0x82: target_->RequestHalt(), AfterRequest(); break;
       case 0x83: {

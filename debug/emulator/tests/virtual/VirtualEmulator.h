@@ -49,6 +49,8 @@ enum class Fault {
                  // first but `skip`) arrives with its first byte 0x81, a go order, once
   StatusGo,      // a status order (80) after `faultArg` trace-data reads (the first but `skip`)
                  // arrives as 0x81, a go order, once
+  LoseStatus,    // while the target runs, one status order in three (the first, the fourth, ...)
+                 // goes unanswered, `faultArg` times
 };
 
 struct FaultSpec {
@@ -60,7 +62,7 @@ struct FaultSpec {
 };
 
 // Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE[:SKIP]]", "go-flip:N[:SKIP]",
-// "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]",
+// "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]", "lose-status:N",
 // "spoil-record:N", "mute-records", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
@@ -169,6 +171,8 @@ class VirtualEmulator {
   // Whether a MuteRead fault holds for a read of space `wireId` from `start`,
   // or a DropRead fault's turn came (spent).
   bool MutedRead(unsigned char wireId, uint16_t start);
+  // Whether a status order goes unanswered (LoseStatus).
+  bool LosesStatus();
   // The fault of `kind` for an access from `start` whose turn it is, spent.
   bool TakeOnceFault(Fault kind, uint16_t start, int space = -1);
 
@@ -204,6 +208,8 @@ class VirtualEmulator {
   uint32_t resetsFailed_ = 0;
   uint32_t pcWrites_ = 0;    // program counter writes served (GoFlip)
   uint32_t traceReads_ = 0;  // trace-data reads served (StatusGo)
+  uint32_t runningStatuses_ = 0;  // status orders while the target ran (LoseStatus)
+  uint32_t statusesLost_ = 0;     // of them left unanswered
 };
 
 }  // namespace tarvel
