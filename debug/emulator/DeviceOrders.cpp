@@ -19,7 +19,15 @@ unsigned char CTarvelDevice::OrderSend(int kind, unsigned short length, const un
   if (CheckMachineState() != MS_READY) return GetES();
   unsigned char result = emulink::LR_CLOSED;
   switch (kind) {
-    case kConfiguration: result = SystemConfig(bytes[0], bytes[1], bytes[2]); break;
+    case kConfiguration:
+      // A configuration sets a mapping or a mode, so it is sent again while
+      // the line spoils the exchange (a frame the line cut leaves one of the
+      // firmware's errors 0x51-0x54; a status answer lost). The control
+      // writes are not: one of them resets the target.
+      result = SystemConfig(bytes[0], bytes[1], bytes[2]);
+      for (int attempt = 1; tarveldevice::LineSpoilt(result) && attempt < kAnswerTries; ++attempt)
+        result = SystemConfig(bytes[0], bytes[1], bytes[2]);
+      break;
     case kGoMode: result = CommonGoMode(length, bytes); break;
     case kControlRead: {
       unsigned char ignored = 0;

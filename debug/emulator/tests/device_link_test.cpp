@@ -548,6 +548,25 @@ TEST_F(DeviceTest, TheHighPriorityRegisterIsReadBackOnTheChipsThatHaveIt) {
   }
 }
 
+// A code read goes between two configuration orders (the code map). A
+// configuration sets a mapping or a mode, so one the line cut (the
+// firmware's error 0x51) is sent again and the read gives the code; before,
+// the read failed with 17 (a stack walk on a noisy line ended there).
+TEST_F(LoggedIn, AConfigurationOrderTheLineCutIsSentAgain) {
+  const std::vector<unsigned char> code = {0x12, 0x01, 0x40};
+  emulator_->PokeMemory(1, 0x0130, code);
+  for (uint32_t order : {0u, 1u}) {  // the one before the read, the one after it
+    SCOPED_TRACE(order);
+    emulator_->ClearLog();
+    emulator_->AddFault({tarvel::Fault::CutConfig, 0, emulator_->Frames(), order});
+    std::vector<unsigned char> got(3);
+    ASSERT_EQ(device_->ReadBlock(LOC_CODE, 0x0130, 3, got.data(), -1), EC_OK);
+    EXPECT_EQ(got, code);
+    EXPECT_EQ(Count(emulator_->Log(), "config cut"), 1u);
+    EXPECT_EQ(Count(Requests(*emulator_), "> 01 03 00 02 01 01"), 3u);
+  }
+}
+
 TEST_F(LoggedIn, SetFrequencySendsTheSynthesizerWord) {
   device_->SetXtal(11059200.0f);
   device_->ispClockFlag = 0;

@@ -115,6 +115,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"go-flip", Fault::GoFlip, true, true},    {"status-go", Fault::StatusGo, true, true},
       {"drop-read", Fault::DropRead, true, true}, {"spoil-record", Fault::SpoilRecord, true, true},
       {"mute-records", Fault::MuteRecords, false, false}, {"lose-status", Fault::LoseStatus, true, true},
+      {"cut-config", Fault::CutConfig, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -130,6 +131,10 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       return true;
     };
     std::string arg = text.substr(colon + 1);
+    if (f.kind == Fault::CutConfig) {  // the orders let through first
+      out.arg = 0;
+      return number(arg, out.skip);
+    }
     std::size_t second = arg.find(':');
     if (second != std::string::npos) {  // a space id after the address
       uint32_t space = 0;
@@ -209,8 +214,7 @@ void VirtualEmulator::FlipWrittenByte(unsigned char wireId, uint16_t start, unsi
   Record("flip write " + HexLine(' ', &last, 1).substr(2));
 }
 
-bool VirtualEmulator::FlipsIntoGo(Fault kind) {
-  const uint32_t served = kind == Fault::GoFlip ? pcWrites_ : traceReads_;
+bool VirtualEmulator::TakeTurn(Fault kind, uint32_t served, const char* what) {
   for (FaultSpec& f : options_.faults) {
     if (f.kind != kind || frames_ < f.after || served < f.arg) continue;
     if (f.skip != 0) {
@@ -218,10 +222,14 @@ bool VirtualEmulator::FlipsIntoGo(Fault kind) {
       return false;
     }
     f.kind = Fault::None;  // spent
-    Record("flip go");
+    Record(what);
     return true;
   }
   return false;
+}
+
+bool VirtualEmulator::FlipsIntoGo(Fault kind) {
+  return TakeTurn(kind, kind == Fault::GoFlip ? pcWrites_ : traceReads_, "flip go");
 }
 
 void VirtualEmulator::LengthenRead(uint16_t start, unsigned char& endHigh) {
@@ -236,6 +244,8 @@ bool VirtualEmulator::MutedRead(unsigned char wireId, uint16_t start) {
       return true;
   return TakeOnceFault(Fault::DropRead, start, wireId) || TakeOnceFault(Fault::DropRead, start, -1);
 }
+
+bool VirtualEmulator::CutsConfig() { return TakeTurn(Fault::CutConfig, 0, "config cut"); }
 
 bool VirtualEmulator::LosesStatus() {
   uint32_t times = 0;
@@ -601,6 +611,7 @@ void VirtualEmulator::HandleFirmware() {
   switch (command) {
     case 0x01:  // configuration a b c; 05 code FF chooses the halt mechanism
       if (length != 3) return Fail(VE_ARGUMENT);
+      if (CutsConfig()) return Fail(VE_FRAME_LENGTH);
       config_ = p;
       if (p[0] == 0x05 && p[2] == 0xFF) target_->SetHaltMechanism(p[1]);
       break;

@@ -49,6 +49,8 @@ enum class Fault {
                  // first but `skip`) arrives with its first byte 0x81, a go order, once
   StatusGo,      // a status order (80) after `faultArg` trace-data reads (the first but `skip`)
                  // arrives as 0x81, a go order, once
+  CutConfig,     // the configuration order (01) after `skip` of them (from the fault's start) is
+                 // refused with the error 0x51 (what a frame the line cut leaves), once
   LoseStatus,    // while the target runs, one status order in three (the first, the fourth, ...)
                  // goes unanswered, `faultArg` times
 };
@@ -57,12 +59,13 @@ struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
-  uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo, DropRead: the accesses or orders that would match let through first
+  uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo, DropRead, CutConfig: the accesses or orders that would match
+                       // let through first
   int space = -1;      // MuteRead, DropRead: the wire space id it holds for (-1: every space); FlipWrite (-1: code)
 };
 
 // Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE[:SKIP]]", "go-flip:N[:SKIP]",
-// "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]", "lose-status:N",
+// "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]", "lose-status:N", "cut-config:N",
 // "spoil-record:N", "mute-records", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
@@ -171,8 +174,13 @@ class VirtualEmulator {
   // Whether a MuteRead fault holds for a read of space `wireId` from `start`,
   // or a DropRead fault's turn came (spent).
   bool MutedRead(unsigned char wireId, uint16_t start);
+  // Whether a CutConfig fault's turn came for the configuration order in front (spent).
+  bool CutsConfig();
   // Whether a status order goes unanswered (LoseStatus).
   bool LosesStatus();
+  // The fault of `kind` in force once `served` reached its argument, when
+  // its turn came after the `skip` let through; spent, and `what` logged.
+  bool TakeTurn(Fault kind, uint32_t served, const char* what);
   // The fault of `kind` for an access from `start` whose turn it is, spent.
   bool TakeOnceFault(Fault kind, uint16_t start, int space = -1);
 
